@@ -1,0 +1,141 @@
+// The workspace tree: modules, directories and files of the opened image.
+//
+// A headless tree with the node API the rest of the program is written
+// against (Text, Data, ImageIndex, Parent, getFirstChild, getNextSibling,
+// GetNext ...). The Qt tree control shows it through a TreeObserver.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vespera {
+
+// Bytes an unpack target needs for `packedSize` stored bytes: a packed
+// stream yields at most 32 bytes per stored byte.
+constexpr std::size_t UnpackCapacity(std::int64_t packedSize) {
+  return packedSize <= 0 ? 1 : static_cast<std::size_t>(packedSize) * 32 + 1;
+}
+
+// The record behind every tree node.
+//   Size   bytes of content (0 for a directory)
+//   IsDir  1 for the root, modules, sections and "HDL"; 0 for files
+//   Buffer the file's bytes exactly as stored in the image (a packed object
+//          stays packed), followed by one zero byte; empty for directories.
+// Nothing unpacks in place into Buffer: unpack targets are sized with
+// UnpackCapacity().
+struct TNodeData {
+  std::int32_t Size = 0;
+  std::uint8_t IsDir = 0;
+  std::vector<std::uint8_t> Buffer;
+
+  std::uint8_t* data() { return Buffer.data(); }
+  const std::uint8_t* data() const { return Buffer.data(); }
+  // Replaces the content with `size` bytes from `src` (a trailing zero is kept).
+  void Assign(const std::uint8_t* src, std::int32_t size);
+};
+
+class TTreeModel;
+
+class TTreeNode {
+ public:
+  TTreeNode(const TTreeNode&) = delete;
+  TTreeNode& operator=(const TTreeNode&) = delete;
+
+  const std::string& Text() const { return text_; }
+  void SetText(std::string text);
+
+  TNodeData* Data() const { return data_.get(); }
+  void SetData(std::unique_ptr<TNodeData> data) { data_ = std::move(data); }
+
+  int ImageIndex = 0;
+  int SelectedIndex = 0;
+
+  TTreeNode* Parent() const { return parent_; }
+  TTreeModel* Owner() const { return owner_; }
+  int Count() const { return static_cast<int>(children_.size()); }
+  bool HasChildren() const { return !children_.empty(); }
+  TTreeNode* Item(int i) const;
+  TTreeNode* getFirstChild() const { return children_.empty() ? nullptr : children_.front().get(); }
+  TTreeNode* GetLastChild() const { return children_.empty() ? nullptr : children_.back().get(); }
+  TTreeNode* getNextSibling() const;
+  TTreeNode* getPrevSibling() const;
+  // Position among its siblings (roots count as siblings of each other).
+  int Index() const;
+  // Depth: 0 for a root.
+  int Level() const;
+  // The next node in tree order (depth first), nullptr after the last.
+  TTreeNode* GetNext() const;
+  // A directory in the sense of the tree: its record says IsDir, or it has no record.
+  bool IsDirectory() const { return !data_ || data_->IsDir != 0; }
+  bool Expanded = false;
+
+ private:
+  friend class TTreeModel;
+  TTreeNode(TTreeModel* owner, TTreeNode* parent, std::string text)
+      : text_(std::move(text)), parent_(parent), owner_(owner) {}
+  const std::vector<std::unique_ptr<TTreeNode>>& siblings() const;
+
+  std::string text_;
+  std::unique_ptr<TNodeData> data_;
+  TTreeNode* parent_;
+  TTreeModel* owner_;
+  std::vector<std::unique_ptr<TTreeNode>> children_;
+};
+
+// Told about every change of the tree, so that a view can follow it.
+class TreeObserver {
+ public:
+  virtual ~TreeObserver() = default;
+  virtual void NodeAboutToBeInserted(TTreeNode* parent, int index) = 0;
+  virtual void NodeInserted(TTreeNode* node) = 0;
+  virtual void NodeAboutToBeRemoved(TTreeNode* node) = 0;
+  virtual void NodeRemoved(TTreeNode* parent, int index) = 0;
+  virtual void NodeChanged(TTreeNode* node) = 0;
+  virtual void LayoutAboutToChange() = 0;  // before sorting or moving
+  virtual void LayoutChanged() = 0;
+};
+
+class TTreeModel {
+ public:
+  TTreeModel() = default;
+  ~TTreeModel();
+  TTreeModel(const TTreeModel&) = delete;
+  TTreeModel& operator=(const TTreeModel&) = delete;
+
+  int RootCount() const { return static_cast<int>(roots_.size()); }
+  TTreeNode* Root(int i) const;
+  TTreeNode* GetFirstNode() const { return roots_.empty() ? nullptr : roots_.front().get(); }
+  // Number of nodes in the whole tree.
+  int NodeCount() const;
+
+  // Appends a node as the last child of `parent` (nullptr: as the last root).
+  TTreeNode* AddChild(TTreeNode* parent, std::string text);
+  // Inserts a node in front of `sibling`, as its sibling.
+  TTreeNode* Insert(TTreeNode* sibling, std::string text);
+  // Removes `node` with everything below it.
+  void Delete(TTreeNode* node);
+  void Clear();
+  // Moves `node` (with its subtree) to be the child of `newParent` at `index`
+  // (nullptr parent: among the roots; index -1 or past the end: last).
+  void Move(TTreeNode* node, TTreeNode* newParent, int index);
+  // Stable sort of the children of `parent` (nullptr: the roots).
+  void SortChildren(TTreeNode* parent, const std::function<bool(const TTreeNode*, const TTreeNode*)>& less);
+  // Tells the observer that a node's text, record or images changed.
+  void NotifyChanged(TTreeNode* node);
+
+  void SetObserver(TreeObserver* observer) { observer_ = observer; }
+  TreeObserver* Observer() const { return observer_; }
+
+  TTreeNode* Selected = nullptr;
+
+ private:
+  friend class TTreeNode;
+  std::vector<std::unique_ptr<TTreeNode>>& childList(TTreeNode* parent) { return parent ? parent->children_ : roots_; }
+  std::vector<std::unique_ptr<TTreeNode>> roots_;
+  TreeObserver* observer_ = nullptr;
+};
+
+}  // namespace vespera
