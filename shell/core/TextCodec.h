@@ -1,0 +1,23 @@
+// Text of our own files (INI and language files): UTF-8, with a fallback to
+// Windows-1252 for files saved by older editors.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace vespera {
+
+// True when `s` is well-formed UTF-8 (no overlongs, no surrogates, <= U+10FFFF).
+bool IsValidUtf8(std::string_view s);
+// Windows-1252 bytes as UTF-8 (the five unassigned bytes map to U+FFFD).
+std::string Cp1252ToUtf8(std::string_view s);
+// The bytes of a text file as UTF-8: a UTF-8 byte-order mark is dropped,
+// anything that is not valid UTF-8 is read as Windows-1252.
+std::string DecodeTextFile(std::string_view bytes);
+// The first `maxChars` characters (code points) of the UTF-8 text `s`.
+std::string Utf8Prefix(std::string_view s, std::size_t maxChars);
+// Characters (code points) of the UTF-8 text `s`.
+std::size_t Utf8Length(std::string_view s);
+
+}  // namespace vespera
