@@ -1,0 +1,137 @@
+// The opened receiver firmware image: the whole file in memory, the kind the
+// user picked, the receiver address of the image, the bounds of the areas
+// that hold the MHW files, the directory position and the CRC settings.
+//
+// Constructing a TFirmware runs the loader of the kind's family, which fills
+// the workspace tree with the modules and files of the image. `Loaded` holds
+// the result. Fields are public: the main window, the font table, the HDL
+// table and the editors read and change them directly.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vespera {
+
+class TTreeModel;
+class TTreeNode;
+
+class TFirmware {
+ public:
+  // An empty instance (FwType 0): nothing loaded, no tree.
+  TFirmware() = default;
+  // Loads `FileName` as kind `FwType` (1..47) into `Tree`, which the caller
+  // has emptied. `ParseHdl` adds the "HDL" branch after a Nokia load.
+  // `DeleteOldData` fills with 0xFF the ranges of `Data` that the savers
+  // rebuild from the tree (the main window's "clean on save" option).
+  TFirmware(const std::string& FileName, int FwType, TTreeModel& Tree, bool ParseHdl,
+            bool DeleteOldData = false);
+  TFirmware(const TFirmware&) = delete;
+  TFirmware& operator=(const TFirmware&) = delete;
+
+  std::int32_t CrcTablePos = 0;     // image offset of the checksum bytes; 0 = none
+  std::uint8_t CrcBlockCount = 0;   // CRC entries written there
+  // The flat image, FileSize (plain images) or ImageSize (chunked dumps)
+  // bytes followed by one zero byte.
+  std::vector<std::uint8_t> Data;
+  // The file as read, for container kinds whose file is not the flat image;
+  // empty otherwise.
+  std::vector<std::uint8_t> Raw;
+  bool Loaded = false;
+  std::uint8_t FwType = 0;
+  std::uint8_t MainBlocks = 0;      // 64 KB blocks of the main flash (chunked dumps)
+  std::uint8_t SecondBlocks = 0;    // 64 KB blocks of the second flash (chunked dumps)
+  std::uint32_t BaseAddr = 0;       // receiver address of image byte 0
+  std::uint32_t BaseAddr2 = 0;      // second flash of a chunked dump / second table base
+  std::uint32_t FileSize = 0;       // length of the file as read
+  std::uint32_t ImageSize = 0;      // flat image built from a chunked dump or Strong patch
+  std::uint32_t MhwStart = 0;       // first MHW file area
+  std::uint32_t Mhw2Start = 0;      // second file area; 0 = none
+  std::uint32_t DirEntryCount = 0;  // module entries counted in the directory
+  std::uint32_t ModuleCount = 0;    // the directory's module-count word
+  std::uint32_t HdlCount = 0;       // HDL procedure entries
+  std::uint32_t FileTablePos = 0;   // first file table
+  std::uint32_t ModuleEntryBytes = 0;  // block of 16-byte module entries
+  std::uint32_t FileTableListPos = 0;  // list of file-table addresses
+  std::uint32_t DirPos = 0;            // the directory's module-count word
+  std::uint32_t HdlTablePos = 0;       // HDL procedure table
+  std::uint32_t Mhw2End = 0;
+  std::uint32_t MhwEnd = 0;
+  std::uint32_t FileTableEnd = 0;
+  std::string FileName;             // file name without folder: the root node's text
+  std::string FilePath;             // the full path given to the constructor
+  TTreeModel* Tree = nullptr;
+  std::uint8_t DirHeaderSize = 4;   // 8 when "NqNq" precedes the directory
+  bool HasFonts = true;
+  bool IsPatch = false;
+  std::string SaveFilter;           // the save dialog's filter for this kind
+  bool DeleteOldData = false;
+
+  // The image as a byte range: Data without its trailing zero byte.
+  const std::uint8_t* ImageBytes() const { return Data.data(); }
+  std::uint32_t ImageLength() const { return static_cast<std::uint32_t>(Data.empty() ? 0 : Data.size() - 1); }
+
+  // The default extension of the save dialog: the last three characters of SaveFilter.
+  std::string SaveExtension() const;
+
+  // Reads the HDL procedure table of the image and adds the "HDL" branch
+  // (defined with the HDL table).
+  bool LoadHdlTable();
+
+  // ---- Scanners and byte-order helpers shared by the loaders. ----
+  // Each works on the Len bytes at P and never reads past them; a byte at or
+  // behind Len reads as zero (every image buffer is followed by a zero byte).
+  static std::uint32_t ReadLE(const std::uint8_t* P, int N);
+  static void WriteBE(std::uint8_t* Buf, std::uint32_t Value, int N);
+  static void WriteName(std::uint8_t* Dst, const std::string& S, std::uint32_t N);
+  static bool IsNameChar(std::uint8_t c);
+  static bool IsValidName12(const std::uint8_t* P, std::uint32_t Len);
+  static std::uint32_t MeasureFileEntryRun(const std::uint8_t* P, std::uint32_t Len);
+  static std::uint32_t MeasureEntryRun(const std::uint8_t* P, std::uint32_t Len);
+  static std::uint32_t MeasureFileEntryRunEx(const std::uint8_t* P, std::uint32_t Len);
+  static std::uint32_t SkipFillWords(const std::uint8_t* P, std::uint32_t Pos, std::uint32_t Len);
+  static std::uint32_t FindFreeRun(const std::uint8_t* P, std::uint32_t Count, std::uint32_t N);
+  static std::uint32_t CountByAddress(const std::uint8_t* P, std::uint32_t Len, std::uint32_t Bound,
+                                      std::uint32_t Stride, bool Above);
+  static std::uint32_t CountDirEntries(const std::uint8_t* P, std::uint32_t Len, std::uint32_t Stride);
+  // Serialise a module directory node into a module block (patch sections):
+  // Dst receives the whole block including its zero padding; the result is
+  // the block's length.
+  static std::uint32_t BuildModuleLE(const TTreeNode* Node, std::vector<std::uint8_t>& Dst);
+  static std::uint32_t BuildModuleBE(const TTreeNode* Node, std::vector<std::uint8_t>& Dst);
+
+  // ---- Loaders, one per family of image layouts. ----
+  bool LoadLE32(std::uint32_t S);
+  bool LoadLE16(std::uint32_t Size, std::uint32_t S);
+  bool LoadNokia(std::uint32_t S, bool ParseHdl);
+  bool LoadPhilips30(std::uint32_t Size, std::uint32_t S);
+  bool LoadThomson(std::uint32_t S);
+  bool LoadAsscom();
+  bool LoadPhilipsNds(std::uint32_t Size, std::uint32_t S);
+  bool LoadModuleAddFlash(std::uint32_t Size, std::uint32_t S);
+  bool LoadPioneer(std::uint32_t S);
+  bool LoadSonyTs1a();
+  bool LoadSonyTs3(std::uint32_t S);
+  bool LoadSonyTs();
+  // Families that come with the chunked flash dumps and the patch files.
+  bool LoadStrongDump(std::uint32_t MainBlocks, std::uint32_t SecondBlocks, std::uint32_t S);
+  bool LoadStrongNdsDump(std::uint32_t MainBlocks, std::uint32_t SecondBlocks, std::uint32_t S);
+  bool LoadPhilipsPatch();
+  bool LoadPioneerPatch();
+  bool LoadSonyPatch();
+  bool LoadStrongPatch();
+
+  // ---- Block container of the Sony TS3 kinds ("bl_magic_word" blocks). ----
+  std::uint32_t NextMagicBlock(std::uint32_t From) const;
+  void UnwrapMagicBlocks();
+  void WrapMagicBlocks(const std::uint8_t* Src);
+
+ private:
+  bool RunLoader(bool ParseHdl);
+};
+
+// The opened firmware; other parts of the program read and change its fields.
+extern TFirmware* CurrentFirmware;
+
+}  // namespace vespera
