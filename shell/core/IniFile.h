@@ -35,6 +35,8 @@ class TIniFile {
   static TIniFile FromText(std::string_view text);
 
   const std::filesystem::path& FileName() const { return path_; }
+  // The file UpdateFile writes to (the text held stays as it is).
+  void SetFileName(std::filesystem::path path) { path_ = std::move(path); }
   // True when the file existed and was read.
   bool FileWasRead() const { return fileWasRead_; }
 

@@ -55,12 +55,30 @@ FileChoice ScriptedPrompter::ChooseFile(const FileRequest& request) {
   return c;
 }
 
-std::optional<std::string> ScriptedPrompter::InputText(const std::string&, const std::string& prompt,
-                                                       const std::string&) {
+std::optional<std::string> ScriptedPrompter::InputText(const std::string& caption, const std::string& prompt,
+                                                       const std::string& initial) {
   inputPrompts.push_back(prompt);
+  inputCaptions.push_back(caption);
+  inputInitials.push_back(initial);
   if (inputs.empty()) return std::nullopt;
   auto v = inputs.front();
   inputs.pop_front();
+  return v;
+}
+
+std::optional<std::uint32_t> ScriptedPrompter::ChooseColor(std::uint32_t initial) {
+  colorRequests.push_back(initial);
+  if (colors.empty()) return std::nullopt;
+  auto v = colors.front();
+  colors.pop_front();
+  return v;
+}
+
+std::optional<TEditorFont> ScriptedPrompter::ChooseFont(const TEditorFont& initial) {
+  fontRequests.push_back(initial);
+  if (fonts.empty()) return std::nullopt;
+  auto v = fonts.front();
+  fonts.pop_front();
   return v;
 }
 

@@ -4,10 +4,13 @@
 // records what was asked.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "EditorFont.h"
 
 namespace vespera {
 
@@ -44,6 +47,17 @@ class Prompter {
   // A one-line text input; nullopt when cancelled.
   virtual std::optional<std::string> InputText(const std::string& caption, const std::string& prompt,
                                                const std::string& initial) = 0;
+  // The colour dialog; colours are 0x00BBGGRR (red in the low byte).
+  // nullopt when cancelled. Prompters without one cancel.
+  virtual std::optional<std::uint32_t> ChooseColor(std::uint32_t initial) {
+    (void)initial;
+    return std::nullopt;
+  }
+  // The font dialog; nullopt when cancelled. Prompters without one cancel.
+  virtual std::optional<TEditorFont> ChooseFont(const TEditorFont& initial) {
+    (void)initial;
+    return std::nullopt;
+  }
 };
 
 // The installed prompter; a NullPrompter (every box answered with its first
@@ -81,15 +95,23 @@ class ScriptedPrompter : public Prompter {
   std::vector<Asked> asked;
   std::vector<FileRequest> fileRequests;
   std::vector<std::string> inputPrompts;
+  std::vector<std::string> inputCaptions;
+  std::vector<std::string> inputInitials;
+  std::vector<std::uint32_t> colorRequests;           // initial colour of each colour dialog
+  std::vector<TEditorFont> fontRequests;               // initial font of each font dialog
 
   std::deque<Answer> answers;                          // used in order; empty: the first button
   std::deque<FileChoice> files;                        // empty: cancelled
   std::deque<std::optional<std::string>> inputs;       // empty: cancelled
+  std::deque<std::optional<std::uint32_t>> colors;     // empty: cancelled
+  std::deque<std::optional<TEditorFont>> fonts;        // empty: cancelled
 
   Answer Ask(BoxKind kind, Buttons buttons, int messageId, const std::string& text) override;
   FileChoice ChooseFile(const FileRequest& request) override;
   std::optional<std::string> InputText(const std::string& caption, const std::string& prompt,
                                        const std::string& initial) override;
+  std::optional<std::uint32_t> ChooseColor(std::uint32_t initial) override;
+  std::optional<TEditorFont> ChooseFont(const TEditorFont& initial) override;
 
   // True when a box with `messageId` was shown.
   bool WasAsked(int messageId) const;

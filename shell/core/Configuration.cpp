@@ -1,0 +1,187 @@
+#include "Configuration.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "IniFile.h"
+#include "PlainName.h"
+#include "Prompter.h"
+
+namespace vespera {
+
+namespace {
+
+constexpr const char* kMain = "Vespera";
+constexpr const char* kTools = "Tools";
+
+bool LanguageFileExists(const AppFolders& folders, const std::string& name) {
+  if (!IsPlainFileName(name)) return false;
+  std::error_code ec;
+  return std::filesystem::is_regular_file(folders.INIsDir / (name + ".ini"), ec);
+}
+
+std::string SlotPrefix(int slot) { return "&" + std::to_string(slot) + " - "; }
+
+std::uint8_t Low8(std::int32_t v) { return static_cast<std::uint8_t>(v & 0xFF); }
+
+}  // namespace
+
+std::array<TLanguageSlot, kLanguageSlots> TConfiguration::DesignLanguageMenu() {
+  std::array<TLanguageSlot, kLanguageSlots> menu;
+  for (int k = 1; k <= kLanguageSlots; ++k)
+    menu[static_cast<std::size_t>(k - 1)].Caption = std::to_string(k) + ((k == 1 || k == 10) ? " -" : " - ");
+  return menu;
+}
+
+std::string TConfiguration::LanguageNameOfSlot(int slot) const {
+  if (slot < 1 || slot > kLanguageSlots) return {};
+  const std::string& caption = LanguageMenu[static_cast<std::size_t>(slot - 1)].Caption;
+  const std::size_t skip = slot < 10 ? 5 : 6;
+  return caption.size() > skip ? caption.substr(skip) : std::string();
+}
+
+std::uint8_t LoadedBytesPerLine(std::int32_t value) {
+  const std::uint8_t b = Low8(value);
+  return (b < 12 || b > 32) ? 16 : b;
+}
+
+std::uint8_t LoadedColumnWidth(std::int32_t value) {
+  const std::uint8_t b = Low8(value);
+  return (b == 0 || b > 4) ? 2 : b;
+}
+
+std::int32_t LoadedPanelAlt(std::int32_t value) { return std::clamp(value, 486, 576); }
+std::int32_t LoadedPanelLarg(std::int32_t value) { return std::clamp(value, 576, 720); }
+
+void ReadSettings(const AppFolders& folders, TConfiguration& c) {
+  const TIniFile ini(folders.ConfigFileToRead());
+  const std::string exeDir = folders.ExeDirText();
+
+  for (int k = 1; k <= kLanguageSlots; ++k) {
+    const auto i = static_cast<std::size_t>(k - 1);
+    c.LanguageNames[i] = ini.ReadString(kMain, "Language" + std::to_string(k), c.LanguageNames[i]);
+    if (LanguageFileExists(folders, c.LanguageNames[i])) {
+      c.LanguageMenu[i].Caption = SlotPrefix(k) + c.LanguageNames[i];
+      c.LanguageMenu[i].Enabled = true;
+    }
+  }
+  const std::int32_t used = ini.ReadInteger(kMain, "LanguageUsed", 2);
+  if (used >= 1 && used <= kLanguageSlots) c.LanguageUsed = used;
+
+  switch (ini.ReadInteger(kMain, "Compilator", 1)) {
+    case 3: c.Compilator = CompilerChoice::Glimmet; break;
+    case 4: c.Compilator = CompilerChoice::Zetra; break;
+    default: c.Compilator = CompilerChoice::Internal; break;
+  }
+  c.LastFirmwareTypeOpened = Low8(ini.ReadInteger(kMain, "LastFirmwareTypeOpened", 1));
+  c.LastOpenedDirectory = ini.ReadString(kMain, "LastOpenedDirectory", exeDir);
+  c.LastSavedDirectory = ini.ReadString(kMain, "LastSavedDirectory", exeDir);
+  c.LastInsertDirectory = ini.ReadString(kMain, "LastInsertDirectory", exeDir);
+  c.LastExportDirectory = ini.ReadString(kMain, "LastExportDirectory", exeDir);
+  c.PanelRGB = ini.ReadString(kMain, "PanelRGB", "000000");
+  c.HPanelWork = ini.ReadString(kTools, "HPanelWork", "");
+  c.ProgHPanel = ini.ReadString(kTools, "ProgHPanel", "");
+  c.Zetra = ini.ReadString(kTools, "Zetra", "");
+  c.HPanel = ini.ReadString(kTools, "HPanel", "");
+  c.ZetraDecompile = ini.ReadString(kTools, "ZetraDecompile", "sqOW0012Q");
+  c.ZetraCompile = ini.ReadString(kTools, "ZetraCompile", "BOq");
+  c.ZetraMem = ini.ReadString(kTools, "ZetraMem", "bavcdpqx");
+  c.ZetraNoComm = ini.ReadString(kTools, "ZetraNoComm", "BOqW");
+  c.ZetraNoTraces = ini.ReadString(kTools, "ZetraNoTraces", "BOqw");
+  c.DefaultDir = ini.ReadString(kMain, "DefaultDir", "");
+  c.IsDefaultDir = ini.ReadBool(kMain, "IsDefaultDir", false);
+  c.BytesPerLine = LoadedBytesPerLine(ini.ReadInteger(kMain, "BytesPerLine", 16));
+  c.ColumnWidth = LoadedColumnWidth(ini.ReadInteger(kMain, "ColumnWidth", 2));
+  c.HexEditorWidth = ini.ReadInteger(kMain, "HexEditorWidth", 600);
+  c.PanelAlt = LoadedPanelAlt(ini.ReadInteger(kMain, "PanelAlt", 486));
+  c.PanelLarg = LoadedPanelLarg(ini.ReadInteger(kMain, "PanelLarg", 576));
+  c.GridDimension = Low8(ini.ReadInteger(kMain, "GridDimension", 1));
+  c.GridRGB = ini.ReadString(kMain, "GridRGB", "FFFFFF");
+  c.LimitPanelsWith183Widgets = ini.ReadBool(kMain, "LimitPanelsWith183Widgets", false);
+  c.LowercaseFiles = ini.ReadBool(kMain, "LowercaseFiles", false);
+  c.OpenSearchResults = ini.ReadBool(kMain, "OpenSearchResults", false);
+  c.CompressWhenInsert = ini.ReadBool(kMain, "CompressWhenInsert", false);
+  c.ElementRel = ini.ReadBool(kMain, "ElementRel", true);
+  c.GutterHidden = ini.ReadBool(kMain, "GutterHidden", false);
+  c.ViewScriptMaxim = ini.ReadBool(kMain, "ViewScriptMaxim", false);
+  c.GridActivated = ini.ReadBool(kMain, "GridActivated", false);
+  c.MnemActivated = ini.ReadBool(kMain, "MnemActivated", true);
+  c.DeleteOldData = ini.ReadBool(kMain, "DeleteOldData", true);
+
+  // The size is applied last, so it decides the height.
+  TEditorFont& f = c.EditorFont;
+  f.Name = ini.ReadString(kMain, "EdFontName", "Courier");
+  f.SetHeight(ini.ReadInteger(kMain, "EdFontHeight", -12));
+  f.Charset = Low8(ini.ReadInteger(kMain, "EdFontCharset", 0));
+  f.Color = ini.ReadInteger(kMain, "EdFontColor", -16777208);
+  f.SetSize(ini.ReadInteger(kMain, "EdFontSize", 9));
+
+  const std::int32_t importType = ini.ReadInteger(kMain, "ImportAndCompileType", 1);
+  if (importType >= 1 && importType <= 3) c.ImportAndCompileType = importType;
+}
+
+bool SaveConfiguration(const AppFolders& folders, const TConfiguration& c) {
+  TIniFile ini(folders.ConfigFileToRead());  // keys we do not own are kept
+  ini.SetFileName(folders.ConfigFile);
+  const bool anyLanguage = c.LanguageUsed >= 1 && c.LanguageUsed <= kLanguageSlots;
+  ini.WriteInteger(kMain, "LanguageUsed", anyLanguage ? c.LanguageUsed : 3);
+  ini.WriteInteger(kMain, "Compilator",
+                   c.Compilator == CompilerChoice::None ? 1 : static_cast<std::int32_t>(c.Compilator));
+  ini.WriteInteger(kMain, "LastFirmwareTypeOpened", c.LastFirmwareTypeOpened);
+  ini.WriteString(kMain, "LastOpenedDirectory", c.LastOpenedDirectory);
+  ini.WriteString(kMain, "LastSavedDirectory", c.LastSavedDirectory);
+  ini.WriteString(kMain, "LastInsertDirectory", c.LastInsertDirectory);
+  ini.WriteString(kMain, "LastExportDirectory", c.LastExportDirectory);
+  ini.WriteString(kMain, "PanelRGB", c.PanelRGB);
+  ini.WriteString(kTools, "HPanelWork", c.HPanelWork);
+  ini.WriteString(kTools, "ProgHPanel", c.ProgHPanel);
+  ini.WriteString(kTools, "Zetra", c.Zetra);
+  ini.WriteString(kTools, "HPanel", c.HPanel);
+  ini.WriteString(kTools, "ZetraDecompile", c.ZetraDecompile);
+  ini.WriteString(kTools, "ZetraCompile", c.ZetraCompile);
+  ini.WriteString(kTools, "ZetraMem", c.ZetraMem);
+  ini.WriteString(kTools, "ZetraNoComm", c.ZetraNoComm);
+  ini.WriteString(kTools, "ZetraNoTraces", c.ZetraNoTraces);
+  ini.WriteString(kMain, "DefaultDir", c.DefaultDir);
+  ini.WriteBool(kMain, "IsDefaultDir", c.IsDefaultDir);
+  ini.WriteInteger(kMain, "BytesPerLine", c.BytesPerLine);
+  ini.WriteInteger(kMain, "ColumnWidth", c.ColumnWidth);
+  ini.WriteInteger(kMain, "HexEditorWidth", c.HexEditorWidth);
+  ini.WriteInteger(kMain, "PanelAlt", c.PanelAlt);
+  ini.WriteInteger(kMain, "PanelLarg", c.PanelLarg);
+  ini.WriteInteger(kMain, "GridDimension", c.GridDimension);
+  ini.WriteString(kMain, "GridRGB", c.GridRGB);
+  ini.WriteBool(kMain, "LimitPanelsWith183Widgets", c.LimitPanelsWith183Widgets);
+  ini.WriteBool(kMain, "LowercaseFiles", c.LowercaseFiles);
+  ini.WriteBool(kMain, "OpenSearchResults", c.OpenSearchResults);
+  ini.WriteBool(kMain, "CompressWhenInsert", c.CompressWhenInsert);
+  ini.WriteBool(kMain, "ElementRel", c.ElementRel);
+  ini.WriteBool(kMain, "GutterHidden", c.GutterHidden);
+  ini.WriteBool(kMain, "ViewScriptMaxim", c.ViewScriptMaxim);
+  ini.WriteBool(kMain, "GridActivated", c.GridActivated);
+  ini.WriteBool(kMain, "MnemActivated", c.MnemActivated);
+  ini.WriteBool(kMain, "DeleteOldData", c.DeleteOldData);
+  ini.WriteString(kMain, "EdFontName", c.EditorFont.Name);
+  ini.WriteInteger(kMain, "EdFontHeight", c.EditorFont.Height);
+  ini.WriteInteger(kMain, "EdFontCharset", c.EditorFont.Charset);
+  ini.WriteInteger(kMain, "EdFontColor", c.EditorFont.Color);
+  ini.WriteInteger(kMain, "EdFontSize", c.EditorFont.Size());
+  const bool anyImport = c.ImportAndCompileType >= 1 && c.ImportAndCompileType <= 3;
+  ini.WriteInteger(kMain, "ImportAndCompileType", anyImport ? c.ImportAndCompileType : 1);
+
+  std::error_code ec;
+  if (folders.ConfigFile != folders.ShippedConfigFile)
+    std::filesystem::create_directories(folders.ConfigFile.parent_path(), ec);
+  if (!ini.UpdateFile()) {
+    ShowError(-1, "Unable to write to " + folders.ConfigFile.string());
+    return false;
+  }
+  return true;
+}
+
+TConfiguration& Configuration() {
+  static TConfiguration config;
+  return config;
+}
+
+}  // namespace vespera

@@ -1,0 +1,42 @@
+#include "SessionFolder.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <system_error>
+
+namespace vespera {
+
+namespace {
+constexpr int kMaxSessionNumber = 100000;
+}
+
+std::string ClaimSessionFolder(const std::filesystem::path& tempDir) {
+  std::error_code ec;
+  std::filesystem::create_directories(tempDir, ec);
+  for (int k = 0; k < kMaxSessionNumber; ++k) {
+    const std::string name = "Ses" + std::to_string(k);
+    const auto folder = tempDir / name;
+    if (::mkdir(folder.c_str(), 0700) == 0) return name;
+    if (errno != EEXIST) return {};
+  }
+  return {};
+}
+
+void RemoveFolderTree(const std::filesystem::path& folder) {
+  if (folder.empty() || folder == folder.root_path()) return;
+  std::error_code ec;
+  std::filesystem::remove_all(folder, ec);
+}
+
+std::string& SessionName() {
+  static std::string name;
+  return name;
+}
+
+std::string& SessionExportDir() {
+  static std::string dir;
+  return dir;
+}
+
+}  // namespace vespera

@@ -1,0 +1,67 @@
+#include "SettingsCommands.h"
+
+#include <cstdio>
+
+#include "IniFile.h"
+#include "Prompter.h"
+
+namespace vespera {
+
+namespace {
+
+void ChooseColourSetting(std::string& setting) {
+  // A setting that is not a colour starts the dialog on black.
+  const std::uint32_t initial = ColourOfSetting(setting).value_or(0);
+  if (const auto chosen = CurrentPrompter().ChooseColor(initial)) setting = SettingOfColour(*chosen);
+}
+
+}  // namespace
+
+std::optional<std::uint32_t> ColourOfSetting(std::string_view text) {
+  std::uint32_t value = 0;
+  if (text.size() > 8) return std::nullopt;
+  for (char c : text) {
+    int d;
+    if (c >= '0' && c <= '9')
+      d = c - '0';
+    else if (c >= 'A' && c <= 'F')
+      d = c - 'A' + 10;
+    else
+      return std::nullopt;
+    value = value * 16 + static_cast<std::uint32_t>(d);
+  }
+  return value & 0xFFFFFFu;
+}
+
+std::string SettingOfColour(std::uint32_t colour) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "%06X", colour & 0xFFFFFFu);
+  return buf;
+}
+
+void ChoosePanelBackgroundColour(TConfiguration& config) { ChooseColourSetting(config.PanelRGB); }
+
+void ChooseGridColour(TConfiguration& config) { ChooseColourSetting(config.GridRGB); }
+
+void ChooseGridSize(TConfiguration& config, const std::string& menuCaption) {
+  std::string title = menuCaption.size() >= 3 ? menuCaption.substr(0, menuCaption.size() - 3) : std::string();
+  if (const std::size_t amp = title.find('&'); amp != std::string::npos) title.erase(amp, 1);
+  const std::string start = std::to_string(config.GridDimension);
+  const auto answer = CurrentPrompter().InputText(title, title + ":", start);
+  if (!answer) return;  // cancelled: the value stays
+  const auto value = TIniFile::ParseInteger(*answer);
+  if (!value) {
+    ShowError(-1, "'" + *answer + "' is not a valid integer value");
+    return;
+  }
+  std::uint8_t size = static_cast<std::uint8_t>(*value & 0xFF);
+  if (size > 10) size = 10;
+  if (size == 0) size = 1;
+  config.GridDimension = size;
+}
+
+void ChooseEditorFont(TConfiguration& config) {
+  if (const auto chosen = CurrentPrompter().ChooseFont(config.EditorFont)) config.EditorFont = *chosen;
+}
+
+}  // namespace vespera
