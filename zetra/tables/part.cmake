@@ -6,3 +6,8 @@ add_library(zetra_tables STATIC
 # Included as "zetra/tables/BytecodeTables.h" or, inside zetra/, "tables/BytecodeTables.h".
 target_include_directories(zetra_tables PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/zetra)
 
+
+vespera_add_test(NAME zetra_tables_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/BytecodeTablesTest.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/tests/AsmInstIniTest.cpp
+  LIBS zetra_tables)
