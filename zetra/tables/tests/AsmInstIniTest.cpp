@@ -125,12 +125,17 @@ TEST_F(AsmInstIni, NamesFollowTheTables) {
   for (int n = 0; n < OpcodeCount; ++n) EXPECT_EQ(Get(n, "name"), OpcodeTable[n].Mnemonic) << n;
   for (int k = 0; k < OperatorCount; ++k)
     EXPECT_EQ(Get(FirstOperatorNumber + k, "name"), OperatorTable[k].Mnemonic) << FirstOperatorNumber + k;
+  // A nameless call is named func_ and its number; of two calls that share a
+  // name, the later one carries its number after the name, so that the name
+  // stays unique and means the first call, as in the table lookup.
   for (int n = FirstSysCallNumber; n <= LastSysCallNumber; ++n) {
     std::string name = SysCallTable.RowOfNumber(n)->Name;
+    char number[16];
+    std::snprintf(number, sizeof number, "%03X", n);
     if (name.empty()) {
-      char text[16];
-      std::snprintf(text, sizeof text, "func_%03X", n);
-      name = text;
+      name = std::string("func_") + number;
+    } else if (SysCallTable.NumberOfName(name) != n) {
+      name += std::string("_") + number;
     }
     EXPECT_EQ(Get(n, "name"), name) << n;
     EXPECT_EQ(Get(n, "type"), "function") << n;
@@ -148,6 +153,20 @@ TEST_F(AsmInstIni, NamesFollowTheTables) {
   EXPECT_EQ(Get(662, "name"), "func_296");
   EXPECT_EQ(Get(663, "name"), "Get_Dynamic_Mem");
   EXPECT_EQ(Get(552, "declaration"), "Write_Trace(int TraceCat, string);");
+  EXPECT_EQ(Get(509, "name"), "Set_Po_Bitmap");
+  EXPECT_EQ(Get(657, "name"), "Set_Po_Bitmap_291");
+  EXPECT_EQ(Get(612, "name"), "Copy_Var_func");
+  EXPECT_EQ(Get(613, "name"), "Copy_Var_func_265");
+}
+
+TEST_F(AsmInstIni, NamesAreUniqueWhateverTheirCase) {
+  std::map<std::string, int> seen;
+  for (const auto& [number, entry] : entries_) {
+    std::string upper = Get(number, "name");
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const auto [it, inserted] = seen.emplace(upper, number);
+    EXPECT_TRUE(inserted) << upper << " names both " << it->second << " and " << number;
+  }
 }
 
 TEST_F(AsmInstIni, OperandLayoutsFollowTheOperandKinds) {
