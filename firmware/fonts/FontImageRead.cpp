@@ -1,0 +1,214 @@
+// Finding and reading the font table of an opened image.
+#include <algorithm>
+#include <cstring>
+
+#include "MHWFont.h"
+
+namespace vespera {
+
+namespace {
+
+// Reads from the image without ever leaving it: every access that would
+// reach past `limit` marks the reader failed and gives zero.
+class BoundedReader {
+ public:
+  BoundedReader(const std::uint8_t* data, std::uint32_t limit) : data_(data), limit_(data ? limit : 0) {}
+
+  bool Ok() const { return ok_; }
+  std::uint32_t Limit() const { return limit_; }
+  bool Has(std::int64_t pos, std::int64_t n) {
+    if (pos < 0 || n < 0 || pos + n > static_cast<std::int64_t>(limit_)) ok_ = false;
+    return ok_;
+  }
+  std::uint32_t LE32(std::int64_t pos) {
+    if (!Has(pos, 4)) return 0;
+    const std::uint8_t* p = data_ + pos;
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+  }
+  std::uint32_t BE32(std::int64_t pos) {
+    if (!Has(pos, 4)) return 0;
+    const std::uint8_t* p = data_ + pos;
+    return (static_cast<std::uint32_t>(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
+  }
+  std::uint8_t Byte(std::int64_t pos) { return Has(pos, 1) ? data_[pos] : 0; }
+  std::span<const std::uint8_t> Bytes(std::int64_t pos, std::int64_t n) {
+    if (!Has(pos, n)) return {};
+    return {data_ + pos, static_cast<std::size_t>(n)};
+  }
+  // An image offset for a receiver address; fails when it lies outside.
+  std::int64_t Offset(std::uint32_t address, std::uint32_t base) {
+    const std::uint32_t off = address - base;
+    if (off >= limit_) {
+      ok_ = false;
+      return 0;
+    }
+    return off;
+  }
+  // First occurrence of `pattern` wholly inside [from, limit); -1 if none.
+  std::int64_t Find(std::span<const std::uint8_t> pattern, std::int64_t from) const {
+    if (pattern.empty() || from < 0) return -1;
+    const std::uint8_t* end = data_ + limit_;
+    const std::uint8_t* at = std::search(data_ + std::min<std::int64_t>(from, limit_), end, pattern.begin(), pattern.end());
+    return at == end ? -1 : at - data_;
+  }
+
+ private:
+  const std::uint8_t* data_;
+  std::uint32_t limit_;
+  bool ok_ = true;
+};
+
+std::span<const std::uint8_t> TextBytes(const char* s) {
+  return {reinterpret_cast<const std::uint8_t*>(s), std::strlen(s)};
+}
+
+void ReadHeader(BoundedReader& in, TFuente& f) {
+  std::span<const std::uint8_t> h = in.Bytes(f.HeaderPos, 11);
+  if (h.empty()) return;
+  f.Name.clear();
+  for (int i = 0; i < 8 && h[i] != 0; ++i) f.Name.push_back(static_cast<char>(h[i]));
+  f.HeaderByte8 = h[8];
+  f.Height = h[9] == 0 ? 12 : h[9];
+  f.Size = h[10];
+}
+
+// Reads character c of font f from the slot at `slotPos`.
+void ReadChar(BoundedReader& in, const FontImage& image, TFuente& f, int c, std::int64_t slotPos, bool bigEndian) {
+  TFontChar& ch = f.Chars[static_cast<std::size_t>(c)];
+  ch.PointerPos = static_cast<std::int32_t>(slotPos);
+  const std::uint32_t address = bigEndian ? in.BE32(slotPos) : in.LE32(slotPos);
+  ch.GlyphPos = static_cast<std::int32_t>(in.Offset(address, image.BaseAddr));
+  ch.Width = in.Byte(static_cast<std::int64_t>(f.WidthTablePos) + c);
+  ch.Room = GlyphStoredLength(ch.Width, f.Height, true);
+  std::span<const std::uint8_t> bits = in.Bytes(ch.GlyphPos, ch.Room);
+  ch.Glyph = GlyphTextFromBits(bits, ch.Width, f.Height);
+  f.GlyphRunEnd = std::max(f.GlyphRunEnd, static_cast<std::uint32_t>(ch.GlyphPos) + ch.Room);
+}
+
+bool IsChunkedDump(std::uint8_t type) { return type >= 36 && type <= 41; }
+
+}  // namespace
+
+bool TMHWFont::LoadFromImageLE(const FontImage& image) {
+  *this = TMHWFont{};
+  const std::uint32_t limit = std::min(image.FileSize, image.Length);
+  BoundedReader in(image.Data, limit);
+
+  const std::int64_t start = image.FwType == 25 ? 0
+                                                : static_cast<std::int64_t>(image.FileTableListPos) +
+                                                      4 * static_cast<std::int64_t>(image.ModuleCount) + 48;
+  const std::int64_t header0 = in.Find(TextBytes("fudem"), start);
+  if (header0 < 0) return false;
+
+  std::int64_t table;
+  if (image.FwType == 14) {
+    table = 0x188EE0;
+  } else if (image.FwType == 17) {
+    table = 0x18D9C0;
+  } else {
+    const std::uint32_t a = image.BaseAddr + static_cast<std::uint32_t>(header0);
+    const std::uint8_t key[4] = {static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(a >> 8),
+                                 static_cast<std::uint8_t>(a >> 16), static_cast<std::uint8_t>(a >> 24)};
+    table = in.Find(key, 0) - 4;
+    if (table < 0) return false;
+  }
+  const bool allHeadersInTable = image.FwType == 14 || image.FwType == 17;
+  const std::int64_t n = in.LE32(table);
+  if (!in.Ok() || n == 0) return false;
+  const int count = static_cast<int>(std::min<std::int64_t>(n, kMaxFontSlots));
+
+  std::int64_t glyphSlots;
+  if (allHeadersInTable)
+    glyphSlots = in.Offset(in.LE32(table + 4 + 8 * n), image.BaseAddr);
+  else
+    glyphSlots = table - 1024 * n;
+  if (!in.Ok() || glyphSlots < 0) return false;
+
+  TMHWFont read;
+  read.FontCount = count;
+  read.FromImage = true;
+  for (int i = 0; i < count; ++i) {
+    TFuente& f = read.Fonts[static_cast<std::size_t>(i)];
+    if (i == 0 && !allHeadersInTable)
+      f.HeaderPos = static_cast<std::int32_t>(header0);
+    else
+      f.HeaderPos = static_cast<std::int32_t>(in.Offset(in.LE32(table + 4 + 4 * i), image.BaseAddr));
+    f.WidthTablePos = static_cast<std::int32_t>(in.Offset(in.LE32(table + 4 + 4 * n + 4 * i), image.BaseAddr));
+    in.Has(f.WidthTablePos, 256);
+    ReadHeader(in, f);
+    for (int c = 0; c < 256 && in.Ok(); ++c) ReadChar(in, image, f, c, glyphSlots + 1024 * i + 4 * c, false);
+    f.CharsRead = true;
+    if (!in.Ok()) return false;
+  }
+  read.GlyphAreaEnd = static_cast<std::uint32_t>(read.Fonts[static_cast<std::size_t>(count - 1)].HeaderPos);
+  *this = std::move(read);
+  return true;
+}
+
+bool TMHWFont::LoadFromImageBE(const FontImage& image) {
+  *this = TMHWFont{};
+  const std::uint32_t searchLimit = IsChunkedDump(image.FwType) ? image.ImageSize : image.FileSize;
+  const std::uint32_t limit = std::min(searchLimit, image.Length);
+  BoundedReader in(image.Data, limit);
+
+  const std::int64_t header0 = in.Find(TextBytes(image.FwType == 6 ? "eurost" : "fudemi"), 0);
+  if (header0 < 0) return false;
+  const std::uint32_t a = image.BaseAddr + static_cast<std::uint32_t>(header0);
+  const std::uint8_t key[4] = {static_cast<std::uint8_t>(a >> 24), static_cast<std::uint8_t>(a >> 16),
+                               static_cast<std::uint8_t>(a >> 8), static_cast<std::uint8_t>(a)};
+  const std::int64_t table = in.Find(key, 0) - 4;
+  if (table < 0) return false;
+
+  const std::int64_t n = image.FwType == 38 ? 2 : in.LE32(table);
+  if (!in.Ok() || n == 0) return false;
+  const int count = static_cast<int>(std::min<std::int64_t>(n, kMaxFontSlots));
+
+  std::int64_t glyphSlots;
+  switch (image.FwType) {
+    case 5: case 6: case 32: case 34: case 35: glyphSlots = table - 1024 * n; break;
+    case 38: glyphSlots = table + 8 + 12 * n; break;
+    default: glyphSlots = table + 4 + 12 * n; break;
+  }
+  if (glyphSlots < 0) return false;
+
+  TMHWFont read;
+  read.FontCount = count;
+  read.FromImage = true;
+  for (int i = 0; i < count; ++i) {
+    TFuente& f = read.Fonts[static_cast<std::size_t>(i)];
+    f.HeaderPos = i == 0 ? static_cast<std::int32_t>(header0)
+                         : static_cast<std::int32_t>(in.Offset(in.BE32(table + 4 + 4 * i), image.BaseAddr));
+    f.WidthTablePos = static_cast<std::int32_t>(in.Offset(in.BE32(table + 4 + 4 * n + 4 * i), image.BaseAddr));
+    in.Has(f.WidthTablePos, 256);
+    ReadHeader(in, f);
+    if (!in.Ok()) return false;
+    if (f.Name.empty()) continue;
+    for (int c = 0; c < 256 && in.Ok(); ++c) ReadChar(in, image, f, c, glyphSlots + 1024 * i + 4 * c, true);
+    if (!in.Ok()) return false;
+    f.CharsRead = true;
+    if (f.Name == "eurost")
+      for (int c = 0; c < 32; ++c) {
+        f.Chars[static_cast<std::size_t>(c)].Width = 0;
+        f.Chars[static_cast<std::size_t>(c)].Glyph = std::string();
+      }
+  }
+  const TFontChar& last = read.Fonts[static_cast<std::size_t>(count - 1)].Chars[255];
+  const std::uint32_t lastEnd = static_cast<std::uint32_t>(last.GlyphPos) +
+                                GlyphStoredLength(last.Width, read.Fonts[static_cast<std::size_t>(count - 1)].Height, true);
+  std::span<std::uint8_t> bytes(image.Data, image.Length);
+  read.GlyphAreaEnd = SkipFillWords(bytes, lastEnd, searchLimit);
+
+  switch (image.FwType) {
+    case 1: case 36: case 37: case 38: case 39: case 41: {
+      const std::uint32_t from = static_cast<std::uint32_t>(read.Fonts[0].Chars[0].GlyphPos);
+      const std::uint32_t to = std::min(read.GlyphAreaEnd, limit);
+      if (from < to) std::fill(image.Data + from, image.Data + to, std::uint8_t{0});
+      break;
+    }
+    default: break;
+  }
+  *this = std::move(read);
+  return true;
+}
+
+}  // namespace vespera

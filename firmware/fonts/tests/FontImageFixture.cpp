@@ -1,0 +1,162 @@
+#include "FontImageFixture.h"
+
+#include <algorithm>
+
+namespace vespera::testing {
+
+namespace {
+
+void PutLE(std::vector<std::uint8_t>& b, std::uint32_t at, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+void PutBE(std::vector<std::uint8_t>& b, std::uint32_t at, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
+}
+std::uint32_t Align(std::uint32_t v, std::uint32_t a) { return (v + a - 1) / a * a; }
+
+void PutHeader(std::vector<std::uint8_t>& b, std::uint32_t at, const FixtureFont& f) {
+  for (std::size_t i = 0; i < 8; ++i) b[at + i] = i < f.Name.size() ? static_cast<std::uint8_t>(f.Name[i]) : 0;
+  b[at + 8] = f.Byte8;
+  b[at + 9] = f.StoredHeight;
+  b[at + 10] = f.Size;
+}
+
+// Writes every glyph of every font from `at` on, each taking its stored
+// length; returns the glyph offsets [font][char] and the end.
+std::vector<std::array<std::uint32_t, 256>> PutGlyphs(std::vector<std::uint8_t>& b, std::uint32_t& at,
+                                                      const std::vector<FixtureFont>& fonts) {
+  std::vector<std::array<std::uint32_t, 256>> pos(fonts.size());
+  for (std::size_t i = 0; i < fonts.size(); ++i)
+    for (int c = 0; c < 256; ++c) {
+      const FixtureFont& f = fonts[i];
+      pos[i][static_cast<std::size_t>(c)] = at;
+      const auto bits = PackGlyphText(f.Glyphs[static_cast<std::size_t>(c)], f.Widths[static_cast<std::size_t>(c)], f.Height());
+      std::copy(bits.begin(), bits.end(), b.begin() + at);
+      at += GlyphStoredLength(f.Widths[static_cast<std::size_t>(c)], f.Height(), true);
+    }
+  return pos;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> PackGlyphText(const std::string& text, int width, int height) {
+  const int rowBytes = GlyphRowBytes(width);
+  std::vector<std::uint8_t> bits(static_cast<std::size_t>(rowBytes * height), 0);
+  for (int r = 0; r < height; ++r)
+    for (int x = 0; x < width; ++x)
+      if (text[static_cast<std::size_t>(r * width + x)] == 'o')
+        bits[static_cast<std::size_t>(r * rowBytes + x / 8)] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+  return bits;
+}
+
+FixtureFont MakeFont(const std::string& name, std::uint8_t height, std::uint8_t size, int seed) {
+  FixtureFont f;
+  f.Name = name;
+  f.StoredHeight = height;
+  f.Size = size;
+  f.Byte8 = static_cast<std::uint8_t>(0x40 + seed);
+  for (int c = 0; c < 256; ++c) {
+    const int w = (c * 7 + seed * 3) % 13;  // 0..12, so some glyphs are empty and some span two bytes
+    f.Widths[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(w);
+    std::string& g = f.Glyphs[static_cast<std::size_t>(c)];
+    for (int r = 0; r < f.Height(); ++r)
+      for (int x = 0; x < w; ++x) g.push_back(((r * 5 + x * 3 + c + seed) % 4) == 0 ? 'o' : '.');
+  }
+  return f;
+}
+
+FixtureImage BuildLittleEndianFontImage(std::uint8_t fwType, std::uint32_t baseAddr,
+                                        const std::vector<FixtureFont>& fonts) {
+  const bool fixedTable = fwType == 14 || fwType == 17;
+  FixtureImage img;
+  img.FwType = fwType;
+  img.BaseAddr = baseAddr;
+  img.FileTableListPos = 0x100;
+  img.ModuleCount = 3;
+  const std::uint32_t size = fixedTable ? 0x190000 : 0x30000;
+  img.Bytes.assign(size + 1, 0);
+  img.FileSize = size;
+  const std::uint32_t n = static_cast<std::uint32_t>(fonts.size());
+
+  std::uint32_t at = 0x1000;
+  img.GlyphAreaStart = at;
+  const auto glyphPos = PutGlyphs(img.Bytes, at, fonts);
+  at = Align(at, 16);
+  for (const FixtureFont& f : fonts) {
+    img.HeaderPos.push_back(at);
+    PutHeader(img.Bytes, at, f);
+    at += 16;
+    img.WidthTablePos.push_back(at);
+    std::copy(f.Widths.begin(), f.Widths.end(), img.Bytes.begin() + at);
+    at += 256;
+  }
+  at = Align(at, 16);
+  if (fixedTable) {
+    img.GlyphSlotsPos = at;
+    img.TablePos = fwType == 14 ? 0x188EE0 : 0x18D9C0;
+  } else {
+    img.GlyphSlotsPos = at;
+    img.TablePos = at + 1024 * n;
+  }
+  for (std::uint32_t i = 0; i < n; ++i)
+    for (int c = 0; c < 256; ++c)
+      PutLE(img.Bytes, img.GlyphSlotsPos + 1024 * i + 4 * c, baseAddr + glyphPos[i][static_cast<std::size_t>(c)]);
+  const std::uint32_t t = img.TablePos;
+  PutLE(img.Bytes, t, n);
+  for (std::uint32_t i = 0; i < n; ++i) {
+    PutLE(img.Bytes, t + 4 + 4 * i, baseAddr + img.HeaderPos[i]);
+    PutLE(img.Bytes, t + 4 + 4 * n + 4 * i, baseAddr + img.WidthTablePos[i]);
+  }
+  if (fixedTable) PutLE(img.Bytes, t + 4 + 8 * n, baseAddr + img.GlyphSlotsPos);
+  img.GlyphAreaEnd = img.HeaderPos.back();
+  return img;
+}
+
+FixtureImage BuildBigEndianFontImage(std::uint8_t fwType, std::uint32_t baseAddr,
+                                     const std::vector<FixtureFont>& fonts, std::uint32_t fillWords) {
+  FixtureImage img;
+  img.FwType = fwType;
+  img.BaseAddr = baseAddr;
+  const std::uint32_t size = 0x30000;
+  img.Bytes.assign(size + 1, 0);
+  const bool chunked = fwType >= 36 && fwType <= 41;
+  img.FileSize = chunked ? 0x400 : size;  // a chunked dump's file is not the flat image
+  img.ImageSize = chunked ? size : 0;
+  const std::uint32_t n = static_cast<std::uint32_t>(fonts.size());
+
+  // Headers and width tables first, so that the name search meets font 0's header.
+  std::uint32_t at = 0x800;
+  for (const FixtureFont& f : fonts) {
+    img.HeaderPos.push_back(at);
+    PutHeader(img.Bytes, at, f);
+    at += 16;
+    img.WidthTablePos.push_back(at);
+    std::copy(f.Widths.begin(), f.Widths.end(), img.Bytes.begin() + at);
+    at += 256;
+  }
+  at = Align(0x4000, 16);
+  img.GlyphAreaStart = at;
+  const auto glyphPos = PutGlyphs(img.Bytes, at, fonts);
+  img.GlyphAreaEnd = Align(at, 4) + fillWords;
+  img.Bytes[img.GlyphAreaEnd] = 0x5A;  // the data behind the fill words
+  at = Align(img.GlyphAreaEnd + 16, 16);
+
+  std::uint32_t t, p;
+  switch (fwType) {
+    case 5: case 6: case 32: case 34: case 35: p = at; t = p + 1024 * n; break;
+    case 38: t = at; p = t + 8 + 12 * n; break;
+    default: t = at; p = t + 4 + 12 * n; break;
+  }
+  img.TablePos = t;
+  img.GlyphSlotsPos = p;
+  PutLE(img.Bytes, t, fwType == 38 ? 0xDEAD : n);  // type 38 does not read the count
+  for (std::uint32_t i = 0; i < n; ++i) {
+    PutBE(img.Bytes, t + 4 + 4 * i, baseAddr + img.HeaderPos[i]);
+    PutBE(img.Bytes, t + 4 + 4 * n + 4 * i, baseAddr + img.WidthTablePos[i]);
+    for (int c = 0; c < 256; ++c)
+      PutBE(img.Bytes, p + 1024 * i + 4 * c, baseAddr + glyphPos[i][static_cast<std::size_t>(c)]);
+  }
+  return img;
+}
+
+}  // namespace vespera::testing
