@@ -1,0 +1,9 @@
+#pragma once
+
+namespace zetra {
+
+// True when a key is waiting on the console (and takes it). Only a terminal is polled: with
+// standard input redirected from a file or a pipe the answer is always false.
+bool ConsoleKeyPressed();
+
+}  // namespace zetra

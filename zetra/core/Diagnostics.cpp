@@ -1,0 +1,80 @@
+#include "core/Diagnostics.h"
+
+#include "core/TextFormat.h"
+
+namespace zetra {
+namespace {
+
+const char* const ErrorTexts[] = {
+    "number of parameters", "stack overflow", "argument", "loop", "parentesis", "operation",
+    "number of classes", "class not found", "var not found", "$Const not found", "Variable dimension",
+    "Size", "Size Cla Names", "Size Types", "Size Names", "number of vars", "Size Clas",
+    "number of methodes", "Size File", "Sintax", "number of windows", "Size Filename",
+    "Unknown expression", "file not found", "label error", "script name", "Unknown type",
+    "duplicate name", "number of apps", "class not in Script", "window size error", "ico name order",
+    "methode cpi order", "class name diferent", "script name lenght", "", ""};
+
+const char* const WarningTexts[] = {
+    "bit unknown", "var noname", "ramvar size", "short unknown", "duplicate name", "size",
+    "number of styles", "'>' in text", "Size file", "refered file", "init methode", "end methode",
+    "methode not found", "number of function", "opcode unknown", "Sintax", "cla not found",
+    "Sintax waiting", "OJO USAMOS PEEK", "win hight low (font)", "num dib error",
+    "usseless JPos,JPage", "", ""};
+
+template <size_t N>
+const char* TextAt(const char* const (&table)[N], int code) {
+  return code >= 0 && static_cast<size_t>(code) < N ? table[code] : "";
+}
+
+bool Suppressed(const std::array<uint8_t, 100>& off, int code) {
+  return code >= 0 && code < 100 && off[static_cast<size_t>(code)] != 0;
+}
+
+}  // namespace
+
+const char* ErrorText(int code) { return TextAt(ErrorTexts, code); }
+const char* WarningText(int code) { return TextAt(WarningTexts, code); }
+
+void Diagnostics::Report(const std::string& listing, int line, int kind, int code, const char* detail) {
+  if (!FinalPass && (listing == AssemblyListingName || listing == SourceListingName)) return;
+  Emit(listing, line, kind, code, detail);
+}
+
+void Diagnostics::ReportAlways(const std::string& listing, int line, int kind, int code,
+                               const char* detail) {
+  Emit(listing, line, kind, code, detail);
+}
+
+void Diagnostics::Emit(const std::string& listing, int line, int kind, int code, const char* detail) {
+  if (kind == static_cast<int>(MessageKind::Warning)) {
+    if (Suppressed(WarningOff, code)) return;
+    ++WarningCount;
+    out_ << (detail ? Format("Warning  W%04d %-13s %5d: %-20s %s\n", code, listing.c_str(), line,
+                             WarningText(code), detail)
+                    : Format("Warning  W%04d %-13s %5d: %-20s\n", code, listing.c_str(), line,
+                             WarningText(code)));
+  } else if (kind == static_cast<int>(MessageKind::Error)) {
+    if (Suppressed(ErrorOff, code)) return;
+    ++ErrorCount;
+    out_ << (detail ? Format("Error    E%04d %-13s %5d: %-20s %s\n", code, listing.c_str(), line,
+                             ErrorText(code), detail)
+                    : Format("Error    E%04d %-13s %5d: %-20s\n", code, listing.c_str(), line,
+                             ErrorText(code)));
+  }
+}
+
+void Diagnostics::FileNameTooLong(const std::string& fileName) {
+  ++ErrorCount;
+  out_ << Format("ERROR length filename <%s>\n", fileName.c_str());
+}
+
+void Diagnostics::Fault(const std::string& text) {
+  ++ErrorCount;
+  out_ << "ERROR " << text << '\n';
+}
+
+void Diagnostics::PrintCounters() {
+  out_ << Format("%3d Warnings\n", WarningCount) << Format("%3d Errors\n", ErrorCount);
+}
+
+}  // namespace zetra

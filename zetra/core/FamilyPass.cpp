@@ -1,0 +1,80 @@
+#include "core/FamilyPass.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "core/Banner.h"
+#include "core/TextFormat.h"
+#include "core/VolumeWalk.h"
+
+namespace zetra {
+namespace {
+
+int SlotOf(char letter) {
+  const auto it = std::find(CodecSet::RunOrder.begin(), CodecSet::RunOrder.end(), letter);
+  return it == CodecSet::RunOrder.end() ? -1 : static_cast<int>(it - CodecSet::RunOrder.begin());
+}
+
+bool IsSatelliteTable(const std::string& name) {
+  if (name.size() < 4) return false;
+  std::string extension = name.substr(name.size() - 4);
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return extension == ".sat";
+}
+
+}  // namespace
+
+void CodecSet::Install(std::unique_ptr<FamilyCodec> codec) {
+  const int slot = SlotOf(codec->Letter());
+  if (slot >= 0) codecs_[static_cast<size_t>(slot)] = std::move(codec);
+}
+
+FamilyCodec* CodecSet::Find(char letter) const {
+  const int slot = SlotOf(letter);
+  return slot >= 0 ? codecs_[static_cast<size_t>(slot)].get() : nullptr;
+}
+
+void FamilyCodec::Decompile(RunContext& run) { DecompileFamily(run, *this); }
+
+void DecompileFamily(RunContext& run, FamilyCodec& codec) {
+  ListingFile listing;
+  const std::string name = run.ListingName(codec.ListingExtension());
+  if (!listing.Create(name)) {
+    run.Diag.Fault(Format("cannot create <%s>", name.c_str()));
+    return;
+  }
+  run.Progress(BannerLine(run.Date));
+  run.Print(Format("%13s Analysis\n", codec.AnalysisName()));
+  run.Progress(Format("Volume %s\n", run.Volume.c_str()));
+  run.ListingLine = 1;
+  for (const ModuleFiles& module : WalkVolume(run.Volume, codec.Pattern())) {
+    run.Progress(Format("\tModule %s\n", module.Name.c_str()));
+    run.CurrentModule = module.Name;
+    for (const std::string& file : module.Files) {
+      run.BlockLine = run.ListingLine;
+      if (file.size() > 12 && !IsSatelliteTable(file)) run.Diag.FileNameTooLong(file);
+      codec.DecompileObject(run, listing, ObjectEntry{module.Name, file, ObjectPath(run.Volume, module.Name, file)});
+    }
+    run.Progress(Format("\tEndMod %s\n", module.Name.c_str()));
+  }
+  run.Progress(Format("EndVol %s\n", run.Volume.c_str()));
+  listing.Write(TrailerLine(run.Date));
+  if (!listing.Commit()) run.Diag.Fault(Format("cannot write <%s>", name.c_str()));
+}
+
+void CompileFamily(RunContext& run, FamilyCodec& codec, const char* extension) {
+  const std::string name = run.ListingName(extension);
+  std::FILE* listing = std::fopen(name.c_str(), "rb");
+  if (!listing) return;
+  codec.CompileListing(run, listing);
+  std::fclose(listing);
+}
+
+void RunFamilyPass(RunContext& run, FamilyCodec& codec) {
+  if (run.Opt.Compiles(codec.Letter()))
+    CompileFamily(run, codec, codec.ListingExtension());
+  else if (run.Opt.Decompiles(codec.Letter()))
+    codec.Decompile(run);
+}
+
+}  // namespace zetra

@@ -1,0 +1,64 @@
+#pragma once
+#include <array>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "core/ListingFile.h"
+#include "core/RunContext.h"
+
+namespace zetra {
+
+// One object met by a decompile pass.
+struct ObjectEntry {
+  std::string Module;
+  std::string FileName;
+  std::string Path;  // volume/module/file
+};
+
+// The codec of one family of objects (data, classes, panels, applications, scripts).
+class FamilyCodec {
+ public:
+  virtual ~FamilyCodec() = default;
+
+  virtual char Letter() const = 0;                // 'd', 'v', 'p', 'a' or 'c'
+  virtual const char* Pattern() const = 0;        // "*.*", "*.cl?", ...
+  virtual const char* AnalysisName() const = 0;   // "Dat", "Class", ...
+  virtual const char* ListingExtension() const = 0;  // ".dat", ".var", ... (".cod" for scripts)
+
+  // Writes the block of one object into the listing and prints its progress line.
+  virtual void DecompileObject(RunContext& run, ListingFile& listing, const ObjectEntry& object) = 0;
+  // Reads the family's listing to its end and writes the objects that changed.
+  virtual void CompileListing(RunContext& run, std::FILE* listing) = 0;
+
+  // The whole decompile pass; the generic one suits every family but scripts.
+  virtual void Decompile(RunContext& run);
+
+  // Scripts only: compiles the source listing into the assembly listing (build mode).
+  virtual bool HasSourceCompiler() const { return false; }
+  virtual void CompileSource(RunContext& /*run*/, std::FILE* /*source*/, ListingFile& /*assembly*/) {}
+};
+
+// The families in the order of a run; a family whose codec is not built yet is an empty slot.
+class CodecSet {
+ public:
+  static constexpr std::array<char, 5> RunOrder = {'d', 'v', 'p', 'a', 'c'};
+
+  void Install(std::unique_ptr<FamilyCodec> codec);
+  FamilyCodec* Find(char letter) const;
+
+ private:
+  std::array<std::unique_ptr<FamilyCodec>, 5> codecs_;
+};
+
+// The generic decompile pass: creates the listing, prints the pass lines, walks the volume with the
+// family's pattern and hands each object to the codec, then writes the trailer line.
+void DecompileFamily(RunContext& run, FamilyCodec& codec);
+
+// Opens the family's listing and runs the codec's compiler; a missing listing is skipped silently.
+void CompileFamily(RunContext& run, FamilyCodec& codec, const char* extension);
+
+// Compiles, decompiles or leaves the family as the options say.
+void RunFamilyPass(RunContext& run, FamilyCodec& codec);
+
+}  // namespace zetra

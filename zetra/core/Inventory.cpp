@@ -1,0 +1,54 @@
+#include "core/Inventory.h"
+
+#include <span>
+
+#include "core/Banner.h"
+#include "core/Crc32.h"
+#include "core/ListingFile.h"
+#include "core/ObjectFile.h"
+#include "core/TextFormat.h"
+#include "core/VolumeWalk.h"
+
+namespace zetra {
+namespace {
+
+void MakeInventory(RunContext& run, const char* extension, const char* title, bool withCrc) {
+  ListingFile file;
+  const std::string name = run.ListingName(extension);
+  if (!file.Create(name)) {
+    run.Diag.Fault(Format("cannot create <%s>", name.c_str()));
+    return;
+  }
+  run.Print(BannerLine(run.Date));
+  run.Print(title);
+  run.Print(Format("Volume %s\n", run.Volume.c_str()));
+  for (const ModuleFiles& module : WalkVolume(run.Volume, "*.*")) {
+    run.Print(Format("\tModule %s\n", module.Name.c_str()));
+    file.Write(Format("SECTION\t%s\n", module.Name.c_str()));
+    for (const std::string& fileName : module.Files) {
+      const std::string path = ObjectPath(run.Volume, module.Name, fileName);
+      std::span<const uint8_t> bytes;
+      if (!ReadObject(run, path, name, bytes)) continue;
+      if (withCrc) {
+        const std::string line = Format("FILE\t%13s\t%-30s  %08X\n", fileName.c_str(), path.c_str(),
+                                        Crc32(bytes.data(), bytes.size()));
+        file.Write(line);
+        run.Print(line);
+      } else {
+        file.Write(Format("FILE\t%13s\t%s\n", fileName.c_str(), path.c_str()));
+      }
+    }
+    run.Print(Format("\tEndMod %s\n", module.Name.c_str()));
+  }
+  run.Print(Format("EndVol %s\n", run.Volume.c_str()));
+  file.Write(TrailerLine(run.Date));
+  if (!file.Commit()) run.Diag.Fault(Format("cannot write <%s>", name.c_str()));
+}
+
+}  // namespace
+
+void MakeCfgInventory(RunContext& run) { MakeInventory(run, ".cfg", "Cfg Maker\n", false); }
+
+void MakeCrcInventory(RunContext& run) { MakeInventory(run, ".crc", "Crc Maker\n", true); }
+
+}  // namespace zetra

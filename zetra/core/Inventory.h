@@ -1,0 +1,12 @@
+#pragma once
+#include "core/RunContext.h"
+
+namespace zetra {
+
+// Option `g`: the ".cfg" list of every module and object file of the volume.
+void MakeCfgInventory(RunContext& run);
+
+// Option `k`: the ".crc" list of every object file with the CRC-32 of its unpacked bytes.
+void MakeCrcInventory(RunContext& run);
+
+}  // namespace zetra

@@ -1,0 +1,40 @@
+#pragma once
+#include <cstdio>
+#include <string>
+
+namespace zetra {
+
+// A listing or inventory being written. The text goes to a temporary file beside the target,
+// which replaces the target only on Commit; a listing never committed (a run that stopped) leaves
+// any earlier file of that name as it was.
+class ListingFile {
+ public:
+  ListingFile() = default;
+  ~ListingFile();
+  ListingFile(const ListingFile&) = delete;
+  ListingFile& operator=(const ListingFile&) = delete;
+
+  // Creates the temporary file; false when it cannot be created.
+  bool Create(const std::string& name);
+  bool IsOpen() const { return file_ != nullptr; }
+  const std::string& Name() const { return name_; }
+
+  void Write(const std::string& text);
+
+  // Flushes and renames the temporary file onto the target; false (target untouched) on failure.
+  bool Commit();
+  // Drops the temporary file.
+  void Discard();
+
+ private:
+  std::FILE* file_ = nullptr;
+  std::string name_;
+  std::string temporary_;
+  bool failed_ = false;
+};
+
+// Writes `bytes` to `path` through a temporary file and a rename; false when anything fails
+// (the earlier file, if any, then stays).
+bool WriteFileReplacing(const std::string& path, const void* bytes, size_t size);
+
+}  // namespace zetra

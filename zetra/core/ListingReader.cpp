@@ -1,0 +1,76 @@
+#include "core/ListingReader.h"
+
+namespace zetra {
+
+int ListingReader::Get() {
+  int c = std::fgetc(file_);
+  if (c == '\r') {
+    const int next = std::fgetc(file_);
+    if (next == '\n') return '\n';
+    if (next != EOF) std::ungetc(next, file_);
+  }
+  return c;
+}
+
+size_t ListingReader::ReadToken(std::string& word) {
+  word.clear();
+  int c;
+  while ((c = Get()) != EOF && c <= ' ')
+    if (c == '\n') ++line_;
+  while (c != EOF && c > ' ') {
+    word += static_cast<char>(c);
+    c = Get();
+  }
+  if (c == '\n') ++line_;
+  return word.size();
+}
+
+void ListingReader::ReadWord(std::string& word) {
+  word.clear();
+  int c;
+  while ((c = Get()) != EOF && c <= ' ') {
+    if (c == '\n') {
+      ++line_;
+      return;
+    }
+  }
+  while (c != EOF && c > ' ') {
+    word += static_cast<char>(c);
+    c = Get();
+  }
+  if (c == '\n') ++line_;
+}
+
+void ListingReader::ReadRestOfLine(std::string& text) {
+  text.clear();
+  int c;
+  while ((c = Get()) != EOF) {
+    text += static_cast<char>(c);
+    if (c < ' ') {
+      if (c == '\n') ++line_;
+      break;
+    }
+  }
+}
+
+bool ListingReader::SkipLine() {
+  int c;
+  while ((c = Get()) != EOF) {
+    if (c == '\n') {
+      ++line_;
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string HeaderValue(const std::string& line, const std::string& keyword) {
+  if (line.compare(0, keyword.size(), keyword) != 0) return {};
+  size_t start = keyword.size();
+  while (start < line.size() && (line[start] == ' ' || line[start] == '\t')) ++start;
+  size_t end = line.size();
+  while (end > start && (line[end - 1] == '\n' || line[end - 1] == '\r')) --end;
+  return line.substr(start, end - start);
+}
+
+}  // namespace zetra

@@ -1,0 +1,17 @@
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "core/RunContext.h"
+
+namespace zetra {
+
+// Reads one object file whole and, unless option `U`, unpacks it into the run's object buffer.
+// A file over 65,536 bytes gets E0021 and a stream that would not fit the buffer (or copies from
+// before its start) gets E0011 against `listingName`; both return false and the walk goes on.
+// A file that cannot be opened throws RunStopped.
+bool ReadObject(RunContext& run, const std::string& path, const std::string& listingName,
+                std::span<const uint8_t>& bytes);
+
+}  // namespace zetra

@@ -1,0 +1,80 @@
+#include "core/ObjectWriter.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "core/Crc32.h"
+#include "core/ListingFile.h"
+#include "core/Packer.h"
+#include "core/TextFormat.h"
+
+namespace fs = std::filesystem;
+
+namespace zetra {
+
+bool IsPlainComponent(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
+}
+
+namespace {
+
+bool MakeFolder(RunContext& run, const std::string& folder) {
+  std::error_code error;
+  fs::create_directories(folder, error);
+  if (fs::is_directory(folder, error)) return true;
+  run.Diag.Fault(Format("cannot create folder <%s>", folder.c_str()));
+  return false;
+}
+
+}  // namespace
+
+WriteOutcome WriteRebuiltObject(RunContext& run, const RebuiltBlock& block, const std::vector<uint8_t>& bytes,
+                                bool writeAll, std::string* targetSoFar) {
+  const uint32_t crc = Crc32(bytes.data(), bytes.size());
+  if (crc == block.ListedCrc && !writeAll) return WriteOutcome::Unchanged;
+
+  std::string target = "Nuevo";
+  if (run.Opt.Has('x')) {
+    // Listings written elsewhere may carry "\" separators.
+    target = block.Volume;
+    for (char& c : target)
+      if (c == '\\') c = '/';
+    while (target.size() > 1 && target.back() == '/') target.pop_back();
+  }
+  target += '/';
+  if (!block.Module.empty()) target += block.Module + "/";
+  if (targetSoFar) *targetSoFar = target;
+  if (block.File.empty()) return WriteOutcome::NoFileName;
+  if (run.Opt.Has('x') && block.Volume.empty()) {
+    run.Diag.Fault(Format("no #Volume for <%s>", block.File.c_str()));
+    return WriteOutcome::BadName;
+  }
+  if ((!block.Module.empty() && !IsPlainComponent(block.Module)) || !IsPlainComponent(block.File)) {
+    run.Diag.Fault(Format("name is not a plain file name <%s> <%s>", block.Module.c_str(), block.File.c_str()));
+    return WriteOutcome::BadName;
+  }
+
+  if (crc != block.ListedCrc)
+    run.Print(Format("%13s modificado Crc_leido %08X nuevo %08X\n", block.File.c_str(), block.ListedCrc, crc));
+  else
+    run.Print(Format("%13s Creado\n", block.File.c_str()));
+
+  if (!MakeFolder(run, target)) return WriteOutcome::Failed;
+  const std::string path = target + block.File;
+  bool written;
+  if (run.Opt.Has('u')) {
+    written = WriteFileReplacing(path, bytes.data(), bytes.size());
+  } else {
+    std::vector<uint8_t> packed(PackCapacity(bytes.size()));
+    const size_t size = PackStream(bytes.data(), packed.data(), bytes.size(), PackAll);
+    written = WriteFileReplacing(path, packed.data(), size);
+  }
+  if (!written) {
+    run.Diag.Fault(Format("cannot write <%s>", path.c_str()));
+    return WriteOutcome::Failed;
+  }
+  return WriteOutcome::Written;
+}
+
+}  // namespace zetra

@@ -1,0 +1,36 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/RunContext.h"
+
+namespace zetra {
+
+// Where a rebuilt object came from: the header lines of its listing block.
+struct RebuiltBlock {
+  std::string Volume;  // "#Volume"
+  std::string Module;  // "#Module" (may be empty)
+  std::string File;    // "#File" / "#Script"
+  uint32_t ListedCrc = 0;  // "#CRC32"
+};
+
+enum class WriteOutcome {
+  Unchanged,   // same CRC-32 and not asked to write all: nothing written
+  Written,
+  NoFileName,  // the block named no file: the caller reports its own message
+  BadName,     // a module or file name that is not one plain path component: reported, nothing written
+  Failed,      // a folder or the file could not be made: reported, any earlier file stays
+};
+
+// A name usable as one path component: not empty, not "." or "..", no "/", "\" or NUL.
+bool IsPlainComponent(const std::string& name);
+
+// Writes a rebuilt object when its CRC-32 differs from the listed one or `writeAll` (the family's
+// capital letter) is set: into "Nuevo/<module>/<file>" under the current folder, or with option `x`
+// under the block's volume folder; packed unless option `u`. `targetSoFar` receives the path built
+// before the file name (for the callers' "file not found" message).
+WriteOutcome WriteRebuiltObject(RunContext& run, const RebuiltBlock& block, const std::vector<uint8_t>& bytes,
+                                bool writeAll, std::string* targetSoFar = nullptr);
+
+}  // namespace zetra

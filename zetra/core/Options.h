@@ -1,0 +1,44 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zetra {
+
+// The option flags set from the option word.
+class Options {
+ public:
+  // Sets the flags and suppressions of `word` by substring search, in the fixed option order.
+  static Options Parse(const std::string& word);
+
+  bool Has(char letter) const { return flags_[static_cast<unsigned char>(letter) & 0x7F]; }
+  bool PipeLineBreaks() const { return pipeLineBreaks_; }    // "TT"
+  bool DropClassPrefix() const { return dropClassPrefix_; }  // "s0"
+  const std::array<uint8_t, 100>& WarningOff() const { return warningOff_; }
+  const std::array<uint8_t, 100>& ErrorOff() const { return errorOff_; }
+
+  // Whether a family (d, v, p, a, c) is compiled from its listing, decompiled into it, or left.
+  bool Compiles(char family) const;
+  bool Decompiles(char family) const;
+
+ private:
+  void Set(char letter) { flags_[static_cast<unsigned char>(letter)] = true; }
+
+  std::array<bool, 128> flags_{};
+  bool pipeLineBreaks_ = false;
+  bool dropClassPrefix_ = false;
+  std::array<uint8_t, 100> warningOff_{};
+  std::array<uint8_t, 100> errorOff_{};
+};
+
+// The usage text printed when the command line is too short.
+const std::string& UsageText();
+
+// The volume folder as used in paths: trailing separators dropped (a bare root stays).
+std::string VolumePath(const std::string& volumeArgument);
+
+// The base name of the listings from the command-line words (program name first).
+std::string BaseName(const std::vector<std::string>& words);
+
+}  // namespace zetra

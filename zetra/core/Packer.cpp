@@ -1,0 +1,236 @@
+#include "core/Packer.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace zetra {
+namespace {
+
+constexpr size_t WindowSize = 2048;
+constexpr size_t MaxCopy = 64;
+
+// Writes bits most significant first; every bit written is set or cleared.
+class BitWriter {
+ public:
+  explicit BitWriter(uint8_t* target) : target_(target) {}
+
+  void Put(uint32_t value, int bits) {
+    for (int b = bits - 1; b >= 0; --b) {
+      acc_ = static_cast<uint8_t>((acc_ << 1) | ((value >> b) & 1));
+      if (++fill_ == 8) {
+        target_[bytes_++] = acc_;
+        acc_ = 0;
+        fill_ = 0;
+      }
+    }
+  }
+
+  size_t Finish() {
+    if (fill_ > 0) Put(0, 8 - fill_);
+    return bytes_;
+  }
+
+ private:
+  uint8_t* target_;
+  size_t bytes_ = 0;
+  uint8_t acc_ = 0;
+  int fill_ = 0;
+};
+
+// Smallest w with 2^(w + base) >= value.
+uint32_t FieldWidth(size_t value, int base) {
+  uint32_t w = 0;
+  while ((size_t{1} << (w + base)) < value) ++w;
+  return w;
+}
+
+void PutLiterals(BitWriter& out, const uint8_t* bytes, size_t n) {
+  out.Put(1, 1);
+  out.Put(static_cast<uint32_t>(n - 1), 3);
+  for (size_t j = 0; j < n; ++j) out.Put(bytes[j], 8);
+}
+
+void PutLength(BitWriter& out, size_t length) {
+  const uint32_t l = FieldWidth(length, 3);
+  out.Put(l, 2);
+  out.Put(static_cast<uint32_t>(length - 1), static_cast<int>(l + 3));
+}
+
+// Candidate starts indexed by their first three bytes, nearest first. A match worth using covers at
+// least three bytes, so every such start sits in the chain of the current position's key; the
+// choice is the same as a plain scan of the window (longest, nearest among equals).
+class MatchIndex {
+ public:
+  MatchIndex(const uint8_t* source, size_t length)
+      : source_(source), length_(length), head_(HashSize, None), previous_(length, None) {}
+
+  // Enters every start below `position`.
+  void InsertUpTo(size_t position) {
+    for (; inserted_ < position; ++inserted_) {
+      if (inserted_ + 2 >= length_) continue;
+      const uint32_t key = Key(inserted_);
+      previous_[inserted_] = head_[key];
+      head_[key] = static_cast<uint32_t>(inserted_);
+    }
+  }
+
+  // Longest match for `current` (at least 3 bytes), or 0.
+  size_t Find(size_t current, size_t* start) const {
+    if (current + 2 >= length_) return 0;
+    const size_t lowest = current > WindowSize ? current - WindowSize : 0;
+    const size_t reach = std::min(MaxCopy, length_ - 1 - current);  // never the last source byte
+    size_t best = 0;
+    for (uint32_t k = head_[Key(current)]; k != None && k >= lowest; k = previous_[k]) {
+      const size_t limit = std::min(reach, current - k);  // copied bytes stay before `current`
+      size_t count = 0;
+      while (count < limit && source_[k + count] == source_[current + count]) ++count;
+      if (count > best) {
+        best = count;
+        *start = k;
+        if (best == reach) break;
+      }
+    }
+    return best >= 3 ? best : 0;
+  }
+
+ private:
+  static constexpr uint32_t None = 0xFFFFFFFFu;
+  static constexpr size_t HashSize = 1u << 15;
+
+  uint32_t Key(size_t p) const {
+    const uint32_t v = (uint32_t{source_[p]} << 16) | (uint32_t{source_[p + 1]} << 8) | source_[p + 2];
+    return (v * 2654435761u) >> 17;
+  }
+
+  const uint8_t* source_;
+  size_t length_;
+  std::vector<uint32_t> head_;
+  std::vector<uint32_t> previous_;
+  size_t inserted_ = 0;
+};
+
+// Reads bits most significant first; bits past the end of the input read as 0.
+class BitReader {
+ public:
+  BitReader(const uint8_t* source, size_t length) : source_(source), bits_(length * 8) {}
+
+  uint32_t Get(int count) {
+    uint32_t value = 0;
+    for (int i = 0; i < count; ++i, ++position_) {
+      const uint32_t bit =
+          position_ < bits_ ? (source_[position_ >> 3] >> (7 - (position_ & 7))) & 1 : 0;
+      value = (value << 1) | bit;
+    }
+    return value;
+  }
+
+  bool AtEnd() const { return position_ >= bits_; }
+
+ private:
+  const uint8_t* source_;
+  size_t bits_;
+  size_t position_ = 0;
+};
+
+}  // namespace
+
+void UnpackCopy(uint8_t* target, const uint8_t* source, size_t count) {
+  for (size_t i = 0; i < count; ++i) target[i] = source[i];
+}
+
+size_t PackStream(const uint8_t* source, uint8_t* target, size_t length, uint32_t flags) {
+  if (length == 0) return 0;
+  BitWriter out(target);
+  MatchIndex index(source, length);
+  const size_t threshold = (flags & PackDelayFullLiterals) ? 9 : 8;
+  size_t pos = 0;
+  size_t pending = 0;
+
+  auto flushPending = [&](size_t n) {
+    if (n > 0) PutLiterals(out, source + pos, n);
+    if (n == 0 || n == 8) out.Put(0, 1);
+  };
+
+  while (pos + pending < length) {
+    const size_t current = pos + pending;
+    if (pending + 1 == threshold) {
+      PutLiterals(out, source + pos, 8);
+      pos += 8;
+      pending = 0;
+      continue;
+    }
+    if (flags & PackBackReferences) {
+      index.InsertUpTo(current);
+      size_t start = 0;
+      const size_t matched = index.Find(current, &start);
+      if (matched >= 3) {
+        flushPending(pending);
+        const size_t distance = current - start;
+        const uint32_t w = FieldWidth(distance, 4);
+        out.Put(w, 3);
+        out.Put(static_cast<uint32_t>(distance - 1), static_cast<int>(w + 4));
+        PutLength(out, matched);
+        pos = current + matched;
+        pending = 0;
+        continue;
+      }
+    }
+    if (flags & PackRuns) {
+      size_t repeat = 0;
+      while (repeat < MaxCopy && current + 1 + repeat < length &&
+             source[current + 1 + repeat] == source[current])
+        ++repeat;
+      size_t literals = pending + 1;
+      if (pos > 0 && repeat > 0 && pending == 0 && source[pos - 1] == source[pos]) {
+        literals = 0;
+        repeat = std::min(repeat + 1, MaxCopy);
+      }
+      if (repeat >= 2) {
+        flushPending(literals);
+        pos += literals;
+        out.Put(0, 3);
+        out.Put(0, 4);
+        PutLength(out, repeat);
+        pos += repeat;
+        pending = 0;
+        continue;
+      }
+    }
+    ++pending;
+  }
+  if (pending > 0) PutLiterals(out, source + pos, pending);
+  if (pending == 0 || pending == 8) out.Put(0, 1);
+  out.Put(0, 12);  // end mark
+  return out.Finish();
+}
+
+UnpackResult UnpackStream(const uint8_t* source, size_t length, uint8_t* target, size_t capacity) {
+  UnpackResult result;
+  BitReader in(source, length);
+  size_t& out = result.Size;
+  while (!in.AtEnd()) {
+    while (in.Get(1) == 1) {
+      const size_t n = in.Get(3) + 1;
+      if (n > capacity - out) {
+        result.Fault = true;
+        return result;
+      }
+      for (size_t j = 0; j < n; ++j) target[out++] = static_cast<uint8_t>(in.Get(8));
+      if (n != 8) break;
+    }
+    const uint32_t w = in.Get(3);
+    const uint32_t d = in.Get(static_cast<int>(w + 4));
+    const uint32_t l = in.Get(2);
+    const uint32_t count = in.Get(static_cast<int>(l + 3)) + 1;
+    if (d == 0 && count == 1) break;  // end mark
+    if (count > capacity - out || d + 1 > out) {
+      result.Fault = true;
+      return result;
+    }
+    UnpackCopy(target + out, target + out - (d + 1), count);
+    out += count;
+  }
+  return result;
+}
+
+}  // namespace zetra

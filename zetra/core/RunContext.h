@@ -1,0 +1,46 @@
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "core/Diagnostics.h"
+#include "core/Options.h"
+
+namespace zetra {
+
+// Everything one run shares between its passes: options, counters, names and the two object
+// buffers (allocated once).
+struct RunContext {
+  RunContext(std::ostream& out, Options options, std::string volume, std::string baseName, std::string date);
+
+  // The listing file name of the base name with `extension` (".ccc", ".var", ...).
+  std::string ListingName(const char* extension) const { return BaseName + extension; }
+
+  void Print(const std::string& text) { Out << text; }
+  // A progress line, left out with option `q`.
+  void Progress(const std::string& text) {
+    if (!Opt.Has('q')) Out << text;
+  }
+
+  std::ostream& Out;
+  Options Opt;
+  Diagnostics Diag;
+  std::string Volume;    // the volume folder, trailing separators dropped
+  std::string BaseName;  // names the listings
+  std::string Date;      // the run's date text, with its line break
+  int ListingLine = 0;
+  int BlockLine = 0;
+  std::string CurrentModule;
+  std::FILE* CallLog = nullptr;  // "Function.fun" with option `j`, opened for appending
+  std::vector<uint8_t> StoredBytes;    // an object as read from its file (one byte spare)
+  std::vector<uint8_t> UnpackedBytes;  // an object unpacked
+};
+
+// Ends the run at once (an object file that cannot be opened): no summary, no trailers.
+struct RunStopped {
+  std::string Path;
+};
+
+}  // namespace zetra

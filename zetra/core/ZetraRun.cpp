@@ -1,0 +1,88 @@
+#include "core/ZetraRun.h"
+
+#include <cstdio>
+
+#include "core/Banner.h"
+#include "core/Inventory.h"
+#include "core/TextFormat.h"
+#include "tables/BytecodeTables.h"
+
+namespace zetra {
+namespace {
+
+constexpr const char* CallLogName = "Function.fun";
+
+void PrintSummary(RunContext& run) {
+  run.Print(BannerLine(run.Date));
+  run.Diag.PrintCounters();
+}
+
+void CloseCallLog(RunContext& run) {
+  if (!run.CallLog) return;
+  const std::string trailer = TrailerLine(run.Date);
+  std::fwrite(trailer.data(), 1, trailer.size(), run.CallLog);
+  std::fclose(run.CallLog);
+  run.CallLog = nullptr;
+}
+
+// Option `B`: compiles the listings of the base name, the script source last; false when the
+// source listing is missing (the run then ends without a word).
+bool Build(RunContext& run, const CodecSet& codecs) {
+  const std::string sourceName = run.ListingName(".ccc");
+  std::FILE* source = std::fopen(sourceName.c_str(), "rb");
+  if (!source) return false;
+  const std::pair<char, const char*> listings[] = {{'d', ".dat"}, {'v', ".var"}, {'a', ".aps"}, {'p', ".pas"}};
+  for (const auto& [letter, extension] : listings)
+    if (FamilyCodec* codec = codecs.Find(letter)) CompileFamily(run, *codec, extension);
+  if (FamilyCodec* scripts = codecs.Find('c'); scripts && scripts->HasSourceCompiler()) {
+    ListingFile assembly;
+    const std::string assemblyName = run.ListingName(".cod");
+    if (assembly.Create(assemblyName)) {
+      scripts->CompileSource(run, source, assembly);
+      if (!assembly.Commit()) run.Diag.Fault(Format("cannot write <%s>", assemblyName.c_str()));
+    } else {
+      run.Diag.Fault(Format("cannot create <%s>", assemblyName.c_str()));
+    }
+  }
+  std::fclose(source);
+  return true;
+}
+
+void Run(RunContext& run, const CodecSet& codecs) {
+  if (run.Opt.Has('n') && !SysCallTable.StrongPatched()) SysCallTable.ApplyStrongPatch();
+  if (run.Opt.Has('j')) {
+    run.CallLog = std::fopen(CallLogName, "ab");
+    if (!run.CallLog) run.Diag.Fault(Format("cannot open <%s>", CallLogName));
+  }
+  if (run.Opt.Has('g')) MakeCfgInventory(run);
+  if (run.Opt.Has('k')) MakeCrcInventory(run);
+  if (run.Opt.Has('B')) {
+    if (Build(run, codecs)) PrintSummary(run);
+    return;
+  }
+  for (char family : CodecSet::RunOrder)
+    if (FamilyCodec* codec = codecs.Find(family)) RunFamilyPass(run, *codec);
+  PrintSummary(run);
+}
+
+}  // namespace
+
+int RunZetra(const std::vector<std::string>& words, std::ostream& out, const CodecSet& codecs) {
+  if (words.size() < 3) {
+    out << UsageText();
+    return 0;
+  }
+  RunContext run(out, Options::Parse(words[2]), VolumePath(words[1]), BaseName(words), DateText());
+  try {
+    Run(run, codecs);
+  } catch (const RunStopped& stop) {
+    // The run ends here, as it always has; the line says which file stopped it.
+    out << Format("ERROR cannot open file <%s>\n", stop.Path.c_str());
+  }
+  CloseCallLog(run);
+  run.Diag.FinalPass = false;
+  out.flush();
+  return 0;
+}
+
+}  // namespace zetra

@@ -1,0 +1,16 @@
+# Fails unless the dynamic symbols defined by LIBRARY are exactly pack and upack.
+execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY}
+  OUTPUT_VARIABLE symbols RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "nm failed on ${LIBRARY}")
+endif()
+string(REGEX MATCHALL "[^\n]+" lines "${symbols}")
+set(names)
+foreach(line ${lines})
+  string(REGEX REPLACE "^.* " "" name "${line}")
+  list(APPEND names ${name})
+endforeach()
+list(SORT names)
+if(NOT "${names}" STREQUAL "pack;upack")
+  message(FATAL_ERROR "libzetra.so exports: ${names}")
+endif()

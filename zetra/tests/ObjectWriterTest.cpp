@@ -1,0 +1,104 @@
+#include "RunFixture.h"
+
+#include <sstream>
+
+#include "core/Crc32.h"
+#include "core/ObjectWriter.h"
+#include "core/Packer.h"
+#include "core/TextFormat.h"
+
+namespace {
+
+using zetra::WriteOutcome;
+
+class ObjectWriter : public zetra_test::ScratchFolder {
+ protected:
+  std::ostringstream out;
+
+  zetra::RunContext Run(const char* options) {
+    return zetra::RunContext(out, zetra::Options::Parse(options), "vol", "vol", "date\n");
+  }
+};
+
+const std::vector<uint8_t> Object = {'P', 'A', 'N', 0, 0, 0, 0, 0, 0, 1, 2, 3};
+const uint32_t ObjectCrc = zetra::Crc32(Object.data(), Object.size());
+
+TEST_F(ObjectWriter, WritesOnlyWhenTheCrcChangedOrAllAreWanted) {
+  auto run = Run("p");
+  EXPECT_EQ(zetra::WriteRebuiltObject(run, {"vol", "menu", "main.pan", ObjectCrc}, Object, false),
+            WriteOutcome::Unchanged);
+  EXPECT_FALSE(Exists("Nuevo"));
+  EXPECT_EQ(out.str(), "");
+
+  EXPECT_EQ(zetra::WriteRebuiltObject(run, {"vol", "menu", "main.pan", ObjectCrc}, Object, true),
+            WriteOutcome::Written);
+  EXPECT_EQ(out.str(), "     main.pan Creado\n");
+  EXPECT_EQ(ReadFile("Nuevo/menu/main.pan"), Packed(Object));
+
+  out.str("");
+  EXPECT_EQ(zetra::WriteRebuiltObject(run, {"vol", "menu", "other.pan", 0x1234ABCD}, Object, false),
+            WriteOutcome::Written);
+  EXPECT_EQ(out.str(), zetra::Format("    other.pan modificado Crc_leido 1234ABCD nuevo %08X\n", ObjectCrc));
+  const auto packed = ReadFile("Nuevo/menu/other.pan");
+  std::vector<uint8_t> unpacked(zetra::ObjectBufferSize);
+  unpacked.resize(zetra::UnpackStream(packed.data(), packed.size(), unpacked.data(), unpacked.size()).Size);
+  EXPECT_EQ(unpacked, Object);
+  EXPECT_EQ(Entries("Nuevo/menu"), (std::vector<std::string>{"main.pan", "other.pan"}));  // no temporaries
+}
+
+TEST_F(ObjectWriter, UnpackedInPlaceAndWithoutModule) {
+  WriteText("exported/vol 1/menu/main.pan", "old");
+  auto run = Run("pux");
+  EXPECT_EQ(zetra::WriteRebuiltObject(run, {"exported\\vol 1\\", "menu", "main.pan", 0}, Object, false),
+            WriteOutcome::Written);
+  EXPECT_EQ(ReadFile("exported/vol 1/menu/main.pan"), Object);
+  EXPECT_FALSE(Exists("Nuevo"));
+
+  auto nuevo = Run("u");
+  std::string target;
+  EXPECT_EQ(zetra::WriteRebuiltObject(nuevo, {"vol", "", "loose.dat", 0}, Object, false, &target),
+            WriteOutcome::Written);
+  EXPECT_EQ(target, "Nuevo/");
+  EXPECT_EQ(ReadFile("Nuevo/loose.dat"), Object);
+}
+
+TEST_F(ObjectWriter, RefusesNamesThatAreNotOnePlainComponent) {
+  struct Case {
+    const char* module;
+    const char* file;
+    WriteOutcome outcome;
+  } cases[] = {
+      {"menu", "", WriteOutcome::NoFileName}, {"..", "a.pan", WriteOutcome::BadName},
+      {"menu", "../../a.pan", WriteOutcome::BadName}, {"a/b", "a.pan", WriteOutcome::BadName},
+      {"menu", "x\\y.pan", WriteOutcome::BadName}, {".", "a.pan", WriteOutcome::BadName},
+      {"menu", "..", WriteOutcome::BadName},
+  };
+  for (const Case& c : cases) {
+    out.str("");
+    auto run = Run("p");
+    std::string target;
+    EXPECT_EQ(zetra::WriteRebuiltObject(run, {"vol", c.module, c.file, 0}, Object, false, &target), c.outcome)
+        << c.module << " " << c.file;
+    if (c.outcome == WriteOutcome::BadName) {
+      EXPECT_EQ(run.Diag.ErrorCount, 1);
+      EXPECT_NE(out.str().find("ERROR name is not a plain file name"), std::string::npos) << out.str();
+    } else {
+      EXPECT_EQ(target, "Nuevo/menu/");
+      EXPECT_EQ(out.str(), "");
+    }
+  }
+  EXPECT_FALSE(Exists("Nuevo"));
+  EXPECT_FALSE(zetra::IsPlainComponent(std::string("a\0b", 3)));
+  EXPECT_TRUE(zetra::IsPlainComponent("main.pan"));
+}
+
+TEST_F(ObjectWriter, AFailedWriteKeepsTheEarlierFile) {
+  WriteText("Nuevo/menu/main.pan/inside", "a folder where the file should go");
+  auto run = Run("p");
+  EXPECT_EQ(zetra::WriteRebuiltObject(run, {"vol", "menu", "main.pan", 0}, Object, false), WriteOutcome::Failed);
+  EXPECT_EQ(run.Diag.ErrorCount, 1);
+  EXPECT_EQ(ReadText("Nuevo/menu/main.pan/inside"), "a folder where the file should go");
+  EXPECT_EQ(Entries("Nuevo/menu"), std::vector<std::string>{"main.pan"});
+}
+
+}  // namespace

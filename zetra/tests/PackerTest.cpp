@@ -1,0 +1,290 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/Packer.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using zetra::PackCapacity;
+using zetra::PackStream;
+using zetra::UnpackStream;
+
+Bytes Pack(const Bytes& source, uint32_t flags = zetra::PackAll) {
+  Bytes target(PackCapacity(source.size()));  // exactly the worst case: a longer write trips ASan
+  target.resize(PackStream(source.data(), target.data(), source.size(), flags));
+  return target;
+}
+
+Bytes Unpack(const Bytes& packed, bool* fault = nullptr, size_t capacity = zetra::ObjectBufferSize) {
+  Bytes target(capacity);
+  const zetra::UnpackResult result = UnpackStream(packed.data(), packed.size(), target.data(), capacity);
+  if (fault) *fault = result.Fault;
+  target.resize(result.Size);
+  return target;
+}
+
+// A plain scan of the window for every position, written straight from the encoding rules, to
+// check that the indexed search of the encoder makes the same choices.
+class ReferenceEncoder {
+ public:
+  Bytes Encode(const Bytes& s, uint32_t flags) {
+    bits_.clear();
+    const size_t n = s.size();
+    if (n == 0) return {};
+    const size_t t = (flags & 4) ? 9 : 8;
+    size_t pos = 0, i = 0;
+    while (pos + i < n) {
+      const size_t c = pos + i;
+      if (i + 1 == t) {
+        Literals(s, pos, 8);
+        pos += 8;
+        i = 0;
+        continue;
+      }
+      if (flags & 1) {
+        size_t best = 0, bestK = 0;
+        for (size_t k = c > 2048 ? c - 2048 : 0; k < c; ++k) {
+          if (s[k] != s[c]) continue;
+          size_t j = 0;
+          while (j < 64 && k + j < c && c + j + 1 < n && s[k + j] == s[c + j]) ++j;
+          if (j >= 2 && j >= best) {
+            best = j;
+            bestK = k;
+          }
+        }
+        if (best >= 3) {
+          if (i > 0) Literals(s, pos, i);
+          if (i == 0 || i == 8) Put(0, 1);
+          const size_t f = c - bestK;
+          uint32_t w = 0;
+          while ((size_t{1} << (w + 4)) < f) ++w;
+          Put(w, 3);
+          Put(static_cast<uint32_t>(f - 1), static_cast<int>(w + 4));
+          Length(best);
+          pos = c + best;
+          i = 0;
+          continue;
+        }
+      }
+      if (flags & 2) {
+        size_t k = 0;
+        while (k < 64 && c + 1 + k < n && s[c + 1 + k] == s[c]) ++k;
+        size_t f = i + 1;
+        if (pos > 0 && k > 0 && i == 0 && s[pos - 1] == s[pos]) {
+          f = 0;
+          k = std::min<size_t>(k + 1, 64);
+        }
+        if (k >= 2) {
+          if (f > 0) Literals(s, pos, f);
+          if (f == 0 || f == 8) Put(0, 1);
+          pos += f;
+          Put(0, 7);
+          Length(k);
+          pos += k;
+          i = 0;
+          continue;
+        }
+      }
+      ++i;
+    }
+    if (i > 0) Literals(s, pos, i);
+    if (i == 0 || i == 8) Put(0, 1);
+    Put(0, 12);
+    while (bits_.size() % 8) bits_.push_back(0);
+    Bytes out(bits_.size() / 8);
+    for (size_t b = 0; b < bits_.size(); ++b) out[b / 8] = static_cast<uint8_t>(out[b / 8] | (bits_[b] << (7 - b % 8)));
+    return out;
+  }
+
+ private:
+  void Put(uint32_t v, int count) {
+    for (int b = count - 1; b >= 0; --b) bits_.push_back((v >> b) & 1);
+  }
+  void Literals(const Bytes& s, size_t from, size_t count) {
+    Put(1, 1);
+    Put(static_cast<uint32_t>(count - 1), 3);
+    for (size_t j = 0; j < count; ++j) Put(s[from + j], 8);
+  }
+  void Length(size_t g) {
+    uint32_t l = 0;
+    while ((size_t{1} << (l + 3)) < g) ++l;
+    Put(l, 2);
+    Put(static_cast<uint32_t>(g - 1), static_cast<int>(l + 3));
+  }
+  std::vector<uint8_t> bits_;
+};
+
+// The copy fields of a stream, as (distance field + 1, length) pairs with the output position.
+struct Copy {
+  size_t At, Distance, Length;
+};
+
+std::vector<Copy> CopiesOf(const Bytes& packed) {
+  std::vector<Copy> copies;
+  size_t bit = 0, out = 0;
+  auto get = [&](int count) {
+    uint32_t v = 0;
+    for (int k = 0; k < count; ++k, ++bit)
+      v = (v << 1) | (bit < packed.size() * 8 ? (packed[bit / 8] >> (7 - bit % 8)) & 1 : 0);
+    return v;
+  };
+  while (bit < packed.size() * 8) {
+    while (get(1)) {
+      const uint32_t n = get(3) + 1;
+      get(static_cast<int>(8 * n));
+      out += n;
+      if (n != 8) break;
+    }
+    const uint32_t w = get(3), d = get(static_cast<int>(w + 4)), l = get(2), len = get(static_cast<int>(l + 3)) + 1;
+    if (d == 0 && len == 1) break;
+    copies.push_back({out, d + 1, len});
+    out += len;
+  }
+  return copies;
+}
+
+Bytes RandomBytes(size_t n, uint32_t seed, int alphabet = 256) {
+  std::mt19937 random(seed);
+  Bytes b(n);
+  for (auto& x : b) x = static_cast<uint8_t>(random() % static_cast<uint32_t>(alphabet));
+  return b;
+}
+
+std::vector<std::pair<std::string, Bytes>> Inputs() {
+  std::vector<std::pair<std::string, Bytes>> inputs;
+  inputs.push_back({"one byte", Bytes{0x41}});
+  inputs.push_back({"two equal", Bytes{7, 7}});
+  inputs.push_back({"three equal", Bytes{7, 7, 7}});
+  inputs.push_back({"sixty-six equal", Bytes(66, 0xAA)});
+  inputs.push_back({"random 1000", RandomBytes(1000, 1)});
+  inputs.push_back({"four letters 5000", RandomBytes(5000, 2, 4)});
+  inputs.push_back({"two letters 3000", RandomBytes(3000, 3, 2)});
+  Bytes text;
+  const std::string words = "PANEL BUTTON TEXTBOX Class.Variable write_trace(\"%s\") ";
+  while (text.size() < 20000) text.insert(text.end(), words.begin(), words.end());
+  inputs.push_back({"text", text});
+  Bytes far = RandomBytes(2049 + 100, 4);
+  for (size_t j = 0; j < 100; ++j) far.push_back(far[j]);  // a repeat 2,149 bytes back only
+  inputs.push_back({"repeat beyond window", far});
+  Bytes edge = RandomBytes(2048, 5);
+  for (size_t j = 0; j < 40; ++j) edge.push_back(edge[j]);  // a repeat at exactly 2,048
+  inputs.push_back({"repeat at window edge", edge});
+  Bytes mixed;
+  for (int k = 0; k < 300; ++k) {
+    Bytes part = RandomBytes(static_cast<size_t>(k % 13), static_cast<uint32_t>(k));
+    mixed.insert(mixed.end(), part.begin(), part.end());
+    mixed.insert(mixed.end(), static_cast<size_t>(k % 70), static_cast<uint8_t>(k));
+  }
+  inputs.push_back({"runs between literals", mixed});
+  return inputs;
+}
+
+TEST(Packer, SmallStreamsBitForBit) {
+  struct Case {
+    const char* name;
+    Bytes source;
+    Bytes packed;
+  } cases[] = {
+      {"empty", {}, {}},
+      {"one byte", {0x41}, {0x84, 0x10, 0x00}},
+      {"nine equal", Bytes(9, 0x41), {0x84, 0x10, 0x07, 0x00, 0x00}},
+      {"nine different",
+       {1, 2, 3, 4, 5, 6, 7, 8, 9},
+       // 1 111, eight bytes, 1 000, 0x09, end mark, padding
+       {0xF0, 0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0x70, 0x88, 0x09, 0x00, 0x00}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Pack(c.source), c.packed) << c.name;
+    EXPECT_EQ(Unpack(c.packed), c.source) << c.name;
+  }
+}
+
+TEST(Packer, MakesTheSameChoicesAsAPlainWindowScan) {
+  ReferenceEncoder reference;
+  for (const auto& [name, source] : Inputs())
+    for (uint32_t flags : {7u, 3u, 1u, 2u, 0u, 5u, 6u})
+      EXPECT_EQ(Pack(source, flags), reference.Encode(source, flags)) << name << " flags " << flags;
+}
+
+TEST(Packer, RoundTripsAndStaysWithinItsWorstCase) {
+  auto inputs = Inputs();
+  inputs.push_back({"random 65536", RandomBytes(65536, 9)});
+  inputs.push_back({"zeros 65536", Bytes(65536, 0)});
+  for (const auto& [name, source] : inputs)
+    for (uint32_t flags : {7u, 3u, 0u}) {
+      const Bytes packed = Pack(source, flags);
+      EXPECT_LE(packed.size(), PackCapacity(source.size())) << name;
+      bool fault = true;
+      EXPECT_EQ(Unpack(packed, &fault), source) << name << " flags " << flags;
+      EXPECT_FALSE(fault) << name;
+    }
+}
+
+TEST(Packer, CopiesStayInTheWindowAndNeverCoverTheLastByte) {
+  for (const auto& [name, source] : Inputs()) {
+    const Bytes packed = Pack(source);
+    for (const Copy& copy : CopiesOf(packed)) {
+      EXPECT_LE(copy.Distance, 2048u) << name;
+      // A back-reference (distance 2 or more; a distance of 1 is a run) never reaches the last byte.
+      if (copy.Distance > 1) {
+        EXPECT_LT(copy.At + copy.Length, source.size()) << name << " copy at " << copy.At;
+      }
+    }
+  }
+  // The only earlier occurrence lies 2,149 bytes back: the tail goes out as literals.
+  const auto inputs = Inputs();
+  const Bytes& far = inputs[8].second;
+  ASSERT_EQ(inputs[8].first, "repeat beyond window");
+  for (const Copy& copy : CopiesOf(Pack(far))) EXPECT_LT(copy.At, 2149u);
+  const Bytes& edge = inputs[9].second;
+  bool usedEdge = false;
+  for (const Copy& copy : CopiesOf(Pack(edge))) usedEdge |= copy.At == 2048 && copy.Distance == 2048;
+  EXPECT_TRUE(usedEdge);
+}
+
+TEST(Unpacker, RefusesStreamsThatLeaveTheTarget) {
+  // A copy from 16 bytes back at the very start: w=000, d=15 (1111), l=00, L=010.
+  const Bytes before = {0b00011110, 0b00010000};
+  bool fault = false;
+  EXPECT_TRUE(Unpack(before, &fault).empty());
+  EXPECT_TRUE(fault);
+
+  // A run with no byte before it.
+  const Bytes runAtStart = {0b00000000, 0b01110000};
+  EXPECT_TRUE(Unpack(runAtStart, &fault).empty());
+  EXPECT_TRUE(fault);
+
+  // One literal and then runs of 64 for far more than 65,536 bytes: decoding stops at the end of
+  // the target (an exact-size buffer, so a write past it trips ASan).
+  std::vector<uint8_t> bits;
+  auto put = [&bits](uint32_t v, int n) {
+    for (int b = n - 1; b >= 0; --b) bits.push_back((v >> b) & 1);
+  };
+  put(1, 1), put(0, 3), put(0x55, 8);
+  for (int k = 0; k < 1100; ++k) put(0, 7), put(3, 2), put(63, 6), put(0, 1);
+  Bytes stream((bits.size() + 7) / 8);
+  for (size_t b = 0; b < bits.size(); ++b) stream[b / 8] = static_cast<uint8_t>(stream[b / 8] | (bits[b] << (7 - b % 8)));
+  const Bytes out = Unpack(stream, &fault);
+  EXPECT_TRUE(fault);
+  EXPECT_LE(out.size(), zetra::ObjectBufferSize);
+  EXPECT_EQ(out.size(), 1u + 64u * 1023u);  // whole groups that fit
+  EXPECT_EQ(Unpack(stream, &fault, 100000).size(), 1u + 64u * 1100u);
+  EXPECT_FALSE(fault);
+}
+
+TEST(Unpacker, AStreamWithoutEndMarkStopsAtItsEnd) {
+  Bytes packed = Pack(Bytes{1, 2, 3});
+  // 1 010 + three bytes = 28 bits; cut after the literals, the rest reads as zeros.
+  packed.resize(4);
+  packed[3] &= 0xF0;
+  bool fault = true;
+  EXPECT_EQ(Unpack(packed, &fault), (Bytes{1, 2, 3}));
+  EXPECT_FALSE(fault);
+}
+
+}  // namespace

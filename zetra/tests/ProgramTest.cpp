@@ -1,0 +1,76 @@
+// The built program: exit status, output and the key poll, run as a child process.
+#include "RunFixture.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "core/Console.h"
+#include "core/Options.h"
+
+extern char** environ;
+
+namespace {
+
+class Program : public zetra_test::ScratchFolder {
+ protected:
+  // Runs Zetra with `arguments`, stdin from /dev/null, stdout into a file; returns the exit status.
+  int Start(std::vector<std::string> arguments, std::string& output) {
+    const char* bin = std::getenv("VESPERA_BIN_DIR");
+    const std::string program = std::string(bin ? bin : ZETRA_BIN_DIR) + "/Zetra";
+    arguments.insert(arguments.begin(), program);
+    std::vector<char*> argv;
+    for (auto& a : arguments) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    EXPECT_EQ(spawned, 0) << program;
+    int status = -1;
+    waitpid(child, &status, 0);
+    output = ReadText("stdout.txt");
+    std::filesystem::remove("stdout.txt");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+};
+
+TEST_F(Program, ExitStatusIsAlwaysZero) {
+  std::string output;
+  EXPECT_EQ(Start({}, output), 0);
+  EXPECT_EQ(output, zetra::UsageText());
+  EXPECT_EQ(Start({"vol"}, output), 0);
+  EXPECT_EQ(output, zetra::UsageText());
+  WriteText("vol/m/bad.bin", "\x01\x02");
+  EXPECT_EQ(Start({"vol", "kE0011"}, output), 0);
+  EXPECT_NE(output.find("  0 Errors\n"), std::string::npos);
+  EXPECT_EQ(Start({"vol", "k"}, output), 0);
+  EXPECT_NE(output.find("  1 Errors\n"), std::string::npos);
+  EXPECT_EQ(Start({"vol", "BOq"}, output), 0);  // a build without its source listing
+  EXPECT_EQ(output, "");
+}
+
+TEST(ConsoleKey, OnlyATerminalIsPolled) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  ASSERT_EQ(write(fds[1], "k", 1), 1);
+  const int saved = dup(STDIN_FILENO);
+  dup2(fds[0], STDIN_FILENO);
+  const bool pressed = zetra::ConsoleKeyPressed();
+  dup2(saved, STDIN_FILENO);
+  close(saved);
+  char left = 0;
+  EXPECT_EQ(read(fds[0], &left, 1), 1);  // the waiting byte was not taken
+  close(fds[0]);
+  close(fds[1]);
+  EXPECT_FALSE(pressed);
+  EXPECT_EQ(left, 'k');
+}
+
+}  // namespace

@@ -1,0 +1,67 @@
+#include "RunFixture.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
+
+#include "core/Packer.h"
+
+namespace fs = std::filesystem;
+
+namespace zetra_test {
+
+void ScratchFolder::SetUp() {
+  previous_ = fs::current_path();
+  std::string pattern = (fs::temp_directory_path() / "zetra-test-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  folder_ = pattern;
+  fs::current_path(folder_);
+  setenv("SOURCE_DATE_EPOCH", "1700000000", 1);
+}
+
+void ScratchFolder::TearDown() {
+  fs::current_path(previous_);
+  std::error_code error;
+  fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::add, error);
+  fs::remove_all(folder_, error);
+}
+
+void ScratchFolder::WriteFile(const std::string& relative, const std::vector<uint8_t>& bytes) {
+  const fs::path path(relative);
+  if (path.has_parent_path()) fs::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+void ScratchFolder::WriteText(const std::string& relative, const std::string& text) {
+  WriteFile(relative, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+std::vector<uint8_t> ScratchFolder::ReadFile(const std::string& relative) {
+  std::ifstream in(relative, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string ScratchFolder::ReadText(const std::string& relative) {
+  const std::vector<uint8_t> bytes = ReadFile(relative);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+bool ScratchFolder::Exists(const std::string& relative) { return fs::exists(relative); }
+
+std::vector<std::string> ScratchFolder::Entries(const std::string& relative) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(relative)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::vector<uint8_t> ScratchFolder::Packed(const std::vector<uint8_t>& bytes) {
+  std::vector<uint8_t> packed(zetra::PackCapacity(bytes.size()));
+  packed.resize(zetra::PackStream(bytes.data(), packed.data(), bytes.size(), zetra::PackAll));
+  return packed;
+}
+
+}  // namespace zetra_test

@@ -1,0 +1,38 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace zetra_test {
+
+// A fresh scratch folder made the current folder for one test; the date of listings is fixed.
+class ScratchFolder : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Writes `bytes` to `relative` (folders created).
+  static void WriteFile(const std::string& relative, const std::vector<uint8_t>& bytes);
+  static void WriteText(const std::string& relative, const std::string& text);
+  static std::vector<uint8_t> ReadFile(const std::string& relative);
+  static std::string ReadText(const std::string& relative);
+  static bool Exists(const std::string& relative);
+  // Names of the regular files and folders directly in `relative`, sorted.
+  static std::vector<std::string> Entries(const std::string& relative);
+
+  // The packed form of `bytes`.
+  static std::vector<uint8_t> Packed(const std::vector<uint8_t>& bytes);
+
+  // SOURCE_DATE_EPOCH=1700000000.
+  static constexpr const char* FixedDate = "Tue Nov 14 22:13:20 2023\n";
+  static constexpr const char* Banner = "Zetra 3.0 Tue Nov 14 22:13:20 2023\n\n";
+  static constexpr const char* Trailer = "// Zetra 3.0 Tue Nov 14 22:13:20 2023\n";
+
+  std::filesystem::path previous_;
+  std::filesystem::path folder_;
+};
+
+}  // namespace zetra_test

@@ -1,0 +1,208 @@
+#include "RunFixture.h"
+
+#include <sstream>
+
+#include "core/Banner.h"
+#include "core/ObjectFile.h"
+#include "core/ObjectWriter.h"
+#include "core/TextFormat.h"
+#include "core/ZetraRun.h"
+#include "tables/BytecodeTables.h"
+
+namespace {
+
+// A codec standing in for a family: it lists each object as one block line and, compiling, logs
+// the listing's first word. Every call goes into a shared journal.
+class FakeCodec : public zetra::FamilyCodec {
+ public:
+  FakeCodec(char letter, const char* pattern, const char* analysis, const char* extension, std::string& journal)
+      : letter_(letter), pattern_(pattern), analysis_(analysis), extension_(extension), journal_(journal) {}
+
+  char Letter() const override { return letter_; }
+  const char* Pattern() const override { return pattern_; }
+  const char* AnalysisName() const override { return analysis_; }
+  const char* ListingExtension() const override { return extension_; }
+
+  void DecompileObject(zetra::RunContext& run, zetra::ListingFile& listing, const zetra::ObjectEntry& object) override {
+    std::span<const uint8_t> bytes;
+    if (!zetra::ReadObject(run, object.Path, listing.Name(), bytes)) return;
+    listing.Write(zetra::Format("Obj %s %s %zu line %d module %s\n", object.Module.c_str(), object.FileName.c_str(),
+                                bytes.size(), run.BlockLine, run.CurrentModule.c_str()));
+    ++run.ListingLine;
+    run.Progress(zetra::Format("\t\t%c %s\n", letter_, object.FileName.c_str()));
+  }
+
+  void CompileListing(zetra::RunContext&, std::FILE* listing) override {
+    char word[64] = {};
+    if (std::fscanf(listing, "%63s", word) != 1) word[0] = 0;
+    journal_ += zetra::Format("compile %c %s\n", letter_, word);
+  }
+
+  bool HasSourceCompiler() const override { return letter_ == 'c'; }
+  void CompileSource(zetra::RunContext&, std::FILE*, zetra::ListingFile& assembly) override {
+    assembly.Write("compiled\n");
+    journal_ += "compile source\n";
+  }
+
+ private:
+  char letter_;
+  const char* pattern_;
+  const char* analysis_;
+  const char* extension_;
+  std::string& journal_;
+};
+
+class Run : public zetra_test::ScratchFolder {
+ protected:
+  void InstallAll() {
+    codecs.Install(std::make_unique<FakeCodec>('d', "*.*", "Dat", ".dat", journal));
+    codecs.Install(std::make_unique<FakeCodec>('v', "*.cl?", "Class", ".var", journal));
+    codecs.Install(std::make_unique<FakeCodec>('p', "*.pa?", "Pan", ".pas", journal));
+    codecs.Install(std::make_unique<FakeCodec>('a', "*.ap?", "App", ".aps", journal));
+    codecs.Install(std::make_unique<FakeCodec>('c', "*.cp?", "Script", ".cod", journal));
+  }
+  std::string Zetra(std::vector<std::string> words) {
+    std::ostringstream out;
+    EXPECT_EQ(zetra::RunZetra(words, out, codecs), 0);
+    return out.str();
+  }
+  zetra::CodecSet codecs;
+  std::string journal;
+};
+
+const std::vector<uint8_t> Panel = {'p', 'a', 'n', 'e', 'l'};
+
+TEST_F(Run, UsageWhenTheOptionWordIsMissing) {
+  WriteText("vol/m/a.pan", "x");
+  EXPECT_EQ(Zetra({"Zetra"}), zetra::UsageText());
+  EXPECT_EQ(Zetra({"Zetra", "vol"}), zetra::UsageText());
+  EXPECT_EQ(Entries("."), std::vector<std::string>{"vol"});  // nothing written
+}
+
+TEST_F(Run, UsageTextWordForWord) {
+  const std::string usage = zetra::UsageText();
+  EXPECT_EQ(usage.rfind("Zetra path options\n\n Todas las opciones son acumulables\n\n-s  lee carpetas", 0), 0u);
+  EXPECT_EQ(std::count(usage.begin(), usage.end(), '\n'), 41);
+  EXPECT_NE(usage.find("\n-b  lee file.ccc y crea .cod \n\n-a  "), std::string::npos);
+  EXPECT_NE(usage.find("\n-#  mantiene constantes num\xC3\xA9ricas\n"), std::string::npos);
+  EXPECT_NE(usage.find("\n-U  lee    ficheros descomprimidos\n\n-x  "), std::string::npos);
+  EXPECT_NE(usage.find("\n-j  crea file.fun con todas las llamdas a funciones\n"), std::string::npos);
+  EXPECT_TRUE(usage.ends_with("\n-w  elimina write_traces en cpis\n"
+                              "-WXXXX omite mensaje warning  XXXX\n-EXXXX omite mensaje de error XXXX\n"));
+}
+
+TEST_F(Run, WithoutCodecsEveryFamilyIsPassedOverInSilence) {
+  WriteFile("vol/m/a.pan", Packed(Panel));
+  EXPECT_EQ(Zetra({"Zetra", "vol", "s"}), std::string(Banner) + "  0 Warnings\n  0 Errors\n");
+  EXPECT_EQ(Entries("."), std::vector<std::string>{"vol"});
+}
+
+TEST_F(Run, DecompilePassLinesAndListing) {
+  InstallAll();
+  WriteFile("vol1/menu/main.pan", Packed(Panel));
+  WriteFile("vol1/menu/averylongname.pan", Packed(Panel));
+  WriteFile("vol1/menu/averylongsatname.sat", Packed(Panel));
+  WriteFile("vol1/.svn/x.pan", Packed(Panel));
+  const std::string output = Zetra({"Zetra", "vol1/", "P"});
+  EXPECT_EQ(output, std::string(Banner) +
+                        "          Pan Analysis\n"
+                        "Volume vol1\n"
+                        "\tModule menu\n"
+                        "ERROR length filename <averylongname.pan>\n"
+                        "\t\tp averylongname.pan\n"
+                        "\t\tp main.pan\n"
+                        "\tEndMod menu\n"
+                        "EndVol vol1\n" +
+                        Banner + "  0 Warnings\n  1 Errors\n");
+  EXPECT_EQ(ReadText("vol1.pas"),
+            std::string("Obj menu averylongname.pan 5 line 1 module menu\nObj menu main.pan 5 line 2 module menu\n") +
+                Trailer);
+  EXPECT_EQ(Entries("."), (std::vector<std::string>{"vol1", "vol1.pas"}));  // the P word touches panels only
+
+  const std::string quiet = Zetra({"Zetra", "vol1", "dq", "other"});
+  EXPECT_EQ(quiet, "          Dat Analysis\nERROR length filename <averylongname.pan>\n" + std::string(Banner) +
+                       "  0 Warnings\n  1 Errors\n");
+  EXPECT_NE(ReadText("other.dat").find("averylongsatname.sat"), std::string::npos);
+}
+
+TEST_F(Run, RunOrderAndFamilyRule) {
+  InstallAll();
+  WriteFile("vol/m/a.pan", Packed(Panel));
+  WriteText("vol.pas", "PANLISTING\n");
+  WriteText("vol.var", "VARLISTING\n");
+  const std::string output = Zetra({"Zetra", "vol", "psq"});
+  EXPECT_EQ(journal, "compile p PANLISTING\n");
+  // Decompiled in order: data, classes, applications, scripts; the panel listing stays as it was.
+  EXPECT_EQ(output, "          Dat Analysis\n        Class Analysis\n          App Analysis\n       Script Analysis\n" +
+                        std::string(Banner) + "  0 Warnings\n  0 Errors\n");
+  EXPECT_EQ(ReadText("vol.pas"), "PANLISTING\n");
+  EXPECT_EQ(ReadText("vol.var"), Trailer);  // decompiled again: no classes in the volume
+  EXPECT_TRUE(Exists("vol.dat") && Exists("vol.aps") && Exists("vol.cod"));
+
+  journal.clear();
+  std::filesystem::remove("vol.aps");
+  std::filesystem::remove("vol.cod");
+  // Every family compiled, in run order; the missing listings are skipped without a word.
+  EXPECT_EQ(Zetra({"Zetra", "vol", "bavcdpqx"}), std::string(Banner) + "  0 Warnings\n  0 Errors\n");
+  EXPECT_EQ(journal, "compile d Obj\ncompile v //\ncompile p PANLISTING\n");
+}
+
+TEST_F(Run, BuildMode) {
+  InstallAll();
+  // Without the source listing a build ends without a word.
+  WriteText("vol.var", "V\n");
+  EXPECT_EQ(Zetra({"Zetra", "vol", "BOq"}), "");
+  EXPECT_EQ(journal, "");
+  EXPECT_FALSE(Exists("vol.cod"));
+
+  WriteText("vol.ccc", "source\n");
+  WriteText("vol.dat", "D\n");
+  WriteText("vol.pas", "P\n");
+  WriteText("vol.aps", "A\n");
+  EXPECT_EQ(Zetra({"Zetra", "vol", "BOqW"}), std::string(Banner) + "  0 Warnings\n  0 Errors\n");
+  EXPECT_EQ(journal, "compile d D\ncompile v V\ncompile a A\ncompile p P\ncompile source\n");
+  EXPECT_EQ(ReadText("vol.cod"), "compiled\n");
+}
+
+TEST_F(Run, AnObjectThatCannotBeOpenedStopsTheRunWithItsName) {
+  // A codec reading a file that vanished: the run ends there, with no summary and no listing.
+  class Vanishing : public FakeCodec {
+   public:
+    using FakeCodec::FakeCodec;
+    void DecompileObject(zetra::RunContext& run, zetra::ListingFile& listing, const zetra::ObjectEntry& object) override {
+      std::filesystem::remove(object.Path);
+      FakeCodec::DecompileObject(run, listing, object);
+    }
+  };
+  codecs.Install(std::make_unique<Vanishing>('v', "*.cl?", "Class", ".var", journal));
+  WriteFile("vol/m/a.cla", Packed(Panel));
+  WriteText("vol.var", "earlier listing\n");
+  const std::string output = Zetra({"Zetra", "vol", "vq"});
+  EXPECT_EQ(output, "        Class Analysis\nERROR cannot open file <vol/m/a.cla>\n");
+  EXPECT_EQ(ReadText("vol.var"), "earlier listing\n");
+  EXPECT_EQ(Entries("."), (std::vector<std::string>{"vol", "vol.var"}));
+}
+
+TEST_F(Run, StrongRowsAndCallLog) {
+  zetra::SysCallTable.Reset();
+  Zetra({"Zetra", "vol", "q"});
+  EXPECT_FALSE(zetra::SysCallTable.StrongPatched());
+  EXPECT_FALSE(Exists("Function.fun"));
+  WriteText("Function.fun", "earlier\n");
+  Zetra({"Zetra", "vol", "nj"});
+  EXPECT_TRUE(zetra::SysCallTable.StrongPatched());
+  EXPECT_EQ(ReadText("Function.fun"), std::string("earlier\n") + Trailer);  // opened for appending
+  zetra::SysCallTable.Reset();
+}
+
+TEST_F(Run, DateLineHonoursSourceDateEpoch) {
+  EXPECT_EQ(zetra::DateText(), FixedDate);
+  setenv("SOURCE_DATE_EPOCH", "0", 1);
+  EXPECT_EQ(zetra::DateText(), "Thu Jan  1 00:00:00 1970\n");
+  setenv("SOURCE_DATE_EPOCH", "not a number", 1);
+  EXPECT_EQ(zetra::DateText().size(), 25u);  // the clock, in the same form
+  EXPECT_EQ(zetra::BannerLine("Thu Jan  1 00:00:00 1970\n"), "Zetra 3.0 Thu Jan  1 00:00:00 1970\n\n");
+  EXPECT_EQ(zetra::TrailerLine("Thu Jan  1 00:00:00 1970\n"), "// Zetra 3.0 Thu Jan  1 00:00:00 1970\n");
+}
+
+}  // namespace

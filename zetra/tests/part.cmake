@@ -1,0 +1,39 @@
+# Zetra tests.
+vespera_add_test(NAME zetra_format_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/PackerTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Crc32Test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DiagnosticsTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/OptionsTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/WildcardTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ObjectCursorTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ListingReaderTest.cpp
+  LIBS zetra_core)
+
+vespera_add_test(NAME zetra_run_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/RunFixture.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/VolumeWalkTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ObjectWriterTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/InventoryTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/RunTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ProgramTest.cpp
+  LIBS zetra_core)
+if(TARGET zetra_run_tests)
+  add_dependencies(zetra_run_tests Zetra)
+  # Where the built program is when VESPERA_BIN_DIR is not in the environment.
+  target_compile_definitions(zetra_run_tests PRIVATE ZETRA_BIN_DIR="$<TARGET_FILE_DIR:Zetra>")
+endif()
+
+vespera_add_test(NAME zetra_exports_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/ExportsTest.cpp
+  LIBS ${CMAKE_DL_LIBS})
+if(TARGET zetra_exports_tests)
+  add_dependencies(zetra_exports_tests zetra)
+  target_compile_definitions(zetra_exports_tests PRIVATE ZETRA_BIN_DIR="$<TARGET_FILE_DIR:zetra>")
+  # libzetra.so exports exactly pack and upack.
+  find_program(ZETRA_NM nm)
+  add_test(NAME zetra_exports_only_pack_upack
+    COMMAND ${CMAKE_COMMAND} -DNM=${ZETRA_NM} -DLIBRARY=$<TARGET_FILE:zetra>
+            -P ${CMAKE_CURRENT_LIST_DIR}/CheckExports.cmake)
+endif()
