@@ -1,0 +1,15 @@
+// A text file as lines.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vespera {
+
+// Splits `text` at line feeds; each line loses one trailing carriage return.
+// A last line without a line feed counts; the text after a final line feed
+// does not.
+std::vector<std::string> SplitLines(std::string_view text);
+
+}  // namespace vespera

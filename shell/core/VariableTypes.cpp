@@ -1,0 +1,35 @@
+#include "VariableTypes.h"
+
+#include <cstdio>
+
+#include "IniFile.h"
+#include "TextCodec.h"
+
+namespace vespera {
+
+std::array<TVariableTypes, kVariableTypeCount> VariableTypeTable;
+std::array<std::string, kHdlParamTypeCount> HdlParamTypeNames;
+
+namespace {
+std::string TwoHexDigits(int i) {
+  char buf[4];
+  std::snprintf(buf, sizeof buf, "%02X", i & 0xFF);
+  return buf;
+}
+}  // namespace
+
+void LoadVariableTypes(const std::filesystem::path& file) {
+  const TIniFile ini(file);
+  for (int i = 0; i < kVariableTypeCount; ++i) {
+    const std::string section = TwoHexDigits(i);
+    TVariableTypes& t = VariableTypeTable[static_cast<std::size_t>(i)];
+    t.type = ini.ReadString(section, "type", "???");
+    t.parcount = static_cast<std::uint8_t>(ini.ReadInteger(section, "parcount", 1) & 0xFF);
+    t.parlen = static_cast<std::uint8_t>(ini.ReadInteger(section, "parlen", 1) & 0xFF);
+  }
+  for (int i = 0; i < kHdlParamTypeCount; ++i)
+    HdlParamTypeNames[static_cast<std::size_t>(i)] =
+        Utf8Prefix(ini.ReadString("HDL", TwoHexDigits(i), ""), kHdlParamNameMax);
+}
+
+}  // namespace vespera

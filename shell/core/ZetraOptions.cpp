@@ -1,0 +1,19 @@
+#include "ZetraOptions.h"
+
+#include "SafeFile.h"
+#include "TextCodec.h"
+#include "TextLines.h"
+
+namespace vespera {
+
+std::vector<std::string> ZetraOptionList;
+
+bool LoadZetraOptionList(const std::filesystem::path& file, std::string* error) {
+  ZetraOptionList.clear();
+  std::string bytes;
+  if (!ReadWholeFile(file, bytes, error)) return false;
+  ZetraOptionList = SplitLines(DecodeTextFile(bytes));
+  return true;
+}
+
+}  // namespace vespera
