@@ -1,0 +1,84 @@
+#include "QtPrompter.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+
+#include "model/DialogFilter.h"
+
+namespace vespera::ui {
+
+namespace {
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+}  // namespace
+
+Answer QtPrompter::Ask(BoxKind kind, Buttons buttons, int, const std::string& text) {
+  QMessageBox box(parent_);
+  box.setWindowTitle(QApplication::applicationDisplayName());
+  box.setText(Q(text));
+  switch (kind) {
+    case BoxKind::Error: box.setIcon(QMessageBox::Critical); break;
+    case BoxKind::Warning: box.setIcon(QMessageBox::Warning); break;
+    case BoxKind::Information: box.setIcon(QMessageBox::Information); break;
+    case BoxKind::Confirmation: box.setIcon(QMessageBox::Question); break;
+  }
+  switch (buttons) {
+    case Buttons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
+    case Buttons::OkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
+    case Buttons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+    case Buttons::YesNoCancel:
+      box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+      box.setEscapeButton(QMessageBox::Cancel);
+      break;
+  }
+  switch (box.exec()) {
+    case QMessageBox::Ok: return Answer::Ok;
+    case QMessageBox::Yes: return Answer::Yes;
+    case QMessageBox::No: return Answer::No;
+    default: return buttons == Buttons::YesNo ? Answer::No : Answer::Cancel;
+  }
+}
+
+FileChoice QtPrompter::ChooseFile(const FileRequest& request) {
+  QFileDialog dialog(parent_, Q(request.title), Q(request.initialDir));
+  QStringList filters;
+  for (const std::string& f : NameFilters(request.filter)) filters << Q(f);
+  if (!filters.isEmpty()) {
+    dialog.setNameFilters(filters);
+    const int row = request.filterIndex >= 1 && request.filterIndex <= filters.size() ? request.filterIndex : 1;
+    dialog.selectNameFilter(filters[row - 1]);
+  }
+  if (!request.defaultExt.empty()) dialog.setDefaultSuffix(Q(request.defaultExt));
+  if (!request.fileName.empty()) dialog.selectFile(Q(request.fileName));
+  switch (request.mode) {
+    case FileRequest::Mode::Open: dialog.setFileMode(QFileDialog::ExistingFile); break;
+    case FileRequest::Mode::OpenMany: dialog.setFileMode(QFileDialog::ExistingFiles); break;
+    case FileRequest::Mode::Save:
+      dialog.setFileMode(QFileDialog::AnyFile);
+      dialog.setAcceptMode(QFileDialog::AcceptSave);
+      break;
+    case FileRequest::Mode::Folder:
+      dialog.setFileMode(QFileDialog::Directory);
+      dialog.setOption(QFileDialog::ShowDirsOnly);
+      break;
+  }
+  FileChoice choice;
+  if (dialog.exec() != QDialog::Accepted) return choice;
+  choice.accepted = true;
+  for (const QString& f : dialog.selectedFiles()) choice.paths.push_back(f.toStdString());
+  const int row = static_cast<int>(filters.indexOf(dialog.selectedNameFilter()));
+  choice.filterIndex = row >= 0 ? row + 1 : request.filterIndex;
+  return choice;
+}
+
+std::optional<std::string> QtPrompter::InputText(const std::string& caption, const std::string& prompt,
+                                                 const std::string& initial) {
+  bool ok = false;
+  const QString text =
+      QInputDialog::getText(parent_, Q(caption), Q(prompt), QLineEdit::Normal, Q(initial), &ok);
+  if (!ok) return std::nullopt;
+  return text.toStdString();
+}
+
+}  // namespace vespera::ui

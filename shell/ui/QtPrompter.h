@@ -1,0 +1,26 @@
+// The prompter of the running program: questions and messages as Qt
+// message boxes, file and folder requests as Qt file dialogs.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include "Prompter.h"
+
+namespace vespera::ui {
+
+class QtPrompter : public Prompter {
+ public:
+  explicit QtPrompter(QWidget* parent = nullptr) : parent_(parent) {}
+  void SetParent(QWidget* parent) { parent_ = parent; }
+
+  Answer Ask(BoxKind kind, Buttons buttons, int messageId, const std::string& text) override;
+  FileChoice ChooseFile(const FileRequest& request) override;
+  std::optional<std::string> InputText(const std::string& caption, const std::string& prompt,
+                                       const std::string& initial) override;
+
+ private:
+  QPointer<QWidget> parent_;
+};
+
+}  // namespace vespera::ui

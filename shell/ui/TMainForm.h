@@ -1,0 +1,128 @@
+// The main window: a multiple-document frame with the workspace tree on the
+// left, the main menu, two tool bars and a three-panel status bar. Menu
+// items and tool buttons are QActions whose object names are the command
+// names, so the rules, the language texts and the tests reach them by name.
+#pragma once
+
+#include <QHash>
+#include <QMainWindow>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "model/CommandRules.h"
+
+class QActionGroup;
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QSplitter;
+class QToolBar;
+
+namespace vespera::ui {
+
+class THETreeView;
+
+class TMainForm : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  explicit TMainForm(QWidget* parent = nullptr);
+  ~TMainForm() override;
+
+  // Start-up work of the window: folders, configuration, language, session
+  // folder, compiler commands. Run once, right after construction.
+  void FormCreate();
+
+  THETreeView* HETreeView1() const { return tree_; }
+  QMdiArea* MdiArea() const { return mdi_; }
+  QMenu* PopupMenu1() const { return popup_; }
+  // A command (menu item or tool button) by object name; nullptr if unknown.
+  QAction* Action(const QString& name) const;
+  QMenu* Menu(const QString& name) const;
+  QToolBar* ToolBar(const QString& name) const;
+
+  // Status bar panels 0..2.
+  QString StatusText(int panel) const;
+  void SetStatusText(int panel, const QString& text);
+
+  // The unsaved-changes flag: the enabled state of Salva1 and ToolButton2.
+  bool IsModified() const;
+  void SetModified(bool modified);
+
+  // Main-window texts by "Name.caption" / "Name.hint"; names that are not
+  // commands or menus of this window are skipped.
+  void ApplyTexts(const std::map<std::string, std::string>& texts);
+
+  // Settings held by menu items.
+  int CheckedLanguageSlot() const;  // 1..10, 3 when none is checked
+  void CheckLanguageSlot(int slot);
+  int CheckedCompilerKind() const;  // 1, 3 or 4; 1 when none is checked
+  void CheckCompilerKind(int kind);
+
+  // Facts about the open image the command rules read; nullopt while none
+  // is open.
+  void SetImageFacts(std::optional<ImageFacts> facts, bool loaded);
+  int LastFirmwareTypeOpened = 1;
+  std::string HPanelFolder;
+
+  // Applies a list of command changes by object name.
+  void ApplyChanges(const CommandChanges& changes);
+
+  // Recomputes the command states and the status text for the selected node.
+  void UpdateActions();
+  void ShowNodeStatus();
+  void UsaZetra1Click();
+  void N11Click();
+  void Ventana1Click();
+  void HPanel1Click();
+  // Returns whether the window may close (asks about unsaved changes).
+  bool FormCloseQuery();
+  void FormClose();
+
+  // Hooks of commands that later parts of the program provide.
+  std::function<void()> SaveAsCommand;                  // FileSaveAsItem
+  std::function<void(TTreeNode*)> OpenNodeEditor;       // AbreHijo
+  std::function<bool(TTreeNode*)> EnablePopUpMenu;      // tree popup rules
+  std::function<std::map<std::string, std::string>(int slot)> LoadLanguage;
+  std::function<void(int slot)> LanguageChanged;        // re-apply texts of open editors
+  // Starts a tool without a shell; returns whether it started.
+  std::function<bool(const ToolLaunch&)> StartTool;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void BuildMenus();
+  void BuildToolBars();
+  void BuildStatusBar();
+  void BuildPopup();
+  void ConnectCommands();
+  void ApplyDesignState();
+  QAction* AddItem(QMenu* menu, const char* name, const QString& caption);
+  QMenu* AddMenu(QMenu* parentMenu, const char* name, const QString& caption);
+  QAction* AddTool(QToolBar* bar, const char* name, const QString& hint);
+  void OnCommand(const char* menuName, std::function<void()> handler);
+  void ArrangeEditors(Qt::Orientation orientation);
+  void OnTreeDoubleClick();
+  void OnTreeRightRelease(TTreeNode* node, const QPoint& globalPos);
+  ActionContext Context() const;
+
+  THETreeView* tree_ = nullptr;
+  QMdiArea* mdi_ = nullptr;
+  QMenu* popup_ = nullptr;
+  QLabel* panels_[3] = {nullptr, nullptr, nullptr};
+  QHash<QString, QAction*> actions_;
+  QHash<QString, QMenu*> menus_;
+  QActionGroup* languageGroup_ = nullptr;
+  QActionGroup* compilerGroup_ = nullptr;
+  QActionGroup* importCompileGroup_ = nullptr;
+  std::optional<ImageFacts> image_;
+  bool imageLoaded_ = false;
+  bool closing_ = false;
+};
+
+}  // namespace vespera::ui

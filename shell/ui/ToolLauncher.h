@@ -1,0 +1,12 @@
+// Starts an outside tool as a detached process: program path and argument
+// list (no shell in between), its own working folder, standard input closed.
+#pragma once
+
+#include "model/CommandRules.h"
+
+namespace vespera::ui {
+
+// Returns whether the process started.
+bool StartDetachedTool(const ToolLaunch& launch);
+
+}  // namespace vespera::ui

@@ -1,0 +1,287 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolBar>
+
+#include "LangMessages.h"
+#include "Prompter.h"
+#include "THETreeView.h"
+#include "TMainForm.h"
+#include "TreeFixture.h"
+
+namespace vespera::ui {
+namespace {
+
+using namespace vespera::ui::testing;
+
+class MainForm : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetMessagesToDefaults();
+    form = std::make_unique<TMainForm>();
+  }
+  QAction* A(const char* name) {
+    QAction* a = form->Action(name);
+    EXPECT_NE(a, nullptr) << name;
+    return a;
+  }
+  // fw.bin / MOD1 / a.cpi, shown in the window's tree.
+  void LoadSmallImage() {
+    TTreeModel& tree = form->HETreeView1()->Items();
+    root = Dir(tree, nullptr, "fw.bin");
+    mod = Dir(tree, root, "MOD1");
+    file = FileOfSize(tree, mod, "a.cpi", 10);
+    ImageFacts facts;
+    facts.fileName = "fw.bin";
+    facts.dirEntryCount = 4;
+    facts.hasFonts = true;
+    form->SetImageFacts(facts, true);
+    form->HETreeView1()->expandAll();
+  }
+  void ClickNode(TTreeNode* node) {
+    THETreeView* view = form->HETreeView1();
+    const QRect r = view->visualRect(view->ItemModel().IndexOf(node));
+    ASSERT_TRUE(r.isValid());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, r.center());
+  }
+
+  std::unique_ptr<TMainForm> form;
+  TTreeNode *root = nullptr, *mod = nullptr, *file = nullptr;
+};
+
+TEST_F(MainForm, CommandsMenusAndBarsCarryTheirNames) {
+  for (const char* name :
+       {"FileOpenItem", "Salva1", "FileSaveAsItem", "FileExitItem", "Buscar1", "Borrarnodo1",
+        "Insertarsincompresin1", "Importasegmento1", "Importasezione1", "Importaecompila1", "Estraiedecompila1",
+        "Editordetiposdeletra1", "ModificaFATaddresses1", "Compararfirmwares1", "Ricompilatutto1", "NuovoPan1",
+        "NuovaprocHDL1", "Ordinalevariabilipernome1", "N11", "N101", "UsaZetra1", "Compilazionenormale1",
+        "HPanel1", "DuzIdeded1", "Settings1", "Cascada1", "Cerrartodas1", "HelpAboutItem", "Apri1", "Rinomina1",
+        "ToolButton1", "ToolButton2", "ToolButton31", "ToolButton40", "ToolButton46", "ToolButton49"})
+    EXPECT_NE(form->Action(name), nullptr) << name;
+  for (const char* name : {"File1", "Edicin1", "Importa1", "Esporta1", "Font2", "Compilatore1", "Inserisci1",
+                           "Opzioni1", "Configuracin1", "iposdeletra1", "Idioma1", "Tools1", "Ventana1", "Help1"})
+    EXPECT_NE(form->Menu(name), nullptr) << name;
+  EXPECT_NE(form->findChild<QToolBar*>("ToolBar1"), nullptr);
+  EXPECT_NE(form->findChild<QToolBar*>("ToolBar2"), nullptr);
+  EXPECT_NE(form->findChild<QStatusBar*>("StatusBar"), nullptr);
+  EXPECT_NE(form->findChild<THETreeView*>("HETreeView1"), nullptr);
+  EXPECT_EQ(form->PopupMenu1()->objectName(), "PopupMenu1");
+  // Every tool button has its own icon.
+  for (QToolBar* bar : form->findChildren<QToolBar*>()) {
+    for (QAction* a : bar->actions()) {
+      if (a->isSeparator()) continue;
+      EXPECT_FALSE(a->icon().isNull()) << a->objectName().toStdString();
+    }
+  }
+}
+
+TEST_F(MainForm, StartsWithImageCommandsDisabledAndCompilerCommandsHidden) {
+  EXPECT_TRUE(A("FileOpenItem")->isEnabled());
+  EXPECT_TRUE(A("ToolButton1")->isEnabled());
+  for (const char* name : {"Salva1", "ToolButton2", "FileSaveAsItem", "Borrarnodo1", "ToolButton8",
+                           "NuovaprocHDL1", "Informacin1", "Ordinaimodulipernome1"})
+    EXPECT_FALSE(A(name)->isEnabled()) << name;
+  EXPECT_FALSE(form->IsModified());
+  for (const char* name : {"ToolButton41", "ToolButton42", "ToolButton46", "ToolButton49", "Ricompilatutto1"})
+    EXPECT_FALSE(A(name)->isVisible()) << name;
+  EXPECT_TRUE(A("N21")->isChecked());
+  EXPECT_FALSE(A("N11")->isEnabled());
+  EXPECT_EQ(form->CheckedLanguageSlot(), 2);
+}
+
+TEST_F(MainForm, FormCreateShowsTheCheckedCompilersCommandsAndTheDate) {
+  form->CheckCompilerKind(kZetraCompiler);
+  form->FormCreate();
+  EXPECT_TRUE(A("ToolButton44")->isVisible());
+  EXPECT_TRUE(A("ToolButton46")->isVisible());
+  EXPECT_FALSE(A("ToolButton47")->isVisible());
+  EXPECT_FALSE(form->StatusText(2).isEmpty());
+}
+
+TEST_F(MainForm, ClickingANodeUpdatesCommandsAndStatus) {
+  form->resize(900, 600);
+  form->show();
+  LoadSmallImage();
+  ClickNode(mod);
+  EXPECT_EQ(form->HETreeView1()->Selected(), mod);
+  EXPECT_EQ(form->StatusText(0), "Node size: 10 -- Direct descendants: 1");
+  EXPECT_TRUE(A("Nuevodirectorio1")->isEnabled());
+  EXPECT_TRUE(A("ToolButton8")->isEnabled());
+  EXPECT_FALSE(A("ToolButton16")->isEnabled());
+
+  ClickNode(root);
+  EXPECT_EQ(form->StatusText(0), "Node size: 10 -- Direct descendants: 1");
+  EXPECT_FALSE(A("ToolButton8")->isEnabled());
+  EXPECT_TRUE(A("ToolButton17")->isEnabled());
+
+  // A key release recomputes too.
+  form->HETreeView1()->SetSelected(file);
+  QTest::keyRelease(form->HETreeView1(), Qt::Key_Down);
+  EXPECT_EQ(form->StatusText(0), "Node size: 10");
+  EXPECT_TRUE(A("ToolButton16")->isEnabled());
+}
+
+TEST_F(MainForm, DoubleClickOpensFilesOnly) {
+  form->resize(900, 600);
+  form->show();
+  LoadSmallImage();
+  std::vector<TTreeNode*> opened;
+  form->OpenNodeEditor = [&](TTreeNode* n) { opened.push_back(n); };
+  for (TTreeNode* n : {mod, file}) {
+    form->HETreeView1()->SetSelected(n);
+    A("Apri1")->trigger();
+  }
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0], file);
+}
+
+TEST_F(MainForm, CloseQuery) {
+  struct Case {
+    const char* label;
+    bool modified;
+    Answer answer;
+    bool saveSucceeds;
+    bool closes;
+    bool asked;
+  };
+  const Case cases[] = {
+      {"nothing to save", false, Answer::Cancel, false, true, false},
+      {"cancel", true, Answer::Cancel, false, false, true},
+      {"no", true, Answer::No, false, true, true},
+      {"yes, save cancelled", true, Answer::Yes, false, false, true},
+      {"yes, saved", true, Answer::Yes, true, true, true},
+  };
+  for (const Case& c : cases) {
+    TMainForm f;
+    ScriptedPrompter prompter;
+    ScopedPrompter installed(&prompter);
+    prompter.answers.push_back(c.answer);
+    int saves = 0;
+    f.SaveAsCommand = [&] {
+      ++saves;
+      if (c.saveSucceeds) f.SetModified(false);
+    };
+    f.SetModified(c.modified);
+    f.show();
+    const bool closed = f.close();
+    EXPECT_EQ(closed, c.closes) << c.label;
+    EXPECT_EQ(prompter.WasAsked(225), c.asked) << c.label;
+    if (c.asked) {
+      EXPECT_EQ(prompter.asked.front().buttons, Buttons::YesNoCancel) << c.label;
+    }
+    EXPECT_EQ(saves, c.answer == Answer::Yes && c.modified ? 1 : 0) << c.label;
+  }
+}
+
+TEST_F(MainForm, ClosingFreesTheTree) {
+  LoadSmallImage();
+  form->show();
+  ASSERT_TRUE(form->close());
+  EXPECT_EQ(form->HETreeView1()->Items().NodeCount(), 0);
+}
+
+TEST_F(MainForm, WindowMenuNeedsAnEditorWindow) {
+  const char* items[] = {"Cascada1", "tileorizzontale1", "tileverticale1", "Minimizartodas1", "Restaurartodas1",
+                         "Cerrartodas1"};
+  form->Ventana1Click();
+  for (const char* n : items) EXPECT_FALSE(A(n)->isEnabled()) << n;
+  form->show();
+  QMdiSubWindow* w = form->MdiArea()->addSubWindow(new QLabel("editor"));
+  w->show();
+  form->Ventana1Click();
+  for (const char* n : items) EXPECT_TRUE(A(n)->isEnabled()) << n;
+  A("Cerrartodas1")->trigger();
+  EXPECT_TRUE(form->MdiArea()->subWindowList().isEmpty());
+}
+
+TEST_F(MainForm, WindowMenuArrangesEditors) {
+  form->resize(800, 600);
+  form->show();
+  QMdiSubWindow* a = form->MdiArea()->addSubWindow(new QLabel("a"));
+  QMdiSubWindow* b = form->MdiArea()->addSubWindow(new QLabel("b"));
+  a->show();
+  b->show();
+  A("tileverticale1")->trigger();
+  EXPECT_EQ(a->geometry().top(), b->geometry().top());
+  EXPECT_LT(a->geometry().right(), b->geometry().left());
+  A("tileorizzontale1")->trigger();
+  EXPECT_EQ(a->geometry().left(), b->geometry().left());
+  EXPECT_LT(a->geometry().bottom(), b->geometry().top());
+  form->MdiArea()->setActiveSubWindow(a);
+  A("Minimizartodas1")->trigger();
+  EXPECT_TRUE(a->isMinimized());
+  EXPECT_TRUE(b->isMinimized());
+  EXPECT_EQ(form->MdiArea()->activeSubWindow(), a);
+  A("Restaurartodas1")->trigger();
+  EXPECT_FALSE(a->isMinimized());
+  EXPECT_FALSE(b->isMinimized());
+}
+
+TEST_F(MainForm, LanguageSwitchAppliesTextsAndTellsTheEditors) {
+  std::vector<int> loaded, changed;
+  form->LoadLanguage = [&](int slot) {
+    loaded.push_back(slot);
+    return std::map<std::string, std::string>{{"File1.caption", "&Archivo"},
+                                              {"FileOpenItem.caption", "&Abrir..."},
+                                              {"FileOpenItem.hint", "Abrir un firmware"},
+                                              {"NoSuchItem.caption", "ignored"},
+                                              {"ToolButton1.hint", "Abrir un firmware"}};
+  };
+  form->LanguageChanged = [&](int slot) { changed.push_back(slot); };
+  QAction* spanish = A("N11");
+  spanish->setEnabled(true);
+  spanish->trigger();
+  EXPECT_EQ(loaded, std::vector<int>{1});
+  EXPECT_EQ(changed, std::vector<int>{1});
+  EXPECT_EQ(form->Menu("File1")->title(), "&Archivo");
+  EXPECT_EQ(A("FileOpenItem")->text(), "&Abrir...");
+  EXPECT_EQ(A("FileOpenItem")->toolTip(), "Abrir un firmware");
+  EXPECT_EQ(A("FileOpenItem")->statusTip(), "Abrir un firmware");
+  EXPECT_EQ(A("ToolButton1")->toolTip(), "Abrir un firmware");
+  EXPECT_FALSE(A("N21")->isChecked());
+}
+
+TEST_F(MainForm, CompilerRadioItemsRecomputeTheCompilerCommands) {
+  LoadSmallImage();
+  A("UsaZetra1")->trigger();
+  EXPECT_EQ(form->CheckedCompilerKind(), kZetraCompiler);
+  EXPECT_TRUE(A("ToolButton41")->isVisible());
+  EXPECT_TRUE(A("ToolButton42")->isEnabled());
+  A("UsaGlimmet1")->trigger();
+  EXPECT_FALSE(A("ToolButton41")->isVisible());
+  EXPECT_FALSE(A("ToolButton42")->isEnabled());
+  A("UsaCompilatoreInterno1")->trigger();
+  EXPECT_TRUE(A("Ricompilatutto1")->isVisible());
+  EXPECT_FALSE(A("ToolButton44")->isVisible());
+
+  // After an open that failed the radio items change no command.
+  form->SetImageFacts(ImageFacts{}, false);
+  A("UsaZetra1")->trigger();
+  EXPECT_FALSE(A("ToolButton44")->isVisible());
+  EXPECT_TRUE(A("Ricompilatutto1")->isVisible());
+}
+
+TEST_F(MainForm, HPanelStartsTheToolWithoutAShell) {
+  std::vector<ToolLaunch> started;
+  form->StartTool = [&](const ToolLaunch& l) {
+    started.push_back(l);
+    return true;
+  };
+  A("HPanel1")->trigger();
+  EXPECT_TRUE(started.empty());
+  form->HPanelFolder = "/opt/hp";
+  A("HPanel1")->trigger();
+  ASSERT_EQ(started.size(), 1u);
+  EXPECT_EQ(started[0].program, "/opt/hp/exe/run.exe");
+  EXPECT_EQ(started[0].workingDir, "/opt/hp/exe");
+}
+
+}  // namespace
+}  // namespace vespera::ui
