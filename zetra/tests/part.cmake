@@ -37,3 +37,11 @@ if(TARGET zetra_exports_tests)
     COMMAND ${CMAKE_COMMAND} -DNM=${ZETRA_NM} -DLIBRARY=$<TARGET_FILE:zetra>
             -P ${CMAKE_CURRENT_LIST_DIR}/CheckExports.cmake)
 endif()
+
+# Vespera's decoder reads Zetra's streams and Zetra's decoder reads Vespera's. Only this test links
+# the firmware library; the program and libzetra.so never do.
+if(TARGET firmware AND EXISTS ${PROJECT_SOURCE_DIR}/firmware/pack/Pack.h)
+  vespera_add_test(NAME zetra_cross_decode_tests
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/CrossDecodeTest.cpp
+    LIBS zetra_core firmware)
+endif()
