@@ -11,13 +11,9 @@
 #include <string>
 #include <vector>
 
-namespace vespera {
+#include "pack/Pack.h"  // UnpackCapacity
 
-// Bytes an unpack target needs for `packedSize` stored bytes: a packed
-// stream yields at most 32 bytes per stored byte.
-constexpr std::size_t UnpackCapacity(std::int64_t packedSize) {
-  return packedSize <= 0 ? 1 : static_cast<std::size_t>(packedSize) * 32 + 1;
-}
+namespace vespera {
 
 // The record behind every tree node.
 //   Size   bytes of content (0 for a directory)

@@ -1,0 +1,123 @@
+#include "bytes/ByteHelpers.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+namespace vespera {
+namespace {
+
+std::uint8_t Cap(std::uint8_t n, std::uint8_t width) { return n < width ? n : width; }
+
+void Need(std::size_t size, std::size_t offset, std::size_t n) {
+  if (offset > size || n > size - offset) throw std::out_of_range("field lies outside the data");
+}
+
+}  // namespace
+
+std::int64_t HexToInt(std::string_view Text) {
+  std::uint64_t v = 0;
+  for (char ch : Text) {
+    int d;
+    if (ch >= '0' && ch <= '9')
+      d = ch - '0';
+    else if (ch >= 'A' && ch <= 'F')
+      d = ch - 'A' + 10;
+    else
+      return -1;
+    if (v > (0x7FFFFFFFFFFFFFFFull >> 4)) return -1;
+    v = (v << 4) | static_cast<std::uint64_t>(d);
+  }
+  return static_cast<std::int64_t>(v);
+}
+
+std::int32_t BytesToIntLE(const std::uint8_t* P, std::uint8_t N) {
+  N = Cap(N, 4);
+  std::uint32_t v = 0;
+  for (int k = N - 1; k >= 0; --k) v = (v << 8) | P[k];
+  return static_cast<std::int32_t>(v);
+}
+
+std::uint32_t BytesToIntBE(const std::uint8_t* P, std::uint8_t N) {
+  N = Cap(N, 4);
+  std::uint32_t v = 0;
+  for (int k = 0; k < N; ++k) v = (v << 8) | P[k];
+  return v;
+}
+
+std::int64_t BytesToInt64BE(const std::uint8_t* P, std::uint8_t N) {
+  N = Cap(N, 8);
+  std::uint64_t v = 0;
+  for (int k = 0; k < N; ++k) v = (v << 8) | P[k];
+  return static_cast<std::int64_t>(v);
+}
+
+void IntToBytesLE(std::uint8_t* Buf, std::uint32_t Value, std::uint8_t N) {
+  N = Cap(N, 4);
+  for (int k = 0; k < N; ++k) Buf[k] = static_cast<std::uint8_t>(Value >> (8 * k));
+}
+
+void BytesToStr(const std::uint8_t* P, std::uint8_t N, std::string& S) {
+  const void* nul = std::memchr(P, 0, N);
+  const std::size_t len = nul ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) - P) : N;
+  S.assign(reinterpret_cast<const char*>(P), len);
+}
+
+std::string BytesToStr(const std::uint8_t* P, std::uint8_t N) {
+  std::string s;
+  BytesToStr(P, N, s);
+  return s;
+}
+
+void StrToFixedBytes(std::uint8_t* Dst, std::string_view S, std::uint32_t N) {
+  const std::size_t n = std::min<std::size_t>(S.size(), N);
+  if (n) std::memcpy(Dst, S.data(), n);
+  if (N > n) std::memset(Dst + n, 0, N - n);
+}
+
+std::int64_t FindBytes(std::string_view Pattern, const std::uint8_t* Buffer, std::uint32_t Length, bool NeedNul) {
+  const std::size_t m = Pattern.size();
+  if (m == 0 || m > Length) return -1;
+  const auto* pat = reinterpret_cast<const std::uint8_t*>(Pattern.data());
+  const std::uint8_t* end = Buffer + Length;
+  const std::uint8_t* p = Buffer;
+  while (static_cast<std::size_t>(end - p) >= m) {
+    p = static_cast<const std::uint8_t*>(std::memchr(p, pat[0], static_cast<std::size_t>(end - p) - m + 1));
+    if (!p) return -1;
+    if (std::memcmp(p, pat, m) == 0 && (!NeedNul || p + m == end || p[m] == 0)) return p - Buffer;
+    ++p;
+  }
+  return -1;
+}
+
+std::int32_t BytesToIntLE(std::span<const std::uint8_t> Buf, std::size_t Offset, std::uint8_t N) {
+  Need(Buf.size(), Offset, Cap(N, 4));
+  return BytesToIntLE(Buf.data() + Offset, N);
+}
+
+std::uint32_t BytesToIntBE(std::span<const std::uint8_t> Buf, std::size_t Offset, std::uint8_t N) {
+  Need(Buf.size(), Offset, Cap(N, 4));
+  return BytesToIntBE(Buf.data() + Offset, N);
+}
+
+std::int64_t BytesToInt64BE(std::span<const std::uint8_t> Buf, std::size_t Offset, std::uint8_t N) {
+  Need(Buf.size(), Offset, Cap(N, 8));
+  return BytesToInt64BE(Buf.data() + Offset, N);
+}
+
+void IntToBytesLE(std::span<std::uint8_t> Buf, std::size_t Offset, std::uint32_t Value, std::uint8_t N) {
+  Need(Buf.size(), Offset, Cap(N, 4));
+  IntToBytesLE(Buf.data() + Offset, Value, N);
+}
+
+std::string BytesToStr(std::span<const std::uint8_t> Buf, std::size_t Offset, std::uint8_t N) {
+  Need(Buf.size(), Offset, N);
+  return BytesToStr(Buf.data() + Offset, N);
+}
+
+void StrToFixedBytes(std::span<std::uint8_t> Buf, std::size_t Offset, std::string_view S, std::uint32_t N) {
+  Need(Buf.size(), Offset, N);
+  StrToFixedBytes(Buf.data() + Offset, S, N);
+}
+
+}  // namespace vespera

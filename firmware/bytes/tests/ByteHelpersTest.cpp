@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "bytes/ByteHelpers.h"
+
+using namespace vespera;
+
+TEST(ByteHelpers, HexToInt) {
+  const std::pair<const char*, std::int64_t> cases[] = {
+      {"1A", 26},          {"1a", -1},   {"", 0},          {"0", 0},  {"12C", 300}, {"FFFFFF", 0xFFFFFF},
+      {"7FFFFFFFFFFFFFFF", 0x7FFFFFFFFFFFFFFF}, {"FFFFFFFFFFFFFFFF", -1}, {"1 ", -1}, {"G", -1}, {"-1", -1},
+  };
+  for (const auto& [text, value] : cases) EXPECT_EQ(HexToInt(text), value) << '"' << text << '"';
+}
+
+TEST(ByteHelpers, Integers) {
+  const std::uint8_t b[] = {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xDE, 0xF0, 0x11};
+  EXPECT_EQ(BytesToIntBE(b, 2), 0x1234u);
+  EXPECT_EQ(BytesToIntLE(b, 2), 0x3412);
+  EXPECT_EQ(BytesToIntBE(b, 4), 0x12345678u);
+  EXPECT_EQ(BytesToIntLE(b + 4, 4), static_cast<std::int32_t>(0xF0DEBC9Au));
+  EXPECT_EQ(BytesToIntBE(b, 0), 0u);
+  EXPECT_EQ(BytesToInt64BE(b, 8), static_cast<std::int64_t>(0x123456789ABCDEF0ull));
+  EXPECT_EQ(BytesToInt64BE(b, 3), 0x123456);
+
+  std::uint8_t out[6] = {0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE};
+  IntToBytesLE(out, 0xA1B2C3D4u, 3);
+  EXPECT_EQ(std::vector<std::uint8_t>(out, out + 6), (std::vector<std::uint8_t>{0xD4, 0xC3, 0xB2, 0xEE, 0xEE, 0xEE}));
+  IntToBytesLE(out, 0x01020304u, 9);  // capped at four bytes
+  EXPECT_EQ(std::vector<std::uint8_t>(out, out + 6), (std::vector<std::uint8_t>{4, 3, 2, 1, 0xEE, 0xEE}));
+}
+
+TEST(ByteHelpers, FixedTextFields) {
+  std::uint8_t field[12];
+  StrToFixedBytes(field, "ABCDEFGHIJKL", 12);
+  EXPECT_EQ(BytesToStr(field, 12), "ABCDEFGHIJKL") << "a full field has no zero byte";
+  StrToFixedBytes(field, "ABCDEFGHIJKLMNOP", 12);
+  EXPECT_EQ(BytesToStr(field, 12), "ABCDEFGHIJKL");
+  StrToFixedBytes(field, "ab", 12);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(field), 12), std::string("ab\0\0\0\0\0\0\0\0\0\0", 12));
+  std::string s = "old";
+  BytesToStr(field, 12, s);
+  EXPECT_EQ(s, "ab");
+  const std::uint8_t latin[] = {'c', 0xE9, 0, 'x'};
+  EXPECT_EQ(BytesToStr(latin, 4), std::string("c\xE9"));
+}
+
+TEST(ByteHelpers, FindBytes) {
+  const std::string text("xxabc\0abcabd", 12);
+  const auto* buf = reinterpret_cast<const std::uint8_t*>(text.data());
+  struct Case {
+    const char* pattern;
+    std::uint32_t length;
+    bool needNul;
+    std::int64_t at;
+  };
+  const Case cases[] = {
+      {"abc", 12, false, 2},  {"abc", 12, true, 2},   {"abd", 12, true, 9},  // ends exactly at the length
+      {"abd", 11, false, -1}, {"abc", 4, false, -1},  // would reach past the length
+      {"xabc", 12, true, 1},  {"bca", 12, true, -1},  {"", 12, false, -1},   {"zz", 12, false, -1},
+      {"abc", 0, false, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.pattern) + " in " + std::to_string(c.length));
+    EXPECT_EQ(FindBytes(c.pattern, buf, c.length, c.needNul), c.at);
+  }
+  EXPECT_EQ(FindBytes("abc", buf + 6, 3, true), 0);
+  EXPECT_EQ(FindBytes("ab", buf + 6, 6, true), -1);
+}
+
+TEST(ByteHelpers, CheckedFormsRefuseFieldsOutsideTheBuffer) {
+  const std::vector<std::uint8_t> b = {1, 2, 3, 4, 5};
+  EXPECT_EQ(BytesToIntBE(b, 1, 4), 0x02030405u);
+  EXPECT_EQ(BytesToIntLE(b, 3, 2), 0x0504);
+  EXPECT_EQ(BytesToStr(b, 0, 5), std::string("\1\2\3\4\5"));
+  EXPECT_THROW(BytesToIntBE(b, 2, 4), std::out_of_range);
+  EXPECT_THROW(BytesToIntLE(b, 6, 1), std::out_of_range);
+  EXPECT_THROW(BytesToInt64BE(b, 0, 8), std::out_of_range);
+  EXPECT_THROW(BytesToStr(b, 1, 5), std::out_of_range);
+  EXPECT_THROW(BytesToIntBE(b, SIZE_MAX, 1), std::out_of_range);
+  std::vector<std::uint8_t> w(4, 0);
+  EXPECT_THROW(IntToBytesLE(w, 2, 0xFFFF, 4), std::out_of_range);
+  EXPECT_THROW(StrToFixedBytes(w, 1, "abcd", 4), std::out_of_range);
+  EXPECT_EQ(w, std::vector<std::uint8_t>(4, 0)) << "a refused write changes nothing";
+}

@@ -1,0 +1,269 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "ReferencePacker.h"
+#include "pack/Pack.h"
+
+using namespace vespera;
+using Bytes = std::vector<std::uint8_t>;
+
+namespace {
+
+Bytes Pack(const Bytes& in, std::uint8_t flags) { return PackBytes(in.data(), in.size(), flags); }
+Bytes Unpack(const Bytes& in) { return UnpackBytes(in.data(), in.size()); }
+
+Bytes FromText(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+// Builds a stream bit by bit, most significant first.
+struct StreamBuilder {
+  std::vector<bool> bits;
+  StreamBuilder& Put(std::uint32_t v, int n) {
+    for (int k = n - 1; k >= 0; --k) bits.push_back(((v >> k) & 1) != 0);
+    return *this;
+  }
+  Bytes Done() const {
+    Bytes out((bits.size() + 7) / 8, 0);
+    for (std::size_t p = 0; p < bits.size(); ++p)
+      if (bits[p]) out[p / 8] |= static_cast<std::uint8_t>(0x80 >> (p % 8));
+    return out;
+  }
+};
+
+// Inputs of the kinds the encoder meets: noise, few symbols (many equal
+// matches), repeated periods, long runs and object-like records.
+Bytes MakeInput(int kind, std::size_t size, std::mt19937& rng) {
+  Bytes b;
+  b.reserve(size);
+  auto byte = [&](int n) { return static_cast<std::uint8_t>(rng() % static_cast<unsigned>(n)); };
+  switch (kind) {
+    case 0:
+      while (b.size() < size) b.push_back(byte(256));
+      break;
+    case 1: {
+      const int symbols = 2 + static_cast<int>(rng() % 3);
+      while (b.size() < size) b.push_back(static_cast<std::uint8_t>('a' + byte(symbols)));
+      break;
+    }
+    case 2: {
+      const std::size_t period = 1 + rng() % 70;
+      Bytes unit;
+      for (std::size_t k = 0; k < period; ++k) unit.push_back(byte(256));
+      while (b.size() < size) {
+        b.push_back(unit[b.size() % period]);
+        if (rng() % 97 == 0) b.back() ^= 0x5A;
+      }
+      break;
+    }
+    case 3:
+      while (b.size() < size) {
+        const std::uint8_t v = byte(4) == 0 ? 0 : byte(256);
+        for (std::size_t n = 1 + rng() % 200; n > 0 && b.size() < size; --n) b.push_back(v);
+      }
+      break;
+    default: {
+      static const char* const kWords[] = {"panel", "Button1", "font", "OK", "main:scr.cpi", "color"};
+      while (b.size() < size) {
+        switch (rng() % 4) {
+          case 0:
+            for (std::uint32_t v = rng() % 5000, k = 0; k < 4; ++k) b.push_back(static_cast<std::uint8_t>(v >> (24 - 8 * k)));
+            break;
+          case 1:
+            for (const char* w = kWords[rng() % 6]; *w; ++w) b.push_back(static_cast<std::uint8_t>(*w));
+            break;
+          case 2:
+            b.insert(b.end(), rng() % 40, 0);
+            break;
+          default:
+            b.push_back(byte(256));
+        }
+      }
+      b.resize(size);
+    }
+  }
+  return b;
+}
+
+// A block at 0 that comes back exactly `distance` bytes later; the noise
+// between holds no other match (fixed seed).
+Bytes RepeatAtDistance(std::size_t distance, std::size_t blockLen) {
+  std::mt19937 rng(static_cast<unsigned>(distance));
+  Bytes b(distance + blockLen + 5);
+  for (auto& v : b) v = static_cast<std::uint8_t>(rng());
+  for (std::size_t k = 0; k < blockLen; ++k) b[distance + k] = b[k];
+  return b;
+}
+
+}  // namespace
+
+TEST(Pack, KnownStreams) {
+  struct Case {
+    const char* what;
+    Bytes input;
+    Bytes packed;
+  };
+  const Case cases[] = {
+      {"one byte", {0x41}, {0x84, 0x12, 0x00}},
+      {"sixteen zeros: literal, then a distance-1 copy of 15", Bytes(16, 0), {0x80, 0x00, 0x0F, 0x08, 0x00}},
+      {"ABC four times: the last byte stays a literal", FromText("ABCABCABCABC"),
+       {0xA4, 0x14, 0x24, 0x30, 0x47, 0x84, 0x32, 0x00}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Pack(c.input, 7), c.packed);
+    EXPECT_EQ(Unpack(c.packed), c.input);
+  }
+}
+
+TEST(Pack, LiteralRunsOfEightAndTheFlagBetweenThem) {
+  const Bytes nine = FromText("ABCDEFGHI");
+  StreamBuilder s9;
+  s9.Put(1, 1).Put(7, 3);
+  for (int k = 0; k < 8; ++k) s9.Put(nine[static_cast<std::size_t>(k)], 8);
+  s9.Put(1, 1).Put(0, 3).Put('I', 8).Put(0x20, 8);
+  EXPECT_EQ(Pack(nine, 7), s9.Done()) << "a 1-byte run directly after the 8-byte run, no 0 flag between";
+
+  const Bytes eight = FromText("ABCDEFGH");
+  StreamBuilder s8;
+  s8.Put(1, 1).Put(7, 3);
+  for (std::uint8_t b : eight) s8.Put(b, 8);
+  s8.Put(0, 1).Put(0x20, 8);
+  EXPECT_EQ(Pack(eight, 7), s8.Done()) << "8-byte run, 0 flag, end bits";
+  EXPECT_EQ(Unpack(s9.Done()), nine);
+  EXPECT_EQ(Unpack(s8.Done()), eight);
+}
+
+TEST(Pack, EmptyInputAndEmptyStream) {
+  std::uint8_t dst[4] = {0xEE, 0xEE, 0xEE, 0xEE};
+  const std::uint8_t src[1] = {1};
+  EXPECT_EQ(PackBuffer(src, dst, 0, 7), 0u);
+  EXPECT_EQ(PackBuffer(src, dst, -5, 7), 0u);
+  EXPECT_EQ(UnpackBuffer(src, dst, 0), 0u);
+  EXPECT_EQ(UnpackBuffer(src, dst, -1, sizeof dst), 0u);
+  EXPECT_EQ(dst[0], 0xEE) << "nothing written";
+}
+
+TEST(Pack, EndTokenOnAByteBoundaryStillDecodes) {
+  // 8 literals, then 7: 68 + 60 bits, the end token fills byte 17 exactly
+  // and its length fields lie past the end of the stream.
+  const Bytes in = FromText("abcdefghijklmno");
+  const Bytes packed = Pack(in, 7);
+  ASSERT_EQ(packed.size(), 17u);
+  EXPECT_EQ(packed.back(), 0x20);
+  EXPECT_EQ(Unpack(packed), in);
+}
+
+TEST(Pack, MatchesTheExhaustiveSearchOnEveryKindOfInput) {
+  std::mt19937 rng(20261214);
+  std::vector<Bytes> inputs;
+  for (std::size_t size = 1; size <= 300; ++size) inputs.push_back(MakeInput(static_cast<int>(size % 5), size, rng));
+  for (int kind = 0; kind < 5; ++kind)
+    for (std::size_t size : {1000u, 2047u, 2048u, 2049u, 2050u, 4500u}) inputs.push_back(MakeInput(kind, size, rng));
+  for (std::size_t distance : {2047u, 2048u, 2049u}) inputs.push_back(RepeatAtDistance(distance, 30));
+  for (std::size_t run : {63u, 64u, 65u, 66u, 128u, 129u, 200u}) {
+    Bytes b = FromText("xy");
+    b.insert(b.end(), run, 0x55);
+    inputs.push_back(b);
+    b.push_back(0x55);
+    b.push_back('z');
+    inputs.push_back(b);
+  }
+  for (const Bytes& in : inputs) {
+    for (std::uint8_t flags = 0; flags <= 7; ++flags) {
+      SCOPED_TRACE("size " + std::to_string(in.size()) + " flags " + std::to_string(flags));
+      const Bytes fast = Pack(in, flags);
+      ASSERT_EQ(fast, packref::ReferencePack(in, flags));
+      ASSERT_LE(fast.size(), (17 * in.size() + 15) / 16 + 2);
+      ASSERT_EQ(Unpack(fast), in);
+    }
+  }
+}
+
+TEST(Pack, MatchesTheExhaustiveSearchOnLargerObjects) {
+  std::mt19937 rng(77);
+  for (int kind = 1; kind < 5; ++kind) {
+    const Bytes in = MakeInput(kind, 20000, rng);
+    SCOPED_TRACE(kind);
+    const Bytes fast = Pack(in, 7);
+    EXPECT_EQ(fast, packref::ReferencePack(in, 7));
+    EXPECT_EQ(Unpack(fast), in);
+  }
+}
+
+TEST(Pack, WindowEndsAt2048Back) {
+  const Bytes near = RepeatAtDistance(2048, 30);
+  const Bytes far = RepeatAtDistance(2049, 30);
+  // The block 2048 back is found and costs a short token; 2049 back it is
+  // out of reach and stays 30 literal bytes.
+  EXPECT_LT(Pack(near, 7).size() + 20, Pack(far, 7).size());
+}
+
+TEST(Pack, EveryOutputByteIsWritten) {
+  std::mt19937 rng(5);
+  const Bytes in = MakeInput(4, 3000, rng);
+  Bytes a(PackBound(static_cast<std::int64_t>(in.size())), 0x00);
+  Bytes b(a.size(), 0xFF);
+  const auto na = PackBuffer(in.data(), a.data(), static_cast<std::int32_t>(in.size()), 7);
+  const auto nb = PackBuffer(in.data(), b.data(), static_cast<std::int32_t>(in.size()), 7);
+  ASSERT_EQ(na, nb);
+  EXPECT_TRUE(std::equal(a.begin(), a.begin() + na, b.begin()));
+}
+
+TEST(Pack, ZeroObjectPacks32To1AndComesBackWhole) {
+  const Bytes zeros(65536, 0);
+  for (std::uint8_t flags : {1, 7}) {
+    SCOPED_TRACE(static_cast<int>(flags));
+    const Bytes packed = Pack(zeros, flags);
+    // A target of packed length x 30 + 1 bytes would cut this object short.
+    EXPECT_LT(packed.size() * 30 + 1, zeros.size());
+    EXPECT_EQ(Unpack(packed), zeros);
+    Bytes target(UnpackCapacity(static_cast<std::int64_t>(packed.size())), 0xEE);
+    EXPECT_EQ(UnpackBuffer(packed.data(), target.data(), static_cast<std::int32_t>(packed.size())), zeros.size());
+  }
+}
+
+TEST(Pack, UnpackStopsAtTheCapacity) {
+  // Groups of a 0 flag and a distance-1 copy of 64: 64 bytes per 16 bits,
+  // the densest a stream gets.
+  StreamBuilder s;
+  s.Put(1, 1).Put(0, 3).Put(0x4F, 8);
+  for (int g = 0; g < 50; ++g) s.Put(0, 3).Put(0, 4).Put(3, 2).Put(63, 6).Put(0, 1);
+  const Bytes dense = s.Done();
+  const Bytes all = Unpack(dense);
+  ASSERT_EQ(all.size(), 1u + 50 * 64);
+  EXPECT_EQ(all, Bytes(all.size(), 0x4F));
+  for (std::size_t cap : {std::size_t{0}, std::size_t{1}, std::size_t{64}, std::size_t{1000}, all.size() - 1}) {
+    SCOPED_TRACE(cap);
+    Bytes target(cap);  // exactly cap bytes: any write past them is caught
+    EXPECT_EQ(UnpackBuffer(dense.data(), target.data(), static_cast<std::int32_t>(dense.size()), cap), cap);
+    EXPECT_EQ(target, Bytes(cap, 0x4F));
+  }
+}
+
+TEST(Pack, CopyFromBeforeTheStartWritesZerosAndAdvances) {
+  StreamBuilder s;
+  s.Put(0, 1).Put(0, 3).Put(4, 4).Put(0, 2).Put(2, 3);  // distance 5, length 3, nothing written yet
+  s.Put(1, 1).Put(0, 3).Put(0x77, 8);                      // then one literal
+  s.Put(1, 3).Put(0, 5);                                    // end token
+  const Bytes stream = s.Done();
+  Bytes target(UnpackCapacity(static_cast<std::int64_t>(stream.size())), 0xEE);
+  ASSERT_EQ(UnpackBuffer(stream.data(), target.data(), static_cast<std::int32_t>(stream.size())), 4u);
+  EXPECT_EQ(Bytes(target.begin(), target.begin() + 4), (Bytes{0, 0, 0, 0x77}));
+}
+
+TEST(Pack, DamagedStreamsStayInsideTheirTarget) {
+  std::mt19937 rng(99);
+  for (int round = 0; round < 300; ++round) {
+    Bytes junk(1 + rng() % 64);
+    for (auto& b : junk) b = static_cast<std::uint8_t>(rng());
+    Bytes target(UnpackCapacity(static_cast<std::int64_t>(junk.size())));
+    const auto n = UnpackBuffer(junk.data(), target.data(), static_cast<std::int32_t>(junk.size()));
+    ASSERT_LE(n, target.size());
+    const std::size_t small = rng() % 40;
+    Bytes tight(small);
+    ASSERT_LE(UnpackBuffer(junk.data(), tight.data(), static_cast<std::int32_t>(junk.size()), small), small);
+  }
+}

@@ -1,0 +1,378 @@
+#include "tree/TreeHelpers.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <cstring>
+#include <system_error>
+
+#include "LangMessages.h"
+#include "Prompter.h"
+#include "SafeFile.h"
+#include "pack/Pack.h"
+
+namespace vespera {
+
+std::vector<std::string> StillFileList;
+int ProgressCount = 0;
+int ProgressTotal = 0;
+
+namespace {
+
+std::string Lower(std::string_view s) {
+  std::string r(s);
+  for (char& c : r)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return r;
+}
+
+std::string Upper(std::string_view s) {
+  std::string r(s);
+  for (char& c : r)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return r;
+}
+
+bool EndsWith(std::string_view s, std::string_view tail) {
+  return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
+}
+
+std::string StillEntry(const TTreeNode* node) {
+  const TTreeNode* parent = node->Parent();
+  return Lower((parent ? parent->Text() : std::string()) + ":" + node->Text());
+}
+
+void ForgetStill(const TTreeNode* node) {
+  if (!node->IsDirectory()) std::erase(StillFileList, StillEntry(node));
+  for (const TTreeNode* c = node->getFirstChild(); c; c = c->getNextSibling()) ForgetStill(c);
+}
+
+std::string DropTilde(std::string name) {
+  if (!name.empty() && name.front() == '~') name.erase(0, 1);
+  return name;
+}
+
+TTreeNode* PlaceNode(std::string name, TTreeNode* parent, TTreeModel& tree) {
+  if (parent && !parent->IsDirectory()) return tree.Insert(parent, std::move(name));
+  return tree.AddChild(parent, std::move(name));
+}
+
+// One plain path component: not empty, not "." or "..", no "/", "\" or NUL.
+bool IsPlainFileName(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  return name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+}
+
+bool IsObjectType(std::uint8_t t) { return t >= kTypeClass && t <= kTypeIconLibrary; }
+
+// Reserved device names get a "~" so that the folder can be copied to and
+// read on any system; AddFileNode drops it again on import.
+std::string DiskName(std::string_view name) {
+  if (name.size() >= 4) {
+    const std::string head = Upper(name.substr(0, 3));
+    if ((head == "COM" || head == "LPT") && name[3] >= '0' && name[3] <= '9') return "~" + std::string(name);
+  }
+  return std::string(name);
+}
+
+bool WriteWhole(const std::filesystem::path& target, const std::uint8_t* data, std::size_t size) {
+  return WriteFileReplacing(target, std::string_view(reinterpret_cast<const char*>(data), size));
+}
+
+void Extract(TTreeNode* node, const std::filesystem::path& dir, bool unpack, std::string_view rootName,
+             const ProgressFn& progress, ExtractReport& report) {
+  if (node->IsDirectory()) {
+    const std::string name = node->Text() == rootName ? "~" + node->Text() : node->Text();
+    if (!IsPlainFileName(node->Text())) {
+      report.unsafeNames.push_back(node->Text());
+      return;
+    }
+    const std::filesystem::path folder = dir / name;
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec || !std::filesystem::is_directory(folder, ec)) {
+      report.failedPaths.push_back(folder.string());
+      return;
+    }
+    for (TTreeNode* child = node->getFirstChild(); child; child = child->getNextSibling())
+      Extract(child, folder, unpack, rootName, progress, report);
+    if (progress) progress(ProgressPercent());
+    return;
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  const TNodeData* data = node->Data();
+  std::int32_t length = data->Size;
+  if (node->Parent() && node->Parent()->Text() == "HDL") length = HdlCodeLength(*data);
+  WriteOutcome outcome = WriteOutcome::CannotWrite;
+  if (length >= 0) outcome = WriteFileToDisk(dir, node->Text(), length, data->data(), unpack);
+  switch (outcome) {
+    case WriteOutcome::Written:
+      ++report.written;
+      break;
+    case WriteOutcome::UnsafeName:
+      report.unsafeNames.push_back(node->Text());
+      break;
+    case WriteOutcome::CannotWrite:
+      report.failedPaths.push_back((dir / DiskName(node->Text())).string());
+      break;
+  }
+}
+
+std::string JoinLines(const std::vector<std::string>& lines) {
+  std::string s;
+  for (const auto& l : lines) s += "\r\n" + l;
+  return s;
+}
+
+}  // namespace
+
+std::uint8_t FileTypeOfName(std::string_view Name, bool IsHdl) {
+  if (IsHdl) return kTypeHdlProc;
+  if (Name.size() < 4) return kTypeOther;
+  const std::string ext = Lower(Name.substr(Name.size() - 4, 3));
+  static constexpr std::pair<const char*, std::uint8_t> kTypes[] = {
+      {".cl", kTypeClass},      {".ap", kTypeApplication}, {".lu", kTypePalette},
+      {".cp", kTypeScript},     {".pa", kTypePanel},       {".mp", kTypeTextStrings},
+      {".im", kTypeImage},      {".ic", kTypeIconLibrary}, {".da", kTypeData},
+  };
+  for (const auto& [key, type] : kTypes)
+    if (ext == key) return type;
+  return kTypeOther;
+}
+
+bool IsNeverPackedName(std::string_view Name) {
+  if (EndsWith(Name, ".fnu")) return true;
+  const std::string up = Upper(Name);
+  return up == "CANAL_P.RCU" || up == "TCS" || up == "TPT" || up == "PATCH" || up == "EMM_MAIL";
+}
+
+TTreeNode* AddFileNode(const std::uint8_t* Data, std::int32_t Size, std::string Name, TTreeNode* Parent,
+                       TTreeModel& Tree) {
+  Name = DropTilde(std::move(Name));
+  if (EndsWith(Name, ".fnu")) {
+    const std::string entry = Lower((Parent ? Parent->Text() : std::string()) + ":" + Name);
+    if (std::find(StillFileList.begin(), StillFileList.end(), entry) == StillFileList.end())
+      StillFileList.push_back(entry);
+  }
+  auto record = std::make_unique<TNodeData>();
+  int image = kTypeDirectory;
+  if (Size <= 0) {
+    record->IsDir = 1;
+  } else {
+    record->IsDir = 0;
+    record->Assign(Data, Size);
+    image = FileTypeOfName(Name, false);
+  }
+  TTreeNode* node = PlaceNode(std::move(Name), Parent, Tree);
+  node->ImageIndex = image;
+  node->SelectedIndex = image;
+  node->SetData(std::move(record));
+  Tree.NotifyChanged(node);
+  return node;
+}
+
+std::int32_t HdlCodeLength(const TNodeData& Data) {
+  if (Data.Size < kHdlTrailerFixed || Data.Buffer.size() < static_cast<std::size_t>(Data.Size)) return -1;
+  const int n = Data.Buffer[static_cast<std::size_t>(Data.Size) - 1];
+  const std::int32_t code = Data.Size - n - kHdlTrailerFixed;
+  return code >= 0 ? code : -1;
+}
+
+std::optional<HdlProcTrailer> ReadHdlTrailer(const TNodeData& Data) {
+  const std::int32_t code = HdlCodeLength(Data);
+  if (code < 0) return std::nullopt;
+  const std::uint8_t* p = Data.data() + code;
+  HdlProcTrailer t;
+  t.CodeLength = code;
+  t.NumberDigits.assign(reinterpret_cast<const char*>(p), 3);
+  t.AddressDigits.assign(reinterpret_cast<const char*>(p + 3), 6);
+  t.Mode = p[9];
+  const int n = Data.Buffer[static_cast<std::size_t>(Data.Size) - 1];
+  t.ParamTypes.assign(p + 10, p + 10 + n);
+  return t;
+}
+
+TTreeNode* AddFileNodeFromEntry(std::span<const std::uint8_t> Code, std::span<const std::uint8_t> Entry,
+                                std::int32_t Size, std::string Name, TTreeNode* Parent, TTreeModel& Tree) {
+  Name = DropTilde(std::move(Name));
+  auto record = std::make_unique<TNodeData>();
+  int image = kTypeDirectory;
+  if (Size <= 0) {
+    record->IsDir = 1;
+  } else {
+    if (Entry.size() < kHdlEntryFixed) return nullptr;
+    const int n = Entry[10];
+    if (Entry.size() < kHdlEntryFixed + static_cast<std::size_t>(n) || Size < n + kHdlTrailerFixed) return nullptr;
+    const std::int32_t code = Size - n - kHdlTrailerFixed;
+    if (Code.size() < static_cast<std::size_t>(code)) return nullptr;
+    record->IsDir = 0;
+    record->Assign(nullptr, Size);
+    std::uint8_t* b = record->data();
+    if (code > 0) std::memcpy(b, Code.data(), static_cast<std::size_t>(code));
+    std::memcpy(b + code, Entry.data(), 9);       // number and address digits
+    b[code + 9] = Entry[9];                        // mode
+    if (n) std::memcpy(b + code + 10, Entry.data() + kHdlEntryFixed, static_cast<std::size_t>(n));
+    b[Size - 1] = static_cast<std::uint8_t>(n);
+    image = kTypeHdlProc;
+  }
+  TTreeNode* node = PlaceNode(std::move(Name), Parent, Tree);
+  node->ImageIndex = image;
+  node->SelectedIndex = image;
+  node->SetData(std::move(record));
+  Tree.NotifyChanged(node);
+  return node;
+}
+
+void DeleteNode(TTreeNode* Node) {
+  if (!Node) return;
+  ForgetStill(Node);
+  Node->Owner()->Delete(Node);
+}
+
+void DeleteSubtree(TTreeNode* Node) {
+  if (!Node) return;
+  if (Node->IsDirectory()) {
+    DeleteNode(Node);
+    return;
+  }
+  std::vector<TTreeNode*> doomed;
+  for (TTreeNode* n = Node; n; n = n->getNextSibling()) doomed.push_back(n);
+  for (TTreeNode* n : doomed) DeleteNode(n);
+}
+
+TTreeNode* FindChildByName(TTreeNode* Node, std::string_view Name, bool Exact) {
+  if (!Node) return nullptr;
+  const bool object = IsObjectType(FileTypeOfName(Name, false));
+  std::string key = Lower(Name);
+  TTreeNode* start = Node;
+  if (object) {
+    key.pop_back();
+    if (!IsObjectType(FileTypeOfName(Node->Text(), false))) start = Node->getFirstChild();
+  }
+  for (TTreeNode* n = start; n; n = n->getNextSibling()) {
+    std::string text = Lower(n->Text());
+    if (object && !text.empty()) text.pop_back();
+    if (Exact ? text == key : text.find(key) != std::string::npos) return n;
+  }
+  return nullptr;
+}
+
+WriteOutcome WriteFileToDisk(const std::filesystem::path& Dir, std::string_view Name, std::int32_t Size,
+                             const std::uint8_t* Data, bool Unpack) {
+  if (!IsPlainFileName(Name)) return WriteOutcome::UnsafeName;
+  if (Size < 0) Size = 0;
+  if (Size > 0 && !Data) return WriteOutcome::CannotWrite;
+  const std::filesystem::path target = Dir / DiskName(Name);
+  bool ok;
+  if (Unpack && Size > 0 && !IsNeverPackedName(Name)) {
+    std::vector<std::uint8_t> block(UnpackCapacity(Size), 0);
+    const std::uint32_t got = UnpackBuffer(Data, block.data(), Size, block.size());
+    ok = got > 0 ? WriteWhole(target, block.data(), got) : WriteWhole(target, Data, static_cast<std::size_t>(Size));
+  } else {
+    ok = WriteWhole(target, Data, static_cast<std::size_t>(Size));
+  }
+  if (!ok) return WriteOutcome::CannotWrite;
+  ++ProgressCount;
+  return WriteOutcome::Written;
+}
+
+int ProgressPercent() {
+  if (ProgressTotal <= 0 || ProgressCount <= 0) return 0;
+  const std::int64_t c = ProgressCount, t = ProgressTotal;
+  return static_cast<int>((c * 200 + t) / (2 * t));
+}
+
+ExtractReport ExtractNodeToDir(TTreeNode* Node, const std::filesystem::path& Dir, bool Unpack,
+                               std::string_view FirmwareFileName, const ProgressFn& Progress) {
+  ExtractReport report;
+  if (!Node) return report;
+  Extract(Node, Dir, Unpack, FirmwareFileName, Progress, report);
+  std::string text;
+  int first = -1;
+  if (!report.unsafeNames.empty()) {
+    first = 231;  // "Incorrect name!"
+    text = Msg(231) + JoinLines(report.unsafeNames);
+  }
+  if (!report.failedPaths.empty()) {
+    if (first < 0) first = 3;  // "The file can not be opened!"
+    text += (text.empty() ? "" : "\r\n") + Msg(3) + JoinLines(report.failedPaths);
+  }
+  if (first >= 0) CurrentPrompter().Ask(BoxKind::Error, Buttons::Ok, first, text);
+  return report;
+}
+
+std::uint32_t DirectorySize(const TTreeNode* Node) {
+  std::uint32_t sum = 0;
+  if (!Node) return sum;
+  for (const TTreeNode* c = Node->getFirstChild(); c; c = c->getNextSibling()) {
+    if (c->IsDirectory()) {
+      sum += DirectorySize(c) + 16;
+      sum = (sum + 3) & ~std::uint32_t{3};
+    } else {
+      sum += static_cast<std::uint32_t>(c->Data()->Size) + 20;
+    }
+  }
+  return sum;
+}
+
+std::uint32_t SumChildSizesAligned(const TTreeNode* Node, std::uint8_t Mask) {
+  std::uint32_t sum = 0;
+  if (!Node) return sum;
+  for (const TTreeNode* c = Node->getFirstChild(); c; c = c->getNextSibling())
+    if (c->Data()) sum += static_cast<std::uint32_t>(c->Data()->Size);
+  while ((sum & Mask) != 0) ++sum;
+  return sum;
+}
+
+std::uint32_t SumChildPayloadSizes(const TTreeNode* Node) {
+  std::uint32_t sum = 0;
+  if (!Node) return sum;
+  for (const TTreeNode* c = Node->getFirstChild(); c; c = c->getNextSibling()) {
+    if (c->IsDirectory()) continue;
+    const std::int32_t code = HdlCodeLength(*c->Data());
+    if (code > 0) sum += static_cast<std::uint32_t>(code);
+  }
+  return sum;
+}
+
+std::uint32_t SectionSize(const TTreeNode* Node) {
+  if (!Node) return 0;
+  const TTreeNode* section = Node;
+  while (section->Parent() && section->Parent()->Parent()) section = section->Parent();
+  return DirectorySize(section) + 32;
+}
+
+std::uint32_t TotalSectionsSize(const TTreeNode* FirstRoot, std::uint8_t Mask) {
+  std::uint32_t sum = 0;
+  if (!FirstRoot) return sum;
+  for (const TTreeNode* c = FirstRoot->getFirstChild(); c; c = c->getNextSibling())
+    sum += SumChildSizesAligned(c, Mask);
+  return sum;
+}
+
+std::uint32_t TotalSectionsSizeLessAllowance(const TTreeNode* FirstRoot) {
+  std::uint32_t sum = 0;
+  if (!FirstRoot) return sum;
+  for (const TTreeNode* c = FirstRoot->getFirstChild(); c; c = c->getNextSibling()) {
+    sum += SectionSize(c);
+    const TTreeNode* first = c->getFirstChild();
+    if (first && Upper(first->Text()) == "CANAL_P.RCU") sum -= 0x34;
+  }
+  return sum;
+}
+
+std::uint32_t CountFilesInSubtree(const TTreeNode* Node) {
+  std::uint32_t count = 0;
+  for (const TTreeNode* n = Node; n; n = n->getNextSibling()) {
+    if (!n->IsDirectory()) {
+      const TTreeNode* parent = n->Parent();
+      return static_cast<std::uint32_t>(parent ? parent->Count() : n->Owner()->RootCount());
+    }
+    if (n->Text() == "HDL") break;
+    if (const TTreeNode* first = n->getFirstChild()) count += CountFilesInSubtree(first);
+  }
+  return count;
+}
+
+}  // namespace vespera

@@ -1,0 +1,145 @@
+// Routines that create, find, measure, delete and extract workspace tree
+// nodes, and the module-level state they keep.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tree/TreeModel.h"
+
+namespace vespera {
+
+// Image index of a node by kind: 0 directory, 1..10 the object type below,
+// 11 an HDL proc.
+enum FileType : std::uint8_t {
+  kTypeDirectory = 0,
+  kTypeClass = 1,         // ".cl?"
+  kTypeApplication = 2,   // ".ap?"
+  kTypePalette = 3,       // ".lu?"
+  kTypeScript = 4,        // ".cp?"
+  kTypePanel = 5,         // ".pa?"
+  kTypeTextStrings = 6,   // ".mp?"
+  kTypeImage = 7,         // ".im?"
+  kTypeIconLibrary = 8,   // ".ic?"
+  kTypeData = 9,          // ".da?"
+  kTypeOther = 10,
+  kTypeHdlProc = 11,
+};
+
+// Names ("module:file", lower case) of every MPEG-2 still file (".fnu") of
+// the open image; kept by AddFileNode and DeleteNode.
+extern std::vector<std::string> StillFileList;
+// Files done and to do of the whole-image job that runs; WriteFileToDisk
+// counts every file it writes.
+extern int ProgressCount;
+extern int ProgressTotal;
+
+// The object type of a file name from the three characters before its last
+// one (".cpi" and ".cpz" are both scripts); IsHdl gives kTypeHdlProc.
+std::uint8_t FileTypeOfName(std::string_view Name, bool IsHdl);
+
+// True for the files stored unpacked in every image: names ending exactly
+// ".fnu", and "CANAL_P.RCU", "TCS", "TPT", "PATCH", "EMM_MAIL" in any case.
+bool IsNeverPackedName(std::string_view Name);
+
+// Adds a node named Name (a leading "~" dropped). Parent nil or a directory:
+// appended as Parent's last child (nil: as the last root); Parent a file:
+// inserted in front of it. Size <= 0 makes a directory node, otherwise a file
+// node holding a copy of the Size bytes at Data.
+TTreeNode* AddFileNode(const std::uint8_t* Data, std::int32_t Size, std::string Name, TTreeNode* Parent,
+                       TTreeModel& Tree);
+
+// The HDL proc trailer behind the code of a file under the "HDL" root:
+// number digits (3), address digits (6), mode, n type bytes, n.
+struct HdlProcTrailer {
+  std::int32_t CodeLength = 0;   // Size - n - 11
+  std::string NumberDigits;      // proc number + 300, three hex digits
+  std::string AddressDigits;     // code address, six hex digits
+  std::uint8_t Mode = 0;         // 0 ARM, 1 THUMB
+  std::vector<std::uint8_t> ParamTypes;
+};
+constexpr std::int32_t kHdlTrailerFixed = 11;
+constexpr std::size_t kHdlEntryFixed = 11;  // entry record: digits, mode, n, then the n types
+// The trailer of a proc node's bytes; nullopt when Size cannot hold it.
+std::optional<HdlProcTrailer> ReadHdlTrailer(const TNodeData& Data);
+// The code length of a proc node (Size - n - 11), -1 when Size cannot hold the trailer.
+std::int32_t HdlCodeLength(const TNodeData& Data);
+
+// Adds an HDL proc node of Size bytes: Size - n - 11 code bytes from Code,
+// then the trailer from Entry (n = Entry[10]). Size <= 0 makes a directory
+// node. Returns nullptr and adds nothing when Entry is shorter than 11 + n
+// bytes, Size is below n + 11 or Code holds fewer than Size - n - 11 bytes.
+TTreeNode* AddFileNodeFromEntry(std::span<const std::uint8_t> Code, std::span<const std::uint8_t> Entry,
+                                std::int32_t Size, std::string Name, TTreeNode* Parent, TTreeModel& Tree);
+
+// Removes Node (and anything below it) from its tree; every file that
+// leaves the tree leaves StillFileList too.
+void DeleteNode(TTreeNode* Node);
+// A directory: removes it with everything below. A file node: removes it
+// and every following sibling.
+void DeleteSubtree(TTreeNode* Node);
+
+// Finds a node by name among Node and its following siblings, or, for a
+// name of an object type (1..8) when Node itself is not one, among Node's
+// children. Object names compare without their last letter (abc.cpi finds
+// ABC.CPZ); case is ignored. Not Exact: the name may occur anywhere in the
+// node text.
+TTreeNode* FindChildByName(TTreeNode* Node, std::string_view Name, bool Exact);
+
+enum class WriteOutcome {
+  Written,
+  UnsafeName,   // the name is not one plain path component; nothing written
+  CannotWrite,  // the file could not be created or written; nothing changed
+};
+// Writes one file Dir/Name. Names "COMn" and "LPTn..." get a leading "~".
+// With Unpack the bytes are unpacked first unless the name is a
+// never-packed name or the data does not unpack. The file is written beside
+// its place and renamed into it. Counts ProgressCount when written.
+WriteOutcome WriteFileToDisk(const std::filesystem::path& Dir, std::string_view Name, std::int32_t Size,
+                             const std::uint8_t* Data, bool Unpack);
+
+struct ExtractReport {
+  int written = 0;
+  std::vector<std::string> unsafeNames;   // node texts refused as path components
+  std::vector<std::string> failedPaths;   // files and folders that could not be written
+};
+// Called after every directory with the job's percentage.
+using ProgressFn = std::function<void(int percent)>;
+// The percentage the status bar shows: ProgressCount * 100 / ProgressTotal, rounded.
+int ProgressPercent();
+
+// Writes Node into the folder Dir, recursively for directories: a
+// directory's folder is its node text, or "~" + its text for the node named
+// FirmwareFileName (the image root). Children of a node named "HDL" are
+// written without their trailer. Nothing is written outside Dir. Unsafe node
+// texts and files that could not be written are told once at the end
+// through the Prompter; the report lists them too.
+ExtractReport ExtractNodeToDir(TTreeNode* Node, const std::filesystem::path& Dir, bool Unpack,
+                               std::string_view FirmwareFileName, const ProgressFn& Progress = {});
+
+// Size measures of the section-capacity rules.
+// Every file adds Size + 20; every directory its own size + 16, after which
+// the running sum is rounded up to a multiple of 4.
+std::uint32_t DirectorySize(const TTreeNode* Node);
+// Sum of the children's Size, then raised until (sum & Mask) is 0.
+std::uint32_t SumChildSizesAligned(const TTreeNode* Node, std::uint8_t Mask);
+// Sum of the children's code lengths (HDL proc nodes: Size - n - 11).
+std::uint32_t SumChildPayloadSizes(const TTreeNode* Node);
+// DirectorySize of the ancestor of Node that is a child of its root (Node
+// itself if it is one; the root itself for a root) plus 32.
+std::uint32_t SectionSize(const TTreeNode* Node);
+// Sum of SumChildSizesAligned(section, Mask) over the children of FirstRoot.
+std::uint32_t TotalSectionsSize(const TTreeNode* FirstRoot, std::uint8_t Mask);
+// Sum of SectionSize over the children of FirstRoot, less 0x34 for each
+// whose first child is named "CANAL_P.RCU" (any case).
+std::uint32_t TotalSectionsSizeLessAllowance(const TTreeNode* FirstRoot);
+// Number of files of the image's modules, "HDL" left out (pass the first root).
+std::uint32_t CountFilesInSubtree(const TTreeNode* Node);
+
+}  // namespace vespera
