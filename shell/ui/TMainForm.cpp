@@ -14,9 +14,11 @@
 #include <QStatusBar>
 #include <QToolBar>
 
+#include "AppFolders.h"
 #include "Icons.h"
 #include "LangMessages.h"
 #include "Prompter.h"
+#include "SessionFolder.h"
 #include "THETreeView.h"
 
 namespace vespera::ui {
@@ -527,7 +529,7 @@ ActionContext TMainForm::Context() const {
   ctx.tree = &tree_->Items();
   ctx.selected = tree_->Selected();
   if (image_) ctx.image = *image_;
-  ctx.lastFirmwareTypeOpened = LastFirmwareTypeOpened;
+  ctx.lastFirmwareTypeOpened = Configuration().LastFirmwareTypeOpened;
   ctx.useExternalFontFiles = Action("Usararchivosexternos1")->isChecked();
   ctx.sectionWord = Msg(32);
   return ctx;
@@ -584,7 +586,7 @@ void TMainForm::ArrangeEditors(Qt::Orientation orientation) {
 }
 
 void TMainForm::HPanel1Click() {
-  const auto launch = HPanelLaunch(HPanelFolder);
+  const auto launch = HPanelLaunch(Configuration().HPanel);
   if (launch && StartTool) StartTool(*launch);
 }
 
@@ -612,6 +614,16 @@ bool TMainForm::FormCloseQuery() {
 
 void TMainForm::FormClose() {
   tree_->Items().Clear();
+  TakeSettingsFromMenus(Configuration());
+  SaveConfiguration(Folders(), Configuration());
+  if (!SessionExportDir().empty()) {
+    RemoveFolderTree(SessionExportDir());
+    SessionExportDir().clear();
+  }
+  if (!SessionName().empty() && !Folders().TempDir.empty()) {
+    RemoveFolderTree(Folders().TempDir / SessionName());
+    SessionName().clear();
+  }
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
@@ -630,8 +642,72 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 
 void TMainForm::FormCreate() {
   setWindowState(windowState() | Qt::WindowMaximized);
+  const AppFolders& folders = Folders();
+  std::error_code ec;
+  if (!std::filesystem::is_directory(folders.INIsDir, ec))
+    ShowError(-1,
+              "INIs directory not found!\nCreate a directory called INIs and move all the ini files to that "
+              "directory.");
+
+  TConfiguration& config = Configuration();
+  ReadSettings(folders, config);
+  ShowSettingsInMenus(config);
+  if (LoadLanguage) ApplyTexts(LoadLanguage(config.LanguageUsed));
+
   SetStatusText(2, QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat));
+  SessionExportDir().clear();
+  // The session folder is claimed (created) here, so no other copy of the
+  // program can take the same one.
+  SessionName() = ClaimSessionFolder(folders.TempDir);
+  // Nothing needs registering with the system for the script parser server.
   ApplyChanges(CompilerCommandsAtStart(CheckedCompilerKind()));
+}
+
+namespace {
+// Settings held by check items, by item name.
+struct CheckSetting {
+  const char* item;
+  bool TConfiguration::*field;
+};
+constexpr CheckSetting kCheckSettings[] = {
+    {"Limitarpanelescon183elementos1", &TConfiguration::LimitPanelsWith183Widgets},
+    {"Cambiaraminusculascuandoseimportanarchivos1", &TConfiguration::LowercaseFiles},
+    {"Abrirresultadosdebusqueda1", &TConfiguration::OpenSearchResults},
+    {"Comprimirinsertandoarchivosdesdedefoglu1", &TConfiguration::CompressWhenInsert},
+    {"ElRelPan1", &TConfiguration::ElementRel},
+    {"Gutternascosto1", &TConfiguration::GutterHidden},
+    {"VisualizzafinestraEditormassimizzata1", &TConfiguration::ViewScriptMaxim},
+    {"Grigliaattiva1", &TConfiguration::GridActivated},
+    {"MnemonicsAttivati1", &TConfiguration::MnemActivated},
+    {"Puliscisporciziadurantesalvataggio1", &TConfiguration::DeleteOldData},
+};
+constexpr const char* kImportCompileItems[] = {"Compilazionenormale1", "Compilazionesenzacommenti1",
+                                               "CompilazionesenzaWriteTrace1"};
+}  // namespace
+
+void TMainForm::ShowSettingsInMenus(const TConfiguration& config) {
+  for (int k = 0; k < kLanguageSlots; ++k) {
+    QAction* item = Action(kLanguageItems[k]);
+    item->setText(Q(config.LanguageMenu[static_cast<std::size_t>(k)].Caption));
+    item->setEnabled(config.LanguageMenu[static_cast<std::size_t>(k)].Enabled);
+  }
+  CheckLanguageSlot(config.LanguageUsed);
+  CheckCompilerKind(static_cast<int>(config.Compilator));
+  if (config.ImportAndCompileType >= 1 && config.ImportAndCompileType <= 3)
+    Action(kImportCompileItems[config.ImportAndCompileType - 1])->setChecked(true);
+  for (const CheckSetting& c : kCheckSettings) Action(c.item)->setChecked(config.*c.field);
+}
+
+void TMainForm::TakeSettingsFromMenus(TConfiguration& config) const {
+  config.LanguageUsed = CheckedLanguageSlot();
+  config.Compilator = static_cast<CompilerChoice>(CheckedCompilerKind());
+  config.ImportAndCompileType = 1;
+  for (int i = 0; i < 3; ++i)
+    if (Action(kImportCompileItems[i])->isChecked()) {
+      config.ImportAndCompileType = i + 1;
+      break;
+    }
+  for (const CheckSetting& c : kCheckSettings) config.*c.field = Action(c.item)->isChecked();
 }
 
 }  // namespace vespera::ui

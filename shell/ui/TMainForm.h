@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "Configuration.h"
 #include "model/CommandRules.h"
 
 class QActionGroup;
@@ -66,8 +67,11 @@ class TMainForm : public QMainWindow {
   // Facts about the open image the command rules read; nullopt while none
   // is open.
   void SetImageFacts(std::optional<ImageFacts> facts, bool loaded);
-  int LastFirmwareTypeOpened = 1;
-  std::string HPanelFolder;
+
+  // The settings kept in menu items: into the items after loading, back
+  // into the settings before saving.
+  void ShowSettingsInMenus(const TConfiguration& config);
+  void TakeSettingsFromMenus(TConfiguration& config) const;
 
   // Applies a list of command changes by object name.
   void ApplyChanges(const CommandChanges& changes);

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "AppFolders.h"
 #include "Prompter.h"
 #include "QtPrompter.h"
 #include "TMainForm.h"
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
   vespera::ui::QtPrompter prompter;
   vespera::ScopedPrompter installed(&prompter);
 
+  vespera::Folders() = vespera::DefaultAppFolders();
   vespera::ui::TMainForm mainForm;
   prompter.SetParent(&mainForm);
   mainForm.StartTool = vespera::ui::StartDetachedTool;

@@ -10,7 +10,14 @@
 #include <QTest>
 #include <QToolBar>
 
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+#include "AppFolders.h"
+#include "Configuration.h"
 #include "LangMessages.h"
+#include "SessionFolder.h"
 #include "Prompter.h"
 #include "THETreeView.h"
 #include "TMainForm.h"
@@ -21,11 +28,39 @@ namespace {
 
 using namespace vespera::ui::testing;
 
+namespace fs = std::filesystem;
+
+void WriteText(const fs::path& file, const std::string& text) {
+  fs::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary) << text;
+}
+
+std::string ReadText(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Every test runs with its own program folder (with an INIs folder) and
+// default settings.
 class MainForm : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetMessagesToDefaults();
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    exeDir = fs::temp_directory_path() / (std::string("vespera_ui_") + info->name() + "_" +
+                                          std::to_string(::getpid()));
+    fs::remove_all(exeDir);
+    fs::create_directories(exeDir / "INIs");
+    Folders() = ResolveAppFolders(exeDir, true, exeDir / "config", exeDir / "cache");
+    Configuration() = TConfiguration{};
+    SessionName().clear();
+    SessionExportDir().clear();
     form = std::make_unique<TMainForm>();
+  }
+  void TearDown() override {
+    form.reset();
+    std::error_code ec;
+    fs::remove_all(exeDir, ec);
   }
   QAction* A(const char* name) {
     QAction* a = form->Action(name);
@@ -52,6 +87,7 @@ class MainForm : public ::testing::Test {
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, r.center());
   }
 
+  fs::path exeDir;
   std::unique_ptr<TMainForm> form;
   TTreeNode *root = nullptr, *mod = nullptr, *file = nullptr;
 };
@@ -97,8 +133,9 @@ TEST_F(MainForm, StartsWithImageCommandsDisabledAndCompilerCommandsHidden) {
 }
 
 TEST_F(MainForm, FormCreateShowsTheCheckedCompilersCommandsAndTheDate) {
-  form->CheckCompilerKind(kZetraCompiler);
+  WriteText(exeDir / "INIs" / "Vespera.ini", "[Vespera]\nCompilator=4\n");
   form->FormCreate();
+  EXPECT_TRUE(A("UsaZetra1")->isChecked());
   EXPECT_TRUE(A("ToolButton44")->isVisible());
   EXPECT_TRUE(A("ToolButton46")->isVisible());
   EXPECT_FALSE(A("ToolButton47")->isVisible());
@@ -276,11 +313,88 @@ TEST_F(MainForm, HPanelStartsTheToolWithoutAShell) {
   };
   A("HPanel1")->trigger();
   EXPECT_TRUE(started.empty());
-  form->HPanelFolder = "/opt/hp";
+  Configuration().HPanel = "/opt/hp";
   A("HPanel1")->trigger();
   ASSERT_EQ(started.size(), 1u);
   EXPECT_EQ(started[0].program, "/opt/hp/exe/run.exe");
   EXPECT_EQ(started[0].workingDir, "/opt/hp/exe");
+}
+
+}  // namespace
+}  // namespace vespera::ui
+
+namespace vespera::ui {
+namespace {
+
+TEST_F(MainForm, FormCreateBuildsTheLanguageMenuAndLoadsTheCheckedLanguage) {
+  WriteText(exeDir / "INIs" / "Spanish.ini", "[Spanish]\n");
+  WriteText(exeDir / "INIs" / "German.ini", "[German]\n");
+  WriteText(exeDir / "INIs" / "Vespera.ini", "[Vespera]\nLanguageUsed=10\nGridActivated=1\nElementRel=0\n");
+  std::vector<int> loaded;
+  form->LoadLanguage = [&](int slot) {
+    loaded.push_back(slot);
+    return std::map<std::string, std::string>{{"File1.caption", "&Datei"}};
+  };
+  ScriptedPrompter prompter;
+  ScopedPrompter installed(&prompter);
+  form->FormCreate();
+  EXPECT_TRUE(prompter.asked.empty());
+  EXPECT_EQ(A("N11")->text(), "&1 - Spanish");
+  EXPECT_TRUE(A("N11")->isEnabled());
+  EXPECT_EQ(A("N101")->text(), "&10 - German");
+  EXPECT_TRUE(A("N101")->isChecked());
+  EXPECT_FALSE(A("N21")->isEnabled());
+  EXPECT_FALSE(A("N31")->isEnabled());
+  EXPECT_EQ(loaded, std::vector<int>{10});
+  EXPECT_EQ(form->Menu("File1")->title(), "&Datei");
+  EXPECT_TRUE(A("Grigliaattiva1")->isChecked());
+  EXPECT_FALSE(A("ElRelPan1")->isChecked());
+  EXPECT_TRUE(A("MnemonicsAttivati1")->isChecked());
+}
+
+TEST_F(MainForm, MissingIniFolderIsReportedOnceAndStartUpGoesOn) {
+  fs::remove_all(exeDir / "INIs");
+  ScriptedPrompter prompter;
+  ScopedPrompter installed(&prompter);
+  form->FormCreate();
+  ASSERT_EQ(prompter.asked.size(), 1u);
+  EXPECT_EQ(prompter.asked[0].kind, BoxKind::Error);
+  EXPECT_EQ(prompter.asked[0].text,
+            "INIs directory not found!\nCreate a directory called INIs and move all the ini files to that "
+            "directory.");
+  EXPECT_TRUE(A("N21")->isChecked());
+  EXPECT_TRUE(A("UsaCompilatoreInterno1")->isChecked());
+  EXPECT_TRUE(A("Ricompilatutto1")->isVisible());
+}
+
+TEST_F(MainForm, SessionFolderIsClaimedAtStartAndDeletedAtClose) {
+  for (const char* name : {"Ses0", "Ses1", "Ses3"}) fs::create_directories(exeDir / "Temp" / name);
+  WriteText(exeDir / "Temp" / "Ses1" / "keep.txt", "another run");
+  form->FormCreate();
+  EXPECT_EQ(SessionName(), "Ses2");
+  ASSERT_TRUE(fs::is_directory(exeDir / "Temp" / "Ses2"));
+  WriteText(exeDir / "Temp" / "Ses2" / "work" / "x.cpi", "data");
+  const fs::path exportDir = exeDir / "Temp" / "Ses2" / "export";
+  SessionExportDir() = exportDir.string();
+  fs::create_directories(exportDir);
+
+  ASSERT_TRUE(form->close());
+  EXPECT_FALSE(fs::exists(exeDir / "Temp" / "Ses2"));
+  EXPECT_TRUE(fs::exists(exeDir / "Temp" / "Ses1" / "keep.txt"));
+  EXPECT_TRUE(fs::exists(exeDir / "Temp" / "Ses3"));
+}
+
+TEST_F(MainForm, ClosingWritesTheSettingsHeldByMenuItems) {
+  WriteText(exeDir / "INIs" / "Spanish.ini", "[Spanish]\n");
+  form->FormCreate();
+  A("N11")->trigger();
+  A("UsaZetra1")->trigger();
+  A("CompilazionesenzaWriteTrace1")->trigger();
+  A("Gutternascosto1")->trigger();
+  ASSERT_TRUE(form->close());
+  const std::string ini = ReadText(exeDir / "INIs" / "Vespera.ini");
+  for (const char* line : {"LanguageUsed=1", "Compilator=4", "ImportAndCompileType=3", "GutterHidden=1"})
+    EXPECT_NE(ini.find(line), std::string::npos) << line << "\n" << ini;
 }
 
 }  // namespace
