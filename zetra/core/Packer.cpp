@@ -1,6 +1,7 @@
 #include "core/Packer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace zetra {
@@ -14,14 +15,13 @@ class BitWriter {
  public:
   explicit BitWriter(uint8_t* target) : target_(target) {}
 
+  // At most 32 bits at a time.
   void Put(uint32_t value, int bits) {
-    for (int b = bits - 1; b >= 0; --b) {
-      acc_ = static_cast<uint8_t>((acc_ << 1) | ((value >> b) & 1));
-      if (++fill_ == 8) {
-        target_[bytes_++] = acc_;
-        acc_ = 0;
-        fill_ = 0;
-      }
+    acc_ = (acc_ << bits) | (value & ((uint64_t{1} << bits) - 1));
+    fill_ += bits;
+    while (fill_ >= 8) {
+      fill_ -= 8;
+      target_[bytes_++] = static_cast<uint8_t>(acc_ >> fill_);
     }
   }
 
@@ -33,7 +33,7 @@ class BitWriter {
  private:
   uint8_t* target_;
   size_t bytes_ = 0;
-  uint8_t acc_ = 0;
+  uint64_t acc_ = 0;
   int fill_ = 0;
 };
 
@@ -82,7 +82,10 @@ class MatchIndex {
     size_t best = 0;
     for (uint32_t k = head_[Key(current)]; k != None && k >= lowest; k = previous_[k]) {
       const size_t limit = std::min(reach, current - k);  // copied bytes stay before `current`
+      // Only a longer match can win: it must fit and agree at the byte the best one stopped at.
+      if (limit <= best || source_[k + best] != source_[current + best]) continue;
       size_t count = 0;
+      while (count + 8 <= limit && Load8(k + count) == Load8(current + count)) count += 8;
       while (count < limit && source_[k + count] == source_[current + count]) ++count;
       if (count > best) {
         best = count;
@@ -96,6 +99,12 @@ class MatchIndex {
  private:
   static constexpr uint32_t None = 0xFFFFFFFFu;
   static constexpr size_t HashSize = 1u << 15;
+
+  uint64_t Load8(size_t p) const {
+    uint64_t v;
+    std::memcpy(&v, source_ + p, sizeof v);
+    return v;
+  }
 
   uint32_t Key(size_t p) const {
     const uint32_t v = (uint32_t{source_[p]} << 16) | (uint32_t{source_[p + 1]} << 8) | source_[p + 2];
@@ -112,24 +121,29 @@ class MatchIndex {
 // Reads bits most significant first; bits past the end of the input read as 0.
 class BitReader {
  public:
-  BitReader(const uint8_t* source, size_t length) : source_(source), bits_(length * 8) {}
+  BitReader(const uint8_t* source, size_t length) : source_(source), length_(length) {}
 
+  // At most 24 bits at a time.
   uint32_t Get(int count) {
-    uint32_t value = 0;
-    for (int i = 0; i < count; ++i, ++position_) {
-      const uint32_t bit =
-          position_ < bits_ ? (source_[position_ >> 3] >> (7 - (position_ & 7))) & 1 : 0;
-      value = (value << 1) | bit;
+    while (avail_ < count) {
+      acc_ = (acc_ << 8) | (next_ < length_ ? source_[next_] : 0);
+      ++next_;
+      avail_ += 8;
     }
-    return value;
+    avail_ -= count;
+    consumed_ += static_cast<size_t>(count);
+    return static_cast<uint32_t>(acc_ >> avail_) & ((1u << count) - 1);
   }
 
-  bool AtEnd() const { return position_ >= bits_; }
+  bool AtEnd() const { return consumed_ >= length_ * 8; }
 
  private:
   const uint8_t* source_;
-  size_t bits_;
-  size_t position_ = 0;
+  size_t length_;
+  size_t next_ = 0;
+  size_t consumed_ = 0;
+  uint64_t acc_ = 0;
+  int avail_ = 0;
 };
 
 }  // namespace

@@ -1,0 +1,155 @@
+// pack / upack against PackBuffer / UnpackBuffer and zlib on object-like inputs.
+#include <benchmark/benchmark.h>
+#include <zlib.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/Packer.h"
+#ifdef ZETRA_BENCH_WITH_VESPERA
+#include "pack/Pack.h"
+#endif
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+enum InputKind { ListingText, ImagePixels, PanelRecords, Noise, Zeros, KindCount };
+const char* const KindNames[] = {"text", "image", "panel", "noise", "zeros"};
+
+// Inputs of the kinds stored in images: text, 4-bit pixel rows, small records, noise and blanks.
+Bytes MakeInput(int kind, size_t size) {
+  std::mt19937 random(static_cast<uint32_t>(kind) + 1);
+  Bytes out;
+  out.reserve(size);
+  switch (kind) {
+    case ListingText: {
+      const char* words[] = {"Class", "Menu", "INTEGER", "Counter", "write_trace", "if", "(", ")", "{", "}",
+                             "PANEL", "$BUTTON", "Text", "<Hola>", ";", "\n", "  ", "Variable", "return"};
+      while (out.size() < size) {
+        const std::string w = words[random() % 19];
+        out.insert(out.end(), w.begin(), w.end());
+        out.push_back(' ');
+      }
+      break;
+    }
+    case ImagePixels:
+      for (size_t k = 0; out.size() < size; ++k) {
+        const size_t row = k / 180, col = k % 180;
+        out.push_back(static_cast<uint8_t>(((row / 12 + col / 20) % 6) * 0x11 ^ (random() % 16 == 0 ? 0x0F : 0)));
+      }
+      break;
+    case PanelRecords:
+      while (out.size() < size) {
+        const uint8_t record[] = {static_cast<uint8_t>(random() % 19 + 1), 0, static_cast<uint8_t>(random()), 0x20,
+                                  static_cast<uint8_t>(random()), 0x40, 0, 0, 0, 1, 2, 0x0F, 0x31, 0x10, 0, 0,
+                                  0, 1, 0xFF, 0xFF, 4, 'N', 'A', 'M', 'E'};
+        out.insert(out.end(), std::begin(record), std::end(record));
+      }
+      break;
+    case Noise:
+      while (out.size() < size) out.push_back(static_cast<uint8_t>(random()));
+      break;
+    default:
+      out.assign(size, 0);
+  }
+  out.resize(size);
+  return out;
+}
+
+void SetLabel(benchmark::State& state, size_t packedSize) {
+  const size_t size = static_cast<size_t>(state.range(1));
+  state.SetLabel(std::string(KindNames[state.range(0)]) + " ratio " +
+                 std::to_string(static_cast<double>(packedSize) / static_cast<double>(size)).substr(0, 5));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
+}
+
+void ZetraPack(benchmark::State& state) {
+  const Bytes input = MakeInput(static_cast<int>(state.range(0)), static_cast<size_t>(state.range(1)));
+  Bytes target(zetra::PackCapacity(input.size()));
+  size_t packed = 0;
+  for (auto _ : state) {
+    packed = zetra::PackStream(input.data(), target.data(), input.size(), zetra::PackAll);
+    benchmark::DoNotOptimize(target.data());
+  }
+  SetLabel(state, packed);
+}
+
+void ZetraUpack(benchmark::State& state) {
+  const Bytes input = MakeInput(static_cast<int>(state.range(0)), static_cast<size_t>(state.range(1)));
+  Bytes packed(zetra::PackCapacity(input.size()));
+  packed.resize(zetra::PackStream(input.data(), packed.data(), input.size(), zetra::PackAll));
+  Bytes target(zetra::ObjectBufferSize);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(zetra::UnpackStream(packed.data(), packed.size(), target.data(), target.size()).Size);
+  }
+  SetLabel(state, packed.size());
+}
+
+#ifdef ZETRA_BENCH_WITH_VESPERA
+void VesperaPackBuffer(benchmark::State& state) {
+  const Bytes input = MakeInput(static_cast<int>(state.range(0)), static_cast<size_t>(state.range(1)));
+  Bytes target(vespera::PackBound(static_cast<int64_t>(input.size())));
+  size_t packed = 0;
+  for (auto _ : state) {
+    packed = vespera::PackBuffer(input.data(), target.data(), static_cast<int32_t>(input.size()), vespera::kPackDefaultFlags);
+    benchmark::DoNotOptimize(target.data());
+  }
+  SetLabel(state, packed);
+}
+
+void VesperaUnpackBuffer(benchmark::State& state) {
+  const Bytes input = MakeInput(static_cast<int>(state.range(0)), static_cast<size_t>(state.range(1)));
+  const Bytes packed = vespera::PackBytes(input.data(), input.size());
+  Bytes target(vespera::UnpackCapacity(static_cast<int64_t>(packed.size())));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        vespera::UnpackBuffer(packed.data(), target.data(), static_cast<int32_t>(packed.size()), target.size()));
+  }
+  SetLabel(state, packed.size());
+}
+#endif
+
+void ZlibCompress(benchmark::State& state) {
+  const Bytes input = MakeInput(static_cast<int>(state.range(0)), static_cast<size_t>(state.range(1)));
+  Bytes target(compressBound(input.size()));
+  uLongf packed = 0;
+  for (auto _ : state) {
+    packed = target.size();
+    compress2(target.data(), &packed, input.data(), input.size(), Z_DEFAULT_COMPRESSION);
+    benchmark::DoNotOptimize(target.data());
+  }
+  SetLabel(state, packed);
+}
+
+void ZlibUncompress(benchmark::State& state) {
+  const Bytes input = MakeInput(static_cast<int>(state.range(0)), static_cast<size_t>(state.range(1)));
+  Bytes packed(compressBound(input.size()));
+  uLongf packedSize = packed.size();
+  compress2(packed.data(), &packedSize, input.data(), input.size(), Z_DEFAULT_COMPRESSION);
+  Bytes target(input.size());
+  for (auto _ : state) {
+    uLongf size = target.size();
+    uncompress(target.data(), &size, packed.data(), packedSize);
+    benchmark::DoNotOptimize(size);
+  }
+  SetLabel(state, packedSize);
+}
+
+void Inputs(benchmark::internal::Benchmark* b) {
+  for (int kind = 0; kind < KindCount; ++kind)
+    for (int size : {4096, 65536}) b->Args({kind, size});
+}
+
+BENCHMARK(ZetraPack)->Apply(Inputs);
+BENCHMARK(ZetraUpack)->Apply(Inputs);
+#ifdef ZETRA_BENCH_WITH_VESPERA
+BENCHMARK(VesperaPackBuffer)->Apply(Inputs);
+BENCHMARK(VesperaUnpackBuffer)->Apply(Inputs);
+#endif
+BENCHMARK(ZlibCompress)->Apply(Inputs);
+BENCHMARK(ZlibUncompress)->Apply(Inputs);
+
+}  // namespace
