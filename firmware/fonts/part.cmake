@@ -6,7 +6,8 @@ target_sources(firmware PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/FontImageWrite.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FontFiles.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FontDraw.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/GlyphBitmap.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/GlyphBitmap.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FirmwareFonts.cpp)
 
 vespera_add_test(NAME font_tests
   SOURCES
@@ -15,4 +16,5 @@ vespera_add_test(NAME font_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/FontImageTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/FontDrawTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/FontFilesTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/FirmwareFontsTest.cpp
   LIBS firmware)

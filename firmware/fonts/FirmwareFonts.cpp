@@ -1,0 +1,41 @@
+#include "FirmwareFonts.h"
+
+#include "image/TFirmware.h"
+
+namespace vespera {
+
+FontSource FontSourceOfKind(int fwType, bool useExternalFiles) {
+  if (useExternalFiles) return FontSource::FontFiles;
+  switch (fwType) {
+    case 1: case 5: case 6: case 32: case 34: case 35: case 36: case 37: case 38: case 39: case 40: case 41:
+      return FontSource::ImageBigEndian;
+    case 2: case 10: case 11: case 14: case 15: case 17: case 18: case 20: case 25: case 26: case 27: case 29:
+    case 30:
+      return FontSource::ImageLittleEndian;
+    default:
+      return FontSource::FontFiles;
+  }
+}
+
+FontImage FontImageOf(TFirmware& firmware) {
+  return FontImage{firmware.Data.empty() ? nullptr : firmware.Data.data(),
+                   firmware.ImageLength(),
+                   firmware.FileSize,
+                   firmware.ImageSize,
+                   firmware.BaseAddr,
+                   firmware.FwType,
+                   firmware.ModuleCount,
+                   firmware.FileTableListPos};
+}
+
+bool LoadFontTable(TMHWFont& table, TFirmware& firmware, bool useExternalFiles, const std::string& fontFolder,
+                   bool widthTableFirst) {
+  switch (FontSourceOfKind(firmware.FwType, useExternalFiles)) {
+    case FontSource::ImageBigEndian: return table.LoadFromImageBE(FontImageOf(firmware));
+    case FontSource::ImageLittleEndian: return table.LoadFromImageLE(FontImageOf(firmware));
+    case FontSource::FontFiles: break;
+  }
+  return table.LoadFromFontFiles(fontFolder, widthTableFirst);
+}
+
+}  // namespace vespera

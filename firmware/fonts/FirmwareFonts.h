@@ -1,0 +1,31 @@
+// Building the font table of an opened image, the way the open command
+// does it: from the image of a kind that carries fonts, else from the
+// external font files.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "fonts/MHWFont.h"
+
+namespace vespera {
+
+class TFirmware;
+
+enum class FontSource { ImageBigEndian, ImageLittleEndian, FontFiles };
+
+// Which reader a kind's fonts come from (the external files always when
+// `useExternalFiles`, the main window's "use external files" option).
+FontSource FontSourceOfKind(int fwType, bool useExternalFiles);
+
+// What the font readers and writers need of an opened image.
+FontImage FontImageOf(TFirmware& firmware);
+
+// Fills `table` from `firmware` or from the files "fuente1.font" ..
+// "fuente3.font" in `fontFolder` (the program folder, with its trailing
+// separator). `widthTableFirst` is the main window's option that the files
+// hold their width table in front. Returns what the reader returned.
+bool LoadFontTable(TMHWFont& table, TFirmware& firmware, bool useExternalFiles, const std::string& fontFolder,
+                   bool widthTableFirst);
+
+}  // namespace vespera

@@ -1,0 +1,46 @@
+#include <gtest/gtest.h>
+
+#include "FontImageFixture.h"
+#include "fonts/FirmwareFonts.h"
+#include "image/TFirmware.h"
+
+using namespace vespera;
+using namespace vespera::testing;
+
+TEST(FirmwareFonts, EveryKindTakesItsReader) {
+  std::vector<int> be, le;
+  for (int type = 0; type <= 48; ++type) {
+    EXPECT_EQ(FontSourceOfKind(type, true), FontSource::FontFiles);
+    const FontSource s = FontSourceOfKind(type, false);
+    if (s == FontSource::ImageBigEndian) be.push_back(type);
+    if (s == FontSource::ImageLittleEndian) le.push_back(type);
+  }
+  EXPECT_EQ(be, (std::vector<int>{1, 5, 6, 32, 34, 35, 36, 37, 38, 39, 40, 41}));
+  EXPECT_EQ(le, (std::vector<int>{2, 10, 11, 14, 15, 17, 18, 20, 25, 26, 27, 29, 30}));
+}
+
+TEST(FirmwareFonts, ReadsTheFontsOfAnOpenedImage) {
+  const std::vector<FixtureFont> fonts = {MakeFont("fudemi", 12, 20, 1), MakeFont("arial", 10, 14, 2)};
+  for (bool bigEndian : {false, true}) {
+    SCOPED_TRACE(bigEndian);
+    FixtureImage img = bigEndian ? BuildBigEndianFontImage(36, 0x81200000, fonts)
+                                 : BuildLittleEndianFontImage(27, 0x60000000, fonts);
+    TFirmware fw;
+    fw.FwType = img.FwType;
+    fw.BaseAddr = img.BaseAddr;
+    fw.FileSize = img.FileSize;
+    fw.ImageSize = img.ImageSize;
+    fw.ModuleCount = img.ModuleCount;
+    fw.FileTableListPos = img.FileTableListPos;
+    fw.Data = img.Bytes;
+    TMHWFont t;
+    ASSERT_TRUE(LoadFontTable(t, fw, false, "/nonexistent/", false));
+    EXPECT_EQ(t.FontCount, 2);
+    EXPECT_EQ(*t.Fonts[1].Chars['g'].Glyph, fonts[1].Glyphs['g']);
+    // With the external files chosen the image is not read.
+    TMHWFont files;
+    EXPECT_FALSE(LoadFontTable(files, fw, true, "/nonexistent/", false));
+    EXPECT_EQ(files.FontCount, 3);
+    EXPECT_FALSE(files.FromImage);
+  }
+}

@@ -1,0 +1,25 @@
+// TFirmware's part of the HDL procedure table.
+#include <algorithm>
+
+#include "hdl/HdlTable.h"
+#include "image/TFirmware.h"
+#include "Prompter.h"
+
+namespace vespera {
+
+bool TFirmware::LoadHdlTable() {
+  const std::span<const std::uint8_t> image(ImageBytes(), std::min<std::uint32_t>(FileSize, ImageLength()));
+  std::optional<HdlTableContents> table;
+  if (const auto signature = FindHdlSignature(image, kHdlSearchStart))
+    table = ReadHdlTable(image, BaseAddr, *signature);
+  if (!table || !Tree) {
+    ShowError(352);
+    return false;
+  }
+  HdlTablePos = table->TablePos;
+  HdlCount = table->Count;
+  AddHdlBranch(*Tree, image, *table, HdlInstructionNames());
+  return true;
+}
+
+}  // namespace vespera
