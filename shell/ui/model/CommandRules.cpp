@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "tree/TreeHelpers.h"
+
 namespace vespera::ui {
 
 namespace {
@@ -80,6 +82,12 @@ Selection Describe(const ActionContext& ctx) {
 
 std::string Number(std::int64_t v) { return std::to_string(v); }
 
+// Code length of an HDL proc node; a record too short for its trailer
+// counts as no code rather than as a negative size.
+std::int64_t ProcCodeLength(const TNodeData* data) {
+  return data ? std::max<std::int64_t>(0, HdlCodeLength(*data)) : 0;
+}
+
 }  // namespace
 
 std::optional<bool> ChangeOf(const CommandChanges& changes, const std::string& name, Property property) {
@@ -87,30 +95,6 @@ std::optional<bool> ChangeOf(const CommandChanges& changes, const std::string& n
   for (const auto& c : changes)
     if (c.name == name && c.property == property) result = c.value;
   return result;
-}
-
-std::int64_t ProcCodeLength(const TNodeData* data) {
-  if (!data || data->Size <= 0 || data->Buffer.size() < static_cast<std::size_t>(data->Size)) return 0;
-  const std::int64_t n = data->Buffer[static_cast<std::size_t>(data->Size) - 1];
-  return std::max<std::int64_t>(0, data->Size - 11 - n);
-}
-
-std::uint32_t DirectoryBytes(const TTreeNode* node) {
-  std::uint32_t sum = 0;
-  for (const TTreeNode* c = node ? node->getFirstChild() : nullptr; c; c = c->getNextSibling()) {
-    if (IsFile(c)) {
-      sum += static_cast<std::uint32_t>(SizeOf(c)) + 20;
-    } else {
-      sum += DirectoryBytes(c) + 16;
-      sum = (sum + 3) & ~std::uint32_t{3};
-    }
-  }
-  return sum;
-}
-
-std::uint32_t SectionBytes(const TTreeNode* node) {
-  if (!node) return 32;
-  return DirectoryBytes(SectionOf(node)) + 32;
 }
 
 CommandChanges UpdateActionsChanges(const ActionContext& ctx) {
@@ -155,7 +139,7 @@ CommandChanges UpdateActionsChanges(const ActionContext& ctx) {
 
   if (ordinaryDir) {
     const bool segment = d.sectioned && d.topSection && !d.rcuSection && d.s->Count() < 8 &&
-                         static_cast<std::uint64_t>(SectionBytes(d.s)) + 16 < 65536;
+                         static_cast<std::uint64_t>(SectionSize(d.s)) + 16 < 65536;
     const bool insideSection = d.sectioned && d.root && d.s != d.root && !d.topSection &&
                                SectionOf(d.s)->Parent() == d.root;
     out.Show({"Importasegmento1"}, segment);
@@ -205,11 +189,11 @@ std::string NodeStatusTextSectioned(const ActionContext& ctx, const StatusWords&
     if (Upper(s->Text()) == "CANAL_P.RCU") allowance = 52;
   } else if (s->Parent() == root) {
     if (FirstChildIsRemoteControl(s)) allowance = 52;
-    size = static_cast<std::int64_t>(SectionBytes(s)) - allowance;
+    size = static_cast<std::int64_t>(SectionSize(s)) - allowance;
   } else {
-    size = DirectoryBytes(s);
+    size = DirectorySize(s);
   }
-  const std::int64_t free = 65535 - (static_cast<std::int64_t>(SectionBytes(s)) - allowance);
+  const std::int64_t free = 65535 - (static_cast<std::int64_t>(SectionSize(s)) - allowance);
   return words.nodeSize + " " + Number(size) + words.freeSpace + " " + Number(free);
 }
 

@@ -72,14 +72,6 @@ CommandChanges CompilerCommandsAtStart(int kind);
 // UsaZetra1Click after the radio item changed.
 CommandChanges CompilerSwitchChanges(int kind, bool imageExists, bool imageLoaded);
 
-// Code length of an HDL proc node: its size without the 11 + n trailer
-// bytes (n in the last byte); 0 for a record too short to hold a trailer.
-std::int64_t ProcCodeLength(const TNodeData* data);
-
-// Size measures of the section rules.
-std::uint32_t DirectoryBytes(const TTreeNode* node);
-std::uint32_t SectionBytes(const TTreeNode* node);
-
 // How the HPanel/PCBoot tool is started: a program, its arguments and its
 // working folder, never a command line for a shell.
 struct ToolLaunch {

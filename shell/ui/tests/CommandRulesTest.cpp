@@ -140,13 +140,19 @@ TEST_F(OrdinaryImage, StatusTexts) {
   }
 }
 
-TEST_F(OrdinaryImage, ProcCodeLengthNeverGoesNegative) {
-  // A record too short for its trailer counts as no code rather than a
-  // negative size.
-  TTreeNode* shortProc = File(tree, hdl, "proc_bad", {1, 2, 9});
-  EXPECT_EQ(ProcCodeLength(shortProc->Data()), 0);
-  EXPECT_EQ(ProcCodeLength(proc->Data()), 6);
-  EXPECT_EQ(ProcCodeLength(nullptr), 0);
+TEST_F(OrdinaryImage, ProcRecordsTooShortForTheirTrailerCountAsNoCode) {
+  // 3 bytes cannot hold an 11-byte trailer; 12 bytes whose last byte claims
+  // 9 parameter types cannot either.
+  TTreeNode* tiny = File(tree, hdl, "proc_bad", {1, 2, 9});
+  std::vector<std::uint8_t> bytes(12, 0);
+  bytes.back() = 9;
+  TTreeNode* overlong = File(tree, hdl, "proc_worse", bytes);
+  for (TTreeNode* n : {tiny, overlong}) {
+    ctx.selected = n;
+    EXPECT_EQ(StatusTextFor(ctx, kWords), "Node size: 0") << n->Text();
+  }
+  ctx.selected = hdl;
+  EXPECT_EQ(StatusTextFor(ctx, kWords), "Node size: 6 -- Direct descendants: 3");
 }
 
 // p.upg
