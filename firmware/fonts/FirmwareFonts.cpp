@@ -1,5 +1,9 @@
 #include "FirmwareFonts.h"
 
+#include <cstdio>
+#include <vector>
+
+#include "crc/Crc32.h"
 #include "image/TFirmware.h"
 
 namespace vespera {
@@ -36,6 +40,22 @@ bool LoadFontTable(TMHWFont& table, TFirmware& firmware, bool useExternalFiles, 
     case FontSource::FontFiles: break;
   }
   return table.LoadFromFontFiles(fontFolder, widthTableFirst);
+}
+
+std::string FontDumpLine(const TMHWFont& table, int fontIndex) {
+  if (!table.ValidFont(fontIndex)) return {};
+  const TFuente& f = table.Fonts[static_cast<std::size_t>(fontIndex)];
+  std::vector<std::uint8_t> bits;
+  int glyphs = 0;
+  for (int c = 0; c < 256; ++c) {
+    if (f.Chars[static_cast<std::size_t>(c)].Glyph) ++glyphs;
+    const std::vector<std::uint8_t> g = table.GlyphBits(fontIndex, c);
+    bits.insert(bits.end(), g.begin(), g.end());
+  }
+  char crc[16];
+  std::snprintf(crc, sizeof crc, "%08X", Crc32(static_cast<std::uint32_t>(bits.size()), bits.data()));
+  return "font " + std::to_string(fontIndex) + " " + f.Name + " " + std::to_string(f.Height) + " " +
+         std::to_string(glyphs) + " " + crc;
 }
 
 }  // namespace vespera

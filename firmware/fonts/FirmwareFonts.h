@@ -28,4 +28,10 @@ FontImage FontImageOf(TFirmware& firmware);
 bool LoadFontTable(TMHWFont& table, TFirmware& firmware, bool useExternalFiles, const std::string& fontFolder,
                    bool widthTableFirst);
 
+// One line of a font table listing: "font", the slot, the name, the height,
+// the number of characters that hold a glyph and the CRC-32 (eight
+// upper-case hexadecimal digits) of every glyph's stored bits, characters 0
+// to 255 in order.
+std::string FontDumpLine(const TMHWFont& table, int fontIndex);
+
 }  // namespace vespera

@@ -44,3 +44,16 @@ TEST(FirmwareFonts, ReadsTheFontsOfAnOpenedImage) {
     EXPECT_FALSE(files.FromImage);
   }
 }
+
+TEST(FirmwareFonts, DumpLineCarriesTheCrcOfAllGlyphBits) {
+  TMHWFont t;
+  t.FontCount = 2;
+  t.Fonts[1].Name = "arial";
+  t.Fonts[1].Height = 2;
+  t.Fonts[1].Chars['A'].Width = 9;
+  t.Fonts[1].Chars['A'].Glyph = "o.......o" "........o";
+  t.Fonts[1].Chars['B'].Glyph = "";
+  // Stored bits of 'A': 80 80 00 80; every other glyph is empty.
+  EXPECT_EQ(FontDumpLine(t, 1), "font 1 arial 2 2 C090F187");
+  EXPECT_EQ(FontDumpLine(t, 2), "");
+}
