@@ -7,22 +7,6 @@
 
 namespace zetra {
 
-RunContext::RunContext(std::ostream& out, Options options, std::string volume, std::string baseName,
-                       std::string date)
-    : Out(out),
-      Opt(options),
-      Diag(out),
-      Volume(std::move(volume)),
-      BaseName(std::move(baseName)),
-      Date(std::move(date)),
-      StoredBytes(ObjectBufferSize + 1),
-      UnpackedBytes(ObjectBufferSize) {
-  Diag.WarningOff = Opt.WarningOff();
-  Diag.ErrorOff = Opt.ErrorOff();
-  Diag.SourceListingName = ListingName(".ccc");
-  Diag.AssemblyListingName = ListingName(".cod");
-}
-
 bool ReadObject(RunContext& run, const std::string& path, const std::string& listingName,
                 std::span<const uint8_t>& bytes) {
   std::FILE* file = std::fopen(path.c_str(), "rb");

@@ -23,6 +23,8 @@ struct RunContext {
   void Progress(const std::string& text) {
     if (!Opt.Has('q')) Out << text;
   }
+  // Writes the trailer line to "Function.fun" and closes it (when open).
+  void CloseCallLog();
 
   std::ostream& Out;
   Options Opt;
@@ -31,6 +33,7 @@ struct RunContext {
   std::string BaseName;  // names the listings
   std::string Date;      // the run's date text, with its line break
   int ListingLine = 0;
+  int AssemblyLine = 0;  // line of the assembly listing (".cod") being written
   int BlockLine = 0;
   std::string CurrentModule;
   std::FILE* CallLog = nullptr;  // "Function.fun" with option `j`, opened for appending

@@ -17,14 +17,6 @@ void PrintSummary(RunContext& run) {
   run.Diag.PrintCounters();
 }
 
-void CloseCallLog(RunContext& run) {
-  if (!run.CallLog) return;
-  const std::string trailer = TrailerLine(run.Date);
-  std::fwrite(trailer.data(), 1, trailer.size(), run.CallLog);
-  std::fclose(run.CallLog);
-  run.CallLog = nullptr;
-}
-
 // Option `B`: compiles the listings of the base name, the script source last; false when the
 // source listing is missing (the run then ends without a word).
 bool Build(RunContext& run, const CodecSet& codecs) {
@@ -79,7 +71,7 @@ int RunZetra(const std::vector<std::string>& words, std::ostream& out, const Cod
     // The run ends here, as it always has; the line says which file stopped it.
     out << Format("ERROR cannot open file <%s>\n", stop.Path.c_str());
   }
-  CloseCallLog(run);
+  run.CloseCallLog();
   run.Diag.FinalPass = false;
   out.flush();
   return 0;

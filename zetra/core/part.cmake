@@ -2,6 +2,9 @@
 add_library(zetra_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/Crc32.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Packer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RunContext.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ScriptPass.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PassTables.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TextFormat.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Diagnostics.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Options.cpp

@@ -18,6 +18,8 @@ vespera_add_test(NAME zetra_run_tests
     ${CMAKE_CURRENT_LIST_DIR}/InventoryTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RunTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ProgramTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ScriptPassTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PassTablesTest.cpp
   LIBS zetra_core)
 if(TARGET zetra_run_tests)
   add_dependencies(zetra_run_tests Zetra)

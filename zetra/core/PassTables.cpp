@@ -1,0 +1,102 @@
+#include "core/PassTables.h"
+
+#include <cctype>
+
+#include "core/TextFormat.h"
+
+namespace zetra {
+
+DataKind DataKindOfName(const std::string& fileName) {
+  const size_t dot = fileName.rfind('.');
+  if (dot == std::string::npos) return DataKind::Generic;
+  std::string extension = fileName.substr(dot);
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  auto begins = [&extension](const char* prefix) { return extension.rfind(prefix, 0) == 0; };
+  if (begins(".sat")) return DataKind::Satellite;
+  if (begins(".ic")) return DataKind::IconLibrary;
+  if (begins(".lu")) return DataKind::Palette;
+  if (begins(".im")) return DataKind::Image;
+  if (begins(".cl") || begins(".ap") || begins(".pa") || begins(".cp")) return DataKind::NotData;
+  return DataKind::Generic;
+}
+
+std::string DataProgressLine(DataKind kind, const std::string& fileName, unsigned count) {
+  const char* name = fileName.c_str();
+  switch (kind) {
+    case DataKind::Satellite:
+      return Format("\t\tSat %-20s\n", name);
+    case DataKind::IconLibrary:
+      return Format("\t\tIco %-20s 0x%X Dib\n", name, count);
+    case DataKind::Palette:
+      return Format("\t\tLut %-20s\n", name);
+    case DataKind::Image:
+      return Format("\t\tIma %-20s\n", name);
+    case DataKind::Generic:
+      return Format("\t\tDat %-20s %04X bytes\n", name, count);
+    case DataKind::NotData:
+      break;
+  }
+  return {};
+}
+
+bool ClassTable::Enter(RunContext& run, ClassEntry entry,
+                       const std::vector<std::pair<std::string, uint16_t>>& variables) {
+  const std::string listing = run.ListingName(".var");
+  const unsigned count = static_cast<unsigned>(variables.size());
+  for (const ClassEntry& earlier : entries_) {
+    if (earlier.Name != entry.Name) continue;
+    if (earlier.Crc == entry.Crc) {
+      run.Progress(Format("\t\tClass %-20s 0x%X vars *\n", entry.FileName.c_str(), count));
+      return false;
+    }
+    run.Diag.Report(listing, run.BlockLine, 1, 27, entry.Name.c_str());
+    break;
+  }
+  run.Progress(Format("\t\tClass %-20s 0x%X vars\n", entry.FileName.c_str(), count));
+  entry.Variables.clear();
+  entry.Descriptors.clear();
+  for (size_t k = 0; k < variables.size(); ++k) {
+    const auto& [name, descriptor] = variables[k];
+    for (size_t j = 0; j < k; ++j)
+      if (variables[j].first == name) {
+        run.Diag.Report(listing, run.BlockLine, 0, 4, name.c_str());
+        break;
+      }
+    entry.Variables.push_back(run.Opt.Has('t') ? name + Format("(%04X)", descriptor) : name);
+    entry.Descriptors.push_back(descriptor);
+  }
+  if (entries_.size() >= Capacity) {
+    run.Diag.Report(listing, run.BlockLine, 1, 6);
+    entries_.back() = std::move(entry);
+  } else {
+    entries_.push_back(std::move(entry));
+  }
+  return true;
+}
+
+void ApplicationTable::Enter(RunContext& run, const std::string& panInit, const std::string& cpiInit,
+                             const std::string& cpiEnd, const std::string& module) {
+  auto slot = [&run](const std::string& name, const char* extension) {
+    if (name.empty()) return std::string();
+    std::string text = name + extension;
+    if (text.size() > SlotLength) {
+      run.Diag.Fault(Format("application name too long <%s>", text.c_str()));
+      return std::string();
+    }
+    return text;
+  };
+  ApplicationEntry entry{slot(panInit, ".pan"), slot(cpiInit, ".cpi"), slot(cpiEnd, ".cpi"),
+                         module.substr(0, SlotLength)};
+  if (entries_.size() >= Capacity) {
+    run.Diag.Report(run.ListingName(".aps"), run.BlockLine, 1, 6);
+    entries_.back() = std::move(entry);
+  } else {
+    entries_.push_back(std::move(entry));
+  }
+}
+
+void PanelCounter::Count(RunContext& run) {
+  if (++panels_ > Limit) run.Diag.Report(run.ListingName(".pas"), run.BlockLine, 1, 6);
+}
+
+}  // namespace zetra

@@ -1,0 +1,80 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/RunContext.h"
+
+namespace zetra {
+
+// What the data pass does with a file, by the beginning of its extension (case ignored).
+enum class DataKind { Satellite, IconLibrary, Palette, Image, NotData, Generic };
+DataKind DataKindOfName(const std::string& fileName);
+
+// The progress line of the data pass for one object; `count` is the icon count or the size.
+std::string DataProgressLine(DataKind kind, const std::string& fileName, unsigned count);
+
+// One class of the class symbol table.
+struct ClassEntry {
+  std::string Name;
+  std::string FileName;
+  std::string Module;
+  uint32_t Crc = 0;
+  std::vector<std::string> Variables;  // with option `t`, each followed by "(%04X)" of its descriptor
+  std::vector<uint16_t> Descriptors;
+};
+
+// The classes met by the class pass, at most 300.
+class ClassTable {
+ public:
+  static constexpr size_t Capacity = 300;
+
+  // Enters a decompiled class with its variables (name and descriptor word). A class of the same
+  // name and bytes as an earlier one is not entered again; one of the same name and other bytes
+  // gets E0027 and is entered; past the capacity E0006 is reported and the class replaces the last
+  // entry. Prints the class's progress line. Returns whether the class was entered.
+  bool Enter(RunContext& run, ClassEntry entry, const std::vector<std::pair<std::string, uint16_t>>& variables);
+
+  const std::vector<ClassEntry>& Entries() const { return entries_; }
+
+ private:
+  std::vector<ClassEntry> entries_;
+};
+
+// One application of the application table.
+struct ApplicationEntry {
+  std::string PanInit;  // "<name>.pan"
+  std::string CpiInit;  // "<name>.cpi"
+  std::string CpiEnd;   // "<name>.cpi"
+  std::string Module;
+};
+
+// The applications met by the application pass, at most 200; each text slot holds 13 characters.
+class ApplicationTable {
+ public:
+  static constexpr size_t Capacity = 200;
+  static constexpr size_t SlotLength = 13;
+
+  // Enters an application by the names of its init panel and scripts (empty: none). A name that
+  // does not fit its slot with its extension is refused with a message and the slot stays empty.
+  void Enter(RunContext& run, const std::string& panInit, const std::string& cpiInit, const std::string& cpiEnd,
+             const std::string& module);
+
+  const std::vector<ApplicationEntry>& Entries() const { return entries_; }
+
+ private:
+  std::vector<ApplicationEntry> entries_;
+};
+
+// Counts the panels of a panel pass; past 1,000 every further panel gets E0006.
+class PanelCounter {
+ public:
+  static constexpr int Limit = 1000;
+  void Count(RunContext& run);
+  int Panels() const { return panels_; }
+
+ private:
+  int panels_ = 0;
+};
+
+}  // namespace zetra

@@ -1,0 +1,32 @@
+#include "core/RunContext.h"
+
+#include "core/Banner.h"
+#include "core/Packer.h"
+
+namespace zetra {
+
+RunContext::RunContext(std::ostream& out, Options options, std::string volume, std::string baseName,
+                       std::string date)
+    : Out(out),
+      Opt(options),
+      Diag(out),
+      Volume(std::move(volume)),
+      BaseName(std::move(baseName)),
+      Date(std::move(date)),
+      StoredBytes(ObjectBufferSize + 1),
+      UnpackedBytes(ObjectBufferSize) {
+  Diag.WarningOff = Opt.WarningOff();
+  Diag.ErrorOff = Opt.ErrorOff();
+  Diag.SourceListingName = ListingName(".ccc");
+  Diag.AssemblyListingName = ListingName(".cod");
+}
+
+void RunContext::CloseCallLog() {
+  if (!CallLog) return;
+  const std::string trailer = TrailerLine(Date);
+  std::fwrite(trailer.data(), 1, trailer.size(), CallLog);
+  std::fclose(CallLog);
+  CallLog = nullptr;
+}
+
+}  // namespace zetra
