@@ -135,7 +135,10 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   ConnectCommands();
 }
 
-TMainForm::~TMainForm() = default;
+TMainForm::~TMainForm() {
+  // Taking the tree down moves its selection; nothing here should hear of it.
+  disconnect(tree_, nullptr, this, nullptr);
+}
 
 QAction* TMainForm::AddItem(QMenu* menu, const char* name, const QString& caption) {
   auto* a = new QAction(caption, this);

@@ -165,7 +165,7 @@ TEST_F(MainForm, ClickingANodeUpdatesCommandsAndStatus) {
   EXPECT_TRUE(A("ToolButton16")->isEnabled());
 }
 
-TEST_F(MainForm, DoubleClickOpensFilesOnly) {
+TEST_F(MainForm, DoubleClickAndOpenItemOpenFilesOnly) {
   form->resize(900, 600);
   form->show();
   LoadSmallImage();
@@ -175,8 +175,30 @@ TEST_F(MainForm, DoubleClickOpensFilesOnly) {
     form->HETreeView1()->SetSelected(n);
     A("Apri1")->trigger();
   }
-  ASSERT_EQ(opened.size(), 1u);
-  EXPECT_EQ(opened[0], file);
+  THETreeView* view = form->HETreeView1();
+  for (TTreeNode* n : {root, file}) {
+    const QPoint at = view->visualRect(view->ItemModel().IndexOf(n)).center();
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+  }
+  EXPECT_EQ(opened, (std::vector<TTreeNode*>{file, file}));
+}
+
+TEST_F(MainForm, RightClickSelectsAndAsksThePopupRules) {
+  form->resize(900, 600);
+  form->show();
+  LoadSmallImage();
+  std::vector<TTreeNode*> asked;
+  form->EnablePopUpMenu = [&](TTreeNode* n) {
+    asked.push_back(n);
+    return false;
+  };
+  THETreeView* view = form->HETreeView1();
+  const QPoint at = view->visualRect(view->ItemModel().IndexOf(file)).center();
+  QTest::mouseClick(view->viewport(), Qt::RightButton, {}, at);
+  EXPECT_EQ(view->Selected(), file);
+  // Once for the change of selection, once for the button release.
+  EXPECT_EQ(asked, (std::vector<TTreeNode*>{file, file}));
+  EXPECT_FALSE(form->PopupMenu1()->isVisible());
 }
 
 TEST_F(MainForm, CloseQuery) {
