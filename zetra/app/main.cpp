@@ -1,4 +1,5 @@
 // Zetra: turns the objects of an exported firmware volume into text listings and back.
+#include <exception>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -9,5 +10,11 @@ int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
   const std::vector<std::string> words(argv, argv + argc);
   zetra::CodecSet codecs;
-  return zetra::RunZetra(words, std::cout, codecs);
+  try {
+    return zetra::RunZetra(words, std::cout, codecs);
+  } catch (const std::exception& fault) {
+    // Callers judge a run by its last line and rely on status 0.
+    std::cout << "ERROR " << fault.what() << '\n';
+  }
+  return 0;
 }

@@ -51,6 +51,7 @@ void DecompileFamily(RunContext& run, FamilyCodec& codec) {
     run.Progress(Format("\tModule %s\n", module.Name.c_str()));
     run.CurrentModule = module.Name;
     for (const std::string& file : module.Files) {
+      if (!codec.Handles(file)) continue;
       run.BlockLine = run.ListingLine;
       if (file.size() > 12 && !IsSatelliteTable(file)) run.Diag.FileNameTooLong(file);
       codec.DecompileObject(run, listing, ObjectEntry{module.Name, file, ObjectPath(run.Volume, module.Name, file)});

@@ -26,6 +26,9 @@ class FamilyCodec {
   virtual const char* AnalysisName() const = 0;   // "Dat", "Class", ...
   virtual const char* ListingExtension() const = 0;  // ".dat", ".var", ... (".cod" for scripts)
 
+  // Whether a file the walk found belongs to this family (the data pass leaves classes, panels,
+  // applications and scripts to their own passes).
+  virtual bool Handles(const std::string& /*fileName*/) const { return true; }
   // Writes the block of one object into the listing and prints its progress line.
   virtual void DecompileObject(RunContext& run, ListingFile& listing, const ObjectEntry& object) = 0;
   // Reads the family's listing to its end and writes the objects that changed.

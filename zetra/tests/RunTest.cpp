@@ -5,6 +5,7 @@
 #include "core/Banner.h"
 #include "core/ObjectFile.h"
 #include "core/ObjectWriter.h"
+#include "core/PassTables.h"
 #include "core/TextFormat.h"
 #include "core/ZetraRun.h"
 #include "tables/BytecodeTables.h"
@@ -36,6 +37,11 @@ class FakeCodec : public zetra::FamilyCodec {
     char word[64] = {};
     if (std::fscanf(listing, "%63s", word) != 1) word[0] = 0;
     journal_ += zetra::Format("compile %c %s\n", letter_, word);
+  }
+
+  // The data family leaves classes, panels, applications and scripts to their own passes.
+  bool Handles(const std::string& fileName) const override {
+    return letter_ != 'd' || zetra::DataKindOfName(fileName) != zetra::DataKind::NotData;
   }
 
   bool HasSourceCompiler() const override { return letter_ == 'c'; }
@@ -119,10 +125,10 @@ TEST_F(Run, DecompilePassLinesAndListing) {
                 Trailer);
   EXPECT_EQ(Entries("."), (std::vector<std::string>{"vol1", "vol1.pas"}));  // the P word touches panels only
 
+  // The data pass: panels are not its objects; a long ".sat" name is no error.
   const std::string quiet = Zetra({"Zetra", "vol1", "dq", "other"});
-  EXPECT_EQ(quiet, "          Dat Analysis\nERROR length filename <averylongname.pan>\n" + std::string(Banner) +
-                       "  0 Warnings\n  1 Errors\n");
-  EXPECT_NE(ReadText("other.dat").find("averylongsatname.sat"), std::string::npos);
+  EXPECT_EQ(quiet, "          Dat Analysis\n" + std::string(Banner) + "  0 Warnings\n  0 Errors\n");
+  EXPECT_EQ(ReadText("other.dat"), "Obj menu averylongsatname.sat 5 line 1 module menu\n" + std::string(Trailer));
 }
 
 TEST_F(Run, RunOrderAndFamilyRule) {
@@ -144,7 +150,7 @@ TEST_F(Run, RunOrderAndFamilyRule) {
   std::filesystem::remove("vol.cod");
   // Every family compiled, in run order; the missing listings are skipped without a word.
   EXPECT_EQ(Zetra({"Zetra", "vol", "bavcdpqx"}), std::string(Banner) + "  0 Warnings\n  0 Errors\n");
-  EXPECT_EQ(journal, "compile d Obj\ncompile v //\ncompile p PANLISTING\n");
+  EXPECT_EQ(journal, "compile d //\ncompile v //\ncompile p PANLISTING\n");
 }
 
 TEST_F(Run, BuildMode) {

@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -30,6 +29,25 @@ std::string WordsText(const SysCallRow& row) {
     if (ParamConstantRowOf(row.Params[i]) != 0) out += "/" + std::to_string(ParamConstantRowOf(row.Params[i]));
   }
   return out;
+}
+
+// The number a name ends with: "_" and three upper-case hexadecimal digits,
+// possibly followed by hyphens; -1 when it has none.
+int CarriedNumber(std::string name) {
+  while (!name.empty() && name.back() == '-') name.pop_back();
+  if (name.size() < 4 || name[name.size() - 4] != '_') return -1;
+  int value = 0;
+  for (std::size_t i = name.size() - 3; i < name.size(); ++i) {
+    const char c = name[i];
+    if (c >= '0' && c <= '9') {
+      value = value * 16 + (c - '0');
+    } else if (c >= 'A' && c <= 'F') {
+      value = value * 16 + (c - 'A' + 10);
+    } else {
+      return -1;
+    }
+  }
+  return value;
 }
 
 int CountFormatSlots(const char* text) {
@@ -186,14 +204,13 @@ TEST(BytecodeTables, TemplatesOfTheNineRows) {
 TEST(BytecodeTables, HexadecimalNumbersInNamesAgreeWithTheNumbering) {
   // Names such as "Set_Panel_func_28E" or "_ERROR_NOT_AVAIL_2AE---..." carry
   // their own number; a shifted row would break the agreement.
-  const std::regex carried("_([0-9A-F]{3})-*$");
   int checked = 0;
   for (int r = 0; r < SysCallRowCount; ++r) {
     const std::string name = NameOf(BuiltInSysCalls[r]);
-    std::smatch m;
-    if (!std::regex_search(name, m, carried)) continue;
+    const int carried = CarriedNumber(name);
+    if (carried < 0) continue;
     ASSERT_TRUE(SysCallNumberOfRow(r).has_value()) << name;
-    EXPECT_EQ(std::stoi(m[1].str(), nullptr, 16), *SysCallNumberOfRow(r)) << name;
+    EXPECT_EQ(carried, *SysCallNumberOfRow(r)) << name;
     ++checked;
   }
   // The four not-available runs alone give 71 names.
