@@ -9,12 +9,18 @@ target_sources(firmware PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/GlyphBitmap.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FirmwareFonts.cpp)
 
+# Font tables laid out in test images, for these tests and the test-image builder.
+if(VESPERA_TESTS OR VESPERA_BENCH)
+  add_library(firmware_font_test_images STATIC ${CMAKE_CURRENT_LIST_DIR}/tests/FontImageFixture.cpp)
+  target_include_directories(firmware_font_test_images PUBLIC ${CMAKE_CURRENT_LIST_DIR}/tests)
+  target_link_libraries(firmware_font_test_images PUBLIC firmware)
+endif()
+
 vespera_add_test(NAME font_tests
   SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/tests/FontImageFixture.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/FontGlyphTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/FontImageTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/FontDrawTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/FontFilesTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/FirmwareFontsTest.cpp
-  LIBS firmware)
+  LIBS firmware firmware_font_test_images)

@@ -65,50 +65,94 @@ FixtureFont MakeFont(const std::string& name, std::uint8_t height, std::uint8_t 
   return f;
 }
 
+bool LittleEndianFontKind(int fwType) {
+  switch (fwType) {
+    case 2: case 10: case 11: case 14: case 15: case 17: case 18: case 20: case 25: case 26: case 27: case 29:
+    case 30:
+      return true;
+    default:
+      return false;
+  }
+}
+
+FontTablePlacement PlaceFontTable(std::vector<std::uint8_t>& image, std::uint8_t fwType, std::uint32_t baseAddr,
+                                  std::uint32_t regionStart, const std::vector<FixtureFont>& fonts,
+                                  std::uint32_t fillWords) {
+  FontTablePlacement out;
+  const std::uint32_t n = static_cast<std::uint32_t>(fonts.size());
+  auto putHeadersAndWidths = [&](std::uint32_t& at) {
+    for (const FixtureFont& f : fonts) {
+      out.HeaderPos.push_back(at);
+      PutHeader(image, at, f);
+      at += 16;
+      out.WidthTablePos.push_back(at);
+      std::copy(f.Widths.begin(), f.Widths.end(), image.begin() + at);
+      at += 256;
+    }
+  };
+  std::uint32_t at = Align(regionStart, 16);
+
+  if (LittleEndianFontKind(fwType)) {
+    const bool fixedTable = fwType == 14 || fwType == 17;
+    out.GlyphAreaStart = at;
+    const auto glyphPos = PutGlyphs(image, at, fonts);
+    at = Align(at, 16);
+    putHeadersAndWidths(at);
+    out.GlyphAreaEnd = out.HeaderPos.back();
+    out.GlyphSlotsPos = Align(at, 16);
+    out.TablePos = fixedTable ? (fwType == 14 ? 0x188EE0 : 0x18D9C0) : out.GlyphSlotsPos + 1024 * n;
+    out.End = out.GlyphSlotsPos + 1024 * n + (fixedTable ? 0 : 8 + 8 * n);
+    for (std::uint32_t i = 0; i < n; ++i)
+      for (int c = 0; c < 256; ++c)
+        PutLE(image, out.GlyphSlotsPos + 1024 * i + 4 * c, baseAddr + glyphPos[i][static_cast<std::size_t>(c)]);
+    const std::uint32_t t = out.TablePos;
+    PutLE(image, t, n);
+    for (std::uint32_t i = 0; i < n; ++i) {
+      PutLE(image, t + 4 + 4 * i, baseAddr + out.HeaderPos[i]);
+      PutLE(image, t + 4 + 4 * n + 4 * i, baseAddr + out.WidthTablePos[i]);
+    }
+    if (fixedTable) PutLE(image, t + 4 + 8 * n, baseAddr + out.GlyphSlotsPos);
+    return out;
+  }
+
+  // Big-endian: headers first, so that the name search meets font 0's header.
+  putHeadersAndWidths(at);
+  at = Align(at, 16);
+  out.GlyphAreaStart = at;
+  const auto glyphPos = PutGlyphs(image, at, fonts);
+  out.GlyphAreaEnd = Align(at, 4) + fillWords;
+  image[out.GlyphAreaEnd] = 0x5A;  // the data behind the fill words
+  at = Align(out.GlyphAreaEnd + 16, 16);
+  std::uint32_t t, p;
+  switch (fwType) {
+    case 5: case 6: case 32: case 34: case 35: p = at; t = p + 1024 * n; break;
+    case 38: t = at; p = t + 8 + 12 * n; break;
+    default: t = at; p = t + 4 + 12 * n; break;
+  }
+  out.TablePos = t;
+  out.GlyphSlotsPos = p;
+  out.End = std::max(t + 4 + 12 * n, p + 1024 * n);
+  PutLE(image, t, fwType == 38 ? 0xDEAD : n);  // type 38 does not read the count
+  for (std::uint32_t i = 0; i < n; ++i) {
+    PutBE(image, t + 4 + 4 * i, baseAddr + out.HeaderPos[i]);
+    PutBE(image, t + 4 + 4 * n + 4 * i, baseAddr + out.WidthTablePos[i]);
+    for (int c = 0; c < 256; ++c)
+      PutBE(image, p + 1024 * i + 4 * c, baseAddr + glyphPos[i][static_cast<std::size_t>(c)]);
+  }
+  return out;
+}
+
 FixtureImage BuildLittleEndianFontImage(std::uint8_t fwType, std::uint32_t baseAddr,
                                         const std::vector<FixtureFont>& fonts) {
-  const bool fixedTable = fwType == 14 || fwType == 17;
   FixtureImage img;
   img.FwType = fwType;
   img.BaseAddr = baseAddr;
   img.FileTableListPos = 0x100;
   img.ModuleCount = 3;
-  const std::uint32_t size = fixedTable ? 0x190000 : 0x30000;
+  const std::uint32_t size = fwType == 14 || fwType == 17 ? 0x190000 : 0x30000;
   img.Bytes.assign(size + 1, 0);
   img.FileSize = size;
-  const std::uint32_t n = static_cast<std::uint32_t>(fonts.size());
-
-  std::uint32_t at = 0x1000;
-  img.GlyphAreaStart = at;
-  const auto glyphPos = PutGlyphs(img.Bytes, at, fonts);
-  at = Align(at, 16);
-  for (const FixtureFont& f : fonts) {
-    img.HeaderPos.push_back(at);
-    PutHeader(img.Bytes, at, f);
-    at += 16;
-    img.WidthTablePos.push_back(at);
-    std::copy(f.Widths.begin(), f.Widths.end(), img.Bytes.begin() + at);
-    at += 256;
-  }
-  at = Align(at, 16);
-  if (fixedTable) {
-    img.GlyphSlotsPos = at;
-    img.TablePos = fwType == 14 ? 0x188EE0 : 0x18D9C0;
-  } else {
-    img.GlyphSlotsPos = at;
-    img.TablePos = at + 1024 * n;
-  }
-  for (std::uint32_t i = 0; i < n; ++i)
-    for (int c = 0; c < 256; ++c)
-      PutLE(img.Bytes, img.GlyphSlotsPos + 1024 * i + 4 * c, baseAddr + glyphPos[i][static_cast<std::size_t>(c)]);
-  const std::uint32_t t = img.TablePos;
-  PutLE(img.Bytes, t, n);
-  for (std::uint32_t i = 0; i < n; ++i) {
-    PutLE(img.Bytes, t + 4 + 4 * i, baseAddr + img.HeaderPos[i]);
-    PutLE(img.Bytes, t + 4 + 4 * n + 4 * i, baseAddr + img.WidthTablePos[i]);
-  }
-  if (fixedTable) PutLE(img.Bytes, t + 4 + 8 * n, baseAddr + img.GlyphSlotsPos);
-  img.GlyphAreaEnd = img.HeaderPos.back();
+  img.Take(PlaceFontTable(img.Bytes, fwType, baseAddr, 0x1000, fonts));
   return img;
 }
 
@@ -122,40 +166,7 @@ FixtureImage BuildBigEndianFontImage(std::uint8_t fwType, std::uint32_t baseAddr
   const bool chunked = fwType >= 36 && fwType <= 41;
   img.FileSize = chunked ? 0x400 : size;  // a chunked dump's file is not the flat image
   img.ImageSize = chunked ? size : 0;
-  const std::uint32_t n = static_cast<std::uint32_t>(fonts.size());
-
-  // Headers and width tables first, so that the name search meets font 0's header.
-  std::uint32_t at = 0x800;
-  for (const FixtureFont& f : fonts) {
-    img.HeaderPos.push_back(at);
-    PutHeader(img.Bytes, at, f);
-    at += 16;
-    img.WidthTablePos.push_back(at);
-    std::copy(f.Widths.begin(), f.Widths.end(), img.Bytes.begin() + at);
-    at += 256;
-  }
-  at = Align(0x4000, 16);
-  img.GlyphAreaStart = at;
-  const auto glyphPos = PutGlyphs(img.Bytes, at, fonts);
-  img.GlyphAreaEnd = Align(at, 4) + fillWords;
-  img.Bytes[img.GlyphAreaEnd] = 0x5A;  // the data behind the fill words
-  at = Align(img.GlyphAreaEnd + 16, 16);
-
-  std::uint32_t t, p;
-  switch (fwType) {
-    case 5: case 6: case 32: case 34: case 35: p = at; t = p + 1024 * n; break;
-    case 38: t = at; p = t + 8 + 12 * n; break;
-    default: t = at; p = t + 4 + 12 * n; break;
-  }
-  img.TablePos = t;
-  img.GlyphSlotsPos = p;
-  PutLE(img.Bytes, t, fwType == 38 ? 0xDEAD : n);  // type 38 does not read the count
-  for (std::uint32_t i = 0; i < n; ++i) {
-    PutBE(img.Bytes, t + 4 + 4 * i, baseAddr + img.HeaderPos[i]);
-    PutBE(img.Bytes, t + 4 + 4 * n + 4 * i, baseAddr + img.WidthTablePos[i]);
-    for (int c = 0; c < 256; ++c)
-      PutBE(img.Bytes, p + 1024 * i + 4 * c, baseAddr + glyphPos[i][static_cast<std::size_t>(c)]);
-  }
+  img.Take(PlaceFontTable(img.Bytes, fwType, baseAddr, 0x800, fonts, fillWords));
   return img;
 }
 

@@ -24,6 +24,24 @@ struct FixtureFont {
 // A font whose widths and ink follow `seed`; some characters have width 0.
 FixtureFont MakeFont(const std::string& name, std::uint8_t height, std::uint8_t size, int seed);
 
+// Where PlaceFontTable put the parts of a font table.
+struct FontTablePlacement {
+  std::vector<std::uint32_t> HeaderPos, WidthTablePos;
+  std::uint32_t TablePos = 0, GlyphSlotsPos = 0, GlyphAreaStart = 0, GlyphAreaEnd = 0;
+  std::uint32_t End = 0;  // first byte behind everything placed (the fixed tables of types 14 and 17 aside)
+};
+
+// Lays the font table of `fonts` out in `image` from `regionStart` on, the
+// way kind `fwType` holds it: glyphs, headers and width tables, the glyph
+// address slots and the table. Big-endian kinds get `fillWords` zero bytes
+// behind the last glyph. Types 14 and 17 keep their table at its fixed
+// offset, which `image` must hold. Type 38 needs exactly two fonts.
+FontTablePlacement PlaceFontTable(std::vector<std::uint8_t>& image, std::uint8_t fwType, std::uint32_t baseAddr,
+                                  std::uint32_t regionStart, const std::vector<FixtureFont>& fonts,
+                                  std::uint32_t fillWords = 8);
+// True for the kinds whose font table is little-endian.
+bool LittleEndianFontKind(int fwType);
+
 struct FixtureImage {
   std::vector<std::uint8_t> Bytes;  // the image, plus one zero byte
   std::uint32_t BaseAddr = 0;
@@ -35,6 +53,15 @@ struct FixtureImage {
   // Where the builder put things.
   std::vector<std::uint32_t> HeaderPos, WidthTablePos;
   std::uint32_t TablePos = 0, GlyphSlotsPos = 0, GlyphAreaStart = 0, GlyphAreaEnd = 0;
+
+  void Take(const FontTablePlacement& p) {
+    HeaderPos = p.HeaderPos;
+    WidthTablePos = p.WidthTablePos;
+    TablePos = p.TablePos;
+    GlyphSlotsPos = p.GlyphSlotsPos;
+    GlyphAreaStart = p.GlyphAreaStart;
+    GlyphAreaEnd = p.GlyphAreaEnd;
+  }
 
   FontImage View() {
     return FontImage{Bytes.data(), static_cast<std::uint32_t>(Bytes.size() - 1), FileSize, ImageSize, BaseAddr,
