@@ -1,0 +1,50 @@
+#include "ToolLauncher.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace vespera::ui {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadText(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(ToolLauncher, ArgumentsArriveWholeInTheToolFolderWithStdinClosed) {
+  const fs::path dir = fs::temp_directory_path() / ("vespera_tool_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "exe");
+  const fs::path script = dir / "exe" / "run.exe";
+  // Writes each argument on its own line, the working folder, and what it
+  // read from standard input, then renames the report into place.
+  std::ofstream(script) << "#!/bin/sh\n"
+                           "for a in \"$@\"; do echo \"arg:$a\"; done > report.tmp\n"
+                           "echo \"pwd:$(pwd)\" >> report.tmp\n"
+                           "echo \"stdin:$(cat)\" >> report.tmp\n"
+                           "mv report.tmp report\n";
+  fs::permissions(script, fs::perms::owner_all);
+
+  ToolLaunch launch;
+  launch.program = script.string();
+  launch.arguments = {dir.string() + "/direct/tool kit;rm -rf x.vol", "$HOME"};
+  launch.workingDir = (dir / "exe").string();
+  ASSERT_TRUE(StartDetachedTool(launch));
+  const fs::path report = dir / "exe" / "report";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(report); }, 20000));
+  EXPECT_EQ(ReadText(report), "arg:" + dir.string() + "/direct/tool kit;rm -rf x.vol\narg:$HOME\npwd:" +
+                                  (dir / "exe").string() + "\nstdin:\n");
+
+  launch.program = (dir / "missing").string();
+  EXPECT_FALSE(StartDetachedTool(launch));
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace vespera::ui
