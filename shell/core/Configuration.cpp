@@ -67,6 +67,7 @@ void ReadSettings(const AppFolders& folders, TConfiguration& c) {
   }
   const std::int32_t used = ini.ReadInteger(kMain, "LanguageUsed", 2);
   if (used >= 1 && used <= kLanguageSlots) c.LanguageUsed = used;
+  c.LanguageUsedRead = static_cast<int>(Low8(used));
 
   switch (ini.ReadInteger(kMain, "Compilator", 1)) {
     case 3: c.Compilator = CompilerChoice::Glimmet; break;

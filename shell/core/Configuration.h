@@ -33,6 +33,9 @@ struct TConfiguration {
                                                         "Russian", "Polish",  "Dutch",   "Gallego", "German"};
   std::array<TLanguageSlot, kLanguageSlots> LanguageMenu = DesignLanguageMenu();
   int LanguageUsed = 2;  // checked slot 1..10; 0 when none is checked
+  // LanguageUsed as read, cut to 8 bits: the slot start-up loads the language
+  // of, even when it is outside 1..10 (which gives the built-in texts).
+  int LanguageUsedRead = 2;
 
   CompilerChoice Compilator = CompilerChoice::Internal;
   int ImportAndCompileType = 1;  // checked item 1..3; 0 when none is checked

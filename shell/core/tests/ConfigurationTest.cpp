@@ -149,7 +149,7 @@ TEST(Configuration, SavedSettingsReadBackEqualAndForeignKeysStay) {
   p.WriteIni("; user notes\n[Vespera]\nLanguage3=Klingon\nMyOwnKey=keep\n[Tools]\nExtra=1\n[Other]\na=b\n");
   TConfiguration c = p.Load();
   EXPECT_EQ(c.LanguageMenu[2].Caption, "&3 - Klingon");
-  c.LanguageUsed = 3;
+  c.LanguageUsed = c.LanguageUsedRead = 3;
   c.Compilator = CompilerChoice::Zetra;
   c.ImportAndCompileType = 2;
   c.LastFirmwareTypeOpened = 47;

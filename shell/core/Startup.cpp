@@ -1,0 +1,37 @@
+#include "Startup.h"
+
+#include <system_error>
+
+#include "InstructionTable.h"
+#include "Prompter.h"
+#include "VariableTypes.h"
+#include "ZetraOptions.h"
+
+namespace vespera {
+
+MainWindowTexts LoadConfiguration(const AppFolders& folders, TConfiguration& config) {
+  ReadSettings(folders, config);
+  MainWindowTexts texts = LoadLanguage(config.LanguageUsedRead, config, folders);
+
+  std::error_code ec;
+  ZetraOptionList.clear();
+  const auto options = folders.INIsDir / "ZetraOpt.ini";
+  if (std::filesystem::exists(options, ec)) {
+    std::string reason;
+    if (!LoadZetraOptionList(options, &reason))
+      ShowError(-1, "Cannot open file \"" + options.string() + "\". " + reason);
+  }
+
+  LoadVariableTypes(folders.INIsDir / "Var.ini");
+
+  ResetInstructionTable();
+  ClearCompletionLists();
+  const InstructionLoadResult loaded = LoadInstructionTable(folders.INIsDir / "asm_inst.ini");
+  if (loaded.ok)
+    BuildCompletionLists();
+  else
+    ShowError(-1, loaded.error);
+  return texts;
+}
+
+}  // namespace vespera

@@ -1,0 +1,251 @@
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+
+#include "Configuration.h"
+#include "IniFile.h"
+#include "InstructionTable.h"
+#include "LangMessages.h"
+#include "Language.h"
+#include "LanguageKeys.h"
+#include "Prompter.h"
+#include "Startup.h"
+#include "TestDir.h"
+#include "VariableTypes.h"
+#include "ZetraOptions.h"
+
+using namespace vespera;
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path ShippedInis() {
+  const char* src = std::getenv("VESPERA_SOURCE_DIR");
+  return fs::path(src ? src : VESPERA_TEST_SOURCE_DIR) / "data" / "INIs";
+}
+
+void WriteText(const fs::path& p, const std::string& text) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << text;
+}
+
+bool MessagesAreDefaults() {
+  for (int n = 0; n < kMessageCount; ++n)
+    if (Msg(n) != DefaultMessage(n)) return false;
+  return true;
+}
+
+// The data files that are not language files.
+bool IsLanguageFile(const fs::path& p) {
+  static const std::set<std::string> others = {"vespera.ini", "var.ini", "asm_inst.ini", "zetraopt.ini"};
+  std::string name = p.filename().string();
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return p.extension() == ".ini" && !others.count(name);
+}
+
+}  // namespace
+
+TEST(LanguageKeys, EveryKeyButOneIsReadAndOnlyKey515Twice) {
+  std::multiset<int> uses;
+  for (int n = 0; n < kMessageCount; ++n) uses.insert(MessageKey(n));
+  for (int i = 0; i < kMainWindowKeyCount; ++i) uses.insert(MainWindowKeys()[i].key);
+  for (int key = 0; key < kLanguageKeyCount; ++key) {
+    const std::size_t expected = key == 468 ? 0 : key == 515 ? 2 : 1;
+    EXPECT_EQ(uses.count(key), expected) << key;
+  }
+  EXPECT_EQ(LanguageKeysRead().size(), static_cast<std::size_t>(kLanguageKeyCount - 1));
+  // The key equals the message number for messages 0 to 49 only.
+  EXPECT_EQ(MessageKey(49), 49);
+  EXPECT_EQ(MessageKey(50), 95);
+  EXPECT_EQ(MessageKey(442), 515);
+  EXPECT_EQ(MessageKey(558), 672);
+  EXPECT_EQ(MessageKey(559), -1);
+}
+
+TEST(Language, MissingFileGivesTheEnglishTexts) {
+  TestDir dir("lang");
+  LangMessages[4] = "stale";
+  const MainWindowTexts texts = LoadLanguageFile(dir.path(), "Nowhere");
+  EXPECT_TRUE(MessagesAreDefaults());
+  struct Case {
+    const char* target;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"File1.caption", "&File"},
+      {"FileOpenItem.hint", "Open a firmware or patch file"},
+      {"Extraercondescompresion1.caption", "&Extract with decompression..."},
+      {"Settings1.caption", "Settings..."},
+      {"tileorizzontale1.caption", "Tile &horizontally"},
+      {"Extraersindescompresion1.hint", "Extract the selected node without decompressi\xC3\xB3n"},
+      // derived texts
+      {"OrdinaprocHDLpernome1.caption", "Sort proc_ HDL by name"},
+      {"ToolButton1.hint", "Open a firmware or patch file"},
+      {"ToolButton2.hint", "Save the firmware or patch file"},
+      {"NuovaApp1.caption", "New App..."},
+      {"NuovaIco1.hint", "New Lut"},  // the ToolButton36 hint, as the table pairs them
+      {"Importa1.caption", "Import"},
+      {"Esporta1.caption", "Export"},
+      {"Apri1.caption", "&Open..."},
+      {"Font1.caption", "&Fonts..."},
+      {"Font2.caption", "&Fonts"},
+      {"Coloresfondo1.caption", "Background Color..."},
+      {"Rinomina1.caption", "Rename"},
+      {"ToolButton42.hint", "Decompile all scripts and classes"},
+      {"Compilatore1.caption", "Compiler *.cpi"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(texts.count(c.target)) << c.target;
+    EXPECT_EQ(texts.at(c.target), c.text) << c.target;
+  }
+  EXPECT_EQ(texts.at("Informacin1.caption"), Msg(278) + "...");
+  EXPECT_EQ(texts.at("Informacin1.hint"), texts.at("Informacin1.caption"));
+  EXPECT_EQ(texts.at("ToolButton22.hint"), texts.at("Informacin1.caption"));
+  EXPECT_EQ(texts.at("Copia1.caption"), Msg(90));
+  EXPECT_EQ(texts.size(), MainWindowTextTargets().size());
+}
+
+TEST(Language, KeysFillTheirMessagesAndTexts) {
+  TestDir dir("lang");
+  WriteText(dir.path() / "Test.ini",
+            "[test]\r\n"
+            "Translation20=Filter|*.x\r\n"
+            "Translation95=Acerca de...\r\n"          // message 50
+            "Translation468=never read\r\n"
+            "Translation515=Opciones\r\n"             // message 442 and the Settings item
+            "Translation51=&Abrir...\r\n"             // FileOpenItem and, derived, Apri1
+            "Translation118=Importar...\r\n"          // message 73 and, derived, Importa1
+            "Translation487=Nueva App\r\n"            // ToolButton33 and, derived, NuovaApp1
+            "Translation57=E&xtraer\r\n"              // "..." appended
+            "Translation31=\" --- Libre:\"\r\n");     // quotes keep the blanks
+  const MainWindowTexts texts = LoadLanguageFile(dir.path(), "Test");
+  EXPECT_EQ(Msg(20), "Filter|*.x");
+  EXPECT_EQ(Msg(50), "Acerca de...");
+  EXPECT_EQ(Msg(442), "Opciones");
+  EXPECT_EQ(Msg(73), "Importar...");
+  EXPECT_EQ(Msg(31), " --- Libre:");
+  EXPECT_EQ(Msg(4), DefaultMessage(4));
+  EXPECT_EQ(Msg(95), DefaultMessage(95));
+  for (int n = 0; n < kMessageCount; ++n) EXPECT_NE(Msg(n), "never read") << n;
+  EXPECT_EQ(texts.at("Settings1.caption"), "Opciones...");
+  EXPECT_EQ(texts.at("FileOpenItem.caption"), "&Abrir...");
+  EXPECT_EQ(texts.at("Apri1.caption"), "&Abrir...");
+  EXPECT_EQ(texts.at("Importa1.caption"), "Importar");
+  EXPECT_EQ(texts.at("ToolButton33.hint"), "Nueva App");
+  EXPECT_EQ(texts.at("NuovaApp1.hint"), "Nueva App");
+  EXPECT_EQ(texts.at("NuovaApp1.caption"), "Nueva App...");
+  EXPECT_EQ(texts.at("Extraercondescompresion1.caption"), "E&xtraer...");
+  EXPECT_EQ(texts.at("File1.caption"), "&File");
+  for (const auto& [target, text] : texts) EXPECT_NE(text, "never read") << target;
+}
+
+TEST(Language, WrongSectionOrUnsafeNameGivesTheDefaults) {
+  TestDir dir("lang");
+  WriteText(dir.path() / "Wrong.ini", "[Other]\nTranslation4=changed\n");
+  WriteText(dir.path() / "Evil.ini", "[../Evil]\nTranslation4=changed\n[Evil]\nTranslation4=changed\n");
+  fs::create_directories(dir.path() / "inis");
+  for (const char* name : {"Wrong", "", "../Evil", "..", "a/b"}) {
+    LoadLanguageFile(name == std::string("Wrong") ? dir.path() : dir.path() / "inis", name);
+    EXPECT_EQ(Msg(4), DefaultMessage(4)) << name;
+  }
+}
+
+TEST(Language, SlotNameComesFromTheMenuCaption) {
+  TestDir dir("lang");
+  const AppFolders folders = ResolveAppFolders(dir.path(), true, dir.path(), dir.path());
+  WriteText(folders.INIsDir / "Klingon.ini", "[Klingon]\nTranslation4=Qapla\n");
+  WriteText(folders.INIsDir / "Vulcan.ini", "[Vulcan]\nTranslation4=Logic\n");
+  WriteText(folders.ConfigFile, "[Vespera]\nLanguage1=Klingon\nLanguage10=Vulcan\nLanguage2=Missing\n");
+  TConfiguration config;
+  ReadSettings(folders, config);
+  LoadLanguage(1, config, folders);
+  EXPECT_EQ(Msg(4), "Qapla");
+  LoadLanguage(10, config, folders);
+  EXPECT_EQ(Msg(4), "Logic");
+  for (int slot : {2, 0, 11, 256}) {  // missing file, outside 1..10
+    LoadLanguage(slot, config, folders);
+    EXPECT_EQ(Msg(4), DefaultMessage(4)) << slot;
+  }
+  config.LanguageUsed = 0;
+  EXPECT_EQ(LanguageSlotToLoad(config), 3);
+  config.LanguageUsed = 10;
+  EXPECT_EQ(LanguageSlotToLoad(config), 10);
+}
+
+TEST(ShippedLanguages, EveryFileHasEveryKeyTheTableReads) {
+  const std::vector<int> keys = LanguageKeysRead();
+  int files = 0;
+  bool english = false;
+  for (const auto& entry : fs::directory_iterator(ShippedInis())) {
+    if (!IsLanguageFile(entry.path())) continue;
+    ++files;
+    const std::string language = entry.path().stem().string();
+    english = english || language == "English";
+    const TIniFile ini(entry.path());
+    ASSERT_TRUE(ini.SectionExists(language)) << entry.path();
+    int missing = 0;
+    for (int key : keys) {
+      if (!ini.ValueExists(language, LanguageKeyName(key))) {
+        if (++missing <= 5) ADD_FAILURE() << entry.path().filename() << " lacks " << LanguageKeyName(key);
+      }
+    }
+    EXPECT_EQ(missing, 0) << entry.path().filename();
+  }
+  EXPECT_TRUE(english) << "English.ini is not shipped";
+  EXPECT_GE(files, 1);
+}
+
+TEST(ShippedLanguages, EnglishFileHoldsTheBuiltInTexts) {
+  const MainWindowTexts defaults = LoadLanguageFile(ShippedInis(), "");
+  const MainWindowTexts english = LoadLanguageFile(ShippedInis(), "English");
+  for (int n = 0; n < kMessageCount; ++n) EXPECT_EQ(Msg(n), DefaultMessage(n)) << "message " << n;
+  for (const auto& [target, text] : defaults) EXPECT_EQ(english.at(target), text) << target;
+}
+
+TEST(Startup, WithoutAnIniFolderEverythingTakesItsDefault) {
+  TestDir dir("start");
+  const AppFolders folders = ResolveAppFolders(dir.path(), true, dir.path(), dir.path());
+  ScriptedPrompter prompter;
+  ScopedPrompter scope(&prompter);
+  CallNameList = {"stale"};
+  TConfiguration config;
+  const MainWindowTexts texts = LoadConfiguration(folders, config);
+  ASSERT_EQ(prompter.asked.size(), 1u);
+  EXPECT_EQ(prompter.asked[0].text.rfind("Cannot open file \"" + (folders.INIsDir / "asm_inst.ini").string(), 0), 0u);
+  EXPECT_TRUE(MessagesAreDefaults());
+  EXPECT_EQ(texts.at("File1.caption"), "&File");
+  EXPECT_EQ(config.PanelAlt, 486);
+  EXPECT_EQ(InstructionTable[5].name, "func0005");
+  EXPECT_TRUE(CallNameList.empty());
+  EXPECT_TRUE(CompletionItemList.empty());
+  EXPECT_TRUE(CompletionInsertList.empty());
+  EXPECT_TRUE(ZetraOptionList.empty());
+  EXPECT_EQ(VariableTypeTable[0].type, "???");
+}
+
+TEST(Startup, ShippedFolderLoadsQuietlyInTheStoredLanguage) {
+  TestDir dir("start");
+  const AppFolders folders = ResolveAppFolders(dir.path(), true, dir.path(), dir.path());
+  fs::create_directories(folders.INIsDir);
+  for (const auto& entry : fs::directory_iterator(ShippedInis()))
+    fs::copy_file(entry.path(), folders.INIsDir / entry.path().filename());
+  WriteText(folders.ConfigFile, "[Vespera]\nLanguageUsed=2\n");
+  ScriptedPrompter prompter;
+  ScopedPrompter scope(&prompter);
+  TConfiguration config;
+  const MainWindowTexts texts = LoadConfiguration(folders, config);
+  EXPECT_TRUE(prompter.asked.empty());
+  EXPECT_TRUE(config.LanguageMenu[1].Enabled);
+  EXPECT_EQ(config.LanguageMenu[1].Caption, "&2 - English");
+  EXPECT_EQ(texts.at("File1.caption"), "&File");
+  EXPECT_FALSE(ZetraOptionList.empty());
+  EXPECT_EQ(VariableTypeTable[2].type, "INTEGER");
+  EXPECT_EQ(InstructionTable[0].name, "ENDS");
+  EXPECT_FALSE(CompletionItemList.empty());
+  EXPECT_EQ(CompletionItemList.size(), CompletionInsertList.size());
+}
