@@ -78,6 +78,14 @@ std::string TMHWFont::TooBigMessage(const TFuente& font) {
   return Msg(330) + " " + font.Name + "-" + std::to_string(font.Size) + Msg(331);
 }
 
+void TMHWFont::Assign(const TMHWFont& source) {
+  if (this == &source) return;
+  *this = source;
+  for (int i = 0; i < LoadedFonts(); ++i)
+    for (TFontChar& ch : Fonts[static_cast<std::size_t>(i)].Chars)
+      if (!ch.Glyph) ch.Glyph = std::string();
+}
+
 int TMHWFont::TextWidth(std::string_view text, int fontIndex) const {
   if (!ValidFont(fontIndex)) return 0;
   const TFuente& f = Fonts[static_cast<std::size_t>(fontIndex)];

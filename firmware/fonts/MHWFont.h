@@ -137,8 +137,9 @@ class TMHWFont {
   // or 0xFF, or the first with pos + 3 > limit; never looks past the buffer.
   static std::uint32_t SkipFillWords(std::span<const std::uint8_t> buffer, std::uint32_t pos, std::uint32_t limit);
 
-  // An independent copy of `source` (the font editor's working copy).
-  void Assign(const TMHWFont& source) { *this = source; }
+  // An independent copy of `source` (the font editor's working copy); a
+  // character of a loaded font without glyph text gets an empty one.
+  void Assign(const TMHWFont& source);
 };
 
 // Glyph text of a stored glyph: `bits` holds height rows of

@@ -107,4 +107,6 @@ TEST(FontGlyph, AssignMakesAnIndependentCopy) {
   EXPECT_FALSE(b.Fonts[2].Chars[1].Glyph.has_value());
   b.Fonts[0].Chars[65].Glyph = "..";
   EXPECT_EQ(*a.Fonts[0].Chars[65].Glyph, "o.");
+  EXPECT_EQ(b.Fonts[0].Chars[66].Glyph, std::string());  // absent in the source: empty in the copy
+  EXPECT_FALSE(a.Fonts[0].Chars[66].Glyph.has_value());
 }
