@@ -16,6 +16,7 @@
 
 #include "AppFolders.h"
 #include "Icons.h"
+#include "LanguageAware.h"
 #include "LangMessages.h"
 #include "Prompter.h"
 #include "SessionFolder.h"
@@ -557,7 +558,8 @@ void TMainForm::UsaZetra1Click() {
 void TMainForm::N11Click() {
   const int slot = CheckedLanguageSlot();
   if (LoadLanguage) ApplyTexts(LoadLanguage(slot));
-  if (LanguageChanged) LanguageChanged(slot);
+  for (QMdiSubWindow* w : mdi_->subWindowList(QMdiArea::CreationOrder))
+    if (auto* editor = dynamic_cast<LanguageAware*>(w->widget())) editor->CambiaIdioma();
 }
 
 void TMainForm::Ventana1Click() {

@@ -80,6 +80,8 @@ class TMainForm : public QMainWindow {
   void UpdateActions();
   void ShowNodeStatus();
   void UsaZetra1Click();
+  // Language switch: loads the checked slot's language, applies its texts
+  // and re-applies the texts of every open editor window.
   void N11Click();
   void Ventana1Click();
   void HPanel1Click();
@@ -92,7 +94,6 @@ class TMainForm : public QMainWindow {
   std::function<void(TTreeNode*)> OpenNodeEditor;       // AbreHijo
   std::function<bool(TTreeNode*)> EnablePopUpMenu;      // tree popup rules
   std::function<std::map<std::string, std::string>(int slot)> LoadLanguage;
-  std::function<void(int slot)> LanguageChanged;        // re-apply texts of open editors
   // Starts a tool without a shell; returns whether it started.
   std::function<bool(const ToolLaunch&)> StartTool;
 

@@ -17,6 +17,7 @@
 #include "AppFolders.h"
 #include "Configuration.h"
 #include "LangMessages.h"
+#include "LanguageAware.h"
 #include "SessionFolder.h"
 #include "Prompter.h"
 #include "THETreeView.h"
@@ -283,8 +284,20 @@ TEST_F(MainForm, WindowMenuArrangesEditors) {
   EXPECT_FALSE(b->isMinimized());
 }
 
+// An editor window that counts its language refreshes.
+class CountingEditor : public QLabel, public LanguageAware {
+ public:
+  void CambiaIdioma() override { setText(QString::number(++refreshes)); }
+  int refreshes = 0;
+};
+
 TEST_F(MainForm, LanguageSwitchAppliesTextsAndTellsTheEditors) {
-  std::vector<int> loaded, changed;
+  std::vector<int> loaded;
+  form->show();
+  auto* editor = new CountingEditor;
+  auto* viewer = new QLabel("still");
+  form->MdiArea()->addSubWindow(viewer)->show();
+  form->MdiArea()->addSubWindow(editor)->show();
   form->LoadLanguage = [&](int slot) {
     loaded.push_back(slot);
     return std::map<std::string, std::string>{{"File1.caption", "&Archivo"},
@@ -293,12 +306,12 @@ TEST_F(MainForm, LanguageSwitchAppliesTextsAndTellsTheEditors) {
                                               {"NoSuchItem.caption", "ignored"},
                                               {"ToolButton1.hint", "Abrir un firmware"}};
   };
-  form->LanguageChanged = [&](int slot) { changed.push_back(slot); };
   QAction* spanish = A("N11");
   spanish->setEnabled(true);
   spanish->trigger();
   EXPECT_EQ(loaded, std::vector<int>{1});
-  EXPECT_EQ(changed, std::vector<int>{1});
+  EXPECT_EQ(editor->refreshes, 1);
+  EXPECT_EQ(viewer->text(), "still");
   EXPECT_EQ(form->Menu("File1")->title(), "&Archivo");
   EXPECT_EQ(A("FileOpenItem")->text(), "&Abrir...");
   EXPECT_EQ(A("FileOpenItem")->toolTip(), "Abrir un firmware");
