@@ -2,6 +2,7 @@
 
 #include "SafeFile.h"
 #include "TextCodec.h"
+#include "TextLines.h"
 
 namespace vespera {
 
@@ -73,23 +74,15 @@ void TIniFile::Parse(std::string_view text) {
   preamble_.clear();
   sections_.clear();
   crlf_ = text.find("\r\n") != std::string_view::npos;
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    std::size_t end = text.find('\n', pos);
-    const bool last = end == std::string_view::npos;
-    if (last) end = text.size();
-    std::string_view raw = text.substr(pos, end - pos);
-    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
-    pos = last ? text.size() : end + 1;
-
+  for (std::string& raw : SplitLines(text)) {
     const std::string_view t = Trim(raw);
     const std::size_t close = t.find(']');
     if (!t.empty() && t.front() == '[' && close != std::string_view::npos) {
       sections_.push_back(Section{std::string(Trim(t.substr(1, close - 1))), {}});
-      sections_.back().lines.push_back(Line{std::string(raw), {}, 0});
+      sections_.back().lines.push_back(Line{std::move(raw), {}, 0});
       continue;
     }
-    Line line = MakeLine(std::string(raw));
+    Line line = MakeLine(std::move(raw));
     if (sections_.empty()) {
       line.key.clear();  // keys outside any section are kept but never read
       preamble_.push_back(std::move(line));

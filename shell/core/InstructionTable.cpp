@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "HexText.h"
 #include "IniFile.h"
 #include "SafeFile.h"
 #include "TextCodec.h"
@@ -44,18 +45,8 @@ bool StartsWithLowered(std::string_view line, std::string_view word) {
 
 // Entry number of a section header "[XXXX]" (upper-case hexadecimal), or -1.
 int HeaderEntry(std::string_view line) {
-  int value = 0;
-  for (char c : line.substr(1, 4)) {
-    int d;
-    if (c >= '0' && c <= '9')
-      d = c - '0';
-    else if (c >= 'A' && c <= 'F')
-      d = c - 'A' + 10;
-    else
-      return -1;
-    value = value * 16 + d;
-  }
-  return value < kInstructionCount ? value : -1;
+  const auto value = UpperHexValue(line.substr(1, 4));
+  return (value && *value < static_cast<std::uint32_t>(kInstructionCount)) ? static_cast<int>(*value) : -1;
 }
 
 std::string FourHexDigits(int i) {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "HexText.h"
 #include "IniFile.h"
 #include "Prompter.h"
 
@@ -18,19 +19,9 @@ void ChooseColourSetting(std::string& setting) {
 }  // namespace
 
 std::optional<std::uint32_t> ColourOfSetting(std::string_view text) {
-  std::uint32_t value = 0;
-  if (text.size() > 8) return std::nullopt;
-  for (char c : text) {
-    int d;
-    if (c >= '0' && c <= '9')
-      d = c - '0';
-    else if (c >= 'A' && c <= 'F')
-      d = c - 'A' + 10;
-    else
-      return std::nullopt;
-    value = value * 16 + static_cast<std::uint32_t>(d);
-  }
-  return value & 0xFFFFFFu;
+  const auto value = UpperHexValue(text);
+  if (!value) return std::nullopt;
+  return *value & 0xFFFFFFu;
 }
 
 std::string SettingOfColour(std::uint32_t colour) {

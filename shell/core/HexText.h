@@ -1,0 +1,14 @@
+// Hexadecimal text as our INI files write it: digits 0-9 and upper-case A-F.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace vespera {
+
+// The value of `text` (1 to 8 upper-case hexadecimal digits); nullopt for an
+// empty or longer text or any other character.
+std::optional<std::uint32_t> UpperHexValue(std::string_view text);
+
+}  // namespace vespera
