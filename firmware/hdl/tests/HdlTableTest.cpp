@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 
+#include "HdlImageFixture.h"
 #include "Prompter.h"
 #include "hdl/HdlTable.h"
 #include "image/TFirmware.h"
@@ -19,12 +20,7 @@ constexpr std::uint32_t kCodeEnd = 0x20100;  // width table of the first font
 constexpr std::uint32_t kSignaturePos = 0xC0010;
 constexpr std::uint32_t kImageSize = 0xD0000;
 
-struct Proc {
-  std::uint16_t id;
-  std::uint32_t stored;  // as stored: receiver address, bit 0 for THUMB, 0 for none
-  std::vector<std::uint8_t> types;  // the 11-byte field's start
-  std::uint8_t n;
-};
+using Proc = vespera::testing::HdlTestProc;
 
 void PutBE(std::vector<std::uint8_t>& b, std::uint32_t at, std::uint32_t v, int bytes = 4) {
   for (int i = 0; i < bytes; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * (bytes - 1 - i)));
@@ -32,7 +28,7 @@ void PutBE(std::vector<std::uint8_t>& b, std::uint32_t at, std::uint32_t v, int 
 
 // A type-5 image: font "fudemi" with its pointer lists (so the code area ends
 // at its width table), code bytes that tell their offset, and the HDL table.
-std::vector<std::uint8_t> HdlImage(const std::vector<Proc>& procs, std::uint32_t count = 0xFFFFFFFF) {
+std::vector<std::uint8_t> HdlImage(const std::vector<Proc>& procs, std::optional<std::uint32_t> count = {}) {
   std::vector<std::uint8_t> b(kImageSize, 0);
   for (std::uint32_t i = 0x10000; i < kImageSize; ++i) b[i] = static_cast<std::uint8_t>(i * 7 + (i >> 8));
   const std::uint32_t header = 0x20000, table = 0x21000;
@@ -41,17 +37,7 @@ std::vector<std::uint8_t> HdlImage(const std::vector<Proc>& procs, std::uint32_t
   b[table + 1] = b[table + 2] = b[table + 3] = 0;
   PutBE(b, table + 4, kBase + header);
   PutBE(b, table + 8, kBase + kCodeEnd);
-  for (std::uint32_t i = 0; i < 0x40; ++i) b[kSignaturePos - 0x40 + i] = 0;
-  std::memcpy(&b[kSignaturePos], kHdlSignature.data(), kHdlSignature.size());
-  const std::uint32_t t = kSignaturePos + kHdlTableOffset;
-  PutBE(b, t, count == 0xFFFFFFFF ? static_cast<std::uint32_t>(procs.size()) : count);
-  for (std::size_t k = 0; k < procs.size(); ++k) {
-    const std::uint32_t e = t + 6 + 20 * static_cast<std::uint32_t>(k);
-    PutBE(b, e, procs[k].id, 2);
-    PutBE(b, e + 4, procs[k].stored);
-    b[e + 8] = procs[k].n;
-    for (std::size_t i = 0; i < 11; ++i) b[e + 9 + i] = i < procs[k].types.size() ? procs[k].types[i] : 0;
-  }
+  vespera::testing::PlaceHdlTable(b, kSignaturePos, procs, count);
   return b;
 }
 
@@ -122,7 +108,7 @@ TEST(HdlTable, TablesThatDoNotHoldTogetherAreRefused) {
   struct Case {
     const char* what;
     std::vector<Proc> procs;
-    std::uint32_t count;
+    std::optional<std::uint32_t> count;
   };
   const Case cases[] = {
       {"count reaching past the image", {{0, kBase + 0x11000, {}, 0}}, 0x10000},
