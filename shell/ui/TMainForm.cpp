@@ -18,6 +18,8 @@
 #include "Icons.h"
 #include "LanguageAware.h"
 #include "LangMessages.h"
+#include "Language.h"
+#include "Startup.h"
 #include "Prompter.h"
 #include "SessionFolder.h"
 #include "THETreeView.h"
@@ -557,7 +559,7 @@ void TMainForm::UsaZetra1Click() {
 
 void TMainForm::N11Click() {
   const int slot = CheckedLanguageSlot();
-  if (LoadLanguage) ApplyTexts(LoadLanguage(slot));
+  ApplyTexts(LoadLanguage ? LoadLanguage(slot) : vespera::LoadLanguage(slot, Configuration(), Folders()));
   for (QMdiSubWindow* w : mdi_->subWindowList(QMdiArea::CreationOrder))
     if (auto* editor = dynamic_cast<LanguageAware*>(w->widget())) editor->CambiaIdioma();
 }
@@ -655,9 +657,9 @@ void TMainForm::FormCreate() {
               "directory.");
 
   TConfiguration& config = Configuration();
-  ReadSettings(folders, config);
+  const MainWindowTexts texts = LoadConfiguration(folders, config);
   ShowSettingsInMenus(config);
-  if (LoadLanguage) ApplyTexts(LoadLanguage(config.LanguageUsed));
+  ApplyTexts(texts);
 
   SetStatusText(2, QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat));
   SessionExportDir().clear();

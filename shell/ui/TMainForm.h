@@ -93,6 +93,7 @@ class TMainForm : public QMainWindow {
   std::function<void()> SaveAsCommand;                  // FileSaveAsItem
   std::function<void(TTreeNode*)> OpenNodeEditor;       // AbreHijo
   std::function<bool(TTreeNode*)> EnablePopUpMenu;      // tree popup rules
+  // Texts of a language slot; unset: the language files of the INIs folder.
   std::function<std::map<std::string, std::string>(int slot)> LoadLanguage;
   // Starts a tool without a shell; returns whether it started.
   std::function<bool(const ToolLaunch&)> StartTool;

@@ -17,6 +17,7 @@
 #include "AppFolders.h"
 #include "Configuration.h"
 #include "LangMessages.h"
+#include "Language.h"
 #include "LanguageAware.h"
 #include "SessionFolder.h"
 #include "Prompter.h"
@@ -362,14 +363,10 @@ namespace vespera::ui {
 namespace {
 
 TEST_F(MainForm, FormCreateBuildsTheLanguageMenuAndLoadsTheCheckedLanguage) {
+  WriteText(exeDir / "INIs" / "asm_inst.ini", "; no entries\n");
   WriteText(exeDir / "INIs" / "Spanish.ini", "[Spanish]\n");
-  WriteText(exeDir / "INIs" / "German.ini", "[German]\n");
+  WriteText(exeDir / "INIs" / "German.ini", "[German]\nTranslation50=&Datei\nTranslation51=\xC3\x96&ffnen...\n");
   WriteText(exeDir / "INIs" / "Vespera.ini", "[Vespera]\nLanguageUsed=10\nGridActivated=1\nElementRel=0\n");
-  std::vector<int> loaded;
-  form->LoadLanguage = [&](int slot) {
-    loaded.push_back(slot);
-    return std::map<std::string, std::string>{{"File1.caption", "&Datei"}};
-  };
   ScriptedPrompter prompter;
   ScopedPrompter installed(&prompter);
   form->FormCreate();
@@ -380,11 +377,28 @@ TEST_F(MainForm, FormCreateBuildsTheLanguageMenuAndLoadsTheCheckedLanguage) {
   EXPECT_TRUE(A("N101")->isChecked());
   EXPECT_FALSE(A("N21")->isEnabled());
   EXPECT_FALSE(A("N31")->isEnabled());
-  EXPECT_EQ(loaded, std::vector<int>{10});
   EXPECT_EQ(form->Menu("File1")->title(), "&Datei");
+  EXPECT_EQ(A("FileOpenItem")->text(), QString::fromUtf8("\xC3\x96&ffnen..."));
+  // Texts the file does not carry take their English defaults.
+  EXPECT_EQ(A("FileExitItem")->text(), "&Exit");
+  EXPECT_EQ(A("ToolButton1")->toolTip(), "Open a firmware or patch file");
+  EXPECT_EQ(form->Menu("Importa1")->title(), "Import");
   EXPECT_TRUE(A("Grigliaattiva1")->isChecked());
   EXPECT_FALSE(A("ElRelPan1")->isChecked());
   EXPECT_TRUE(A("MnemonicsAttivati1")->isChecked());
+
+  // The switch back to Spanish, which has no texts of its own, gives English.
+  A("N11")->trigger();
+  EXPECT_EQ(form->Menu("File1")->title(), "&File");
+}
+
+TEST_F(MainForm, EveryLanguageTextHasItsTarget) {
+  for (const std::string& key : MainWindowTextTargets()) {
+    const auto dot = key.rfind('.');
+    ASSERT_NE(dot, std::string::npos) << key;
+    const QString name = QString::fromStdString(key.substr(0, dot));
+    EXPECT_TRUE(form->Action(name) || form->Menu(name)) << key;
+  }
 }
 
 TEST_F(MainForm, MissingIniFolderIsReportedOnceAndStartUpGoesOn) {
@@ -392,11 +406,14 @@ TEST_F(MainForm, MissingIniFolderIsReportedOnceAndStartUpGoesOn) {
   ScriptedPrompter prompter;
   ScopedPrompter installed(&prompter);
   form->FormCreate();
-  ASSERT_EQ(prompter.asked.size(), 1u);
+  // The folder message once, then the instruction table that cannot be read.
+  ASSERT_EQ(prompter.asked.size(), 2u);
   EXPECT_EQ(prompter.asked[0].kind, BoxKind::Error);
   EXPECT_EQ(prompter.asked[0].text,
             "INIs directory not found!\nCreate a directory called INIs and move all the ini files to that "
             "directory.");
+  EXPECT_NE(prompter.asked[1].text.find("asm_inst.ini"), std::string::npos) << prompter.asked[1].text;
+  EXPECT_EQ(A("FileOpenItem")->text(), "&Open...");
   EXPECT_TRUE(A("N21")->isChecked());
   EXPECT_TRUE(A("UsaCompilatoreInterno1")->isChecked());
   EXPECT_TRUE(A("Ricompilatutto1")->isVisible());
