@@ -133,3 +133,28 @@ TEST(IniFile, SavesThroughATemporaryFileAndKeepsTheOldOneOnFailure) {
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;
   EXPECT_EQ(entries, 2u);  // Vespera.ini and the folder; no temporary file
 }
+
+TEST(TextCodec, Utf8IsCheckedStrictlyBeforeTheFallback) {
+  struct Case {
+    const char* bytes;
+    bool valid;
+  };
+  const Case cases[] = {
+      {"plain", true},
+      {"\xC3\xB1", true},
+      {"\xF0\x9F\x98\x80", true},        // four bytes
+      {"\xC0\xAF", false},               // overlong
+      {"\xE0\x80\xAF", false},           // overlong
+      {"\xED\xA0\x80", false},           // surrogate
+      {"\xF4\x90\x80\x80", false},       // beyond U+10FFFF
+      {"\xE2\x82", false},               // cut short
+      {"\xF1", false},                   // lead byte at the end
+      {"Espa\xF1ol", false},             // Windows-1252
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsValidUtf8(c.bytes), c.valid) << c.bytes;
+  // The five unassigned Windows-1252 bytes become U+FFFD; the others map.
+  EXPECT_EQ(Cp1252ToUtf8("\x81\x8D\x8F\x90\x9D"),
+            "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
+  EXPECT_EQ(Cp1252ToUtf8("\x9F\xFF"), "\xC5\xB8\xC3\xBF");
+  EXPECT_EQ(Utf8Prefix("a\xC3\xB1" "b", 2), "a\xC3\xB1");
+}
