@@ -10,6 +10,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QToolBar>
@@ -565,10 +566,35 @@ void TMainForm::N11Click() {
 }
 
 void TMainForm::Ventana1Click() {
-  const bool any = !mdi_->subWindowList().isEmpty();
+  const QList<QMdiSubWindow*> windows = mdi_->subWindowList(QMdiArea::CreationOrder);
   for (const char* name :
        {"Cascada1", "tileorizzontale1", "tileverticale1", "Minimizartodas1", "Restaurartodas1", "Cerrartodas1"})
-    Action(name)->setEnabled(any);
+    Action(name)->setEnabled(!windows.isEmpty());
+
+  QMenu* menu = Menu("Ventana1");
+  for (QAction* a : windowListEntries_) {
+    menu->removeAction(a);
+    a->deleteLater();
+  }
+  windowListEntries_.clear();
+  if (windows.isEmpty()) return;
+  QAction* separator = menu->addSeparator();
+  windowListEntries_ << separator;
+  int number = 0;
+  for (QMdiSubWindow* w : windows) {
+    ++number;
+    const QString title = w->windowTitle().isEmpty() ? w->widget()->windowTitle() : w->windowTitle();
+    QAction* entry = menu->addAction(number <= 9 ? QString("&%1 %2").arg(number).arg(title) : title);
+    entry->setCheckable(true);
+    entry->setChecked(w == mdi_->activeSubWindow());
+    QPointer<QMdiSubWindow> target(w);
+    connect(entry, &QAction::triggered, this, [this, target] {
+      if (!target) return;
+      if (target->isMinimized()) target->showNormal();
+      mdi_->setActiveSubWindow(target);
+    });
+    windowListEntries_ << entry;
+  }
 }
 
 void TMainForm::ArrangeEditors(Qt::Orientation orientation) {

@@ -83,6 +83,8 @@ class TMainForm : public QMainWindow {
   // Language switch: loads the checked slot's language, applies its texts
   // and re-applies the texts of every open editor window.
   void N11Click();
+  // The Window menu opens: its commands need an editor window; the open
+  // editor windows are listed below them.
   void Ventana1Click();
   void HPanel1Click();
   // Returns whether the window may close (asks about unsaved changes).
@@ -126,6 +128,7 @@ class TMainForm : public QMainWindow {
   QActionGroup* languageGroup_ = nullptr;
   QActionGroup* compilerGroup_ = nullptr;
   QActionGroup* importCompileGroup_ = nullptr;
+  QList<QAction*> windowListEntries_;
   std::optional<ImageFacts> image_;
   bool imageLoaded_ = false;
   bool closing_ = false;

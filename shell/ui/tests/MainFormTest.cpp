@@ -262,6 +262,33 @@ TEST_F(MainForm, WindowMenuNeedsAnEditorWindow) {
   EXPECT_TRUE(form->MdiArea()->subWindowList().isEmpty());
 }
 
+TEST_F(MainForm, WindowMenuListsTheEditorWindows) {
+  form->show();
+  QMdiSubWindow* a = form->MdiArea()->addSubWindow(new QLabel("a"));
+  a->setWindowTitle("Panel editor - MOD:a.pan");
+  QMdiSubWindow* b = form->MdiArea()->addSubWindow(new QLabel("b"));
+  b->setWindowTitle("Script editor - MOD:b.cpi");
+  a->show();
+  b->show();
+  form->MdiArea()->setActiveSubWindow(b);
+  auto entries = [&] {
+    QStringList texts;
+    for (QAction* x : form->Menu("Ventana1")->actions())
+      if (x->objectName().isEmpty() && !x->isSeparator()) texts << x->text();
+    return texts;
+  };
+  // Opening the menu twice lists each window once.
+  form->Ventana1Click();
+  form->Ventana1Click();
+  ASSERT_EQ(entries(), (QStringList{"&1 Panel editor - MOD:a.pan", "&2 Script editor - MOD:b.cpi"}));
+  for (QAction* x : form->Menu("Ventana1")->actions())
+    if (x->text() == "&1 Panel editor - MOD:a.pan") x->trigger();
+  EXPECT_EQ(form->MdiArea()->activeSubWindow(), a);
+  delete b;
+  form->Ventana1Click();
+  EXPECT_EQ(entries(), QStringList{"&1 Panel editor - MOD:a.pan"});
+}
+
 TEST_F(MainForm, WindowMenuArrangesEditors) {
   form->resize(800, 600);
   form->show();
