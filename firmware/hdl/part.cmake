@@ -7,7 +7,7 @@ target_sources(firmware PRIVATE
 if(VESPERA_TESTS OR VESPERA_BENCH)
   add_library(firmware_hdl_test_images STATIC ${CMAKE_CURRENT_LIST_DIR}/tests/HdlImageFixture.cpp)
   target_include_directories(firmware_hdl_test_images PUBLIC ${CMAKE_CURRENT_LIST_DIR}/tests)
-  target_link_libraries(firmware_hdl_test_images PUBLIC firmware)
+  target_link_libraries(firmware_hdl_test_images PUBLIC firmware firmware_font_test_images)
 endif()
 
 vespera_add_test(NAME hdl_tests

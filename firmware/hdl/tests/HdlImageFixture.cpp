@@ -1,6 +1,7 @@
 #include "HdlImageFixture.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "hdl/HdlTable.h"
 
@@ -28,6 +29,57 @@ std::uint32_t PlaceHdlTable(std::vector<std::uint8_t>& image, std::uint32_t sign
     for (std::size_t i = 0; i < 11; ++i) image[e + 9 + i] = i < procs[k].types.size() ? procs[k].types[i] : 0;
   }
   return t + 6 + kHdlEntryBytes * static_cast<std::uint32_t>(procs.size());
+}
+
+bool KindCarriesFonts(int kind) {
+  switch (kind) {
+    case 1: case 5: case 6: case 32: case 34: case 35: case 36: case 37: case 38: case 39: case 40: case 41:
+      return true;
+    default:
+      return LittleEndianFontKind(kind);
+  }
+}
+
+std::vector<FixtureFont> SampleFonts(int kind) {
+  std::vector<FixtureFont> f = {MakeFont(kind == 6 ? "eurost" : "fudemi", 12, 20, 1), MakeFont("arial", 0, 14, 2),
+                                MakeFont("big", 17, 30, 3)};
+  if (kind == 38) f.pop_back();
+  return f;
+}
+
+ImageExtras PlaceFontsAndHdl(std::vector<std::uint8_t>& flat, int kind, std::uint32_t baseAddr,
+                             std::uint32_t freeFrom, std::uint32_t codeStart, bool fonts, bool hdl) {
+  ImageExtras x;
+  std::uint32_t at = (freeFrom + 0xFF) & ~0xFFu;
+  const std::uint32_t room = 0x10000;  // more than any sample font table takes
+  if (fonts && KindCarriesFonts(kind)) {
+    // Types 14 and 17 keep the table at a fixed offset: the fonts go behind it.
+    if (kind == 14 || kind == 17) at = std::max<std::uint32_t>(at, 0x18E000);
+    if (at + room > flat.size()) throw std::logic_error("no room for the test fonts");
+    std::fill(flat.begin() + at, flat.begin() + at + room, 0);
+    x.hasFonts = true;
+    x.fonts = SampleFonts(kind);
+    x.fontPlacement = PlaceFontTable(flat, static_cast<std::uint8_t>(kind), baseAddr, at, x.fonts);
+    at = (x.fontPlacement.End + 0xFF) & ~0xFFu;
+  }
+  if (hdl) {
+    at = std::max<std::uint32_t>(at, kHdlSearchStart);
+    const std::uint32_t behind = at + 0x200;  // a procedure added behind the base firmware
+    if (behind + 0x100 > flat.size()) throw std::logic_error("no room for the test HDL table");
+    x.hasHdl = true;
+    x.hdlSignaturePos = at + 0x10;
+    x.hdlProcs = {
+        {0, baseAddr + codeStart + 1, {}, 0},           // THUMB
+        {5, baseAddr + codeStart + 0x40, {3, 4}, 2},
+        {7, 0, {}, 0},                                  // no code
+        {3, baseAddr + codeStart + 0x40, {9, 0, 9}, 3}, // same address as id 5; types end at the zero
+        {9, baseAddr + behind, {1, 2, 3}, 3},
+    };
+    PlaceHdlTable(flat, x.hdlSignaturePos, x.hdlProcs);
+    at = behind + 0x100;
+  }
+  x.end = at;
+  return x;
 }
 
 }  // namespace vespera::testing

@@ -5,6 +5,8 @@
 #include <optional>
 #include <vector>
 
+#include "FontImageFixture.h"
+
 namespace vespera::testing {
 
 struct HdlTestProc {
@@ -19,5 +21,30 @@ struct HdlTestProc {
 // offset behind the last entry.
 std::uint32_t PlaceHdlTable(std::vector<std::uint8_t>& image, std::uint32_t signaturePos,
                             const std::vector<HdlTestProc>& procs, std::optional<std::uint32_t> count = {});
+
+// What PlaceFontsAndHdl added to a test image.
+struct ImageExtras {
+  bool hasFonts = false;
+  std::vector<FixtureFont> fonts;
+  FontTablePlacement fontPlacement;
+  bool hasHdl = false;
+  std::uint32_t hdlSignaturePos = 0;
+  std::vector<HdlTestProc> hdlProcs;  // in table order
+  std::uint32_t end = 0;              // first byte behind what was added
+};
+
+// The kinds whose images carry a font table that the image's reader finds.
+bool KindCarriesFonts(int kind);
+// Three fonts ("eurost" first for kind 6, "fudemi" first otherwise); two for kind 38.
+std::vector<FixtureFont> SampleFonts(int kind);
+
+// Adds to the flat image `flat` of `kind`, from `freeFrom` on: with `fonts`
+// the kind's font table (kinds of KindCarriesFonts); with `hdl` an HDL table
+// at or after 0xC0000 whose procedures point into the code from `codeStart`
+// on (below the first font's width table, where the base firmware's code
+// ends), one with address 0, two sharing an address, and one behind the
+// table. Throws when the image is too small.
+ImageExtras PlaceFontsAndHdl(std::vector<std::uint8_t>& flat, int kind, std::uint32_t baseAddr,
+                             std::uint32_t freeFrom, std::uint32_t codeStart, bool fonts, bool hdl);
 
 }  // namespace vespera::testing
