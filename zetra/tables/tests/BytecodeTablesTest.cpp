@@ -144,6 +144,19 @@ TEST(BytecodeTables, CountsOfTheSysCallTable) {
   EXPECT_EQ(volumeIdWords, 3);
 }
 
+TEST(BytecodeTables, ParameterCountsOfAllRows) {
+  // How many rows take 0, 1, ... 10 parameters; a row copied with the wrong
+  // count shifts two of these.
+  const int expected[11] = {87, 49, 90, 87, 74, 52, 34, 25, 18, 10, 8};
+  int counted[11] = {};
+  for (const SysCallRow& row : BuiltInSysCalls) {
+    ASSERT_GE(row.ParamCount, 0);
+    ASSERT_LE(row.ParamCount, 10);
+    ++counted[row.ParamCount];
+  }
+  for (int k = 0; k <= 10; ++k) EXPECT_EQ(counted[k], expected[k]) << k << " parameters";
+}
+
 TEST(BytecodeTables, TellingSysCallRows) {
   struct Case { int number; const char* name; const char* words; };
   const Case cases[] = {
