@@ -1,5 +1,6 @@
 // The message table: 559 numbered user-interface texts, filled from the
-// language file over built-in English defaults.
+// language file over built-in English defaults (Language.h loads it;
+// LanguageKeys.h names the file key of each entry). Texts are UTF-8.
 #pragma once
 
 #include <array>

@@ -233,7 +233,7 @@ TEST(Startup, ShippedFolderLoadsQuietlyInTheStoredLanguage) {
   const AppFolders folders = ResolveAppFolders(dir.path(), true, dir.path(), dir.path());
   fs::create_directories(folders.INIsDir);
   for (const auto& entry : fs::directory_iterator(ShippedInis()))
-    fs::copy_file(entry.path(), folders.INIsDir / entry.path().filename());
+    if (entry.is_regular_file()) fs::copy_file(entry.path(), folders.INIsDir / entry.path().filename());
   WriteText(folders.ConfigFile, "[Vespera]\nLanguageUsed=2\n");
   ScriptedPrompter prompter;
   ScopedPrompter scope(&prompter);
