@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -349,6 +350,29 @@ TEST(BytecodeTables, OperatorRows) {
       EXPECT_EQ(row.StackEffect, (row.Statement ? 0 : 1) - slots);
     }
   }
+}
+
+TEST(BytecodeTables, StackEffectsAndOperandsOfAllRows) {
+  // Tallies over whole tables: a row copied with a wrong effect or operand
+  // kind shifts two of them.
+  std::map<int, int> opcodeEffects, operatorEffects, firstKinds;
+  int withSecondOperand = 0, statements = 0;
+  for (const OpcodeRow& row : OpcodeTable) {
+    ++opcodeEffects[row.StackEffect];
+    ++firstKinds[row.Operands[0]];
+    if (row.Operands[1] != OperandNone) ++withSecondOperand;
+  }
+  for (const OperatorRow& row : OperatorTable) {
+    ++operatorEffects[row.StackEffect];
+    statements += row.Statement;
+  }
+  EXPECT_EQ(opcodeEffects, (std::map<int, int>{{-2, 9}, {-1, 20}, {0, 17}, {1, 11}, {2, 1}}));
+  EXPECT_EQ(firstKinds, (std::map<int, int>{{OperandNone, 15}, {OperandSHT, 12}, {OperandINT, 2},
+                                            {OperandFLT, 2}, {OperandDBL, 2}, {OperandSTR, 2},
+                                            {OperandHND, 9}, {OperandOF7, 14}}));
+  EXPECT_EQ(withSecondOperand, 2);
+  EXPECT_EQ(operatorEffects, (std::map<int, int>{{-4, 1}, {-3, 6}, {-2, 4}, {-1, 29}, {0, 32}, {1, 1}}));
+  EXPECT_EQ(statements, 11);
 }
 
 TEST(BytecodeTables, MnemonicsAreUniqueAndFound) {
