@@ -24,6 +24,7 @@
 #include "Prompter.h"
 #include "SessionFolder.h"
 #include "THETreeView.h"
+#include "tree/TreeHelpers.h"
 
 namespace vespera::ui {
 
@@ -646,7 +647,7 @@ bool TMainForm::FormCloseQuery() {
 }
 
 void TMainForm::FormClose() {
-  tree_->Items().Clear();
+  while (TTreeNode* root = tree_->Items().GetFirstNode()) DeleteNode(root);
   TakeSettingsFromMenus(Configuration());
   SaveConfiguration(Folders(), Configuration());
   if (!SessionExportDir().empty()) {
@@ -688,6 +689,7 @@ void TMainForm::FormCreate() {
   ApplyTexts(texts);
 
   SetStatusText(2, QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat));
+  StillFileList.clear();
   SessionExportDir().clear();
   // The session folder is claimed (created) here, so no other copy of the
   // program can take the same one.

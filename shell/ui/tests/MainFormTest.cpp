@@ -24,6 +24,7 @@
 #include "THETreeView.h"
 #include "TMainForm.h"
 #include "TreeFixture.h"
+#include "tree/TreeHelpers.h"
 
 namespace vespera::ui {
 namespace {
@@ -57,6 +58,7 @@ class MainForm : public ::testing::Test {
     Configuration() = TConfiguration{};
     SessionName().clear();
     SessionExportDir().clear();
+    StillFileList.clear();
     form = std::make_unique<TMainForm>();
   }
   void TearDown() override {
@@ -241,11 +243,15 @@ TEST_F(MainForm, CloseQuery) {
   }
 }
 
-TEST_F(MainForm, ClosingFreesTheTree) {
+TEST_F(MainForm, ClosingFreesTheTreeAndItsStillList) {
   LoadSmallImage();
+  const std::uint8_t still[4] = {1, 2, 3, 4};
+  AddFileNode(still, 4, "logo.fnu", mod, form->HETreeView1()->Items());
+  ASSERT_EQ(StillFileList.size(), 1u);
   form->show();
   ASSERT_TRUE(form->close());
   EXPECT_EQ(form->HETreeView1()->Items().NodeCount(), 0);
+  EXPECT_TRUE(StillFileList.empty());
 }
 
 TEST_F(MainForm, WindowMenuNeedsAnEditorWindow) {
