@@ -90,6 +90,17 @@ std::int64_t ProcCodeLength(const TNodeData* data) {
 
 }  // namespace
 
+std::optional<ImageFacts> ImageFactsOf(const TFirmware* firmware) {
+  if (!firmware) return std::nullopt;
+  ImageFacts f;
+  f.fileName = firmware->FileName;
+  f.isPatch = firmware->IsPatch;
+  f.hasFonts = firmware->HasFonts;
+  f.dirEntryCount = static_cast<int>(std::min<std::uint32_t>(firmware->DirEntryCount, 0x7FFFFFFF));
+  f.fwType = firmware->FwType;
+  return f;
+}
+
 std::optional<bool> ChangeOf(const CommandChanges& changes, const std::string& name, Property property) {
   std::optional<bool> result;
   for (const auto& c : changes)

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "image/TFirmware.h"
 #include "tree/TreeModel.h"
 
 namespace vespera::ui {
@@ -38,6 +39,9 @@ struct ImageFacts {
   int dirEntryCount = 0;        // room in the image's module directory
   int fwType = 0;
 };
+
+// The facts of an opened image object (nullptr: none open).
+std::optional<ImageFacts> ImageFactsOf(const TFirmware* firmware);
 
 struct ActionContext {
   const TTreeModel* tree = nullptr;

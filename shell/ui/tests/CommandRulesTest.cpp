@@ -239,6 +239,24 @@ TEST_F(SectionedImage, StatusTextsCountTheRemoteControlAllowance) {
   }
 }
 
+TEST(ImageFacts, TakenFromTheImageObject) {
+  EXPECT_FALSE(ImageFactsOf(nullptr).has_value());
+  TFirmware fw;
+  fw.FileName = "dump.bin";
+  fw.IsPatch = true;
+  fw.HasFonts = false;
+  fw.DirEntryCount = 0xFFFFFFFFu;
+  fw.FwType = 5;
+  const auto f = ImageFactsOf(&fw);
+  ASSERT_TRUE(f.has_value());
+  EXPECT_EQ(f->fileName, "dump.bin");
+  EXPECT_TRUE(f->isPatch);
+  EXPECT_FALSE(f->hasFonts);
+  // A huge directory count stays a large positive room, never a negative one.
+  EXPECT_EQ(f->dirEntryCount, 0x7FFFFFFF);
+  EXPECT_EQ(f->fwType, 5);
+}
+
 TEST(CompilerCommands, VisibilityAtStartFollowsTheCheckedCompiler) {
   struct Row {
     int kind;
