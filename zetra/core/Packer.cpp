@@ -57,48 +57,52 @@ void PutLength(BitWriter& out, size_t length) {
 }
 
 // Candidate starts indexed by their first three bytes, nearest first. A match worth using covers at
-// least three bytes, so every such start sits in the chain of the current position's key; the
+// least three bytes, so every such start sits in the chain of the current position's bytes; the
 // choice is the same as a plain scan of the window (longest, nearest among equals).
+//
+// When the current position begins with three equal bytes, every candidate lies in an earlier run
+// of that byte, and the positions of one run are consecutive entries of the chain. Inside a run the
+// match length follows from the two run lengths, so each run is weighed as a whole instead of
+// position by position.
 class MatchIndex {
  public:
   MatchIndex(const uint8_t* source, size_t length)
-      : source_(source), length_(length), head_(HashSize, None), previous_(length, None) {}
+      : source_(source), length_(length), head_(HashSize, None), previous_(length, None),
+        runStart_(length), runEnd_(length) {
+    for (size_t p = 0; p < length; ++p)
+      runStart_[p] = p > 0 && source[p] == source[p - 1] ? runStart_[p - 1] : static_cast<uint32_t>(p);
+    for (size_t p = length; p-- > 0;)
+      runEnd_[p] = p + 1 < length && source[p] == source[p + 1] ? runEnd_[p + 1] : static_cast<uint32_t>(p);
+  }
 
   // Enters every start below `position`.
   void InsertUpTo(size_t position) {
     for (; inserted_ < position; ++inserted_) {
       if (inserted_ + 2 >= length_) continue;
-      const uint32_t key = Key(inserted_);
-      previous_[inserted_] = head_[key];
-      head_[key] = static_cast<uint32_t>(inserted_);
+      const uint32_t hash = Hash(Triple(inserted_));
+      previous_[inserted_] = head_[hash];
+      head_[hash] = static_cast<uint32_t>(inserted_);
     }
   }
 
   // Longest match for `current` (at least 3 bytes), or 0.
   size_t Find(size_t current, size_t* start) const {
     if (current + 2 >= length_) return 0;
-    const size_t lowest = current > WindowSize ? current - WindowSize : 0;
     const size_t reach = std::min(MaxCopy, length_ - 1 - current);  // never the last source byte
+    if (reach < 3) return 0;
+    const size_t lowest = current > WindowSize ? current - WindowSize : 0;
+    const uint32_t triple = Triple(current);
     size_t best = 0;
-    for (uint32_t k = head_[Key(current)]; k != None && k >= lowest; k = previous_[k]) {
-      const size_t limit = std::min(reach, current - k);  // copied bytes stay before `current`
-      // Only a longer match can win: it must fit and agree at the byte the best one stopped at.
-      if (limit <= best || source_[k + best] != source_[current + best]) continue;
-      size_t count = 0;
-      while (count + 8 <= limit && Load8(k + count) == Load8(current + count)) count += 8;
-      while (count < limit && source_[k + count] == source_[current + count]) ++count;
-      if (count > best) {
-        best = count;
-        *start = k;
-        if (best == reach) break;
-      }
-    }
+    if (source_[current] == source_[current + 1] && source_[current] == source_[current + 2])
+      best = FindInRuns(current, triple, lowest, reach, start);
+    else
+      best = FindInChain(current, triple, lowest, reach, start);
     return best >= 3 ? best : 0;
   }
 
  private:
   static constexpr uint32_t None = 0xFFFFFFFFu;
-  static constexpr size_t HashSize = 1u << 15;
+  static constexpr size_t HashSize = 1u << 14;
 
   uint64_t Load8(size_t p) const {
     uint64_t v;
@@ -106,15 +110,94 @@ class MatchIndex {
     return v;
   }
 
-  uint32_t Key(size_t p) const {
-    const uint32_t v = (uint32_t{source_[p]} << 16) | (uint32_t{source_[p + 1]} << 8) | source_[p + 2];
-    return (v * 2654435761u) >> 17;
+  uint32_t Triple(size_t p) const {
+    return (uint32_t{source_[p]} << 16) | (uint32_t{source_[p + 1]} << 8) | source_[p + 2];
+  }
+  static uint32_t Hash(uint32_t triple) { return (triple * 2654435761u) >> 18; }
+
+  // Equal bytes at k and current, at most `limit`.
+  size_t Count(size_t k, size_t current, size_t limit) const {
+    size_t count = 0;
+    while (count + 8 <= limit && Load8(k + count) == Load8(current + count)) count += 8;
+    while (count < limit && source_[k + count] == source_[current + count]) ++count;
+    return count;
+  }
+
+  size_t FindInChain(size_t current, uint32_t triple, size_t lowest, size_t reach, size_t* start) const {
+    size_t best = 0;
+    for (uint32_t k = head_[Hash(triple)]; k != None && k >= lowest; k = previous_[k]) {
+      const size_t limit = std::min(reach, current - k);  // copied bytes stay before `current`
+      // Only a longer match can win: it must fit and agree at the byte the best one stopped at.
+      if (limit <= best || source_[k + best] != source_[current + best]) continue;
+      const size_t count = Count(k, current, limit);
+      if (count > best) {
+        best = count;
+        *start = k;
+        if (best == reach) break;
+      }
+    }
+    return best;
+  }
+
+  // The count of a candidate p is min(L(p), current - p, reach), L the bytes p and current have in
+  // common. With q(p) the run length from p and rc the run length from current: L = q while
+  // q < rc, L = rc while q > rc, and L >= rc where q = rc. Going farther into a run adds one to q
+  // and to the distance at each step, so the nearest best position of a run is one of three.
+  size_t FindInRuns(size_t current, uint32_t triple, size_t lowest, size_t reach, size_t* start) const {
+    const size_t rc = std::min<size_t>(runEnd_[current] - current + 1, reach + 1);
+    size_t best = 0;
+    uint32_t k = head_[Hash(triple)];
+    while (k != None && k >= lowest) {
+      if (Triple(k) != triple) {  // another triple with the same hash
+        k = previous_[k];
+        continue;
+      }
+      const size_t lo = std::max<size_t>(runStart_[k], lowest);  // the run's positions lo..k follow in the chain
+      const size_t span = k - lo;                                 // t = k - p runs over 0..span
+      const size_t q0 = std::min<size_t>(runEnd_[k] - k + 1, reach + 1);
+      const size_t d0 = current - k;
+      size_t runBest = 0, runT = 0;
+      auto consider = [&](size_t value, size_t t) {
+        if (value > runBest || (value == runBest && t < runT)) {
+          runBest = value;
+          runT = t;
+        }
+      };
+      // q < rc: t in [0, rc - q0 - 1]; count = min(q0, d0) + t, at most reach.
+      if (q0 < rc) {
+        const size_t last = std::min(span, rc - q0 - 1);
+        const size_t a = std::min(q0, d0);
+        const size_t top = std::min(a + last, reach);
+        consider(top, top == reach && a < reach ? std::min(last, reach - a) : (top == reach ? 0 : last));
+      }
+      // q = rc at t = rc - q0: compare past the runs.
+      if (q0 <= rc && rc - q0 <= span) {
+        const size_t t = rc - q0;
+        consider(Count(k - t, current, std::min(reach, d0 + t)), t);
+      }
+      // q > rc: t from max(0, rc - q0 + 1); count = min(rc, d0 + t, reach), rising with t.
+      const size_t first = q0 > rc ? 0 : rc - q0 + 1;
+      if (first <= span) {
+        const size_t top = std::min({rc, reach, d0 + span});
+        consider(top, std::max(first, top > d0 ? top - d0 : 0));
+      }
+      if (runBest > best) {
+        best = runBest;
+        *start = k - runT;
+        if (best == reach) break;
+      }
+      if (lo == lowest) break;
+      k = previous_[lo];
+    }
+    return best;
   }
 
   const uint8_t* source_;
   size_t length_;
   std::vector<uint32_t> head_;
   std::vector<uint32_t> previous_;
+  std::vector<uint32_t> runStart_;
+  std::vector<uint32_t> runEnd_;
   size_t inserted_ = 0;
 };
 

@@ -181,6 +181,14 @@ std::vector<std::pair<std::string, Bytes>> Inputs() {
     mixed.insert(mixed.end(), static_cast<size_t>(k % 70), static_cast<uint8_t>(k));
   }
   inputs.push_back({"runs between literals", mixed});
+  Bytes rows;  // pixel rows: runs of one value repeating a row (180 bytes) later, a few odd pixels
+  std::mt19937 noise(11);
+  for (size_t k = 0; rows.size() < 20000; ++k)
+    rows.push_back(static_cast<uint8_t>((((k / 180) / 12 + (k % 180) / 20) % 6) * 0x11 ^ (noise() % 16 == 0 ? 0x0F : 0)));
+  inputs.push_back({"image rows", rows});
+  Bytes runs;  // runs of two values with lengths 1 to 150, so runs meet runs of every length
+  for (uint32_t k = 0; runs.size() < 20000; ++k) runs.insert(runs.end(), 1 + (k * 37) % 150, static_cast<uint8_t>(k % 2));
+  inputs.push_back({"runs of many lengths", runs});
   return inputs;
 }
 
