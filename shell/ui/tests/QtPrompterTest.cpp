@@ -1,0 +1,118 @@
+#include "QtPrompter.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <unistd.h>
+
+namespace vespera::ui {
+namespace {
+
+// Runs `act` on the modal dialog as soon as it is shown.
+void WhenModalShows(std::function<void(QWidget*)> act) {
+  auto* timer = new QTimer;
+  timer->setInterval(10);
+  QObject::connect(timer, &QTimer::timeout, [timer, act] {
+    if (QWidget* w = QApplication::activeModalWidget()) {
+      timer->stop();
+      timer->deleteLater();
+      act(w);
+    }
+  });
+  timer->start();
+}
+
+// An unexpected window fails the test and is closed, so nothing waits on it.
+void Dismiss(QWidget* w) {
+  ADD_FAILURE() << "unexpected window " << w->metaObject()->className();
+  if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
+}
+
+TEST(QtPrompter, MessageBoxButtonsGiveTheirAnswers) {
+  struct Case {
+    Buttons buttons;
+    QMessageBox::StandardButton click;  // NoButton: the box is closed with Escape
+    Answer expected;
+  };
+  const Case cases[] = {
+      {Buttons::Ok, QMessageBox::Ok, Answer::Ok},
+      {Buttons::OkCancel, QMessageBox::Cancel, Answer::Cancel},
+      {Buttons::YesNo, QMessageBox::No, Answer::No},
+      {Buttons::YesNoCancel, QMessageBox::Yes, Answer::Yes},
+      {Buttons::YesNoCancel, QMessageBox::No, Answer::No},
+      {Buttons::YesNoCancel, QMessageBox::NoButton, Answer::Cancel},
+  };
+  QtPrompter prompter;
+  for (const Case& c : cases) {
+    QString shownText;
+    WhenModalShows([&](QWidget* w) {
+      auto* box = qobject_cast<QMessageBox*>(w);
+      if (!box) return Dismiss(w);
+      shownText = box->text();
+      if (c.click == QMessageBox::NoButton)
+        box->reject();
+      else
+        box->button(c.click)->click();
+    });
+    EXPECT_EQ(prompter.Ask(BoxKind::Confirmation, c.buttons, 225, "Save changes before exit?"), c.expected)
+        << static_cast<int>(c.buttons) << " " << c.click;
+    EXPECT_EQ(shownText, "Save changes before exit?");
+  }
+}
+
+TEST(QtPrompter, InputTextAcceptedOrCancelled) {
+  QtPrompter prompter;
+  WhenModalShows([](QWidget* w) {
+    auto* dialog = qobject_cast<QInputDialog*>(w);
+    if (!dialog) return Dismiss(w);
+    dialog->setTextValue("7");
+    dialog->accept();
+  });
+  EXPECT_EQ(prompter.InputText("Grid size", "Grid size:", "1"), std::optional<std::string>("7"));
+  WhenModalShows([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
+  EXPECT_EQ(prompter.InputText("Grid size", "Grid size:", "1"), std::nullopt);
+}
+
+TEST(QtPrompter, FileDialogReturnsThePathAndTheFilterRow) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("vespera_prompter_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  std::ofstream(dir / "image.img") << "x";
+  QtPrompter prompter;
+  FileRequest request;
+  request.mode = FileRequest::Mode::Open;
+  request.filter = "Firmware (BIN)|*.bin|Images (IMG)|*.img";
+  request.filterIndex = 2;
+  request.initialDir = dir.string();
+  QStringList offered;
+  WhenModalShows([&](QWidget* w) {
+    auto* dialog = qobject_cast<QFileDialog*>(w);
+    if (!dialog) return Dismiss(w);
+    offered = dialog->nameFilters();
+    EXPECT_EQ(dialog->selectedNameFilter(), "Images (IMG) (*.img)");
+    dialog->selectFile(QString::fromStdString((dir / "image.img").string()));
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  const FileChoice choice = prompter.ChooseFile(request);
+  EXPECT_EQ(offered, (QStringList{"Firmware (BIN) (*.bin)", "Images (IMG) (*.img)"}));
+  ASSERT_TRUE(choice.accepted);
+  EXPECT_EQ(choice.path(), (dir / "image.img").string());
+  EXPECT_EQ(choice.filterIndex, 2);
+
+  WhenModalShows([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
+  EXPECT_FALSE(prompter.ChooseFile(request).accepted);
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace vespera::ui
