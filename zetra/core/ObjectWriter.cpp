@@ -1,10 +1,12 @@
 #include "core/ObjectWriter.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
 #include "core/Crc32.h"
 #include "core/ListingFile.h"
+#include "core/ListingReader.h"
 #include "core/Packer.h"
 #include "core/TextFormat.h"
 
@@ -15,6 +17,35 @@ namespace zetra {
 bool IsPlainComponent(const std::string& name) {
   return !name.empty() && name != "." && name != ".." &&
          name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
+}
+
+namespace {
+
+std::string FirstWord(const std::string& text) {
+  const size_t begin = text.find_first_not_of(" \t\r\n");
+  if (begin == std::string::npos) return {};
+  const size_t end = text.find_first_of(" \t\r\n", begin);
+  return text.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+}
+
+}  // namespace
+
+bool TakeBlockHeader(const std::string& keyword, const std::string& restOfLine, RebuiltBlock& block) {
+  if (keyword == "#Volume") {
+    block.Volume = HeaderValue(keyword + restOfLine, keyword);
+  } else if (keyword == "#Module") {
+    block.Module = FirstWord(restOfLine);
+  } else if (keyword == "#File" || keyword == "#Script") {
+    block.File = FirstWord(restOfLine);
+  } else if (keyword == "#CRC32") {
+    const std::string digits = FirstWord(restOfLine);
+    char* end = nullptr;
+    const unsigned long value = std::strtoul(digits.c_str(), &end, 16);
+    block.ListedCrc = digits.empty() || (end && *end) ? 0 : static_cast<uint32_t>(value);
+  } else {
+    return false;
+  }
+  return true;
 }
 
 namespace {

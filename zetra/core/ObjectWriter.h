@@ -15,6 +15,12 @@ struct RebuiltBlock {
   uint32_t ListedCrc = 0;  // "#CRC32"
 };
 
+// Takes one header line of a listing block into `block`: "#Volume" keeps the rest of its line
+// (a path may hold blanks), "#Module", "#File" and "#Script" their first word, "#CRC32" its
+// hexadecimal value (0 when it holds none). `restOfLine` is what follows the keyword. Returns
+// false for any other keyword.
+bool TakeBlockHeader(const std::string& keyword, const std::string& restOfLine, RebuiltBlock& block);
+
 enum class WriteOutcome {
   Unchanged,   // same CRC-32 and not asked to write all: nothing written
   Written,

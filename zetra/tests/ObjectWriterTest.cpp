@@ -92,6 +92,26 @@ TEST_F(ObjectWriter, RefusesNamesThatAreNotOnePlainComponent) {
   EXPECT_TRUE(zetra::IsPlainComponent("main.pan"));
 }
 
+TEST(BlockHeader, LinesOfAListingBlock) {
+  zetra::RebuiltBlock block;
+  EXPECT_TRUE(zetra::TakeBlockHeader("#Volume", " /home/user/My Exports/vol 1\r\n", block));
+  EXPECT_TRUE(zetra::TakeBlockHeader("#Module", " basic\n", block));
+  EXPECT_TRUE(zetra::TakeBlockHeader("#File", "   menu.pan  // note\n", block));
+  EXPECT_TRUE(zetra::TakeBlockHeader("#CRC32", "  3E5C58A5\n", block));
+  EXPECT_FALSE(zetra::TakeBlockHeader("#Other", " x\n", block));
+  EXPECT_EQ(block.Volume, "/home/user/My Exports/vol 1");
+  EXPECT_EQ(block.Module, "basic");
+  EXPECT_EQ(block.File, "menu.pan");
+  EXPECT_EQ(block.ListedCrc, 0x3E5C58A5u);
+  EXPECT_TRUE(zetra::TakeBlockHeader("#Script", " main.cpi\n", block));
+  EXPECT_EQ(block.File, "main.cpi");
+  for (const char* bad : {" \n", " 12G4\n", " x\n"}) {
+    block.ListedCrc = 7;
+    zetra::TakeBlockHeader("#CRC32", bad, block);
+    EXPECT_EQ(block.ListedCrc, 0u) << bad;  // no number: the object counts as changed
+  }
+}
+
 TEST_F(ObjectWriter, AFailedWriteKeepsTheEarlierFile) {
   WriteText("Nuevo/menu/main.pan/inside", "a folder where the file should go");
   auto run = Run("p");

@@ -189,6 +189,16 @@ TEST_F(Run, AnObjectThatCannotBeOpenedStopsTheRunWithItsName) {
   EXPECT_EQ(Entries("."), (std::vector<std::string>{"vol", "vol.var"}));
 }
 
+TEST_F(Run, AListingThatCannotBeCreatedIsReportedAndTheRunGoesOn) {
+  InstallAll();
+  WriteFile("vol/m/a.pan", Packed(Panel));
+  std::filesystem::create_directories("vol.pas.tmp~");  // where the panel listing would be written
+  EXPECT_EQ(Zetra({"Zetra", "vol", "pdq"}),
+            "          Dat Analysis\nERROR cannot create <vol.pas>\n" + std::string(Banner) + "  0 Warnings\n  1 Errors\n");
+  EXPECT_TRUE(Exists("vol.dat"));
+  EXPECT_FALSE(Exists("vol.pas"));
+}
+
 TEST_F(Run, StrongRowsAndCallLog) {
   zetra::SysCallTable.Reset();
   Zetra({"Zetra", "vol", "q"});
