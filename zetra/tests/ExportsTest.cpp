@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "Streams.h"
+
 namespace {
 
 using PackFunction = int (*)(const unsigned char*, unsigned char*, int, int);
@@ -72,19 +74,14 @@ TEST_F(Exports, RoundTripUpTo64K) {
 TEST_F(Exports, UpackKeepsToItsTarget) {
   // A literal and then 1,100 runs of 64: more than 65,536 bytes. The exact-size target makes any
   // write past it an ASan failure.
-  std::vector<int> bits;
-  auto put = [&bits](unsigned v, int n) {
-    for (int b = n - 1; b >= 0; --b) bits.push_back((v >> b) & 1);
-  };
-  put(1, 1), put(0, 3), put(0x55, 8);
-  for (int k = 0; k < 1100; ++k) put(0, 7), put(3, 2), put(63, 6), put(0, 1);
-  Bytes stream((bits.size() + 7) / 8);
-  for (size_t b = 0; b < bits.size(); ++b) stream[b / 8] = static_cast<unsigned char>(stream[b / 8] | (bits[b] << (7 - b % 8)));
+  const std::vector<uint8_t> packed = zetra_test::RunsOf64(1100);
+  const Bytes stream(packed.begin(), packed.end());
   const Bytes out = Unpack(stream);
   EXPECT_LE(out.size(), 65536u);
   EXPECT_EQ(out, Bytes(out.size(), 0x55));
   // A copy from before the start of the output writes nothing.
-  EXPECT_EQ(Unpack({0b00011110, 0b00010000}).size(), 0u);
+  const std::vector<uint8_t> before = zetra_test::CopyBeforeStart();
+  EXPECT_EQ(Unpack(Bytes(before.begin(), before.end())).size(), 0u);
 }
 
 }  // namespace

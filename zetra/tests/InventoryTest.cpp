@@ -10,11 +10,7 @@ namespace {
 
 class Inventory : public zetra_test::ScratchFolder {
  protected:
-  std::string Run(std::vector<std::string> words) {
-    std::ostringstream out;
-    EXPECT_EQ(zetra::RunZetra(words, out, codecs), 0);
-    return out.str();
-  }
+  std::string Run(const std::vector<std::string>& words) { return RunProgram(codecs, words); }
   zetra::CodecSet codecs;
 };
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Streams.h"
 #include "core/Packer.h"
 
 namespace {
@@ -257,9 +258,8 @@ TEST(Packer, CopiesStayInTheWindowAndNeverCoverTheLastByte) {
 
 TEST(Unpacker, RefusesStreamsThatLeaveTheTarget) {
   // A copy from 16 bytes back at the very start: w=000, d=15 (1111), l=00, L=010.
-  const Bytes before = {0b00011110, 0b00010000};
   bool fault = false;
-  EXPECT_TRUE(Unpack(before, &fault).empty());
+  EXPECT_TRUE(Unpack(zetra_test::CopyBeforeStart(), &fault).empty());
   EXPECT_TRUE(fault);
 
   // A run with no byte before it.
@@ -269,14 +269,7 @@ TEST(Unpacker, RefusesStreamsThatLeaveTheTarget) {
 
   // One literal and then runs of 64 for far more than 65,536 bytes: decoding stops at the end of
   // the target (an exact-size buffer, so a write past it trips ASan).
-  std::vector<uint8_t> bits;
-  auto put = [&bits](uint32_t v, int n) {
-    for (int b = n - 1; b >= 0; --b) bits.push_back((v >> b) & 1);
-  };
-  put(1, 1), put(0, 3), put(0x55, 8);
-  for (int k = 0; k < 1100; ++k) put(0, 7), put(3, 2), put(63, 6), put(0, 1);
-  Bytes stream((bits.size() + 7) / 8);
-  for (size_t b = 0; b < bits.size(); ++b) stream[b / 8] = static_cast<uint8_t>(stream[b / 8] | (bits[b] << (7 - b % 8)));
+  const Bytes stream = zetra_test::RunsOf64(1100);
   const Bytes out = Unpack(stream, &fault);
   EXPECT_TRUE(fault);
   EXPECT_LE(out.size(), zetra::ObjectBufferSize);

@@ -4,9 +4,11 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <unistd.h>
 
 #include "core/Packer.h"
+#include "core/ZetraRun.h"
 
 namespace fs = std::filesystem;
 
@@ -56,6 +58,12 @@ std::vector<std::string> ScratchFolder::Entries(const std::string& relative) {
   for (const auto& entry : fs::directory_iterator(relative)) names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
+}
+
+std::string ScratchFolder::RunProgram(const zetra::CodecSet& codecs, const std::vector<std::string>& words) {
+  std::ostringstream out;
+  EXPECT_EQ(zetra::RunZetra(words, out, codecs), 0);
+  return out.str();
 }
 
 std::vector<uint8_t> ScratchFolder::Packed(const std::vector<uint8_t>& bytes) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/FamilyPass.h"
+
 namespace zetra_test {
 
 // A fresh scratch folder made the current folder for one test; the date of listings is fixed.
@@ -22,6 +24,9 @@ class ScratchFolder : public ::testing::Test {
   static bool Exists(const std::string& relative);
   // Names of the regular files and folders directly in `relative`, sorted.
   static std::vector<std::string> Entries(const std::string& relative);
+
+  // One run over the command-line words with `codecs`; its output (exit status checked to be 0).
+  static std::string RunProgram(const zetra::CodecSet& codecs, const std::vector<std::string>& words);
 
   // The packed form of `bytes`.
   static std::vector<uint8_t> Packed(const std::vector<uint8_t>& bytes);

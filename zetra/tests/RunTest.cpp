@@ -67,11 +67,7 @@ class Run : public zetra_test::ScratchFolder {
     codecs.Install(std::make_unique<FakeCodec>('a', "*.ap?", "App", ".aps", journal));
     codecs.Install(std::make_unique<FakeCodec>('c', "*.cp?", "Script", ".cod", journal));
   }
-  std::string Zetra(std::vector<std::string> words) {
-    std::ostringstream out;
-    EXPECT_EQ(zetra::RunZetra(words, out, codecs), 0);
-    return out.str();
-  }
+  std::string Zetra(const std::vector<std::string>& words) { return RunProgram(codecs, words); }
   zetra::CodecSet codecs;
   std::string journal;
 };

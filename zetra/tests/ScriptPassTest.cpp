@@ -35,12 +35,10 @@ class FakeScripts : public zetra::ScriptCodec {
 
 class ScriptPass : public zetra_test::ScratchFolder {
  protected:
-  std::string Zetra(std::vector<std::string> words) {
+  std::string Zetra(const std::vector<std::string>& words) {
     zetra::CodecSet codecs;
     codecs.Install(std::make_unique<FakeScripts>(journal));
-    std::ostringstream out;
-    EXPECT_EQ(zetra::RunZetra(words, out, codecs), 0);
-    return out.str();
+    return RunProgram(codecs, words);
   }
   std::string journal;
 };
