@@ -8,38 +8,55 @@
 namespace vespera {
 namespace {
 
-// Writes fields most significant bit first; every byte it touches is
-// written whole.
+// Writes fields most significant bit first, 32 bits at a time; every byte
+// it touches is written whole.
 class BitWriter {
  public:
   explicit BitWriter(std::uint8_t* dst) : dst_(dst) {}
 
-  // bits: 1..32
+  // bits: 1..32, value below 2^bits
   void Put(std::uint32_t value, int bits) {
-    acc_ = (acc_ << bits) | (value & (0xFFFFFFFFu >> (32 - bits)));
+    acc_ = (acc_ << bits) | value;
     count_ += bits;
-    while (count_ >= 8) {
-      count_ -= 8;
-      dst_[pos_++] = static_cast<std::uint8_t>(acc_ >> count_);
+    if (count_ >= 32) {
+      count_ -= 32;
+      const auto w = static_cast<std::uint32_t>(acc_ >> count_);
+      dst_[pos_] = static_cast<std::uint8_t>(w >> 24);
+      dst_[pos_ + 1] = static_cast<std::uint8_t>(w >> 16);
+      dst_[pos_ + 2] = static_cast<std::uint8_t>(w >> 8);
+      dst_[pos_ + 3] = static_cast<std::uint8_t>(w);
+      pos_ += 4;
     }
   }
 
+  // A literal run of n (1..8) bytes: flag 1, n - 1, the bytes.
   void Literals(const std::uint8_t* bytes, int n) {
     Put(0x8u | static_cast<std::uint32_t>(n - 1), 4);
-    for (int k = 0; k < n; ++k) Put(bytes[k], 8);
+    int k = 0;
+    for (; k + 4 <= n; k += 4)
+      Put((std::uint32_t{bytes[k]} << 24) | (std::uint32_t{bytes[k + 1]} << 16) | (std::uint32_t{bytes[k + 2]} << 8) |
+              bytes[k + 3],
+          32);
+    for (; k < n; ++k) Put(bytes[k], 8);
   }
 
   // distance 1..2048, length 1..64, both in the narrowest widths.
   void Copy(int distance, int length) {
     const int dbits = std::max(4, static_cast<int>(std::bit_width(static_cast<unsigned>(distance - 1))));
     const int lbits = std::max(3, static_cast<int>(std::bit_width(static_cast<unsigned>(length - 1))));
-    Put(static_cast<std::uint32_t>(dbits - 4), 3);
-    Put(static_cast<std::uint32_t>(distance - 1), dbits);
-    Put(static_cast<std::uint32_t>(lbits - 3), 2);
-    Put(static_cast<std::uint32_t>(length - 1), lbits);
+    const std::uint32_t token =
+        (((((static_cast<std::uint32_t>(dbits - 4) << dbits) | static_cast<std::uint32_t>(distance - 1)) << 2) |
+          static_cast<std::uint32_t>(lbits - 3))
+         << lbits) |
+        static_cast<std::uint32_t>(length - 1);
+    Put(token, 3 + dbits + 2 + lbits);
   }
 
   std::size_t Finish() {
+    while (count_ >= 8) {
+      count_ -= 8;
+      dst_[pos_++] = static_cast<std::uint8_t>(acc_ >> count_);
+    }
     if (count_ > 0) {
       dst_[pos_++] = static_cast<std::uint8_t>(acc_ << (8 - count_));
       count_ = 0;
@@ -51,7 +68,7 @@ class BitWriter {
   std::uint8_t* dst_;
   std::size_t pos_ = 0;
   std::uint64_t acc_ = 0;
-  int count_ = 0;
+  int count_ = 0;  // bits in acc_ not yet written, below 32 between calls
 };
 
 // Finds, for a position, the longest earlier match within the window and
@@ -59,14 +76,17 @@ class BitWriter {
 // earlier position of the window in turn. Every position is kept in a hash
 // chain on its first three bytes, newest first, so a chain visits the
 // candidates from the nearest to the farthest.
+//
+// Runs of one byte would make long chains of candidates that differ only in
+// where inside the run they start; a run is therefore weighed as a whole:
+// inside it the match length is fixed by the two run lengths, so at most
+// one of its positions can be the choice.
 class MatchFinder {
  public:
   MatchFinder(const std::uint8_t* src, std::int32_t len) : src_(src), len_(len) {
-    int bits = 10;
-    while (bits < 16 && (std::int32_t{1} << bits) < len) ++bits;
-    hashBits_ = bits;
-    head_.assign(std::size_t{1} << bits, -1);
+    head_.assign(std::size_t{1} << kHashBits, -1);
     prev_.assign(kRing, -1);
+    runStart_.assign(kRing, 0);
   }
 
   struct Match {
@@ -78,14 +98,16 @@ class MatchFinder {
   // A match never covers the last input byte.
   Match Find(std::int32_t cur) {
     Match best;
-    const std::int32_t maxLen = std::min<std::int32_t>(kPackMaxCopy, len_ - 1 - cur);
+    const int maxLen = std::min<std::int32_t>(kPackMaxCopy, len_ - 1 - cur);
     if (maxLen < kPackMinMatch) return best;
     InsertUpTo(cur);
     const std::uint8_t* here = src_ + cur;
     const std::uint32_t key = Key(here);
     const std::int32_t lowest = cur - kPackWindow;
+    std::int32_t i = head_[Hash(key)];
+    if (here[0] == here[1] && here[1] == here[2]) return FindInRuns(cur, i, maxLen);
     int bestLen = kPackMinMatch - 1;
-    for (std::int32_t i = head_[Hash(key)]; i >= 0 && i >= lowest; i = prev_[static_cast<std::size_t>(i) & (kRing - 1)]) {
+    for (; i >= 0 && i >= lowest; i = prev_[static_cast<std::size_t>(i) & (kRing - 1)]) {
       const std::uint8_t* cand = src_ + i;
       // Only a strictly longer match replaces a nearer one.
       if (cand[bestLen] != here[bestLen] || Key(cand) != key) continue;
@@ -102,24 +124,97 @@ class MatchFinder {
 
  private:
   static constexpr std::size_t kRing = 4096;  // > window: links in reach are never overwritten
+  static constexpr int kHashBits = 13;
 
   static std::uint32_t Key(const std::uint8_t* p) {
     return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
            (static_cast<std::uint32_t>(p[2]) << 16);
   }
-  std::uint32_t Hash(std::uint32_t key) const { return (key * 2654435761u) >> (32 - hashBits_); }
+  static std::uint32_t Hash(std::uint32_t key) { return (key * 2654435761u) >> (32 - kHashBits); }
 
   void InsertUpTo(std::int32_t cur) {
     for (; inserted_ < cur; ++inserted_) {
       if (inserted_ + 2 >= len_) break;
       const std::uint32_t h = Hash(Key(src_ + inserted_));
-      prev_[static_cast<std::size_t>(inserted_) & (kRing - 1)] = head_[h];
+      const std::size_t slot = static_cast<std::size_t>(inserted_) & (kRing - 1);
+      prev_[slot] = head_[h];
       head_[h] = inserted_;
+      currentRun_ = (inserted_ > 0 && src_[inserted_] == src_[inserted_ - 1]) ? currentRun_ : inserted_;
+      runStart_[slot] = currentRun_;
     }
   }
 
+  // Equal bytes from p on, counted up to `limit`.
+  static int RunLength(const std::uint8_t* p, int limit) {
+    const std::uint64_t pattern = 0x0101010101010101ull * p[0];
+    int r = 0;
+    while (r + 8 <= limit) {
+      std::uint64_t x;
+      std::memcpy(&x, p + r, 8);
+      if (x != pattern) {
+        if constexpr (std::endian::native == std::endian::little)
+          return r + std::countr_zero(x ^ pattern) / 8;
+        else
+          return r + std::countl_zero(x ^ pattern) / 8;
+      }
+      r += 8;
+    }
+    while (r < limit && p[r] == p[0]) ++r;
+    return r;
+  }
+
+  // cur starts with three equal bytes b, so every candidate lies in an
+  // earlier run of b. Lengths are counted up to maxLen + 1 (more is never
+  // needed). For a candidate i in a run, a position farther than i starts a
+  // longer run, and the match length at a position with run length r is r
+  // while r < rc, rc while r > rc, and at least rc where r = rc (each capped
+  // at maxLen); the nearest position of the longest length is the choice.
+  Match FindInRuns(std::int32_t cur, std::int32_t i, int maxLen) {
+    Match best;
+    const std::uint8_t* here = src_ + cur;
+    const std::int32_t lowest = cur - kPackWindow;
+    const std::int32_t tail = len_ - cur;  // bytes from cur to the end
+    const int rc = RunLength(here, std::min(maxLen + 1, tail));
+    int bestLen = kPackMinMatch - 1;
+    while (i >= 0 && i >= lowest) {
+      const std::uint8_t* cand = src_ + i;
+      if (Key(cand) != Key(here)) {
+        i = prev_[static_cast<std::size_t>(i) & (kRing - 1)];
+        continue;
+      }
+      // The run holding i starts at s; its positions lo..i are the next
+      // entries of this chain, in order.
+      const std::int32_t s = runStart_[static_cast<std::size_t>(i) & (kRing - 1)];
+      const std::int32_t lo = std::max(s, lowest);
+      const int ri = RunLength(cand, maxLen + 1);
+      std::int32_t pick;
+      int length;
+      if (ri >= rc) {
+        pick = i;
+        length = ri > rc ? rc : MatchLength(cand, here, maxLen);
+      } else if (const int target = std::min(rc, maxLen); i - (target - ri) >= lo) {
+        // the nearest position whose run reaches rc, or maxLen when that is shorter
+        pick = i - (target - ri);
+        length = MatchLength(src_ + pick, here, maxLen);
+      } else {
+        pick = lo;
+        length = ri + (i - lo);
+      }
+      length = std::min(length, maxLen);
+      if (length > bestLen) {
+        bestLen = length;
+        best.length = length;
+        best.distance = cur - pick;
+        if (length == maxLen) break;
+      }
+      if (lo == lowest) break;
+      i = prev_[static_cast<std::size_t>(lo) & (kRing - 1)];
+    }
+    return best;
+  }
+
   // Bytes equal at a and b, at most maxLen; b + maxLen lies inside the input.
-  int MatchLength(const std::uint8_t* a, const std::uint8_t* b, int maxLen) const {
+  static int MatchLength(const std::uint8_t* a, const std::uint8_t* b, int maxLen) {
     int k = 0;
     while (k + 8 <= maxLen) {
       std::uint64_t x, y;
@@ -139,10 +234,11 @@ class MatchFinder {
 
   const std::uint8_t* src_;
   std::int32_t len_;
-  int hashBits_;
   std::int32_t inserted_ = 0;
   std::vector<std::int32_t> head_;
   std::vector<std::int32_t> prev_;
+  std::vector<std::int32_t> runStart_;  // where the run of equal bytes holding each position starts
+  std::int32_t currentRun_ = 0;
 };
 
 // Reads fields most significant bit first; bits past the end read as 0.

@@ -48,8 +48,8 @@ void ForgetStill(const TTreeNode* node) {
 }
 
 std::string DropTilde(std::string name) {
-  if (!name.empty() && name.front() == '~') name.erase(0, 1);
-  return name;
+  if (name.empty() || name.front() != '~') return name;
+  return name.substr(1);
 }
 
 TTreeNode* PlaceNode(std::string name, TTreeNode* parent, TTreeModel& tree) {
@@ -70,7 +70,11 @@ bool IsObjectType(std::uint8_t t) { return t >= kTypeClass && t <= kTypeIconLibr
 std::string DiskName(std::string_view name) {
   if (name.size() >= 4) {
     const std::string head = Upper(name.substr(0, 3));
-    if ((head == "COM" || head == "LPT") && name[3] >= '0' && name[3] <= '9') return "~" + std::string(name);
+    if ((head == "COM" || head == "LPT") && name[3] >= '0' && name[3] <= '9') {
+      std::string marked = "~";
+      marked += name;
+      return marked;
+    }
   }
   return std::string(name);
 }
@@ -82,7 +86,8 @@ bool WriteWhole(const std::filesystem::path& target, const std::uint8_t* data, s
 void Extract(TTreeNode* node, const std::filesystem::path& dir, bool unpack, std::string_view rootName,
              const ProgressFn& progress, ExtractReport& report) {
   if (node->IsDirectory()) {
-    const std::string name = node->Text() == rootName ? "~" + node->Text() : node->Text();
+    std::string name = node->Text();
+    if (name == rootName) name.insert(0, 1, '~');
     if (!IsPlainFileName(node->Text())) {
       report.unsafeNames.push_back(node->Text());
       return;

@@ -34,7 +34,8 @@ struct StreamBuilder {
 };
 
 // Inputs of the kinds the encoder meets: noise, few symbols (many equal
-// matches), repeated periods, long runs and object-like records.
+// matches), repeated periods, long runs, runs of few symbols and
+// object-like records.
 Bytes MakeInput(int kind, std::size_t size, std::mt19937& rng) {
   Bytes b;
   b.reserve(size);
@@ -62,6 +63,12 @@ Bytes MakeInput(int kind, std::size_t size, std::mt19937& rng) {
       while (b.size() < size) {
         const std::uint8_t v = byte(4) == 0 ? 0 : byte(256);
         for (std::size_t n = 1 + rng() % 200; n > 0 && b.size() < size; --n) b.push_back(v);
+      }
+      break;
+    case 4:
+      while (b.size() < size) {
+        const std::uint8_t v = static_cast<std::uint8_t>('0' + byte(3));
+        for (std::size_t n = rng() % 3 == 0 ? 1 + rng() % 90 : 1; n > 0 && b.size() < size; --n) b.push_back(v);
       }
       break;
     default: {
@@ -159,8 +166,8 @@ TEST(Pack, EndTokenOnAByteBoundaryStillDecodes) {
 TEST(Pack, MatchesTheExhaustiveSearchOnEveryKindOfInput) {
   std::mt19937 rng(20261214);
   std::vector<Bytes> inputs;
-  for (std::size_t size = 1; size <= 300; ++size) inputs.push_back(MakeInput(static_cast<int>(size % 5), size, rng));
-  for (int kind = 0; kind < 5; ++kind)
+  for (std::size_t size = 1; size <= 300; ++size) inputs.push_back(MakeInput(static_cast<int>(size % 6), size, rng));
+  for (int kind = 0; kind < 6; ++kind)
     for (std::size_t size : {1000u, 2047u, 2048u, 2049u, 2050u, 4500u}) inputs.push_back(MakeInput(kind, size, rng));
   for (std::size_t distance : {2047u, 2048u, 2049u}) inputs.push_back(RepeatAtDistance(distance, 30));
   for (std::size_t run : {63u, 64u, 65u, 66u, 128u, 129u, 200u}) {
@@ -184,7 +191,7 @@ TEST(Pack, MatchesTheExhaustiveSearchOnEveryKindOfInput) {
 
 TEST(Pack, MatchesTheExhaustiveSearchOnLargerObjects) {
   std::mt19937 rng(77);
-  for (int kind = 1; kind < 5; ++kind) {
+  for (int kind = 1; kind < 6; ++kind) {
     const Bytes in = MakeInput(kind, 20000, rng);
     SCOPED_TRACE(kind);
     const Bytes fast = Pack(in, 7);
