@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "LangMessages.h"
+#include "PlainName.h"
 #include "Prompter.h"
 #include "SafeFile.h"
 #include "pack/Pack.h"
@@ -55,12 +56,6 @@ std::string DropTilde(std::string name) {
 TTreeNode* PlaceNode(std::string name, TTreeNode* parent, TTreeModel& tree) {
   if (parent && !parent->IsDirectory()) return tree.Insert(parent, std::move(name));
   return tree.AddChild(parent, std::move(name));
-}
-
-// One plain path component: not empty, not "." or "..", no "/", "\" or NUL.
-bool IsPlainFileName(std::string_view name) {
-  if (name.empty() || name == "." || name == "..") return false;
-  return name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
 }
 
 bool IsObjectType(std::uint8_t t) { return t >= kTypeClass && t <= kTypeIconLibrary; }
