@@ -24,6 +24,7 @@
 #include "Prompter.h"
 #include "SessionFolder.h"
 #include "THETreeView.h"
+#include "ToolLauncher.h"
 #include "tree/TreeHelpers.h"
 
 namespace vespera::ui {
@@ -138,6 +139,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   BuildPopup();
   ApplyDesignState();
   ConnectCommands();
+  StartTool = StartDetachedTool;
 }
 
 TMainForm::~TMainForm() {

@@ -6,7 +6,6 @@
 
 #include <QHash>
 #include <QMainWindow>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -20,7 +19,6 @@ class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
-class QSplitter;
 class QToolBar;
 
 namespace vespera::ui {
@@ -97,7 +95,8 @@ class TMainForm : public QMainWindow {
   std::function<bool(TTreeNode*)> EnablePopUpMenu;      // tree popup rules
   // Texts of a language slot; unset: the language files of the INIs folder.
   std::function<std::map<std::string, std::string>(int slot)> LoadLanguage;
-  // Starts a tool without a shell; returns whether it started.
+  // Starts a tool without a shell; returns whether it started
+  // (StartDetachedTool unless replaced).
   std::function<bool(const ToolLaunch&)> StartTool;
 
  protected:

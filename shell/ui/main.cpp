@@ -11,7 +11,6 @@
 #include "Prompter.h"
 #include "QtPrompter.h"
 #include "TMainForm.h"
-#include "ToolLauncher.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -35,7 +34,6 @@ int main(int argc, char** argv) {
   vespera::Folders() = vespera::DefaultAppFolders();
   vespera::ui::TMainForm mainForm;
   prompter.SetParent(&mainForm);
-  mainForm.StartTool = vespera::ui::StartDetachedTool;
   mainForm.FormCreate();
 
   if (!screenshotFile.isEmpty()) {
