@@ -1,4 +1,4 @@
-// pack / upack against PackBuffer / UnpackBuffer and zlib on object-like inputs.
+// pack / upack against PackBuffer / UnpackBuffer and zlib (level 1) on object-like inputs.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
@@ -16,8 +16,8 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-enum InputKind { ListingText, ImagePixels, PanelRecords, Noise, Zeros, KindCount };
-const char* const KindNames[] = {"text", "image", "panel", "noise", "zeros"};
+enum InputKind { ListingText, ImagePixels, PanelRecords, ObjectMix, Noise, Zeros, KindCount };
+const char* const KindNames[] = {"text", "image", "panel", "object", "noise", "zeros"};
 
 // Inputs of the kinds stored in images: text, 4-bit pixel rows, small records, noise and blanks.
 Bytes MakeInput(int kind, size_t size) {
@@ -47,6 +47,36 @@ Bytes MakeInput(int kind, size_t size) {
                                   static_cast<uint8_t>(random()), 0x40, 0, 0, 0, 1, 2, 0x0F, 0x31, 0x10, 0, 0,
                                   0, 1, 0xFF, 0xFF, 4, 'N', 'A', 'M', 'E'};
         out.insert(out.end(), std::begin(record), std::end(record));
+      }
+      break;
+    case ObjectMix:  // records, counted texts, zero padding, runs and a little noise, as objects mix them
+      while (out.size() < size) {
+        switch (random() % 6) {
+          case 0:
+          case 1:
+            for (uint32_t v : {random() % 64, random() % 720, random() % 576, 16 * (random() % 20)}) {
+              out.push_back(static_cast<uint8_t>(v >> 8));
+              out.push_back(static_cast<uint8_t>(v));
+            }
+            for (const char* p = random() % 2 ? "Button1" : "menu:main"; *p; ++p) out.push_back(static_cast<uint8_t>(*p));
+            out.push_back(0);
+            break;
+          case 2: {
+            const std::string text = random() % 2 ? "Guide Channel Volume " : "OK Cancel Title ";
+            out.push_back(0);
+            out.push_back(static_cast<uint8_t>(text.size()));
+            out.insert(out.end(), text.begin(), text.end());
+            break;
+          }
+          case 3:
+            out.insert(out.end(), random() % 48, 0);
+            break;
+          case 4:
+            out.insert(out.end(), 4 + random() % 120, static_cast<uint8_t>(random() % 16 * 0x11));
+            break;
+          default:
+            for (uint32_t k = 0, n = 1 + random() % 24; k < n; ++k) out.push_back(static_cast<uint8_t>(random()));
+        }
       }
       break;
     case Noise:
@@ -118,7 +148,7 @@ void ZlibCompress(benchmark::State& state) {
   uLongf packed = 0;
   for (auto _ : state) {
     packed = target.size();
-    compress2(target.data(), &packed, input.data(), input.size(), Z_DEFAULT_COMPRESSION);
+    compress2(target.data(), &packed, input.data(), input.size(), 1);
     benchmark::DoNotOptimize(target.data());
   }
   SetLabel(state, packed);
@@ -128,7 +158,7 @@ void ZlibUncompress(benchmark::State& state) {
   const Bytes input = MakeInput(static_cast<int>(state.range(0)), static_cast<size_t>(state.range(1)));
   Bytes packed(compressBound(input.size()));
   uLongf packedSize = packed.size();
-  compress2(packed.data(), &packedSize, input.data(), input.size(), Z_DEFAULT_COMPRESSION);
+  compress2(packed.data(), &packedSize, input.data(), input.size(), 1);
   Bytes target(input.size());
   for (auto _ : state) {
     uLongf size = target.size();

@@ -1,6 +1,7 @@
 #include "core/Packer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -69,10 +70,16 @@ class MatchIndex {
   MatchIndex(const uint8_t* source, size_t length)
       : source_(source), length_(length), head_(HashSize, None), previous_(length, None),
         runStart_(length), runEnd_(length) {
-    for (size_t p = 0; p < length; ++p)
-      runStart_[p] = p > 0 && source[p] == source[p - 1] ? runStart_[p - 1] : static_cast<uint32_t>(p);
-    for (size_t p = length; p-- > 0;)
-      runEnd_[p] = p + 1 < length && source[p] == source[p + 1] ? runEnd_[p + 1] : static_cast<uint32_t>(p);
+    uint32_t edge = 0;
+    for (size_t p = 0; p < length; ++p) {
+      if (p > 0 && source[p] != source[p - 1]) edge = static_cast<uint32_t>(p);
+      runStart_[p] = edge;
+    }
+    edge = static_cast<uint32_t>(length - 1);
+    for (size_t p = length; p-- > 0;) {
+      if (p + 1 < length && source[p] != source[p + 1]) edge = static_cast<uint32_t>(p);
+      runEnd_[p] = edge;
+    }
   }
 
   // Enters every start below `position`.
@@ -102,7 +109,7 @@ class MatchIndex {
 
  private:
   static constexpr uint32_t None = 0xFFFFFFFFu;
-  static constexpr size_t HashSize = 1u << 14;
+  static constexpr size_t HashSize = 1u << 13;
 
   uint64_t Load8(size_t p) const {
     uint64_t v;
@@ -113,18 +120,26 @@ class MatchIndex {
   uint32_t Triple(size_t p) const {
     return (uint32_t{source_[p]} << 16) | (uint32_t{source_[p + 1]} << 8) | source_[p + 2];
   }
-  static uint32_t Hash(uint32_t triple) { return (triple * 2654435761u) >> 18; }
+  static uint32_t Hash(uint32_t triple) { return (triple * 2654435761u) >> 19; }
 
   // Equal bytes at k and current, at most `limit`.
   size_t Count(size_t k, size_t current, size_t limit) const {
     size_t count = 0;
-    while (count + 8 <= limit && Load8(k + count) == Load8(current + count)) count += 8;
+    while (count + 8 <= limit) {
+      const uint64_t differ = Load8(k + count) ^ Load8(current + count);
+      if (differ != 0) {
+        const size_t equal = static_cast<size_t>(std::endian::native == std::endian::little ? std::countr_zero(differ)
+                                                                                             : std::countl_zero(differ)) / 8;
+        return count + equal;
+      }
+      count += 8;
+    }
     while (count < limit && source_[k + count] == source_[current + count]) ++count;
     return count;
   }
 
   size_t FindInChain(size_t current, uint32_t triple, size_t lowest, size_t reach, size_t* start) const {
-    size_t best = 0;
+    size_t best = 2;  // a match is used from three bytes on
     for (uint32_t k = head_[Hash(triple)]; k != None && k >= lowest; k = previous_[k]) {
       const size_t limit = std::min(reach, current - k);  // copied bytes stay before `current`
       // Only a longer match can win: it must fit and agree at the byte the best one stopped at.
