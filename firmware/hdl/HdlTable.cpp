@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "InstructionTable.h"
 #include "tree/TreeHelpers.h"
 #include "tree/TreeModel.h"
 
@@ -28,7 +29,7 @@ std::string Hex(std::uint32_t value, int digits) {
 }
 
 InstructionNameLookup& InstalledNames() {
-  static InstructionNameLookup names = DefaultInstructionName;
+  static InstructionNameLookup names = InstructionTableName;
   return names;
 }
 
@@ -58,8 +59,14 @@ void AssignCodeLengths(std::vector<THdlEntry>& list, std::int64_t end, std::int6
 
 std::string DefaultInstructionName(int number) { return "func" + Hex(static_cast<std::uint32_t>(number), 4); }
 
+std::string InstructionTableName(int number) {
+  if (number < 0 || number >= kInstructionCount) return DefaultInstructionName(number);
+  const std::string& name = InstructionTable[static_cast<std::size_t>(number)].name;
+  return name.empty() ? DefaultInstructionName(number) : name;
+}
+
 void SetHdlInstructionNames(InstructionNameLookup lookup) {
-  InstalledNames() = lookup ? std::move(lookup) : InstructionNameLookup(DefaultInstructionName);
+  InstalledNames() = lookup ? std::move(lookup) : InstructionNameLookup(InstructionTableName);
 }
 
 const InstructionNameLookup& HdlInstructionNames() { return InstalledNames(); }

@@ -63,8 +63,11 @@ using InstructionNameLookup = std::function<std::string(int number)>;
 // "func" and the number as four upper-case hexadecimal digits: an entry's
 // name until the instruction table is loaded.
 std::string DefaultInstructionName(int number);
-// The lookup LoadHdlTable uses; the default names until one is installed
-// (an empty lookup restores them).
+// The name of `number` in InstructionTable; the default name while that
+// entry has none (before the table is loaded) or for a number outside it.
+std::string InstructionTableName(int number);
+// The lookup LoadHdlTable uses: InstructionTableName unless another one is
+// installed (an empty lookup restores it).
 void SetHdlInstructionNames(InstructionNameLookup lookup);
 const InstructionNameLookup& HdlInstructionNames();
 

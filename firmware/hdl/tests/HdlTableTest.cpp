@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "HdlImageFixture.h"
+#include "InstructionTable.h"
 #include "Prompter.h"
 #include "hdl/HdlTable.h"
 #include "image/TFirmware.h"
@@ -219,6 +220,18 @@ TEST_F(HdlBranchTest, UsesTheInstalledInstructionNames) {
   SetHdlInstructionNames({});
   EXPECT_EQ(tree_.Root(1)->Item(0)->Text(), "proc_012C (Hdl_Init)");
   EXPECT_EQ(HdlNodeText(THdlEntry{0, "12C", 0, 0, "", 300, 0}, HdlInstructionNames()), "proc_012C (func012C)");
+}
+
+TEST_F(HdlBranchTest, NamesComeFromTheInstructionTableOnceLoaded) {
+  ResetInstructionTable();
+  InstructionTable[0x12C].name = "Hdl_Open";
+  Load(HdlImage({{0, kBase + 0x10000, {}, 0}, {1, kBase + 0x10010, {}, 0}}));
+  ASSERT_TRUE(fw_.LoadHdlTable());
+  EXPECT_EQ(tree_.Root(1)->Item(0)->Text(), "proc_012C (Hdl_Open)");
+  EXPECT_EQ(tree_.Root(1)->Item(1)->Text(), "proc_012D (func012D)");
+  InstructionTable[0x12C].name.clear();  // as before the table is loaded
+  EXPECT_EQ(InstructionTableName(0x12C), "func012C");
+  EXPECT_EQ(InstructionTableName(833), "func0341");
 }
 
 TEST_F(HdlBranchTest, EmptyTableGivesAnEmptyDirectory) {
