@@ -14,6 +14,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QToolBar>
+#include <vector>
 
 #include "AppFolders.h"
 #include "Icons.h"
@@ -171,154 +172,187 @@ QAction* TMainForm::AddTool(QToolBar* bar, const char* name, const QString& hint
   return a;
 }
 
+namespace {
+
+// The main menu, in order. A row with kMenu opens a submenu (in `parent`,
+// or in the menu bar when `parent` is empty); other rows are items of
+// `parent`. Captions are the design ones; the language file replaces them.
+enum EntryFlags : unsigned { kItem = 0, kMenu = 1, kCheck = 2, kSeparatorBefore = 4 };
+struct MenuEntry {
+  const char* parent;
+  const char* name;
+  const char* caption;
+  unsigned flags;
+};
+
+constexpr MenuEntry kMainMenu[] = {
+    {"", "File1", "&File", kMenu},
+    {"File1", "FileOpenItem", "&Apri...", kItem},
+    {"File1", "Salva1", "Salva", kItem},
+    {"File1", "FileSaveAsItem", "&Salva con nome...", kItem},
+    {"File1", "FileExitItem", "&Esci", kSeparatorBefore},
+
+    {"", "Edicin1", "&Modifica", kMenu},
+    {"Edicin1", "Buscar1", "Cerca...", kItem},
+    {"Edicin1", "Borrarnodo1", "&Cancella nodo", kItem},
+    {"Edicin1", "Importa1", "Importa", kMenu | kSeparatorBefore},
+    {"Importa1", "Insertarsincompresin1", "Inserisci senza compressione...", kItem},
+    {"Importa1", "Insertarconcompresin1", "Inserisci con compressione...", kItem},
+    {"Importa1", "Importarordendearchivos1", "Importa ordine dei file...", kItem},
+    {"Importa1", "Importasegmento1", "Importa segmento...", kItem},
+    {"Importa1", "Importasezione1", "Importa sezione...", kItem},
+    {"Importa1", "Importaecompila1", "Importa e compila", kItem},
+    {"Importa1", "Importaecompilamoduli1", "Importa e compila moduli", kItem},
+    {"Edicin1", "Esporta1", "Esporta", kMenu},
+    {"Esporta1", "Extraersindescompresion1", "Estrai senza decompressione...", kItem},
+    {"Esporta1", "Extraercondescompresion1", "Estrai con decompressione...", kItem},
+    {"Esporta1", "Exportarordendearchivos1", "Esporta ordine dei file...", kItem},
+    {"Esporta1", "Estraiedecompila1", "Estrai e decompila", kItem},
+    {"Edicin1", "Font2", "Font", kMenu},
+    {"Font2", "Editordetiposdeletra1", "Editor dei font...", kItem},
+    {"Font2", "Inseriscilistadeifont1", "Inserisci lista dei font...", kItem},
+    {"Font2", "Estrailistadeifont1", "Estrai lista dei font...", kItem},
+    {"Edicin1", "EditorHexadecimaltrasdescompresin1", "Editor esadecimale con decompressione...",
+     kSeparatorBefore},
+    {"Edicin1", "EditorHexadecimalsindescompresion1", "Editor esadecimale senza decompressione...", kItem},
+    {"Edicin1", "Extraertodoelcdigo1", "Estrai tutto il codice...", kSeparatorBefore},
+    {"Edicin1", "ModificaFATaddresses1", "Modifica FAT addresses...", kItem},
+    {"Edicin1", "Informacin1", "Informazione...", kItem},
+    {"Edicin1", "Compararfirmwares1", "Confronta firmware...", kItem},
+
+    {"", "Compilatore1", "Compilatore", kMenu},
+    {"Compilatore1", "DecompilatuttigliscripteclassiconZetra1", "Decompila tutti gli script e classi", kItem},
+    {"Compilatore1", "AggiornatuttigliscriptallenuoveclassiconZetra1", "Aggiorna tutti gli script alle nuove classi",
+     kItem},
+    {"Compilatore1", "CercaSostituiscinelfirmwarecompletoconZetra1", "Cerca/Sostituisci nel firmware completo",
+     kItem},
+    {"Compilatore1", "Compilatuttoilfirmwaremodificato1", "Compila e aggiorna tutto il firmware modificato", kItem},
+    {"Compilatore1", "Ricompilatutto1", "Ricompila tutto", kItem},
+    {"Compilatore1", "Ricompilaedeliminacommenti1", "Ricompila ed elimina commenti", kItem},
+    {"Compilatore1", "RicompilaedeliminaWriteTraces1", "Ricompila ed elimina WriteTraces", kItem},
+
+    {"", "Inserisci1", "&Inserisci", kMenu},
+    {"Inserisci1", "Nuevodirectorio1", "&Nuova directory...", kItem},
+    {"Inserisci1", "NuovaApp1", "Nuova App...", kSeparatorBefore},
+    {"Inserisci1", "NuovaCla1", "Nuova Cla...", kItem},
+    {"Inserisci1", "NuovoCpi1", "Nuovo Cpi...", kItem},
+    {"Inserisci1", "NuovaIco1", "Nuova Ico...", kItem},
+    {"Inserisci1", "NuovaIma1", "Nuova Ima...", kItem},
+    {"Inserisci1", "NuovoLut1", "Nuovo Lut...", kItem},
+    {"Inserisci1", "NuovoMpg1", "Nuovo Mpg...", kItem},
+    {"Inserisci1", "NuovoPan1", "Nuovo Pan...", kItem},
+    {"Inserisci1", "NuovaprocHDL1", "Nuova proc_ HDL / Patch...", kSeparatorBefore},
+
+    {"", "Opzioni1", "&Opzioni", kMenu},
+    {"Opzioni1", "Espandituttiimoduli1", "Espandi tutti i moduli", kItem},
+    {"Opzioni1", "Compattatuttiimoduli1", "Compatta tutti i moduli", kItem},
+    {"Opzioni1", "Ordinaimodulipernome1", "Ordina i moduli per nome", kSeparatorBefore},
+    {"Opzioni1", "Ordinaifilepernome1", "Ordina i file per nome", kItem},
+    {"Opzioni1", "OrdinaifileperTipo1", "Ordina i file per tipo", kItem},
+    {"Opzioni1", "OrdinaprocHDLpernome1", "Ordina proc_ HDL per nome", kItem},
+    {"Opzioni1", "OrdinaprocHDLperIndirizzo1", "Ordina proc_ HDL per indirizzo", kItem},
+    {"Opzioni1", "Ordinalevariabilipernome1", "Ordina le variabili per nome", kItem},
+
+    {"", "Configuracin1", "&Configurazione", kMenu},
+    {"Configuracin1", "iposdeletra1", "&Font", kMenu},
+    {"iposdeletra1", "abladelongitudesalprincipio1", "T&abella delle lunghezze all'inizio", kCheck},
+    {"iposdeletra1", "Usararchivosexternos1", "&Usa file esterni", kCheck},
+    {"Configuracin1", "Idioma1", "Lingua", kMenu},
+    {"Idioma1", "N11", "1 -", kCheck},
+    {"Idioma1", "N21", "2 - ", kCheck},
+    {"Idioma1", "N31", "3 - ", kCheck},
+    {"Idioma1", "N41", "4 - ", kCheck},
+    {"Idioma1", "N51", "5 - ", kCheck},
+    {"Idioma1", "N61", "6 - ", kCheck},
+    {"Idioma1", "N71", "7 - ", kCheck},
+    {"Idioma1", "N81", "8 - ", kCheck},
+    {"Idioma1", "N91", "9 - ", kCheck},
+    {"Idioma1", "N101", "10 -", kCheck},
+    {"Configuracin1", "Pannelli1", "Pannelli", kMenu},
+    {"Pannelli1", "Coloresfondo1", "Colore sfondo...", kItem},
+    {"Pannelli1", "ElRelPan1", "Elementi con posizione relativa al pannello di sfondo", kCheck},
+    {"Pannelli1", "Limitarpanelescon183elementos1", "Non salvare pannelli con piu di 183 elementi", kCheck},
+    {"Pannelli1", "Grigliaattiva1", "Griglia attiva", kCheck},
+    {"Pannelli1", "Coloregriglia1", "Colore griglia...", kItem},
+    {"Pannelli1", "Dimensionigriglia1", "Dimensioni griglia...", kItem},
+    {"Pannelli1", "Dimensionimassime1", "Dimensioni massime...", kItem},
+    {"Configuracin1", "Script1", "Script", kMenu},
+    {"Script1", "Font1", "Font...", kItem},
+    {"Script1", "Gutternascosto1", "Gutter nascosto", kCheck},
+    {"Script1", "VisualizzafinestraEditormassimizzata1", "Visualizza finestra Editor massimizzata", kCheck},
+    {"Script1", "MnemonicsAttivati1", "Mnemonics attivati", kCheck},
+    {"Script1", "ModificaColorazione1", "Modifica colorazione...", kItem},
+    {"Configuracin1", "Compilatorecpi1", "Compilatore *.cpi", kMenu},
+    {"Compilatorecpi1", "UsaCompilatoreInterno1", "Usa compilatore interno", kCheck},
+    {"Compilatorecpi1", "UsaGlimmet1", "Usa Glimmet", kCheck},
+    {"Compilatorecpi1", "UsaZetra1", "Usa Zetra", kCheck},
+    {"Configuracin1", "Importazione1", "Importazione", kMenu},
+    {"Importazione1", "Cambiaraminusculascuandoseimportanarchivos1", "Nomi in minuscolo importando i file", kCheck},
+    {"Importazione1", "Comprimirinsertandoarchivosdesdedefoglu1", "Comprimi i file inseriti da *.def o *.glu o *.upg",
+     kCheck},
+    {"Importazione1", "CompilatoreInterno1", "Compilatore interno", kMenu},
+    {"CompilatoreInterno1", "Compilazionenormale1", "Compilazione normale", kCheck},
+    {"CompilatoreInterno1", "Compilazionesenzacommenti1", "Compilazione senza commenti", kCheck},
+    {"CompilatoreInterno1", "CompilazionesenzaWriteTrace1", "Compilazione senza Write_Trace", kCheck},
+    {"Configuracin1", "Abrirresultadosdebusqueda1", "Apri i risultati della ricerca automaticamente", kCheck},
+    {"Configuracin1", "Puliscisporciziadurantesalvataggio1", "Pulisci sporcizia durante salvataggio", kCheck},
+
+    {"", "Tools1", "Tools", kMenu},
+    {"Tools1", "HPanel1", "HPanel/PCBoot", kItem},
+    {"Tools1", "DuzIdeded1", "DuzIdeded", kItem},
+    {"Tools1", "Settings1", "Settings...", kItem},
+
+    {"", "Ventana1", "&Window", kMenu},
+    {"Ventana1", "Cascada1", "&Cascata", kItem},
+    {"Ventana1", "tileorizzontale1", "Tile orizzontale", kItem},
+    {"Ventana1", "tileverticale1", "Tile verticale", kItem},
+    {"Ventana1", "Minimizartodas1", "&Minimizza tutte", kItem},
+    {"Ventana1", "Restaurartodas1", "&Ripristina tutte", kItem},
+    {"Ventana1", "Cerrartodas1", "&Chiudi tutte", kItem},
+
+    {"", "Help1", "A&iuto", kMenu},
+    {"Help1", "HelpAboutItem", "&About...", kItem},
+};
+
+// Radio groups of the Configuration menu, each with its item checked at design time.
+struct RadioGroup {
+  std::vector<const char*> items;
+  const char* checked;
+};
+
+}  // namespace
+
 void TMainForm::BuildMenus() {
-  QMenu* file = AddMenu(nullptr, "File1", "&File");
-  AddItem(file, "FileOpenItem", "&Apri...")->setShortcut(QKeySequence::Open);
-  AddItem(file, "Salva1", "Salva")->setShortcut(QKeySequence::Save);
-  AddItem(file, "FileSaveAsItem", "&Salva con nome...");
-  file->addSeparator();
-  AddItem(file, "FileExitItem", "&Esci");
-
-  QMenu* edit = AddMenu(nullptr, "Edicin1", "&Modifica");
-  AddItem(edit, "Buscar1", "Cerca...")->setShortcut(QKeySequence::Find);
-  AddItem(edit, "Borrarnodo1", "&Cancella nodo");
-  edit->addSeparator();
-  QMenu* import = AddMenu(edit, "Importa1", "Importa");
-  AddItem(import, "Insertarsincompresin1", "Inserisci senza compressione...");
-  AddItem(import, "Insertarconcompresin1", "Inserisci con compressione...");
-  AddItem(import, "Importarordendearchivos1", "Importa ordine dei file...");
-  AddItem(import, "Importasegmento1", "Importa segmento...");
-  AddItem(import, "Importasezione1", "Importa sezione...");
-  AddItem(import, "Importaecompila1", "Importa e compila");
-  AddItem(import, "Importaecompilamoduli1", "Importa e compila moduli");
-  QMenu* exportMenu = AddMenu(edit, "Esporta1", "Esporta");
-  AddItem(exportMenu, "Extraersindescompresion1", "Estrai senza decompressione...");
-  AddItem(exportMenu, "Extraercondescompresion1", "Estrai con decompressione...");
-  AddItem(exportMenu, "Exportarordendearchivos1", "Esporta ordine dei file...");
-  AddItem(exportMenu, "Estraiedecompila1", "Estrai e decompila");
-  QMenu* fonts = AddMenu(edit, "Font2", "Font");
-  AddItem(fonts, "Editordetiposdeletra1", "Editor dei font...");
-  AddItem(fonts, "Inseriscilistadeifont1", "Inserisci lista dei font...");
-  AddItem(fonts, "Estrailistadeifont1", "Estrai lista dei font...");
-  edit->addSeparator();
-  AddItem(edit, "EditorHexadecimaltrasdescompresin1", "Editor esadecimale con decompressione...");
-  AddItem(edit, "EditorHexadecimalsindescompresion1", "Editor esadecimale senza decompressione...");
-  edit->addSeparator();
-  AddItem(edit, "Extraertodoelcdigo1", "Estrai tutto il codice...");
-  AddItem(edit, "ModificaFATaddresses1", "Modifica FAT addresses...");
-  AddItem(edit, "Informacin1", "Informazione...");
-  AddItem(edit, "Compararfirmwares1", "Confronta firmware...");
-
-  QMenu* compiler = AddMenu(nullptr, "Compilatore1", "Compilatore");
-  AddItem(compiler, "DecompilatuttigliscripteclassiconZetra1", "Decompila tutti gli script e classi");
-  AddItem(compiler, "AggiornatuttigliscriptallenuoveclassiconZetra1", "Aggiorna tutti gli script alle nuove classi");
-  AddItem(compiler, "CercaSostituiscinelfirmwarecompletoconZetra1", "Cerca/Sostituisci nel firmware completo");
-  AddItem(compiler, "Compilatuttoilfirmwaremodificato1", "Compila e aggiorna tutto il firmware modificato");
-  AddItem(compiler, "Ricompilatutto1", "Ricompila tutto");
-  AddItem(compiler, "Ricompilaedeliminacommenti1", "Ricompila ed elimina commenti");
-  AddItem(compiler, "RicompilaedeliminaWriteTraces1", "Ricompila ed elimina WriteTraces");
-
-  QMenu* insert = AddMenu(nullptr, "Inserisci1", "&Inserisci");
-  AddItem(insert, "Nuevodirectorio1", "&Nuova directory...");
-  insert->addSeparator();
-  AddItem(insert, "NuovaApp1", "Nuova App...");
-  AddItem(insert, "NuovaCla1", "Nuova Cla...");
-  AddItem(insert, "NuovoCpi1", "Nuovo Cpi...");
-  AddItem(insert, "NuovaIco1", "Nuova Ico...");
-  AddItem(insert, "NuovaIma1", "Nuova Ima...");
-  AddItem(insert, "NuovoLut1", "Nuovo Lut...");
-  AddItem(insert, "NuovoMpg1", "Nuovo Mpg...");
-  AddItem(insert, "NuovoPan1", "Nuovo Pan...");
-  insert->addSeparator();
-  AddItem(insert, "NuovaprocHDL1", "Nuova proc_ HDL / Patch...");
-
-  QMenu* options = AddMenu(nullptr, "Opzioni1", "&Opzioni");
-  AddItem(options, "Espandituttiimoduli1", "Espandi tutti i moduli");
-  AddItem(options, "Compattatuttiimoduli1", "Compatta tutti i moduli");
-  options->addSeparator();
-  AddItem(options, "Ordinaimodulipernome1", "Ordina i moduli per nome");
-  AddItem(options, "Ordinaifilepernome1", "Ordina i file per nome");
-  AddItem(options, "OrdinaifileperTipo1", "Ordina i file per tipo");
-  AddItem(options, "OrdinaprocHDLpernome1", "Ordina proc_ HDL per nome");
-  AddItem(options, "OrdinaprocHDLperIndirizzo1", "Ordina proc_ HDL per indirizzo");
-  AddItem(options, "Ordinalevariabilipernome1", "Ordina le variabili per nome");
-
-  QMenu* config = AddMenu(nullptr, "Configuracin1", "&Configurazione");
-  QMenu* fontConfig = AddMenu(config, "iposdeletra1", "&Font");
-  AddItem(fontConfig, "abladelongitudesalprincipio1", "T&abella delle lunghezze all'inizio")->setCheckable(true);
-  AddItem(fontConfig, "Usararchivosexternos1", "&Usa file esterni")->setCheckable(true);
-  QMenu* language = AddMenu(config, "Idioma1", "Lingua");
-  languageGroup_ = new QActionGroup(this);
-  languageGroup_->setExclusive(true);
-  for (int k = 0; k < 10; ++k) {
-    QAction* a = AddItem(language, kLanguageItems[k], QString("%1 -").arg(k + 1));
-    a->setCheckable(true);
-    a->setEnabled(false);
-    languageGroup_->addAction(a);
+  for (const MenuEntry& e : kMainMenu) {
+    QMenu* parent = *e.parent ? Menu(e.parent) : nullptr;
+    if (parent && (e.flags & kSeparatorBefore)) parent->addSeparator();
+    if (e.flags & kMenu) {
+      AddMenu(parent, e.name, e.caption);
+      continue;
+    }
+    QAction* a = AddItem(parent, e.name, e.caption);
+    a->setCheckable((e.flags & kCheck) != 0);
   }
-  Action("N21")->setChecked(true);
-  QMenu* panels = AddMenu(config, "Pannelli1", "Pannelli");
-  AddItem(panels, "Coloresfondo1", "Colore sfondo...");
-  AddItem(panels, "ElRelPan1", "Elementi con posizione relativa al pannello di sfondo")->setCheckable(true);
-  AddItem(panels, "Limitarpanelescon183elementos1", "Non salvare pannelli con piu di 183 elementi")
-      ->setCheckable(true);
-  AddItem(panels, "Grigliaattiva1", "Griglia attiva")->setCheckable(true);
-  AddItem(panels, "Coloregriglia1", "Colore griglia...");
-  AddItem(panels, "Dimensionigriglia1", "Dimensioni griglia...");
-  AddItem(panels, "Dimensionimassime1", "Dimensioni massime...");
-  QMenu* script = AddMenu(config, "Script1", "Script");
-  AddItem(script, "Font1", "Font...");
-  AddItem(script, "Gutternascosto1", "Gutter nascosto")->setCheckable(true);
-  AddItem(script, "VisualizzafinestraEditormassimizzata1", "Visualizza finestra Editor massimizzata")
-      ->setCheckable(true);
-  AddItem(script, "MnemonicsAttivati1", "Mnemonics attivati")->setCheckable(true);
-  AddItem(script, "ModificaColorazione1", "Modifica colorazione...");
-  QMenu* compilerKind = AddMenu(config, "Compilatorecpi1", "Compilatore *.cpi");
-  compilerGroup_ = new QActionGroup(this);
-  compilerGroup_->setExclusive(true);
-  for (auto [name, caption] : {std::pair{"UsaCompilatoreInterno1", "Usa compilatore interno"},
-                               std::pair{"UsaGlimmet1", "Usa Glimmet"}, std::pair{"UsaZetra1", "Usa Zetra"}}) {
-    QAction* a = AddItem(compilerKind, name, caption);
-    a->setCheckable(true);
-    compilerGroup_->addAction(a);
-  }
-  QMenu* importing = AddMenu(config, "Importazione1", "Importazione");
-  AddItem(importing, "Cambiaraminusculascuandoseimportanarchivos1", "Nomi in minuscolo importando i file")
-      ->setCheckable(true);
-  AddItem(importing, "Comprimirinsertandoarchivosdesdedefoglu1",
-          "Comprimi i file inseriti da *.def o *.glu o *.upg")
-      ->setCheckable(true);
-  QMenu* internal = AddMenu(importing, "CompilatoreInterno1", "Compilatore interno");
-  importCompileGroup_ = new QActionGroup(this);
-  importCompileGroup_->setExclusive(true);
-  for (auto [name, caption] : {std::pair{"Compilazionenormale1", "Compilazione normale"},
-                               std::pair{"Compilazionesenzacommenti1", "Compilazione senza commenti"},
-                               std::pair{"CompilazionesenzaWriteTrace1", "Compilazione senza Write_Trace"}}) {
-    QAction* a = AddItem(internal, name, caption);
-    a->setCheckable(true);
-    importCompileGroup_->addAction(a);
-  }
-  Action("Compilazionenormale1")->setChecked(true);
-  AddItem(config, "Abrirresultadosdebusqueda1", "Apri i risultati della ricerca automaticamente")
-      ->setCheckable(true);
-  AddItem(config, "Puliscisporciziadurantesalvataggio1", "Pulisci sporcizia durante salvataggio")
-      ->setCheckable(true);
+  Action("FileOpenItem")->setShortcut(QKeySequence::Open);
+  Action("Salva1")->setShortcut(QKeySequence::Save);
+  Action("Buscar1")->setShortcut(QKeySequence::Find);
 
-  QMenu* tools = AddMenu(nullptr, "Tools1", "Tools");
-  AddItem(tools, "HPanel1", "HPanel/PCBoot");
-  AddItem(tools, "DuzIdeded1", "DuzIdeded");
-  AddItem(tools, "Settings1", "Settings...");
-
-  QMenu* window = AddMenu(nullptr, "Ventana1", "&Window");
-  AddItem(window, "Cascada1", "&Cascata");
-  AddItem(window, "tileorizzontale1", "Tile orizzontale");
-  AddItem(window, "tileverticale1", "Tile verticale");
-  AddItem(window, "Minimizartodas1", "&Minimizza tutte");
-  AddItem(window, "Restaurartodas1", "&Ripristina tutte");
-  AddItem(window, "Cerrartodas1", "&Chiudi tutte");
-
-  QMenu* help = AddMenu(nullptr, "Help1", "A&iuto");
-  AddItem(help, "HelpAboutItem", "&About...");
+  const RadioGroup language{{kLanguageItems, kLanguageItems + 10}, "N21"};
+  const RadioGroup compiler{{"UsaCompilatoreInterno1", "UsaGlimmet1", "UsaZetra1"}, nullptr};
+  const RadioGroup importCompile{
+      {"Compilazionenormale1", "Compilazionesenzacommenti1", "CompilazionesenzaWriteTrace1"},
+      "Compilazionenormale1"};
+  auto makeGroup = [this](const RadioGroup& g) {
+    auto* group = new QActionGroup(this);
+    group->setExclusive(true);
+    for (const char* name : g.items) group->addAction(Action(name));
+    if (g.checked) Action(g.checked)->setChecked(true);
+    return group;
+  };
+  languageGroup_ = makeGroup(language);
+  compilerGroup_ = makeGroup(compiler);
+  importCompileGroup_ = makeGroup(importCompile);
+  for (const char* name : kLanguageItems) Action(name)->setEnabled(false);
 }
 
 void TMainForm::BuildToolBars() {
