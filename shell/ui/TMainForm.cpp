@@ -583,13 +583,19 @@ void TMainForm::UpdateActions() {
   const ActionContext ctx = Context();
   if (!ctx.selected) return;
   ApplyChanges(UpdateActionsChanges(ctx));
-  ShowNodeStatus();
+  if (ctx.image.isPatch)
+    ShowNodeStatusSectioned();
+  else
+    ShowNodeStatus();
 }
 
-void TMainForm::ShowNodeStatus() {
-  const StatusWords words{Msg(30), Msg(272), Msg(31)};
-  SetStatusText(0, Q(StatusTextFor(Context(), words)));
+void TMainForm::ShowNodeStatus() { SetStatusText(0, Q(NodeStatusText(Context(), StatusWordsNow()))); }
+
+void TMainForm::ShowNodeStatusSectioned() {
+  SetStatusText(0, Q(NodeStatusTextSectioned(Context(), StatusWordsNow())));
 }
+
+StatusWords TMainForm::StatusWordsNow() { return StatusWords{Msg(30), Msg(272), Msg(31)}; }
 
 void TMainForm::UsaZetra1Click() {
   ApplyChanges(CompilerSwitchChanges(CheckedCompilerKind(), image_.has_value(), imageLoaded_));

@@ -76,7 +76,9 @@ class TMainForm : public QMainWindow {
 
   // Recomputes the command states and the status text for the selected node.
   void UpdateActions();
+  // Status panel 0 for the selected node of an ordinary / a sectioned image.
   void ShowNodeStatus();
+  void ShowNodeStatusSectioned();
   void UsaZetra1Click();
   // Language switch: loads the checked slot's language, applies its texts
   // and re-applies the texts of every open editor window.
@@ -117,6 +119,7 @@ class TMainForm : public QMainWindow {
   void OnTreeDoubleClick();
   void OnTreeRightRelease(TTreeNode* node, const QPoint& globalPos);
   ActionContext Context() const;
+  static StatusWords StatusWordsNow();
 
   THETreeView* tree_ = nullptr;
   QMdiArea* mdi_ = nullptr;

@@ -64,7 +64,7 @@ struct StatusWords {
 };
 std::string NodeStatusText(const ActionContext& ctx, const StatusWords& words);
 std::string NodeStatusTextSectioned(const ActionContext& ctx, const StatusWords& words);
-// The one the window shows: sectioned images use the second form.
+// The one UpdateActions shows: sectioned images use the second form.
 std::string StatusTextFor(const ActionContext& ctx, const StatusWords& words);
 
 // Compiler kinds as stored in the configuration.

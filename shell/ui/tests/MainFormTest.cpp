@@ -169,6 +169,21 @@ TEST_F(MainForm, ClickingANodeUpdatesCommandsAndStatus) {
   EXPECT_TRUE(A("ToolButton16")->isEnabled());
 }
 
+TEST_F(MainForm, PatchFilesShowTheFreeSpaceOfTheSection) {
+  TTreeModel& tree = form->HETreeView1()->Items();
+  root = Dir(tree, nullptr, "p.upg");
+  TTreeNode* section = Dir(tree, root, "Section-01");
+  file = FileOfSize(tree, section, "x.pan", 8);
+  ImageFacts facts;
+  facts.fileName = "p.upg";
+  facts.isPatch = true;
+  form->SetImageFacts(facts, true);
+  form->HETreeView1()->SetSelected(file);
+  form->UpdateActions();
+  // The section holds 8 + 20 bytes and its 32-byte header.
+  EXPECT_EQ(form->StatusText(0), "Node size: 8 --- Free space in that section: 65475");
+}
+
 TEST_F(MainForm, DoubleClickAndOpenItemOpenFilesOnly) {
   form->resize(900, 600);
   form->show();
