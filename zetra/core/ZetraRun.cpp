@@ -1,6 +1,8 @@
 #include "core/ZetraRun.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "core/Banner.h"
 #include "core/Inventory.h"
@@ -46,14 +48,20 @@ void Run(RunContext& run, const CodecSet& codecs) {
     run.CallLog = std::fopen(CallLogName, "ab");
     if (!run.CallLog) run.Diag.Fault(Format("cannot open <%s>", CallLogName));
   }
-  if (run.Opt.Has('g')) MakeCfgInventory(run);
-  if (run.Opt.Has('k')) MakeCrcInventory(run);
+  // A volume folder that is not there is reported once; walking it would only empty the listings.
+  std::error_code error;
+  const bool volumeFound = std::filesystem::is_directory(run.Volume, error);
+  if (!volumeFound && (run.Opt.Has('g') || run.Opt.Has('k') || !run.Opt.Has('B')))
+    run.Diag.Fault(Format("volume folder not found <%s>", run.Volume.c_str()));
+  if (volumeFound && run.Opt.Has('g')) MakeCfgInventory(run);
+  if (volumeFound && run.Opt.Has('k')) MakeCrcInventory(run);
   if (run.Opt.Has('B')) {
     if (Build(run, codecs)) PrintSummary(run);
     return;
   }
-  for (char family : CodecSet::RunOrder)
-    if (FamilyCodec* codec = codecs.Find(family)) RunFamilyPass(run, *codec);
+  if (volumeFound)
+    for (char family : CodecSet::RunOrder)
+      if (FamilyCodec* codec = codecs.Find(family)) RunFamilyPass(run, *codec);
   PrintSummary(run);
 }
 

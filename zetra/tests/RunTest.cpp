@@ -195,6 +195,15 @@ TEST_F(Run, AListingThatCannotBeCreatedIsReportedAndTheRunGoesOn) {
   EXPECT_FALSE(Exists("vol.pas"));
 }
 
+TEST_F(Run, AMissingVolumeFolderIsReportedAndNoListingIsTouched) {
+  InstallAll();
+  WriteText("vol.pas", "PANLISTING\n");
+  EXPECT_EQ(Zetra({"Zetra", "vol", "gkpq"}),
+            "ERROR volume folder not found <vol>\n" + std::string(Banner) + "  0 Warnings\n  1 Errors\n");
+  EXPECT_EQ(Entries("."), std::vector<std::string>{"vol.pas"});
+  EXPECT_EQ(ReadText("vol.pas"), "PANLISTING\n");
+}
+
 TEST_F(Run, StrongRowsAndCallLog) {
   zetra::SysCallTable.Reset();
   Zetra({"Zetra", "vol", "q"});
