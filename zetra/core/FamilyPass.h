@@ -16,7 +16,11 @@ struct ObjectEntry {
   std::string Path;  // volume/module/file
 };
 
-// The codec of one family of objects (data, classes, panels, applications, scripts).
+// The codec of one family of objects (data, classes, panels, applications, scripts). A codec reads
+// each object with ReadObject, counts the lines it writes in RunContext::ListingLine, reports through
+// RunContext::Diag, and, compiling, reads its listing with ListingReader, takes the block header
+// lines with TakeBlockHeader and writes each rebuilt object with WriteRebuiltObject. The program
+// installs the codecs that exist into its CodecSet; a family without one is passed over.
 class FamilyCodec {
  public:
   virtual ~FamilyCodec() = default;
