@@ -339,7 +339,10 @@ UnpackResult UnpackStream(const uint8_t* source, size_t length, uint8_t* target,
       result.Fault = true;
       return result;
     }
-    UnpackCopy(target + out, target + out - (d + 1), count);
+    if (d + 1 >= count)
+      std::memcpy(target + out, target + out - (d + 1), count);  // no overlap: the same bytes
+    else
+      UnpackCopy(target + out, target + out - (d + 1), count);
     out += count;
   }
   return result;
