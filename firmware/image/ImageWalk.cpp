@@ -1,0 +1,205 @@
+#include "image/ImageWalk.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+
+#include "LangMessages.h"
+#include "Prompter.h"
+#include "bytes/ByteHelpers.h"
+#include "tree/TreeHelpers.h"
+#include "tree/TreeModel.h"
+
+namespace vespera::image_detail {
+
+namespace {
+constexpr int kMsgNotThisType = 4;
+constexpr int kMsgCannotOpen = 6;
+constexpr int kMsgBadLength = 5;
+constexpr std::uint32_t kFileEntrySize = 20;
+
+std::string LastPathComponent(const std::string& path) {
+  std::size_t cut = path.find_last_of("/\\");
+  return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+}  // namespace
+
+std::uint32_t ImageView::Word(std::uint64_t pos) const {
+  if (!Holds(pos, 4)) throw BadImage{};
+  const std::uint8_t* q = p_ + pos;
+  if (be_) return BytesToIntBE(q, 4);
+  return static_cast<std::uint32_t>(BytesToIntLE(q, 4));
+}
+
+std::string ImageView::Name(std::uint64_t pos, std::uint32_t n) const {
+  if (!Holds(pos, n)) throw BadImage{};
+  return BytesToStr(p_ + pos, static_cast<std::uint8_t>(n));
+}
+
+ImageView ViewOf(const TFirmware& fw, bool bigEndian) {
+  return ImageView(fw.Data.data(), std::min<std::uint32_t>(fw.FileSize, fw.ImageLength()), bigEndian);
+}
+
+bool ReadImageFile(TFirmware& fw, std::vector<std::uint8_t>& into) {
+  std::ifstream in(fw.FilePath, std::ios::binary | std::ios::ate);
+  if (!in) {
+    ShowError(kMsgCannotOpen);
+    return false;
+  }
+  std::streamoff len = in.tellg();
+  if (len < 0) {
+    ShowError(kMsgCannotOpen);
+    return false;
+  }
+  // No firmware kind comes near this; anything longer is not an image.
+  constexpr std::streamoff kLongest = 0x10000000;
+  if (len > kLongest) {
+    ShowError(kMsgBadLength);
+    return false;
+  }
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(len) + 1, 0);
+  in.seekg(0);
+  if (len > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), len)) {
+    ShowError(kMsgCannotOpen);
+    return false;
+  }
+  into = std::move(bytes);
+  fw.FileSize = static_cast<std::uint32_t>(len);
+  fw.FileName = LastPathComponent(fw.FilePath);
+  return true;
+}
+
+std::int64_t FindInImage(const TFirmware& fw, std::string_view text, std::uint64_t from, bool needNul) {
+  std::uint32_t len = std::min<std::uint32_t>(fw.FileSize, fw.ImageLength());
+  if (from >= len) return -1;
+  std::int64_t hit = FindBytes(text, fw.Data.data() + from, static_cast<std::uint32_t>(len - from), needNul);
+  return hit < 0 ? -1 : hit + static_cast<std::int64_t>(from);
+}
+
+std::int64_t FindDirectory(const TFirmware& fw, std::uint32_t S, std::uint32_t headerSize) {
+  std::int64_t hit;
+  if (S == 0) {
+    // The image's own first name: its zero-terminated text at offset 0, at most 12 characters.
+    std::uint32_t len = std::min<std::uint32_t>(fw.FileSize, fw.ImageLength());
+    std::string first = BytesToStr(fw.Data.data(), static_cast<std::uint8_t>(std::min<std::uint32_t>(len, 12)));
+    if (first.empty()) return -1;
+    hit = FindInImage(fw, first, first.size(), true);
+  } else {
+    hit = FindInImage(fw, "boot", S, true);
+  }
+  if (hit < static_cast<std::int64_t>(headerSize)) return -1;
+  return hit - headerSize;
+}
+
+bool BuildTree(TFirmware& fw, const std::function<void(TTreeNode* root)>& body) {
+  TTreeModel& tree = *fw.Tree;
+  tree.Selected = nullptr;
+  TTreeNode* root = AddFileNode(nullptr, 0, fw.FileName, nullptr, tree);
+  try {
+    body(root);
+  } catch (const BadImage&) {
+    // Remove this image's root and an "HDL" root behind it.
+    for (int i = tree.RootCount() - 1; i >= 0; --i) {
+      TTreeNode* r = tree.Root(i);
+      if (r == root || r->Text() == "HDL") DeleteSubtree(r);
+    }
+    ShowError(kMsgNotThisType);
+    return false;
+  }
+  root->Expanded = true;
+  return true;
+}
+
+std::uint64_t WalkResult::FilesFrom(std::size_t i) const {
+  std::uint64_t sum = 0;
+  for (std::size_t j = i; j < modules.size(); ++j) sum += modules[j].fileCount;
+  return sum;
+}
+
+WalkResult WalkModules(TFirmware& fw, TTreeNode* root, const DirLayout& d, const FileHook& onFile,
+                       const ModuleHook& onModuleDone) {
+  ImageView img = ViewOf(fw, d.bigEndian);
+  const std::int64_t size = img.Length();
+  // A module count of 0 never ends inside the image.
+  if (fw.ModuleCount == 0) throw BadImage{};
+  // Sound images hold every file entry and every file's bytes once; a
+  // directory that walks far more than the image holds is not one.
+  const std::uint64_t entryBudget = size / kFileEntrySize + 16;
+  const std::uint64_t byteBudget = 4ull * static_cast<std::uint64_t>(size) + 0x100000;
+  std::uint64_t entriesWalked = 0, bytesCopied = 0;
+
+  // The walk would leave the image at its last module at the latest: refuse
+  // such a directory before any node is added.
+  const std::uint64_t mc = fw.ModuleCount;
+  if (!img.Holds(d.entries, mc * d.entrySize) || !img.Holds(d.countWords, 4 * mc) || !img.Holds(d.list, 4 * mc))
+    throw BadImage{};
+
+  WalkResult w;
+  for (std::uint64_t m = 0; m < mc; ++m) {
+    std::uint64_t entry = d.entries + m * d.entrySize;
+    WalkedModule mod;
+    std::string name = img.Name(entry, d.nameLen);
+    mod.dataOffset = static_cast<std::int64_t>(img.Word(entry + d.addrOffset)) - d.addrBias;
+    mod.fileCount = img.Word(d.countWords + 4 * m);
+    mod.tableOffset = static_cast<std::int64_t>(img.Word(d.list + 4 * m)) - d.tableBias;
+    mod.node = AddFileNode(nullptr, 0, name, root, *fw.Tree);
+    if (mod.tableOffset >= 0 && mod.tableOffset < size && mod.fileCount != 0) {
+      ++w.modulesWithFiles;
+      entriesWalked += mod.fileCount;
+      if (entriesWalked > entryBudget) throw BadImage{};
+      if (!img.Holds(static_cast<std::uint64_t>(mod.tableOffset), kFileEntrySize * std::uint64_t{mod.fileCount}))
+        throw BadImage{};
+      for (std::uint64_t k = 0; k < mod.fileCount; ++k) {
+        std::uint64_t fe = static_cast<std::uint64_t>(mod.tableOffset) + k * kFileEntrySize;
+        std::string fileName = img.Name(fe, 12);
+        std::int64_t off = img.Word(fe + 12);
+        std::int64_t len = img.Word(fe + 16);
+        std::int64_t start = mod.dataOffset + off;
+        // A file whose bytes end exactly at the end of the image is kept.
+        if (start < 0 || start + len > size) continue;
+        bytesCopied += static_cast<std::uint64_t>(len);
+        if (bytesCopied > byteBudget) throw BadImage{};
+        AddFileNode(fw.Data.data() + start, static_cast<std::int32_t>(len), fileName, mod.node, *fw.Tree);
+        if (onFile) onFile(mod, static_cast<std::uint64_t>(start + len));
+      }
+    }
+    w.modules.push_back(mod);
+    if (onModuleDone) onModuleDone(mod);
+  }
+  return w;
+}
+
+int FirstModuleAboveDir(const TFirmware& fw, const WalkResult& w) {
+  for (std::size_t i = 0; i < w.modules.size(); ++i)
+    if (w.modules[i].dataOffset > static_cast<std::int64_t>(fw.DirPos)) return static_cast<int>(i);
+  return -1;
+}
+
+std::uint32_t SkipFill(const TFirmware& fw, std::uint64_t pos) {
+  std::uint32_t len = std::min<std::uint32_t>(fw.FileSize, fw.ImageLength());
+  if (pos > len) return ClampToImage(fw, pos);
+  return TFirmware::SkipFillWords(fw.Data.data(), static_cast<std::uint32_t>(pos), len);
+}
+
+void SecondAreaFromFreeRun(TFirmware& fw, std::uint32_t n) {
+  std::uint32_t len = std::min<std::uint32_t>(fw.FileSize, fw.ImageLength());
+  if (fw.DirPos >= len) return;
+  std::uint32_t run = TFirmware::FindFreeRun(fw.Data.data() + fw.DirPos, len - fw.DirPos, n);
+  if (run == 0) return;
+  fw.Mhw2Start = fw.DirPos + run;
+  fw.Mhw2End = SkipFill(fw, fw.Mhw2Start);
+}
+
+std::uint32_t ClampToImage(const TFirmware& fw, std::uint64_t v) {
+  return static_cast<std::uint32_t>(std::min<std::uint64_t>(v, fw.FileSize));
+}
+
+void FillOld(TFirmware& fw, std::uint64_t start, std::uint64_t end) {
+  if (!fw.DeleteOldData) return;
+  std::uint64_t len = std::min<std::uint64_t>(fw.FileSize, fw.ImageLength());
+  end = std::min(end, len);
+  if (end <= start) return;
+  std::memset(fw.Data.data() + start, 0xFF, static_cast<std::size_t>(end - start));
+}
+
+}  // namespace vespera::image_detail

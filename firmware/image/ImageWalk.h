@@ -1,0 +1,113 @@
+// Shared steps of the image loaders: reading the file, finding the
+// directory, building the tree with every read bounded by the image, and
+// the 0xFF fills of the "clean on save" option. Internal to the loaders.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "image/TFirmware.h"
+
+namespace vespera {
+class TTreeNode;
+}
+
+namespace vespera::image_detail {
+
+// Thrown when a walk would leave the image or the image fails its kind's
+// tests: the load ends with "That file is not of the type you selected!".
+struct BadImage {};
+
+// Bounded reads of 32-bit numbers and fixed name fields over the image.
+class ImageView {
+ public:
+  ImageView(const std::uint8_t* p, std::uint32_t len, bool bigEndian) : p_(p), len_(len), be_(bigEndian) {}
+  std::uint32_t Word(std::uint64_t pos) const;
+  std::string Name(std::uint64_t pos, std::uint32_t n) const;
+  bool Holds(std::uint64_t pos, std::uint64_t n) const { return pos <= len_ && n <= len_ - pos; }
+  std::uint32_t Length() const { return len_; }
+  const std::uint8_t* Bytes() const { return p_; }
+
+ private:
+  const std::uint8_t* p_;
+  std::uint32_t len_;
+  bool be_;
+};
+
+ImageView ViewOf(const TFirmware& fw, bool bigEndian);
+
+// Reads FilePath into `into` (FileSize + 1 bytes, the last one zero), sets
+// FileSize and FileName. Message 6 and false when it cannot be read.
+bool ReadImageFile(TFirmware& fw, std::vector<std::uint8_t>& into);
+
+// The offset of the first `text` (followed by a zero byte when `needNul`)
+// at or after `from` in the image, -1 when there is none.
+std::int64_t FindInImage(const TFirmware& fw, std::string_view text, std::uint64_t from, bool needNul);
+
+// DirPos for the anchor "boot" searched from S, or (S = 0) for the image's
+// own first name; -1 when not found or when DirPos would lie before the
+// image. `headerSize` is the distance from DirPos to the first entry name.
+std::int64_t FindDirectory(const TFirmware& fw, std::uint32_t S, std::uint32_t headerSize);
+
+// Adds the root, runs `body`, expands the root. A BadImage thrown by the
+// body shows message 4, removes the roots and gives false.
+bool BuildTree(TFirmware& fw, const std::function<void(TTreeNode* root)>& body);
+
+// Where the module entries, count words and file-table list lie.
+struct DirLayout {
+  bool bigEndian = false;
+  std::uint64_t entries = 0;      // first module entry
+  std::uint32_t entrySize = 32;   // E
+  std::uint32_t nameLen = 12;
+  std::uint32_t addrOffset = 12;  // the address word within an entry
+  std::uint64_t countWords = 0;   // file-count word of module 0
+  std::uint64_t list = 0;         // file-table address of module 0
+  std::int64_t addrBias = 0;      // data offset = address - addrBias
+  std::int64_t tableBias = 0;     // table offset = list word - tableBias
+};
+
+struct WalkedModule {
+  std::int64_t dataOffset = 0;
+  std::uint32_t fileCount = 0;
+  std::int64_t tableOffset = 0;
+  TTreeNode* node = nullptr;
+};
+
+struct WalkResult {
+  std::vector<WalkedModule> modules;
+  int modulesWithFiles = 0;   // modules whose file table was read
+  // Sum of the file counts of modules i.. (i = 0 .. size), for area ends.
+  std::uint64_t FilesFrom(std::size_t i) const;
+};
+
+// Called for every file node added, with the end of its bytes in the image.
+using FileHook = std::function<void(const WalkedModule& m, std::uint64_t end)>;
+using ModuleHook = std::function<void(const WalkedModule& m)>;
+
+// Walks ModuleCount modules: a directory node per module, a file node per
+// file entry whose bytes lie inside the image.
+WalkResult WalkModules(TFirmware& fw, TTreeNode* root, const DirLayout& d, const FileHook& onFile = {},
+                       const ModuleHook& onModuleDone = {});
+
+// Index of the first module whose data lies above DirPos, -1 if none.
+int FirstModuleAboveDir(const TFirmware& fw, const WalkResult& w);
+
+// The free-run rule behind DirPos: Mhw2Start at the first 4-aligned offset
+// from which n bytes are 0xFF, Mhw2End at the next word that is not fill.
+// Nothing when no such run exists.
+void SecondAreaFromFreeRun(TFirmware& fw, std::uint32_t n);
+
+// `pos` advanced by SkipFillWords over the image.
+std::uint32_t SkipFill(const TFirmware& fw, std::uint64_t pos);
+
+// A value computed from counts, kept inside the image.
+std::uint32_t ClampToImage(const TFirmware& fw, std::uint64_t v);
+
+// Fills [start, end) of Data with 0xFF when the "clean on save" option is
+// set and end lies above start.
+void FillOld(TFirmware& fw, std::uint64_t start, std::uint64_t end);
+
+}  // namespace vespera::image_detail

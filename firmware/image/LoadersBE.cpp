@@ -1,0 +1,256 @@
+// Loaders of the big-endian image families: LoadNokia, LoadPhilips30,
+// LoadThomson, LoadAsscom, LoadSonyTs1a, LoadSonyTs3 and LoadSonyTs.
+#include <algorithm>
+#include <cstring>
+
+#include "LangMessages.h"
+#include "Prompter.h"
+#include "image/ImageWalk.h"
+#include "image/TFirmware.h"
+
+namespace vespera {
+
+using namespace image_detail;
+
+namespace {
+
+constexpr int kMsgBadLength = 5;
+constexpr int kMsgNoDirectory = 220;
+
+bool FoundDirectory(TFirmware& fw, std::int64_t dirPos) {
+  if (dirPos < 0) {
+    ShowError(kMsgNoDirectory);
+    return false;
+  }
+  fw.DirPos = static_cast<std::uint32_t>(dirPos);
+  return true;
+}
+
+// The directory of the 32- and 30-byte entry families: count word, entries
+// of `entrySize` bytes, one file-count word per entry.
+struct Directory {
+  std::uint64_t entries;
+  std::uint64_t counts;
+  std::uint64_t countsEnd;
+};
+
+Directory ReadDirectory(TFirmware& fw, const ImageView& img, std::uint32_t headerSize, std::uint32_t entrySize) {
+  const std::uint32_t len = img.Length();
+  fw.ModuleCount = img.Word(fw.DirPos);
+  const std::uint64_t entries = static_cast<std::uint64_t>(fw.DirPos) + headerSize;
+  if (entries > len) throw BadImage{};
+  fw.DirEntryCount = TFirmware::CountDirEntries(fw.Data.data() + entries, static_cast<std::uint32_t>(len - entries),
+                                                entrySize);
+  Directory d;
+  d.entries = entries;
+  d.counts = entries + static_cast<std::uint64_t>(entrySize) * fw.DirEntryCount;
+  d.countsEnd = d.counts + 4ull * fw.DirEntryCount;
+  if (d.countsEnd > len) throw BadImage{};
+  return d;
+}
+
+// The run of file entries behind the count words, then the file-table list.
+std::uint32_t ListBehindRun(const TFirmware& fw, std::uint64_t f, bool withMarkers) {
+  const std::uint32_t len = std::min<std::uint32_t>(fw.FileSize, fw.ImageLength());
+  const std::uint8_t* p = fw.Data.data() + f;
+  const std::uint32_t rest = static_cast<std::uint32_t>(len - f);
+  return static_cast<std::uint32_t>(f) +
+         (withMarkers ? TFirmware::MeasureFileEntryRunEx(p, rest) : TFirmware::MeasureFileEntryRun(p, rest));
+}
+
+DirLayout BELayout(const TFirmware& fw, const Directory& dir, std::uint32_t entrySize) {
+  DirLayout d;
+  d.bigEndian = true;
+  d.entries = dir.entries;
+  d.entrySize = entrySize;
+  d.nameLen = entrySize == 30 ? 10 : 12;
+  d.addrOffset = entrySize == 30 ? 10 : 12;
+  d.countWords = dir.counts;
+  d.list = fw.FileTableListPos;
+  d.addrBias = fw.BaseAddr;
+  d.tableBias = fw.BaseAddr;
+  return d;
+}
+
+// Second area of the Nokia and Philips30 families: the first module above
+// the directory and its own table, or the free-run rule (40960 bytes).
+// Fills the cleared ranges when asked.
+void SecondAreaOwnTable(TFirmware& fw, const WalkResult& w) {
+  const int above = FirstModuleAboveDir(fw, w);
+  if (above >= 0) {
+    const WalkedModule& m = w.modules[static_cast<std::size_t>(above)];
+    fw.Mhw2Start = static_cast<std::uint32_t>(m.dataOffset);
+    fw.Mhw2End = SkipFill(fw, static_cast<std::uint64_t>(std::max<std::int64_t>(m.tableOffset, 0)) +
+                                  20 * w.FilesFrom(static_cast<std::size_t>(above)));
+    FillOld(fw, fw.Mhw2Start, fw.Mhw2End);
+  } else {
+    SecondAreaFromFreeRun(fw, 40960);
+    FillOld(fw, fw.FileTablePos, fw.FileTableListPos);
+    FillOld(fw, fw.Mhw2Start, fw.Mhw2End);
+  }
+}
+
+// Second area of the Sony TS1A and TS3 families: the first module above the
+// directory and the first later table above it, or the free-run rule.
+void SecondAreaSony(TFirmware& fw, const WalkResult& w) {
+  const int above = FirstModuleAboveDir(fw, w);
+  if (above >= 0) {
+    fw.Mhw2Start = static_cast<std::uint32_t>(w.modules[static_cast<std::size_t>(above)].dataOffset);
+    for (std::size_t j = static_cast<std::size_t>(above); j < w.modules.size(); ++j) {
+      std::int64_t t = w.modules[j].tableOffset;
+      if (t > static_cast<std::int64_t>(fw.Mhw2Start)) {
+        fw.Mhw2End = SkipFill(fw, static_cast<std::uint64_t>(t) + 20 * w.FilesFrom(j));
+        break;
+      }
+    }
+  } else {
+    SecondAreaFromFreeRun(fw, 0x10000);
+  }
+}
+
+// The 32-byte entry layout with the file-entry run and list behind the
+// count words (Nokia, TS1A, TS3).
+WalkResult WalkRunLayout(TFirmware& fw, TTreeNode* root, std::uint32_t headerSize, bool markers,
+                         bool baseFromList) {
+  ImageView img = ViewOf(fw, true);
+  Directory dir = ReadDirectory(fw, img, headerSize, 32);
+  fw.FileTableListPos = ListBehindRun(fw, dir.countsEnd, markers);
+  const std::uint32_t list0 = img.Word(fw.FileTableListPos);
+  if (baseFromList) fw.BaseAddr = list0 - static_cast<std::uint32_t>(dir.countsEnd);
+  fw.FileTablePos = list0 - fw.BaseAddr;
+  fw.MhwStart = img.Word(dir.entries + 12) - fw.BaseAddr;
+  return WalkModules(fw, root, BELayout(fw, dir, 32));
+}
+
+}  // namespace
+
+bool TFirmware::LoadNokia(std::uint32_t S, bool ParseHdl) {
+  if (!ReadImageFile(*this, Data)) return false;
+  if (!FoundDirectory(*this, FindDirectory(*this, S, 4))) return false;
+  bool ok = BuildTree(*this, [&](TTreeNode* root) {
+    WalkResult w = WalkRunLayout(*this, root, 4, false, false);
+    SecondAreaOwnTable(*this, w);
+  });
+  if (ok && ParseHdl) LoadHdlTable();
+  return ok;
+}
+
+bool TFirmware::LoadPhilips30(std::uint32_t Size, std::uint32_t S) {
+  if (!ReadImageFile(*this, Data)) return false;
+  if (FileSize != Size) {
+    ShowError(kMsgBadLength);
+    return false;
+  }
+  if (!FoundDirectory(*this, FindDirectory(*this, S, 4))) return false;
+  return BuildTree(*this, [&](TTreeNode* root) {
+    ImageView img = ViewOf(*this, true);
+    Directory dir = ReadDirectory(*this, img, 4, 30);
+    FileTableListPos = ListBehindRun(*this, dir.countsEnd, false);
+    FileTablePos = img.Word(FileTableListPos) - BaseAddr;
+    MhwStart = img.Word(dir.entries + 10) - BaseAddr;
+    WalkResult w = WalkModules(*this, root, BELayout(*this, dir, 30));
+    SecondAreaOwnTable(*this, w);
+  });
+}
+
+bool TFirmware::LoadThomson(std::uint32_t S) {
+  if (!ReadImageFile(*this, Data)) return false;
+  if (!FoundDirectory(*this, FindDirectory(*this, S, 4))) return false;
+  return BuildTree(*this, [&](TTreeNode* root) {
+    ImageView img = ViewOf(*this, true);
+    Directory dir = ReadDirectory(*this, img, 4, 30);
+    FileTableListPos = ListBehindRun(*this, dir.countsEnd, false);
+    FileTablePos = img.Word(FileTableListPos) - BaseAddr;
+    MhwStart = img.Word(dir.entries + 10) - BaseAddr;
+    WalkModules(*this, root, BELayout(*this, dir, 30));
+    FillOld(*this, MhwStart, DirPos);
+    FillOld(*this, FileTablePos, FileTableListPos);
+  });
+}
+
+bool TFirmware::LoadAsscom() {
+  if (!ReadImageFile(*this, Data)) return false;
+  if (FileSize <= 0x100000) {
+    ShowError(kMsgNoDirectory);
+    return false;
+  }
+  const std::uint32_t S = std::memcmp(Data.data() + 0xE1250, "boot", 4) == 0 ? 0xE1250 : 0x100000;
+  if (!FoundDirectory(*this, FindDirectory(*this, S, 4))) return false;
+  return BuildTree(*this, [&](TTreeNode* root) {
+    ImageView img = ViewOf(*this, true);
+    Directory dir = ReadDirectory(*this, img, 4, 32);
+    FileTableListPos = static_cast<std::uint32_t>(dir.countsEnd);
+    FileTablePos = img.Word(FileTableListPos) - BaseAddr;
+    MhwStart = img.Word(dir.entries + 12) - BaseAddr;
+    WalkResult w = WalkModules(*this, root, BELayout(*this, dir, 32));
+    Mhw2End = SkipFill(*this, FileTablePos + 20 * w.FilesFrom(0));
+    FillOld(*this, MhwStart, Mhw2End);
+  });
+}
+
+bool TFirmware::LoadSonyTs1a() {
+  if (!ReadImageFile(*this, Data)) return false;
+  if (FileSize != 0x200000) {
+    ShowError(kMsgBadLength);
+    return false;
+  }
+  std::int64_t hit = FindInImage(*this, "boot", 0x100000, true);
+  DirHeaderSize = (hit >= 4 && std::memcmp(Data.data() + hit - 4, "NqNq", 4) == 0) ? 8 : 4;
+  if (!FoundDirectory(*this, hit < DirHeaderSize ? -1 : hit - DirHeaderSize)) return false;
+  return BuildTree(*this, [&](TTreeNode* root) {
+    WalkResult w = WalkRunLayout(*this, root, DirHeaderSize, true, false);
+    SecondAreaSony(*this, w);
+    FillOld(*this, MhwStart, DirPos);
+    FillOld(*this, FileTablePos, FileTableListPos);
+    FillOld(*this, Mhw2Start, Mhw2End);
+  });
+}
+
+bool TFirmware::LoadSonyTs3(std::uint32_t S) {
+  if (!ReadImageFile(*this, Raw)) return false;
+  if (FileSize > 0x200000) {
+    Raw.clear();
+    ShowError(kMsgBadLength);
+    return false;
+  }
+  UnwrapMagicBlocks();
+  if (!FoundDirectory(*this, FindDirectory(*this, S, 4))) return false;
+  return BuildTree(*this, [&](TTreeNode* root) {
+    WalkResult w = WalkRunLayout(*this, root, 4, false, true);
+    SecondAreaSony(*this, w);
+    FillOld(*this, MhwStart, DirPos);
+    FillOld(*this, FileTablePos, FileTableListPos);
+    FillOld(*this, Mhw2Start, Mhw2End);
+  });
+}
+
+bool TFirmware::LoadSonyTs() {
+  if (!ReadImageFile(*this, Data)) return false;
+  if (FileSize != 0x100000) {
+    ShowError(kMsgBadLength);
+    return false;
+  }
+  std::int64_t hit = FindInImage(*this, "boot", 0, true);
+  if (!FoundDirectory(*this, hit < 4 ? -1 : hit - 4)) return false;
+  return BuildTree(*this, [&](TTreeNode* root) {
+    ImageView img = ViewOf(*this, true);
+    Directory dir = ReadDirectory(*this, img, 4, 30);
+    FileTablePos = static_cast<std::uint32_t>(dir.countsEnd);
+    // The list of file-table addresses: the first place the first table's address is stored.
+    std::uint8_t address[4];
+    WriteBE(address, FileTablePos + BaseAddr, 4);
+    std::int64_t list = FindInImage(*this, std::string_view(reinterpret_cast<const char*>(address), 4), 0, false);
+    if (list < 0) throw BadImage{};
+    FileTableListPos = static_cast<std::uint32_t>(list);
+    MhwStart = img.Word(dir.entries + 10) - BaseAddr;
+    WalkResult w = WalkModules(*this, root, BELayout(*this, dir, 30));
+    const std::uint64_t p = FileTablePos + 20 * w.FilesFrom(0);
+    const std::uint32_t len = img.Length();
+    Mhw2End = p < len ? static_cast<std::uint32_t>(p) +
+                            MeasureEntryRun(Data.data() + p, static_cast<std::uint32_t>(len - p))
+                      : ClampToImage(*this, p);
+    FillOld(*this, MhwStart, DirPos);
+  });
+}
+
+}  // namespace vespera

@@ -1,0 +1,191 @@
+// The small scanners and byte-order helpers the loaders share, and the
+// module-block serialisers of the patch sections.
+#include <algorithm>
+#include <cstring>
+
+#include "bytes/ByteHelpers.h"
+#include "image/TFirmware.h"
+#include "tree/TreeHelpers.h"
+#include "tree/TreeModel.h"
+
+namespace vespera {
+
+namespace {
+// Byte i of the Len bytes at P; bytes at or behind Len read as zero.
+inline std::uint8_t At(const std::uint8_t* P, std::uint64_t Len, std::uint64_t i) { return i < Len ? P[i] : 0; }
+
+bool FourNameChars(const std::uint8_t* P, std::uint64_t Len, std::uint64_t pos, bool allowFF) {
+  for (int i = 0; i < 4; ++i) {
+    std::uint8_t c = At(P, Len, pos + i);
+    if (!(TFirmware::IsNameChar(c) || (allowFF && c == 0xFF))) return false;
+  }
+  return true;
+}
+
+bool IsMarkerNqNq(const std::uint8_t* P, std::uint64_t Len, std::uint64_t pos) {
+  return At(P, Len, pos) == 'N' && At(P, Len, pos + 1) == 'q' && At(P, Len, pos + 2) == 'N' &&
+         At(P, Len, pos + 3) == 'q';
+}
+
+bool IsFillByte(std::uint8_t c) { return c == 0x00 || c == 0xFF; }
+
+std::uint32_t RunResult(std::uint64_t pos, std::uint64_t Len) {
+  return pos < Len ? static_cast<std::uint32_t>(pos) : 0;
+}
+
+void PutNumber(std::uint8_t* at, std::uint32_t value, int n, bool bigEndian) {
+  if (bigEndian)
+    TFirmware::WriteBE(at, value, n);
+  else
+    IntToBytesLE(at, value, static_cast<std::uint8_t>(n));
+}
+
+std::uint32_t BuildModule(const TTreeNode* Node, std::vector<std::uint8_t>& Dst, bool bigEndian) {
+  const std::uint32_t d = DirectorySize(Node);
+  const std::uint32_t rounded = (d + 3) & ~3u;
+  const std::uint32_t n = static_cast<std::uint32_t>(Node->Count());
+  const std::uint32_t blockLen = rounded + 16;
+  std::uint64_t fileBytes = 0;
+  for (int i = 0; i < Node->Count(); ++i)
+    if (const TTreeNode* c = Node->Item(i); c->Data()) fileBytes += static_cast<std::uint32_t>(std::max(0, c->Data()->Size));
+  Dst.assign(std::max<std::uint64_t>(blockLen, 16 + 20ull * n + fileBytes), 0);
+
+  TFirmware::WriteName(Dst.data(), Node->Text(), 10);
+  PutNumber(Dst.data() + 10, (rounded + 4) & 0xFFFF, 2, bigEndian);
+  PutNumber(Dst.data() + 12, n, 4, bigEndian);
+  std::uint32_t before = 0;
+  std::uint64_t out = 16 + 20ull * n;
+  for (std::uint32_t k = 0; k < n; ++k) {
+    const TTreeNode* c = Node->Item(static_cast<int>(k));
+    std::uint8_t* e = Dst.data() + 16 + 20ull * k;
+    std::uint32_t size = c->Data() ? static_cast<std::uint32_t>(std::max(0, c->Data()->Size)) : 0;
+    TFirmware::WriteName(e, c->Text(), 12);
+    PutNumber(e + 12, 20 * n + before + 4, 4, bigEndian);
+    PutNumber(e + 16, size, 4, bigEndian);
+    if (size) std::memcpy(Dst.data() + out, c->Data()->data(), size);
+    out += size;
+    before += size;
+  }
+  return blockLen;
+}
+}  // namespace
+
+std::uint32_t TFirmware::ReadLE(const std::uint8_t* P, int N) {
+  return static_cast<std::uint32_t>(BytesToIntLE(P, static_cast<std::uint8_t>(std::clamp(N, 0, 4))));
+}
+
+void TFirmware::WriteBE(std::uint8_t* Buf, std::uint32_t Value, int N) {
+  N = std::clamp(N, 0, 4);
+  for (int i = 0; i < N; ++i) Buf[i] = static_cast<std::uint8_t>(Value >> (8 * (N - 1 - i)));
+}
+
+void TFirmware::WriteName(std::uint8_t* Dst, const std::string& S, std::uint32_t N) { StrToFixedBytes(Dst, S, N); }
+
+bool TFirmware::IsNameChar(std::uint8_t c) {
+  return c == '+' || c == '.' || c == '_' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
+         (c >= 'a' && c <= 'z');
+}
+
+bool TFirmware::IsValidName12(const std::uint8_t* P, std::uint32_t Len) {
+  for (std::uint64_t i = 0; i < 12; ++i) {
+    std::uint8_t c = At(P, Len, i);
+    if (!(IsNameChar(c) || c == ' ' || c == 0xFF)) return false;
+  }
+  return true;
+}
+
+std::uint32_t TFirmware::MeasureFileEntryRun(const std::uint8_t* P, std::uint32_t Len) {
+  std::uint64_t pos = 0;
+  while (pos < Len && FourNameChars(P, Len, pos, true)) {
+    pos += 20;
+    if (IsMarkerNqNq(P, Len, pos)) pos += 4;
+  }
+  return RunResult(pos, Len);
+}
+
+std::uint32_t TFirmware::MeasureEntryRun(const std::uint8_t* P, std::uint32_t Len) {
+  std::uint64_t off = 0;
+  while (off < Len && IsValidName12(P + off, static_cast<std::uint32_t>(Len - off)) &&
+         IsFillByte(At(P, Len, off + 12)) && IsFillByte(At(P, Len, off + 16)))
+    off += 20;
+  return RunResult(off, Len);
+}
+
+std::uint32_t TFirmware::MeasureFileEntryRunEx(const std::uint8_t* P, std::uint32_t Len) {
+  std::uint64_t pos = 0;
+  while (pos < Len) {
+    if (IsMarkerNqNq(P, Len, pos)) pos += 4;
+    if (At(P, Len, pos) == 0xFF && pos < Len) {
+      pos += 1;
+    } else if (FourNameChars(P, Len, pos, false)) {
+      pos += 20;
+    } else {
+      break;
+    }
+  }
+  return RunResult(pos, Len);
+}
+
+std::uint32_t TFirmware::SkipFillWords(const std::uint8_t* P, std::uint32_t Pos, std::uint32_t Len) {
+  std::uint64_t pos = Pos;
+  for (;; pos += 4) {
+    if (pos + 3 > Len) break;
+    bool fill = true;
+    for (int i = 0; i < 4 && fill; ++i) fill = IsFillByte(At(P, Len, pos + i));
+    if (!fill) break;
+  }
+  return static_cast<std::uint32_t>(std::min<std::uint64_t>(pos, 0xFFFFFFFFu));
+}
+
+std::uint32_t TFirmware::FindFreeRun(const std::uint8_t* P, std::uint32_t Count, std::uint32_t N) {
+  // nextNonFF: the first offset at or after the candidate whose byte is not 0xFF.
+  std::uint64_t nextNonFF = 0;
+  for (std::uint64_t off = 0; off < Count; off += 4) {
+    if (nextNonFF < off) nextNonFF = off;
+    while (nextNonFF < Count && P[nextNonFF] == 0xFF) ++nextNonFF;
+    std::uint64_t need = std::min<std::uint64_t>(off + N, Count);
+    if (nextNonFF >= need) return static_cast<std::uint32_t>(off);
+  }
+  return 0;
+}
+
+std::uint32_t TFirmware::CountByAddress(const std::uint8_t* P, std::uint32_t Len, std::uint32_t Bound,
+                                        std::uint32_t Stride, bool Above) {
+  if (Stride == 0) return 0;
+  std::uint32_t count = 0;
+  for (std::uint64_t pos = 0; pos < Len; pos += Stride) {
+    std::uint32_t w = 0;
+    for (int i = 3; i >= 0; --i) w = (w << 8) | At(P, Len, pos + i);
+    if (Above ? w > Bound : w < Bound) break;
+    ++count;
+  }
+  return count;
+}
+
+std::uint32_t TFirmware::CountDirEntries(const std::uint8_t* P, std::uint32_t Len, std::uint32_t Stride) {
+  if (Stride == 0) return 0;
+  std::uint64_t pos = 0;
+  while (pos < Len) {
+    bool nameChar = false, allZero = true, allFF = true;
+    for (int i = 0; i < 4; ++i) {
+      std::uint8_t c = At(P, Len, pos + i);
+      nameChar = nameChar || IsNameChar(c);
+      allZero = allZero && c == 0x00;
+      allFF = allFF && c == 0xFF;
+    }
+    bool counts = nameChar ? At(P, Len, pos) != 0 : (allZero || allFF);
+    if (!counts) break;
+    pos += Stride;
+  }
+  return static_cast<std::uint32_t>(pos / Stride);
+}
+
+std::uint32_t TFirmware::BuildModuleLE(const TTreeNode* Node, std::vector<std::uint8_t>& Dst) {
+  return BuildModule(Node, Dst, false);
+}
+
+std::uint32_t TFirmware::BuildModuleBE(const TTreeNode* Node, std::vector<std::uint8_t>& Dst) {
+  return BuildModule(Node, Dst, true);
+}
+
+}  // namespace vespera

@@ -1,0 +1,73 @@
+#include "image/TFirmware.h"
+
+#include "LangMessages.h"
+#include "Prompter.h"
+#include "image/FirmwareKinds.h"
+
+namespace vespera {
+
+TFirmware* CurrentFirmware = nullptr;
+
+TFirmware::TFirmware(const std::string& FileName, int Type, TTreeModel& TreeModel, bool ParseHdl,
+                     bool CleanOnSave)
+    : FwType(static_cast<std::uint8_t>(Type)), FilePath(FileName), Tree(&TreeModel), DeleteOldData(CleanOnSave) {
+  const FirmwareKind* kind = (Type >= 0 && Type <= 255) ? FindFirmwareKind(Type) : nullptr;
+  if (!kind) return;  // no loader for kinds outside 1..47
+  BaseAddr = kind->BaseAddr;
+  BaseAddr2 = kind->BaseAddr2;
+  HasFonts = kind->HasFonts;
+  IsPatch = kind->IsPatch();
+  CrcTablePos = kind->CrcTablePos;
+  CrcBlockCount = kind->CrcBlockCount;
+  SaveFilter = Msg(kind->SaveFilterMessage);
+  Loaded = RunLoader(ParseHdl);
+}
+
+bool TFirmware::RunLoader(bool ParseHdl) {
+  const FirmwareKind* kind = FindFirmwareKind(FwType);
+  if (!kind) return false;
+  const std::uint32_t a1 = kind->Arg1, a2 = kind->Arg2, a3 = kind->Arg3;
+  switch (kind->Loader) {
+    case LoaderFamily::LE32: return LoadLE32(a1);
+    case LoaderFamily::LE16: return LoadLE16(a1, a2);
+    case LoaderFamily::Nokia: return LoadNokia(a1, ParseHdl);
+    case LoaderFamily::Philips30: return LoadPhilips30(a1, a2);
+    case LoaderFamily::Thomson: return LoadThomson(a1);
+    case LoaderFamily::Asscom: return LoadAsscom();
+    case LoaderFamily::PhilipsNds: return LoadPhilipsNds(a1, a2);
+    case LoaderFamily::ModuleAddFlash: return LoadModuleAddFlash(a1, a2);
+    case LoaderFamily::Pioneer: return LoadPioneer(a1);
+    case LoaderFamily::SonyTs1a: return LoadSonyTs1a();
+    case LoaderFamily::SonyTs3: return LoadSonyTs3(a1);
+    case LoaderFamily::SonyTs: return LoadSonyTs();
+    case LoaderFamily::StrongDump: return LoadStrongDump(a1, a2, a3);
+    case LoaderFamily::StrongNdsDump: return LoadStrongNdsDump(a1, a2, a3);
+    case LoaderFamily::PhilipsPatch: return LoadPhilipsPatch();
+    case LoaderFamily::PioneerPatch: return LoadPioneerPatch();
+    case LoaderFamily::SonyPatch: return LoadSonyPatch();
+    case LoaderFamily::StrongPatch: return LoadStrongPatch();
+  }
+  return false;
+}
+
+std::string TFirmware::SaveExtension() const {
+  return SaveFilter.size() <= 3 ? SaveFilter : SaveFilter.substr(SaveFilter.size() - 3);
+}
+
+// The chunked flash dumps and the patch files are read by their own loaders,
+// which are not part of this build yet.
+namespace {
+bool KindNotReadable() {
+  ShowError(-1, "This firmware kind can not be opened yet.");
+  return false;
+}
+}  // namespace
+
+bool TFirmware::LoadStrongDump(std::uint32_t, std::uint32_t, std::uint32_t) { return KindNotReadable(); }
+bool TFirmware::LoadStrongNdsDump(std::uint32_t, std::uint32_t, std::uint32_t) { return KindNotReadable(); }
+bool TFirmware::LoadPhilipsPatch() { return KindNotReadable(); }
+bool TFirmware::LoadPioneerPatch() { return KindNotReadable(); }
+bool TFirmware::LoadSonyPatch() { return KindNotReadable(); }
+bool TFirmware::LoadStrongPatch() { return KindNotReadable(); }
+
+}  // namespace vespera

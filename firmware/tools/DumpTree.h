@@ -1,0 +1,24 @@
+// The stable text form of a loaded firmware tree, written by the fwdump
+// program and read by the tests:
+//   kind N base 0xHHHHHHHH
+//   D module                       (modules, directories, sections)
+//   F module/file size crc         (stored byte count, CRC-32 of the stored bytes)
+// Paths run from the module down; nodes under further roots ("HDL") carry
+// the root's name in front.
+#pragma once
+
+#include <ostream>
+#include <string>
+
+namespace vespera {
+
+class TFirmware;
+class TTreeModel;
+
+void DumpTree(const TFirmware& fw, const TTreeModel& tree, std::ostream& out);
+
+// Loads `path` as `kind` and dumps it to `out`; on a failed load writes the
+// message shown to `err` and returns 1. Returns 2 for a kind outside 1..47.
+int DumpFirmwareFile(int kind, const std::string& path, std::ostream& out, std::ostream& err);
+
+}  // namespace vespera

@@ -1,0 +1,22 @@
+// fwdump KIND FILE: loads FILE as firmware kind KIND (1..47) and prints its
+// tree in the stable text form of DumpTree. A failed load prints the message
+// to standard error and exits with 1.
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+#include "DumpTree.h"
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::cerr << "usage: fwdump KIND FILE\n";
+    return 2;
+  }
+  char* end = nullptr;
+  long kind = std::strtol(argv[1], &end, 10);
+  if (end == argv[1] || *end != '\0' || kind < 1 || kind > 47) {
+    std::cerr << "fwdump: KIND must be a number 1..47\n";
+    return 2;
+  }
+  return vespera::DumpFirmwareFile(static_cast<int>(kind), argv[2], std::cout, std::cerr);
+}
