@@ -124,7 +124,7 @@ class MatchFinder {
 
  private:
   static constexpr std::size_t kRing = 4096;  // > window: links in reach are never overwritten
-  static constexpr int kHashBits = 13;
+  static constexpr int kHashBits = 14;
 
   static std::uint32_t Key(const std::uint8_t* p) {
     return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
@@ -133,14 +133,28 @@ class MatchFinder {
   static std::uint32_t Hash(std::uint32_t key) { return (key * 2654435761u) >> (32 - kHashBits); }
 
   void InsertUpTo(std::int32_t cur) {
-    for (; inserted_ < cur; ++inserted_) {
-      if (inserted_ + 2 >= len_) break;
-      const std::uint32_t h = Hash(Key(src_ + inserted_));
-      const std::size_t slot = static_cast<std::size_t>(inserted_) & (kRing - 1);
+    const std::int32_t end = std::min(cur, len_ - 2);
+    while (inserted_ < end) {
+      std::int32_t p = inserted_;
+      const std::uint8_t* at = src_ + p;
+      const std::uint32_t h = Hash(Key(at));
+      std::size_t slot = static_cast<std::size_t>(p) & (kRing - 1);
       prev_[slot] = head_[h];
-      head_[h] = inserted_;
-      currentRun_ = (inserted_ > 0 && src_[inserted_] == src_[inserted_ - 1]) ? currentRun_ : inserted_;
+      currentRun_ = (p > 0 && at[0] == at[-1]) ? currentRun_ : p;
       runStart_[slot] = currentRun_;
+      // Inside a run each position has the same key as the one before it,
+      // which is therefore the head of its chain.
+      if (at[0] == at[1] && at[1] == at[2]) {
+        const std::uint8_t b = at[0];
+        while (p + 1 < end && src_[p + 3] == b) {
+          ++p;
+          slot = static_cast<std::size_t>(p) & (kRing - 1);
+          prev_[slot] = p - 1;
+          runStart_[slot] = currentRun_;
+        }
+      }
+      head_[h] = p;
+      inserted_ = p + 1;
     }
   }
 
