@@ -20,4 +20,5 @@ vespera_add_test(NAME image_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/LoaderTestSupport.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/LoadersTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/LoaderMutationTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/ScannersTest.cpp
   LIBS firmware firmware_test_images)
