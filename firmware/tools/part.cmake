@@ -8,3 +8,13 @@ if(VESPERA_TESTS)
   target_link_libraries(fwdump PRIVATE firmware_dump)
   set_target_properties(fwdump PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 endif()
+
+vespera_add_test(NAME fwdump_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/tests/FwDumpTest.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/image/tests/LoaderTestSupport.cpp
+  LIBS firmware_dump firmware_test_images)
+if(TARGET fwdump_tests)
+  target_compile_definitions(fwdump_tests PRIVATE FWDUMP_PATH="$<TARGET_FILE:fwdump>")
+  add_dependencies(fwdump_tests fwdump)
+endif()

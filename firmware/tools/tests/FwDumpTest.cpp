@@ -1,0 +1,138 @@
+// The fwdump program: its text form of a loaded tree, its failure output
+// and exit codes.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "DumpTree.h"
+#include "LoaderTestSupport.h"
+#include "crc/Crc32.h"
+#include "tree/TreeHelpers.h"
+
+extern char** environ;
+
+namespace vespera::testimage {
+namespace {
+
+struct ProgramRun {
+  int status = -1;
+  std::string out, err;
+};
+
+std::string Slurp(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Runs fwdump with an argument vector, stdin from /dev/null.
+ProgramRun RunFwDump(const ScratchDir& dir, const std::vector<std::string>& args) {
+  const std::string outPath = dir.Path("out.txt").string(), errPath = dir.Path("err.txt").string();
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&fa, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&fa, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  std::vector<std::string> argv = {FWDUMP_PATH};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<char*> cargv;
+  for (std::string& a : argv) cargv.push_back(a.data());
+  cargv.push_back(nullptr);
+  pid_t pid = -1;
+  ProgramRun r;
+  if (posix_spawn(&pid, FWDUMP_PATH, &fa, nullptr, cargv.data(), environ) == 0) {
+    int st = 0;
+    waitpid(pid, &st, 0);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  }
+  posix_spawn_file_actions_destroy(&fa);
+  r.out = Slurp(outPath);
+  r.err = Slurp(errPath);
+  return r;
+}
+
+std::string FileLine(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  char crc[9];
+  std::snprintf(crc, sizeof crc, "%08X", Crc32(static_cast<std::uint32_t>(bytes.size()), bytes.data()));
+  return "F " + path + " " + std::to_string(bytes.size()) + " " + crc + "\n";
+}
+
+TEST(FwDump, PrintsTheTreeOfALoadedImage) {
+  ScratchDir dir;
+  BuiltImage img = BuildTestImage(5, SampleModules());
+  img.WriteTo(dir.Path("nokia.bin"));
+  std::string want = "kind 6 base 0x2C020000\n";
+  for (const TestModule& m : img.modules) {
+    want += "D " + m.name + "\n";
+    for (const TestFile& f : m.files) want += FileLine(m.name + "/" + f.name, f.bytes);
+  }
+  ProgramRun r = RunFwDump(dir, {"6", dir.Path("nokia.bin").string()});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, want);
+  EXPECT_EQ(r.err, "");
+}
+
+TEST(FwDump, FailedLoadPrintsTheMessageAndExitsWithOne) {
+  ScratchDir dir;
+  {
+    std::ofstream(dir.Path("zeros.bin"), std::ios::binary) << std::string(0x200000, '\0');
+  }
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+  } cases[] = {
+      {{"2", dir.Path("zeros.bin").string()}, 1, "The directories list can't be found!\n"},
+      {{"2", dir.Path("missing.bin").string()}, 1, "The file can not be opened!\n"},
+      {{"31", dir.Path("zeros.bin").string()}, 1, "The file length is incorrect!\n"},
+      {{"0", dir.Path("zeros.bin").string()}, 2, ""},
+      {{"x", dir.Path("zeros.bin").string()}, 2, ""},
+      {{"2"}, 2, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    ProgramRun r = RunFwDump(dir, c.args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, "");
+    if (!c.err.empty()) {
+      EXPECT_EQ(r.err, c.err);
+    } else {
+      EXPECT_FALSE(r.err.empty());  // the usage line
+    }
+  }
+}
+
+// Nested directories and further roots keep their paths.
+TEST(FwDump, DumpTreeWritesNestedPathsAndFurtherRoots) {
+  TFirmware fw;
+  fw.FwType = 43;
+  fw.BaseAddr = 0x1234;
+  TTreeModel tree;
+  TTreeNode* root = AddFileNode(nullptr, 0, "patch.bin", nullptr, tree);
+  TTreeNode* section = AddFileNode(nullptr, 0, "Section 1", root, tree);
+  TTreeNode* module = AddFileNode(nullptr, 0, "CODE", section, tree);
+  const std::uint8_t abc[] = {'a', 'b', 'c'};
+  AddFileNode(abc, 3, "x.cpz", module, tree);
+  TTreeNode* hdl = AddFileNode(nullptr, 0, "HDL", nullptr, tree);
+  AddFileNode(abc, 2, "proc_012C (x)", hdl, tree);
+  std::ostringstream out;
+  DumpTree(fw, tree, out);
+  EXPECT_EQ(out.str(),
+            "kind 43 base 0x00001234\n"
+            "D Section 1\n"
+            "D Section 1/CODE\n"
+            "F Section 1/CODE/x.cpz 3 352441C2\n"
+            "D HDL\n"
+            "F HDL/proc_012C (x) 2 9E83486D\n");
+}
+
+}  // namespace
+}  // namespace vespera::testimage
