@@ -29,6 +29,9 @@ const std::vector<std::unique_ptr<TTreeNode>>& TTreeNode::siblings() const {
 
 int TTreeNode::Index() const {
   const auto& list = siblings();
+  if (index_ >= 0 && static_cast<std::size_t>(index_) < list.size() &&
+      list[static_cast<std::size_t>(index_)].get() == this)
+    return index_;
   for (std::size_t i = 0; i < list.size(); ++i)
     if (list[i].get() == this) return static_cast<int>(i);
   return -1;
@@ -61,6 +64,10 @@ TTreeNode* TTreeNode::GetNext() const {
   return nullptr;
 }
 
+void TTreeModel::Renumber(std::vector<std::unique_ptr<TTreeNode>>& list, std::size_t from) {
+  for (std::size_t i = from; i < list.size(); ++i) list[i]->index_ = static_cast<int>(i);
+}
+
 TTreeModel::~TTreeModel() {
   observer_ = nullptr;
   Clear();
@@ -83,6 +90,7 @@ TTreeNode* TTreeModel::AddChild(TTreeNode* parent, std::string text) {
   if (observer_) observer_->NodeAboutToBeInserted(parent, index);
   list.push_back(std::unique_ptr<TTreeNode>(new TTreeNode(this, parent, std::move(text))));
   TTreeNode* node = list.back().get();
+  node->index_ = index;
   if (observer_) observer_->NodeInserted(node);
   return node;
 }
@@ -95,6 +103,7 @@ TTreeNode* TTreeModel::Insert(TTreeNode* sibling, std::string text) {
   if (observer_) observer_->NodeAboutToBeInserted(parent, index);
   auto it = list.insert(list.begin() + index, std::unique_ptr<TTreeNode>(new TTreeNode(this, parent, std::move(text))));
   TTreeNode* node = it->get();
+  Renumber(list, static_cast<std::size_t>(index));
   if (observer_) observer_->NodeInserted(node);
   return node;
 }
@@ -113,6 +122,7 @@ void TTreeModel::Delete(TTreeNode* node) {
   if (observer_) observer_->NodeAboutToBeRemoved(node);
   std::unique_ptr<TTreeNode> owned = std::move(list[static_cast<std::size_t>(index)]);
   list.erase(list.begin() + index);
+  Renumber(list, static_cast<std::size_t>(index));
   owned.reset();
   if (observer_) observer_->NodeRemoved(parent, index);
 }
@@ -131,10 +141,12 @@ void TTreeModel::Move(TTreeNode* node, TTreeNode* newParent, int index) {
   int oldIndex = node->Index();
   std::unique_ptr<TTreeNode> owned = std::move(from[static_cast<std::size_t>(oldIndex)]);
   from.erase(from.begin() + oldIndex);
+  Renumber(from, static_cast<std::size_t>(oldIndex));
   auto& to = childList(newParent);
   if (index < 0 || index > static_cast<int>(to.size())) index = static_cast<int>(to.size());
   owned->parent_ = newParent;
   to.insert(to.begin() + index, std::move(owned));
+  Renumber(to, static_cast<std::size_t>(index));
   if (observer_) observer_->LayoutChanged();
 }
 
@@ -146,6 +158,7 @@ void TTreeModel::SortChildren(TTreeNode* parent,
                    [&](const std::unique_ptr<TTreeNode>& a, const std::unique_ptr<TTreeNode>& b) {
                      return less(a.get(), b.get());
                    });
+  Renumber(list, 0);
   if (observer_) observer_->LayoutChanged();
 }
 

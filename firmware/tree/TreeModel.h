@@ -75,6 +75,7 @@ class TTreeNode {
   const std::vector<std::unique_ptr<TTreeNode>>& siblings() const;
 
   std::string text_;
+  int index_ = -1;  // position among its siblings, kept by TTreeModel
   std::unique_ptr<TNodeData> data_;
   TTreeNode* parent_;
   TTreeModel* owner_;
@@ -130,6 +131,7 @@ class TTreeModel {
  private:
   friend class TTreeNode;
   std::vector<std::unique_ptr<TTreeNode>>& childList(TTreeNode* parent) { return parent ? parent->children_ : roots_; }
+  static void Renumber(std::vector<std::unique_ptr<TTreeNode>>& list, std::size_t from);
   std::vector<std::unique_ptr<TTreeNode>> roots_;
   TreeObserver* observer_ = nullptr;
 };
