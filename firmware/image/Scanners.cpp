@@ -128,6 +128,11 @@ std::uint32_t TFirmware::MeasureFileEntryRunEx(const std::uint8_t* P, std::uint3
 
 std::uint32_t TFirmware::SkipFillWords(const std::uint8_t* P, std::uint32_t Pos, std::uint32_t Len) {
   std::uint64_t pos = Pos;
+  // Whole words inside the area: a byte is fill when it is 0x00 or 0xFF.
+  for (; pos + 4 <= Len; pos += 4) {
+    const std::uint8_t* w = P + pos;
+    if (!(IsFillByte(w[0]) && IsFillByte(w[1]) && IsFillByte(w[2]) && IsFillByte(w[3]))) return static_cast<std::uint32_t>(pos);
+  }
   for (;; pos += 4) {
     if (pos + 3 > Len) break;
     bool fill = true;
@@ -142,6 +147,12 @@ std::uint32_t TFirmware::FindFreeRun(const std::uint8_t* P, std::uint32_t Count,
   std::uint64_t nextNonFF = 0;
   for (std::uint64_t off = 0; off < Count; off += 4) {
     if (nextNonFF < off) nextNonFF = off;
+    while (nextNonFF + 8 <= Count) {
+      std::uint64_t eight;
+      std::memcpy(&eight, P + nextNonFF, 8);
+      if (eight != ~std::uint64_t{0}) break;
+      nextNonFF += 8;
+    }
     while (nextNonFF < Count && P[nextNonFF] == 0xFF) ++nextNonFF;
     std::uint64_t need = std::min<std::uint64_t>(off + N, Count);
     if (nextNonFF >= need) return static_cast<std::uint32_t>(off);
