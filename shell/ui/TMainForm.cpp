@@ -552,11 +552,6 @@ void TMainForm::CheckCompilerKind(int kind) {
   Action(name)->setChecked(true);
 }
 
-void TMainForm::SetImageFacts(std::optional<ImageFacts> facts, bool loaded) {
-  image_ = std::move(facts);
-  imageLoaded_ = image_.has_value() && loaded;
-}
-
 void TMainForm::ApplyChanges(const CommandChanges& changes) {
   for (const CommandChange& c : changes) {
     QAction* a = Action(Q(c.name));
@@ -572,7 +567,7 @@ ActionContext TMainForm::Context() const {
   ActionContext ctx;
   ctx.tree = &tree_->Items();
   ctx.selected = tree_->Selected();
-  if (image_) ctx.image = *image_;
+  if (const auto facts = ImageFactsOf(CurrentFirmware)) ctx.image = *facts;
   ctx.lastFirmwareTypeOpened = Configuration().LastFirmwareTypeOpened;
   ctx.useExternalFontFiles = Action("Usararchivosexternos1")->isChecked();
   ctx.sectionWord = Msg(32);
@@ -598,7 +593,8 @@ void TMainForm::ShowNodeStatusSectioned() {
 StatusWords TMainForm::StatusWordsNow() { return StatusWords{Msg(30), Msg(272), Msg(31)}; }
 
 void TMainForm::UsaZetra1Click() {
-  ApplyChanges(CompilerSwitchChanges(CheckedCompilerKind(), image_.has_value(), imageLoaded_));
+  ApplyChanges(CompilerSwitchChanges(CheckedCompilerKind(), CurrentFirmware != nullptr,
+                                     CurrentFirmware && CurrentFirmware->Loaded));
 }
 
 void TMainForm::N11Click() {
@@ -690,6 +686,8 @@ bool TMainForm::FormCloseQuery() {
 
 void TMainForm::FormClose() {
   while (TTreeNode* root = tree_->Items().GetFirstNode()) DeleteNode(root);
+  delete CurrentFirmware;
+  CurrentFirmware = nullptr;
   TakeSettingsFromMenus(Configuration());
   SaveConfiguration(Folders(), Configuration());
   if (!SessionExportDir().empty()) {

@@ -62,10 +62,6 @@ class TMainForm : public QMainWindow {
   int CheckedCompilerKind() const;  // 1, 3 or 4; 1 when none is checked
   void CheckCompilerKind(int kind);
 
-  // Facts about the open image the command rules read; nullopt while none
-  // is open.
-  void SetImageFacts(std::optional<ImageFacts> facts, bool loaded);
-
   // The settings kept in menu items: into the items after loading, back
   // into the settings before saving.
   void ShowSettingsInMenus(const TConfiguration& config);
@@ -89,6 +85,8 @@ class TMainForm : public QMainWindow {
   void HPanel1Click();
   // Returns whether the window may close (asks about unsaved changes).
   bool FormCloseQuery();
+  // Frees the tree and the image object, writes the settings and deletes
+  // the session folders.
   void FormClose();
 
   // Hooks of commands that later parts of the program provide.
@@ -131,8 +129,6 @@ class TMainForm : public QMainWindow {
   QActionGroup* compilerGroup_ = nullptr;
   QActionGroup* importCompileGroup_ = nullptr;
   QList<QAction*> windowListEntries_;
-  std::optional<ImageFacts> image_;
-  bool imageLoaded_ = false;
   bool closing_ = false;
 };
 

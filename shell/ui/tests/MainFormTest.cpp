@@ -24,6 +24,7 @@
 #include "THETreeView.h"
 #include "TMainForm.h"
 #include "TreeFixture.h"
+#include "image/TFirmware.h"
 #include "tree/TreeHelpers.h"
 
 namespace vespera::ui {
@@ -63,6 +64,8 @@ class MainForm : public ::testing::Test {
   }
   void TearDown() override {
     form.reset();
+    delete CurrentFirmware;
+    CurrentFirmware = nullptr;
     std::error_code ec;
     fs::remove_all(exeDir, ec);
   }
@@ -77,12 +80,18 @@ class MainForm : public ::testing::Test {
     root = Dir(tree, nullptr, "fw.bin");
     mod = Dir(tree, root, "MOD1");
     file = FileOfSize(tree, mod, "a.cpi", 10);
-    ImageFacts facts;
-    facts.fileName = "fw.bin";
-    facts.dirEntryCount = 4;
-    facts.hasFonts = true;
-    form->SetImageFacts(facts, true);
+    OpenImage("fw.bin", false, true);
+    CurrentFirmware->DirEntryCount = 4;
     form->HETreeView1()->expandAll();
+  }
+  // An image object as an open command leaves it (the window frees it at close).
+  void OpenImage(const std::string& name, bool patch, bool loaded) {
+    delete CurrentFirmware;
+    CurrentFirmware = new TFirmware;
+    CurrentFirmware->FileName = name;
+    CurrentFirmware->IsPatch = patch;
+    CurrentFirmware->Loaded = loaded;
+    CurrentFirmware->FwType = 1;
   }
   void ClickNode(TTreeNode* node) {
     THETreeView* view = form->HETreeView1();
@@ -174,10 +183,7 @@ TEST_F(MainForm, PatchFilesShowTheFreeSpaceOfTheSection) {
   root = Dir(tree, nullptr, "p.upg");
   TTreeNode* section = Dir(tree, root, "Section-01");
   file = FileOfSize(tree, section, "x.pan", 8);
-  ImageFacts facts;
-  facts.fileName = "p.upg";
-  facts.isPatch = true;
-  form->SetImageFacts(facts, true);
+  OpenImage("p.upg", true, true);
   form->HETreeView1()->SetSelected(file);
   form->UpdateActions();
   // The section holds 8 + 20 bytes and its 32-byte header.
@@ -258,7 +264,7 @@ TEST_F(MainForm, CloseQuery) {
   }
 }
 
-TEST_F(MainForm, ClosingFreesTheTreeAndItsStillList) {
+TEST_F(MainForm, ClosingFreesTheTreeTheImageAndTheStillList) {
   LoadSmallImage();
   const std::uint8_t still[4] = {1, 2, 3, 4};
   AddFileNode(still, 4, "logo.fnu", mod, form->HETreeView1()->Items());
@@ -267,6 +273,7 @@ TEST_F(MainForm, ClosingFreesTheTreeAndItsStillList) {
   ASSERT_TRUE(form->close());
   EXPECT_EQ(form->HETreeView1()->Items().NodeCount(), 0);
   EXPECT_TRUE(StillFileList.empty());
+  EXPECT_EQ(CurrentFirmware, nullptr);
 }
 
 TEST_F(MainForm, WindowMenuNeedsAnEditorWindow) {
@@ -383,7 +390,7 @@ TEST_F(MainForm, CompilerRadioItemsRecomputeTheCompilerCommands) {
   EXPECT_FALSE(A("ToolButton44")->isVisible());
 
   // After an open that failed the radio items change no command.
-  form->SetImageFacts(ImageFacts{}, false);
+  OpenImage("bad.bin", false, false);
   A("UsaZetra1")->trigger();
   EXPECT_FALSE(A("ToolButton44")->isVisible());
   EXPECT_TRUE(A("Ricompilatutto1")->isVisible());
