@@ -84,9 +84,14 @@ class BitWriter {
 class MatchFinder {
  public:
   MatchFinder(const std::uint8_t* src, std::int32_t len) : src_(src), len_(len) {
-    head_.assign(std::size_t{1} << kHashBits, -1);
-    prev_.assign(kRing, -1);
-    runStart_.assign(kRing, 0);
+    // Small inputs get small tables: the choices do not depend on their size.
+    while (hashBits_ > 8 && (std::int32_t{1} << (hashBits_ - 2)) >= len) --hashBits_;
+    std::size_t ring = 64;
+    while (ring < kRingMax && static_cast<std::int64_t>(ring) < len) ring *= 2;
+    ringMask_ = ring - 1;
+    head_.assign(std::size_t{1} << hashBits_, -1);
+    prev_.assign(ring, -1);
+    runStart_.assign(ring, 0);
   }
 
   struct Match {
@@ -107,7 +112,7 @@ class MatchFinder {
     std::int32_t i = head_[Hash(key)];
     if (here[0] == here[1] && here[1] == here[2]) return FindInRuns(cur, i, maxLen);
     int bestLen = kPackMinMatch - 1;
-    for (; i >= 0 && i >= lowest; i = prev_[static_cast<std::size_t>(i) & (kRing - 1)]) {
+    for (; i >= 0 && i >= lowest; i = prev_[static_cast<std::size_t>(i) & ringMask_]) {
       const std::uint8_t* cand = src_ + i;
       // Only a strictly longer match replaces a nearer one.
       if (cand[bestLen] != here[bestLen] || Key(cand) != key) continue;
@@ -123,14 +128,15 @@ class MatchFinder {
   }
 
  private:
-  static constexpr std::size_t kRing = 4096;  // > window: links in reach are never overwritten
-  static constexpr int kHashBits = 14;
+  // Links of positions in reach stay in the ring: it is larger than the
+  // window, or than the whole input.
+  static constexpr std::size_t kRingMax = 4096;
 
   static std::uint32_t Key(const std::uint8_t* p) {
     return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
            (static_cast<std::uint32_t>(p[2]) << 16);
   }
-  static std::uint32_t Hash(std::uint32_t key) { return (key * 2654435761u) >> (32 - kHashBits); }
+  std::uint32_t Hash(std::uint32_t key) const { return (key * 2654435761u) >> (32 - hashBits_); }
 
   void InsertUpTo(std::int32_t cur) {
     const std::int32_t end = std::min(cur, len_ - 2);
@@ -138,7 +144,7 @@ class MatchFinder {
       std::int32_t p = inserted_;
       const std::uint8_t* at = src_ + p;
       const std::uint32_t h = Hash(Key(at));
-      std::size_t slot = static_cast<std::size_t>(p) & (kRing - 1);
+      std::size_t slot = static_cast<std::size_t>(p) & ringMask_;
       prev_[slot] = head_[h];
       currentRun_ = (p > 0 && at[0] == at[-1]) ? currentRun_ : p;
       runStart_[slot] = currentRun_;
@@ -148,7 +154,7 @@ class MatchFinder {
         const std::uint8_t b = at[0];
         while (p + 1 < end && src_[p + 3] == b) {
           ++p;
-          slot = static_cast<std::size_t>(p) & (kRing - 1);
+          slot = static_cast<std::size_t>(p) & ringMask_;
           prev_[slot] = p - 1;
           runStart_[slot] = currentRun_;
         }
@@ -193,12 +199,12 @@ class MatchFinder {
     while (i >= 0 && i >= lowest) {
       const std::uint8_t* cand = src_ + i;
       if (Key(cand) != Key(here)) {
-        i = prev_[static_cast<std::size_t>(i) & (kRing - 1)];
+        i = prev_[static_cast<std::size_t>(i) & ringMask_];
         continue;
       }
       // The run holding i starts at s; its positions lo..i are the next
       // entries of this chain, in order.
-      const std::int32_t s = runStart_[static_cast<std::size_t>(i) & (kRing - 1)];
+      const std::int32_t s = runStart_[static_cast<std::size_t>(i) & ringMask_];
       const std::int32_t lo = std::max(s, lowest);
       const int ri = RunLength(cand, maxLen + 1);
       std::int32_t pick;
@@ -222,7 +228,7 @@ class MatchFinder {
         if (length == maxLen) break;
       }
       if (lo == lowest) break;
-      i = prev_[static_cast<std::size_t>(lo) & (kRing - 1)];
+      i = prev_[static_cast<std::size_t>(lo) & ringMask_];
     }
     return best;
   }
@@ -249,6 +255,8 @@ class MatchFinder {
   const std::uint8_t* src_;
   std::int32_t len_;
   std::int32_t inserted_ = 0;
+  int hashBits_ = 14;
+  std::size_t ringMask_ = kRingMax - 1;
   std::vector<std::int32_t> head_;
   std::vector<std::int32_t> prev_;
   std::vector<std::int32_t> runStart_;  // where the run of equal bytes holding each position starts
