@@ -1,9 +1,8 @@
 #include "tree/TreeHelpers.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <memory>
 #include <cstring>
+#include <memory>
 #include <system_error>
 
 #include "LangMessages.h"
@@ -89,6 +88,11 @@ void Extract(TTreeNode* node, const std::filesystem::path& dir, bool unpack, std
     }
     const std::filesystem::path folder = dir / name;
     std::error_code ec;
+    // A link found in the folder's place could lead outside the chosen folder.
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(folder, ec))) {
+      report.failedPaths.push_back(folder.string());
+      return;
+    }
     std::filesystem::create_directories(folder, ec);
     if (ec || !std::filesystem::is_directory(folder, ec)) {
       report.failedPaths.push_back(folder.string());

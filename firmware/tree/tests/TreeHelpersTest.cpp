@@ -293,6 +293,21 @@ TEST_F(TreeHelpers, ExtractRefusesUnsafeTextsAndTellsOnceAtTheEnd) {
                                                            "out/~x.bin/main/blocked", "out/~x.bin/main/ok"}));
 }
 
+TEST_F(TreeHelpers, ExtractDoesNotFollowALinkOutOfTheFolder) {
+  TempDir dir;
+  fs::create_directories(dir.root() / "elsewhere");
+  fs::create_directory_symlink(dir.root() / "elsewhere", dir.out() / "main");
+  TTreeNode* module = Dir(tree, nullptr, "main");
+  File(tree, module, "a", Text("a"));
+  ScriptedPrompter prompter;
+  ScopedPrompter scope(&prompter);
+  const ExtractReport r = ExtractNodeToDir(module, dir.out(), false, "x.bin");
+  EXPECT_EQ(r.written, 0);
+  ASSERT_EQ(r.failedPaths.size(), 1u);
+  EXPECT_TRUE(fs::is_empty(dir.root() / "elsewhere"));
+  EXPECT_EQ(prompter.asked.size(), 1u);
+}
+
 TEST_F(TreeHelpers, SizeMeasures) {
   TTreeNode* root = Dir(tree, nullptr, "x.bin");
   TTreeNode* section = Dir(tree, root, "sec1");
