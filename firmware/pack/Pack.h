@@ -50,7 +50,8 @@ std::uint32_t UnpackBuffer(const std::uint8_t* Src, std::uint8_t* Dst, std::int3
 // The same with Capacity = UnpackCapacity(SrcLen), which is enough for any stream.
 std::uint32_t UnpackBuffer(const std::uint8_t* Src, std::uint8_t* Dst, std::int32_t SrcLen);
 
-// Convenience forms: the stream, and exactly the bytes produced.
+// Convenience forms: the stream, and exactly the bytes produced (both empty
+// for empty input or input too long for the 32-bit counts).
 std::vector<std::uint8_t> PackBytes(const std::uint8_t* src, std::size_t len, std::uint8_t flags = kPackDefaultFlags);
 std::vector<std::uint8_t> UnpackBytes(const std::uint8_t* src, std::size_t len);
 
