@@ -14,7 +14,6 @@ namespace vespera::image_detail {
 
 namespace {
 constexpr int kMsgNotThisType = 4;
-constexpr int kMsgCannotOpen = 6;
 constexpr int kMsgBadLength = 5;
 constexpr std::uint32_t kFileEntrySize = 20;
 
@@ -40,15 +39,15 @@ ImageView ViewOf(const TFirmware& fw, bool bigEndian) {
   return ImageView(fw.Data.data(), std::min<std::uint32_t>(fw.FileSize, fw.ImageLength()), bigEndian);
 }
 
-bool ReadImageFile(TFirmware& fw, std::vector<std::uint8_t>& into) {
+bool ReadImageFile(TFirmware& fw, std::vector<std::uint8_t>& into, int cannotOpenMessage) {
   std::ifstream in(fw.FilePath, std::ios::binary | std::ios::ate);
   if (!in) {
-    ShowError(kMsgCannotOpen);
+    ShowError(cannotOpenMessage);
     return false;
   }
   std::streamoff len = in.tellg();
   if (len < 0) {
-    ShowError(kMsgCannotOpen);
+    ShowError(cannotOpenMessage);
     return false;
   }
   // No firmware kind comes near this; anything longer is not an image.
@@ -60,7 +59,7 @@ bool ReadImageFile(TFirmware& fw, std::vector<std::uint8_t>& into) {
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(len) + 1, 0);
   in.seekg(0);
   if (len > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), len)) {
-    ShowError(kMsgCannotOpen);
+    ShowError(cannotOpenMessage);
     return false;
   }
   into = std::move(bytes);

@@ -40,8 +40,9 @@ class ImageView {
 ImageView ViewOf(const TFirmware& fw, bool bigEndian);
 
 // Reads FilePath into `into` (FileSize + 1 bytes, the last one zero), sets
-// FileSize and FileName. Message 6 and false when it cannot be read.
-bool ReadImageFile(TFirmware& fw, std::vector<std::uint8_t>& into);
+// FileSize and FileName. Message `cannotOpenMessage` and false when it
+// cannot be read.
+bool ReadImageFile(TFirmware& fw, std::vector<std::uint8_t>& into, int cannotOpenMessage = 6);
 
 // The offset of the first `text` (followed by a zero byte when `needNul`)
 // at or after `from` in the image, -1 when there is none.

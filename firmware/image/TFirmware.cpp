@@ -54,8 +54,8 @@ std::string TFirmware::SaveExtension() const {
   return SaveFilter.size() <= 3 ? SaveFilter : SaveFilter.substr(SaveFilter.size() - 3);
 }
 
-// The chunked flash dumps and the patch files are read by their own loaders,
-// which are not part of this build yet.
+// The chunked flash dumps are read by their own loaders, which are not part
+// of this build yet.
 namespace {
 bool KindNotReadable() {
   ShowError(-1, "This firmware kind can not be opened yet.");
@@ -65,9 +65,5 @@ bool KindNotReadable() {
 
 bool TFirmware::LoadStrongDump(std::uint32_t, std::uint32_t, std::uint32_t) { return KindNotReadable(); }
 bool TFirmware::LoadStrongNdsDump(std::uint32_t, std::uint32_t, std::uint32_t) { return KindNotReadable(); }
-bool TFirmware::LoadPhilipsPatch() { return KindNotReadable(); }
-bool TFirmware::LoadPioneerPatch() { return KindNotReadable(); }
-bool TFirmware::LoadSonyPatch() { return KindNotReadable(); }
-bool TFirmware::LoadStrongPatch() { return KindNotReadable(); }
 
 }  // namespace vespera

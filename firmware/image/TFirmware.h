@@ -122,6 +122,16 @@ class TFirmware {
   bool LoadSonyPatch();
   bool LoadStrongPatch();
 
+  // ---- Patch sections (64 KB). Each looks at the Len bytes at P; bytes at
+  // or behind Len read as zero. ----
+  // "ucr" occurs at one of the offsets 0..255.
+  static bool IsRcuSection(const std::uint8_t* P, std::uint32_t Len);
+  // Neither "ucr" nor "UCR" at the offsets 0..255, and the first 32 bytes are
+  // neither sixteen little-endian words 32 nor all 0xFF.
+  static bool IsModuleSection(const std::uint8_t* P, std::uint32_t Len);
+  // All 65536 bytes are zero.
+  static bool IsBlockEmpty(const std::uint8_t* P, std::uint32_t Len);
+
   // ---- Block container of the Sony TS3 kinds ("bl_magic_word" blocks). ----
   std::uint32_t NextMagicBlock(std::uint32_t From) const;
   void UnwrapMagicBlocks();

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "LoaderTestSupport.h"
+#include "TestPatchBuilder.h"
 #include "image/FirmwareKinds.h"
 
 namespace vespera::testimage {
@@ -117,6 +118,44 @@ TEST(ImageLoaderMutations, NoiseWithPlantedAnchors) {
         if (at + 24 >= b.size()) continue;
         std::memcpy(b.data() + at, "boot", 5);
         std::memcpy(b.data() + at - 16, "MODULE ADD.FLASH", 16);
+      }
+      auto run = LoadBytes(dir, kind, b);
+      CheckOutcome(*run);
+    }
+  }
+}
+
+TEST(ImageLoaderMutations, DamagedPatchFilesAreHandled) {
+  ScratchDir dir;
+  std::vector<std::uint8_t> rcu = RcuFile(40);
+  rcu.insert(rcu.begin(), {0x00, 0x20});
+  const std::vector<PatchSection> sections = {{1, SampleModules(), {}}, {2, {}, rcu}, {3, SampleModules(), {}}};
+  for (int kind = 43; kind <= 47; ++kind) {
+    SCOPED_TRACE("kind " + std::to_string(kind));
+    const std::vector<std::uint8_t> file = BuildTestPatch(kind, sections);
+    // Where the sections start in the file (records carry 8 bytes before theirs).
+    const std::size_t unit = kind >= 46 ? 0x10008 : 0x10000;
+    Rng rng{static_cast<std::uint32_t>(kind * 104729 + 7)};
+    for (int round = 0; round < 15; ++round) {
+      SCOPED_TRACE("round " + std::to_string(round));
+      std::vector<std::uint8_t> b = file;
+      const std::size_t section = unit * (1 + rng.Below(4)) + (kind >= 46 ? 8 : 0);
+      auto spot = [&] { return std::min(section + rng.Below(120), b.size() - 4); };
+      switch (round % 4) {
+        case 0: b.resize(rng.Below(static_cast<std::uint32_t>(b.size()))); break;
+        case 1:
+          for (int i = 0; i < 6; ++i) b[spot()] ^= static_cast<std::uint8_t>(1u << rng.Below(8));
+          break;
+        case 2: {
+          std::uint32_t v = rng.Below(2) ? 0xFFFFFFFFu : rng.Next();
+          std::size_t at = spot();
+          for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+          break;
+        }
+        case 3:
+          for (std::size_t at = spot(), i = 0; i < 16 && at + i < b.size(); ++i)
+            b[at + i] = static_cast<std::uint8_t>(rng.Next());
+          break;
       }
       auto run = LoadBytes(dir, kind, b);
       CheckOutcome(*run);

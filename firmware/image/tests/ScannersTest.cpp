@@ -273,16 +273,16 @@ TEST(FirmwareKinds, ConstructorSettingsAndSaveExtension) {
   }
 }
 
-TEST(FirmwareKinds, LaterKindsSayTheyCannotBeOpenedYet) {
+TEST(FirmwareKinds, ChunkedDumpsSayTheyCannotBeOpenedYet) {
   ScriptedPrompter prompter;
   ScopedPrompter scope(&prompter);
-  for (int kind : {36, 38, 41, 43, 44, 45, 47}) {
+  for (int kind = 36; kind <= 41; ++kind) {
     TTreeModel tree;
     TFirmware fw("/nonexistent/vespera/fw.bin", kind, tree, false);
     EXPECT_FALSE(fw.Loaded);
     EXPECT_EQ(tree.RootCount(), 0);
   }
-  EXPECT_EQ(prompter.asked.size(), 7u);
+  EXPECT_EQ(prompter.asked.size(), 6u);
 }
 
 // ---- Block container ----
