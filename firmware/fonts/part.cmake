@@ -24,3 +24,8 @@ vespera_add_test(NAME font_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/FontFilesTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/FirmwareFontsTest.cpp
   LIBS firmware firmware_font_test_images)
+
+# Fonts of the built test images of every kind, through the loaders and fwdump.
+vespera_add_test(NAME font_image_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/FontTestImagesTest.cpp
+  LIBS firmware firmware_test_images firmware_dump)

@@ -1,10 +1,12 @@
 #include "DumpTree.h"
 
 #include <cstdio>
+#include <filesystem>
 
 #include "LangMessages.h"
 #include "Prompter.h"
 #include "crc/Crc32.h"
+#include "fonts/FirmwareFonts.h"
 #include "image/FirmwareKinds.h"
 #include "image/TFirmware.h"
 #include "tree/TreeModel.h"
@@ -50,7 +52,7 @@ void DumpTree(const TFirmware& fw, const TTreeModel& tree, std::ostream& out) {
   }
 }
 
-int DumpFirmwareFile(int kind, const std::string& path, std::ostream& out, std::ostream& err) {
+int DumpFirmwareFile(int kind, const std::string& path, std::ostream& out, std::ostream& err, bool fonts) {
   if (!FindFirmwareKind(kind)) {
     err << "kind must be 1..47\n";
     return 2;
@@ -66,6 +68,12 @@ int DumpFirmwareFile(int kind, const std::string& path, std::ostream& out, std::
     return 1;
   }
   DumpTree(fw, tree, out);
+  if (fonts) {
+    TMHWFont table;
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    LoadFontTable(table, fw, false, folder.empty() ? std::string() : folder.string() + "/", false);
+    for (int i = 0; i < table.LoadedFonts(); ++i) out << FontDumpLine(table, i) << '\n';
+  }
   return 0;
 }
 

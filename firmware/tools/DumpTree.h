@@ -19,6 +19,10 @@ void DumpTree(const TFirmware& fw, const TTreeModel& tree, std::ostream& out);
 
 // Loads `path` as `kind` and dumps it to `out`; on a failed load writes the
 // message shown to `err` and returns 1. Returns 2 for a kind outside 1..47.
-int DumpFirmwareFile(int kind, const std::string& path, std::ostream& out, std::ostream& err);
+// With `fonts`, one line per font of the image's font table follows the
+// tree (FontDumpLine: "font INDEX NAME HEIGHT GLYPHS CRC"); kinds whose
+// fonts come from the external files look for them beside `path`.
+int DumpFirmwareFile(int kind, const std::string& path, std::ostream& out, std::ostream& err,
+                     bool fonts = false);
 
 }  // namespace vespera

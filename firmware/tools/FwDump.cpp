@@ -1,5 +1,6 @@
-// fwdump KIND FILE: loads FILE as firmware kind KIND (1..47) and prints its
-// tree in the stable text form of DumpTree. A failed load prints the message
+// fwdump KIND FILE [--fonts]: loads FILE as firmware kind KIND (1..47) and
+// prints its tree in the stable text form of DumpTree; --fonts adds a line
+// per font of the image's font table. A failed load prints the message
 // to standard error and exits with 1.
 #include <cstdlib>
 #include <iostream>
@@ -8,8 +9,9 @@
 #include "DumpTree.h"
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::cerr << "usage: fwdump KIND FILE\n";
+  const bool fonts = argc == 4 && std::string(argv[3]) == "--fonts";
+  if (argc != 3 && !fonts) {
+    std::cerr << "usage: fwdump KIND FILE [--fonts]\n";
     return 2;
   }
   char* end = nullptr;
@@ -18,5 +20,5 @@ int main(int argc, char** argv) {
     std::cerr << "fwdump: KIND must be a number 1..47\n";
     return 2;
   }
-  return vespera::DumpFirmwareFile(static_cast<int>(kind), argv[2], std::cout, std::cerr);
+  return vespera::DumpFirmwareFile(static_cast<int>(kind), argv[2], std::cout, std::cerr, fonts);
 }

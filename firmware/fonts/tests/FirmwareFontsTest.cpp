@@ -5,7 +5,7 @@
 #include "image/TFirmware.h"
 
 using namespace vespera;
-using namespace vespera::testing;
+using namespace vespera::fixtures;
 
 TEST(FirmwareFonts, EveryKindTakesItsReader) {
   std::vector<int> be, le;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace vespera::testing {
+namespace vespera::fixtures {
 
 namespace {
 
@@ -170,4 +170,4 @@ FixtureImage BuildBigEndianFontImage(std::uint8_t fwType, std::uint32_t baseAddr
   return img;
 }
 
-}  // namespace vespera::testing
+}  // namespace vespera::fixtures

@@ -9,7 +9,7 @@
 
 #include "fonts/MHWFont.h"
 
-namespace vespera::testing {
+namespace vespera::fixtures {
 
 struct FixtureFont {
   std::string Name;
@@ -80,4 +80,4 @@ FixtureImage BuildBigEndianFontImage(std::uint8_t fwType, std::uint32_t baseAddr
 // The stored bytes of a glyph text (rows of GlyphRowBytes(width) bytes).
 std::vector<std::uint8_t> PackGlyphText(const std::string& text, int width, int height);
 
-}  // namespace vespera::testing
+}  // namespace vespera::fixtures

@@ -9,7 +9,7 @@
 #include "fonts/MHWFont.h"
 
 using namespace vespera;
-using namespace vespera::testing;
+using namespace vespera::fixtures;
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "hdl/HdlTable.h"
 
-namespace vespera::testing {
+namespace vespera::fixtures {
 
 namespace {
 void PutBE(std::vector<std::uint8_t>& b, std::uint32_t at, std::uint32_t v, int bytes) {
@@ -51,14 +51,19 @@ ImageExtras PlaceFontsAndHdl(std::vector<std::uint8_t>& flat, int kind, std::uin
                              std::uint32_t freeFrom, std::uint32_t codeStart, bool fonts, bool hdl) {
   ImageExtras x;
   std::uint32_t at = (freeFrom + 0xFF) & ~0xFFu;
-  const std::uint32_t room = 0x10000;  // more than any sample font table takes
   if (fonts && KindCarriesFonts(kind)) {
+    x.fonts = SampleFonts(kind);
+    // Glyphs, headers, width tables, slots and the table, with room for alignment and fill words.
+    std::uint32_t room = 0x200;
+    for (const FixtureFont& f : x.fonts) {
+      room += 16 + 256 + 1024 + 12;
+      for (int c = 0; c < 256; ++c) room += GlyphStoredLength(f.Widths[static_cast<std::size_t>(c)], f.Height(), true);
+    }
     // Types 14 and 17 keep the table at a fixed offset: the fonts go behind it.
     if (kind == 14 || kind == 17) at = std::max<std::uint32_t>(at, 0x18E000);
     if (at + room > flat.size()) throw std::logic_error("no room for the test fonts");
     std::fill(flat.begin() + at, flat.begin() + at + room, 0);
     x.hasFonts = true;
-    x.fonts = SampleFonts(kind);
     x.fontPlacement = PlaceFontTable(flat, static_cast<std::uint8_t>(kind), baseAddr, at, x.fonts);
     at = (x.fontPlacement.End + 0xFF) & ~0xFFu;
   }
@@ -82,4 +87,4 @@ ImageExtras PlaceFontsAndHdl(std::vector<std::uint8_t>& flat, int kind, std::uin
   return x;
 }
 
-}  // namespace vespera::testing
+}  // namespace vespera::fixtures

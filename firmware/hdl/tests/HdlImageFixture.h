@@ -7,7 +7,7 @@
 
 #include "FontImageFixture.h"
 
-namespace vespera::testing {
+namespace vespera::fixtures {
 
 struct HdlTestProc {
   std::uint16_t id = 0;
@@ -47,4 +47,4 @@ std::vector<FixtureFont> SampleFonts(int kind);
 ImageExtras PlaceFontsAndHdl(std::vector<std::uint8_t>& flat, int kind, std::uint32_t baseAddr,
                              std::uint32_t freeFrom, std::uint32_t codeStart, bool fonts, bool hdl);
 
-}  // namespace vespera::testing
+}  // namespace vespera::fixtures

@@ -21,7 +21,7 @@ constexpr std::uint32_t kCodeEnd = 0x20100;  // width table of the first font
 constexpr std::uint32_t kSignaturePos = 0xC0010;
 constexpr std::uint32_t kImageSize = 0xD0000;
 
-using Proc = vespera::testing::HdlTestProc;
+using Proc = vespera::fixtures::HdlTestProc;
 
 void PutBE(std::vector<std::uint8_t>& b, std::uint32_t at, std::uint32_t v, int bytes = 4) {
   for (int i = 0; i < bytes; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * (bytes - 1 - i)));
@@ -38,7 +38,7 @@ std::vector<std::uint8_t> HdlImage(const std::vector<Proc>& procs, std::optional
   b[table + 1] = b[table + 2] = b[table + 3] = 0;
   PutBE(b, table + 4, kBase + header);
   PutBE(b, table + 8, kBase + kCodeEnd);
-  vespera::testing::PlaceHdlTable(b, kSignaturePos, procs, count);
+  vespera::fixtures::PlaceHdlTable(b, kSignaturePos, procs, count);
   return b;
 }
 

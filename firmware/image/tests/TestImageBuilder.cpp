@@ -358,6 +358,9 @@ BuiltImage BuildTestImage(int kind, const std::vector<TestModule>& modules, cons
   img.mhwStart = place[0].data;
   img.fileTablePos = place[0].table;
   img.fileTableListPos = list;
+  if (options.fonts || options.hdl)
+    img.extras = fixtures::PlaceFontsAndHdl(b, kind, img.baseAddr, std::max({highPos, tablePos, list + 4 * n + 48}),
+                                           img.mhwStart, options.fonts, options.hdl);
   img.bytes = ((kind == 34 || kind == 35) && options.container) ? WrapInMagicBlocks(b, 0x10000) : b;
   return img;
 }

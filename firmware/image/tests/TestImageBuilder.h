@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "HdlImageFixture.h"
+
 namespace vespera::testimage {
 
 struct TestFile {
@@ -37,6 +39,8 @@ struct ImageOptions {
   bool container = true;          // kinds 34, 35: wrap the flat image in "bl_magic_word" blocks
   bool asscomLowDirectory = false;  // kind 1: the directory's "boot" at 0xE1250
   bool ts6Marker = false;         // put "/TS6/" into the image
+  bool fonts = false;             // kinds with fonts: a font table behind the directory (extras.fonts)
+  bool hdl = false;               // an HDL procedure table behind that (kind 5), see PlaceFontsAndHdl
 };
 
 struct FilePlacement {
@@ -57,6 +61,7 @@ struct BuiltImage {
   std::uint32_t fileTablePos = 0;   // module 0's file table
   std::uint32_t fileTableListPos = 0;
   std::uint32_t dataEnd = 0;        // end of the first area's file bytes
+  fixtures::ImageExtras extras;      // the fonts and HDL table of options.fonts and options.hdl
 
   void WriteTo(const std::filesystem::path& path) const;
 };
