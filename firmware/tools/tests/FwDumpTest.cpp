@@ -134,5 +134,26 @@ TEST(FwDump, DumpTreeWritesNestedPathsAndFurtherRoots) {
             "F HDL/proc_012C (x) 2 9E83486D\n");
 }
 
+// --fonts adds the font table after the tree; any other third argument is refused.
+TEST(FwDump, FontsOptionListsTheFontTableAfterTheTree) {
+  ScratchDir dir;
+  ImageOptions options;
+  options.fonts = true;
+  BuildTestImage(2, SampleModules(), options).WriteTo(dir.Path("kenwood.bin"));
+  const ProgramRun plain = RunFwDump(dir, {"2", dir.Path("kenwood.bin").string()});
+  const ProgramRun fonts = RunFwDump(dir, {"2", dir.Path("kenwood.bin").string(), "--fonts"});
+  EXPECT_EQ(fonts.status, 0);
+  std::ostringstream inProcess, err;
+  ASSERT_EQ(DumpFirmwareFile(2, dir.Path("kenwood.bin").string(), inProcess, err, true), 0);
+  EXPECT_EQ(fonts.out, inProcess.str());
+  ASSERT_EQ(fonts.out.substr(0, plain.out.size()), plain.out);
+  const std::string tail = fonts.out.substr(plain.out.size());
+  EXPECT_EQ(tail.rfind("font 0 fudemi 12 256 ", 0), 0u) << tail;
+  EXPECT_NE(tail.find("\nfont 2 big 17 256 "), std::string::npos) << tail;
+  const ProgramRun wrong = RunFwDump(dir, {"2", dir.Path("kenwood.bin").string(), "--font"});
+  EXPECT_EQ(wrong.status, 2);
+  EXPECT_EQ(wrong.out, "");
+}
+
 }  // namespace
 }  // namespace vespera::testimage
