@@ -99,6 +99,39 @@ bool InPlaceFits(std::span<const std::uint8_t> image, const TFuente& f, bool rou
   return true;
 }
 
+// Lays font i out from s on, each glyph behind the previous one, and writes
+// the glyph address slots. Characters 0..31 of a shared-glyph font all
+// point at s, where character 32 then goes; such a font also gets its width
+// table written.
+void LayOutFont(TMHWFont& t, std::span<std::uint8_t> image, int i, std::int32_t s, bool round4,
+                std::uint32_t baseAddr, bool bigEndian) {
+  TFuente& f = t.Fonts[static_cast<std::size_t>(i)];
+  auto putSlot = [&](const TFontChar& ch, std::uint32_t address) {
+    if (bigEndian)
+      PutBE(image, ch.PointerPos, address);
+    else
+      PutLE(image, ch.PointerPos, address);
+  };
+  const bool shared = f.SharesLowGlyphs();
+  const int first = shared ? 32 : 0;
+  for (int c = 0; c < first; ++c) {
+    TFontChar& ch = f.Chars[static_cast<std::size_t>(c)];
+    ch.GlyphPos = s;
+    t.PackGlyph(image, i, round4, c);
+    putSlot(ch, static_cast<std::uint32_t>(s) + baseAddr);
+    image[static_cast<std::size_t>(f.WidthTablePos + c)] = ch.Width;
+  }
+  f.Chars[static_cast<std::size_t>(first)].GlyphPos = s;
+  std::int64_t pos = s;
+  for (int c = first; c < 256; ++c) {
+    TFontChar& ch = f.Chars[static_cast<std::size_t>(c)];
+    pos += t.PackGlyph(image, i, round4, c);
+    putSlot(ch, static_cast<std::uint32_t>(ch.GlyphPos) + baseAddr);
+    if (shared) image[static_cast<std::size_t>(f.WidthTablePos + c)] = ch.Width;
+    if (c < 255) f.Chars[static_cast<std::size_t>(c + 1)].GlyphPos = static_cast<std::int32_t>(pos);
+  }
+}
+
 bool Refuse(const TFuente& f) {
   ShowError(330, TMHWFont::TooBigMessage(f));
   return false;
@@ -128,23 +161,7 @@ bool TMHWFont::WriteToImageLE(std::span<std::uint8_t> image, std::uint32_t baseA
       for (int c = 0; c < 256; ++c) PackGlyph(image, i, true, c);
       continue;
     }
-    const std::int32_t s = f.Chars[0].GlyphPos;
-    for (int c = 0; c < 32; ++c) {
-      TFontChar& ch = f.Chars[static_cast<std::size_t>(c)];
-      ch.GlyphPos = s;
-      PackGlyph(image, i, true, c);
-      PutLE(image, ch.PointerPos, static_cast<std::uint32_t>(s) + baseAddr);
-      image[static_cast<std::size_t>(f.WidthTablePos + c)] = ch.Width;
-    }
-    f.Chars[32].GlyphPos = s;
-    std::int64_t a = s;
-    for (int c = 32; c < 256; ++c) {
-      TFontChar& ch = f.Chars[static_cast<std::size_t>(c)];
-      a += PackGlyph(image, i, true, c);
-      PutLE(image, ch.PointerPos, static_cast<std::uint32_t>(ch.GlyphPos) + baseAddr);
-      image[static_cast<std::size_t>(f.WidthTablePos + c)] = ch.Width;
-      if (c < 255) f.Chars[static_cast<std::size_t>(c + 1)].GlyphPos = static_cast<std::int32_t>(a);
-    }
+    LayOutFont(*this, image, i, f.Chars[0].GlyphPos, true, baseAddr, false);
   }
   return true;
 }
@@ -179,27 +196,8 @@ bool TMHWFont::WriteToImageBE(std::span<std::uint8_t> image, std::uint32_t baseA
     TFuente& f = Fonts[static_cast<std::size_t>(i)];
     WriteHeader(image, f);
     if (!f.CharsRead) continue;
-    const std::int32_t s = static_cast<std::int32_t>(starts[static_cast<std::size_t>(i)]);
-    int first = 0;
-    if (f.SharesLowGlyphs()) {
-      for (int c = 0; c < 32; ++c) {
-        TFontChar& ch = f.Chars[static_cast<std::size_t>(c)];
-        ch.GlyphPos = s;
-        PackGlyph(image, i, round4, c);
-        PutBE(image, ch.PointerPos, static_cast<std::uint32_t>(s) + baseAddr);
-        image[static_cast<std::size_t>(f.WidthTablePos + c)] = ch.Width;
-      }
-      first = 32;
-    }
-    f.Chars[static_cast<std::size_t>(first)].GlyphPos = s;
-    std::int64_t pos = s;
-    for (int c = first; c < 256; ++c) {
-      TFontChar& ch = f.Chars[static_cast<std::size_t>(c)];
-      pos += PackGlyph(image, i, round4, c);
-      PutBE(image, ch.PointerPos, static_cast<std::uint32_t>(ch.GlyphPos) + baseAddr);
-      if (f.SharesLowGlyphs()) image[static_cast<std::size_t>(f.WidthTablePos + c)] = ch.Width;
-      if (c < 255) f.Chars[static_cast<std::size_t>(c + 1)].GlyphPos = static_cast<std::int32_t>(pos);
-    }
+    LayOutFont(*this, image, i, static_cast<std::int32_t>(starts[static_cast<std::size_t>(i)]), round4, baseAddr,
+               true);
   }
   return true;
 }
