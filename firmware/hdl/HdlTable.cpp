@@ -119,7 +119,8 @@ std::optional<HdlTableContents> ReadHdlTable(std::span<const std::uint8_t> image
       entry.Address -= 1;
       entry.Mode = 1;
     }
-    if (entry.Address >= image.size()) return std::nullopt;
+    // The trailer holds the address in six hexadecimal digits.
+    if (entry.Address >= image.size() || entry.Address > 0xFFFFFF) return std::nullopt;
     entry.ParamCount = image[e + 8];
     if (entry.ParamCount > kHdlMaxParams) return std::nullopt;
     for (int i = 0; i < entry.ParamCount && image[e + 9 + i] != 0; ++i)

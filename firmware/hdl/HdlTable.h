@@ -54,7 +54,8 @@ std::optional<std::uint32_t> FindHdlSignature(std::span<const std::uint8_t> imag
 // Reads the table whose signature lies at `signaturePos`. nullopt when the
 // table does not hold together: entries reaching past the image, a
 // procedure number without an instruction entry (above 832), more than 11
-// parameters, code outside the image or a negative code length.
+// parameters, code outside the image or above what six hexadecimal digits
+// hold, or a negative code length.
 std::optional<HdlTableContents> ReadHdlTable(std::span<const std::uint8_t> image, std::uint32_t baseAddr,
                                              std::uint32_t signaturePos);
 

@@ -131,6 +131,12 @@ TEST(HdlTable, TablesThatDoNotHoldTogetherAreRefused) {
   ASSERT_TRUE(t.has_value());
   EXPECT_EQ(t->Entries[0].Name, "340");
   EXPECT_EQ(t->Entries[0].ParamTypes.size(), 11u);
+  // An address beyond six hexadecimal digits in an image larger than 16 MB.
+  std::vector<std::uint8_t> big(0x1000200, 0);
+  vespera::fixtures::PlaceHdlTable(big, 0x100, {{0, kBase + 0x1000100, {}, 0}});
+  EXPECT_FALSE(ReadHdlTable(big, kBase, 0x100).has_value());
+  vespera::fixtures::PlaceHdlTable(big, 0x100, {{0, kBase + 0xFFFFF0, {}, 0}});
+  EXPECT_TRUE(ReadHdlTable(big, kBase, 0x100).has_value());
   // The table itself cut by the end of the image.
   EXPECT_FALSE(ReadHdlTable(std::span(b).first(kSignaturePos + 70), kBase, kSignaturePos).has_value());
 }
