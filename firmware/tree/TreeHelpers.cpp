@@ -74,7 +74,8 @@ std::string DiskName(std::string_view name) {
 }
 
 bool WriteWhole(const std::filesystem::path& target, const std::uint8_t* data, std::size_t size) {
-  return WriteFileReplacing(target, std::string_view(reinterpret_cast<const char*>(data), size));
+  return WriteFileReplacing(target, std::string_view(reinterpret_cast<const char*>(data), size), nullptr,
+                            Durability::NoSync);
 }
 
 void Extract(TTreeNode* node, const std::filesystem::path& dir, bool unpack, std::string_view rootName,

@@ -38,10 +38,26 @@ bool ReadWholeFile(const std::filesystem::path& path, std::string& out, std::str
   return true;
 }
 
-bool WriteFileReplacing(const std::filesystem::path& path, std::string_view bytes, std::string* error) {
-  std::filesystem::path temp = path;
-  temp += ".tmp" + std::to_string(::getpid());
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+namespace {
+// Creates a new temporary file beside `path`; never opens an existing file
+// or follows a link standing at the temporary name.
+int CreateTemporaryBeside(const std::filesystem::path& path, std::filesystem::path& temp) {
+  static unsigned counter = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temp = path;
+    temp += ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+}  // namespace
+
+bool WriteFileReplacing(const std::filesystem::path& path, std::string_view bytes, std::string* error,
+                        Durability durability) {
+  std::filesystem::path temp;
+  const int fd = CreateTemporaryBeside(path, temp);
   if (fd < 0) {
     SetError(error, std::strerror(errno));
     return false;
@@ -59,7 +75,7 @@ bool WriteFileReplacing(const std::filesystem::path& path, std::string_view byte
     p += n;
     left -= static_cast<std::size_t>(n);
   }
-  if (failure == 0 && ::fsync(fd) != 0) failure = errno;
+  if (failure == 0 && durability == Durability::Sync && ::fsync(fd) != 0) failure = errno;
   if (::close(fd) != 0 && failure == 0) failure = errno;
   if (failure == 0 && std::rename(temp.c_str(), path.c_str()) != 0) failure = errno;
   if (failure != 0) {

@@ -13,7 +13,12 @@ namespace vespera {
 // `error` (when given) names the reason.
 bool ReadWholeFile(const std::filesystem::path& path, std::string& out, std::string* error = nullptr);
 
-// Writes `bytes` to `path` through a temporary file and a rename.
-bool WriteFileReplacing(const std::filesystem::path& path, std::string_view bytes, std::string* error = nullptr);
+// Sync: the data reaches the disk before the rename (settings, saved images).
+// NoSync: leave it to the system (many files of an extraction).
+enum class Durability { Sync, NoSync };
+
+// Writes `bytes` to `path` through a new temporary file beside it and a rename.
+bool WriteFileReplacing(const std::filesystem::path& path, std::string_view bytes, std::string* error = nullptr,
+                        Durability durability = Durability::Sync);
 
 }  // namespace vespera
