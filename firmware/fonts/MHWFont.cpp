@@ -6,6 +6,8 @@
 
 namespace vespera {
 
+TMHWFont* FontTable = nullptr;
+
 std::uint32_t GlyphStoredLength(int width, int height, bool round4) {
   if (width <= 0) return 4;
   std::uint32_t n = static_cast<std::uint32_t>(std::max(height, 0)) * static_cast<std::uint32_t>(GlyphRowBytes(width));

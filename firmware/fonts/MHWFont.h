@@ -142,6 +142,11 @@ class TMHWFont {
   void Assign(const TMHWFont& source);
 };
 
+// The font table of the opened image: made and filled by the open command
+// (LoadFontTable), freed and made again at the next open and at exit; nil
+// before the first open. The font editor replaces it as a whole.
+extern TMHWFont* FontTable;
+
 // Glyph text of a stored glyph: `bits` holds height rows of
 // GlyphRowBytes(width) bytes (missing bytes read as paper).
 std::string GlyphTextFromBits(std::span<const std::uint8_t> bits, int width, int height);
