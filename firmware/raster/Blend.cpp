@@ -8,6 +8,10 @@
 static_assert(std::numeric_limits<long double>::digits >= 64,
               "blending needs an extended-precision long double");
 
+#ifdef __FAST_MATH__
+#error "the blend's ties to even need exact floating point: build without -ffast-math"
+#endif
+
 namespace vespera {
 
 double OpacityWeight(std::uint8_t mode) {
