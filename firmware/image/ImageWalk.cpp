@@ -35,8 +35,12 @@ std::string ImageView::Name(std::uint64_t pos, std::uint32_t n) const {
   return BytesToStr(p_ + pos, static_cast<std::uint8_t>(n));
 }
 
+std::uint32_t ImageLen(const TFirmware& fw) {
+  return std::min<std::uint32_t>(fw.ImageSize ? fw.ImageSize : fw.FileSize, fw.ImageLength());
+}
+
 ImageView ViewOf(const TFirmware& fw, bool bigEndian) {
-  return ImageView(fw.Data.data(), std::min<std::uint32_t>(fw.FileSize, fw.ImageLength()), bigEndian);
+  return ImageView(fw.Data.data(), ImageLen(fw), bigEndian);
 }
 
 bool ReadImageFile(TFirmware& fw, std::vector<std::uint8_t>& into, int cannotOpenMessage) {
@@ -69,7 +73,7 @@ bool ReadImageFile(TFirmware& fw, std::vector<std::uint8_t>& into, int cannotOpe
 }
 
 std::int64_t FindInImage(const TFirmware& fw, std::string_view text, std::uint64_t from, bool needNul) {
-  std::uint32_t len = std::min<std::uint32_t>(fw.FileSize, fw.ImageLength());
+  std::uint32_t len = ImageLen(fw);
   if (from >= len) return -1;
   std::int64_t hit = FindBytes(text, fw.Data.data() + from, static_cast<std::uint32_t>(len - from), needNul);
   return hit < 0 ? -1 : hit + static_cast<std::int64_t>(from);
@@ -79,7 +83,7 @@ std::int64_t FindDirectory(const TFirmware& fw, std::uint32_t S, std::uint32_t h
   std::int64_t hit;
   if (S == 0) {
     // The image's own first name: its zero-terminated text at offset 0, at most 12 characters.
-    std::uint32_t len = std::min<std::uint32_t>(fw.FileSize, fw.ImageLength());
+    std::uint32_t len = ImageLen(fw);
     std::string first = BytesToStr(fw.Data.data(), static_cast<std::uint8_t>(std::min<std::uint32_t>(len, 12)));
     if (first.empty()) return -1;
     hit = FindInImage(fw, first, first.size(), true);
@@ -175,13 +179,13 @@ int FirstModuleAboveDir(const TFirmware& fw, const WalkResult& w) {
 }
 
 std::uint32_t SkipFill(const TFirmware& fw, std::uint64_t pos) {
-  std::uint32_t len = std::min<std::uint32_t>(fw.FileSize, fw.ImageLength());
+  std::uint32_t len = ImageLen(fw);
   if (pos > len) return ClampToImage(fw, pos);
   return TFirmware::SkipFillWords(fw.Data.data(), static_cast<std::uint32_t>(pos), len);
 }
 
 void SecondAreaFromFreeRun(TFirmware& fw, std::uint32_t n) {
-  std::uint32_t len = std::min<std::uint32_t>(fw.FileSize, fw.ImageLength());
+  std::uint32_t len = ImageLen(fw);
   if (fw.DirPos >= len) return;
   std::uint32_t run = TFirmware::FindFreeRun(fw.Data.data() + fw.DirPos, len - fw.DirPos, n);
   if (run == 0) return;
@@ -190,12 +194,12 @@ void SecondAreaFromFreeRun(TFirmware& fw, std::uint32_t n) {
 }
 
 std::uint32_t ClampToImage(const TFirmware& fw, std::uint64_t v) {
-  return static_cast<std::uint32_t>(std::min<std::uint64_t>(v, fw.FileSize));
+  return static_cast<std::uint32_t>(std::min<std::uint64_t>(v, ImageLen(fw)));
 }
 
 void FillOld(TFirmware& fw, std::uint64_t start, std::uint64_t end) {
   if (!fw.DeleteOldData) return;
-  std::uint64_t len = std::min<std::uint64_t>(fw.FileSize, fw.ImageLength());
+  std::uint64_t len = ImageLen(fw);
   end = std::min(end, len);
   if (end <= start) return;
   std::memset(fw.Data.data() + start, 0xFF, static_cast<std::size_t>(end - start));

@@ -37,6 +37,8 @@ class ImageView {
   bool be_;
 };
 
+// Bytes of the flat image: ImageSize for the kinds that build one, else FileSize.
+std::uint32_t ImageLen(const TFirmware& fw);
 ImageView ViewOf(const TFirmware& fw, bool bigEndian);
 
 // Reads FilePath into `into` (FileSize + 1 bytes, the last one zero), sets

@@ -1,7 +1,6 @@
 #include "image/TFirmware.h"
 
 #include "LangMessages.h"
-#include "Prompter.h"
 #include "image/FirmwareKinds.h"
 
 namespace vespera {
@@ -53,17 +52,5 @@ bool TFirmware::RunLoader(bool ParseHdl) {
 std::string TFirmware::SaveExtension() const {
   return SaveFilter.size() <= 3 ? SaveFilter : SaveFilter.substr(SaveFilter.size() - 3);
 }
-
-// The chunked flash dumps are read by their own loaders, which are not part
-// of this build yet.
-namespace {
-bool KindNotReadable() {
-  ShowError(-1, "This firmware kind can not be opened yet.");
-  return false;
-}
-}  // namespace
-
-bool TFirmware::LoadStrongDump(std::uint32_t, std::uint32_t, std::uint32_t) { return KindNotReadable(); }
-bool TFirmware::LoadStrongNdsDump(std::uint32_t, std::uint32_t, std::uint32_t) { return KindNotReadable(); }
 
 }  // namespace vespera

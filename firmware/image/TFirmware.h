@@ -67,6 +67,10 @@ class TFirmware {
   bool IsPatch = false;
   std::string SaveFilter;           // the save dialog's filter for this kind
   bool DeleteOldData = false;
+  // A Strong 8000 dump lacks some of its second-flash blocks: its fonts must
+  // come from the external font files (the main window checks that option
+  // and disables the font editor).
+  bool ForceExternalFonts = false;
 
   // The image as a byte range: Data without its trailing zero byte.
   const std::uint8_t* ImageBytes() const { return Data.data(); }

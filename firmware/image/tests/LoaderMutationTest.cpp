@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "LoaderTestSupport.h"
+#include "TestDumpBuilder.h"
 #include "TestPatchBuilder.h"
 #include "image/FirmwareKinds.h"
 
@@ -155,6 +156,44 @@ TEST(ImageLoaderMutations, DamagedPatchFilesAreHandled) {
         case 3:
           for (std::size_t at = spot(), i = 0; i < 16 && at + i < b.size(); ++i)
             b[at + i] = static_cast<std::uint8_t>(rng.Next());
+          break;
+      }
+      auto run = LoadBytes(dir, kind, b);
+      CheckOutcome(*run);
+    }
+  }
+}
+
+TEST(ImageLoaderMutations, DamagedDumpsAreHandled) {
+  ScratchDir dir;
+  auto modules = SampleModules();
+  modules[2].secondArea = true;
+  for (int kind = 36; kind <= 41; ++kind) {
+    SCOPED_TRACE("kind " + std::to_string(kind));
+    DumpOptions o;
+    o.reverseRecords = false;
+    const BuiltDump dump = BuildTestDump(kind, modules, o);
+    // File offsets of the directory and of the first table (records in slot order).
+    auto fileOffset = [](std::uint32_t flat) { return (flat / 0x10000) * 0x10008 + 8 + flat % 0x10000; };
+    const std::size_t hot[] = {fileOffset(dump.dirPos), fileOffset(dump.fileTablePos)};
+    Rng rng{static_cast<std::uint32_t>(kind * 31337 + 3)};
+    for (int round = 0; round < 10; ++round) {
+      SCOPED_TRACE("round " + std::to_string(round));
+      std::vector<std::uint8_t> b = dump.bytes;
+      auto spot = [&] { return std::min<std::size_t>(hot[rng.Below(2)] + rng.Below(150), b.size() - 4); };
+      switch (round % 4) {
+        case 0: b.resize(rng.Below(static_cast<std::uint32_t>(b.size()))); break;
+        case 1:
+          for (int i = 0; i < 6; ++i) b[spot()] ^= static_cast<std::uint8_t>(1u << rng.Below(8));
+          break;
+        case 2: {
+          std::uint32_t v = rng.Below(2) ? 0xFFFFFFFFu : rng.Next();
+          std::size_t at = spot();
+          for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+          break;
+        }
+        case 3:  // a record's address
+          for (int i = 0; i < 4; ++i) b[rng.Below(20) * 0x10008 + 4 + i] = static_cast<std::uint8_t>(rng.Next());
           break;
       }
       auto run = LoadBytes(dir, kind, b);

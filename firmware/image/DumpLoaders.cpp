@@ -1,0 +1,276 @@
+// Loaders of the Strong chunked flash dumps (kinds 36 to 41): records of
+// 64 KB tagged with their flash address, assembled into a flat image in
+// which the big-endian module directory is found as in the other images.
+#include <algorithm>
+#include <cstring>
+
+#include "LangMessages.h"
+#include "Prompter.h"
+#include "bytes/ByteHelpers.h"
+#include "image/ImageWalk.h"
+#include "image/TFirmware.h"
+#include "tree/TreeHelpers.h"
+#include "tree/TreeModel.h"
+
+namespace vespera {
+
+using namespace image_detail;
+
+namespace {
+
+constexpr std::uint32_t kBlock = 0x10000;
+constexpr std::uint32_t kRecord = kBlock + 8;
+constexpr std::uint32_t kExtraBase = 0xA1300000;
+constexpr std::uint32_t kExtraSlots = 16;
+constexpr std::uint32_t kFlashWindow = 0x20000000;
+constexpr int kMsgNotThisType = 4;
+constexpr int kMsgNoDirectory = 220;
+constexpr int kMsgBlocksMissing = 229;
+
+bool HasExtraSlots(std::uint8_t type) { return type == 36 || type == 37 || type == 38; }
+
+// Which 64 KB slots of the flat image a record was found for.
+struct Slots {
+  std::vector<bool> found;
+  std::uint32_t main = 0;
+  bool extra = false;
+
+  std::uint32_t ExtraFound() const {
+    if (!extra) return 0;
+    return static_cast<std::uint32_t>(std::count(found.begin() + main, found.begin() + main + kExtraSlots, true));
+  }
+  bool AnySecondMissing(std::uint32_t second) const {
+    for (std::uint32_t i = 0; i < second; ++i)
+      if (!found[main + kExtraSlots + i]) return true;
+    return false;
+  }
+};
+
+// Sizes the flat image and fills its slots from the first record carrying
+// each slot's address; a slot without a record stays zero.
+Slots AssembleSlots(TFirmware& fw, std::uint32_t mainBlocks, std::uint32_t secondBlocks) {
+  Slots s;
+  s.main = mainBlocks;
+  s.extra = HasExtraSlots(fw.FwType);
+  fw.MainBlocks = static_cast<std::uint8_t>(mainBlocks);
+  fw.SecondBlocks = static_cast<std::uint8_t>(secondBlocks);
+  fw.ImageSize = (mainBlocks + secondBlocks + (s.extra ? kExtraSlots : 0)) * kBlock;
+  fw.Data.assign(static_cast<std::size_t>(fw.ImageSize) + 1, 0);
+  s.found.assign(fw.ImageSize / kBlock, false);
+  const std::uint64_t records = fw.FileSize / kBlock;
+  auto fill = [&](std::uint32_t slot, std::uint32_t address) {
+    for (std::uint64_t j = 0; j < records; ++j) {
+      const std::uint64_t rec = kRecord * j;
+      if (rec + 8 > fw.FileSize) break;
+      if (BytesToIntBE(fw.Raw.data() + rec + 4, 4) != address) continue;
+      const std::uint64_t n = std::min<std::uint64_t>(kBlock, fw.FileSize - (rec + 8));
+      std::memcpy(fw.Data.data() + static_cast<std::uint64_t>(slot) * kBlock, fw.Raw.data() + rec + 8, n);
+      s.found[slot] = true;
+      return;
+    }
+  };
+  for (std::uint32_t i = 0; i < mainBlocks; ++i) fill(i, fw.BaseAddr + kFlashWindow + i * kBlock);
+  if (s.extra)
+    for (std::uint32_t b = 0; b < kExtraSlots; ++b) fill(mainBlocks + b, kExtraBase + b * kBlock);
+  if (fw.BaseAddr2 != 0 && s.extra)
+    for (std::uint32_t i = 0; i < secondBlocks; ++i)
+      fill(mainBlocks + kExtraSlots + i, fw.BaseAddr2 + kFlashWindow + i * kBlock);
+  return s;
+}
+
+// A receiver address as a flat-image offset; the Strong 8000 kinds reach
+// their extra and second-flash slots through addresses beyond the image.
+std::uint64_t MapAddress(const TFirmware& fw, std::uint32_t a) {
+  const std::uint32_t off = a - fw.BaseAddr;
+  if (!HasExtraSlots(fw.FwType) || off < fw.ImageSize) return off;
+  if (a - kExtraBase < fw.ImageSize) return static_cast<std::uint64_t>(fw.MainBlocks) * kBlock + (a - kExtraBase);
+  return static_cast<std::uint64_t>(fw.MainBlocks + kExtraSlots) * kBlock + static_cast<std::uint32_t>(a - fw.BaseAddr2);
+}
+
+// The start of the first 4-aligned run of n bytes 0xFF at or after `from`
+// (a run cut by the end of the image counts), counted from `from`; 0 also
+// when there is none.
+std::uint32_t FreeRunDistance(const TFirmware& fw, std::uint64_t from, std::uint32_t n) {
+  const std::uint32_t len = ImageLen(fw);
+  if (from >= len) return 0;
+  return TFirmware::FindFreeRun(fw.Data.data() + from, static_cast<std::uint32_t>(len - from), n);
+}
+
+bool HasFreeRunAt(const TFirmware& fw, std::uint64_t at, std::uint32_t n) {
+  const std::uint32_t len = ImageLen(fw);
+  if (at >= len) return false;
+  const std::uint64_t end = std::min<std::uint64_t>(at + n, len);
+  return std::all_of(fw.Data.begin() + static_cast<std::ptrdiff_t>(at), fw.Data.begin() + static_cast<std::ptrdiff_t>(end),
+                     [](std::uint8_t b) { return b == 0xFF; });
+}
+
+// The directory words every dump loader reads before the tree is built.
+bool ReadDumpDirectory(TFirmware& fw, std::uint32_t S) {
+  const std::int64_t hit = FindInImage(fw, "boot", S, true);
+  if (hit < 4) {
+    ShowError(kMsgNoDirectory);
+    return false;
+  }
+  fw.DirPos = static_cast<std::uint32_t>(hit - 4);
+  try {
+    ImageView img = ViewOf(fw, true);
+    fw.ModuleCount = img.Word(fw.DirPos);
+    fw.MhwStart = img.Word(fw.DirPos + 16) - fw.BaseAddr;
+    fw.Mhw2Start = 0;
+    fw.DirEntryCount = TFirmware::CountDirEntries(fw.Data.data() + fw.DirPos + 4, img.Length() - (fw.DirPos + 4), 32);
+    fw.FileTableListPos = ClampToImage(fw, fw.DirPos + 4 + 36ull * fw.DirEntryCount);
+    img.Word(fw.FileTableListPos);
+  } catch (const BadImage&) {
+    ShowError(kMsgNotThisType);
+    return false;
+  }
+  return true;
+}
+
+// Walks the modules; `onModule` sees each module's mapped data and table
+// offsets, its file count and the files of the modules before it.
+using DumpModuleHook =
+    std::function<void(std::uint64_t data, std::uint32_t count, std::uint64_t table, std::uint64_t filesBefore)>;
+
+std::uint64_t WalkDumpModules(TFirmware& fw, TTreeNode* root, const DumpModuleHook& onModule) {
+  ImageView img = ViewOf(fw, true);
+  const std::uint64_t mc = fw.ModuleCount;
+  const std::uint64_t counts = fw.DirPos + 4 + 32ull * fw.DirEntryCount;
+  if (mc == 0 || !img.Holds(fw.DirPos + 4, 32 * mc) || !img.Holds(counts, 4 * mc) ||
+      !img.Holds(fw.FileTableListPos, 4 * mc))
+    throw BadImage{};
+  const std::uint64_t len = img.Length();
+  const std::uint64_t byteBudget = 4 * len + 0x100000;
+  std::uint64_t files = 0, entries = 0, copied = 0;
+  for (std::uint64_t k = 0; k < mc; ++k) {
+    TTreeNode* module = AddFileNode(nullptr, 0, img.Name(fw.DirPos + 4 + 32 * k, 12), root, *fw.Tree);
+    const std::uint64_t d = MapAddress(fw, img.Word(fw.DirPos + 16 + 32 * k));
+    const std::uint32_t c = img.Word(counts + 4 * k);
+    const std::uint64_t h = MapAddress(fw, img.Word(fw.FileTableListPos + 4 * k));
+    onModule(d, c, h, files);
+    if (h < len && c > 0) {
+      entries += c;
+      if (entries > len / 20 + 16 || !img.Holds(h, 20ull * c)) throw BadImage{};
+      for (std::uint64_t e = 0; e < c; ++e) {
+        const std::uint64_t at = h + 20 * e;
+        const std::string name = img.Name(at, 12);
+        const std::uint64_t start = d + img.Word(at + 12);
+        const std::uint32_t size = img.Word(at + 16);
+        // A file whose bytes end exactly at the end of the image is kept.
+        if (start + size > len) continue;
+        copied += size;
+        if (copied > byteBudget) throw BadImage{};
+        AddFileNode(fw.Data.data() + start, static_cast<std::int32_t>(size), name, module, *fw.Tree);
+      }
+    }
+    files += c;
+  }
+  return files;
+}
+
+void FillFoundExtraSlots(TFirmware& fw, const Slots& slots) {
+  for (std::uint32_t b = 0; b < kExtraSlots; ++b)
+    if (slots.found[slots.main + b]) FillOld(fw, (slots.main + b) * kBlock, (slots.main + b + 1) * kBlock);
+}
+
+}  // namespace
+
+bool TFirmware::LoadStrongDump(std::uint32_t MainCount, std::uint32_t SecondCount, std::uint32_t S) {
+  if (!ReadImageFile(*this, Raw)) return false;
+  const Slots slots = AssembleSlots(*this, MainCount, SecondCount);
+  const bool strong8000 = FwType == 36 || FwType == 37;
+  Mhw2End = strong8000 ? kBlock * slots.ExtraFound() : 0;
+  MhwEnd = 0;
+  if (!ReadDumpDirectory(*this, S)) return false;
+  if (strong8000) ForceExternalFonts = slots.AnySecondMissing(SecondCount);
+
+  // The blocks from the directory's up to the first file table's must all be there.
+  const std::uint32_t firstTable = BytesToIntBE(Data.data() + FileTableListPos, 4) - BaseAddr;
+  if (firstTable >= DirPos) {
+    const std::uint32_t last = std::min(firstTable / kBlock, MainCount ? MainCount - 1 : 0);
+    for (std::uint32_t slot = DirPos / kBlock; slot <= last && slot < MainCount; ++slot)
+      if (!slots.found[slot]) {
+        ShowError(kMsgBlocksMissing);
+        return false;
+      }
+  }
+
+  return BuildTree(*this, [&](TTreeNode* root) {
+    FileTablePos = firstTable;
+    if (FileTablePos < DirPos) throw BadImage{};
+    std::uint64_t mhw2Table = 0, mhw2Files = 0;
+    bool inMhw2 = false;
+    const std::uint64_t files = WalkDumpModules(*this, root, [&](std::uint64_t d, std::uint32_t c, std::uint64_t h,
+                                                                  std::uint64_t before) {
+      if (!strong8000) {
+        if (Mhw2Start == 0 && d > FileTablePos) {
+          Mhw2Start = ClampToImage(*this, d);
+          MhwEnd = SkipFill(*this, FileTablePos + 20 * before);
+          mhw2Table = h;
+          inMhw2 = true;
+        }
+        if (inMhw2) mhw2Files += c;
+      } else if (MhwEnd == 0 && h > static_cast<std::uint64_t>(MainCount) * kBlock) {
+        MhwEnd = ClampToImage(*this, FileTablePos + 20 * (before + c));
+      }
+    });
+    if (Mhw2Start != 0) {
+      FillOld(*this, MhwStart, MhwEnd);
+      Mhw2End = SkipFill(*this, mhw2Table + 20 * mhw2Files);
+      FillOld(*this, Mhw2Start, Mhw2End);
+    } else {
+      if (MhwEnd == 0) MhwEnd = SkipFill(*this, FileTablePos + 20 * files);
+      FillOld(*this, MhwStart, MhwEnd);
+      if (!strong8000) {
+        const std::uint32_t run = FreeRunDistance(*this, MhwEnd, 0x10000);
+        if (run != 0 || HasFreeRunAt(*this, MhwEnd, 0x10000)) {
+          Mhw2Start = MhwEnd + run;
+          Mhw2End = SkipFill(*this, Mhw2Start);
+          FillOld(*this, Mhw2Start, Mhw2End);
+        }
+      } else {
+        FillFoundExtraSlots(*this, slots);
+      }
+    }
+  });
+}
+
+bool TFirmware::LoadStrongNdsDump(std::uint32_t MainCount, std::uint32_t SecondCount, std::uint32_t S) {
+  if (!ReadImageFile(*this, Raw)) return false;
+  const Slots slots = AssembleSlots(*this, MainCount, SecondCount);
+  Mhw2End = 0;
+  MhwEnd = 0;
+  if (!ReadDumpDirectory(*this, S)) return false;
+  if (FwType == 38) ForceExternalFonts = slots.AnySecondMissing(SecondCount);
+
+  return BuildTree(*this, [&](TTreeNode* root) {
+    ImageView img = ViewOf(*this, true);
+    const std::uint32_t table0 = img.Word(FileTableListPos);
+    FileTablePos = table0 - BaseAddr;
+    // The file entries of this family follow each module's own data.
+    if (FwType == 38 && FileTablePos > DirPos) throw BadImage{};
+    const std::uint32_t count0 = img.Word(DirPos + 4 + 32ull * DirEntryCount);
+    if (img.Word(FileTableListPos + 4) == table0 + 20 * count0) throw BadImage{};
+
+    MhwEnd = DirPos;
+    if (MhwStart > DirPos) MhwEnd = SkipFill(*this, MhwStart + static_cast<std::uint64_t>(FreeRunDistance(*this, MhwStart, 256)));
+    WalkDumpModules(*this, root, [&](std::uint64_t d, std::uint32_t, std::uint64_t, std::uint64_t) {
+      if (FwType == 41 && Mhw2Start == 0 && d > MhwEnd) Mhw2Start = ClampToImage(*this, d);
+    });
+    if (Mhw2Start != 0) {
+      Mhw2End = SkipFill(*this, Mhw2Start + static_cast<std::uint64_t>(FreeRunDistance(*this, Mhw2Start, 256)));
+      FillOld(*this, MhwStart, MhwEnd);
+      FillOld(*this, Mhw2Start, Mhw2End);
+    } else {
+      FillOld(*this, MhwStart, MhwEnd);
+      if (FwType == 41) {
+        Mhw2Start = MhwEnd + FreeRunDistance(*this, MhwEnd, 0x10000);
+        Mhw2End = SkipFill(*this, Mhw2Start + 0x10000ull);
+      } else {
+        FillFoundExtraSlots(*this, slots);
+      }
+    }
+  });
+}
+
+}  // namespace vespera

@@ -1,0 +1,164 @@
+// The Strong chunked flash dumps of kinds 36 to 41.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "LoaderTestSupport.h"
+#include "TestDumpBuilder.h"
+
+namespace vespera::testimage {
+namespace {
+
+constexpr std::uint32_t kBlock = 0x10000;
+
+// File offset of a flat-image offset in a dump whose records are in slot order.
+std::size_t FileOffsetOf(std::uint32_t flat) { return (flat / kBlock) * (kBlock + 8) + 8 + flat % kBlock; }
+
+void PutBE(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
+}
+
+BuiltImage AsImage(const BuiltDump& d) {
+  BuiltImage img;
+  img.modules = d.modules;
+  return img;
+}
+
+TEST(DumpLoaders, EveryDumpKindLoads) {
+  ScratchDir dir;
+  struct Case {
+    int kind;
+    std::uint32_t imageSize, mainBlocks;
+  } cases[] = {{36, 0x300000, 16}, {37, 0x400000, 32}, {38, 0x400000, 32},
+               {39, 0x400000, 64}, {40, 0x400000, 64}, {41, 0x400000, 64}};
+  for (const Case& c : cases) {
+    for (bool reversed : {true, false}) {
+      SCOPED_TRACE("kind " + std::to_string(c.kind) + (reversed ? " reversed" : " in order"));
+      DumpOptions o;
+      o.reverseRecords = reversed;
+      BuiltDump dump = BuildTestDump(c.kind, SampleModules(), o);
+      auto run = LoadBytes(dir, c.kind, dump.bytes, "dump.bin");
+      const TFirmware& fw = *run->fw;
+      ASSERT_TRUE(fw.Loaded) << "message " << run->prompter.LastMessageId();
+      EXPECT_TRUE(run->prompter.asked.empty());
+      ExpectTreeMatches(run->tree, AsImage(dump), "dump.bin");
+      EXPECT_EQ(fw.ImageSize, c.imageSize);
+      EXPECT_EQ(fw.MainBlocks, c.mainBlocks);
+      EXPECT_EQ(fw.FileSize, dump.bytes.size());
+      EXPECT_EQ(fw.Raw.size(), dump.bytes.size() + 1);
+      EXPECT_EQ(fw.DirPos, dump.dirPos);
+      EXPECT_EQ(fw.ModuleCount, 3u);
+      EXPECT_EQ(fw.DirEntryCount, 3u);
+      EXPECT_EQ(fw.MhwStart, dump.mhwStart);
+      EXPECT_EQ(fw.FileTablePos, dump.fileTablePos);
+      EXPECT_FALSE(fw.ForceExternalFonts);
+      ASSERT_EQ(fw.Data.size(), c.imageSize + 1u);
+      EXPECT_TRUE(std::equal(dump.flat.begin(), dump.flat.end(), fw.Data.begin()));
+    }
+  }
+}
+
+TEST(DumpLoaders, MissingRecords) {
+  ScratchDir dir;
+  struct Case {
+    const char* what;
+    int kind;
+    std::uint32_t slot;
+    bool loads;
+    bool externalFonts;
+  } cases[] = {
+      {"block of the first table, Strong 8000", 36, 0x80000 / kBlock + 1, false, false},
+      {"block of the first table, Strong 8100", 39, 0x170000 / kBlock + 1, false, false},
+      {"a block elsewhere", 39, 40, true, false},
+      {"a second-flash block", 36, 16 + 16 + 3, true, true},
+      {"a second-flash block, NDS", 38, 32 + 16 + 15, true, true},
+      {"an extra block", 36, 16 + 2, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DumpOptions o;
+    o.missingSlots = {c.slot};
+    BuiltDump dump = BuildTestDump(c.kind, SampleModules(), o);
+    auto run = LoadBytes(dir, c.kind, dump.bytes);
+    EXPECT_EQ(run->fw->Loaded, c.loads);
+    if (!c.loads) {
+      EXPECT_EQ(run->prompter.LastMessageId(), 229);
+      EXPECT_EQ(run->tree.RootCount(), 0);
+      continue;
+    }
+    EXPECT_EQ(run->fw->ForceExternalFonts, c.externalFonts);
+    const auto* slot = run->fw->Data.data() + static_cast<std::size_t>(c.slot) * kBlock;
+    EXPECT_TRUE(std::all_of(slot, slot + kBlock, [](std::uint8_t b) { return b == 0; }));
+  }
+}
+
+TEST(DumpLoaders, SecondAreaOfTheStrong8100Kinds) {
+  ScratchDir dir;
+  auto modules = SampleModules();
+  modules[2].secondArea = true;
+  for (int kind : {39, 41}) {
+    SCOPED_TRACE(kind);
+    BuiltDump dump = BuildTestDump(kind, modules);
+    auto run = LoadBytes(dir, kind, dump.bytes);
+    ASSERT_TRUE(run->fw->Loaded);
+    ExpectTreeMatches(run->tree, AsImage(dump), "image.bin");
+    EXPECT_EQ(run->fw->Mhw2Start, dump.secondAreaData);
+    EXPECT_GT(run->fw->Mhw2End, run->fw->Mhw2Start);
+  }
+  // Without one, the first area runs over the fill behind the file tables,
+  // here to the end of the image, and no free run is left for a second.
+  BuiltDump plain = BuildTestDump(39, SampleModules());
+  auto run = LoadBytes(dir, 39, plain.bytes);
+  ASSERT_TRUE(run->fw->Loaded);
+  EXPECT_EQ(run->fw->MhwEnd, run->fw->ImageSize);
+  EXPECT_EQ(run->fw->Mhw2Start, 0u);
+}
+
+TEST(DumpLoaders, WrongTypeChecks) {
+  ScratchDir dir;
+  struct Case {
+    const char* what;
+    int kind;
+    int message;
+  } cases[] = {
+      {"first file table before the directory", 39, 4},
+      {"NDS tables one behind the other", 41, 4},
+      {"NDS first table behind the directory", 38, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DumpOptions o;
+    o.reverseRecords = false;
+    BuiltDump dump = BuildTestDump(c.kind, SampleModules(), o);
+    std::vector<std::uint8_t> b = dump.bytes;
+    const std::uint32_t base = c.kind == 38 ? 0x81200000 : 0x94020000;
+    const std::uint32_t list = dump.dirPos + 4 + 36 * 3;
+    if (c.kind == 39) PutBE(b, FileOffsetOf(list), base + dump.dirPos - 0x100);
+    if (c.kind == 41) PutBE(b, FileOffsetOf(list + 4), base + dump.fileTablePos + 20 * 2);
+    if (c.kind == 38) PutBE(b, FileOffsetOf(list), base + dump.dirPos + 0x200);
+    auto run = LoadBytes(dir, c.kind, b);
+    EXPECT_FALSE(run->fw->Loaded);
+    EXPECT_EQ(run->prompter.LastMessageId(), c.message);
+    EXPECT_EQ(run->tree.RootCount(), 0);
+  }
+  // Records that carry no directory.
+  std::vector<std::uint8_t> stray(3 * (kBlock + 8), 0x11);
+  auto run = LoadBytes(dir, 39, stray);
+  EXPECT_EQ(run->prompter.LastMessageId(), 220);
+}
+
+TEST(DumpLoaders, CleanOnSaveFillsTheFirstAreaAndTheExtraSlots) {
+  ScratchDir dir;
+  BuiltDump dump = BuildTestDump(36, SampleModules());
+  auto run = LoadBytes(dir, 36, dump.bytes, "image.bin", true);
+  ASSERT_TRUE(run->fw->Loaded);
+  const auto& d = run->fw->Data;
+  EXPECT_TRUE(std::all_of(d.begin() + run->fw->MhwStart, d.begin() + run->fw->MhwEnd, [](std::uint8_t x) { return x == 0xFF; }));
+  EXPECT_TRUE(std::all_of(d.begin() + 16 * kBlock, d.begin() + 32 * kBlock, [](std::uint8_t x) { return x == 0xFF; }));
+  EXPECT_EQ(d[32 * kBlock], 0x5A);  // the second flash stays
+  ExpectTreeMatches(run->tree, AsImage(dump), "image.bin");
+}
+
+}  // namespace
+}  // namespace vespera::testimage
