@@ -275,7 +275,7 @@ BuiltImage BuildTestImage(int kind, const std::vector<TestModule>& modules, cons
   for (const TestModule& m : modules) totalFiles += static_cast<std::uint32_t>(m.files.size());
 
   // Where the tables of the modules in the first area and the list go.
-  std::uint32_t lowTables, list;
+  std::uint32_t lowTables = 0, list = 0;
   switch (l.list) {
     case ListPlace::BehindRun: {
       lowTables = countsEnd;
