@@ -14,6 +14,7 @@ namespace vespera::image_detail {
 
 namespace {
 constexpr int kMsgNotThisType = 4;
+constexpr int kMsgNoDirectory = 220;
 constexpr int kMsgBadLength = 5;
 constexpr std::uint32_t kFileEntrySize = 20;
 
@@ -72,6 +73,13 @@ bool ReadImageFile(TFirmware& fw, std::vector<std::uint8_t>& into, int cannotOpe
   return true;
 }
 
+bool ReadImageOfSize(TFirmware& fw, std::uint32_t size) {
+  if (!ReadImageFile(fw, fw.Data)) return false;
+  if (fw.FileSize == size) return true;
+  ShowError(kMsgBadLength);
+  return false;
+}
+
 std::int64_t FindInImage(const TFirmware& fw, std::string_view text, std::uint64_t from, bool needNul) {
   std::uint32_t len = ImageLen(fw);
   if (from >= len) return -1;
@@ -92,6 +100,38 @@ std::int64_t FindDirectory(const TFirmware& fw, std::uint32_t S, std::uint32_t h
   }
   if (hit < static_cast<std::int64_t>(headerSize)) return -1;
   return hit - headerSize;
+}
+
+bool FoundDirectory(TFirmware& fw, std::int64_t dirPos) {
+  if (dirPos < 0) {
+    ShowError(kMsgNoDirectory);
+    return false;
+  }
+  fw.DirPos = static_cast<std::uint32_t>(dirPos);
+  return true;
+}
+
+Directory ReadDirectory(TFirmware& fw, const ImageView& img, std::uint32_t headerSize, std::uint32_t entrySize) {
+  const std::uint32_t len = img.Length();
+  fw.ModuleCount = img.Word(fw.DirPos);
+  const std::uint64_t entries = static_cast<std::uint64_t>(fw.DirPos) + headerSize;
+  if (entries > len) throw BadImage{};
+  fw.DirEntryCount = TFirmware::CountDirEntries(fw.Data.data() + entries, static_cast<std::uint32_t>(len - entries),
+                                                entrySize);
+  Directory d;
+  d.entries = entries;
+  d.counts = entries + static_cast<std::uint64_t>(entrySize) * fw.DirEntryCount;
+  d.countsEnd = d.counts + 4ull * fw.DirEntryCount;
+  if (d.countsEnd > len) throw BadImage{};
+  return d;
+}
+
+std::uint32_t ListBehindRun(const TFirmware& fw, std::uint64_t f, bool withMarkers) {
+  const std::uint32_t len = ImageLen(fw);
+  const std::uint8_t* p = fw.Data.data() + f;
+  const std::uint32_t rest = static_cast<std::uint32_t>(len - f);
+  return static_cast<std::uint32_t>(f) +
+         (withMarkers ? TFirmware::MeasureFileEntryRunEx(p, rest) : TFirmware::MeasureFileEntryRun(p, rest));
 }
 
 bool BuildTree(TFirmware& fw, const std::function<void(TTreeNode* root)>& body) {

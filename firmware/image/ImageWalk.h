@@ -46,6 +46,10 @@ ImageView ViewOf(const TFirmware& fw, bool bigEndian);
 // cannot be read.
 bool ReadImageFile(TFirmware& fw, std::vector<std::uint8_t>& into, int cannotOpenMessage = 6);
 
+// ReadImageFile into Data, then the file must be exactly `size` bytes long
+// (message 5 otherwise).
+bool ReadImageOfSize(TFirmware& fw, std::uint32_t size);
+
 // The offset of the first `text` (followed by a zero byte when `needNul`)
 // at or after `from` in the image, -1 when there is none.
 std::int64_t FindInImage(const TFirmware& fw, std::string_view text, std::uint64_t from, bool needNul);
@@ -54,6 +58,23 @@ std::int64_t FindInImage(const TFirmware& fw, std::string_view text, std::uint64
 // own first name; -1 when not found or when DirPos would lie before the
 // image. `headerSize` is the distance from DirPos to the first entry name.
 std::int64_t FindDirectory(const TFirmware& fw, std::uint32_t S, std::uint32_t headerSize);
+
+// Takes dirPos as DirPos; -1 (not found) shows message 220 and gives false.
+bool FoundDirectory(TFirmware& fw, std::int64_t dirPos);
+
+// The directory behind DirPos: the module-count word, `headerSize` bytes
+// from DirPos the entries of `entrySize` bytes (DirEntryCount of them
+// counted), then one file-count word per entry.
+struct Directory {
+  std::uint64_t entries;
+  std::uint64_t counts;
+  std::uint64_t countsEnd;
+};
+Directory ReadDirectory(TFirmware& fw, const ImageView& img, std::uint32_t headerSize, std::uint32_t entrySize);
+
+// The run of file entries from f on, measured with or without the "NqNq"
+// and fill-byte skips: where the file-table list starts.
+std::uint32_t ListBehindRun(const TFirmware& fw, std::uint64_t f, bool withMarkers);
 
 // Adds the root, runs `body`, expands the root. A BadImage thrown by the
 // body shows message 4, removes the roots and gives false.

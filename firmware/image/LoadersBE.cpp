@@ -17,47 +17,6 @@ namespace {
 constexpr int kMsgBadLength = 5;
 constexpr int kMsgNoDirectory = 220;
 
-bool FoundDirectory(TFirmware& fw, std::int64_t dirPos) {
-  if (dirPos < 0) {
-    ShowError(kMsgNoDirectory);
-    return false;
-  }
-  fw.DirPos = static_cast<std::uint32_t>(dirPos);
-  return true;
-}
-
-// The directory of the 32- and 30-byte entry families: count word, entries
-// of `entrySize` bytes, one file-count word per entry.
-struct Directory {
-  std::uint64_t entries;
-  std::uint64_t counts;
-  std::uint64_t countsEnd;
-};
-
-Directory ReadDirectory(TFirmware& fw, const ImageView& img, std::uint32_t headerSize, std::uint32_t entrySize) {
-  const std::uint32_t len = img.Length();
-  fw.ModuleCount = img.Word(fw.DirPos);
-  const std::uint64_t entries = static_cast<std::uint64_t>(fw.DirPos) + headerSize;
-  if (entries > len) throw BadImage{};
-  fw.DirEntryCount = TFirmware::CountDirEntries(fw.Data.data() + entries, static_cast<std::uint32_t>(len - entries),
-                                                entrySize);
-  Directory d;
-  d.entries = entries;
-  d.counts = entries + static_cast<std::uint64_t>(entrySize) * fw.DirEntryCount;
-  d.countsEnd = d.counts + 4ull * fw.DirEntryCount;
-  if (d.countsEnd > len) throw BadImage{};
-  return d;
-}
-
-// The run of file entries behind the count words, then the file-table list.
-std::uint32_t ListBehindRun(const TFirmware& fw, std::uint64_t f, bool withMarkers) {
-  const std::uint32_t len = std::min<std::uint32_t>(fw.FileSize, fw.ImageLength());
-  const std::uint8_t* p = fw.Data.data() + f;
-  const std::uint32_t rest = static_cast<std::uint32_t>(len - f);
-  return static_cast<std::uint32_t>(f) +
-         (withMarkers ? TFirmware::MeasureFileEntryRunEx(p, rest) : TFirmware::MeasureFileEntryRun(p, rest));
-}
-
 DirLayout BELayout(const TFirmware& fw, const Directory& dir, std::uint32_t entrySize) {
   DirLayout d;
   d.bigEndian = true;
@@ -91,7 +50,8 @@ void SecondAreaOwnTable(TFirmware& fw, const WalkResult& w) {
 }
 
 // Second area of the Sony TS1A and TS3 families: the first module above the
-// directory and the first later table above it, or the free-run rule.
+// directory and the first later table above it, or the free-run rule; then
+// the cleared ranges.
 void SecondAreaSony(TFirmware& fw, const WalkResult& w) {
   const int above = FirstModuleAboveDir(fw, w);
   if (above >= 0) {
@@ -106,6 +66,9 @@ void SecondAreaSony(TFirmware& fw, const WalkResult& w) {
   } else {
     SecondAreaFromFreeRun(fw, 0x10000);
   }
+  FillOld(fw, fw.MhwStart, fw.DirPos);
+  FillOld(fw, fw.FileTablePos, fw.FileTableListPos);
+  FillOld(fw, fw.Mhw2Start, fw.Mhw2End);
 }
 
 // The 32-byte entry layout with the file-entry run and list behind the
@@ -122,6 +85,17 @@ WalkResult WalkRunLayout(TFirmware& fw, TTreeNode* root, std::uint32_t headerSiz
   return WalkModules(fw, root, BELayout(fw, dir, 32));
 }
 
+// The 30-byte entry layout with the file-entry run and list behind the
+// count words (Philips30, Thomson).
+WalkResult Walk30Layout(TFirmware& fw, TTreeNode* root) {
+  ImageView img = ViewOf(fw, true);
+  Directory dir = ReadDirectory(fw, img, 4, 30);
+  fw.FileTableListPos = ListBehindRun(fw, dir.countsEnd, false);
+  fw.FileTablePos = img.Word(fw.FileTableListPos) - fw.BaseAddr;
+  fw.MhwStart = img.Word(dir.entries + 10) - fw.BaseAddr;
+  return WalkModules(fw, root, BELayout(fw, dir, 30));
+}
+
 }  // namespace
 
 bool TFirmware::LoadNokia(std::uint32_t S, bool ParseHdl) {
@@ -136,33 +110,16 @@ bool TFirmware::LoadNokia(std::uint32_t S, bool ParseHdl) {
 }
 
 bool TFirmware::LoadPhilips30(std::uint32_t Size, std::uint32_t S) {
-  if (!ReadImageFile(*this, Data)) return false;
-  if (FileSize != Size) {
-    ShowError(kMsgBadLength);
-    return false;
-  }
+  if (!ReadImageOfSize(*this, Size)) return false;
   if (!FoundDirectory(*this, FindDirectory(*this, S, 4))) return false;
-  return BuildTree(*this, [&](TTreeNode* root) {
-    ImageView img = ViewOf(*this, true);
-    Directory dir = ReadDirectory(*this, img, 4, 30);
-    FileTableListPos = ListBehindRun(*this, dir.countsEnd, false);
-    FileTablePos = img.Word(FileTableListPos) - BaseAddr;
-    MhwStart = img.Word(dir.entries + 10) - BaseAddr;
-    WalkResult w = WalkModules(*this, root, BELayout(*this, dir, 30));
-    SecondAreaOwnTable(*this, w);
-  });
+  return BuildTree(*this, [&](TTreeNode* root) { SecondAreaOwnTable(*this, Walk30Layout(*this, root)); });
 }
 
 bool TFirmware::LoadThomson(std::uint32_t S) {
   if (!ReadImageFile(*this, Data)) return false;
   if (!FoundDirectory(*this, FindDirectory(*this, S, 4))) return false;
   return BuildTree(*this, [&](TTreeNode* root) {
-    ImageView img = ViewOf(*this, true);
-    Directory dir = ReadDirectory(*this, img, 4, 30);
-    FileTableListPos = ListBehindRun(*this, dir.countsEnd, false);
-    FileTablePos = img.Word(FileTableListPos) - BaseAddr;
-    MhwStart = img.Word(dir.entries + 10) - BaseAddr;
-    WalkModules(*this, root, BELayout(*this, dir, 30));
+    Walk30Layout(*this, root);
     FillOld(*this, MhwStart, DirPos);
     FillOld(*this, FileTablePos, FileTableListPos);
   });
@@ -189,20 +146,13 @@ bool TFirmware::LoadAsscom() {
 }
 
 bool TFirmware::LoadSonyTs1a() {
-  if (!ReadImageFile(*this, Data)) return false;
-  if (FileSize != 0x200000) {
-    ShowError(kMsgBadLength);
-    return false;
-  }
+  if (!ReadImageOfSize(*this, 0x200000)) return false;
   std::int64_t hit = FindInImage(*this, "boot", 0x100000, true);
   DirHeaderSize = (hit >= 4 && std::memcmp(Data.data() + hit - 4, "NqNq", 4) == 0) ? 8 : 4;
   if (!FoundDirectory(*this, hit < DirHeaderSize ? -1 : hit - DirHeaderSize)) return false;
   return BuildTree(*this, [&](TTreeNode* root) {
     WalkResult w = WalkRunLayout(*this, root, DirHeaderSize, true, false);
     SecondAreaSony(*this, w);
-    FillOld(*this, MhwStart, DirPos);
-    FillOld(*this, FileTablePos, FileTableListPos);
-    FillOld(*this, Mhw2Start, Mhw2End);
   });
 }
 
@@ -218,18 +168,11 @@ bool TFirmware::LoadSonyTs3(std::uint32_t S) {
   return BuildTree(*this, [&](TTreeNode* root) {
     WalkResult w = WalkRunLayout(*this, root, 4, false, true);
     SecondAreaSony(*this, w);
-    FillOld(*this, MhwStart, DirPos);
-    FillOld(*this, FileTablePos, FileTableListPos);
-    FillOld(*this, Mhw2Start, Mhw2End);
   });
 }
 
 bool TFirmware::LoadSonyTs() {
-  if (!ReadImageFile(*this, Data)) return false;
-  if (FileSize != 0x100000) {
-    ShowError(kMsgBadLength);
-    return false;
-  }
+  if (!ReadImageOfSize(*this, 0x100000)) return false;
   std::int64_t hit = FindInImage(*this, "boot", 0, true);
   if (!FoundDirectory(*this, hit < 4 ? -1 : hit - 4)) return false;
   return BuildTree(*this, [&](TTreeNode* root) {

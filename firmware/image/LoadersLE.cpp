@@ -37,23 +37,14 @@ bool ParseLE32(TFirmware& fw, std::uint32_t S) {
     ShowError(kMsgBadLength);
     return false;
   }
-  std::int64_t dirPos = FindDirectory(fw, S, 4);
-  if (dirPos < 0) {
-    ShowError(kMsgNoDirectory);
-    return false;
-  }
-  fw.DirPos = static_cast<std::uint32_t>(dirPos);
+  if (!FoundDirectory(fw, FindDirectory(fw, S, 4))) return false;
   return BuildTree(fw, [&](TTreeNode* root) {
     ImageView img = ViewOf(fw, false);
     const std::uint32_t len = img.Length();
     const std::uint8_t* data = fw.Data.data();
-    fw.ModuleCount = img.Word(fw.DirPos);
-    fw.DirEntryCount = TFirmware::CountDirEntries(data + fw.DirPos + 4, len - (fw.DirPos + 4), 32);
-    const std::uint64_t counts = fw.DirPos + 4 + 32ull * fw.DirEntryCount;
-    const std::uint64_t f = fw.DirPos + 4 + 36ull * fw.DirEntryCount;
-    if (f > len) throw BadImage{};
-    fw.FileTableListPos = static_cast<std::uint32_t>(f) +
-                          TFirmware::MeasureFileEntryRun(data + f, static_cast<std::uint32_t>(len - f));
+    const Directory dir = ReadDirectory(fw, img, 4, 32);
+    const std::uint64_t f = dir.countsEnd;
+    fw.FileTableListPos = ListBehindRun(fw, f, false);
     const std::uint32_t list0 = img.Word(fw.FileTableListPos);
     if (fw.FwType == 8 || fw.FwType == 10 || fw.FwType == 20)
       fw.BaseAddr = list0 - static_cast<std::uint32_t>(f);
@@ -61,8 +52,8 @@ bool ParseLE32(TFirmware& fw, std::uint32_t S) {
     fw.FileTablePos = list0 - fw.BaseAddr;
 
     DirLayout d;
-    d.entries = fw.DirPos + 4;
-    d.countWords = counts;
+    d.entries = dir.entries;
+    d.countWords = dir.counts;
     d.list = fw.FileTableListPos;
     d.addrBias = fw.BaseAddr;
     d.tableBias = fw.BaseAddr;
@@ -129,21 +120,12 @@ bool TFirmware::LoadLE16(std::uint32_t Size, std::uint32_t S) {
     ShowError(kMsgBadLength);
     return false;
   }
-  std::int64_t dirPos = FindDirectory(*this, S, 4);
-  if (dirPos < 0) {
-    ShowError(kMsgNoDirectory);
-    return false;
-  }
-  DirPos = static_cast<std::uint32_t>(dirPos);
+  if (!FoundDirectory(*this, FindDirectory(*this, S, 4))) return false;
   return BuildTree(*this, [&](TTreeNode* root) {
     ImageView img = ViewOf(*this, false);
-    const std::uint32_t len = img.Length();
-    ModuleCount = img.Word(DirPos);
-    DirEntryCount = CountDirEntries(Data.data() + DirPos + 4, len - (DirPos + 4), 16);
+    const Directory dir = ReadDirectory(*this, img, 4, 16);
     ModuleEntryBytes = 16 * DirEntryCount;
-    const std::uint64_t counts = DirPos + 4 + 16ull * DirEntryCount;
-    const std::uint64_t f = DirPos + 4 + 20ull * DirEntryCount;
-    if (f > len) throw BadImage{};
+    const std::uint64_t f = dir.countsEnd;
     std::uint32_t tableBase;
     if (FwType == 4) {
       FileTableListPos = 0x1016B0;
@@ -153,8 +135,7 @@ bool TFirmware::LoadLE16(std::uint32_t Size, std::uint32_t S) {
       FileTableEnd = 0x134254;
       tableBase = BaseAddr2;
     } else {
-      FileTableListPos =
-          static_cast<std::uint32_t>(f) + MeasureFileEntryRun(Data.data() + f, static_cast<std::uint32_t>(len - f));
+      FileTableListPos = ListBehindRun(*this, f, false);
       BaseAddr = img.Word(FileTableListPos) - static_cast<std::uint32_t>(f);
       FileTablePos = static_cast<std::uint32_t>(f);
       tableBase = BaseAddr;
@@ -162,9 +143,9 @@ bool TFirmware::LoadLE16(std::uint32_t Size, std::uint32_t S) {
     MhwStart = img.Word(DirPos + 4 + 12) - BaseAddr + ModuleEntryBytes;
 
     DirLayout d;
-    d.entries = DirPos + 4;
+    d.entries = dir.entries;
     d.entrySize = 16;
-    d.countWords = counts;
+    d.countWords = dir.counts;
     d.list = FileTableListPos;
     d.addrBias = static_cast<std::int64_t>(BaseAddr) - ModuleEntryBytes;
     d.tableBias = tableBase;
@@ -173,35 +154,20 @@ bool TFirmware::LoadLE16(std::uint32_t Size, std::uint32_t S) {
 }
 
 bool TFirmware::LoadPhilipsNds(std::uint32_t Size, std::uint32_t S) {
-  if (!ReadImageFile(*this, Data)) return false;
-  if (FileSize != Size) {
-    ShowError(kMsgBadLength);
-    return false;
-  }
-  std::int64_t dirPos = FindDirectory(*this, S, 4);
-  if (dirPos < 0) {
-    ShowError(kMsgNoDirectory);
-    return false;
-  }
-  DirPos = static_cast<std::uint32_t>(dirPos);
+  if (!ReadImageOfSize(*this, Size)) return false;
+  if (!FoundDirectory(*this, FindDirectory(*this, S, 4))) return false;
   return BuildTree(*this, [&](TTreeNode* root) {
     ImageView img = ViewOf(*this, false);
-    const std::uint32_t len = img.Length();
-    ModuleCount = img.Word(DirPos);
-    DirEntryCount = CountDirEntries(Data.data() + DirPos + 4, len - (DirPos + 4), 16);
-    const std::uint64_t counts = DirPos + 4 + 16ull * DirEntryCount;
-    const std::uint64_t f = DirPos + 4 + 20ull * DirEntryCount;
-    if (f > len) throw BadImage{};
-    FileTableListPos =
-        static_cast<std::uint32_t>(f) + MeasureFileEntryRun(Data.data() + f, static_cast<std::uint32_t>(len - f));
+    const Directory dir = ReadDirectory(*this, img, 4, 16);
+    FileTableListPos = ListBehindRun(*this, dir.countsEnd, false);
     BaseAddr = (FwType == 13 || FwType == 14) ? 0x401FFED0 : 0xC057FE28;
     FileTablePos = DirPos - 0x40E98;
     MhwStart = img.Word(DirPos + 4 + 12) - BaseAddr;
 
     DirLayout d;
-    d.entries = DirPos + 4;
+    d.entries = dir.entries;
     d.entrySize = 16;
-    d.countWords = counts;
+    d.countWords = dir.counts;
     d.list = FileTableListPos;
     d.addrBias = BaseAddr;
     d.tableBias = BaseAddr;
@@ -215,11 +181,7 @@ bool TFirmware::LoadPhilipsNds(std::uint32_t Size, std::uint32_t S) {
 }
 
 bool TFirmware::LoadModuleAddFlash(std::uint32_t Size, std::uint32_t S) {
-  if (!ReadImageFile(*this, Data)) return false;
-  if (FileSize != Size) {
-    ShowError(kMsgBadLength);
-    return false;
-  }
+  if (!ReadImageOfSize(*this, Size)) return false;
   std::int64_t hit = FindInImage(*this, "MODULE ADD.FLASH", S, false);
   if (hit < 0) {
     ShowError(kMsgNoDirectory);
@@ -278,24 +240,17 @@ bool TFirmware::LoadPioneer(std::uint32_t S) {
     BaseAddr = 0x7FE00000;
     S += 0x100000;
   }
-  std::int64_t dirPos = FindDirectory(*this, S, 4);
-  if (dirPos < 0) {
-    ShowError(kMsgNoDirectory);
-    return false;
-  }
-  DirPos = static_cast<std::uint32_t>(dirPos);
+  if (!FoundDirectory(*this, FindDirectory(*this, S, 4))) return false;
   return BuildTree(*this, [&](TTreeNode* root) {
     ImageView img = ViewOf(*this, false);
-    const std::uint32_t len = img.Length();
-    ModuleCount = img.Word(DirPos);
-    DirEntryCount = CountDirEntries(Data.data() + DirPos + 4, len - (DirPos + 4), 32);
-    FileTableListPos = ClampToImage(*this, DirPos + 4 + 36ull * DirEntryCount);
+    const Directory dir = ReadDirectory(*this, img, 4, 32);
+    FileTableListPos = static_cast<std::uint32_t>(dir.countsEnd);
     FileTablePos = img.Word(FileTableListPos) - BaseAddr;
     MhwStart = img.Word(DirPos + 4 + 12) - BaseAddr;
 
     DirLayout d;
-    d.entries = DirPos + 4;
-    d.countWords = DirPos + 4 + 32ull * DirEntryCount;
+    d.entries = dir.entries;
+    d.countWords = dir.counts;
     d.list = FileTableListPos;
     d.addrBias = BaseAddr;
     d.tableBias = BaseAddr;

@@ -126,6 +126,28 @@ TEST(ImageLoaderMutations, NoiseWithPlantedAnchors) {
   }
 }
 
+// One damage of four kinds near the places `spot` picks: a truncation,
+// flipped bits, a huge or stray word, or random bytes.
+template <typename Spot>
+void Damage(std::vector<std::uint8_t>& b, int round, Rng& rng, Spot spot) {
+  switch (round % 4) {
+    case 0: b.resize(rng.Below(static_cast<std::uint32_t>(b.size()))); break;
+    case 1:
+      for (int i = 0; i < 6; ++i) b[spot()] ^= static_cast<std::uint8_t>(1u << rng.Below(8));
+      break;
+    case 2: {
+      std::uint32_t v = rng.Below(2) ? 0xFFFFFFFFu : rng.Next();
+      std::size_t at = spot();
+      for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+      break;
+    }
+    case 3:
+      for (std::size_t at = spot(), i = 0; i < 16 && at + i < b.size(); ++i)
+        b[at + i] = static_cast<std::uint8_t>(rng.Next());
+      break;
+  }
+}
+
 TEST(ImageLoaderMutations, DamagedPatchFilesAreHandled) {
   ScratchDir dir;
   std::vector<std::uint8_t> rcu = RcuFile(40);
@@ -141,23 +163,7 @@ TEST(ImageLoaderMutations, DamagedPatchFilesAreHandled) {
       SCOPED_TRACE("round " + std::to_string(round));
       std::vector<std::uint8_t> b = file;
       const std::size_t section = unit * (1 + rng.Below(4)) + (kind >= 46 ? 8 : 0);
-      auto spot = [&] { return std::min(section + rng.Below(120), b.size() - 4); };
-      switch (round % 4) {
-        case 0: b.resize(rng.Below(static_cast<std::uint32_t>(b.size()))); break;
-        case 1:
-          for (int i = 0; i < 6; ++i) b[spot()] ^= static_cast<std::uint8_t>(1u << rng.Below(8));
-          break;
-        case 2: {
-          std::uint32_t v = rng.Below(2) ? 0xFFFFFFFFu : rng.Next();
-          std::size_t at = spot();
-          for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-          break;
-        }
-        case 3:
-          for (std::size_t at = spot(), i = 0; i < 16 && at + i < b.size(); ++i)
-            b[at + i] = static_cast<std::uint8_t>(rng.Next());
-          break;
-      }
+      Damage(b, round, rng, [&] { return std::min(section + rng.Below(120), b.size() - 4); });
       auto run = LoadBytes(dir, kind, b);
       CheckOutcome(*run);
     }
@@ -180,21 +186,10 @@ TEST(ImageLoaderMutations, DamagedDumpsAreHandled) {
     for (int round = 0; round < 10; ++round) {
       SCOPED_TRACE("round " + std::to_string(round));
       std::vector<std::uint8_t> b = dump.bytes;
-      auto spot = [&] { return std::min<std::size_t>(hot[rng.Below(2)] + rng.Below(150), b.size() - 4); };
-      switch (round % 4) {
-        case 0: b.resize(rng.Below(static_cast<std::uint32_t>(b.size()))); break;
-        case 1:
-          for (int i = 0; i < 6; ++i) b[spot()] ^= static_cast<std::uint8_t>(1u << rng.Below(8));
-          break;
-        case 2: {
-          std::uint32_t v = rng.Below(2) ? 0xFFFFFFFFu : rng.Next();
-          std::size_t at = spot();
-          for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-          break;
-        }
-        case 3:  // a record's address
-          for (int i = 0; i < 4; ++i) b[rng.Below(20) * 0x10008 + 4 + i] = static_cast<std::uint8_t>(rng.Next());
-          break;
+      if (round % 5 == 4) {  // a record's address
+        for (int i = 0; i < 4; ++i) b[rng.Below(20) * 0x10008 + 4 + i] = static_cast<std::uint8_t>(rng.Next());
+      } else {
+        Damage(b, round, rng, [&] { return std::min<std::size_t>(hot[rng.Below(2)] + rng.Below(150), b.size() - 4); });
       }
       auto run = LoadBytes(dir, kind, b);
       CheckOutcome(*run);
