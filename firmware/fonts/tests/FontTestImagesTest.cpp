@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "DumpTree.h"
 #include "HdlImageFixture.h"
 #include "crc/Crc32.h"
+#include "TestDumpBuilder.h"
 #include "TestImageBuilder.h"
 #include "fonts/FirmwareFonts.h"
 #include "image/TFirmware.h"
@@ -31,7 +33,49 @@ class FontTestImages : public ::testing::Test {
 
 }  // namespace
 
+// Opens `path` as `kind`, reads its fonts, draws a glyph and writes them back.
+static void ExpectFontsReadDrawnAndWrittenBack(int kind, const std::filesystem::path& path,
+                                        const std::vector<fixtures::FixtureFont>& fonts) {
+  TTreeModel tree;
+  TFirmware fw(path.string(), kind, tree, false);
+  ASSERT_TRUE(fw.Loaded);
+
+  TMHWFont table;
+  ASSERT_TRUE(LoadFontTable(table, fw, false, path.parent_path().string() + "/", false));
+  ASSERT_EQ(table.FontCount, static_cast<int>(fonts.size()));
+  for (std::size_t i = 0; i < fonts.size(); ++i) {
+    EXPECT_EQ(table.Fonts[i].Name, fonts[i].Name);
+    EXPECT_EQ(table.Fonts[i].Height, fonts[i].Height());
+    for (int c = 32; c < 256; ++c) ASSERT_EQ(*table.Fonts[i].Chars[c].Glyph, fonts[i].Glyphs[c]) << i << ":" << c;
+  }
+
+  // Drawn: the ink pixels of a glyph in the entry's colour.
+  Raster24 picture(40, 30);
+  picture.Fill(Rgb{255, 255, 255});
+  PaletteEntries palette{};
+  palette[4] = {0, 0, 255, 1};
+  table.DrawText(picture, "W", palette, 4, 3, 2, 1, PixelRect{0, 0, 39, 29});
+  const TFuente& arial = table.Fonts[1];
+  for (int r = 0; r < arial.Height; ++r)
+    for (int x = 0; x < arial.Chars['W'].Width; ++x)
+      EXPECT_EQ(picture.Pixel(3 + x, 2 + r), arial.Ink('W', r, x) ? (Rgb{0, 0, 255}) : (Rgb{255, 255, 255}));
+
+  // Written back into a copy of the image and read again.
+  TFontChar& edited = table.Fonts[1].Chars['e'];
+  edited.Glyph = std::string(edited.Glyph->size(), 'o');
+  std::vector<std::uint8_t> copy(fw.Data.begin(), fw.Data.end() - 1);
+  const bool bigEndian = FontSourceOfKind(kind, false) == FontSource::ImageBigEndian;
+  ASSERT_TRUE(bigEndian ? table.WriteToImageBE(copy, fw.BaseAddr, static_cast<std::uint8_t>(kind))
+                        : table.WriteToImageLE(copy, fw.BaseAddr));
+  std::copy(copy.begin(), copy.end(), fw.Data.begin());
+  TMHWFont again;
+  ASSERT_TRUE(LoadFontTable(again, fw, false, "", false));
+  EXPECT_EQ(*again.Fonts[1].Chars['e'].Glyph, *edited.Glyph);
+  EXPECT_EQ(*again.Fonts[0].Chars['Q'].Glyph, fonts[0].Glyphs['Q']);
+}
+
 TEST_F(FontTestImages, EveryKindWithFontsReadsDrawsAndWritesThemBack) {
+  int checked = 0;
   for (int kind : DirectoryKinds()) {
     if (!fixtures::KindCarriesFonts(kind)) continue;
     SCOPED_TRACE("kind " + std::to_string(kind));
@@ -39,46 +83,22 @@ TEST_F(FontTestImages, EveryKindWithFontsReadsDrawsAndWritesThemBack) {
     options.fonts = true;
     const BuiltImage img = BuildTestImage(kind, SampleModules(), options);
     ASSERT_TRUE(img.extras.hasFonts);
-    const auto path = dir_ / "image.bin";
-    img.WriteTo(path);
-    TTreeModel tree;
-    TFirmware fw(path.string(), kind, tree, false);
-    ASSERT_TRUE(fw.Loaded);
-
-    TMHWFont table;
-    ASSERT_TRUE(LoadFontTable(table, fw, false, dir_.string() + "/", false));
-    const auto& fonts = img.extras.fonts;
-    ASSERT_EQ(table.FontCount, static_cast<int>(fonts.size()));
-    for (std::size_t i = 0; i < fonts.size(); ++i) {
-      EXPECT_EQ(table.Fonts[i].Name, fonts[i].Name);
-      EXPECT_EQ(table.Fonts[i].Height, fonts[i].Height());
-      for (int c = 32; c < 256; ++c) ASSERT_EQ(*table.Fonts[i].Chars[c].Glyph, fonts[i].Glyphs[c]) << i << ":" << c;
-    }
-
-    // Drawn: the ink pixels of a glyph in the entry's colour.
-    Raster24 picture(40, 30);
-    picture.Fill(Rgb{255, 255, 255});
-    PaletteEntries palette{};
-    palette[4] = {0, 0, 255, 1};
-    table.DrawText(picture, "W", palette, 4, 3, 2, 1, PixelRect{0, 0, 39, 29});
-    const TFuente& arial = table.Fonts[1];
-    for (int r = 0; r < arial.Height; ++r)
-      for (int x = 0; x < arial.Chars['W'].Width; ++x)
-        EXPECT_EQ(picture.Pixel(3 + x, 2 + r), arial.Ink('W', r, x) ? (Rgb{0, 0, 255}) : (Rgb{255, 255, 255}));
-
-    // Written back into a copy of the image and read again.
-    TFontChar& edited = table.Fonts[1].Chars['e'];
-    edited.Glyph = std::string(edited.Glyph->size(), 'o');
-    std::vector<std::uint8_t> copy(fw.Data.begin(), fw.Data.end() - 1);
-    const bool bigEndian = FontSourceOfKind(kind, false) == FontSource::ImageBigEndian;
-    ASSERT_TRUE(bigEndian ? table.WriteToImageBE(copy, fw.BaseAddr, static_cast<std::uint8_t>(kind))
-                          : table.WriteToImageLE(copy, fw.BaseAddr));
-    std::copy(copy.begin(), copy.end(), fw.Data.begin());
-    TMHWFont again;
-    ASSERT_TRUE(LoadFontTable(again, fw, false, "", false));
-    EXPECT_EQ(*again.Fonts[1].Chars['e'].Glyph, *edited.Glyph);
-    EXPECT_EQ(*again.Fonts[2].Chars['Q'].Glyph, fonts[2].Glyphs['Q']);
+    img.WriteTo(dir_ / "image.bin");
+    ExpectFontsReadDrawnAndWrittenBack(kind, dir_ / "image.bin", img.extras.fonts);
+    ++checked;
   }
+  for (int kind = 36; kind <= 41; ++kind) {
+    SCOPED_TRACE("dump kind " + std::to_string(kind));
+    DumpOptions options;
+    options.fonts = true;
+    const BuiltDump dump = BuildTestDump(kind, SampleModules(), options);
+    ASSERT_TRUE(dump.extras.hasFonts);
+    std::ofstream(dir_ / "dump.bin", std::ios::binary)
+        .write(reinterpret_cast<const char*>(dump.bytes.data()), static_cast<std::streamsize>(dump.bytes.size()));
+    ExpectFontsReadDrawnAndWrittenBack(kind, dir_ / "dump.bin", dump.extras.fonts);
+    ++checked;
+  }
+  EXPECT_EQ(checked, 25);  // every kind that carries fonts
 }
 
 TEST_F(FontTestImages, TypeFiveImageGetsItsHdlBranch) {

@@ -90,6 +90,9 @@ BuiltDump BuildTestDump(int kind, const std::vector<TestModule>& modules, const 
   d.mhwStart = data[0];
   d.fileTablePos = table[0];
 
+  if (o.fonts)
+    d.extras = fixtures::PlaceFontsAndHdl(f, kind, base, std::max(tables, high), d.mhwStart, true, false);
+
   // One record per slot: 4 bytes, the big-endian flash address, 64 KB.
   std::vector<std::vector<std::uint8_t>> records;
   auto record = [&](std::uint32_t slot, std::uint32_t address) {

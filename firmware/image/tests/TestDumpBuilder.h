@@ -13,6 +13,7 @@ namespace vespera::testimage {
 struct DumpOptions {
   std::vector<std::uint32_t> missingSlots;  // flat-image slots written without a record
   bool reverseRecords = true;               // records in reverse order behind a stray one
+  bool fonts = false;                       // a font table behind the directory's tables (extras)
 };
 
 struct BuiltDump {
@@ -23,6 +24,7 @@ struct BuiltDump {
   std::uint32_t mhwStart = 0;
   std::uint32_t fileTablePos = 0;
   std::uint32_t secondAreaData = 0;  // data offset of the first module with secondArea set
+  fixtures::ImageExtras extras;      // the fonts of DumpOptions::fonts
 };
 
 // Modules flagged secondArea go above the file tables (kinds 39, 40) or
