@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "MHWFont.h"
+#include "SafeFile.h"
 
 namespace vespera {
 
@@ -28,28 +29,6 @@ std::uint32_t Get32(const std::vector<std::uint8_t>& b, std::size_t at) {
 }
 
 std::uint32_t MonoStride(std::uint32_t width) { return (width + 31) / 32 * 4; }
-
-// Writes beside the target and renames, so a failed write leaves the old file.
-bool WriteFileReplacing(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  const std::string temp = path + ".tmp~";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-      std::remove(temp.c_str());
-      return false;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(temp, path, ec);
-  if (ec) {
-    std::remove(temp.c_str());
-    return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -88,7 +67,7 @@ bool TMHWFont::ExportGlyphBitmap(const std::string& fileName, int fontIndex, int
       if (!f.Ink(charCode, r, static_cast<int>(x))) row[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
     b.insert(b.end(), row.begin(), row.end());
   }
-  return WriteFileReplacing(fileName, b);
+  return WriteFileReplacing(fileName, std::string_view(reinterpret_cast<const char*>(b.data()), b.size()));
 }
 
 GlyphImportResult TMHWFont::ImportGlyphBitmap(const std::string& fileName, int fontIndex, int charCode) {
