@@ -33,7 +33,8 @@ class TFirmware {
   std::int32_t CrcTablePos = 0;     // image offset of the checksum bytes; 0 = none
   std::uint8_t CrcBlockCount = 0;   // CRC entries written there
   // The flat image, FileSize (plain images) or ImageSize (chunked dumps)
-  // bytes followed by one zero byte.
+  // bytes followed by one zero byte. After a Strong patch load the sections
+  // live in the nodes only: Data then holds just that zero byte.
   std::vector<std::uint8_t> Data;
   // The file as read, for container kinds whose file is not the flat image;
   // empty otherwise.
