@@ -80,6 +80,16 @@ class TFirmware {
   // The default extension of the save dialog: the last three characters of SaveFilter.
   std::string SaveExtension() const;
 
+  // The file the savers write: the save dialog's file name, which the caller
+  // prepares (the opened file for Save) and Save(true) asks for.
+  std::string SavePath;
+  // Writes the image to SavePath with the saver of the kind's family.
+  // AskName shows the save dialog first (filter SaveFilter, default
+  // extension SaveExtension()); a cancelled dialog or an empty name gives
+  // false. Kinds outside 1..47 save nothing and give true; otherwise the
+  // saver's result, patch kinds included.
+  bool Save(bool AskName);
+
   // Reads the HDL procedure table of the image and adds the "HDL" branch
   // (defined with the HDL table).
   bool LoadHdlTable();
@@ -126,6 +136,26 @@ class TFirmware {
   bool LoadPioneerPatch();
   bool LoadSonyPatch();
   bool LoadStrongPatch();
+
+  // ---- Savers, one per family; each writes SavePath and tells whether it did. ----
+  bool SaveLE32();
+  bool SaveLE16();
+  bool SaveNokia();
+  bool SavePhilips30();
+  bool SaveThomson();
+  bool SaveAsscom();
+  bool SavePhilipsNds();
+  bool SaveModuleAddFlash();
+  bool SavePioneer();
+  bool SaveSonyTs1a();
+  bool SaveSonyTs3();
+  bool SaveSonyTs();
+  bool SaveStrongDump();
+  bool SaveStrongNdsDump();
+  bool SavePhilipsPatch();
+  bool SavePioneerPatch();
+  bool SaveSonyPatch();
+  bool SaveStrongPatch();
 
   // ---- Patch sections (64 KB). Each looks at the Len bytes at P; bytes at
   // or behind Len read as zero. ----

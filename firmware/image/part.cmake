@@ -8,7 +8,8 @@ target_sources(firmware PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/LoadersBE.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MagicBlocks.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PatchLoaders.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/DumpLoaders.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/DumpLoaders.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SaversPending.cpp)
 
 # Small valid images of every directory-based kind, for the tests and the benchmarks.
 if(VESPERA_TESTS OR VESPERA_BENCH)
