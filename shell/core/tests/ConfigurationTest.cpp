@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <fstream>
@@ -208,18 +211,42 @@ TEST(Configuration, LanguageNamesThatAreNoPlainFileNameEnableNoSlot) {
   for (int k = 0; k < 4; ++k) EXPECT_FALSE(c.LanguageMenu[static_cast<std::size_t>(k)].Enabled) << k;
 }
 
+namespace {
+// Lowers the largest file this process may write, for the life of a scope.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit lowered = saved_;
+    lowered.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &lowered);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, previousHandler_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit saved_{};
+  void (*previousHandler_)(int) = nullptr;
+};
+}  // namespace
+
 TEST(Configuration, FailedSaveReportsAndKeepsTheOldFile) {
   ProgramFolder p;
   p.WriteIni("[Vespera]\nPanelAlt=500\n");
-  // The temporary file cannot be created: a folder stands in its place.
-  fs::path blocker = p.folders.ConfigFile;
-  blocker += ".tmp" + std::to_string(::getpid());
-  fs::create_directory(blocker);
   ScriptedPrompter prompter;
   ScopedPrompter scope(&prompter);
   TConfiguration c = p.Load();
   c.PanelAlt = 520;
-  EXPECT_FALSE(SaveConfiguration(p.folders, c));
+  {
+    // The disk takes no more than a few bytes of the new file.
+    FileSizeLimit limit(16);
+    EXPECT_FALSE(SaveConfiguration(p.folders, c));
+  }
   ASSERT_EQ(prompter.asked.size(), 1u);
   EXPECT_EQ(prompter.asked[0].kind, BoxKind::Error);
   EXPECT_EQ(prompter.asked[0].text, "Unable to write to " + p.folders.ConfigFile.string());
