@@ -186,7 +186,10 @@ void TIniFile::WriteString(std::string_view section, std::string_view key, std::
   if (!s) {
     sections_.push_back(Section{std::string(section), {}});
     s = &sections_.back();
-    s->lines.push_back(Line{"[" + OneLine(section) + "]", {}, 0});
+    std::string header = "[";
+    header += OneLine(section);
+    header += ']';
+    s->lines.push_back(Line{std::move(header), {}, 0});
   }
   for (Line& l : s->lines) {
     if (!l.key.empty() && SameTextIgnoringCase(l.key, k)) {

@@ -48,7 +48,7 @@ void ExpectSections(const TTreeModel& tree, const std::vector<std::string>& name
 std::vector<std::string> Names(std::initializer_list<int> numbers) {
   std::vector<std::string> v;
   for (int n : numbers) {
-    char b[8];
+    char b[16];
     std::snprintf(b, sizeof b, "-%02X", n);
     v.push_back(Msg(32) + b);
   }
@@ -123,7 +123,8 @@ TEST(PatchLoaders, OffsetTableEndsAfterSixteenBlocks) {
   ScratchDir dir;
   std::vector<TestModule> many(17);
   for (int i = 0; i < 17; ++i) {
-    many[i].name = "M" + std::to_string(i);
+    many[i].name = "M";
+    many[i].name += std::to_string(i);
     many[i].files = {{"f.daz", {std::uint8_t(i), 1, 2}}};
   }
   std::vector<std::uint8_t> section = ModuleSectionBytes(many, false);
