@@ -1,6 +1,10 @@
 #include "QtPrompter.h"
 
+#include <algorithm>
+
 #include <QApplication>
+#include <QColorDialog>
+#include <QFontDialog>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -79,6 +83,34 @@ std::optional<std::string> QtPrompter::InputText(const std::string& caption, con
       QInputDialog::getText(parent_, Q(caption), Q(prompt), QLineEdit::Normal, Q(initial), &ok);
   if (!ok) return std::nullopt;
   return text.toStdString();
+}
+
+std::optional<std::uint32_t> QtPrompter::ChooseColor(std::uint32_t initial) {
+  const QColor start(static_cast<int>(initial & 0xFF), static_cast<int>((initial >> 8) & 0xFF),
+                     static_cast<int>((initial >> 16) & 0xFF));
+  const QColor chosen = QColorDialog::getColor(start, parent_);
+  if (!chosen.isValid()) return std::nullopt;
+  return static_cast<std::uint32_t>(chosen.red()) | (static_cast<std::uint32_t>(chosen.green()) << 8) |
+         (static_cast<std::uint32_t>(chosen.blue()) << 16);
+}
+
+std::optional<TEditorFont> QtPrompter::ChooseFont(const TEditorFont& initial) {
+  QFont start(Q(initial.Name));
+  start.setPointSize(std::max(1, static_cast<int>(initial.Size())));
+  start.setBold(initial.StyleFlags & TEditorFont::Bold);
+  start.setItalic(initial.StyleFlags & TEditorFont::Italic);
+  start.setUnderline(initial.StyleFlags & TEditorFont::Underline);
+  start.setStrikeOut(initial.StyleFlags & TEditorFont::StrikeOut);
+  bool ok = false;
+  const QFont chosen = QFontDialog::getFont(&ok, start, parent_);
+  if (!ok) return std::nullopt;
+  TEditorFont font = initial;
+  font.Name = chosen.family().toStdString();
+  if (chosen.pointSize() > 0) font.SetSize(chosen.pointSize());
+  font.StyleFlags = (chosen.bold() ? TEditorFont::Bold : 0) | (chosen.italic() ? TEditorFont::Italic : 0) |
+                    (chosen.underline() ? TEditorFont::Underline : 0) |
+                    (chosen.strikeOut() ? TEditorFont::StrikeOut : 0);
+  return font;
 }
 
 }  // namespace vespera::ui

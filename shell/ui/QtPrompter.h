@@ -18,6 +18,8 @@ class QtPrompter : public Prompter {
   FileChoice ChooseFile(const FileRequest& request) override;
   std::optional<std::string> InputText(const std::string& caption, const std::string& prompt,
                                        const std::string& initial) override;
+  std::optional<std::uint32_t> ChooseColor(std::uint32_t initial) override;
+  std::optional<TEditorFont> ChooseFont(const TEditorFont& initial) override;
 
  private:
   QPointer<QWidget> parent_;

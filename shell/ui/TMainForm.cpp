@@ -24,6 +24,7 @@
 #include "Startup.h"
 #include "Prompter.h"
 #include "SessionFolder.h"
+#include "SettingsCommands.h"
 #include "THETreeView.h"
 #include "ToolLauncher.h"
 #include "tree/TreeHelpers.h"
@@ -457,6 +458,12 @@ void TMainForm::ConnectCommands() {
     if (SaveAsCommand) SaveAsCommand();
   });
   OnCommand("HPanel1", [this] { HPanel1Click(); });
+  OnCommand("Coloresfondo1", [] { ChoosePanelBackgroundColour(Configuration()); });
+  OnCommand("Coloregriglia1", [] { ChooseGridColour(Configuration()); });
+  OnCommand("Dimensionigriglia1", [this] {
+    ChooseGridSize(Configuration(), Action("Dimensionigriglia1")->text().toStdString());
+  });
+  OnCommand("Font1", [] { ChooseEditorFont(Configuration()); });
   OnCommand("Cascada1", [this] { mdi_->cascadeSubWindows(); });
   OnCommand("tileorizzontale1", [this] { ArrangeEditors(Qt::Horizontal); });
   OnCommand("tileverticale1", [this] { ArrangeEditors(Qt::Vertical); });

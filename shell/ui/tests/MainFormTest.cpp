@@ -504,5 +504,34 @@ TEST_F(MainForm, ClosingWritesTheSettingsHeldByMenuItems) {
     EXPECT_NE(ini.find(line), std::string::npos) << line << "\n" << ini;
 }
 
+TEST_F(MainForm, SettingCommandsAskAndStoreTheirSettings) {
+  ScriptedPrompter prompter;
+  ScopedPrompter scope(&prompter);
+  form->FormCreate();
+  prompter.colors = {0x00123456, 0x00ABCDEF};
+  prompter.inputs = {std::string("7")};
+  TEditorFont font;
+  font.Name = "Mono";
+  font.SetSize(14);
+  prompter.fonts = {font};
+  A("Coloresfondo1")->trigger();
+  A("Coloregriglia1")->trigger();
+  A("Dimensionigriglia1")->trigger();
+  A("Font1")->trigger();
+  EXPECT_EQ(Configuration().PanelRGB, "123456");
+  EXPECT_EQ(Configuration().GridRGB, "ABCDEF");
+  EXPECT_EQ(Configuration().GridDimension, 7);
+  EXPECT_EQ(Configuration().EditorFont.Name, "Mono");
+  EXPECT_EQ(Configuration().EditorFont.Size(), 14);
+
+  // Cancelled dialogs change nothing.
+  A("Coloresfondo1")->trigger();
+  A("Dimensionigriglia1")->trigger();
+  A("Font1")->trigger();
+  EXPECT_EQ(Configuration().PanelRGB, "123456");
+  EXPECT_EQ(Configuration().GridDimension, 7);
+  EXPECT_EQ(Configuration().EditorFont.Name, "Mono");
+}
+
 }  // namespace
 }  // namespace vespera::ui
