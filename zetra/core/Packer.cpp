@@ -11,23 +11,57 @@ namespace {
 constexpr size_t WindowSize = 2048;
 constexpr size_t MaxCopy = 64;
 
-// Writes bits most significant first; every bit written is set or cleared.
+// Writes fields most significant bit first and hands them to the target 32 bits at a time; every
+// bit written is set or cleared.
 class BitWriter {
  public:
   explicit BitWriter(uint8_t* target) : target_(target) {}
 
-  // At most 32 bits at a time.
+  // 1 to 32 bits; `value` is below 2^bits.
   void Put(uint32_t value, int bits) {
-    acc_ = (acc_ << bits) | (value & ((uint64_t{1} << bits) - 1));
+    acc_ = (acc_ << bits) | value;
     fill_ += bits;
+    if (fill_ >= 32) {
+      fill_ -= 32;
+      const auto word = static_cast<uint32_t>(acc_ >> fill_);
+      target_[bytes_] = static_cast<uint8_t>(word >> 24);
+      target_[bytes_ + 1] = static_cast<uint8_t>(word >> 16);
+      target_[bytes_ + 2] = static_cast<uint8_t>(word >> 8);
+      target_[bytes_ + 3] = static_cast<uint8_t>(word);
+      bytes_ += 4;
+    }
+  }
+
+  // Literal part of n bytes (1 to 8): a 1 bit, n - 1 in 3 bits, the bytes.
+  void Literals(const uint8_t* bytes, size_t n) {
+    Put(0x8u | static_cast<uint32_t>(n - 1), 4);
+    size_t j = 0;
+    for (; j + 4 <= n; j += 4)
+      Put((uint32_t{bytes[j]} << 24) | (uint32_t{bytes[j + 1]} << 16) | (uint32_t{bytes[j + 2]} << 8) | bytes[j + 3], 32);
+    for (; j < n; ++j) Put(bytes[j], 8);
+  }
+
+  // Copy field: distance 1 to 2,048 (1 is a run of the last byte) and length 1 to 64, each in the
+  // narrowest width that holds it.
+  void Copy(size_t distance, size_t length) {
+    const int dbits = std::max(4, static_cast<int>(std::bit_width(static_cast<uint32_t>(distance - 1))));
+    const int lbits = std::max(3, static_cast<int>(std::bit_width(static_cast<uint32_t>(length - 1))));
+    uint32_t field = static_cast<uint32_t>(dbits - 4);
+    field = (field << dbits) | static_cast<uint32_t>(distance - 1);
+    field = (field << 2) | static_cast<uint32_t>(lbits - 3);
+    field = (field << lbits) | static_cast<uint32_t>(length - 1);
+    Put(field, 3 + dbits + 2 + lbits);
+  }
+
+  size_t Finish() {
     while (fill_ >= 8) {
       fill_ -= 8;
       target_[bytes_++] = static_cast<uint8_t>(acc_ >> fill_);
     }
-  }
-
-  size_t Finish() {
-    if (fill_ > 0) Put(0, 8 - fill_);
+    if (fill_ > 0) {
+      target_[bytes_++] = static_cast<uint8_t>(acc_ << (8 - fill_));
+      fill_ = 0;
+    }
     return bytes_;
   }
 
@@ -35,31 +69,47 @@ class BitWriter {
   uint8_t* target_;
   size_t bytes_ = 0;
   uint64_t acc_ = 0;
-  int fill_ = 0;
+  int fill_ = 0;  // bits in acc_ not yet written, below 32 between calls
 };
 
-// Smallest w with 2^(w + base) >= value.
-uint32_t FieldWidth(size_t value, int base) {
-  uint32_t w = 0;
-  while ((size_t{1} << (w + base)) < value) ++w;
-  return w;
+// Index of the first differing byte of two unequal 8-byte loads.
+inline size_t FirstDifference(uint64_t differ) {
+  if constexpr (std::endian::native == std::endian::little)
+    return static_cast<size_t>(std::countr_zero(differ)) / 8;
+  else
+    return static_cast<size_t>(std::countl_zero(differ)) / 8;
 }
 
-void PutLiterals(BitWriter& out, const uint8_t* bytes, size_t n) {
-  out.Put(1, 1);
-  out.Put(static_cast<uint32_t>(n - 1), 3);
-  for (size_t j = 0; j < n; ++j) out.Put(bytes[j], 8);
+inline uint64_t Load8(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
 }
 
-void PutLength(BitWriter& out, size_t length) {
-  const uint32_t l = FieldWidth(length, 3);
-  out.Put(l, 2);
-  out.Put(static_cast<uint32_t>(length - 1), static_cast<int>(l + 3));
+// Equal bytes at a and b, at most `limit`; both ranges of `limit` bytes lie inside the source.
+inline size_t CommonLength(const uint8_t* a, const uint8_t* b, size_t limit) {
+  size_t count = 0;
+  for (; count + 8 <= limit; count += 8)
+    if (const uint64_t differ = Load8(a + count) ^ Load8(b + count)) return count + FirstDifference(differ);
+  while (count < limit && a[count] == b[count]) ++count;
+  return count;
+}
+
+// Bytes from p on equal to p[0], at most `limit` (at least 1); p + limit lies inside the source.
+inline size_t RunLength(const uint8_t* p, size_t limit) {
+  const uint64_t pattern = 0x0101010101010101ull * p[0];
+  size_t count = 0;
+  for (; count + 8 <= limit; count += 8)
+    if (const uint64_t differ = Load8(p + count) ^ pattern) return count + FirstDifference(differ);
+  while (count < limit && p[count] == p[0]) ++count;
+  return count;
 }
 
 // Candidate starts indexed by their first three bytes, nearest first. A match worth using covers at
 // least three bytes, so every such start sits in the chain of the current position's bytes; the
-// choice is the same as a plain scan of the window (longest, nearest among equals).
+// choice is the same as a plain scan of the window (longest, nearest among equals). Links are kept
+// in a ring larger than the window (or than the whole source), as only starts in the window are
+// ever followed.
 //
 // When the current position begins with three equal bytes, every candidate lies in an earlier run
 // of that byte, and the positions of one run are consecutive entries of the chain. Inside a run the
@@ -67,28 +117,40 @@ void PutLength(BitWriter& out, size_t length) {
 // position by position.
 class MatchIndex {
  public:
-  MatchIndex(const uint8_t* source, size_t length)
-      : source_(source), length_(length), head_(HashSize, None), previous_(length, None),
-        runStart_(length), runEnd_(length) {
-    uint32_t edge = 0;
-    for (size_t p = 0; p < length; ++p) {
-      if (p > 0 && source[p] != source[p - 1]) edge = static_cast<uint32_t>(p);
-      runStart_[p] = edge;
-    }
-    edge = static_cast<uint32_t>(length - 1);
-    for (size_t p = length; p-- > 0;) {
-      if (p + 1 < length && source[p] != source[p + 1]) edge = static_cast<uint32_t>(p);
-      runEnd_[p] = edge;
-    }
+  MatchIndex(const uint8_t* source, size_t length) : source_(source), length_(length) {
+    // Small sources get small tables; the choices do not depend on their size.
+    while (hashBits_ > 8 && (size_t{1} << (hashBits_ - 2)) >= length) --hashBits_;
+    size_t ring = 64;
+    while (ring < RingMax && ring < length) ring *= 2;
+    ringMask_ = ring - 1;
+    head_.assign(size_t{1} << hashBits_, None);
+    previous_.resize(ring);
+    runStart_.resize(ring);
   }
 
-  // Enters every start below `position`.
+  // Enters every start below `position` that has three bytes.
   void InsertUpTo(size_t position) {
-    for (; inserted_ < position; ++inserted_) {
-      if (inserted_ + 2 >= length_) continue;
-      const uint32_t hash = Hash(Triple(inserted_));
-      previous_[inserted_] = head_[hash];
-      head_[hash] = static_cast<uint32_t>(inserted_);
+    const size_t end = std::min(position, length_ > 2 ? length_ - 2 : 0);
+    while (inserted_ < end) {
+      size_t p = inserted_;
+      const uint8_t* at = source_ + p;
+      const uint32_t hash = Hash(Triple(p));
+      if (p == 0 || at[0] != at[-1]) currentRun_ = static_cast<uint32_t>(p);
+      size_t slot = p & ringMask_;
+      previous_[slot] = head_[hash];
+      runStart_[slot] = currentRun_;
+      // Inside a run every start has the bytes of the one before it, which heads its chain.
+      if (at[0] == at[1] && at[1] == at[2]) {
+        const uint8_t b = at[0];
+        while (p + 1 < end && source_[p + 3] == b) {
+          ++p;
+          slot = p & ringMask_;
+          previous_[slot] = static_cast<uint32_t>(p - 1);
+          runStart_[slot] = currentRun_;
+        }
+      }
+      head_[hash] = static_cast<uint32_t>(p);
+      inserted_ = p + 1;
     }
   }
 
@@ -99,52 +161,32 @@ class MatchIndex {
     if (reach < 3) return 0;
     const size_t lowest = current > WindowSize ? current - WindowSize : 0;
     const uint32_t triple = Triple(current);
-    size_t best = 0;
-    if (source_[current] == source_[current + 1] && source_[current] == source_[current + 2])
-      best = FindInRuns(current, triple, lowest, reach, start);
-    else
-      best = FindInChain(current, triple, lowest, reach, start);
+    const uint8_t* here = source_ + current;
+    const size_t best = here[0] == here[1] && here[1] == here[2] ? FindInRuns(current, triple, lowest, reach, start)
+                                                                 : FindInChain(current, triple, lowest, reach, start);
     return best >= 3 ? best : 0;
   }
 
  private:
   static constexpr uint32_t None = 0xFFFFFFFFu;
-  static constexpr size_t HashSize = 1u << 13;
-
-  uint64_t Load8(size_t p) const {
-    uint64_t v;
-    std::memcpy(&v, source_ + p, sizeof v);
-    return v;
-  }
+  static constexpr size_t RingMax = 4096;  // more than the window
 
   uint32_t Triple(size_t p) const {
     return (uint32_t{source_[p]} << 16) | (uint32_t{source_[p + 1]} << 8) | source_[p + 2];
   }
-  static uint32_t Hash(uint32_t triple) { return (triple * 2654435761u) >> 19; }
-
-  // Equal bytes at k and current, at most `limit`.
-  size_t Count(size_t k, size_t current, size_t limit) const {
-    size_t count = 0;
-    while (count + 8 <= limit) {
-      const uint64_t differ = Load8(k + count) ^ Load8(current + count);
-      if (differ != 0) {
-        const size_t equal = static_cast<size_t>(std::endian::native == std::endian::little ? std::countr_zero(differ)
-                                                                                             : std::countl_zero(differ)) / 8;
-        return count + equal;
-      }
-      count += 8;
-    }
-    while (count < limit && source_[k + count] == source_[current + count]) ++count;
-    return count;
-  }
+  uint32_t Hash(uint32_t triple) const { return (triple * 2654435761u) >> (32 - hashBits_); }
+  uint32_t Previous(size_t p) const { return previous_[p & ringMask_]; }
 
   size_t FindInChain(size_t current, uint32_t triple, size_t lowest, size_t reach, size_t* start) const {
+    const uint8_t* here = source_ + current;
     size_t best = 2;  // a match is used from three bytes on
-    for (uint32_t k = head_[Hash(triple)]; k != None && k >= lowest; k = previous_[k]) {
+    for (uint32_t k = head_[Hash(triple)]; k != None && k >= lowest; k = Previous(k)) {
       const size_t limit = std::min(reach, current - k);  // copied bytes stay before `current`
-      // Only a longer match can win: it must fit and agree at the byte the best one stopped at.
-      if (limit <= best || source_[k + best] != source_[current + best]) continue;
-      const size_t count = Count(k, current, limit);
+      const uint8_t* candidate = source_ + k;
+      // Only a longer match can win: it must fit, begin with the same bytes and agree at the byte
+      // the best one stopped at.
+      if (limit <= best || candidate[best] != here[best] || Triple(k) != triple) continue;
+      const size_t count = CommonLength(candidate, here, limit);
       if (count > best) {
         best = count;
         *start = k;
@@ -159,17 +201,18 @@ class MatchIndex {
   // q < rc, L = rc while q > rc, and L >= rc where q = rc. Going farther into a run adds one to q
   // and to the distance at each step, so the nearest best position of a run is one of three.
   size_t FindInRuns(size_t current, uint32_t triple, size_t lowest, size_t reach, size_t* start) const {
-    const size_t rc = std::min<size_t>(runEnd_[current] - current + 1, reach + 1);
+    const uint8_t* here = source_ + current;
+    const size_t rc = RunLength(here, reach + 1);
     size_t best = 0;
     uint32_t k = head_[Hash(triple)];
     while (k != None && k >= lowest) {
       if (Triple(k) != triple) {  // another triple with the same hash
-        k = previous_[k];
+        k = Previous(k);
         continue;
       }
-      const size_t lo = std::max<size_t>(runStart_[k], lowest);  // the run's positions lo..k follow in the chain
-      const size_t span = k - lo;                                 // t = k - p runs over 0..span
-      const size_t q0 = std::min<size_t>(runEnd_[k] - k + 1, reach + 1);
+      const size_t lo = std::max<size_t>(runStart_[k & ringMask_], lowest);  // the run's positions lo..k follow in the chain
+      const size_t span = k - lo;                                             // t = k - p runs over 0..span
+      const size_t q0 = RunLength(source_ + k, reach + 1);
       const size_t d0 = current - k;
       size_t runBest = 0, runT = 0;
       auto consider = [&](size_t value, size_t t) {
@@ -188,7 +231,7 @@ class MatchIndex {
       // q = rc at t = rc - q0: compare past the runs.
       if (q0 <= rc && rc - q0 <= span) {
         const size_t t = rc - q0;
-        consider(Count(k - t, current, std::min(reach, d0 + t)), t);
+        consider(CommonLength(source_ + (k - t), here, std::min(reach, d0 + t)), t);
       }
       // q > rc: t from max(0, rc - q0 + 1); count = min(rc, d0 + t, reach), rising with t.
       const size_t first = q0 > rc ? 0 : rc - q0 + 1;
@@ -202,45 +245,60 @@ class MatchIndex {
         if (best == reach) break;
       }
       if (lo == lowest) break;
-      k = previous_[lo];
+      k = Previous(lo);
     }
     return best;
   }
 
   const uint8_t* source_;
   size_t length_;
+  int hashBits_ = 14;
+  size_t ringMask_ = RingMax - 1;
   std::vector<uint32_t> head_;
-  std::vector<uint32_t> previous_;
-  std::vector<uint32_t> runStart_;
-  std::vector<uint32_t> runEnd_;
+  std::vector<uint32_t> previous_;  // by position in the ring: the next older start of the same hash
+  std::vector<uint32_t> runStart_;  // by position in the ring: where its run of equal bytes starts
   size_t inserted_ = 0;
+  uint32_t currentRun_ = 0;
 };
 
-// Reads bits most significant first; bits past the end of the input read as 0.
+// Reads fields most significant bit first from a 64-bit buffer; bits past the end of the input
+// read as 0.
 class BitReader {
  public:
   BitReader(const uint8_t* source, size_t length) : source_(source), length_(length) {}
 
-  // At most 24 bits at a time.
+  // 1 to 32 bits.
   uint32_t Get(int count) {
-    while (avail_ < count) {
-      acc_ = (acc_ << 8) | (next_ < length_ ? source_[next_] : 0);
-      ++next_;
-      avail_ += 8;
-    }
+    if (avail_ < count) Refill();
+    const auto value = static_cast<uint32_t>(buffer_ >> (64 - count));
+    buffer_ <<= count;
     avail_ -= count;
-    consumed_ += static_cast<size_t>(count);
-    return static_cast<uint32_t>(acc_ >> avail_) & ((1u << count) - 1);
+    return value;
   }
 
-  bool AtEnd() const { return consumed_ >= length_ * 8; }
+  bool AtEnd() const { return next_ * 8 - static_cast<size_t>(avail_) >= length_ * 8; }
 
  private:
+  void Refill() {
+    if (next_ + 8 <= length_) {
+      while (avail_ <= 56) {
+        buffer_ |= uint64_t{source_[next_++]} << (56 - avail_);
+        avail_ += 8;
+      }
+      return;
+    }
+    while (avail_ <= 56) {
+      const uint8_t b = next_ < length_ ? source_[next_] : 0;
+      ++next_;
+      buffer_ |= uint64_t{b} << (56 - avail_);
+      avail_ += 8;
+    }
+  }
+
   const uint8_t* source_;
   size_t length_;
   size_t next_ = 0;
-  size_t consumed_ = 0;
-  uint64_t acc_ = 0;
+  uint64_t buffer_ = 0;  // unread bits, the next one at the top
   int avail_ = 0;
 };
 
@@ -259,14 +317,14 @@ size_t PackStream(const uint8_t* source, uint8_t* target, size_t length, uint32_
   size_t pending = 0;
 
   auto flushPending = [&](size_t n) {
-    if (n > 0) PutLiterals(out, source + pos, n);
+    if (n > 0) out.Literals(source + pos, n);
     if (n == 0 || n == 8) out.Put(0, 1);
   };
 
   while (pos + pending < length) {
     const size_t current = pos + pending;
     if (pending + 1 == threshold) {
-      PutLiterals(out, source + pos, 8);
+      out.Literals(source + pos, 8);
       pos += 8;
       pending = 0;
       continue;
@@ -277,32 +335,24 @@ size_t PackStream(const uint8_t* source, uint8_t* target, size_t length, uint32_
       const size_t matched = index.Find(current, &start);
       if (matched >= 3) {
         flushPending(pending);
-        const size_t distance = current - start;
-        const uint32_t w = FieldWidth(distance, 4);
-        out.Put(w, 3);
-        out.Put(static_cast<uint32_t>(distance - 1), static_cast<int>(w + 4));
-        PutLength(out, matched);
+        out.Copy(current - start, matched);
         pos = current + matched;
         pending = 0;
         continue;
       }
     }
-    if (flags & PackRuns) {
-      size_t repeat = 0;
-      while (repeat < MaxCopy && current + 1 + repeat < length &&
-             source[current + 1 + repeat] == source[current])
-        ++repeat;
+    if ((flags & PackRuns) && current + 1 < length && source[current + 1] == source[current]) {
+      // Bytes after the current one that repeat it, at most 64.
+      size_t repeat = RunLength(source + current, std::min(MaxCopy + 1, length - current)) - 1;
       size_t literals = pending + 1;
-      if (pos > 0 && repeat > 0 && pending == 0 && source[pos - 1] == source[pos]) {
+      if (pos > 0 && pending == 0 && source[pos - 1] == source[pos]) {
         literals = 0;
         repeat = std::min(repeat + 1, MaxCopy);
       }
       if (repeat >= 2) {
         flushPending(literals);
         pos += literals;
-        out.Put(0, 3);
-        out.Put(0, 4);
-        PutLength(out, repeat);
+        out.Copy(1, repeat);
         pos += repeat;
         pending = 0;
         continue;
@@ -310,7 +360,7 @@ size_t PackStream(const uint8_t* source, uint8_t* target, size_t length, uint32_
     }
     ++pending;
   }
-  if (pending > 0) PutLiterals(out, source + pos, pending);
+  if (pending > 0) out.Literals(source + pos, pending);
   if (pending == 0 || pending == 8) out.Put(0, 1);
   out.Put(0, 12);  // end mark
   return out.Finish();
@@ -333,16 +383,28 @@ UnpackResult UnpackStream(const uint8_t* source, size_t length, uint8_t* target,
     const uint32_t w = in.Get(3);
     const uint32_t d = in.Get(static_cast<int>(w + 4));
     const uint32_t l = in.Get(2);
-    const uint32_t count = in.Get(static_cast<int>(l + 3)) + 1;
+    const size_t count = in.Get(static_cast<int>(l + 3)) + 1;
     if (d == 0 && count == 1) break;  // end mark
-    if (count > capacity - out || d + 1 > out) {
+    const size_t distance = size_t{d} + 1;
+    if (count > capacity - out || distance > out) {
       result.Fault = true;
       return result;
     }
-    if (d + 1 >= count)
-      std::memcpy(target + out, target + out - (d + 1), count);  // no overlap: the same bytes
-    else
-      UnpackCopy(target + out, target + out - (d + 1), count);
+    uint8_t* to = target + out;
+    if (distance == 1) {
+      std::memset(to, to[-1], count);  // a run of the last byte
+    } else if (distance >= count) {
+      std::memcpy(to, to - distance, count);  // no overlap: the same bytes
+    } else {
+      // The copy repeats the last `distance` bytes; each pass copies a whole number of periods
+      // from before `to`, doubling what is available.
+      size_t done = 0;
+      while (done < count) {
+        const size_t n = std::min(done + distance, count - done);
+        std::memcpy(to + done, to - distance, n);
+        done += n;
+      }
+    }
     out += count;
   }
   return result;
