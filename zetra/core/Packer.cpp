@@ -212,8 +212,28 @@ class MatchIndex {
       }
       const size_t lo = std::max<size_t>(runStart_[k & ringMask_], lowest);  // the run's positions lo..k follow in the chain
       const size_t span = k - lo;                                             // t = k - p runs over 0..span
-      const size_t q0 = RunLength(source_ + k, reach + 1);
       const size_t d0 = current - k;
+      if (best >= rc) {
+        // Only the start whose run is exactly rc long can match more than rc bytes.
+        const size_t q0 = RunLength(source_ + k, rc + 1);
+        if (q0 <= rc && rc - q0 <= span) {
+          const size_t t = rc - q0;
+          const uint8_t* candidate = source_ + (k - t);
+          const size_t limit = std::min(reach, d0 + t);
+          if (limit > best && candidate[best] == here[best]) {
+            const size_t count = CommonLength(candidate, here, limit);
+            if (count > best) {
+              best = count;
+              *start = k - t;
+              if (best == reach) break;
+            }
+          }
+        }
+        if (lo == lowest) break;
+        k = Previous(lo);
+        continue;
+      }
+      const size_t q0 = RunLength(source_ + k, reach + 1);
       size_t runBest = 0, runT = 0;
       auto consider = [&](size_t value, size_t t) {
         if (value > runBest || (value == runBest && t < runT)) {
