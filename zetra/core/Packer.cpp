@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -134,7 +135,7 @@ class MatchIndex {
     while (inserted_ < end) {
       size_t p = inserted_;
       const uint8_t* at = source_ + p;
-      const uint32_t hash = Hash(Triple(p));
+      const uint32_t hash = p == hashedAt_ ? hashedHash_ : Hash(Triple(p));
       if (p == 0 || at[0] != at[-1]) currentRun_ = static_cast<uint32_t>(p);
       size_t slot = p & ringMask_;
       previous_[slot] = head_[hash];
@@ -155,15 +156,19 @@ class MatchIndex {
   }
 
   // Longest match for `current` (at least 3 bytes), or 0.
-  size_t Find(size_t current, size_t* start) const {
+  size_t Find(size_t current, size_t* start) {
     if (current + 2 >= length_) return 0;
     const size_t reach = std::min(MaxCopy, length_ - 1 - current);  // never the last source byte
     if (reach < 3) return 0;
     const size_t lowest = current > WindowSize ? current - WindowSize : 0;
     const uint32_t triple = Triple(current);
     const uint8_t* here = source_ + current;
-    const size_t best = here[0] == here[1] && here[1] == here[2] ? FindInRuns(current, triple, lowest, reach, start)
-                                                                 : FindInChain(current, triple, lowest, reach, start);
+    hashedAt_ = current;  // entered next
+    hashedHash_ = Hash(triple);
+    const uint32_t nearest = head_[hashedHash_];
+    const size_t best = here[0] == here[1] && here[1] == here[2]
+                            ? FindInRuns(current, triple, nearest, lowest, reach, start)
+                            : FindInChain(current, triple, nearest, lowest, reach, start);
     return best >= 3 ? best : 0;
   }
 
@@ -171,16 +176,32 @@ class MatchIndex {
   static constexpr uint32_t None = 0xFFFFFFFFu;
   static constexpr size_t RingMax = 4096;  // more than the window
 
+  // Enters the starts after p (which begins three equal bytes) that lie in the same run, up to
+  // `end`; each links to the one before it. Returns the last start entered.
+  [[gnu::noinline]] size_t InsertRun(size_t p, size_t end) {
+    const size_t last = std::min(end - 1, p + RunLength(source_ + p, end + 2 - p) - 3);
+    for (size_t q = p + 1; q <= last;) {
+      const size_t from = q & ringMask_;
+      const size_t n = std::min(last + 1 - q, ringMask_ + 1 - from);
+      uint32_t* links = previous_.data() + from;
+      for (size_t j = 0; j < n; ++j) links[j] = static_cast<uint32_t>(q - 1 + j);
+      std::fill_n(runStart_.data() + from, n, currentRun_);
+      q += n;
+    }
+    return std::max(p, last);
+  }
+
   uint32_t Triple(size_t p) const {
     return (uint32_t{source_[p]} << 16) | (uint32_t{source_[p + 1]} << 8) | source_[p + 2];
   }
   uint32_t Hash(uint32_t triple) const { return (triple * 2654435761u) >> (32 - hashBits_); }
   uint32_t Previous(size_t p) const { return previous_[p & ringMask_]; }
 
-  size_t FindInChain(size_t current, uint32_t triple, size_t lowest, size_t reach, size_t* start) const {
+  size_t FindInChain(size_t current, uint32_t triple, uint32_t nearest, size_t lowest, size_t reach,
+                     size_t* start) const {
     const uint8_t* here = source_ + current;
     size_t best = 2;  // a match is used from three bytes on
-    for (uint32_t k = head_[Hash(triple)]; k != None && k >= lowest; k = Previous(k)) {
+    for (uint32_t k = nearest; k != None && k >= lowest; k = Previous(k)) {
       const size_t limit = std::min(reach, current - k);  // copied bytes stay before `current`
       const uint8_t* candidate = source_ + k;
       // Only a longer match can win: it must fit, begin with the same bytes and agree at the byte
@@ -200,11 +221,12 @@ class MatchIndex {
   // common. With q(p) the run length from p and rc the run length from current: L = q while
   // q < rc, L = rc while q > rc, and L >= rc where q = rc. Going farther into a run adds one to q
   // and to the distance at each step, so the nearest best position of a run is one of three.
-  size_t FindInRuns(size_t current, uint32_t triple, size_t lowest, size_t reach, size_t* start) const {
+  size_t FindInRuns(size_t current, uint32_t triple, uint32_t nearest, size_t lowest, size_t reach,
+                    size_t* start) const {
     const uint8_t* here = source_ + current;
     const size_t rc = RunLength(here, reach + 1);
     size_t best = 0;
-    uint32_t k = head_[Hash(triple)];
+    uint32_t k = nearest;
     while (k != None && k >= lowest) {
       if (Triple(k) != triple) {  // another triple with the same hash
         k = Previous(k);
@@ -279,6 +301,8 @@ class MatchIndex {
   std::vector<uint32_t> runStart_;  // by position in the ring: where its run of equal bytes starts
   size_t inserted_ = 0;
   uint32_t currentRun_ = 0;
+  size_t hashedAt_ = SIZE_MAX;  // the last start looked up, and its hash
+  uint32_t hashedHash_ = 0;
 };
 
 // Reads fields most significant bit first from a 64-bit buffer; bits past the end of the input
