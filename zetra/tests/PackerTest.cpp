@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <random>
 #include <string>
 #include <vector>
@@ -218,6 +219,86 @@ TEST(Packer, MakesTheSameChoicesAsAPlainWindowScan) {
   for (const auto& [name, source] : Inputs())
     for (uint32_t flags : {7u, 3u, 1u, 2u, 0u, 5u, 6u})
       EXPECT_EQ(Pack(source, flags), reference.Encode(source, flags)) << name << " flags " << flags;
+}
+
+Bytes Concat(std::initializer_list<Bytes> parts) {
+  Bytes out;
+  for (const Bytes& part : parts) out.insert(out.end(), part.begin(), part.end());
+  return out;
+}
+
+// Sources aimed at the places where an indexed search can part from the plain scan: the window
+// edge, links reused once the window has moved on, runs weighed as a whole, the last byte and
+// different bytes that share a table slot.
+std::vector<std::pair<std::string, Bytes>> IndexCases() {
+  const Bytes noise = RandomBytes(2049, 21);
+  const Bytes head(noise.begin(), noise.begin() + 60);
+  const Bytes tail = RandomBytes(200, 22);
+  Bytes tailRuns;  // runs of 0x33 of lengths around the 64-byte limit, each followed by a short tail
+  std::mt19937 pick(23);
+  for (int k = 0; k < 120; ++k) {
+    const size_t lengths[] = {3, 4, 5, 17, 62, 63, 64, 65, 66, 70, 130};
+    tailRuns.insert(tailRuns.end(), lengths[pick() % 11], 0x33);
+    const Bytes tails[] = {{1, 2, 3, 4}, {1, 2, 3, 5}, {1, 2}, {0x33 ^ 1}, {9, 0x33, 0x33, 0x33, 8}};
+    const Bytes& t = tails[pick() % 5];
+    tailRuns.insert(tailRuns.end(), t.begin(), t.end());
+  }
+  Bytes variants;  // one block repeated with a byte or two changed: real matches among crowded chains
+  const Bytes block = RandomBytes(150, 24);
+  for (uint32_t k = 0; k < 40; ++k) {
+    Bytes copy = block;
+    copy[(k * 37) % copy.size()] ^= 0x5A;
+    if (k % 3 == 0) copy[(k * 11) % copy.size()] = static_cast<uint8_t>(k);
+    variants.insert(variants.end(), copy.begin(), copy.end());
+  }
+  Bytes ladder;  // runs of 0 growing by one, so each run is one longer than every earlier one
+  for (size_t n = 1; n <= 90; ++n) {
+    ladder.insert(ladder.end(), n, 0);
+    ladder.push_back(static_cast<uint8_t>(n));
+  }
+  Bytes farthest = RandomBytes(64, 32);  // the longest match lies far back behind many short ones
+  const Bytes phrase = farthest;
+  for (uint32_t k = 0; farthest.size() < 1990; ++k) {
+    const Bytes gap = RandomBytes(9, 40 + k);
+    farthest.insert(farthest.end(), gap.begin(), gap.end());
+    farthest.insert(farthest.end(), phrase.begin(), phrase.begin() + 3 + k % 20);
+  }
+  farthest.insert(farthest.end(), phrase.begin(), phrase.end());
+  farthest.push_back(0);
+  Bytes shuffledRuns;  // runs of 1 to 12 bytes in every order, so a nearer run is one shorter than the current
+  for (int k = 0; k < 400; ++k) {
+    shuffledRuns.insert(shuffledRuns.end(), 1 + pick() % 12, 0x77);
+    shuffledRuns.push_back(static_cast<uint8_t>(1 + pick() % 2));
+  }
+  return {
+      {"longest match farthest back", farthest},
+      {"run lengths in shuffled order", shuffledRuns},
+      {"repeat at 2,049 only", Concat({noise, head, tail})},
+      {"run cut by the window edge",
+       Concat({Bytes(6, 0xA5), Bytes{0xD0}, Bytes(noise.begin(), noise.begin() + 2042), Bytes(6, 0xA5), Bytes{0xD0}, tail})},
+      {"run reaching into the window from before it", Concat({Bytes(100, 0x44), RandomBytes(1990, 25), Bytes(90, 0x44), tail})},
+      {"runs longer than 4,096", Concat({Bytes(5000, 0), RandomBytes(300, 26), Bytes(4500, 0), Bytes{7}, Bytes(4200, 0)})},
+      {"window passes a run", Concat({Bytes(3000, 0x11), RandomBytes(2100, 27), Bytes(3, 0x11), Bytes(80, 0x11), Bytes{5}})},
+      {"runs around 64 with tails", tailRuns},
+      {"runs each longer than the last", ladder},
+      {"repeat ending on the last byte", Concat({RandomBytes(500, 28), Bytes(noise.begin(), noise.begin() + 500), RandomBytes(30, 29),
+                                                 Bytes(noise.begin() + 100, noise.begin() + 180)})},
+      {"run ending on the last byte", Concat({Bytes(70, 9), Bytes{1}, Bytes(70, 9)})},
+      {"match reaching the current byte", Concat({Bytes{1, 2}, Bytes(200, 0), Bytes{1, 2, 0, 0, 0, 0}, Bytes(150, 0), Bytes{3}})},
+      {"small source, crowded table", RandomBytes(300, 30)},
+      {"blocks with changed bytes", variants},
+      {"sixteen letters", RandomBytes(9000, 31, 16)},
+  };
+}
+
+TEST(Packer, MakesTheSameChoicesAsAPlainWindowScanWhereTheIndexCouldGoWrong) {
+  ReferenceEncoder reference;
+  for (const auto& [name, source] : IndexCases())
+    for (uint32_t flags : {7u, 1u, 5u}) {
+      const Bytes packed = Pack(source, flags);
+      EXPECT_EQ(packed, reference.Encode(source, flags)) << name << " flags " << flags;
+      EXPECT_EQ(Unpack(packed), source) << name << " flags " << flags;
+    }
 }
 
 TEST(Packer, RoundTripsAndStaysWithinItsWorstCase) {
