@@ -155,11 +155,7 @@ bool IsNeverPackedName(std::string_view Name) {
 TTreeNode* AddFileNode(const std::uint8_t* Data, std::int32_t Size, std::string Name, TTreeNode* Parent,
                        TTreeModel& Tree) {
   Name = DropTilde(std::move(Name));
-  if (EndsWith(Name, ".fnu")) {
-    const std::string entry = Lower((Parent ? Parent->Text() : std::string()) + ":" + Name);
-    if (std::find(StillFileList.begin(), StillFileList.end(), entry) == StillFileList.end())
-      StillFileList.push_back(entry);
-  }
+  const bool still = EndsWith(Name, ".fnu");
   auto record = std::make_unique<TNodeData>();
   int image = kTypeDirectory;
   if (Size <= 0) {
@@ -170,6 +166,13 @@ TTreeNode* AddFileNode(const std::uint8_t* Data, std::int32_t Size, std::string 
     image = FileTypeOfName(Name, false);
   }
   TTreeNode* node = PlaceNode(std::move(Name), Parent, Tree);
+  // The entry names the node's real parent (Parent may be the file it was
+  // inserted in front of), as DeleteNode does when it takes the entry out.
+  if (still) {
+    const std::string entry = StillEntry(node);
+    if (std::find(StillFileList.begin(), StillFileList.end(), entry) == StillFileList.end())
+      StillFileList.push_back(entry);
+  }
   node->ImageIndex = image;
   node->SelectedIndex = image;
   node->SetData(std::move(record));

@@ -133,6 +133,16 @@ TEST_F(TreeHelpers, StillListFollowsTheTree) {
   EXPECT_EQ(tree.NodeCount(), 0);
 }
 
+TEST_F(TreeHelpers, StillListNamesTheRealParentOfAFileInsertedBeforeAnother) {
+  TTreeNode* module = Dir(tree, nullptr, "Fondos");
+  TTreeNode* first = File(tree, module, "a.cpz", Text("x"));
+  TTreeNode* still = File(tree, first, "Sky.fnu", Text("s"));
+  ASSERT_EQ(still->Parent(), module);
+  EXPECT_EQ(StillFileList, (std::vector<std::string>{"fondos:sky.fnu"}));
+  DeleteNode(still);
+  EXPECT_TRUE(StillFileList.empty()) << "the entry leaves with its node";
+}
+
 TEST_F(TreeHelpers, DeleteSubtreeOnAFileTakesItsFollowingSiblings) {
   TTreeNode* module = Dir(tree, nullptr, "m");
   File(tree, module, "a", Text("1"));
