@@ -1,6 +1,6 @@
 #include "core/ObjectWriter.h"
 
-#include <cstdlib>
+#include <charconv>
 #include <filesystem>
 #include <system_error>
 
@@ -38,10 +38,12 @@ bool TakeBlockHeader(const std::string& keyword, const std::string& restOfLine, 
   } else if (keyword == "#File" || keyword == "#Script") {
     block.File = FirstWord(restOfLine);
   } else if (keyword == "#CRC32") {
+    // Hex digits that fill 32 bits and nothing else; any other word counts as no CRC (0).
     const std::string digits = FirstWord(restOfLine);
-    char* end = nullptr;
-    const unsigned long value = std::strtoul(digits.c_str(), &end, 16);
-    block.ListedCrc = digits.empty() || (end && *end) ? 0 : static_cast<uint32_t>(value);
+    uint32_t value = 0;
+    const char* end = digits.data() + digits.size();
+    const auto [stop, error] = std::from_chars(digits.data(), end, value, 16);
+    block.ListedCrc = error == std::errc() && stop == end ? value : 0;
   } else {
     return false;
   }

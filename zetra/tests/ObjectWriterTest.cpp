@@ -105,7 +105,7 @@ TEST(BlockHeader, LinesOfAListingBlock) {
   EXPECT_EQ(block.ListedCrc, 0x3E5C58A5u);
   EXPECT_TRUE(zetra::TakeBlockHeader("#Script", " main.cpi\n", block));
   EXPECT_EQ(block.File, "main.cpi");
-  for (const char* bad : {" \n", " 12G4\n", " x\n"}) {
+  for (const char* bad : {" \n", " 12G4\n", " x\n", " -1\n", " +5\n", " 0x10\n", " 1FFFFFFFF\n"}) {
     block.ListedCrc = 7;
     zetra::TakeBlockHeader("#CRC32", bad, block);
     EXPECT_EQ(block.ListedCrc, 0u) << bad;  // no number: the object counts as changed
