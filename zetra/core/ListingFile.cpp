@@ -16,13 +16,13 @@ bool ListingFile::Create(const std::string& name) {
   return file_ != nullptr;
 }
 
-void ListingFile::Write(const std::string& text) {
-  if (file_ && std::fwrite(text.data(), 1, text.size(), file_) != text.size()) failed_ = true;
+void ListingFile::Write(const void* bytes, size_t size) {
+  if (file_ && std::fwrite(bytes, 1, size, file_) != size) failed_ = true;
 }
 
 bool ListingFile::Commit() {
   if (!file_) return false;
-  const bool written = std::fflush(file_) == 0 && !failed_;
+  const bool written = std::fflush(file_) == 0 && fsync(fileno(file_)) == 0 && !failed_;
   std::fclose(file_);
   file_ = nullptr;
   if (!written || std::rename(temporary_.c_str(), name_.c_str()) != 0) {
@@ -40,18 +40,10 @@ void ListingFile::Discard() {
 }
 
 bool WriteFileReplacing(const std::string& path, const void* bytes, size_t size) {
-  const std::string temporary = path + ".tmp~";
-  std::FILE* file = std::fopen(temporary.c_str(), "wb");
-  if (!file) return false;
-  bool written = std::fwrite(bytes, 1, size, file) == size;
-  written = std::fflush(file) == 0 && written;
-  written = fsync(fileno(file)) == 0 && written;
-  std::fclose(file);
-  if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    return false;
-  }
-  return true;
+  ListingFile file;
+  if (!file.Create(path)) return false;
+  file.Write(bytes, size);
+  return file.Commit();
 }
 
 }  // namespace zetra

@@ -4,7 +4,7 @@
 
 namespace zetra {
 
-// A listing or inventory being written. The text goes to a temporary file beside the target,
+// A listing, inventory or rebuilt object being written. The text goes to a temporary file beside the target,
 // which replaces the target only on Commit; a listing never committed (a run that stopped) leaves
 // any earlier file of that name as it was.
 class ListingFile {
@@ -19,7 +19,8 @@ class ListingFile {
   bool IsOpen() const { return file_ != nullptr; }
   const std::string& Name() const { return name_; }
 
-  void Write(const std::string& text);
+  void Write(const std::string& text) { Write(text.data(), text.size()); }
+  void Write(const void* bytes, size_t size);
 
   // Flushes and renames the temporary file onto the target; false (target untouched) on failure.
   bool Commit();
