@@ -81,12 +81,11 @@ TEST(DumpLoaders, MissingRecords) {
     o.missingSlots = {c.slot};
     BuiltDump dump = BuildTestDump(c.kind, SampleModules(), o);
     auto run = LoadBytes(dir, c.kind, dump.bytes);
-    EXPECT_EQ(run->fw->Loaded, c.loads);
     if (!c.loads) {
-      EXPECT_EQ(run->prompter.LastMessageId(), 229);
-      EXPECT_EQ(run->tree.RootCount(), 0);
+      ExpectRefused(*run, 229);
       continue;
     }
+    EXPECT_TRUE(run->fw->Loaded);
     EXPECT_EQ(run->fw->ForceExternalFonts, c.externalFonts);
     const auto* slot = run->fw->Data.data() + static_cast<std::size_t>(c.slot) * kBlock;
     EXPECT_TRUE(std::all_of(slot, slot + kBlock, [](std::uint8_t b) { return b == 0; }));
@@ -138,9 +137,7 @@ TEST(DumpLoaders, WrongTypeChecks) {
     if (c.kind == 41) PutBE(b, FileOffsetOf(list + 4), base + dump.fileTablePos + 20 * 2);
     if (c.kind == 38) PutBE(b, FileOffsetOf(list), base + dump.dirPos + 0x200);
     auto run = LoadBytes(dir, c.kind, b);
-    EXPECT_FALSE(run->fw->Loaded);
-    EXPECT_EQ(run->prompter.LastMessageId(), c.message);
-    EXPECT_EQ(run->tree.RootCount(), 0);
+    ExpectRefused(*run, c.message);
   }
   // Records that carry no directory.
   std::vector<std::uint8_t> stray(3 * (kBlock + 8), 0x11);

@@ -53,4 +53,10 @@ void ExpectTreeMatches(const TTreeModel& tree, const BuiltImage& img, const std:
   }
 }
 
+void ExpectRefused(const LoadRun& run, int message) {
+  EXPECT_FALSE(run.fw->Loaded);
+  EXPECT_EQ(run.prompter.LastMessageId(), message);
+  EXPECT_EQ(run.tree.RootCount(), 0);
+}
+
 }  // namespace vespera::testimage

@@ -40,4 +40,7 @@ std::unique_ptr<LoadRun> LoadBytes(const ScratchDir& dir, int kind, const std::v
 // every file with its stored bytes.
 void ExpectTreeMatches(const TTreeModel& tree, const BuiltImage& img, const std::string& fileName);
 
+// The load was refused with message `message` and left no node behind.
+void ExpectRefused(const LoadRun& run, int message);
+
 }  // namespace vespera::testimage

@@ -8,6 +8,7 @@
 
 #include "LangMessages.h"
 #include "LoaderTestSupport.h"
+#include "bytes/ByteHelpers.h"
 #include "image/FirmwareKinds.h"
 
 namespace vespera::testimage {
@@ -103,11 +104,10 @@ TEST(ImageLoaders, FileSizeRules) {
       bytes.assign(c.size, 0xFF);
     }
     auto run = LoadBytes(dir, c.kind, bytes);
-    EXPECT_EQ(run->fw->Loaded, c.loads);
-    if (!c.loads) {
-      EXPECT_EQ(run->prompter.LastMessageId(), kMsgBadLength);
-      EXPECT_EQ(run->tree.RootCount(), 0);
-    }
+    if (c.loads)
+      EXPECT_TRUE(run->fw->Loaded);
+    else
+      ExpectRefused(*run, kMsgBadLength);
   }
 }
 
@@ -134,9 +134,7 @@ TEST(ImageLoaders, MissingDirectoryAndUnreadableFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE("kind " + std::to_string(c.kind));
     auto run = LoadBytes(dir, c.kind, std::vector<std::uint8_t>(c.size, c.fill));
-    EXPECT_FALSE(run->fw->Loaded);
-    EXPECT_EQ(run->prompter.LastMessageId(), kMsgNoDirectory);
-    EXPECT_EQ(run->tree.RootCount(), 0);
+    ExpectRefused(*run, kMsgNoDirectory);
   }
   // A type-1 file of exactly 1 MB gets the message even with "boot" in place.
   std::vector<std::uint8_t> asscom(0x100000, 0xFF);
@@ -180,11 +178,10 @@ TEST(ImageLoaders, Ts6MarkerSeparatesTheBct16xxImages) {
     o.fileSize = c.size;
     o.ts6Marker = c.marker;
     auto run = LoadBytes(dir, c.kind, BuildTestImage(c.kind, SampleModules(), o).bytes);
-    EXPECT_EQ(run->fw->Loaded, c.loads);
-    if (!c.loads) {
-      EXPECT_EQ(run->prompter.LastMessageId(), kMsgNotThisType);
-      EXPECT_EQ(run->tree.RootCount(), 0);
-    }
+    if (c.loads)
+      EXPECT_TRUE(run->fw->Loaded);
+    else
+      ExpectRefused(*run, kMsgNotThisType);
   }
 }
 
@@ -360,11 +357,9 @@ TEST(ImageLoaders, DirectoryWalksThatLeaveTheImageEmptyTheTree) {
     if (FindFirmwareKind(c.kind)->Order == ByteOrder::BE)
       TFirmware::WriteBE(at, c.value, 4);
     else
-      for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(c.value >> (8 * i));
+      IntToBytesLE(at, c.value, 4);
     auto run = LoadBytes(dir, c.kind, bytes);
-    EXPECT_FALSE(run->fw->Loaded);
-    EXPECT_EQ(run->prompter.LastMessageId(), kMsgNotThisType);
-    EXPECT_EQ(run->tree.RootCount(), 0);
+    ExpectRefused(*run, kMsgNotThisType);
   }
 }
 
@@ -374,9 +369,7 @@ TEST(ImageLoaders, SonyTsWithoutItsFileTableListIsRejected) {
   std::vector<std::uint8_t> bytes = img.bytes;
   std::memset(bytes.data() + img.fileTableListPos, 0xEE, 12);
   auto run = LoadBytes(dir, 31, bytes);
-  EXPECT_FALSE(run->fw->Loaded);
-  EXPECT_EQ(run->prompter.LastMessageId(), kMsgNotThisType);
-  EXPECT_EQ(run->tree.RootCount(), 0);
+  ExpectRefused(*run, kMsgNotThisType);
 }
 
 bool AllFF(const std::vector<std::uint8_t>& d, std::uint32_t from, std::uint32_t to) {

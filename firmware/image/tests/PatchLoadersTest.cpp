@@ -170,12 +170,10 @@ TEST(PatchLoaders, RefusedFiles) {
   for (const Case& c : cases) {
     SCOPED_TRACE("kind " + std::to_string(c.kind) + " size " + std::to_string(c.size));
     auto run = LoadBytes(dir, c.kind, std::vector<std::uint8_t>(c.size, 0));
-    EXPECT_FALSE(run->fw->Loaded);
-    EXPECT_EQ(run->prompter.LastMessageId(), c.message);
+    ExpectRefused(*run, c.message);
     if (c.message == 0) {
       EXPECT_EQ(run->prompter.asked.back().text, threeLines);
     }
-    EXPECT_EQ(run->tree.RootCount(), 0);
     if (c.kind >= 46) {
       EXPECT_NE(run->fw->ImageBytes(), nullptr);
     }
@@ -204,9 +202,7 @@ TEST(PatchLoaders, BlocksReachingPastTheFileEmptyTheTree) {
     std::vector<std::uint8_t> file = BuildTestPatch(44, {{0, TwoModules(), {}}});
     for (int i = 0; i < c.bytes; ++i) file[c.at + i] = static_cast<std::uint8_t>(c.value >> (8 * i));
     auto run = LoadBytes(dir, 44, file);
-    EXPECT_FALSE(run->fw->Loaded);
-    EXPECT_EQ(run->prompter.LastMessageId(), 4);
-    EXPECT_EQ(run->tree.RootCount(), 0);
+    ExpectRefused(*run, 4);
   }
 }
 
