@@ -22,9 +22,7 @@ std::string Hex8(std::uint32_t v) {
 }
 
 void DumpBelow(const TTreeNode* node, const std::string& prefix, std::ostream& out) {
-  // Children by index: a sibling walk would search its position every step.
-  for (int i = 0; i < node->Count(); ++i) {
-    const TTreeNode* c = node->Item(i);
+  for (const TTreeNode* c = node->getFirstChild(); c; c = c->getNextSibling()) {
     const std::string path = prefix.empty() ? c->Text() : prefix + "/" + c->Text();
     const TNodeData* d = c->Data();
     if (c->IsDirectory()) {
