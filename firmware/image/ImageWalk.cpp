@@ -218,6 +218,18 @@ int FirstModuleAboveDir(const TFirmware& fw, const WalkResult& w) {
   return -1;
 }
 
+void SecondAreaAbove(TFirmware& fw, const WalkResult& w, int above, std::int64_t tableLimit) {
+  const std::size_t first = static_cast<std::size_t>(above);
+  fw.Mhw2Start = static_cast<std::uint32_t>(w.modules[first].dataOffset);
+  for (std::size_t j = first; j < w.modules.size(); ++j) {
+    const std::int64_t t = w.modules[j].tableOffset;
+    if (t > static_cast<std::int64_t>(fw.Mhw2Start) && t < tableLimit) {
+      fw.Mhw2End = SkipFill(fw, static_cast<std::uint64_t>(t) + 20 * w.FilesFrom(j));
+      return;
+    }
+  }
+}
+
 std::uint32_t SkipFill(const TFirmware& fw, std::uint64_t pos) {
   std::uint32_t len = ImageLen(fw);
   if (pos > len) return ClampToImage(fw, pos);

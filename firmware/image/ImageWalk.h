@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -118,6 +119,14 @@ WalkResult WalkModules(TFirmware& fw, TTreeNode* root, const DirLayout& d, const
 
 // Index of the first module whose data lies above DirPos, -1 if none.
 int FirstModuleAboveDir(const TFirmware& fw, const WalkResult& w);
+
+// The second area of a module above the directory (`above`, from
+// FirstModuleAboveDir): Mhw2Start at its data; Mhw2End behind the first
+// table, from that module on, lying above Mhw2Start and below `tableLimit`:
+// the table + 20 x the files of its module and all later ones, advanced
+// over fill words. Mhw2End stays when there is no such table.
+void SecondAreaAbove(TFirmware& fw, const WalkResult& w, int above,
+                     std::int64_t tableLimit = std::numeric_limits<std::int64_t>::max());
 
 // The free-run rule behind DirPos: Mhw2Start at the first 4-aligned offset
 // from which n bytes are 0xFF, Mhw2End at the next word that is not fill.

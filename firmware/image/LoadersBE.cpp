@@ -55,14 +55,7 @@ void SecondAreaOwnTable(TFirmware& fw, const WalkResult& w) {
 void SecondAreaSony(TFirmware& fw, const WalkResult& w) {
   const int above = FirstModuleAboveDir(fw, w);
   if (above >= 0) {
-    fw.Mhw2Start = static_cast<std::uint32_t>(w.modules[static_cast<std::size_t>(above)].dataOffset);
-    for (std::size_t j = static_cast<std::size_t>(above); j < w.modules.size(); ++j) {
-      std::int64_t t = w.modules[j].tableOffset;
-      if (t > static_cast<std::int64_t>(fw.Mhw2Start)) {
-        fw.Mhw2End = SkipFill(fw, static_cast<std::uint64_t>(t) + 20 * w.FilesFrom(j));
-        break;
-      }
-    }
+    SecondAreaAbove(fw, w, above);
   } else {
     SecondAreaFromFreeRun(fw, 0x10000);
   }

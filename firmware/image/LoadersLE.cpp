@@ -61,14 +61,7 @@ bool ParseLE32(TFirmware& fw, std::uint32_t S) {
 
     const int above = FirstModuleAboveDir(fw, w);
     if (above >= 0) {
-      fw.Mhw2Start = static_cast<std::uint32_t>(w.modules[above].dataOffset);
-      for (std::size_t j = static_cast<std::size_t>(above); j < w.modules.size(); ++j) {
-        std::int64_t t = w.modules[j].tableOffset;
-        if (t > static_cast<std::int64_t>(fw.Mhw2Start) && t < static_cast<std::int64_t>(len)) {
-          fw.Mhw2End = SkipFill(fw, static_cast<std::uint64_t>(t) + 20 * w.FilesFrom(j));
-          break;
-        }
-      }
+      SecondAreaAbove(fw, w, above, len);
     } else {
       SecondAreaFromFreeRun(fw, 0x10000);
     }
@@ -258,14 +251,7 @@ bool TFirmware::LoadPioneer(std::uint32_t S) {
 
     const int above = FirstModuleAboveDir(*this, w);
     if (above >= 0) {
-      Mhw2Start = static_cast<std::uint32_t>(w.modules[above].dataOffset);
-      for (std::size_t j = static_cast<std::size_t>(above); j < w.modules.size(); ++j) {
-        std::int64_t t = w.modules[j].tableOffset;
-        if (t > static_cast<std::int64_t>(Mhw2Start)) {
-          Mhw2End = SkipFill(*this, static_cast<std::uint64_t>(t) + 20 * w.FilesFrom(j));
-          break;
-        }
-      }
+      SecondAreaAbove(*this, w, above);
     } else {
       Mhw2Start = 16;
       Mhw2End = SkipFill(*this, FileTablePos + 20 * w.FilesFrom(0));
