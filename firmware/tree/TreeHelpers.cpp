@@ -104,8 +104,6 @@ void Extract(TTreeNode* node, const std::filesystem::path& dir, bool unpack, std
     if (progress) progress(ProgressPercent());
     return;
   }
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
   const TNodeData* data = node->Data();
   std::int32_t length = data->Size;
   if (node->Parent() && node->Parent()->Text() == "HDL") length = HdlCodeLength(*data);
@@ -295,6 +293,11 @@ ExtractReport ExtractNodeToDir(TTreeNode* Node, const std::filesystem::path& Dir
                                std::string_view FirmwareFileName, const ProgressFn& Progress) {
   ExtractReport report;
   if (!Node) return report;
+  // A directory makes its own folder below Dir; a single file needs Dir itself.
+  if (!Node->IsDirectory()) {
+    std::error_code ec;
+    std::filesystem::create_directories(Dir, ec);
+  }
   Extract(Node, Dir, Unpack, FirmwareFileName, Progress, report);
   std::string text;
   int first = -1;

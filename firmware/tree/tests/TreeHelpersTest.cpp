@@ -273,6 +273,10 @@ TEST_F(TreeHelpers, ExtractWritesTheTreeInsideTheFolder) {
   EXPECT_EQ(ReadFile(dir.out() / "HDL/proc_012D"), code) << "the trailer stays behind";
   EXPECT_EQ(percents, (std::vector<int>{67, 67})) << "after each folder";
   EXPECT_EQ(ProgressCount, 3);
+
+  r = ExtractNodeToDir(module->Item(0), dir.out() / "one" / "file", false, "x.bin");
+  EXPECT_EQ(r.written, 1) << "a single file makes the folder it goes into";
+  EXPECT_EQ(ReadFile(dir.out() / "one/file/a.pan"), packed);
 }
 
 TEST_F(TreeHelpers, ExtractRefusesUnsafeTextsAndTellsOnceAtTheEnd) {
