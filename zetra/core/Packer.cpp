@@ -348,10 +348,6 @@ class BitReader {
 
 }  // namespace
 
-void UnpackCopy(uint8_t* target, const uint8_t* source, size_t count) {
-  for (size_t i = 0; i < count; ++i) target[i] = source[i];
-}
-
 size_t PackStream(const uint8_t* source, uint8_t* target, size_t length, uint32_t flags) {
   if (length == 0) return 0;
   BitWriter out(target);

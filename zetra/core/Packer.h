@@ -32,7 +32,4 @@ struct UnpackResult {
 // when the input bits are used up, or at the first fault; nothing is ever written past `capacity`.
 UnpackResult UnpackStream(const uint8_t* source, size_t length, uint8_t* target, size_t capacity);
 
-// Copies `count` bytes forward one at a time, so that an overlapping copy repeats what it just wrote.
-void UnpackCopy(uint8_t* target, const uint8_t* source, size_t count);
-
 }  // namespace zetra
