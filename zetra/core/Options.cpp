@@ -1,5 +1,7 @@
 #include "core/Options.h"
 
+#include <string_view>
+
 #include "core/TextFormat.h"
 
 namespace zetra {
@@ -7,32 +9,17 @@ namespace zetra {
 Options Options::Parse(const std::string& word) {
   Options o;
   auto has = [&word](const char* text) { return word.find(text) != std::string::npos; };
-  for (char c : {'n', 'M', '#', 'g', 'u', 'U', 'e', 't', 'f', 'o', 'O', 'h', 'i', 'I'})
-    if (has(std::string(1, c).c_str())) o.Set(c);
-  for (const char* family : {"pP", "aA", "vV", "dD", "cC"}) {
-    if (has(std::string(1, family[0]).c_str())) o.Set(family[0]);
-    if (has(std::string(1, family[1]).c_str())) {
-      o.Set(family[1]);
-      o.Set(family[0]);
-    }
-  }
-  if (has("s")) o.Set('s');
-  if (has("S")) {
-    o.Set('S');
-    o.Set('s');
-  }
-  for (char c : {'b', 'B', 'k', 'x', 'j', 'r'})
-    if (has(std::string(1, c).c_str())) o.Set(c);
+  // Each option letter in the word sets its flag; a capital family letter and "S" also set the
+  // lower-case one.
+  for (char c : std::string_view("nM#guUetfoOhiIpaPAvVdDcCsSbBkxjrqQwEF"))
+    if (word.find(c) != std::string::npos) o.Set(c);
+  for (const char* implied : {"Pp", "Aa", "Vv", "Dd", "Cc", "Ss"})
+    if (o.Has(implied[0])) o.Set(implied[1]);
   o.pipeLineBreaks_ = has("TT");
   o.dropClassPrefix_ = has("s0");
-  for (char c : {'q', 'Q', 'w', 'E', 'F'})
-    if (has(std::string(1, c).c_str())) o.Set(c);
   for (int k = 0; k < 100; ++k) {
     if (has(Format("W%04d", k).c_str())) o.warningOff_[static_cast<size_t>(k)] = 1;
-    if (has(Format("E%04d", k).c_str())) {
-      o.errorOff_[static_cast<size_t>(k)] = 1;
-      o.Set('E');
-    }
+    if (has(Format("E%04d", k).c_str())) o.errorOff_[static_cast<size_t>(k)] = 1;
   }
   return o;
 }
