@@ -1,8 +1,7 @@
 // The three external font files "fuente1.font" .. "fuente3.font".
-#include <fstream>
-#include <iterator>
-
 #include "MHWFont.h"
+#include "bytes/ByteHelpers.h"
+#include "SafeFile.h"
 
 namespace vespera {
 
@@ -11,20 +10,13 @@ namespace {
 constexpr std::size_t kTrailerBytes = 24;  // the header block at the end of a file
 constexpr std::size_t kWidthTableBytes = 256;
 
-bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
-
 // One file into slot `f`; false when the file is too short for what it claims.
-bool ReadFontFile(const std::vector<std::uint8_t>& file, bool widthTableFirst, TFuente& f) {
+bool ReadFontFile(std::span<const std::uint8_t> file, bool widthTableFirst, TFuente& f) {
   if (file.size() < kTrailerBytes + kWidthTableBytes) return false;
   const std::size_t headerPos = file.size() - kTrailerBytes;
   const std::uint8_t* h = file.data() + headerPos;
   TFuente read;
-  for (int i = 0; i < 8 && h[i] != 0; ++i) read.Name.push_back(static_cast<char>(h[i]));
+  read.Name = BytesToStr(h, 8);
   read.HeaderByte8 = h[8];
   read.Height = h[9] == 0 ? 12 : h[9];
   read.Size = h[10];
@@ -50,13 +42,15 @@ bool ReadFontFile(const std::vector<std::uint8_t>& file, bool widthTableFirst, T
 bool TMHWFont::LoadFromFontFiles(const std::string& folder, bool widthTableFirst) {
   *this = TMHWFont{};
   FontCount = 3;
-  std::array<std::vector<std::uint8_t>, 3> files;
+  std::array<std::string, 3> files;
   for (int i = 0; i < 3; ++i)
     if (!ReadWholeFile(folder + "fuente" + std::to_string(i + 1) + ".font", files[static_cast<std::size_t>(i)]))
       return false;
   std::array<TFuente, 3> read{};
   for (int i = 0; i < 3; ++i)
-    if (!ReadFontFile(files[static_cast<std::size_t>(i)], widthTableFirst, read[static_cast<std::size_t>(i)]))
+    if (!ReadFontFile({reinterpret_cast<const std::uint8_t*>(files[static_cast<std::size_t>(i)].data()),
+                       files[static_cast<std::size_t>(i)].size()},
+                      widthTableFirst, read[static_cast<std::size_t>(i)]))
       return false;
   for (int i = 0; i < 3; ++i) Fonts[static_cast<std::size_t>(i)] = std::move(read[static_cast<std::size_t>(i)]);
   return true;
