@@ -1,12 +1,8 @@
 // Single glyphs as 1-bit Windows BMP files: ink black (colour index 0),
 // paper white (index 1), rows bottom-up, each padded to 4 bytes.
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-
 #include "MHWFont.h"
 #include "SafeFile.h"
+#include "bytes/ByteHelpers.h"
 
 namespace vespera {
 
@@ -15,17 +11,10 @@ namespace {
 constexpr std::uint32_t kFileHeaderBytes = 14;
 constexpr std::uint32_t kInfoHeaderBytes = 40;
 
-void Put16(std::vector<std::uint8_t>& b, std::uint32_t v) {
-  b.push_back(static_cast<std::uint8_t>(v));
-  b.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-void Put32(std::vector<std::uint8_t>& b, std::uint32_t v) {
-  Put16(b, v & 0xFFFF);
-  Put16(b, v >> 16);
-}
-std::uint32_t Get16(const std::vector<std::uint8_t>& b, std::size_t at) { return b[at] | (b[at + 1] << 8); }
-std::uint32_t Get32(const std::vector<std::uint8_t>& b, std::size_t at) {
-  return Get16(b, at) | (Get16(b, at + 2) << 16);
+// Appends the n-byte little-endian field of a BMP header.
+void PutLE(std::vector<std::uint8_t>& b, std::uint32_t v, std::uint8_t n) {
+  b.resize(b.size() + n);
+  IntToBytesLE(b.data() + b.size() - n, v, n);
 }
 
 std::uint32_t MonoStride(std::uint32_t width) { return (width + 31) / 32 * 4; }
@@ -45,22 +34,22 @@ bool TMHWFont::ExportGlyphBitmap(const std::string& fileName, int fontIndex, int
   b.reserve(offBits + imageBytes);
   b.push_back('B');
   b.push_back('M');
-  Put32(b, offBits + imageBytes);
-  Put32(b, 0);
-  Put32(b, offBits);
-  Put32(b, kInfoHeaderBytes);
-  Put32(b, width);
-  Put32(b, height);  // positive: rows bottom-up
-  Put16(b, 1);       // planes
-  Put16(b, 1);       // bits per pixel
-  Put32(b, 0);       // no compression
-  Put32(b, imageBytes);
-  Put32(b, 0);
-  Put32(b, 0);
-  Put32(b, 2);  // colours used
-  Put32(b, 0);
-  Put32(b, 0x00000000);  // index 0 black
-  Put32(b, 0x00FFFFFF);  // index 1 white
+  PutLE(b, offBits + imageBytes, 4);
+  PutLE(b, 0, 4);
+  PutLE(b, offBits, 4);
+  PutLE(b, kInfoHeaderBytes, 4);
+  PutLE(b, width, 4);
+  PutLE(b, height, 4);  // positive: rows bottom-up
+  PutLE(b, 1, 2);       // planes
+  PutLE(b, 1, 2);       // bits per pixel
+  PutLE(b, 0, 4);       // no compression
+  PutLE(b, imageBytes, 4);
+  PutLE(b, 0, 4);
+  PutLE(b, 0, 4);
+  PutLE(b, 2, 4);  // colours used
+  PutLE(b, 0, 4);
+  PutLE(b, 0x00000000, 4);  // index 0 black
+  PutLE(b, 0x00FFFFFF, 4);  // index 1 white
   for (int r = static_cast<int>(height) - 1; r >= 0; --r) {
     std::vector<std::uint8_t> row(stride, 0);
     for (std::uint32_t x = 0; x < width; ++x)
@@ -72,22 +61,20 @@ bool TMHWFont::ExportGlyphBitmap(const std::string& fileName, int fontIndex, int
 
 GlyphImportResult TMHWFont::ImportGlyphBitmap(const std::string& fileName, int fontIndex, int charCode) {
   if (!ValidFont(fontIndex) || charCode < 0 || charCode > 255) return GlyphImportResult::NoSuchFont;
-  std::vector<std::uint8_t> b;
-  {
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in) return GlyphImportResult::Unreadable;
-    b.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
+  std::string file;
+  if (!ReadWholeFile(fileName, file)) return GlyphImportResult::Unreadable;
+  const std::span<const std::uint8_t> b(reinterpret_cast<const std::uint8_t*>(file.data()), file.size());
+  auto get = [&](std::size_t at, std::uint8_t n) { return static_cast<std::uint32_t>(BytesToIntLE(b, at, n)); };
   if (b.size() < kFileHeaderBytes + kInfoHeaderBytes || b[0] != 'B' || b[1] != 'M')
     return GlyphImportResult::Unreadable;
-  const std::uint32_t offBits = Get32(b, 10);
-  const std::uint32_t infoBytes = Get32(b, 14);
+  const std::uint32_t offBits = get(10, 4);
+  const std::uint32_t infoBytes = get(14, 4);
   if (infoBytes < kInfoHeaderBytes || kFileHeaderBytes + static_cast<std::uint64_t>(infoBytes) > b.size())
     return GlyphImportResult::Unreadable;
-  const std::int32_t width = static_cast<std::int32_t>(Get32(b, 18));
-  const std::int32_t rawHeight = static_cast<std::int32_t>(Get32(b, 22));
-  const std::uint32_t bitsPerPixel = Get16(b, 28);
-  const std::uint32_t compression = Get32(b, 30);
+  const std::int32_t width = static_cast<std::int32_t>(get(18, 4));
+  const std::int32_t rawHeight = static_cast<std::int32_t>(get(22, 4));
+  const std::uint32_t bitsPerPixel = get(28, 2);
+  const std::uint32_t compression = get(30, 4);
   if (width < 0 || rawHeight == INT32_MIN) return GlyphImportResult::Unreadable;
 
   TFuente& f = Fonts[static_cast<std::size_t>(fontIndex)];
@@ -98,7 +85,7 @@ GlyphImportResult TMHWFont::ImportGlyphBitmap(const std::string& fileName, int f
   if (compression != 0) return GlyphImportResult::Unreadable;
 
   // The two colours of the table: a pixel is ink when its colour is black.
-  std::uint32_t colours = Get32(b, 46);
+  std::uint32_t colours = get(46, 4);
   if (colours == 0 || colours > 2) colours = 2;
   const std::uint64_t tablePos = kFileHeaderBytes + static_cast<std::uint64_t>(infoBytes);
   if (tablePos + 4 * colours > b.size()) return GlyphImportResult::Unreadable;
