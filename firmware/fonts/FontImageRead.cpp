@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "MHWFont.h"
+#include "bytes/ByteHelpers.h"
 
 namespace vespera {
 
@@ -21,14 +22,10 @@ class BoundedReader {
     return ok_;
   }
   std::uint32_t LE32(std::int64_t pos) {
-    if (!Has(pos, 4)) return 0;
-    const std::uint8_t* p = data_ + pos;
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+    return Has(pos, 4) ? static_cast<std::uint32_t>(BytesToIntLE(data_ + pos, 4)) : 0;
   }
   std::uint32_t BE32(std::int64_t pos) {
-    if (!Has(pos, 4)) return 0;
-    const std::uint8_t* p = data_ + pos;
-    return (static_cast<std::uint32_t>(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
+    return Has(pos, 4) ? BytesToIntBE(data_ + pos, 4) : 0;
   }
   std::uint8_t Byte(std::int64_t pos) { return Has(pos, 1) ? data_[pos] : 0; }
   std::span<const std::uint8_t> Bytes(std::int64_t pos, std::int64_t n) {
@@ -65,8 +62,7 @@ std::span<const std::uint8_t> TextBytes(const char* s) {
 void ReadHeader(BoundedReader& in, TFuente& f) {
   std::span<const std::uint8_t> h = in.Bytes(f.HeaderPos, 11);
   if (h.empty()) return;
-  f.Name.clear();
-  for (int i = 0; i < 8 && h[i] != 0; ++i) f.Name.push_back(static_cast<char>(h[i]));
+  f.Name = BytesToStr(h.data(), 8);
   f.HeaderByte8 = h[8];
   f.Height = h[9] == 0 ? 12 : h[9];
   f.Size = h[10];

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "MHWFont.h"
+#include "bytes/ByteHelpers.h"
 #include "Prompter.h"
 
 namespace vespera {
@@ -11,10 +12,6 @@ namespace {
 
 bool Inside(std::span<const std::uint8_t> image, std::int64_t pos, std::int64_t n) {
   return pos >= 0 && n >= 0 && pos + n <= static_cast<std::int64_t>(image.size());
-}
-
-void PutLE(std::span<std::uint8_t> image, std::int64_t pos, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) image[static_cast<std::size_t>(pos + i)] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
 void PutBE(std::span<std::uint8_t> image, std::int64_t pos, std::uint32_t v) {
@@ -26,7 +23,7 @@ void WriteHeader(std::span<std::uint8_t> image, const TFuente& f) {
   h[10] = f.Size;
   h[9] = f.Height;
   h[8] = f.HeaderByte8;
-  for (std::size_t i = 0; i < 8; ++i) h[i] = i < f.Name.size() ? static_cast<std::uint8_t>(f.Name[i]) : 0;
+  StrToFixedBytes(h, f.Name, 8);
 }
 
 // Bytes PackGlyph writes for a character (its rows, without the rounding).
@@ -110,7 +107,7 @@ void LayOutFont(TMHWFont& t, std::span<std::uint8_t> image, int i, std::int32_t 
     if (bigEndian)
       PutBE(image, ch.PointerPos, address);
     else
-      PutLE(image, ch.PointerPos, address);
+      IntToBytesLE(image.data() + ch.PointerPos, address, 4);
   };
   const bool shared = f.SharesLowGlyphs();
   const int first = shared ? 32 : 0;
