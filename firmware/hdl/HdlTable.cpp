@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 
 #include "InstructionTable.h"
+#include "bytes/ByteHelpers.h"
 #include "tree/TreeHelpers.h"
 #include "tree/TreeModel.h"
 
@@ -12,14 +12,13 @@ namespace vespera {
 
 namespace {
 
-std::uint32_t BE32(std::span<const std::uint8_t> b, std::uint64_t at) {
-  return (static_cast<std::uint32_t>(b[at]) << 24) | (b[at + 1] << 16) | (b[at + 2] << 8) | b[at + 3];
-}
-
-std::int64_t Find(std::span<const std::uint8_t> b, std::span<const std::uint8_t> pattern, std::uint64_t from) {
+// Offset of the first occurrence of `pattern` at or after `from`; -1 if none.
+std::int64_t Find(std::span<const std::uint8_t> b, std::span<const std::uint8_t> pattern, std::uint32_t from) {
   if (from >= b.size()) return -1;
-  auto at = std::search(b.begin() + static_cast<std::ptrdiff_t>(from), b.end(), pattern.begin(), pattern.end());
-  return at == b.end() ? -1 : at - b.begin();
+  const std::int64_t at =
+      FindBytes(std::string_view(reinterpret_cast<const char*>(pattern.data()), pattern.size()), b.data() + from,
+                static_cast<std::uint32_t>(b.size() - from), false);
+  return at < 0 ? -1 : at + from;
 }
 
 std::string Hex(std::uint32_t value, int digits) {
@@ -81,11 +80,10 @@ std::uint32_t HdlCodeAreaEnd(std::span<const std::uint8_t> image, std::uint32_t 
                                static_cast<std::uint8_t>(a >> 8), static_cast<std::uint8_t>(a)};
   const std::int64_t q = Find(image, key, 0);
   if (q < 4) return imageSize;
-  const std::uint64_t count = image[q - 4] | (image[q - 3] << 8) | (image[q - 2] << 16) |
-                              (static_cast<std::uint32_t>(image[q - 1]) << 24);
+  const std::uint64_t count = static_cast<std::uint32_t>(BytesToIntLE(image.data() + q - 4, 4));
   const std::uint64_t widthPointer = static_cast<std::uint64_t>(q) + 4 * count;
   if (widthPointer + 4 > image.size()) return imageSize;
-  const std::uint32_t end = BE32(image, widthPointer) - baseAddr;
+  const std::uint32_t end = BytesToIntBE(image.data() + widthPointer, 4) - baseAddr;
   return end == 0 || end > imageSize ? imageSize : end;
 }
 
@@ -101,7 +99,7 @@ std::optional<HdlTableContents> ReadHdlTable(std::span<const std::uint8_t> image
   const std::uint64_t tablePos = static_cast<std::uint64_t>(signaturePos) + kHdlTableOffset;
   if (tablePos + 6 > image.size()) return std::nullopt;
   t.TablePos = static_cast<std::uint32_t>(tablePos);
-  t.Count = BE32(image, tablePos);
+  t.Count = BytesToIntBE(image.data() + tablePos, 4);
   if (tablePos + 6 + static_cast<std::uint64_t>(t.Count) * kHdlEntryBytes > image.size()) return std::nullopt;
 
   std::vector<THdlEntry>& list = t.Entries;
@@ -109,11 +107,11 @@ std::optional<HdlTableContents> ReadHdlTable(std::span<const std::uint8_t> image
   for (std::uint32_t k = 0; k < t.Count; ++k) {
     const std::uint64_t e = tablePos + 6 + static_cast<std::uint64_t>(k) * kHdlEntryBytes;
     THdlEntry entry;
-    const int id = (image[e] << 8) | image[e + 1];
+    const int id = static_cast<int>(BytesToIntBE(image.data() + e, 2));
     entry.Number = id + kHdlFirstNumber;
     if (entry.Number > kHighestInstruction) return std::nullopt;
     entry.Name = Hex(static_cast<std::uint32_t>(entry.Number), 3);
-    const std::uint32_t stored = BE32(image, e + 4);
+    const std::uint32_t stored = BytesToIntBE(image.data() + e + 4, 4);
     entry.Address = stored == 0 ? 0 : stored - baseAddr;
     if (entry.Address & 1) {
       entry.Address -= 1;
@@ -123,8 +121,7 @@ std::optional<HdlTableContents> ReadHdlTable(std::span<const std::uint8_t> image
     if (entry.Address >= image.size() || entry.Address > 0xFFFFFF) return std::nullopt;
     entry.ParamCount = image[e + 8];
     if (entry.ParamCount > kHdlMaxParams) return std::nullopt;
-    for (int i = 0; i < entry.ParamCount && image[e + 9 + i] != 0; ++i)
-      entry.ParamTypes.push_back(static_cast<char>(image[e + 9 + i]));
+    entry.ParamTypes = BytesToStr(image.data() + e + 9, entry.ParamCount);
     list.push_back(std::move(entry));
   }
   std::stable_sort(list.begin(), list.end(),
@@ -144,12 +141,11 @@ std::string HdlNodeText(const THdlEntry& entry, const InstructionNameLookup& nam
 
 std::vector<std::uint8_t> HdlEntryRecord(const THdlEntry& entry) {
   std::vector<std::uint8_t> r(kHdlEntryFixed + entry.ParamCount, 0);
-  std::memcpy(r.data(), entry.Name.data(), std::min<std::size_t>(entry.Name.size(), 3));
-  const std::string address = Hex(entry.Address, 6);
-  std::memcpy(r.data() + 3, address.data(), std::min<std::size_t>(address.size(), 6));
+  StrToFixedBytes(r.data(), entry.Name, 3);
+  StrToFixedBytes(r.data() + 3, Hex(entry.Address, 6), 6);
   r[9] = entry.Mode;
   r[10] = entry.ParamCount;
-  std::memcpy(r.data() + 11, entry.ParamTypes.data(), std::min<std::size_t>(entry.ParamTypes.size(), entry.ParamCount));
+  StrToFixedBytes(r.data() + 11, entry.ParamTypes, entry.ParamCount);
   return r;
 }
 
