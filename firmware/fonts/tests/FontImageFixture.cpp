@@ -2,13 +2,14 @@
 
 #include <algorithm>
 
+#include "bytes/ByteHelpers.h"
+#include "fonts/FirmwareFonts.h"
+
 namespace vespera::fixtures {
 
 namespace {
 
-void PutLE(std::vector<std::uint8_t>& b, std::uint32_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
+void PutLE(std::vector<std::uint8_t>& b, std::uint32_t at, std::uint32_t v) { IntToBytesLE(b.data() + at, v, 4); }
 void PutBE(std::vector<std::uint8_t>& b, std::uint32_t at, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
 }
@@ -66,13 +67,7 @@ FixtureFont MakeFont(const std::string& name, std::uint8_t height, std::uint8_t 
 }
 
 bool LittleEndianFontKind(int fwType) {
-  switch (fwType) {
-    case 2: case 10: case 11: case 14: case 15: case 17: case 18: case 20: case 25: case 26: case 27: case 29:
-    case 30:
-      return true;
-    default:
-      return false;
-  }
+  return FontSourceOfKind(fwType, false) == FontSource::ImageLittleEndian;
 }
 
 FontTablePlacement PlaceFontTable(std::vector<std::uint8_t>& image, std::uint8_t fwType, std::uint32_t baseAddr,
@@ -152,7 +147,7 @@ FixtureImage BuildLittleEndianFontImage(std::uint8_t fwType, std::uint32_t baseA
   const std::uint32_t size = fwType == 14 || fwType == 17 ? 0x190000 : 0x30000;
   img.Bytes.assign(size + 1, 0);
   img.FileSize = size;
-  img.Take(PlaceFontTable(img.Bytes, fwType, baseAddr, 0x1000, fonts));
+  static_cast<FontTablePlacement&>(img) = PlaceFontTable(img.Bytes, fwType, baseAddr, 0x1000, fonts);
   return img;
 }
 
@@ -166,7 +161,7 @@ FixtureImage BuildBigEndianFontImage(std::uint8_t fwType, std::uint32_t baseAddr
   const bool chunked = fwType >= 36 && fwType <= 41;
   img.FileSize = chunked ? 0x400 : size;  // a chunked dump's file is not the flat image
   img.ImageSize = chunked ? size : 0;
-  img.Take(PlaceFontTable(img.Bytes, fwType, baseAddr, 0x800, fonts, fillWords));
+  static_cast<FontTablePlacement&>(img) = PlaceFontTable(img.Bytes, fwType, baseAddr, 0x800, fonts, fillWords);
   return img;
 }
 

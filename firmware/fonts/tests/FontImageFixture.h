@@ -42,7 +42,8 @@ FontTablePlacement PlaceFontTable(std::vector<std::uint8_t>& image, std::uint8_t
 // True for the kinds whose font table is little-endian.
 bool LittleEndianFontKind(int fwType);
 
-struct FixtureImage {
+// An image holding one font table; the placement says where the builder put things.
+struct FixtureImage : FontTablePlacement {
   std::vector<std::uint8_t> Bytes;  // the image, plus one zero byte
   std::uint32_t BaseAddr = 0;
   std::uint8_t FwType = 0;
@@ -50,18 +51,6 @@ struct FixtureImage {
   std::uint32_t ImageSize = 0;
   std::uint32_t ModuleCount = 0;
   std::uint32_t FileTableListPos = 0;
-  // Where the builder put things.
-  std::vector<std::uint32_t> HeaderPos, WidthTablePos;
-  std::uint32_t TablePos = 0, GlyphSlotsPos = 0, GlyphAreaStart = 0, GlyphAreaEnd = 0;
-
-  void Take(const FontTablePlacement& p) {
-    HeaderPos = p.HeaderPos;
-    WidthTablePos = p.WidthTablePos;
-    TablePos = p.TablePos;
-    GlyphSlotsPos = p.GlyphSlotsPos;
-    GlyphAreaStart = p.GlyphAreaStart;
-    GlyphAreaEnd = p.GlyphAreaEnd;
-  }
 
   FontImage View() {
     return FontImage{Bytes.data(), static_cast<std::uint32_t>(Bytes.size() - 1), FileSize, ImageSize, BaseAddr,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "fonts/FirmwareFonts.h"
 #include "hdl/HdlTable.h"
 
 namespace vespera::fixtures {
@@ -31,14 +32,7 @@ std::uint32_t PlaceHdlTable(std::vector<std::uint8_t>& image, std::uint32_t sign
   return t + 6 + kHdlEntryBytes * static_cast<std::uint32_t>(procs.size());
 }
 
-bool KindCarriesFonts(int kind) {
-  switch (kind) {
-    case 1: case 5: case 6: case 32: case 34: case 35: case 36: case 37: case 38: case 39: case 40: case 41:
-      return true;
-    default:
-      return LittleEndianFontKind(kind);
-  }
-}
+bool KindCarriesFonts(int kind) { return FontSourceOfKind(kind, false) != FontSource::FontFiles; }
 
 std::vector<FixtureFont> SampleFonts(int kind) {
   std::vector<FixtureFont> f = {MakeFont(kind == 6 ? "eurost" : "fudemi", 12, 20, 1), MakeFont("arial", 0, 14, 2),
