@@ -128,10 +128,6 @@ MainWindowTexts LoadLanguage(int slot, const TConfiguration& config, const AppFo
   return LoadLanguageFile(folders.INIsDir, config.LanguageNameOfSlot(slot));
 }
 
-int LanguageSlotToLoad(const TConfiguration& config) {
-  return (config.LanguageUsed >= 1 && config.LanguageUsed <= kLanguageSlots) ? config.LanguageUsed : 3;
-}
-
 std::vector<std::string> MainWindowTextTargets() {
   std::vector<std::string> targets;
   for (int i = 0; i < kMainWindowKeyCount; ++i) targets.emplace_back(MainWindowKeys()[i].target);

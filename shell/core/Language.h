@@ -30,9 +30,6 @@ MainWindowTexts LoadLanguageFile(const std::filesystem::path& inisDir, const std
 // its design caption gives the English texts.
 MainWindowTexts LoadLanguage(int slot, const TConfiguration& config, const AppFolders& folders);
 
-// The slot the language switch loads: the checked one, 3 when none is.
-int LanguageSlotToLoad(const TConfiguration& config);
-
 // Every property name LoadLanguage sets, for windows that want to check
 // they have an object for each.
 std::vector<std::string> MainWindowTextTargets();

@@ -171,10 +171,6 @@ TEST(Language, SlotNameComesFromTheMenuCaption) {
     LoadLanguage(slot, config, folders);
     EXPECT_EQ(Msg(4), DefaultMessage(4)) << slot;
   }
-  config.LanguageUsed = 0;
-  EXPECT_EQ(LanguageSlotToLoad(config), 3);
-  config.LanguageUsed = 10;
-  EXPECT_EQ(LanguageSlotToLoad(config), 10);
 }
 
 TEST(ShippedLanguages, EveryFileHasEveryKeyTheTableReads) {
