@@ -2,7 +2,7 @@
 
 #include <QIconEngine>
 #include <QPainter>
-#include <QPainterPath>
+#include <QPolygonF>
 #include <QPixmap>
 #include <functional>
 #include <map>
@@ -49,30 +49,15 @@ const QColor kBlue(40, 100, 200);
 const QColor kRed(200, 50, 50);
 
 void Folder(QPainter& p, QColor fill = kFolder) {
-  QPainterPath path;
-  path.moveTo(1.5, 4);
-  path.lineTo(6, 4);
-  path.lineTo(7.5, 5.5);
-  path.lineTo(14.5, 5.5);
-  path.lineTo(14.5, 13.5);
-  path.lineTo(1.5, 13.5);
-  path.closeSubpath();
   p.setPen(QPen(fill.darker(160), 0.9));
   p.setBrush(fill);
-  p.drawPath(path);
+  p.drawPolygon(QPolygonF({{1.5, 4}, {6, 4}, {7.5, 5.5}, {14.5, 5.5}, {14.5, 13.5}, {1.5, 13.5}}));
 }
 
 void Sheet(QPainter& p) {
-  QPainterPath path;
-  path.moveTo(3, 1.5);
-  path.lineTo(10, 1.5);
-  path.lineTo(13, 4.5);
-  path.lineTo(13, 14.5);
-  path.lineTo(3, 14.5);
-  path.closeSubpath();
   p.setPen(QPen(kInk, 0.9));
   p.setBrush(kPaper);
-  p.drawPath(path);
+  p.drawPolygon(QPolygonF({{3, 1.5}, {10, 1.5}, {13, 4.5}, {13, 14.5}, {3, 14.5}}));
   p.drawLine(QPointF(10, 1.5), QPointF(10, 4.5));
   p.drawLine(QPointF(10, 4.5), QPointF(13, 4.5));
 }
@@ -159,14 +144,7 @@ void Picture(QPainter& p) {
   p.drawRect(QRectF(1.5, 2.5, 13, 11));
   p.setPen(Qt::NoPen);
   p.setBrush(QColor(60, 150, 60));
-  QPainterPath hill;
-  hill.moveTo(1.5, 13.5);
-  hill.lineTo(6, 7);
-  hill.lineTo(9, 10.5);
-  hill.lineTo(11, 8.5);
-  hill.lineTo(14.5, 13.5);
-  hill.closeSubpath();
-  p.drawPath(hill);
+  p.drawPolygon(QPolygonF({{1.5, 13.5}, {6, 7}, {9, 10.5}, {11, 8.5}, {14.5, 13.5}}));
   p.setBrush(QColor(250, 210, 60));
   p.drawEllipse(QRectF(10, 3.5, 3, 3));
 }
