@@ -14,12 +14,29 @@ using P = CommandChange::Property;
 
 const StatusWords kWords{"Node size:", "Direct descendants:", " --- Free space in that section:"};
 
+// A tree with the command context over it; Select() picks a node and
+// returns the command changes the selection brings.
+class ImageFixture : public ::testing::Test {
+ protected:
+  ImageFixture() {
+    ctx.tree = &tree;
+    ctx.sectionWord = "Section";
+  }
+  CommandChanges Select(TTreeNode* n) {
+    ctx.selected = n;
+    return UpdateActionsChanges(ctx);
+  }
+
+  TTreeModel tree;
+  ActionContext ctx;
+};
+
 // fw.bin
 //   MOD1: a.cpi (10 bytes), b.fnu (5), c.pan (7)
 //   MOD2: (empty)
 // HDL
 //   proc_012C (6 code bytes, 2 parameter types)
-class OrdinaryImage : public ::testing::Test {
+class OrdinaryImage : public ImageFixture {
  protected:
   void SetUp() override {
     root = Dir(tree, nullptr, "fw.bin");
@@ -30,21 +47,12 @@ class OrdinaryImage : public ::testing::Test {
     mod2 = Dir(tree, root, "MOD2");
     hdl = Dir(tree, nullptr, "HDL");
     proc = Proc(tree, hdl, "proc_012C (Foo)", 6, 2);
-    ctx.tree = &tree;
     ctx.image.fileName = "fw.bin";
     ctx.image.dirEntryCount = 3;
     ctx.image.fwType = 1;
     ctx.image.hasFonts = true;
-    ctx.sectionWord = "Section";
   }
-  CommandChanges Select(TTreeNode* n) {
-    ctx.selected = n;
-    return UpdateActionsChanges(ctx);
-  }
-
-  TTreeModel tree;
   TTreeNode *root, *mod1, *cpi, *fnu, *pan, *mod2, *hdl, *proc;
-  ActionContext ctx;
 };
 
 TEST_F(OrdinaryImage, TruthTableOfTheNodeCommands) {
@@ -160,7 +168,7 @@ TEST_F(OrdinaryImage, ProcRecordsTooShortForTheirTrailerCountAsNoCode) {
 //   Section-01: MODA: 5 and 7 bytes
 //   Section-02: eight empty directories
 //   Section-03: one file of `bigFile` bytes
-class SectionedImage : public ::testing::Test {
+class SectionedImage : public ImageFixture {
  protected:
   void Build(std::size_t bigFile) {
     root = Dir(tree, nullptr, "p.upg");
@@ -174,19 +182,10 @@ class SectionedImage : public ::testing::Test {
     for (int i = 0; i < 8; ++i) Dir(tree, s2, "D" + std::to_string(i));
     s3 = Dir(tree, root, "Section-03");
     FileOfSize(tree, s3, "big", bigFile);
-    ctx.tree = &tree;
     ctx.image.fileName = "p.upg";
     ctx.image.isPatch = true;
-    ctx.sectionWord = "Section";
   }
-  CommandChanges Select(TTreeNode* n) {
-    ctx.selected = n;
-    return UpdateActionsChanges(ctx);
-  }
-
-  TTreeModel tree;
   TTreeNode *root, *rcu, *rcuFile, *s1, *moda, *fileA, *s2, *s3;
-  ActionContext ctx;
 };
 
 TEST_F(SectionedImage, SectionCommands) {
