@@ -46,21 +46,14 @@ void Diagnostics::ReportAlways(const std::string& listing, int line, int kind, i
 }
 
 void Diagnostics::Emit(const std::string& listing, int line, int kind, int code, const char* detail) {
-  if (kind == static_cast<int>(MessageKind::Warning)) {
-    if (Suppressed(WarningOff, code)) return;
-    ++WarningCount;
-    out_ << (detail ? Format("Warning  W%04d %-13s %5d: %-20s %s\n", code, listing.c_str(), line,
-                             WarningText(code), detail)
-                    : Format("Warning  W%04d %-13s %5d: %-20s\n", code, listing.c_str(), line,
-                             WarningText(code)));
-  } else if (kind == static_cast<int>(MessageKind::Error)) {
-    if (Suppressed(ErrorOff, code)) return;
-    ++ErrorCount;
-    out_ << (detail ? Format("Error    E%04d %-13s %5d: %-20s %s\n", code, listing.c_str(), line,
-                             ErrorText(code), detail)
-                    : Format("Error    E%04d %-13s %5d: %-20s\n", code, listing.c_str(), line,
-                             ErrorText(code)));
-  }
+  const bool warning = kind == static_cast<int>(MessageKind::Warning);
+  if (!warning && kind != static_cast<int>(MessageKind::Error)) return;
+  if (Suppressed(warning ? WarningOff : ErrorOff, code)) return;
+  ++(warning ? WarningCount : ErrorCount);
+  std::string text = Format("%-8s %c%04d %-13s %5d: %-20s", warning ? "Warning" : "Error", warning ? 'W' : 'E',
+                            code, listing.c_str(), line, warning ? WarningText(code) : ErrorText(code));
+  if (detail) text += Format(" %s", detail);
+  out_ << text << '\n';
 }
 
 void Diagnostics::FileNameTooLong(const std::string& fileName) {
