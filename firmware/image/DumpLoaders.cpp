@@ -19,7 +19,6 @@ using namespace image_detail;
 namespace {
 
 constexpr std::uint32_t kBlock = 0x10000;
-constexpr std::uint32_t kRecord = kBlock + 8;
 constexpr std::uint32_t kExtraBase = 0xA1300000;
 constexpr std::uint32_t kExtraSlots = 16;
 constexpr std::uint32_t kFlashWindow = 0x20000000;
@@ -57,17 +56,15 @@ Slots AssembleSlots(TFirmware& fw, std::uint32_t mainBlocks, std::uint32_t secon
   fw.ImageSize = (mainBlocks + secondBlocks + (s.extra ? kExtraSlots : 0)) * kBlock;
   fw.Data.assign(static_cast<std::size_t>(fw.ImageSize) + 1, 0);
   s.found.assign(fw.ImageSize / kBlock, false);
+  // Records j < file length div 64 KB are examined; the last may be cut short.
   const std::uint64_t records = fw.FileSize / kBlock;
   auto fill = [&](std::uint32_t slot, std::uint32_t address) {
-    for (std::uint64_t j = 0; j < records; ++j) {
-      const std::uint64_t rec = kRecord * j;
-      if (rec + 8 > fw.FileSize) break;
-      if (BytesToIntBE(fw.Raw.data() + rec + 4, 4) != address) continue;
-      const std::uint64_t n = std::min<std::uint64_t>(kBlock, fw.FileSize - (rec + 8));
-      std::memcpy(fw.Data.data() + static_cast<std::uint64_t>(slot) * kBlock, fw.Raw.data() + rec + 8, n);
-      s.found[slot] = true;
-      return;
-    }
+    const std::int64_t rec = FindFlashRecord(fw, records, address);
+    if (rec < 0) return;
+    const std::uint64_t from = static_cast<std::uint64_t>(rec) + 8;
+    const std::uint64_t n = std::min<std::uint64_t>(kBlock, fw.FileSize - from);
+    std::memcpy(fw.Data.data() + static_cast<std::uint64_t>(slot) * kBlock, fw.Raw.data() + from, n);
+    s.found[slot] = true;
   };
   for (std::uint32_t i = 0; i < mainBlocks; ++i) fill(i, fw.BaseAddr + kFlashWindow + i * kBlock);
   if (s.extra)

@@ -134,6 +134,16 @@ std::uint32_t ListBehindRun(const TFirmware& fw, std::uint64_t f, bool withMarke
          (withMarkers ? TFirmware::MeasureFileEntryRunEx(p, rest) : TFirmware::MeasureFileEntryRun(p, rest));
 }
 
+std::int64_t FindFlashRecord(const TFirmware& fw, std::uint64_t records, std::uint32_t address) {
+  const std::uint64_t len = std::min<std::uint64_t>(fw.FileSize, fw.Raw.size());
+  for (std::uint64_t j = 0; j < records; ++j) {
+    const std::uint64_t rec = static_cast<std::uint64_t>(kFlashRecord) * j;
+    if (rec + 8 > len) break;
+    if (BytesToIntBE(fw.Raw.data() + rec + 4, 4) == address) return static_cast<std::int64_t>(rec);
+  }
+  return -1;
+}
+
 bool BuildTree(TFirmware& fw, const std::function<void(TTreeNode* root)>& body) {
   TTreeModel& tree = *fw.Tree;
   tree.Selected = nullptr;

@@ -77,6 +77,13 @@ Directory ReadDirectory(TFirmware& fw, const ImageView& img, std::uint32_t heade
 // and fill-byte skips: where the file-table list starts.
 std::uint32_t ListBehindRun(const TFirmware& fw, std::uint64_t f, bool withMarkers);
 
+// Flash dumps and Strong patches: records of 65,544 bytes (4 bytes not read,
+// a big-endian flash address, 64 KB of data). The offset in Raw of the first
+// of the first `records` records whose address is `address` and whose
+// address word lies inside the file; -1 when there is none.
+constexpr std::uint32_t kFlashRecord = 0x10000 + 8;
+std::int64_t FindFlashRecord(const TFirmware& fw, std::uint64_t records, std::uint32_t address);
+
 // Adds the root, runs `body`, expands the root. A BadImage thrown by the
 // body shows message 4, removes the roots and gives false.
 bool BuildTree(TFirmware& fw, const std::function<void(TTreeNode* root)>& body);

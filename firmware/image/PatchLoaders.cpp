@@ -19,7 +19,6 @@ using namespace image_detail;
 namespace {
 
 constexpr std::uint32_t kSection = 0x10000;
-constexpr std::uint32_t kStrongRecord = kSection + 8;
 constexpr std::uint32_t kStrongSections = 7;
 constexpr int kMsgLengthLine1 = 0, kMsgLengthLine2 = 1, kMsgLengthLine3 = 2;
 constexpr int kMsgPatchCannotOpen = 3;
@@ -182,15 +181,13 @@ bool TFirmware::LoadStrongPatch() {
   ImageSize = kStrongSections * kSection;
   Data.assign(ImageSize + 1, 0);
   bool present[kStrongSections] = {};
-  const std::uint32_t records = FileSize / kStrongRecord;
+  // Only records lying wholly in the file count.
+  const std::uint32_t records = FileSize / kFlashRecord;
   for (std::uint32_t i = 0; i < kStrongSections; ++i) {
-    const std::uint32_t address = BaseAddr + 0x20000000 + kSection * i;
-    for (std::uint32_t j = 0; j < records && !present[i]; ++j) {
-      const std::uint8_t* rec = Raw.data() + static_cast<std::uint64_t>(kStrongRecord) * j;
-      if (BytesToIntBE(rec + 4, 4) != address) continue;
-      std::memcpy(Data.data() + kSection * i, rec + 8, kSection);
-      present[i] = true;
-    }
+    const std::int64_t rec = FindFlashRecord(*this, records, BaseAddr + 0x20000000 + kSection * i);
+    if (rec < 0) continue;
+    std::memcpy(Data.data() + kSection * i, Raw.data() + rec + 8, kSection);
+    present[i] = true;
   }
   bool ok = std::any_of(std::begin(present), std::end(present), [](bool b) { return b; });
   if (!ok) {
