@@ -376,9 +376,11 @@ std::uint32_t TotalSectionsSizeLessAllowance(const TTreeNode* FirstRoot) {
 std::uint32_t CountFilesInSubtree(const TTreeNode* Node) {
   std::uint32_t count = 0;
   for (const TTreeNode* n = Node; n; n = n->getNextSibling()) {
+    // Every file counts, also in a folder that holds directories too: the
+    // count sizes the file table, so one left out would overlap the data behind it.
     if (!n->IsDirectory()) {
-      const TTreeNode* parent = n->Parent();
-      return static_cast<std::uint32_t>(parent ? parent->Count() : n->Owner()->RootCount());
+      ++count;
+      continue;
     }
     if (n->Text() == "HDL") break;
     if (const TTreeNode* first = n->getFirstChild()) count += CountFilesInSubtree(first);

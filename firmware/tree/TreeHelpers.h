@@ -139,7 +139,9 @@ std::uint32_t TotalSectionsSize(const TTreeNode* FirstRoot, std::uint8_t Mask);
 // Sum of SectionSize over the children of FirstRoot, less 0x34 for each
 // whose first child is named "CANAL_P.RCU" (any case).
 std::uint32_t TotalSectionsSizeLessAllowance(const TTreeNode* FirstRoot);
-// Number of files of the image's modules, "HDL" left out (pass the first root).
+// Number of files below and among Node and its following siblings; a
+// directory named "HDL" ends the walk. Given the first root: the files of the
+// image's modules, "HDL" left out.
 std::uint32_t CountFilesInSubtree(const TTreeNode* Node);
 
 }  // namespace vespera

@@ -361,4 +361,11 @@ TEST_F(TreeHelpers, CountFilesLeavesTheHdlBranchOut) {
   AddFileNodeFromEntry(Bytes(1), ProcEntry("12C", "000000", 0, {}), 12, "proc_012C", hdl, tree);
   EXPECT_EQ(CountFilesInSubtree(root), 3u);
   EXPECT_EQ(CountFilesInSubtree(m2), 1u);
+
+  // A folder holding a directory and files: each file once, the directory's files too.
+  TTreeNode* sub = Dir(tree, m1, "sub");
+  File(tree, sub, "d", Bytes(1));
+  File(tree, sub, "e", Bytes(1));
+  tree.Move(sub, m1, 0);
+  EXPECT_EQ(CountFilesInSubtree(root), 5u);
 }
