@@ -113,11 +113,10 @@ class SectionReader {
 // Kinds 43 to 45: `count` sections from `first` on, numbered from `firstNumber`.
 bool LoadSectionFile(TFirmware& fw, std::uint64_t first, std::uint32_t count, std::uint32_t firstNumber, bool be) {
   return BuildTree(fw, [&](TTreeNode* root) {
-    std::vector<TTreeNode*> sections;
-    for (std::uint32_t k = 0; k < count; ++k)
-      sections.push_back(AddFileNode(nullptr, 0, SectionName(firstNumber + k), root, *fw.Tree));
     SectionReader reader(fw, fw.FileSize, be);
-    for (std::uint32_t k = 0; k < count; ++k) reader.Section(first + static_cast<std::uint64_t>(kSection) * k, sections[k]);
+    for (std::uint32_t k = 0; k < count; ++k)
+      reader.Section(first + static_cast<std::uint64_t>(kSection) * k,
+                     AddFileNode(nullptr, 0, SectionName(firstNumber + k), root, *fw.Tree));
   });
 }
 
@@ -194,13 +193,12 @@ bool TFirmware::LoadStrongPatch() {
     ShowError(kMsgBlocksMissing);
   } else {
     ok = BuildTree(*this, [&](TTreeNode* root) {
-      std::vector<std::pair<std::uint32_t, TTreeNode*>> sections;
-      for (std::uint32_t i = 0; i < kStrongSections; ++i)
-        if (present[i]) sections.emplace_back(i, AddFileNode(nullptr, 0, SectionName(i), root, *Tree));
       SectionReader reader(*this, ImageSize, true);
-      for (auto [i, node] : sections) {
+      for (std::uint32_t i = 0; i < kStrongSections; ++i) {
+        if (!present[i]) continue;
+        TTreeNode* section = AddFileNode(nullptr, 0, SectionName(i), root, *Tree);
         const std::uint64_t P = static_cast<std::uint64_t>(kSection) * i;
-        if (reader.Half(P) == 32) reader.Section(P, node);
+        if (reader.Half(P) == 32) reader.Section(P, section);
       }
     });
   }
