@@ -1,6 +1,6 @@
 #include "Raster24.h"
 
-#include <algorithm>
+#include <cstddef>
 
 namespace vespera {
 
