@@ -19,6 +19,15 @@ Answer FirstButton(Buttons b) {
   }
   return Answer::Ok;
 }
+
+// The next scripted answer, or `whenEmpty` once the script has run out.
+template <class T>
+T Next(std::deque<T>& script, T whenEmpty) {
+  if (script.empty()) return whenEmpty;
+  T next = std::move(script.front());
+  script.pop_front();
+  return next;
+}
 }  // namespace
 
 Prompter& CurrentPrompter() { return g_current ? *g_current : g_null; }
@@ -41,18 +50,12 @@ Answer NullPrompter::Ask(BoxKind, Buttons buttons, int, const std::string&) { re
 
 Answer ScriptedPrompter::Ask(BoxKind kind, Buttons buttons, int messageId, const std::string& text) {
   asked.push_back({kind, buttons, messageId, text});
-  if (answers.empty()) return FirstButton(buttons);
-  Answer a = answers.front();
-  answers.pop_front();
-  return a;
+  return Next(answers, FirstButton(buttons));
 }
 
 FileChoice ScriptedPrompter::ChooseFile(const FileRequest& request) {
   fileRequests.push_back(request);
-  if (files.empty()) return {};
-  FileChoice c = files.front();
-  files.pop_front();
-  return c;
+  return Next(files, FileChoice{});
 }
 
 std::optional<std::string> ScriptedPrompter::InputText(const std::string& caption, const std::string& prompt,
@@ -60,26 +63,17 @@ std::optional<std::string> ScriptedPrompter::InputText(const std::string& captio
   inputPrompts.push_back(prompt);
   inputCaptions.push_back(caption);
   inputInitials.push_back(initial);
-  if (inputs.empty()) return std::nullopt;
-  auto v = inputs.front();
-  inputs.pop_front();
-  return v;
+  return Next<std::optional<std::string>>(inputs, std::nullopt);
 }
 
 std::optional<std::uint32_t> ScriptedPrompter::ChooseColor(std::uint32_t initial) {
   colorRequests.push_back(initial);
-  if (colors.empty()) return std::nullopt;
-  auto v = colors.front();
-  colors.pop_front();
-  return v;
+  return Next<std::optional<std::uint32_t>>(colors, std::nullopt);
 }
 
 std::optional<TEditorFont> ScriptedPrompter::ChooseFont(const TEditorFont& initial) {
   fontRequests.push_back(initial);
-  if (fonts.empty()) return std::nullopt;
-  auto v = fonts.front();
-  fonts.pop_front();
-  return v;
+  return Next<std::optional<TEditorFont>>(fonts, std::nullopt);
 }
 
 bool ScriptedPrompter::WasAsked(int messageId) const {
