@@ -10,9 +10,6 @@ namespace vespera::fixtures {
 namespace {
 
 void PutLE(std::vector<std::uint8_t>& b, std::uint32_t at, std::uint32_t v) { IntToBytesLE(b.data() + at, v, 4); }
-void PutBE(std::vector<std::uint8_t>& b, std::uint32_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
-}
 std::uint32_t Align(std::uint32_t v, std::uint32_t a) { return (v + a - 1) / a * a; }
 
 void PutHeader(std::vector<std::uint8_t>& b, std::uint32_t at, const FixtureFont& f) {
@@ -39,6 +36,10 @@ std::vector<std::array<std::uint32_t, 256>> PutGlyphs(std::vector<std::uint8_t>&
 }
 
 }  // namespace
+
+void PutBE(std::vector<std::uint8_t>& b, std::uint32_t at, std::uint32_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * (bytes - 1 - i)));
+}
 
 std::vector<std::uint8_t> PackGlyphText(const std::string& text, int width, int height) {
   const int rowBytes = GlyphRowBytes(width);

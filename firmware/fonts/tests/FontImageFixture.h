@@ -66,6 +66,9 @@ FixtureImage BuildLittleEndianFontImage(std::uint8_t fwType, std::uint32_t baseA
 FixtureImage BuildBigEndianFontImage(std::uint8_t fwType, std::uint32_t baseAddr,
                                      const std::vector<FixtureFont>& fonts, std::uint32_t fillWords = 8);
 
+// Writes the low `bytes` bytes of v at b[at], most significant first.
+void PutBE(std::vector<std::uint8_t>& b, std::uint32_t at, std::uint32_t v, int bytes = 4);
+
 // The stored bytes of a glyph text (rows of GlyphRowBytes(width) bytes).
 std::vector<std::uint8_t> PackGlyphText(const std::string& text, int width, int height);
 

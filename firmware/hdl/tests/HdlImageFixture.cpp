@@ -8,12 +8,6 @@
 
 namespace vespera::fixtures {
 
-namespace {
-void PutBE(std::vector<std::uint8_t>& b, std::uint32_t at, std::uint32_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * (bytes - 1 - i)));
-}
-}  // namespace
-
 std::uint32_t PlaceHdlTable(std::vector<std::uint8_t>& image, std::uint32_t signaturePos,
                             const std::vector<HdlTestProc>& procs, std::optional<std::uint32_t> count) {
   std::copy(kHdlSignature.begin(), kHdlSignature.end(), image.begin() + signaturePos);

@@ -23,9 +23,7 @@ constexpr std::uint32_t kImageSize = 0xD0000;
 
 using Proc = vespera::fixtures::HdlTestProc;
 
-void PutBE(std::vector<std::uint8_t>& b, std::uint32_t at, std::uint32_t v, int bytes = 4) {
-  for (int i = 0; i < bytes; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * (bytes - 1 - i)));
-}
+using vespera::fixtures::PutBE;
 
 // A type-5 image: font "fudemi" with its pointer lists (so the code area ends
 // at its width table), code bytes that tell their offset, and the HDL table.
