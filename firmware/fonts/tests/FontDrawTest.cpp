@@ -167,6 +167,9 @@ TEST_F(GlyphBitmapTest, ImportRefusesWhatDoesNotFitAndChangesNothing) {
       {variant("nobmp.bmp", [](auto& b) { b[0] = 'X'; }), GlyphImportResult::Unreadable},
       {variant("offset.bmp", [](auto& b) { b[13] = 0x7F; }), GlyphImportResult::Unreadable},
       {variant("packed.bmp", [](auto& b) { b[30] = 1; }), GlyphImportResult::Unreadable},
+      {variant("info.bmp", [](auto& b) { b[17] = 0x7F; }), GlyphImportResult::Unreadable},
+      {variant("core.bmp", [](auto& b) { b[14] = 12; }), GlyphImportResult::Unreadable},
+      {variant("colours.bmp", [](auto& b) { b.resize(58); }), GlyphImportResult::Unreadable},
       {Path("absent.bmp"), GlyphImportResult::Unreadable},
   };
   for (const auto& c : cases) {
