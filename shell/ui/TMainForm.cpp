@@ -104,6 +104,9 @@ constexpr const char* kCompilerCommands[] = {
 };
 
 constexpr const char* kLanguageItems[] = {"N11", "N21", "N31", "N41", "N51", "N61", "N71", "N81", "N91", "N101"};
+// The internal compiler's import-and-compile kinds 1..3.
+constexpr const char* kImportCompileItems[] = {"Compilazionenormale1", "Compilazionesenzacommenti1",
+                                               "CompilazionesenzaWriteTrace1"};
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
@@ -338,11 +341,10 @@ void TMainForm::BuildMenus() {
   Action("Salva1")->setShortcut(QKeySequence::Save);
   Action("Buscar1")->setShortcut(QKeySequence::Find);
 
-  const RadioGroup language{{kLanguageItems, kLanguageItems + 10}, "N21"};
+  const RadioGroup language{{std::begin(kLanguageItems), std::end(kLanguageItems)}, "N21"};
   const RadioGroup compiler{{"UsaCompilatoreInterno1", "UsaGlimmet1", "UsaZetra1"}, nullptr};
-  const RadioGroup importCompile{
-      {"Compilazionenormale1", "Compilazionesenzacommenti1", "CompilazionesenzaWriteTrace1"},
-      "Compilazionenormale1"};
+  const RadioGroup importCompile{{std::begin(kImportCompileItems), std::end(kImportCompileItems)},
+                                 kImportCompileItems[0]};
   auto makeGroup = [this](const RadioGroup& g) {
     auto* group = new QActionGroup(this);
     group->setExclusive(true);
@@ -763,8 +765,6 @@ constexpr CheckSetting kCheckSettings[] = {
     {"MnemonicsAttivati1", &TConfiguration::MnemActivated},
     {"Puliscisporciziadurantesalvataggio1", &TConfiguration::DeleteOldData},
 };
-constexpr const char* kImportCompileItems[] = {"Compilazionenormale1", "Compilazionesenzacommenti1",
-                                               "CompilazionesenzaWriteTrace1"};
 }  // namespace
 
 void TMainForm::ShowSettingsInMenus(const TConfiguration& config) {
