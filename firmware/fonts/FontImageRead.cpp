@@ -43,10 +43,11 @@ class BoundedReader {
   }
   // First occurrence of `pattern` wholly inside [from, limit); -1 if none.
   std::int64_t Find(std::span<const std::uint8_t> pattern, std::int64_t from) const {
-    if (pattern.empty() || from < 0) return -1;
-    const std::uint8_t* end = data_ + limit_;
-    const std::uint8_t* at = std::search(data_ + std::min<std::int64_t>(from, limit_), end, pattern.begin(), pattern.end());
-    return at == end ? -1 : at - data_;
+    if (from < 0 || from >= limit_) return -1;
+    const std::int64_t at =
+        FindBytes(std::string_view(reinterpret_cast<const char*>(pattern.data()), pattern.size()), data_ + from,
+                  limit_ - static_cast<std::uint32_t>(from), false);
+    return at < 0 ? -1 : at + from;
   }
 
  private:
@@ -103,8 +104,8 @@ bool TMHWFont::LoadFromImageLE(const FontImage& image) {
     table = 0x18D9C0;
   } else {
     const std::uint32_t a = image.BaseAddr + static_cast<std::uint32_t>(header0);
-    const std::uint8_t key[4] = {static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(a >> 8),
-                                 static_cast<std::uint8_t>(a >> 16), static_cast<std::uint8_t>(a >> 24)};
+    std::uint8_t key[4];
+    IntToBytesLE(key, a, 4);
     table = in.Find(key, 0) - 4;
     if (table < 0) return false;
   }
