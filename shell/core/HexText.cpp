@@ -18,4 +18,11 @@ std::optional<std::uint32_t> UpperHexValue(std::string_view text) {
   return value;
 }
 
+std::string UpperHexText(std::uint32_t value, int digits) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string text(static_cast<std::size_t>(digits), '0');
+  for (auto at = text.rbegin(); at != text.rend(); ++at, value >>= 4) *at = kDigits[value & 0xF];
+  return text;
+}
+
 }  // namespace vespera

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace vespera {
@@ -10,5 +11,9 @@ namespace vespera {
 // The value of `text` (1 to 8 upper-case hexadecimal digits); nullopt for an
 // empty or longer text or any other character.
 std::optional<std::uint32_t> UpperHexValue(std::string_view text);
+
+// The low 4 x `digits` bits of `value` as exactly `digits` (1 to 8)
+// upper-case hexadecimal digits, leading zeros included.
+std::string UpperHexText(std::uint32_t value, int digits);
 
 }  // namespace vespera

@@ -1,7 +1,5 @@
 #include "InstructionTable.h"
 
-#include <cstdio>
-
 #include "HexText.h"
 #include "IniFile.h"
 #include "SafeFile.h"
@@ -47,12 +45,6 @@ bool StartsWithLowered(std::string_view line, std::string_view word) {
 int HeaderEntry(std::string_view line) {
   const auto value = UpperHexValue(line.substr(1, 4));
   return (value && *value < static_cast<std::uint32_t>(kInstructionCount)) ? static_cast<int>(*value) : -1;
-}
-
-std::string FourHexDigits(int i) {
-  char buf[8];
-  std::snprintf(buf, sizeof buf, "%04X", i & 0xFFFF);
-  return buf;
 }
 
 std::string Upper(std::string s) {
@@ -103,7 +95,7 @@ const TAsmInstr& Entry(int i) { return InstructionTable[static_cast<std::size_t>
 void ResetInstructionTable() {
   for (int i = 0; i < kInstructionCount; ++i) {
     TAsmInstr& e = InstructionTable[static_cast<std::size_t>(i)];
-    e.name = "func" + FourHexDigits(i);
+    e.name = "func" + UpperHexText(static_cast<std::uint32_t>(i), 4);
     e.oplen = 2;
     e.type = "function";
     e.par.clear();

@@ -1,7 +1,5 @@
 #include "SettingsCommands.h"
 
-#include <cstdio>
-
 #include "HexText.h"
 #include "IniFile.h"
 #include "Prompter.h"
@@ -25,9 +23,7 @@ std::optional<std::uint32_t> ColourOfSetting(std::string_view text) {
 }
 
 std::string SettingOfColour(std::uint32_t colour) {
-  char buf[8];
-  std::snprintf(buf, sizeof buf, "%06X", colour & 0xFFFFFFu);
-  return buf;
+  return UpperHexText(colour, 6);
 }
 
 void ChoosePanelBackgroundColour(TConfiguration& config) { ChooseColourSetting(config.PanelRGB); }

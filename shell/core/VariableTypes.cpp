@@ -1,7 +1,6 @@
 #include "VariableTypes.h"
 
-#include <cstdio>
-
+#include "HexText.h"
 #include "IniFile.h"
 #include "TextCodec.h"
 
@@ -11,11 +10,7 @@ std::array<TVariableTypes, kVariableTypeCount> VariableTypeTable;
 std::array<std::string, kHdlParamTypeCount> HdlParamTypeNames;
 
 namespace {
-std::string TwoHexDigits(int i) {
-  char buf[4];
-  std::snprintf(buf, sizeof buf, "%02X", i & 0xFF);
-  return buf;
-}
+std::string TwoHexDigits(int i) { return UpperHexText(static_cast<std::uint32_t>(i), 2); }
 }  // namespace
 
 void LoadVariableTypes(const std::filesystem::path& file) {

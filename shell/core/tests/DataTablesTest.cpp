@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "HexText.h"
 #include "InstructionTable.h"
 #include "TextLines.h"
 #include "TestDir.h"
@@ -231,4 +232,21 @@ TEST(InstructionTable, ShippedFileLoadsEveryInstruction) {
   BuildCompletionLists();
   EXPECT_EQ(CompletionInsertList.size(), CompletionItemList.size());
   EXPECT_EQ(CompletionItemList.size(), 3u + 1 + 2 + 18 + 28 + (kInstructionCount - kFirstSystemCall));
+}
+
+TEST(HexText, WritesFixedWidthUpperCaseAndReadsItBack) {
+  struct Case {
+    std::uint32_t value;
+    int digits;
+    const char* text;
+  };
+  const Case cases[] = {{0, 2, "00"},          {0x0A, 2, "0A"},     {0x1FF, 2, "FF"},  // cut to the width
+                        {0x2AB, 4, "02AB"},    {0xABCDEF, 6, "ABCDEF"},
+                        {0xFFFFFFFF, 8, "FFFFFFFF"}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(UpperHexText(c.value, c.digits), c.text) << c.value;
+    EXPECT_EQ(UpperHexValue(c.text), c.value & (c.digits == 8 ? 0xFFFFFFFFu : (1u << (4 * c.digits)) - 1))
+        << c.text;
+  }
+  for (const char* bad : {"", "0a", "12G", "123456789", " 1"}) EXPECT_FALSE(UpperHexValue(bad)) << '"' << bad << '"';
 }
