@@ -24,6 +24,51 @@ std::string SlotPrefix(int slot) { return "&" + std::to_string(slot) + " - "; }
 
 std::uint8_t Low8(std::int32_t v) { return static_cast<std::uint8_t>(v & 0xFF); }
 
+// Text settings read and written as they stand, in file order; a null
+// default stands for the program's folder.
+struct TextSetting {
+  const char* section;
+  const char* key;
+  std::string TConfiguration::*field;
+  const char* fallback;
+};
+constexpr TextSetting kTextSettings[] = {
+    {kMain, "LastOpenedDirectory", &TConfiguration::LastOpenedDirectory, nullptr},
+    {kMain, "LastSavedDirectory", &TConfiguration::LastSavedDirectory, nullptr},
+    {kMain, "LastInsertDirectory", &TConfiguration::LastInsertDirectory, nullptr},
+    {kMain, "LastExportDirectory", &TConfiguration::LastExportDirectory, nullptr},
+    {kMain, "PanelRGB", &TConfiguration::PanelRGB, "000000"},
+    {kTools, "HPanelWork", &TConfiguration::HPanelWork, ""},
+    {kTools, "ProgHPanel", &TConfiguration::ProgHPanel, ""},
+    {kTools, "Zetra", &TConfiguration::Zetra, ""},
+    {kTools, "HPanel", &TConfiguration::HPanel, ""},
+    {kTools, "ZetraDecompile", &TConfiguration::ZetraDecompile, "sqOW0012Q"},
+    {kTools, "ZetraCompile", &TConfiguration::ZetraCompile, "BOq"},
+    {kTools, "ZetraMem", &TConfiguration::ZetraMem, "bavcdpqx"},
+    {kTools, "ZetraNoComm", &TConfiguration::ZetraNoComm, "BOqW"},
+    {kTools, "ZetraNoTraces", &TConfiguration::ZetraNoTraces, "BOqw"},
+    {kMain, "DefaultDir", &TConfiguration::DefaultDir, ""},
+};
+
+// The settings held by check items of the main menu, in file order.
+struct CheckSetting {
+  const char* key;
+  bool TConfiguration::*field;
+  bool fallback;
+};
+constexpr CheckSetting kCheckSettings[] = {
+    {"LimitPanelsWith183Widgets", &TConfiguration::LimitPanelsWith183Widgets, false},
+    {"LowercaseFiles", &TConfiguration::LowercaseFiles, false},
+    {"OpenSearchResults", &TConfiguration::OpenSearchResults, false},
+    {"CompressWhenInsert", &TConfiguration::CompressWhenInsert, false},
+    {"ElementRel", &TConfiguration::ElementRel, true},
+    {"GutterHidden", &TConfiguration::GutterHidden, false},
+    {"ViewScriptMaxim", &TConfiguration::ViewScriptMaxim, false},
+    {"GridActivated", &TConfiguration::GridActivated, false},
+    {"MnemActivated", &TConfiguration::MnemActivated, true},
+    {"DeleteOldData", &TConfiguration::DeleteOldData, true},
+};
+
 }  // namespace
 
 std::array<TLanguageSlot, kLanguageSlots> TConfiguration::DesignLanguageMenu() {
@@ -75,21 +120,8 @@ void ReadSettings(const AppFolders& folders, TConfiguration& c) {
     default: c.Compilator = CompilerChoice::Internal; break;
   }
   c.LastFirmwareTypeOpened = Low8(ini.ReadInteger(kMain, "LastFirmwareTypeOpened", 1));
-  c.LastOpenedDirectory = ini.ReadString(kMain, "LastOpenedDirectory", exeDir);
-  c.LastSavedDirectory = ini.ReadString(kMain, "LastSavedDirectory", exeDir);
-  c.LastInsertDirectory = ini.ReadString(kMain, "LastInsertDirectory", exeDir);
-  c.LastExportDirectory = ini.ReadString(kMain, "LastExportDirectory", exeDir);
-  c.PanelRGB = ini.ReadString(kMain, "PanelRGB", "000000");
-  c.HPanelWork = ini.ReadString(kTools, "HPanelWork", "");
-  c.ProgHPanel = ini.ReadString(kTools, "ProgHPanel", "");
-  c.Zetra = ini.ReadString(kTools, "Zetra", "");
-  c.HPanel = ini.ReadString(kTools, "HPanel", "");
-  c.ZetraDecompile = ini.ReadString(kTools, "ZetraDecompile", "sqOW0012Q");
-  c.ZetraCompile = ini.ReadString(kTools, "ZetraCompile", "BOq");
-  c.ZetraMem = ini.ReadString(kTools, "ZetraMem", "bavcdpqx");
-  c.ZetraNoComm = ini.ReadString(kTools, "ZetraNoComm", "BOqW");
-  c.ZetraNoTraces = ini.ReadString(kTools, "ZetraNoTraces", "BOqw");
-  c.DefaultDir = ini.ReadString(kMain, "DefaultDir", "");
+  for (const TextSetting& t : kTextSettings)
+    c.*t.field = ini.ReadString(t.section, t.key, t.fallback ? std::string_view(t.fallback) : exeDir);
   c.IsDefaultDir = ini.ReadBool(kMain, "IsDefaultDir", false);
   c.BytesPerLine = LoadedBytesPerLine(ini.ReadInteger(kMain, "BytesPerLine", 16));
   c.ColumnWidth = LoadedColumnWidth(ini.ReadInteger(kMain, "ColumnWidth", 2));
@@ -98,16 +130,7 @@ void ReadSettings(const AppFolders& folders, TConfiguration& c) {
   c.PanelLarg = LoadedPanelLarg(ini.ReadInteger(kMain, "PanelLarg", 576));
   c.GridDimension = Low8(ini.ReadInteger(kMain, "GridDimension", 1));
   c.GridRGB = ini.ReadString(kMain, "GridRGB", "FFFFFF");
-  c.LimitPanelsWith183Widgets = ini.ReadBool(kMain, "LimitPanelsWith183Widgets", false);
-  c.LowercaseFiles = ini.ReadBool(kMain, "LowercaseFiles", false);
-  c.OpenSearchResults = ini.ReadBool(kMain, "OpenSearchResults", false);
-  c.CompressWhenInsert = ini.ReadBool(kMain, "CompressWhenInsert", false);
-  c.ElementRel = ini.ReadBool(kMain, "ElementRel", true);
-  c.GutterHidden = ini.ReadBool(kMain, "GutterHidden", false);
-  c.ViewScriptMaxim = ini.ReadBool(kMain, "ViewScriptMaxim", false);
-  c.GridActivated = ini.ReadBool(kMain, "GridActivated", false);
-  c.MnemActivated = ini.ReadBool(kMain, "MnemActivated", true);
-  c.DeleteOldData = ini.ReadBool(kMain, "DeleteOldData", true);
+  for (const CheckSetting& b : kCheckSettings) c.*b.field = ini.ReadBool(kMain, b.key, b.fallback);
 
   // The size is applied last, so it decides the height.
   TEditorFont& f = c.EditorFont;
@@ -129,21 +152,7 @@ bool SaveConfiguration(const AppFolders& folders, const TConfiguration& c) {
   ini.WriteInteger(kMain, "Compilator",
                    c.Compilator == CompilerChoice::None ? 1 : static_cast<std::int32_t>(c.Compilator));
   ini.WriteInteger(kMain, "LastFirmwareTypeOpened", c.LastFirmwareTypeOpened);
-  ini.WriteString(kMain, "LastOpenedDirectory", c.LastOpenedDirectory);
-  ini.WriteString(kMain, "LastSavedDirectory", c.LastSavedDirectory);
-  ini.WriteString(kMain, "LastInsertDirectory", c.LastInsertDirectory);
-  ini.WriteString(kMain, "LastExportDirectory", c.LastExportDirectory);
-  ini.WriteString(kMain, "PanelRGB", c.PanelRGB);
-  ini.WriteString(kTools, "HPanelWork", c.HPanelWork);
-  ini.WriteString(kTools, "ProgHPanel", c.ProgHPanel);
-  ini.WriteString(kTools, "Zetra", c.Zetra);
-  ini.WriteString(kTools, "HPanel", c.HPanel);
-  ini.WriteString(kTools, "ZetraDecompile", c.ZetraDecompile);
-  ini.WriteString(kTools, "ZetraCompile", c.ZetraCompile);
-  ini.WriteString(kTools, "ZetraMem", c.ZetraMem);
-  ini.WriteString(kTools, "ZetraNoComm", c.ZetraNoComm);
-  ini.WriteString(kTools, "ZetraNoTraces", c.ZetraNoTraces);
-  ini.WriteString(kMain, "DefaultDir", c.DefaultDir);
+  for (const TextSetting& t : kTextSettings) ini.WriteString(t.section, t.key, c.*t.field);
   ini.WriteBool(kMain, "IsDefaultDir", c.IsDefaultDir);
   ini.WriteInteger(kMain, "BytesPerLine", c.BytesPerLine);
   ini.WriteInteger(kMain, "ColumnWidth", c.ColumnWidth);
@@ -152,16 +161,7 @@ bool SaveConfiguration(const AppFolders& folders, const TConfiguration& c) {
   ini.WriteInteger(kMain, "PanelLarg", c.PanelLarg);
   ini.WriteInteger(kMain, "GridDimension", c.GridDimension);
   ini.WriteString(kMain, "GridRGB", c.GridRGB);
-  ini.WriteBool(kMain, "LimitPanelsWith183Widgets", c.LimitPanelsWith183Widgets);
-  ini.WriteBool(kMain, "LowercaseFiles", c.LowercaseFiles);
-  ini.WriteBool(kMain, "OpenSearchResults", c.OpenSearchResults);
-  ini.WriteBool(kMain, "CompressWhenInsert", c.CompressWhenInsert);
-  ini.WriteBool(kMain, "ElementRel", c.ElementRel);
-  ini.WriteBool(kMain, "GutterHidden", c.GutterHidden);
-  ini.WriteBool(kMain, "ViewScriptMaxim", c.ViewScriptMaxim);
-  ini.WriteBool(kMain, "GridActivated", c.GridActivated);
-  ini.WriteBool(kMain, "MnemActivated", c.MnemActivated);
-  ini.WriteBool(kMain, "DeleteOldData", c.DeleteOldData);
+  for (const CheckSetting& b : kCheckSettings) ini.WriteBool(kMain, b.key, c.*b.field);
   ini.WriteString(kMain, "EdFontName", c.EditorFont.Name);
   ini.WriteInteger(kMain, "EdFontHeight", c.EditorFont.Height);
   ini.WriteInteger(kMain, "EdFontCharset", c.EditorFont.Charset);
