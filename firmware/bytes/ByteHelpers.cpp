@@ -95,4 +95,29 @@ std::int32_t BytesToIntLE(std::span<const std::uint8_t> Buf, std::size_t Offset,
   return BytesToIntLE(Buf.data() + Offset, N);
 }
 
+std::uint32_t BytesToIntBE(std::span<const std::uint8_t> Buf, std::size_t Offset, std::uint8_t N) {
+  Need(Buf.size(), Offset, Cap(N, 4));
+  return BytesToIntBE(Buf.data() + Offset, N);
+}
+
+std::int64_t BytesToInt64BE(std::span<const std::uint8_t> Buf, std::size_t Offset, std::uint8_t N) {
+  Need(Buf.size(), Offset, Cap(N, 8));
+  return BytesToInt64BE(Buf.data() + Offset, N);
+}
+
+void IntToBytesLE(std::span<std::uint8_t> Buf, std::size_t Offset, std::uint32_t Value, std::uint8_t N) {
+  Need(Buf.size(), Offset, Cap(N, 4));
+  IntToBytesLE(Buf.data() + Offset, Value, N);
+}
+
+std::string BytesToStr(std::span<const std::uint8_t> Buf, std::size_t Offset, std::uint8_t N) {
+  Need(Buf.size(), Offset, N);
+  return BytesToStr(Buf.data() + Offset, N);
+}
+
+void StrToFixedBytes(std::span<std::uint8_t> Buf, std::size_t Offset, std::string_view S, std::uint32_t N) {
+  Need(Buf.size(), Offset, N);
+  StrToFixedBytes(Buf.data() + Offset, S, N);
+}
+
 }  // namespace vespera

@@ -4,7 +4,8 @@
 //
 // The pointer forms read or write exactly N bytes (N is capped at the width
 // of the result); the caller makes sure they lie inside its buffer. The span
-// form checks that itself and throws std::out_of_range when they do not.
+// forms check that themselves and throw std::out_of_range when they do not,
+// so a reader can turn any short or damaged file into one clear message.
 #pragma once
 
 #include <cstddef>
@@ -40,7 +41,12 @@ void StrToFixedBytes(std::uint8_t* Dst, std::string_view S, std::uint32_t N);
 // (or ending exactly at Length) counts. -1 if none, or for an empty pattern.
 std::int64_t FindBytes(std::string_view Pattern, const std::uint8_t* Buffer, std::uint32_t Length, bool NeedNul);
 
-// Checked form over a whole buffer: the N bytes at Offset must lie inside Buf.
+// Checked forms over a whole buffer: the N bytes at Offset must lie inside Buf.
 std::int32_t BytesToIntLE(std::span<const std::uint8_t> Buf, std::size_t Offset, std::uint8_t N);
+std::uint32_t BytesToIntBE(std::span<const std::uint8_t> Buf, std::size_t Offset, std::uint8_t N);
+std::int64_t BytesToInt64BE(std::span<const std::uint8_t> Buf, std::size_t Offset, std::uint8_t N);
+void IntToBytesLE(std::span<std::uint8_t> Buf, std::size_t Offset, std::uint32_t Value, std::uint8_t N);
+std::string BytesToStr(std::span<const std::uint8_t> Buf, std::size_t Offset, std::uint8_t N);
+void StrToFixedBytes(std::span<std::uint8_t> Buf, std::size_t Offset, std::string_view S, std::uint32_t N);
 
 }  // namespace vespera

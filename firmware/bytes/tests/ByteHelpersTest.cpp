@@ -71,12 +71,18 @@ TEST(ByteHelpers, FindBytes) {
   EXPECT_EQ(FindBytes("ab", buf + 6, 6, true), -1);
 }
 
-TEST(ByteHelpers, CheckedFormRefusesFieldsOutsideTheBuffer) {
+TEST(ByteHelpers, CheckedFormsRefuseFieldsOutsideTheBuffer) {
   const std::vector<std::uint8_t> b = {1, 2, 3, 4, 5};
-  EXPECT_EQ(BytesToIntLE(b, 1, 4), 0x05040302);
+  EXPECT_EQ(BytesToIntBE(b, 1, 4), 0x02030405u);
   EXPECT_EQ(BytesToIntLE(b, 3, 2), 0x0504);
-  EXPECT_EQ(BytesToIntLE(b, 5, 0), 0);
-  EXPECT_THROW(BytesToIntLE(b, 2, 4), std::out_of_range);
+  EXPECT_EQ(BytesToStr(b, 0, 5), std::string("\1\2\3\4\5"));
+  EXPECT_THROW(BytesToIntBE(b, 2, 4), std::out_of_range);
   EXPECT_THROW(BytesToIntLE(b, 6, 1), std::out_of_range);
-  EXPECT_THROW(BytesToIntLE(b, SIZE_MAX, 1), std::out_of_range);
+  EXPECT_THROW(BytesToInt64BE(b, 0, 8), std::out_of_range);
+  EXPECT_THROW(BytesToStr(b, 1, 5), std::out_of_range);
+  EXPECT_THROW(BytesToIntBE(b, SIZE_MAX, 1), std::out_of_range);
+  std::vector<std::uint8_t> w(4, 0);
+  EXPECT_THROW(IntToBytesLE(w, 2, 0xFFFF, 4), std::out_of_range);
+  EXPECT_THROW(StrToFixedBytes(w, 1, "abcd", 4), std::out_of_range);
+  EXPECT_EQ(w, std::vector<std::uint8_t>(4, 0)) << "a refused write changes nothing";
 }
