@@ -55,7 +55,7 @@ class CodecSet {
   FamilyCodec* Find(char letter) const;
 
  private:
-  std::array<std::unique_ptr<FamilyCodec>, 5> codecs_;
+  std::array<std::unique_ptr<FamilyCodec>, RunOrder.size()> codecs_;
 };
 
 // The generic decompile pass: creates the listing, prints the pass lines, walks the volume with the
