@@ -9,7 +9,7 @@ namespace zetra {
 // The option flags set from the option word.
 class Options {
  public:
-  // Sets the flags and suppressions of `word` by substring search, in the fixed option order.
+  // Sets the flags and suppressions of `word` by substring search.
   static Options Parse(const std::string& word);
 
   bool Has(char letter) const { return flags_[static_cast<unsigned char>(letter) & 0x7F]; }
