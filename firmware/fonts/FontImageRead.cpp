@@ -189,9 +189,14 @@ bool TMHWFont::LoadFromImageBE(const FontImage& image) {
         f.Chars[static_cast<std::size_t>(c)].Glyph = std::string();
       }
   }
-  const TFontChar& last = read.Fonts[static_cast<std::size_t>(count - 1)].Chars[255];
-  const std::uint32_t lastEnd = static_cast<std::uint32_t>(last.GlyphPos) +
-                                GlyphStoredLength(last.Width, read.Fonts[static_cast<std::size_t>(count - 1)].Height, true);
+  // The glyphs end behind the last glyph of the last font whose characters
+  // were read (font 0 always is: its header was found by its name); a font
+  // with an empty name has no glyphs of its own to end the area.
+  int lastRead = count - 1;
+  while (!read.Fonts[static_cast<std::size_t>(lastRead)].CharsRead) --lastRead;
+  const TFuente& lastFont = read.Fonts[static_cast<std::size_t>(lastRead)];
+  const std::uint32_t lastEnd = static_cast<std::uint32_t>(lastFont.Chars[255].GlyphPos) +
+                                GlyphStoredLength(lastFont.Chars[255].Width, lastFont.Height, true);
   std::span<std::uint8_t> bytes(image.Data, image.Length);
   read.GlyphAreaEnd = SkipFillWords(bytes, lastEnd, searchLimit);
 

@@ -95,6 +95,21 @@ TEST(FontImageBE, FontWithEmptyNameGetsNoCharacters) {
   EXPECT_TRUE(t.Fonts[2].Chars[65].Glyph.has_value());
 }
 
+TEST(FontImageBE, LastFontWithEmptyNameLeavesTheGlyphAreaToTheFontsBefore) {
+  std::vector<FixtureFont> fonts = ThreeFonts();
+  fonts[2].Name = "";
+  FixtureImage img = BuildBigEndianFontImage(36, 0x81200000, fonts);
+  TMHWFont t;
+  ASSERT_TRUE(t.LoadFromImageBE(img.View()));
+  const TFontChar& last = t.Fonts[1].Chars[255];
+  const std::uint32_t fontOneEnd = static_cast<std::uint32_t>(last.GlyphPos) + GlyphStoredLength(last.Width, 12, true);
+  EXPECT_GE(t.GlyphAreaEnd, fontOneEnd);
+  EXPECT_LE(t.GlyphAreaEnd, img.GlyphAreaEnd);
+  // The glyph area of the fonts read is cleared as for every type-36 image.
+  EXPECT_TRUE(std::all_of(img.Bytes.begin() + img.GlyphAreaStart, img.Bytes.begin() + fontOneEnd,
+                          [](std::uint8_t b) { return b == 0; }));
+}
+
 TEST(FontImage, MoreThanFourFontsAreCappedAtFour) {
   std::vector<FixtureFont> fonts;
   for (int i = 0; i < 6; ++i) fonts.push_back(MakeFont(i == 0 ? "fudemi" : "f" + std::to_string(i), 8, 10, i));
