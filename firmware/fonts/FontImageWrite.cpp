@@ -4,6 +4,7 @@
 
 #include "MHWFont.h"
 #include "bytes/ByteHelpers.h"
+#include "image/TFirmware.h"
 #include "Prompter.h"
 
 namespace vespera {
@@ -12,10 +13,6 @@ namespace {
 
 bool Inside(std::span<const std::uint8_t> image, std::int64_t pos, std::int64_t n) {
   return pos >= 0 && n >= 0 && pos + n <= static_cast<std::int64_t>(image.size());
-}
-
-void PutBE(std::span<std::uint8_t> image, std::int64_t pos, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) image[static_cast<std::size_t>(pos + i)] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
 }
 
 void WriteHeader(std::span<std::uint8_t> image, const TFuente& f) {
@@ -105,7 +102,7 @@ void LayOutFont(TMHWFont& t, std::span<std::uint8_t> image, int i, std::int32_t 
   TFuente& f = t.Fonts[static_cast<std::size_t>(i)];
   auto putSlot = [&](const TFontChar& ch, std::uint32_t address) {
     if (bigEndian)
-      PutBE(image, ch.PointerPos, address);
+      TFirmware::WriteBE(image.data() + ch.PointerPos, address, 4);
     else
       IntToBytesLE(image.data() + ch.PointerPos, address, 4);
   };
