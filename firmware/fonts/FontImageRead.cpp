@@ -4,6 +4,7 @@
 
 #include "MHWFont.h"
 #include "bytes/ByteHelpers.h"
+#include "image/TFirmware.h"
 
 namespace vespera {
 
@@ -151,8 +152,8 @@ bool TMHWFont::LoadFromImageBE(const FontImage& image) {
   const std::int64_t header0 = in.Find(TextBytes(image.FwType == 6 ? "eurost" : "fudemi"), 0);
   if (header0 < 0) return false;
   const std::uint32_t a = image.BaseAddr + static_cast<std::uint32_t>(header0);
-  const std::uint8_t key[4] = {static_cast<std::uint8_t>(a >> 24), static_cast<std::uint8_t>(a >> 16),
-                               static_cast<std::uint8_t>(a >> 8), static_cast<std::uint8_t>(a)};
+  std::uint8_t key[4];
+  TFirmware::WriteBE(key, a, 4);
   const std::int64_t table = in.Find(key, 0) - 4;
   if (table < 0) return false;
 

@@ -5,6 +5,7 @@
 
 #include "InstructionTable.h"
 #include "bytes/ByteHelpers.h"
+#include "image/TFirmware.h"
 #include "tree/TreeHelpers.h"
 #include "tree/TreeModel.h"
 
@@ -76,8 +77,8 @@ std::uint32_t HdlCodeAreaEnd(std::span<const std::uint8_t> image, std::uint32_t 
   const std::int64_t font = Find(image, kFontName, 0);
   if (font < 0) return imageSize;
   const std::uint32_t a = baseAddr + static_cast<std::uint32_t>(font);
-  const std::uint8_t key[4] = {static_cast<std::uint8_t>(a >> 24), static_cast<std::uint8_t>(a >> 16),
-                               static_cast<std::uint8_t>(a >> 8), static_cast<std::uint8_t>(a)};
+  std::uint8_t key[4];
+  TFirmware::WriteBE(key, a, 4);
   const std::int64_t q = Find(image, key, 0);
   if (q < 4) return imageSize;
   const std::uint64_t count = static_cast<std::uint32_t>(BytesToIntLE(image.data() + q - 4, 4));
