@@ -15,9 +15,7 @@ constexpr std::uint32_t kBlock = 0x10000;
 // File offset of a flat-image offset in a dump whose records are in slot order.
 std::size_t FileOffsetOf(std::uint32_t flat) { return (flat / kBlock) * (kBlock + 8) + 8 + flat % kBlock; }
 
-void PutBE(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
-}
+void PutBE(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) { TFirmware::WriteBE(b.data() + at, v, 4); }
 
 BuiltImage AsImage(const BuiltDump& d) {
   BuiltImage img;

@@ -11,6 +11,7 @@
 #include "LoaderTestSupport.h"
 #include "TestDumpBuilder.h"
 #include "TestPatchBuilder.h"
+#include "bytes/ByteHelpers.h"
 #include "image/FirmwareKinds.h"
 
 namespace vespera::testimage {
@@ -67,7 +68,7 @@ std::vector<std::uint8_t> Mutate(const BuiltImage& img, int round, Rng& rng) {
       static const std::uint32_t values[] = {0xFFFFFFFF, 0x7FFFFFFF, 0x80000000, 0, 0x10000, 0x00FFFFFF};
       std::uint32_t v = rng.Below(2) ? values[rng.Below(6)] : rng.Next();
       std::uint32_t at = hotSpot(160) & ~3u;
-      for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+      IntToBytesLE(b.data() + at, v, 4);
       break;
     }
     case 3:  // random bytes over a stretch
@@ -138,7 +139,7 @@ void Damage(std::vector<std::uint8_t>& b, int round, Rng& rng, Spot spot) {
     case 2: {
       std::uint32_t v = rng.Below(2) ? 0xFFFFFFFFu : rng.Next();
       std::size_t at = spot();
-      for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+      IntToBytesLE(b.data() + at, v, 4);
       break;
     }
     case 3:

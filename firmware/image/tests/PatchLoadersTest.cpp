@@ -7,6 +7,7 @@
 #include "LangMessages.h"
 #include "LoaderTestSupport.h"
 #include "TestPatchBuilder.h"
+#include "bytes/ByteHelpers.h"
 
 namespace vespera::testimage {
 namespace {
@@ -200,7 +201,7 @@ TEST(PatchLoaders, BlocksReachingPastTheFileEmptyTheTree) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::vector<std::uint8_t> file = BuildTestPatch(44, {{0, TwoModules(), {}}});
-    for (int i = 0; i < c.bytes; ++i) file[c.at + i] = static_cast<std::uint8_t>(c.value >> (8 * i));
+    IntToBytesLE(file.data() + c.at, c.value, static_cast<std::uint8_t>(c.bytes));
     auto run = LoadBytes(dir, 44, file);
     ExpectRefused(*run, 4);
   }

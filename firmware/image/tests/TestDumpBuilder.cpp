@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "bytes/ByteHelpers.h"
 #include "image/FirmwareKinds.h"
+#include "image/TFirmware.h"
 
 namespace vespera::testimage {
 
@@ -13,11 +15,11 @@ constexpr std::uint32_t kBlock = 0x10000;
 
 void PutBE(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
   if (at + 4 > b.size()) throw std::logic_error("test dump layout does not fit");
-  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
+  TFirmware::WriteBE(b.data() + at, v, 4);
 }
 
 void PutName(std::vector<std::uint8_t>& b, std::size_t at, const std::string& s, std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i) b[at + i] = i < s.size() ? static_cast<std::uint8_t>(s[i]) : 0;
+  StrToFixedBytes(std::span<std::uint8_t>(b), at, s, static_cast<std::uint32_t>(n));
 }
 
 std::uint32_t Align4(std::uint64_t v) { return static_cast<std::uint32_t>((v + 3) & ~3ull); }

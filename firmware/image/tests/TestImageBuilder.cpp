@@ -5,6 +5,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "bytes/ByteHelpers.h"
+#include "image/TFirmware.h"
 #include "pack/Pack.h"
 
 namespace vespera::testimage {
@@ -40,14 +42,14 @@ class Writer {
   Writer(std::vector<std::uint8_t>& b, bool be) : b_(b), be_(be) {}
   void Word(std::uint64_t pos, std::uint64_t v) {
     Check(pos, 4);
-    for (int i = 0; i < 4; ++i) {
-      std::uint8_t byte = static_cast<std::uint8_t>(v >> (8 * i));
-      b_[pos + (be_ ? 3 - i : i)] = byte;
-    }
+    if (be_)
+      TFirmware::WriteBE(b_.data() + pos, static_cast<std::uint32_t>(v), 4);
+    else
+      IntToBytesLE(b_.data() + pos, static_cast<std::uint32_t>(v), 4);
   }
   void Name(std::uint64_t pos, const std::string& s, std::uint32_t n) {
     Check(pos, n);
-    for (std::uint32_t i = 0; i < n; ++i) b_[pos + i] = i < s.size() ? static_cast<std::uint8_t>(s[i]) : 0;
+    StrToFixedBytes(b_.data() + pos, s, n);
   }
   void Bytes(std::uint64_t pos, const std::vector<std::uint8_t>& v) {
     Check(pos, v.size());

@@ -4,6 +4,9 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "bytes/ByteHelpers.h"
+#include "image/TFirmware.h"
+
 namespace vespera::testimage {
 
 namespace {
@@ -11,11 +14,14 @@ namespace {
 constexpr std::size_t kSection = 0x10000;
 
 void Put(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v, int n, bool be) {
-  for (int i = 0; i < n; ++i) b[at + (be ? n - 1 - i : i)] = static_cast<std::uint8_t>(v >> (8 * i));
+  if (be)
+    TFirmware::WriteBE(b.data() + at, v, n);
+  else
+    IntToBytesLE(b.data() + at, v, static_cast<std::uint8_t>(n));
 }
 
 void PutName(std::vector<std::uint8_t>& b, std::size_t at, const std::string& s, std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i) b[at + i] = i < s.size() ? static_cast<std::uint8_t>(s[i]) : 0;
+  StrToFixedBytes(std::span<std::uint8_t>(b), at, s, static_cast<std::uint32_t>(n));
 }
 
 std::vector<std::uint8_t> SectionBytes(const PatchSection& s, bool be) {
