@@ -9,8 +9,6 @@
 #include "bytes/ByteHelpers.h"
 #include "image/ImageWalk.h"
 #include "image/TFirmware.h"
-#include "tree/TreeHelpers.h"
-#include "tree/TreeModel.h"
 
 namespace vespera {
 
@@ -124,45 +122,16 @@ bool ReadDumpDirectory(TFirmware& fw, std::uint32_t S) {
   return true;
 }
 
-// Walks the modules; `onModule` sees each module's mapped data and table
-// offsets, its file count and the files of the modules before it.
-using DumpModuleHook =
-    std::function<void(std::uint64_t data, std::uint32_t count, std::uint64_t table, std::uint64_t filesBefore)>;
-
-std::uint64_t WalkDumpModules(TFirmware& fw, TTreeNode* root, const DumpModuleHook& onModule) {
-  ImageView img = ViewOf(fw, true);
-  const std::uint64_t mc = fw.ModuleCount;
-  const std::uint64_t counts = fw.DirPos + 4 + 32ull * fw.DirEntryCount;
-  if (mc == 0 || !img.Holds(fw.DirPos + 4, 32 * mc) || !img.Holds(counts, 4 * mc) ||
-      !img.Holds(fw.FileTableListPos, 4 * mc))
-    throw BadImage{};
-  const std::uint64_t len = img.Length();
-  const std::uint64_t byteBudget = 4 * len + 0x100000;
-  std::uint64_t files = 0, entries = 0, copied = 0;
-  for (std::uint64_t k = 0; k < mc; ++k) {
-    TTreeNode* module = AddFileNode(nullptr, 0, img.Name(fw.DirPos + 4 + 32 * k, 12), root, *fw.Tree);
-    const std::uint64_t d = MapAddress(fw, img.Word(fw.DirPos + 16 + 32 * k));
-    const std::uint32_t c = img.Word(counts + 4 * k);
-    const std::uint64_t h = MapAddress(fw, img.Word(fw.FileTableListPos + 4 * k));
-    onModule(d, c, h, files);
-    if (h < len && c > 0) {
-      entries += c;
-      if (entries > len / 20 + 16 || !img.Holds(h, 20ull * c)) throw BadImage{};
-      for (std::uint64_t e = 0; e < c; ++e) {
-        const std::uint64_t at = h + 20 * e;
-        const std::string name = img.Name(at, 12);
-        const std::uint64_t start = d + img.Word(at + 12);
-        const std::uint32_t size = img.Word(at + 16);
-        // A file whose bytes end exactly at the end of the image is kept.
-        if (start + size > len) continue;
-        copied += size;
-        if (copied > byteBudget) throw BadImage{};
-        AddFileNode(fw.Data.data() + start, static_cast<std::int32_t>(size), name, module, *fw.Tree);
-      }
-    }
-    files += c;
-  }
-  return files;
+// Walks the modules of the big-endian 32-byte directory, the addresses
+// mapped by MapAddress; `onModule` sees each module once its files are added.
+WalkResult WalkDumpModules(TFirmware& fw, TTreeNode* root, const ModuleHook& onModule) {
+  DirLayout d;
+  d.bigEndian = true;
+  d.entries = fw.DirPos + 4ull;
+  d.countWords = d.entries + 32ull * fw.DirEntryCount;
+  d.list = fw.FileTableListPos;
+  d.mapAddress = [&fw](std::uint32_t a) { return static_cast<std::int64_t>(MapAddress(fw, a)); };
+  return WalkModules(fw, root, d, {}, onModule);
 }
 
 void FillFoundExtraSlots(TFirmware& fw, const Slots& slots) {
@@ -195,10 +164,11 @@ bool TFirmware::LoadStrongDump(std::uint32_t MainCount, std::uint32_t SecondCoun
   return BuildTree(*this, [&](TTreeNode* root) {
     FileTablePos = firstTable;
     if (FileTablePos < DirPos) throw BadImage{};
-    std::uint64_t mhw2Table = 0, mhw2Files = 0;
+    std::uint64_t mhw2Table = 0, mhw2Files = 0, before = 0;
     bool inMhw2 = false;
-    const std::uint64_t files = WalkDumpModules(*this, root, [&](std::uint64_t d, std::uint32_t c, std::uint64_t h,
-                                                                  std::uint64_t before) {
+    const WalkResult w = WalkDumpModules(*this, root, [&](const WalkedModule& m) {
+      const std::uint64_t d = static_cast<std::uint64_t>(m.dataOffset), h = static_cast<std::uint64_t>(m.tableOffset);
+      const std::uint32_t c = m.fileCount;
       if (!strong8000) {
         if (Mhw2Start == 0 && d > FileTablePos) {
           Mhw2Start = ClampToImage(*this, d);
@@ -210,13 +180,14 @@ bool TFirmware::LoadStrongDump(std::uint32_t MainCount, std::uint32_t SecondCoun
       } else if (MhwEnd == 0 && h > static_cast<std::uint64_t>(MainCount) * kBlock) {
         MhwEnd = ClampToImage(*this, FileTablePos + 20 * (before + c));
       }
+      before += c;
     });
     if (Mhw2Start != 0) {
       FillOld(*this, MhwStart, MhwEnd);
       Mhw2End = SkipFill(*this, mhw2Table + 20 * mhw2Files);
       FillOld(*this, Mhw2Start, Mhw2End);
     } else {
-      if (MhwEnd == 0) MhwEnd = SkipFill(*this, FileTablePos + 20 * files);
+      if (MhwEnd == 0) MhwEnd = SkipFill(*this, FileTablePos + 20 * w.FilesFrom(0));
       FillOld(*this, MhwStart, MhwEnd);
       if (!strong8000) {
         const std::uint32_t run = FreeRunDistance(*this, MhwEnd, 0x10000);
@@ -251,7 +222,8 @@ bool TFirmware::LoadStrongNdsDump(std::uint32_t MainCount, std::uint32_t SecondC
 
     MhwEnd = DirPos;
     if (MhwStart > DirPos) MhwEnd = SkipFill(*this, MhwStart + static_cast<std::uint64_t>(FreeRunDistance(*this, MhwStart, 256)));
-    WalkDumpModules(*this, root, [&](std::uint64_t d, std::uint32_t, std::uint64_t, std::uint64_t) {
+    WalkDumpModules(*this, root, [&](const WalkedModule& m) {
+      const std::uint64_t d = static_cast<std::uint64_t>(m.dataOffset);
       if (FwType == 41 && Mhw2Start == 0 && d > MhwEnd) Mhw2Start = ClampToImage(*this, d);
     });
     if (Mhw2Start != 0) {

@@ -192,9 +192,11 @@ WalkResult WalkModules(TFirmware& fw, TTreeNode* root, const DirLayout& d, const
     std::uint64_t entry = d.entries + m * d.entrySize;
     WalkedModule mod;
     std::string name = img.Name(entry, d.nameLen);
-    mod.dataOffset = static_cast<std::int64_t>(img.Word(entry + d.addrOffset)) - d.addrBias;
+    const std::uint32_t address = img.Word(entry + d.addrOffset);
     mod.fileCount = img.Word(d.countWords + 4 * m);
-    mod.tableOffset = static_cast<std::int64_t>(img.Word(d.list + 4 * m)) - d.tableBias;
+    const std::uint32_t table = img.Word(d.list + 4 * m);
+    mod.dataOffset = d.mapAddress ? d.mapAddress(address) : static_cast<std::int64_t>(address) - d.addrBias;
+    mod.tableOffset = d.mapAddress ? d.mapAddress(table) : static_cast<std::int64_t>(table) - d.tableBias;
     mod.node = AddFileNode(nullptr, 0, name, root, *fw.Tree);
     if (mod.tableOffset >= 0 && mod.tableOffset < size && mod.fileCount != 0) {
       ++w.modulesWithFiles;

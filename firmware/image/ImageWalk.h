@@ -99,6 +99,9 @@ struct DirLayout {
   std::uint64_t list = 0;         // file-table address of module 0
   std::int64_t addrBias = 0;      // data offset = address - addrBias
   std::int64_t tableBias = 0;     // table offset = list word - tableBias
+  // When set, data and table offsets are this mapping of the address words
+  // (the biases are then not used).
+  std::function<std::int64_t(std::uint32_t address)> mapAddress;
 };
 
 struct WalkedModule {
