@@ -171,7 +171,7 @@ std::optional<std::int32_t> TIniFile::ParseInteger(std::string_view text) {
 }
 
 std::int32_t TIniFile::ReadInteger(std::string_view section, std::string_view key, std::int32_t def) const {
-  if (!ValueExists(section, key)) return def;
+  // A missing key reads as "", which is no number either.
   return ParseInteger(ReadString(section, key, "")).value_or(def);
 }
 
