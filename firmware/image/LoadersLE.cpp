@@ -31,6 +31,19 @@ bool LE32SizeAccepted(std::uint8_t type, std::uint32_t size) {
   }
 }
 
+// The walk over a directory read by ReadDirectory.
+DirLayout LELayout(const Directory& dir, std::uint32_t entrySize, std::uint64_t list, std::int64_t addrBias,
+                   std::int64_t tableBias) {
+  DirLayout d;
+  d.entries = dir.entries;
+  d.entrySize = entrySize;
+  d.countWords = dir.counts;
+  d.list = list;
+  d.addrBias = addrBias;
+  d.tableBias = tableBias;
+  return d;
+}
+
 // The LE32 layout once the file is in Data.
 bool ParseLE32(TFirmware& fw, std::uint32_t S) {
   if (!LE32SizeAccepted(fw.FwType, fw.FileSize)) {
@@ -51,13 +64,7 @@ bool ParseLE32(TFirmware& fw, std::uint32_t S) {
     fw.MhwStart = img.Word(fw.DirPos + 4 + 12) - fw.BaseAddr;
     fw.FileTablePos = list0 - fw.BaseAddr;
 
-    DirLayout d;
-    d.entries = dir.entries;
-    d.countWords = dir.counts;
-    d.list = fw.FileTableListPos;
-    d.addrBias = fw.BaseAddr;
-    d.tableBias = fw.BaseAddr;
-    WalkResult w = WalkModules(fw, root, d);
+    WalkResult w = WalkModules(fw, root, LELayout(dir, 32, fw.FileTableListPos, fw.BaseAddr, fw.BaseAddr));
 
     const int above = FirstModuleAboveDir(fw, w);
     if (above >= 0) {
@@ -135,14 +142,8 @@ bool TFirmware::LoadLE16(std::uint32_t Size, std::uint32_t S) {
     }
     MhwStart = img.Word(DirPos + 4 + 12) - BaseAddr + ModuleEntryBytes;
 
-    DirLayout d;
-    d.entries = dir.entries;
-    d.entrySize = 16;
-    d.countWords = dir.counts;
-    d.list = FileTableListPos;
-    d.addrBias = static_cast<std::int64_t>(BaseAddr) - ModuleEntryBytes;
-    d.tableBias = tableBase;
-    WalkModules(*this, root, d);
+    WalkModules(*this, root,
+                LELayout(dir, 16, FileTableListPos, static_cast<std::int64_t>(BaseAddr) - ModuleEntryBytes, tableBase));
   });
 }
 
@@ -157,14 +158,7 @@ bool TFirmware::LoadPhilipsNds(std::uint32_t Size, std::uint32_t S) {
     FileTablePos = DirPos - 0x40E98;
     MhwStart = img.Word(DirPos + 4 + 12) - BaseAddr;
 
-    DirLayout d;
-    d.entries = dir.entries;
-    d.entrySize = 16;
-    d.countWords = dir.counts;
-    d.list = FileTableListPos;
-    d.addrBias = BaseAddr;
-    d.tableBias = BaseAddr;
-    WalkModules(*this, root, d);
+    WalkModules(*this, root, LELayout(dir, 16, FileTableListPos, BaseAddr, BaseAddr));
 
     if (FwType == 14 || FwType == 17) {
       Mhw2Start = FwType == 14 ? 0x18E250 : 0x192C00;
@@ -241,13 +235,7 @@ bool TFirmware::LoadPioneer(std::uint32_t S) {
     FileTablePos = img.Word(FileTableListPos) - BaseAddr;
     MhwStart = img.Word(DirPos + 4 + 12) - BaseAddr;
 
-    DirLayout d;
-    d.entries = dir.entries;
-    d.countWords = dir.counts;
-    d.list = FileTableListPos;
-    d.addrBias = BaseAddr;
-    d.tableBias = BaseAddr;
-    WalkResult w = WalkModules(*this, root, d);
+    WalkResult w = WalkModules(*this, root, LELayout(dir, 32, FileTableListPos, BaseAddr, BaseAddr));
 
     const int above = FirstModuleAboveDir(*this, w);
     if (above >= 0) {
