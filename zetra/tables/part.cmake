@@ -11,7 +11,3 @@ vespera_add_test(NAME zetra_tables_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/BytecodeTablesTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/tests/AsmInstIniTest.cpp
   LIBS zetra_tables)
-if(VESPERA_TESTS)
-  # Where the test finds data/INIs when VESPERA_SOURCE_DIR is not in its environment.
-  target_compile_definitions(zetra_tables_test PRIVATE ZETRA_TABLES_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-endif()

@@ -18,8 +18,7 @@ using Bytes = std::vector<unsigned char>;
 class Exports : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* bin = std::getenv("VESPERA_BIN_DIR");
-    const std::string path = std::string(bin ? bin : ZETRA_BIN_DIR) + "/libzetra.so";
+    const std::string path = std::string(VESPERA_TEST_BIN_DIR) + "/libzetra.so";
     library_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(library_, nullptr) << dlerror();
     pack_ = reinterpret_cast<PackFunction>(dlsym(library_, "pack"));

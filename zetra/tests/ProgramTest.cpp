@@ -19,8 +19,7 @@ class Program : public zetra_test::ScratchFolder {
  protected:
   // Runs Zetra with `arguments`, stdin from /dev/null, stdout into a file; returns the exit status.
   int Start(std::vector<std::string> arguments, std::string& output) {
-    const char* bin = std::getenv("VESPERA_BIN_DIR");
-    const std::string program = std::string(bin ? bin : ZETRA_BIN_DIR) + "/Zetra";
+    const std::string program = std::string(VESPERA_TEST_BIN_DIR) + "/Zetra";
     arguments.insert(arguments.begin(), program);
     std::vector<char*> argv;
     for (auto& a : arguments) argv.push_back(a.data());

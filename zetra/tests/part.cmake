@@ -23,8 +23,6 @@ vespera_add_test(NAME zetra_run_tests
   LIBS zetra_core)
 if(TARGET zetra_run_tests)
   add_dependencies(zetra_run_tests Zetra)
-  # Where the built program is when VESPERA_BIN_DIR is not in the environment.
-  target_compile_definitions(zetra_run_tests PRIVATE ZETRA_BIN_DIR="$<TARGET_FILE_DIR:Zetra>")
 endif()
 
 vespera_add_test(NAME zetra_exports_tests
@@ -32,7 +30,6 @@ vespera_add_test(NAME zetra_exports_tests
   LIBS ${CMAKE_DL_LIBS})
 if(TARGET zetra_exports_tests)
   add_dependencies(zetra_exports_tests zetra)
-  target_compile_definitions(zetra_exports_tests PRIVATE ZETRA_BIN_DIR="$<TARGET_FILE_DIR:zetra>")
   # libzetra.so exports exactly pack and upack.
   find_program(ZETRA_NM nm)
   add_test(NAME zetra_exports_only_pack_upack

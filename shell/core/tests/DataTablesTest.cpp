@@ -25,8 +25,7 @@ fs::path WriteFile(const fs::path& p, const std::string& text) {
 
 // The shipped data folder of the source tree.
 fs::path ShippedInis() {
-  const char* src = std::getenv("VESPERA_SOURCE_DIR");
-  return fs::path(src ? src : VESPERA_TEST_SOURCE_DIR) / "data" / "INIs";
+  return fs::path(VESPERA_TEST_SOURCE_DIR) / "data" / "INIs";
 }
 
 const TAsmInstr& At(int i) { return InstructionTable[static_cast<std::size_t>(i)]; }

@@ -25,8 +25,7 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path ShippedInis() {
-  const char* src = std::getenv("VESPERA_SOURCE_DIR");
-  return fs::path(src ? src : VESPERA_TEST_SOURCE_DIR) / "data" / "INIs";
+  return fs::path(VESPERA_TEST_SOURCE_DIR) / "data" / "INIs";
 }
 
 void WriteText(const fs::path& p, const std::string& text) {

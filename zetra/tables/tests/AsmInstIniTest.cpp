@@ -49,12 +49,7 @@ bool IsUpperHex(const std::string& text) {
 class AsmInstIni : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* source = std::getenv("VESPERA_SOURCE_DIR");
-#ifdef ZETRA_TABLES_SOURCE_DIR
-    if (source == nullptr || *source == '\0') source = ZETRA_TABLES_SOURCE_DIR;
-#endif
-    ASSERT_NE(source, nullptr) << "VESPERA_SOURCE_DIR is not set";
-    path_ = std::string(source) + "/data/INIs/asm_inst.ini";
+    path_ = std::string(VESPERA_TEST_SOURCE_DIR) + "/data/INIs/asm_inst.ini";
     std::ifstream in(path_, std::ios::binary);
     ASSERT_TRUE(in) << path_;
     std::string line;
