@@ -147,7 +147,7 @@ std::uint8_t FileTypeOfName(std::string_view Name, bool IsHdl) {
 bool IsNeverPackedName(std::string_view Name) {
   if (EndsWith(Name, ".fnu")) return true;
   const std::string up = Upper(Name);
-  return up == "CANAL_P.RCU" || up == "TCS" || up == "TPT" || up == "PATCH" || up == "EMM_MAIL";
+  return IsRemoteControlName(up) || up == "TCS" || up == "TPT" || up == "PATCH" || up == "EMM_MAIL";
 }
 
 TTreeNode* AddFileNode(const std::uint8_t* Data, std::int32_t Size, std::string Name, TTreeNode* Parent,
@@ -362,14 +362,18 @@ std::uint32_t TotalSectionsSize(const TTreeNode* FirstRoot, std::uint8_t Mask) {
   return sum;
 }
 
+bool IsRemoteControlName(std::string_view Name) { return Upper(Name) == "CANAL_P.RCU"; }
+
+std::uint32_t SectionAllowance(const TTreeNode* Section) {
+  const TTreeNode* first = Section ? Section->getFirstChild() : nullptr;
+  return first && IsRemoteControlName(first->Text()) ? kRemoteControlAllowance : 0;
+}
+
 std::uint32_t TotalSectionsSizeLessAllowance(const TTreeNode* FirstRoot) {
   std::uint32_t sum = 0;
   if (!FirstRoot) return sum;
-  for (const TTreeNode* c = FirstRoot->getFirstChild(); c; c = c->getNextSibling()) {
-    sum += SectionSize(c);
-    const TTreeNode* first = c->getFirstChild();
-    if (first && Upper(first->Text()) == "CANAL_P.RCU") sum -= 0x34;
-  }
+  for (const TTreeNode* c = FirstRoot->getFirstChild(); c; c = c->getNextSibling())
+    sum += SectionSize(c) - SectionAllowance(c);
   return sum;
 }
 

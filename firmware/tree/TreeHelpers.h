@@ -136,8 +136,13 @@ std::uint32_t SumChildPayloadSizes(const TTreeNode* Node);
 std::uint32_t SectionSize(const TTreeNode* Node);
 // Sum of SumChildSizesAligned(section, Mask) over the children of FirstRoot.
 std::uint32_t TotalSectionsSize(const TTreeNode* FirstRoot, std::uint8_t Mask);
-// Sum of SectionSize over the children of FirstRoot, less 0x34 for each
-// whose first child is named "CANAL_P.RCU" (any case).
+// A section's remote-control table ("CANAL_P.RCU", any case) is not charged
+// these bytes of the section's room.
+constexpr std::uint32_t kRemoteControlAllowance = 0x34;
+bool IsRemoteControlName(std::string_view Name);
+// kRemoteControlAllowance when the section's first child is the remote-control table, else 0.
+std::uint32_t SectionAllowance(const TTreeNode* Section);
+// Sum of SectionSize less SectionAllowance over the children of FirstRoot.
 std::uint32_t TotalSectionsSizeLessAllowance(const TTreeNode* FirstRoot);
 // Number of files below and among Node and its following siblings; a
 // directory named "HDL" ends the walk. Given the first root: the files of the

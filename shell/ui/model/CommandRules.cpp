@@ -34,19 +34,9 @@ bool StartsWith(const std::string& s, const std::string& head) {
   return !head.empty() && s.compare(0, head.size(), head) == 0;
 }
 
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
 bool IsFile(const TTreeNode* n) { return !n->IsDirectory(); }
 bool IsUnderHdl(const TTreeNode* n) { return n->Parent() && n->Parent()->Text() == "HDL"; }
 std::int64_t SizeOf(const TTreeNode* n) { return n->Data() ? n->Data()->Size : 0; }
-
-bool FirstChildIsRemoteControl(const TTreeNode* n) {
-  const TTreeNode* first = n->getFirstChild();
-  return first && Upper(first->Text()) == "CANAL_P.RCU";
-}
 
 // The node below the first root that holds `node` (the first root itself
 // for the first root, and for nodes of other roots the top-level node that
@@ -76,7 +66,7 @@ Selection Describe(const ActionContext& ctx) {
   d.sectioned = ctx.image.isPatch;
   d.topSection = d.sectioned && d.dir && d.root && d.s->Parent() == d.root;
   d.rcuSection = d.topSection && d.s->Text().find(ctx.sectionWord + "-0") != std::string::npos &&
-                 FirstChildIsRemoteControl(d.s);
+                 SectionAllowance(d.s) != 0;
   return d;
 }
 
@@ -197,9 +187,9 @@ std::string NodeStatusTextSectioned(const ActionContext& ctx, const StatusWords&
   std::int64_t allowance = 0;
   if (IsFile(s)) {
     size = SizeOf(s);
-    if (Upper(s->Text()) == "CANAL_P.RCU") allowance = 52;
+    if (IsRemoteControlName(s->Text())) allowance = kRemoteControlAllowance;
   } else if (s->Parent() == root) {
-    if (FirstChildIsRemoteControl(s)) allowance = 52;
+    allowance = SectionAllowance(s);
     size = static_cast<std::int64_t>(SectionSize(s)) - allowance;
   } else {
     size = DirectorySize(s);
