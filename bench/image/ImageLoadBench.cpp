@@ -18,15 +18,24 @@ namespace {
 
 using namespace vespera;
 
-const std::filesystem::path& ImagePath() {
-  static const std::filesystem::path path = [] {
-    auto p = std::filesystem::temp_directory_path() / ("vespera-bench-" + std::to_string(::getpid()) + ".bin");
+// The benchmark's image file, removed when the program ends.
+struct TemporaryImage {
+  std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("vespera-bench-" + std::to_string(::getpid()) + ".bin");
+  TemporaryImage() {
     // 8 modules of 125 files of 1,500 bytes in a 2 MB kind-2 image (a count of
     // 100 would read as a name character in the little-endian directory).
-    testimage::BuildTestImage(2, testimage::ManyFileModules(8, 125, 1500)).WriteTo(p);
-    return p;
-  }();
-  return path;
+    testimage::BuildTestImage(2, testimage::ManyFileModules(8, 125, 1500)).WriteTo(path);
+  }
+  ~TemporaryImage() {
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+  }
+};
+
+const std::filesystem::path& ImagePath() {
+  static const TemporaryImage image;
+  return image.path;
 }
 
 std::vector<char> ReadWhole(const std::filesystem::path& p) {

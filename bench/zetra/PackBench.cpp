@@ -29,7 +29,7 @@ Bytes MakeInput(int kind, size_t size) {
       const char* words[] = {"Class", "Menu", "INTEGER", "Counter", "write_trace", "if", "(", ")", "{", "}",
                              "PANEL", "$BUTTON", "Text", "<Hola>", ";", "\n", "  ", "Variable", "return"};
       while (out.size() < size) {
-        const std::string w = words[random() % 19];
+        const std::string w = words[static_cast<std::size_t>(random()) % std::size(words)];
         out.insert(out.end(), w.begin(), w.end());
         out.push_back(' ');
       }

@@ -20,7 +20,12 @@ bool LanguageFileExists(const AppFolders& folders, const std::string& name) {
   return std::filesystem::is_regular_file(folders.INIsDir / (name + ".ini"), ec);
 }
 
-std::string SlotPrefix(int slot) { return "&" + std::to_string(slot) + " - "; }
+std::string SlotPrefix(int slot) {
+  std::string prefix = "&";
+  prefix += std::to_string(slot);
+  prefix += " - ";
+  return prefix;
+}
 
 std::uint8_t Low8(std::int32_t v) { return static_cast<std::uint8_t>(v & 0xFF); }
 

@@ -96,7 +96,8 @@ std::optional<std::uint32_t> QtPrompter::ChooseColor(std::uint32_t initial) {
 
 std::optional<TEditorFont> QtPrompter::ChooseFont(const TEditorFont& initial) {
   QFont start(Q(initial.Name));
-  start.setPointSize(std::max(1, static_cast<int>(initial.Size())));
+  // A size from a hand-edited settings file is kept to what a font dialog can show.
+  start.setPointSize(std::clamp(static_cast<int>(initial.Size()), 1, 512));
   start.setBold(initial.StyleFlags & TEditorFont::Bold);
   start.setItalic(initial.StyleFlags & TEditorFont::Italic);
   start.setUnderline(initial.StyleFlags & TEditorFont::Underline);
