@@ -1,3 +1,31 @@
+# vespera_add_library(NAME name [STATIC|SHARED] SOURCES ... [DEPS ...])
+# One library of the project. Every library exports only the repository root
+# as its include folder, so that every project include names its path from
+# the root ("base/messages/Prompter.h", "firmware/pack/Pack.h").
+function(vespera_add_library)
+  cmake_parse_arguments(L "SHARED" "NAME" "SOURCES;DEPS" ${ARGN})
+  if(L_SHARED)
+    add_library(${L_NAME} SHARED ${L_SOURCES})
+  else()
+    add_library(${L_NAME} STATIC ${L_SOURCES})
+  endif()
+  target_include_directories(${L_NAME} PUBLIC ${PROJECT_SOURCE_DIR})
+  if(L_DEPS)
+    target_link_libraries(${L_NAME} PUBLIC ${L_DEPS})
+  endif()
+endfunction()
+
+# vespera_add_test_library(NAME name SOURCES ... [DEPS ...])
+# Helpers shared by several test programs (fixtures, builders); built only with
+# the tests or the benchmarks.
+function(vespera_add_test_library)
+  cmake_parse_arguments(L "" "NAME" "SOURCES;DEPS" ${ARGN})
+  if(NOT VESPERA_TESTS AND NOT VESPERA_BENCH)
+    return()
+  endif()
+  vespera_add_library(NAME ${L_NAME} SOURCES ${L_SOURCES} DEPS ${L_DEPS})
+endfunction()
+
 # vespera_add_test(NAME name SOURCES ... LIBS ...)
 # One GoogleTest program, registered with ctest test by test. Every test knows
 # the source tree (VESPERA_TEST_SOURCE_DIR) and the folder of the built
@@ -9,6 +37,7 @@ function(vespera_add_test)
     return()
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
+  target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   target_compile_definitions(${T_NAME} PRIVATE
     VESPERA_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}"

@@ -10,9 +10,9 @@
 
 #include <unistd.h>
 
-#include "TestImageBuilder.h"
-#include "image/TFirmware.h"
-#include "tree/TreeModel.h"
+#include "firmware/testing/TestImageBuilder.h"
+#include "firmware/image/TFirmware.h"
+#include "firmware/tree/TreeModel.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "ReferencePacker.h"
-#include "pack/Pack.h"
+#include "firmware/pack/tests/ReferencePacker.h"
+#include "firmware/pack/Pack.h"
 
 namespace {
 

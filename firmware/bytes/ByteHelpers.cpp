@@ -1,4 +1,4 @@
-#include "bytes/ByteHelpers.h"
+#include "firmware/bytes/ByteHelpers.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "crc/Crc32.h"
+#include "firmware/crc/Crc32.h"
 
 #include <array>
 #include <cstring>

@@ -1,10 +1,10 @@
-#include "FirmwareFonts.h"
+#include "firmware/fonts/FirmwareFonts.h"
 
 #include <cstdio>
 #include <vector>
 
-#include "crc/Crc32.h"
-#include "image/TFirmware.h"
+#include "firmware/crc/Crc32.h"
+#include "firmware/image/TFirmware.h"
 
 namespace vespera {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "fonts/MHWFont.h"
+#include "firmware/fonts/MHWFont.h"
 
 namespace vespera {
 

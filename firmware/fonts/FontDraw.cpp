@@ -1,7 +1,7 @@
 // Drawing glyphs onto a 24-bit picture.
 #include <algorithm>
 
-#include "MHWFont.h"
+#include "firmware/fonts/MHWFont.h"
 
 namespace vespera {
 

@@ -1,7 +1,7 @@
 // The three external font files "fuente1.font" .. "fuente3.font".
-#include "MHWFont.h"
-#include "bytes/ByteHelpers.h"
-#include "SafeFile.h"
+#include "firmware/fonts/MHWFont.h"
+#include "firmware/bytes/ByteHelpers.h"
+#include "base/files/SafeFile.h"
 
 namespace vespera {
 

@@ -2,9 +2,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "MHWFont.h"
-#include "bytes/ByteHelpers.h"
-#include "image/TFirmware.h"
+#include "firmware/fonts/MHWFont.h"
+#include "firmware/bytes/ByteHelpers.h"
+#include "firmware/image/TFirmware.h"
 
 namespace vespera {
 

@@ -2,10 +2,10 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "MHWFont.h"
-#include "bytes/ByteHelpers.h"
-#include "image/TFirmware.h"
-#include "Prompter.h"
+#include "firmware/fonts/MHWFont.h"
+#include "firmware/bytes/ByteHelpers.h"
+#include "firmware/image/TFirmware.h"
+#include "base/messages/Prompter.h"
 
 namespace vespera {
 

@@ -1,8 +1,8 @@
 // Single glyphs as 1-bit Windows BMP files: ink black (colour index 0),
 // paper white (index 1), rows bottom-up, each padded to 4 bytes.
-#include "MHWFont.h"
-#include "SafeFile.h"
-#include "bytes/ByteHelpers.h"
+#include "firmware/fonts/MHWFont.h"
+#include "base/files/SafeFile.h"
+#include "firmware/bytes/ByteHelpers.h"
 
 namespace vespera {
 

@@ -1,8 +1,8 @@
-#include "MHWFont.h"
+#include "firmware/fonts/MHWFont.h"
 
 #include <algorithm>
 
-#include "LangMessages.h"
+#include "base/messages/LangMessages.h"
 
 namespace vespera {
 

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "raster/Blend.h"
-#include "raster/Raster24.h"
+#include "firmware/raster/Blend.h"
+#include "firmware/raster/Raster24.h"
 
 namespace vespera {
 

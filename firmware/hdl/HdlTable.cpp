@@ -1,13 +1,13 @@
-#include "HdlTable.h"
+#include "firmware/hdl/HdlTable.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "InstructionTable.h"
-#include "bytes/ByteHelpers.h"
-#include "image/TFirmware.h"
-#include "tree/TreeHelpers.h"
-#include "tree/TreeModel.h"
+#include "base/tables/InstructionTable.h"
+#include "firmware/bytes/ByteHelpers.h"
+#include "firmware/image/TFirmware.h"
+#include "firmware/tree/TreeHelpers.h"
+#include "firmware/tree/TreeModel.h"
 
 namespace vespera {
 

@@ -1,9 +1,9 @@
 // TFirmware's part of the HDL procedure table.
 #include <algorithm>
 
-#include "hdl/HdlTable.h"
-#include "image/TFirmware.h"
-#include "Prompter.h"
+#include "firmware/hdl/HdlTable.h"
+#include "firmware/image/TFirmware.h"
+#include "base/messages/Prompter.h"
 
 namespace vespera {
 

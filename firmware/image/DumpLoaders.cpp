@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "LangMessages.h"
-#include "Prompter.h"
-#include "bytes/ByteHelpers.h"
-#include "image/ImageWalk.h"
-#include "image/TFirmware.h"
+#include "base/messages/LangMessages.h"
+#include "base/messages/Prompter.h"
+#include "firmware/bytes/ByteHelpers.h"
+#include "firmware/image/ImageWalk.h"
+#include "firmware/image/TFirmware.h"
 
 namespace vespera {
 

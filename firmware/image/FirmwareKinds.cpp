@@ -1,4 +1,4 @@
-#include "FirmwareKinds.h"
+#include "firmware/image/FirmwareKinds.h"
 
 #include <array>
 

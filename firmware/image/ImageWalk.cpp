@@ -1,14 +1,14 @@
-#include "image/ImageWalk.h"
+#include "firmware/image/ImageWalk.h"
 
 #include <algorithm>
 #include <cstring>
 #include <fstream>
 
-#include "LangMessages.h"
-#include "Prompter.h"
-#include "bytes/ByteHelpers.h"
-#include "tree/TreeHelpers.h"
-#include "tree/TreeModel.h"
+#include "base/messages/LangMessages.h"
+#include "base/messages/Prompter.h"
+#include "firmware/bytes/ByteHelpers.h"
+#include "firmware/tree/TreeHelpers.h"
+#include "firmware/tree/TreeModel.h"
 
 namespace vespera::image_detail {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "image/TFirmware.h"
+#include "firmware/image/TFirmware.h"
 
 namespace vespera {
 class TTreeNode;

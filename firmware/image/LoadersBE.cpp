@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "LangMessages.h"
-#include "Prompter.h"
-#include "image/ImageWalk.h"
-#include "image/TFirmware.h"
+#include "base/messages/LangMessages.h"
+#include "base/messages/Prompter.h"
+#include "firmware/image/ImageWalk.h"
+#include "firmware/image/TFirmware.h"
 
 namespace vespera {
 

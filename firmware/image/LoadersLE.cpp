@@ -2,10 +2,10 @@
 // LoadPhilipsNds, LoadModuleAddFlash and LoadPioneer.
 #include <algorithm>
 
-#include "LangMessages.h"
-#include "Prompter.h"
-#include "image/ImageWalk.h"
-#include "image/TFirmware.h"
+#include "base/messages/LangMessages.h"
+#include "base/messages/Prompter.h"
+#include "firmware/image/ImageWalk.h"
+#include "firmware/image/TFirmware.h"
 
 namespace vespera {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "bytes/ByteHelpers.h"
-#include "image/TFirmware.h"
+#include "firmware/bytes/ByteHelpers.h"
+#include "firmware/image/TFirmware.h"
 
 namespace vespera {
 

@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "LangMessages.h"
-#include "Prompter.h"
-#include "bytes/ByteHelpers.h"
-#include "image/ImageWalk.h"
-#include "image/TFirmware.h"
-#include "tree/TreeHelpers.h"
-#include "tree/TreeModel.h"
+#include "base/messages/LangMessages.h"
+#include "base/messages/Prompter.h"
+#include "firmware/bytes/ByteHelpers.h"
+#include "firmware/image/ImageWalk.h"
+#include "firmware/image/TFirmware.h"
+#include "firmware/tree/TreeHelpers.h"
+#include "firmware/tree/TreeModel.h"
 
 namespace vespera {
 

@@ -1,7 +1,7 @@
 // The image savers come with their own sources; until then every family
 // refuses to save, with a message, and writes nothing.
-#include "Prompter.h"
-#include "image/TFirmware.h"
+#include "base/messages/Prompter.h"
+#include "firmware/image/TFirmware.h"
 
 namespace vespera {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "bytes/ByteHelpers.h"
-#include "image/TFirmware.h"
-#include "tree/TreeHelpers.h"
-#include "tree/TreeModel.h"
+#include "firmware/bytes/ByteHelpers.h"
+#include "firmware/image/TFirmware.h"
+#include "firmware/tree/TreeHelpers.h"
+#include "firmware/tree/TreeModel.h"
 
 namespace vespera {
 

@@ -1,8 +1,8 @@
-#include "image/TFirmware.h"
+#include "firmware/image/TFirmware.h"
 
-#include "LangMessages.h"
-#include "Prompter.h"
-#include "image/FirmwareKinds.h"
+#include "base/messages/LangMessages.h"
+#include "base/messages/Prompter.h"
+#include "firmware/image/FirmwareKinds.h"
 
 namespace vespera {
 

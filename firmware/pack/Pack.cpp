@@ -1,4 +1,4 @@
-#include "pack/Pack.h"
+#include "firmware/pack/Pack.h"
 
 #include <algorithm>
 #include <bit>

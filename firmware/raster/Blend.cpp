@@ -1,4 +1,4 @@
-#include "Blend.h"
+#include "firmware/raster/Blend.h"
 
 #include <cmath>
 #include <limits>

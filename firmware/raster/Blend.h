@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "Raster24.h"
+#include "firmware/raster/Raster24.h"
 
 namespace vespera {
 

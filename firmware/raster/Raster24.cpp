@@ -1,4 +1,4 @@
-#include "Raster24.h"
+#include "firmware/raster/Raster24.h"
 
 #include <cstddef>
 

@@ -1,15 +1,15 @@
-#include "DumpTree.h"
+#include "firmware/tools/DumpTree.h"
 
 #include <cstdio>
 #include <filesystem>
 
-#include "LangMessages.h"
-#include "Prompter.h"
-#include "crc/Crc32.h"
-#include "fonts/FirmwareFonts.h"
-#include "image/FirmwareKinds.h"
-#include "image/TFirmware.h"
-#include "tree/TreeModel.h"
+#include "base/messages/LangMessages.h"
+#include "base/messages/Prompter.h"
+#include "firmware/crc/Crc32.h"
+#include "firmware/fonts/FirmwareFonts.h"
+#include "firmware/image/FirmwareKinds.h"
+#include "firmware/image/TFirmware.h"
+#include "firmware/tree/TreeModel.h"
 
 namespace vespera {
 

@@ -6,7 +6,7 @@
 #include <iostream>
 #include <string>
 
-#include "DumpTree.h"
+#include "firmware/tools/DumpTree.h"
 
 int main(int argc, char** argv) {
   const bool fonts = argc == 4 && std::string(argv[3]) == "--fonts";

@@ -1,15 +1,15 @@
-#include "tree/TreeHelpers.h"
+#include "firmware/tree/TreeHelpers.h"
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <system_error>
 
-#include "LangMessages.h"
-#include "PlainName.h"
-#include "Prompter.h"
-#include "SafeFile.h"
-#include "pack/Pack.h"
+#include "base/messages/LangMessages.h"
+#include "base/text/PlainName.h"
+#include "base/messages/Prompter.h"
+#include "base/files/SafeFile.h"
+#include "firmware/pack/Pack.h"
 
 namespace vespera {
 

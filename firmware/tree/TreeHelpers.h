@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tree/TreeModel.h"
+#include "firmware/tree/TreeModel.h"
 
 namespace vespera {
 

@@ -1,4 +1,4 @@
-#include "tree/TreeModel.h"
+#include "firmware/tree/TreeModel.h"
 
 #include <algorithm>
 #include <cstring>

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "pack/Pack.h"  // UnpackCapacity
+#include "firmware/pack/Pack.h"  // UnpackCapacity
 
 namespace vespera {
 

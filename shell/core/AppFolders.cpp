@@ -1,4 +1,4 @@
-#include "AppFolders.h"
+#include "shell/core/AppFolders.h"
 
 #include <unistd.h>
 

@@ -1,11 +1,11 @@
-#include "Configuration.h"
+#include "shell/core/Configuration.h"
 
 #include <algorithm>
 #include <system_error>
 
-#include "IniFile.h"
-#include "PlainName.h"
-#include "Prompter.h"
+#include "base/files/IniFile.h"
+#include "base/text/PlainName.h"
+#include "base/messages/Prompter.h"
 
 namespace vespera {
 

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <string>
 
-#include "AppFolders.h"
-#include "EditorFont.h"
+#include "shell/core/AppFolders.h"
+#include "base/messages/EditorFont.h"
 
 namespace vespera {
 

@@ -1,11 +1,11 @@
-#include "Language.h"
+#include "shell/core/Language.h"
 
 #include <algorithm>
 
-#include "IniFile.h"
-#include "LangMessages.h"
-#include "LanguageKeys.h"
-#include "PlainName.h"
+#include "base/files/IniFile.h"
+#include "base/messages/LangMessages.h"
+#include "shell/core/LanguageKeys.h"
+#include "base/text/PlainName.h"
 
 namespace vespera {
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "AppFolders.h"
-#include "Configuration.h"
+#include "shell/core/AppFolders.h"
+#include "shell/core/Configuration.h"
 
 namespace vespera {
 

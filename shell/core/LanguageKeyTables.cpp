@@ -1,6 +1,6 @@
 // Which key of a language file fills which text: the message-table entries
 // and the texts of the main window's menus and tool buttons.
-#include "LanguageKeys.h"
+#include "shell/core/LanguageKeys.h"
 
 namespace vespera::detail {
 

@@ -1,4 +1,4 @@
-#include "LanguageKeys.h"
+#include "shell/core/LanguageKeys.h"
 
 #include <algorithm>
 

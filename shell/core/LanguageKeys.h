@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "LangMessages.h"
+#include "base/messages/LangMessages.h"
 
 namespace vespera {
 

@@ -1,4 +1,4 @@
-#include "SessionFolder.h"
+#include "shell/core/SessionFolder.h"
 
 #include <sys/stat.h>
 

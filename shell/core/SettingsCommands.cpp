@@ -1,8 +1,8 @@
-#include "SettingsCommands.h"
+#include "shell/core/SettingsCommands.h"
 
-#include "HexText.h"
-#include "IniFile.h"
-#include "Prompter.h"
+#include "base/text/HexText.h"
+#include "base/files/IniFile.h"
+#include "base/messages/Prompter.h"
 
 namespace vespera {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "Configuration.h"
+#include "shell/core/Configuration.h"
 
 namespace vespera {
 

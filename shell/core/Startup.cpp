@@ -1,11 +1,11 @@
-#include "Startup.h"
+#include "shell/core/Startup.h"
 
 #include <system_error>
 
-#include "InstructionTable.h"
-#include "Prompter.h"
-#include "VariableTypes.h"
-#include "ZetraOptions.h"
+#include "base/tables/InstructionTable.h"
+#include "base/messages/Prompter.h"
+#include "base/tables/VariableTypes.h"
+#include "shell/core/ZetraOptions.h"
 
 namespace vespera {
 

@@ -3,9 +3,9 @@
 // checked slot, ZetraOpt.ini, Var.ini, asm_inst.ini and the completion lists.
 #pragma once
 
-#include "AppFolders.h"
-#include "Configuration.h"
-#include "Language.h"
+#include "shell/core/AppFolders.h"
+#include "shell/core/Configuration.h"
+#include "shell/core/Language.h"
 
 namespace vespera {
 

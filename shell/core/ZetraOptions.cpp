@@ -1,8 +1,8 @@
-#include "ZetraOptions.h"
+#include "shell/core/ZetraOptions.h"
 
-#include "SafeFile.h"
-#include "TextCodec.h"
-#include "TextLines.h"
+#include "base/files/SafeFile.h"
+#include "base/text/TextCodec.h"
+#include "base/text/TextLines.h"
 
 namespace vespera {
 

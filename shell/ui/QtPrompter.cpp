@@ -1,4 +1,4 @@
-#include "QtPrompter.h"
+#include "shell/ui/QtPrompter.h"
 
 #include <algorithm>
 
@@ -9,7 +9,7 @@
 #include <QInputDialog>
 #include <QMessageBox>
 
-#include "model/DialogFilter.h"
+#include "shell/core/DialogFilter.h"
 
 namespace vespera::ui {
 

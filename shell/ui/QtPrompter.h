@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "Prompter.h"
+#include "base/messages/Prompter.h"
 
 namespace vespera::ui {
 

@@ -1,4 +1,4 @@
-#include "THETreeView.h"
+#include "shell/ui/THETreeView.h"
 
 #include <QDrag>
 #include <QDragMoveEvent>

@@ -7,8 +7,8 @@
 #include <functional>
 #include <memory>
 
-#include "TreeItemModel.h"
-#include "tree/TreeModel.h"
+#include "shell/ui/TreeItemModel.h"
+#include "firmware/tree/TreeModel.h"
 
 namespace vespera::ui {
 

@@ -1,4 +1,4 @@
-#include "TMainForm.h"
+#include "shell/ui/TMainForm.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -16,18 +16,18 @@
 #include <QToolBar>
 #include <vector>
 
-#include "AppFolders.h"
-#include "Icons.h"
-#include "LanguageAware.h"
-#include "LangMessages.h"
-#include "Language.h"
-#include "Startup.h"
-#include "Prompter.h"
-#include "SessionFolder.h"
-#include "SettingsCommands.h"
-#include "THETreeView.h"
-#include "ToolLauncher.h"
-#include "tree/TreeHelpers.h"
+#include "shell/core/AppFolders.h"
+#include "shell/ui/Icons.h"
+#include "shell/ui/LanguageAware.h"
+#include "base/messages/LangMessages.h"
+#include "shell/core/Language.h"
+#include "shell/core/Startup.h"
+#include "base/messages/Prompter.h"
+#include "shell/core/SessionFolder.h"
+#include "shell/core/SettingsCommands.h"
+#include "shell/ui/THETreeView.h"
+#include "shell/ui/ToolLauncher.h"
+#include "firmware/tree/TreeHelpers.h"
 
 namespace vespera::ui {
 

@@ -11,8 +11,8 @@
 #include <optional>
 #include <string>
 
-#include "Configuration.h"
-#include "model/CommandRules.h"
+#include "shell/core/Configuration.h"
+#include "shell/core/CommandRules.h"
 
 class QActionGroup;
 class QLabel;

@@ -1,4 +1,4 @@
-#include "ToolLauncher.h"
+#include "shell/ui/ToolLauncher.h"
 
 #include <QProcess>
 #include <QStringList>

@@ -2,7 +2,7 @@
 // list (no shell in between), its own working folder, standard input closed.
 #pragma once
 
-#include "model/CommandRules.h"
+#include "shell/core/CommandRules.h"
 
 namespace vespera::ui {
 

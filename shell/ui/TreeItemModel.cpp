@@ -1,4 +1,4 @@
-#include "TreeItemModel.h"
+#include "shell/ui/TreeItemModel.h"
 
 namespace vespera::ui {
 

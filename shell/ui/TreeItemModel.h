@@ -7,7 +7,7 @@
 #include <QIcon>
 #include <functional>
 
-#include "tree/TreeModel.h"
+#include "firmware/tree/TreeModel.h"
 
 namespace vespera::ui {
 

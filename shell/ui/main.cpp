@@ -7,10 +7,10 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "AppFolders.h"
-#include "Prompter.h"
-#include "QtPrompter.h"
-#include "TMainForm.h"
+#include "shell/core/AppFolders.h"
+#include "base/messages/Prompter.h"
+#include "shell/ui/QtPrompter.h"
+#include "shell/ui/TMainForm.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ZetraRun.h"
+#include "zetra/core/ZetraRun.h"
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);

@@ -1,9 +1,9 @@
-#include "core/Banner.h"
+#include "zetra/core/Banner.h"
 
 #include <cstdlib>
 #include <ctime>
 
-#include "core/TextFormat.h"
+#include "zetra/core/TextFormat.h"
 
 namespace zetra {
 

@@ -1,4 +1,4 @@
-#include "core/Console.h"
+#include "zetra/core/Console.h"
 
 #include <termios.h>
 #include <unistd.h>

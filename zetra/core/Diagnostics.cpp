@@ -1,6 +1,6 @@
-#include "core/Diagnostics.h"
+#include "zetra/core/Diagnostics.h"
 
-#include "core/TextFormat.h"
+#include "zetra/core/TextFormat.h"
 
 namespace zetra {
 namespace {
@@ -21,13 +21,13 @@ const char* const WarningTexts[] = {
     "Sintax waiting", "OJO USAMOS PEEK", "win hight low (font)", "num dib error",
     "usseless JPos,JPage", "", ""};
 
-template <size_t N>
+template <std::size_t N>
 const char* TextAt(const char* const (&table)[N], int code) {
-  return code >= 0 && static_cast<size_t>(code) < N ? table[code] : "";
+  return code >= 0 && static_cast<std::size_t>(code) < N ? table[code] : "";
 }
 
-bool Suppressed(const std::array<uint8_t, 100>& off, int code) {
-  return code >= 0 && code < 100 && off[static_cast<size_t>(code)] != 0;
+bool Suppressed(const std::array<std::uint8_t, 100>& off, int code) {
+  return code >= 0 && code < 100 && off[static_cast<std::size_t>(code)] != 0;
 }
 
 }  // namespace

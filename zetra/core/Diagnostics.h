@@ -38,8 +38,8 @@ class Diagnostics {
   int WarningCount = 0;
   int ErrorCount = 0;
   bool FinalPass = false;
-  std::array<uint8_t, 100> WarningOff{};
-  std::array<uint8_t, 100> ErrorOff{};
+  std::array<std::uint8_t, 100> WarningOff{};
+  std::array<std::uint8_t, 100> ErrorOff{};
   // Names of the script listings: messages against them wait for the final pass.
   std::string SourceListingName;
   std::string AssemblyListingName;

@@ -1,11 +1,11 @@
-#include "core/FamilyPass.h"
+#include "zetra/core/FamilyPass.h"
 
 #include <algorithm>
 #include <cctype>
 
-#include "core/Banner.h"
-#include "core/TextFormat.h"
-#include "core/VolumeWalk.h"
+#include "zetra/core/Banner.h"
+#include "zetra/core/TextFormat.h"
+#include "zetra/core/VolumeWalk.h"
 
 namespace zetra {
 namespace {
@@ -26,12 +26,12 @@ bool IsSatelliteTable(const std::string& name) {
 
 void CodecSet::Install(std::unique_ptr<FamilyCodec> codec) {
   const int slot = SlotOf(codec->Letter());
-  if (slot >= 0) codecs_[static_cast<size_t>(slot)] = std::move(codec);
+  if (slot >= 0) codecs_[static_cast<std::size_t>(slot)] = std::move(codec);
 }
 
 FamilyCodec* CodecSet::Find(char letter) const {
   const int slot = SlotOf(letter);
-  return slot >= 0 ? codecs_[static_cast<size_t>(slot)].get() : nullptr;
+  return slot >= 0 ? codecs_[static_cast<std::size_t>(slot)].get() : nullptr;
 }
 
 void FamilyCodec::Decompile(RunContext& run) { DecompileFamily(run, *this); }

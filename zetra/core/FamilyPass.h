@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "core/ListingFile.h"
-#include "core/RunContext.h"
+#include "zetra/core/ListingFile.h"
+#include "zetra/core/RunContext.h"
 
 namespace zetra {
 

@@ -1,13 +1,13 @@
-#include "core/Inventory.h"
+#include "zetra/core/Inventory.h"
 
 #include <span>
 
-#include "core/Banner.h"
-#include "core/Crc32.h"
-#include "core/ListingFile.h"
-#include "core/ObjectFile.h"
-#include "core/TextFormat.h"
-#include "core/VolumeWalk.h"
+#include "zetra/core/Banner.h"
+#include "zetra/core/Crc32.h"
+#include "zetra/core/ListingFile.h"
+#include "zetra/core/ObjectFile.h"
+#include "zetra/core/TextFormat.h"
+#include "zetra/core/VolumeWalk.h"
 
 namespace zetra {
 namespace {
@@ -27,7 +27,7 @@ void MakeInventory(RunContext& run, const char* extension, const char* title, bo
     file.Write(Format("SECTION\t%s\n", module.Name.c_str()));
     for (const std::string& fileName : module.Files) {
       const std::string path = ObjectPath(run.Volume, module.Name, fileName);
-      std::span<const uint8_t> bytes;
+      std::span<const std::uint8_t> bytes;
       if (!ReadObject(run, path, name, bytes)) continue;
       if (withCrc) {
         const std::string line = Format("FILE\t%13s\t%-30s  %08X\n", fileName.c_str(), path.c_str(),

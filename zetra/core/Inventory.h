@@ -1,5 +1,5 @@
 #pragma once
-#include "core/RunContext.h"
+#include "zetra/core/RunContext.h"
 
 namespace zetra {
 

@@ -1,4 +1,4 @@
-#include "core/ListingFile.h"
+#include "zetra/core/ListingFile.h"
 
 #include <cstdio>
 #include <unistd.h>
@@ -16,7 +16,7 @@ bool ListingFile::Create(const std::string& name) {
   return file_ != nullptr;
 }
 
-void ListingFile::Write(const void* bytes, size_t size) {
+void ListingFile::Write(const void* bytes, std::size_t size) {
   if (file_ && std::fwrite(bytes, 1, size, file_) != size) failed_ = true;
 }
 
@@ -39,7 +39,7 @@ void ListingFile::Discard() {
   std::remove(temporary_.c_str());
 }
 
-bool WriteFileReplacing(const std::string& path, const void* bytes, size_t size) {
+bool WriteFileReplacing(const std::string& path, const void* bytes, std::size_t size) {
   ListingFile file;
   if (!file.Create(path)) return false;
   file.Write(bytes, size);

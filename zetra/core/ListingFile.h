@@ -20,7 +20,7 @@ class ListingFile {
   const std::string& Name() const { return name_; }
 
   void Write(const std::string& text) { Write(text.data(), text.size()); }
-  void Write(const void* bytes, size_t size);
+  void Write(const void* bytes, std::size_t size);
 
   // Flushes and renames the temporary file onto the target; false (target untouched) on failure.
   bool Commit();
@@ -36,6 +36,6 @@ class ListingFile {
 
 // Writes `bytes` to `path` through a temporary file and a rename; false when anything fails
 // (the earlier file, if any, then stays).
-bool WriteFileReplacing(const std::string& path, const void* bytes, size_t size);
+bool WriteFileReplacing(const std::string& path, const void* bytes, std::size_t size);
 
 }  // namespace zetra

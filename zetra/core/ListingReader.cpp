@@ -1,4 +1,4 @@
-#include "core/ListingReader.h"
+#include "zetra/core/ListingReader.h"
 
 namespace zetra {
 
@@ -12,7 +12,7 @@ int ListingReader::Get() {
   return c;
 }
 
-size_t ListingReader::ReadToken(std::string& word) {
+std::size_t ListingReader::ReadToken(std::string& word) {
   word.clear();
   int c;
   while ((c = Get()) != EOF && c <= ' ')
@@ -66,9 +66,9 @@ bool ListingReader::SkipLine() {
 
 std::string HeaderValue(const std::string& line, const std::string& keyword) {
   if (line.compare(0, keyword.size(), keyword) != 0) return {};
-  size_t start = keyword.size();
+  std::size_t start = keyword.size();
   while (start < line.size() && (line[start] == ' ' || line[start] == '\t')) ++start;
-  size_t end = line.size();
+  std::size_t end = line.size();
   while (end > start && (line[end - 1] == '\n' || line[end - 1] == '\r')) --end;
   return line.substr(start, end - start);
 }

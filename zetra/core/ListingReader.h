@@ -12,7 +12,7 @@ class ListingReader {
 
   // Skips characters at or below the blank, then copies the word up to the next such character.
   // Returns the word's length (0 at the end of the file).
-  size_t ReadToken(std::string& word);
+  std::size_t ReadToken(std::string& word);
   // As ReadToken, but a line end met before the word gives an empty word.
   void ReadWord(std::string& word);
   // Every character up to and including the first control character.

@@ -7,59 +7,59 @@
 
 namespace zetra {
 
-uint16_t Align4(uint32_t n);  // (n + 3) & 0xFFFC on the low 16 bits
-uint32_t Align2(uint32_t n);  // (n + 1) & 0xFFFE
+std::uint16_t Align4(std::uint32_t n);  // (n + 3) & 0xFFFC on the low 16 bits
+std::uint32_t Align2(std::uint32_t n);  // (n + 1) & 0xFFFE
 
 // Reads big-endian values and length-prefixed strings from an unpacked object. Strings are views
 // into the object's bytes. A read that would pass the end of the object reads nothing, returns
 // false and marks the cursor failed.
 class ObjectCursor {
  public:
-  ObjectCursor(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+  ObjectCursor(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
 
-  bool ReadU8(uint8_t& value);
-  bool ReadU16(uint16_t& value);
-  bool ReadU32(uint32_t& value);
+  bool ReadU8(std::uint8_t& value);
+  bool ReadU16(std::uint16_t& value);
+  bool ReadU32(std::uint32_t& value);
   // 16-bit length and text; the optional size counter grows by (n + 5) & 0xFFFC when n > 0.
-  bool ReadStr16(std::string_view& text, uint16_t* counter = nullptr);
+  bool ReadStr16(std::string_view& text, std::uint16_t* counter = nullptr);
   // The same with the length read as two single bytes; the counter grows by (n + 4) & 0xFFFC.
-  bool ReadStr16B(std::string_view& text, uint16_t* counter = nullptr);
+  bool ReadStr16B(std::string_view& text, std::uint16_t* counter = nullptr);
   // 8-bit length and text; the counter grows by (n + 4) & 0xFFFC when n > 0.
-  bool ReadStr8(std::string_view& text, uint16_t* counter = nullptr);
+  bool ReadStr8(std::string_view& text, std::uint16_t* counter = nullptr);
 
-  size_t Position() const { return position_; }
-  size_t Remaining() const { return size_ - position_; }
+  std::size_t Position() const { return position_; }
+  std::size_t Remaining() const { return size_ - position_; }
   bool Failed() const { return failed_; }
 
  private:
-  bool Take(size_t count, const uint8_t*& start);
-  bool ReadText(size_t length, std::string_view& text);
+  bool Take(std::size_t count, const std::uint8_t*& start);
+  bool ReadText(std::size_t length, std::string_view& text);
 
-  const uint8_t* data_;
-  size_t size_;
-  size_t position_ = 0;
+  const std::uint8_t* data_;
+  std::size_t size_;
+  std::size_t position_ = 0;
   bool failed_ = false;
 };
 
 // Builds the bytes of a rebuilt object.
 class ObjectBuilder {
  public:
-  void WriteU8(uint8_t value) { bytes_.push_back(value); }
-  void WriteU16(uint16_t value);
-  void WriteU32(uint32_t value);
+  void WriteU8(std::uint8_t value) { bytes_.push_back(value); }
+  void WriteU16(std::uint16_t value);
+  void WriteU32(std::uint32_t value);
   // 16-bit length (0 for no text) and the bytes.
   void WriteStr16(std::string_view text);
   // Length as two single bytes, high first, and the bytes; the counter grows by (n + 4) & 0xFFFC.
-  void WriteStr16Sized(std::string_view text, uint16_t* counter = nullptr);
+  void WriteStr16Sized(std::string_view text, std::uint16_t* counter = nullptr);
   // The low 8 bits of the length and the bytes. A text longer than 255 bytes is cut to 255 (so the
   // length byte still tells the truth) and false is returned for the caller to report.
-  bool WriteStr8Sized(std::string_view text, uint16_t* counter = nullptr);
+  bool WriteStr8Sized(std::string_view text, std::uint16_t* counter = nullptr);
 
-  const std::vector<uint8_t>& Bytes() const { return bytes_; }
-  std::vector<uint8_t>& Bytes() { return bytes_; }
+  const std::vector<std::uint8_t>& Bytes() const { return bytes_; }
+  std::vector<std::uint8_t>& Bytes() { return bytes_; }
 
  private:
-  std::vector<uint8_t> bytes_;
+  std::vector<std::uint8_t> bytes_;
 };
 
 // A panel element's rectangle: 10-bit inclusive corners and the position relative to the panel.

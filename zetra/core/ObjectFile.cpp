@@ -1,35 +1,35 @@
-#include "core/ObjectFile.h"
+#include "zetra/core/ObjectFile.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "core/Packer.h"
+#include "zetra/core/Packer.h"
 
 namespace zetra {
 
 bool ReadObject(RunContext& run, const std::string& path, const std::string& listingName,
-                std::span<const uint8_t>& bytes) {
+                std::span<const std::uint8_t>& bytes) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) throw RunStopped{path};
   // The stored buffer holds one byte more than an object may have, which tells an oversized file.
-  const size_t size = std::fread(run.StoredBytes.data(), 1, run.StoredBytes.size(), file);
+  const std::size_t size = std::fread(run.StoredBytes.data(), 1, run.StoredBytes.size(), file);
   std::fclose(file);
-  if (size > ObjectBufferSize) {
+  if (size > kObjectBufferSize) {
     run.Diag.ReportAlways(run.ListingName(".ccc"), run.ListingLine, 1, 21, path.c_str());
     return false;
   }
   if (run.Opt.Has('U')) {
-    bytes = std::span<const uint8_t>(run.StoredBytes.data(), size);
+    bytes = std::span<const std::uint8_t>(run.StoredBytes.data(), size);
     return true;
   }
-  std::fill(run.UnpackedBytes.begin(), run.UnpackedBytes.end(), uint8_t{0});
+  std::fill(run.UnpackedBytes.begin(), run.UnpackedBytes.end(), std::uint8_t{0});
   const UnpackResult unpacked =
       UnpackStream(run.StoredBytes.data(), size, run.UnpackedBytes.data(), run.UnpackedBytes.size());
   if (unpacked.Fault) {
     run.Diag.ReportAlways(listingName, run.ListingLine, 1, 11, path.c_str());
     return false;
   }
-  bytes = std::span<const uint8_t>(run.UnpackedBytes.data(), unpacked.Size);
+  bytes = std::span<const std::uint8_t>(run.UnpackedBytes.data(), unpacked.Size);
   return true;
 }
 

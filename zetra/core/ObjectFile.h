@@ -3,7 +3,7 @@
 #include <span>
 #include <string>
 
-#include "core/RunContext.h"
+#include "zetra/core/RunContext.h"
 
 namespace zetra {
 
@@ -12,6 +12,6 @@ namespace zetra {
 // before its start) gets E0011 against `listingName`; both return false and the walk goes on.
 // A file that cannot be opened throws RunStopped.
 bool ReadObject(RunContext& run, const std::string& path, const std::string& listingName,
-                std::span<const uint8_t>& bytes);
+                std::span<const std::uint8_t>& bytes);
 
 }  // namespace zetra

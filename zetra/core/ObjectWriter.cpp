@@ -1,14 +1,14 @@
-#include "core/ObjectWriter.h"
+#include "zetra/core/ObjectWriter.h"
 
 #include <charconv>
 #include <filesystem>
 #include <system_error>
 
-#include "core/Crc32.h"
-#include "core/ListingFile.h"
-#include "core/ListingReader.h"
-#include "core/Packer.h"
-#include "core/TextFormat.h"
+#include "zetra/core/Crc32.h"
+#include "zetra/core/ListingFile.h"
+#include "zetra/core/ListingReader.h"
+#include "zetra/core/Packer.h"
+#include "zetra/core/TextFormat.h"
 
 namespace fs = std::filesystem;
 
@@ -22,9 +22,9 @@ bool IsPlainComponent(const std::string& name) {
 namespace {
 
 std::string FirstWord(const std::string& text) {
-  const size_t begin = text.find_first_not_of(" \t\r\n");
+  const std::size_t begin = text.find_first_not_of(" \t\r\n");
   if (begin == std::string::npos) return {};
-  const size_t end = text.find_first_of(" \t\r\n", begin);
+  const std::size_t end = text.find_first_of(" \t\r\n", begin);
   return text.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
 }
 
@@ -40,7 +40,7 @@ bool TakeBlockHeader(const std::string& keyword, const std::string& restOfLine, 
   } else if (keyword == "#CRC32") {
     // Hex digits that fill 32 bits and nothing else; any other word counts as no CRC (0).
     const std::string digits = FirstWord(restOfLine);
-    uint32_t value = 0;
+    std::uint32_t value = 0;
     const char* end = digits.data() + digits.size();
     const auto [stop, error] = std::from_chars(digits.data(), end, value, 16);
     block.ListedCrc = error == std::errc() && stop == end ? value : 0;
@@ -62,9 +62,9 @@ bool MakeFolder(RunContext& run, const std::string& folder) {
 
 }  // namespace
 
-WriteOutcome WriteRebuiltObject(RunContext& run, const RebuiltBlock& block, const std::vector<uint8_t>& bytes,
+WriteOutcome WriteRebuiltObject(RunContext& run, const RebuiltBlock& block, const std::vector<std::uint8_t>& bytes,
                                 bool writeAll, std::string* targetSoFar) {
-  const uint32_t crc = Crc32(bytes.data(), bytes.size());
+  const std::uint32_t crc = Crc32(bytes.data(), bytes.size());
   if (crc == block.ListedCrc && !writeAll) return WriteOutcome::Unchanged;
 
   std::string target = "Nuevo";
@@ -99,8 +99,8 @@ WriteOutcome WriteRebuiltObject(RunContext& run, const RebuiltBlock& block, cons
   if (run.Opt.Has('u')) {
     written = WriteFileReplacing(path, bytes.data(), bytes.size());
   } else {
-    std::vector<uint8_t> packed(PackCapacity(bytes.size()));
-    const size_t size = PackStream(bytes.data(), packed.data(), bytes.size(), PackAll);
+    std::vector<std::uint8_t> packed(PackCapacity(bytes.size()));
+    const std::size_t size = PackStream(bytes.data(), packed.data(), bytes.size(), PackAll);
     written = WriteFileReplacing(path, packed.data(), size);
   }
   if (!written) {

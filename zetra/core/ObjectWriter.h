@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/RunContext.h"
+#include "zetra/core/RunContext.h"
 
 namespace zetra {
 
@@ -12,7 +12,7 @@ struct RebuiltBlock {
   std::string Volume;  // "#Volume"
   std::string Module;  // "#Module" (may be empty)
   std::string File;    // "#File" / "#Script"
-  uint32_t ListedCrc = 0;  // "#CRC32"
+  std::uint32_t ListedCrc = 0;  // "#CRC32"
 };
 
 // Takes one header line of a listing block into `block`: "#Volume" keeps the rest of its line
@@ -36,7 +36,7 @@ bool IsPlainComponent(const std::string& name);
 // capital letter) is set: into "Nuevo/<module>/<file>" under the current folder, or with option `x`
 // under the block's volume folder; packed unless option `u`. `targetSoFar` receives the path built
 // before the file name (for the callers' "file not found" message).
-WriteOutcome WriteRebuiltObject(RunContext& run, const RebuiltBlock& block, const std::vector<uint8_t>& bytes,
+WriteOutcome WriteRebuiltObject(RunContext& run, const RebuiltBlock& block, const std::vector<std::uint8_t>& bytes,
                                 bool writeAll, std::string* targetSoFar = nullptr);
 
 }  // namespace zetra

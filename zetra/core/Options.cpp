@@ -1,8 +1,8 @@
-#include "core/Options.h"
+#include "zetra/core/Options.h"
 
 #include <string_view>
 
-#include "core/TextFormat.h"
+#include "zetra/core/TextFormat.h"
 
 namespace zetra {
 
@@ -18,8 +18,8 @@ Options Options::Parse(const std::string& word) {
   o.pipeLineBreaks_ = has("TT");
   o.dropClassPrefix_ = has("s0");
   for (int k = 0; k < 100; ++k) {
-    if (has(Format("W%04d", k).c_str())) o.warningOff_[static_cast<size_t>(k)] = 1;
-    if (has(Format("E%04d", k).c_str())) o.errorOff_[static_cast<size_t>(k)] = 1;
+    if (has(Format("W%04d", k).c_str())) o.warningOff_[static_cast<std::size_t>(k)] = 1;
+    if (has(Format("E%04d", k).c_str())) o.errorOff_[static_cast<std::size_t>(k)] = 1;
   }
   return o;
 }
@@ -91,8 +91,8 @@ std::string VolumePath(const std::string& volumeArgument) {
 std::string BaseName(const std::vector<std::string>& words) {
   std::string name = words.size() >= 4 ? words[3] : (words.size() >= 2 ? words[1] : std::string());
   name = VolumePath(name);
-  if (const size_t colon = name.find(':'); colon != std::string::npos) name = name.substr(colon + 1);
-  for (size_t cut; (cut = name.find_first_of("\\/")) != std::string::npos;) name = name.substr(cut + 1);
+  if (const std::size_t colon = name.find(':'); colon != std::string::npos) name = name.substr(colon + 1);
+  for (std::size_t cut; (cut = name.find_first_of("\\/")) != std::string::npos;) name = name.substr(cut + 1);
   return name;
 }
 

@@ -15,8 +15,8 @@ class Options {
   bool Has(char letter) const { return flags_[static_cast<unsigned char>(letter) & 0x7F]; }
   bool PipeLineBreaks() const { return pipeLineBreaks_; }    // "TT"
   bool DropClassPrefix() const { return dropClassPrefix_; }  // "s0"
-  const std::array<uint8_t, 100>& WarningOff() const { return warningOff_; }
-  const std::array<uint8_t, 100>& ErrorOff() const { return errorOff_; }
+  const std::array<std::uint8_t, 100>& WarningOff() const { return warningOff_; }
+  const std::array<std::uint8_t, 100>& ErrorOff() const { return errorOff_; }
 
   // Whether a family (d, v, p, a, c) is compiled from its listing, decompiled into it, or left.
   bool Compiles(char family) const;
@@ -28,8 +28,8 @@ class Options {
   std::array<bool, 128> flags_{};
   bool pipeLineBreaks_ = false;
   bool dropClassPrefix_ = false;
-  std::array<uint8_t, 100> warningOff_{};
-  std::array<uint8_t, 100> errorOff_{};
+  std::array<std::uint8_t, 100> warningOff_{};
+  std::array<std::uint8_t, 100> errorOff_{};
 };
 
 // The usage text printed when the command line is too short.

@@ -1,4 +1,4 @@
-#include "core/Packer.h"
+#include "zetra/core/Packer.h"
 
 #include <algorithm>
 #include <bit>
@@ -9,99 +9,99 @@
 namespace zetra {
 namespace {
 
-constexpr size_t WindowSize = 2048;
-constexpr size_t MaxCopy = 64;
+constexpr std::size_t kWindowSize = 2048;
+constexpr std::size_t kMaxCopy = 64;
 
 // Writes fields most significant bit first and hands them to the target 32 bits at a time; every
 // bit written is set or cleared.
 class BitWriter {
  public:
-  explicit BitWriter(uint8_t* target) : target_(target) {}
+  explicit BitWriter(std::uint8_t* target) : target_(target) {}
 
   // 1 to 32 bits; `value` is below 2^bits.
-  void Put(uint32_t value, int bits) {
+  void Put(std::uint32_t value, int bits) {
     acc_ = (acc_ << bits) | value;
     fill_ += bits;
     if (fill_ >= 32) {
       fill_ -= 32;
-      const auto word = static_cast<uint32_t>(acc_ >> fill_);
-      target_[bytes_] = static_cast<uint8_t>(word >> 24);
-      target_[bytes_ + 1] = static_cast<uint8_t>(word >> 16);
-      target_[bytes_ + 2] = static_cast<uint8_t>(word >> 8);
-      target_[bytes_ + 3] = static_cast<uint8_t>(word);
+      const auto word = static_cast<std::uint32_t>(acc_ >> fill_);
+      target_[bytes_] = static_cast<std::uint8_t>(word >> 24);
+      target_[bytes_ + 1] = static_cast<std::uint8_t>(word >> 16);
+      target_[bytes_ + 2] = static_cast<std::uint8_t>(word >> 8);
+      target_[bytes_ + 3] = static_cast<std::uint8_t>(word);
       bytes_ += 4;
     }
   }
 
   // Literal part of n bytes (1 to 8): a 1 bit, n - 1 in 3 bits, the bytes.
-  void Literals(const uint8_t* bytes, size_t n) {
-    Put(0x8u | static_cast<uint32_t>(n - 1), 4);
-    size_t j = 0;
+  void Literals(const std::uint8_t* bytes, std::size_t n) {
+    Put(0x8u | static_cast<std::uint32_t>(n - 1), 4);
+    std::size_t j = 0;
     for (; j + 4 <= n; j += 4)
-      Put((uint32_t{bytes[j]} << 24) | (uint32_t{bytes[j + 1]} << 16) | (uint32_t{bytes[j + 2]} << 8) | bytes[j + 3], 32);
+      Put((std::uint32_t{bytes[j]} << 24) | (std::uint32_t{bytes[j + 1]} << 16) | (std::uint32_t{bytes[j + 2]} << 8) | bytes[j + 3], 32);
     for (; j < n; ++j) Put(bytes[j], 8);
   }
 
   // Copy field: distance 1 to 2,048 (1 is a run of the last byte) and length 1 to 64, each in the
   // narrowest width that holds it.
-  void Copy(size_t distance, size_t length) {
-    const int dbits = std::max(4, static_cast<int>(std::bit_width(static_cast<uint32_t>(distance - 1))));
-    const int lbits = std::max(3, static_cast<int>(std::bit_width(static_cast<uint32_t>(length - 1))));
-    uint32_t field = static_cast<uint32_t>(dbits - 4);
-    field = (field << dbits) | static_cast<uint32_t>(distance - 1);
-    field = (field << 2) | static_cast<uint32_t>(lbits - 3);
-    field = (field << lbits) | static_cast<uint32_t>(length - 1);
+  void Copy(std::size_t distance, std::size_t length) {
+    const int dbits = std::max(4, static_cast<int>(std::bit_width(static_cast<std::uint32_t>(distance - 1))));
+    const int lbits = std::max(3, static_cast<int>(std::bit_width(static_cast<std::uint32_t>(length - 1))));
+    std::uint32_t field = static_cast<std::uint32_t>(dbits - 4);
+    field = (field << dbits) | static_cast<std::uint32_t>(distance - 1);
+    field = (field << 2) | static_cast<std::uint32_t>(lbits - 3);
+    field = (field << lbits) | static_cast<std::uint32_t>(length - 1);
     Put(field, 3 + dbits + 2 + lbits);
   }
 
-  size_t Finish() {
+  std::size_t Finish() {
     while (fill_ >= 8) {
       fill_ -= 8;
-      target_[bytes_++] = static_cast<uint8_t>(acc_ >> fill_);
+      target_[bytes_++] = static_cast<std::uint8_t>(acc_ >> fill_);
     }
     if (fill_ > 0) {
-      target_[bytes_++] = static_cast<uint8_t>(acc_ << (8 - fill_));
+      target_[bytes_++] = static_cast<std::uint8_t>(acc_ << (8 - fill_));
       fill_ = 0;
     }
     return bytes_;
   }
 
  private:
-  uint8_t* target_;
-  size_t bytes_ = 0;
-  uint64_t acc_ = 0;
+  std::uint8_t* target_;
+  std::size_t bytes_ = 0;
+  std::uint64_t acc_ = 0;
   int fill_ = 0;  // bits in acc_ not yet written, below 32 between calls
 };
 
 // Index of the first differing byte of two unequal 8-byte loads.
-inline size_t FirstDifference(uint64_t differ) {
+inline std::size_t FirstDifference(std::uint64_t differ) {
   if constexpr (std::endian::native == std::endian::little)
-    return static_cast<size_t>(std::countr_zero(differ)) / 8;
+    return static_cast<std::size_t>(std::countr_zero(differ)) / 8;
   else
-    return static_cast<size_t>(std::countl_zero(differ)) / 8;
+    return static_cast<std::size_t>(std::countl_zero(differ)) / 8;
 }
 
-inline uint64_t Load8(const uint8_t* p) {
-  uint64_t v;
+inline std::uint64_t Load8(const std::uint8_t* p) {
+  std::uint64_t v;
   std::memcpy(&v, p, sizeof v);
   return v;
 }
 
 // Equal bytes at a and b, at most `limit`; both ranges of `limit` bytes lie inside the source.
-inline size_t CommonLength(const uint8_t* a, const uint8_t* b, size_t limit) {
-  size_t count = 0;
+inline std::size_t CommonLength(const std::uint8_t* a, const std::uint8_t* b, std::size_t limit) {
+  std::size_t count = 0;
   for (; count + 8 <= limit; count += 8)
-    if (const uint64_t differ = Load8(a + count) ^ Load8(b + count)) return count + FirstDifference(differ);
+    if (const std::uint64_t differ = Load8(a + count) ^ Load8(b + count)) return count + FirstDifference(differ);
   while (count < limit && a[count] == b[count]) ++count;
   return count;
 }
 
 // Bytes from p on equal to p[0], at most `limit` (at least 1); p + limit lies inside the source.
-inline size_t RunLength(const uint8_t* p, size_t limit) {
-  const uint64_t pattern = 0x0101010101010101ull * p[0];
-  size_t count = 0;
+inline std::size_t RunLength(const std::uint8_t* p, std::size_t limit) {
+  const std::uint64_t pattern = 0x0101010101010101ull * p[0];
+  std::size_t count = 0;
   for (; count + 8 <= limit; count += 8)
-    if (const uint64_t differ = Load8(p + count) ^ pattern) return count + FirstDifference(differ);
+    if (const std::uint64_t differ = Load8(p + count) ^ pattern) return count + FirstDifference(differ);
   while (count < limit && p[count] == p[0]) ++count;
   return count;
 }
@@ -118,96 +118,81 @@ inline size_t RunLength(const uint8_t* p, size_t limit) {
 // position by position.
 class MatchIndex {
  public:
-  MatchIndex(const uint8_t* source, size_t length) : source_(source), length_(length) {
+  MatchIndex(const std::uint8_t* source, std::size_t length) : source_(source), length_(length) {
     // Small sources get small tables; the choices do not depend on their size.
-    while (hashBits_ > 8 && (size_t{1} << (hashBits_ - 2)) >= length) --hashBits_;
-    size_t ring = 64;
-    while (ring < RingMax && ring < length) ring *= 2;
+    while (hashBits_ > 8 && (std::size_t{1} << (hashBits_ - 2)) >= length) --hashBits_;
+    std::size_t ring = 64;
+    while (ring < kRingMax && ring < length) ring *= 2;
     ringMask_ = ring - 1;
-    head_.assign(size_t{1} << hashBits_, None);
+    head_.assign(std::size_t{1} << hashBits_, kNone);
     previous_.resize(ring);
     runStart_.resize(ring);
   }
 
   // Enters every start below `position` that has three bytes.
-  void InsertUpTo(size_t position) {
-    const size_t end = std::min(position, length_ > 2 ? length_ - 2 : 0);
+  void InsertUpTo(std::size_t position) {
+    const std::size_t end = std::min(position, length_ > 2 ? length_ - 2 : 0);
     while (inserted_ < end) {
-      size_t p = inserted_;
-      const uint8_t* at = source_ + p;
-      const uint32_t hash = p == hashedAt_ ? hashedHash_ : Hash(Triple(p));
-      if (p == 0 || at[0] != at[-1]) currentRun_ = static_cast<uint32_t>(p);
-      size_t slot = p & ringMask_;
+      std::size_t p = inserted_;
+      const std::uint8_t* at = source_ + p;
+      const std::uint32_t hash = p == hashedAt_ ? hashedHash_ : Hash(Triple(p));
+      if (p == 0 || at[0] != at[-1]) currentRun_ = static_cast<std::uint32_t>(p);
+      std::size_t slot = p & ringMask_;
       previous_[slot] = head_[hash];
       runStart_[slot] = currentRun_;
       // Inside a run every start has the bytes of the one before it, which heads its chain.
       if (at[0] == at[1] && at[1] == at[2]) {
-        const uint8_t b = at[0];
+        const std::uint8_t b = at[0];
         while (p + 1 < end && source_[p + 3] == b) {
           ++p;
           slot = p & ringMask_;
-          previous_[slot] = static_cast<uint32_t>(p - 1);
+          previous_[slot] = static_cast<std::uint32_t>(p - 1);
           runStart_[slot] = currentRun_;
         }
       }
-      head_[hash] = static_cast<uint32_t>(p);
+      head_[hash] = static_cast<std::uint32_t>(p);
       inserted_ = p + 1;
     }
   }
 
   // Longest match for `current` (at least 3 bytes), or 0.
-  size_t Find(size_t current, size_t* start) {
+  std::size_t Find(std::size_t current, std::size_t* start) {
     if (current + 2 >= length_) return 0;
-    const size_t reach = std::min(MaxCopy, length_ - 1 - current);  // never the last source byte
+    const std::size_t reach = std::min(kMaxCopy, length_ - 1 - current);  // never the last source byte
     if (reach < 3) return 0;
-    const size_t lowest = current > WindowSize ? current - WindowSize : 0;
-    const uint32_t triple = Triple(current);
-    const uint8_t* here = source_ + current;
+    const std::size_t lowest = current > kWindowSize ? current - kWindowSize : 0;
+    const std::uint32_t triple = Triple(current);
+    const std::uint8_t* here = source_ + current;
     hashedAt_ = current;  // entered next
     hashedHash_ = Hash(triple);
-    const uint32_t nearest = head_[hashedHash_];
-    const size_t best = here[0] == here[1] && here[1] == here[2]
+    const std::uint32_t nearest = head_[hashedHash_];
+    const std::size_t best = here[0] == here[1] && here[1] == here[2]
                             ? FindInRuns(current, triple, nearest, lowest, reach, start)
                             : FindInChain(current, triple, nearest, lowest, reach, start);
     return best >= 3 ? best : 0;
   }
 
  private:
-  static constexpr uint32_t None = 0xFFFFFFFFu;
-  static constexpr size_t RingMax = 4096;  // more than the window
+  static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+  static constexpr std::size_t kRingMax = 4096;  // more than the window
 
-  // Enters the starts after p (which begins three equal bytes) that lie in the same run, up to
-  // `end`; each links to the one before it. Returns the last start entered.
-  [[gnu::noinline]] size_t InsertRun(size_t p, size_t end) {
-    const size_t last = std::min(end - 1, p + RunLength(source_ + p, end + 2 - p) - 3);
-    for (size_t q = p + 1; q <= last;) {
-      const size_t from = q & ringMask_;
-      const size_t n = std::min(last + 1 - q, ringMask_ + 1 - from);
-      uint32_t* links = previous_.data() + from;
-      for (size_t j = 0; j < n; ++j) links[j] = static_cast<uint32_t>(q - 1 + j);
-      std::fill_n(runStart_.data() + from, n, currentRun_);
-      q += n;
-    }
-    return std::max(p, last);
+  std::uint32_t Triple(std::size_t p) const {
+    return (std::uint32_t{source_[p]} << 16) | (std::uint32_t{source_[p + 1]} << 8) | source_[p + 2];
   }
+  std::uint32_t Hash(std::uint32_t triple) const { return (triple * 2654435761u) >> (32 - hashBits_); }
+  std::uint32_t Previous(std::size_t p) const { return previous_[p & ringMask_]; }
 
-  uint32_t Triple(size_t p) const {
-    return (uint32_t{source_[p]} << 16) | (uint32_t{source_[p + 1]} << 8) | source_[p + 2];
-  }
-  uint32_t Hash(uint32_t triple) const { return (triple * 2654435761u) >> (32 - hashBits_); }
-  uint32_t Previous(size_t p) const { return previous_[p & ringMask_]; }
-
-  size_t FindInChain(size_t current, uint32_t triple, uint32_t nearest, size_t lowest, size_t reach,
-                     size_t* start) const {
-    const uint8_t* here = source_ + current;
-    size_t best = 2;  // a match is used from three bytes on
-    for (uint32_t k = nearest; k != None && k >= lowest; k = Previous(k)) {
-      const size_t limit = std::min(reach, current - k);  // copied bytes stay before `current`
-      const uint8_t* candidate = source_ + k;
+  std::size_t FindInChain(std::size_t current, std::uint32_t triple, std::uint32_t nearest, std::size_t lowest, std::size_t reach,
+                     std::size_t* start) const {
+    const std::uint8_t* here = source_ + current;
+    std::size_t best = 2;  // a match is used from three bytes on
+    for (std::uint32_t k = nearest; k != kNone && k >= lowest; k = Previous(k)) {
+      const std::size_t limit = std::min(reach, current - k);  // copied bytes stay before `current`
+      const std::uint8_t* candidate = source_ + k;
       // Only a longer match can win: it must fit, begin with the same bytes and agree at the byte
       // the best one stopped at.
       if (limit <= best || candidate[best] != here[best] || Triple(k) != triple) continue;
-      const size_t count = CommonLength(candidate, here, limit);
+      const std::size_t count = CommonLength(candidate, here, limit);
       if (count > best) {
         best = count;
         *start = k;
@@ -221,29 +206,29 @@ class MatchIndex {
   // common. With q(p) the run length from p and rc the run length from current: L = q while
   // q < rc, L = rc while q > rc, and L >= rc where q = rc. Going farther into a run adds one to q
   // and to the distance at each step, so the nearest best position of a run is one of three.
-  size_t FindInRuns(size_t current, uint32_t triple, uint32_t nearest, size_t lowest, size_t reach,
-                    size_t* start) const {
-    const uint8_t* here = source_ + current;
-    const size_t rc = RunLength(here, reach + 1);
-    size_t best = 0;
-    uint32_t k = nearest;
-    while (k != None && k >= lowest) {
+  std::size_t FindInRuns(std::size_t current, std::uint32_t triple, std::uint32_t nearest, std::size_t lowest, std::size_t reach,
+                    std::size_t* start) const {
+    const std::uint8_t* here = source_ + current;
+    const std::size_t rc = RunLength(here, reach + 1);
+    std::size_t best = 0;
+    std::uint32_t k = nearest;
+    while (k != kNone && k >= lowest) {
       if (Triple(k) != triple) {  // another triple with the same hash
         k = Previous(k);
         continue;
       }
-      const size_t lo = std::max<size_t>(runStart_[k & ringMask_], lowest);  // the run's positions lo..k follow in the chain
-      const size_t span = k - lo;                                             // t = k - p runs over 0..span
-      const size_t d0 = current - k;
+      const std::size_t lo = std::max<std::size_t>(runStart_[k & ringMask_], lowest);  // the run's positions lo..k follow in the chain
+      const std::size_t span = k - lo;                                             // t = k - p runs over 0..span
+      const std::size_t d0 = current - k;
       if (best >= rc) {
         // Only the start whose run is exactly rc long can match more than rc bytes.
-        const size_t q0 = RunLength(source_ + k, rc + 1);
+        const std::size_t q0 = RunLength(source_ + k, rc + 1);
         if (q0 <= rc && rc - q0 <= span) {
-          const size_t t = rc - q0;
-          const uint8_t* candidate = source_ + (k - t);
-          const size_t limit = std::min(reach, d0 + t);
+          const std::size_t t = rc - q0;
+          const std::uint8_t* candidate = source_ + (k - t);
+          const std::size_t limit = std::min(reach, d0 + t);
           if (limit > best && candidate[best] == here[best]) {
-            const size_t count = CommonLength(candidate, here, limit);
+            const std::size_t count = CommonLength(candidate, here, limit);
             if (count > best) {
               best = count;
               *start = k - t;
@@ -255,9 +240,9 @@ class MatchIndex {
         k = Previous(lo);
         continue;
       }
-      const size_t q0 = RunLength(source_ + k, reach + 1);
-      size_t runBest = 0, runT = 0;
-      auto consider = [&](size_t value, size_t t) {
+      const std::size_t q0 = RunLength(source_ + k, reach + 1);
+      std::size_t runBest = 0, runT = 0;
+      auto consider = [&](std::size_t value, std::size_t t) {
         if (value > runBest || (value == runBest && t < runT)) {
           runBest = value;
           runT = t;
@@ -265,20 +250,20 @@ class MatchIndex {
       };
       // q < rc: t in [0, rc - q0 - 1]; count = min(q0, d0) + t, at most reach.
       if (q0 < rc) {
-        const size_t last = std::min(span, rc - q0 - 1);
-        const size_t a = std::min(q0, d0);
-        const size_t top = std::min(a + last, reach);
+        const std::size_t last = std::min(span, rc - q0 - 1);
+        const std::size_t a = std::min(q0, d0);
+        const std::size_t top = std::min(a + last, reach);
         consider(top, top == reach && a < reach ? std::min(last, reach - a) : (top == reach ? 0 : last));
       }
       // q = rc at t = rc - q0: compare past the runs.
       if (q0 <= rc && rc - q0 <= span) {
-        const size_t t = rc - q0;
+        const std::size_t t = rc - q0;
         consider(CommonLength(source_ + (k - t), here, std::min(reach, d0 + t)), t);
       }
       // q > rc: t from max(0, rc - q0 + 1); count = min(rc, d0 + t, reach), rising with t.
-      const size_t first = q0 > rc ? 0 : rc - q0 + 1;
+      const std::size_t first = q0 > rc ? 0 : rc - q0 + 1;
       if (first <= span) {
-        const size_t top = std::min({rc, reach, d0 + span});
+        const std::size_t top = std::min({rc, reach, d0 + span});
         consider(top, std::max(first, top > d0 ? top - d0 : 0));
       }
       if (runBest > best) {
@@ -292,77 +277,77 @@ class MatchIndex {
     return best;
   }
 
-  const uint8_t* source_;
-  size_t length_;
+  const std::uint8_t* source_;
+  std::size_t length_;
   int hashBits_ = 14;
-  size_t ringMask_ = RingMax - 1;
-  std::vector<uint32_t> head_;
-  std::vector<uint32_t> previous_;  // by position in the ring: the next older start of the same hash
-  std::vector<uint32_t> runStart_;  // by position in the ring: where its run of equal bytes starts
-  size_t inserted_ = 0;
-  uint32_t currentRun_ = 0;
-  size_t hashedAt_ = SIZE_MAX;  // the last start looked up, and its hash
-  uint32_t hashedHash_ = 0;
+  std::size_t ringMask_ = kRingMax - 1;
+  std::vector<std::uint32_t> head_;
+  std::vector<std::uint32_t> previous_;  // by position in the ring: the next older start of the same hash
+  std::vector<std::uint32_t> runStart_;  // by position in the ring: where its run of equal bytes starts
+  std::size_t inserted_ = 0;
+  std::uint32_t currentRun_ = 0;
+  std::size_t hashedAt_ = SIZE_MAX;  // the last start looked up, and its hash
+  std::uint32_t hashedHash_ = 0;
 };
 
 // Reads fields most significant bit first from a 64-bit buffer; bits past the end of the input
 // read as 0.
 class BitReader {
  public:
-  BitReader(const uint8_t* source, size_t length) : source_(source), length_(length) {}
+  BitReader(const std::uint8_t* source, std::size_t length) : source_(source), length_(length) {}
 
   // 1 to 32 bits.
-  uint32_t Get(int count) {
+  std::uint32_t Get(int count) {
     if (avail_ < count) Refill();
-    const auto value = static_cast<uint32_t>(buffer_ >> (64 - count));
+    const auto value = static_cast<std::uint32_t>(buffer_ >> (64 - count));
     buffer_ <<= count;
     avail_ -= count;
     return value;
   }
 
-  bool AtEnd() const { return next_ * 8 - static_cast<size_t>(avail_) >= length_ * 8; }
+  bool AtEnd() const { return next_ * 8 - static_cast<std::size_t>(avail_) >= length_ * 8; }
 
  private:
   void Refill() {
     if (next_ + 8 <= length_) {
       while (avail_ <= 56) {
-        buffer_ |= uint64_t{source_[next_++]} << (56 - avail_);
+        buffer_ |= std::uint64_t{source_[next_++]} << (56 - avail_);
         avail_ += 8;
       }
       return;
     }
     while (avail_ <= 56) {
-      const uint8_t b = next_ < length_ ? source_[next_] : 0;
+      const std::uint8_t b = next_ < length_ ? source_[next_] : 0;
       ++next_;
-      buffer_ |= uint64_t{b} << (56 - avail_);
+      buffer_ |= std::uint64_t{b} << (56 - avail_);
       avail_ += 8;
     }
   }
 
-  const uint8_t* source_;
-  size_t length_;
-  size_t next_ = 0;
-  uint64_t buffer_ = 0;  // unread bits, the next one at the top
+  const std::uint8_t* source_;
+  std::size_t length_;
+  std::size_t next_ = 0;
+  std::uint64_t buffer_ = 0;  // unread bits, the next one at the top
   int avail_ = 0;
 };
 
 }  // namespace
 
-size_t PackStream(const uint8_t* source, uint8_t* target, size_t length, uint32_t flags) {
+std::size_t PackStream(const std::uint8_t* source, std::uint8_t* target, std::size_t length, std::uint32_t flags) {
   if (length == 0) return 0;
   BitWriter out(target);
   MatchIndex index(source, length);
-  const size_t threshold = (flags & PackDelayFullLiterals) ? 9 : 8;
-  size_t pos = 0;
-  size_t pending = 0;
+  const std::size_t threshold = (flags & PackDelayFullLiterals) ? 9 : 8;
+  std::size_t pos = 0;
+  std::size_t pending = 0;
 
-  auto flushPending = [&](size_t n) {
+  auto flushPending = [&](std::size_t n) {
     if (n > 0) out.Literals(source + pos, n);
     if (n == 0 || n == 8) out.Put(0, 1);
   };
 
   while (pos + pending < length) {
-    const size_t current = pos + pending;
+    const std::size_t current = pos + pending;
     if (pending + 1 == threshold) {
       out.Literals(source + pos, 8);
       pos += 8;
@@ -371,8 +356,8 @@ size_t PackStream(const uint8_t* source, uint8_t* target, size_t length, uint32_
     }
     if (flags & PackBackReferences) {
       index.InsertUpTo(current);
-      size_t start = 0;
-      const size_t matched = index.Find(current, &start);
+      std::size_t start = 0;
+      const std::size_t matched = index.Find(current, &start);
       if (matched >= 3) {
         flushPending(pending);
         out.Copy(current - start, matched);
@@ -383,11 +368,11 @@ size_t PackStream(const uint8_t* source, uint8_t* target, size_t length, uint32_
     }
     if ((flags & PackRuns) && current + 1 < length && source[current + 1] == source[current]) {
       // Bytes after the current one that repeat it, at most 64.
-      size_t repeat = RunLength(source + current, std::min(MaxCopy + 1, length - current)) - 1;
-      size_t literals = pending + 1;
+      std::size_t repeat = RunLength(source + current, std::min(kMaxCopy + 1, length - current)) - 1;
+      std::size_t literals = pending + 1;
       if (pos > 0 && pending == 0 && source[pos - 1] == source[pos]) {
         literals = 0;
-        repeat = std::min(repeat + 1, MaxCopy);
+        repeat = std::min(repeat + 1, kMaxCopy);
       }
       if (repeat >= 2) {
         flushPending(literals);
@@ -406,31 +391,31 @@ size_t PackStream(const uint8_t* source, uint8_t* target, size_t length, uint32_
   return out.Finish();
 }
 
-UnpackResult UnpackStream(const uint8_t* source, size_t length, uint8_t* target, size_t capacity) {
+UnpackResult UnpackStream(const std::uint8_t* source, std::size_t length, std::uint8_t* target, std::size_t capacity) {
   UnpackResult result;
   BitReader in(source, length);
-  size_t& out = result.Size;
+  std::size_t& out = result.Size;
   while (!in.AtEnd()) {
     while (in.Get(1) == 1) {
-      const size_t n = in.Get(3) + 1;
+      const std::size_t n = in.Get(3) + 1;
       if (n > capacity - out) {
         result.Fault = true;
         return result;
       }
-      for (size_t j = 0; j < n; ++j) target[out++] = static_cast<uint8_t>(in.Get(8));
+      for (std::size_t j = 0; j < n; ++j) target[out++] = static_cast<std::uint8_t>(in.Get(8));
       if (n != 8) break;
     }
-    const uint32_t w = in.Get(3);
-    const uint32_t d = in.Get(static_cast<int>(w + 4));
-    const uint32_t l = in.Get(2);
-    const size_t count = in.Get(static_cast<int>(l + 3)) + 1;
+    const std::uint32_t w = in.Get(3);
+    const std::uint32_t d = in.Get(static_cast<int>(w + 4));
+    const std::uint32_t l = in.Get(2);
+    const std::size_t count = in.Get(static_cast<int>(l + 3)) + 1;
     if (d == 0 && count == 1) break;  // end mark
-    const size_t distance = size_t{d} + 1;
+    const std::size_t distance = std::size_t{d} + 1;
     if (count > capacity - out || distance > out) {
       result.Fault = true;
       return result;
     }
-    uint8_t* to = target + out;
+    std::uint8_t* to = target + out;
     if (distance == 1) {
       std::memset(to, to[-1], count);  // a run of the last byte
     } else if (distance >= count) {
@@ -438,9 +423,9 @@ UnpackResult UnpackStream(const uint8_t* source, size_t length, uint8_t* target,
     } else {
       // The copy repeats the last `distance` bytes; each pass copies a whole number of periods
       // from before `to`, doubling what is available.
-      size_t done = 0;
+      std::size_t done = 0;
       while (done < count) {
-        const size_t n = std::min(done + distance, count - done);
+        const std::size_t n = std::min(done + distance, count - done);
         std::memcpy(to + done, to - distance, n);
         done += n;
       }

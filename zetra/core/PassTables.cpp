@@ -1,13 +1,13 @@
-#include "core/PassTables.h"
+#include "zetra/core/PassTables.h"
 
 #include <cctype>
 
-#include "core/TextFormat.h"
+#include "zetra/core/TextFormat.h"
 
 namespace zetra {
 
 DataKind DataKindOfName(const std::string& fileName) {
-  const size_t dot = fileName.rfind('.');
+  const std::size_t dot = fileName.rfind('.');
   if (dot == std::string::npos) return DataKind::Generic;
   std::string extension = fileName.substr(dot);
   for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -40,7 +40,7 @@ std::string DataProgressLine(DataKind kind, const std::string& fileName, unsigne
 }
 
 bool ClassTable::Enter(RunContext& run, ClassEntry entry,
-                       const std::vector<std::pair<std::string, uint16_t>>& variables) {
+                       const std::vector<std::pair<std::string, std::uint16_t>>& variables) {
   const std::string listing = run.ListingName(".var");
   const unsigned count = static_cast<unsigned>(variables.size());
   for (const ClassEntry& earlier : entries_) {
@@ -55,9 +55,9 @@ bool ClassTable::Enter(RunContext& run, ClassEntry entry,
   run.Progress(Format("\t\tClass %-20s 0x%X vars\n", entry.FileName.c_str(), count));
   entry.Variables.clear();
   entry.Descriptors.clear();
-  for (size_t k = 0; k < variables.size(); ++k) {
+  for (std::size_t k = 0; k < variables.size(); ++k) {
     const auto& [name, descriptor] = variables[k];
-    for (size_t j = 0; j < k; ++j)
+    for (std::size_t j = 0; j < k; ++j)
       if (variables[j].first == name) {
         run.Diag.Report(listing, run.BlockLine, 0, 4, name.c_str());
         break;
@@ -65,7 +65,7 @@ bool ClassTable::Enter(RunContext& run, ClassEntry entry,
     entry.Variables.push_back(run.Opt.Has('t') ? name + Format("(%04X)", descriptor) : name);
     entry.Descriptors.push_back(descriptor);
   }
-  if (entries_.size() >= Capacity) {
+  if (entries_.size() >= kCapacity) {
     run.Diag.Report(listing, run.BlockLine, 1, 6);
     entries_.back() = std::move(entry);
   } else {
@@ -79,15 +79,15 @@ void ApplicationTable::Enter(RunContext& run, const std::string& panInit, const 
   auto slot = [&run](const std::string& name, const char* extension) {
     if (name.empty()) return std::string();
     std::string text = name + extension;
-    if (text.size() > SlotLength) {
+    if (text.size() > kSlotLength) {
       run.Diag.Fault(Format("application name too long <%s>", text.c_str()));
       return std::string();
     }
     return text;
   };
   ApplicationEntry entry{slot(panInit, ".pan"), slot(cpiInit, ".cpi"), slot(cpiEnd, ".cpi"),
-                         module.substr(0, SlotLength)};
-  if (entries_.size() >= Capacity) {
+                         module.substr(0, kSlotLength)};
+  if (entries_.size() >= kCapacity) {
     run.Diag.Report(run.ListingName(".aps"), run.BlockLine, 1, 6);
     entries_.back() = std::move(entry);
   } else {
@@ -96,7 +96,7 @@ void ApplicationTable::Enter(RunContext& run, const std::string& panInit, const 
 }
 
 void PanelCounter::Count(RunContext& run) {
-  if (++panels_ > Limit) run.Diag.Report(run.ListingName(".pas"), run.BlockLine, 1, 6);
+  if (++panels_ > kLimit) run.Diag.Report(run.ListingName(".pas"), run.BlockLine, 1, 6);
 }
 
 }  // namespace zetra

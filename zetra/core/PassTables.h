@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/RunContext.h"
+#include "zetra/core/RunContext.h"
 
 namespace zetra {
 
@@ -19,21 +19,21 @@ struct ClassEntry {
   std::string Name;
   std::string FileName;
   std::string Module;
-  uint32_t Crc = 0;
+  std::uint32_t Crc = 0;
   std::vector<std::string> Variables;  // with option `t`, each followed by "(%04X)" of its descriptor
-  std::vector<uint16_t> Descriptors;
+  std::vector<std::uint16_t> Descriptors;
 };
 
 // The classes met by the class pass, at most 300.
 class ClassTable {
  public:
-  static constexpr size_t Capacity = 300;
+  static constexpr std::size_t kCapacity = 300;
 
   // Enters a decompiled class with its variables (name and descriptor word). A class of the same
   // name and bytes as an earlier one is not entered again; one of the same name and other bytes
   // gets E0027 and is entered; past the capacity E0006 is reported and the class replaces the last
   // entry. Prints the class's progress line. Returns whether the class was entered.
-  bool Enter(RunContext& run, ClassEntry entry, const std::vector<std::pair<std::string, uint16_t>>& variables);
+  bool Enter(RunContext& run, ClassEntry entry, const std::vector<std::pair<std::string, std::uint16_t>>& variables);
 
   const std::vector<ClassEntry>& Entries() const { return entries_; }
 
@@ -52,8 +52,8 @@ struct ApplicationEntry {
 // The applications met by the application pass, at most 200; each text slot holds 13 characters.
 class ApplicationTable {
  public:
-  static constexpr size_t Capacity = 200;
-  static constexpr size_t SlotLength = 13;
+  static constexpr std::size_t kCapacity = 200;
+  static constexpr std::size_t kSlotLength = 13;
 
   // Enters an application by the names of its init panel and scripts (empty: none). A name that
   // does not fit its slot with its extension is refused with a message and the slot stays empty.
@@ -69,7 +69,7 @@ class ApplicationTable {
 // Counts the panels of a panel pass; past 1,000 every further panel gets E0006.
 class PanelCounter {
  public:
-  static constexpr int Limit = 1000;
+  static constexpr int kLimit = 1000;
   void Count(RunContext& run);
   int Panels() const { return panels_; }
 

@@ -1,7 +1,7 @@
-#include "core/RunContext.h"
+#include "zetra/core/RunContext.h"
 
-#include "core/Banner.h"
-#include "core/Packer.h"
+#include "zetra/core/Banner.h"
+#include "zetra/core/Packer.h"
 
 namespace zetra {
 
@@ -13,8 +13,8 @@ RunContext::RunContext(std::ostream& out, Options options, std::string volume, s
       Volume(std::move(volume)),
       BaseName(std::move(baseName)),
       Date(std::move(date)),
-      StoredBytes(ObjectBufferSize + 1),
-      UnpackedBytes(ObjectBufferSize) {
+      StoredBytes(kObjectBufferSize + 1),
+      UnpackedBytes(kObjectBufferSize) {
   Diag.WarningOff = Opt.WarningOff();
   Diag.ErrorOff = Opt.ErrorOff();
   Diag.SourceListingName = ListingName(".ccc");

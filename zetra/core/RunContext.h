@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/Diagnostics.h"
-#include "core/Options.h"
+#include "zetra/core/Diagnostics.h"
+#include "zetra/core/Options.h"
 
 namespace zetra {
 
@@ -37,8 +37,8 @@ struct RunContext {
   int BlockLine = 0;
   std::string CurrentModule;
   std::FILE* CallLog = nullptr;  // "Function.fun" with option `j`, opened for appending
-  std::vector<uint8_t> StoredBytes;    // an object as read from its file (one byte spare)
-  std::vector<uint8_t> UnpackedBytes;  // an object unpacked
+  std::vector<std::uint8_t> StoredBytes;    // an object as read from its file (one byte spare)
+  std::vector<std::uint8_t> UnpackedBytes;  // an object unpacked
 };
 
 // Ends the run at once (an object file that cannot be opened): no summary, no trailers.

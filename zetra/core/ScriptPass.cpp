@@ -1,12 +1,12 @@
-#include "core/ScriptPass.h"
+#include "zetra/core/ScriptPass.h"
 
 #include <cstdio>
 
-#include "core/Banner.h"
-#include "core/Crc32.h"
-#include "core/ObjectFile.h"
-#include "core/TextFormat.h"
-#include "core/VolumeWalk.h"
+#include "zetra/core/Banner.h"
+#include "zetra/core/Crc32.h"
+#include "zetra/core/ObjectFile.h"
+#include "zetra/core/TextFormat.h"
+#include "zetra/core/VolumeWalk.h"
 
 namespace zetra {
 namespace {
@@ -54,9 +54,9 @@ void ScriptCodec::Decompile(RunContext& run) {
       if (file.size() > 12) run.Diag.FileNameTooLong(file);
       run.Progress(Format("\t\tScript %s\n", file.c_str()));
       const ObjectEntry script{module.Name, file, ObjectPath(run.Volume, module.Name, file)};
-      std::span<const uint8_t> bytes;
+      std::span<const std::uint8_t> bytes;
       if (!ReadObject(run, script.Path, source.Name(), bytes)) continue;
-      const uint32_t crc = run.Opt.Has('e') ? 0 : Crc32(bytes.data(), bytes.size());
+      const std::uint32_t crc = run.Opt.Has('e') ? 0 : Crc32(bytes.data(), bytes.size());
       const int listingLine = run.ListingLine, assemblyLine = run.AssemblyLine, blockLine = run.BlockLine;
       run.Diag.FinalPass = false;
       DecompileScript(run, first, script, bytes, crc);

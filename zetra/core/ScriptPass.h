@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <span>
 
-#include "core/FamilyPass.h"
+#include "zetra/core/FamilyPass.h"
 
 namespace zetra {
 
@@ -30,7 +30,7 @@ class ScriptCodec : public FamilyCodec {
 
   // One decode of one script; `crc` is the CRC-32 of its bytes (0 with option `e`).
   virtual void DecompileScript(RunContext& run, const ScriptOutputs& outputs, const ObjectEntry& script,
-                               std::span<const uint8_t> bytes, uint32_t crc) = 0;
+                               std::span<const std::uint8_t> bytes, std::uint32_t crc) = 0;
 };
 
 }  // namespace zetra

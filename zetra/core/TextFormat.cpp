@@ -1,4 +1,4 @@
-#include "core/TextFormat.h"
+#include "zetra/core/TextFormat.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -14,9 +14,9 @@ std::string Format(const char* format, ...) {
   va_end(copy);
   std::string text;
   if (needed > 0) {
-    text.resize(static_cast<size_t>(needed) + 1);
+    text.resize(static_cast<std::size_t>(needed) + 1);
     std::vsnprintf(text.data(), text.size(), format, args);
-    text.resize(static_cast<size_t>(needed));
+    text.resize(static_cast<std::size_t>(needed));
   }
   va_end(args);
   return text;

@@ -1,10 +1,10 @@
-#include "core/VolumeWalk.h"
+#include "zetra/core/VolumeWalk.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
 
-#include "core/Wildcard.h"
+#include "zetra/core/Wildcard.h"
 
 namespace fs = std::filesystem;
 

@@ -1,4 +1,4 @@
-#include "core/Wildcard.h"
+#include "zetra/core/Wildcard.h"
 
 #include <cctype>
 

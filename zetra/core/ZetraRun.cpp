@@ -1,13 +1,13 @@
-#include "core/ZetraRun.h"
+#include "zetra/core/ZetraRun.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
 
-#include "core/Banner.h"
-#include "core/Inventory.h"
-#include "core/TextFormat.h"
-#include "tables/BytecodeTables.h"
+#include "zetra/core/Banner.h"
+#include "zetra/core/Inventory.h"
+#include "zetra/core/TextFormat.h"
+#include "zetra/tables/BytecodeTables.h"
 
 namespace zetra {
 namespace {

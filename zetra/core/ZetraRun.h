@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/FamilyPass.h"
+#include "zetra/core/FamilyPass.h"
 
 namespace zetra {
 

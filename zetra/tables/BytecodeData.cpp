@@ -11,7 +11,7 @@ constexpr std::int16_t W(int typeRow, int constantRow = 0) {
 }  // namespace
 
 // number, mnemonic, stack effect, operand kinds, description
-const OpcodeRow OpcodeTable[OpcodeCount] = {
+const OpcodeRow OpcodeTable[kOpcodeCount] = {
     /*  0 */ {"ENDS", 0, {OperandSHT, OperandNone, OperandNone}, "End Script"},
     /*  1 */ {"HLT", 0, {OperandSHT, OperandNone, OperandNone}, "Methode End"},
     /*  2 */ {"BRK", 0, {OperandSHT, OperandNone, OperandNone}, "??"},
@@ -74,7 +74,7 @@ const OpcodeRow OpcodeTable[OpcodeCount] = {
 
 // number, mnemonic, stack effect, operand kinds, C template, Quillet template,
 // statement flag, description
-const OperatorRow OperatorTable[OperatorCount] = {
+const OperatorRow OperatorTable[kOperatorCount] = {
     /* 100 */ {"ADD", -1, {OperandNone, OperandNone, OperandNone},
                "(%s + %s)", "(%s + %s)", 0, "add"},
     /* 101 */ {"SUB", -1, {OperandNone, OperandNone, OperandNone},
@@ -224,7 +224,7 @@ const OperatorRow OperatorTable[OperatorCount] = {
 };
 
 // type text, parameter name; rows 0 .. 24 are the base types
-const ParamTypeRow ParamTypeTable[ParamTypeCount] = {
+const ParamTypeRow ParamTypeTable[kParamTypeCount] = {
     /*   0 */ {"? ", ""},
     /*   1 */ {"(?) ", ""},
     /*   2 */ {"(?) ", ""},
@@ -415,7 +415,7 @@ const ParamTypeRow ParamTypeTable[ParamTypeCount] = {
 
 // Row by row: name, parameter count, parameter words, C and Quillet
 // templates. The comment gives the system-call number of the row.
-const SysCallRow BuiltInSysCalls[SysCallRowCount] = {
+const SysCallRow BuiltInSysCalls[kSysCallRowCount] = {
     /*   0: 300 */ {"Module_Close", 2, {W(61), W(0)}, "", "", {}},
     /*   1: 301 */ {"Copy_Addr2Int", 2, {W(15), W(3)}, "%s = (int)%s;", "%s := (int)%s;", {}},
     /*   2: 302 */ {"Videotext_putc", 1, {W(0)}, "", "", {}},

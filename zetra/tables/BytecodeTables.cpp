@@ -14,9 +14,9 @@ constexpr const char* KindNames[] = {"SHT", "INT", "FLT", "DBL", "STR", nullptr,
 
 // Last row whose number is row + 300; the rows after the numberless row 362
 // are numbered row + 299.
-constexpr int LastLowRow = 361;
-constexpr int NumberlessRow = 362;
-constexpr int LastLowNumber = FirstSysCallNumber + LastLowRow;  // 661
+constexpr int kLastLowRow = 361;
+constexpr int kNumberlessRow = 362;
+constexpr int kLastLowNumber = kFirstSysCallNumber + kLastLowRow;  // 661
 
 // One row of the option `n` patch.
 struct StrongRowPatch {
@@ -56,22 +56,22 @@ std::optional<OperandKind> OperandKindOfName(std::string_view name) {
 }
 
 InstructionFamily FamilyOfNumber(int number) {
-  if (number >= 0 && number < OpcodeCount) return InstructionFamily::Opcode;
-  if (number >= FirstOperatorNumber && number < FirstOperatorNumber + OperatorCount)
+  if (number >= 0 && number < kOpcodeCount) return InstructionFamily::Opcode;
+  if (number >= kFirstOperatorNumber && number < kFirstOperatorNumber + kOperatorCount)
     return InstructionFamily::Operator;
-  if (number >= FirstSysCallNumber && number <= LastSysCallNumber) return InstructionFamily::SysCall;
+  if (number >= kFirstSysCallNumber && number <= kLastSysCallNumber) return InstructionFamily::SysCall;
   return InstructionFamily::None;
 }
 
 std::optional<int> SysCallRowOfNumber(int number) {
-  if (number >= FirstSysCallNumber && number <= LastLowNumber) return number - FirstSysCallNumber;
-  if (number > LastLowNumber && number <= LastSysCallNumber) return number - FirstSysCallNumber + 1;
+  if (number >= kFirstSysCallNumber && number <= kLastLowNumber) return number - kFirstSysCallNumber;
+  if (number > kLastLowNumber && number <= kLastSysCallNumber) return number - kFirstSysCallNumber + 1;
   return std::nullopt;
 }
 
 std::optional<int> SysCallNumberOfRow(int row) {
-  if (row >= 0 && row <= LastLowRow) return row + FirstSysCallNumber;
-  if (row > NumberlessRow && row < SysCallRowCount) return row + FirstSysCallNumber - 1;
+  if (row >= 0 && row <= kLastLowRow) return row + kFirstSysCallNumber;
+  if (row > kNumberlessRow && row < kSysCallRowCount) return row + kFirstSysCallNumber - 1;
   return std::nullopt;
 }
 
@@ -81,21 +81,21 @@ const OpcodeRow* FindOpcode(int number) {
 
 const OperatorRow* FindOperator(int number) {
   return FamilyOfNumber(number) == InstructionFamily::Operator
-             ? &OperatorTable[number - FirstOperatorNumber]
+             ? &OperatorTable[number - kFirstOperatorNumber]
              : nullptr;
 }
 
 std::optional<int> OpcodeNumberOfMnemonic(std::string_view mnemonic) {
-  for (int n = 0; n < OpcodeCount; ++n) {
-    if (FieldEquals(OpcodeTable[n].Mnemonic, MnemonicField, mnemonic)) return n;
+  for (int n = 0; n < kOpcodeCount; ++n) {
+    if (FieldEquals(OpcodeTable[n].Mnemonic, kMnemonicField, mnemonic)) return n;
   }
   return std::nullopt;
 }
 
 std::optional<int> OperatorNumberOfMnemonic(std::string_view mnemonic) {
-  for (int k = 0; k < OperatorCount; ++k) {
-    if (FieldEquals(OperatorTable[k].Mnemonic, MnemonicField, mnemonic))
-      return FirstOperatorNumber + k;
+  for (int k = 0; k < kOperatorCount; ++k) {
+    if (FieldEquals(OperatorTable[k].Mnemonic, kMnemonicField, mnemonic))
+      return kFirstOperatorNumber + k;
   }
   return std::nullopt;
 }
@@ -110,7 +110,7 @@ void TSysCallTable::Reset() {
 }
 
 const SysCallRow* TSysCallTable::Row(int row) const {
-  if (row < 0 || row >= SysCallRowCount) return nullptr;
+  if (row < 0 || row >= kSysCallRowCount) return nullptr;
   return &rows_[static_cast<std::size_t>(row)];
 }
 
@@ -121,8 +121,8 @@ const SysCallRow* TSysCallTable::RowOfNumber(int number) const {
 
 std::optional<int> TSysCallTable::RowOfName(std::string_view name) const {
   if (name.empty()) return std::nullopt;
-  for (int r = 0; r < SysCallRowCount; ++r) {
-    if (FieldEquals(rows_[static_cast<std::size_t>(r)].Name, SysCallNameField, name)) return r;
+  for (int r = 0; r < kSysCallRowCount; ++r) {
+    if (FieldEquals(rows_[static_cast<std::size_t>(r)].Name, kSysCallNameField, name)) return r;
   }
   return std::nullopt;
 }

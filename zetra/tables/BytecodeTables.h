@@ -37,47 +37,47 @@ const char* OperandKindName(int kind);
 // The kind of an operand name as the listings write it; nullopt if none.
 std::optional<OperandKind> OperandKindOfName(std::string_view name);
 
-inline constexpr int OpcodeCount = 58;        // numbers 0 .. 57
-inline constexpr int OperatorCount = 73;      // numbers 100 .. 172
-inline constexpr int FirstOperatorNumber = 100;
-inline constexpr int SysCallRowCount = 534;   // rows 0 .. 533
-inline constexpr int FirstSysCallNumber = 300;
-inline constexpr int LastSysCallNumber = 832;
-inline constexpr int SysCallParamWords = 11;
-inline constexpr int ParamTypeCount = 186;    // rows 0 .. 185
-inline constexpr int BaseParamTypeCount = 25; // rows 0 .. 24 carry no name
+inline constexpr int kOpcodeCount = 58;        // numbers 0 .. 57
+inline constexpr int kOperatorCount = 73;      // numbers 100 .. 172
+inline constexpr int kFirstOperatorNumber = 100;
+inline constexpr int kSysCallRowCount = 534;   // rows 0 .. 533
+inline constexpr int kFirstSysCallNumber = 300;
+inline constexpr int kLastSysCallNumber = 832;
+inline constexpr int kSysCallParamWords = 11;
+inline constexpr int kParamTypeCount = 186;    // rows 0 .. 185
+inline constexpr int kBaseParamTypeCount = 25; // rows 0 .. 24 carry no name
 
 // Field sizes, terminating 0 included.
-inline constexpr int MnemonicField = 15;
-inline constexpr int DescriptionField = 50;
-inline constexpr int TemplateField = 30;
-inline constexpr int SysCallNameField = 50;
-inline constexpr int ReservedField = 50;
+inline constexpr int kMnemonicField = 15;
+inline constexpr int kDescriptionField = 50;
+inline constexpr int kTemplateField = 30;
+inline constexpr int kSysCallNameField = 50;
+inline constexpr int kReservedField = 50;
 
 struct OpcodeRow {
-  char Mnemonic[MnemonicField];
+  char Mnemonic[kMnemonicField];
   std::int8_t StackEffect;    // values left on the stack minus values taken
   std::int8_t Operands[3];    // OperandKind values; -1 ends the list
-  char Description[DescriptionField];
+  char Description[kDescriptionField];
 };
 
 struct OperatorRow {
-  char Mnemonic[MnemonicField];
+  char Mnemonic[kMnemonicField];
   std::int8_t StackEffect;
   std::int8_t Operands[3];    // -1 in every row
-  char CTemplate[TemplateField];       // format text: "%s" per operand, "%%"
-  char QuilletTemplate[TemplateField]; // the same in the Quillet syntax
+  char CTemplate[kTemplateField];       // format text: "%s" per operand, "%%"
+  char QuilletTemplate[kTemplateField]; // the same in the Quillet syntax
   std::uint8_t Statement;     // 1: a statement of its own; 0: an expression
-  char Description[DescriptionField];
+  char Description[kDescriptionField];
 };
 
 struct SysCallRow {
-  char Name[SysCallNameField];         // empty in the nameless rows
+  char Name[kSysCallNameField];         // empty in the nameless rows
   std::int16_t ParamCount;             // 0 .. 10
-  std::int16_t Params[SysCallParamWords];  // only ParamCount are meaningful
-  char CTemplate[TemplateField];
-  char QuilletTemplate[TemplateField];
-  char Reserved[ReservedField];        // all 0
+  std::int16_t Params[kSysCallParamWords];  // only ParamCount are meaningful
+  char CTemplate[kTemplateField];
+  char QuilletTemplate[kTemplateField];
+  char Reserved[kReservedField];        // all 0
 };
 
 struct ParamTypeRow {
@@ -85,11 +85,11 @@ struct ParamTypeRow {
   const char* Name;      // "" for the base rows 0 .. 24
 };
 
-extern const OpcodeRow OpcodeTable[OpcodeCount];
-extern const OperatorRow OperatorTable[OperatorCount];
-extern const ParamTypeRow ParamTypeTable[ParamTypeCount];
+extern const OpcodeRow OpcodeTable[kOpcodeCount];
+extern const OperatorRow OperatorTable[kOperatorCount];
+extern const ParamTypeRow ParamTypeTable[kParamTypeCount];
 // The system-call rows as built into the program (before any patch).
-extern const SysCallRow BuiltInSysCalls[SysCallRowCount];
+extern const SysCallRow BuiltInSysCalls[kSysCallRowCount];
 
 // A parameter word: low byte the type row, high byte the constant row.
 constexpr int ParamTypeRowOf(std::int16_t word) {
@@ -143,7 +143,7 @@ class TSysCallTable {
   void Reset();
 
  private:
-  std::array<SysCallRow, SysCallRowCount> rows_;
+  std::array<SysCallRow, kSysCallRowCount> rows_;
   bool strongPatched_ = false;
 };
 

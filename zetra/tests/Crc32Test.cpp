@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "core/Crc32.h"
+#include "zetra/core/Crc32.h"
 
 namespace {
 
-uint32_t CrcOf(const std::string& text) {
-  return zetra::Crc32(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+std::uint32_t CrcOf(const std::string& text) {
+  return zetra::Crc32(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
 }
 
 TEST(Crc32, KnownValues) {

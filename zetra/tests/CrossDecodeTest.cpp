@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "core/Packer.h"
-#include "pack/Pack.h"
+#include "zetra/core/Packer.h"
+#include "firmware/pack/Pack.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using Bytes = std::vector<std::uint8_t>;
 
 std::vector<std::pair<std::string, Bytes>> Inputs() {
   std::mt19937 random(7);
@@ -18,7 +18,7 @@ std::vector<std::pair<std::string, Bytes>> Inputs() {
   inputs.push_back({"nine equal", Bytes(9, 0x41)});
   inputs.push_back({"nine different", {1, 2, 3, 4, 5, 6, 7, 8, 9}});
   Bytes noise(5000);
-  for (auto& b : noise) b = static_cast<uint8_t>(random());
+  for (auto& b : noise) b = static_cast<std::uint8_t>(random());
   inputs.push_back({"noise", noise});
   Bytes text;
   const std::string words = "Class   Menu {\n#Volume vol\n#Module basic\nINTEGER Counter ;\n";
@@ -26,12 +26,12 @@ std::vector<std::pair<std::string, Bytes>> Inputs() {
   inputs.push_back({"listing text", text});
   Bytes pixels;
   for (int row = 0; row < 200; ++row)
-    for (int col = 0; col < 180; ++col) pixels.push_back(static_cast<uint8_t>((row / 16 + col / 24) % 5 * 0x11));
+    for (int col = 0; col < 180; ++col) pixels.push_back(static_cast<std::uint8_t>((row / 16 + col / 24) % 5 * 0x11));
   inputs.push_back({"image rows", pixels});
   Bytes mixed;
   for (int k = 0; k < 2000; ++k) {
-    mixed.push_back(static_cast<uint8_t>(random() % 4));
-    if (k % 7 == 0) mixed.insert(mixed.end(), static_cast<size_t>(k % 67), static_cast<uint8_t>(k));
+    mixed.push_back(static_cast<std::uint8_t>(random() % 4));
+    if (k % 7 == 0) mixed.insert(mixed.end(), static_cast<std::size_t>(k % 67), static_cast<std::uint8_t>(k));
   }
   inputs.push_back({"runs and short repeats", mixed});
   inputs.push_back({"64 KB of zeros", Bytes(65536, 0)});
@@ -49,7 +49,7 @@ TEST(CrossDecode, VesperaUnpacksZetraStreams) {
 TEST(CrossDecode, ZetraUnpacksVesperaStreams) {
   for (const auto& [name, source] : Inputs()) {
     const Bytes packed = vespera::PackBytes(source.data(), source.size());
-    Bytes unpacked(zetra::ObjectBufferSize);
+    Bytes unpacked(zetra::kObjectBufferSize);
     const zetra::UnpackResult result = zetra::UnpackStream(packed.data(), packed.size(), unpacked.data(), unpacked.size());
     unpacked.resize(result.Size);
     EXPECT_FALSE(result.Fault) << name;

@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "core/Diagnostics.h"
+#include "zetra/core/Diagnostics.h"
 
 namespace {
 

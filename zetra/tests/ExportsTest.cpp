@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Streams.h"
+#include "zetra/tests/Streams.h"
 
 namespace {
 
@@ -32,12 +32,12 @@ class Exports : public ::testing::Test {
 
   Bytes Pack(const Bytes& source, int flags = -1) {
     Bytes target((17 * source.size() + 15) / 16 + 3);
-    target.resize(static_cast<size_t>(pack_(source.data(), target.data(), static_cast<int>(source.size()), flags)));
+    target.resize(static_cast<std::size_t>(pack_(source.data(), target.data(), static_cast<int>(source.size()), flags)));
     return target;
   }
   Bytes Unpack(const Bytes& packed) {
     Bytes target(65536);  // the size the interface promises to respect
-    target.resize(static_cast<size_t>(upack_(packed.data(), target.data(), static_cast<int>(packed.size()))));
+    target.resize(static_cast<std::size_t>(upack_(packed.data(), target.data(), static_cast<int>(packed.size()))));
     return target;
   }
 
@@ -59,9 +59,9 @@ TEST_F(Exports, KnownStreams) {
 
 TEST_F(Exports, RoundTripUpTo64K) {
   std::mt19937 random(42);
-  for (size_t size : {1u, 2u, 8u, 9u, 17u, 100u, 4096u, 65535u, 65536u}) {
+  for (std::size_t size : {1u, 2u, 8u, 9u, 17u, 100u, 4096u, 65535u, 65536u}) {
     Bytes mixed(size);
-    for (size_t k = 0; k < size; ++k) mixed[k] = static_cast<unsigned char>((k / 50) % 3 ? random() % 8 : k);
+    for (std::size_t k = 0; k < size; ++k) mixed[k] = static_cast<unsigned char>((k / 50) % 3 ? random() % 8 : k);
     EXPECT_EQ(Unpack(Pack(mixed)), mixed) << size;
     Bytes noise(size);
     for (auto& b : noise) b = static_cast<unsigned char>(random());
@@ -73,13 +73,13 @@ TEST_F(Exports, RoundTripUpTo64K) {
 TEST_F(Exports, UpackKeepsToItsTarget) {
   // A literal and then 1,100 runs of 64: more than 65,536 bytes. The exact-size target makes any
   // write past it an ASan failure.
-  const std::vector<uint8_t> packed = zetra_test::RunsOf64(1100);
+  const std::vector<std::uint8_t> packed = zetra_test::RunsOf64(1100);
   const Bytes stream(packed.begin(), packed.end());
   const Bytes out = Unpack(stream);
   EXPECT_LE(out.size(), 65536u);
   EXPECT_EQ(out, Bytes(out.size(), 0x55));
   // A copy from before the start of the output writes nothing.
-  const std::vector<uint8_t> before = zetra_test::CopyBeforeStart();
+  const std::vector<std::uint8_t> before = zetra_test::CopyBeforeStart();
   EXPECT_EQ(Unpack(Bytes(before.begin(), before.end())).size(), 0u);
 }
 

@@ -1,10 +1,10 @@
-#include "RunFixture.h"
+#include "zetra/tests/RunFixture.h"
 
 #include <sstream>
 
-#include "core/Crc32.h"
-#include "core/TextFormat.h"
-#include "core/ZetraRun.h"
+#include "zetra/core/Crc32.h"
+#include "zetra/core/TextFormat.h"
+#include "zetra/core/ZetraRun.h"
 
 namespace {
 
@@ -14,8 +14,8 @@ class Inventory : public zetra_test::ScratchFolder {
   zetra::CodecSet codecs;
 };
 
-const std::vector<uint8_t> Menu = {'m', 'e', 'n', 'u', 'm', 'e', 'n', 'u', 'm', 'e', 'n', 'u', 0, 0, 0, 0};
-const std::vector<uint8_t> Lut(64, 0x0F);
+const std::vector<std::uint8_t> Menu = {'m', 'e', 'n', 'u', 'm', 'e', 'n', 'u', 'm', 'e', 'n', 'u', 0, 0, 0, 0};
+const std::vector<std::uint8_t> Lut(64, 0x0F);
 
 TEST_F(Inventory, CfgAndCrcListings) {
   WriteFile("exp/vol1/basic/menu.pan", Packed(Menu));
@@ -39,8 +39,8 @@ TEST_F(Inventory, CfgAndCrcListings) {
 }
 
 TEST_F(Inventory, ObjectSizeLimitAndBadStreams) {
-  WriteFile("vol/m/exact.bin", std::vector<uint8_t>(65536, 7));
-  WriteFile("vol/m/over.bin", std::vector<uint8_t>(65537, 7));
+  WriteFile("vol/m/exact.bin", std::vector<std::uint8_t>(65536, 7));
+  WriteFile("vol/m/over.bin", std::vector<std::uint8_t>(65537, 7));
   WriteFile("vol/m/next.bin", {1, 2, 3});
   // Read as stored (U): 65,536 bytes are an object, 65,537 are not, and the walk goes on.
   const std::string stored = Run({"Zetra", "vol", "kU"});

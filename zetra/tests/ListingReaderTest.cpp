@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "core/ListingReader.h"
+#include "zetra/core/ListingReader.h"
 
 namespace {
 

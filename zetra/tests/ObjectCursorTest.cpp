@@ -3,20 +3,20 @@
 #include <string>
 #include <vector>
 
-#include "core/ObjectCursor.h"
+#include "zetra/core/ObjectCursor.h"
 
 namespace {
 
 using zetra::ObjectCursor;
 
 TEST(ObjectCursor, StringsAndSizeCounters) {
-  const std::vector<uint8_t> bytes = {0x00, 0x00,                 // ReadStr16: empty
+  const std::vector<std::uint8_t> bytes = {0x00, 0x00,                 // ReadStr16: empty
                                       0x00, 0x03, 'a', 'b', 'c',  // ReadStr16: "abc"
                                       0x00, 0x04, 'w', 'x', 'y', 'z',  // ReadStr16B: "wxyz"
                                       0x05, '1', '2', '3', '4', '5',   // ReadStr8: "12345"
                                       0x00};                           // ReadStr8: empty
   ObjectCursor cursor(bytes.data(), bytes.size());
-  uint16_t counter = 0;
+  std::uint16_t counter = 0;
   std::string_view text;
   ASSERT_TRUE(cursor.ReadStr16(text, &counter));
   EXPECT_EQ(text, "");
@@ -39,7 +39,7 @@ TEST(ObjectCursor, StringsAndSizeCounters) {
 
 TEST(ObjectCursor, ReadsNothingPastTheObject) {
   struct Case {
-    std::vector<uint8_t> bytes;
+    std::vector<std::uint8_t> bytes;
     int reader;  // 0 Str16, 1 Str16B, 2 Str8, 3 U32
   } cases[] = {
       {{0x00, 0x05, 'a', 'b'}, 0}, {{0x00}, 0}, {{0x01, 0x00, 'a'}, 1}, {{0x09, 'a'}, 2}, {{}, 2}, {{1, 2, 3}, 3},
@@ -47,8 +47,8 @@ TEST(ObjectCursor, ReadsNothingPastTheObject) {
   for (const Case& c : cases) {
     ObjectCursor cursor(c.bytes.data(), c.bytes.size());
     std::string_view text;
-    uint32_t value = 0;
-    uint16_t counter = 7;
+    std::uint32_t value = 0;
+    std::uint16_t counter = 7;
     const bool ok = c.reader == 0   ? cursor.ReadStr16(text, &counter)
                     : c.reader == 1 ? cursor.ReadStr16B(text, &counter)
                     : c.reader == 2 ? cursor.ReadStr8(text, &counter)
@@ -56,14 +56,14 @@ TEST(ObjectCursor, ReadsNothingPastTheObject) {
     EXPECT_FALSE(ok);
     EXPECT_TRUE(cursor.Failed());
     EXPECT_EQ(counter, 7);
-    uint8_t next;
+    std::uint8_t next;
     EXPECT_FALSE(cursor.ReadU8(next));  // a failed cursor stays failed
   }
 }
 
 TEST(ObjectCursor, WritersAndAlignment) {
   zetra::ObjectBuilder out;
-  uint16_t counter = 0;
+  std::uint16_t counter = 0;
   out.WriteStr16("");
   out.WriteStr16Sized("abcd", &counter);
   EXPECT_TRUE(out.WriteStr8Sized("xy", &counter));
@@ -84,7 +84,7 @@ TEST(ObjectCursor, WritersAndAlignment) {
 }
 
 TEST(ObjectCursor, ReadRect10) {
-  const std::vector<uint8_t> bytes = {0xE4, 0x10, 0x20, 0x30, 0x40,   // window: the panel's origin
+  const std::vector<std::uint8_t> bytes = {0xE4, 0x10, 0x20, 0x30, 0x40,   // window: the panel's origin
                                       0x00, 0x20, 0x30, 0x40, 0x50,   // button
                                       0x00, 0x00, 0x00, 0x05, 0x05};  // a second window: no new origin
   ObjectCursor cursor(bytes.data(), bytes.size());

@@ -1,11 +1,11 @@
-#include "RunFixture.h"
+#include "zetra/tests/RunFixture.h"
 
 #include <sstream>
 
-#include "core/Crc32.h"
-#include "core/ObjectWriter.h"
-#include "core/Packer.h"
-#include "core/TextFormat.h"
+#include "zetra/core/Crc32.h"
+#include "zetra/core/ObjectWriter.h"
+#include "zetra/core/Packer.h"
+#include "zetra/core/TextFormat.h"
 
 namespace {
 
@@ -20,8 +20,8 @@ class ObjectWriter : public zetra_test::ScratchFolder {
   }
 };
 
-const std::vector<uint8_t> Object = {'P', 'A', 'N', 0, 0, 0, 0, 0, 0, 1, 2, 3};
-const uint32_t ObjectCrc = zetra::Crc32(Object.data(), Object.size());
+const std::vector<std::uint8_t> Object = {'P', 'A', 'N', 0, 0, 0, 0, 0, 0, 1, 2, 3};
+const std::uint32_t ObjectCrc = zetra::Crc32(Object.data(), Object.size());
 
 TEST_F(ObjectWriter, WritesOnlyWhenTheCrcChangedOrAllAreWanted) {
   auto run = Run("p");
@@ -40,7 +40,7 @@ TEST_F(ObjectWriter, WritesOnlyWhenTheCrcChangedOrAllAreWanted) {
             WriteOutcome::Written);
   EXPECT_EQ(out.str(), zetra::Format("    other.pan modificado Crc_leido 1234ABCD nuevo %08X\n", ObjectCrc));
   const auto packed = ReadFile("Nuevo/menu/other.pan");
-  std::vector<uint8_t> unpacked(zetra::ObjectBufferSize);
+  std::vector<std::uint8_t> unpacked(zetra::kObjectBufferSize);
   unpacked.resize(zetra::UnpackStream(packed.data(), packed.size(), unpacked.data(), unpacked.size()).Size);
   EXPECT_EQ(unpacked, Object);
   EXPECT_EQ(Entries("Nuevo/menu"), (std::vector<std::string>{"main.pan", "other.pan"}));  // no temporaries

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Options.h"
+#include "zetra/core/Options.h"
 
 namespace {
 
@@ -52,8 +52,8 @@ TEST(Options, LettersSetByWords) {
 TEST(Options, SuppressionWordsAndTwoLetterOptions) {
   const Options o = Options::Parse("sW0012E0099W0100E0007xW12");
   for (int k = 0; k < 100; ++k) {
-    EXPECT_EQ(o.WarningOff()[static_cast<size_t>(k)], k == 12 ? 1 : 0) << k;
-    EXPECT_EQ(o.ErrorOff()[static_cast<size_t>(k)], (k == 99 || k == 7) ? 1 : 0) << k;
+    EXPECT_EQ(o.WarningOff()[static_cast<std::size_t>(k)], k == 12 ? 1 : 0) << k;
+    EXPECT_EQ(o.ErrorOff()[static_cast<std::size_t>(k)], (k == 99 || k == 7) ? 1 : 0) << k;
   }
   EXPECT_TRUE(o.Has('E'));
   EXPECT_FALSE(o.PipeLineBreaks());

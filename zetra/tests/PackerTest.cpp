@@ -6,23 +6,23 @@
 #include <string>
 #include <vector>
 
-#include "Streams.h"
-#include "core/Packer.h"
+#include "zetra/tests/Streams.h"
+#include "zetra/core/Packer.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using Bytes = std::vector<std::uint8_t>;
 using zetra::PackCapacity;
 using zetra::PackStream;
 using zetra::UnpackStream;
 
-Bytes Pack(const Bytes& source, uint32_t flags = zetra::PackAll) {
+Bytes Pack(const Bytes& source, std::uint32_t flags = zetra::PackAll) {
   Bytes target(PackCapacity(source.size()));  // exactly the worst case: a longer write trips ASan
   target.resize(PackStream(source.data(), target.data(), source.size(), flags));
   return target;
 }
 
-Bytes Unpack(const Bytes& packed, bool* fault = nullptr, size_t capacity = zetra::ObjectBufferSize) {
+Bytes Unpack(const Bytes& packed, bool* fault = nullptr, std::size_t capacity = zetra::kObjectBufferSize) {
   Bytes target(capacity);
   const zetra::UnpackResult result = UnpackStream(packed.data(), packed.size(), target.data(), capacity);
   if (fault) *fault = result.Fault;
@@ -34,14 +34,14 @@ Bytes Unpack(const Bytes& packed, bool* fault = nullptr, size_t capacity = zetra
 // check that the indexed search of the encoder makes the same choices.
 class ReferenceEncoder {
  public:
-  Bytes Encode(const Bytes& s, uint32_t flags) {
+  Bytes Encode(const Bytes& s, std::uint32_t flags) {
     bits_.clear();
-    const size_t n = s.size();
+    const std::size_t n = s.size();
     if (n == 0) return {};
-    const size_t t = (flags & 4) ? 9 : 8;
-    size_t pos = 0, i = 0;
+    const std::size_t t = (flags & 4) ? 9 : 8;
+    std::size_t pos = 0, i = 0;
     while (pos + i < n) {
-      const size_t c = pos + i;
+      const std::size_t c = pos + i;
       if (i + 1 == t) {
         Literals(s, pos, 8);
         pos += 8;
@@ -49,10 +49,10 @@ class ReferenceEncoder {
         continue;
       }
       if (flags & 1) {
-        size_t best = 0, bestK = 0;
-        for (size_t k = c > 2048 ? c - 2048 : 0; k < c; ++k) {
+        std::size_t best = 0, bestK = 0;
+        for (std::size_t k = c > 2048 ? c - 2048 : 0; k < c; ++k) {
           if (s[k] != s[c]) continue;
-          size_t j = 0;
+          std::size_t j = 0;
           while (j < 64 && k + j < c && c + j + 1 < n && s[k + j] == s[c + j]) ++j;
           if (j >= 2 && j >= best) {
             best = j;
@@ -62,11 +62,11 @@ class ReferenceEncoder {
         if (best >= 3) {
           if (i > 0) Literals(s, pos, i);
           if (i == 0 || i == 8) Put(0, 1);
-          const size_t f = c - bestK;
-          uint32_t w = 0;
-          while ((size_t{1} << (w + 4)) < f) ++w;
+          const std::size_t f = c - bestK;
+          std::uint32_t w = 0;
+          while ((std::size_t{1} << (w + 4)) < f) ++w;
           Put(w, 3);
-          Put(static_cast<uint32_t>(f - 1), static_cast<int>(w + 4));
+          Put(static_cast<std::uint32_t>(f - 1), static_cast<int>(w + 4));
           Length(best);
           pos = c + best;
           i = 0;
@@ -74,12 +74,12 @@ class ReferenceEncoder {
         }
       }
       if (flags & 2) {
-        size_t k = 0;
+        std::size_t k = 0;
         while (k < 64 && c + 1 + k < n && s[c + 1 + k] == s[c]) ++k;
-        size_t f = i + 1;
+        std::size_t f = i + 1;
         if (pos > 0 && k > 0 && i == 0 && s[pos - 1] == s[pos]) {
           f = 0;
-          k = std::min<size_t>(k + 1, 64);
+          k = std::min<std::size_t>(k + 1, 64);
         }
         if (k >= 2) {
           if (f > 0) Literals(s, pos, f);
@@ -99,50 +99,50 @@ class ReferenceEncoder {
     Put(0, 12);
     while (bits_.size() % 8) bits_.push_back(0);
     Bytes out(bits_.size() / 8);
-    for (size_t b = 0; b < bits_.size(); ++b) out[b / 8] = static_cast<uint8_t>(out[b / 8] | (bits_[b] << (7 - b % 8)));
+    for (std::size_t b = 0; b < bits_.size(); ++b) out[b / 8] = static_cast<std::uint8_t>(out[b / 8] | (bits_[b] << (7 - b % 8)));
     return out;
   }
 
  private:
-  void Put(uint32_t v, int count) {
+  void Put(std::uint32_t v, int count) {
     for (int b = count - 1; b >= 0; --b) bits_.push_back((v >> b) & 1);
   }
-  void Literals(const Bytes& s, size_t from, size_t count) {
+  void Literals(const Bytes& s, std::size_t from, std::size_t count) {
     Put(1, 1);
-    Put(static_cast<uint32_t>(count - 1), 3);
-    for (size_t j = 0; j < count; ++j) Put(s[from + j], 8);
+    Put(static_cast<std::uint32_t>(count - 1), 3);
+    for (std::size_t j = 0; j < count; ++j) Put(s[from + j], 8);
   }
-  void Length(size_t g) {
-    uint32_t l = 0;
-    while ((size_t{1} << (l + 3)) < g) ++l;
+  void Length(std::size_t g) {
+    std::uint32_t l = 0;
+    while ((std::size_t{1} << (l + 3)) < g) ++l;
     Put(l, 2);
-    Put(static_cast<uint32_t>(g - 1), static_cast<int>(l + 3));
+    Put(static_cast<std::uint32_t>(g - 1), static_cast<int>(l + 3));
   }
-  std::vector<uint8_t> bits_;
+  std::vector<std::uint8_t> bits_;
 };
 
 // The copy fields of a stream, as (distance field + 1, length) pairs with the output position.
 struct Copy {
-  size_t At, Distance, Length;
+  std::size_t At, Distance, Length;
 };
 
 std::vector<Copy> CopiesOf(const Bytes& packed) {
   std::vector<Copy> copies;
-  size_t bit = 0, out = 0;
+  std::size_t bit = 0, out = 0;
   auto get = [&](int count) {
-    uint32_t v = 0;
+    std::uint32_t v = 0;
     for (int k = 0; k < count; ++k, ++bit)
       v = (v << 1) | (bit < packed.size() * 8 ? (packed[bit / 8] >> (7 - bit % 8)) & 1 : 0);
     return v;
   };
   while (bit < packed.size() * 8) {
     while (get(1)) {
-      const uint32_t n = get(3) + 1;
+      const std::uint32_t n = get(3) + 1;
       get(static_cast<int>(8 * n));
       out += n;
       if (n != 8) break;
     }
-    const uint32_t w = get(3), d = get(static_cast<int>(w + 4)), l = get(2), len = get(static_cast<int>(l + 3)) + 1;
+    const std::uint32_t w = get(3), d = get(static_cast<int>(w + 4)), l = get(2), len = get(static_cast<int>(l + 3)) + 1;
     if (d == 0 && len == 1) break;
     copies.push_back({out, d + 1, len});
     out += len;
@@ -150,10 +150,10 @@ std::vector<Copy> CopiesOf(const Bytes& packed) {
   return copies;
 }
 
-Bytes RandomBytes(size_t n, uint32_t seed, int alphabet = 256) {
+Bytes RandomBytes(std::size_t n, std::uint32_t seed, int alphabet = 256) {
   std::mt19937 random(seed);
   Bytes b(n);
-  for (auto& x : b) x = static_cast<uint8_t>(random() % static_cast<uint32_t>(alphabet));
+  for (auto& x : b) x = static_cast<std::uint8_t>(random() % static_cast<std::uint32_t>(alphabet));
   return b;
 }
 
@@ -171,25 +171,25 @@ std::vector<std::pair<std::string, Bytes>> Inputs() {
   while (text.size() < 20000) text.insert(text.end(), words.begin(), words.end());
   inputs.push_back({"text", text});
   Bytes far = RandomBytes(2049 + 100, 4);
-  for (size_t j = 0; j < 100; ++j) far.push_back(far[j]);  // a repeat 2,149 bytes back only
+  for (std::size_t j = 0; j < 100; ++j) far.push_back(far[j]);  // a repeat 2,149 bytes back only
   inputs.push_back({"repeat beyond window", far});
   Bytes edge = RandomBytes(2048, 5);
-  for (size_t j = 0; j < 40; ++j) edge.push_back(edge[j]);  // a repeat at exactly 2,048
+  for (std::size_t j = 0; j < 40; ++j) edge.push_back(edge[j]);  // a repeat at exactly 2,048
   inputs.push_back({"repeat at window edge", edge});
   Bytes mixed;
   for (int k = 0; k < 300; ++k) {
-    Bytes part = RandomBytes(static_cast<size_t>(k % 13), static_cast<uint32_t>(k));
+    Bytes part = RandomBytes(static_cast<std::size_t>(k % 13), static_cast<std::uint32_t>(k));
     mixed.insert(mixed.end(), part.begin(), part.end());
-    mixed.insert(mixed.end(), static_cast<size_t>(k % 70), static_cast<uint8_t>(k));
+    mixed.insert(mixed.end(), static_cast<std::size_t>(k % 70), static_cast<std::uint8_t>(k));
   }
   inputs.push_back({"runs between literals", mixed});
   Bytes rows;  // pixel rows: runs of one value repeating a row (180 bytes) later, a few odd pixels
   std::mt19937 noise(11);
-  for (size_t k = 0; rows.size() < 20000; ++k)
-    rows.push_back(static_cast<uint8_t>((((k / 180) / 12 + (k % 180) / 20) % 6) * 0x11 ^ (noise() % 16 == 0 ? 0x0F : 0)));
+  for (std::size_t k = 0; rows.size() < 20000; ++k)
+    rows.push_back(static_cast<std::uint8_t>((((k / 180) / 12 + (k % 180) / 20) % 6) * 0x11 ^ (noise() % 16 == 0 ? 0x0F : 0)));
   inputs.push_back({"image rows", rows});
   Bytes runs;  // runs of two values with lengths 1 to 150, so runs meet runs of every length
-  for (uint32_t k = 0; runs.size() < 20000; ++k) runs.insert(runs.end(), 1 + (k * 37) % 150, static_cast<uint8_t>(k % 2));
+  for (std::uint32_t k = 0; runs.size() < 20000; ++k) runs.insert(runs.end(), 1 + (k * 37) % 150, static_cast<std::uint8_t>(k % 2));
   inputs.push_back({"runs of many lengths", runs});
   return inputs;
 }
@@ -217,7 +217,7 @@ TEST(Packer, SmallStreamsBitForBit) {
 TEST(Packer, MakesTheSameChoicesAsAPlainWindowScan) {
   ReferenceEncoder reference;
   for (const auto& [name, source] : Inputs())
-    for (uint32_t flags : {7u, 3u, 1u, 2u, 0u, 5u, 6u})
+    for (std::uint32_t flags : {7u, 3u, 1u, 2u, 0u, 5u, 6u})
       EXPECT_EQ(Pack(source, flags), reference.Encode(source, flags)) << name << " flags " << flags;
 }
 
@@ -237,7 +237,7 @@ std::vector<std::pair<std::string, Bytes>> IndexCases() {
   Bytes tailRuns;  // runs of 0x33 of lengths around the 64-byte limit, each followed by a short tail
   std::mt19937 pick(23);
   for (int k = 0; k < 120; ++k) {
-    const size_t lengths[] = {3, 4, 5, 17, 62, 63, 64, 65, 66, 70, 130};
+    const std::size_t lengths[] = {3, 4, 5, 17, 62, 63, 64, 65, 66, 70, 130};
     tailRuns.insert(tailRuns.end(), lengths[pick() % 11], 0x33);
     const Bytes tails[] = {{1, 2, 3, 4}, {1, 2, 3, 5}, {1, 2}, {0x33 ^ 1}, {9, 0x33, 0x33, 0x33, 8}};
     const Bytes& t = tails[pick() % 5];
@@ -245,20 +245,20 @@ std::vector<std::pair<std::string, Bytes>> IndexCases() {
   }
   Bytes variants;  // one block repeated with a byte or two changed: real matches among crowded chains
   const Bytes block = RandomBytes(150, 24);
-  for (uint32_t k = 0; k < 40; ++k) {
+  for (std::uint32_t k = 0; k < 40; ++k) {
     Bytes copy = block;
     copy[(k * 37) % copy.size()] ^= 0x5A;
-    if (k % 3 == 0) copy[(k * 11) % copy.size()] = static_cast<uint8_t>(k);
+    if (k % 3 == 0) copy[(k * 11) % copy.size()] = static_cast<std::uint8_t>(k);
     variants.insert(variants.end(), copy.begin(), copy.end());
   }
   Bytes ladder;  // runs of 0 growing by one, so each run is one longer than every earlier one
-  for (size_t n = 1; n <= 90; ++n) {
+  for (std::size_t n = 1; n <= 90; ++n) {
     ladder.insert(ladder.end(), n, 0);
-    ladder.push_back(static_cast<uint8_t>(n));
+    ladder.push_back(static_cast<std::uint8_t>(n));
   }
   Bytes farthest = RandomBytes(64, 32);  // the longest match lies far back behind many short ones
   const Bytes phrase = farthest;
-  for (uint32_t k = 0; farthest.size() < 1990; ++k) {
+  for (std::uint32_t k = 0; farthest.size() < 1990; ++k) {
     const Bytes gap = RandomBytes(9, 40 + k);
     farthest.insert(farthest.end(), gap.begin(), gap.end());
     farthest.insert(farthest.end(), phrase.begin(), phrase.begin() + 3 + k % 20);
@@ -268,7 +268,7 @@ std::vector<std::pair<std::string, Bytes>> IndexCases() {
   Bytes shuffledRuns;  // runs of 1 to 12 bytes in every order, so a nearer run is one shorter than the current
   for (int k = 0; k < 400; ++k) {
     shuffledRuns.insert(shuffledRuns.end(), 1 + pick() % 12, 0x77);
-    shuffledRuns.push_back(static_cast<uint8_t>(1 + pick() % 2));
+    shuffledRuns.push_back(static_cast<std::uint8_t>(1 + pick() % 2));
   }
   return {
       {"longest match farthest back", farthest},
@@ -294,7 +294,7 @@ std::vector<std::pair<std::string, Bytes>> IndexCases() {
 TEST(Packer, MakesTheSameChoicesAsAPlainWindowScanWhereTheIndexCouldGoWrong) {
   ReferenceEncoder reference;
   for (const auto& [name, source] : IndexCases())
-    for (uint32_t flags : {7u, 1u, 5u}) {
+    for (std::uint32_t flags : {7u, 1u, 5u}) {
       const Bytes packed = Pack(source, flags);
       EXPECT_EQ(packed, reference.Encode(source, flags)) << name << " flags " << flags;
       EXPECT_EQ(Unpack(packed), source) << name << " flags " << flags;
@@ -306,7 +306,7 @@ TEST(Packer, RoundTripsAndStaysWithinItsWorstCase) {
   inputs.push_back({"random 65536", RandomBytes(65536, 9)});
   inputs.push_back({"zeros 65536", Bytes(65536, 0)});
   for (const auto& [name, source] : inputs)
-    for (uint32_t flags : {7u, 3u, 0u}) {
+    for (std::uint32_t flags : {7u, 3u, 0u}) {
       const Bytes packed = Pack(source, flags);
       EXPECT_LE(packed.size(), PackCapacity(source.size())) << name;
       bool fault = true;
@@ -353,7 +353,7 @@ TEST(Unpacker, RefusesStreamsThatLeaveTheTarget) {
   const Bytes stream = zetra_test::RunsOf64(1100);
   const Bytes out = Unpack(stream, &fault);
   EXPECT_TRUE(fault);
-  EXPECT_LE(out.size(), zetra::ObjectBufferSize);
+  EXPECT_LE(out.size(), zetra::kObjectBufferSize);
   EXPECT_EQ(out.size(), 1u + 64u * 1023u);  // whole groups that fit
   EXPECT_EQ(Unpack(stream, &fault, 100000).size(), 1u + 64u * 1100u);
   EXPECT_FALSE(fault);

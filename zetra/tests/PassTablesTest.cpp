@@ -1,8 +1,8 @@
-#include "RunFixture.h"
+#include "zetra/tests/RunFixture.h"
 
 #include <sstream>
 
-#include "core/PassTables.h"
+#include "zetra/core/PassTables.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ TEST_F(PassTables, ClassTableEntries) {
   auto run = Run("v");
   run.BlockLine = 40;
   zetra::ClassTable table;
-  const std::vector<std::pair<std::string, uint16_t>> vars = {{"a", 0x0102}, {"b", 2}, {"a", 3}};
+  const std::vector<std::pair<std::string, std::uint16_t>> vars = {{"a", 0x0102}, {"b", 2}, {"a", 3}};
   EXPECT_TRUE(table.Enter(run, {"Menu", "menu.cla", "m1", 0xAA, {}, {}}, vars));
   EXPECT_FALSE(table.Enter(run, {"Menu", "menu.cla", "m2", 0xAA, {}, {}}, vars));  // same bytes: once
   EXPECT_TRUE(table.Enter(run, {"Menu", "menu2.cla", "m3", 0xBB, {}, {}}, {}));    // other bytes: E0027

@@ -1,5 +1,5 @@
 // The built program: exit status, output and the key poll, run as a child process.
-#include "RunFixture.h"
+#include "zetra/tests/RunFixture.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -8,8 +8,8 @@
 
 #include <cstdlib>
 
-#include "core/Console.h"
-#include "core/Options.h"
+#include "zetra/core/Console.h"
+#include "zetra/core/Options.h"
 
 extern char** environ;
 

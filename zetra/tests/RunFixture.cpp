@@ -1,4 +1,4 @@
-#include "RunFixture.h"
+#include "zetra/tests/RunFixture.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -7,8 +7,8 @@
 #include <sstream>
 #include <unistd.h>
 
-#include "core/Packer.h"
-#include "core/ZetraRun.h"
+#include "zetra/core/Packer.h"
+#include "zetra/core/ZetraRun.h"
 
 namespace fs = std::filesystem;
 
@@ -30,7 +30,7 @@ void ScratchFolder::TearDown() {
   fs::remove_all(folder_, error);
 }
 
-void ScratchFolder::WriteFile(const std::string& relative, const std::vector<uint8_t>& bytes) {
+void ScratchFolder::WriteFile(const std::string& relative, const std::vector<std::uint8_t>& bytes) {
   const fs::path path(relative);
   if (path.has_parent_path()) fs::create_directories(path.parent_path());
   std::ofstream out(path, std::ios::binary);
@@ -38,16 +38,16 @@ void ScratchFolder::WriteFile(const std::string& relative, const std::vector<uin
 }
 
 void ScratchFolder::WriteText(const std::string& relative, const std::string& text) {
-  WriteFile(relative, std::vector<uint8_t>(text.begin(), text.end()));
+  WriteFile(relative, std::vector<std::uint8_t>(text.begin(), text.end()));
 }
 
-std::vector<uint8_t> ScratchFolder::ReadFile(const std::string& relative) {
+std::vector<std::uint8_t> ScratchFolder::ReadFile(const std::string& relative) {
   std::ifstream in(relative, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 std::string ScratchFolder::ReadText(const std::string& relative) {
-  const std::vector<uint8_t> bytes = ReadFile(relative);
+  const std::vector<std::uint8_t> bytes = ReadFile(relative);
   return std::string(bytes.begin(), bytes.end());
 }
 
@@ -66,8 +66,8 @@ std::string ScratchFolder::RunProgram(const zetra::CodecSet& codecs, const std::
   return out.str();
 }
 
-std::vector<uint8_t> ScratchFolder::Packed(const std::vector<uint8_t>& bytes) {
-  std::vector<uint8_t> packed(zetra::PackCapacity(bytes.size()));
+std::vector<std::uint8_t> ScratchFolder::Packed(const std::vector<std::uint8_t>& bytes) {
+  std::vector<std::uint8_t> packed(zetra::PackCapacity(bytes.size()));
   packed.resize(zetra::PackStream(bytes.data(), packed.data(), bytes.size(), zetra::PackAll));
   return packed;
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/FamilyPass.h"
+#include "zetra/core/FamilyPass.h"
 
 namespace zetra_test {
 
@@ -17,9 +17,9 @@ class ScratchFolder : public ::testing::Test {
   void TearDown() override;
 
   // Writes `bytes` to `relative` (folders created).
-  static void WriteFile(const std::string& relative, const std::vector<uint8_t>& bytes);
+  static void WriteFile(const std::string& relative, const std::vector<std::uint8_t>& bytes);
   static void WriteText(const std::string& relative, const std::string& text);
-  static std::vector<uint8_t> ReadFile(const std::string& relative);
+  static std::vector<std::uint8_t> ReadFile(const std::string& relative);
   static std::string ReadText(const std::string& relative);
   static bool Exists(const std::string& relative);
   // Names of the regular files and folders directly in `relative`, sorted.
@@ -29,7 +29,7 @@ class ScratchFolder : public ::testing::Test {
   static std::string RunProgram(const zetra::CodecSet& codecs, const std::vector<std::string>& words);
 
   // The packed form of `bytes`.
-  static std::vector<uint8_t> Packed(const std::vector<uint8_t>& bytes);
+  static std::vector<std::uint8_t> Packed(const std::vector<std::uint8_t>& bytes);
 
   // SOURCE_DATE_EPOCH=1700000000.
   static constexpr const char* FixedDate = "Tue Nov 14 22:13:20 2023\n";

@@ -1,14 +1,14 @@
-#include "RunFixture.h"
+#include "zetra/tests/RunFixture.h"
 
 #include <sstream>
 
-#include "core/Banner.h"
-#include "core/ObjectFile.h"
-#include "core/ObjectWriter.h"
-#include "core/PassTables.h"
-#include "core/TextFormat.h"
-#include "core/ZetraRun.h"
-#include "tables/BytecodeTables.h"
+#include "zetra/core/Banner.h"
+#include "zetra/core/ObjectFile.h"
+#include "zetra/core/ObjectWriter.h"
+#include "zetra/core/PassTables.h"
+#include "zetra/core/TextFormat.h"
+#include "zetra/core/ZetraRun.h"
+#include "zetra/tables/BytecodeTables.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ class FakeCodec : public zetra::FamilyCodec {
   const char* ListingExtension() const override { return extension_; }
 
   void DecompileObject(zetra::RunContext& run, zetra::ListingFile& listing, const zetra::ObjectEntry& object) override {
-    std::span<const uint8_t> bytes;
+    std::span<const std::uint8_t> bytes;
     if (!zetra::ReadObject(run, object.Path, listing.Name(), bytes)) return;
     listing.Write(zetra::Format("Obj %s %s %zu line %d module %s\n", object.Module.c_str(), object.FileName.c_str(),
                                 bytes.size(), run.BlockLine, run.CurrentModule.c_str()));
@@ -72,7 +72,7 @@ class Run : public zetra_test::ScratchFolder {
   std::string journal;
 };
 
-const std::vector<uint8_t> Panel = {'p', 'a', 'n', 'e', 'l'};
+const std::vector<std::uint8_t> Panel = {'p', 'a', 'n', 'e', 'l'};
 
 TEST_F(Run, UsageWhenTheOptionWordIsMissing) {
   WriteText("vol/m/a.pan", "x");

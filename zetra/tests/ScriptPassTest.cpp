@@ -1,10 +1,10 @@
-#include "RunFixture.h"
+#include "zetra/tests/RunFixture.h"
 
 #include <sstream>
 
-#include "core/ScriptPass.h"
-#include "core/TextFormat.h"
-#include "core/ZetraRun.h"
+#include "zetra/core/ScriptPass.h"
+#include "zetra/core/TextFormat.h"
+#include "zetra/core/ZetraRun.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ class FakeScripts : public zetra::ScriptCodec {
   void CompileListing(zetra::RunContext&, std::FILE*) override { journal_ += "assemble\n"; }
 
   void DecompileScript(zetra::RunContext& run, const zetra::ScriptOutputs& out, const zetra::ObjectEntry& script,
-                       std::span<const uint8_t> bytes, uint32_t crc) override {
+                       std::span<const std::uint8_t> bytes, std::uint32_t crc) override {
     journal_ += zetra::Format("%s final=%d line=%d asm=%d block=%d crc=%08X size=%zu\n", script.FileName.c_str(),
                               run.Diag.FinalPass ? 1 : 0, run.ListingLine, run.AssemblyLine, run.BlockLine, crc,
                               bytes.size());
@@ -43,7 +43,7 @@ class ScriptPass : public zetra_test::ScratchFolder {
   std::string journal;
 };
 
-const std::vector<uint8_t> Script = {'c', 'o', 'd', 'e'};
+const std::vector<std::uint8_t> Script = {'c', 'o', 'd', 'e'};
 
 TEST_F(ScriptPass, TwoDecodesPerScriptAndTheListings) {
   WriteFile("vol/basic/main.cpi", Packed(Script));

@@ -1,6 +1,6 @@
-#include "RunFixture.h"
+#include "zetra/tests/RunFixture.h"
 
-#include "core/VolumeWalk.h"
+#include "zetra/core/VolumeWalk.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/Wildcard.h"
+#include "zetra/core/Wildcard.h"
 
 namespace {
 

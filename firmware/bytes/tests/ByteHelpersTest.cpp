@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "bytes/ByteHelpers.h"
+#include "firmware/bytes/ByteHelpers.h"
 
 using namespace vespera;
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "crc/Crc32.h"
+#include "firmware/crc/Crc32.h"
 
 using namespace vespera;
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "FontImageFixture.h"
-#include "fonts/FirmwareFonts.h"
-#include "image/TFirmware.h"
+#include "firmware/testing/FontImageFixture.h"
+#include "firmware/fonts/FirmwareFonts.h"
+#include "firmware/image/TFirmware.h"
 
 using namespace vespera;
 using namespace vespera::fixtures;

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "fonts/MHWFont.h"
+#include "firmware/fonts/MHWFont.h"
 
 using namespace vespera;
 

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "FontImageFixture.h"
-#include "fonts/MHWFont.h"
+#include "firmware/testing/FontImageFixture.h"
+#include "firmware/fonts/MHWFont.h"
 
 using namespace vespera;
 using namespace vespera::fixtures;

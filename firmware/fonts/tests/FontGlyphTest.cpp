@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "fonts/MHWFont.h"
+#include "firmware/fonts/MHWFont.h"
 
 using namespace vespera;
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <functional>
 
-#include "FontImageFixture.h"
-#include "LangMessages.h"
-#include "Prompter.h"
-#include "fonts/MHWFont.h"
+#include "firmware/testing/FontImageFixture.h"
+#include "base/messages/LangMessages.h"
+#include "base/messages/Prompter.h"
+#include "firmware/fonts/MHWFont.h"
 
 using namespace vespera;
 using namespace vespera::fixtures;

@@ -6,14 +6,14 @@
 #include <fstream>
 #include <sstream>
 
-#include "DumpTree.h"
-#include "HdlImageFixture.h"
-#include "crc/Crc32.h"
-#include "TestDumpBuilder.h"
-#include "TestImageBuilder.h"
-#include "fonts/FirmwareFonts.h"
-#include "image/TFirmware.h"
-#include "tree/TreeModel.h"
+#include "firmware/tools/DumpTree.h"
+#include "firmware/testing/HdlImageFixture.h"
+#include "firmware/crc/Crc32.h"
+#include "firmware/testing/TestDumpBuilder.h"
+#include "firmware/testing/TestImageBuilder.h"
+#include "firmware/fonts/FirmwareFonts.h"
+#include "firmware/image/TFirmware.h"
+#include "firmware/tree/TreeModel.h"
 
 using namespace vespera;
 using namespace vespera::testimage;

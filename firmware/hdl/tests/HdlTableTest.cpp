@@ -4,13 +4,13 @@
 #include <cstring>
 #include <functional>
 
-#include "HdlImageFixture.h"
-#include "InstructionTable.h"
-#include "Prompter.h"
-#include "hdl/HdlTable.h"
-#include "image/TFirmware.h"
-#include "tree/TreeHelpers.h"
-#include "tree/TreeModel.h"
+#include "firmware/testing/HdlImageFixture.h"
+#include "base/tables/InstructionTable.h"
+#include "base/messages/Prompter.h"
+#include "firmware/hdl/HdlTable.h"
+#include "firmware/image/TFirmware.h"
+#include "firmware/tree/TreeHelpers.h"
+#include "firmware/tree/TreeModel.h"
 
 using namespace vespera;
 

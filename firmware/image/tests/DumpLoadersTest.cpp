@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "LoaderTestSupport.h"
-#include "TestDumpBuilder.h"
+#include "firmware/testing/LoaderTestSupport.h"
+#include "firmware/testing/TestDumpBuilder.h"
 
 namespace vespera::testimage {
 namespace {

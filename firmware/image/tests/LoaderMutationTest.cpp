@@ -8,11 +8,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "LoaderTestSupport.h"
-#include "TestDumpBuilder.h"
-#include "TestPatchBuilder.h"
-#include "bytes/ByteHelpers.h"
-#include "image/FirmwareKinds.h"
+#include "firmware/testing/LoaderTestSupport.h"
+#include "firmware/testing/TestDumpBuilder.h"
+#include "firmware/testing/TestPatchBuilder.h"
+#include "firmware/bytes/ByteHelpers.h"
+#include "firmware/image/FirmwareKinds.h"
 
 namespace vespera::testimage {
 namespace {

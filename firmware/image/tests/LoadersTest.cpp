@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "LangMessages.h"
-#include "LoaderTestSupport.h"
-#include "bytes/ByteHelpers.h"
-#include "image/FirmwareKinds.h"
+#include "base/messages/LangMessages.h"
+#include "firmware/testing/LoaderTestSupport.h"
+#include "firmware/bytes/ByteHelpers.h"
+#include "firmware/image/FirmwareKinds.h"
 
 namespace vespera::testimage {
 namespace {

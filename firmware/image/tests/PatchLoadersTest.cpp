@@ -4,10 +4,10 @@
 
 #include <cstring>
 
-#include "LangMessages.h"
-#include "LoaderTestSupport.h"
-#include "TestPatchBuilder.h"
-#include "bytes/ByteHelpers.h"
+#include "base/messages/LangMessages.h"
+#include "firmware/testing/LoaderTestSupport.h"
+#include "firmware/testing/TestPatchBuilder.h"
+#include "firmware/bytes/ByteHelpers.h"
 
 namespace vespera::testimage {
 namespace {

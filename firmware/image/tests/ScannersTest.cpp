@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "LangMessages.h"
-#include "Prompter.h"
-#include "TestImageBuilder.h"
-#include "image/FirmwareKinds.h"
-#include "image/TFirmware.h"
-#include "tree/TreeHelpers.h"
-#include "tree/TreeModel.h"
+#include "base/messages/LangMessages.h"
+#include "base/messages/Prompter.h"
+#include "firmware/testing/TestImageBuilder.h"
+#include "firmware/image/FirmwareKinds.h"
+#include "firmware/image/TFirmware.h"
+#include "firmware/tree/TreeHelpers.h"
+#include "firmware/tree/TreeModel.h"
 
 namespace vespera {
 namespace {

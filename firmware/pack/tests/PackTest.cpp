@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "ReferencePacker.h"
-#include "pack/Pack.h"
+#include "firmware/pack/tests/ReferencePacker.h"
+#include "firmware/pack/Pack.h"
 
 using namespace vespera;
 using Bytes = std::vector<std::uint8_t>;

@@ -1,4 +1,4 @@
-#include "ReferencePacker.h"
+#include "firmware/pack/tests/ReferencePacker.h"
 
 namespace vespera::packref {
 namespace {

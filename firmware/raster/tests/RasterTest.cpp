@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "raster/Blend.h"
-#include "raster/Raster24.h"
+#include "firmware/raster/Blend.h"
+#include "firmware/raster/Raster24.h"
 
 using namespace vespera;
 

@@ -11,10 +11,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "DumpTree.h"
-#include "LoaderTestSupport.h"
-#include "crc/Crc32.h"
-#include "tree/TreeHelpers.h"
+#include "firmware/tools/DumpTree.h"
+#include "firmware/testing/LoaderTestSupport.h"
+#include "firmware/crc/Crc32.h"
+#include "firmware/tree/TreeHelpers.h"
 
 extern char** environ;
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "LangMessages.h"
-#include "Prompter.h"
-#include "pack/Pack.h"
-#include "tree/TreeHelpers.h"
+#include "base/messages/LangMessages.h"
+#include "base/messages/Prompter.h"
+#include "firmware/pack/Pack.h"
+#include "firmware/tree/TreeHelpers.h"
 
 using namespace vespera;
 namespace fs = std::filesystem;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tree/TreeModel.h"
+#include "firmware/tree/TreeModel.h"
 
 using namespace vespera;
 

@@ -7,13 +7,13 @@
 #include <fstream>
 #include <string>
 
-#include "AppFolders.h"
-#include "Configuration.h"
-#include "IniFile.h"
-#include "Prompter.h"
-#include "SessionFolder.h"
-#include "SettingsCommands.h"
-#include "TestDir.h"
+#include "shell/core/AppFolders.h"
+#include "shell/core/Configuration.h"
+#include "base/files/IniFile.h"
+#include "base/messages/Prompter.h"
+#include "shell/core/SessionFolder.h"
+#include "shell/core/SettingsCommands.h"
+#include "base/testing/TestDir.h"
 
 using namespace vespera;
 namespace fs = std::filesystem;

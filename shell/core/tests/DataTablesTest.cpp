@@ -6,12 +6,12 @@
 #include <fstream>
 #include <string>
 
-#include "HexText.h"
-#include "InstructionTable.h"
-#include "TextLines.h"
-#include "TestDir.h"
-#include "VariableTypes.h"
-#include "ZetraOptions.h"
+#include "base/text/HexText.h"
+#include "base/tables/InstructionTable.h"
+#include "base/text/TextLines.h"
+#include "base/testing/TestDir.h"
+#include "base/tables/VariableTypes.h"
+#include "shell/core/ZetraOptions.h"
 
 using namespace vespera;
 namespace fs = std::filesystem;

@@ -7,17 +7,17 @@
 #include <set>
 #include <string>
 
-#include "Configuration.h"
-#include "IniFile.h"
-#include "InstructionTable.h"
-#include "LangMessages.h"
-#include "Language.h"
-#include "LanguageKeys.h"
-#include "Prompter.h"
-#include "Startup.h"
-#include "TestDir.h"
-#include "VariableTypes.h"
-#include "ZetraOptions.h"
+#include "shell/core/Configuration.h"
+#include "base/files/IniFile.h"
+#include "base/tables/InstructionTable.h"
+#include "base/messages/LangMessages.h"
+#include "shell/core/Language.h"
+#include "shell/core/LanguageKeys.h"
+#include "base/messages/Prompter.h"
+#include "shell/core/Startup.h"
+#include "base/testing/TestDir.h"
+#include "base/tables/VariableTypes.h"
+#include "shell/core/ZetraOptions.h"
 
 using namespace vespera;
 namespace fs = std::filesystem;

@@ -1,4 +1,4 @@
-#include "Icons.h"
+#include "shell/ui/Icons.h"
 
 #include <gtest/gtest.h>
 

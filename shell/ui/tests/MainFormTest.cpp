@@ -14,18 +14,18 @@
 #include <fstream>
 #include <unistd.h>
 
-#include "AppFolders.h"
-#include "Configuration.h"
-#include "LangMessages.h"
-#include "Language.h"
-#include "LanguageAware.h"
-#include "SessionFolder.h"
-#include "Prompter.h"
-#include "THETreeView.h"
-#include "TMainForm.h"
-#include "TreeFixture.h"
-#include "image/TFirmware.h"
-#include "tree/TreeHelpers.h"
+#include "shell/core/AppFolders.h"
+#include "shell/core/Configuration.h"
+#include "base/messages/LangMessages.h"
+#include "shell/core/Language.h"
+#include "shell/ui/LanguageAware.h"
+#include "shell/core/SessionFolder.h"
+#include "base/messages/Prompter.h"
+#include "shell/ui/THETreeView.h"
+#include "shell/ui/TMainForm.h"
+#include "firmware/testing/TreeFixture.h"
+#include "firmware/image/TFirmware.h"
+#include "firmware/tree/TreeHelpers.h"
 
 namespace vespera::ui {
 namespace {

@@ -1,4 +1,4 @@
-#include "QtPrompter.h"
+#include "shell/ui/QtPrompter.h"
 
 #include <gtest/gtest.h>
 

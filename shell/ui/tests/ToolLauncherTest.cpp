@@ -1,4 +1,4 @@
-#include "ToolLauncher.h"
+#include "shell/ui/ToolLauncher.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include <QPersistentModelIndex>
 
-#include "THETreeView.h"
-#include "TreeFixture.h"
+#include "shell/ui/THETreeView.h"
+#include "firmware/testing/TreeFixture.h"
 
 namespace vespera::ui {
 namespace {

@@ -113,20 +113,20 @@ TEST_F(AsmInstIni, LinesAreCleanAndSectionsCoverEveryInstruction) {
     EXPECT_TRUE(lines_[i].empty() || lines_[i].back() != ' ') << "line " << i + 1 << " ends in a blank";
   }
   std::vector<int> expected;
-  for (int n = 0; n <= LastSysCallNumber; ++n)
+  for (int n = 0; n <= kLastSysCallNumber; ++n)
     if (FamilyOfNumber(n) != InstructionFamily::None) expected.push_back(n);
-  EXPECT_EQ(expected.size(), static_cast<std::size_t>(OpcodeCount + OperatorCount + SysCallRowCount - 1));
+  EXPECT_EQ(expected.size(), static_cast<std::size_t>(kOpcodeCount + kOperatorCount + kSysCallRowCount - 1));
   EXPECT_EQ(order_, expected);
 }
 
 TEST_F(AsmInstIni, NamesFollowTheTables) {
-  for (int n = 0; n < OpcodeCount; ++n) EXPECT_EQ(Get(n, "name"), OpcodeTable[n].Mnemonic) << n;
-  for (int k = 0; k < OperatorCount; ++k)
-    EXPECT_EQ(Get(FirstOperatorNumber + k, "name"), OperatorTable[k].Mnemonic) << FirstOperatorNumber + k;
+  for (int n = 0; n < kOpcodeCount; ++n) EXPECT_EQ(Get(n, "name"), OpcodeTable[n].Mnemonic) << n;
+  for (int k = 0; k < kOperatorCount; ++k)
+    EXPECT_EQ(Get(kFirstOperatorNumber + k, "name"), OperatorTable[k].Mnemonic) << kFirstOperatorNumber + k;
   // A nameless call is named func_ and its number; of two calls that share a
   // name, the later one carries its number after the name, so that the name
   // stays unique and means the first call, as in the table lookup.
-  for (int n = FirstSysCallNumber; n <= LastSysCallNumber; ++n) {
+  for (int n = kFirstSysCallNumber; n <= kLastSysCallNumber; ++n) {
     std::string name = SysCallTable.RowOfNumber(n)->Name;
     char number[16];
     std::snprintf(number, sizeof number, "%03X", n);
@@ -169,7 +169,7 @@ TEST_F(AsmInstIni, NamesAreUniqueWhateverTheirCase) {
 
 TEST_F(AsmInstIni, OperandLayoutsFollowTheOperandKinds) {
   struct Layout { const char* par; int parlen; };
-  for (int n = 0; n < OpcodeCount; ++n) {
+  for (int n = 0; n < kOpcodeCount; ++n) {
     const OpcodeRow& row = OpcodeTable[n];
     SCOPED_TRACE(row.Mnemonic);
     // PAVAL and PAREF read their SHT as part of the instruction word.
@@ -205,8 +205,8 @@ TEST_F(AsmInstIni, OperandLayoutsFollowTheOperandKinds) {
       }
     }
   }
-  for (int k = 0; k < OperatorCount; ++k) {
-    const int n = FirstOperatorNumber + k;
+  for (int k = 0; k < kOperatorCount; ++k) {
+    const int n = kFirstOperatorNumber + k;
     EXPECT_EQ(Get(n, "type"), "secondary") << n;
     EXPECT_EQ(Get(n, "par"), "<absent>") << n;
     // EVSET and EVCLR carry one SHT word after the instruction word.
@@ -215,10 +215,10 @@ TEST_F(AsmInstIni, OperandLayoutsFollowTheOperandKinds) {
 }
 
 TEST_F(AsmInstIni, StackEffectsFollowTheTables) {
-  for (int n = 0; n < OpcodeCount; ++n)
+  for (int n = 0; n < kOpcodeCount; ++n)
     EXPECT_EQ(GetInt(n, "push") - GetInt(n, "pop"), OpcodeTable[n].StackEffect) << OpcodeTable[n].Mnemonic;
-  for (int k = 0; k < OperatorCount; ++k) {
-    const int n = FirstOperatorNumber + k;
+  for (int k = 0; k < kOperatorCount; ++k) {
+    const int n = kFirstOperatorNumber + k;
     EXPECT_EQ(GetInt(n, "push") - GetInt(n, "pop"), OperatorTable[k].StackEffect) << OperatorTable[k].Mnemonic;
     EXPECT_GE(GetInt(n, "pop"), 0);
     EXPECT_GE(GetInt(n, "push"), 0);

@@ -13,7 +13,7 @@
 namespace zetra {
 namespace {
 
-std::string NameOf(const SysCallRow& row) { return std::string(row.Name, strnlen(row.Name, SysCallNameField)); }
+std::string NameOf(const SysCallRow& row) { return std::string(row.Name, strnlen(row.Name, kSysCallNameField)); }
 
 std::vector<int> TypeRows(const SysCallRow& row) {
   std::vector<int> out;
@@ -94,7 +94,7 @@ TEST(BytecodeNumbering, SysCallRowsSkipRow362) {
 
   // Both directions agree everywhere, and no number reaches row 362.
   std::set<int> rowsReached;
-  for (int n = FirstSysCallNumber; n <= LastSysCallNumber; ++n) {
+  for (int n = kFirstSysCallNumber; n <= kLastSysCallNumber; ++n) {
     const std::optional<int> row = SysCallRowOfNumber(n);
     ASSERT_TRUE(row.has_value()) << n;
     EXPECT_EQ(SysCallNumberOfRow(*row), n);
@@ -107,7 +107,7 @@ TEST(BytecodeNumbering, SysCallRowsSkipRow362) {
 TEST(BytecodeTables, CountsOfTheSysCallTable) {
   int nameless = 0, withTemplates = 0, withConstantRow = 0, namedTypeWords = 0;
   int moduleIdWords = 0, volumeIdWords = 0;
-  for (int r = 0; r < SysCallRowCount; ++r) {
+  for (int r = 0; r < kSysCallRowCount; ++r) {
     const SysCallRow& row = BuiltInSysCalls[r];
     SCOPED_TRACE(r);
     ASSERT_GE(row.ParamCount, 0);
@@ -120,16 +120,16 @@ TEST(BytecodeTables, CountsOfTheSysCallTable) {
     for (int i = 0; i < row.ParamCount; ++i) {
       const int type = ParamTypeRowOf(row.Params[i]);
       const int constant = ParamConstantRowOf(row.Params[i]);
-      EXPECT_LT(type, ParamTypeCount);
-      EXPECT_TRUE(constant == 0 || (constant >= 30 && constant < ParamTypeCount)) << constant;
+      EXPECT_LT(type, kParamTypeCount);
+      EXPECT_TRUE(constant == 0 || (constant >= 30 && constant < kParamTypeCount)) << constant;
       if (constant) anyConstant = true;
-      if (type >= BaseParamTypeCount) ++namedTypeWords;
+      if (type >= kBaseParamTypeCount) ++namedTypeWords;
       if (type == 61) ++moduleIdWords;
       if (type == 92) ++volumeIdWords;
     }
     if (anyConstant) ++withConstantRow;
     // Only row 468 carries words after its parameters.
-    for (int i = row.ParamCount; i < SysCallParamWords; ++i) {
+    for (int i = row.ParamCount; i < kSysCallParamWords; ++i) {
       if (r == 468 && (i == 4 || i == 5)) {
         EXPECT_NE(row.Params[i], 0);
       } else {
@@ -219,7 +219,7 @@ TEST(BytecodeTables, HexadecimalNumbersInNamesAgreeWithTheNumbering) {
   // Names such as "Set_Panel_func_28E" or "_ERROR_NOT_AVAIL_2AE---..." carry
   // their own number; a shifted row would break the agreement.
   int checked = 0;
-  for (int r = 0; r < SysCallRowCount; ++r) {
+  for (int r = 0; r < kSysCallRowCount; ++r) {
     const std::string name = NameOf(BuiltInSysCalls[r]);
     const int carried = CarriedNumber(name);
     if (carried < 0) continue;
@@ -289,7 +289,7 @@ TEST(BytecodeTables, OpcodeRows) {
     EXPECT_STREQ(row->Description, c.description);
   }
   // Every branch 18 .. 31 takes exactly one OF7 distance, and nothing else does.
-  for (int n = 0; n < OpcodeCount; ++n) {
+  for (int n = 0; n < kOpcodeCount; ++n) {
     const bool branch = n >= 18 && n <= 31;
     EXPECT_EQ(OpcodeTable[n].Operands[0] == OperandOF7, branch) << n;
     for (int k : OpcodeTable[n].Operands) {
@@ -336,9 +336,9 @@ TEST(BytecodeTables, OperatorRows) {
   // statement ends in ";", and the stack effect is the value left (none for
   // a statement) minus the operands taken. EVSET takes one operand from the
   // parameter list, GTRIGO leaves a value, and 167 .. 172 have no templates.
-  for (int k = 0; k < OperatorCount; ++k) {
+  for (int k = 0; k < kOperatorCount; ++k) {
     const OperatorRow& row = OperatorTable[k];
-    const int number = FirstOperatorNumber + k;
+    const int number = kFirstOperatorNumber + k;
     SCOPED_TRACE(row.Mnemonic);
     for (int kind : row.Operands) EXPECT_EQ(kind, OperandNone);
     const int slots = CountFormatSlots(row.CTemplate);
@@ -377,14 +377,14 @@ TEST(BytecodeTables, StackEffectsAndOperandsOfAllRows) {
 
 TEST(BytecodeTables, MnemonicsAreUniqueAndFound) {
   std::set<std::string> seen;
-  for (int n = 0; n < OpcodeCount; ++n) {
+  for (int n = 0; n < kOpcodeCount; ++n) {
     EXPECT_TRUE(seen.insert(OpcodeTable[n].Mnemonic).second) << OpcodeTable[n].Mnemonic;
     EXPECT_EQ(OpcodeNumberOfMnemonic(OpcodeTable[n].Mnemonic), n);
     EXPECT_FALSE(OperatorNumberOfMnemonic(OpcodeTable[n].Mnemonic).has_value());
   }
-  for (int k = 0; k < OperatorCount; ++k) {
+  for (int k = 0; k < kOperatorCount; ++k) {
     EXPECT_TRUE(seen.insert(OperatorTable[k].Mnemonic).second) << OperatorTable[k].Mnemonic;
-    EXPECT_EQ(OperatorNumberOfMnemonic(OperatorTable[k].Mnemonic), FirstOperatorNumber + k);
+    EXPECT_EQ(OperatorNumberOfMnemonic(OperatorTable[k].Mnemonic), kFirstOperatorNumber + k);
   }
   for (const char* unknown : {"", "ends", "ENDS ", "CALL", "ENT2"}) {
     EXPECT_FALSE(OpcodeNumberOfMnemonic(unknown).has_value()) << unknown;
@@ -408,8 +408,8 @@ TEST(BytecodeTables, ParamTypeRows) {
     EXPECT_STREQ(ParamTypeTable[c.row].TypeText, c.type) << c.row;
     EXPECT_STREQ(ParamTypeTable[c.row].Name, c.name) << c.row;
   }
-  for (int r = 0; r < ParamTypeCount; ++r) {
-    EXPECT_EQ(ParamTypeTable[r].Name[0] == '\0', r < BaseParamTypeCount || r == 46) << r;
+  for (int r = 0; r < kParamTypeCount; ++r) {
+    EXPECT_EQ(ParamTypeTable[r].Name[0] == '\0', r < kBaseParamTypeCount || r == 46) << r;
   }
   EXPECT_EQ(ParamTypeRowOf(MakeParamWord(3, 148)), 3);
   EXPECT_EQ(ParamConstantRowOf(MakeParamWord(3, 148)), 148);
@@ -418,16 +418,16 @@ TEST(BytecodeTables, ParamTypeRows) {
 
 TEST(BytecodeTables, FieldsKeepTheirTerminatingZero) {
   for (const OpcodeRow& row : OpcodeTable) {
-    EXPECT_LT(strnlen(row.Mnemonic, MnemonicField), static_cast<std::size_t>(MnemonicField));
-    EXPECT_LT(strnlen(row.Description, DescriptionField), static_cast<std::size_t>(DescriptionField));
+    EXPECT_LT(strnlen(row.Mnemonic, kMnemonicField), static_cast<std::size_t>(kMnemonicField));
+    EXPECT_LT(strnlen(row.Description, kDescriptionField), static_cast<std::size_t>(kDescriptionField));
   }
   for (const OperatorRow& row : OperatorTable) {
-    EXPECT_LT(strnlen(row.CTemplate, TemplateField), static_cast<std::size_t>(TemplateField));
-    EXPECT_LT(strnlen(row.QuilletTemplate, TemplateField), static_cast<std::size_t>(TemplateField));
-    EXPECT_LT(strnlen(row.Description, DescriptionField), static_cast<std::size_t>(DescriptionField));
+    EXPECT_LT(strnlen(row.CTemplate, kTemplateField), static_cast<std::size_t>(kTemplateField));
+    EXPECT_LT(strnlen(row.QuilletTemplate, kTemplateField), static_cast<std::size_t>(kTemplateField));
+    EXPECT_LT(strnlen(row.Description, kDescriptionField), static_cast<std::size_t>(kDescriptionField));
   }
   for (const SysCallRow& row : BuiltInSysCalls)
-    EXPECT_LT(strnlen(row.Name, SysCallNameField), static_cast<std::size_t>(SysCallNameField));
+    EXPECT_LT(strnlen(row.Name, kSysCallNameField), static_cast<std::size_t>(kSysCallNameField));
 }
 
 TEST(OperandKinds, NamesBothWays) {
@@ -465,7 +465,7 @@ TEST(StrongPatch, ReplacesSixRowsAndNothingElse) {
     const SysCallRow* row = table.RowOfNumber(c.number);
     EXPECT_EQ(NameOf(*row), c.name);
     EXPECT_EQ(TypeRows(*row), c.typeRows) << c.name;
-    for (int i = row->ParamCount; i < SysCallParamWords; ++i) EXPECT_EQ(row->Params[i], 0);
+    for (int i = row->ParamCount; i < kSysCallParamWords; ++i) EXPECT_EQ(row->Params[i], 0);
     // Constant rows are gone: Set_Lnb_Srt's 3/184 becomes a plain 3.
     for (int i = 0; i < row->ParamCount; ++i) EXPECT_EQ(ParamConstantRowOf(row->Params[i]), 0);
     EXPECT_EQ(table.NumberOfName(c.name), c.number);
@@ -479,13 +479,13 @@ TEST(StrongPatch, ReplacesSixRowsAndNothingElse) {
   // its terminating 0 stays.
   EXPECT_EQ(std::memcmp(table.RowOfNumber(335)->Name, "Set_Lnb\0Srt", 12), 0);
 
-  for (int r = 0; r < SysCallRowCount; ++r) {
+  for (int r = 0; r < kSysCallRowCount; ++r) {
     const SysCallRow& now = *table.Row(r);
     const SysCallRow& before = BuiltInSysCalls[r];
     // Templates and the reserved field are never touched.
-    EXPECT_EQ(std::memcmp(now.CTemplate, before.CTemplate, TemplateField), 0) << r;
-    EXPECT_EQ(std::memcmp(now.QuilletTemplate, before.QuilletTemplate, TemplateField), 0) << r;
-    EXPECT_EQ(std::memcmp(now.Reserved, before.Reserved, ReservedField), 0) << r;
+    EXPECT_EQ(std::memcmp(now.CTemplate, before.CTemplate, kTemplateField), 0) << r;
+    EXPECT_EQ(std::memcmp(now.QuilletTemplate, before.QuilletTemplate, kTemplateField), 0) << r;
+    EXPECT_EQ(std::memcmp(now.Reserved, before.Reserved, kReservedField), 0) << r;
     if (!patchedRows.count(r)) {
       EXPECT_EQ(std::memcmp(&now, &before, sizeof now), 0) << r;
     }
@@ -495,11 +495,11 @@ TEST(StrongPatch, ReplacesSixRowsAndNothingElse) {
   TSysCallTable twice;
   twice.ApplyStrongPatch();
   twice.ApplyStrongPatch();
-  for (int r = 0; r < SysCallRowCount; ++r)
+  for (int r = 0; r < kSysCallRowCount; ++r)
     EXPECT_EQ(std::memcmp(twice.Row(r), table.Row(r), sizeof(SysCallRow)), 0) << r;
   table.Reset();
   EXPECT_FALSE(table.StrongPatched());
-  for (int r = 0; r < SysCallRowCount; ++r)
+  for (int r = 0; r < kSysCallRowCount; ++r)
     EXPECT_EQ(std::memcmp(table.Row(r), &BuiltInSysCalls[r], sizeof(SysCallRow)), 0) << r;
   EXPECT_EQ(table.NumberOfName("Write_Text_NotAvail"), 567);
 }
@@ -508,7 +508,7 @@ TEST(StrongPatch, TheProgramTableStartsUnpatched) {
   EXPECT_FALSE(SysCallTable.StrongPatched());
   EXPECT_EQ(NameOf(*SysCallTable.RowOfNumber(567)), "Write_Text_NotAvail");
   EXPECT_EQ(SysCallTable.Row(-1), nullptr);
-  EXPECT_EQ(SysCallTable.Row(SysCallRowCount), nullptr);
+  EXPECT_EQ(SysCallTable.Row(kSysCallRowCount), nullptr);
   EXPECT_EQ(SysCallTable.RowOfNumber(299), nullptr);
   EXPECT_EQ(SysCallTable.RowOfNumber(833), nullptr);
 }

@@ -1,0 +1,85 @@
+#include "base/messages/Prompter.h"
+
+#include "base/messages/LangMessages.h"
+
+namespace vespera {
+
+namespace {
+NullPrompter g_null;
+Prompter* g_current = nullptr;
+
+Answer FirstButton(Buttons b) {
+  switch (b) {
+    case Buttons::Ok:
+    case Buttons::OkCancel:
+      return Answer::Ok;
+    case Buttons::YesNo:
+    case Buttons::YesNoCancel:
+      return Answer::Yes;
+  }
+  return Answer::Ok;
+}
+
+// The next scripted answer, or `whenEmpty` once the script has run out.
+template <class T>
+T Next(std::deque<T>& script, T whenEmpty) {
+  if (script.empty()) return whenEmpty;
+  T next = std::move(script.front());
+  script.pop_front();
+  return next;
+}
+}  // namespace
+
+Prompter& CurrentPrompter() { return g_current ? *g_current : g_null; }
+void SetPrompter(Prompter* p) { g_current = p; }
+
+void ShowError(int messageId) { ShowError(messageId, Msg(messageId)); }
+void ShowError(int messageId, const std::string& text) {
+  CurrentPrompter().Ask(BoxKind::Error, Buttons::Ok, messageId, text);
+}
+void ShowInfo(int messageId) { ShowInfo(messageId, Msg(messageId)); }
+void ShowInfo(int messageId, const std::string& text) {
+  CurrentPrompter().Ask(BoxKind::Information, Buttons::Ok, messageId, text);
+}
+Answer Confirm(int messageId, Buttons buttons) { return Confirm(messageId, Msg(messageId), buttons); }
+Answer Confirm(int messageId, const std::string& text, Buttons buttons) {
+  return CurrentPrompter().Ask(BoxKind::Confirmation, buttons, messageId, text);
+}
+
+Answer NullPrompter::Ask(BoxKind, Buttons buttons, int, const std::string&) { return FirstButton(buttons); }
+
+Answer ScriptedPrompter::Ask(BoxKind kind, Buttons buttons, int messageId, const std::string& text) {
+  asked.push_back({kind, buttons, messageId, text});
+  return Next(answers, FirstButton(buttons));
+}
+
+FileChoice ScriptedPrompter::ChooseFile(const FileRequest& request) {
+  fileRequests.push_back(request);
+  return Next(files, FileChoice{});
+}
+
+std::optional<std::string> ScriptedPrompter::InputText(const std::string& caption, const std::string& prompt,
+                                                       const std::string& initial) {
+  inputPrompts.push_back(prompt);
+  inputCaptions.push_back(caption);
+  inputInitials.push_back(initial);
+  return Next<std::optional<std::string>>(inputs, std::nullopt);
+}
+
+std::optional<std::uint32_t> ScriptedPrompter::ChooseColor(std::uint32_t initial) {
+  colorRequests.push_back(initial);
+  return Next<std::optional<std::uint32_t>>(colors, std::nullopt);
+}
+
+std::optional<TEditorFont> ScriptedPrompter::ChooseFont(const TEditorFont& initial) {
+  fontRequests.push_back(initial);
+  return Next<std::optional<TEditorFont>>(fonts, std::nullopt);
+}
+
+bool ScriptedPrompter::WasAsked(int messageId) const {
+  for (const auto& a : asked)
+    if (a.messageId == messageId) return true;
+  return false;
+}
+
+}  // namespace vespera

@@ -1,0 +1,46 @@
+// Helpers shared by the loader tests: a scratch folder, loading an image
+// file with a scripted prompter, and comparing a tree with a built image.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/messages/Prompter.h"
+#include "firmware/testing/TestImageBuilder.h"
+#include "firmware/image/TFirmware.h"
+#include "firmware/tree/TreeModel.h"
+
+namespace vespera::testimage {
+
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  std::filesystem::path Path(const std::string& name) const { return dir_ / name; }
+
+ private:
+  std::filesystem::path dir_;
+};
+
+// One load: the tree, the firmware object and the messages shown.
+struct LoadRun {
+  TTreeModel tree;
+  ScriptedPrompter prompter;
+  std::unique_ptr<TFirmware> fw;
+};
+
+std::unique_ptr<LoadRun> LoadBytes(const ScratchDir& dir, int kind, const std::vector<std::uint8_t>& bytes,
+                                   const std::string& fileName = "image.bin", bool deleteOldData = false);
+
+// The tree holds one root named `fileName`, the image's modules in order and
+// every file with its stored bytes.
+void ExpectTreeMatches(const TTreeModel& tree, const BuiltImage& img, const std::string& fileName);
+
+// The load was refused with message `message` and left no node behind.
+void ExpectRefused(const LoadRun& run, int message);
+
+}  // namespace vespera::testimage

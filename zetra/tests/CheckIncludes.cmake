@@ -1,0 +1,22 @@
+# Fails when a source under zetra/ (tests excepted) includes a project header
+# that is not under zetra/. Project headers are the quoted includes; system
+# and library headers use angle brackets.
+file(GLOB_RECURSE sources ${ZETRA_DIR}/*.h ${ZETRA_DIR}/*.cpp)
+set(bad "")
+foreach(f ${sources})
+  if(f MATCHES "/tests/")
+    continue()
+  endif()
+  file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  foreach(line ${lines})
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*$" "\\1" path "${line}")
+    if(NOT path MATCHES "^zetra/")
+      list(APPEND bad "${f}: ${path}")
+    endif()
+  endforeach()
+endforeach()
+if(bad)
+  list(JOIN bad "\n  " text)
+  message(FATAL_ERROR "Zetra sources include files outside zetra/:\n  ${text}")
+endif()
+message(STATUS "Zetra includes stay inside zetra/")
