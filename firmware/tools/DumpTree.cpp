@@ -22,7 +22,7 @@ std::string Hex8(std::uint32_t v) {
 }
 
 void DumpBelow(const TTreeNode* node, const std::string& prefix, std::ostream& out) {
-  for (const TTreeNode* c = node->getFirstChild(); c; c = c->getNextSibling()) {
+  for (const TTreeNode* c = node->GetFirstChild(); c; c = c->GetNextSibling()) {
     const std::string path = prefix.empty() ? c->Text() : prefix + "/" + c->Text();
     const TNodeData* d = c->Data();
     if (c->IsDirectory()) {

@@ -44,7 +44,7 @@ std::string StillEntry(const TTreeNode* node) {
 
 void ForgetStill(const TTreeNode* node) {
   if (!node->IsDirectory()) std::erase(StillFileList, StillEntry(node));
-  for (const TTreeNode* c = node->getFirstChild(); c; c = c->getNextSibling()) ForgetStill(c);
+  for (const TTreeNode* c = node->GetFirstChild(); c; c = c->GetNextSibling()) ForgetStill(c);
 }
 
 std::string DropTilde(std::string name) {
@@ -99,7 +99,7 @@ void Extract(TTreeNode* node, const std::filesystem::path& dir, bool unpack, std
       report.failedPaths.push_back(folder.string());
       return;
     }
-    for (TTreeNode* child = node->getFirstChild(); child; child = child->getNextSibling())
+    for (TTreeNode* child = node->GetFirstChild(); child; child = child->GetNextSibling())
       Extract(child, folder, unpack, rootName, progress, report);
     if (progress) progress(ProgressPercent());
     return;
@@ -243,7 +243,7 @@ void DeleteSubtree(TTreeNode* Node) {
     return;
   }
   std::vector<TTreeNode*> doomed;
-  for (TTreeNode* n = Node; n; n = n->getNextSibling()) doomed.push_back(n);
+  for (TTreeNode* n = Node; n; n = n->GetNextSibling()) doomed.push_back(n);
   for (TTreeNode* n : doomed) DeleteNode(n);
 }
 
@@ -254,9 +254,9 @@ TTreeNode* FindChildByName(TTreeNode* Node, std::string_view Name, bool Exact) {
   TTreeNode* start = Node;
   if (object) {
     key.pop_back();
-    if (!IsObjectType(FileTypeOfName(Node->Text(), false))) start = Node->getFirstChild();
+    if (!IsObjectType(FileTypeOfName(Node->Text(), false))) start = Node->GetFirstChild();
   }
-  for (TTreeNode* n = start; n; n = n->getNextSibling()) {
+  for (TTreeNode* n = start; n; n = n->GetNextSibling()) {
     std::string text = Lower(n->Text());
     if (object && !text.empty()) text.pop_back();
     if (Exact ? text == key : text.find(key) != std::string::npos) return n;
@@ -316,7 +316,7 @@ ExtractReport ExtractNodeToDir(TTreeNode* Node, const std::filesystem::path& Dir
 std::uint32_t DirectorySize(const TTreeNode* Node) {
   std::uint32_t sum = 0;
   if (!Node) return sum;
-  for (const TTreeNode* c = Node->getFirstChild(); c; c = c->getNextSibling()) {
+  for (const TTreeNode* c = Node->GetFirstChild(); c; c = c->GetNextSibling()) {
     if (c->IsDirectory()) {
       sum += DirectorySize(c) + 16;
       sum = (sum + 3) & ~std::uint32_t{3};
@@ -330,7 +330,7 @@ std::uint32_t DirectorySize(const TTreeNode* Node) {
 std::uint32_t SumChildSizesAligned(const TTreeNode* Node, std::uint8_t Mask) {
   std::uint32_t sum = 0;
   if (!Node) return sum;
-  for (const TTreeNode* c = Node->getFirstChild(); c; c = c->getNextSibling())
+  for (const TTreeNode* c = Node->GetFirstChild(); c; c = c->GetNextSibling())
     if (c->Data()) sum += static_cast<std::uint32_t>(c->Data()->Size);
   while ((sum & Mask) != 0) ++sum;
   return sum;
@@ -339,7 +339,7 @@ std::uint32_t SumChildSizesAligned(const TTreeNode* Node, std::uint8_t Mask) {
 std::uint32_t SumChildPayloadSizes(const TTreeNode* Node) {
   std::uint32_t sum = 0;
   if (!Node) return sum;
-  for (const TTreeNode* c = Node->getFirstChild(); c; c = c->getNextSibling()) {
+  for (const TTreeNode* c = Node->GetFirstChild(); c; c = c->GetNextSibling()) {
     if (c->IsDirectory()) continue;
     const std::int32_t code = HdlCodeLength(*c->Data());
     if (code > 0) sum += static_cast<std::uint32_t>(code);
@@ -357,7 +357,7 @@ std::uint32_t SectionSize(const TTreeNode* Node) {
 std::uint32_t TotalSectionsSize(const TTreeNode* FirstRoot, std::uint8_t Mask) {
   std::uint32_t sum = 0;
   if (!FirstRoot) return sum;
-  for (const TTreeNode* c = FirstRoot->getFirstChild(); c; c = c->getNextSibling())
+  for (const TTreeNode* c = FirstRoot->GetFirstChild(); c; c = c->GetNextSibling())
     sum += SumChildSizesAligned(c, Mask);
   return sum;
 }
@@ -365,21 +365,21 @@ std::uint32_t TotalSectionsSize(const TTreeNode* FirstRoot, std::uint8_t Mask) {
 bool IsRemoteControlName(std::string_view Name) { return Upper(Name) == "CANAL_P.RCU"; }
 
 std::uint32_t SectionAllowance(const TTreeNode* Section) {
-  const TTreeNode* first = Section ? Section->getFirstChild() : nullptr;
+  const TTreeNode* first = Section ? Section->GetFirstChild() : nullptr;
   return first && IsRemoteControlName(first->Text()) ? kRemoteControlAllowance : 0;
 }
 
 std::uint32_t TotalSectionsSizeLessAllowance(const TTreeNode* FirstRoot) {
   std::uint32_t sum = 0;
   if (!FirstRoot) return sum;
-  for (const TTreeNode* c = FirstRoot->getFirstChild(); c; c = c->getNextSibling())
+  for (const TTreeNode* c = FirstRoot->GetFirstChild(); c; c = c->GetNextSibling())
     sum += SectionSize(c) - SectionAllowance(c);
   return sum;
 }
 
 std::uint32_t CountFilesInSubtree(const TTreeNode* Node) {
   std::uint32_t count = 0;
-  for (const TTreeNode* n = Node; n; n = n->getNextSibling()) {
+  for (const TTreeNode* n = Node; n; n = n->GetNextSibling()) {
     // Every file counts, also in a folder that holds directories too: the
     // count sizes the file table, so one left out would overlap the data behind it.
     if (!n->IsDirectory()) {
@@ -387,7 +387,7 @@ std::uint32_t CountFilesInSubtree(const TTreeNode* Node) {
       continue;
     }
     if (n->Text() == "HDL") break;
-    if (const TTreeNode* first = n->getFirstChild()) count += CountFilesInSubtree(first);
+    if (const TTreeNode* first = n->GetFirstChild()) count += CountFilesInSubtree(first);
   }
   return count;
 }

@@ -37,14 +37,14 @@ int TTreeNode::Index() const {
   return -1;
 }
 
-TTreeNode* TTreeNode::getNextSibling() const {
+TTreeNode* TTreeNode::GetNextSibling() const {
   const auto& list = siblings();
   int i = Index();
   if (i < 0 || static_cast<std::size_t>(i) + 1 >= list.size()) return nullptr;
   return list[static_cast<std::size_t>(i) + 1].get();
 }
 
-TTreeNode* TTreeNode::getPrevSibling() const {
+TTreeNode* TTreeNode::GetPrevSibling() const {
   const auto& list = siblings();
   int i = Index();
   if (i <= 0) return nullptr;
@@ -60,7 +60,7 @@ int TTreeNode::Level() const {
 TTreeNode* TTreeNode::GetNext() const {
   if (!children_.empty()) return children_.front().get();
   for (const TTreeNode* n = this; n; n = n->parent_)
-    if (TTreeNode* s = n->getNextSibling()) return s;
+    if (TTreeNode* s = n->GetNextSibling()) return s;
   return nullptr;
 }
 

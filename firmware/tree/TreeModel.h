@@ -1,7 +1,7 @@
 // The workspace tree: modules, directories and files of the opened image.
 //
 // A headless tree with the node API the rest of the program is written
-// against (Text, Data, ImageIndex, Parent, getFirstChild, getNextSibling,
+// against (Text, Data, ImageIndex, Parent, GetFirstChild, GetNextSibling,
 // GetNext ...). The Qt tree control shows it through a TreeObserver.
 #pragma once
 
@@ -54,10 +54,10 @@ class TTreeNode {
   int Count() const { return static_cast<int>(children_.size()); }
   bool HasChildren() const { return !children_.empty(); }
   TTreeNode* Item(int i) const;
-  TTreeNode* getFirstChild() const { return children_.empty() ? nullptr : children_.front().get(); }
+  TTreeNode* GetFirstChild() const { return children_.empty() ? nullptr : children_.front().get(); }
   TTreeNode* GetLastChild() const { return children_.empty() ? nullptr : children_.back().get(); }
-  TTreeNode* getNextSibling() const;
-  TTreeNode* getPrevSibling() const;
+  TTreeNode* GetNextSibling() const;
+  TTreeNode* GetPrevSibling() const;
   // Position among its siblings (roots count as siblings of each other).
   int Index() const;
   // Depth: 0 for a root.

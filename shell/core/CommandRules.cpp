@@ -58,7 +58,7 @@ Selection Describe(const ActionContext& ctx) {
   Selection d{};
   d.s = ctx.selected;
   d.root = ctx.tree ? ctx.tree->GetFirstNode() : nullptr;
-  d.second = d.root ? d.root->getNextSibling() : nullptr;
+  d.second = d.root ? d.root->GetNextSibling() : nullptr;
   d.file = IsFile(d.s);
   d.dir = !d.file;
   d.underHdl = IsUnderHdl(d.s);
@@ -166,12 +166,12 @@ std::string NodeStatusText(const ActionContext& ctx, const StatusWords& words) {
   if (s->IsDirectory()) {
     std::int64_t sum = 0;
     if (s->Text() == "HDL") {
-      for (const TTreeNode* c = s->getFirstChild(); c; c = c->getNextSibling()) sum += ProcCodeLength(c->Data());
+      for (const TTreeNode* c = s->GetFirstChild(); c; c = c->GetNextSibling()) sum += ProcCodeLength(c->Data());
     } else if (s == root) {
-      for (const TTreeNode* m = s->getFirstChild(); m; m = m->getNextSibling())
-        for (const TTreeNode* c = m->getFirstChild(); c; c = c->getNextSibling()) sum += SizeOf(c);
+      for (const TTreeNode* m = s->GetFirstChild(); m; m = m->GetNextSibling())
+        for (const TTreeNode* c = m->GetFirstChild(); c; c = c->GetNextSibling()) sum += SizeOf(c);
     } else {
-      for (const TTreeNode* c = s->getFirstChild(); c; c = c->getNextSibling()) sum += SizeOf(c);
+      for (const TTreeNode* c = s->GetFirstChild(); c; c = c->GetNextSibling()) sum += SizeOf(c);
     }
     return withChildren(sum);
   }

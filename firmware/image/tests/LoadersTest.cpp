@@ -311,14 +311,14 @@ TEST(ImageLoaders, FileEndingAtTheEndOfTheImage) {
     auto run = LoadBytes(dir, 42, bytes);
     ASSERT_TRUE(run->fw->Loaded);
     EXPECT_TRUE(run->prompter.asked.empty());
-    const TTreeNode* boot = run->tree.Root(0)->getFirstChild();
+    const TTreeNode* boot = run->tree.Root(0)->GetFirstChild();
     if (extra == 0) {
       ASSERT_EQ(boot->Count(), 2);
-      EXPECT_EQ(boot->getFirstChild()->Data()->Size, static_cast<std::int32_t>(size));
-      EXPECT_EQ(0, std::memcmp(boot->getFirstChild()->Data()->data(), bytes.data() + fileOffset, size));
+      EXPECT_EQ(boot->GetFirstChild()->Data()->Size, static_cast<std::int32_t>(size));
+      EXPECT_EQ(0, std::memcmp(boot->GetFirstChild()->Data()->data(), bytes.data() + fileOffset, size));
     } else {
       ASSERT_EQ(boot->Count(), 1);
-      EXPECT_EQ(boot->getFirstChild()->Text(), "main.paz");
+      EXPECT_EQ(boot->GetFirstChild()->Text(), "main.paz");
     }
   }
 }
@@ -330,7 +330,7 @@ TEST(ImageLoaders, EmptyFileEntryBecomesADirectoryNode) {
   TFirmware::WriteBE(bytes.data() + img.fileTablePos + 16, 0, 4);
   auto run = LoadBytes(dir, 42, bytes);
   ASSERT_TRUE(run->fw->Loaded);
-  const TTreeNode* first = run->tree.Root(0)->getFirstChild()->getFirstChild();
+  const TTreeNode* first = run->tree.Root(0)->GetFirstChild()->GetFirstChild();
   EXPECT_EQ(first->Text(), "boot.cpz");
   EXPECT_TRUE(first->IsDirectory());
 }

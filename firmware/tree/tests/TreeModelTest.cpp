@@ -14,8 +14,8 @@ namespace {
 
 std::vector<std::string> Texts(const TTreeModel& tree, const TTreeNode* parent) {
   std::vector<std::string> out;
-  const TTreeNode* n = parent ? parent->getFirstChild() : tree.GetFirstNode();
-  for (; n; n = n->getNextSibling()) out.push_back(n->Text());
+  const TTreeNode* n = parent ? parent->GetFirstChild() : tree.GetFirstNode();
+  for (; n; n = n->GetNextSibling()) out.push_back(n->Text());
   return out;
 }
 
@@ -27,9 +27,9 @@ void ExpectConsistent(const TTreeModel& tree) {
     const TTreeNode* at = p ? p->Item(i) : tree.Root(i);
     ASSERT_EQ(at, n) << n->Text();
     const TTreeNode* next = p ? p->Item(i + 1) : tree.Root(i + 1);
-    ASSERT_EQ(n->getNextSibling(), next) << n->Text();
+    ASSERT_EQ(n->GetNextSibling(), next) << n->Text();
     if (i > 0) {
-      ASSERT_EQ(n->getPrevSibling()->getNextSibling(), n) << n->Text();
+      ASSERT_EQ(n->GetPrevSibling()->GetNextSibling(), n) << n->Text();
     }
   }
 }
