@@ -59,6 +59,26 @@ IndexedPicture UniformPicture(int width, int height, std::uint8_t index) {
   return p;
 }
 
+TMHWFont SolidLetterFonts() {
+  TMHWFont fonts;
+  fonts.FontCount = 2;
+  const struct {
+    const char* name;
+    std::uint8_t size, width, height;
+  } slots[] = {{"F", 17, 3, 4}, {"G", 20, 2, 6}};
+  for (std::size_t s = 0; s < 2; ++s) {
+    TFuente& f = fonts.Fonts[s];
+    f.Name = slots[s].name;
+    f.Size = slots[s].size;
+    f.Height = slots[s].height;
+    for (int c = 'A'; c <= 'Z'; ++c) {
+      f.Chars[static_cast<std::size_t>(c)].Width = slots[s].width;
+      f.Chars[static_cast<std::size_t>(c)].Glyph = std::string(slots[s].width * slots[s].height, kInkPixel);
+    }
+  }
+  return fonts;
+}
+
 TTreeNode* AddPackedNode(TTreeModel& tree, TTreeNode* parent, const std::string& name,
                          const PanelBytesVector& unpacked) {
   TTreeNode* node = tree.AddChild(parent, name);

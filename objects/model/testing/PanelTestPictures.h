@@ -1,7 +1,7 @@
-// Images and icon libraries for the panel preview's tests and benchmarks:
-// builders of their unpacked file bytes, packed nodes in a tree, and a
+// Images, icon libraries and fonts for the panel preview's tests and
+// benchmarks: builders of the unpacked file bytes, packed nodes in a tree, a
 // picture source that reads the pixels back from such nodes (in the program
-// the image and icon-library models do that).
+// the image and icon-library models do that), and a small font table.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "firmware/fonts/MHWFont.h"
 #include "objects/model/PanelRender.h"
 
 namespace vespera {
@@ -26,6 +27,10 @@ PanelBytesVector ImageFileBytes(const IndexedPicture& picture);
 PanelBytesVector IconLibraryBytes(const std::vector<std::pair<std::string, IndexedPicture>>& icons);
 // A picture of width x height whose every pixel is palette index `index`.
 IndexedPicture UniformPicture(int width, int height, std::uint8_t index);
+
+// Font slot 0 "F" size 17: the letters A-Z 3 x 4 pixels of solid ink;
+// slot 1 "G" size 20: letters 2 x 6.
+TMHWFont SolidLetterFonts();
 
 // Appends a file node holding `unpacked` packed, as objects are stored in an image.
 TTreeNode* AddPackedNode(TTreeModel& tree, TTreeNode* parent, const std::string& name,

@@ -17,45 +17,6 @@ namespace {
 
 using Element = PanelBytes::Element;
 
-// A panel using every field: kept bytes the editor does not show, screen
-// shifts, three languages of the mask plus high mask bits, an InputBox, a
-// Window and texts with LF and bytes above 127.
-Bytes RichPanel() {
-  Element panbox;
-  panbox.Type = kPanbox;
-  panbox.X1 = 20, panbox.Y1 = 30, panbox.X2 = 560, panbox.Y2 = 400;
-  panbox.Shift = 3, panbox.ScreenValue = 7;  // a Panbox's stored screens are kept
-  panbox.StyleBytes = {0x12, 0x31, 0x22};
-  panbox.Texts = {"PANEL"};
-
-  Element button;
-  button.Type = kButton;
-  button.X1 = 10, button.Y1 = 10, button.X2 = 100, button.Y2 = 40;
-  button.FontId = 0x85, button.Group = 2, button.Shift = 3, button.ScreenValue = 5;
-  button.Priority = 7, button.Status = kStatusEnabled | kStatusMultiLanguage, button.Position = 0x12;
-  button.FontIndex = 1, button.AlignAndSize = 1 | (20 << 2);
-  button.StyleBytes = {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF, 0x00};
-  button.Key = 630, button.Idx0 = 0x1234, button.Idx1 = 0xABCD, button.Method = 0x0042;
-  button.Name = "OK", button.Variable = "var.x", button.NextPanel = "MOD:NEXT";
-  button.Texts = {"AB\nCD", "uno", "\xe9t\xe9"};  // languages 0, 1 and 4
-
-  Element input;
-  input.Type = kInputBox;
-  input.Name = "IN";
-  input.Texts = {};
-
-  Element window;
-  window.Type = kWindow;
-  window.Name = "W";
-  window.Texts = {"IMG:PIC.rf4"};
-
-  // Name table: A(MAIN) 8 + 4 + 8 + 12 + (4 + 32) + 4; texts: 8 + 8 + 12, 4, 0, 0, 4.
-  PanelBytes p;
-  p.Header(0x0012, 0x0034, 0xFFFF, 0x00F3, 1, "CLS", "MOD:ICONS", 72, {28, 4, 0, 0, 4}, 4);
-  p.Add(panbox).Add(button).Add(input).Add(window).Fonts({"f1", "f2"});
-  return p.bytes;
-}
-
 TMHWPanel ParsedPanel(const Bytes& bytes, const std::string& name = "MAIN.pan", PanelSettings settings = {}) {
   TMHWPanel panel(settings);
   std::string error;
@@ -71,7 +32,7 @@ Bytes Written(const TMHWPanel& panel) {
 }
 
 TEST(PanelFile, RichPanelReadsEveryFieldAndWritesTheSameBytes) {
-  const Bytes file = RichPanel();
+  const Bytes file = fixtures::RichPanel();
   const TMHWPanel panel = ParsedPanel(file);
   EXPECT_EQ(panel.InitializationMethod, 0x12);
   EXPECT_EQ(panel.RefreshMethod, 0x34);
@@ -109,7 +70,7 @@ TEST(PanelFile, KeptFieldsSurviveAStoreThroughTheNode) {
   TTreeModel tree;
   TTreeNode* module = tree.AddChild(nullptr, "MOD");
   TTreeNode* node = tree.AddChild(module, "MAIN.pan");
-  const Bytes file = RichPanel();
+  const Bytes file = fixtures::RichPanel();
   const Bytes packed = PackBytes(file.data(), file.size());
   node->SetData(std::make_unique<TNodeData>());
   node->Data()->Assign(packed.data(), static_cast<std::int32_t>(packed.size()));
@@ -278,7 +239,7 @@ TEST(PanelFile, FieldsThatDoNotFitAreRefusedAndTheNodeKeepsItsBytes) {
   TTreeModel tree;
   TTreeNode* node = tree.AddChild(nullptr, "MAIN.pan");
   node->SetData(std::make_unique<TNodeData>());
-  const Bytes file = RichPanel();
+  const Bytes file = fixtures::RichPanel();
   const Bytes packed = PackBytes(file.data(), file.size());
   node->Data()->Assign(packed.data(), static_cast<std::int32_t>(packed.size()));
   const std::vector<std::uint8_t> before = node->Data()->Buffer;

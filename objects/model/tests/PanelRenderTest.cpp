@@ -17,27 +17,6 @@ namespace {
 constexpr Rgb kBack{0, 0, 100};
 constexpr Rgb kGreen{0, 255, 0};
 
-// Font slot 0 "F" size 17: letters 3 x 4 pixels of solid ink; slot 1 "G" size 20: letters 2 x 6.
-TMHWFont TestFonts() {
-  TMHWFont fonts;
-  fonts.FontCount = 2;
-  const struct {
-    const char* name;
-    std::uint8_t size, width, height;
-  } slots[] = {{"F", 17, 3, 4}, {"G", 20, 2, 6}};
-  for (std::size_t s = 0; s < 2; ++s) {
-    TFuente& f = fonts.Fonts[s];
-    f.Name = slots[s].name;
-    f.Size = slots[s].size;
-    f.Height = slots[s].height;
-    for (int c = 'A'; c <= 'Z'; ++c) {
-      f.Chars[static_cast<std::size_t>(c)].Width = slots[s].width;
-      f.Chars[static_cast<std::size_t>(c)].Glyph = std::string(slots[s].width * slots[s].height, kInkPixel);
-    }
-  }
-  return fonts;
-}
-
 // A panel on a 64 x 48 picture whose Panbox shows the background (entry 0 is transparent).
 struct Scene {
   explicit Scene(int width = 64, int height = 48) : width(width), height(height) {
@@ -48,7 +27,7 @@ struct Scene {
     palette[1] = {200, 0, 0, 1};
     palette[2] = {0, 255, 0, 1};
     palette[3] = {200, 0, 0, 3};
-    fonts = TestFonts();
+    fonts = fixtures::SolidLetterFonts();
     renderer.SetFonts(&fonts);
     renderer.SetPictureSource(&pictures);
     Add(kPanbox, 0, 0, width - 1, height - 1, {0, 0, 2, 0, 0, 0});
