@@ -70,6 +70,33 @@ std::vector<std::string_view> TextLines(std::string_view text) {
   }
 }
 
+// The font table's DrawText rule (a glyph is drawn only when it lies wholly
+// inside clip; x advances by every glyph's width) and its glyph blending
+// (rows outside the picture skipped), with the blend tables of the colour
+// in place of blending each ink pixel anew. The results are the same bytes.
+void DrawTextBlended(Raster24& picture, std::string_view text, const TFuente& font, const ColourBlend& colour,
+                     int x, int y, const PixelRect& clip) {
+  const int height = font.Height;
+  for (unsigned char code : text) {
+    const TFontChar& ch = font.Chars[code];
+    const int width = ch.Width;
+    if (ch.Glyph && x >= clip.Left && x + width <= clip.Right && y >= clip.Top && y + height <= clip.Bottom) {
+      const std::string& glyph = *ch.Glyph;
+      for (int r = 0; r < height; ++r) {
+        std::uint8_t* row = picture.Row(y + r);
+        if (!row) continue;
+        for (int c = 0; c < width; ++c) {
+          const std::size_t i = static_cast<std::size_t>(r) * static_cast<std::size_t>(width) + static_cast<std::size_t>(c);
+          if (i >= glyph.size() || glyph[i] != kInkPixel || x + c < 0 || x + c >= picture.Width()) continue;
+          std::uint8_t* p = row + static_cast<std::size_t>(x + c) * 3;
+          colour.Apply(p, p);
+        }
+      }
+    }
+    x += width;
+  }
+}
+
 const ColourBlend& BackgroundOnly() {
   static const ColourBlend kTransparent(Rgb{}, 0);
   return kTransparent;
@@ -89,16 +116,27 @@ void PanelRenderer::Render(const TMHWPanel& panel, std::span<const int> items, c
     CopyOverlap(BackgroundBitmap, CompositeBitmap);
   else
     BackgroundBitmap.Fill(colour);
-  const PaletteBlends blends = MakePaletteBlends(palette);
+  const PaletteBlends& blends = blendsOf(palette);
   for (int index : items)
     if (index >= 0 && static_cast<std::size_t>(index) < panel.Elements.size())
-      drawElement(panel, CompositeBitmap, index, view.StyleIndex, palette, blends, view.Language, view.DrawIcons);
+      drawElement(panel, CompositeBitmap, index, view.StyleIndex, blends, view.Language, view.DrawIcons);
 }
 
 void PanelRenderer::DrawElement(const TMHWPanel& panel, Raster24& picture, int index, int styleIndex,
                                 const PaletteEntries& palette, int language, bool drawIcons) {
   if (index < 0 || static_cast<std::size_t>(index) >= panel.Elements.size()) return;
-  drawElement(panel, picture, index, styleIndex, palette, MakePaletteBlends(palette), language, drawIcons);
+  drawElement(panel, picture, index, styleIndex, blendsOf(palette), language, drawIcons);
+}
+
+const PaletteBlends& PanelRenderer::blendsOf(const PaletteEntries& palette) {
+  const auto same = [&](const PaletteEntry& a, const PaletteEntry& b) {
+    return a.R == b.R && a.G == b.G && a.B == b.B && a.Mode == b.Mode;
+  };
+  if (!blendsPalette_ || !std::equal(palette.begin(), palette.end(), blendsPalette_->begin(), same)) {
+    blends_ = MakePaletteBlends(palette);
+    blendsPalette_ = palette;
+  }
+  return blends_;
 }
 
 void PanelRenderer::CopyComposite(Raster24& picture) const { CopyOverlap(CompositeBitmap, picture); }
@@ -159,8 +197,7 @@ const TTreeNode* PanelRenderer::FindIconLibraryNode(const TMHWPanel& panel) {
 }
 
 void PanelRenderer::drawElement(const TMHWPanel& panel, Raster24& picture, int index, int styleIndex,
-                                const PaletteEntries& palette, const PaletteBlends& blends, int language,
-                                bool drawIcons) {
+                                const PaletteBlends& blends, int language, bool drawIcons) {
   const TElemento& e = panel.Elements[static_cast<std::size_t>(index)];
   // An element without styles has nothing to be drawn with.
   if (e.Styles.empty()) return;
@@ -218,12 +255,13 @@ void PanelRenderer::drawElement(const TMHWPanel& panel, Raster24& picture, int i
     if (const auto image = pictures_->ImagePicture(*node))
       DrawIndexedPicture(picture, *image, r.X1, r.Y1, r.X2, r.Y2, blends);
   } else {
-    drawTexts(panel, picture, index, r, w1, style.TextColour, palette, language);
+    if (style.TextColour < blends.size())
+      drawTexts(panel, picture, index, r, w1, blends[style.TextColour], language);
   }
 }
 
 void PanelRenderer::drawTexts(const TMHWPanel& panel, Raster24& picture, int index, const ElementRect& r, int w1,
-                              std::uint8_t textColour, const PaletteEntries& palette, int language) {
+                              const ColourBlend& colour, int language) {
   const TMHWFont* table = fonts();
   const TElemento& e = panel.Elements[static_cast<std::size_t>(index)];
   std::string_view shown = e.Variable;
@@ -234,7 +272,8 @@ void PanelRenderer::drawTexts(const TMHWPanel& panel, Raster24& picture, int ind
   if (!table) return;
   const int slot = FindFontIndex(panel, index);
   if (!table->ValidFont(slot)) return;
-  const std::int64_t height = table->Fonts[static_cast<std::size_t>(slot)].Height;
+  const TFuente& font = table->Fonts[static_cast<std::size_t>(slot)];
+  const std::int64_t height = font.Height;
 
   // The glyphs must fit inside the border and inside the picture.
   const ElementRect inner = r.Inset(w1);
@@ -262,7 +301,7 @@ void PanelRenderer::drawTexts(const TMHWPanel& panel, Raster24& picture, int ind
       default: x = r.X1; break;
     }
     if (x > -kFarOut && x < kFarOut && y > -kFarOut && y < kFarOut)
-      table->DrawText(picture, line, palette, textColour, static_cast<int>(x), static_cast<int>(y), slot, clip);
+      DrawTextBlended(picture, line, font, colour, static_cast<int>(x), static_cast<int>(y), clip);
     y += height;
   }
 }

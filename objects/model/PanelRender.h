@@ -86,14 +86,18 @@ class PanelRenderer {
   Raster24 BackgroundBitmap;
 
  private:
-  void drawElement(const TMHWPanel& panel, Raster24& picture, int index, int styleIndex,
-                   const PaletteEntries& palette, const PaletteBlends& blends, int language, bool drawIcons);
+  void drawElement(const TMHWPanel& panel, Raster24& picture, int index, int styleIndex, const PaletteBlends& blends,
+                   int language, bool drawIcons);
   void drawTexts(const TMHWPanel& panel, Raster24& picture, int index, const ElementRect& r, int w1,
-                 std::uint8_t textColour, const PaletteEntries& palette, int language);
+                 const ColourBlend& colour, int language);
   const TMHWFont* fonts() const;
+  // The blends of a palette, made again only when the palette changes.
+  const PaletteBlends& blendsOf(const PaletteEntries& palette);
 
   const TMHWFont* fonts_ = nullptr;
   PanelPictureSource* pictures_ = nullptr;
+  PaletteBlends blends_;
+  std::optional<PaletteEntries> blendsPalette_;
 };
 
 }  // namespace vespera

@@ -27,6 +27,7 @@ PanelBytesVector Unpacked(const TTreeNode& node) {
 
 PanelBytesVector ImageFileBytes(const IndexedPicture& picture) {
   PanelBytesVector out;
+  out.reserve(4 + picture.Pixels.size());
   PutU16(out, static_cast<std::size_t>(picture.Width));
   PutU16(out, static_cast<std::size_t>(picture.Height));
   out.insert(out.end(), picture.Pixels.begin(), picture.Pixels.end());

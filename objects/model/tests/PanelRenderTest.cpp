@@ -76,6 +76,9 @@ TEST(PanelRender, FillsBlendOverTheBackgroundPicture) {
   EXPECT_EQ(s.At(12, 2), (Rgb{200, 0, 0}));
   EXPECT_EQ(s.At(13, 3), kBack);
   EXPECT_EQ(s.At(1, 1), kBack);
+  s.palette[3].Mode = 4;  // a changed palette is blended with its new weights
+  s.Render();
+  EXPECT_EQ(s.At(2, 2), (Rgb{50, 0, 75}));
 }
 
 TEST(PanelRender, BlendTiesRoundToEven) {
@@ -157,6 +160,37 @@ TEST(PanelRender, TextLinesAndAlignment) {
   e.Variable = "V";  // the variable is shown in place of the text
   s.Render();
   EXPECT_EQ(s.Box(kGreen), (std::vector<int>{3, 8, 5, 11}));  // border 2: X1 + 3; (18 - 3) / 2 - 2 + 3
+}
+
+TEST(PanelRender, TextsBlendLikeTheFontTablesOwnDrawing) {
+  TMHWFont fonts = fixtures::SolidLetterFonts();
+  for (int c = 'A'; c <= 'Z'; ++c) {
+    std::string& glyph = *fonts.Fonts[0].Chars[static_cast<std::size_t>(c)].Glyph;
+    for (std::size_t i = 0; i < glyph.size(); ++i) glyph[i] = (i * 5 + static_cast<std::size_t>(c)) % 3 ? kInkPixel : kPaperPixel;
+  }
+  for (std::uint8_t mode = 0; mode <= 6; ++mode) {
+    Scene s;
+    s.fonts = fonts;
+    s.palette[5] = {201, 77, 3, mode};
+    TElemento& e = s.Add(kTextBox, -2, 3, 40, 20, {3, 0, 5, 0, 1, 0});
+    e.Texts[0] = "HELLO WORLD";
+    s.Render();
+    Scene plain;
+    plain.fonts = fonts;
+    plain.palette = s.palette;
+    plain.Add(kTextBox, -2, 3, 40, 20, {3, 0, 5, 0, 1, 0});
+    plain.Render();
+    Raster24 expected = plain.renderer.CompositeBitmap;
+    // One line, left: X1 + w1 + 1; centred: ((Y2 - w1) - (Y1 + w1 + 1)) / 2 - H / 2 + Y1 + w1 + 1.
+    fonts.DrawText(expected, "HELLO WORLD", s.palette, 5, 0, (19 - 5) / 2 - 2 + 5, 0, PixelRect{0, 4, 39, 19});
+    int inked = 0;
+    for (int y = 0; y < 48; ++y)
+      for (int x = 0; x < 64; ++x) {
+        ASSERT_EQ(s.At(x, y), expected.Pixel(x, y)) << int(mode) << " " << x << "," << y;
+        inked += !(s.At(x, y) == plain.At(x, y));
+      }
+    EXPECT_EQ(inked > 50, mode != 0) << int(mode);
+  }
 }
 
 TEST(PanelRender, FontSlotByNameAndSize) {
