@@ -78,7 +78,8 @@ class TMHWPanel {
   void RemoveUnusedFonts();
 
   TTreeNode* Node = nullptr;          // the panel file's node (not owned)
-  std::string FileName;               // the node's text: the name-table size counts it
+  std::string FileName;               // the file's name as read; the name-table size counts the node's
+                                      // current text (this name for a panel without a node)
   std::int32_t ElementCount = 0;      // element count as read from the file
   std::int32_t InitializationMethod = kNoMethod;
   std::int32_t RefreshMethod = kNoMethod;

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "firmware/tree/TreeModel.h"
 #include "objects/model/Panel.h"
 
 namespace vespera {
@@ -334,7 +335,8 @@ std::optional<std::vector<std::uint8_t>> TMHWPanel::Serialize(std::string* error
     out.U8(static_cast<std::uint32_t>(DefaultLanguage) & 0xFF);
     out.ShortString(PanelClassName, "the class-name length");
     out.ShortString(IconLibrary, "the icon-library length");
-    out.Counted(NameTableSize(FileName, Elements), kMaxWordString, "the name-table size");
+    out.Counted(NameTableSize(Node ? std::string_view(Node->Text()) : std::string_view(FileName), Elements), kMaxWordString,
+                "the name-table size");
     static const char* const kSizes[] = {"the text size of language 0", "the text size of language 1",
                                          "the text size of language 2", "the text size of language 3",
                                          "the text size of language 4"};

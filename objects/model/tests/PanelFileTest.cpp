@@ -81,13 +81,20 @@ TEST(PanelFile, KeptFieldsSurviveAStoreThroughTheNode) {
   panel->Elements[1].ArrayIndex = 0x99;  // the editor changes the low byte only
   ASSERT_TRUE(panel->Save(&error)) << error;
 
-  const Bytes stored = UnpackBytes(node->Data()->data(), static_cast<std::size_t>(node->Data()->Size));
+  Bytes stored = UnpackBytes(node->Data()->data(), static_cast<std::size_t>(node->Data()->Size));
   Bytes expected = file;
   // Header 25 + 3 + 9 bytes, the Panbox record 40, then Idx0 at 21 + 3 × 3 in the Button record.
   const std::size_t idx0 = 25 + 3 + 9 + 40 + 30;
   ASSERT_EQ(expected[idx0], 0x12);
   expected[idx0 + 1] = 0x99;
   EXPECT_EQ(stored, expected);
+
+  // The name table counts the node's current name: MAIN.paa counts 12 where MAIN counted 8.
+  node->SetText("MAIN.paa");
+  ASSERT_TRUE(panel->Save(&error)) << error;
+  stored = UnpackBytes(node->Data()->data(), static_cast<std::size_t>(node->Data()->Size));
+  const std::size_t nameTable = 11 + 3 + 9;
+  EXPECT_EQ(stored[nameTable] << 8 | stored[nameTable + 1], 72 + 4);
 }
 
 TEST(PanelFile, NameTableCountsTheFileNameAndInputBoxes) {
