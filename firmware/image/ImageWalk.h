@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/messages/MessageIds.h"
 #include "firmware/image/TFirmware.h"
 
 namespace vespera {
@@ -44,7 +45,7 @@ ImageView ViewOf(const TFirmware& fw, bool bigEndian);
 // Reads FilePath into `into` (FileSize + 1 bytes, the last one zero), sets
 // FileSize and FileName. Message `cannotOpenMessage` and false when it
 // cannot be read.
-bool ReadImageFile(TFirmware& fw, std::vector<std::uint8_t>& into, int cannotOpenMessage = 6);
+bool ReadImageFile(TFirmware& fw, std::vector<std::uint8_t>& into, int cannotOpenMessage = kMsgCannotOpenImage);
 
 // ReadImageFile into Data, then the file must be exactly `size` bytes long
 // (message 5 otherwise).
