@@ -1,3 +1,6 @@
+// The fixture of the Zetra run tests: a scratch folder made the current
+// folder, a fixed listing date, file helpers, and one call that runs the
+// program with a given set of codecs.
 #pragma once
 #include <gtest/gtest.h>
 
