@@ -6,9 +6,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "base/testing/TestDir.h"
 #include "zetra/core/FamilyPass.h"
 
 namespace zetra_test {
@@ -40,7 +42,7 @@ class ScratchFolder : public ::testing::Test {
   static constexpr const char* Trailer = "// Zetra 3.0 Tue Nov 14 22:13:20 2023\n";
 
   std::filesystem::path previous_;
-  std::filesystem::path folder_;
+  std::optional<TestDir> folder_;
 };
 
 }  // namespace zetra_test
