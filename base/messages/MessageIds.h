@@ -23,8 +23,8 @@ constexpr int kMsgIncorrectName = 231;           // "Incorrect name!"
 constexpr int kMsgDirectDescendants = 272;       // "Direct descendants:"
 constexpr int kMsgInformation = 278;             // "Information"
 // A font whose characters do not fit: "The characters in" NAME-SIZE " are too big!"
-constexpr int kMsgCharactersTooBigStart = 330;   // "The characters in"
-constexpr int kMsgCharactersTooBigEnd = 331;     // " are too big!"
-constexpr int kMsgHdlTableNotFound = 352;        // "The HDL Table was not found."
+constexpr int kMsgCharactersTooBigStart = 330;  // "The characters in"
+constexpr int kMsgCharactersTooBigEnd = 331;    // " are too big!"
+constexpr int kMsgHdlTableNotFound = 352;       // "The HDL Table was not found."
 
 }  // namespace vespera

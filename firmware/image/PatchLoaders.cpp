@@ -119,7 +119,7 @@ bool LoadSectionFile(TFirmware& fw, std::uint64_t first, std::uint32_t count, st
 bool PatchLengthAccepted(std::uint32_t len) {
   if (len != 0 && len % kSection == 0 && len <= 0x80000) return true;
   ShowError(kMsgPatchLengthIncorrect, Msg(kMsgPatchLengthIncorrect) + "\n" + Msg(kMsgPatchLengthMultipleOf64K) + "\n" +
-                                           Msg(kMsgPatchLengthAtMost512K));
+                                          Msg(kMsgPatchLengthAtMost512K));
   return false;
 }
 

@@ -74,6 +74,7 @@ constexpr std::pair<const char*, const char*> kToolOfItem[] = {
 };
 
 // Commands that need an open image: disabled until one is loaded.
+// clang-format off
 constexpr const char* kNeedImage[] = {
     "Salva1", "ToolButton2", "FileSaveAsItem", "Buscar1", "ToolButton24", "Borrarnodo1", "ToolButton8",
     "Insertarsincompresin1", "ToolButton4", "Insertarconcompresin1", "ToolButton11", "Importarordendearchivos1",
@@ -94,6 +95,7 @@ constexpr const char* kNeedImage[] = {
     "Ordinaimodulipernome1", "Ordinaifilepernome1", "OrdinaifileperTipo1", "OrdinaprocHDLpernome1",
     "OrdinaprocHDLperIndirizzo1", "Ordinalevariabilipernome1",
 };
+// clang-format on
 
 // Hidden until a compiler that offers them is chosen.
 constexpr const char* kCompilerCommands[] = {
