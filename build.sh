@@ -1,8 +1,8 @@
 #!/bin/sh
 # Set-up, build, run and test on Debian 12.
-#   ./build.sh run    install what is missing, build (Release), start Vespera
+#   ./build.sh run    install what is missing, build the programs (Release, build/run), start Vespera
 #   ./build.sh test   install what is missing, build with the sanitizers, run every test
-#   ./build.sh bench  install what is missing, build (Release), run the benchmarks
+#   ./build.sh bench  install what is missing, build with the benchmarks (Release, build/release), run them
 set -eu
 cd "$(dirname "$0")"
 
@@ -28,12 +28,13 @@ JOBS=$(nproc 2>/dev/null || echo 2)
 case "${1:-}" in
   run)
     install_missing
-    cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVESPERA_BENCH=ON
-    cmake --build build/release -j "$JOBS"
-    if [ -x build/release/bin/Vespera ]; then
-      exec build/release/bin/Vespera
+    # Only the programs and their data: no tests, no benchmarks.
+    cmake -S . -B build/run -G Ninja -DCMAKE_BUILD_TYPE=Release -DVESPERA_TESTS=OFF -DVESPERA_BENCH=OFF
+    cmake --build build/run -j "$JOBS"
+    if [ -x build/run/bin/Vespera ]; then
+      exec build/run/bin/Vespera
     else
-      echo "Built everything; Vespera would start from build/release/bin/Vespera."
+      echo "Built the programs; Vespera would start from build/run/bin/Vespera."
     fi
     ;;
   test)

@@ -4,6 +4,7 @@
 namespace vespera::detail {
 
 extern const char* const kDefaultMessages[kMessageCount];
+// clang-format off
 const char* const kDefaultMessages[kMessageCount] = {
     /*   0 */ "The file length is incorrect!",
     /*   1 */ "The file length must be a multiple of 64Kb",
@@ -565,5 +566,6 @@ const char* const kDefaultMessages[kMessageCount] = {
     /* 557 */ "Error on creating the directory:",
     /* 558 */ "Do you want to create a Short Strings text file type?",
 };
+// clang-format on
 
 }  // namespace vespera::detail

@@ -1,5 +1,6 @@
-// A fresh folder under the system's temporary folder, removed at the end of
-// the test.
+// A fresh folder under the system's temporary folder, removed with all it
+// holds at the end of the test (also when the test made it read-only). The
+// one temporary-folder helper of every test, Zetra's included.
 #pragma once
 
 #include <unistd.h>
@@ -13,7 +14,7 @@ class TestDir {
   explicit TestDir(const std::string& tag) {
     static std::atomic<int> counter{0};
     path_ = std::filesystem::temp_directory_path() /
-            ("vespera-core-" + tag + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+            ("vespera-" + tag + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
     std::filesystem::remove_all(path_);
     std::filesystem::create_directories(path_);
   }

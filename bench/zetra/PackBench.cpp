@@ -7,10 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "zetra/core/Packer.h"
-#ifdef ZETRA_BENCH_WITH_VESPERA
 #include "firmware/pack/Pack.h"
-#endif
+#include "zetra/core/Packer.h"
 
 namespace {
 
@@ -118,7 +116,6 @@ void ZetraUpack(benchmark::State& state) {
   SetLabel(state, packed.size());
 }
 
-#ifdef ZETRA_BENCH_WITH_VESPERA
 void VesperaPackBuffer(benchmark::State& state) {
   const Bytes input = MakeInput(static_cast<int>(state.range(0)), static_cast<std::size_t>(state.range(1)));
   Bytes target(vespera::PackBound(static_cast<std::int64_t>(input.size())));
@@ -140,7 +137,6 @@ void VesperaUnpackBuffer(benchmark::State& state) {
   }
   SetLabel(state, packed.size());
 }
-#endif
 
 void ZlibCompress(benchmark::State& state) {
   const Bytes input = MakeInput(static_cast<int>(state.range(0)), static_cast<std::size_t>(state.range(1)));
@@ -175,10 +171,8 @@ void Inputs(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(ZetraPack)->Apply(Inputs);
 BENCHMARK(ZetraUpack)->Apply(Inputs);
-#ifdef ZETRA_BENCH_WITH_VESPERA
 BENCHMARK(VesperaPackBuffer)->Apply(Inputs);
 BENCHMARK(VesperaUnpackBuffer)->Apply(Inputs);
-#endif
 BENCHMARK(ZlibCompress)->Apply(Inputs);
 BENCHMARK(ZlibUncompress)->Apply(Inputs);
 

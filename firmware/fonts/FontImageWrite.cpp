@@ -5,6 +5,7 @@
 #include "firmware/fonts/MHWFont.h"
 #include "firmware/bytes/ByteHelpers.h"
 #include "firmware/image/TFirmware.h"
+#include "base/messages/MessageIds.h"
 #include "base/messages/Prompter.h"
 
 namespace vespera {
@@ -127,7 +128,7 @@ void LayOutFont(TMHWFont& t, std::span<std::uint8_t> image, int i, std::int32_t 
 }
 
 bool Refuse(const TFuente& f) {
-  ShowError(330, TMHWFont::TooBigMessage(f));
+  ShowError(kMsgCharactersTooBigStart, TMHWFont::TooBigMessage(f));
   return false;
 }
 

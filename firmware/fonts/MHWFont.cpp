@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/messages/LangMessages.h"
+#include "base/messages/MessageIds.h"
 
 namespace vespera {
 
@@ -77,7 +78,8 @@ std::uint32_t TMHWFont::GlyphBytes(int fontIndex, int firstChar, bool round4) co
 }
 
 std::string TMHWFont::TooBigMessage(const TFuente& font) {
-  return Msg(330) + " " + font.Name + "-" + std::to_string(font.Size) + Msg(331);
+  return Msg(kMsgCharactersTooBigStart) + " " + font.Name + "-" + std::to_string(font.Size) +
+         Msg(kMsgCharactersTooBigEnd);
 }
 
 void TMHWFont::Assign(const TMHWFont& source) {

@@ -117,7 +117,7 @@ class TMHWFont {
   // The glyph as stored: Height rows of GlyphRowBytes(Width) bytes, the bits
   // right of Width clear.
   std::vector<std::uint8_t> GlyphBits(int fontIndex, int charCode) const;
-  // Message 330, a blank, name "-" size, message 331.
+  // kMsgCharactersTooBigStart, a blank, name "-" size, kMsgCharactersTooBigEnd.
   static std::string TooBigMessage(const TFuente& font);
 
   // Measuring and drawing.

@@ -3,6 +3,7 @@
 
 #include "firmware/hdl/HdlTable.h"
 #include "firmware/image/TFirmware.h"
+#include "base/messages/MessageIds.h"
 #include "base/messages/Prompter.h"
 
 namespace vespera {
@@ -13,7 +14,7 @@ bool TFirmware::LoadHdlTable() {
   if (const auto signature = FindHdlSignature(image, kHdlSearchStart))
     table = ReadHdlTable(image, BaseAddr, *signature);
   if (!table || !Tree) {
-    ShowError(352);
+    ShowError(kMsgHdlTableNotFound);
     return false;
   }
   HdlTablePos = table->TablePos;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/messages/LangMessages.h"
+#include "base/messages/MessageIds.h"
 #include "base/messages/Prompter.h"
 #include "firmware/bytes/ByteHelpers.h"
 #include "firmware/image/ImageWalk.h"
@@ -20,9 +21,6 @@ constexpr std::uint32_t kBlock = 0x10000;
 constexpr std::uint32_t kExtraBase = 0xA1300000;
 constexpr std::uint32_t kExtraSlots = 16;
 constexpr std::uint32_t kFlashWindow = 0x20000000;
-constexpr int kMsgNotThisType = 4;
-constexpr int kMsgNoDirectory = 220;
-constexpr int kMsgBlocksMissing = 229;
 
 bool HasExtraSlots(std::uint8_t type) { return type == 36 || type == 37 || type == 38; }
 

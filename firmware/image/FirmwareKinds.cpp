@@ -10,6 +10,7 @@ namespace {
 // Loader arguments: LE32 (S); LE16, Philips30, PhilipsNds, ModuleAddFlash
 // (Size, S); Nokia, Thomson, Pioneer, SonyTs3 (S); StrongDump and
 // StrongNdsDump (main blocks, second blocks, S).
+// clang-format off
 constexpr std::array<FirmwareKind, kFirmwareKindCount> kKinds = {{
     {1, "Asscom Firmware (BIN)", "*.bin", LoaderFamily::Asscom, 0, 0, 0, ByteOrder::BE, 0x9FC10000, 0, true, 0, 0, 235},
     {2, "Kenwood DTF-1, DTF-2 Firmware (BIN)", "*.bin", LoaderFamily::LE32, 0, 0, 0, ByteOrder::LE, 0x7FE00000, 0, true, 0, 0, 237},
@@ -59,6 +60,7 @@ constexpr std::array<FirmwareKind, kFirmwareKindCount> kKinds = {{
     {46, "Strong 8000 Patch (BIN)", "*.bin", LoaderFamily::StrongPatch, 0, 0, 0, ByteOrder::BE, 0x9FC90000, 0, false, 0, 0, 287},
     {47, "Strong 8100 Patch (BIN)", "*.bin", LoaderFamily::StrongPatch, 0, 0, 0, ByteOrder::BE, 0x940F0000, 0, false, 0, 0, 288},
 }};
+// clang-format on
 
 }  // namespace
 

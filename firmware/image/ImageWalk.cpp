@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "base/messages/LangMessages.h"
+#include "base/messages/MessageIds.h"
 #include "base/messages/Prompter.h"
 #include "firmware/bytes/ByteHelpers.h"
 #include "firmware/tree/TreeHelpers.h"
@@ -13,9 +14,6 @@
 namespace vespera::image_detail {
 
 namespace {
-constexpr int kMsgNotThisType = 4;
-constexpr int kMsgNoDirectory = 220;
-constexpr int kMsgBadLength = 5;
 constexpr std::uint32_t kFileEntrySize = 20;
 
 std::string LastPathComponent(const std::string& path) {

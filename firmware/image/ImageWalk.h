@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/messages/MessageIds.h"
 #include "firmware/image/TFirmware.h"
 
 namespace vespera {
@@ -44,10 +45,10 @@ ImageView ViewOf(const TFirmware& fw, bool bigEndian);
 // Reads FilePath into `into` (FileSize + 1 bytes, the last one zero), sets
 // FileSize and FileName. Message `cannotOpenMessage` and false when it
 // cannot be read.
-bool ReadImageFile(TFirmware& fw, std::vector<std::uint8_t>& into, int cannotOpenMessage = 6);
+bool ReadImageFile(TFirmware& fw, std::vector<std::uint8_t>& into, int cannotOpenMessage = kMsgCannotOpenImage);
 
 // ReadImageFile into Data, then the file must be exactly `size` bytes long
-// (message 5 otherwise).
+// (kMsgBadLength otherwise).
 bool ReadImageOfSize(TFirmware& fw, std::uint32_t size);
 
 // The offset of the first `text` (followed by a zero byte when `needNul`)
@@ -59,7 +60,7 @@ std::int64_t FindInImage(const TFirmware& fw, std::string_view text, std::uint64
 // image. `headerSize` is the distance from DirPos to the first entry name.
 std::int64_t FindDirectory(const TFirmware& fw, std::uint32_t S, std::uint32_t headerSize);
 
-// Takes dirPos as DirPos; -1 (not found) shows message 220 and gives false.
+// Takes dirPos as DirPos; -1 (not found) shows kMsgNoDirectory and gives false.
 bool FoundDirectory(TFirmware& fw, std::int64_t dirPos);
 
 // The directory behind DirPos: the module-count word, `headerSize` bytes
@@ -84,7 +85,7 @@ constexpr std::uint32_t kFlashRecord = 0x10000 + 8;
 std::int64_t FindFlashRecord(const TFirmware& fw, std::uint64_t records, std::uint32_t address);
 
 // Adds the root, runs `body`, expands the root. A BadImage thrown by the
-// body shows message 4, removes the roots and gives false.
+// body shows kMsgNotThisType, removes the roots and gives false.
 bool BuildTree(TFirmware& fw, const std::function<void(TTreeNode* root)>& body);
 
 // Where the module entries, count words and file-table list lie.

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/messages/LangMessages.h"
+#include "base/messages/MessageIds.h"
 #include "base/messages/Prompter.h"
 #include "firmware/image/ImageWalk.h"
 #include "firmware/image/TFirmware.h"
@@ -14,8 +15,6 @@ using namespace image_detail;
 
 namespace {
 
-constexpr int kMsgBadLength = 5;
-constexpr int kMsgNoDirectory = 220;
 
 DirLayout BELayout(const TFirmware& fw, const Directory& dir, std::uint32_t entrySize) {
   DirLayout d;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/messages/LangMessages.h"
+#include "base/messages/MessageIds.h"
 #include "base/messages/Prompter.h"
 #include "firmware/image/ImageWalk.h"
 #include "firmware/image/TFirmware.h"
@@ -12,9 +13,6 @@ namespace vespera {
 using namespace image_detail;
 
 namespace {
-
-constexpr int kMsgBadLength = 5;
-constexpr int kMsgNoDirectory = 220;
 
 bool LE32SizeAccepted(std::uint8_t type, std::uint32_t size) {
   switch (type) {

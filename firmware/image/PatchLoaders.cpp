@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/messages/LangMessages.h"
+#include "base/messages/MessageIds.h"
 #include "base/messages/Prompter.h"
 #include "firmware/bytes/ByteHelpers.h"
 #include "firmware/image/ImageWalk.h"
@@ -20,11 +21,6 @@ namespace {
 
 constexpr std::uint32_t kSection = 0x10000;
 constexpr std::uint32_t kStrongSections = 7;
-constexpr int kMsgLengthLine1 = 0, kMsgLengthLine2 = 1, kMsgLengthLine3 = 2;
-constexpr int kMsgPatchCannotOpen = 3;
-constexpr int kMsgBadLength = 5;
-constexpr int kMsgSection = 32;
-constexpr int kMsgBlocksMissing = 229;
 
 inline std::uint8_t At(const std::uint8_t* P, std::uint32_t Len, std::uint64_t i) { return i < Len ? P[i] : 0; }
 
@@ -122,7 +118,8 @@ bool LoadSectionFile(TFirmware& fw, std::uint64_t first, std::uint32_t count, st
 
 bool PatchLengthAccepted(std::uint32_t len) {
   if (len != 0 && len % kSection == 0 && len <= 0x80000) return true;
-  ShowError(kMsgLengthLine1, Msg(kMsgLengthLine1) + "\n" + Msg(kMsgLengthLine2) + "\n" + Msg(kMsgLengthLine3));
+  ShowError(kMsgPatchLengthIncorrect, Msg(kMsgPatchLengthIncorrect) + "\n" + Msg(kMsgPatchLengthMultipleOf64K) + "\n" +
+                                          Msg(kMsgPatchLengthAtMost512K));
   return false;
 }
 
@@ -148,7 +145,7 @@ bool TFirmware::IsBlockEmpty(const std::uint8_t* P, std::uint32_t Len) {
 }
 
 bool TFirmware::LoadPhilipsPatch() {
-  if (!ReadImageFile(*this, Data, kMsgPatchCannotOpen)) return false;
+  if (!ReadImageFile(*this, Data, kMsgCannotOpenFile)) return false;
   if (FileSize != 0x200000) {
     ShowError(kMsgBadLength);
     return false;
@@ -157,13 +154,13 @@ bool TFirmware::LoadPhilipsPatch() {
 }
 
 bool TFirmware::LoadPioneerPatch() {
-  if (!ReadImageFile(*this, Data, kMsgPatchCannotOpen)) return false;
+  if (!ReadImageFile(*this, Data, kMsgCannotOpenFile)) return false;
   if (!PatchLengthAccepted(FileSize)) return false;
   return LoadSectionFile(*this, 0, FileSize / kSection, 0, false);
 }
 
 bool TFirmware::LoadSonyPatch() {
-  if (!ReadImageFile(*this, Data, kMsgPatchCannotOpen)) return false;
+  if (!ReadImageFile(*this, Data, kMsgCannotOpenFile)) return false;
   // A whole flash of 0x1F0000 bytes carries the patch area in its last 512 KB.
   const bool wholeFlash = FileSize == 0x1F0000;
   const std::uint32_t start = wholeFlash ? 0x170000 : 0;
@@ -173,7 +170,7 @@ bool TFirmware::LoadSonyPatch() {
 }
 
 bool TFirmware::LoadStrongPatch() {
-  if (!ReadImageFile(*this, Raw, kMsgPatchCannotOpen)) {
+  if (!ReadImageFile(*this, Raw, kMsgCannotOpenFile)) {
     Data.assign(1, 0);
     return false;
   }

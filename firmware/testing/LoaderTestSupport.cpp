@@ -1,21 +1,8 @@
 #include "firmware/testing/LoaderTestSupport.h"
 
 #include <fstream>
-#include <unistd.h>
 
 namespace vespera::testimage {
-
-ScratchDir::ScratchDir() {
-  static int counter = 0;
-  dir_ = std::filesystem::temp_directory_path() /
-         ("vespera-image-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-  std::filesystem::create_directories(dir_);
-}
-
-ScratchDir::~ScratchDir() {
-  std::error_code ec;
-  std::filesystem::remove_all(dir_, ec);
-}
 
 std::unique_ptr<LoadRun> LoadBytes(const ScratchDir& dir, int kind, const std::vector<std::uint8_t>& bytes,
                                    const std::string& fileName, bool deleteOldData) {

@@ -10,20 +10,18 @@
 #include <vector>
 
 #include "base/messages/Prompter.h"
+#include "base/testing/TestDir.h"
 #include "firmware/testing/TestImageBuilder.h"
 #include "firmware/image/TFirmware.h"
 #include "firmware/tree/TreeModel.h"
 
 namespace vespera::testimage {
 
-class ScratchDir {
+// A test folder for image files.
+class ScratchDir : public TestDir {
  public:
-  ScratchDir();
-  ~ScratchDir();
-  std::filesystem::path Path(const std::string& name) const { return dir_ / name; }
-
- private:
-  std::filesystem::path dir_;
+  ScratchDir() : TestDir("image") {}
+  std::filesystem::path Path(const std::string& name) const { return path() / name; }
 };
 
 // One load: the tree, the firmware object and the messages shown.

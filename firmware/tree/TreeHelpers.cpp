@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "base/messages/LangMessages.h"
+#include "base/messages/MessageIds.h"
 #include "base/text/PlainName.h"
 #include "base/messages/Prompter.h"
 #include "base/files/SafeFile.h"
@@ -302,12 +303,12 @@ ExtractReport ExtractNodeToDir(TTreeNode* Node, const std::filesystem::path& Dir
   std::string text;
   int first = -1;
   if (!report.unsafeNames.empty()) {
-    first = 231;  // "Incorrect name!"
-    text = Msg(231) + JoinLines(report.unsafeNames);
+    first = kMsgIncorrectName;
+    text = Msg(kMsgIncorrectName) + JoinLines(report.unsafeNames);
   }
   if (!report.failedPaths.empty()) {
-    if (first < 0) first = 3;  // "The file can not be opened!"
-    text += (text.empty() ? "" : "\r\n") + Msg(3) + JoinLines(report.failedPaths);
+    if (first < 0) first = kMsgCannotOpenFile;
+    text += (text.empty() ? "" : "\r\n") + Msg(kMsgCannotOpenFile) + JoinLines(report.failedPaths);
   }
   if (first >= 0) CurrentPrompter().Ask(BoxKind::Error, Buttons::Ok, first, text);
   return report;

@@ -4,6 +4,7 @@
 
 #include "base/files/IniFile.h"
 #include "base/messages/LangMessages.h"
+#include "base/messages/MessageIds.h"
 #include "shell/core/LanguageKeys.h"
 #include "base/text/PlainName.h"
 
@@ -26,7 +27,7 @@ constexpr DerivedText kDerived[] = {
     {"OrdinaprocHDLperIndirizzo1.caption", "OrdinaprocHDLperIndirizzo1.hint", -1, 0, ""},
     {"OrdinaprocHDLpernome1.caption", "OrdinaprocHDLpernome1.hint", -1, 0, ""},
     {"OrdinaifileperTipo1.caption", "OrdinaifileperTipo1.hint", -1, 0, ""},
-    {"Informacin1.caption", nullptr, 278, 0, "..."},
+    {"Informacin1.caption", nullptr, kMsgInformation, 0, "..."},
     {"Informacin1.hint", "Informacin1.caption", -1, 0, ""},
     {"Buscar1.hint", "Buscar1.caption", -1, 0, ""},
     {"ToolButton1.hint", "FileOpenItem.hint", -1, 0, ""},

@@ -5,6 +5,7 @@
 namespace vespera::detail {
 
 // Key number ("Translation" + number) of message-table entry n.
+// clang-format off
 const short kMessageKeys[kMessageCount] = {
     0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11,
     12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23,
@@ -173,5 +174,6 @@ const MainWindowKey kMainWindowKeys[kMainWindowKeyCount] = {
     {671, "Compilation without Write_Trace", false, "CompilazionesenzaWriteTrace1.caption"},
     {673, "Sort variables by name", false, "Ordinalevariabilipernome1.caption"},
 };
+// clang-format on
 
 }  // namespace vespera::detail

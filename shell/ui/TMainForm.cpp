@@ -20,6 +20,7 @@
 #include "shell/ui/Icons.h"
 #include "shell/ui/LanguageAware.h"
 #include "base/messages/LangMessages.h"
+#include "base/messages/MessageIds.h"
 #include "shell/core/Language.h"
 #include "shell/core/Startup.h"
 #include "base/messages/Prompter.h"
@@ -73,6 +74,7 @@ constexpr std::pair<const char*, const char*> kToolOfItem[] = {
 };
 
 // Commands that need an open image: disabled until one is loaded.
+// clang-format off
 constexpr const char* kNeedImage[] = {
     "Salva1", "ToolButton2", "FileSaveAsItem", "Buscar1", "ToolButton24", "Borrarnodo1", "ToolButton8",
     "Insertarsincompresin1", "ToolButton4", "Insertarconcompresin1", "ToolButton11", "Importarordendearchivos1",
@@ -93,6 +95,7 @@ constexpr const char* kNeedImage[] = {
     "Ordinaimodulipernome1", "Ordinaifilepernome1", "OrdinaifileperTipo1", "OrdinaprocHDLpernome1",
     "OrdinaprocHDLperIndirizzo1", "Ordinalevariabilipernome1",
 };
+// clang-format on
 
 // Hidden until a compiler that offers them is chosen.
 constexpr const char* kCompilerCommands[] = {
@@ -579,7 +582,7 @@ ActionContext TMainForm::Context() const {
   if (const auto facts = ImageFactsOf(CurrentFirmware)) ctx.image = *facts;
   ctx.lastFirmwareTypeOpened = Configuration().LastFirmwareTypeOpened;
   ctx.useExternalFontFiles = Action("Usararchivosexternos1")->isChecked();
-  ctx.sectionWord = Msg(32);
+  ctx.sectionWord = Msg(kMsgSection);
   return ctx;
 }
 
@@ -599,7 +602,7 @@ void TMainForm::ShowNodeStatusSectioned() {
   SetStatusText(0, Q(NodeStatusTextSectioned(Context(), StatusWordsNow())));
 }
 
-StatusWords TMainForm::StatusWordsNow() { return StatusWords{Msg(30), Msg(272), Msg(31)}; }
+StatusWords TMainForm::StatusWordsNow() { return StatusWords{Msg(kMsgNodeSize), Msg(kMsgDirectDescendants), Msg(kMsgFreeSpaceInSection)}; }
 
 void TMainForm::UsaZetra1Click() {
   ApplyChanges(CompilerSwitchChanges(CheckedCompilerKind(), CurrentFirmware != nullptr,
@@ -682,7 +685,7 @@ void TMainForm::OnTreeRightRelease(TTreeNode* node, const QPoint& globalPos) {
 
 bool TMainForm::FormCloseQuery() {
   if (!IsModified()) return true;
-  switch (Confirm(225, Buttons::YesNoCancel)) {
+  switch (Confirm(kMsgSaveChangesBeforeExit, Buttons::YesNoCancel)) {
     case Answer::No:
       return true;
     case Answer::Yes:

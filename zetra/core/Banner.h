@@ -1,3 +1,6 @@
+// Zetra's name and version, the date text of a run and the banner and
+// trailer lines built from them that open the console output and close every
+// listing.
 #pragma once
 #include <string>
 

@@ -1,3 +1,5 @@
+// Whether a key is waiting on the console, asked without blocking the run
+// and without touching input redirected from a file or a pipe.
 #pragma once
 
 namespace zetra {

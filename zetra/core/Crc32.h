@@ -1,3 +1,5 @@
+// Zetra's own CRC-32, for the ".crc" inventory and the "#CRC32" lines by
+// which a compile tells which objects changed.
 #pragma once
 #include <cstddef>
 #include <cstdint>

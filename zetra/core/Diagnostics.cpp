@@ -5,6 +5,7 @@
 namespace zetra {
 namespace {
 
+// clang-format off
 const char* const ErrorTexts[] = {
     "number of parameters", "stack overflow", "argument", "loop", "parentesis", "operation",
     "number of classes", "class not found", "var not found", "$Const not found", "Variable dimension",
@@ -20,6 +21,7 @@ const char* const WarningTexts[] = {
     "methode not found", "number of function", "opcode unknown", "Sintax", "cla not found",
     "Sintax waiting", "OJO USAMOS PEEK", "win hight low (font)", "num dib error",
     "usseless JPos,JPage", "", ""};
+// clang-format on
 
 template <std::size_t N>
 const char* TextAt(const char* const (&table)[N], int code) {

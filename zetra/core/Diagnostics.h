@@ -1,3 +1,6 @@
+// The numbered warnings and errors of a run: their texts, how each is printed
+// against a listing line, the suppressions from the option word, the counters
+// and the closing counter lines.
 #pragma once
 #include <array>
 #include <cstdint>

@@ -1,3 +1,6 @@
+// The seam between a run and the object families: the codec interface each
+// family implements, the set of codecs a program installs, and the generic
+// decompile and compile passes that drive a codec over the volume.
 #pragma once
 #include <array>
 #include <cstdio>

@@ -1,3 +1,6 @@
+// The two inventories of a volume that the options `g` and `k` write: the
+// list of modules and object files, and the list of object files with their
+// CRC-32.
 #pragma once
 #include "zetra/core/RunContext.h"
 

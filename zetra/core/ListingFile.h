@@ -1,3 +1,6 @@
+// Writing Zetra's output files safely: a listing, inventory or rebuilt
+// object goes to a temporary file beside its target and replaces the target
+// only when complete.
 #pragma once
 #include <cstdio>
 #include <string>

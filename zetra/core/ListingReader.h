@@ -1,3 +1,5 @@
+// Reading a listing back for a compile: words, rest-of-line texts and line
+// ends, with the listing line counted for the messages.
 #pragma once
 #include <cstdio>
 #include <string>

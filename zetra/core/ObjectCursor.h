@@ -1,3 +1,6 @@
+// The byte level of the object codecs: a bounds-checked cursor over an
+// unpacked object, a builder for the bytes of a rebuilt one, and the 10-bit
+// rectangle of a panel element as the listings print it.
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -1,3 +1,6 @@
+// Reading one object file of the volume into the run's buffers, unpacked
+// unless the options say otherwise, with the size and stream faults reported
+// against the listing.
 #pragma once
 #include <cstdint>
 #include <span>

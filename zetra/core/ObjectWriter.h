@@ -1,3 +1,5 @@
+// The compile side's output: the header lines of a listing block, and
+// writing a rebuilt object into "Nuevo" (or the volume) only when it changed.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -1,3 +1,6 @@
+// The command line of a run: the option word parsed into flags and message
+// suppressions, the usage text, and the volume path and listing base name
+// taken from the words.
 #pragma once
 #include <array>
 #include <cstdint>

@@ -1,3 +1,6 @@
+// The bookkeeping of the family passes: which data objects the data pass
+// takes, its progress lines, and the class, application and panel tables
+// with their limits.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -1,3 +1,6 @@
+// The state of one run shared by every pass and codec: the options, the
+// diagnostics, the listing names and line counters, the call log and the
+// object buffers.
 #pragma once
 #include <cstdint>
 #include <cstdio>

@@ -1,3 +1,6 @@
+// The script family's pass: each script is decoded twice (a gathering
+// decode into a scratch file, then the one that writes), into the source,
+// assembly and prototype listings.
 #pragma once
 #include <cstdint>
 #include <span>

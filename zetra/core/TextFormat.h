@@ -1,3 +1,5 @@
+// printf-style formatting into a std::string, for the console and listing
+// lines that are written as printf formats.
 #pragma once
 #include <string>
 

@@ -1,3 +1,5 @@
+// Walking an exported volume folder: its module folders and, in each, the
+// object files that match a family's pattern, both in name order.
 #pragma once
 #include <string>
 #include <vector>

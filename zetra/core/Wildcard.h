@@ -1,3 +1,5 @@
+// Matching file names against the DOS-style patterns ("*.cl?", "*.*") by
+// which each family picks its object files.
 #pragma once
 #include <string>
 

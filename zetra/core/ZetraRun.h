@@ -1,3 +1,6 @@
+// One whole run of Zetra over its command line: inventories, then each
+// family's pass in order (or the build from the listings), then the summary.
+// The program's main and the tests call it with the codecs they install.
 #pragma once
 #include <ostream>
 #include <string>

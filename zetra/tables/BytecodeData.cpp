@@ -11,6 +11,7 @@ constexpr std::int16_t W(int typeRow, int constantRow = 0) {
 }  // namespace
 
 // number, mnemonic, stack effect, operand kinds, description
+// clang-format off
 const OpcodeRow OpcodeTable[kOpcodeCount] = {
     /*  0 */ {"ENDS", 0, {OperandSHT, OperandNone, OperandNone}, "End Script"},
     /*  1 */ {"HLT", 0, {OperandSHT, OperandNone, OperandNone}, "Methode End"},
@@ -951,5 +952,6 @@ const SysCallRow BuiltInSysCalls[kSysCallRowCount] = {
     /* 532: 831 */ {"", 7, {W(3), W(3), W(3), W(15), W(15), W(13), W(13)}, "", "", {}},
     /* 533: 832 */ {"", 9, {W(3), W(3), W(3), W(3), W(3), W(15), W(15), W(13), W(13)}, "", "", {}},
 };
+// clang-format on
 
 }  // namespace zetra

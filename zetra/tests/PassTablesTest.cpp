@@ -70,14 +70,14 @@ TEST_F(PassTables, TableLimits) {
   auto run = Run("vq");
   run.BlockLine = 9;
   zetra::ClassTable classes;
-  for (int k = 0; k < 301; ++k) classes.Enter(run, {"C" + std::to_string(k), "f", "m", 0, {}, {}}, {});
+  for (int k = 0; k < 301; ++k) classes.Enter(run, {std::string("C").append(std::to_string(k)), "f", "m", 0, {}, {}}, {});
   EXPECT_EQ(classes.Entries().size(), 300u);
   EXPECT_EQ(classes.Entries().back().Name, "C300");
   EXPECT_EQ(out.str(), "Error    E0006 vol.var           9: number of classes   \n");
 
   out.str("");
   zetra::ApplicationTable apps;
-  for (int k = 0; k < 201; ++k) apps.Enter(run, "P" + std::to_string(k), "", "E", "mod");
+  for (int k = 0; k < 201; ++k) apps.Enter(run, std::string("P").append(std::to_string(k)), "", "E", "mod");
   EXPECT_EQ(apps.Entries().size(), 200u);
   EXPECT_EQ(apps.Entries().back().PanInit, "P200.pan");
   EXPECT_EQ(apps.Entries()[0].CpiInit, "");

@@ -16,18 +16,14 @@ namespace zetra_test {
 
 void ScratchFolder::SetUp() {
   previous_ = fs::current_path();
-  std::string pattern = (fs::temp_directory_path() / "zetra-test-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  folder_ = pattern;
-  fs::current_path(folder_);
+  folder_.emplace("zetra");
+  fs::current_path(folder_->path());
   setenv("SOURCE_DATE_EPOCH", "1700000000", 1);
 }
 
 void ScratchFolder::TearDown() {
   fs::current_path(previous_);
-  std::error_code error;
-  fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::add, error);
-  fs::remove_all(folder_, error);
+  folder_.reset();
 }
 
 void ScratchFolder::WriteFile(const std::string& relative, const std::vector<std::uint8_t>& bytes) {

@@ -1,11 +1,16 @@
+// The fixture of the Zetra run tests: a scratch folder made the current
+// folder, a fixed listing date, file helpers, and one call that runs the
+// program with a given set of codecs.
 #pragma once
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "base/testing/TestDir.h"
 #include "zetra/core/FamilyPass.h"
 
 namespace zetra_test {
@@ -37,7 +42,7 @@ class ScratchFolder : public ::testing::Test {
   static constexpr const char* Trailer = "// Zetra 3.0 Tue Nov 14 22:13:20 2023\n";
 
   std::filesystem::path previous_;
-  std::filesystem::path folder_;
+  std::optional<TestDir> folder_;
 };
 
 }  // namespace zetra_test

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/testing/TestDir.h"
 #include "firmware/fonts/MHWFont.h"
 
 using namespace vespera;
@@ -101,14 +102,9 @@ TEST(FontDraw, ZoomedGlyphPaintsBlackSquares) {
 
 class GlyphBitmapTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("glyphbmp-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
   std::string Path(const char* name) const { return (dir_ / name).string(); }
-  std::filesystem::path dir_;
+  TestDir folder_{"glyphbmp"};
+  const std::filesystem::path dir_ = folder_.path();
 };
 
 TEST_F(GlyphBitmapTest, ExportAndImportGiveBackWidthAndGlyph) {

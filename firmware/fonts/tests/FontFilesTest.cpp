@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/testing/TestDir.h"
 #include "firmware/testing/FontImageFixture.h"
 #include "firmware/fonts/MHWFont.h"
 
@@ -36,18 +37,15 @@ std::vector<std::uint8_t> FontFile(const FixtureFont& f, bool widthTableFirst) {
 class FontFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("fontfiles-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::create_directories(dir_);
     fonts_ = {MakeFont("fudemi", 12, 20, 1), MakeFont("arial", 0, 14, 2), MakeFont("big", 17, 30, 3)};
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
   void Write(int i, const std::vector<std::uint8_t>& b) {
     std::ofstream((dir_ / ("fuente" + std::to_string(i) + ".font")).string(), std::ios::binary)
         .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
   }
   std::string Folder() const { return dir_.string() + "/"; }
-  std::filesystem::path dir_;
+  TestDir folder_{"fontfiles"};
+  const std::filesystem::path dir_ = folder_.path();
   std::vector<FixtureFont> fonts_;
 };
 

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/testing/TestDir.h"
 #include "firmware/tools/DumpTree.h"
 #include "firmware/testing/HdlImageFixture.h"
 #include "firmware/crc/Crc32.h"
@@ -22,13 +23,8 @@ namespace {
 
 class FontTestImages : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("fontimages-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-  std::filesystem::path dir_;
+  TestDir folder_{"fontimages"};
+  const std::filesystem::path dir_ = folder_.path();
 };
 
 }  // namespace

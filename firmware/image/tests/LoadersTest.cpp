@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "base/messages/LangMessages.h"
+#include "base/messages/MessageIds.h"
 #include "firmware/testing/LoaderTestSupport.h"
 #include "firmware/bytes/ByteHelpers.h"
 #include "firmware/image/FirmwareKinds.h"
@@ -14,10 +15,6 @@
 namespace vespera::testimage {
 namespace {
 
-constexpr int kMsgNotThisType = 4;
-constexpr int kMsgBadLength = 5;
-constexpr int kMsgCannotOpen = 6;
-constexpr int kMsgNoDirectory = 220;
 
 std::uint32_t Align4(std::uint32_t v) { return (v + 3) & ~3u; }
 
@@ -147,7 +144,7 @@ TEST(ImageLoaders, MissingDirectoryAndUnreadableFile) {
   TTreeModel tree;
   TFirmware fw(dir.Path("missing.bin").string(), 2, tree, false);
   EXPECT_FALSE(fw.Loaded);
-  EXPECT_EQ(prompter.LastMessageId(), kMsgCannotOpen);
+  EXPECT_EQ(prompter.LastMessageId(), kMsgCannotOpenImage);
   EXPECT_EQ(tree.RootCount(), 0);
 }
 

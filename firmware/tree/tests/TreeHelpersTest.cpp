@@ -1,9 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,6 +9,7 @@
 
 #include "base/messages/LangMessages.h"
 #include "base/messages/Prompter.h"
+#include "base/testing/TestDir.h"
 #include "firmware/pack/Pack.h"
 #include "firmware/tree/TreeHelpers.h"
 
@@ -21,26 +19,14 @@ using Bytes = std::vector<std::uint8_t>;
 
 namespace {
 
-class TempDir {
+// A test folder with the folder "out" in it.
+class TempDir : public TestDir {
  public:
-  TempDir() {
-    static std::atomic<int> counter{0};
-    path_ = fs::temp_directory_path() /
-            ("vespera-tree-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    fs::remove_all(path_);
-    fs::create_directories(path_ / "out");
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
+  TempDir() : TestDir("tree") { fs::create_directories(out()); }
   // The folder extraction writes into; its parent holds nothing else, so
   // anything written outside it shows.
-  fs::path out() const { return path_ / "out"; }
-  fs::path root() const { return path_; }
-
- private:
-  fs::path path_;
+  fs::path out() const { return path() / "out"; }
+  fs::path root() const { return path(); }
 };
 
 Bytes ReadFile(const fs::path& p) {

@@ -48,7 +48,8 @@ TEST(TreeModel, SiblingOrderFollowsEveryChange) {
     TTreeNode* parent = parents[rng() % parents.size()];
     auto& names = shadow[parent];
     const auto kids = static_cast<int>(names.size());
-    const std::string name = "n" + std::to_string(serial++);
+    std::string name = "n";
+    name += std::to_string(serial++);
     switch (rng() % 5) {
       case 0:
         tree.AddChild(parent, name);

@@ -179,7 +179,7 @@ class SectionedImage : public ImageFixture {
     fileA = FileOfSize(tree, moda, "x.pan", 5);
     FileOfSize(tree, moda, "y.pan", 7);
     s2 = Dir(tree, root, "Section-02");
-    for (int i = 0; i < 8; ++i) Dir(tree, s2, "D" + std::to_string(i));
+    for (int i = 0; i < 8; ++i) Dir(tree, s2, std::string("D").append(std::to_string(i)));
     s3 = Dir(tree, root, "Section-03");
     FileOfSize(tree, s3, "big", bigFile);
     ctx.image.fileName = "p.upg";

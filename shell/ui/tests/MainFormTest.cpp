@@ -12,7 +12,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 #include "shell/core/AppFolders.h"
 #include "shell/core/Configuration.h"
@@ -21,6 +20,7 @@
 #include "shell/ui/LanguageAware.h"
 #include "shell/core/SessionFolder.h"
 #include "base/messages/Prompter.h"
+#include "base/testing/TestDir.h"
 #include "shell/ui/THETreeView.h"
 #include "shell/ui/TMainForm.h"
 #include "firmware/testing/TreeFixture.h"
@@ -50,10 +50,6 @@ class MainForm : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetMessagesToDefaults();
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    exeDir = fs::temp_directory_path() / (std::string("vespera_ui_") + info->name() + "_" +
-                                          std::to_string(::getpid()));
-    fs::remove_all(exeDir);
     fs::create_directories(exeDir / "INIs");
     Folders() = ResolveAppFolders(exeDir, true, exeDir / "config", exeDir / "cache");
     Configuration() = TConfiguration{};
@@ -66,8 +62,6 @@ class MainForm : public ::testing::Test {
     form.reset();
     delete CurrentFirmware;
     CurrentFirmware = nullptr;
-    std::error_code ec;
-    fs::remove_all(exeDir, ec);
   }
   QAction* A(const char* name) {
     QAction* a = form->Action(name);
@@ -100,7 +94,8 @@ class MainForm : public ::testing::Test {
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, r.center());
   }
 
-  fs::path exeDir;
+  TestDir folder{"ui"};
+  const fs::path exeDir = folder.path();
   std::unique_ptr<TMainForm> form;
   TTreeNode *root = nullptr, *mod = nullptr, *file = nullptr;
 };

@@ -13,8 +13,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <unistd.h>
 
+#include "base/testing/TestDir.h"
 namespace vespera::ui {
 namespace {
 
@@ -85,8 +85,8 @@ TEST(QtPrompter, InputTextAcceptedOrCancelled) {
 
 TEST(QtPrompter, FileDialogReturnsThePathAndTheFilterRow) {
   namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / ("vespera_prompter_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  const TestDir folder("prompter");
+  const fs::path& dir = folder.path();
   std::ofstream(dir / "image.img") << "x";
   QtPrompter prompter;
   FileRequest request;
@@ -111,7 +111,6 @@ TEST(QtPrompter, FileDialogReturnsThePathAndTheFilterRow) {
 
   WhenModalShows([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
   EXPECT_FALSE(prompter.ChooseFile(request).accepted);
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -5,7 +5,8 @@
 #include <QTest>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
+
+#include "base/testing/TestDir.h"
 
 namespace vespera::ui {
 namespace {
@@ -18,8 +19,8 @@ std::string ReadText(const fs::path& file) {
 }
 
 TEST(ToolLauncher, ArgumentsArriveWholeInTheToolFolderWithStdinClosed) {
-  const fs::path dir = fs::temp_directory_path() / ("vespera_tool_" + std::to_string(::getpid()));
-  fs::remove_all(dir);
+  const TestDir folder("tool");
+  const fs::path& dir = folder.path();
   fs::create_directories(dir / "exe");
   const fs::path script = dir / "exe" / "run.exe";
   // Writes each argument on its own line, the working folder, and what it
@@ -43,7 +44,6 @@ TEST(ToolLauncher, ArgumentsArriveWholeInTheToolFolderWithStdinClosed) {
 
   launch.program = (dir / "missing").string();
   EXPECT_FALSE(StartDetachedTool(launch));
-  fs::remove_all(dir);
 }
 
 }  // namespace

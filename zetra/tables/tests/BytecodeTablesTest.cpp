@@ -27,7 +27,10 @@ std::string WordsText(const SysCallRow& row) {
   for (int i = 0; i < row.ParamCount; ++i) {
     if (i) out += ' ';
     out += std::to_string(ParamTypeRowOf(row.Params[i]));
-    if (ParamConstantRowOf(row.Params[i]) != 0) out += "/" + std::to_string(ParamConstantRowOf(row.Params[i]));
+    if (ParamConstantRowOf(row.Params[i]) != 0) {
+      out += '/';
+      out += std::to_string(ParamConstantRowOf(row.Params[i]));
+    }
   }
   return out;
 }
