@@ -5,6 +5,7 @@
 
 #include "base/messages/LangMessages.h"
 #include "base/messages/Prompter.h"
+#include "firmware/hdl/HdlTable.h"
 #include "firmware/image/ImageWalk.h"
 #include "firmware/image/TFirmware.h"
 
@@ -98,7 +99,7 @@ bool TFirmware::LoadNokia(std::uint32_t S, bool ParseHdl) {
     WalkResult w = WalkRunLayout(*this, root, 4, false, false);
     SecondAreaOwnTable(*this, w);
   });
-  if (ok && ParseHdl) LoadHdlTable();
+  if (ok && ParseHdl) LoadHdlTable(kHdlSearchStart);
   return ok;
 }
 
