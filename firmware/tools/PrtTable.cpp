@@ -384,8 +384,9 @@ std::optional<std::vector<std::uint8_t>> BuildPrtFromText(std::string_view text,
           }
           std::size_t q = p;
           while (q < field.size() && field[q] != ' ') ++q;
-          const auto code = LeadingDecimal(field.substr(p, q - p));
-          if (!code || q - p > 3) return fail(where + " has a type code that is not a number");
+          const std::string_view token = field.substr(p, q - p);
+          const auto code = LeadingDecimal(token);
+          if (!code || token.size() > 3 || token.find_first_not_of("0123456789") != std::string_view::npos) return fail(where + " has a type code that is not a number");
           if (codes.size() < 10) codes.push_back(*code);
           p = q;
         }
