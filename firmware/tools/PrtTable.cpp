@@ -59,6 +59,7 @@ class PrtReader {
     for (std::uint16_t child : children) {
       if (entries_->size() >= kMaxEntries) return Fail("the name tree has more nodes than it can hold");
       std::size_t p = treeStart_ + child;
+      if (p >= b_.size()) return Fail("a child offset of the name tree lies outside the file");
       std::string label;
       while (true) {
         if (p >= b_.size()) return Fail("a name of the tree runs past the end of the file");

@@ -4,8 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "base/files/SafeFile.h"
+#include "base/messages/Prompter.h"
 #include "base/tables/VariableTypes.h"
+#include "base/testing/TestDir.h"
 #include "base/text/TextLines.h"
+#include "firmware/tools/PrtEditor.h"
 #include "firmware/tools/PrtTable.h"
 
 using namespace vespera;
@@ -269,4 +273,56 @@ TEST_F(PrtTableTest, TextsThatBreakTheLayoutAreRefused) {
     EXPECT_FALSE(BuildPrtFromText(text, error).has_value());
     EXPECT_FALSE(error.empty());
   }
+}
+
+TEST_F(PrtTableTest, EditorOpensExportsImportsAndSaves) {
+  TestDir dir("prt_editor");
+  ScriptedPrompter prompter;
+  ScopedPrompter scope(&prompter);
+  const std::filesystem::path file = dir.path() / "table.prt";
+  const Bytes sample = SampleFile();
+  ASSERT_TRUE(WriteFileReplacing(file, std::string(sample.begin(), sample.end())));
+
+  PrtEditor editor;
+  ASSERT_TRUE(editor.Open(file.string()));
+  EXPECT_EQ(editor.FileName(), "table.prt");
+  EXPECT_EQ(editor.Rows().size(), 3u);
+  editor.Sort(2);
+  EXPECT_EQ(editor.Rows()[2].Name, "Set");
+
+  // A file that cannot be read: message 6, the table stays, its rows go.
+  EXPECT_FALSE(editor.Open((dir.path() / "none.prt").string()));
+  EXPECT_EQ(prompter.LastMessageId(), 6);
+  EXPECT_TRUE(editor.HasTable());
+  EXPECT_TRUE(editor.Rows().empty());
+
+  // Export, import: the same rows; save as writes the rebuilt bytes.
+  ASSERT_TRUE(editor.Open(file.string()));
+  const std::filesystem::path text = dir.path() / "table.txt";
+  ASSERT_TRUE(editor.Export(text.string()));
+  EXPECT_EQ(prompter.asked.back().text, "Done!");
+  ASSERT_TRUE(editor.Import(text.string()));
+  EXPECT_EQ(editor.Rows().size(), 3u);
+  EXPECT_EQ(editor.Rows()[0].Function, "GetA(Byte Word)");
+  const std::filesystem::path copy = dir.path() / "copy.prt";
+  ASSERT_TRUE(editor.SaveAs(copy.string()));
+  std::string saved;
+  ASSERT_TRUE(ReadWholeFile(copy, saved));
+  EXPECT_EQ(Bytes(saved.begin(), saved.end()), sample);
+
+  // A file that breaks the layout: a clear message, no table, no rows.
+  Bytes broken = sample;
+  broken[22] = 0x7F;
+  ASSERT_TRUE(WriteFileReplacing(file, std::string(broken.begin(), broken.end())));
+  prompter.asked.clear();
+  EXPECT_FALSE(editor.Open(file.string()));
+  ASSERT_EQ(prompter.asked.size(), 1u);
+  EXPECT_NE(prompter.asked[0].text.find("outside the file"), std::string::npos) << prompter.asked[0].text;
+  EXPECT_FALSE(editor.HasTable());
+  EXPECT_TRUE(editor.Rows().empty());
+  // A broken text leaves the table as it was.
+  ASSERT_TRUE(editor.Open(copy.string()));
+  ASSERT_TRUE(WriteFileReplacing(text, "[HEADER]\r\n"));
+  EXPECT_FALSE(editor.Import(text.string()));
+  EXPECT_EQ(editor.Rows().size(), 3u);
 }
