@@ -44,6 +44,21 @@ bool IsObjectName(std::string_view lowerName) {
   return t >= kTypeClass && t <= kTypeIconLibrary;
 }
 
+// Node texts are 8-bit names shown through Latin-1; the log is UTF-8 like the messages.
+std::string LogName(const TTreeNode* node) {
+  std::string out;
+  for (char ch : node->Text()) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 0x80) {
+      out.push_back(ch);
+    } else {
+      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+  return out;
+}
+
 struct Bytes {
   const std::uint8_t* data = nullptr;
   std::int32_t size = 0;
@@ -86,16 +101,16 @@ CompareCounts CompareTrees(const TTreeNode& root1, const TTreeNode& root2, const
   for (const TTreeNode* d1 = root1.GetFirstChild(); d1; d1 = d1->GetNextSibling()) {
     const TTreeNode* d2 = CompareName(&root2, Lower(d1->Text()));
     if (!d2) {
-      log(Msg(kMsgDirectoryOpen) + d1->Text() + Msg(kMsgDirNotInFirmware2));
+      log(Msg(kMsgDirectoryOpen) + LogName(d1) + Msg(kMsgDirNotInFirmware2));
       continue;
     }
     for (const TTreeNode* f1 = d1->GetFirstChild(); f1; f1 = f1->GetNextSibling()) {
       const TTreeNode* f2 = CompareName(d2, Lower(f1->Text()));
       if (!f2) {
-        log(Msg(kMsgMissingFileOpen) + d1->Text() + ":" + f1->Text() + Msg(kMsgNotInFirmware2));
+        log(Msg(kMsgMissingFileOpen) + LogName(d1) + ":" + LogName(f1) + Msg(kMsgNotInFirmware2));
         ++counts.missingFiles;
       } else if (!FilesCompareEqual(*f1, *f2)) {
-        log(Msg(kMsgFileQuoteOpen) + d1->Text() + ":" + f1->Text() + Msg(kMsgIsDifferent));
+        log(Msg(kMsgFileQuoteOpen) + LogName(d1) + ":" + LogName(f1) + Msg(kMsgIsDifferent));
         ++counts.differentFiles;
       }
     }
@@ -103,12 +118,12 @@ CompareCounts CompareTrees(const TTreeNode& root1, const TTreeNode& root2, const
   for (const TTreeNode* d2 = root2.GetFirstChild(); d2; d2 = d2->GetNextSibling()) {
     const TTreeNode* d1 = CompareName(&root1, Lower(d2->Text()));
     if (!d1) {
-      log(Msg(kMsgDirectoryOpen1) + d2->Text() + Msg(kMsgDirNotInFirmware1));
+      log(Msg(kMsgDirectoryOpen1) + LogName(d2) + Msg(kMsgDirNotInFirmware1));
       continue;
     }
     for (const TTreeNode* f2 = d2->GetFirstChild(); f2; f2 = f2->GetNextSibling())
       if (!CompareName(d1, Lower(f2->Text()))) {
-        log(Msg(kMsgMissingFileOpen1) + d2->Text() + ":" + f2->Text() + Msg(kMsgNotInFirmware1));
+        log(Msg(kMsgMissingFileOpen1) + LogName(d2) + ":" + LogName(f2) + Msg(kMsgNotInFirmware1));
         ++counts.missingFiles;
       }
   }
@@ -132,10 +147,10 @@ CompareCounts FirmwareComparer::Run(const std::string& path1, int type1, const s
   {
     TFirmware fw1(path1, type1, tree1_, false);
     if (fw1.Loaded && tree1_.GetFirstNode()) {
-      log(Msg(kMsgLoading1) + tree1_.GetFirstNode()->Text());
+      log(Msg(kMsgLoading1) + LogName(tree1_.GetFirstNode()));
       TFirmware fw2(path2, type2, tree2_, false);
       if (fw2.Loaded && tree2_.GetFirstNode()) {
-        log(Msg(kMsgLoading2) + tree2_.GetFirstNode()->Text());
+        log(Msg(kMsgLoading2) + LogName(tree2_.GetFirstNode()));
         log(Msg(kMsgComparing));
         counts = CompareTrees(*tree1_.GetFirstNode(), *tree2_.GetFirstNode(), log);
       } else {

@@ -2,7 +2,8 @@
 // own (kept out of the open image's StillFileList), their modules and files
 // are matched by name and every matched pair of files is compared by its
 // stored bytes and, when the stored sizes differ, by its unpacked bytes. The
-// log lines of the compare window come out one by one through a sink.
+// log lines of the compare window (UTF-8, names read through Latin-1) come
+// out one by one through a sink.
 #pragma once
 
 #include <cstdint>
