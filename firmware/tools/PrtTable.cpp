@@ -262,9 +262,13 @@ std::vector<PrtRow> PrtRows(const PrtTable& table) {
       }
     std::string types;
     const int block = e.Number < table.BlockOfProc.size() ? table.BlockOfProc[e.Number] : 0;
-    if (block > 0)
-      for (std::uint8_t code : table.Blocks[static_cast<std::size_t>(block - 1)].Types)
-        types += (types.empty() ? "" : " ") + TypeName(code);
+    if (block > 0) {
+      bool first = true;
+      for (std::uint8_t code : table.Blocks[static_cast<std::size_t>(block - 1)].Types) {
+        types += (first ? "" : " ") + TypeName(code);
+        first = false;
+      }
+    }
     r.Function = e.Name + "(" + types + ")";
     rows.push_back(std::move(r));
   }

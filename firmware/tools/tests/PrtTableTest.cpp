@@ -126,6 +126,8 @@ TEST_F(PrtTableTest, ReadsTheTreeSectionsAndBlocks) {
   EXPECT_EQ(rows[0].Section, "Main");
   EXPECT_EQ(rows[2].Function, "Set()");
   EXPECT_EQ(rows[2].Number, 2);
+  HdlParamTypeNames[1].clear();
+  EXPECT_EQ(PrtRows(t)[0].Function, "GetA( Word)") << "a type without a name still takes its blank";
 }
 
 TEST_F(PrtTableTest, ExportWritesFixedColumnsAndImportRebuildsTheSameFile) {
