@@ -236,6 +236,15 @@ struct TextEntry {
   std::vector<std::size_t> children;
 };
 
+// Type lists compared code by code; a list that begins a longer one comes first.
+struct TypeListLess {
+  bool operator()(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) const {
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+      if (a[i] != b[i]) return a[i] < b[i];
+    return a.size() < b.size();
+  }
+};
+
 void PutU16(std::vector<std::uint8_t>& out, std::uint32_t v) {
   out.push_back(static_cast<std::uint8_t>(v >> 8));
   out.push_back(static_cast<std::uint8_t>(v));
@@ -455,7 +464,7 @@ std::optional<std::vector<std::uint8_t>> BuildPrtFromText(std::string_view text,
   if (treeLen > 0xFFFF) return fail("the name tree is larger than 15-bit offsets reach");
 
   // Parameter blocks: each distinct list once, in ascending order of the lists.
-  std::map<std::vector<std::uint8_t>, std::uint32_t> blockOffset;
+  std::map<std::vector<std::uint8_t>, std::uint32_t, TypeListLess> blockOffset;
   for (const TextEntry* p : procs)
     if (!p->types.empty()) blockOffset[p->types] = 0;
   std::vector<std::uint8_t> blockArea;
