@@ -74,11 +74,26 @@ TEST_F(ToolCommands, ImageToolsStayDisabledWhileNoImageIsOpen) {
 
 TEST_F(ToolCommands, CompareAndAreaWindowsOpenFromTheirCommands) {
   OpenNokiaImage();
+  Configuration().LastFirmwareTypeOpened = 2;  // the compare starts with the kind last opened
   form->Action("ToolButton28")->trigger();
   TForm21* compare = form->findChild<TForm21*>();
   ASSERT_NE(compare, nullptr);
   EXPECT_TRUE(compare->isVisible());
   EXPECT_EQ(compare->windowTitle(), form->Action("ToolButton28")->toolTip());
+  // Compare two other images: the open image and its tree are not touched.
+  std::vector<TestModule> other = SampleModules();
+  other[2].files[0].bytes = PackedObject(77, 200);
+  const std::string a = dir.Path("a.bin").string(), b = dir.Path("b.bin").string();
+  BuildTestImage(2, SampleModules()).WriteTo(a);
+  BuildTestImage(2, other).WriteTo(b);
+  compare->findChild<QLineEdit*>("Edit1")->setText(QString::fromStdString(a));
+  compare->findChild<QLineEdit*>("Edit2")->setText(QString::fromStdString(b));
+  form->setWindowTitle("changed");
+  QTest::mouseClick(compare->findChild<QPushButton*>("Button1"), Qt::LeftButton);
+  EXPECT_TRUE(compare->findChild<QPlainTextEdit*>("Memo1")->toPlainText().contains("GAMES:game.cpz"));
+  EXPECT_EQ(form->windowTitle(), "Vespera - nokia.bin");
+  EXPECT_EQ(form->HETreeView1()->Items().RootCount(), 2);
+  EXPECT_EQ(form->HETreeView1()->Items().GetFirstNode()->Text(), "nokia.bin");
   compare->close();
 
   form->Action("ModificaFATaddresses1")->trigger();
