@@ -221,6 +221,28 @@ TEST_F(PrtTableTest, FilesThatBreakTheLayoutAreRefused) {
   }
 }
 
+TEST_F(PrtTableTest, EveryByteChangeAndCutOfAFileIsReadWithinItsBounds) {
+  // Under the sanitizers: no read outside the file, whatever a byte holds.
+  const Bytes sample = SampleFile();
+  std::string error;
+  int refused = 0;
+  for (std::size_t i = 0; i < sample.size(); ++i) {
+    for (int v = 0; v < 256; v += 3) {
+      Bytes b = sample;
+      b[i] = static_cast<std::uint8_t>(v);
+      const auto t = ReadPrt(b, error);
+      if (!t) {
+        ++refused;
+        continue;
+      }
+      PrtRows(*t);
+      ExportPrtText(*t);
+    }
+    EXPECT_FALSE(ReadPrt(std::span(sample).first(i), error).has_value()) << "cut at " << i;
+  }
+  EXPECT_GT(refused, 0);
+}
+
 TEST_F(PrtTableTest, TreesDeeperThanTenLevelsAreRefused) {
   auto chain = [](int groups) {
     std::vector<ModelEntry> m;
@@ -244,6 +266,22 @@ TEST_F(PrtTableTest, TreesDeeperThanTenLevelsAreRefused) {
   self[zero] = static_cast<std::uint8_t>(0x80 | ((labelAt - treeStart) >> 8));
   self[zero + 1] = static_cast<std::uint8_t>(labelAt - treeStart);
   EXPECT_FALSE(ReadPrt(self, error).has_value());
+}
+
+TEST_F(PrtTableTest, EveryCutLineOfATextIsReadWithinItsBounds) {
+  const std::vector<std::string> lines = SplitLines(ExportPrtText(Read(SampleFile())));
+  std::string error;
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    for (std::size_t cut = 0; cut <= lines[i].size(); ++cut) {
+      std::vector<std::string> changed = lines;
+      changed[i].resize(cut);
+      std::string text;
+      for (const std::string& l : changed) text += l + "\n";
+      // A text that builds gives a file that reads.
+      if (const auto b = BuildPrtFromText(text, error)) {
+        EXPECT_TRUE(ReadPrt(*b, error).has_value()) << error;
+      }
+    }
 }
 
 TEST_F(PrtTableTest, TextsThatBreakTheLayoutAreRefused) {
