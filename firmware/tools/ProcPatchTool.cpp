@@ -210,6 +210,13 @@ bool ProcPatchTool::ModifyProc(const ProcEditRequest& r) {
   if (!r.EditTable) {
     const auto current = HexField(r.CurrentAddress, "current address");
     if (!current) return false;
+    // Address 0 means the procedure has no code in the image: its code
+    // would land on the first bytes of the image.
+    if (*current == 0 && r.ReplaceCode) {
+      ShowError(kNoMessageId, "The proc_ " + r.ProcName + " has no code in the image: give it a new address with the "
+                              "table edit.");
+      return false;
+    }
     offset = *current;
   }
   std::optional<std::vector<std::uint8_t>> code;

@@ -168,6 +168,7 @@ TEST_F(ProcTool, RefusedEditsChangeNothing) {
       {"code file missing", [this](auto& r) { r.CodeFile = dir_.Path("nope.bin").string(); }, 377},
       {"code too big for the limit", [](auto& r) { r.NewAddress = "1FFFFB"; }, 385},
       {"current address not hexadecimal", [](auto& r) { r.EditTable = false; r.CurrentAddress = "x"; }, -1},
+      {"code over the image start", [](auto& r) { r.EditTable = false; r.CurrentAddress = "000000"; }, -1},
   };
   const Bytes before = Image();
   for (const Case& c : cases) {
@@ -193,6 +194,17 @@ TEST_F(ProcTool, RefusedEditsChangeNothing) {
   r.CodeFile = dir_.Path("nope.bin").string();
   tool_->Modify(r);
   EXPECT_EQ(prompter_.asked[0].text, "File of the proc_ :The file can not be opened!");
+}
+
+TEST_F(ProcTool, WithoutTheTableEditTheCodeGoesToTheCurrentAddress) {
+  ProcEditRequest r = Request();
+  r.EditTable = false;
+  r.CurrentAddress = "0C0000";
+  const Bytes entry(Entry(5), Entry(5) + 20);
+  ASSERT_TRUE(tool_->Modify(r));
+  EXPECT_EQ(fw_->Data[0xC0000], 0xDE);
+  EXPECT_EQ(Bytes(Entry(5), Entry(5) + 20), entry) << "the table stays";
+  EXPECT_EQ(tool_->Log().size(), 3u);
 }
 
 TEST_F(ProcTool, PatchesGrowTheImageUpToTheLimit) {
