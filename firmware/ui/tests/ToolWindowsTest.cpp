@@ -223,6 +223,17 @@ TEST_F(ToolWindows, ProcWindowEditsTheImageAndRebuildsTheBranchOnClose) {
   EXPECT_EQ(fw.FileSize, 0x100005u);
   EXPECT_EQ(Child<QLineEdit>(&form, "Edit5")->text(), "100008");
 
+  // A patch at the proposed address (the end of the image); a double click clears the log.
+  Child<QLineEdit>(&form, "Edit6")->setText(QString::fromStdString(Write("patch.bin", Bytes{0xEE, 0xEE})));
+  QTest::mouseClick(Child<QPushButton>(&form, "Button6"), Qt::LeftButton);
+  EXPECT_EQ(fw.FileSize, 0x100007u);
+  EXPECT_EQ(Child<QLineEdit>(&form, "Edit7")->text(), "100007");
+  EXPECT_EQ(modified, 2);
+  auto* memo = Child<QPlainTextEdit>(&form, "Memo1");
+  QTest::mouseDClick(memo->viewport(), Qt::LeftButton);
+  EXPECT_TRUE(memo->toPlainText().isEmpty());
+  EXPECT_FALSE(Child<QPushButton>(&form, "Button5")->isEnabled());
+
   form.close();
   EXPECT_EQ(closed, 1);
   EXPECT_EQ(fw.FileSize, 0x100008u);
@@ -235,7 +246,7 @@ TEST_F(ToolWindows, ProcWindowEditsTheImageAndRebuildsTheBranchOnClose) {
   // Shown again: the log stays, the list is refilled from the new branch.
   form.show();
   EXPECT_EQ(combo1->itemText(4), "proc_0131");
-  EXPECT_TRUE(Child<QPlainTextEdit>(&form, "Memo1")->toPlainText().contains("Completed!"));
+  EXPECT_TRUE(Child<QPlainTextEdit>(&form, "Memo1")->toPlainText().isEmpty());
   form.close();
 }
 
