@@ -110,6 +110,7 @@ std::optional<HdlTableContents> ReadHdlTable(std::span<const std::uint8_t> image
     THdlEntry entry;
     const int id = static_cast<int>(BytesToIntBE(image.data() + e, 2));
     entry.Number = id + kHdlFirstNumber;
+    entry.TableIndex = k;
     if (entry.Number > kHighestInstruction) return std::nullopt;
     entry.Name = Hex(static_cast<std::uint32_t>(entry.Number), 3);
     const std::uint32_t stored = BytesToIntBE(image.data() + e + 4, 4);
@@ -119,7 +120,10 @@ std::optional<HdlTableContents> ReadHdlTable(std::span<const std::uint8_t> image
       entry.Mode = 1;
     }
     // The trailer holds the address in six hexadecimal digits.
-    if (entry.Address >= image.size() || entry.Address > 0xFFFFFF) return std::nullopt;
+    if (entry.Address >= image.size() || entry.Address > 0xFFFFFF) {
+      entry.Address = 0;
+      entry.NoCode = true;
+    }
     entry.ParamCount = image[e + 8];
     if (entry.ParamCount > kHdlMaxParams) return std::nullopt;
     entry.ParamTypes = BytesToStr(image.data() + e + 9, entry.ParamCount);
@@ -130,9 +134,17 @@ std::optional<HdlTableContents> ReadHdlTable(std::span<const std::uint8_t> image
 
   t.CodeAreaEnd = HdlCodeAreaEnd(image, baseAddr);
   AssignCodeLengths(list, t.CodeAreaEnd, static_cast<std::int64_t>(image.size()));
-  for (const THdlEntry& entry : list)
+  for (THdlEntry& entry : list) {
     if (entry.CodeLength < 0 || entry.Address + entry.CodeLength > static_cast<std::int64_t>(image.size()))
-      return std::nullopt;
+      entry.NoCode = true;
+    if (entry.NoCode) entry.CodeLength = 0;
+  }
+  std::vector<const THdlEntry*> without;
+  for (const THdlEntry& entry : list)
+    if (entry.NoCode) without.push_back(&entry);
+  std::sort(without.begin(), without.end(),
+            [](const THdlEntry* a, const THdlEntry* b) { return a->TableIndex < b->TableIndex; });
+  for (const THdlEntry* entry : without) t.EntriesWithoutCode.push_back("proc_0" + entry->Name);
   return t;
 }
 

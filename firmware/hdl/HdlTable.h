@@ -33,7 +33,12 @@ struct THdlEntry {
   std::uint8_t Mode = 0;         // 0 ARM, 1 THUMB
   std::string ParamTypes;        // at most n type codes, up to the first zero
   int Number = 0;                // id + 300
+  std::uint32_t TableIndex = 0;  // k: the entry's place in the table
   std::int64_t CodeLength = 0;   // bytes of code from Address
+  // The stored code address lies outside the image (below the base address,
+  // past the end, beyond six hexadecimal digits) or its code cannot be
+  // measured: the entry is shown with Address 0 (or its own) and no code.
+  bool NoCode = false;
 };
 
 struct HdlTableContents {
@@ -41,6 +46,8 @@ struct HdlTableContents {
   std::uint32_t Count = 0;
   std::uint32_t CodeAreaEnd = 0;     // where the base firmware's code ends
   std::vector<THdlEntry> Entries;    // in ascending order of Address, with their code lengths
+  // Names ("proc_0" + Name) of the entries marked NoCode, in table order.
+  std::vector<std::string> EntriesWithoutCode;
 };
 
 // The end of the base firmware's code: the width table of the image's first
@@ -53,9 +60,11 @@ std::optional<std::uint32_t> FindHdlSignature(std::span<const std::uint8_t> imag
 
 // Reads the table whose signature lies at `signaturePos`. nullopt when the
 // table does not hold together: entries reaching past the image, a
-// procedure number without an instruction entry (above 832), more than 11
-// parameters, code outside the image or above what six hexadecimal digits
-// hold, or a negative code length.
+// procedure number without an instruction entry (above 832) or more than 11
+// parameters. An entry whose code lies outside the image (or above what six
+// hexadecimal digits hold) keeps its place with Address 0 and no code; one
+// whose code length comes out negative keeps its address and gets no code;
+// both are listed in EntriesWithoutCode.
 std::optional<HdlTableContents> ReadHdlTable(std::span<const std::uint8_t> image, std::uint32_t baseAddr,
                                              std::uint32_t signaturePos);
 

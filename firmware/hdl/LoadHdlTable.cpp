@@ -8,10 +8,15 @@
 
 namespace vespera {
 
-bool TFirmware::LoadHdlTable() {
+namespace {
+// A text that comes from no single entry of the message table.
+constexpr int kNoMessageId = -1;
+}  // namespace
+
+bool TFirmware::LoadHdlTable(std::uint32_t StartPos) {
   const std::span<const std::uint8_t> image(ImageBytes(), std::min<std::uint32_t>(FileSize, ImageLength()));
   std::optional<HdlTableContents> table;
-  if (const auto signature = FindHdlSignature(image, kHdlSearchStart))
+  if (const auto signature = FindHdlSignature(image, StartPos))
     table = ReadHdlTable(image, BaseAddr, *signature);
   if (!table || !Tree) {
     ShowError(kMsgHdlTableNotFound);
@@ -20,6 +25,12 @@ bool TFirmware::LoadHdlTable() {
   HdlTablePos = table->TablePos;
   HdlCount = table->Count;
   AddHdlBranch(*Tree, image, *table, HdlInstructionNames());
+  if (!table->EntriesWithoutCode.empty()) {
+    std::string names;
+    for (const std::string& name : table->EntriesWithoutCode) names += (names.empty() ? "" : ", ") + name;
+    ShowError(kNoMessageId, "The code address of these HDL procedures lies outside the image; they are shown "
+                            "without code: " + names);
+  }
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include "base/messages/LangMessages.h"
 #include "base/messages/MessageIds.h"
 #include "base/messages/Prompter.h"
+#include "firmware/hdl/HdlTable.h"
 #include "firmware/image/ImageWalk.h"
 #include "firmware/image/TFirmware.h"
 
@@ -97,7 +98,7 @@ bool TFirmware::LoadNokia(std::uint32_t S, bool ParseHdl) {
     WalkResult w = WalkRunLayout(*this, root, 4, false, false);
     SecondAreaOwnTable(*this, w);
   });
-  if (ok && ParseHdl) LoadHdlTable();
+  if (ok && ParseHdl) LoadHdlTable(kHdlSearchStart);
   return ok;
 }
 

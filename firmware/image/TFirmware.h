@@ -90,9 +90,9 @@ class TFirmware {
   // saver's result, patch kinds included.
   bool Save(bool AskName);
 
-  // Reads the HDL procedure table of the image and adds the "HDL" branch
-  // (defined with the HDL table).
-  bool LoadHdlTable();
+  // Reads the HDL procedure table whose signature is found at or after
+  // StartPos and adds the "HDL" branch (defined with the HDL table).
+  bool LoadHdlTable(std::uint32_t StartPos);
 
   // ---- Scanners and byte-order helpers shared by the loaders. ----
   // Each works on the Len bytes at P and never reads past them; a byte at or

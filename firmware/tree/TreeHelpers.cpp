@@ -167,7 +167,7 @@ TTreeNode* AddFileNode(const std::uint8_t* Data, std::int32_t Size, std::string 
   TTreeNode* node = PlaceNode(std::move(Name), Parent, Tree);
   // The entry names the node's real parent (Parent may be the file it was
   // inserted in front of), as DeleteNode does when it takes the entry out.
-  if (still) {
+  if (still && Tree.KeepsStillList) {
     const std::string entry = StillEntry(node);
     if (std::find(StillFileList.begin(), StillFileList.end(), entry) == StillFileList.end())
       StillFileList.push_back(entry);
@@ -233,7 +233,7 @@ TTreeNode* AddFileNodeFromEntry(std::span<const std::uint8_t> Code, std::span<co
 
 void DeleteNode(TTreeNode* Node) {
   if (!Node) return;
-  ForgetStill(Node);
+  if (Node->Owner()->KeepsStillList) ForgetStill(Node);
   Node->Owner()->Delete(Node);
 }
 

@@ -127,6 +127,10 @@ class TTreeModel {
   TreeObserver* Observer() const { return observer_; }
 
   TTreeNode* Selected = nullptr;
+  // The MPEG-2 still files of this tree are listed in StillFileList. Trees
+  // that hold a second image for a moment (the compare window's) turn it
+  // off, so that their files never enter or leave the open image's list.
+  bool KeepsStillList = true;
 
  private:
   friend class TTreeNode;

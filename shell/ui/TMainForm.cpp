@@ -16,6 +16,10 @@
 #include <QToolBar>
 #include <vector>
 
+#include "firmware/ui/TForm21.h"
+#include "firmware/ui/TForm23.h"
+#include "firmware/ui/TForm25.h"
+#include "firmware/ui/TForm29.h"
 #include "shell/core/AppFolders.h"
 #include "shell/ui/Icons.h"
 #include "shell/ui/LanguageAware.h"
@@ -463,6 +467,10 @@ void TMainForm::ConnectCommands() {
     if (SaveAsCommand) SaveAsCommand();
   });
   OnCommand("HPanel1", [this] { HPanel1Click(); });
+  OnCommand("Compararfirmwares1", [this] { Compararfirmwares1Click(); });
+  OnCommand("ModificaFATaddresses1", [this] { ModificaFATaddresses1Click(); });
+  OnCommand("DuzIdeded1", [this] { DuzIdeded1Click(); });
+  OnCommand("NuovaprocHDL1", [this] { NuovaprocHDL1Click(); });
   OnCommand("Coloresfondo1", [] { ChoosePanelBackgroundColour(Configuration()); });
   OnCommand("Coloregriglia1", [] { ChooseGridColour(Configuration()); });
   OnCommand("Dimensionigriglia1", [this] {
@@ -497,6 +505,73 @@ void TMainForm::ConnectCommands() {
   });
   connect(tree_, &THETreeView::RightButtonReleased, this,
           [this](TTreeNode* node, const QPoint& pos) { OnTreeRightRelease(node, pos); });
+}
+
+namespace {
+ToolSettings MainToolSettings() {
+  TConfiguration& c = Configuration();
+  return ToolSettings{&c.LastOpenedDirectory, &c.LastSavedDirectory, &c.LastFirmwareTypeOpened};
+}
+}  // namespace
+
+void TMainForm::ShowImageCaption() {
+  setWindowTitle(CurrentFirmware ? "Vespera - " + Q(CurrentFirmware->FileName) : QString("Vespera"));
+}
+
+TForm21* TMainForm::Form21() {
+  if (!form21_) {
+    form21_ = new TForm21(MainToolSettings(), this);
+    form21_->RestoreMainCaption = [this] { ShowImageCaption(); };
+  }
+  return form21_;
+}
+
+TForm23* TMainForm::Form23() {
+  if (!form23_) {
+    form23_ = new TForm23(MainToolSettings(), this);
+    form23_->MarkModified = [this] { SetModified(true); };
+    form23_->AfterClose = [this] { UpdateActions(); };
+  }
+  return form23_;
+}
+
+TForm25* TMainForm::Form25() {
+  if (!form25_) form25_ = new TForm25(MainToolSettings(), this);
+  return form25_;
+}
+
+TForm29* TMainForm::Form29() {
+  if (!form29_) form29_ = new TForm29(this);
+  return form29_;
+}
+
+void TMainForm::Compararfirmwares1Click() {
+  TForm21* f = Form21();
+  f->Caption = Action("ToolButton28")->toolTip();
+  f->open();
+}
+
+void TMainForm::ModificaFATaddresses1Click() {
+  if (!CurrentFirmware) return;
+  TForm29* f = Form29();
+  f->SetFirmware(CurrentFirmware);
+  f->open();
+}
+
+void TMainForm::DuzIdeded1Click() {
+  TForm25* f = Form25();
+  f->Caption = Action("DuzIdeded1")->text();
+  f->FileCaption = Menu("File1")->title().remove('&');
+  f->OpenCaption = Action("FileOpenItem")->text().remove('&');
+  f->SaveAsCaption = Action("FileSaveAsItem")->text().remove('&');
+  f->open();
+}
+
+void TMainForm::NuovaprocHDL1Click() {
+  if (!CurrentFirmware) return;
+  TForm23* f = Form23();
+  f->SetTarget(CurrentFirmware, &tree_->Items());
+  f->open();
 }
 
 QAction* TMainForm::Action(const QString& name) const { return actions_.value(name, nullptr); }

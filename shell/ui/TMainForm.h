@@ -24,6 +24,10 @@ class QToolBar;
 namespace vespera::ui {
 
 class THETreeView;
+class TForm21;
+class TForm23;
+class TForm25;
+class TForm29;
 
 class TMainForm : public QMainWindow {
   Q_OBJECT
@@ -83,6 +87,21 @@ class TMainForm : public QMainWindow {
   // editor windows are listed below them.
   void Ventana1Click();
   void HPanel1Click();
+  // The firmware tool windows, shown window-modal by their commands:
+  // compare (Compararfirmwares1), area addresses (ModificaFATaddresses1),
+  // the procedure-table editor (DuzIdeded1) and the proc_ HDL and patch
+  // tool (NuovaprocHDL1). The first two and the last need an open image.
+  void Compararfirmwares1Click();
+  void ModificaFATaddresses1Click();
+  void DuzIdeded1Click();
+  void NuovaprocHDL1Click();
+  TForm21* Form21();
+  TForm23* Form23();
+  TForm25* Form25();
+  TForm29* Form29();
+  // "Vespera - " + the open image's file name, or "Vespera".
+  void ShowImageCaption();
+
   // Returns whether the window may close (asks about unsaved changes).
   bool FormCloseQuery();
   // Frees the tree and the image object, writes the settings and deletes
@@ -130,6 +149,10 @@ class TMainForm : public QMainWindow {
   QActionGroup* importCompileGroup_ = nullptr;
   QList<QAction*> windowListEntries_;
   bool closing_ = false;
+  TForm21* form21_ = nullptr;
+  TForm23* form23_ = nullptr;
+  TForm25* form25_ = nullptr;
+  TForm29* form29_ = nullptr;
 };
 
 }  // namespace vespera::ui

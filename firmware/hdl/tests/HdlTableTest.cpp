@@ -113,10 +113,7 @@ TEST(HdlTable, TablesThatDoNotHoldTogetherAreRefused) {
       {"count reaching past the image", {{0, kBase + 0x11000, {}, 0}}, 0x10000},
       {"count that overflows", {{0, kBase + 0x11000, {}, 0}}, 0xFFFFFFF0},
       {"number without an instruction", {{533, kBase + 0x11000, {}, 0}}, 1},
-      {"code outside the image", {{0, kBase + kImageSize, {}, 0}}, 1},
-      {"address below the image", {{0, kBase - 0x100, {}, 0}}, 1},
       {"more than 11 parameters", {{0, kBase + 0x11000, {}, 0}, {1, kBase + 0x11010, {}, 12}}, 2},
-      {"negative length: the lowest code above the end", {{0, kBase + 0x30000, {}, 0}}, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -129,14 +126,47 @@ TEST(HdlTable, TablesThatDoNotHoldTogetherAreRefused) {
   ASSERT_TRUE(t.has_value());
   EXPECT_EQ(t->Entries[0].Name, "340");
   EXPECT_EQ(t->Entries[0].ParamTypes.size(), 11u);
-  // An address beyond six hexadecimal digits in an image larger than 16 MB.
+  // An address beyond six hexadecimal digits in an image larger than 16 MB has no code.
   std::vector<std::uint8_t> big(0x1000200, 0);
   vespera::fixtures::PlaceHdlTable(big, 0x100, {{0, kBase + 0x1000100, {}, 0}});
-  EXPECT_FALSE(ReadHdlTable(big, kBase, 0x100).has_value());
+  auto far = ReadHdlTable(big, kBase, 0x100);
+  ASSERT_TRUE(far.has_value());
+  EXPECT_TRUE(far->Entries[0].NoCode);
   vespera::fixtures::PlaceHdlTable(big, 0x100, {{0, kBase + 0xFFFFF0, {}, 0}});
-  EXPECT_TRUE(ReadHdlTable(big, kBase, 0x100).has_value());
+  far = ReadHdlTable(big, kBase, 0x100);
+  ASSERT_TRUE(far.has_value());
+  EXPECT_FALSE(far->Entries[0].NoCode);
   // The table itself cut by the end of the image.
   EXPECT_FALSE(ReadHdlTable(std::span(b).first(kSignaturePos + 70), kBase, kSignaturePos).has_value());
+}
+
+TEST(HdlTable, EntriesWithCodeOutsideTheImageKeepTheirPlaceWithoutCode) {
+  const auto b = HdlImage({
+      {0, kBase + 0x10000, {}, 0},
+      {1, kBase + kImageSize, {2}, 1},   // past the image
+      {2, kBase + 0x11000, {}, 0},
+      {3, kBase - 0x100, {}, 0},         // below the base address
+  });
+  const auto t = ReadHdlTable(b, kBase, kSignaturePos);
+  ASSERT_TRUE(t.has_value());
+  ASSERT_EQ(t->Entries.size(), 4u);
+  EXPECT_EQ(t->Entries[0].Name, "12D");
+  EXPECT_TRUE(t->Entries[0].NoCode);
+  EXPECT_EQ(t->Entries[0].Address, 0u);
+  EXPECT_EQ(t->Entries[0].CodeLength, 0);
+  EXPECT_EQ(t->Entries[0].ParamTypes, "\x02");
+  EXPECT_EQ(t->Entries[1].Name, "12F");
+  EXPECT_TRUE(t->Entries[1].NoCode);
+  EXPECT_EQ(t->Entries[2].CodeLength, 0x1000);
+  EXPECT_EQ(t->Entries[3].CodeLength, kCodeEnd - 0x11000);
+  EXPECT_EQ(t->EntriesWithoutCode, (std::vector<std::string>{"proc_012D", "proc_012F"}));
+
+  // The lowest code already above the end of the base firmware: no code, address kept.
+  const auto high = ReadHdlTable(HdlImage({{0, kBase + 0x30000, {}, 0}}), kBase, kSignaturePos);
+  ASSERT_TRUE(high.has_value());
+  EXPECT_TRUE(high->Entries[0].NoCode);
+  EXPECT_EQ(high->Entries[0].Address, 0x30000u);
+  EXPECT_EQ(high->Entries[0].CodeLength, 0);
 }
 
 TEST(HdlTable, CodeAreaEndWithoutFontPointersIsTheImageEnd) {
@@ -187,7 +217,7 @@ class HdlBranchTest : public ::testing::Test {
 
 TEST_F(HdlBranchTest, AddsTheBranchWithNodeTextsAndTrailers) {
   Load(HdlImage({{5, kBase + 0x12000, {3, 4}, 2}, {0, kBase + 0x10001, {}, 0}, {9, kBase + 0x30000, {1, 2, 3}, 3}}));
-  ASSERT_TRUE(fw_.LoadHdlTable());
+  ASSERT_TRUE(fw_.LoadHdlTable(kHdlSearchStart));
   EXPECT_TRUE(prompter_.asked.empty());
   EXPECT_EQ(fw_.HdlTablePos, kSignaturePos + 66);
   EXPECT_EQ(fw_.HdlCount, 3u);
@@ -220,7 +250,7 @@ TEST_F(HdlBranchTest, AddsTheBranchWithNodeTextsAndTrailers) {
 TEST_F(HdlBranchTest, UsesTheInstalledInstructionNames) {
   SetHdlInstructionNames([](int n) { return n == 0x12C ? std::string("Hdl_Init") : DefaultInstructionName(n); });
   Load(HdlImage({{0, kBase + 0x10000, {}, 0}}));
-  ASSERT_TRUE(fw_.LoadHdlTable());
+  ASSERT_TRUE(fw_.LoadHdlTable(kHdlSearchStart));
   SetHdlInstructionNames({});
   EXPECT_EQ(tree_.Root(1)->Item(0)->Text(), "proc_012C (Hdl_Init)");
   EXPECT_EQ(HdlNodeText(THdlEntry{0, "12C", 0, 0, "", 300, 0}, HdlInstructionNames()), "proc_012C (func012C)");
@@ -230,7 +260,7 @@ TEST_F(HdlBranchTest, NamesComeFromTheInstructionTableOnceLoaded) {
   ResetInstructionTable();
   InstructionTable[0x12C].name = "Hdl_Open";
   Load(HdlImage({{0, kBase + 0x10000, {}, 0}, {1, kBase + 0x10010, {}, 0}}));
-  ASSERT_TRUE(fw_.LoadHdlTable());
+  ASSERT_TRUE(fw_.LoadHdlTable(kHdlSearchStart));
   EXPECT_EQ(tree_.Root(1)->Item(0)->Text(), "proc_012C (Hdl_Open)");
   EXPECT_EQ(tree_.Root(1)->Item(1)->Text(), "proc_012D (func012D)");
   InstructionTable[0x12C].name.clear();  // as before the table is loaded
@@ -240,7 +270,7 @@ TEST_F(HdlBranchTest, NamesComeFromTheInstructionTableOnceLoaded) {
 
 TEST_F(HdlBranchTest, EmptyTableGivesAnEmptyDirectory) {
   Load(HdlImage({}));
-  ASSERT_TRUE(fw_.LoadHdlTable());
+  ASSERT_TRUE(fw_.LoadHdlTable(kHdlSearchStart));
   ASSERT_EQ(tree_.RootCount(), 2);
   EXPECT_EQ(tree_.Root(1)->Count(), 0);
 }
@@ -265,11 +295,39 @@ TEST_F(HdlBranchTest, MissingOrBrokenTableShowsTheMessageAndChangesNothing) {
     c.spoil(b);
     Load(b);
     fw_.HdlCount = 77;
-    EXPECT_FALSE(fw_.LoadHdlTable());
+    EXPECT_FALSE(fw_.LoadHdlTable(kHdlSearchStart));
     ASSERT_EQ(prompter_.asked.size(), 1u);
     EXPECT_EQ(prompter_.asked[0].messageId, 352);
     EXPECT_EQ(prompter_.asked[0].text, "The HDL Table was not found.");
     EXPECT_EQ(tree_.RootCount(), 1);
     EXPECT_EQ(fw_.HdlCount, 77u);
   }
+}
+
+TEST_F(HdlBranchTest, OneBadEntryKeepsTheBranchAndIsReportedOnce) {
+  Load(HdlImage({{0, kBase + 0x10000, {}, 0}, {1, kBase + kImageSize + 0x10, {}, 0}, {2, kBase - 4, {}, 0}}));
+  ASSERT_TRUE(fw_.LoadHdlTable(kHdlSearchStart));
+  ASSERT_EQ(tree_.RootCount(), 2);
+  const TTreeNode* hdl = tree_.Root(1);
+  ASSERT_EQ(hdl->Count(), 3);
+  // The bad ones come first, with no code and the address 000000.
+  for (int i = 0; i < 2; ++i) {
+    const auto trailer = ReadHdlTrailer(*hdl->Item(i)->Data());
+    ASSERT_TRUE(trailer.has_value());
+    EXPECT_EQ(trailer->CodeLength, 0);
+    EXPECT_EQ(trailer->AddressDigits, "000000");
+  }
+  EXPECT_EQ(ReadHdlTrailer(*hdl->Item(2)->Data())->CodeLength, static_cast<std::int32_t>(kCodeEnd - 0x10000));
+  ASSERT_EQ(prompter_.asked.size(), 1u);
+  EXPECT_NE(prompter_.asked[0].text.find("proc_012D, proc_012E"), std::string::npos) << prompter_.asked[0].text;
+  EXPECT_FALSE(prompter_.WasAsked(352));
+}
+
+TEST_F(HdlBranchTest, TheSearchStartsAtTheGivenPosition) {
+  Load(HdlImage({{0, kBase + 0x10000, {}, 0}}));
+  EXPECT_FALSE(fw_.LoadHdlTable(kSignaturePos + 1));
+  EXPECT_TRUE(prompter_.WasAsked(352));
+  EXPECT_EQ(tree_.RootCount(), 1);
+  EXPECT_TRUE(fw_.LoadHdlTable(kSignaturePos));
+  EXPECT_EQ(tree_.RootCount(), 2);
 }

@@ -119,6 +119,19 @@ TEST_F(TreeHelpers, StillListFollowsTheTree) {
   EXPECT_EQ(tree.NodeCount(), 0);
 }
 
+TEST_F(TreeHelpers, ATreeThatKeepsNoStillListNeitherAddsNorRemovesEntries) {
+  TTreeNode* module = Dir(tree, nullptr, "Fondos");
+  File(tree, module, "Sky.fnu", Text("s"));
+  TTreeModel hidden;
+  hidden.KeepsStillList = false;
+  TTreeNode* other = Dir(hidden, nullptr, "fondos");
+  File(hidden, other, "sky.fnu", Text("s"));
+  File(hidden, other, "sea.fnu", Text("s"));
+  EXPECT_EQ(StillFileList, (std::vector<std::string>{"fondos:sky.fnu"}));
+  DeleteSubtree(other);
+  EXPECT_EQ(StillFileList, (std::vector<std::string>{"fondos:sky.fnu"})) << "the open image's entry stays";
+}
+
 TEST_F(TreeHelpers, StillListNamesTheRealParentOfAFileInsertedBeforeAnother) {
   TTreeNode* module = Dir(tree, nullptr, "Fondos");
   TTreeNode* first = File(tree, module, "a.cpz", Text("x"));

@@ -1,0 +1,82 @@
+#include "firmware/tools/PrtEditor.h"
+
+#include <filesystem>
+
+#include "base/files/SafeFile.h"
+#include "base/messages/LangMessages.h"
+#include "base/messages/Prompter.h"
+
+namespace vespera {
+
+namespace {
+
+constexpr int kNoMessageId = -1;
+constexpr int kMsgCannotOpen = 6;
+constexpr const char* kDone = "Done!";
+
+}  // namespace
+
+bool PrtEditor::Show(std::optional<PrtTable> table) {
+  table_ = std::move(table);
+  rows_ = table_ ? PrtRows(*table_) : std::vector<PrtRow>{};
+  return table_.has_value();
+}
+
+bool PrtEditor::Open(const std::string& path) {
+  rows_.clear();
+  std::string bytes;
+  if (path.empty() || !ReadWholeFile(path, bytes)) {
+    ShowError(kMsgCannotOpen);
+    return false;
+  }
+  fileName_ = std::filesystem::path(path).filename().string();
+  std::string error;
+  auto table = ReadPrt(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), error);
+  if (!table) ShowError(kNoMessageId, Msg(kMsgCannotOpen) + "\r\n" + fileName_ + ": " + error + ".");
+  return Show(std::move(table));
+}
+
+bool PrtEditor::Import(const std::string& textPath) {
+  std::string text;
+  if (textPath.empty() || !ReadWholeFile(textPath, text)) {
+    ShowError(kMsgCannotOpen);
+    return false;
+  }
+  std::string error;
+  const auto bytes = BuildPrtFromText(text, error);
+  if (!bytes) {
+    ShowError(kNoMessageId, "The text does not describe a procedures table: " + error + ".");
+    return false;
+  }
+  ShowInfo(kNoMessageId, kDone);
+  rows_.clear();
+  auto table = ReadPrt(*bytes, error);
+  if (!table) ShowError(kNoMessageId, "The procedures table built from the text cannot be read: " + error + ".");
+  return Show(std::move(table));
+}
+
+bool PrtEditor::Export(const std::string& path) {
+  if (!table_) return false;
+  std::string error;
+  if (!WriteFileReplacing(path, ExportPrtText(*table_), &error)) {
+    ShowError(kNoMessageId, "The file " + path + " could not be written: " + error);
+    return false;
+  }
+  ShowInfo(kNoMessageId, kDone);
+  return true;
+}
+
+bool PrtEditor::SaveAs(const std::string& path) {
+  if (!table_) return false;
+  std::string error;
+  const std::string bytes(table_->Bytes.begin(), table_->Bytes.end());
+  if (!WriteFileReplacing(path, bytes, &error)) {
+    ShowError(kNoMessageId, "The file " + path + " could not be written: " + error);
+    return false;
+  }
+  return true;
+}
+
+void PrtEditor::Sort(int column) { SortPrtRows(rows_, column); }
+
+}  // namespace vespera

@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/messages/Prompter.h"
+#include "firmware/pack/Pack.h"
+#include "firmware/testing/LoaderTestSupport.h"
+#include "firmware/testing/TestImageBuilder.h"
+#include "firmware/tools/FirmwareCompare.h"
+#include "firmware/tree/TreeHelpers.h"
+
+using namespace vespera;
+using namespace vespera::testimage;
+
+namespace {
+
+constexpr int kKind = 2;
+
+TTreeNode* File(TTreeModel& tree, TTreeNode* parent, const std::string& name, const std::vector<std::uint8_t>& b) {
+  return AddFileNode(b.data(), static_cast<std::int32_t>(b.size()), name, parent, tree);
+}
+
+std::vector<std::uint8_t> Plain(std::size_t n, std::uint8_t seed) {
+  std::vector<std::uint8_t> b(n);
+  for (std::size_t i = 0; i < n; ++i) b[i] = static_cast<std::uint8_t>(seed + i % 7);
+  return b;
+}
+
+class CompareRun : public ::testing::Test {
+ protected:
+  void SetUp() override { StillFileList = {"fondos:sky.fnu"}; }
+  void TearDown() override { StillFileList.clear(); }
+
+  std::string Write(const std::string& name, const std::vector<TestModule>& modules) {
+    const BuiltImage img = BuildTestImage(kKind, modules);
+    const std::string path = dir_.Path(name).string();
+    img.WriteTo(path);
+    return path;
+  }
+  CompareCounts Run(const std::string& a, const std::string& b) {
+    log_.clear();
+    return comparer_.Run(a, kKind, b, kKind, [this](const std::string& l) { log_.push_back(l); });
+  }
+  bool Logged(const std::string& line) const { return std::find(log_.begin(), log_.end(), line) != log_.end(); }
+
+  ScratchDir dir_;
+  ScriptedPrompter prompter_;
+  ScopedPrompter scope_{&prompter_};
+  FirmwareComparer comparer_;
+  std::vector<std::string> log_;
+};
+
+}  // namespace
+
+TEST(FirmwareCompare, NamesMatchWithoutTheLastLetterOnlyForObjects) {
+  TTreeModel tree;
+  TTreeNode* dir = AddFileNode(nullptr, 0, "MENUS", nullptr, tree);
+  TTreeNode* script = File(tree, dir, "MENU.CPZ", {1});
+  File(tree, dir, "table.daz", {1});
+  TTreeNode* plain = File(tree, dir, "Readme", {1});
+  EXPECT_EQ(CompareName(dir, "menu.cpi"), script);
+  EXPECT_EQ(CompareName(dir, "menu.cpz"), script);
+  EXPECT_EQ(CompareName(dir, "table.dat"), nullptr) << ".da? names match whole";
+  EXPECT_EQ(CompareName(dir, "readme"), plain);
+  EXPECT_EQ(CompareName(dir, "readm"), nullptr);
+  EXPECT_EQ(CompareName(nullptr, "x"), nullptr);
+}
+
+TEST(FirmwareCompare, StoredBytesFirstThenUnpackedBytes) {
+  TTreeModel tree;
+  TTreeNode* dir = AddFileNode(nullptr, 0, "m", nullptr, tree);
+  const std::vector<std::uint8_t> content = Plain(400, 3);
+  const std::vector<std::uint8_t> packed = PackBytes(content.data(), content.size());
+  const std::vector<std::uint8_t> literal = PackBytes(content.data(), content.size(), 0);
+  ASSERT_NE(packed.size(), literal.size());
+  TTreeNode* a = File(tree, dir, "a.paz", packed);
+  TTreeNode* b = File(tree, dir, "b.paz", literal);
+  EXPECT_TRUE(FilesCompareEqual(*a, *b)) << "different stored sizes, same unpacked bytes";
+
+  // Equal stored sizes that differ are different, whatever they unpack to.
+  std::vector<std::uint8_t> other = packed;
+  other.back() ^= 0x01;
+  TTreeNode* c = File(tree, dir, "c.paz", other);
+  EXPECT_FALSE(FilesCompareEqual(*a, *c));
+  TTreeNode* d = File(tree, dir, "d.paz", PackBytes(Plain(401, 3).data(), 401));
+  EXPECT_FALSE(FilesCompareEqual(*a, *d));
+  // Directories inside modules are always equal.
+  TTreeNode* sub1 = AddFileNode(nullptr, 0, "sub", dir, tree);
+  TTreeNode* sub2 = AddFileNode(nullptr, 0, "sub2", dir, tree);
+  EXPECT_TRUE(FilesCompareEqual(*sub1, *sub2));
+}
+
+TEST_F(CompareRun, LogsDifferencesAndMissingFilesAndModules) {
+  std::vector<TestModule> one = SampleModules();
+  std::vector<TestModule> two = SampleModules();
+  two[1].files[0].bytes = PackedObject(33, 500);          // MENUS:menu1.paz differs
+  one[1].files.push_back({"onlyin1.paz", PackedObject(7, 50)});
+  two[2].files.push_back({"onlyin2.daz", PackedObject(8, 40)});
+  two[0].files[0].name = "BOOT.CPI";                     // matches boot.cpz
+  one.push_back({"FONDOS", {{"sky.fnu", Plain(64, 1)}}});   // a still named like the open image's
+  two.push_back({"FONDOS", {{"sky.fnu", Plain(64, 1)}}});
+  two.push_back({"EXTRA", {{"x.daz", PackedObject(9, 30)}}});
+
+  const CompareCounts counts = Run(Write("one.bin", one), Write("two.bin", two));
+  EXPECT_EQ(counts.differentFiles, 1);
+  EXPECT_EQ(counts.missingFiles, 2) << "the module only in firmware 2 adds nothing";
+  const std::vector<std::string> expected = {
+      "Loading firmware 1 ...one.bin",
+      "Loading firmware 2 ...two.bin",
+      "Comparing each directory...",
+      "The number of directories is different!",
+      "The file \"MENUS:menu1.paz\" is different",
+      "The file \"MENUS:onlyin1.paz\" does not exists in firmware 2",
+      "The file \"GAMES:onlyin2.daz\" does not exists in firmware 1",
+      "The directory \"EXTRA\" was not found in firmware 1",
+      "Number of different files : 1",
+      "Number of files that couldn't be found : 2",
+  };
+  EXPECT_EQ(log_, expected);
+  EXPECT_EQ(StillFileList, (std::vector<std::string>{"fondos:sky.fnu"}));
+  comparer_.Clear();
+  EXPECT_EQ(StillFileList, (std::vector<std::string>{"fondos:sky.fnu"})) << "the open image's still stays";
+  EXPECT_EQ(comparer_.Tree1().RootCount(), 0);
+}
+
+TEST_F(CompareRun, EqualImagesEndWithTheNoDifferenceLines) {
+  const std::vector<TestModule> modules = SampleModules();
+  const CompareCounts counts = Run(Write("a.bin", modules), Write("b.bin", modules));
+  EXPECT_EQ(counts.differentFiles, 0);
+  EXPECT_EQ(counts.missingFiles, 0);
+  ASSERT_GE(log_.size(), 2u);
+  EXPECT_EQ(log_[log_.size() - 2], "There are no differences in the files with the same name");
+  EXPECT_EQ(log_.back(), "There's no file missing");
+}
+
+TEST_F(CompareRun, AFileThatDoesNotLoadStopsTheCompare) {
+  const std::string good = Write("a.bin", SampleModules());
+  Run(dir_.Path("missing.bin").string(), good);
+  EXPECT_EQ(log_, (std::vector<std::string>{"Loading firmware 1 ...", "There are no differences in the files with the same name",
+                                            "There's no file missing"}));
+  Run(good, dir_.Path("missing.bin").string());
+  ASSERT_EQ(log_.size(), 4u);
+  EXPECT_EQ(log_[1], "Loading firmware 2 ...");
+  EXPECT_FALSE(prompter_.asked.empty()) << "the loader says why";
+}

@@ -1,0 +1,68 @@
+// The firmware compare window: two image files of their own kinds are
+// loaded into trees of the window (not the main tree) and compared; the log
+// grows while the compare runs and can be saved. The open image is not
+// touched.
+#pragma once
+
+#include <QDialog>
+#include <functional>
+
+#include "firmware/tools/FirmwareCompare.h"
+#include "firmware/ui/ToolSettings.h"
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace vespera::ui {
+
+class TForm21 : public QDialog {
+  Q_OBJECT
+
+ public:
+  TForm21(const ToolSettings& settings, QWidget* parent = nullptr);
+
+  void BitBtn1Click();
+  void BitBtn2Click();
+  // Compara
+  void Button1Click();
+  // Salva il log
+  void Button2Click();
+  void Memo1DblClick();
+
+  int FirmwareType1() const { return type1_; }
+  int FirmwareType2() const { return type2_; }
+  const FirmwareComparer& Comparer() const { return comparer_; }
+  // The window caption shown (the main window's compare hint); empty: the English default.
+  QString Caption;
+  // Called after a compare: the main window sets its caption back.
+  std::function<void()> RestoreMainCaption;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void done(int result) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void UpdateCompareButton();
+  void Browse(QLineEdit* edit, int& type);
+  void Log(const std::string& line);
+
+  ToolSettings settings_;
+  int type1_ = 1;
+  int type2_ = 1;
+  FirmwareComparer comparer_;
+  QLabel* label1_;
+  QLabel* label2_;
+  QLineEdit* edit1_;
+  QLineEdit* edit2_;
+  QPushButton* bitBtn1_;
+  QPushButton* bitBtn2_;
+  QPushButton* button1_;
+  QPushButton* button2_;
+  QPlainTextEdit* memo1_;
+};
+
+}  // namespace vespera::ui

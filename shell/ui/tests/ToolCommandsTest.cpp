@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <fstream>
+#include <memory>
+
+#include "base/messages/LangMessages.h"
+#include "base/messages/Prompter.h"
+#include "firmware/image/TFirmware.h"
+#include "firmware/testing/LoaderTestSupport.h"
+#include "firmware/testing/TestImageBuilder.h"
+#include "firmware/tree/TreeHelpers.h"
+#include "firmware/ui/TForm21.h"
+#include "firmware/ui/TForm23.h"
+#include "firmware/ui/TForm25.h"
+#include "firmware/ui/TForm29.h"
+#include "shell/core/Configuration.h"
+#include "shell/ui/THETreeView.h"
+#include "shell/ui/TMainForm.h"
+
+namespace vespera::ui {
+namespace {
+
+using namespace vespera::testimage;
+
+constexpr const char* kImageCommands[] = {"Compararfirmwares1", "ToolButton28", "ModificaFATaddresses1",
+                                          "NuovaprocHDL1", "ToolButton31"};
+
+class ToolCommands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetMessagesToDefaults();
+    Configuration() = TConfiguration{};
+    StillFileList.clear();
+    form = std::make_unique<TMainForm>();
+  }
+  void TearDown() override {
+    form.reset();
+    delete CurrentFirmware;
+    CurrentFirmware = nullptr;
+    StillFileList.clear();
+  }
+  // A type-5 test image with its HDL branch in the window's tree, and the
+  // image commands enabled as opening it leaves them.
+  void OpenNokiaImage() {
+    const BuiltImage img = BuildTestImage(5, SampleModules(), ImageOptions{.fonts = true, .hdl = true});
+    const std::string path = dir.Path("nokia.bin").string();
+    img.WriteTo(path);
+    CurrentFirmware = new TFirmware(path, 5, form->HETreeView1()->Items(), true);
+    ASSERT_TRUE(CurrentFirmware->Loaded);
+    for (const char* name : kImageCommands) form->Action(name)->setEnabled(true);
+  }
+
+  ScratchDir dir;
+  ScriptedPrompter prompter;
+  ScopedPrompter scope{&prompter};
+  std::unique_ptr<TMainForm> form;
+};
+
+TEST_F(ToolCommands, ImageToolsStayDisabledWhileNoImageIsOpen) {
+  for (const char* name : kImageCommands) EXPECT_FALSE(form->Action(name)->isEnabled()) << name;
+  EXPECT_TRUE(form->Action("DuzIdeded1")->isEnabled()) << "the procedure-table editor works on files";
+  form->Action("DuzIdeded1")->trigger();
+  ASSERT_NE(form->findChild<TForm25*>(), nullptr);
+  EXPECT_TRUE(form->findChild<TForm25*>()->isVisible());
+  EXPECT_EQ(form->findChild<TForm25*>()->windowTitle(), "DuzIdeded");
+  EXPECT_EQ(form->findChild<TForm29*>(), nullptr);
+}
+
+TEST_F(ToolCommands, CompareAndAreaWindowsOpenFromTheirCommands) {
+  OpenNokiaImage();
+  Configuration().LastFirmwareTypeOpened = 2;  // the compare starts with the kind last opened
+  form->Action("ToolButton28")->trigger();
+  TForm21* compare = form->findChild<TForm21*>();
+  ASSERT_NE(compare, nullptr);
+  EXPECT_TRUE(compare->isVisible());
+  EXPECT_EQ(compare->windowTitle(), form->Action("ToolButton28")->toolTip());
+  // Compare two other images: the open image and its tree are not touched.
+  std::vector<TestModule> other = SampleModules();
+  other[2].files[0].bytes = PackedObject(77, 200);
+  const std::string a = dir.Path("a.bin").string(), b = dir.Path("b.bin").string();
+  BuildTestImage(2, SampleModules()).WriteTo(a);
+  BuildTestImage(2, other).WriteTo(b);
+  compare->findChild<QLineEdit*>("Edit1")->setText(QString::fromStdString(a));
+  compare->findChild<QLineEdit*>("Edit2")->setText(QString::fromStdString(b));
+  form->setWindowTitle("changed");
+  QTest::mouseClick(compare->findChild<QPushButton*>("Button1"), Qt::LeftButton);
+  EXPECT_TRUE(compare->findChild<QPlainTextEdit*>("Memo1")->toPlainText().contains("GAMES:game.cpz"));
+  EXPECT_EQ(form->windowTitle(), "Vespera - nokia.bin");
+  EXPECT_EQ(form->HETreeView1()->Items().RootCount(), 2);
+  EXPECT_EQ(form->HETreeView1()->Items().GetFirstNode()->Text(), "nokia.bin");
+  compare->close();
+
+  form->Action("ModificaFATaddresses1")->trigger();
+  TForm29* areas = form->findChild<TForm29*>();
+  ASSERT_NE(areas, nullptr);
+  ASSERT_TRUE(areas->isVisible());
+  auto* edit3 = areas->findChild<QLineEdit*>("Edit3");
+  EXPECT_EQ(edit3->text().toUInt(nullptr, 16), CurrentFirmware->DirPos);
+  edit3->setText("ABC");
+  QTest::mouseClick(areas->findChild<QPushButton*>("Button1"), Qt::LeftButton);
+  EXPECT_EQ(CurrentFirmware->DirPos, 0xABCu);
+  EXPECT_FALSE(form->IsModified()) << "the bounds take effect at the next save";
+}
+
+TEST_F(ToolCommands, ProcToolEditsTheOpenImageMarksItModifiedAndRebuildsTheBranch) {
+  OpenNokiaImage();
+  TTreeModel& tree = form->HETreeView1()->Items();
+  ASSERT_EQ(tree.RootCount(), 2);
+  form->SetModified(false);
+  const std::string code = dir.Path("code.bin").string();
+  std::ofstream(code, std::ios::binary) << "ABCD";
+
+  form->Action("ToolButton31")->trigger();
+  TForm23* tool = form->findChild<TForm23*>();
+  ASSERT_NE(tool, nullptr);
+  ASSERT_TRUE(tool->isVisible());
+  tool->findChild<QLineEdit*>("Edit1")->setText(QString::fromStdString(code));
+  QTest::mouseClick(tool->findChild<QPushButton*>("Button2"), Qt::LeftButton);
+  EXPECT_TRUE(prompter.asked.empty()) << prompter.asked.front().text;
+  EXPECT_TRUE(form->IsModified());
+  EXPECT_EQ(CurrentFirmware->FileSize, 0x100004u);
+  tool->close();
+  ASSERT_EQ(tree.RootCount(), 2);
+  const TTreeNode* first = tree.Root(1)->GetFirstChild();
+  // proc_0133 (no code) was the first in the list and is now at the end of the image.
+  EXPECT_EQ(tree.Root(1)->GetLastChild()->Text().substr(0, 9), "proc_0133");
+  EXPECT_NE(first->Text().substr(0, 9), "proc_0133");
+}
+
+}  // namespace
+}  // namespace vespera::ui
