@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 extern "C" {
@@ -25,8 +27,31 @@ bool Fail(std::string* error, std::string text) {
   return false;
 }
 
+// The decoder's own allocations are zeroed: it reads some of its state
+// before a damaged stream has set it. Blocks are aligned to 64 bytes with
+// the start of the allocation kept just in front.
+void* ZeroedAlloc(unsigned size, mpeg2_alloc_t) {
+  if (size == 0) return nullptr;
+  void* raw = std::calloc(1, size + 64 + sizeof(void*));
+  if (!raw) return nullptr;
+  const auto start = reinterpret_cast<std::uintptr_t>(raw) + sizeof(void*);
+  void* block = reinterpret_cast<void*>((start + 63) / 64 * 64);
+  static_cast<void**>(block)[-1] = raw;
+  return block;
+}
+
+int ZeroedFree(void* block) {
+  if (block) std::free(static_cast<void**>(block)[-1]);
+  return 1;
+}
+
 struct Decoder {
-  mpeg2dec_t* dec = mpeg2_init();
+  mpeg2dec_t* dec = Init();
+  static mpeg2dec_t* Init() {
+    static std::once_flag hooks;
+    std::call_once(hooks, [] { mpeg2_malloc_hooks(ZeroedAlloc, ZeroedFree); });
+    return mpeg2_init();
+  }
   ~Decoder() {
     if (dec) mpeg2_close(dec);
   }
@@ -74,6 +99,15 @@ std::unique_ptr<FrameBuffer> MakeBuffer(const mpeg2_sequence_t& seq) {
 bool Fits(const mpeg2_sequence_t& seq) {
   return seq.picture_width > 0 && seq.picture_height > 0 && seq.width <= kMaxStillSide &&
          seq.height <= kMaxStillSide && seq.chroma_width <= seq.width && seq.chroma_height <= seq.height;
+}
+
+// The buffer of ours a decoded frame names; nullptr for any other (the
+// decoder may name a frame slot that was never given a buffer).
+const FrameBuffer* OurBuffer(const std::vector<std::unique_ptr<FrameBuffer>>& buffers, const mpeg2_fbuf_t* fbuf) {
+  if (!fbuf) return nullptr;
+  for (const auto& b : buffers)
+    if (b.get() == fbuf->id && b->planes[0] == fbuf->buf[0]) return b.get();
+  return nullptr;
 }
 
 std::uint8_t Clamp(double v) { return static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L)); }
@@ -136,8 +170,7 @@ bool DecodeStillFrame(std::span<const std::uint8_t> stream, StillFrame& out, std
       case STATE_SLICE:
       case STATE_END:
       case STATE_INVALID_END:
-        if (info->display_fbuf && info->display_fbuf->id && info->sequence) {
-          const auto* fb = static_cast<const FrameBuffer*>(info->display_fbuf->id);
+        if (const FrameBuffer* fb = OurBuffer(buffers, info->display_fbuf); fb && info->sequence) {
           StillFrame frame;
           frame.Width = fb->pictureWidth;
           frame.Height = fb->pictureHeight;

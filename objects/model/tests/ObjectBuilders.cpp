@@ -1,5 +1,6 @@
 #include "objects/model/tests/ObjectBuilders.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -38,10 +39,12 @@ Bytes NodeContent(const TTreeNode* node) {
 }
 
 Bytes ImageBytes(std::uint16_t width, std::uint16_t height, const Bytes& pixels) {
-  Bytes b;
-  Be16(b, width);
-  Be16(b, height);
-  b.insert(b.end(), pixels.begin(), pixels.end());
+  Bytes b(4 + pixels.size());
+  b[0] = static_cast<std::uint8_t>(width >> 8);
+  b[1] = static_cast<std::uint8_t>(width);
+  b[2] = static_cast<std::uint8_t>(height >> 8);
+  b[3] = static_cast<std::uint8_t>(height);
+  std::copy(pixels.begin(), pixels.end(), b.begin() + 4);
   return b;
 }
 
@@ -63,11 +66,14 @@ Bytes IconLibraryBytes(const std::vector<TestIcon>& icons) {
     entries.push_back(0);
     entries.insert(entries.end(), icon.pixels.begin(), icon.pixels.end());
   }
-  Bytes b;
-  Be16(b, static_cast<std::uint32_t>(table.size() + entries.size()));
-  Be16(b, static_cast<std::uint32_t>(icons.size()));
-  b.insert(b.end(), table.begin(), table.end());
-  b.insert(b.end(), entries.begin(), entries.end());
+  const std::size_t length = table.size() + entries.size();
+  Bytes b(4 + length);
+  b[0] = static_cast<std::uint8_t>(length >> 8);
+  b[1] = static_cast<std::uint8_t>(length);
+  b[2] = static_cast<std::uint8_t>(icons.size() >> 8);
+  b[3] = static_cast<std::uint8_t>(icons.size());
+  std::copy(table.begin(), table.end(), b.begin() + 4);
+  std::copy(entries.begin(), entries.end(), b.begin() + 4 + static_cast<std::ptrdiff_t>(table.size()));
   return b;
 }
 
