@@ -122,6 +122,25 @@ TEST(Image, ImportTakesTheRowsOfASixteenColourBitmap) {
       EXPECT_EQ(image->Data()[4 + r * 3 + k], BmpIndex(2 * k, r) << 4 | BmpIndex(2 * k + 1, r));
 }
 
+// Rows stored top-down (a negative height) give the same image.
+TEST(Image, ImportReadsTopDownBitmaps) {
+  TestDir dir("image");
+  const Bytes bottomUp = BmpBytes(4, 3, 4);
+  Bytes topDown(bottomUp.begin(), bottomUp.end() - 12);
+  for (int r = 2; r >= 0; --r)
+    topDown.insert(topDown.end(), bottomUp.end() - 12 + 4 * r, bottomUp.end() - 12 + 4 * r + 4);
+  topDown[22] = topDown[23] = topDown[24] = topDown[25] = 0xFF;  // -1 ...
+  topDown[22] = 0xFD;                                            // ... -3: three rows, top first
+  WriteBytes(dir.path() / "up.bmp", bottomUp);
+  WriteBytes(dir.path() / "down.bmp", topDown);
+  auto up = TMHWImage::FromBytes(ImageBytes(2, 1, {0}));
+  auto down = TMHWImage::FromBytes(ImageBytes(2, 1, {0}));
+  ASSERT_TRUE(up->ImportBitmap(dir.path() / "up.bmp"));
+  ASSERT_TRUE(down->ImportBitmap(dir.path() / "down.bmp"));
+  EXPECT_EQ(down->Data(), up->Data());
+  EXPECT_EQ(up->Data()[4], BmpIndex(0, 0) << 4 | BmpIndex(1, 0));
+}
+
 TEST(Image, ImportRefusesOtherDepthsAndDamagedFilesAndKeepsTheImage) {
   TestDir dir("image");
   Bytes shortBmp = BmpBytes(8, 8, 4);

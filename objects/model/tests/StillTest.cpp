@@ -127,6 +127,9 @@ TEST(Still, ExportNodeWritesTheStoredBytesWithoutCounting) {
   EXPECT_EQ(ExportNode(packed, target, true), WriteOutcome::Written);
   EXPECT_EQ(ReadBytes(target / "texts.mpg"), StringsBytes({"ABC"}, false));
   EXPECT_EQ(ExportNode(packed, target / "back.fnu", false), WriteOutcome::CannotWrite);  // a file is in the way
+  packed->SetText("../escape.mpg");
+  EXPECT_EQ(ExportNode(packed, target, false), WriteOutcome::UnsafeName);
+  EXPECT_FALSE(std::filesystem::exists(target.parent_path() / "escape.mpg"));
 }
 
 }  // namespace
