@@ -167,6 +167,12 @@ std::int32_t TMHWIconLib::Save(std::string* error) {
   return static_cast<std::int32_t>(packed.size());
 }
 
+const TIcono* TMHWIconLib::FindIcon(std::string_view name) const {
+  for (const TIcono& icon : Icons)
+    if (icon.Name == name) return &icon;
+  return nullptr;
+}
+
 bool TMHWIconLib::DeleteIcon(int index) {
   if (!Valid(index)) return false;
   Icons.erase(Icons.begin() + index);

@@ -14,6 +14,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "firmware/raster/Blend.h"
@@ -60,6 +61,9 @@ class TMHWIconLib {
   // Packs the file into the node; the packed length, or -1 (node untouched,
   // `error` set) when Serialise refuses.
   std::int32_t Save(std::string* error = nullptr);
+
+  // The first icon named exactly `name` (bytes compared as they are); nullptr when none.
+  const TIcono* FindIcon(std::string_view name) const;
 
   // Removes icon `index`; false for an index outside the list.
   bool DeleteIcon(int index);

@@ -33,6 +33,8 @@ class TMHWImage {
   // The unpacked file bytes.
   const std::vector<std::uint8_t>& Data() const { return data_; }
   std::int32_t Size() const { return static_cast<std::int32_t>(data_.size()); }
+  // The pixel rows as stored (everything after the width and height).
+  std::span<const std::uint8_t> Pixels() const { return std::span<const std::uint8_t>(data_).subspan(kImageHeaderBytes); }
   std::uint32_t Width() const;
   std::uint32_t Height() const;
   // 4 + height × (width div 2): the length of a whole image of this size.

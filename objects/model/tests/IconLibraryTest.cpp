@@ -44,6 +44,9 @@ TEST(IconLibrary, ReadAndSaveGiveTheSameBytes) {
   auto lib = TMHWIconLib::Create(node, &error);
   ASSERT_TRUE(lib) << error;
   EXPECT_EQ(Names(*lib), (std::vector<std::string>{"ARROW", "b\xE9zier", "", "ZZ"}));  // file order kept
+  ASSERT_TRUE(lib->FindIcon("ZZ"));
+  EXPECT_EQ(lib->FindIcon("ZZ")->Width, 12);
+  EXPECT_FALSE(lib->FindIcon("zz"));
   EXPECT_EQ(lib->Icons[0].Pixels, PatternRows(4, 4));
   EXPECT_GT(lib->Save(), 0);
   EXPECT_EQ(NodeContent(node), plain);
