@@ -65,14 +65,14 @@ void Block(BitWriter& w, const Code* sizes, int value, int& predictor) {
 
 }  // namespace
 
-std::vector<std::uint8_t> MakeMpeg2Still(const StillSpec& spec) {
+std::vector<std::uint8_t> MakeMpeg2Still(const StillParams& params) {
   BitWriter w;
   // Sequence header: size, square pixels, frame rate, 2 Mbit/s, VBV buffer.
   w.StartCode(0xB3);
-  w.Put(spec.Width & 0xFFF, 12);
-  w.Put(spec.Height & 0xFFF, 12);
+  w.Put(params.Width & 0xFFF, 12);
+  w.Put(params.Height & 0xFFF, 12);
   w.Put(1, 4);
-  w.Put(spec.FrameRateCode, 4);
+  w.Put(params.FrameRateCode, 4);
   w.Put(5000, 18);
   w.Put(1, 1);  // marker
   w.Put(112, 10);
@@ -84,8 +84,8 @@ std::vector<std::uint8_t> MakeMpeg2Still(const StillSpec& spec) {
   w.Put(0x48, 8);
   w.Put(1, 1);
   w.Put(1, 2);
-  w.Put(spec.Width >> 12, 2);
-  w.Put(spec.Height >> 12, 2);
+  w.Put(params.Width >> 12, 2);
+  w.Put(params.Height >> 12, 2);
   w.Put(0, 12);
   w.Put(1, 1);  // marker
   w.Put(0, 8);
@@ -120,14 +120,14 @@ std::vector<std::uint8_t> MakeMpeg2Still(const StillSpec& spec) {
   w.Put(1, 1);        // chroma 420 type
   w.Put(1, 1);        // progressive frame
   w.Put(0, 1);        // composite display
-  const unsigned columns = (spec.Width + 15) / 16, rows = (spec.Height + 15) / 16;
+  const unsigned columns = (params.Width + 15) / 16, rows = (params.Height + 15) / 16;
   for (unsigned r = 0; r < rows; ++r) {
     w.StartCode(static_cast<std::uint8_t>(r + 1));
     w.Put(1, 5);  // quantiser scale code
     w.Put(0, 1);  // no extra slice information
     int predY = 128, predCb = 128, predCr = 128;
     for (unsigned c = 0; c < columns; ++c) {
-      const Yuv& colour = c < columns / 2 ? spec.Left : spec.Right;
+      const Yuv& colour = c < columns / 2 ? params.Left : params.Right;
       w.Put(1, 1);  // address increment 1
       w.Put(1, 1);  // intra macroblock
       for (int b = 0; b < 4; ++b) Block(w, kLumaDcSize, colour.Y, predY);
@@ -135,7 +135,7 @@ std::vector<std::uint8_t> MakeMpeg2Still(const StillSpec& spec) {
       Block(w, kChromaDcSize, colour.Cr, predCr);
     }
   }
-  if (spec.SequenceEnd) w.StartCode(0xB7);
+  if (params.SequenceEnd) w.StartCode(0xB7);
   return w.Take();
 }
 

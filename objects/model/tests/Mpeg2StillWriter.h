@@ -17,7 +17,7 @@ struct Yuv {
   std::uint8_t Cr = 128;
 };
 
-struct StillSpec {
+struct StillParams {
   unsigned Width = 64;          // 1..16383
   unsigned Height = 48;
   unsigned FrameRateCode = 3;   // 1 23.976, 2 24, 3 25, 4 29.97, 5 30, 6 50, 7 59.94, 8 60
@@ -26,6 +26,6 @@ struct StillSpec {
   bool SequenceEnd = true;      // close the stream with a sequence end code
 };
 
-std::vector<std::uint8_t> MakeMpeg2Still(const StillSpec& spec);
+std::vector<std::uint8_t> MakeMpeg2Still(const StillParams& params);
 
 }  // namespace vespera::testobjects

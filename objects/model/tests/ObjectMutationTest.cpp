@@ -115,10 +115,10 @@ TEST(ObjectMutation, PackedNodes) {
 }
 
 TEST(ObjectMutation, Stills) {
-  StillSpec spec;
-  spec.Width = 32;
-  spec.Height = 32;
-  const Bytes valid = MakeMpeg2Still(spec);
+  StillParams params;
+  params.Width = 32;
+  params.Height = 32;
+  const Bytes valid = MakeMpeg2Still(params);
   int decoded = 0;
   ForEachDamaged(valid, {0x00, 0x01, 0xFF}, [&](const Bytes& b) {
     StillFrame frame;

@@ -18,18 +18,18 @@ constexpr Yuv kBlue{41, 240, 110};
 const std::filesystem::path kFixture =
     std::filesystem::path(VESPERA_TEST_SOURCE_DIR) / "objects/model/tests/data/still_64x48.m2v";
 
-StillSpec FixtureSpec() {
-  StillSpec spec;
-  spec.Left = kRed;
-  spec.Right = kBlue;
-  return spec;
+StillParams FixtureParams() {
+  StillParams params;
+  params.Left = kRed;
+  params.Right = kBlue;
+  return params;
 }
 
-// The committed still is exactly what the writer makes of FixtureSpec().
+// The committed still is exactly what the writer makes of FixtureParams().
 TEST(Still, TheCommittedStillIsTheWritersOutput) {
   const Bytes fixture = ReadBytes(kFixture);
   ASSERT_FALSE(fixture.empty()) << kFixture;
-  EXPECT_EQ(fixture, MakeMpeg2Still(FixtureSpec()));
+  EXPECT_EQ(fixture, MakeMpeg2Still(FixtureParams()));
   EXPECT_LT(fixture.size(), 400u);
 }
 
@@ -69,15 +69,15 @@ TEST(Still, SizesAndFrameRatesOfOtherStills) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
-    StillSpec spec;
-    spec.Width = c.width;
-    spec.Height = c.height;
-    spec.FrameRateCode = c.rateCode;
-    spec.SequenceEnd = c.sequenceEnd;
-    spec.Left = spec.Right = Yuv{180, 128, 128};
+    StillParams params;
+    params.Width = c.width;
+    params.Height = c.height;
+    params.FrameRateCode = c.rateCode;
+    params.SequenceEnd = c.sequenceEnd;
+    params.Left = params.Right = Yuv{180, 128, 128};
     StillFrame frame;
     std::string error;
-    ASSERT_TRUE(DecodeStillFrame(MakeMpeg2Still(spec), frame, &error)) << error;
+    ASSERT_TRUE(DecodeStillFrame(MakeMpeg2Still(params), frame, &error)) << error;
     EXPECT_EQ(frame.Width, c.width);
     EXPECT_EQ(frame.Height, c.height);
     EXPECT_EQ(frame.Picture.Width(), static_cast<int>(c.width));
@@ -90,7 +90,7 @@ TEST(Still, SizesAndFrameRatesOfOtherStills) {
 
 TEST(Still, StreamsWithoutADecodableFrameAreRefused) {
   const Bytes still = ReadBytes(kFixture);
-  StillSpec huge = FixtureSpec();
+  StillParams huge = FixtureParams();
   huge.Width = 5000;  // past the largest side decoded
   huge.Height = 16;
   const struct {
