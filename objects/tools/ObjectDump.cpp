@@ -14,7 +14,10 @@
 #include "objects/model/Image.h"
 #include "objects/model/ImageBmp.h"
 #include "objects/model/ImageDraw.h"
+#include "objects/model/ImagePictureSource.h"
 #include "objects/model/Palette.h"
+#include "objects/model/Panel.h"
+#include "objects/model/PanelRender.h"
 #include "objects/model/Still.h"
 #include "objects/model/Strings.h"
 
@@ -79,6 +82,36 @@ PaletteEntries GreyRamp() {
     p[i] = PaletteEntry{level, level, level, 1};
   }
   return p;
+}
+
+std::string TypeName(std::uint8_t type) {
+  const std::string name = WidgetTypeName(type);
+  return name.empty() ? "type" + std::to_string(type) : name;
+}
+
+int DumpPanel(Run& run, TTreeNode* node) {
+  std::string error;
+  auto panel = TMHWPanel::Create(node, PanelSettings{}, &error);
+  if (!panel) return run.Refuse(error);
+  run.out << "panel " << panel->Elements.size() << "\n";
+  for (std::size_t i = 0; i < panel->Elements.size(); ++i) {
+    const TElemento& e = panel->Elements[i];
+    run.out << i << " " << TypeName(e.WidgetType) << " " << e.X1 << " " << e.Y1 << " " << e.X2 << " " << e.Y2 << " "
+            << Hex8(e.Screens) << " " << e.Styles.size() << " name=" << EscapeBytes(e.Name)
+            << " text=" << EscapeBytes(e.Texts[0]) << "\n";
+  }
+  if (!run.options.bmpPath.empty()) {
+    ModelPictureSource pictures;
+    PanelRenderer renderer;
+    renderer.SetPictureSource(&pictures);
+    std::vector<int> items(panel->Elements.size());
+    for (std::size_t i = 0; i < items.size(); ++i) items[i] = static_cast<int>(i);
+    const int w = panel->PanelWidth, h = panel->PanelHeight;
+    renderer.Render(*panel, items, GreyRamp(), PreviewView{w, h, w, h, 0, 0, !panel->IconLibrary.empty(), false});
+    if (int rc = run.WriteBmp(renderer.CompositeBitmap)) return rc;
+  }
+  if (!run.options.outPath.empty() && !panel->Save(&error)) return run.Refuse(error);
+  return run.WriteOut(node);
 }
 
 int DumpImage(Run& run, TTreeNode* node) {
@@ -182,7 +215,7 @@ using DumpFn = std::function<int(Run&, TTreeNode*)>;
 
 const std::map<std::string, DumpFn>& Families() {
   static const std::map<std::string, DumpFn> families = {
-      // ---- the panel family plugs in here: {"panel", DumpPanel} over the panel model ----
+      {"panel", DumpPanel},
       {"image", DumpImage},
       {"icons", DumpIcons},
       {"palette", DumpPalette},
@@ -225,11 +258,6 @@ int RunMhwObj(const std::vector<std::string>& args, std::ostream& out, std::ostr
     (args[i] == "--out" ? options.outPath : options.bmpPath) = args[i + 1];
   }
   const std::string& family = args[0];
-  if (family == "panel") {
-    // Until the panel model is part of this library, the family is known but not built in.
-    err << "mhwobj: the panel family is not built in yet\n";
-    return 2;
-  }
   const auto found = Families().find(family);
   if (found == Families().end()) {
     err << "mhwobj: unknown family " << family << "\n" << kUsage;

@@ -7,12 +7,17 @@
 // FILE holds the object as stored in an image (packed, except a still).
 // The first line names the family and the count of its items, then one
 // line per item:
+//   panel N            then  I TYPE X1 Y1 X2 Y2 SCREENS STYLES name=NAME text=TEXT
+//                      (SCREENS the mask in 8 hex digits, TEXT the text of language 0)
 //   image 1            then  0 WxH BYTES CRC       (unpacked bytes and their CRC-32)
 //   icons N            then  I NAME WxH CRC        (CRC-32 of the icon's pixel bytes)
 //   palette 16         then  I R G B MODE
 //   strings N FORM     then  I LENGTH TEXT         (FORM short or long)
 //   still WxH          then  rate FPS
-// Names and texts are printed byte for byte where printable (0x20..0x7E),
+// A panel is read with the default settings (relative corners, a 576 × 486
+// picture enlarged to its Panbox, a black background) and drawn without
+// fonts, so its texts do not show; the images and icons it names are not
+// beside it either. Names and texts are printed byte for byte where printable (0x20..0x7E),
 // a backslash as "\\" and every other byte as "\xHH". Images and icons are
 // drawn with a grey ramp palette (entry i = 17 × i, opaque); the icon sheet
 // puts the icons side by side, top aligned; the palette is 4 × 4 swatches
