@@ -47,12 +47,15 @@ class Decompile : public zetra_test::ScratchFolder {
  protected:
   // Decompiles `script` as vol/basic/main.cpi with the option word (the class pass included);
   // returns the console output.
-  std::string Run(const ScriptBuilder& script, const std::string& options = "", const char* name = "main.cpi") {
-    WriteFile(std::string("vol/basic/") + name, Packed(script.Bytes()));
+  std::string Run(const ScriptBuilder& script, const std::string& options = "") {
+    return RunWord(script, "qvc" + options);
+  }
+  std::string RunWord(const ScriptBuilder& script, const std::string& word) {
+    WriteFile("vol/basic/main.cpi", Packed(script.Bytes()));
     zetra::CodecSet codecs;
     codecs.Install(std::make_unique<FakeClassPass>());
     codecs.Install(std::make_unique<zetra::ScriptDecompiler>());
-    return RunProgram(codecs, {"Zetra", "vol", "qvc" + options});
+    return RunProgram(codecs, {"Zetra", "vol", word});
   }
   // The script's block of the source listing, from its first line to its end line.
   std::string Source() {
@@ -211,6 +214,199 @@ TEST_F(Decompile, CallsThatShareANameAreWrittenByNumber) {
   s.Op(601);  // no name
   Run(s);
   EXPECT_EQ(Statements(), "\tfunc_291($CURRENT, 0, 0x1);\n\tSet_Po_Bitmap($CURRENT, 0, 0x1);\n\tfunc_259();\n");
+}
+
+TEST_F(Decompile, UnknownNumbersAndLateCalls) {
+  ScriptBuilder s;
+  s.Op(58);
+  for (int k = 0; k < 3; ++k) s.Sht(PASHT, 0);
+  s.Op(700);
+  const std::string console = Run(s);
+  EXPECT_EQ(AssemblyBody(), "       OP_003A_UNKNOW\n" + CodLine("", "PASHT    SHT 0") + CodLine("", "PASHT    SHT 0") +
+                                CodLine("", "PASHT    SHT 0") + CodLine("", "CALL     <700, Create_Region>") + "\n");
+  EXPECT_EQ(console, std::string("       Script Analysis\n"
+                                 "Warning  W0014 vol.cod           9: opcode unknown      \n"
+                                 "Warning  W0013 vol.ccc          14: number of function  \n") +
+                         Banner + "  2 Warnings\n  0 Errors\n");
+  EXPECT_EQ(Statements(), "\tCreate_Region(0, 0, 0);\n");
+}
+
+TEST_F(Decompile, HandlesOfUnknownClassesAndVariables) {
+  ScriptBuilder s;
+  s.Class("menu").Class("Basic");
+  s.Hnd(PUSHV, 2, 1);  // no third class entry
+  s.Hnd(POPV, 0, 7);   // menu's variable 7 has no name
+  s.Hnd(PUSHV, 0, 8);
+  s.Hnd(POPV, 1, 40);  // past Basic's variables
+  Run(s);
+  EXPECT_EQ(Statements(), "\tmenu._ERROR_0007 = _ERROR_0002._ERROR_0001;\n\tBasic._ERROR_0028 = menu.last;\n");
+  EXPECT_NE(AssemblyBody().find("PUSHV    HND <_ERROR_0002._ERROR_0001>"), std::string::npos);
+}
+
+TEST_F(Decompile, IfBlocksCloseAfterTheirLastInstruction) {
+  ScriptBuilder s;
+  s.Class("Basic");
+  s.Hnd(PUSHV, 0, 0);
+  s.Branch(TBNE, 4);  // falls through when Basic.x is 0
+  s.Op(RET);
+  s.Hnd(PUSHV, 0, 2);
+  s.Branch(TBEQ, 7);  // the block ends with the script
+  s.Op(RET);
+  const std::string console = Run(s);
+  EXPECT_EQ(Statements(), "\tif(Basic.x== 0) {\n\t\treturn;\n\t}\n\tif(Basic.total) {\n\t\treturn;\n\t}\n");
+  EXPECT_NE(AssemblyBody().find("L0004:"), std::string::npos);
+  EXPECT_NE(console.find("  0 Errors"), std::string::npos) << console;
+  Run(s, "I");  // Quillet: the ENDIF lines are not counted
+  EXPECT_EQ(Source().substr(Source().find("    IF")),
+            "    IF (Basic.x== 0) THEN\n        RETURN;\n    ENDIF\n    IF (Basic.total) THEN\n        RETURN;\n    ENDIF\n"
+            "/*} // End     vol/basic/main.cpi*/\n");
+}
+
+TEST_F(Decompile, BranchesPastTheLabelTable) {
+  ScriptBuilder s;
+  s.Code().Instruction(BRA);
+  s.Code().Of7(static_cast<std::int16_t>(3000));
+  s.Op(RET);
+  const std::string console = Run(s);
+  EXPECT_EQ(AssemblyBody(), CodLine("", "BRA      OF7 L3002") + CodLine("", "RET      ") + "\n");
+  EXPECT_NE(console.find("  0 Errors"), std::string::npos) << console;
+}
+
+// A counted loop: the limit pushed first, the start value two slots above it.
+ScriptBuilder CountedLoop() {
+  ScriptBuilder s;
+  s.Class("Basic");
+  s.Int(PUINT, 0xA);
+  s.Int(PUINT, 0);
+  s.Int(PUINT, 0);
+  s.Hnd(POPV, 0, 2);
+  s.Hnd(POPV, 0, 0);
+  s.Branch(PLOOP, 7);
+  s.Op(RET);
+  s.Hnd(PUSHV, 0, 0);
+  s.Int(PUINT, 1);
+  s.Op(NEXT);
+  s.Op(TLLT);
+  return s;
+}
+
+TEST_F(Decompile, CountedLoopHeaders) {
+  const ScriptBuilder s = CountedLoop();
+  const std::string console = Run(s);
+  EXPECT_EQ(Statements(), "\tBasic.total = 0x0;\n\tBasic.x = 0x0;\n"
+                          "\tfor(Basic.x = 0x0; Basic.x > 0xA; Basic.x += 0x1) {\n\t\treturn;\n\t}\n");
+  EXPECT_NE(console.find("  0 Errors"), std::string::npos) << console;
+  Run(s, "I");
+  EXPECT_EQ(Source().substr(Source().find("    Basic.total")),
+            "    Basic.total := 0x0;\n    Basic.x := 0x0;\n    FOR Basic.x := 0x0 TO 0xA;\n        RETURN;\n    NEXT\n"
+            "/*} // End     vol/basic/main.cpi*/\n");
+}
+
+TEST_F(Decompile, ByteColumnsAndStatementsInTheAssembly) {
+  ScriptBuilder s;
+  s.Class("Basic");
+  s.Hnd(PUSHV, 0, 0);
+  s.Int(PUINT, 1);
+  s.Op(ADD);
+  s.Hnd(POPV, 0, 0);
+  Run(s, "hO");
+  std::string add = "OP_0064" + std::string(26, ' ') + "ADD    ";
+  add.resize(90, ' ');
+  std::string push = "OP_000B        0000  0000        PUSHV    HND <Basic.x>";
+  push.resize(90, ' ');
+  std::string pop = "OP_000C        0000  0000        POPV     HND <Basic.x>";
+  pop.resize(90, ' ');
+  std::string literal = "OP_0005  0000  0001              PUINT    INT 0x1";
+  literal.resize(90, ' ');
+  EXPECT_EQ(AssemblyBody(), "       " + push + "\n       " + literal + "\n       " + add + "\n       " + pop +
+                                " ; Basic.x += 0x1;\n\n\n");
+}
+
+TEST_F(Decompile, AssemblyInsideTheSourceListing) {
+  ScriptBuilder s;
+  s.Op(RET);
+  RunWord(s, "qS");  // S sets s: every family is decompiled
+  EXPECT_FALSE(Exists("vol.cod"));
+  const std::string text = ReadText("vol.ccc");
+  EXPECT_NE(text.find("/*;--------------------------------------------------------\n"), std::string::npos);
+  EXPECT_NE(text.find("\n\n*/\n\n#Script main.cpi()"), std::string::npos);
+  std::string line = "RET      ";
+  line.resize(50, ' ');
+  EXPECT_NE(text.find("/*       " + line + "*/\n\treturn;\n"), std::string::npos) << text;
+}
+
+TEST_F(Decompile, MethodsByThePanelOfTheScriptsName) {
+  ScriptBuilder s;
+  s.Sht(NOP, 2);
+  s.Op(RET);
+  s.Sht(HLT, 2);
+  s.Sht(NOP, 7);
+  s.Op(RET);
+  s.Sht(NOP, 5);  // out of order, and the previous method is still open
+  s.Sht(HLT, 5);
+  const std::string console = Run(s);
+  EXPECT_EQ(Statements(), "\tStart_Methode(0x0002) ; //#     main.pan Button_OK\n\t\treturn;\n"
+                          "\tEnd_Methode(0x0002); \n"
+                          "\tStart_Methode(0x0007) ; //#     main.pan _WARNING_METH_NOT_FOUND \n\t\treturn;\n"
+                          "\t\tStart_Methode(0x0005) ; //#     main.pan _WARNING_METH_NOT_FOUND \n\tEnd_Methode(0x0005); \n");
+  EXPECT_NE(console.find("E0032 vol.ccc"), std::string::npos) << console;
+  EXPECT_NE(console.find("W0011 vol.ccc"), std::string::npos) << console;
+}
+
+TEST_F(Decompile, EventsSetWithTheScriptTheyCall) {
+  ScriptBuilder s;
+  s.Str(PASTR, "ev.cpi");
+  s.Sht(PUSHT, 0);
+  s.Int(PUINT, 0x2A);
+  s.Int(PUINT, 5);
+  s.Op(EVSET);
+  s.Code().Sht(zetra::kEventOperand);
+  const std::string console = Run(s);
+  EXPECT_EQ(Statements(), "\tEvent_Set(\"ev.cpi\", $EV_RCARD_EXTRACT, $code_0005);\n");
+  EXPECT_NE(AssemblyBody().find("EVSET    SHT 186"), std::string::npos);
+  EXPECT_NE(console.find("  0 Errors"), std::string::npos) << console;
+}
+
+TEST_F(Decompile, TruncatedScriptIsReported) {
+  std::vector<std::uint8_t> bytes = ScriptBuilder().Bytes();
+  bytes[1] = 40;  // a code area that is not there
+  WriteFile("vol/basic/main.cpi", Packed(bytes));
+  zetra::CodecSet codecs;
+  codecs.Install(std::make_unique<zetra::ScriptDecompiler>());
+  const std::string console = RunProgram(codecs, {"Zetra", "vol", "qc"});
+  EXPECT_NE(console.find("Error    E0011 vol.ccc           3: Size                 vol/basic/main.cpi: code area runs past the end"),
+            std::string::npos)
+      << console;
+  EXPECT_EQ(ReadText("vol.ccc"), std::string("#Volume vol\n#Module basic\n#ENDMOD\t// basic\n#ENDVOL\t// vol\n") + Trailer);
+}
+
+// Inputs that would overflow a fixed table get error E0001 and go on.
+TEST_F(Decompile, BoundedTablesAndTexts) {
+  ScriptBuilder deep;
+  for (int k = 0; k < 180; ++k) deep.Sht(PUSHT, 1);  // past the 200 slots
+  for (int k = 0; k < 70; ++k) deep.Sht(PASHT, 1);   // past the argument list
+  deep.Op(329);
+  std::string console = Run(deep);
+  EXPECT_NE(console.find("E0001 vol.cod"), std::string::npos) << console;
+  EXPECT_NE(console.find("expression stack"), std::string::npos);
+  EXPECT_NE(console.find("argument list"), std::string::npos);
+
+  ScriptBuilder nested;  // eleven loops tested at their head, one inside the other
+  for (int k = 0; k < 11; ++k) {
+    nested.Sht(PUSHT, 0);
+    nested.Branch(PLOOP, nested.Next() + 2);
+  }
+  console = Run(nested);
+  EXPECT_NE(console.find("loop depth"), std::string::npos) << console;
+  EXPECT_NE(console.find("E0004"), std::string::npos) << console;
+
+  ScriptBuilder wide;  // a text over 2,499 characters
+  wide.Str(PUSTR, std::string(1300, 'a'));
+  wide.Op(DUP);
+  wide.Op(ADD);
+  wide.Op(POP);
+  console = Run(wide);
+  EXPECT_NE(console.find("E0001 vol.cod"), std::string::npos);
 }
 
 }  // namespace
