@@ -132,4 +132,11 @@ void CodeWriter::Hnd(std::uint16_t slot, std::uint16_t index) {
 
 void CodeWriter::Of7(std::int16_t distance) { Word(static_cast<std::uint16_t>(distance)); }
 
+bool CodeWriter::PatchOf7(std::size_t offset, std::int16_t distance) {
+  if (offset % 2 != 0 || offset + 2 > code_.size()) return false;
+  code_[offset] = static_cast<std::uint8_t>(static_cast<std::uint16_t>(distance) >> 8);
+  code_[offset + 1] = static_cast<std::uint8_t>(distance);
+  return true;
+}
+
 }  // namespace zetra

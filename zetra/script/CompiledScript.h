@@ -101,6 +101,9 @@ class CodeWriter {
   void Str(std::string_view text);     // length, text, 0, and one more 0 when the length is even
   void Hnd(std::uint16_t slot, std::uint16_t index);  // aligned to 4
   void Of7(std::int16_t distance);
+  // Rewrites the branch operand at byte `offset` of the code (a forward branch whose target was not
+  // known when it was written); false when no operand lies there.
+  bool PatchOf7(std::size_t offset, std::int16_t distance);
 
   const std::vector<std::uint8_t>& Code() const { return code_; }
 

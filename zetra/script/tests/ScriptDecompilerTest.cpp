@@ -7,7 +7,7 @@
 #include "zetra/core/Crc32.h"
 #include "zetra/core/TextFormat.h"
 #include "zetra/script/ScriptDecompiler.h"
-#include "zetra/script/tests/ScriptBuilder.h"
+#include "zetra/script/testing/ScriptBuilder.h"
 #include "zetra/tests/RunFixture.h"
 
 namespace {
