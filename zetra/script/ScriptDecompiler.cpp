@@ -365,21 +365,24 @@ void ScriptDecompiler::ReadHandle(Operand& operand, bool ownKind) {
     operand.X = handle_.Variable;
   else
     operand.X = handle_.Class + "." + handle_.Variable;
-  operand.Columns[1] = Format("%04X", slot);
-  operand.Columns[2] = Format("%04X", index);
+  if (Has('h')) {
+    operand.Columns[1] = Format("%04X", slot);
+    operand.Columns[2] = Format("%04X", index);
+  }
 }
 
 void ScriptDecompiler::ReadOperand(int kind, Operand& operand) {
   operand.X.clear();
   operand.Y.clear();
-  operand.Columns.fill(kBlankColumn);
+  const bool columns = Has('h');
+  if (columns) operand.Columns.fill(kBlankColumn);
   switch (kind) {
     case OperandSHT: {
       const std::uint16_t word = NextWord();
       const auto value = static_cast<std::int16_t>(word);
       operand.X = value > 0 ? Format("0x%X", value) : Format("%d", value);
       operand.Y = Format("SHT %d", value);
-      operand.Columns[0] = Format("%04X", word);
+      if (columns) operand.Columns[0] = Format("%04X", word);
       shortValue_ = value;
       break;
     }
@@ -396,8 +399,10 @@ void ScriptDecompiler::ReadOperand(int kind, Operand& operand) {
           NameKey(operand.X);
       }
       operand.Y = value == 0 ? std::string("INT 0") : Format("INT 0x%X", static_cast<unsigned>(value));
-      operand.Columns[0] = Format("%04X", high);
-      operand.Columns[1] = Format("%04X", low);
+      if (columns) {
+        operand.Columns[0] = Format("%04X", high);
+        operand.Columns[1] = Format("%04X", low);
+      }
       break;
     }
     case OperandFLT:
@@ -407,7 +412,7 @@ void ScriptDecompiler::ReadOperand(int kind, Operand& operand) {
       for (int k = 0; k < 4; ++k) {
         const std::uint16_t word = NextWord();
         bits = bits << 16 | word;
-        operand.Columns[static_cast<std::size_t>(k)] = Format("%04X", word);
+        if (columns) operand.Columns[static_cast<std::size_t>(k)] = Format("%04X", word);
       }
       const double value = std::bit_cast<double>(bits);
       operand.X = Format("%f", value);
@@ -430,8 +435,10 @@ void ScriptDecompiler::ReadOperand(int kind, Operand& operand) {
       }
       operand.X = "\"" + escaped + "\"";
       operand.Y = "STR <" + escaped + ">";
-      operand.Columns[0] = Format("%04X", length);
-      operand.Columns[1] = "....";
+      if (columns) {
+        operand.Columns[0] = Format("%04X", length);
+        operand.Columns[1] = "....";
+      }
       break;
     }
     case OperandHND:
@@ -444,7 +451,7 @@ void ScriptDecompiler::ReadOperand(int kind, Operand& operand) {
       const int target = instruction_ + distance + 1;
       operand.X = Format("L%04d", target);
       operand.Y = Format("OF7 L%04d", target);
-      operand.Columns[0] = Format("%04X", distance);
+      if (columns) operand.Columns[0] = Format("%04X", distance);
       break;
     }
     case OperandNone:
@@ -843,10 +850,20 @@ void ScriptDecompiler::DecodeOperator(int number, const OperatorRow& row) {
 // ---------------------------------------------------------------------------------------------
 // System calls.
 
+bool ScriptDecompiler::NameLeadsBack(int number, const SysCallRow& row) {
+  if (nameCachePatched_ != static_cast<int>(SysCallTable.StrongPatched())) {
+    nameLeadsBack_.fill(-1);
+    nameCachePatched_ = static_cast<int>(SysCallTable.StrongPatched());
+  }
+  std::int8_t& known = nameLeadsBack_[static_cast<std::size_t>(number - kFirstSysCallNumber)];
+  if (known < 0) known = SysCallTable.NumberOfName(row.Name) == number ? 1 : 0;
+  return known == 1;
+}
+
 void ScriptDecompiler::DecodeSysCall(int number, const SysCallRow& row) {
   const bool named = row.Name[0] != '\0';
   // A name that leads back to another number (a second row of the same name) is written as its number.
-  const bool nameReadsBack = named && SysCallTable.NumberOfName(row.Name) == number;
+  const bool nameReadsBack = named && NameLeadsBack(number, row);
   std::string prototype = named ? std::string(row.Name) + "(" : Format("func_%03X(", number);
   std::string call;
   if (named && Has('f'))

@@ -77,6 +77,8 @@ class ScriptDecompiler : public ScriptCodec {
   void LoopTest(int number);
   void ScriptParameter(int number, const Operand& operand);
   void AnnotateModuleLoad();
+  // Whether looking the row's name up gives this number back (not an earlier row of that name).
+  bool NameLeadsBack(int number, const SysCallRow& row);
   void FinishLine(std::string& line, const char* description);
 
   // State helpers.
@@ -134,6 +136,9 @@ class ScriptDecompiler : public ScriptCodec {
   std::array<std::size_t, kLoopDepths> headerCounts_{};
   int depth_ = 0;
   bool stackOverflowReported_ = false;
+
+  std::array<std::int8_t, kLastSysCallNumber - kFirstSysCallNumber + 1> nameLeadsBack_{};
+  int nameCachePatched_ = -1;
 
   // Kept from the first pass to the second.
   std::string parameterList_;
