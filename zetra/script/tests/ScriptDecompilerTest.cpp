@@ -409,4 +409,47 @@ TEST_F(Decompile, BoundedTablesAndTexts) {
   EXPECT_NE(console.find("E0001 vol.cod"), std::string::npos);
 }
 
+TEST_F(Decompile, StatementOptions) {
+  ScriptBuilder s;
+  s.Class("Basic");
+  s.Sht(PASHT, 2);
+  s.Str(PASTR, "x");
+  s.Op(552);  // Write_Trace
+  s.Hnd(PUSHV, 0, 0);
+  s.Branch(TBNE, 8);
+  s.Str(PUSTR, "done");
+  s.Op(POP);
+  WriteText("Function.fun", "");
+  RunWord(s, "qvcwQEjtoi");
+  EXPECT_EQ(Statements(), "\t //# Write_Trace($TraceMessCat_02(int ), \"x\"(string ));\n"
+                          "\tif(Basic.x(0200)== 0) { //# _BETTER_ (!a)\n\t\t //# //done\n\t}\n");
+  EXPECT_EQ(ReadText("vol.hhh"), std::string("(OP_0228) void Write_Trace(int , string );\n") + Trailer);
+  EXPECT_EQ(ReadText("Function.fun"),
+            std::string("Write_Trace($TraceMessCat_02(int ), \"x\"(string ));\n") + Trailer);
+  const std::string body = AssemblyBody();
+  EXPECT_NE(body.find("(00)(00)(00)(00)(00)        PASHT    SHT 2"), std::string::npos) << body;
+  EXPECT_NE(body.find("(00)(02)(00)(00)(00)        CALL     <552, Write_Trace>"), std::string::npos) << body;
+  EXPECT_NE(body.find(" ; Write_Trace(int , string );\n"), std::string::npos) << body;
+  EXPECT_NE(body.find(" ; Parameter Short\n"), std::string::npos) << body;
+}
+
+TEST_F(Decompile, ScriptCallsAndOperators) {
+  ScriptBuilder s;
+  s.Class("Basic");
+  s.Str(PUSTR, "a");      // an argument of the called script
+  s.Str(PUSTR, "sub.cpi");
+  s.Sht(JSR, 0);
+  s.Hnd(PUSHV, 0, 0);
+  s.Op(148);  // CHR
+  s.Hnd(POPV, 0, 1);
+  s.Int(PUINT, 0xBA);
+  s.Op(148);
+  s.Hnd(POPV, 0, 1);
+  Run(s);
+  EXPECT_EQ(Statements(), "\tCall_Script(\"sub.cpi\", \"a\");\n\tBasic.name = chr$(Basic.x);\n"
+                          "\tBasic.name = chr$($Symb_ArrowDown);\n");
+  Run(s, "I");
+  EXPECT_NE(Source().find("    Script \"sub.cpi\" : \"a\";\n"), std::string::npos) << Source();
+}
+
 }  // namespace
