@@ -452,4 +452,41 @@ TEST_F(Decompile, ScriptCallsAndOperators) {
   EXPECT_NE(Source().find("    Script \"sub.cpi\" : \"a\";\n"), std::string::npos) << Source();
 }
 
+TEST_F(Decompile, LoopsTestedAtTheirHeadAndEnd) {
+  ScriptBuilder s;
+  s.Class("Basic");
+  s.Sht(PUSHT, 0);
+  s.Branch(PLOOP, 4);  // while: distance 1 after a short
+  s.Op(RET);
+  s.Hnd(PUSHV, 0, 0);
+  s.Op(TLNE);
+  s.Sht(PUSHT, 0);
+  s.Branch(PLOOP, 8);  // do: distance 0 after a short
+  s.Op(RET);
+  s.Hnd(PUSHV, 0, 2);
+  s.Op(TLEQ);
+  const std::string console = Run(s);
+  EXPECT_EQ(Statements(), "\twhile(Basic.x) {\n\t\treturn;\n\t}\n\tdo {\n\t\treturn;\n\t} while(!Basic.total);\n");
+  EXPECT_NE(console.find("  0 Errors"), std::string::npos) << console;
+  Run(s, "I");
+  EXPECT_EQ(Source().substr(Source().find("    WHILE")),
+            "    WHILE (Basic.x)\n        RETURN;\n    DONE\n    REPEAT\n        RETURN;\n    UNTIL (Basic.total);\n"
+            "/*} // End     vol/basic/main.cpi*/\n");
+}
+
+TEST_F(Decompile, LiteralKeysAndReportCodes) {
+  ScriptBuilder s;
+  s.Class("Basic");
+  s.Int(PUINT, 620);
+  s.Hnd(POPV, 0, 0);
+  s.Int(PUINT, 0x2005);
+  s.Hnd(POPV, 0, 0);
+  s.Int(PUINT, 0x201A);  // a placeholder name of an earlier code
+  s.Hnd(POPV, 0, 0);
+  Run(s);
+  EXPECT_EQ(Statements(), "\tBasic.x = $KEY_Opt;\n\tBasic.x = $E_NB_ALARM;\n\tBasic.x = 0x201A;\n");
+  Run(s, "#");
+  EXPECT_EQ(Statements(), "\tBasic.x = 0x26C;\n\tBasic.x = 0x2005;\n\tBasic.x = 0x201A;\n");
+}
+
 }  // namespace
