@@ -1,15 +1,18 @@
 // Zetra: turns the objects of an exported firmware volume into text listings and back.
 #include <exception>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "zetra/core/ZetraRun.h"
+#include "zetra/script/ScriptDecompiler.h"
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
   const std::vector<std::string> words(argv, argv + argc);
   zetra::CodecSet codecs;
+  codecs.Install(std::make_unique<zetra::ScriptDecompiler>());
   try {
     return zetra::RunZetra(words, std::cout, codecs);
   } catch (const std::exception& fault) {

@@ -42,16 +42,23 @@ void Diagnostics::Report(const std::string& listing, int line, int kind, int cod
   Emit(listing, line, kind, code, detail);
 }
 
+void Diagnostics::ReportTwice(const std::string& firstListing, int firstLine, const std::string& secondListing,
+                              int secondLine, int kind, int code, const char* detail) {
+  Report(firstListing, firstLine, kind, code, detail);
+  if (!FinalPass && (secondListing == AssemblyListingName || secondListing == SourceListingName)) return;
+  Emit(secondListing, secondLine, kind, code, detail, false);
+}
+
 void Diagnostics::ReportAlways(const std::string& listing, int line, int kind, int code,
                                const char* detail) {
   Emit(listing, line, kind, code, detail);
 }
 
-void Diagnostics::Emit(const std::string& listing, int line, int kind, int code, const char* detail) {
+void Diagnostics::Emit(const std::string& listing, int line, int kind, int code, const char* detail, bool count) {
   const bool warning = kind == static_cast<int>(MessageKind::Warning);
   if (!warning && kind != static_cast<int>(MessageKind::Error)) return;
   if (Suppressed(warning ? WarningOff : ErrorOff, code)) return;
-  ++(warning ? WarningCount : ErrorCount);
+  if (count) ++(warning ? WarningCount : ErrorCount);
   std::string text = Format("%-8s %c%04d %-13s %5d: %-20s", warning ? "Warning" : "Error", warning ? 'W' : 'E',
                             code, listing.c_str(), line, warning ? WarningText(code) : ErrorText(code));
   if (detail) text += Format(" %s", detail);

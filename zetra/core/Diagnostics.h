@@ -24,6 +24,10 @@ class Diagnostics {
   // 0 (warning) or 1 (error) prints nothing. `detail` may be null.
   void Report(const std::string& listing, int line, int kind, int code, const char* detail = nullptr);
 
+  // One message against two listings (each at its own line), printed twice and counted once.
+  void ReportTwice(const std::string& firstListing, int firstLine, const std::string& secondListing,
+                   int secondLine, int kind, int code, const char* detail = nullptr);
+
   // Like Report, but never held back by the final-pass filter (for faults of the input files
   // themselves, which no second decode will repeat).
   void ReportAlways(const std::string& listing, int line, int kind, int code, const char* detail = nullptr);
@@ -48,7 +52,7 @@ class Diagnostics {
   std::string AssemblyListingName;
 
  private:
-  void Emit(const std::string& listing, int line, int kind, int code, const char* detail);
+  void Emit(const std::string& listing, int line, int kind, int code, const char* detail, bool count = true);
 
   std::ostream& out_;
 };

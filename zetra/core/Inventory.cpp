@@ -1,6 +1,9 @@
 #include "zetra/core/Inventory.h"
 
+#include <fstream>
+#include <iterator>
 #include <span>
+#include <vector>
 
 #include "zetra/core/Banner.h"
 #include "zetra/core/Crc32.h"
@@ -11,6 +14,13 @@
 
 namespace zetra {
 namespace {
+
+// CRC-32 of a file's bytes as stored (for an object that cannot be read as one).
+std::uint32_t StoredCrc(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return Crc32(bytes.data(), bytes.size());
+}
 
 void MakeInventory(RunContext& run, const char* extension, const char* title, bool withCrc) {
   ListingFile file;
@@ -27,11 +37,13 @@ void MakeInventory(RunContext& run, const char* extension, const char* title, bo
     file.Write(Format("SECTION\t%s\n", module.Name.c_str()));
     for (const std::string& fileName : module.Files) {
       const std::string path = ObjectPath(run.Volume, module.Name, fileName);
+      // A file that is no readable object has had its message and keeps its line; its CRC-32 is
+      // that of its bytes as stored.
       std::span<const std::uint8_t> bytes;
-      if (!ReadObject(run, path, name, bytes)) continue;
+      const bool readable = ReadObject(run, path, name, bytes);
       if (withCrc) {
-        const std::string line = Format("FILE\t%13s\t%-30s  %08X\n", fileName.c_str(), path.c_str(),
-                                        Crc32(bytes.data(), bytes.size()));
+        const std::uint32_t crc = readable ? Crc32(bytes.data(), bytes.size()) : StoredCrc(path);
+        const std::string line = Format("FILE\t%13s\t%-30s  %08X\n", fileName.c_str(), path.c_str(), crc);
         file.Write(line);
         run.Print(line);
       } else {

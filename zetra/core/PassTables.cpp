@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "zetra/core/RunContext.h"
 #include "zetra/core/TextFormat.h"
 
 namespace zetra {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "zetra/core/RunContext.h"
-
 namespace zetra {
+
+struct RunContext;
 
 // What the data pass does with a file, by the beginning of its extension (case ignored).
 enum class DataKind { Satellite, IconLibrary, Palette, Image, NotData, Generic };
@@ -67,6 +67,16 @@ class ApplicationTable {
 
  private:
   std::vector<ApplicationEntry> entries_;
+};
+
+// One method of a panel, as the panel pass lists it: the script of the panel's name names its
+// methods after these entries.
+struct PanelMethod {
+  std::string Panel;    // the panel's name without extension
+  std::string Module;
+  int Method = 0;
+  int ElementType = 0;
+  std::string Element;  // the element's name, or "Panel_Init", "Panel_End", "Panel_Refresh"
 };
 
 // Counts the panels of a panel pass; past 1,000 every further panel gets E0006.

@@ -10,6 +10,7 @@
 
 #include "zetra/core/Diagnostics.h"
 #include "zetra/core/Options.h"
+#include "zetra/core/PassTables.h"
 
 namespace zetra {
 
@@ -42,6 +43,10 @@ struct RunContext {
   std::FILE* CallLog = nullptr;  // "Function.fun" with option `j`, opened for appending
   std::vector<std::uint8_t> StoredBytes;    // an object as read from its file (one byte spare)
   std::vector<std::uint8_t> UnpackedBytes;  // an object unpacked
+  // Filled by the class, application and panel passes; read by the script pass of the same run.
+  ClassTable Classes;
+  ApplicationTable Applications;
+  std::vector<PanelMethod> PanelMethods;
 };
 
 // Ends the run at once (an object file that cannot be opened): no summary, no trailers.

@@ -48,15 +48,29 @@ TEST_F(Inventory, ObjectSizeLimitAndBadStreams) {
   EXPECT_NE(stored.find("Error    E0021 vol.ccc           0: Size Filename        vol/m/over.bin\n"), std::string::npos);
   EXPECT_NE(stored.find("next.bin"), std::string::npos);
   EXPECT_NE(stored.find("  1 Errors\n"), std::string::npos);
-  EXPECT_EQ(ReadText("vol.crc").find("over.bin"), std::string::npos);
+  // Every file keeps its line; one that is no object carries the CRC-32 of its stored bytes.
+  const std::vector<std::uint8_t> over(65537, 7);
+  EXPECT_NE(ReadText("vol.crc").find(zetra::Format("FILE\t     over.bin\tvol/m/over.bin                  %08X\n",
+                                                   zetra::Crc32(over.data(), over.size()))),
+            std::string::npos);
 
   // Unpacked: the bytes 07 07 ... are no stream that fits the object buffer; 01 02 03 copies from
-  // before the start. Both get E0011 and are left out.
+  // before the start. Both get E0011 and keep their lines.
   const std::string unpacked = Run({"Zetra", "vol", "k"});
   EXPECT_NE(unpacked.find("Error    E0011 vol.crc           0: Size                 vol/m/exact.bin\n"), std::string::npos);
   EXPECT_NE(unpacked.find("Error    E0011 vol.crc           0: Size                 vol/m/next.bin\n"), std::string::npos);
   EXPECT_NE(unpacked.find("  3 Errors\n"), std::string::npos);
-  EXPECT_EQ(ReadText("vol.crc"), std::string("SECTION\tm\n") + Trailer);
+  const std::vector<std::uint8_t> exact(65536, 7), next = {1, 2, 3};
+  EXPECT_EQ(ReadText("vol.crc"),
+            std::string("SECTION\tm\n") +
+                zetra::Format("FILE\t    exact.bin\tvol/m/exact.bin                 %08X\n", zetra::Crc32(exact.data(), exact.size())) +
+                zetra::Format("FILE\t     next.bin\tvol/m/next.bin                  %08X\n", zetra::Crc32(next.data(), next.size())) +
+                zetra::Format("FILE\t     over.bin\tvol/m/over.bin                  %08X\n", zetra::Crc32(over.data(), over.size())) +
+                Trailer);
+  Run({"Zetra", "vol", "g"});
+  EXPECT_EQ(ReadText("vol.cfg"), std::string("SECTION\tm\nFILE\t    exact.bin\tvol/m/exact.bin\n"
+                                             "FILE\t     next.bin\tvol/m/next.bin\nFILE\t     over.bin\tvol/m/over.bin\n") +
+                                     Trailer);
 
   // Suppression applies to these errors as to any other.
   const std::string quiet = Run({"Zetra", "vol", "kUE0021"});

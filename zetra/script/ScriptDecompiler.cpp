@@ -1,0 +1,947 @@
+#include "zetra/script/ScriptDecompiler.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdio>
+
+#include "zetra/constants/ConstantVocabulary.h"
+#include "zetra/core/TextFormat.h"
+
+namespace zetra {
+namespace {
+
+// Opcode and operator numbers the rules look at.
+enum : int {
+  kENDS = 0, kHLT = 1, kBRK = 2, kNOP = 3, kPUSHT = 4, kPUINT = 5, kPUSTR = 8, kPUSHV = 11, kPOPV = 12,
+  kPOPADR = 13, kPOPHDN = 14, kPOP = 15, kJSR = 16, kRET = 17, kBRA = 18, kTBEQ = 19, kTBGE = 22, kTBLT = 23,
+  kTBLE = 24, kCBEQ = 25, kCBLE = 30, kPLOOP = 31, kNEXT = 32, kTLEQ = 33, kTLNE = 34, kTLLE = 38, kIN1 = 39,
+  kIN2 = 40, kIN3 = 41, kIN4 = 42, kPAMOV = 43, kPAIND = 44, kPASHT = 45, kPAVAL = 50, kPAREF = 51, kPATAB = 52,
+  kPUADV = 53, kMODADV = 54, kSWI = 55, kDUP = 56, kTOVAL = 57,
+  kADD = 100, kDIV = 103, kEVSET = 106, kEVCLR = 107, kNEG = 108, kBAND = 127, kOR = 133, kLOGEQ = 135,
+  kCHR = 148, kHVAL = 164,
+  kModuleLoad = 451,
+};
+
+constexpr const char* kBlankColumn = "    ";
+
+void Pad(std::string& line, std::size_t width) {
+  if (line.size() < width) line.append(width - line.size(), ' ');
+}
+
+bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
+bool BeginsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+// The file name without its extension.
+std::string StemOf(const std::string& fileName) {
+  const std::size_t dot = fileName.rfind('.');
+  return dot == std::string::npos ? fileName : fileName.substr(0, dot);
+}
+
+// Fills a C or Quillet template: "%s" takes the next text, "%%" stands for "%".
+std::string FillTemplate(const char* format, std::initializer_list<const std::string*> texts) {
+  std::string result;
+  auto next = texts.begin();
+  for (const char* c = format; *c; ++c) {
+    if (c[0] == '%' && c[1] == 's') {
+      if (next != texts.end()) result += **next++;
+      ++c;
+    } else if (c[0] == '%' && c[1] == '%') {
+      result += '%';
+      ++c;
+    } else {
+      result += *c;
+    }
+  }
+  return result;
+}
+
+// Escapes a string operand's bytes the way both script listings write them.
+void AppendEscaped(std::string& text, std::uint8_t byte) {
+  if (byte == 0x0A)
+    text += "\\n";
+  else if (byte == '>')
+    text += "\\f";
+  else if (byte < 0x20)
+    text += Format("\\0x%02X", byte);
+  else
+    text += static_cast<char>(byte);
+}
+
+// The hint of option `Q` for a statement.
+const char* BetterHint(const std::string& s) {
+  if (Contains(s, " == ") && Contains(s, "(!(")) return " //# _BETTER_ (a != b)";
+  if (Contains(s, " != ") && Contains(s, "(!(")) return " //# _BETTER_ (a == b)";
+  if (Contains(s, "!= 0)")) return " //# _BETTER_ (a)";
+  if (Contains(s, "== 0)")) return " //# _BETTER_ (!a)";
+  if (Contains(s, "!!(")) return " //# _BETTER_ (a)";
+  if (Contains(s, "Copy_Mem2I(") && Contains(s, ", 0x2);")) return " //# _BETTER_ a = peeks(b,c)";
+  if (Contains(s, "Copy_Mem2I(") && Contains(s, ", 0x4);")) return " //# _BETTER_ a = peeki(b,c)";
+  if (Contains(s, "Copy_Mem2I(") && (Contains(s, ", 0x1);") || Contains(s, ", 1);")))
+    return " //# _BETTER_ a = b[c]";
+  return nullptr;
+}
+
+}  // namespace
+
+ScriptDecompiler::ScriptDecompiler() {
+  for (std::string& slot : stack_) slot.reserve(64);
+  statement_.reserve(256);
+}
+
+bool ScriptDecompiler::Has(char option) const { return run_->Opt.Has(option); }
+
+bool ScriptDecompiler::FirstPass() const { return !run_->Diag.FinalPass; }
+
+std::string& ScriptDecompiler::S(int index) {
+  if (index >= 0 && index < kStackSlots) return stack_[static_cast<std::size_t>(index)];
+  spare_.clear();  // outside the slots every text is empty
+  return spare_;
+}
+
+void ScriptDecompiler::Assign(std::string& slot, std::string text) {
+  if (text.size() > kTextLimit) {
+    ReportAssembly(1, 1, text.c_str());
+    slot.clear();
+    return;
+  }
+  slot = std::move(text);
+}
+
+void ScriptDecompiler::PushExprText(int n) {
+  if (top_ - n >= kStackBase) {
+    const int previous = top_;
+    top_ -= n;
+    if (top_ > kStackSlots && previous <= kStackSlots) ReportAssembly(1, 1, "expression stack");
+    return;
+  }
+  // The script takes a value it did not push: one of its own parameters.
+  if (underflow_ == kUnderflowLimit) {
+    ReportAssembly(1, 1);
+    return;
+  }
+  ++underflow_;
+  S(kStackBase - 1) = std::string(S(kStackBase - 1 - underflow_));
+}
+
+void ScriptDecompiler::CountLabel(std::array<int, kLabelCount>& counts, int target) {
+  if (target >= 1 && target < kLabelCount) ++counts[static_cast<std::size_t>(target)];
+}
+
+void ScriptDecompiler::AddArgument(std::string text) {
+  if (static_cast<int>(arguments_.size()) >= kArgumentSlots) {
+    ReportAssembly(1, 1, "argument list");
+    return;
+  }
+  arguments_.emplace_back();
+  Assign(arguments_.back(), std::move(text));
+}
+
+void ScriptDecompiler::Push(std::vector<std::string>& stack, const std::string& text, const char* what) {
+  if (static_cast<int>(stack.size()) >= kLoopStackSlots) {
+    ReportAssembly(1, 1, what);
+    return;
+  }
+  stack.push_back(text);
+}
+
+std::string ScriptDecompiler::Pop(std::vector<std::string>& stack) {
+  if (stack.empty()) return {};
+  std::string text = std::move(stack.back());
+  stack.pop_back();
+  return text;
+}
+
+void ScriptDecompiler::WriteAssembly(const std::string& text, int lines) {
+  out_.Assembly->Write(text);
+  run_->AssemblyLine += lines;
+}
+
+void ScriptDecompiler::WriteSource(const std::string& text, int lines) {
+  out_.Source->Write(text);
+  run_->ListingLine += lines;
+}
+
+void ScriptDecompiler::ReportSource(int kind, int code, const char* detail) {
+  run_->Diag.Report(run_->ListingName(".ccc"), run_->ListingLine, kind, code, detail);
+}
+
+void ScriptDecompiler::ReportAssembly(int kind, int code, const char* detail) {
+  run_->Diag.Report(run_->ListingName(".cod"), run_->AssemblyLine, kind, code, detail);
+}
+
+void ScriptDecompiler::ReportBoth(int kind, int code, const char* detail) {
+  run_->Diag.ReportTwice(run_->ListingName(".ccc"), run_->ListingLine, run_->ListingName(".cod"),
+                         run_->AssemblyLine, kind, code, detail);
+}
+
+// ---------------------------------------------------------------------------------------------
+// One pass over one script.
+
+void ScriptDecompiler::DecompileScript(RunContext& run, const ScriptOutputs& outputs, const ObjectEntry& script,
+                                       std::span<const std::uint8_t> bytes, std::uint32_t crc) {
+  run_ = &run;
+  out_ = outputs;
+  std::string error;
+  const std::optional<CompiledScriptView> view = CompiledScriptView::Read(bytes, &error);
+  if (!view) {
+    ReportSource(1, 11, Format("%s: %s", script.Path.c_str(), error.c_str()).c_str());
+    return;
+  }
+  script_ = &*view;
+  scriptName_ = StemOf(script.FileName);
+  defaultClass_ = script_->HasDefaultClass() ? std::string(script_->DefaultClassName()) : std::string();
+  quillet_ = Has('I');
+  if (FirstPass()) {
+    parameterList_.clear();
+    endsValue_ = 0;
+    for (auto& list : headers_) list.clear();
+  }
+  ResetPass();
+  WriteAssemblyHeader(script, crc);
+  WriteSourceHeader(script, crc);
+  while (position_ < script_->CodeWords()) {
+    ++instruction_;
+    const std::uint16_t number = NextWord();
+    std::string prefix = Has('S') ? "/*" : "";
+    if (Has('i'))
+      prefix += Format("(%02d)(%02d)(%02d)(%02d)(%02d) ", top_ - kStackBase, static_cast<int>(arguments_.size()),
+                       static_cast<int>(exitLabels_.size()), underflow_, static_cast<int>(limits_.size()));
+    const bool labelled = instruction_ < kLabelCount && (blockEnds_[static_cast<std::size_t>(instruction_)] > 0 ||
+                                                         labels_[static_cast<std::size_t>(instruction_)] > 0);
+    prefix += labelled ? Format("L%04d: ", instruction_) : std::string(7, ' ');
+    WriteAssembly(prefix);
+    statement_.clear();
+    indentDelta_ = 0;
+    DecodeOne(number);
+    PostProcessStatement();
+    WriteStatement();
+    CloseBlocks();
+    history_ = {number, history_[0], history_[1]};
+  }
+  WriteEnd(script);
+  script_ = nullptr;
+}
+
+void ScriptDecompiler::ResetPass() {
+  position_ = 0;
+  instruction_ = 0;
+  history_ = {0, 0, 0};
+  for (int k = 0; k < kStackSlots; ++k) stack_[static_cast<std::size_t>(k)].clear();
+  for (int k = 0; k < 20; ++k) stack_[static_cast<std::size_t>(kStackBase - k)] = Format("param%02X", k);
+  top_ = kStackBase;
+  underflow_ = 0;
+  lastTarget_.clear();
+  indent_ = 1;
+  indentDelta_ = 0;
+  methodOpen_ = false;
+  lastMethod_ = 0;
+  blockEnds_.fill(0);
+  labels_.fill(0);
+  branchDistance_ = 0;
+  arguments_.clear();
+  exitLabels_.clear();
+  limits_.clear();
+  initialisations_.clear();
+  steps_.clear();
+  openLoops_ = 0;
+  headerCounts_.fill(0);
+  depth_ = 0;
+}
+
+void ScriptDecompiler::WriteAssemblyHeader(const ObjectEntry& script, std::uint32_t crc) {
+  if (Has('S')) WriteAssembly("/*");
+  WriteAssembly(";--------------------------------------------------------\n", 1);
+  WriteAssembly(Format("#Volume %s\n", run_->Volume.c_str()), 1);
+  WriteAssembly(Format("#Module %s\n", script.Module.c_str()), 1);
+  WriteAssembly(Format("#Script %s\n", script.FileName.c_str()), 1);
+  WriteAssembly(Format("#CRC32  %08X\n", crc), 1);
+  WriteAssembly("\n", 1);
+  if (script_->HasDefaultClass())
+    WriteAssembly("Default " + std::string(script_->DefaultClassField()) + "\n", 1);
+  for (std::size_t slot = 0; slot < script_->ClassCount(); ++slot)
+    WriteAssembly((script_->ClassIsPrivate(slot) ? "Private " : "Public  ") + std::string(script_->ClassName(slot)) + "\n",
+                  1);
+  WriteAssembly("\n", 1);
+  if (Has('S')) WriteAssembly("*/");
+}
+
+void ScriptDecompiler::WriteSourceHeader(const ObjectEntry& script, std::uint32_t crc) {
+  WriteSource("\n\n", 2);
+  if (quillet_) WriteSource("/*\n");
+  const std::string parameters = parameterList_.size() > 2 ? parameterList_.substr(2) : std::string();
+  WriteSource("#Script " + script.FileName + "(" + parameters + ")\n", 1);
+  WriteSource("{\n", 1);
+  WriteSource("// Source  " + script.Path + "\n", 1);
+  const auto& applications = run_->Applications.Entries();
+  for (std::size_t k = 0; k < applications.size() && k < ApplicationTable::kCapacity; ++k) {
+    const ApplicationEntry& application = applications[k];
+    if (application.Module.empty()) break;
+    if (application.Module != script.Module) continue;
+    if (application.CpiInit == script.FileName) WriteSource("// CpiInit Module " + application.Module + "\n", 1);
+    if (application.CpiEnd == script.FileName) WriteSource("// CpiEnd  Module " + application.Module + "\n", 1);
+  }
+  WriteSource("#Volume " + run_->Volume + "\n", 1);
+  WriteSource("#Module " + script.Module + "\n", 1);
+  WriteSource(Format("#CRC32  %08X\n", crc), 1);
+  WriteSource(Format("#ENDS   %d\n", endsValue_), 1);
+  WriteSource("\n", 1);
+  if (!defaultClass_.empty()) WriteSource("Default " + defaultClass_ + "\n", 1);
+  for (std::size_t slot = 0; slot < script_->ClassCount(); ++slot)
+    WriteSource((script_->ClassIsPrivate(slot) ? "Private " : "Public  ") + std::string(script_->ClassName(slot)) + "\n",
+                1);
+  if (quillet_) WriteSource("*/\n");
+  if (Has('e'))
+    WriteSource("\tWrite_Trace($TraceMessCat_01,\"" + script.Module + "/" + script.FileName + "\");\n", 1);
+}
+
+void ScriptDecompiler::DecodeOne(std::uint16_t number) {
+  if (const OperatorRow* row = FindOperator(number)) {
+    DecodeOperator(number, *row);
+  } else if (const OpcodeRow* row = FindOpcode(number)) {
+    DecodeInstruction(number, *row);
+  } else if (number >= kFirstSysCallNumber && number <= kLastSysCallNumber) {
+    if (number >= 662) ReportSource(0, 13);
+    if (const SysCallRow* row = SysCallTable.RowOfNumber(number)) DecodeSysCall(number, *row);
+  } else {
+    WriteAssembly(Format("OP_%04X_UNKNOW\n", number), 1);
+    ReportAssembly(0, 14);
+  }
+}
+
+void ScriptDecompiler::PostProcessStatement() {
+  if (statement_.empty()) return;
+  if (Has('w') && Contains(statement_, "Write_Trace")) statement_.insert(0, " //# ");
+  if (Has('E') && BeginsWith(statement_, "//")) statement_.insert(0, " //# ");
+  if (Has('Q') && !BeginsWith(statement_, "//") && !Contains(statement_, "||") && !Contains(statement_, "&&"))
+    if (const char* hint = BetterHint(statement_)) statement_ += hint;
+}
+
+void ScriptDecompiler::WriteStatement() {
+  if (statement_.empty()) return;
+  const std::string indentation = quillet_ ? std::string(4 * static_cast<std::size_t>(indent_), ' ')
+                                           : std::string(static_cast<std::size_t>(indent_), '\t');
+  WriteSource(indentation + statement_ + "\n", 1);
+  indent_ = std::max(indent_ + indentDelta_, 0);
+}
+
+void ScriptDecompiler::CloseBlocks() {
+  const int next = instruction_ + 1;
+  if (next >= kLabelCount) return;
+  for (int k = 0; k < blockEnds_[static_cast<std::size_t>(next)]; ++k) {
+    if (indent_ != 0) --indent_;
+    const auto level = static_cast<std::size_t>(indent_);
+    if (!quillet_) {
+      WriteSource(std::string(level, '\t') + "}\n", 1);
+      if (Has('O')) WriteAssembly(std::string(58, ' ') + ";" + std::string(level, '\t') + "}\n", 1);
+    } else {
+      const bool skipped = position_ >= 1 && script_->Word(position_ - 1) == 1 && PeekWord(0) == kBRA &&
+                           PeekWord(1) == kHLT && PeekWord(2) == kBRA;
+      if (!skipped) WriteSource(std::string(4 * level, ' ') + "ENDIF\n");  // not counted, as it always was
+    }
+  }
+}
+
+void ScriptDecompiler::WriteEnd(const ObjectEntry& script) {
+  if (quillet_) WriteSource("/*");
+  WriteSource("} // End     " + script.Path);
+  if (quillet_) WriteSource("*/");
+  WriteSource("\n", 1);
+  WriteAssembly("\n", 1);
+  if (openLoops_ != 0) ReportBoth(1, 4);
+  if (top_ != kStackBase) ReportAssembly(1, 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Operands.
+
+void ScriptDecompiler::ReadHandle(Operand& operand, bool ownKind) {
+  (void)ownKind;  // the reference count of option `r` looks at the class of an HND of its own kind
+  if (position_ % 2 != 0) ++position_;
+  const std::uint16_t slot = NextWord();
+  const std::uint16_t index = NextWord();
+  handle_ = ResolveHandle(run_->Classes, *script_, slot, index);
+  if (Has('F') && !defaultClass_.empty() && handle_.Class == defaultClass_)
+    operand.X = handle_.Variable;
+  else
+    operand.X = handle_.Class + "." + handle_.Variable;
+  if (Has('h')) {
+    operand.Columns[1] = Format("%04X", slot);
+    operand.Columns[2] = Format("%04X", index);
+  }
+}
+
+void ScriptDecompiler::ReadOperand(int kind, Operand& operand) {
+  operand.X.clear();
+  operand.Y.clear();
+  const bool columns = Has('h');
+  if (columns) operand.Columns.fill(kBlankColumn);
+  switch (kind) {
+    case OperandSHT: {
+      const std::uint16_t word = NextWord();
+      const auto value = static_cast<std::int16_t>(word);
+      operand.X = value > 0 ? Format("0x%X", value) : Format("%d", value);
+      operand.Y = Format("SHT %d", value);
+      if (columns) operand.Columns[0] = Format("%04X", word);
+      shortValue_ = value;
+      break;
+    }
+    case OperandINT: {
+      if (position_ % 2 != 0) ++position_;
+      const std::uint16_t high = NextWord();
+      const std::uint16_t low = NextWord();
+      const auto value = static_cast<std::int32_t>(static_cast<std::uint32_t>(high) << 16 | low);
+      operand.X = value == -1 ? std::string("-1") : Format("0x%X", static_cast<unsigned>(value));
+      if (!Has('#')) {
+        if (value >= 0x2000)
+          NameErrorCode(operand.X);
+        else if (value >= 601)
+          NameKey(operand.X);
+      }
+      operand.Y = value == 0 ? std::string("INT 0") : Format("INT 0x%X", static_cast<unsigned>(value));
+      if (columns) {
+        operand.Columns[0] = Format("%04X", high);
+        operand.Columns[1] = Format("%04X", low);
+      }
+      break;
+    }
+    case OperandFLT:
+    case OperandDBL: {
+      while (position_ % 4 != 0) ++position_;
+      std::uint64_t bits = 0;
+      for (int k = 0; k < 4; ++k) {
+        const std::uint16_t word = NextWord();
+        bits = bits << 16 | word;
+        if (columns) operand.Columns[static_cast<std::size_t>(k)] = Format("%04X", word);
+      }
+      const double value = std::bit_cast<double>(bits);
+      operand.X = Format("%f", value);
+      operand.Y = Format(kind == OperandFLT ? "FLT %f" : "DBL %lf", value);
+      break;
+    }
+    case OperandSTR: {
+      const std::uint16_t length = NextWord();
+      const std::span<const std::uint8_t> code = script_->Code();
+      std::string escaped;
+      const std::size_t start = 2 * position_;
+      for (std::size_t k = 0; k < length && escaped.size() <= kTextLimit; ++k) {
+        const std::size_t at = start + k;
+        AppendEscaped(escaped, at < code.size() ? code[at] : 0);
+      }
+      position_ += (static_cast<std::size_t>(length) + 2) / 2;
+      if (escaped.size() + 2 > kTextLimit) {
+        ReportAssembly(1, 1, "string operand");
+        escaped.clear();
+      }
+      operand.X = "\"" + escaped + "\"";
+      operand.Y = "STR <" + escaped + ">";
+      if (columns) {
+        operand.Columns[0] = Format("%04X", length);
+        operand.Columns[1] = "....";
+      }
+      break;
+    }
+    case OperandHND:
+      ReadHandle(operand, true);
+      operand.Y = "HND <" + handle_.Class + "." + handle_.Variable + ">";
+      break;
+    case OperandOF7: {
+      const std::uint16_t distance = NextWord();
+      branchDistance_ = distance;
+      const int target = instruction_ + distance + 1;
+      operand.X = Format("L%04d", target);
+      operand.Y = Format("OF7 L%04d", target);
+      if (columns) operand.Columns[0] = Format("%04X", distance);
+      break;
+    }
+    case OperandNone:
+      break;
+    default:
+      operand.Y = "ERR";
+      break;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Primary opcodes.
+
+void ScriptDecompiler::DecodeInstruction(int number, const OpcodeRow& row) {
+  Operand& operand = operand_;
+  const int first = row.Operands[0];
+  ReadOperand(first, operand);
+  if (first == OperandSHT && row.Operands[1] == OperandHND) {  // PAVAL and PAREF
+    const std::string shortText = operand.Y;
+    const std::string shortColumn = operand.Columns[0];
+    ReadHandle(operand, false);
+    operand.Y = shortText + " HND <" + handle_.Class + "." + handle_.Variable + ">";
+    operand.Columns[0] = shortColumn;
+  } else if (first != OperandHND) {
+    handle_ = {};
+  }
+  std::string line = Has('h') ? Format("OP_%04X  %s  %s  %s  %s  %-7s  %s", number, operand.Columns[0].c_str(),
+                                       operand.Columns[1].c_str(), operand.Columns[2].c_str(),
+                                       operand.Columns[3].c_str(), row.Mnemonic, operand.Y.c_str())
+                              : Format("%-7s  %s", row.Mnemonic, operand.Y.c_str());
+  Pad(line, Has('h') ? 90 : 50);
+
+  const std::string& x = operand.X;
+  const int target = instruction_ + branchDistance_ + 1;
+  int effect = row.StackEffect;
+  switch (number) {
+    case kENDS:
+      endsValue_ = shortValue_;
+      break;
+    case kHLT:
+      Assign(statement_, Format("End_Methode(0x%04X); ", static_cast<std::uint16_t>(shortValue_)));
+      if (methodOpen_ && indent_ != 0) --indent_;
+      methodOpen_ = false;
+      break;
+    case kBRK:
+      if (history_[0] == kBRA) statement_ = quillet_ ? "BREAK;" : "break;";
+      break;
+    case kNOP:
+      MethodStart(static_cast<std::uint16_t>(shortValue_));
+      break;
+    case kPUSTR:
+    case kPUSHT:
+    case kPUINT:
+    case 6:
+    case 7:
+    case 9:
+    case 10:
+    case kPUSHV:
+      Assign(S(top_), x);
+      break;
+    case kPOPV:
+      lastTarget_ = x;
+      if (history_[0] >= 0 && ((history_[0] >= kADD && history_[0] <= kDIV) || (history_[0] >= kBAND && history_[0] <= kOR)) &&
+          history_[1] >= kPUSHT && history_[1] <= kPUSHV && history_[2] >= kPUSHT && history_[2] <= kPUSHV) {
+        std::string& result = S(top_ - 1);
+        const std::size_t firstBlank = result.find(' ', 1);
+        const bool leftIsTarget = result.size() > x.size() + 1 && result.compare(1, x.size(), x) == 0 &&
+                                  result[x.size() + 1] == ' ';
+        const std::size_t secondBlank = firstBlank == std::string::npos ? std::string::npos : result.find(' ', firstBlank + 1);
+        if (leftIsTarget && secondBlank != std::string::npos) {
+          result.resize(secondBlank);
+          Assign(statement_, result.substr(1) + "= " + S(top_) + ";");
+          break;
+        }
+      }
+      if (history_[0] != kDUP) Assign(statement_, x + (quillet_ ? " := " : " = ") + S(top_ - 1) + ";");
+      break;
+    case kPOPADR:
+    case kPOPHDN:
+      Assign(statement_, S(top_ - 1) + (quillet_ ? " := " : " = ") + S(top_ - 2) + ";");
+      break;
+    case kPOP:
+      if (history_[0] == kPUSTR) {
+        const std::string& text = S(top_ - 1);
+        Assign(statement_, "//" + (text.size() >= 2 ? text.substr(1, text.size() - 2) : std::string()));
+      } else if (history_[0] == kBRA && branchDistance_ == 0) {
+        statement_ = "}";
+        if (indent_ != 0) --indent_;
+      } else {
+        effect = 0;
+      }
+      break;
+    case kJSR: {
+      std::string call = (quillet_ ? "Script " : "Call_Script(") + S(top_ - 1) + (quillet_ ? " " : "");
+      while (top_ > kStackBase + 1) {
+        --top_;
+        call += ", " + S(top_ - 1);
+      }
+      if (quillet_) {
+        if (const std::size_t comma = call.find(','); comma != std::string::npos) call[comma] = ':';
+        call += ";";
+      } else {
+        call += ");";
+      }
+      Assign(statement_, std::move(call));
+      break;
+    }
+    case kRET:
+      statement_ = quillet_ ? "RETURN;" : "return;";
+      break;
+    case kBRA:
+      ElseBranch(target);
+      break;
+    case kIN1:
+      Assign(S(top_ - 1), x + "[" + S(top_ - 1) + "]");
+      break;
+    case kIN2:
+      Assign(S(top_ - 2), x + "[" + S(top_ - 2) + "][" + S(top_ - 1) + "]");
+      break;
+    case kIN3:
+    case kIN4:
+    case kDUP:
+      Assign(S(top_), std::string(S(top_ - 1)));
+      if (history_[0] == kPOP && history_[1] == kPUSHV) {
+        Assign(statement_, "switch(" + S(top_ - 1) + ") {");
+        effect = 0;
+      } else if (history_[0] == kPOP && history_[1] == kBRA) {
+        statement_ = "break;";
+      }
+      break;
+    case kPAMOV:
+      AddArgument((history_[0] == kIN1 || history_[0] == kIN2 ? "&" : "") + S(top_ - 1));
+      break;
+    case kPAIND:
+      AddArgument(S(top_ - 1));
+      break;
+    case kPAREF:
+      AddArgument(quillet_ ? x : "&" + x);
+      break;
+    case kPUADV:
+      effect = 1;
+      Assign(S(top_), quillet_ ? x : "&" + x);
+      break;
+    case kMODADV:
+      effect = -1;
+      Assign(statement_, "&" + x + (quillet_ ? " := " : " = ") + S(top_ - 1) + ";");
+      lastTarget_ = "&" + x;
+      break;
+    case kSWI:
+      std::swap(S(top_ - 2), S(top_ - 1));
+      break;
+    case kTOVAL:
+      break;
+    case kPLOOP:
+      LoopHead(branchDistance_, target);
+      break;
+    case kNEXT:
+      LoopNext();
+      break;
+    default:
+      if (number >= kTBEQ && number <= kTBLE)
+        Conditions(number, branchDistance_, target);
+      else if (number >= kCBEQ && number <= kCBLE)
+        CountLabel(labels_, target);
+      else if (number >= kTLEQ && number <= kTLLE)
+        LoopTest(number);
+      else if ((number >= kPASHT && number <= kPAVAL) || number == kPATAB)
+        AddArgument(x);
+      break;
+  }
+  if (number == kPOPV || number == kPOPADR || number == kPOPHDN || number == kMODADV) ScriptParameter(number, operand);
+  PushExprText(-effect);
+  FinishLine(line, row.Description);
+}
+
+void ScriptDecompiler::ScriptParameter(int number, const Operand& operand) {
+  if (!BeginsWith(S(top_ - 1), "param0")) return;
+  if (FirstPass()) {
+    const bool typed = number == kPOPV || number == kMODADV;
+    std::string entry = ", ";
+    if (typed && handle_.Type) entry += TypeNameOf(*handle_.Type);
+    if (number == kMODADV) entry += "*";
+    entry += operand.X;
+    if (parameterList_.size() + entry.size() <= kTextLimit)
+      parameterList_ += entry;
+    else
+      ReportAssembly(1, 1, "parameter list");
+  } else {
+    statement_.clear();
+  }
+}
+
+void ScriptDecompiler::Conditions(int number, int distance, int target) {
+  indentDelta_ = 1;
+  if (number == kTBLT && distance == 2 && history_[0] == kPUINT) {
+    CountLabel(labels_, target);
+  } else if (history_[0] == kLOGEQ && (history_[1] == kPUINT || history_[1] == kDUP) && history_[2] == kDUP) {
+    Assign(statement_, history_[1] == kPUINT ? "case " + S(top_) + ":" : std::string("default:"));
+    if (indent_ > 1) --indent_;
+    CountLabel(labels_, target);
+  } else if ((distance == 0 || distance == 1) && PeekWord(0) == kNEG) {
+    CountLabel(labels_, target);
+  } else {
+    static constexpr const char* kFallThrough[] = {"", "== 0", "<= 0", "< 0", ">= 0", "> 0"};
+    const std::string& test = S(top_ - 1);
+    const char* fall = kFallThrough[number - kTBEQ];
+    Assign(statement_, quillet_ ? "IF (" + test + fall + ") THEN" : "if(" + test + fall + ") {");
+    Assign(S(top_ - 1), std::string(statement_));
+    CountLabel(blockEnds_, target);
+  }
+}
+
+void ScriptDecompiler::ElseBranch(int target) {
+  if ((PeekWord(1) == kNOP && PeekWord(2) == kPUSTR) || PeekWord(1) == kNEXT) return;
+  CountLabel(labels_, target);
+  if (history_[0] == kBRA && history_[1] == kBRA && history_[2] != kBRA) {
+    indentDelta_ = 1;
+    statement_ = quillet_ ? "ELSE" : "else {";
+    CountLabel(blockEnds_, target);
+  }
+}
+
+void ScriptDecompiler::MethodStart(std::uint16_t method) {
+  if (history_[0] == kBRA) return;
+  const PanelMethod* found = nullptr;
+  for (const PanelMethod& entry : run_->PanelMethods)
+    if (entry.Panel == scriptName_ && entry.Method == method) {
+      found = &entry;
+      break;
+    }
+  if (!found && PeekWord(1) != 0 && PeekWord(1) != kRET)
+    Assign(statement_, Format("Start_Methode(0x%04X) ; //# %8s.pan _WARNING_METH_NOT_FOUND ", method,
+                              scriptName_.c_str()));
+  else
+    Assign(statement_, Format("Start_Methode(0x%04X) ; //# %8s.pan %s", method, scriptName_.c_str(),
+                              found ? found->Element.c_str() : ""));
+  if (method < lastMethod_) ReportSource(1, 32);
+  lastMethod_ = method;
+  if (!methodOpen_)
+    indentDelta_ = 1;
+  else
+    ReportSource(0, 11);
+  methodOpen_ = true;
+}
+
+void ScriptDecompiler::LoopHead(int distance, int target) {
+  Push(exitLabels_, Format("L%04d", target), "loop labels");
+  Push(limits_, S(top_ - 1), "loop limits");
+  ++openLoops_;
+  indentDelta_ = 1;
+  CountLabel(labels_, target);
+  const bool afterShort = history_[0] == kPUSHT;
+  auto takeHeader = [this] {
+    if (depth_ >= kLoopDepths) {
+      ReportAssembly(1, 1, "loop depth");
+      return;
+    }
+    const auto depth = static_cast<std::size_t>(depth_);
+    if (headerCounts_[depth] < headers_[depth].size()) Assign(statement_, std::string(headers_[depth][headerCounts_[depth]]));
+    ++headerCounts_[depth];
+  };
+  if (distance == 0 && !afterShort) {
+    if (FirstPass())
+      Push(initialisations_, lastTarget_ + (quillet_ ? " := " : " = ") + S(top_ + 1), "loop initialisations");
+    else
+      takeHeader();
+    ++depth_;
+  } else if (distance == 0) {
+    statement_ = quillet_ ? "REPEAT" : "do {";
+  } else if (distance == 1) {
+    if (!FirstPass()) takeHeader();
+    ++depth_;
+  } else {
+    ReportBoth(1, 3);
+  }
+}
+
+void ScriptDecompiler::LoopNext() {
+  if (history_[0] == kBRA) {
+    statement_ = quillet_ ? "CONTINUE;" : "continue;";
+  } else if (FirstPass()) {
+    Push(steps_, S(top_ - 2) + " += " + S(top_ - 1), "loop steps");
+  }
+}
+
+void ScriptDecompiler::LoopTest(int number) {
+  Pop(exitLabels_);
+  const std::string limit = Pop(limits_);
+  auto storeHeader = [this](std::string header) {
+    if (depth_ < 0 || depth_ >= kLoopDepths) {
+      ReportAssembly(1, 1, "loop depth");
+      return;
+    }
+    auto& list = headers_[static_cast<std::size_t>(depth_)];
+    if (list.size() >= kHeadersPerDepth) {
+      ReportAssembly(1, 1, "loop headers");
+      return;
+    }
+    list.emplace_back();
+    Assign(list.back(), std::move(header));
+    ++headerCounts_[static_cast<std::size_t>(depth_)];
+  };
+  if (history_[0] == kNEXT) {
+    --depth_;
+    if (FirstPass()) {
+      const std::string step = Pop(steps_);
+      const std::string init = Pop(initialisations_);
+      static constexpr const char* kDownward[] = {"==", "!=", ">", ">=", "<", "<="};
+      static constexpr const char* kUpward[] = {"!=", "==", "<", "<=", ">", ">="};
+      const char* comparison = (Contains(step, "+= -") ? kDownward : kUpward)[number - kTLEQ];
+      storeHeader(quillet_ ? "FOR " + init + " TO " + limit + ";"
+                           : "for(" + init + "; " + S(top_ - 1) + " " + comparison + " " + limit + "; " + step + ") {");
+    }
+    statement_ = quillet_ ? "NEXT" : "}";
+  } else if (number == kTLNE && BeginsWith(limit, "0")) {
+    --depth_;
+    if (FirstPass()) storeHeader(quillet_ ? "WHILE (" + S(top_ - 1) + ")" : "while(" + S(top_ - 1) + ") {");
+    statement_ = quillet_ ? "DONE" : "}";
+  } else if (number == kTLEQ && BeginsWith(limit, "0")) {
+    Assign(statement_, quillet_ ? "UNTIL (" + S(top_ - 1) + ");" : "} while(!" + S(top_ - 1) + ");");
+  } else {
+    ReportBoth(1, 3);
+  }
+  if (--openLoops_ < 0) ReportBoth(1, 4);
+  if (indent_ != 0) --indent_;
+}
+
+void ScriptDecompiler::FinishLine(std::string& line, const char* description) {
+  if (Has('o') && description && description[0] != '\0') line += std::string(" ; ") + description;
+  int lines = 1;
+  if (Has('O') && !statement_.empty()) {
+    line += " ; " + statement_ + "\n";
+    ++lines;
+  }
+  if (Has('S')) line += "*/";
+  line += "\n";
+  WriteAssembly(line, lines);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Operators.
+
+void ScriptDecompiler::DecodeOperator(int number, const OperatorRow& row) {
+  const char* format = quillet_ ? row.QuilletTemplate : row.CTemplate;
+  if (number == kNEG && history_[0] == kTBGE) format = "ABS(%s)";
+  if (!Has('#')) {
+    if (number == kCHR || number == kHVAL) NameSymbolChar(S(top_ - 1));
+    if (number == kEVSET || number == kEVCLR) {
+      NameEvent(S(top_ - 2));
+      NameEventCode(S(top_ - 1));
+    }
+  }
+  int effect = row.StackEffect;
+  std::string line;
+  if (number == kEVSET || number == kEVCLR) {
+    const auto value = static_cast<std::int16_t>(NextWord());
+    line = Has('h') ? Format("OP_%04X  %04X%20s%-7s  SHT %d", number, static_cast<std::uint16_t>(value), "",
+                             row.Mnemonic, value)
+                    : Format("%-7s  SHT %d", row.Mnemonic, value);
+    if (number == kEVSET) {
+      --effect;
+      std::string removed;
+      if (!arguments_.empty()) {
+        removed = std::move(arguments_.back());
+        arguments_.pop_back();
+      }
+      Assign(S(top_ - 3), std::move(removed));
+    }
+  } else {
+    line = Has('h') ? Format("OP_%04X%26s%-7s", number, "", row.Mnemonic) : Format("%-7s", row.Mnemonic);
+  }
+  Pad(line, Has('h') ? 90 : 50);
+
+  const int s = effect + row.Statement;
+  std::string result;
+  switch (s) {
+    case 0: result = FillTemplate(format, {&S(top_ - 1)}); break;
+    case -1: result = FillTemplate(format, {&S(top_ - 2), &S(top_ - 1)}); break;
+    case -2: result = FillTemplate(format, {&S(top_ - 3), &S(top_ - 2), &S(top_ - 1)}); break;
+    case -3: result = FillTemplate(format, {&S(top_ - 4), &S(top_ - 3), &S(top_ - 2), &S(top_ - 1)}); break;
+    case -4:
+      result = FillTemplate(format, {&S(top_ - 5), &S(top_ - 4), &S(top_ - 3), &S(top_ - 2), &S(top_ - 1)});
+      break;
+    case 2: result = FillTemplate(format, {}); break;
+    default: ReportBoth(1, 5); break;
+  }
+  PushExprText(-s);
+  Assign(S(top_ - 1), result);
+  if (row.Statement == 1) {
+    Assign(statement_, std::move(result));
+    PushExprText(row.Statement);
+  }
+  FinishLine(line, row.Description);
+}
+
+// ---------------------------------------------------------------------------------------------
+// System calls.
+
+bool ScriptDecompiler::NameLeadsBack(int number, const SysCallRow& row) {
+  if (nameCachePatched_ != static_cast<int>(SysCallTable.StrongPatched())) {
+    nameLeadsBack_.fill(-1);
+    nameCachePatched_ = static_cast<int>(SysCallTable.StrongPatched());
+  }
+  std::int8_t& known = nameLeadsBack_[static_cast<std::size_t>(number - kFirstSysCallNumber)];
+  if (known < 0) known = SysCallTable.NumberOfName(row.Name) == number ? 1 : 0;
+  return known == 1;
+}
+
+void ScriptDecompiler::DecodeSysCall(int number, const SysCallRow& row) {
+  const bool named = row.Name[0] != '\0';
+  // A name that leads back to another number (a second row of the same name) is written as its number.
+  const bool nameReadsBack = named && NameLeadsBack(number, row);
+  std::string prototype = named ? std::string(row.Name) + "(" : Format("func_%03X(", number);
+  std::string call;
+  if (named && Has('f'))
+    call = Format("func_%03X_%s(", number, row.Name);
+  else if (nameReadsBack)
+    call = std::string(row.Name) + "(";
+  else
+    call = Format("func_%03X(", number);
+
+  const int count = static_cast<int>(arguments_.size());
+  for (int i = 0; i < count; ++i) {
+    const std::int16_t word = i < kSysCallParamWords ? row.Params[i] : 0;
+    const int typeRow = ParamTypeRowOf(word);
+    const int constantRow = ParamConstantRowOf(word);
+    std::string& argument = arguments_[static_cast<std::size_t>(i)];
+    if (!Has('#')) {
+      std::string unnamed;
+      std::string* next = i + 1 < count ? &arguments_[static_cast<std::size_t>(i + 1)] : nullptr;
+      if (NameArgument(constantRow, argument, next, unnamed)) ReportSource(1, 2, unnamed.c_str());
+    }
+    const ParamTypeRow& type = ParamTypeTable[typeRow < kParamTypeCount ? typeRow : 0];
+    if (Has('t') && type.TypeText[0] != '?')
+      Assign(argument, argument + "(" + type.TypeText + (BeginsWith(argument, "&") ? "*" : "") + type.Name + ")");
+    if (i > 0) {
+      prototype += ", ";
+      call += ", ";
+    }
+    prototype += std::string(type.TypeText) + type.Name;
+    call += argument;
+  }
+  prototype += ");";
+  call += ");";
+  if (out_.Prototypes) out_.Prototypes->Write(Format("(OP_%04X) void %s\n", number, prototype.c_str()));
+  Assign(statement_, std::move(call));
+
+  std::string line = Has('h') ? Format("OP_%04X%26sCALL     <%d, %s>", number, "", number, row.Name)
+                              : Format("CALL     <%d, %s>", number, row.Name);
+  Pad(line, Has('h') ? 90 : 50);
+  int lines = 1;
+  if (Has('o')) {
+    line += " ; " + prototype + "\n";
+    ++lines;
+  }
+  if (Has('O') && !statement_.empty()) {
+    line += " ; " + statement_ + "\n";
+    ++lines;
+  }
+  if (Has('S')) line += "*/";
+  line += "\n";
+  WriteAssembly(line, lines);
+
+  if (row.ParamCount != count) ReportBoth(1, 0);
+  if (Has('j') && run_->CallLog && !FirstPass()) {
+    const std::string entry = statement_ + "\n";
+    std::fwrite(entry.data(), 1, entry.size(), run_->CallLog);
+  }
+  if (number == kModuleLoad) AnnotateModuleLoad();
+  arguments_.clear();
+}
+
+void ScriptDecompiler::AnnotateModuleLoad() {
+  if (arguments_.empty() || arguments_.front().empty()) return;
+  const std::string& first = arguments_.front();
+  const std::string module = first.size() >= 2 ? first.substr(1, first.size() - 2) : std::string();
+  std::string notes;
+  for (const ApplicationEntry& application : run_->Applications.Entries()) {
+    if (application.Module != module) continue;
+    if (!application.CpiInit.empty()) notes += " //#  CpiInit " + application.CpiInit.substr(0, 14);
+    if (!application.CpiEnd.empty()) notes += (notes.empty() ? " //# " : "") + std::string(" CpiEnd ") + application.CpiEnd.substr(0, 14);
+    break;
+  }
+  bool firstClass = true;
+  for (const ClassEntry& entry : run_->Classes.Entries()) {
+    if (entry.Module != module) continue;
+    if (firstClass) notes += notes.empty() ? " //# Clases " : " Clases ";
+    firstClass = false;
+    notes += entry.Name + ".cla ";
+  }
+  Assign(statement_, statement_ + notes);
+}
+
+}  // namespace zetra

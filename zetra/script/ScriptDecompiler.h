@@ -1,0 +1,147 @@
+// The script decompiler: turns each compiled script of the volume into a block of the assembly
+// listing (".cod") and a block of the source listing (".ccc").
+//
+// The decoder works by symbolic execution: an array of expression texts runs beside the machine's
+// stack, the PA instructions gather the arguments of the next system call, and if/else blocks,
+// switch/case, loops, methods and the script's own parameters are rebuilt from the branch patterns
+// the compiler produces. Every script is decoded twice: the first decode only collects the loop
+// headers, the parameter list and the ENDS value that the second one writes.
+//
+// Some rules read the slot just above the stack's top, which still holds the last text pushed
+// there; the stack is therefore a fixed array of slots that keep their texts. Every table and stack
+// is bounded: a text, stack, argument list or loop table that would overflow gets error E0001 and
+// an empty text instead.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "zetra/core/ScriptPass.h"
+#include "zetra/script/ClassSymbols.h"
+#include "zetra/script/CompiledScript.h"
+#include "zetra/tables/BytecodeTables.h"
+
+namespace zetra {
+
+class ScriptDecompiler : public ScriptCodec {
+ public:
+  static constexpr int kStackSlots = 200;
+  static constexpr int kStackBase = 30;   // S[30] is the bottom; S[11] .. S[29] hold "param13" .. "param01"
+  static constexpr std::size_t kTextLimit = 2499;
+  static constexpr int kLabelCount = 2000;  // labels and block ends of instructions 1 .. 1,999
+  static constexpr int kLoopDepths = 10;
+  static constexpr int kHeadersPerDepth = 2000;
+  static constexpr int kLoopStackSlots = 200;
+  static constexpr int kArgumentSlots = 64;
+  static constexpr int kUnderflowLimit = 50;
+
+  ScriptDecompiler();
+
+  // Assembling comes with the assembler; until then a compile run leaves scripts alone.
+  void CompileListing(RunContext&, std::FILE*) override {}
+  void DecompileScript(RunContext& run, const ScriptOutputs& outputs, const ObjectEntry& script,
+                       std::span<const std::uint8_t> bytes, std::uint32_t crc) override;
+
+ private:
+  struct Operand {
+    std::string X;  // as statements write it
+    std::string Y;  // as the listing line writes it
+    std::array<std::string, 4> Columns;
+  };
+
+  // One pass.
+  void ResetPass();
+  void WriteAssemblyHeader(const ObjectEntry& script, std::uint32_t crc);
+  void WriteSourceHeader(const ObjectEntry& script, std::uint32_t crc);
+  void DecodeOne(std::uint16_t number);
+  void PostProcessStatement();
+  void WriteStatement();
+  void CloseBlocks();
+  void WriteEnd(const ObjectEntry& script);
+
+  // The three decoders.
+  void DecodeInstruction(int number, const OpcodeRow& row);
+  void DecodeOperator(int number, const OperatorRow& row);
+  void DecodeSysCall(int number, const SysCallRow& row);
+
+  void ReadOperand(int kind, Operand& operand);
+  void ReadHandle(Operand& operand, bool ownKind);
+  void Conditions(int number, int distance, int target);
+  void ElseBranch(int target);
+  void MethodStart(std::uint16_t method);
+  void LoopHead(int distance, int target);
+  void LoopNext();
+  void LoopTest(int number);
+  void ScriptParameter(int number, const Operand& operand);
+  void AnnotateModuleLoad();
+  // Whether looking the row's name up gives this number back (not an earlier row of that name).
+  bool NameLeadsBack(int number, const SysCallRow& row);
+  void FinishLine(std::string& line, const char* description);
+
+  // State helpers.
+  std::string& S(int index);
+  void PushExprText(int n);
+  void Assign(std::string& slot, std::string text);
+  void CountLabel(std::array<int, kLabelCount>& counts, int target);
+  void AddArgument(std::string text);
+  void Push(std::vector<std::string>& stack, const std::string& text, const char* what);
+  std::string Pop(std::vector<std::string>& stack);
+  bool FirstPass() const;
+
+  // Output.
+  void WriteAssembly(const std::string& text, int lines = 0);
+  void WriteSource(const std::string& text, int lines = 0);
+  void ReportSource(int kind, int code, const char* detail = nullptr);
+  void ReportAssembly(int kind, int code, const char* detail = nullptr);
+  void ReportBoth(int kind, int code, const char* detail = nullptr);
+
+  std::uint16_t NextWord() { return script_->Word(position_++); }
+  std::uint16_t PeekWord(std::size_t ahead) const { return script_->Word(position_ + ahead); }
+  bool Has(char option) const;
+
+  RunContext* run_ = nullptr;
+  ScriptOutputs out_;
+  const CompiledScriptView* script_ = nullptr;
+  std::string scriptName_;  // the file name without its extension
+  std::string defaultClass_;
+  bool quillet_ = false;
+
+  // Decoder state (reset every pass).
+  std::size_t position_ = 0;
+  int instruction_ = 0;
+  std::array<int, 3> history_{};
+  std::array<std::string, kStackSlots> stack_;
+  std::string spare_;
+  int top_ = kStackBase;
+  int underflow_ = 0;
+  std::string lastTarget_;
+  std::string statement_;
+  int indent_ = 1;
+  int indentDelta_ = 0;
+  bool methodOpen_ = false;
+  int lastMethod_ = 0;
+  std::array<int, kLabelCount> blockEnds_{};
+  std::array<int, kLabelCount> labels_{};
+  int branchDistance_ = 0;
+  Operand operand_;
+  HandleNames handle_;          // the names of the last HND operand read
+  std::int16_t shortValue_ = 0;  // the last SHT operand read
+  std::vector<std::string> arguments_;
+  std::vector<std::string> exitLabels_, limits_, initialisations_, steps_;
+  int openLoops_ = 0;
+  std::array<std::vector<std::string>, kLoopDepths> headers_;
+  std::array<std::size_t, kLoopDepths> headerCounts_{};
+  int depth_ = 0;
+
+  std::array<std::int8_t, kLastSysCallNumber - kFirstSysCallNumber + 1> nameLeadsBack_{};
+  int nameCachePatched_ = -1;
+
+  // Kept from the first pass to the second.
+  std::string parameterList_;
+  int endsValue_ = 0;
+};
+
+}  // namespace zetra

@@ -1,0 +1,512 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "zetra/core/Crc32.h"
+#include "zetra/core/TextFormat.h"
+#include "zetra/script/ScriptDecompiler.h"
+#include "zetra/script/testing/ScriptBuilder.h"
+#include "zetra/tests/RunFixture.h"
+
+namespace {
+
+using zetra_test::ScriptBuilder;
+
+// Opcode and operator numbers.
+enum : std::uint16_t {
+  ENDS = 0, HLT = 1, BRK = 2, NOP = 3, PUSHT = 4, PUINT = 5, PUDBL = 7, PUSTR = 8, PUSHV = 11, POPV = 12,
+  POP = 15, JSR = 16, RET = 17, BRA = 18, TBEQ = 19, TBNE = 20, TBLT = 23, PLOOP = 31, NEXT = 32, TLEQ = 33,
+  TLNE = 34, TLLT = 37, PASHT = 45, PAINT = 46, PASTR = 49, PAVAL = 50, PAREF = 51, DUP = 56,
+  ADD = 100, EVSET = 106, LOGEQ = 135,
+};
+
+// The class pass of the tests: fills the class, application and panel tables of the run.
+class FakeClassPass : public zetra::FamilyCodec {
+ public:
+  char Letter() const override { return 'v'; }
+  const char* Pattern() const override { return "*.cl?"; }
+  const char* AnalysisName() const override { return "Class"; }
+  const char* ListingExtension() const override { return ".var"; }
+  void DecompileObject(zetra::RunContext&, zetra::ListingFile&, const zetra::ObjectEntry&) override {}
+  void CompileListing(zetra::RunContext&, std::FILE*) override {}
+  void Decompile(zetra::RunContext& run) override {
+    zetra::ClassEntry basic{"Basic", "basic.cla", "basic", 1, {}, {}};
+    run.Classes.Enter(run, basic, {{"x", 0x0200}, {"name", 0x0100}, {"total", 0x0300}});
+    zetra::ClassEntry menu{"menu", "menu.cla", "extra", 2, {}, {}};
+    std::vector<std::pair<std::string, std::uint16_t>> variables;
+    for (const char* name : {"item", "a1", "a2", "a3", "a4", "a5", "a6", "", "last"}) variables.push_back({name, 0x0200});
+    run.Classes.Enter(run, menu, variables);
+    run.Applications.Enter(run, "", "main", "", "basic");
+    run.PanelMethods.push_back({"main", "basic", 2, 2, "Button_OK"});
+  }
+};
+
+class Decompile : public zetra_test::ScratchFolder {
+ protected:
+  // Decompiles `script` as vol/basic/main.cpi with the option word (the class pass included);
+  // returns the console output.
+  std::string Run(const ScriptBuilder& script, const std::string& options = "") {
+    return RunWord(script, "qvc" + options);
+  }
+  std::string RunWord(const ScriptBuilder& script, const std::string& word) {
+    WriteFile("vol/basic/main.cpi", Packed(script.Bytes()));
+    zetra::CodecSet codecs;
+    codecs.Install(std::make_unique<FakeClassPass>());
+    codecs.Install(std::make_unique<zetra::ScriptDecompiler>());
+    return RunProgram(codecs, {"Zetra", "vol", word});
+  }
+  // The script's block of the source listing, from its first line to its end line.
+  std::string Source() {
+    const std::string text = ReadText("vol.ccc");
+    const std::size_t from = text.find("#Module basic\n") + 14;
+    return text.substr(from, text.find("#ENDMOD") - from);
+  }
+  std::string Assembly() {
+    const std::string text = ReadText("vol.cod");
+    return text.substr(0, text.find("// Zetra"));
+  }
+  // The assembly lines after the block header.
+  std::string AssemblyBody() {
+    const std::string text = Assembly();
+    return text.substr(text.find("\n\n", text.find("\n\n") + 1) + 2);
+  }
+  // The statement lines of the source block (those after the header, up to the end line).
+  std::string Statements() {
+    const std::string text = Source();
+    const std::size_t end = text.find("} // End");
+    const std::size_t body = std::min(text.find("\n\t") + 1, end);
+    return text.substr(body, end - body);
+  }
+};
+
+constexpr const char* kLine = "                                                  ";  // 50 blanks
+
+std::string CodLine(const std::string& label, const std::string& text) {
+  std::string line = text;
+  line.resize(std::max<std::size_t>(line.size(), 50), ' ');
+  return (label.empty() ? std::string(7, ' ') : label + ": ") + line + "\n";
+}
+
+TEST_F(Decompile, HeadersAndOneStatement) {
+  ScriptBuilder s;
+  s.Default("Basic").Class("menu", true).Class("Basic");
+  s.Int(PUINT, 5);
+  s.Hnd(POPV, 1, 0);
+  s.Sht(ENDS, 7);
+  EXPECT_EQ(Run(s), std::string("       Script Analysis\n") + Banner + "  0 Warnings\n  0 Errors\n");
+  const std::vector<std::uint8_t> bytes = s.Bytes();
+  const std::string crc = zetra::Format("%08X", zetra::Crc32(bytes.data(), bytes.size()));
+  EXPECT_EQ(Source(),
+            "\n\n#Script main.cpi()\n{\n// Source  vol/basic/main.cpi\n// CpiInit Module basic\n#Volume vol\n"
+            "#Module basic\n#CRC32  " + crc + "\n#ENDS   7\n\nDefault Basic\nPrivate menu\nPublic  Basic\n"
+            "\tBasic.x = 0x5;\n} // End     vol/basic/main.cpi\n");
+  EXPECT_EQ(Assembly(), ";--------------------------------------------------------\n#Volume vol\n#Module basic\n"
+                        "#Script main.cpi\n#CRC32  " + crc + "\n\nDefault Basic           \nPrivate menu\n"
+                        "Public  Basic\n\n" +
+                            CodLine("", "PUINT    INT 0x5") + CodLine("", "POPV     HND <Basic.x>") +
+                            CodLine("", "ENDS     SHT 7") + "\n");
+}
+
+TEST_F(Decompile, NoClassesNoDefault) {
+  ScriptBuilder s;
+  s.Op(RET);
+  Run(s, "e");  // e: CRC 0 and a trace line first
+  EXPECT_EQ(Source(), "\n\n#Script main.cpi()\n{\n// Source  vol/basic/main.cpi\n// CpiInit Module basic\n"
+                      "#Volume vol\n#Module basic\n#CRC32  00000000\n#ENDS   0\n\n"
+                      "\tWrite_Trace($TraceMessCat_01,\"basic/main.cpi\");\n\treturn;\n"
+                      "} // End     vol/basic/main.cpi\n");
+  EXPECT_EQ(Assembly(), ";--------------------------------------------------------\n#Volume vol\n#Module basic\n"
+                        "#Script main.cpi\n#CRC32  00000000\n\n\n" + CodLine("", "RET      ") + "\n");
+}
+
+TEST_F(Decompile, OperandForms) {
+  ScriptBuilder s;
+  s.Sht(PASHT, 5);
+  s.Sht(PASHT, -3);
+  s.Int(PAINT, 0);
+  s.Int(PAINT, -1);
+  s.Op(329);  // Copy_Mem2I, four parameters
+  s.Str(PUSTR, std::string("a\n>\x01", 4));
+  s.Op(POP);
+  s.Dbl(PUDBL, 1.5);
+  s.Op(POP);
+  Run(s);
+  EXPECT_EQ(Statements(), "\tCopy_Mem2I(0x5, -3, 0x0, -1);\n\t//a\\n\\f\\0x01\n");
+  EXPECT_EQ(AssemblyBody(), CodLine("", "PASHT    SHT 5") + CodLine("", "PASHT    SHT -3") +
+                                  CodLine("", "PAINT    INT 0") + CodLine("", "PAINT    INT 0xFFFFFFFF") +
+                                  CodLine("", "CALL     <329, Copy_Mem2I>") +
+                                  CodLine("", "PUSTR    STR <a\\n\\f\\0x01>") + CodLine("", "POP      ") +
+                                  CodLine("", "PUDBL    DBL 1.500000") + CodLine("", "POP      ") + "\n");
+}
+
+TEST_F(Decompile, CompoundAssignmentAndDefaultClassPrefix) {
+  ScriptBuilder s;
+  s.Default("Basic").Class("Basic");
+  s.Hnd(PUSHV, 0, 0);
+  s.Int(PUINT, 1);
+  s.Op(ADD);
+  s.Hnd(POPV, 0, 0);
+  Run(s);
+  EXPECT_EQ(Statements(), "\tBasic.x += 0x1;\n");
+  Run(s, "F");  // variables of the default class without their class
+  EXPECT_EQ(Statements(), "\tx += 0x1;\n");
+}
+
+TEST_F(Decompile, SwitchAndCase) {
+  ScriptBuilder s;
+  s.Class("Basic");
+  s.Hnd(PUSHV, 0, 0);  // switch(Basic.x) {
+  s.Op(POP);
+  s.Op(DUP);
+  s.Op(DUP);  // case 0x3:
+  s.Int(PUINT, 3);
+  s.Op(LOGEQ);
+  s.Branch(TBEQ, 10);
+  s.Op(RET);
+  s.Op(RET);
+  s.Op(POP);
+  Run(s);
+  EXPECT_EQ(Statements(), "\tswitch(Basic.x) {\n\tcase 0x3:\n\t\treturn;\n\t\treturn;\n");
+  EXPECT_NE(AssemblyBody().find("L0010: POP"), std::string::npos);
+}
+
+TEST_F(Decompile, ScriptParametersFromTheFirstPops) {
+  ScriptBuilder s;
+  s.Class("Basic");
+  s.Hnd(POPV, 0, 0);  // takes param01: an int parameter
+  s.Hnd(POPV, 0, 1);  // takes param02: a string parameter
+  s.Int(PUINT, 2);
+  s.Hnd(POPV, 0, 2);  // an assignment
+  const std::string console = Run(s);
+  EXPECT_NE(Source().find("#Script main.cpi(int Basic.x, string Basic.name)\n"), std::string::npos);
+  EXPECT_EQ(Statements(), "\tBasic.total = 0x2;\n");
+  EXPECT_NE(console.find("  0 Errors"), std::string::npos) << console;
+}
+
+TEST_F(Decompile, ArgumentCountAndNamedArguments) {
+  ScriptBuilder s;
+  s.Sht(PASHT, 1);
+  s.Sht(PASHT, 0x2A);
+  s.Op(318);  // Clear_To declares three parameters: E0000 once
+  s.Sht(PASHT, 1);
+  s.Sht(PASHT, 0x29);
+  s.Sht(PASHT, -1);
+  s.Op(318);
+  const std::string console = Run(s);
+  EXPECT_EQ(Statements(), "\tClear_To(0x1, $EV_RCARD_EXTRACT);\n"
+                          "\tClear_To(0x1, 0x29, $code_all);\n");  // "$EV_LCARD_RESET" reads back as 678
+  EXPECT_EQ(console, std::string("       Script Analysis\n"
+                                 "Error    E0000 vol.ccc          14: number of parameters\n"
+                                 "Error    E0000 vol.cod          11: number of parameters\n") +
+                         Banner + "  0 Warnings\n  1 Errors\n");
+  Run(s, "#");  // no names at all
+  EXPECT_EQ(Statements(), "\tClear_To(0x1, 0x2A);\n\tClear_To(0x1, 0x29, -1);\n");
+}
+
+TEST_F(Decompile, CallsThatShareANameAreWrittenByNumber) {
+  ScriptBuilder s;
+  for (int k = 0; k < 3; ++k) s.Sht(PASHT, static_cast<std::int16_t>(k - 1));
+  s.Op(657);  // Set_Po_Bitmap is 509 by name
+  for (int k = 0; k < 3; ++k) s.Sht(PASHT, static_cast<std::int16_t>(k - 1));
+  s.Op(509);
+  s.Op(601);  // no name
+  Run(s);
+  EXPECT_EQ(Statements(), "\tfunc_291($CURRENT, 0, 0x1);\n\tSet_Po_Bitmap($CURRENT, 0, 0x1);\n\tfunc_259();\n");
+}
+
+TEST_F(Decompile, UnknownNumbersAndLateCalls) {
+  ScriptBuilder s;
+  s.Op(58);
+  for (int k = 0; k < 3; ++k) s.Sht(PASHT, 0);
+  s.Op(700);
+  const std::string console = Run(s);
+  EXPECT_EQ(AssemblyBody(), "       OP_003A_UNKNOW\n" + CodLine("", "PASHT    SHT 0") + CodLine("", "PASHT    SHT 0") +
+                                CodLine("", "PASHT    SHT 0") + CodLine("", "CALL     <700, Create_Region>") + "\n");
+  EXPECT_EQ(console, std::string("       Script Analysis\n"
+                                 "Warning  W0014 vol.cod           9: opcode unknown      \n"
+                                 "Warning  W0013 vol.ccc          14: number of function  \n") +
+                         Banner + "  2 Warnings\n  0 Errors\n");
+  EXPECT_EQ(Statements(), "\tCreate_Region(0, 0, 0);\n");
+}
+
+TEST_F(Decompile, HandlesOfUnknownClassesAndVariables) {
+  ScriptBuilder s;
+  s.Class("menu").Class("Basic");
+  s.Hnd(PUSHV, 2, 1);  // no third class entry
+  s.Hnd(POPV, 0, 7);   // menu's variable 7 has no name
+  s.Hnd(PUSHV, 0, 8);
+  s.Hnd(POPV, 1, 40);  // past Basic's variables
+  Run(s);
+  EXPECT_EQ(Statements(), "\tmenu._ERROR_0007 = _ERROR_0002._ERROR_0001;\n\tBasic._ERROR_0028 = menu.last;\n");
+  EXPECT_NE(AssemblyBody().find("PUSHV    HND <_ERROR_0002._ERROR_0001>"), std::string::npos);
+}
+
+TEST_F(Decompile, IfBlocksCloseAfterTheirLastInstruction) {
+  ScriptBuilder s;
+  s.Class("Basic");
+  s.Hnd(PUSHV, 0, 0);
+  s.Branch(TBNE, 4);  // falls through when Basic.x is 0
+  s.Op(RET);
+  s.Hnd(PUSHV, 0, 2);
+  s.Branch(TBEQ, 7);  // the block ends with the script
+  s.Op(RET);
+  const std::string console = Run(s);
+  EXPECT_EQ(Statements(), "\tif(Basic.x== 0) {\n\t\treturn;\n\t}\n\tif(Basic.total) {\n\t\treturn;\n\t}\n");
+  EXPECT_NE(AssemblyBody().find("L0004:"), std::string::npos);
+  EXPECT_NE(console.find("  0 Errors"), std::string::npos) << console;
+  Run(s, "I");  // Quillet: the ENDIF lines are not counted
+  EXPECT_EQ(Source().substr(Source().find("    IF")),
+            "    IF (Basic.x== 0) THEN\n        RETURN;\n    ENDIF\n    IF (Basic.total) THEN\n        RETURN;\n    ENDIF\n"
+            "/*} // End     vol/basic/main.cpi*/\n");
+}
+
+TEST_F(Decompile, BranchesPastTheLabelTable) {
+  ScriptBuilder s;
+  s.Code().Instruction(BRA);
+  s.Code().Of7(static_cast<std::int16_t>(3000));
+  s.Op(RET);
+  const std::string console = Run(s);
+  EXPECT_EQ(AssemblyBody(), CodLine("", "BRA      OF7 L3002") + CodLine("", "RET      ") + "\n");
+  EXPECT_NE(console.find("  0 Errors"), std::string::npos) << console;
+}
+
+// A counted loop: the limit pushed first, the start value two slots above it.
+ScriptBuilder CountedLoop() {
+  ScriptBuilder s;
+  s.Class("Basic");
+  s.Int(PUINT, 0xA);
+  s.Int(PUINT, 0);
+  s.Int(PUINT, 0);
+  s.Hnd(POPV, 0, 2);
+  s.Hnd(POPV, 0, 0);
+  s.Branch(PLOOP, 7);
+  s.Op(RET);
+  s.Hnd(PUSHV, 0, 0);
+  s.Int(PUINT, 1);
+  s.Op(NEXT);
+  s.Op(TLLT);
+  return s;
+}
+
+TEST_F(Decompile, CountedLoopHeaders) {
+  const ScriptBuilder s = CountedLoop();
+  const std::string console = Run(s);
+  EXPECT_EQ(Statements(), "\tBasic.total = 0x0;\n\tBasic.x = 0x0;\n"
+                          "\tfor(Basic.x = 0x0; Basic.x > 0xA; Basic.x += 0x1) {\n\t\treturn;\n\t}\n");
+  EXPECT_NE(console.find("  0 Errors"), std::string::npos) << console;
+  Run(s, "I");
+  EXPECT_EQ(Source().substr(Source().find("    Basic.total")),
+            "    Basic.total := 0x0;\n    Basic.x := 0x0;\n    FOR Basic.x := 0x0 TO 0xA;\n        RETURN;\n    NEXT\n"
+            "/*} // End     vol/basic/main.cpi*/\n");
+}
+
+TEST_F(Decompile, ByteColumnsAndStatementsInTheAssembly) {
+  ScriptBuilder s;
+  s.Class("Basic");
+  s.Hnd(PUSHV, 0, 0);
+  s.Int(PUINT, 1);
+  s.Op(ADD);
+  s.Hnd(POPV, 0, 0);
+  Run(s, "hO");
+  std::string add = "OP_0064" + std::string(26, ' ') + "ADD    ";
+  add.resize(90, ' ');
+  std::string push = "OP_000B        0000  0000        PUSHV    HND <Basic.x>";
+  push.resize(90, ' ');
+  std::string pop = "OP_000C        0000  0000        POPV     HND <Basic.x>";
+  pop.resize(90, ' ');
+  std::string literal = "OP_0005  0000  0001              PUINT    INT 0x1";
+  literal.resize(90, ' ');
+  EXPECT_EQ(AssemblyBody(), "       " + push + "\n       " + literal + "\n       " + add + "\n       " + pop +
+                                " ; Basic.x += 0x1;\n\n\n");
+}
+
+TEST_F(Decompile, AssemblyInsideTheSourceListing) {
+  ScriptBuilder s;
+  s.Op(RET);
+  RunWord(s, "qS");  // S sets s: every family is decompiled
+  EXPECT_FALSE(Exists("vol.cod"));
+  const std::string text = ReadText("vol.ccc");
+  EXPECT_NE(text.find("/*;--------------------------------------------------------\n"), std::string::npos);
+  EXPECT_NE(text.find("\n\n*/\n\n#Script main.cpi()"), std::string::npos);
+  std::string line = "RET      ";
+  line.resize(50, ' ');
+  EXPECT_NE(text.find("/*       " + line + "*/\n\treturn;\n"), std::string::npos) << text;
+}
+
+TEST_F(Decompile, MethodsByThePanelOfTheScriptsName) {
+  ScriptBuilder s;
+  s.Sht(NOP, 2);
+  s.Op(RET);
+  s.Sht(HLT, 2);
+  s.Sht(NOP, 7);
+  s.Op(RET);
+  s.Sht(NOP, 5);  // out of order, and the previous method is still open
+  s.Sht(HLT, 5);
+  const std::string console = Run(s);
+  EXPECT_EQ(Statements(), "\tStart_Methode(0x0002) ; //#     main.pan Button_OK\n\t\treturn;\n"
+                          "\tEnd_Methode(0x0002); \n"
+                          "\tStart_Methode(0x0007) ; //#     main.pan _WARNING_METH_NOT_FOUND \n\t\treturn;\n"
+                          "\t\tStart_Methode(0x0005) ; //#     main.pan _WARNING_METH_NOT_FOUND \n\tEnd_Methode(0x0005); \n");
+  EXPECT_NE(console.find("E0032 vol.ccc"), std::string::npos) << console;
+  EXPECT_NE(console.find("W0011 vol.ccc"), std::string::npos) << console;
+}
+
+TEST_F(Decompile, EventsSetWithTheScriptTheyCall) {
+  ScriptBuilder s;
+  s.Str(PASTR, "ev.cpi");
+  s.Sht(PUSHT, 0);
+  s.Int(PUINT, 0x2A);
+  s.Int(PUINT, 5);
+  s.Op(EVSET);
+  s.Code().Sht(zetra::kEventOperand);
+  const std::string console = Run(s);
+  EXPECT_EQ(Statements(), "\tEvent_Set(\"ev.cpi\", $EV_RCARD_EXTRACT, $code_0005);\n");
+  EXPECT_NE(AssemblyBody().find("EVSET    SHT 186"), std::string::npos);
+  EXPECT_NE(console.find("  0 Errors"), std::string::npos) << console;
+}
+
+TEST_F(Decompile, TruncatedScriptIsReported) {
+  std::vector<std::uint8_t> bytes = ScriptBuilder().Bytes();
+  bytes[1] = 40;  // a code area that is not there
+  WriteFile("vol/basic/main.cpi", Packed(bytes));
+  zetra::CodecSet codecs;
+  codecs.Install(std::make_unique<zetra::ScriptDecompiler>());
+  const std::string console = RunProgram(codecs, {"Zetra", "vol", "qc"});
+  EXPECT_NE(console.find("Error    E0011 vol.ccc           3: Size                 vol/basic/main.cpi: code area runs past the end"),
+            std::string::npos)
+      << console;
+  EXPECT_EQ(ReadText("vol.ccc"), std::string("#Volume vol\n#Module basic\n#ENDMOD\t// basic\n#ENDVOL\t// vol\n") + Trailer);
+}
+
+// Inputs that would overflow a fixed table get error E0001 and go on.
+TEST_F(Decompile, BoundedTablesAndTexts) {
+  ScriptBuilder deep;
+  for (int k = 0; k < 180; ++k) deep.Sht(PUSHT, 1);  // past the 200 slots
+  for (int k = 0; k < 70; ++k) deep.Sht(PASHT, 1);   // past the argument list
+  deep.Op(329);
+  std::string console = Run(deep);
+  EXPECT_NE(console.find("E0001 vol.cod"), std::string::npos) << console;
+  EXPECT_NE(console.find("expression stack"), std::string::npos);
+  EXPECT_NE(console.find("argument list"), std::string::npos);
+
+  ScriptBuilder nested;  // eleven loops tested at their head, one inside the other
+  for (int k = 0; k < 11; ++k) {
+    nested.Sht(PUSHT, 0);
+    nested.Branch(PLOOP, nested.Next() + 2);
+  }
+  console = Run(nested);
+  EXPECT_NE(console.find("loop depth"), std::string::npos) << console;
+  EXPECT_NE(console.find("E0004"), std::string::npos) << console;
+
+  ScriptBuilder wide;  // a text over 2,499 characters
+  wide.Str(PUSTR, std::string(1300, 'a'));
+  wide.Op(DUP);
+  wide.Op(ADD);
+  wide.Op(POP);
+  console = Run(wide);
+  EXPECT_NE(console.find("E0001 vol.cod"), std::string::npos);
+}
+
+TEST_F(Decompile, StatementOptions) {
+  ScriptBuilder s;
+  s.Class("Basic");
+  s.Sht(PASHT, 2);
+  s.Str(PASTR, "x");
+  s.Op(552);  // Write_Trace
+  s.Hnd(PUSHV, 0, 0);
+  s.Branch(TBNE, 8);
+  s.Str(PUSTR, "done");
+  s.Op(POP);
+  WriteText("Function.fun", "");
+  RunWord(s, "qvcwQEjtoi");
+  EXPECT_EQ(Statements(), "\t //# Write_Trace($TraceMessCat_02(int ), \"x\"(string ));\n"
+                          "\tif(Basic.x(0200)== 0) { //# _BETTER_ (!a)\n\t\t //# //done\n\t}\n");
+  EXPECT_EQ(ReadText("vol.hhh"), std::string("(OP_0228) void Write_Trace(int , string );\n") + Trailer);
+  EXPECT_EQ(ReadText("Function.fun"),
+            std::string("Write_Trace($TraceMessCat_02(int ), \"x\"(string ));\n") + Trailer);
+  const std::string body = AssemblyBody();
+  EXPECT_NE(body.find("(00)(00)(00)(00)(00)        PASHT    SHT 2"), std::string::npos) << body;
+  EXPECT_NE(body.find("(00)(02)(00)(00)(00)        CALL     <552, Write_Trace>"), std::string::npos) << body;
+  EXPECT_NE(body.find(" ; Write_Trace(int , string );\n"), std::string::npos) << body;
+  EXPECT_NE(body.find(" ; Parameter Short\n"), std::string::npos) << body;
+}
+
+TEST_F(Decompile, ScriptCallsAndOperators) {
+  ScriptBuilder s;
+  s.Class("Basic");
+  s.Str(PUSTR, "a");      // an argument of the called script
+  s.Str(PUSTR, "sub.cpi");
+  s.Sht(JSR, 0);
+  s.Hnd(PUSHV, 0, 0);
+  s.Op(148);  // CHR
+  s.Hnd(POPV, 0, 1);
+  s.Int(PUINT, 0xBA);
+  s.Op(148);
+  s.Hnd(POPV, 0, 1);
+  Run(s);
+  EXPECT_EQ(Statements(), "\tCall_Script(\"sub.cpi\", \"a\");\n\tBasic.name = chr$(Basic.x);\n"
+                          "\tBasic.name = chr$($Symb_ArrowDown);\n");
+  Run(s, "I");
+  EXPECT_NE(Source().find("    Script \"sub.cpi\" : \"a\";\n"), std::string::npos) << Source();
+}
+
+TEST_F(Decompile, LoopsTestedAtTheirHeadAndEnd) {
+  ScriptBuilder s;
+  s.Class("Basic");
+  s.Sht(PUSHT, 0);
+  s.Branch(PLOOP, 4);  // while: distance 1 after a short
+  s.Op(RET);
+  s.Hnd(PUSHV, 0, 0);
+  s.Op(TLNE);
+  s.Sht(PUSHT, 0);
+  s.Branch(PLOOP, 8);  // do: distance 0 after a short
+  s.Op(RET);
+  s.Hnd(PUSHV, 0, 2);
+  s.Op(TLEQ);
+  const std::string console = Run(s);
+  EXPECT_EQ(Statements(), "\twhile(Basic.x) {\n\t\treturn;\n\t}\n\tdo {\n\t\treturn;\n\t} while(!Basic.total);\n");
+  EXPECT_NE(console.find("  0 Errors"), std::string::npos) << console;
+  Run(s, "I");
+  EXPECT_EQ(Source().substr(Source().find("    WHILE")),
+            "    WHILE (Basic.x)\n        RETURN;\n    DONE\n    REPEAT\n        RETURN;\n    UNTIL (Basic.total);\n"
+            "/*} // End     vol/basic/main.cpi*/\n");
+}
+
+TEST_F(Decompile, LiteralKeysAndReportCodes) {
+  ScriptBuilder s;
+  s.Class("Basic");
+  s.Int(PUINT, 620);
+  s.Hnd(POPV, 0, 0);
+  s.Int(PUINT, 0x2005);
+  s.Hnd(POPV, 0, 0);
+  s.Int(PUINT, 0x201A);  // a placeholder name of an earlier code
+  s.Hnd(POPV, 0, 0);
+  Run(s);
+  EXPECT_EQ(Statements(), "\tBasic.x = $KEY_Opt;\n\tBasic.x = $E_NB_ALARM;\n\tBasic.x = 0x201A;\n");
+  Run(s, "#");
+  EXPECT_EQ(Statements(), "\tBasic.x = 0x26C;\n\tBasic.x = 0x2005;\n\tBasic.x = 0x201A;\n");
+}
+
+TEST_F(Decompile, AbsoluteValueAndElse) {
+  ScriptBuilder s;
+  s.Class("Basic");
+  s.Hnd(PUSHV, 0, 0);
+  s.Op(DUP);
+  s.Branch(22, 5);  // TBGE over the NEG: no block
+  s.Op(108);        // NEG after TBGE is an absolute value
+  s.Hnd(POPV, 0, 2);
+  s.Branch(BRA, 7);
+  s.Branch(BRA, 8);
+  s.Branch(BRA, 10);  // a third jump in a row opens an else block
+  s.Op(RET);
+  s.Op(RET);
+  Run(s);
+  EXPECT_EQ(Statements(), "\tBasic.total = ABS(Basic.x);\n\telse {\n\t\treturn;\n\t}\n\treturn;\n");
+  const std::string body = AssemblyBody();
+  EXPECT_NE(body.find("L0005: POPV"), std::string::npos) << body;
+  EXPECT_NE(body.find("L0010: RET"), std::string::npos) << body;
+}
+
+}  // namespace
