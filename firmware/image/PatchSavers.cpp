@@ -90,8 +90,10 @@ bool WriteSection(const TTreeNode* section, std::uint8_t* sec, bool bigEndian, S
     next += len;
   }
   // The table ends behind the modules written, so that a module removed
-  // since the load is not read again from its old slot.
-  if (slot < kTableSlots && (slot > 0 || old == SectionContent::Modules)) Put16(sec + 2 * slot, 0, bigEndian);
+  // since the load is not read again from its old slot (a section holding
+  // only the remote-control table has no table).
+  if (slot < kTableSlots && (slot > 0 || (old == SectionContent::Modules && !HoldsRcu(section))))
+    Put16(sec + 2 * slot, 0, bigEndian);
   return true;
 }
 
