@@ -103,6 +103,23 @@ TEST(PatchSavers, DeletedModulesAndRemoteControlTablesDoNotComeBack) {
   }
 }
 
+TEST(PatchSavers, ASectionWhoseRemoteControlTableMadeWayForAModuleReloadsTheModule) {
+  ResetMessagesToDefaults();
+  for (int kind = 43; kind <= 47; ++kind) {
+    SCOPED_TRACE(kind);
+    ScratchDir dir;
+    auto run = LoadBytes(dir, kind, BuildTestPatch(kind, SectionsOf(kind)), "patch.bin", false);
+    ASSERT_TRUE(run->fw->Loaded);
+    TTreeNode* section = run->tree.GetFirstNode()->Item(1);
+    DeleteNode(section->GetFirstChild());
+    TTreeNode* module = AddFileNode(nullptr, 0, "KEYS", section, run->tree);
+    AddFileNode(reinterpret_cast<const std::uint8_t*>("keymap"), 6, "keys.dat", module, run->tree);
+    const std::string want = Dump(*run);
+    ASSERT_TRUE(SaveTo(*run, dir.Path("saved.bin")));
+    EXPECT_EQ(Dump(*LoadBytes(dir, kind, FileBytes(dir.Path("saved.bin")), "saved.bin")), want);
+  }
+}
+
 TEST(PatchSavers, ASectionThatDoesNotFitRefusesTheSaveAndWritesNothing) {
   ResetMessagesToDefaults();
   for (int kind : {43, 45, 46}) {
