@@ -139,7 +139,7 @@ TEST(PatchSavers, ASectionThatDoesNotFitRefusesTheSaveAndWritesNothing) {
   auto run = LoadBytes(dir, 44, BuildTestPatch(44, SectionsOf(44)), "patch.bin");
   TTreeNode* section = run->tree.GetFirstNode()->Item(0);
   while (section->Count() < 17) {
-    TTreeNode* m = AddFileNode(nullptr, 0, "M" + std::to_string(section->Count()), section, run->tree);
+    TTreeNode* m = AddFileNode(nullptr, 0, std::string(1, static_cast<char>('A' + section->Count())), section, run->tree);
     AddFileNode(reinterpret_cast<const std::uint8_t*>("abcd"), 4, "x.dat", m, run->tree);
   }
   EXPECT_FALSE(SaveTo(*run, dir.Path("saved.bin")));

@@ -186,7 +186,8 @@ TEST_P(EveryKind, OpensExtractsEditsSavesAndReopens) {
     // Until the savers of the image families exist, Save reports that and
     // writes nothing; the reopen steps run once it writes.
     ASSERT_FALSE(patch) << "patch kinds save";
-    ASSERT_TRUE(prompter_.WasAsked(-1));
+    ASSERT_FALSE(prompter_.asked.empty());
+    ASSERT_EQ(prompter_.asked.back().text, "Saving this firmware kind is not available yet.");
     GTEST_SKIP() << "saving kind " << kind << " is not available yet";
   }
   EXPECT_FALSE(host_.modified);
@@ -411,7 +412,7 @@ TEST_F(FileCommandsTest, SegmentAndSectionImportsAddFoldersAsDirectories) {
   EXPECT_EQ(config_.LastInsertDirectory, segment.string());
 
   // The eighth directory is the last one.
-  for (int i = 0; i < 8; ++i) fs::create_directories(dir_.path() / "more" / ("D" + std::to_string(i)));
+  for (int i = 0; i < 8; ++i) fs::create_directories(dir_.path() / "more" / std::to_string(i));
   prompter_.files.push_back(Chosen(dir_.path() / "more"));
   commands_.ImportSegment();
   EXPECT_EQ(section->Count(), 8);
