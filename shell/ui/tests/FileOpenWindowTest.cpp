@@ -150,6 +150,50 @@ TEST_F(FileOpenWindow, AnEditorThatRefusesToCloseStopsTheOpen) {
   EXPECT_EQ(form->HETreeView1()->Items().GetFirstNode()->GetFirstChild(), module);
 }
 
+TEST_F(FileOpenWindow, DeleteThenSaveWritesThePatchFileBackToItsOwnPath) {
+  const fs::path patch = Write("p.rsc", testimage::BuildTestPatch(44, {{0, testimage::SampleModules(), {}}}));
+  ScriptOpen(patch, 44);
+  A("FileOpenItem")->trigger();
+  TTreeNode* section = form->HETreeView1()->Items().GetFirstNode()->GetFirstChild();
+  const int modules = section->Count();
+  form->HETreeView1()->SetSelected(section->GetFirstChild());
+  form->UpdateActions();
+  ASSERT_TRUE(A("ToolButton8")->isEnabled());
+  A("ToolButton8")->trigger();
+  EXPECT_EQ(section->Count(), modules - 1);
+  ASSERT_TRUE(A("Salva1")->isEnabled());
+  A("ToolButton2")->trigger();
+  EXPECT_FALSE(A("Salva1")->isEnabled());
+
+  ScriptOpen(patch, 44);
+  A("FileOpenItem")->trigger();
+  EXPECT_EQ(form->HETreeView1()->Items().GetFirstNode()->GetFirstChild()->Count(), modules - 1);
+}
+
+TEST_F(FileOpenWindow, CloseNodeEditorClosesOnlyTheEditorOfThatNode) {
+  const fs::path image = Write("sat.bin", testimage::BuildTestImage(2, testimage::SampleModules()).bytes);
+  ScriptOpen(image, 2);
+  A("FileOpenItem")->trigger();
+  TTreeNode* module = form->HETreeView1()->Items().GetFirstNode()->GetFirstChild();
+  TTreeNode* first = module->GetFirstChild();
+  TTreeNode* second = first->GetNextSibling();
+  class Editor : public QLabel, public NodeEditor {
+   public:
+    explicit Editor(TTreeNode* n) : node(n) {}
+    TTreeNode* nodoAbierto() const override { return node; }
+    TTreeNode* node;
+  };
+  QMdiSubWindow* w = form->MdiArea()->addSubWindow(new Editor(first));
+  w->setAttribute(Qt::WA_DeleteOnClose, false);
+  w->show();
+  EXPECT_TRUE(form->CloseNodeEditor(second));  // no editor there: nothing closes
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_TRUE(form->NodeInUse(module));
+  EXPECT_FALSE(form->NodeInUse(second));
+  EXPECT_TRUE(form->CloseNodeEditor(first));
+  EXPECT_FALSE(w->isVisible());
+}
+
 TEST_F(FileOpenWindow, CommandsWithoutTheirWindowStayDisabled) {
   const fs::path image = Write("sat.bin", testimage::BuildTestImage(2, testimage::SampleModules()).bytes);
   ScriptOpen(image, 2);
