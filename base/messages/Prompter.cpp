@@ -15,6 +15,7 @@ Answer FirstButton(Buttons b) {
       return Answer::Ok;
     case Buttons::YesNo:
     case Buttons::YesNoCancel:
+    case Buttons::YesNoAll:
       return Answer::Yes;
   }
   return Answer::Ok;

@@ -15,8 +15,9 @@
 namespace vespera {
 
 enum class BoxKind { Error, Warning, Information, Confirmation };
-enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
-enum class Answer { Ok, Cancel, Yes, No };
+// YesNoAll: Yes, No, No to all, Yes to all (the replace question of the insert commands).
+enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, YesNoAll };
+enum class Answer { Ok, Cancel, Yes, No, YesToAll, NoToAll };
 
 struct FileRequest {
   enum class Mode { Open, OpenMany, Save, Folder };

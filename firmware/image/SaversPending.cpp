@@ -26,9 +26,5 @@ bool TFirmware::SaveSonyTs3() { return SaverMissing(); }
 bool TFirmware::SaveSonyTs() { return SaverMissing(); }
 bool TFirmware::SaveStrongDump() { return SaverMissing(); }
 bool TFirmware::SaveStrongNdsDump() { return SaverMissing(); }
-bool TFirmware::SavePhilipsPatch() { return SaverMissing(); }
-bool TFirmware::SavePioneerPatch() { return SaverMissing(); }
-bool TFirmware::SaveSonyPatch() { return SaverMissing(); }
-bool TFirmware::SaveStrongPatch() { return SaverMissing(); }
 
 }  // namespace vespera

@@ -23,6 +23,7 @@
 #include "shell/core/AppFolders.h"
 #include "shell/ui/Icons.h"
 #include "shell/ui/LanguageAware.h"
+#include "shell/ui/NodeEditor.h"
 #include "base/messages/LangMessages.h"
 #include "base/messages/MessageIds.h"
 #include "shell/core/Language.h"
@@ -32,6 +33,7 @@
 #include "shell/core/SettingsCommands.h"
 #include "shell/ui/THETreeView.h"
 #include "shell/ui/ToolLauncher.h"
+#include "firmware/fonts/MHWFont.h"
 #include "firmware/tree/TreeHelpers.h"
 
 namespace vespera::ui {
@@ -87,7 +89,7 @@ constexpr const char* kNeedImage[] = {
     "Exportarordendearchivos1", "ToolButton20", "Estraiedecompila1", "Editordetiposdeletra1", "ToolButton10",
     "Inseriscilistadeifont1", "ToolButton29", "Estrailistadeifont1", "ToolButton30",
     "EditorHexadecimaltrasdescompresin1", "ToolButton16", "EditorHexadecimalsindescompresion1", "ToolButton17",
-    "Extraertodoelcdigo1", "ToolButton26", "ModificaFATaddresses1", "Informacin1", "ToolButton22",
+    "Extraertodoelcdigo1", "ToolButton26", "Informacin1", "ToolButton22",
     "Compararfirmwares1", "ToolButton28", "DecompilatuttigliscripteclassiconZetra1", "ToolButton42",
     "AggiornatuttigliscriptallenuoveclassiconZetra1", "ToolButton41",
     "CercaSostituiscinelfirmwarecompletoconZetra1", "ToolButton44", "Compilatuttoilfirmwaremodificato1",
@@ -108,6 +110,24 @@ constexpr const char* kCompilerCommands[] = {
     "Compilatuttoilfirmwaremodificato1", "ToolButton45", "Ricompilatutto1", "ToolButton47",
     "Ricompilaedeliminacommenti1", "ToolButton48", "RicompilaedeliminaWriteTraces1", "ToolButton49",
     "ToolButton46",
+};
+
+// Commands whose window or job is not part of the program yet: disabled in
+// the menus and tool bars whatever the rules say, so that no command a user
+// can click does nothing.
+constexpr const char* kNotYetAvailable[] = {
+    "Buscar1", "ToolButton24", "Editordetiposdeletra1", "ToolButton10", "EditorHexadecimaltrasdescompresin1",
+    "ToolButton16", "EditorHexadecimalsindescompresion1", "ToolButton17", "Extraertodoelcdigo1", "ToolButton26",
+    "ModificaFATaddresses1", "Informacin1", "ToolButton22", "DecompilatuttigliscripteclassiconZetra1", "ToolButton42", "AggiornatuttigliscriptallenuoveclassiconZetra1",
+    "ToolButton41", "CercaSostituiscinelfirmwarecompletoconZetra1", "ToolButton44",
+    "Compilatuttoilfirmwaremodificato1", "ToolButton45", "Ricompilatutto1", "ToolButton47",
+    "Ricompilaedeliminacommenti1", "ToolButton48", "RicompilaedeliminaWriteTraces1", "ToolButton49",
+    "Importaecompila1", "Importaecompilamoduli1", "Estraiedecompila1", "NuovaApp1", "ToolButton33", "NuovaCla1",
+    "ToolButton34", "NuovoCpi1", "ToolButton35", "NuovaIco1", "ToolButton38", "NuovaIma1", "ToolButton37",
+    "NuovoLut1", "ToolButton36", "NuovoMpg1", "ToolButton40", "NuovoPan1", "ToolButton39", "Espandituttiimoduli1", "Compattatuttiimoduli1", "Ordinaimodulipernome1",
+    "Ordinaifilepernome1", "OrdinaifileperTipo1", "OrdinaprocHDLpernome1", "OrdinaprocHDLperIndirizzo1",
+    "Ordinalevariabilipernome1", "Apri1", "Taglia1", "Copia1", "Incolla1", "Rinomina1", "Settings1",
+    "Dimensionimassime1", "ModificaColorazione1", "HelpAboutItem",
 };
 
 constexpr const char* kLanguageItems[] = {"N11", "N21", "N31", "N41", "N51", "N61", "N71", "N81", "N91", "N101"};
@@ -150,6 +170,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   BuildStatusBar();
   BuildPopup();
   ApplyDesignState();
+  files_ = std::make_unique<FileCommands>(tree_->Items(), *this, Configuration());
+  SaveAsCommand = [this] { files_->SaveAs(); };
   ConnectCommands();
   StartTool = StartDetachedTool;
 }
@@ -452,6 +474,14 @@ void TMainForm::ApplyDesignState() {
   for (const char* name : {"Importasegmento1", "Importasezione1"}) Action(name)->setVisible(false);
   for (const char* name : {"ElRelPan1", "MnemonicsAttivati1", "Puliscisporciziadurantesalvataggio1"})
     Action(name)->setChecked(true);
+  for (const char* name : kNotYetAvailable)
+    if (QAction* a = Action(name)) a->setEnabled(false);
+}
+
+bool TMainForm::NotYetAvailable(const QString& name) {
+  for (const char* n : kNotYetAvailable)
+    if (name == QLatin1String(n)) return true;
+  return false;
 }
 
 void TMainForm::OnCommand(const char* menuName, std::function<void()> handler) {
@@ -463,6 +493,21 @@ void TMainForm::OnCommand(const char* menuName, std::function<void()> handler) {
 
 void TMainForm::ConnectCommands() {
   OnCommand("FileExitItem", [this] { close(); });
+  OnCommand("FileOpenItem", [this] { FileOpen1Execute(); });
+  OnCommand("Salva1", [this] { files_->SaveFirmware(false); });
+  OnCommand("Insertarconcompresin1", [this] { files_->Insert(true); });
+  OnCommand("Insertarsincompresin1", [this] { files_->Insert(false); });
+  OnCommand("Extraersindescompresion1", [this] { files_->Extract(false); });
+  OnCommand("Extraercondescompresion1", [this] { files_->Extract(true); });
+  OnCommand("Exportarordendearchivos1", [this] { files_->ExportFileOrderCommand(); });
+  OnCommand("Importarordendearchivos1", [this] { files_->ImportFileOrder(); });
+  OnCommand("Estrailistadeifont1", [this] { files_->ExportFontsList(); });
+  OnCommand("Inseriscilistadeifont1", [this] { files_->ImportFontsList(); });
+  OnCommand("Importasegmento1", [this] { files_->ImportSegment(); });
+  OnCommand("Importasezione1", [this] { files_->ImportSection(); });
+  OnCommand("Nuevodirectorio1", [this] { files_->NewDirectoryCommand(); });
+  OnCommand("Borrarnodo1", [this] { files_->DeleteSelected(); });
+  OnCommand("Cancella1", [this] { files_->DeleteSelected(); });
   OnCommand("FileSaveAsItem", [this] {
     if (SaveAsCommand) SaveAsCommand();
   });
@@ -644,7 +689,7 @@ void TMainForm::ApplyChanges(const CommandChanges& changes) {
     QAction* a = Action(Q(c.name));
     if (!a) continue;
     if (c.property == CommandChange::Property::Enabled)
-      a->setEnabled(c.value);
+      a->setEnabled(c.value && !NotYetAvailable(a->objectName()));
     else
       a->setVisible(c.value);
   }
@@ -744,6 +789,77 @@ void TMainForm::ArrangeEditors(Qt::Orientation orientation) {
   }
 }
 
+void TMainForm::FileOpen1Execute() {
+  if (files_->Open()) ShowOpenedTree();
+}
+
+bool TMainForm::OpenFirmware(const QString& path, int kind) {
+  if (!files_->OpenFile(path.toStdString(), kind)) return false;
+  ShowOpenedTree();
+  return true;
+}
+
+void TMainForm::ShowOpenedTree() {
+  if (TTreeNode* root = tree_->Items().GetFirstNode()) tree_->SetExpanded(root, true);
+}
+
+FileOptions TMainForm::Options() const {
+  FileOptions o;
+  o.lowercaseFiles = Action("Cambiaraminusculascuandoseimportanarchivos1")->isChecked();
+  o.compressFromList = Action("Comprimirinsertandoarchivosdesdedefoglu1")->isChecked();
+  o.deleteOldData = Action("Puliscisporciziadurantesalvataggio1")->isChecked();
+  o.useExternalFonts = Action("Usararchivosexternos1")->isChecked();
+  o.widthTableFirst = Action("abladelongitudesalprincipio1")->isChecked();
+  o.compilerKind = CheckedCompilerKind();
+  return o;
+}
+
+void TMainForm::SetProgressText(const std::string& text) {
+  SetStatusText(1, Q(text));
+  panels_[1]->repaint();
+}
+
+void TMainForm::SetCaption(const std::string& caption) { setWindowTitle(Q(caption)); }
+
+namespace {
+TTreeNode* EditedNode(QMdiSubWindow* w) {
+  auto* editor = w ? dynamic_cast<NodeEditor*>(w->widget()) : nullptr;
+  return editor ? editor->nodoAbierto() : nullptr;
+}
+}  // namespace
+
+bool TMainForm::CloseAllEditors() {
+  mdi_->closeAllSubWindows();
+  // A window that refused to close keeps its edits; the caller stops.
+  for (QMdiSubWindow* w : mdi_->subWindowList())
+    if (w->isVisible()) return false;
+  return true;
+}
+
+bool TMainForm::CloseNodeEditor(TTreeNode* node) {
+  for (QMdiSubWindow* w : mdi_->subWindowList(QMdiArea::CreationOrder))
+    if (node && EditedNode(w) == node) return w->close();
+  return true;
+}
+
+bool TMainForm::NodeInUse(const TTreeNode* node) const {
+  for (QMdiSubWindow* w : mdi_->subWindowList())
+    for (const TTreeNode* n = EditedNode(w); n; n = n->Parent())
+      if (n == node) return true;
+  return false;
+}
+
+void TMainForm::RefreshNodeStatus() {
+  if (CurrentFirmware && CurrentFirmware->IsPatch)
+    ShowNodeStatusSectioned();
+  else
+    ShowNodeStatus();
+}
+
+void TMainForm::ForceExternalFonts() { Action("Usararchivosexternos1")->setChecked(true); }
+
+std::string TMainForm::InsertMenuCaption() const { return Menu("Inserisci1")->title().remove('&').toStdString(); }
+
 void TMainForm::HPanel1Click() {
   const auto launch = HPanelLaunch(Configuration().HPanel);
   if (launch && StartTool) StartTool(*launch);
@@ -775,6 +891,8 @@ void TMainForm::FormClose() {
   while (TTreeNode* root = tree_->Items().GetFirstNode()) DeleteNode(root);
   delete CurrentFirmware;
   CurrentFirmware = nullptr;
+  delete FontTable;
+  FontTable = nullptr;
   TakeSettingsFromMenus(Configuration());
   SaveConfiguration(Folders(), Configuration());
   if (!SessionExportDir().empty()) {

@@ -8,11 +8,13 @@
 #include <QMainWindow>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
-#include "shell/core/Configuration.h"
 #include "shell/core/CommandRules.h"
+#include "shell/core/Configuration.h"
+#include "shell/core/FileCommands.h"
 
 class QActionGroup;
 class QLabel;
@@ -29,7 +31,7 @@ class TForm23;
 class TForm25;
 class TForm29;
 
-class TMainForm : public QMainWindow {
+class TMainForm : public QMainWindow, public FileCommandHost {
   Q_OBJECT
 
  public:
@@ -53,8 +55,8 @@ class TMainForm : public QMainWindow {
   void SetStatusText(int panel, const QString& text);
 
   // The unsaved-changes flag: the enabled state of Salva1 and ToolButton2.
-  bool IsModified() const;
-  void SetModified(bool modified);
+  bool IsModified() const override;
+  void SetModified(bool modified) override;
 
   // Main-window texts by "Name.caption" / "Name.hint"; names that are not
   // commands or menus of this window are skipped.
@@ -71,11 +73,32 @@ class TMainForm : public QMainWindow {
   void ShowSettingsInMenus(const TConfiguration& config);
   void TakeSettingsFromMenus(TConfiguration& config) const;
 
-  // Applies a list of command changes by object name.
-  void ApplyChanges(const CommandChanges& changes);
+  // Applies a list of command changes by object name. Commands whose
+  // window or job does not exist yet stay disabled.
+  void ApplyChanges(const CommandChanges& changes) override;
+  // True for such a command.
+  static bool NotYetAvailable(const QString& name);
 
   // Recomputes the command states and the status text for the selected node.
-  void UpdateActions();
+  void UpdateActions() override;
+
+  // The file commands (open, save, insert, extract, lists) of this window.
+  FileCommands& Files() { return *files_; }
+  // File > Open; FileOpen1Execute.
+  void FileOpen1Execute();
+  // Opens `path` as `kind` without the dialogs (the --open start option).
+  bool OpenFirmware(const QString& path, int kind);
+
+  // ---- What the file commands need of the window. ----
+  FileOptions Options() const override;
+  void SetProgressText(const std::string& text) override;
+  void SetCaption(const std::string& caption) override;
+  bool CloseAllEditors() override;
+  bool CloseNodeEditor(TTreeNode* node) override;
+  bool NodeInUse(const TTreeNode* node) const override;
+  void RefreshNodeStatus() override;
+  void ForceExternalFonts() override;
+  std::string InsertMenuCaption() const override;
   // Status panel 0 for the selected node of an ordinary / a sectioned image.
   void ShowNodeStatus();
   void ShowNodeStatusSectioned();
@@ -136,6 +159,7 @@ class TMainForm : public QMainWindow {
   void OnTreeDoubleClick();
   void OnTreeRightRelease(TTreeNode* node, const QPoint& globalPos);
   ActionContext Context() const;
+  void ShowOpenedTree();
   static StatusWords StatusWordsNow();
 
   THETreeView* tree_ = nullptr;
@@ -153,6 +177,7 @@ class TMainForm : public QMainWindow {
   TForm23* form23_ = nullptr;
   TForm25* form25_ = nullptr;
   TForm29* form29_ = nullptr;
+  std::unique_ptr<FileCommands> files_;
 };
 
 }  // namespace vespera::ui

@@ -164,13 +164,15 @@ TEST_F(MainForm, ClickingANodeUpdatesCommandsAndStatus) {
   ClickNode(root);
   EXPECT_EQ(form->StatusText(0), "Node size: 10 -- Direct descendants: 1");
   EXPECT_FALSE(A("ToolButton8")->isEnabled());
-  EXPECT_TRUE(A("ToolButton17")->isEnabled());
+  EXPECT_FALSE(A("ToolButton11")->isEnabled());
+  EXPECT_TRUE(A("ToolButton12")->isEnabled());
+  EXPECT_FALSE(A("ToolButton17")->isEnabled());  // no hex editor yet: never enabled
 
   // A key release recomputes too.
   form->HETreeView1()->SetSelected(file);
   QTest::keyRelease(form->HETreeView1(), Qt::Key_Down);
   EXPECT_EQ(form->StatusText(0), "Node size: 10");
-  EXPECT_TRUE(A("ToolButton16")->isEnabled());
+  EXPECT_TRUE(A("ToolButton11")->isEnabled());
 }
 
 TEST_F(MainForm, PatchFilesShowTheFreeSpaceOfTheSection) {
@@ -200,7 +202,10 @@ TEST_F(MainForm, DoubleClickAndOpenItemOpenFilesOnly) {
     const QPoint at = view->visualRect(view->ItemModel().IndexOf(n)).center();
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
   }
-  EXPECT_EQ(opened, (std::vector<TTreeNode*>{file, file}));
+  // The popup's Open stays disabled until the editors exist; a double click
+  // on a file asks for its editor.
+  EXPECT_FALSE(A("Apri1")->isEnabled());
+  EXPECT_EQ(opened, (std::vector<TTreeNode*>{file}));
 }
 
 TEST_F(MainForm, RightClickSelectsAndAsksThePopupRules) {
@@ -376,7 +381,7 @@ TEST_F(MainForm, CompilerRadioItemsRecomputeTheCompilerCommands) {
   A("UsaZetra1")->trigger();
   EXPECT_EQ(form->CheckedCompilerKind(), kZetraCompiler);
   EXPECT_TRUE(A("ToolButton41")->isVisible());
-  EXPECT_TRUE(A("ToolButton42")->isEnabled());
+  EXPECT_FALSE(A("ToolButton42")->isEnabled());  // the Zetra jobs do not exist yet
   A("UsaGlimmet1")->trigger();
   EXPECT_FALSE(A("ToolButton41")->isVisible());
   EXPECT_FALSE(A("ToolButton42")->isEnabled());

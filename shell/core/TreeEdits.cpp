@@ -1,0 +1,289 @@
+#include "shell/core/TreeEdits.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+#include "base/files/SafeFile.h"
+#include "base/messages/LangMessages.h"
+#include "base/messages/Prompter.h"
+#include "base/text/PlainName.h"
+#include "firmware/pack/Pack.h"
+#include "firmware/tree/TreeHelpers.h"
+
+namespace vespera::ui {
+
+namespace {
+
+constexpr int kMsgCannotOpen = 3;
+constexpr int kMsgNoRoom = 7;
+constexpr int kMsgAlreadyThere = 8;
+constexpr int kMsgReplaceIt = 9;
+constexpr int kMsgNewCaption = 28;
+constexpr int kMsgTypeName = 29;
+constexpr int kMsgNewDefault = 230;
+constexpr int kMsgIncorrectName = 231;
+
+std::string Lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::string Upper(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+bool IsObjectName(std::string_view name) {
+  const std::uint8_t t = FileTypeOfName(name, false);
+  return t >= kTypeClass && t <= kTypeIconLibrary;
+}
+
+// Names the insert commands of a sectioned image always store as they are.
+bool StoredAsIs(std::string_view name) {
+  const std::string up = Upper(name);
+  return up == "CANAL_P.RCU" || up == "TCS" || up == "TPT" || up == "PATCH" || up == "EMM_MAIL";
+}
+
+// The bytes to store for a chosen file; false (message 3 shown) when it
+// cannot be read.
+bool ReadPayload(const std::string& path, bool pack, std::vector<std::uint8_t>& out) {
+  std::string bytes;
+  if (!ReadWholeFile(path, bytes)) {
+    ShowError(kMsgCannotOpen);
+    return false;
+  }
+  const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  if (pack && !bytes.empty())
+    out = PackBytes(p, bytes.size());
+  else
+    out.assign(p, p + bytes.size());
+  return true;
+}
+
+std::int32_t SizeOf(const TTreeNode* n) { return n && n->Data() ? n->Data()->Size : 0; }
+
+// The first child of the selected directory, or of the selected file's parent.
+TTreeNode* ClashStart(TTreeNode* selected) {
+  if (selected->IsDirectory()) return selected->GetFirstChild();
+  return selected->Parent() ? selected->Parent()->GetFirstChild() : nullptr;
+}
+
+// Adds the new file in front of `existing`, removes `existing`; false when
+// its editor refused to close.
+bool ReplaceNode(TTreeModel& tree, TTreeNode* existing, const std::vector<std::uint8_t>& payload,
+                 const std::string& name, InsertHost& host) {
+  if (!host.CloseNodeEditor(existing)) return false;
+  AddFileNode(payload.data(), static_cast<std::int32_t>(payload.size()), name, existing, tree);
+  DeleteNode(existing);
+  return true;
+}
+
+// The clash question and the yes-to-all / no-to-all state of one run.
+class ClashQuestion {
+ public:
+  enum class Choice { Replace, Skip, Stop };
+  Choice Ask(const std::string& name) {
+    if (yesToAll_) return Choice::Replace;
+    switch (Confirm(kMsgAlreadyThere, Msg(kMsgAlreadyThere) + " " + name + "\r\n" + Msg(kMsgReplaceIt),
+                    Buttons::YesNoAll)) {
+      case Answer::YesToAll: yesToAll_ = true; return Choice::Replace;
+      case Answer::Yes: return Choice::Replace;
+      case Answer::NoToAll: return Choice::Stop;
+      default: return Choice::Skip;
+    }
+  }
+
+ private:
+  bool yesToAll_ = false;
+};
+
+std::string NameOfPath(const std::string& path, bool lowercase) {
+  std::string name = std::filesystem::path(path).filename().string();
+  if (lowercase) name = Lower(name);
+  return RecortaNombre(name);
+}
+
+std::optional<std::string> AskDirectoryName() {
+  return CurrentPrompter().InputText(Msg(kMsgNewCaption), Msg(kMsgTypeName) + " ", Msg(kMsgNewDefault));
+}
+
+}  // namespace
+
+std::string RecortaNombre(std::string_view Name) {
+  const std::size_t dot = Name.find('.');
+  if (dot == std::string_view::npos) return std::string(Name.substr(0, 8));
+  return std::string(Name.substr(0, std::min<std::size_t>(dot, 8))) + "." + std::string(Name.substr(dot + 1, 3));
+}
+
+std::string AdaptExtension(const std::string& name, const TTreeNode* root) {
+  const TTreeNode* first = root ? root->GetFirstChild() : nullptr;
+  const TTreeNode* firstFile = first ? first->GetFirstChild() : nullptr;
+  if (!firstFile || name.size() < 4 || name[name.size() - 4] != '.') return name;
+  const bool packedNames = !firstFile->Text().empty() && firstFile->Text().back() == 'z';
+  static const std::pair<const char*, const char*> kToPacked[] = {
+      {"app", "apz"}, {"cpi", "cpz"}, {"cla", "clz"}, {"pan", "paz"},
+      {"paa", "paz"}, {"ico", "icz"}, {"lut", "luz"}};
+  static const std::pair<const char*, const char*> kToPlain[] = {
+      {"apz", "app"}, {"cpz", "cpi"}, {"clz", "cla"}, {"paz", "pan"}, {"icz", "ico"}, {"luz", "lut"}};
+  const std::string ext = name.substr(name.size() - 3);
+  if (packedNames) {
+    for (auto [from, to] : kToPacked)
+      if (ext == from) return name.substr(0, name.size() - 4) + "." + to;
+  } else {
+    for (auto [from, to] : kToPlain)
+      if (ext == from) return name.substr(0, name.size() - 4) + "." + to;
+  }
+  return name;
+}
+
+TTreeNode* FindClash(TTreeNode* first, std::string_view name) {
+  const bool object = IsObjectName(name);
+  std::string key = Lower(name);
+  if (object) key.pop_back();
+  for (TTreeNode* n = first; n; n = n->GetNextSibling()) {
+    std::string text = Lower(n->Text());
+    if (object && !text.empty()) text.pop_back();
+    if (text == key) return n;
+  }
+  return nullptr;
+}
+
+bool FitsSection(std::uint64_t newSize) { return newSize < kSectionLimit; }
+
+int InsertFilesSectioned(const InsertRequest& request, InsertHost& host) {
+  TTreeNode* s = request.selected;
+  if (!s || !request.tree) return 0;
+  TTreeModel& tree = *request.tree;
+  const TTreeNode* root = tree.GetFirstNode();
+  const bool atSectionLevel = s == root || s->Text().rfind(request.sectionWord, 0) == 0;
+  const bool sectionSelected = s->Text().find(request.sectionWord + "-") != std::string::npos;
+  ClashQuestion question;
+  int done = 0;
+  for (const std::string& path : request.paths) {
+    const std::string diskName = std::filesystem::path(path).filename().string();
+    // A section takes only the remote-control table; the rest goes into its directories.
+    if (atSectionLevel && !(sectionSelected && Upper(diskName) == "CANAL_P.RCU")) continue;
+    const std::string name = NameOfPath(path, request.lowercase);
+    if (!IsPlainFileName(name)) continue;
+    TTreeNode* clash = FindClash(ClashStart(s), name);
+    std::vector<std::uint8_t> payload;
+    if (!ReadPayload(path, request.pack && !StoredAsIs(name), payload)) continue;
+    const std::uint64_t sectionSize = SectionSize(s);
+    bool stop = false;
+    if (!clash) {
+      if (FitsSection(sectionSize + payload.size() + 20)) {
+        AddFileNode(payload.data(), static_cast<std::int32_t>(payload.size()), name, s, tree);
+        ++done;
+      } else {
+        ShowError(kMsgNoRoom);
+      }
+    } else {
+      const ClashQuestion::Choice choice = question.Ask(name);
+      if (choice == ClashQuestion::Choice::Replace) {
+        if (clash->IsDirectory() || clash == s)
+          ShowError(kMsgIncorrectName);  // a directory is never replaced by a file
+        else if (!FitsSection(sectionSize - static_cast<std::uint64_t>(SizeOf(clash)) + payload.size()))
+          ShowError(kMsgNoRoom);
+        else if (ReplaceNode(tree, clash, payload, name, host))
+          ++done;
+      }
+      stop = choice == ClashQuestion::Choice::Stop;
+    }
+    host.SetModified(true);
+    if (stop) break;
+  }
+  host.RefreshNodeStatus();
+  return done;
+}
+
+int InsertFiles(const InsertRequest& request, InsertHost& host) {
+  TTreeNode* s = request.selected;
+  if (!s || !request.tree) return 0;
+  TTreeModel& tree = *request.tree;
+  const TTreeNode* root = tree.GetFirstNode();
+  if (s == root) return 0;
+  ClashQuestion question;
+  int done = 0;
+  for (const std::string& path : request.paths) {
+    const std::string name = AdaptExtension(NameOfPath(path, request.lowercase), root);
+    if (!IsPlainFileName(name)) continue;
+    TTreeNode* clash = FindClash(ClashStart(s), name);
+    std::vector<std::uint8_t> payload;
+    if (!ReadPayload(path, request.pack, payload)) continue;
+    bool stop = false;
+    if (!clash) {
+      AddFileNode(payload.data(), static_cast<std::int32_t>(payload.size()), name, s, tree);
+      ++done;
+    } else {
+      const ClashQuestion::Choice choice = question.Ask(name);
+      if (choice == ClashQuestion::Choice::Replace) {
+        if (clash->IsDirectory() || clash == s)
+          ShowError(kMsgIncorrectName);
+        else if (ReplaceNode(tree, clash, payload, name, host))
+          ++done;
+      }
+      stop = choice == ClashQuestion::Choice::Stop;
+    }
+    host.SetModified(true);
+    if (stop) break;
+  }
+  return done;
+}
+
+TTreeNode* AddDirectoryNode(TTreeModel& tree, TTreeNode* parent, const std::string& name, TTreeNode* before) {
+  TTreeNode* node = AddFileNode(nullptr, 0, name, parent, tree);
+  if (before && node) tree.Move(node, before->Parent(), before->Index());
+  return node;
+}
+
+bool NewSectionDirectory(TTreeModel& tree, TTreeNode* selected, InsertHost& host) {
+  if (!selected) return false;
+  bool added = false;
+  if (const auto name = AskDirectoryName()) {
+    if (name->empty() || name->size() > kSectionDirNameMax || !IsPlainFileName(*name) ||
+        FindClash(selected->GetFirstChild(), *name)) {
+      ShowError(kMsgIncorrectName);
+    } else {
+      AddDirectoryNode(tree, selected, *name);
+      host.SetModified(true);
+      added = true;
+    }
+  }
+  host.RefreshNodeStatus();
+  return added;
+}
+
+bool NewDirectory(TTreeModel& tree, TTreeNode* selected, InsertHost& host) {
+  if (!selected || (selected != tree.GetFirstNode() && !selected->Parent())) return false;
+  const auto name = AskDirectoryName();
+  if (!name) return false;
+  TTreeNode* root = tree.GetFirstNode();
+  TTreeNode* start = selected == root ? (root->HasChildren() ? root->GetFirstChild() : root)
+                                      : (selected->Parent() ? selected->Parent()->GetFirstChild() : selected);
+  if (name->empty() || name->size() > kVolumeDirNameMax || !IsPlainFileName(*name) || FindClash(start, *name)) {
+    ShowError(kMsgIncorrectName);
+    return false;
+  }
+  if (selected == root) {
+    AddDirectoryNode(tree, root, *name, root->GetFirstChild());
+  } else {
+    TTreeNode* next = selected->GetNextSibling();
+    AddDirectoryNode(tree, selected->Parent(), *name, next);
+  }
+  host.SetModified(true);
+  return true;
+}
+
+bool MayDelete(const TTreeNode* node, const std::string& imageName, const std::string& sectionWord) {
+  if (!node) return false;
+  const std::string& text = node->Text();
+  if (text == imageName || text == "HDL") return false;
+  if (!sectionWord.empty() && text.rfind(sectionWord, 0) == 0) return false;
+  const bool underHdl = node->Parent() && node->Parent()->Text() == "HDL";
+  return node->IsDirectory() || !underHdl;
+}
+
+}  // namespace vespera::ui

@@ -1,0 +1,87 @@
+// Changes of the workspace tree's shape outside the object editors:
+// inserting files from disk (packed or as they are), new directories, the
+// 8.3 cut of inserted names and the section rules of the patch images.
+//
+// The operations work on a tree and a selected node; what they need of the
+// main window (closing an editor window, marking the image modified) comes
+// through an InsertHost. Questions and errors go through the Prompter.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "firmware/tree/TreeModel.h"
+
+namespace vespera::ui {
+
+// The 8.3 form of a file name: without a dot its first 8 characters; else
+// the base (cut to 8 characters) with the dot and at most 3 characters
+// behind it (averylongname.panel gives averylon.pan).
+std::string RecortaNombre(std::string_view Name);
+
+// `name` with its extension adapted to the image's convention: packed
+// extensions ("apz", "cpz", "clz", "paz", "icz", "luz") when the first module
+// of `root` has files and its first file's extension ends in "z", unpacked
+// ones otherwise; other extensions, and all when the first module is
+// empty, stay.
+std::string AdaptExtension(const std::string& name, const TTreeNode* root);
+
+// The sibling from `first` on whose name clashes with `name`: case is
+// ignored, and for object files the last extension letter too (x.cpi
+// clashes with x.cpz).
+TTreeNode* FindClash(TTreeNode* first, std::string_view name);
+
+// The section rules: a section takes at most 0xFFFF bytes, holds at most 8
+// directories, directory names have 1..10 characters in a sectioned image
+// and 1..12 in a volume image.
+constexpr std::uint32_t kSectionLimit = 0x10000;  // every size test is "new size < kSectionLimit"
+constexpr int kMaxSectionDirectories = 8;
+constexpr std::size_t kSectionDirNameMax = 10;
+constexpr std::size_t kVolumeDirNameMax = 12;
+bool FitsSection(std::uint64_t newSize);
+
+// What the tree edits need of the main window.
+class InsertHost {
+ public:
+  virtual ~InsertHost() = default;
+  // Closes the editor window that edits `node`; false when it refused to
+  // close (the node then stays as it is).
+  virtual bool CloseNodeEditor(TTreeNode* node) = 0;
+  virtual void SetModified(bool modified) = 0;
+  // Status panel 0 after a section changed.
+  virtual void RefreshNodeStatus() {}
+};
+
+struct InsertRequest {
+  TTreeModel* tree = nullptr;
+  TTreeNode* selected = nullptr;
+  std::vector<std::string> paths;  // the chosen files, in the dialog's order
+  bool pack = false;
+  bool lowercase = false;          // the "lower-case names on import" option
+  std::string sectionWord;         // message 32
+};
+
+// Inserts the chosen files at the selected node of a sectioned image (room
+// rules of the sections) or of a volume image. They return the number of
+// files inserted or replaced.
+int InsertFilesSectioned(const InsertRequest& request, InsertHost& host);
+int InsertFiles(const InsertRequest& request, InsertHost& host);
+
+// Ask a name and add an empty directory relative to the selected node;
+// true when one was added.
+bool NewSectionDirectory(TTreeModel& tree, TTreeNode* selected, InsertHost& host);
+bool NewDirectory(TTreeModel& tree, TTreeNode* selected, InsertHost& host);
+
+// A new directory record node named `name`: appended as the last child of
+// `parent`, or placed in front of `before` when that is given.
+TTreeNode* AddDirectoryNode(TTreeModel& tree, TTreeNode* parent, const std::string& name,
+                            TTreeNode* before = nullptr);
+
+// The delete rule: the node is neither the image root nor "HDL", its text
+// does not begin with the section word, and it is a directory or not under
+// "HDL".
+bool MayDelete(const TTreeNode* node, const std::string& imageName, const std::string& sectionWord);
+
+}  // namespace vespera::ui

@@ -1,0 +1,450 @@
+// The file commands end to end, with scripted dialogs: open an image of
+// every kind, extract it, insert, delete, save and reopen; the files-order
+// lists, the fonts list and the segment and section imports.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "base/files/IniFile.h"
+#include "base/files/SafeFile.h"
+#include "base/messages/LangMessages.h"
+#include "base/messages/Prompter.h"
+#include "base/testing/TestDir.h"
+#include "firmware/fonts/MHWFont.h"
+#include "firmware/pack/Pack.h"
+#include "firmware/testing/TestDumpBuilder.h"
+#include "firmware/testing/TestImageBuilder.h"
+#include "firmware/testing/TestPatchBuilder.h"
+#include "firmware/testing/TreeFixture.h"
+#include "firmware/tools/DumpTree.h"
+#include "firmware/tree/TreeHelpers.h"
+#include "shell/core/FileCommands.h"
+
+namespace vespera::ui {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace vespera::testimage;
+
+// The window side of the commands, recorded.
+struct TestHost : FileCommandHost {
+  FileOptions options;
+  bool modified = false;
+  bool refuseClose = false;
+  const TTreeNode* inUse = nullptr;
+  std::string caption = "Vespera";
+  std::vector<std::string> progress;
+  std::vector<const TTreeNode*> closed;
+  CommandChanges changes;
+  int closeAllCalls = 0;
+
+  FileOptions Options() const override { return options; }
+  bool IsModified() const override { return modified; }
+  void SetModified(bool m) override { modified = m; }
+  void SetProgressText(const std::string& text) override { progress.push_back(text); }
+  void SetCaption(const std::string& c) override { caption = c; }
+  bool CloseAllEditors() override {
+    ++closeAllCalls;
+    return !refuseClose;
+  }
+  bool CloseNodeEditor(TTreeNode* node) override {
+    closed.push_back(node);
+    return !refuseClose;
+  }
+  bool NodeInUse(const TTreeNode* node) const override { return node == inUse; }
+  void ApplyChanges(const CommandChanges& c) override { changes.insert(changes.end(), c.begin(), c.end()); }
+  void UpdateActions() override {}
+};
+
+FileChoice Chosen(const fs::path& path, int filterIndex = 1) {
+  FileChoice c;
+  c.accepted = true;
+  c.paths = {path.string()};
+  c.filterIndex = filterIndex;
+  return c;
+}
+
+std::string Dump(const TTreeModel& tree) {
+  std::ostringstream out;
+  DumpTree(*CurrentFirmware, tree, out);
+  return out.str();
+}
+
+std::vector<std::uint8_t> ImageOfKind(int kind) {
+  if (kind >= 43) {
+    const std::uint32_t first = kind == 43 ? 1 : 0;
+    std::vector<TestModule> mods = SampleModules();
+    return BuildTestPatch(kind, {PatchSection{first, {mods[1], mods[2]}, {}}, PatchSection{first + 1, {}, RcuFile(40)}});
+  }
+  if (kind >= 36 && kind <= 41) return BuildTestDump(kind, SampleModules()).bytes;
+  return BuildTestImage(kind, SampleModules()).bytes;
+}
+
+class FileCommandsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetMessagesToDefaults();
+    StillFileList.clear();
+  }
+
+  fs::path WriteFile(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+    return path;
+  }
+
+  fs::path WriteText(const fs::path& path, const std::string& text) {
+    return WriteFile(path, std::vector<std::uint8_t>(text.begin(), text.end()));
+  }
+
+  bool OpenImage(const fs::path& path, int kind) {
+    prompter_.files.push_back(Chosen(path, kind));
+    return commands_.Open();
+  }
+
+  TestDir dir_{"filecmd"};
+  TTreeModel tree_;
+  TestHost host_;
+  TConfiguration config_;
+  ScriptedPrompter prompter_;
+  ScopedPrompter scope_{&prompter_};
+  FileCommands commands_{tree_, host_, config_};
+};
+
+// Every loader family and every patch kind: open, extract all (as stored
+// and unpacked), insert a packed and an unpacked file, delete one, save,
+// reopen and compare.
+class EveryKind : public FileCommandsTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(EveryKind, OpensExtractsEditsSavesAndReopens) {
+  const int kind = GetParam();
+  const fs::path image = WriteFile(dir_.path() / "image.bin", ImageOfKind(kind));
+  ASSERT_TRUE(OpenImage(image, kind));
+  EXPECT_EQ(prompter_.fileRequests.back().filter, Msg(20));
+  EXPECT_EQ(config_.LastFirmwareTypeOpened, kind);
+  EXPECT_EQ(host_.caption, "Vespera - image.bin");
+  EXPECT_FALSE(host_.modified);
+  TTreeNode* root = tree_.GetFirstNode();
+  ASSERT_NE(root, nullptr);
+  ASSERT_TRUE(root->HasChildren());
+  const bool patch = kind >= 43;
+  TTreeNode* module = patch ? root->GetFirstChild()->GetFirstChild() : root->GetFirstChild();
+  ASSERT_NE(module, nullptr);
+  ASSERT_TRUE(module->IsDirectory());
+
+  // Extract the whole image as stored and unpacked.
+  tree_.Selected = root;
+  prompter_.files.push_back(Chosen(dir_.path() / "stored"));
+  fs::create_directories(dir_.path() / "stored");
+  commands_.Extract(false);
+  const TTreeNode* firstFile = module->GetFirstChild();
+  ASSERT_NE(firstFile, nullptr);
+  fs::path relative = "~image.bin";
+  if (patch) relative /= root->GetFirstChild()->Text();
+  relative = relative / module->Text() / firstFile->Text();
+  std::string bytes;
+  ASSERT_TRUE(ReadWholeFile(dir_.path() / "stored" / relative, bytes)) << relative;
+  EXPECT_EQ(bytes, std::string(reinterpret_cast<const char*>(firstFile->Data()->data()),
+                               static_cast<std::size_t>(firstFile->Data()->Size)));
+  EXPECT_EQ(fs::exists(dir_.path() / "stored" / "image.bin.def"), !patch);
+  EXPECT_EQ(host_.progress.back(), "");
+  prompter_.files.push_back(Chosen(dir_.path() / "unpacked"));
+  fs::create_directories(dir_.path() / "unpacked");
+  commands_.Extract(true);
+  ASSERT_TRUE(ReadWholeFile(dir_.path() / "unpacked" / relative, bytes));
+  const auto unpacked = UnpackBytes(firstFile->Data()->data(), static_cast<std::size_t>(firstFile->Data()->Size));
+  EXPECT_EQ(bytes, std::string(unpacked.begin(), unpacked.end()));
+
+  // Insert one file packed and one as it is, delete another.
+  const std::vector<std::uint8_t> content(300, 0x41);
+  const fs::path packedSource = WriteFile(dir_.path() / "in" / "newpk.dat", content);
+  const fs::path rawSource = WriteFile(dir_.path() / "in" / "newraw.dat", content);
+  tree_.Selected = module;
+  prompter_.files.push_back(Chosen(packedSource));
+  commands_.Insert(true);
+  prompter_.files.push_back(Chosen(rawSource));
+  commands_.Insert(false);
+  EXPECT_TRUE(host_.modified);
+  ASSERT_EQ(module->GetLastChild()->Text(), "newraw.dat");
+  EXPECT_EQ(module->GetLastChild()->Data()->Size, 300);
+  const TTreeNode* packedNode = module->GetLastChild()->GetPrevSibling();
+  ASSERT_EQ(packedNode->Text(), "newpk.dat");
+  EXPECT_EQ(UnpackBytes(packedNode->Data()->data(), static_cast<std::size_t>(packedNode->Data()->Size)), content);
+  tree_.Selected = module->GetFirstChild();
+  const std::string deleted = tree_.Selected->Text();
+  commands_.DeleteSelected();
+  ASSERT_NE(module->GetFirstChild(), nullptr);
+  EXPECT_NE(module->GetFirstChild()->Text(), deleted);
+  const std::string edited = Dump(tree_);
+
+  // Save to the image's own file, reopen, compare.
+  prompter_.asked.clear();
+  if (!commands_.SaveFirmware(false)) {
+    // Until the savers of the image families exist, Save reports that and
+    // writes nothing; the reopen steps run once it writes.
+    ASSERT_FALSE(patch) << "patch kinds save";
+    ASSERT_FALSE(prompter_.asked.empty());
+    ASSERT_EQ(prompter_.asked.back().text, "Saving this firmware kind is not available yet.");
+    GTEST_SKIP() << "saving kind " << kind << " is not available yet";
+  }
+  EXPECT_FALSE(host_.modified);
+  ASSERT_TRUE(OpenImage(image, kind));
+  EXPECT_EQ(Dump(tree_), edited);
+}
+
+std::vector<int> AllKinds() {
+  std::vector<int> kinds = DirectoryKinds();
+  for (int k = 36; k <= 47; ++k)
+    if (k != 42) kinds.push_back(k);
+  return kinds;
+}
+
+INSTANTIATE_TEST_SUITE_P(FileCommands, EveryKind, ::testing::ValuesIn(AllKinds()),
+                         [](const ::testing::TestParamInfo<int>& info) { return "kind" + std::to_string(info.param); });
+
+TEST_F(FileCommandsTest, OpenStopsWhenAnEditorRefusesToCloseOrTheSaveQuestionIsCancelled) {
+  const fs::path image = WriteFile(dir_.path() / "p.bin", ImageOfKind(44));
+  ASSERT_TRUE(OpenImage(image, 44));
+  const std::string before = Dump(tree_);
+  host_.refuseClose = true;
+  EXPECT_FALSE(OpenImage(image, 44));
+  EXPECT_TRUE(prompter_.fileRequests.size() == 1);  // no file dialog
+  EXPECT_EQ(Dump(tree_), before);
+  host_.refuseClose = false;
+  host_.modified = true;
+  prompter_.files.clear();
+  prompter_.answers = {Answer::Cancel};
+  EXPECT_FALSE(commands_.Open());
+  EXPECT_EQ(prompter_.LastMessageId(), 226);
+  EXPECT_EQ(Dump(tree_), before);
+  EXPECT_TRUE(host_.modified);
+}
+
+TEST_F(FileCommandsTest, AFailedOpenLeavesNoImage) {
+  const fs::path image = WriteFile(dir_.path() / "p.bin", std::vector<std::uint8_t>(1000, 0));
+  EXPECT_FALSE(OpenImage(image, 43));
+  EXPECT_EQ(prompter_.LastMessageId(), 5);
+  EXPECT_EQ(tree_.RootCount(), 0);
+  EXPECT_EQ(host_.caption, "Vespera");
+  EXPECT_EQ(ChangeOf(host_.changes, "FileSaveAsItem"), false);
+  EXPECT_EQ(ChangeOf(host_.changes, "ToolButton1"), std::nullopt);
+}
+
+TEST_F(FileCommandsTest, SaveWritesTheImagesOwnFileAndSaveAsTakesTheNewName) {
+  const fs::path image = WriteFile(dir_.path() / "a" / "p.bin", ImageOfKind(44));
+  ASSERT_TRUE(OpenImage(image, 44));
+  const auto original = fs::file_size(image);
+  DeleteNode(tree_.GetFirstNode()->GetFirstChild()->GetFirstChild());
+  config_.LastOpenedDirectory = (dir_.path() / "elsewhere").string() + "/";  // another dialog moved it
+  ASSERT_TRUE(commands_.SaveFirmware(false));
+  EXPECT_FALSE(fs::exists(dir_.path() / "elsewhere" / "p.bin"));
+  EXPECT_EQ(fs::file_size(image), original);
+
+  prompter_.files.push_back(Chosen(dir_.path() / "b" / "q.rsc"));
+  fs::create_directories(dir_.path() / "b");
+  host_.modified = true;
+  ASSERT_TRUE(commands_.SaveAs());
+  EXPECT_EQ(prompter_.fileRequests.back().filter, Msg(24));
+  EXPECT_EQ(prompter_.fileRequests.back().defaultExt, "dat");
+  EXPECT_FALSE(host_.modified);
+  EXPECT_EQ(tree_.GetFirstNode()->Text(), "q.rsc");
+  EXPECT_EQ(host_.caption, "Vespera - q.rsc");
+  EXPECT_EQ(config_.LastSavedDirectory, (dir_.path() / "b").string() + "/");
+  EXPECT_EQ(config_.LastOpenedDirectory, config_.LastSavedDirectory);
+  EXPECT_EQ(commands_.ImagePath(), (dir_.path() / "b" / "q.rsc").string());
+  // A cancelled Save As changes nothing.
+  host_.modified = true;
+  EXPECT_FALSE(commands_.SaveAs());
+  EXPECT_TRUE(host_.modified);
+}
+
+TEST(FileOrderText, NamesEveryModuleAndFileByteForByte) {
+  using ui::testing::Dir;
+  using ui::testing::File;
+  TTreeModel tree;
+  TTreeNode* root = Dir(tree, nullptr, "sat.bin");
+  TTreeNode* basic = Dir(tree, root, "basic");
+  File(tree, basic, "menu.pan", {1});
+  File(tree, basic, "COM1", {2});
+  File(tree, basic, "averylongname", {3});
+  Dir(tree, root, "empty");
+  TTreeNode* hdl = Dir(tree, nullptr, "HDL");
+  File(tree, hdl, "proc_012C", {4});
+  EXPECT_EQ(FileOrderText(root),
+            "SECTION basic\r\n"
+            "FILE    menu.pan     ~sat.bin\\basic\\menu.pan\r\n"
+            "FILE    COM1         ~sat.bin\\basic\\~COM1\r\n"
+            "FILE    averylongname~sat.bin\\basic\\averylongname\r\n"
+            "SECTION empty\r\n");
+  EXPECT_EQ(CountFilesForProgress(root, 0), 4);  // the roots after the image root count too
+  EXPECT_EQ(CountFilesForProgress(basic->GetFirstChild()->GetNextSibling(), 5), 7);
+}
+
+TEST_F(FileCommandsTest, AnExtractedDefListRebuildsTheImage) {
+  const fs::path image = WriteFile(dir_.path() / "x.bin", ImageOfKind(2));
+  ASSERT_TRUE(OpenImage(image, 2));
+  const std::string original = Dump(tree_);
+  tree_.Selected = tree_.GetFirstNode();
+  prompter_.files.push_back(Chosen(dir_.path()));
+  commands_.Extract(false);
+  const fs::path list = dir_.path() / "x.bin.def";
+  ASSERT_TRUE(fs::exists(list));
+
+  TTreeNode* root = tree_.GetFirstNode();
+  tree_.Selected = root->GetFirstChild();
+  commands_.DeleteSelected();
+  ASSERT_NE(Dump(tree_), original);
+  host_.modified = false;
+  prompter_.files.push_back(Chosen(list));
+  commands_.ImportFileOrder();
+  EXPECT_EQ(Dump(tree_), original);
+  EXPECT_TRUE(host_.modified);
+  EXPECT_FALSE(fs::exists(dir_.path() / "NotFound.txt"));
+}
+
+TEST_F(FileCommandsTest, AnUpdateListReplacesFoundFilesAndKeepsWhatItCannotRead) {
+  const fs::path image = WriteFile(dir_.path() / "x.bin", ImageOfKind(2));
+  ASSERT_TRUE(OpenImage(image, 2));
+  TTreeNode* root = tree_.GetFirstNode();
+  TTreeNode* module = root->GetFirstChild();
+  const std::string first = module->GetFirstChild()->Text();
+  const std::string second = module->GetFirstChild()->GetNextSibling()->Text();
+  const std::int32_t secondSize = module->GetFirstChild()->GetNextSibling()->Data()->Size;
+  const int count = module->Count();
+  WriteFile(dir_.path() / "files" / "one.bin", std::vector<std::uint8_t>(7, 9));
+  const fs::path list = WriteText(dir_.path() / "u.upg", "SECTION " + module->Text() + "\r\n" +
+                                                             "FILE    " + first + " files\\one.bin\r\n" +
+                                                             "FILE    " + second + " files\\gone.bin\r\n" +
+                                                             "FILE    evil.dat ..\\..\\etc\\passwd\r\n" +
+                                                             "a line of nothing\r\n");
+  TTreeNode* oldFirst = module->GetFirstChild();
+  host_.inUse = nullptr;
+  commands_.ImportFileOrderFrom(list.string());
+  ASSERT_EQ(module->Count(), count);
+  EXPECT_EQ(module->GetLastChild()->Text(), first);  // appended, the old node removed
+  EXPECT_EQ(module->GetLastChild()->Data()->Size, 7);
+  EXPECT_EQ(host_.closed.front(), oldFirst);
+  EXPECT_EQ(module->GetFirstChild()->Text(), second);  // not readable: the old node stays
+  EXPECT_EQ(module->GetFirstChild()->Data()->Size, secondSize);
+  std::string missing;
+  ASSERT_TRUE(ReadWholeFile(dir_.path() / "NotFound.txt", missing));
+  EXPECT_EQ(missing, "files\\gone.bin\r\n..\\..\\etc\\passwd\r\n");
+  EXPECT_EQ(prompter_.LastMessageId(), 282);
+  EXPECT_EQ(prompter_.asked.back().text, Msg(282) + "\r\n\r\n" + Msg(283) + "\r\n" +
+                                             (dir_.path() / "NotFound.txt").string());
+}
+
+TEST_F(FileCommandsTest, AListWithTooManyModulesIsRefusedAndAnEditorKeepsTheModules) {
+  const fs::path image = WriteFile(dir_.path() / "x.bin", ImageOfKind(2));
+  ASSERT_TRUE(OpenImage(image, 2));
+  const std::string before = Dump(tree_);
+  std::string text;
+  for (std::uint32_t i = 0; i <= CurrentFirmware->DirEntryCount; ++i) text += "SECTION m" + std::to_string(i) + "\r\n";
+  commands_.ImportFileOrderFrom(WriteText(dir_.path() / "many.def", text).string());
+  EXPECT_EQ(prompter_.LastMessageId(), 281);
+  EXPECT_EQ(Dump(tree_), before);
+  EXPECT_TRUE(host_.modified);
+
+  host_.refuseClose = true;
+  commands_.ImportFileOrderFrom(WriteText(dir_.path() / "one.def", "SECTION only\r\n").string());
+  EXPECT_EQ(Dump(tree_), before);
+}
+
+TEST_F(FileCommandsTest, TheFontsListRoundTripsAndGlyphsGoToTheSlotTheyMatch) {
+  ImageOptions options;
+  options.fonts = true;
+  const fs::path image = WriteFile(dir_.path() / "f.bin", BuildTestImage(2, SampleModules(), options).bytes);
+  ASSERT_TRUE(OpenImage(image, 2));
+  ASSERT_NE(FontTable, nullptr);
+  ASSERT_GE(FontTable->LoadedFonts(), 2);
+  const fs::path ini = dir_.path() / "fonts" / "list.ini";
+  fs::create_directories(ini.parent_path());
+  prompter_.files.push_back(Chosen(ini));
+  commands_.ExportFontsList();
+  TIniFile list{ini};
+  EXPECT_EQ(list.ReadInteger("General", "FontsNumber", 0), FontTable->FontCount);
+  const TFuente& f0 = FontTable->Fonts[0];
+  const std::string dir0 = f0.Name + "-" + std::to_string(f0.Size);
+  EXPECT_EQ(list.ReadString("General", "Dir-0", ""), dir0);
+  EXPECT_EQ(list.ReadString(dir0, "Char-41", ""), (ini.parent_path() / dir0 / "41.bmp").string());
+  EXPECT_TRUE(fs::exists(ini.parent_path() / dir0 / "41.bmp"));
+
+  // Entries 0 and 1 swapped: each font's glyphs still reach its own slot.
+  const TFuente& f1 = FontTable->Fonts[1];
+  const std::string dir1 = f1.Name + "-" + std::to_string(f1.Size);
+  list.WriteString("General", "Dir-0", dir1);
+  list.WriteString("General", "Dir-1", dir0);
+  ASSERT_TRUE(list.UpdateFile());
+  const auto want0 = FontTable->Fonts[0].Chars['A'].Glyph, want1 = FontTable->Fonts[1].Chars['A'].Glyph;
+  FontTable->Fonts[0].Chars['A'].Glyph = std::string(want0->size(), '.');
+  FontTable->Fonts[1].Chars['A'].Glyph = std::string(want1->size(), '.');
+  host_.modified = false;
+  prompter_.files.push_back(Chosen(ini));
+  commands_.ImportFontsList();
+  EXPECT_TRUE(host_.modified);
+  EXPECT_EQ(FontTable->Fonts[0].Chars['A'].Glyph, want0);
+  EXPECT_EQ(FontTable->Fonts[1].Chars['A'].Glyph, want1);
+}
+
+TEST_F(FileCommandsTest, SegmentAndSectionImportsAddFoldersAsDirectories) {
+  const fs::path image = WriteFile(dir_.path() / "p.bin", ImageOfKind(44));
+  ASSERT_TRUE(OpenImage(image, 44));
+  TTreeNode* section = tree_.GetFirstNode()->GetFirstChild();
+  const int before = section->Count();
+  const fs::path segment = dir_.path() / "segment";
+  WriteFile(segment / "ALPHA" / "a.dat", {1, 2, 3});
+  WriteFile(segment / "ALPHA" / ".hidden", {1});
+  WriteFile(segment / "BETA" / "b.dat", {4, 5});
+  WriteFile(segment / "loose.dat", {6});
+  fs::create_directories(segment / ".skip");
+  tree_.Selected = section;
+  prompter_.files.push_back(Chosen(segment));
+  commands_.ImportSegment();
+  ASSERT_EQ(section->Count(), before + 2);
+  TTreeNode* alpha = section->Item(before);
+  EXPECT_EQ(alpha->Text(), "ALPHA");
+  ASSERT_EQ(alpha->Count(), 1);
+  EXPECT_EQ(alpha->GetFirstChild()->Text(), "a.dat");
+  EXPECT_EQ(section->Item(before + 1)->GetFirstChild()->Data()->Size, 2);
+  EXPECT_EQ(config_.LastInsertDirectory, segment.string());
+
+  // The eighth directory is the last one.
+  for (int i = 0; i < 8; ++i) fs::create_directories(dir_.path() / "more" / std::to_string(i));
+  prompter_.files.push_back(Chosen(dir_.path() / "more"));
+  commands_.ImportSegment();
+  EXPECT_EQ(section->Count(), 8);
+  EXPECT_EQ(prompter_.LastMessageId(), 556);
+
+  tree_.Selected = alpha;
+  prompter_.files.push_back(Chosen(segment / "BETA"));
+  commands_.ImportSection();
+  EXPECT_EQ(section->GetLastChild()->Text(), "BETA");
+  EXPECT_TRUE(host_.modified);
+}
+
+TEST_F(FileCommandsTest, DeleteKeepsNodesInUseAndTheImagesOwnNodes) {
+  const fs::path image = WriteFile(dir_.path() / "p.bin", ImageOfKind(44));
+  ASSERT_TRUE(OpenImage(image, 44));
+  TTreeNode* section = tree_.GetFirstNode()->GetFirstChild();
+  TTreeNode* module = section->GetFirstChild();
+  host_.inUse = module;
+  tree_.Selected = module;
+  commands_.DeleteSelected();
+  EXPECT_EQ(prompter_.LastMessageId(), 11);
+  EXPECT_EQ(section->GetFirstChild(), module);
+  tree_.Selected = section;
+  commands_.DeleteSelected();
+  EXPECT_EQ(tree_.GetFirstNode()->GetFirstChild(), section);
+  host_.inUse = nullptr;
+  tree_.Selected = module;
+  const int count = section->Count();
+  commands_.DeleteSelected();
+  EXPECT_EQ(section->Count(), count - 1);
+  EXPECT_TRUE(host_.modified);
+}
+
+}  // namespace
+}  // namespace vespera::ui
