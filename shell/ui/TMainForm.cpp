@@ -89,7 +89,7 @@ constexpr const char* kNeedImage[] = {
     "Exportarordendearchivos1", "ToolButton20", "Estraiedecompila1", "Editordetiposdeletra1", "ToolButton10",
     "Inseriscilistadeifont1", "ToolButton29", "Estrailistadeifont1", "ToolButton30",
     "EditorHexadecimaltrasdescompresin1", "ToolButton16", "EditorHexadecimalsindescompresion1", "ToolButton17",
-    "Extraertodoelcdigo1", "ToolButton26", "Informacin1", "ToolButton22",
+    "Extraertodoelcdigo1", "ToolButton26", "ModificaFATaddresses1", "Informacin1", "ToolButton22",
     "Compararfirmwares1", "ToolButton28", "DecompilatuttigliscripteclassiconZetra1", "ToolButton42",
     "AggiornatuttigliscriptallenuoveclassiconZetra1", "ToolButton41",
     "CercaSostituiscinelfirmwarecompletoconZetra1", "ToolButton44", "Compilatuttoilfirmwaremodificato1",
@@ -118,7 +118,7 @@ constexpr const char* kCompilerCommands[] = {
 constexpr const char* kNotYetAvailable[] = {
     "Buscar1", "ToolButton24", "Editordetiposdeletra1", "ToolButton10", "EditorHexadecimaltrasdescompresin1",
     "ToolButton16", "EditorHexadecimalsindescompresion1", "ToolButton17", "Extraertodoelcdigo1", "ToolButton26",
-    "ModificaFATaddresses1", "Informacin1", "ToolButton22", "DecompilatuttigliscripteclassiconZetra1", "ToolButton42", "AggiornatuttigliscriptallenuoveclassiconZetra1",
+    "Informacin1", "ToolButton22", "DecompilatuttigliscripteclassiconZetra1", "ToolButton42", "AggiornatuttigliscriptallenuoveclassiconZetra1",
     "ToolButton41", "CercaSostituiscinelfirmwarecompletoconZetra1", "ToolButton44",
     "Compilatuttoilfirmwaremodificato1", "ToolButton45", "Ricompilatutto1", "ToolButton47",
     "Ricompilaedeliminacommenti1", "ToolButton48", "RicompilaedeliminaWriteTraces1", "ToolButton49",
