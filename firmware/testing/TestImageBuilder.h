@@ -22,6 +22,9 @@
 
 namespace vespera::testimage {
 
+// Kinds 5 and 6: where the code's block of pointers to the directory lies.
+constexpr std::uint32_t kNokiaRootPointers = 0x100;
+
 struct TestFile {
   std::string name;
   std::vector<std::uint8_t> bytes;  // stored bytes (packed objects stay packed)
