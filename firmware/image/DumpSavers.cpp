@@ -166,8 +166,28 @@ bool TFirmware::SaveStrongDump() {
   const bool strong8000 = FwType == 36 || FwType == 37;
   if (tree.modules.size() > DirEntryCount) return RefuseTooManyFiles();
 
+  // The main area holds the data with the file entries behind it. In an
+  // image whose data lies below the directory and whose file entries lie
+  // above it, each keeps its side: entries written below the directory
+  // would make the saved file fail to load.
   const Range mainArea{MhwStart, std::max(MhwStart, MhwEnd)};
-  const Fit mainFit = ModulesThatFit(tree, 0, mainArea.start, mainArea.end);
+  const bool splitMain = MhwStart < DirPos && DirPos < mainArea.end && FileTablePos >= DirPos;
+  const Range mainData = splitMain ? Range{MhwStart, DirPos} : mainArea;
+  const Range mainTables = splitMain ? Range{FileTablePos, mainArea.end} : mainArea;
+  Fit mainFit;
+  if (splitMain) {
+    std::uint64_t files = 0;
+    for (const SaveModule& m : tree.modules) {
+      if (mainData.start + mainFit.data + m.Aligned(3) > mainData.end ||
+          mainTables.start + kFileEntryBytes * (files + m.FileCount()) > mainTables.end)
+        break;
+      mainFit.data += m.Aligned(3);
+      files += m.FileCount();
+      ++mainFit.modules;
+    }
+  } else {
+    mainFit = ModulesThatFit(tree, 0, mainArea.start, mainArea.end);
+  }
   const std::uint64_t r = tree.Total(3, mainFit.modules), g = tree.FilesFrom(mainFit.modules);
   const bool rest = mainFit.modules < tree.modules.size();
   if (strong8000) {
@@ -179,28 +199,31 @@ bool TFirmware::SaveStrongDump() {
   }
 
   std::vector<ModulePlace> places;
-  Range area = mainArea, claimed;
-  std::uint64_t pos = MhwStart, tpos = MhwStart + mainFit.data, i = 0;
+  Range dataArea = mainData, tableArea = mainTables, claimed;
+  std::uint64_t pos = MhwStart, tpos = splitMain ? FileTablePos : MhwStart + mainFit.data, i = 0;
   bool moved = false;
   for (std::size_t k = 0; k < tree.modules.size(); ++k) {
     const SaveModule& m = tree.modules[k];
-    const bool full = tpos + kFileEntryBytes * (i + m.FileCount()) > area.end || pos + m.Aligned(3) > tpos;
+    const bool full = tpos + kFileEntryBytes * (i + m.FileCount()) > tableArea.end ||
+                      pos + m.Aligned(3) > (splitMain && !moved ? dataArea.end : tpos);
     if (!strong8000 && Mhw2Start != 0 && !moved && pos < MhwEnd && full) {
       moved = true;
-      area = {Mhw2Start, std::max(Mhw2Start, Mhw2End)};
+      dataArea = tableArea = {Mhw2Start, std::max(Mhw2Start, Mhw2End)};
       pos = Mhw2Start;
       tpos = Mhw2Start + tree.Total(3, k);
       i = 0;
-    } else if (strong8000 && pos < area.end && full) {
+    } else if (strong8000 && pos < tableArea.end && full) {
       const ExtraRun run = FirstExtraRun(*this);
       if (moved || !run.found) return RefuseTooManyFiles();
       moved = true;
-      area = claimed = run.area;
-      pos = area.start;
-      tpos = pos + ModulesThatFit(tree, k, area.start, area.end).data;
+      dataArea = tableArea = claimed = run.area;
+      pos = run.area.start;
+      tpos = pos + ModulesThatFit(tree, k, run.area.start, run.area.end).data;
       i = 0;
     }
-    places.push_back(Place(*this, pos, tpos + kFileEntryBytes * i, area));
+    ModulePlace p = Place(*this, pos, tpos + kFileEntryBytes * i, dataArea);
+    p.tableArea = tableArea;
+    places.push_back(p);
     pos = AlignUp4(pos + m.bytes);
     i += m.FileCount();
   }

@@ -94,8 +94,10 @@ void AddFile(LoadRun& run, TTreeNode* module, const std::string& name, const std
 // the checksum bytes the kind carries).
 bool WritesInPlace(int kind) {
   switch (kind) {
-    case 5: case 6:              // rebuilt from zero bytes
-    case 36: case 37: case 39: case 40:  // the main file entries follow the main data
+    case 4:                              // the builder's tables lie away from the kind's fixed place
+    case 5: case 6: case 12:             // rebuilt from zero bytes
+    case 13: case 14: case 16: case 17:  // each module's entries follow its data
+    case 38: case 41:
       return false;
     default:
       return true;
