@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 
 #include "base/messages/LangMessages.h"
 #include "firmware/bytes/ByteHelpers.h"
@@ -197,6 +198,46 @@ TEST_P(SaverRoundTrip, MoreModulesThanTheDirectoryHoldsAreRefused) {
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, SaverRoundTrip, ::testing::ValuesIn(SaverKinds()),
                          [](const ::testing::TestParamInfo<int>& info) { return "kind" + std::to_string(info.param); });
+
+}  // namespace
+}  // namespace vespera::testimage
+
+namespace vespera::testimage {
+namespace {
+
+// Little-endian directories: module 0's file-count word right behind the
+// entries is never taken for one more entry, whatever the count.
+// Each instance loads 50 counts of one kind.
+class ModuleZeroFileCount : public ::testing::TestWithParam<std::tuple<int, int>> {};
+
+TEST_P(ModuleZeroFileCount, EveryCountFromOneTo200Loads) {
+  const auto [kind, first] = GetParam();
+  ScratchDir dir;
+  // One image with 200 entries in module 0's table; each count shows the
+  // first files of it.
+  std::vector<TestModule> modules = SampleModules();
+  modules[0].files.clear();
+  for (int f = 0; f < 200; ++f) modules[0].files.push_back({"file" + std::to_string(f) + ".daz", {std::uint8_t(f), 7}});
+  BuiltImage img = BuildTestImage(kind, modules);
+  const std::uint32_t entrySize = kind == 3 || kind == 13 ? 16 : 32;
+  const std::uint32_t countWord = kind == 12 ? img.fileTableListPos - 3 * 4 : img.dirPos + 4 + entrySize * 3;
+  ASSERT_EQ(BytesToIntLE(img.bytes.data() + countWord, 4), 200);
+  for (int count = first; count < first + 50; ++count) {
+    IntToBytesLE(img.bytes.data() + countWord, static_cast<std::uint32_t>(count), 4);
+    auto run = LoadBytes(dir, kind, img.bytes);
+    ASSERT_TRUE(run->fw->Loaded) << count << " files: message " << run->prompter.LastMessageId();
+    ASSERT_EQ(run->fw->DirEntryCount, 3u) << count << " files";
+    ASSERT_EQ(run->tree.Root(0)->Item(0)->Count(), count);
+  }
+}
+
+// One kind of each little-endian family: LE32, LE16, ModuleAddFlash, PhilipsNds, Pioneer.
+INSTANTIATE_TEST_SUITE_P(LittleEndianFamilies, ModuleZeroFileCount,
+                         ::testing::Combine(::testing::Values(2, 3, 12, 13, 22), ::testing::Values(1, 51, 101, 151)),
+                         [](const ::testing::TestParamInfo<std::tuple<int, int>>& info) {
+                           return "kind" + std::to_string(std::get<0>(info.param)) + "_from" +
+                                  std::to_string(std::get<1>(info.param));
+                         });
 
 }  // namespace
 }  // namespace vespera::testimage
