@@ -119,13 +119,15 @@ std::vector<std::uint8_t> WithChecksums(int kind, std::vector<std::uint8_t> imag
 
 class SaverRoundTrip : public ::testing::TestWithParam<int> {};
 
-TEST_P(SaverRoundTrip, LoadSaveLoadKeepsTheTreeAndTheLength) {
+TEST_P(SaverRoundTrip, LoadSaveLoadGivesTheSameTreeAndAnEditedTreeComesBackAsEdited) {
   const int kind = GetParam();
   ScratchDir dir;
   const std::vector<std::uint8_t> original = FileBytes(kind, ModulesFor(kind));
   auto run = LoadBytes(dir, kind, original, "in.bin");
   ASSERT_TRUE(run->fw->Loaded) << run->prompter.LastMessageId();
 
+  // Unchanged: the same length, the same bytes where the family writes in
+  // place, the same bytes again on a second save, the same tree on reload.
   ASSERT_TRUE(SaveTo(*run, dir.Path("out.bin"))) << run->prompter.LastMessageId();
   EXPECT_TRUE(run->prompter.asked.empty());
   const std::vector<std::uint8_t> saved = ReadFile(dir.Path("out.bin"));
@@ -135,65 +137,55 @@ TEST_P(SaverRoundTrip, LoadSaveLoadKeepsTheTreeAndTheLength) {
   }
   ASSERT_TRUE(SaveTo(*run, dir.Path("again.bin")));
   EXPECT_TRUE(ReadFile(dir.Path("again.bin")) == saved) << "two saves give the same bytes";
-
   auto reloaded = LoadBytes(dir, kind, saved, "in.bin");
   ASSERT_TRUE(reloaded->fw->Loaded) << reloaded->prompter.LastMessageId();
   EXPECT_EQ(TreeText(reloaded->tree), TreeText(run->tree));
-}
 
-TEST_P(SaverRoundTrip, AnEditedTreeComesBackAsEdited) {
-  const int kind = GetParam();
-  ScratchDir dir;
-  const std::vector<std::uint8_t> original = FileBytes(kind, ModulesFor(kind));
-  auto run = LoadBytes(dir, kind, original, "in.bin");
-  ASSERT_TRUE(run->fw->Loaded);
-
-  // Delete one file, replace the bytes of another, insert a new one: the
-  // number of file entries stays, so the in-place tables keep fitting.
+  // Edited: delete one file, replace the bytes of another, insert a new one
+  // (the number of file entries stays, so the in-place tables keep fitting).
   TTreeNode* menus = Module(*run, 1);
   DeleteNode(menus->Item(1));
   const std::vector<std::uint8_t> replacement = PackedObject(900, 333);
   menus->Item(0)->Data()->Assign(replacement.data(), static_cast<std::int32_t>(replacement.size()));
   AddFile(*run, Module(*run, 2), "new.paz", PackedObject(901, 517));
   const std::string edited = TreeText(run->tree);
-
-  ASSERT_TRUE(SaveTo(*run, dir.Path("out.bin"))) << run->prompter.LastMessageId();
-  const std::vector<std::uint8_t> saved = ReadFile(dir.Path("out.bin"));
-  EXPECT_EQ(saved.size(), original.size());
-  auto reloaded = LoadBytes(dir, kind, saved, "in.bin");
-  ASSERT_TRUE(reloaded->fw->Loaded) << reloaded->prompter.LastMessageId();
-  EXPECT_EQ(TreeText(reloaded->tree), edited);
+  ASSERT_TRUE(SaveTo(*run, dir.Path("edited.bin"))) << run->prompter.LastMessageId();
+  const std::vector<std::uint8_t> savedEdit = ReadFile(dir.Path("edited.bin"));
+  EXPECT_EQ(savedEdit.size(), original.size());
+  auto reloadedEdit = LoadBytes(dir, kind, savedEdit, "in.bin");
+  ASSERT_TRUE(reloadedEdit->fw->Loaded) << reloadedEdit->prompter.LastMessageId();
+  EXPECT_EQ(TreeText(reloadedEdit->tree), edited);
 }
 
-TEST_P(SaverRoundTrip, AFileLargerThanTheImageIsRefusedAndNothingIsWritten) {
+TEST_P(SaverRoundTrip, TreesThatDoNotFitAreRefusedAndNothingIsWritten) {
   const int kind = GetParam();
   ScratchDir dir;
   auto run = LoadBytes(dir, kind, FileBytes(kind, ModulesFor(kind)), "in.bin");
   ASSERT_TRUE(run->fw->Loaded);
-  const std::uint32_t huge = std::max(run->fw->FileSize, run->fw->ImageSize) + 0x10000;
-  AddFile(*run, Module(*run, 0), "huge.daz", std::vector<std::uint8_t>(huge, 0x41));
-  EXPECT_FALSE(SaveTo(*run, dir.Path("out.bin")));
-  ASSERT_EQ(run->prompter.asked.size(), 1u);
-  const int message = run->prompter.asked[0].messageId;
-  EXPECT_TRUE(message == kMsgTooManyFiles || message == kMsgNoFreeSpace || message == 356) << message;
-  EXPECT_FALSE(std::filesystem::exists(dir.Path("out.bin")));
-}
-
-TEST_P(SaverRoundTrip, MoreModulesThanTheDirectoryHoldsAreRefused) {
-  const int kind = GetParam();
-  if (kind == 5 || kind == 6) GTEST_SKIP() << "the Nokia saver builds a new directory of any length";
-  ScratchDir dir;
-  auto run = LoadBytes(dir, kind, FileBytes(kind, ModulesFor(kind)), "in.bin");
-  ASSERT_TRUE(run->fw->Loaded);
-  const int entries = static_cast<int>(run->fw->DirEntryCount);
-  ASSERT_LT(entries, 100);
-  for (int m = run->tree.Root(0)->Count(); m <= entries; ++m) {
-    TTreeNode* module = AddFileNode(nullptr, 0, "EXTRA" + std::to_string(m), run->tree.Root(0), run->tree);
-    AddFile(*run, module, "x.daz", {1, 2, 3});
+  auto expectRefused = [&] {
+    EXPECT_FALSE(SaveTo(*run, dir.Path("out.bin")));
+    ASSERT_EQ(run->prompter.asked.size(), 1u);
+    const int message = run->prompter.asked[0].messageId;
+    EXPECT_TRUE(message == kMsgTooManyFiles || message == kMsgNoFreeSpace || message == 356) << message;
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("out.bin")));
+  };
+  {
+    SCOPED_TRACE("a file larger than the image");
+    const std::uint32_t huge = std::max(run->fw->FileSize, run->fw->ImageSize) + 0x10000;
+    AddFile(*run, Module(*run, 0), "huge.daz", std::vector<std::uint8_t>(huge, 0x41));
+    expectRefused();
+    DeleteNode(Module(*run, 0)->GetLastChild());
   }
-  EXPECT_FALSE(SaveTo(*run, dir.Path("out.bin")));
-  EXPECT_FALSE(run->prompter.asked.empty());
-  EXPECT_FALSE(std::filesystem::exists(dir.Path("out.bin")));
+  if (kind != 5 && kind != 6) {  // the Nokia saver builds a new directory of any length
+    SCOPED_TRACE("more modules than the directory holds");
+    const int entries = static_cast<int>(run->fw->DirEntryCount);
+    ASSERT_LT(entries, 100);
+    for (int m = run->tree.Root(0)->Count(); m <= entries; ++m) {
+      TTreeNode* module = AddFileNode(nullptr, 0, "EXTRA" + std::to_string(m), run->tree.Root(0), run->tree);
+      AddFile(*run, module, "x.daz", {1, 2, 3});
+    }
+    expectRefused();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, SaverRoundTrip, ::testing::ValuesIn(SaverKinds()),
