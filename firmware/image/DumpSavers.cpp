@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/messages/Prompter.h"
 #include "firmware/image/ImageWalk.h"
 #include "firmware/image/SaveSupport.h"
 #include "firmware/image/TFirmware.h"
@@ -21,6 +22,7 @@ constexpr std::uint32_t kExtraSlots = 16;
 constexpr std::uint32_t kFlashWindow = 0x20000000;
 // Kinds 37 and 38: the extra slots carry the addresses of main slots 16..31.
 constexpr std::uint32_t kMirroredMainSlot = 16;
+constexpr int kMsgBlocksMissing = 229;
 
 bool HasExtraSlots(std::uint8_t type) { return type == 36 || type == 37 || type == 38; }
 bool ExtraMirrorsMain(std::uint8_t type) { return type == 37 || type == 38; }
@@ -120,6 +122,32 @@ bool SplitBackAndWrite(TFirmware& fw, const std::vector<std::uint8_t>& image, co
   if (!WriteSavedImage(fw, raw, fw.FileSize)) return false;
   fw.Raw = std::move(raw);
   return true;
+}
+
+// Every slot that the plan writes to must have a record to go back into:
+// otherwise what is placed there would be lost without a word.
+bool PlanHasRecords(const TFirmware& fw, const SaveTree& tree, const std::vector<ModulePlace>& places,
+                    const DirectoryFormat& dir) {
+  const std::uint64_t n = tree.modules.size();
+  auto recorded = [&](std::uint64_t start, std::uint64_t length) {
+    if (length == 0) return true;
+    for (std::uint64_t slot = start / kBlock; slot <= (start + length - 1) / kBlock; ++slot)
+      if (RecordOfSlot(fw, static_cast<std::uint32_t>(slot)) < 0) return false;
+    return true;
+  };
+  if (!recorded(dir.countWord, 4) || !recorded(dir.entries, n * dir.entrySize) || !recorded(dir.counts, 4 * n) ||
+      !recorded(dir.list, 4 * n))
+    return false;
+  for (std::size_t k = 0; k < places.size(); ++k)
+    if (!recorded(places[k].data, tree.modules[k].bytes) ||
+        !recorded(places[k].table, kFileEntryBytes * tree.modules[k].FileCount()))
+      return false;
+  return true;
+}
+
+bool RefuseMissingBlocks() {
+  ShowError(kMsgBlocksMissing);
+  return false;
 }
 
 std::vector<std::uint8_t> FlatCopy(const TFirmware& fw) {
@@ -229,6 +257,7 @@ bool TFirmware::SaveStrongDump() {
   }
   const DirectoryFormat dir = DumpDirectory(*this);
   if (!PlanFits(*this, tree, places, dir, len)) return RefuseTooManyFiles();
+  if (!PlanHasRecords(*this, tree, places, dir)) return RefuseMissingBlocks();
 
   std::vector<std::uint8_t> image = FlatCopy(*this);
   WriteDirectoryAndFiles(image, tree, places, dir);
@@ -268,6 +297,7 @@ bool TFirmware::SaveStrongNdsDump() {
   }
   const DirectoryFormat dir = DumpDirectory(*this);
   if (!PlanFits(*this, tree, places, dir, len)) return RefuseTooManyFiles();
+  if (!PlanHasRecords(*this, tree, places, dir)) return RefuseMissingBlocks();
 
   std::vector<std::uint8_t> image = FlatCopy(*this);
   WriteDirectoryAndFiles(image, tree, places, dir);

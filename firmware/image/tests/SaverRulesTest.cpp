@@ -292,3 +292,56 @@ TEST(SaverDumps, Kind38EditsInTheMirroredSlotsSurviveTheCleanOnSaveFill) {
 
 }  // namespace
 }  // namespace vespera::testimage
+
+namespace vespera::testimage {
+namespace {
+
+TEST(SaverDumps, Kind36TakesTheFirstRunOfExtraSlotsAndRefusesWhatDoesNotFitIt) {
+  ScratchDir dir;
+  for (bool slotMissing : {false, true}) {
+    SCOPED_TRACE(slotMissing ? "extra slot 1 missing" : "all extra slots");
+    DumpOptions o;
+    if (slotMissing) o.missingSlots = {16 + 1};
+    auto run = LoadBytes(dir, 36, BuildTestDump(36, SampleModules(), o).bytes);
+    ASSERT_TRUE(run->fw->Loaded);
+    // 400 KB in the last module: more than the main area below the directory holds.
+    AddFile(*run, run->tree.Root(0)->Item(2), "large.daz", 400 * 1024);
+    if (slotMissing) {
+      ExpectRefusal(*run, dir, kMsgTooManyFiles);
+      continue;
+    }
+    const std::string edited = TreeText(run->tree);
+    ASSERT_TRUE(SaveTo(*run, dir.Path("out.bin"))) << run->prompter.LastMessageId();
+    const std::vector<std::uint8_t> saved = ReadFile(dir.Path("out.bin"));
+    auto reloaded = LoadBytes(dir, 36, saved);
+    ASSERT_TRUE(reloaded->fw->Loaded) << reloaded->prompter.LastMessageId();
+    EXPECT_EQ(TreeText(reloaded->tree), edited);
+  }
+}
+
+TEST(SaverDumps, DataThatWouldLandInASlotWithoutARecordIsRefused) {
+  // Kind 39: slot 3 (0x30000..0x3FFFF), inside the main data area, has no record.
+  ScratchDir dir;
+  DumpOptions o;
+  o.missingSlots = {3};
+  auto run = LoadBytes(dir, 39, BuildTestDump(39, SampleModules(), o).bytes);
+  ASSERT_TRUE(run->fw->Loaded);
+  ASSERT_TRUE(SaveTo(*run, dir.Path("fine.bin"))) << "nothing lies in slot 3 yet";
+  AddFile(*run, run->tree.Root(0)->Item(0), "large.daz", 0x18000);
+  ExpectRefusal(*run, dir, 229);
+}
+
+TEST(SaverWrite, AFailedWriteIsReportedAndTheTargetStays) {
+  ScratchDir dir;
+  auto run = LoadBytes(dir, 3, BuildTestImage(3, SampleModules()).bytes);
+  ASSERT_TRUE(run->fw->Loaded);
+  // A folder where the image should go: the rename over it fails.
+  std::filesystem::create_directories(dir.Path("target") / "inside");
+  EXPECT_FALSE(SaveTo(*run, dir.Path("target")));
+  ASSERT_EQ(run->prompter.asked.size(), 1u);
+  EXPECT_NE(run->prompter.asked[0].text.find("Unable to write to"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::is_directory(dir.Path("target") / "inside"));
+}
+
+}  // namespace
+}  // namespace vespera::testimage
