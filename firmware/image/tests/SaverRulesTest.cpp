@@ -345,3 +345,45 @@ TEST(SaverWrite, AFailedWriteIsReportedAndTheTargetStays) {
 
 }  // namespace
 }  // namespace vespera::testimage
+
+namespace vespera::testimage {
+namespace {
+
+TEST(SaverLE16, CleanOnSaveFillsWhatTheTreeNoLongerUses) {
+  ScratchDir dir;
+  auto run = LoadBytes(dir, 3, BuildTestImage(3, SampleModules()).bytes, "in.bin", true);
+  ASSERT_TRUE(run->fw->Loaded);
+  const TFirmware& fw = *run->fw;
+  ASSERT_EQ(fw.DirEntryCount, 3u);
+  DeleteNode(run->tree.Root(0)->Item(2));  // GAMES: one module entry, one file entry, one list word free
+  ASSERT_TRUE(SaveTo(*run, dir.Path("out.bin"))) << run->prompter.LastMessageId();
+  const std::vector<std::uint8_t> saved = ReadFile(dir.Path("out.bin"));
+  auto all = [&](std::uint64_t from, std::uint64_t to, std::uint8_t b) {
+    return std::all_of(saved.begin() + static_cast<std::ptrdiff_t>(from), saved.begin() + static_cast<std::ptrdiff_t>(to),
+                       [b](std::uint8_t x) { return x == b; });
+  };
+  std::uint64_t data = 0;
+  for (int m = 0; m < 2; ++m) data += SumChildSizesAligned(run->tree.Root(0)->Item(m), 3);
+  EXPECT_TRUE(all(fw.MhwStart + data, fw.DirPos, 0xFF)) << "behind the data";
+  EXPECT_TRUE(all(fw.DirPos + 4 + 16 * 2, fw.DirPos + 4 + 16 * 3, 0xFF)) << "the unused module entry";
+  EXPECT_TRUE(all(fw.FileTablePos + 20 * 5, fw.FileTableListPos, 0xFF)) << "the unused file entry";
+  EXPECT_TRUE(all(fw.FileTableListPos + 8, fw.FileTableListPos + 12, 0xFF)) << "the unused list word";
+  auto reloaded = LoadBytes(dir, 3, saved);
+  ASSERT_TRUE(reloaded->fw->Loaded);
+  EXPECT_EQ(TreeText(reloaded->tree), TreeText(run->tree));
+}
+
+TEST(SaverSonyTs1a, TheNqNqMarkerStaysInFrontOfTheEntries) {
+  ScratchDir dir;
+  ImageOptions o;
+  o.nqnqMarker = true;
+  const BuiltImage img = BuildTestImage(32, SampleModules(), o);
+  auto run = LoadBytes(dir, 32, img.bytes);
+  ASSERT_TRUE(run->fw->Loaded);
+  ASSERT_EQ(run->fw->DirHeaderSize, 8);
+  ASSERT_TRUE(SaveTo(*run, dir.Path("out.bin")));
+  EXPECT_TRUE(ReadFile(dir.Path("out.bin")) == img.bytes);
+}
+
+}  // namespace
+}  // namespace vespera::testimage
