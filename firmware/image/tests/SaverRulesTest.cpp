@@ -387,3 +387,35 @@ TEST(SaverSonyTs1a, TheNqNqMarkerStaysInFrontOfTheEntries) {
 
 }  // namespace
 }  // namespace vespera::testimage
+
+namespace vespera::testimage {
+namespace {
+
+TEST(SaverPioneer, AModuleThatReachesTheDirectoryTakesTheFileTableIntoTheSecondArea) {
+  ScratchDir dir;
+  std::vector<TestModule> modules = SampleModules();
+  modules[2].secondArea = true;  // the image has a second area above the directory
+  auto run = LoadBytes(dir, 24, BuildTestImage(24, modules).bytes);
+  ASSERT_TRUE(run->fw->Loaded);
+  const TFirmware& fw = *run->fw;
+  ASSERT_GT(fw.Mhw2Start, fw.DirPos);
+  // Module 1 starts beyond the first 64 KB and runs past the directory.
+  AddFile(*run, run->tree.Root(0)->Item(0), "pad.daz", 0x10000);
+  AddFile(*run, run->tree.Root(0)->Item(1), "big.daz", fw.DirPos - 0x10000);
+  const std::string edited = TreeText(run->tree);
+  ASSERT_TRUE(SaveTo(*run, dir.Path("out.bin"))) << run->prompter.LastMessageId();
+  const std::vector<std::uint8_t> saved = ReadFile(dir.Path("out.bin"));
+  // Module 1's data and every table address now lie in the second area.
+  EXPECT_EQ(static_cast<std::uint32_t>(BytesToIntLE(saved.data() + fw.DirPos + 4 + 32 + 12, 4)),
+            fw.BaseAddr + fw.Mhw2Start);
+  for (int m = 0; m < 3; ++m)
+    EXPECT_GT(static_cast<std::uint32_t>(BytesToIntLE(saved.data() + fw.FileTableListPos + 4 * m, 4)),
+              fw.BaseAddr + fw.Mhw2Start)
+        << m;
+  auto reloaded = LoadBytes(dir, 24, saved);
+  ASSERT_TRUE(reloaded->fw->Loaded) << reloaded->prompter.LastMessageId();
+  EXPECT_EQ(TreeText(reloaded->tree), edited);
+}
+
+}  // namespace
+}  // namespace vespera::testimage
