@@ -23,8 +23,7 @@ struct TemporaryImage {
   std::filesystem::path path =
       std::filesystem::temp_directory_path() / ("vespera-bench-" + std::to_string(::getpid()) + ".bin");
   TemporaryImage() {
-    // 8 modules of 125 files of 1,500 bytes in a 2 MB kind-2 image (a count of
-    // 100 would read as a name character in the little-endian directory).
+    // 8 modules of 125 files of 1,500 bytes in a 2 MB kind-2 image.
     testimage::BuildTestImage(2, testimage::ManyFileModules(8, 125, 1500)).WriteTo(path);
   }
   ~TemporaryImage() {

@@ -35,7 +35,13 @@ FontImage FontImageOf(TFirmware& firmware) {
 bool LoadFontTable(TMHWFont& table, TFirmware& firmware, bool useExternalFiles, const std::string& fontFolder,
                    bool widthTableFirst) {
   switch (FontSourceOfKind(firmware.FwType, useExternalFiles)) {
-    case FontSource::ImageBigEndian: return table.LoadFromImageBE(FontImageOf(firmware));
+    case FontSource::ImageBigEndian: {
+      const bool read = table.LoadFromImageBE(FontImageOf(firmware));
+      // A save that does not write the fonts puts the cleared glyphs back.
+      firmware.GlyphAreaPos = table.ClearedGlyphPos;
+      firmware.GlyphAreaAsRead = table.ClearedGlyphBytes;
+      return read;
+    }
     case FontSource::ImageLittleEndian: return table.LoadFromImageLE(FontImageOf(firmware));
     case FontSource::FontFiles: break;
   }

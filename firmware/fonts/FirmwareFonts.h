@@ -24,7 +24,8 @@ FontImage FontImageOf(TFirmware& firmware);
 // Fills `table` from `firmware` or from the files "fuente1.font" ..
 // "fuente3.font" in `fontFolder` (the program folder, with its trailing
 // separator). `widthTableFirst` is the main window's option that the files
-// hold their width table in front. Returns what the reader returned.
+// hold their width table in front. Returns what the reader returned. The
+// glyph area a big-endian read cleared is kept in `firmware` for the savers.
 bool LoadFontTable(TMHWFont& table, TFirmware& firmware, bool useExternalFiles, const std::string& fontFolder,
                    bool widthTableFirst);
 

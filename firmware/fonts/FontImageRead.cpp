@@ -203,9 +203,27 @@ bool TMHWFont::LoadFromImageBE(const FontImage& image) {
 
   switch (image.FwType) {
     case 1: case 36: case 37: case 38: case 39: case 41: {
-      const std::uint32_t from = static_cast<std::uint32_t>(read.Fonts[0].Chars[0].GlyphPos);
-      const std::uint32_t to = std::min(read.GlyphAreaEnd, limit);
-      if (from < to) std::fill(image.Data + from, image.Data + to, std::uint8_t{0});
+      // The savers of these kinds lay the glyphs out again from font 0's
+      // first glyph on: clear the old ones, but never the font table itself
+      // (headers, width tables, glyph addresses), which a crafted width
+      // table may make the glyphs run into.
+      const std::int64_t from = read.Fonts[0].Chars[0].GlyphPos;
+      std::int64_t to = std::min(read.GlyphAreaEnd, limit);
+      auto stopBefore = [&](std::int64_t pos) {
+        if (pos >= from && pos < to) to = pos;
+      };
+      stopBefore(table);
+      stopBefore(glyphSlots);
+      if (from >= glyphSlots && from < glyphSlots + 1024 * n) to = from;
+      for (int i = 0; i < count; ++i) {
+        stopBefore(read.Fonts[static_cast<std::size_t>(i)].HeaderPos);
+        stopBefore(read.Fonts[static_cast<std::size_t>(i)].WidthTablePos);
+      }
+      if (from < to) {
+        read.ClearedGlyphPos = static_cast<std::uint32_t>(from);
+        read.ClearedGlyphBytes.assign(image.Data + from, image.Data + to);
+        std::fill(image.Data + from, image.Data + to, std::uint8_t{0});
+      }
       break;
     }
     default: break;

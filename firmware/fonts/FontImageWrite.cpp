@@ -127,26 +127,29 @@ void LayOutFont(TMHWFont& t, std::span<std::uint8_t> image, int i, std::int32_t 
   }
 }
 
-bool Refuse(const TFuente& f) {
-  ShowError(kMsgCharactersTooBigStart, TMHWFont::TooBigMessage(f));
+bool Refuse(const TFuente& f, int message) {
+  if (message == kMsgCharactersTooBigStart)
+    ShowError(kMsgCharactersTooBigStart, TMHWFont::TooBigMessage(f));
+  else
+    ShowError(message);
   return false;
 }
 
 }  // namespace
 
-bool TMHWFont::WriteToImageLE(std::span<std::uint8_t> image, std::uint32_t baseAddr) {
+bool TMHWFont::WriteToImageLE(std::span<std::uint8_t> image, std::uint32_t baseAddr, int refusalMessage) {
   if (!FromImage) return true;
   const int count = LoadedFonts();
   // Everything is checked before the first byte is written.
   for (int i = 0; i < count; ++i) {
     const TFuente& f = Fonts[static_cast<std::size_t>(i)];
-    if (!Inside(image, f.HeaderPos, 11)) return Refuse(f);
+    if (!Inside(image, f.HeaderPos, 11)) return Refuse(f, refusalMessage);
     if (!f.CharsRead) continue;
     const std::int64_t start = f.Chars[0].GlyphPos;
     const bool fits = f.SharesLowGlyphs()
                           ? RelaidFits(image, f, start, GlyphBytes(i, 32, true), OwnRoomEnd(*this, i, start), false)
                           : InPlaceFits(image, f, true);
-    if (!fits) return Refuse(f);
+    if (!fits) return Refuse(f, refusalMessage);
   }
   for (int i = 0; i < count; ++i) {
     TFuente& f = Fonts[static_cast<std::size_t>(i)];
@@ -161,7 +164,8 @@ bool TMHWFont::WriteToImageLE(std::span<std::uint8_t> image, std::uint32_t baseA
   return true;
 }
 
-bool TMHWFont::WriteToImageBE(std::span<std::uint8_t> image, std::uint32_t baseAddr, std::uint8_t fwType) {
+bool TMHWFont::WriteToImageBE(std::span<std::uint8_t> image, std::uint32_t baseAddr, std::uint8_t fwType,
+                              int refusalMessage) {
   if (!FromImage) return true;
   const int count = LoadedFonts();
   const bool round4 = fwType != 6;
@@ -172,18 +176,19 @@ bool TMHWFont::WriteToImageBE(std::span<std::uint8_t> image, std::uint32_t baseA
   std::int64_t a = Fonts[0].Chars[0].GlyphPos;
   for (int i = 0; i < count; ++i) {
     const TFuente& f = Fonts[static_cast<std::size_t>(i)];
-    if (!Inside(image, f.HeaderPos, 11)) return Refuse(f);
+    if (!Inside(image, f.HeaderPos, 11)) return Refuse(f, refusalMessage);
     if (!f.CharsRead) continue;
     const bool shared = f.SharesLowGlyphs();
     starts[static_cast<std::size_t>(i)] = shared || eachFontFromItsOwnStart ? f.Chars[0].GlyphPos : a;
     const std::int64_t start = starts[static_cast<std::size_t>(i)];
     const std::uint32_t bytes = GlyphBytes(i, shared ? 32 : 0, round4);
     // Laid out each from its own start, a font must stay clear of the others;
-    // following each other, the fonts share the one glyph area.
+    // following each other, the fonts share the one glyph area and must end
+    // below its end.
     const std::int64_t roomEnd = eachFontFromItsOwnStart
                                      ? OwnRoomEnd(*this, i, start)
-                                     : NextObstacle(*this, i, start, false, GlyphAreaEnd);
-    if (!RelaidFits(image, f, start, bytes, roomEnd, true)) return Refuse(f);
+                                     : NextObstacle(*this, i, start, false, std::int64_t{GlyphAreaEnd} - 1);
+    if (!RelaidFits(image, f, start, bytes, roomEnd, true)) return Refuse(f, refusalMessage);
     a = start + bytes;
   }
 

@@ -88,6 +88,10 @@ class TMHWFont {
   // The fonts were read from the image (not from the external files); only
   // such fonts have places in the image to be written back to.
   bool FromImage = false;
+  // The glyph area that LoadFromImageBE cleared in the image, as it was
+  // before (empty when nothing was cleared).
+  std::uint32_t ClearedGlyphPos = 0;
+  std::vector<std::uint8_t> ClearedGlyphBytes;
 
   // Number of slots that hold a font (FontCount capped at the four slots).
   int LoadedFonts() const;
@@ -103,12 +107,15 @@ class TMHWFont {
   bool LoadFromFontFiles(const std::string& folder, bool widthTableFirst);
 
   // Writing into the saver's copy of the image. Before anything is written
-  // every font is checked to fit the room it had in the image; a font that
-  // grew is refused with the "characters ... are too big" message and the
-  // image is left untouched (result false). Fonts not read from an image
-  // are not written (result true).
-  bool WriteToImageLE(std::span<std::uint8_t> image, std::uint32_t baseAddr);
-  bool WriteToImageBE(std::span<std::uint8_t> image, std::uint32_t baseAddr, std::uint8_t fwType);
+  // every font is checked to fit the room it had in the image (fonts laid
+  // out one behind the other must end below GlyphAreaEnd); a font that grew
+  // is refused and the image is left untouched (result false). The refusal
+  // shows `refusalMessage`: 330 gives "The characters in NAME-SIZE are too
+  // big!", 329 "The font characters are too big!". Fonts not read from an
+  // image are not written (result true).
+  bool WriteToImageLE(std::span<std::uint8_t> image, std::uint32_t baseAddr, int refusalMessage = 330);
+  bool WriteToImageBE(std::span<std::uint8_t> image, std::uint32_t baseAddr, std::uint8_t fwType,
+                      int refusalMessage = 330);
   // Writes one glyph at its GlyphPos and returns its laid-out length (4 for
   // width 0, nothing written). Bytes outside the image are not written.
   int PackGlyph(std::span<std::uint8_t> image, int fontIndex, bool round4, int charCode) const;

@@ -109,6 +109,39 @@ bool FoundDirectory(TFirmware& fw, std::int64_t dirPos) {
   return true;
 }
 
+namespace {
+
+// Little-endian directories: the file-count word of module 0 behind the
+// last entry reads as a one-character name when the count is the code of a
+// name character. An entry beyond the used ones is taken for that word when
+// its first word is such a small number and its 12 bytes are no zero-padded
+// name (a byte other than zero behind a zero, as the next count words give)
+// or its address word does not point into the image (measured from module
+// 0's address). The first such entry ends the entries.
+std::uint32_t EntriesBeforeCountWords(const TFirmware& fw, const ImageView& img, std::uint64_t entries,
+                                      std::uint32_t entrySize, std::uint32_t counted) {
+  const std::uint8_t* p = fw.Data.data();
+  const std::uint32_t len = img.Length();
+  if (!img.Holds(entries + 12, 4)) return counted;
+  const std::uint32_t address0 = img.Word(entries + 12);
+  for (std::uint64_t k = fw.ModuleCount; k < counted; ++k) {
+    const std::uint64_t e = entries + k * entrySize;
+    if (!img.Holds(e, 16)) break;
+    if (p[e] == 0 || p[e + 2] != 0 || p[e + 3] != 0) continue;
+    bool padded = true, zeroSeen = false;
+    for (int i = 0; i < 12; ++i) {
+      if (p[e + i] == 0) zeroSeen = true;
+      else if (zeroSeen) padded = false;
+    }
+    const std::uint32_t distance = img.Word(e + 12) - address0;
+    const bool intoImage = distance < len || static_cast<std::uint32_t>(0u - distance) < len;
+    if (!padded || !intoImage) return static_cast<std::uint32_t>(k);
+  }
+  return counted;
+}
+
+}  // namespace
+
 Directory ReadDirectory(TFirmware& fw, const ImageView& img, std::uint32_t headerSize, std::uint32_t entrySize) {
   const std::uint32_t len = img.Length();
   fw.ModuleCount = img.Word(fw.DirPos);
@@ -116,6 +149,7 @@ Directory ReadDirectory(TFirmware& fw, const ImageView& img, std::uint32_t heade
   if (entries > len) throw BadImage{};
   fw.DirEntryCount = TFirmware::CountDirEntries(fw.Data.data() + entries, static_cast<std::uint32_t>(len - entries),
                                                 entrySize);
+  if (!img.BigEndian()) fw.DirEntryCount = EntriesBeforeCountWords(fw, img, entries, entrySize, fw.DirEntryCount);
   Directory d;
   d.entries = entries;
   d.counts = entries + static_cast<std::uint64_t>(entrySize) * fw.DirEntryCount;

@@ -31,6 +31,7 @@ class ImageView {
   std::string Name(std::uint64_t pos, std::uint32_t n) const;
   bool Holds(std::uint64_t pos, std::uint64_t n) const { return pos <= len_ && n <= len_ - pos; }
   std::uint32_t Length() const { return len_; }
+  bool BigEndian() const { return be_; }
 
  private:
   const std::uint8_t* p_;

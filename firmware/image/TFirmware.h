@@ -72,6 +72,14 @@ class TFirmware {
   // come from the external font files (the main window checks that option
   // and disables the font editor).
   bool ForceExternalFonts = false;
+  // The main window's "use external files" option as it stands when the
+  // image is saved: the savers then leave the image's fonts as they were.
+  bool UseExternalFonts = false;
+  // The glyph area as the image held it before the font reader cleared it
+  // (kinds whose fonts are re-laid on saving): what a save that does not
+  // write the fonts puts back. Empty when nothing was cleared.
+  std::uint32_t GlyphAreaPos = 0;
+  std::vector<std::uint8_t> GlyphAreaAsRead;
 
   // The image as a byte range: Data without its trailing zero byte.
   const std::uint8_t* ImageBytes() const { return Data.data(); }
@@ -138,6 +146,10 @@ class TFirmware {
   bool LoadStrongPatch();
 
   // ---- Savers, one per family; each writes SavePath and tells whether it did. ----
+  // Every saver rebuilds the image from Data and the tree, checks that the
+  // tree fits the image's areas before writing anything (a refusal shows the
+  // family's message and returns false), and writes FileSize bytes through a
+  // temporary file beside SavePath. Data and the tree are not changed.
   bool SaveLE32();
   bool SaveLE16();
   bool SaveNokia();
@@ -156,6 +168,14 @@ class TFirmware {
   bool SavePioneerPatch();
   bool SaveSonyPatch();
   bool SaveStrongPatch();
+
+  // Files of the tree that do not fit the main file tables or the main data
+  // area: the file count of the first module that overflows either and of
+  // every later module; 0 when every module fits.
+  std::uint32_t CountFilesBeyondCapacity() const;
+  // Bytes the font writers lay out for characters FirstChar..255 of font
+  // FontIndex of FontTable (0 without a font table or such a font).
+  static std::uint32_t FontGlyphBytes(int FontIndex, int FirstChar, bool Round4);
 
   // ---- Patch sections (64 KB). Each looks at the Len bytes at P; bytes at
   // or behind Len read as zero. ----
@@ -178,5 +198,9 @@ class TFirmware {
 
 // The opened firmware; other parts of the program read and change its fields.
 extern TFirmware* CurrentFirmware;
+
+// CountFilesBeyondCapacity of CurrentFirmware (0 when none is open); FwType
+// is the kind whose table end applies.
+std::uint32_t CountFilesBeyondCapacity(int FwType);
 
 }  // namespace vespera

@@ -47,7 +47,10 @@ std::uint32_t PackBuffer(const std::uint8_t* Src, std::uint8_t* Dst, std::int32_
 // whose source would lie before the start of the output are written as 0.
 // SrcLen <= 0 returns 0 and writes nothing.
 std::uint32_t UnpackBuffer(const std::uint8_t* Src, std::uint8_t* Dst, std::int32_t SrcLen, std::size_t Capacity);
-// The same with Capacity = UnpackCapacity(SrcLen), which is enough for any stream.
+// The same with Capacity = UnpackCapacity(SrcLen), which is enough for any
+// stream. Dst must hold UnpackCapacity(SrcLen) bytes: this form cannot see a
+// smaller target, so size every target given to it with UnpackCapacity (or
+// pass the target's real size to the four-argument form).
 std::uint32_t UnpackBuffer(const std::uint8_t* Src, std::uint8_t* Dst, std::int32_t SrcLen);
 
 // Convenience forms: the stream, and exactly the bytes produced (both empty

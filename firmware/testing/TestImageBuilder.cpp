@@ -309,6 +309,8 @@ BuiltImage BuildTestImage(int kind, const std::vector<TestModule>& modules, cons
   std::uint32_t lowData = dataPos, tablePos = lowTables;
   std::uint32_t highPos = Align4(std::max<std::uint64_t>(list + 4 * n, lowTables + 20ull * totalFiles) + 0x100);
   if (kind == 12) highPos = 0x1000;  // kind 12: the second area lies below module 0's data
+  // The 30-byte directories place their modules 2 bytes apart, the others 4.
+  const auto alignModule = [&](std::uint32_t v) { return l.entrySize == 30 ? (v + 1) & ~1u : Align4(v); };
   for (std::uint32_t m = 0; m < n; ++m) {
     const TestModule& mod = modules[m];
     const bool second = mod.secondArea && m != 0;
@@ -319,7 +321,7 @@ BuiltImage BuildTestImage(int kind, const std::vector<TestModule>& modules, cons
       img.files.push_back({m, f, cursor});
       cursor += static_cast<std::uint32_t>(mod.files[f].bytes.size());
     }
-    cursor = Align4(cursor);
+    cursor = second ? Align4(cursor) : alignModule(cursor);
     if (second && kind != 12) {
       place[m].table = cursor;
       cursor = Align4(cursor + 20 * mod.files.size() + 4);
@@ -354,6 +356,15 @@ BuiltImage BuildTestImage(int kind, const std::vector<TestModule>& modules, cons
   if (l.addFlashMarker) w.Name(l.dirPos - 16, "MODULE ADD.FLASH", 16);
   if (l.firstNameAtZero) w.Name(0, modules[0].name + std::string(1, '\0'), static_cast<std::uint32_t>(modules[0].name.size() + 1));
   if (options.ts6Marker) w.Name(0x40, "/TS6/", 5);
+  if (kind == 5 || kind == 6) {
+    // The code's pointers to the directory: module entries, count word,
+    // table-address list and file-count words, 8 bytes apart.
+    const std::uint64_t base = static_cast<std::uint64_t>(l.baseAddr);
+    w.Word(kNokiaRootPointers, base + entries);
+    w.Word(kNokiaRootPointers + 8, base + l.dirPos);
+    w.Word(kNokiaRootPointers + 16, base + list);
+    w.Word(kNokiaRootPointers + 24, base + counts);
+  }
 
   img.dirPos = l.dirPos;
   img.baseAddr = static_cast<std::uint32_t>(l.baseAddr);

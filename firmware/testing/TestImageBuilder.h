@@ -8,9 +8,7 @@
 //
 // Names must start with four name characters (letters, digits, "+", ".",
 // "_"): the loaders find the end of a run of file entries by them. Module 0
-// must hold at least one file, and in the little-endian kinds its file
-// count must not be the code of a name character (100 reads as "d", so the
-// directory would seem one entry longer).
+// must hold at least one file.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +19,9 @@
 #include "firmware/testing/HdlImageFixture.h"
 
 namespace vespera::testimage {
+
+// Kinds 5 and 6: where the code's block of pointers to the directory lies.
+constexpr std::uint32_t kNokiaRootPointers = 0x100;
 
 struct TestFile {
   std::string name;

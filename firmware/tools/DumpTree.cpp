@@ -3,12 +3,14 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "base/files/SafeFile.h"
 #include "base/messages/LangMessages.h"
 #include "base/messages/Prompter.h"
 #include "firmware/crc/Crc32.h"
 #include "firmware/fonts/FirmwareFonts.h"
 #include "firmware/image/FirmwareKinds.h"
 #include "firmware/image/TFirmware.h"
+#include "firmware/tree/TreeHelpers.h"
 #include "firmware/tree/TreeModel.h"
 
 namespace vespera {
@@ -35,6 +37,54 @@ void DumpBelow(const TTreeNode* node, const std::string& prefix, std::ostream& o
   }
 }
 
+// The node at "a/b/c": a child of the image's root, or a further root
+// ("HDL") and what lies below it.
+TTreeNode* FindPath(const TTreeModel& tree, const std::string& path) {
+  if (tree.RootCount() == 0 || path.empty()) return nullptr;
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  for (std::size_t cut; (cut = path.find('/', start)) != std::string::npos; start = cut + 1)
+    parts.push_back(path.substr(start, cut - start));
+  parts.push_back(path.substr(start));
+  auto child = [](const TTreeNode* parent, const std::string& name) -> TTreeNode* {
+    for (TTreeNode* c = parent->GetFirstChild(); c; c = c->GetNextSibling())
+      if (c->Text() == name) return c;
+    return nullptr;
+  };
+  TTreeNode* node = child(tree.Root(0), parts[0]);
+  for (int r = 1; !node && r < tree.RootCount(); ++r)
+    if (tree.Root(r)->Text() == parts[0]) node = tree.Root(r);
+  for (std::size_t i = 1; node && i < parts.size(); ++i) node = child(node, parts[i]);
+  return node;
+}
+
+std::string DeleteAtPath(TTreeModel& tree, const std::string& path) {
+  TTreeNode* node = FindPath(tree, path);
+  if (!node || node == tree.Root(0)) return "fwdump: no file or folder " + path;
+  DeleteNode(node);
+  return {};
+}
+
+std::string InsertAtPath(TTreeModel& tree, const std::string& path, const std::string& localFile) {
+  const std::size_t cut = path.rfind('/');
+  const std::string name = cut == std::string::npos ? std::string() : path.substr(cut + 1);
+  TTreeNode* module = cut == std::string::npos ? nullptr : FindPath(tree, path.substr(0, cut));
+  if (!module || !module->IsDirectory()) return "fwdump: no module for " + path;
+  if (name.empty()) return "fwdump: no file name in " + path;
+  std::string bytes, error;
+  if (!ReadWholeFile(localFile, bytes, &error)) return "fwdump: cannot read " + localFile + ": " + error;
+  if (bytes.empty() || bytes.size() > 0x7FFFFFF) return "fwdump: " + localFile + " is empty or too large";
+  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  const auto size = static_cast<std::int32_t>(bytes.size());
+  for (TTreeNode* c = module->GetFirstChild(); c; c = c->GetNextSibling())
+    if (c->Text() == name && !c->IsDirectory()) {
+      c->Data()->Assign(data, size);
+      return {};
+    }
+  AddFileNode(data, size, name, module, tree);
+  return {};
+}
+
 }  // namespace
 
 void DumpTree(const TFirmware& fw, const TTreeModel& tree, std::ostream& out) {
@@ -51,6 +101,11 @@ void DumpTree(const TFirmware& fw, const TTreeModel& tree, std::ostream& out) {
 }
 
 int DumpFirmwareFile(int kind, const std::string& path, std::ostream& out, std::ostream& err, bool fonts) {
+  return DumpEditedFirmwareFile(kind, path, {}, "", out, err, fonts);
+}
+
+int DumpEditedFirmwareFile(int kind, const std::string& path, const std::vector<TreeEdit>& edits,
+                           const std::string& saveTo, std::ostream& out, std::ostream& err, bool fonts) {
   if (!FindFirmwareKind(kind)) {
     err << "kind must be 1..47\n";
     return 2;
@@ -59,11 +114,30 @@ int DumpFirmwareFile(int kind, const std::string& path, std::ostream& out, std::
   ScopedPrompter scope(&prompter);
   TTreeModel tree;
   TFirmware fw(path, kind, tree, kind == 5);
-  if (!fw.Loaded) {
+  auto messagesTo = [&](std::ostream& to) {
     for (const auto& a : prompter.asked)
-      if (a.kind == BoxKind::Error) err << a.text << '\n';
+      if (a.kind == BoxKind::Error) to << a.text << '\n';
+  };
+  if (!fw.Loaded) {
+    messagesTo(err);
     if (prompter.asked.empty()) err << "The file could not be loaded.\n";
     return 1;
+  }
+  for (const TreeEdit& e : edits) {
+    const std::string problem = e.kind == TreeEdit::Kind::Delete ? DeleteAtPath(tree, e.path)
+                                                                 : InsertAtPath(tree, e.path, e.localFile);
+    if (!problem.empty()) {
+      err << problem << '\n';
+      return 1;
+    }
+  }
+  if (!saveTo.empty()) {
+    fw.SavePath = saveTo;
+    if (!fw.Save(false)) {
+      messagesTo(err);
+      if (prompter.asked.empty()) err << "The image could not be saved.\n";
+      return 1;
+    }
   }
   DumpTree(fw, tree, out);
   if (fonts) {

@@ -9,6 +9,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace vespera {
 
@@ -24,5 +25,23 @@ void DumpTree(const TFirmware& fw, const TTreeModel& tree, std::ostream& out);
 // fonts come from the external files look for them beside `path`.
 int DumpFirmwareFile(int kind, const std::string& path, std::ostream& out, std::ostream& err,
                      bool fonts = false);
+
+// An edit of the loaded tree, applied before the dump: Delete removes the
+// file or folder at `path` ("module" or "module/file", further roots by
+// their name); Insert adds the bytes of `localFile`, as stored (not packed),
+// as file `path` ("module/file") of an existing module, replacing a file of
+// that name.
+struct TreeEdit {
+  enum class Kind { Delete, Insert } kind = Kind::Delete;
+  std::string path;
+  std::string localFile;
+};
+
+// DumpFirmwareFile with the edits applied in order and, when `saveTo` is
+// not empty, the edited image saved there with the kind's saver before the
+// tree is dumped. A refused edit or save writes its message to `err` and
+// returns 1.
+int DumpEditedFirmwareFile(int kind, const std::string& path, const std::vector<TreeEdit>& edits,
+                           const std::string& saveTo, std::ostream& out, std::ostream& err, bool fonts = false);
 
 }  // namespace vespera

@@ -1,24 +1,55 @@
-// fwdump KIND FILE [--fonts]: loads FILE as firmware kind KIND (1..47) and
-// prints its tree in the stable text form of DumpTree; --fonts adds a line
-// per font of the image's font table. A failed load prints the message
-// to standard error and exits with 1.
+// fwdump KIND FILE [--fonts] [--delete PATH]... [--insert PATH LOCALFILE]...
+// [--save OUT]: loads FILE as firmware kind KIND (1..47), applies the edits
+// in the order given (--delete removes the file or folder at PATH,
+// --insert adds LOCALFILE's bytes as stored as file PATH of an existing
+// module), saves the image with the kind's saver to OUT when asked, and
+// prints the tree in the stable text form of DumpTree; --fonts adds a line
+// per font of the image's font table. A failed load, a refused edit or a
+// refused save prints the message to standard error and exits with 1;
+// usage errors exit with 2.
 #include <cstdlib>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "firmware/tools/DumpTree.h"
 
+namespace {
+
+int Usage() {
+  std::cerr << "usage: fwdump KIND FILE [--fonts] [--delete PATH]... [--insert PATH LOCALFILE]... [--save OUT]\n";
+  return 2;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  const bool fonts = argc == 4 && std::string(argv[3]) == "--fonts";
-  if (argc != 3 && !fonts) {
-    std::cerr << "usage: fwdump KIND FILE [--fonts]\n";
-    return 2;
-  }
+  if (argc < 3) return Usage();
   char* end = nullptr;
   long kind = std::strtol(argv[1], &end, 10);
   if (end == argv[1] || *end != '\0' || kind < 1 || kind > 47) {
     std::cerr << "fwdump: KIND must be a number 1..47\n";
     return 2;
   }
-  return vespera::DumpFirmwareFile(static_cast<int>(kind), argv[2], std::cout, std::cerr, fonts);
+  bool fonts = false;
+  std::vector<vespera::TreeEdit> edits;
+  std::string saveTo;
+  for (int i = 3; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--fonts") {
+      fonts = true;
+    } else if (a == "--delete" && i + 1 < argc) {
+      edits.push_back({vespera::TreeEdit::Kind::Delete, argv[i + 1], {}});
+      i += 1;
+    } else if (a == "--insert" && i + 2 < argc) {
+      edits.push_back({vespera::TreeEdit::Kind::Insert, argv[i + 1], argv[i + 2]});
+      i += 2;
+    } else if (a == "--save" && i + 1 < argc && saveTo.empty()) {
+      saveTo = argv[i + 1];
+      i += 1;
+    } else {
+      return Usage();
+    }
+  }
+  return vespera::DumpEditedFirmwareFile(static_cast<int>(kind), argv[2], edits, saveTo, std::cout, std::cerr, fonts);
 }

@@ -332,6 +332,8 @@ bool FileCommands::SaveFirmware(bool askName) {
     // The image's own file, whatever other dialogs did to the folders.
     fw->SavePath = imagePath_;
   }
+  // The fonts go back into the image only while the image's own fonts are in use.
+  fw->UseExternalFonts = host_.Options().useExternalFonts;
   if (fw->SavePath.empty() || !fw->Save(false)) return false;
   host_.SetModified(false);
   config_.LastSavedDirectory = FolderOf(fw->SavePath);

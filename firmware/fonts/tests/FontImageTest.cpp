@@ -81,6 +81,30 @@ TEST(FontImageBE, EveryBigEndianKindReadsItsTable) {
   }
 }
 
+TEST(FontImageBE, TheGlyphAreaClearStopsBeforeTheFontTable) {
+  // A crafted width table makes the last glyph of the last font run into
+  // the font table behind the glyphs: clearing the glyph area on open must
+  // leave the table (and so the fonts of a saved image) alone.
+  for (std::uint8_t type : {1, 36, 39}) {
+    SCOPED_TRACE("type " + std::to_string(type));
+    const std::vector<FixtureFont> fonts = ThreeFonts();
+    FixtureImage img = BuildBigEndianFontImage(type, 0x81200000, fonts, 8);
+    img.Bytes[img.WidthTablePos.back() + 255] = 255;
+    const std::vector<std::uint8_t> before = img.Bytes;
+    TMHWFont t;
+    ASSERT_TRUE(t.LoadFromImageBE(img.View()));
+    ASSERT_GT(t.GlyphAreaEnd, img.TablePos) << "the glyphs reach into the table";
+    EXPECT_TRUE(std::equal(img.Bytes.begin() + img.TablePos, img.Bytes.begin() + img.End, before.begin() + img.TablePos));
+    EXPECT_TRUE(std::all_of(img.Bytes.begin() + img.GlyphAreaStart, img.Bytes.begin() + img.TablePos,
+                            [](std::uint8_t b) { return b == 0; }));
+    EXPECT_TRUE(std::equal(t.ClearedGlyphBytes.begin(), t.ClearedGlyphBytes.end(), before.begin() + img.GlyphAreaStart));
+    TMHWFont again;
+    ASSERT_TRUE(again.LoadFromImageBE(img.View())) << "the table is still there";
+    EXPECT_EQ(again.LoadedFonts(), 3);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(again.Fonts[static_cast<std::size_t>(i)].Name, fonts[static_cast<std::size_t>(i)].Name);
+  }
+}
+
 TEST(FontImageBE, FontWithEmptyNameGetsNoCharacters) {
   std::vector<FixtureFont> fonts = ThreeFonts();
   fonts[1].Name = "";

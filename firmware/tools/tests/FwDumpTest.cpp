@@ -155,5 +155,46 @@ TEST(FwDump, FontsOptionListsTheFontTableAfterTheTree) {
   EXPECT_EQ(wrong.out, "");
 }
 
+TEST(FwDump, EditsAreAppliedInOrderAndSavedWithTheKindsSaver) {
+  ScratchDir dir;
+  BuildTestImage(3, SampleModules()).WriteTo(dir.Path("pace.bin"));
+  std::ofstream(dir.Path("local.daz"), std::ios::binary) << "local bytes, stored as they are";
+  const std::string image = dir.Path("pace.bin").string(), saved = dir.Path("saved.bin").string();
+  const ProgramRun edited =
+      RunFwDump(dir, {"3", image, "--delete", "MENUS/menu.mpz", "--insert", "GAMES/local.daz",
+                      dir.Path("local.daz").string(), "--delete", "GAMES/game.cpz", "--save", saved});
+  ASSERT_EQ(edited.status, 0) << edited.err;
+  EXPECT_EQ(edited.out.find("menu.mpz"), std::string::npos);
+  EXPECT_EQ(edited.out.find("game.cpz"), std::string::npos);
+  const std::string local = "F GAMES/local.daz 31 ";
+  EXPECT_NE(edited.out.find(local), std::string::npos);
+  // The saved image loads to the edited tree.
+  const ProgramRun reloaded = RunFwDump(dir, {"3", saved});
+  ASSERT_EQ(reloaded.status, 0) << reloaded.err;
+  EXPECT_EQ(reloaded.out, edited.out);
+  EXPECT_EQ(std::filesystem::file_size(saved), std::filesystem::file_size(image));
+
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+  } cases[] = {
+      {{"3", image, "--delete", "NOPE/x"}, 1, "fwdump: no file or folder NOPE/x\n"},
+      {{"3", image, "--insert", "NOPE/x.daz", dir.Path("local.daz").string()}, 1, "fwdump: no module for NOPE/x.daz\n"},
+      {{"3", image, "--insert", "GAMES/big.daz", image, "--save", dir.Path("big.bin").string()}, 1,
+       "There are too many files inside the firmware.\r\nErase any of the files to save the changes.\n"},
+      {{"3", image, "--insert", "GAMES/x.daz"}, 2, ""},
+      {{"3", image, "--save"}, 2, ""},
+  };
+  for (const Case& c : cases) {
+    const ProgramRun r = RunFwDump(dir, c.args);
+    EXPECT_EQ(r.status, c.status) << c.args.back();
+    if (!c.err.empty()) {
+      EXPECT_EQ(r.err, c.err);
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.Path("big.bin")));
+}
+
 }  // namespace
 }  // namespace vespera::testimage

@@ -318,10 +318,7 @@ TEST_F(ProcTool, EditCloseSaveAndReopenKeepsTheEdit) {
   ASSERT_TRUE(tool_->Modify(r));
   tool_->Close();
   fw_->SavePath = dir_.Path("saved.bin").string();
-  if (!fw_->Save(false)) {
-    // The type-5 saver is not in this build yet; the test runs once it is.
-    GTEST_SKIP() << "saving type-5 images is not available yet";
-  }
+  ASSERT_TRUE(fw_->Save(false));
   TTreeModel reopened;
   TFirmware again(fw_->SavePath, 5, reopened, true);
   ASSERT_TRUE(again.Loaded);

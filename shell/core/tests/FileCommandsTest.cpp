@@ -182,14 +182,7 @@ TEST_P(EveryKind, OpensExtractsEditsSavesAndReopens) {
 
   // Save to the image's own file, reopen, compare.
   prompter_.asked.clear();
-  if (!commands_.SaveFirmware(false)) {
-    // Until the savers of the image families exist, Save reports that and
-    // writes nothing; the reopen steps run once it writes.
-    ASSERT_FALSE(patch) << "patch kinds save";
-    ASSERT_FALSE(prompter_.asked.empty());
-    ASSERT_EQ(prompter_.asked.back().text, "Saving this firmware kind is not available yet.");
-    GTEST_SKIP() << "saving kind " << kind << " is not available yet";
-  }
+  ASSERT_TRUE(commands_.SaveFirmware(false)) << (prompter_.asked.empty() ? "" : prompter_.asked.back().text);
   EXPECT_FALSE(host_.modified);
   ASSERT_TRUE(OpenImage(image, kind));
   EXPECT_EQ(Dump(tree_), edited);

@@ -1,0 +1,235 @@
+#include "firmware/image/SaveSupport.h"
+
+#include <algorithm>
+#include <cstring>
+#include <span>
+#include <string_view>
+
+#include "base/files/SafeFile.h"
+#include "base/messages/LangMessages.h"
+#include "base/messages/Prompter.h"
+#include "firmware/bytes/ByteHelpers.h"
+#include "firmware/crc/Crc32.h"
+#include "firmware/fonts/MHWFont.h"
+#include "firmware/tree/TreeModel.h"
+
+namespace vespera::image_detail {
+
+namespace {
+
+constexpr int kMsgTooManyFiles = 223;
+constexpr int kMsgEraseFiles = 224;
+constexpr int kMsgFontsTooBig = 329;
+
+bool IsNdsChecksumKind(std::uint8_t type) { return type == 13 || type == 14 || type == 16 || type == 17; }
+
+// The bytes the kind's checksum step writes; empty when it has none.
+Range ChecksumBytes(const TFirmware& fw) {
+  if (fw.CrcTablePos <= 0 || fw.CrcBlockCount == 0) return {};
+  const std::uint64_t pos = static_cast<std::uint64_t>(fw.CrcTablePos);
+  return {pos, pos + (IsNdsChecksumKind(fw.FwType) ? 6u : 4u * fw.CrcBlockCount)};
+}
+
+bool FontsFromThisImage() { return FontTable && FontTable->FromImage && FontTable->LoadedFonts() > 0; }
+
+bool RefuseFont(const FontStep& step, const TFuente& font) {
+  if (step.shortMessage)
+    ShowError(kMsgFontsTooBig);
+  else
+    ShowError(330, TMHWFont::TooBigMessage(font));
+  return false;
+}
+
+// The font check of the saver: which font failed, or none.
+const TFuente* FontThatDoesNotFit(const TMHWFont& t, FontCheck check) {
+  const int count = t.LoadedFonts();
+  auto relaid = [&](const TFuente& f) {
+    return f.Name == "fudemi" || ((check == FontCheck::EachFontBE || check == FontCheck::ContiguousBE) &&
+                                  f.Name == "eurost");
+  };
+  if (check == FontCheck::EachFontLE || check == FontCheck::EachFontBE) {
+    for (int i = 0; i < count; ++i) {
+      const TFuente& f = t.Fonts[static_cast<std::size_t>(i)];
+      if (!relaid(f)) continue;
+      const std::int64_t end = static_cast<std::int64_t>(f.Chars[0].GlyphPos) + t.GlyphBytes(i, 32, true);
+      if (end > f.HeaderPos) return &f;
+    }
+    return nullptr;
+  }
+  std::int64_t end = t.Fonts[0].Chars[0].GlyphPos;
+  for (int i = 0; i < count; ++i)
+    end += t.GlyphBytes(i, relaid(t.Fonts[static_cast<std::size_t>(i)]) ? 32 : 0, true);
+  // The glyphs must end strictly below the end of the glyph area.
+  if (end < static_cast<std::int64_t>(t.GlyphAreaEnd)) return nullptr;
+  return &t.Fonts[static_cast<std::size_t>(count - 1)];
+}
+
+}  // namespace
+
+std::uint64_t SaveTree::Total(std::uint32_t mask, std::size_t from) const {
+  std::uint64_t sum = 0;
+  for (std::size_t k = from; k < modules.size(); ++k) sum += modules[k].Aligned(mask);
+  return sum;
+}
+
+std::uint64_t SaveTree::FilesFrom(std::size_t from) const {
+  std::uint64_t sum = 0;
+  for (std::size_t k = from; k < modules.size(); ++k) sum += modules[k].FileCount();
+  return sum;
+}
+
+SaveTree ReadSaveTree(const TFirmware& fw) {
+  SaveTree t;
+  if (!fw.Tree || fw.Tree->RootCount() == 0) return t;
+  const TTreeNode* root = fw.Tree->Root(0);
+  for (const TTreeNode* m = root->GetFirstChild(); m; m = m->GetNextSibling()) {
+    SaveModule mod;
+    mod.name = m->Text();
+    for (const TTreeNode* f = m->GetFirstChild(); f; f = f->GetNextSibling()) {
+      SaveFile file;
+      file.name = f->Text();
+      if (const TNodeData* d = f->Data(); d && d->IsDir == 0 && d->Size > 0) {
+        file.size = static_cast<std::uint32_t>(std::min<std::size_t>(static_cast<std::size_t>(d->Size), d->Buffer.size()));
+        file.bytes = d->data();
+      }
+      mod.bytes += file.size;
+      mod.files.push_back(std::move(file));
+    }
+    t.files += mod.files.size();
+    t.modules.push_back(std::move(mod));
+  }
+  return t;
+}
+
+DirectoryFormat LoadedDirectory(const TFirmware& fw, bool bigEndian, std::uint32_t entrySize) {
+  DirectoryFormat d;
+  d.bigEndian = bigEndian;
+  d.countWord = fw.DirPos;
+  d.headerBytes = fw.DirHeaderSize;
+  d.entries = static_cast<std::uint64_t>(fw.DirPos) + fw.DirHeaderSize;
+  d.entrySize = entrySize;
+  d.nameField = entrySize == 30 ? 10 : 12;
+  d.addressOffset = entrySize == 30 ? 10 : 12;
+  d.counts = d.entries + static_cast<std::uint64_t>(entrySize) * fw.DirEntryCount;
+  d.list = fw.FileTableListPos;
+  return d;
+}
+
+bool PlanFits(const TFirmware& fw, const SaveTree& tree, const std::vector<ModulePlace>& places,
+              const DirectoryFormat& dir, std::uint64_t imageLen) {
+  const std::uint64_t n = tree.modules.size();
+  if (places.size() != n) return false;
+  std::vector<Range> used;
+  used.push_back({dir.countWord, dir.countWord + dir.headerBytes});
+  used.push_back({dir.entries, dir.entries + n * dir.entrySize});
+  used.push_back({dir.counts, dir.counts + 4 * n});
+  used.push_back({dir.list, dir.list + 4 * n});
+  for (std::size_t k = 0; k < n; ++k) {
+    const ModulePlace& p = places[k];
+    const SaveModule& m = tree.modules[k];
+    const std::uint64_t tableBytes = kFileEntryBytes * m.FileCount();
+    if (!p.dataArea.Holds(p.data, m.bytes) || !p.tableArea.Holds(p.table, tableBytes)) return false;
+    used.push_back({p.data, p.data + m.bytes});
+    used.push_back({p.table, p.table + tableBytes});
+  }
+  const Range crc = ChecksumBytes(fw);
+  if (crc.end > crc.start) used.push_back(crc);
+  std::erase_if(used, [](const Range& r) { return r.end <= r.start; });
+  std::sort(used.begin(), used.end(), [](const Range& a, const Range& b) { return a.start < b.start; });
+  std::uint64_t reached = 0;
+  for (const Range& r : used) {
+    if (r.end > imageLen || r.start < reached) return false;
+    reached = r.end;
+  }
+  return true;
+}
+
+void PutWord(std::vector<std::uint8_t>& image, std::uint64_t pos, std::uint32_t value, bool bigEndian) {
+  if (pos + 4 > image.size()) return;
+  if (bigEndian)
+    TFirmware::WriteBE(image.data() + pos, value, 4);
+  else
+    IntToBytesLE(image.data() + pos, value, 4);
+}
+
+void FillRange(std::vector<std::uint8_t>& image, std::uint64_t start, std::uint64_t end, std::uint8_t byte) {
+  end = std::min<std::uint64_t>(end, image.size());
+  if (end <= start) return;
+  std::memset(image.data() + start, byte, static_cast<std::size_t>(end - start));
+}
+
+void WriteDirectoryAndFiles(std::vector<std::uint8_t>& image, const SaveTree& tree,
+                            const std::vector<ModulePlace>& places, const DirectoryFormat& dir) {
+  const bool be = dir.bigEndian;
+  PutWord(image, dir.countWord, static_cast<std::uint32_t>(tree.modules.size()), be);
+  for (std::size_t k = 0; k < tree.modules.size(); ++k) {
+    const SaveModule& m = tree.modules[k];
+    const ModulePlace& p = places[k];
+    const std::uint64_t entry = dir.entries + static_cast<std::uint64_t>(dir.entrySize) * k;
+    StrToFixedBytes(image.data() + entry, m.name, dir.nameField);
+    PutWord(image, entry + dir.addressOffset, p.dataAddress, be);
+    PutWord(image, dir.counts + 4 * k, static_cast<std::uint32_t>(m.FileCount()), be);
+    PutWord(image, dir.list + 4 * k, p.tableAddress, be);
+    std::uint64_t offset = 0;
+    for (std::size_t j = 0; j < m.files.size(); ++j) {
+      const SaveFile& f = m.files[j];
+      if (f.size) std::memcpy(image.data() + p.data + offset, f.bytes, f.size);
+      const std::uint64_t e = p.table + kFileEntryBytes * j;
+      StrToFixedBytes(image.data() + e, f.name, 12);
+      PutWord(image, e + 12, static_cast<std::uint32_t>(offset), be);
+      PutWord(image, e + 16, f.size, be);
+      offset += f.size;
+    }
+  }
+}
+
+void RestoreGlyphArea(const TFirmware& fw, std::vector<std::uint8_t>& image) {
+  if (fw.GlyphAreaAsRead.empty() || fw.GlyphAreaPos >= image.size()) return;
+  const std::size_t n = std::min<std::size_t>(fw.GlyphAreaAsRead.size(), image.size() - fw.GlyphAreaPos);
+  std::memcpy(image.data() + fw.GlyphAreaPos, fw.GlyphAreaAsRead.data(), n);
+}
+
+bool RunFontStep(TFirmware& fw, std::vector<std::uint8_t>& image, const FontStep& step) {
+  if (fw.UseExternalFonts || !FontsFromThisImage()) {
+    RestoreGlyphArea(fw, image);
+    return true;
+  }
+  if (const TFuente* failed = FontThatDoesNotFit(*FontTable, step.check)) return RefuseFont(step, *failed);
+  const int message = step.shortMessage ? kMsgFontsTooBig : 330;
+  std::span<std::uint8_t> bytes(image.data(), image.size());
+  return step.bigEndian ? FontTable->WriteToImageBE(bytes, fw.BaseAddr, fw.FwType, message)
+                        : FontTable->WriteToImageLE(bytes, fw.BaseAddr, message);
+}
+
+void WriteChecksums(const TFirmware& fw, std::vector<std::uint8_t>& image) {
+  const Range at = ChecksumBytes(fw);
+  if (at.end <= at.start || at.end > image.size()) return;
+  std::uint8_t out[kCrcOutSize];
+  const bool built = IsNdsChecksumKind(fw.FwType)
+                         ? BuildNdsHeaderCrc(image.data(), image.size(), fw.CrcBlockCount, out)
+                         : BuildBlockCrcTable(image.data(), image.size(), fw.CrcBlockCount, out);
+  if (built) std::memcpy(image.data() + at.start, out, static_cast<std::size_t>(at.end - at.start));
+}
+
+bool WriteSavedImage(const TFirmware& fw, const std::vector<std::uint8_t>& bytes, std::uint64_t length) {
+  length = std::min<std::uint64_t>(length, bytes.size());
+  std::string error;
+  const std::string_view view(reinterpret_cast<const char*>(bytes.data()), static_cast<std::size_t>(length));
+  if (fw.SavePath.empty() || !WriteFileReplacing(fw.SavePath, view, &error)) {
+    ShowError(-1, "Unable to write to " + fw.SavePath + (error.empty() ? std::string() : ": " + error));
+    return false;
+  }
+  return true;
+}
+
+bool RefuseTooManyFiles() {
+  ShowError(kMsgTooManyFiles, Msg(kMsgTooManyFiles) + "\r\n" + Msg(kMsgEraseFiles));
+  return false;
+}
+
+bool RefuseNoFreeSpace() {
+  ShowError(347, Msg(347) + "\r\n\r\n" + Msg(348) + "\r\n" + Msg(349) + "\r\n" + Msg(350));
+  return false;
+}
+
+}  // namespace vespera::image_detail

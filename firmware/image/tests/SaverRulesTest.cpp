@@ -1,0 +1,421 @@
+// The family rules of the savers: checksums over the saved image, the spill
+// into the second area, the refusals of each family, the font step and its
+// messages, the write through a temporary file, and the dump records.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "base/messages/LangMessages.h"
+#include "firmware/bytes/ByteHelpers.h"
+#include "firmware/crc/Crc32.h"
+#include "firmware/fonts/FirmwareFonts.h"
+#include "firmware/image/FirmwareKinds.h"
+#include "firmware/testing/LoaderTestSupport.h"
+#include "firmware/testing/TestDumpBuilder.h"
+#include "firmware/tree/TreeHelpers.h"
+
+namespace vespera::testimage {
+namespace {
+
+constexpr int kMsgTooManyFiles = 223;
+constexpr int kMsgNoFreeSpace = 347;
+
+std::vector<std::uint8_t> ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max<std::streamoff>(in.tellg(), 0)));
+  in.seekg(0);
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return bytes;
+}
+
+std::string TreeText(const TTreeModel& tree) {
+  std::ostringstream out;
+  for (const TTreeNode* m = tree.Root(0)->GetFirstChild(); m; m = m->GetNextSibling()) {
+    out << "D " << m->Text() << '\n';
+    for (const TTreeNode* f = m->GetFirstChild(); f; f = f->GetNextSibling())
+      out << "F " << f->Text() << ' ' << f->Data()->Size << ' ' << Crc32(f->Data()->Size, f->Data()->data()) << '\n';
+  }
+  return out.str();
+}
+
+bool SaveTo(LoadRun& run, const std::filesystem::path& path) {
+  ScopedPrompter scope(&run.prompter);
+  run.prompter.asked.clear();
+  run.fw->SavePath = path.string();
+  return run.fw->Save(false);
+}
+
+void AddFile(LoadRun& run, TTreeNode* module, const std::string& name, std::size_t size, std::uint8_t seed = 1) {
+  std::vector<std::uint8_t> bytes(size);
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(seed + i * 13);
+  AddFileNode(bytes.data(), static_cast<std::int32_t>(size), name, module, run.tree);
+}
+
+// Saves, checks the refusal: false, message `message`, no file written.
+void ExpectRefusal(LoadRun& run, const ScratchDir& dir, int message) {
+  EXPECT_FALSE(SaveTo(run, dir.Path("refused.bin")));
+  EXPECT_EQ(run.prompter.LastMessageId(), message);
+  EXPECT_FALSE(std::filesystem::exists(dir.Path("refused.bin")));
+}
+
+// Installs a font table for the length of a test.
+struct ScopedFontTable {
+  explicit ScopedFontTable(TMHWFont* t) : saved(FontTable) { FontTable = t; }
+  ~ScopedFontTable() { FontTable = saved; }
+  TMHWFont* saved;
+};
+
+TEST(SaverChecksums, TheTableAndTheNdsHeaderCoverTheSavedImage) {
+  ScratchDir dir;
+  for (int kind : {13, 16, 27, 28, 29, 30}) {
+    SCOPED_TRACE("kind " + std::to_string(kind));
+    auto run = LoadBytes(dir, kind, BuildTestImage(kind, SampleModules()).bytes);
+    ASSERT_TRUE(run->fw->Loaded);
+    AddFile(*run, run->tree.Root(0)->Item(2), "more.daz", 64);
+    DeleteNode(run->tree.Root(0)->Item(1)->Item(0));
+    ASSERT_TRUE(SaveTo(*run, dir.Path("out.bin")));
+    const std::vector<std::uint8_t> saved = ReadFile(dir.Path("out.bin"));
+    const FirmwareKind* k = FindFirmwareKind(kind);
+    if (kind == 13 || kind == 16) {
+      const std::uint32_t crc = Crc32(kNdsCrcEnd - kNdsCrcStart, saved.data() + kNdsCrcStart);
+      EXPECT_EQ(BytesToIntBE(saved.data() + kNdsHeaderCrcPos, 4), crc);
+      const std::uint8_t check = saved[kNdsHeaderCrcPos + 4];
+      EXPECT_EQ(check, (crc >> 24 ^ crc >> 16 ^ crc >> 8 ^ crc ^ 0x26) & 0xFF);
+      EXPECT_EQ(check + saved[kNdsHeaderCrcPos + 5], 0xFF);
+    } else {
+      for (int b = 0; b < k->CrcBlockCount; ++b) {
+        const std::uint32_t length = b == k->CrcBlockCount - 1 ? 0xFC00 : 0x10000;
+        EXPECT_EQ(BytesToIntBE(saved.data() + k->CrcTablePos + 4 * b, 4), Crc32(length, saved.data() + 0x10000 * b))
+            << "block " << b;
+      }
+    }
+  }
+}
+
+TEST(SaverLE32, ModulesWhoseEntriesNoLongerFitTheTablesMoveToTheSecondArea) {
+  ScratchDir dir;
+  auto run = LoadBytes(dir, 2, BuildTestImage(2, SampleModules()).bytes);
+  ASSERT_TRUE(run->fw->Loaded);
+  ASSERT_NE(run->fw->Mhw2Start, 0u);
+  EXPECT_EQ(run->fw->CountFilesBeyondCapacity(), 0u);
+  // One more file in the second module: the third module's entries no
+  // longer fit before the list.
+  AddFile(*run, run->tree.Root(0)->Item(1), "extra.daz", 100);
+  EXPECT_EQ(run->fw->CountFilesBeyondCapacity(), 1u) << "the third module's file";
+  const std::uint32_t mhw2 = run->fw->Mhw2Start;
+  const std::string edited = TreeText(run->tree);
+  ASSERT_TRUE(SaveTo(*run, dir.Path("out.bin"))) << run->prompter.LastMessageId();
+  const std::vector<std::uint8_t> saved = ReadFile(dir.Path("out.bin"));
+  // Module 2's data address and table address now point into the second area.
+  const std::uint32_t entry2 = run->fw->DirPos + 4 + 32 * 2;
+  EXPECT_EQ(static_cast<std::uint32_t>(BytesToIntLE(saved.data() + entry2 + 12, 4)), run->fw->BaseAddr + mhw2);
+  EXPECT_GT(static_cast<std::uint32_t>(BytesToIntLE(saved.data() + run->fw->FileTableListPos + 8, 4)),
+            run->fw->BaseAddr + mhw2);
+  auto reloaded = LoadBytes(dir, 2, saved);
+  ASSERT_TRUE(reloaded->fw->Loaded);
+  EXPECT_EQ(TreeText(reloaded->tree), edited);
+}
+
+TEST(SaverLE32, Kind15RefusesMoreThan1200FilesEvenWhenTheDataFits) {
+  ScratchDir dir;
+  auto run = LoadBytes(dir, 15, BuildTestImage(15, SampleModules()).bytes);
+  ASSERT_TRUE(run->fw->Loaded);
+  TTreeNode* games = run->tree.Root(0)->Item(2);
+  while (CountFilesInSubtree(run->tree.Root(0)) < 1201) AddFile(*run, games, "f.daz", 1);
+  ExpectRefusal(*run, dir, kMsgNoFreeSpace);
+}
+
+TEST(SaverPhilipsNds, FortyModulesAreRefusedAndThirtyNineSaveWithZeroPadding) {
+  ScratchDir dir;
+  std::vector<TestModule> modules = ManyFileModules(40, 1, 5);
+  auto run = LoadBytes(dir, 13, BuildTestImage(13, modules).bytes);
+  ASSERT_TRUE(run->fw->Loaded);
+  ExpectRefusal(*run, dir, kMsgTooManyFiles);
+  DeleteNode(run->tree.Root(0)->Item(39));
+  ASSERT_TRUE(SaveTo(*run, dir.Path("out.bin"))) << run->prompter.LastMessageId();
+  const std::vector<std::uint8_t> saved = ReadFile(dir.Path("out.bin"));
+  // Module 0: 5 bytes of data, 3 zero bytes, then its file entry.
+  const std::uint32_t data0 = run->fw->MhwStart;
+  EXPECT_EQ(saved[data0 + 5], 0);
+  EXPECT_EQ(saved[data0 + 7], 0);
+  EXPECT_EQ(BytesToStr(saved.data() + data0 + 8, 12), "file0.daz");
+  auto reloaded = LoadBytes(dir, 13, saved);
+  ASSERT_TRUE(reloaded->fw->Loaded);
+  EXPECT_EQ(reloaded->tree.Root(0)->Count(), 39);
+}
+
+TEST(SaverRefusals, FamilyRulesAreCheckedBeforeAnythingIsWritten) {
+  ScratchDir dir;
+  {
+    SCOPED_TRACE("Philips30: the first module must be boot");
+    auto run = LoadBytes(dir, 21, BuildTestImage(21, SampleModules()).bytes);
+    ASSERT_TRUE(run->fw->Loaded);
+    run->tree.Root(0)->Item(0)->SetText("kernel");
+    ExpectRefusal(*run, dir, 358);
+  }
+  std::vector<TestModule> nokia = SampleModules();
+  for (TestModule& m : nokia) m.files.push_back({m.name + ".app", PackedObject(5, 30)});
+  {
+    SCOPED_TRACE("Nokia: every module holds its .APP file, not empty");
+    auto run = LoadBytes(dir, 5, BuildTestImage(5, nokia).bytes);
+    ASSERT_TRUE(run->fw->Loaded);
+    run->tree.Root(0)->Item(1)->GetLastChild()->Data()->Size = 0;
+    ExpectRefusal(*run, dir, 353);
+    EXPECT_NE(run->prompter.asked.back().text.find("MENUS"), std::string::npos);
+  }
+  {
+    SCOPED_TRACE("Nokia: no block of directory pointers in the code");
+    BuiltImage img = BuildTestImage(5, nokia);
+    std::fill_n(img.bytes.begin() + kNokiaRootPointers, 32, 0xFF);
+    auto run = LoadBytes(dir, 5, img.bytes);
+    ASSERT_TRUE(run->fw->Loaded);
+    ExpectRefusal(*run, dir, 220);
+  }
+  {
+    SCOPED_TRACE("Nokia: the directory pointers follow the moved directory");
+    auto run = LoadBytes(dir, 5, BuildTestImage(5, nokia).bytes);
+    ASSERT_TRUE(run->fw->Loaded);
+    DeleteNode(run->tree.Root(0)->Item(2));
+    ASSERT_TRUE(SaveTo(*run, dir.Path("nokia.bin")));
+    const std::vector<std::uint8_t> saved = ReadFile(dir.Path("nokia.bin"));
+    const std::uint32_t d = BytesToIntBE(saved.data() + kNokiaRootPointers + 8, 4) - run->fw->BaseAddr;
+    EXPECT_EQ(BytesToIntBE(saved.data() + d, 4), 2u) << "the count word";
+    EXPECT_EQ(BytesToIntBE(saved.data() + kNokiaRootPointers, 4), run->fw->BaseAddr + d + 4);
+    auto reloaded = LoadBytes(dir, 5, saved);
+    ASSERT_TRUE(reloaded->fw->Loaded);
+    EXPECT_EQ(TreeText(reloaded->tree), TreeText(run->tree));
+  }
+  {
+    SCOPED_TRACE("a folder that cannot be written: reported, nothing left behind");
+    auto run = LoadBytes(dir, 3, BuildTestImage(3, SampleModules()).bytes);
+    ASSERT_TRUE(run->fw->Loaded);
+    EXPECT_FALSE(SaveTo(*run, dir.Path("missing") / "out.bin"));
+    ASSERT_EQ(run->prompter.asked.size(), 1u);
+    EXPECT_NE(run->prompter.asked[0].text.find("Unable to write to"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("missing")));
+  }
+}
+
+TEST(SaverFonts, FontsAreWrittenBackAndTheGlyphAreaEndIsExclusive) {
+  ScratchDir dir;
+  ImageOptions o;
+  o.fonts = true;
+  const BuiltImage img = BuildTestImage(1, SampleModules(), o);
+  auto run = LoadBytes(dir, 1, img.bytes);
+  ASSERT_TRUE(run->fw->Loaded);
+  TMHWFont table;
+  ASSERT_TRUE(LoadFontTable(table, *run->fw, false, "", false));
+  ScopedFontTable scope(&table);
+  ASSERT_TRUE(SaveTo(*run, dir.Path("out.bin"))) << run->prompter.LastMessageId();
+  {
+    auto reloaded = LoadBytes(dir, 1, ReadFile(dir.Path("out.bin")));
+    ASSERT_TRUE(reloaded->fw->Loaded);
+    TMHWFont again;
+    ASSERT_TRUE(LoadFontTable(again, *reloaded->fw, false, "", false));
+    ASSERT_EQ(again.LoadedFonts(), table.LoadedFonts());
+    // Characters 0..31 of "fudemi" share one glyph once written; the others come back as they were.
+    for (int i = 0; i < table.LoadedFonts(); ++i)
+      for (int c = 32; c < 256; ++c) EXPECT_EQ(again.GlyphBits(i, c), table.GlyphBits(i, c)) << i << " " << c;
+  }
+
+  // Glyphs that would end exactly at the glyph area's end are refused (329).
+  std::int64_t end = table.Fonts[0].Chars[0].GlyphPos;
+  for (int i = 0; i < table.LoadedFonts(); ++i) end += table.GlyphBytes(i, i == 0 ? 32 : 0, true);
+  table.GlyphAreaEnd = static_cast<std::uint32_t>(end);
+  ExpectRefusal(*run, dir, 329);
+  table.GlyphAreaEnd = static_cast<std::uint32_t>(end + 1);
+  EXPECT_TRUE(SaveTo(*run, dir.Path("out2.bin"))) << run->prompter.LastMessageId();
+}
+
+TEST(SaverFonts, ExternalFontsSwitchedOnAfterOpeningKeepTheImagesFonts) {
+  ScratchDir dir;
+  for (int kind : {1, 36}) {
+    SCOPED_TRACE("kind " + std::to_string(kind));
+    std::vector<std::uint8_t> bytes;
+    if (kind == 36) {
+      DumpOptions o;
+      o.fonts = true;
+      bytes = BuildTestDump(36, SampleModules(), o).bytes;
+    } else {
+      ImageOptions o;
+      o.fonts = true;
+      bytes = BuildTestImage(kind, SampleModules(), o).bytes;
+    }
+    auto run = LoadBytes(dir, kind, bytes);
+    ASSERT_TRUE(run->fw->Loaded);
+    TMHWFont table;
+    ASSERT_TRUE(LoadFontTable(table, *run->fw, false, "", false));
+    ASSERT_FALSE(run->fw->GlyphAreaAsRead.empty()) << "opening cleared the glyph area";
+    ScopedFontTable scope(&table);
+    run->fw->UseExternalFonts = true;
+    ASSERT_TRUE(SaveTo(*run, dir.Path("out.bin")));
+    auto reloaded = LoadBytes(dir, kind, ReadFile(dir.Path("out.bin")));
+    ASSERT_TRUE(reloaded->fw->Loaded);
+    TMHWFont again;
+    ASSERT_TRUE(LoadFontTable(again, *reloaded->fw, false, "", false));
+    ASSERT_EQ(again.LoadedFonts(), table.LoadedFonts());
+    for (int i = 0; i < table.LoadedFonts(); ++i) EXPECT_EQ(FontDumpLine(again, i), FontDumpLine(table, i));
+  }
+}
+
+TEST(SaverDumps, KeepTheRecordsAndWriteNoSlotWithoutARecord) {
+  ScratchDir dir;
+  DumpOptions o;
+  o.missingSlots = {40};
+  const BuiltDump dump = BuildTestDump(39, SampleModules(), o);
+  auto run = LoadBytes(dir, 39, dump.bytes);
+  ASSERT_TRUE(run->fw->Loaded);
+  AddFile(*run, run->tree.Root(0)->Item(0), "new.daz", 300);
+  ASSERT_TRUE(SaveTo(*run, dir.Path("out.bin")));
+  const std::vector<std::uint8_t> saved = ReadFile(dir.Path("out.bin"));
+  ASSERT_EQ(saved.size(), dump.bytes.size());
+  for (std::size_t rec = 0; rec + 8 <= saved.size(); rec += 0x10008)
+    EXPECT_TRUE(std::equal(saved.begin() + rec, saved.begin() + rec + 8, dump.bytes.begin() + rec)) << rec;
+}
+
+TEST(SaverDumps, Kind38EditsInTheMirroredSlotsSurviveTheCleanOnSaveFill) {
+  // The directory lies in main slot 16, whose extra copy the clean-on-save
+  // option filled at load: the edited directory must win.
+  ScratchDir dir;
+  auto run = LoadBytes(dir, 38, BuildTestDump(38, SampleModules()).bytes, "in.bin", true);
+  ASSERT_TRUE(run->fw->Loaded);
+  DeleteNode(run->tree.Root(0)->Item(1)->Item(2));
+  AddFile(*run, run->tree.Root(0)->Item(2), "added.daz", 77);
+  const std::string edited = TreeText(run->tree);
+  ASSERT_TRUE(SaveTo(*run, dir.Path("out.bin"))) << run->prompter.LastMessageId();
+  auto reloaded = LoadBytes(dir, 38, ReadFile(dir.Path("out.bin")));
+  ASSERT_TRUE(reloaded->fw->Loaded) << reloaded->prompter.LastMessageId();
+  EXPECT_EQ(TreeText(reloaded->tree), edited);
+}
+
+}  // namespace
+}  // namespace vespera::testimage
+
+namespace vespera::testimage {
+namespace {
+
+TEST(SaverDumps, Kind36TakesTheFirstRunOfExtraSlotsAndRefusesWhatDoesNotFitIt) {
+  ScratchDir dir;
+  for (bool slotMissing : {false, true}) {
+    SCOPED_TRACE(slotMissing ? "extra slot 1 missing" : "all extra slots");
+    DumpOptions o;
+    if (slotMissing) o.missingSlots = {16 + 1};
+    auto run = LoadBytes(dir, 36, BuildTestDump(36, SampleModules(), o).bytes);
+    ASSERT_TRUE(run->fw->Loaded);
+    // 400 KB in the last module: more than the main area below the directory holds.
+    AddFile(*run, run->tree.Root(0)->Item(2), "large.daz", 400 * 1024);
+    if (slotMissing) {
+      ExpectRefusal(*run, dir, kMsgTooManyFiles);
+      continue;
+    }
+    const std::string edited = TreeText(run->tree);
+    ASSERT_TRUE(SaveTo(*run, dir.Path("out.bin"))) << run->prompter.LastMessageId();
+    const std::vector<std::uint8_t> saved = ReadFile(dir.Path("out.bin"));
+    auto reloaded = LoadBytes(dir, 36, saved);
+    ASSERT_TRUE(reloaded->fw->Loaded) << reloaded->prompter.LastMessageId();
+    EXPECT_EQ(TreeText(reloaded->tree), edited);
+  }
+}
+
+TEST(SaverDumps, DataThatWouldLandInASlotWithoutARecordIsRefused) {
+  // Kind 39: slot 3 (0x30000..0x3FFFF), inside the main data area, has no record.
+  ScratchDir dir;
+  DumpOptions o;
+  o.missingSlots = {3};
+  auto run = LoadBytes(dir, 39, BuildTestDump(39, SampleModules(), o).bytes);
+  ASSERT_TRUE(run->fw->Loaded);
+  ASSERT_TRUE(SaveTo(*run, dir.Path("fine.bin"))) << "nothing lies in slot 3 yet";
+  AddFile(*run, run->tree.Root(0)->Item(0), "large.daz", 0x18000);
+  ExpectRefusal(*run, dir, 229);
+}
+
+TEST(SaverWrite, AFailedWriteIsReportedAndTheTargetStays) {
+  ScratchDir dir;
+  auto run = LoadBytes(dir, 3, BuildTestImage(3, SampleModules()).bytes);
+  ASSERT_TRUE(run->fw->Loaded);
+  // A folder where the image should go: the rename over it fails.
+  std::filesystem::create_directories(dir.Path("target") / "inside");
+  EXPECT_FALSE(SaveTo(*run, dir.Path("target")));
+  ASSERT_EQ(run->prompter.asked.size(), 1u);
+  EXPECT_NE(run->prompter.asked[0].text.find("Unable to write to"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::is_directory(dir.Path("target") / "inside"));
+}
+
+}  // namespace
+}  // namespace vespera::testimage
+
+namespace vespera::testimage {
+namespace {
+
+TEST(SaverLE16, CleanOnSaveFillsWhatTheTreeNoLongerUses) {
+  ScratchDir dir;
+  auto run = LoadBytes(dir, 3, BuildTestImage(3, SampleModules()).bytes, "in.bin", true);
+  ASSERT_TRUE(run->fw->Loaded);
+  const TFirmware& fw = *run->fw;
+  ASSERT_EQ(fw.DirEntryCount, 3u);
+  DeleteNode(run->tree.Root(0)->Item(2));  // GAMES: one module entry, one file entry, one list word free
+  ASSERT_TRUE(SaveTo(*run, dir.Path("out.bin"))) << run->prompter.LastMessageId();
+  const std::vector<std::uint8_t> saved = ReadFile(dir.Path("out.bin"));
+  auto all = [&](std::uint64_t from, std::uint64_t to, std::uint8_t b) {
+    return std::all_of(saved.begin() + static_cast<std::ptrdiff_t>(from), saved.begin() + static_cast<std::ptrdiff_t>(to),
+                       [b](std::uint8_t x) { return x == b; });
+  };
+  std::uint64_t data = 0;
+  for (int m = 0; m < 2; ++m) data += SumChildSizesAligned(run->tree.Root(0)->Item(m), 3);
+  EXPECT_TRUE(all(fw.MhwStart + data, fw.DirPos, 0xFF)) << "behind the data";
+  EXPECT_TRUE(all(fw.DirPos + 4 + 16 * 2, fw.DirPos + 4 + 16 * 3, 0xFF)) << "the unused module entry";
+  EXPECT_TRUE(all(fw.FileTablePos + 20 * 5, fw.FileTableListPos, 0xFF)) << "the unused file entry";
+  EXPECT_TRUE(all(fw.FileTableListPos + 8, fw.FileTableListPos + 12, 0xFF)) << "the unused list word";
+  auto reloaded = LoadBytes(dir, 3, saved);
+  ASSERT_TRUE(reloaded->fw->Loaded);
+  EXPECT_EQ(TreeText(reloaded->tree), TreeText(run->tree));
+}
+
+TEST(SaverSonyTs1a, TheNqNqMarkerStaysInFrontOfTheEntries) {
+  ScratchDir dir;
+  ImageOptions o;
+  o.nqnqMarker = true;
+  const BuiltImage img = BuildTestImage(32, SampleModules(), o);
+  auto run = LoadBytes(dir, 32, img.bytes);
+  ASSERT_TRUE(run->fw->Loaded);
+  ASSERT_EQ(run->fw->DirHeaderSize, 8);
+  ASSERT_TRUE(SaveTo(*run, dir.Path("out.bin")));
+  EXPECT_TRUE(ReadFile(dir.Path("out.bin")) == img.bytes);
+}
+
+}  // namespace
+}  // namespace vespera::testimage
+
+namespace vespera::testimage {
+namespace {
+
+TEST(SaverPioneer, AModuleThatReachesTheDirectoryTakesTheFileTableIntoTheSecondArea) {
+  ScratchDir dir;
+  std::vector<TestModule> modules = SampleModules();
+  modules[2].secondArea = true;  // the image has a second area above the directory
+  auto run = LoadBytes(dir, 24, BuildTestImage(24, modules).bytes);
+  ASSERT_TRUE(run->fw->Loaded);
+  const TFirmware& fw = *run->fw;
+  ASSERT_GT(fw.Mhw2Start, fw.DirPos);
+  // Module 1 starts beyond the first 64 KB and runs past the directory.
+  AddFile(*run, run->tree.Root(0)->Item(0), "pad.daz", 0x10000);
+  AddFile(*run, run->tree.Root(0)->Item(1), "big.daz", fw.DirPos - 0x10000);
+  const std::string edited = TreeText(run->tree);
+  ASSERT_TRUE(SaveTo(*run, dir.Path("out.bin"))) << run->prompter.LastMessageId();
+  const std::vector<std::uint8_t> saved = ReadFile(dir.Path("out.bin"));
+  // Module 1's data and every table address now lie in the second area.
+  EXPECT_EQ(static_cast<std::uint32_t>(BytesToIntLE(saved.data() + fw.DirPos + 4 + 32 + 12, 4)),
+            fw.BaseAddr + fw.Mhw2Start);
+  for (int m = 0; m < 3; ++m)
+    EXPECT_GT(static_cast<std::uint32_t>(BytesToIntLE(saved.data() + fw.FileTableListPos + 4 * m, 4)),
+              fw.BaseAddr + fw.Mhw2Start)
+        << m;
+  auto reloaded = LoadBytes(dir, 24, saved);
+  ASSERT_TRUE(reloaded->fw->Loaded) << reloaded->prompter.LastMessageId();
+  EXPECT_EQ(TreeText(reloaded->tree), edited);
+}
+
+}  // namespace
+}  // namespace vespera::testimage

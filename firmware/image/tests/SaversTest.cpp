@@ -1,0 +1,235 @@
+// The savers of every directory-based kind and every chunked dump kind:
+// load, save and load again gives the same tree; an edited tree comes back
+// as edited; saves are repeatable, as long as the file loaded, byte for byte
+// the same where the family writes in place; every capacity refusal writes
+// nothing; the checksum bytes cover the saved image.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <tuple>
+
+#include "base/messages/LangMessages.h"
+#include "firmware/bytes/ByteHelpers.h"
+#include "firmware/crc/Crc32.h"
+#include "firmware/fonts/FirmwareFonts.h"
+#include "firmware/image/FirmwareKinds.h"
+#include "firmware/testing/LoaderTestSupport.h"
+#include "firmware/testing/TestDumpBuilder.h"
+#include "firmware/tree/TreeHelpers.h"
+
+namespace vespera::testimage {
+namespace {
+
+constexpr int kMsgTooManyFiles = 223;
+constexpr int kMsgNoFreeSpace = 347;
+
+bool IsDumpKind(int kind) { return kind >= 36 && kind <= 41; }
+
+std::vector<int> SaverKinds() {
+  std::vector<int> kinds = DirectoryKinds();
+  for (int k = 36; k <= 41; ++k) kinds.push_back(k);
+  return kinds;
+}
+
+// Kinds 5 and 6 want a program file named after each module.
+std::vector<TestModule> ModulesFor(int kind, std::vector<TestModule> modules = SampleModules()) {
+  if (kind == 5 || kind == 6)
+    for (TestModule& m : modules) m.files.push_back({m.name + ".APP", PackedObject(77, 40)});
+  return modules;
+}
+
+std::vector<std::uint8_t> FileBytes(int kind, const std::vector<TestModule>& modules, bool fonts = false) {
+  if (IsDumpKind(kind)) {
+    DumpOptions o;
+    o.fonts = fonts;
+    return BuildTestDump(kind, modules, o).bytes;
+  }
+  ImageOptions o;
+  o.fonts = fonts;
+  return BuildTestImage(kind, modules, o).bytes;
+}
+
+std::vector<std::uint8_t> ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max<std::streamoff>(in.tellg(), 0)));
+  in.seekg(0);
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return bytes;
+}
+
+// Modules and files of the image's root: names, sizes and stored bytes.
+std::string TreeText(const TTreeModel& tree) {
+  std::ostringstream out;
+  if (tree.RootCount() == 0) return "(empty)";
+  for (const TTreeNode* m = tree.Root(0)->GetFirstChild(); m; m = m->GetNextSibling()) {
+    out << "D " << m->Text() << '\n';
+    for (const TTreeNode* f = m->GetFirstChild(); f; f = f->GetNextSibling()) {
+      const TNodeData* d = f->Data();
+      const std::uint32_t size = d && d->Size > 0 ? static_cast<std::uint32_t>(d->Size) : 0;
+      out << "F " << m->Text() << '/' << f->Text() << ' ' << size << ' ' << std::hex
+          << Crc32(size, size ? d->data() : nullptr) << std::dec << '\n';
+    }
+  }
+  return out.str();
+}
+
+// Saves the loaded image to `path`; the messages shown land in run.prompter.
+bool SaveTo(LoadRun& run, const std::filesystem::path& path) {
+  ScopedPrompter scope(&run.prompter);
+  run.prompter.asked.clear();
+  run.fw->SavePath = path.string();
+  return run.fw->Save(false);
+}
+
+TTreeNode* Module(LoadRun& run, int index) { return run.tree.Root(0)->Item(index); }
+
+void AddFile(LoadRun& run, TTreeNode* module, const std::string& name, const std::vector<std::uint8_t>& bytes) {
+  AddFileNode(bytes.data(), static_cast<std::int32_t>(bytes.size()), name, module, run.tree);
+}
+
+// The families that write the directory, tables and data where the test
+// images hold them: an unchanged tree saves to the very bytes loaded (with
+// the checksum bytes the kind carries).
+bool WritesInPlace(int kind) {
+  switch (kind) {
+    case 4:                              // the builder's tables lie away from the kind's fixed place
+    case 5: case 6: case 12:             // rebuilt from zero bytes
+    case 13: case 14: case 16: case 17:  // each module's entries follow its data
+    case 38: case 41:
+      return false;
+    default:
+      return true;
+  }
+}
+
+// `image` with the checksum bytes of `kind` recomputed.
+std::vector<std::uint8_t> WithChecksums(int kind, std::vector<std::uint8_t> image) {
+  const FirmwareKind* k = FindFirmwareKind(kind);
+  std::uint8_t out[kCrcOutSize];
+  if (kind == 13 || kind == 14 || kind == 16 || kind == 17) {
+    if (BuildNdsHeaderCrc(image.data(), image.size(), 1, out)) std::memcpy(image.data() + kNdsHeaderCrcPos, out, 6);
+  } else if (k->CrcTablePos != 0 && BuildBlockCrcTable(image.data(), image.size(), k->CrcBlockCount, out)) {
+    std::memcpy(image.data() + k->CrcTablePos, out, 4u * k->CrcBlockCount);
+  }
+  return image;
+}
+
+class SaverRoundTrip : public ::testing::TestWithParam<int> {};
+
+TEST_P(SaverRoundTrip, LoadSaveLoadGivesTheSameTreeAndAnEditedTreeComesBackAsEdited) {
+  const int kind = GetParam();
+  ScratchDir dir;
+  const std::vector<std::uint8_t> original = FileBytes(kind, ModulesFor(kind));
+  auto run = LoadBytes(dir, kind, original, "in.bin");
+  ASSERT_TRUE(run->fw->Loaded) << run->prompter.LastMessageId();
+
+  // Unchanged: the same length, the same bytes where the family writes in
+  // place, the same bytes again on a second save, the same tree on reload.
+  ASSERT_TRUE(SaveTo(*run, dir.Path("out.bin"))) << run->prompter.LastMessageId();
+  EXPECT_TRUE(run->prompter.asked.empty());
+  const std::vector<std::uint8_t> saved = ReadFile(dir.Path("out.bin"));
+  EXPECT_EQ(saved.size(), original.size());
+  if (WritesInPlace(kind)) {
+    EXPECT_TRUE(saved == WithChecksums(kind, original)) << "the same bytes again";
+  }
+  ASSERT_TRUE(SaveTo(*run, dir.Path("again.bin")));
+  EXPECT_TRUE(ReadFile(dir.Path("again.bin")) == saved) << "two saves give the same bytes";
+  auto reloaded = LoadBytes(dir, kind, saved, "in.bin");
+  ASSERT_TRUE(reloaded->fw->Loaded) << reloaded->prompter.LastMessageId();
+  EXPECT_EQ(TreeText(reloaded->tree), TreeText(run->tree));
+
+  // Edited: delete one file, replace the bytes of another, insert a new one
+  // (the number of file entries stays, so the in-place tables keep fitting).
+  TTreeNode* menus = Module(*run, 1);
+  DeleteNode(menus->Item(1));
+  const std::vector<std::uint8_t> replacement = PackedObject(900, 333);
+  menus->Item(0)->Data()->Assign(replacement.data(), static_cast<std::int32_t>(replacement.size()));
+  AddFile(*run, Module(*run, 2), "new.paz", PackedObject(901, 517));
+  const std::string edited = TreeText(run->tree);
+  ASSERT_TRUE(SaveTo(*run, dir.Path("edited.bin"))) << run->prompter.LastMessageId();
+  const std::vector<std::uint8_t> savedEdit = ReadFile(dir.Path("edited.bin"));
+  EXPECT_EQ(savedEdit.size(), original.size());
+  auto reloadedEdit = LoadBytes(dir, kind, savedEdit, "in.bin");
+  ASSERT_TRUE(reloadedEdit->fw->Loaded) << reloadedEdit->prompter.LastMessageId();
+  EXPECT_EQ(TreeText(reloadedEdit->tree), edited);
+}
+
+TEST_P(SaverRoundTrip, TreesThatDoNotFitAreRefusedAndNothingIsWritten) {
+  const int kind = GetParam();
+  ScratchDir dir;
+  auto run = LoadBytes(dir, kind, FileBytes(kind, ModulesFor(kind)), "in.bin");
+  ASSERT_TRUE(run->fw->Loaded);
+  auto expectRefused = [&] {
+    EXPECT_FALSE(SaveTo(*run, dir.Path("out.bin")));
+    ASSERT_EQ(run->prompter.asked.size(), 1u);
+    const int message = run->prompter.asked[0].messageId;
+    EXPECT_TRUE(message == kMsgTooManyFiles || message == kMsgNoFreeSpace || message == 356) << message;
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("out.bin")));
+  };
+  {
+    SCOPED_TRACE("a file larger than the image");
+    const std::uint32_t huge = std::max(run->fw->FileSize, run->fw->ImageSize) + 0x10000;
+    AddFile(*run, Module(*run, 0), "huge.daz", std::vector<std::uint8_t>(huge, 0x41));
+    expectRefused();
+    DeleteNode(Module(*run, 0)->GetLastChild());
+  }
+  if (kind != 5 && kind != 6) {  // the Nokia saver builds a new directory of any length
+    SCOPED_TRACE("more modules than the directory holds");
+    const int entries = static_cast<int>(run->fw->DirEntryCount);
+    ASSERT_LT(entries, 100);
+    for (int m = run->tree.Root(0)->Count(); m <= entries; ++m) {
+      TTreeNode* module = AddFileNode(nullptr, 0, "EXTRA" + std::to_string(m), run->tree.Root(0), run->tree);
+      AddFile(*run, module, "x.daz", {1, 2, 3});
+    }
+    expectRefused();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKind, SaverRoundTrip, ::testing::ValuesIn(SaverKinds()),
+                         [](const ::testing::TestParamInfo<int>& info) { return "kind" + std::to_string(info.param); });
+
+}  // namespace
+}  // namespace vespera::testimage
+
+namespace vespera::testimage {
+namespace {
+
+// Little-endian directories: module 0's file-count word right behind the
+// entries is never taken for one more entry, whatever the count.
+// Each instance loads 50 counts of one kind.
+class ModuleZeroFileCount : public ::testing::TestWithParam<std::tuple<int, int>> {};
+
+TEST_P(ModuleZeroFileCount, EveryCountFromOneTo200Loads) {
+  const auto [kind, first] = GetParam();
+  ScratchDir dir;
+  // One image with 200 entries in module 0's table; each count shows the
+  // first files of it.
+  std::vector<TestModule> modules = SampleModules();
+  modules[0].files.clear();
+  for (int f = 0; f < 200; ++f) modules[0].files.push_back({"file" + std::to_string(f) + ".daz", {std::uint8_t(f), 7}});
+  BuiltImage img = BuildTestImage(kind, modules);
+  const std::uint32_t entrySize = kind == 3 || kind == 13 ? 16 : 32;
+  const std::uint32_t countWord = kind == 12 ? img.fileTableListPos - 3 * 4 : img.dirPos + 4 + entrySize * 3;
+  ASSERT_EQ(BytesToIntLE(img.bytes.data() + countWord, 4), 200);
+  for (int count = first; count < first + 50; ++count) {
+    IntToBytesLE(img.bytes.data() + countWord, static_cast<std::uint32_t>(count), 4);
+    auto run = LoadBytes(dir, kind, img.bytes);
+    ASSERT_TRUE(run->fw->Loaded) << count << " files: message " << run->prompter.LastMessageId();
+    ASSERT_EQ(run->fw->DirEntryCount, 3u) << count << " files";
+    ASSERT_EQ(run->tree.Root(0)->Item(0)->Count(), count);
+  }
+}
+
+// One kind of each little-endian family: LE32, LE16, ModuleAddFlash, PhilipsNds, Pioneer.
+INSTANTIATE_TEST_SUITE_P(LittleEndianFamilies, ModuleZeroFileCount,
+                         ::testing::Combine(::testing::Values(2, 3, 12, 13, 22), ::testing::Values(1, 51, 101, 151)),
+                         [](const ::testing::TestParamInfo<std::tuple<int, int>>& info) {
+                           return "kind" + std::to_string(std::get<0>(info.param)) + "_from" +
+                                  std::to_string(std::get<1>(info.param));
+                         });
+
+}  // namespace
+}  // namespace vespera::testimage
