@@ -270,6 +270,7 @@ void ScriptAssembler::HandleOperand(const std::string& word) {
     } else {
       Report(kClassNotFound, classPart);
       slot = static_cast<int>(classes_.size());
+      symbolIndex = FindClassIndex(run_.Classes, classPart, 0);
     }
   }
   int index = FindVarIndex(run_.Classes, symbolIndex, variablePart);
