@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <initializer_list>
 #include <iterator>
+#include <vector>
 
 #include "zetra/core/TextFormat.h"
 #include "zetra/script/SourceCompiler.h"
@@ -365,6 +366,7 @@ bool SourceCompiler::CallRules() {
                                           {"(h[x],", "(h[x])"},     {"(h[x][x],", "(h[x][x])"},
                                           {"(&h,", "(&h)"},         {"(&h[x],", "(&h[x])"},
                                           {"(&h[x][x],", "(&h[x][x])"}};
+  if (!Holds('(')) return false;
   for (const auto& forms : kFirst) {
     m = FindPattern(forms[0]);
     if (m < 0) m = FindPattern(forms[1]);
@@ -405,10 +407,19 @@ bool SourceCompiler::CallRules() {
   }
   // 18: every further argument.
   static const char* const kFurther[] = {"x", "h", "i", "s", "d", "h[x]", "h[x][x]", "&h", "&h[x]", "&h[x][x]"};
+  static const std::vector<std::string> kFurtherPatterns = [] {
+    std::vector<std::string> patterns;
+    for (const char* kind : kFurther) {
+      patterns.push_back(std::string("(x,") + kind + ",");
+      patterns.push_back(std::string("(x,") + kind + ")");
+    }
+    return patterns;
+  }();
+  if (!Holds("(x,")) return false;
   for (std::size_t row = 0; row < std::size(kFurther); ++row) {
     const std::string argument = kFurther[row];
-    m = FindPattern("(x," + argument + ",");
-    if (m < 0) m = FindPattern("(x," + argument + ")");
+    m = FindPattern(kFurtherPatterns[2 * row]);
+    if (m < 0) m = FindPattern(kFurtherPatterns[2 * row + 1]);
     if (m < 0) continue;
     const int a = m + 1;
     const char caller = Sym(m - 1);

@@ -54,7 +54,7 @@ int SourceCompiler::SkipBlanks() {
 }
 
 void SourceCompiler::ResetStatement() {
-  pattern_ = "@";
+  pattern_.assign(1, '@');
   slots_.assign(1, std::string());
   types_.assign(1, 0);
   failed_ = false;
@@ -158,7 +158,7 @@ bool SourceCompiler::CheckBrackets() const {
   return round == 0 && square == 0;
 }
 
-int SourceCompiler::FindPattern(const std::string& text, char notBefore) const {
+int SourceCompiler::FindPattern(std::string_view text, char notBefore) const {
   for (std::size_t at = pattern_.find(text); at != std::string::npos; at = pattern_.find(text, at + 1)) {
     if (notBefore == 0 || Sym(static_cast<int>(at + text.size())) != notBefore) return static_cast<int>(at);
   }
@@ -209,7 +209,7 @@ int SourceCompiler::HeaderLine(const std::string& word, int delimiter) {
     endsValue_ = 0;
     crc_ = 0;
     lastMethod_ = 0;
-    pattern_ = "@";
+    pattern_.assign(1, '@');
     slots_.assign(1, std::string());
     types_.assign(1, 0);
     failed_ = false;
@@ -427,7 +427,9 @@ int SourceCompiler::ReadStringLiteral() {
     if (c == '\n') ++in_->Line;
     if (text.size() < kMaxText) text += static_cast<char>(c);
   }
-  std::string slot = "<" + EscapeClosingBracket(text) + ">";
+  std::string slot(1, '<');
+  slot += EscapeClosingBracket(text);
+  slot += '>';
   if (sourceText_.size() + slot.size() <= kMaxText) sourceText_ += slot;
   Append('s', std::move(slot));
   return c == kEnd ? kEnd : in_->Get();

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "zetra/core/ListingFile.h"
@@ -56,10 +57,10 @@ class SourceCompiler {
   // Pattern store.
   void Append(char symbol, std::string slot, std::uint32_t type = 0);
   bool CheckBrackets() const;
-  int FindPattern(const std::string& text, char notBefore = 0) const;
+  int FindPattern(std::string_view text, char notBefore = 0) const;
   void ReducePattern(int position, int count, bool replace, const std::string& code);
   bool Holds(char symbol) const { return pattern_.find(symbol) != std::string::npos; }
-  bool Holds(const char* text) const { return pattern_.find(text) != std::string::npos; }
+  bool Holds(std::string_view text) const { return pattern_.find(text) != std::string::npos; }
   const std::string& S(int k) const { return slots_[static_cast<std::size_t>(k)]; }
   std::uint32_t T(int k) const { return types_[static_cast<std::size_t>(k)]; }
   char Sym(int k) const {
