@@ -89,6 +89,7 @@ void SourceCompiler::Compile(ListingText& source, ListingFile& assembly) {
       continue;
     }
     const int delimiter = control ? 0 : c;
+    delimiterEndedLine_ = c == '\n';
     bool again = true;
     bool skip = false;
     while (again) {
@@ -199,7 +200,7 @@ bool SourceCompiler::PushLoop(int continueLabel, int breakLabel) {
   return true;
 }
 
-int SourceCompiler::HeaderLine(const std::string& word, int delimiter) {
+int SourceCompiler::HeaderLine(const std::string& word) {
   if (StartsWith(word, "#Script")) {
     defaultClass_.clear();
     defaultIndex_ = -1;
@@ -219,7 +220,7 @@ int SourceCompiler::HeaderLine(const std::string& word, int delimiter) {
     return 0;
   }
   std::string rest;
-  if (delimiter != 0 && delimiter != '\n') {
+  if (!delimiterEndedLine_) {
     int c;
     while ((c = in_->Get()) != kEnd && c != '\n')
       if (rest.size() < kMaxHeaderRest) rest += static_cast<char>(c);
@@ -298,7 +299,7 @@ int SourceCompiler::ClassifyWord(const std::string& word, int delimiter) {
   if (word == "case") return keyword('A', 0);
   if (word == "default") return keyword('U', 0);
   // 8, 9: header lines and comments.
-  if (word[0] == '#' || word == "Public" || word == "Private" || word == "Default") return HeaderLine(word, delimiter);
+  if (word[0] == '#' || word == "Public" || word == "Private" || word == "Default") return HeaderLine(word);
   if (StartsWith(word, "//")) return Comment();
   // 10: do.
   if (word == "do") {

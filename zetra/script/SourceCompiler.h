@@ -46,7 +46,7 @@ class SourceCompiler {
   // Tokens.
   int SkipBlanks();
   int ClassifyWord(const std::string& word, int delimiter);
-  int HeaderLine(const std::string& word, int delimiter);
+  int HeaderLine(const std::string& word);
   int Comment();
   void TranslateOperator(int c);
   int ReadStringLiteral();
@@ -96,6 +96,7 @@ class SourceCompiler {
   bool operandFlag_ = false;
   int expected_ = 0;
   int endDelimiter_ = 0;
+  bool delimiterEndedLine_ = false;  // the character that ended the last token was a line end
   bool failed_ = false;  // a limit was passed or a statement was refused: it writes nothing
 
   // Script state.

@@ -117,6 +117,27 @@ TEST_F(SourceCompile, IfElseWhileAndForTakeTheirLabels) {
   EXPECT_EQ(console_, "        t.ccc Analysis\n");
 }
 
+TEST_F(SourceCompile, DoWhileAndSwitchTakeTheirLabels) {
+  std::string cod = Compile("do {\nx += 1;\n} while(!x);");
+  EXPECT_NE(cod.find("       PUSHT    SHT 0\n       PLOOP    OF7 L0002\nL0002:"), std::string::npos) << cod;
+  // A negated condition is tested with TLEQ.
+  EXPECT_NE(cod.find("L0000:\n       PUSHV    HND <Basic.x>\n       TLEQ\nL0001:\n"), std::string::npos) << cod;
+  cod = Compile("switch(a) {\ncase 3: x = 1;\ndefault: x = 2;\n}");
+  EXPECT_NE(cod.find("       PUSHV    HND <Basic.a>\n\nL0002:\n       POP\n       DUP\n       PUINT    INT 3\n"
+                     "       LOGEQ\n       TBEQ     OF7 L0003\n       PUINT    INT 1\n"),
+            std::string::npos)
+      << cod;
+  EXPECT_NE(cod.find("L0003:\n       POP\n       DUP\n       DUP\n       LOGEQ\n       TBEQ     OF7 L0001\n"),
+            std::string::npos)
+      << cod;
+  EXPECT_NE(cod.find("       BRA     OF7 L0001\nL0001: POP"), std::string::npos) << cod;
+}
+
+TEST_F(SourceCompile, HeaderLinesReadTheRestOfTheirLine) {
+  const std::string cod = Compile("#ENDS\t7\nx = 1;");
+  EXPECT_NE(cod.find("       ENDS     SHT 7\n"), std::string::npos) << cod;
+}
+
 TEST_F(SourceCompile, BreakOutsideALoopIsRefusedAndWritesNothing) {
   const std::string cod = Compile("break;\nx = 1;");
   EXPECT_EQ(cod.find("BRK"), std::string::npos);
