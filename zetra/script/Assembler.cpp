@@ -16,8 +16,13 @@ namespace {
 
 constexpr int kError = static_cast<int>(MessageKind::Error);
 enum : int {
-  kNumberOfClasses = 6, kClassNotFound = 7, kVarNotFound = 8, kSize = 11, kSizeClassNames = 12,
-  kLabelError = 24, kScriptName = 25,
+  kNumberOfClasses = 6,
+  kClassNotFound = 7,
+  kVarNotFound = 8,
+  kSize = 11,
+  kSizeClassNames = 12,
+  kLabelError = 24,
+  kScriptName = 25,
 };
 
 // Instruction numbers of the opcode and operator mnemonics (the first row of a mnemonic wins).
@@ -266,7 +271,8 @@ void ScriptAssembler::HandleOperand(const std::string& word) {
   if (slot < 0) {
     if (StartsWith(classPart, "_ERROR")) {
       slot = static_cast<int>(ErrorFormValue(classPart));
-      if (static_cast<std::size_t>(slot) < classes_.size()) symbolIndex = classes_[static_cast<std::size_t>(slot)].SymbolIndex;
+      if (static_cast<std::size_t>(slot) < classes_.size())
+        symbolIndex = classes_[static_cast<std::size_t>(slot)].SymbolIndex;
     } else {
       Report(kClassNotFound, classPart);
       slot = static_cast<int>(classes_.size());

@@ -63,8 +63,9 @@ bool SourceCompiler::HeaderRules() {
     if ((m = FindPattern(p)) >= 0) return Apply(2, m, 2, Format("       MODADV   HND <%s>", S(m + 2).c_str()));
   for (const char* p : {"Voh", "Coh"})
     if ((m = FindPattern(p)) >= 0)
-      return Apply(3, m, 2,
-                   Format(S(m + 1) == "MUL" ? "       POPV     HND <%s>" : "       MODADV   HND <%s>", S(m + 2).c_str()));
+      return Apply(
+          3, m, 2,
+          Format(S(m + 1) == "MUL" ? "       POPV     HND <%s>" : "       MODADV   HND <%s>", S(m + 2).c_str()));
   if ((m = FindPattern("(x,x")) >= 0) {
     const int a = m + 1;
     return Apply(4, a, 2, S(a) + "\n" + S(a + 2));
@@ -86,7 +87,7 @@ bool SourceCompiler::HeaderRules() {
 bool SourceCompiler::StatementRules() {
   int m;
   const bool inFor = Holds('2');
-  // 7: compound assignments.
+  // Compound assignments.
   if (!inFor) {
     for (char right : {'x', 'h', 's'})
       for (char op : {'P', 'I', kSubAssign}) {
@@ -100,7 +101,7 @@ bool SourceCompiler::StatementRules() {
                             value.c_str(), S(m + 1).c_str(), target.c_str()));
       }
   }
-  // 8, 9: casts and operator functions.
+  // Casts and operator functions.
   for (const char* p : {"(C)", "(D)", "(S)"})
     if ((m = FindPattern(p)) >= 0) {
       const char kind = p[1];
@@ -111,12 +112,12 @@ bool SourceCompiler::StatementRules() {
   if ((m = FindPattern("6x")) >= 0) return Apply(8, m, 1, S(m + 1) + "\n       " + S(m));
   if ((m = FindPattern("6h", '[')) >= 0)
     return Apply(8, m, 1, Format("       PUSHV    HND <%s>\n       %s", S(m + 1).c_str(), S(m).c_str()));
-  // 10: do.
+  // "do".
   if ((m = FindPattern("8")) >= 0) {
     const int n = NewLabel();
     return Apply(8, m, 0, Format("       PUSHT    SHT 0\n       PLOOP    OF7 L%04d\nL%04d:", n, n));
   }
-  // 11: the step of a for.
+  // The step of a for.
   if (inFor) {
     if ((m = FindPattern(";hIi)")) >= 0) return Apply(9, m + 3, 0, "       PUSHT    SHT " + S(m + 3));
     if ((m = FindPattern(std::string(";h") + kSubAssign + "i)")) >= 0) {
@@ -124,7 +125,7 @@ bool SourceCompiler::StatementRules() {
       return Apply(9, m + 3, 0, "       PUINT    INT -" + S(m + 3));
     }
   }
-  // 12: methods.
+  // Methods.
   if ((m = FindPattern("N(i)")) >= 0) return Apply(10, m, 3, "       HLT      SHT " + S(m + 2));
   if ((m = FindPattern("M(i)")) >= 0) {
     const int method = static_cast<int>(std::strtol(S(m + 2).c_str(), nullptr, 16));
@@ -132,7 +133,7 @@ bool SourceCompiler::StatementRules() {
     lastMethod_ = method;
     return Apply(11, m, 3, "       NOP      SHT " + S(m + 2));
   }
-  // 13: unary operators.
+  // Unary operators.
   if ((m = FindPattern("ui")) >= 0) {
     if (S(m) == "NEG") {
       const char before = Sym(m - 1), after = Sym(m + 2);
@@ -156,7 +157,7 @@ bool SourceCompiler::StatementRules() {
                  Format("%s\n%s\n       IN2      HND <%s>%s\n       %s", S(m + 3).c_str(), S(m + 6).c_str(),
                         S(m + 1).c_str(), IsStringType(T(m + 1)) ? "" : kToval, S(m).c_str()));
   if ((m = FindPattern("ux")) >= 0) return Apply(21, m, 1, S(m + 1) + "\n       " + S(m));
-  // 14, 15: calls and parentheses.
+  // Calls and parentheses.
   if ((m = FindPattern("()")) >= 0 && m > 0) return Apply(22, m - 1, 2, "       " + S(m - 1));
   if ((m = FindPattern("(x)")) >= 0) {
     const char caller = Sym(m - 1);
@@ -167,8 +168,7 @@ bool SourceCompiler::StatementRules() {
       case '6':
       case 'u':
       case '7':
-        if (caller == '5' && !InParameterForm(S(a + 2)))
-          return Apply(23, a, 3, S(a + 2) + kPamov + "\n       " + S(a));
+        if (caller == '5' && !InParameterForm(S(a + 2))) return Apply(23, a, 3, S(a + 2) + kPamov + "\n       " + S(a));
         return Apply(23, a, 3, S(a + 2) + "\n       " + S(a));
       case '3': {
         if (blocks_.empty()) break;
@@ -178,9 +178,9 @@ bool SourceCompiler::StatementRules() {
           NewLabel();
           blocks_.back().Text = Format("L%04d:\n%s\n       TLNE\nL%04d:", w, S(a + 2).c_str(), n + 1);
           blocks_.back().LoopBody = PushLoop(w, n + 1);
-          return Apply(23, a, 3,
-                       Format("       PUSHT    SHT 0\n       PLOOP    OF7 L%04d\n       BRA      OF7 L%04d\nL%04d:", n, w,
-                              n));
+          return Apply(
+              23, a, 3,
+              Format("       PUSHT    SHT 0\n       PLOOP    OF7 L%04d\n       BRA      OF7 L%04d\nL%04d:", n, w, n));
         }
         if (endDelimiter_ == ';') {
           blocks_.pop_back();
@@ -215,7 +215,7 @@ bool SourceCompiler::StatementRules() {
     }
     return Apply(23, m, 2, S(m + 1));
   }
-  // 16: case labels.
+  // Case labels.
   for (const char* p : {"Aio", "Aho", "Uo"}) {
     if ((m = FindPattern(p)) < 0) continue;
     const int previous = nextCase_;
@@ -223,11 +223,14 @@ bool SourceCompiler::StatementRules() {
     nextCase_ = next;
     const int width = p[0] == 'U' ? 2 : 3;
     if (p[0] == 'U')
-      Write(Format("L%04d:\n       POP\n       DUP\n       DUP\n       LOGEQ\n       TBEQ     OF7 L%04d", previous, switchEnd_));
+      Write(Format("L%04d:\n       POP\n       DUP\n       DUP\n       LOGEQ\n       TBEQ     OF7 L%04d", previous,
+                   switchEnd_));
     else
-      Write(Format(p[1] == 'i' ? "L%04d:\n       POP\n       DUP\n       PUINT    INT %s\n       LOGEQ\n       TBEQ     OF7 L%04d"
-                               : "L%04d:\n       POP\n       DUP\n       PUHND    HND <%s>\n       LOGEQ\n       TBEQ     OF7 L%04d",
-                   previous, S(m + 1).c_str(), next));
+      Write(Format(
+          p[1] == 'i'
+              ? "L%04d:\n       POP\n       DUP\n       PUINT    INT %s\n       LOGEQ\n       TBEQ     OF7 L%04d"
+              : "L%04d:\n       POP\n       DUP\n       PUHND    HND <%s>\n       LOGEQ\n       TBEQ     OF7 L%04d",
+          previous, S(m + 1).c_str(), next));
     const auto at = static_cast<std::size_t>(m), from = static_cast<std::size_t>(m + width);
     if (from < pattern_.size()) {
       pattern_[at] = pattern_[from];
@@ -236,9 +239,9 @@ bool SourceCompiler::StatementRules() {
     }
     return Apply(27, m, width, "", false);
   }
-  // 17, 18: argument lists.
+  // Argument lists.
   if (CallRules()) return true;
-  // 19, 20: return, continue, break.
+  // Return, continue, break.
   if ((m = FindPattern("R")) >= 0) return Apply(44, m, 0, "       RET");
   for (const char* p : {"E", "K"}) {
     if ((m = FindPattern(p)) < 0) continue;
@@ -252,10 +255,10 @@ bool SourceCompiler::StatementRules() {
                  p[0] == 'E' ? Format("       BRA      OF7 L%04d\n       NEXT\n", loops_.back().Continue)
                              : Format("       BRA      OF7 L%04d\n       BRK      SHT 0000\n", loops_.back().Break));
   }
-  // 21: plain indexes.
+  // Plain indexes.
   if ((m = FindPattern("[h]")) >= 0) return Apply(46, m + 1, 0, "       PUSHV    HND <" + S(m + 1) + ">");
   if ((m = FindPattern("[i]")) >= 0) return Apply(46, m + 1, 0, "       PUINT    INT " + S(m + 1));
-  // 22, 23: else and closing braces.
+  // Else and closing braces.
   if ((m = FindPattern("0")) >= 0) {
     const int n = labelCounter_;
     labelCounter_ += 3;
@@ -265,7 +268,7 @@ bool SourceCompiler::StatementRules() {
                         lastClosed_.c_str(), n + 2, n, elseLabel.c_str(), n + 2));
   }
   if ((m = FindPattern("L")) >= 0) return Apply(49, m, 0, S(m) + "\n" + S(m + 1));
-  // 24: assignments that end the statement.
+  // Assignments that end the statement.
   if ((m = FindPattern("h=i@")) >= 0)
     return Apply(50, m, 2, Format("       PUINT    INT %s\n       POPV     HND <%s>", S(m + 2).c_str(), S(m).c_str()));
   if ((m = FindPattern("h=s@")) >= 0)
@@ -274,14 +277,15 @@ bool SourceCompiler::StatementRules() {
     return Apply(52, m, 2, Format("       PUDBL    DBL %s\n       POPV     HND <%s>", S(m + 2).c_str(), S(m).c_str()));
   if ((m = FindPattern("h=x@")) >= 0)
     return Apply(53, m, 2, Format("%s\n       POPV     HND <%s>", S(m + 2).c_str(), S(m).c_str()));
-  // 25: element assignments.
+  // Element assignments.
   for (const char* p : {"h[x]=i@", "h[x]=s@", "h[x]=d@", "h[x]=x@"}) {
     if ((m = FindPattern(p)) < 0) continue;
     const char kind = p[5];
     const std::string &v = S(m + 5), &index = S(m + 2), &name = S(m);
     if (T(m) == kByteBuffer && kind == 'i')
-      return Apply(54, m, 5, Format("       PUSHV    HND <%s>\n%s\n       PUINT    INT %s\n       POKE", name.c_str(),
-                                    index.c_str(), v.c_str()));
+      return Apply(54, m, 5,
+                   Format("       PUSHV    HND <%s>\n%s\n       PUINT    INT %s\n       POKE", name.c_str(),
+                          index.c_str(), v.c_str()));
     if (T(m) == kByteBuffer && kind == 'x')
       return Apply(57, m, 5,
                    Format("       PUSHV    HND <%s>\n%s\n%s\n       POKE", name.c_str(), index.c_str(), v.c_str()));
@@ -292,10 +296,10 @@ bool SourceCompiler::StatementRules() {
     return Apply(54, m, 5,
                  Format("%s\n%s\n       IN1      HND <%s>\n       POPADR", value.c_str(), index.c_str(), name.c_str()));
   }
-  // 26: byte-buffer elements.
+  // Byte-buffer elements.
   if ((m = FindPattern("h[x]", '=')) >= 0 && T(m) == kByteBuffer)
     return Apply(19, m, 3, Format("       PUSHV    HND <%s>\n%s\n       PEEK", S(m).c_str(), S(m + 2).c_str()));
-  // 27: two-index element assignments.
+  // Two-index element assignments.
   for (const char* p : {"h[x][x]=i@", "h[x][x]=s@", "h[x][x]=d@", "h[x][x]=x@"}) {
     if ((m = FindPattern(p)) < 0) continue;
     const char kind = p[8];
@@ -308,14 +312,14 @@ bool SourceCompiler::StatementRules() {
                  Format("%s\n%s\n%s\n       IN2      HND <%s>\n       POPADR", value.c_str(), S(m + 2).c_str(),
                         S(m + 5).c_str(), S(m).c_str()));
   }
-  // 28: elements in expressions.
-  if (ElementRules(28)) return true;
-  // 29: binary operators.
+  // Elements in expressions.
+  if (ElementRules()) return true;
+  // Binary operators.
   if (BinaryRules()) return true;
-  // 30: the last assignment forms.
+  // The last assignment forms.
   if ((m = FindPattern("=h@")) >= 0) return Apply(83, m + 1, 0, "       PUSHV    HND <" + S(m + 1) + ">");
   if ((m = FindPattern("x=x@")) >= 0) return Apply(84, m, 2, S(m + 2) + "\n" + S(m));
-  // 31: assignments inside a statement (the initialisation of a for).
+  // Assignments inside a statement (the initialisation of a for).
   for (const char* p : {"h=x", "h=i", "h=h"}) {
     if ((m = p[2] == 'h' ? FindPattern(p, '[') : FindPattern(p)) < 0) continue;
     const int c1 = NewLabel(), c2 = NewLabel(), c3 = NewLabel(), c4 = NewLabel();
@@ -324,20 +328,21 @@ bool SourceCompiler::StatementRules() {
                                             : "       PUSHV    HND <" + S(m + 2) + ">";
     const std::string& name = S(m);
     if (!inFor) return Apply(85, m, 2, value + "\n       POPV     HND <" + name + ">");
-    // The exit label waits beside the for's "(" for rule 32.
-    if (const int open = FindPattern("2(") ; open >= 0) slots_[static_cast<std::size_t>(open + 1)] = std::to_string(c4);
+    // The exit label waits beside the for's "(" until the whole for header is reduced.
+    if (const int open = FindPattern("2("); open >= 0) slots_[static_cast<std::size_t>(open + 1)] = std::to_string(c4);
     if (Holds("hI"))
-      return Apply(85, m, 2,
-                   value + Format("\n       DUP\n       POPV     HND <%s>\n       CBLT     OF7 L%04d\n       PLOOP    OF7 "
-                                  "L%04d\nL%04d: ",
-                                  name.c_str(), c4, c3, c3));
+      return Apply(
+          85, m, 2,
+          value + Format("\n       DUP\n       POPV     HND <%s>\n       CBLT     OF7 L%04d\n       PLOOP    OF7 "
+                         "L%04d\nL%04d: ",
+                         name.c_str(), c4, c3, c3));
     return Apply(85, m, 2,
                  value + Format("\n       DUP\n       POPV     HND <%s>\n       PUINT    INT -1\n       TBLT     OF7 "
                                 "L%04d\n       CBLT     OF7 L%04d\n       BRA      OF7 L%04d\nL%04d: CBGT     OF7 "
                                 "L%04d\nL%04d: PLOOP    OF7 L%04d\nL%04d: ",
                                 name.c_str(), c1, c4, c2, c1, c4, c2, c3, c3));
   }
-  // 32: a complete for header.
+  // A complete for header.
   if ((m = FindPattern("2(x;x;hIx)")) >= 0) {
     const int c = NewLabel(), b = NewLabel();
     const int exitLabel = std::atoi(S(m + 1).c_str());
@@ -350,9 +355,9 @@ bool SourceCompiler::StatementRules() {
     }
     return Apply(88, m, 9, S(m + 4) + "\n" + S(m + 2) + "\n");
   }
-  // 33: a variable step.
+  // A variable step.
   if (inFor && (m = FindPattern("hIh")) >= 0) return Apply(46, m + 2, 0, "       PUSHV    HND <" + S(m + 2) + ">");
-  // 34: numbers left on their own.
+  // Numbers left on their own.
   if ((m = FindPattern("i")) >= 0) return Apply(17, m, 0, "       PUINT    INT " + S(m));
   if ((m = FindPattern("d")) >= 0) return Apply(17, m, 0, "       PUDBL    DBL " + S(m));
   return false;
@@ -360,12 +365,10 @@ bool SourceCompiler::StatementRules() {
 
 bool SourceCompiler::CallRules() {
   int m;
-  // 17: the first argument.
-  static const char* const kFirst[][2] = {{"(h,", "(h)"},           {"(i,", "(i)"},
-                                          {"(s,", "(s)"},           {"(d,", "(d)"},
-                                          {"(h[x],", "(h[x])"},     {"(h[x][x],", "(h[x][x])"},
-                                          {"(&h,", "(&h)"},         {"(&h[x],", "(&h[x])"},
-                                          {"(&h[x][x],", "(&h[x][x])"}};
+  // The first argument.
+  static const char* const kFirst[][2] = {{"(h,", "(h)"},   {"(i,", "(i)"},         {"(s,", "(s)"},
+                                          {"(d,", "(d)"},   {"(h[x],", "(h[x])"},   {"(h[x][x],", "(h[x][x])"},
+                                          {"(&h,", "(&h)"}, {"(&h[x],", "(&h[x])"}, {"(&h[x][x],", "(&h[x][x])"}};
   if (!Holds('(')) return false;
   for (const auto& forms : kFirst) {
     m = FindPattern(forms[0]);
@@ -376,9 +379,10 @@ bool SourceCompiler::CallRules() {
     const std::string form = forms[0];
     const std::string toval = IsStringType(T(a)) ? "" : kToval;
     if (form == "(h,")
-      return Apply(24, a, 0,
-                   system ? Format((T(a) & 0x8000) ? "       PATAB    HND <%s>" : "       PAVAL    SHT 0 HND <%s>", S(a).c_str())
-                          : Hnd("       PUSHV    HND <%s>", S(a)));
+      return Apply(
+          24, a, 0,
+          system ? Format((T(a) & 0x8000) ? "       PATAB    HND <%s>" : "       PAVAL    SHT 0 HND <%s>", S(a).c_str())
+                 : Hnd("       PUSHV    HND <%s>", S(a)));
     if (form == "(i,") return Apply(25, a, 0, (system ? "       PAINT    INT " : "       PUINT    INT ") + S(a));
     if (form == "(s,") return Apply(26, a, 0, (system ? "       PASTR    STR " : "       PUSTR    STR ") + S(a));
     if (form == "(d,") return Apply(27, a, 0, (system ? "       PADBL    DBL " : "       PUDBL    DBL ") + S(a));
@@ -386,18 +390,21 @@ bool SourceCompiler::CallRules() {
       if (T(a) == kByteBuffer)
         return Apply(28, a, 3, Format("       PUSHV    HND <%s>\n%s\n       PEEK", S(a).c_str(), S(a + 2).c_str()));
       return Apply(28, a, 3,
-                   system ? Format("%s\n       IN1      HND <%s>\n       PAIND    SHT 0", S(a + 2).c_str(), S(a).c_str())
-                          : Format("%s\n       IN1      HND <%s>", S(a + 2).c_str(), S(a).c_str()) + toval);
+                   system
+                       ? Format("%s\n       IN1      HND <%s>\n       PAIND    SHT 0", S(a + 2).c_str(), S(a).c_str())
+                       : Format("%s\n       IN1      HND <%s>", S(a + 2).c_str(), S(a).c_str()) + toval);
     }
     if (form == "(h[x][x],")
-      return Apply(29, a, 6,
-                   system ? Format("%s\n%s\n       IN2      HND <%s>\n       PAIND    SHT 0", S(a + 2).c_str(),
-                                   S(a + 5).c_str(), S(a).c_str())
-                          : Format("%s\n%s\n       IN2      HND <%s>", S(a + 2).c_str(), S(a + 5).c_str(), S(a).c_str()) +
-                                toval);
+      return Apply(
+          29, a, 6,
+          system
+              ? Format("%s\n%s\n       IN2      HND <%s>\n       PAIND    SHT 0", S(a + 2).c_str(), S(a + 5).c_str(),
+                       S(a).c_str())
+              : Format("%s\n%s\n       IN2      HND <%s>", S(a + 2).c_str(), S(a + 5).c_str(), S(a).c_str()) + toval);
     if (form == "(&h,")
-      return Apply(30, a, 1,
-                   system ? Hnd("       PAREF    SHT 0 HND <%s>", S(a + 1)) : Hnd("       PUADV    HND <%s>", S(a + 1)));
+      return Apply(
+          30, a, 1,
+          system ? Hnd("       PAREF    SHT 0 HND <%s>", S(a + 1)) : Hnd("       PUADV    HND <%s>", S(a + 1)));
     if (form == "(&h[x],")
       return Apply(31, a, 4,
                    Format("%s\n       IN1      HND <%s>", S(a + 3).c_str(), S(a + 1).c_str()) + (system ? kPamov : ""));
@@ -405,7 +412,7 @@ bool SourceCompiler::CallRules() {
                  Format("%s\n%s\n       IN2      HND <%s>", S(a + 3).c_str(), S(a + 6).c_str(), S(a + 1).c_str()) +
                      (system ? kPamov : ""));
   }
-  // 18: every further argument.
+  // Every further argument.
   static const char* const kFurther[] = {"x", "h", "i", "s", "d", "h[x]", "h[x][x]", "&h", "&h[x]", "&h[x][x]"};
   static const std::vector<std::string> kFurtherPatterns = [] {
     std::vector<std::string> patterns;
@@ -448,13 +455,20 @@ bool SourceCompiler::CallRules() {
       elementRead = Format("%s\n       IN1      HND <%s>", S(v + 2).c_str(), S(v).c_str());
     // The push form of the new argument.
     std::string push;
-    if (argument == "x") push = S(b);
-    else if (argument == "h") push = Hnd("       PUSHV    HND <%s>", S(b));
-    else if (argument == "i") push = "       PUINT    INT " + S(b);
-    else if (argument == "s") push = "       PUSTR    STR " + S(b);
-    else if (argument == "d") push = "       PUDBL    DBL " + S(b);
-    else if (argument == "&h") push = Hnd("       PUADV    HND <%s>", S(v));
-    else push = elementRead + toval;
+    if (argument == "x")
+      push = S(b);
+    else if (argument == "h")
+      push = Hnd("       PUSHV    HND <%s>", S(b));
+    else if (argument == "i")
+      push = "       PUINT    INT " + S(b);
+    else if (argument == "s")
+      push = "       PUSTR    STR " + S(b);
+    else if (argument == "d")
+      push = "       PUDBL    DBL " + S(b);
+    else if (argument == "&h")
+      push = Hnd("       PUADV    HND <%s>", S(v));
+    else
+      push = elementRead + toval;
 
     if (caller == '4') return Apply(trace, a, remove, push + "\n" + A);
     if (caller == '5') {
@@ -484,12 +498,13 @@ bool SourceCompiler::CallRules() {
   return false;
 }
 
-bool SourceCompiler::ElementRules(int) {
+bool SourceCompiler::ElementRules() {
   int m;
   auto toval = [&](int a) { return IsStringType(T(a)) ? std::string() : std::string(kToval); };
   if ((m = FindPattern("h[x][x]", '=')) >= 0)
-    return Apply(62, m, 6,
-                 Format("%s\n%s\n       IN2      HND <%s>", S(m + 2).c_str(), S(m + 5).c_str(), S(m).c_str()) + toval(m));
+    return Apply(
+        62, m, 6,
+        Format("%s\n%s\n       IN2      HND <%s>", S(m + 2).c_str(), S(m + 5).c_str(), S(m).c_str()) + toval(m));
   for (const char* p : {"h[x]]", "h[x]o"})
     if ((m = FindPattern(p)) >= 0)
       return Apply(63, m, 3, Format("%s\n       IN1      HND <%s>", S(m + 2).c_str(), S(m).c_str()) + toval(m));
@@ -503,8 +518,9 @@ bool SourceCompiler::ElementRules(int) {
   if (m < 0) m = FindPattern("=h[x][x]");
   if (m >= 0) {
     const int a = m + 1;
-    return Apply(66, a, 6,
-                 Format("%s\n%s\n       IN2      HND <%s>", S(a + 2).c_str(), S(a + 5).c_str(), S(a).c_str()) + toval(a));
+    return Apply(
+        66, a, 6,
+        Format("%s\n%s\n       IN2      HND <%s>", S(a + 2).c_str(), S(a + 5).c_str(), S(a).c_str()) + toval(a));
   }
   return false;
 }
@@ -513,7 +529,7 @@ bool SourceCompiler::BinaryRules() {
   struct Form {
     const char* Pattern;
     char NotBefore;
-    const char* Left;   // the code of the left operand ("%s" alone: its slot as it is)
+    const char* Left;  // the code of the left operand ("%s" alone: its slot as it is)
     const char* Right;
   };
   // clang-format off

@@ -266,7 +266,7 @@ int SourceCompiler::Comment() {
 }
 
 int SourceCompiler::ClassifyWord(const std::string& word, int delimiter) {
-  // 1 to 7: the script's name and the keywords.
+  // The script's name and the keywords.
   if (pattern_ == "@S") {
     Append('F', word);
     return 0;
@@ -298,17 +298,17 @@ int SourceCompiler::ClassifyWord(const std::string& word, int delimiter) {
   }
   if (word == "case") return keyword('A', 0);
   if (word == "default") return keyword('U', 0);
-  // 8, 9: header lines and comments.
+  // Header lines and comments.
   if (word[0] == '#' || word == "Public" || word == "Private" || word == "Default") return HeaderLine(word);
   if (StartsWith(word, "//")) return Comment();
-  // 10: do.
+  // Do.
   if (word == "do") {
     PushBlock("DOWHILE");
     const int continueLabel = NewLabel();
     PushLoop(continueLabel, NewLabel());
     return keyword('8', '{');
   }
-  // 11: words used as functions.
+  // Words used as functions.
   if (delimiter == '(') {
     if (word == "ABS") {
       const int label = NewLabel();
@@ -354,7 +354,7 @@ int SourceCompiler::ClassifyWord(const std::string& word, int delimiter) {
     Append('?', word);
     return 0;
   }
-  // 12: operands.
+  // Operands.
   if (std::isdigit(static_cast<unsigned char>(word[0])) || word[0] == '-') {
     Append(word.find('.') != std::string::npos ? 'd' : 'i', word);
     return 0;
@@ -485,7 +485,8 @@ void SourceCompiler::TranslateOperator(int c) {
       } else if (previous == "SUB") {
         last = kSubAssign;
       } else if (previous == "MUL" || previous == "DIV" || previous == "BAND" || previous == "BOR" ||
-                 previous == "BXOR" || previous == "BSL" || previous == "BSR" || previous == "AND" || previous == "OR") {
+                 previous == "BXOR" || previous == "BSL" || previous == "BSR" || previous == "AND" ||
+                 previous == "OR") {
         last = 'P';
       } else if (previous == "=") {
         last = 'o';
@@ -514,9 +515,7 @@ void SourceCompiler::TranslateOperator(int c) {
         Append('o', "LOGGT");
       return;
     case '{': return;
-    case '}':
-      CloseBrace();
-      return;
+    case '}': CloseBrace(); return;
     case ';':
       if (Holds('2')) Append(';', ";");
       return;

@@ -72,7 +72,7 @@ class SourceCompiler {
   bool HeaderRules();
   bool StatementRules();
   bool CallRules();
-  bool ElementRules(int row);
+  bool ElementRules();
   bool BinaryRules();
   bool Apply(int trace, int anchor, int remove, const std::string& code, bool replace = true);
   int NewLabel() { return labelCounter_++; }
@@ -97,7 +97,7 @@ class SourceCompiler {
   int expected_ = 0;
   int endDelimiter_ = 0;
   bool delimiterEndedLine_ = false;  // the character that ended the last token was a line end
-  bool failed_ = false;  // a limit was passed or a statement was refused: it writes nothing
+  bool failed_ = false;              // a limit was passed or a statement was refused: it writes nothing
 
   // Script state.
   int labelCounter_ = 0;

@@ -85,7 +85,8 @@ TEST_F(Assemble, EncodesOperandsWithTheirAlignment) {
 TEST_F(Assemble, ResolvesLabelsToTheirLastDefinition) {
   Run(Block("L1: NOP SHT 0\n BRA OF7 L1\n BRA OF7 L2\n BRA OF7 L3\nL2: NOP SHT 0\nL3: NOP SHT 0\nL2:\n POP"));
   // Instruction 2 jumps back to 1 (-2), 3 goes to the later L2 (before instruction 7: +3), 4 to 6 (+1).
-  EXPECT_EQ(Code(), (Bytes{0, 3, 0, 0, 0, 18, 0xFF, 0xFE, 0, 18, 0, 3, 0, 18, 0, 1, 0, 3, 0, 0, 0, 3, 0, 0, 0, 15, 0, 0, 0, 0}));
+  EXPECT_EQ(Code(), (Bytes{0, 3, 0, 0, 0, 18, 0xFF, 0xFE, 0, 18, 0,  3, 0, 18, 0,
+                           1, 0, 3, 0, 0, 0,  3,    0,    0, 0,  15, 0, 0, 0,  0}));
 }
 
 TEST_F(Assemble, WritesTheHeaderAndClassEntries) {
@@ -124,9 +125,9 @@ TEST_F(Assemble, RefusesNamesThatLeaveNuevoAndBlocksPastTheLimits) {
   for (int k = 0; k < 21; ++k) classes += "Public A\n";
   std::string labels;
   for (int k = 0; k < 1001; ++k) labels += zetra::Format("X%d: POP\n", k);
-  const std::string console =
-      Run("#Volume vol\n#Module ..\n#Script evil.cpi\nPOP ENDS SHT 0\n#Module m\n#Script ../up.cpi\nPOP ENDS SHT 0\n" +
-          Block(classes, "many.cpi") + Block(labels, "labels.cpi") + "#Script \nPOP ENDS SHT 0\n" + Block("POP", "ok.cpi"));
+  const std::string console = Run(
+      "#Volume vol\n#Module ..\n#Script evil.cpi\nPOP ENDS SHT 0\n#Module m\n#Script ../up.cpi\nPOP ENDS SHT 0\n" +
+      Block(classes, "many.cpi") + Block(labels, "labels.cpi") + "#Script \nPOP ENDS SHT 0\n" + Block("POP", "ok.cpi"));
   EXPECT_FALSE(Exists("evil.cpi"));
   EXPECT_FALSE(Exists("up.cpi"));
   EXPECT_FALSE(Exists("Nuevo/m/many.cpi"));

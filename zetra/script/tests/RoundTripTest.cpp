@@ -71,24 +71,24 @@ TEST_F(RoundTrip, AssemblyListingOfGeneratedScriptsAssemblesToTheSameBytes) {
 TEST_F(RoundTrip, EveryOperandKindAssemblesBack) {
   zetra_test::ScriptBuilder s;
   s.Default("Basic").Class("Basic").Class("menu", true);
-  const int top = s.Str(8, "a\n>b\\c");          // PUSTR
-  s.Op(15);                                       // POP
-  s.Int(5, -16);                                  // PUINT
-  s.Hnd(12, 0, 1);                                // POPV
-  s.Dbl(7, 2.5);                                  // PUDBL
-  s.Hnd(12, 1, 0);                                // POPV
-  s.Sht(45, 7);                                   // PASHT
-  s.ShtHnd(50, 0, 0, 1);                          // PAVAL
-  s.ShtHnd(51, 0, 1, 0);                          // PAREF
-  s.Op(345);                                      // a system call
-  s.Hnd(11, 0, 2);                                // PUSHV
-  s.Branch(20, s.Next() + 2);                     // TBNE forward
-  s.Op(56);                                       // DUP
-  s.Op(15);                                       // POP
+  const int top = s.Str(8, "a\n>b\\c");  // PUSTR
+  s.Op(15);                              // POP
+  s.Int(5, -16);                         // PUINT
+  s.Hnd(12, 0, 1);                       // POPV
+  s.Dbl(7, 2.5);                         // PUDBL
+  s.Hnd(12, 1, 0);                       // POPV
+  s.Sht(45, 7);                          // PASHT
+  s.ShtHnd(50, 0, 0, 1);                 // PAVAL
+  s.ShtHnd(51, 0, 1, 0);                 // PAREF
+  s.Op(345);                             // a system call
+  s.Hnd(11, 0, 2);                       // PUSHV
+  s.Branch(20, s.Next() + 2);            // TBNE forward
+  s.Op(56);                              // DUP
+  s.Op(15);                              // POP
   s.Hnd(11, 0, 2);
-  s.Branch(19, top);                              // TBEQ backward
-  s.Op(17);                                       // RET
-  s.Sht(0, 0);                                    // ENDS
+  s.Branch(19, top);  // TBEQ backward
+  s.Op(17);           // RET
+  s.Sht(0, 0);        // ENDS
   WriteFile("vol/basic/main.cpi", Packed(s.Bytes()));
   ZetraWithClasses("vol", "vqc");
   const std::string console = ZetraWithClasses("vol", "qcs");  // the class pass decompiles here

@@ -17,15 +17,22 @@ namespace {
 class SourceCompile : public zetra_test::ScratchFolder {
  protected:
   std::string Compile(const std::string& body, const char* options = "qB") {
-    const std::string source = "#Volume vol\n#Module m\n\n\n#Script t.cpi()\n{\n#Volume vol\n#Module m\n#CRC32  00000000\n"
-                               "#ENDS   0\n\nDefault Basic\nPublic  Basic\n" +
-                               body + "\n}\n";
+    const std::string source =
+        "#Volume vol\n#Module m\n\n\n#Script t.cpi()\n{\n#Volume vol\n#Module m\n#CRC32  00000000\n"
+        "#ENDS   0\n\nDefault Basic\nPublic  Basic\n" +
+        body + "\n}\n";
     std::ostringstream out;
     zetra::RunContext run(out, zetra::Options::Parse(options), "vol", "t", FixedDate);
     zetra::ClassEntry basic{"Basic", "basic.cla", "m", 1, {}, {}};
     run.Classes.Enter(run, basic,
-                      {{"a", 0x0200}, {"b", 0x0200}, {"c", 0x0200}, {"x", 0x0200}, {"i", 0x0200}, {"t", 0x8800},
-                       {"n", 0x8200}, {"buf", 0x4900}});
+                      {{"a", 0x0200},
+                       {"b", 0x0200},
+                       {"c", 0x0200},
+                       {"x", 0x0200},
+                       {"i", 0x0200},
+                       {"t", 0x8800},
+                       {"n", 0x8200},
+                       {"buf", 0x4900}});
     zetra::ListingText text(source);
     zetra::ListingFile cod;
     EXPECT_TRUE(cod.Create("t.cod"));
@@ -56,8 +63,10 @@ TEST_F(SourceCompile, ExpressionsHaveNoPrecedence) {
       {"x = a + b * c;",
        "       PUSHV    HND <Basic.a> \n       PUSHV    HND <Basic.b>\n       ADD\n       PUSHV    HND <Basic.c>\n"
        "       MUL\n       POPV     HND <Basic.x>"},
-      {"x = a : b;", "       PUSHV    HND <Basic.a> \n       PUSHV    HND <Basic.b>\n       DIV\n       POPV     HND <Basic.x>"},
-      {"x = a ** 2;", "       PUSHV    HND <Basic.a>\n       PUINT    INT 2\n       POW\n       POPV     HND <Basic.x>"},
+      {"x = a : b;",
+       "       PUSHV    HND <Basic.a> \n       PUSHV    HND <Basic.b>\n       DIV\n       POPV     HND <Basic.x>"},
+      {"x = a ** 2;",
+       "       PUSHV    HND <Basic.a>\n       PUINT    INT 2\n       POW\n       POPV     HND <Basic.x>"},
       {"x = 5;", "       PUINT    INT 5\n       POPV     HND <Basic.x>"},
       {"x = \"a>b\";", "       PUSTR    STR <a\\fb>\n       POPV     HND <Basic.x>"},
       {"x -= -5;", "       PUSHV    HND <Basic.x>\n       PUINT    INT 5\n       ADD\n       POPV     HND <Basic.x>"},
@@ -66,9 +75,11 @@ TEST_F(SourceCompile, ExpressionsHaveNoPrecedence) {
       {"x = -2.5;", "       PUDBL    DBL -2.5\n       POPV     HND <Basic.x>"},
       {"x = $RED;", "       PUINT    INT 0x8\n       POPV     HND <Basic.x>"},
       {"X_Window_Delete(-5);", "       PAINT    INT -5\n       CALL     <345, X_Window_Delete>"},
-      {"x = min(-5, a);", "       PUINT    INT -5\n       PUSHV    HND <Basic.a>\n       MIN\n       POPV     HND <Basic.x>"},
+      {"x = min(-5, a);",
+       "       PUINT    INT -5\n       PUSHV    HND <Basic.a>\n       MIN\n       POPV     HND <Basic.x>"},
       {"Volume_UnMount(a, b);",
-       "       PAVAL    SHT 0 HND <Basic.a>\n       PAVAL    SHT 0 HND <Basic.b>\n       CALL     <447, Volume_UnMount>"},
+       "       PAVAL    SHT 0 HND <Basic.a>\n       PAVAL    SHT 0 HND <Basic.b>\n       CALL     <447, "
+       "Volume_UnMount>"},
       {"Volume_UnMount(1, b);",
        "       PAINT    INT 1\n       PAVAL    SHT 0 HND <Basic.b>\n       CALL     <447, Volume_UnMount>"},
       {"Call_Script(1, 2);", "       PUINT    INT 2\n       PUINT    INT 1\n       JSR      SHT 0"},
@@ -76,9 +87,12 @@ TEST_F(SourceCompile, ExpressionsHaveNoPrecedence) {
        "       PUSTR    STR <s.cpi>\n       PAMOV    SHT 0\n       PUSHV    HND <Basic.a>\n       PUINT    INT 3\n"
        "       EVSET    SHT 186"},
       {"x = t[1];", "       PUINT    INT 1\n       IN1      HND <Basic.t>\n       POPV     HND <Basic.x>"},
-      {"x = n[1];", "       PUINT    INT 1\n       IN1      HND <Basic.n>\n       TOVAL\n       POPV     HND <Basic.x>"},
-      {"x = buf[1];", "       PUSHV    HND <Basic.buf>\n       PUINT    INT 1\n       PEEK\n       POPV     HND <Basic.x>"},
-      {"n[i] = 7;", "       PUINT    INT 7\n       PUSHV    HND <Basic.i>\n       IN1      HND <Basic.n>\n       POPADR"},
+      {"x = n[1];",
+       "       PUINT    INT 1\n       IN1      HND <Basic.n>\n       TOVAL\n       POPV     HND <Basic.x>"},
+      {"x = buf[1];",
+       "       PUSHV    HND <Basic.buf>\n       PUINT    INT 1\n       PEEK\n       POPV     HND <Basic.x>"},
+      {"n[i] = 7;",
+       "       PUINT    INT 7\n       PUSHV    HND <Basic.i>\n       IN1      HND <Basic.n>\n       POPADR"},
       {"buf[2] = 7;", "       PUSHV    HND <Basic.buf>\n       PUINT    INT 2\n       PUINT    INT 7\n       POKE"},
       {"Volume_UnMount(&n[1][2], b);",
        "       PUINT    INT 1\n       PUINT    INT 2\n       IN2      HND <Basic.n>\n       PAMOV    SHT 0\n"
@@ -90,8 +104,9 @@ TEST_F(SourceCompile, ExpressionsHaveNoPrecedence) {
 }
 
 TEST_F(SourceCompile, IfElseWhileAndForTakeTheirLabels) {
-  const std::string cod = Compile("if(a == 1) {\nx = 1;\n} else {\nx = 2;\n}\nwhile(x) {\nbreak;\ncontinue;\n}\n"
-                                  "for(i = 0; i <= 9; i += 1) {\nx = i;\n}\n");
+  const std::string cod = Compile(
+      "if(a == 1) {\nx = 1;\n} else {\nx = 2;\n}\nwhile(x) {\nbreak;\ncontinue;\n}\n"
+      "for(i = 0; i <= 9; i += 1) {\nx = i;\n}\n");
   EXPECT_NE(cod.find("       PUSHV    HND <Basic.a>\n       PUINT    INT 1\n       LOGEQ\n       TBEQ     OF7 L0000\n"),
             std::string::npos);
   EXPECT_NE(cod.find("L0000:\n"), std::string::npos);
@@ -105,9 +120,10 @@ TEST_F(SourceCompile, IfElseWhileAndForTakeTheirLabels) {
   EXPECT_NE(cod.find("       BRA      OF7 L0005\n       NEXT\n"), std::string::npos);
   EXPECT_NE(cod.find("L0005:\n       PUSHV    HND <Basic.x>\n       TLNE\nL0007:"), std::string::npos);
   // for: the limit, then the initialisation; the closing brace gives the ;LOOP block.
-  EXPECT_NE(cod.find("       PUINT    INT 9\n       DUP\n       PUINT    INT 0\n       DUP\n       POPV     HND <Basic.i>\n"
-                     "       CBLT     OF7 L0012\n       PLOOP    OF7 L0011\nL0011: "),
-            std::string::npos)
+  EXPECT_NE(
+      cod.find("       PUINT    INT 9\n       DUP\n       PUINT    INT 0\n       DUP\n       POPV     HND <Basic.i>\n"
+               "       CBLT     OF7 L0012\n       PLOOP    OF7 L0011\nL0011: "),
+      std::string::npos)
       << cod;
   EXPECT_NE(cod.find(";LOOP\n       PUADR    HND <Basic.i>\n       PUSHT    SHT 1\n       NEXT\n       TLGE\n"
                      "       BRA      OF7 L0014\nL0012: POP\nL0014:"),
@@ -147,8 +163,9 @@ TEST_F(SourceCompile, BreakOutsideALoopIsRefusedAndWritesNothing) {
 
 TEST_F(SourceCompile, CommentsBecomeDeadCodeWithTheirClosingBracketEscaped) {
   const std::string cod = Compile("// a > b\n//# kept out\nx = 1;");
-  EXPECT_NE(cod.find("       BRA     OF7 L0000\n       NOP     SHT 1\n       PUSTR   STR < a \\f b>\n       POP\nL0000:\n"),
-            std::string::npos)
+  EXPECT_NE(
+      cod.find("       BRA     OF7 L0000\n       NOP     SHT 1\n       PUSTR   STR < a \\f b>\n       POP\nL0000:\n"),
+      std::string::npos)
       << cod;
   EXPECT_EQ(cod.find("kept out"), std::string::npos);
 }
@@ -159,12 +176,8 @@ TEST_F(SourceCompile, StatementsThatDoNotReduceAreReported) {
     const char* Message;
   };
   const Case cases[] = {
-      {"x = (int)a;", "E0022 t.ccc"},
-      {"x = foo(a);", "E0020 t.ccc"},
-      {"return (1);", "W0017 t.ccc"},
-      {"x = $NO_SUCH_NAME;", "E0022 t.ccc"},
-      {"x = Other.v;", "E0007 t.ccc"},
-      {"x = (a;", "E0019 t.ccc"},
+      {"x = (int)a;", "E0022 t.ccc"},        {"x = foo(a);", "E0020 t.ccc"},  {"return (1);", "W0017 t.ccc"},
+      {"x = $NO_SUCH_NAME;", "E0022 t.ccc"}, {"x = Other.v;", "E0007 t.ccc"}, {"x = (a;", "E0019 t.ccc"},
   };
   for (const Case& c : cases) {
     Compile(c.Source);
