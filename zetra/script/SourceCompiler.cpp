@@ -301,7 +301,7 @@ int SourceCompiler::ClassifyWord(const std::string& word, int delimiter) {
   // Header lines and comments.
   if (word[0] == '#' || word == "Public" || word == "Private" || word == "Default") return HeaderLine(word);
   if (StartsWith(word, "//")) return Comment();
-  // Do.
+  // "do".
   if (word == "do") {
     PushBlock("DOWHILE");
     const int continueLabel = NewLabel();
