@@ -246,7 +246,6 @@ void ScriptDecompiler::ResetPass() {
   openLoops_ = 0;
   headerCounts_.fill(0);
   depth_ = 0;
-  stackOverflowReported_ = false;
 }
 
 void ScriptDecompiler::WriteAssemblyHeader(const ObjectEntry& script, std::uint32_t crc) {

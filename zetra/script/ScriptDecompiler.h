@@ -135,7 +135,6 @@ class ScriptDecompiler : public ScriptCodec {
   std::array<std::vector<std::string>, kLoopDepths> headers_;
   std::array<std::size_t, kLoopDepths> headerCounts_{};
   int depth_ = 0;
-  bool stackOverflowReported_ = false;
 
   std::array<std::int8_t, kLastSysCallNumber - kFirstSysCallNumber + 1> nameLeadsBack_{};
   int nameCachePatched_ = -1;

@@ -489,4 +489,24 @@ TEST_F(Decompile, LiteralKeysAndReportCodes) {
   EXPECT_EQ(Statements(), "\tBasic.x = 0x26C;\n\tBasic.x = 0x2005;\n\tBasic.x = 0x201A;\n");
 }
 
+TEST_F(Decompile, AbsoluteValueAndElse) {
+  ScriptBuilder s;
+  s.Class("Basic");
+  s.Hnd(PUSHV, 0, 0);
+  s.Op(DUP);
+  s.Branch(22, 5);  // TBGE over the NEG: no block
+  s.Op(108);        // NEG after TBGE is an absolute value
+  s.Hnd(POPV, 0, 2);
+  s.Branch(BRA, 7);
+  s.Branch(BRA, 8);
+  s.Branch(BRA, 10);  // a third jump in a row opens an else block
+  s.Op(RET);
+  s.Op(RET);
+  Run(s);
+  EXPECT_EQ(Statements(), "\tBasic.total = ABS(Basic.x);\n\telse {\n\t\treturn;\n\t}\n\treturn;\n");
+  const std::string body = AssemblyBody();
+  EXPECT_NE(body.find("L0005: POPV"), std::string::npos) << body;
+  EXPECT_NE(body.find("L0010: RET"), std::string::npos) << body;
+}
+
 }  // namespace
