@@ -6,6 +6,7 @@
 
 #include "zetra/core/Crc32.h"
 #include "zetra/core/ObjectWriter.h"
+#include "zetra/core/Options.h"
 #include "zetra/core/TextFormat.h"
 #include "zetra/script/ClassSymbols.h"
 #include "zetra/script/CompiledScript.h"
@@ -43,6 +44,12 @@ bool StartsWith(const std::string& word, const char* prefix) {
 // "_ERROR_%X": the number an error-form name carries (0 when it has no digits).
 unsigned ErrorFormValue(const std::string& name) {
   return static_cast<unsigned>(std::strtoul(name.c_str() + std::strlen("_ERROR_"), nullptr, 16));
+}
+
+std::string SlashSeparated(std::string path) {
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  return path;
 }
 
 }  // namespace
@@ -318,6 +325,11 @@ void ScriptAssembler::FinishBlock() {
     Report(kSizeClassNames, script_ + " " + error);
   } else if (script_.empty()) {
     Report(kScriptName, {});
+  } else if (Crc32(image.data(), image.size()) == listedCrc_ && !run_.Opt.Has('C')) {
+    // Unchanged: nothing to write.
+  } else if (run_.Opt.Has('x') && VolumePath(SlashSeparated(volume_)) != VolumePath(SlashSeparated(run_.Volume))) {
+    // Written into the volume folder, a script may only go into the volume of this run.
+    run_.Diag.Fault(Format("volume <%s> is not the volume of the run <%s>", volume_.c_str(), run_.Volume.c_str()));
   } else {
     RebuiltBlock block{volume_, module_, script_, listedCrc_};
     WriteRebuiltObject(run_, block, image, run_.Opt.Has('C'));

@@ -6,7 +6,8 @@
 // runs from the first word after the previous block to the SHT operand of its "ENDS". Branch
 // operands name labels; a label defined twice takes its later definition for every branch. Every
 // fixed limit of a block (20 classes, 1,000 labels, 1,000 branches, 65,535 bytes of code) is
-// checked: what does not fit is reported and the block is not written.
+// checked: what does not fit is reported and the block is not written. Output paths are made of
+// plain names only; with option `x` a block's "#Volume" must be the volume folder of the run.
 #pragma once
 
 #include <cstdint>

@@ -139,6 +139,16 @@ TEST_F(Assemble, RefusesNamesThatLeaveNuevoAndBlocksPastTheLimits) {
   EXPECT_NE(console.find("ERROR name is not a plain file name"), std::string::npos) << console;
 }
 
+// With option `x` the scripts go into the volume folder, and only into the volume of the run.
+TEST_F(Assemble, WritesIntoTheVolumeOfTheRunOnly) {
+  const std::string console =
+      Run(Block("POP") + "#Volume ../other\n#Module m\n#Script far.cpi\nPOP ENDS SHT 0\n", "qCsxu");
+  EXPECT_TRUE(Exists("vol/m/t.cpi"));
+  EXPECT_FALSE(Exists("../other/m/far.cpi"));
+  EXPECT_FALSE(Exists("Nuevo"));
+  EXPECT_NE(console.find("ERROR volume <../other> is not the volume of the run <vol>"), std::string::npos) << console;
+}
+
 TEST_F(Assemble, ReportsUnknownClassesAndVariables) {
   const std::string console = Run(Block("Public A\n PUSHV HND <Q.v0>\n PUSHV HND <A.nope>"));
   EXPECT_NE(console.find("E0007 vol.cod"), std::string::npos) << console;
