@@ -99,6 +99,7 @@ TEST_F(SourceCompile, ExpressionsHaveNoPrecedence) {
        "       PAVAL    SHT 0 HND <Basic.b>\n       CALL     <447, Volume_UnMount>"},
       {"x = (char)a;", "       PUSHV    HND <Basic.a>\n       CINT\n       POPV     HND <Basic.x>"},
       {"return;", "       RET"},
+      {"x = peek(a);", "       PUSHV    HND <Basic.a>\n       PEEK\n       POPV     HND <Basic.x>"},
   };
   for (const Case& c : cases) EXPECT_EQ(Statement(c.Source), c.Code) << c.Source;
 }
