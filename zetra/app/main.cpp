@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "zetra/core/ZetraRun.h"
-#include "zetra/script/ScriptDecompiler.h"
+#include "zetra/script/ScriptFamily.h"
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
   const std::vector<std::string> words(argv, argv + argc);
   zetra::CodecSet codecs;
-  codecs.Install(std::make_unique<zetra::ScriptDecompiler>());
+  codecs.Install(std::make_unique<zetra::ScriptFamily>());
   try {
     return zetra::RunZetra(words, std::cout, codecs);
   } catch (const std::exception& fault) {

@@ -1,0 +1,340 @@
+#include "zetra/script/Assembler.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <unordered_map>
+
+#include "zetra/core/Crc32.h"
+#include "zetra/core/ObjectWriter.h"
+#include "zetra/core/Options.h"
+#include "zetra/core/TextFormat.h"
+#include "zetra/script/ClassSymbols.h"
+#include "zetra/script/CompiledScript.h"
+#include "zetra/tables/BytecodeTables.h"
+
+namespace zetra {
+namespace {
+
+constexpr int kError = static_cast<int>(MessageKind::Error);
+enum : int {
+  kNumberOfClasses = 6,
+  kClassNotFound = 7,
+  kVarNotFound = 8,
+  kSize = 11,
+  kSizeClassNames = 12,
+  kLabelError = 24,
+  kScriptName = 25,
+};
+
+// Instruction numbers of the opcode and operator mnemonics (the first row of a mnemonic wins).
+const std::unordered_map<std::string, int>& Mnemonics() {
+  static const std::unordered_map<std::string, int> map = [] {
+    std::unordered_map<std::string, int> m;
+    for (int k = 0; k < kOpcodeCount; ++k) m.emplace(OpcodeTable[k].Mnemonic, k);
+    for (int k = 0; k < kOperatorCount; ++k) m.emplace(OperatorTable[k].Mnemonic, kFirstOperatorNumber + k);
+    return m;
+  }();
+  return map;
+}
+
+bool StartsWith(const std::string& word, const char* prefix) {
+  return word.compare(0, std::strlen(prefix), prefix) == 0;
+}
+
+// "_ERROR_%X": the number an error-form name carries (0 when it has no digits).
+unsigned ErrorFormValue(const std::string& name) {
+  return static_cast<unsigned>(std::strtoul(name.c_str() + std::strlen("_ERROR_"), nullptr, 16));
+}
+
+std::string SlashSeparated(std::string path) {
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  return path;
+}
+
+}  // namespace
+
+ScriptAssembler::ScriptAssembler(RunContext& run, std::string listingName)
+    : run_(run), listingName_(std::move(listingName)) {}
+
+void ScriptAssembler::Report(int code, const std::string& detail) {
+  run_.Diag.Report(listingName_, text_->Line, kError, code, detail.empty() ? nullptr : detail.c_str());
+}
+
+void ScriptAssembler::Emit(std::uint8_t byte) {
+  if (code_.size() >= kMaxCode) {
+    if (!broken_) Report(kSize, script_);
+    broken_ = true;
+    return;
+  }
+  code_.push_back(byte);
+}
+
+void ScriptAssembler::Emit16(std::uint32_t value) {
+  Emit(static_cast<std::uint8_t>(value >> 8));
+  Emit(static_cast<std::uint8_t>(value));
+}
+
+void ScriptAssembler::Align(std::size_t multiple) {
+  while (code_.size() % multiple != 0 && !broken_) Emit(0);
+}
+
+void ScriptAssembler::ClearBlock() {
+  script_.clear();
+  defaultClass_.clear();
+  classes_.clear();
+  code_.clear();
+  counter_ = 0;
+  labels_.clear();
+  branches_.clear();
+  ended_ = false;
+  broken_ = false;
+}
+
+void ScriptAssembler::Assemble(ListingText& listing) {
+  text_ = &listing;
+  listing.Line = 1;
+  run_.Diag.FinalPass = true;
+  run_.Print(Format("%13s Analysis\n", listingName_.c_str()));
+  ClearBlock();
+  code_.reserve(kMaxCode);
+  while (!listing.AtEnd()) {
+    listing.ReadWord(word_);
+    Word(word_);
+  }
+  if (!module_.empty()) run_.Progress(Format("\tEndMod %s\n", module_.c_str()));
+  if (!volume_.empty()) run_.Progress(Format("EndVol %s\n", volume_.c_str()));
+  text_ = nullptr;
+}
+
+void ScriptAssembler::Word(const std::string& word) {
+  if (word.empty()) return;
+  if (word[0] == ';') {
+    if (!text_->WordEndedLine()) text_->SkipLine();
+    return;
+  }
+  if (word.back() == ':') {
+    for (Label& label : labels_)
+      if (label.Name == word) {
+        label.Counter = counter_;
+        return;
+      }
+    if (labels_.size() >= kMaxLabels) {
+      Report(kLabelError, word);
+      broken_ = true;
+      return;
+    }
+    labels_.push_back({word, counter_});
+    return;
+  }
+  static const char* const kKeywords[] = {"Publ", "Priv", "Defa", "#Vol", "ENDV", "#Mod", "ENDM", "#Scr", "#CRC"};
+  for (const char* keyword : kKeywords)
+    if (StartsWith(word, keyword)) {
+      Keyword(word);
+      return;
+    }
+  if (word == "CALL") {
+    text_->ReadWord(word_);
+    Emit16(static_cast<std::uint32_t>(std::atoi(word_.size() > 1 ? word_.c_str() + 1 : "")));
+    ++counter_;
+    return;
+  }
+  if (word.size() == 3 && OperandKindOfName(word)) {
+    Operand(word);
+    return;
+  }
+  const auto& mnemonics = Mnemonics();
+  if (const auto it = mnemonics.find(word); it != mnemonics.end()) {
+    Emit16(static_cast<std::uint32_t>(it->second));
+    ++counter_;
+    if (it->second == 0) ended_ = true;  // ENDS
+  }
+}
+
+void ScriptAssembler::Keyword(const std::string& word) {
+  std::string value;
+  const bool takesValue = !StartsWith(word, "ENDV") && !StartsWith(word, "ENDM");
+  if (takesValue) text_->ReadWord(value);
+  if (StartsWith(word, "Publ") || StartsWith(word, "Priv")) {
+    const int index = FindClassIndex(run_.Classes, value, 0);
+    if (index < 0) Report(kClassNotFound, value);
+    if (classes_.size() >= kMaxClasses) {
+      Report(kNumberOfClasses, value);
+      broken_ = true;
+      return;
+    }
+    classes_.push_back({value, index, StartsWith(word, "Priv")});
+  } else if (StartsWith(word, "Defa")) {
+    defaultClass_ = value;
+    if (FindClassIndex(run_.Classes, value, 0) < 0) Report(kClassNotFound, value);
+  } else if (StartsWith(word, "#Vol")) {
+    if (value != volume_) {
+      volume_ = value;
+      run_.Progress(Format("Volume %s\n", volume_.c_str()));
+    }
+  } else if (StartsWith(word, "ENDV")) {
+    volume_.clear();
+  } else if (StartsWith(word, "#Mod")) {
+    if (value != module_) {
+      if (!module_.empty()) run_.Progress(Format("\tEndMod %s\n", module_.c_str()));
+      run_.Progress(Format("\tModule %s\n", value.c_str()));
+      module_ = value;
+    }
+  } else if (StartsWith(word, "ENDM")) {
+    module_.clear();
+  } else if (StartsWith(word, "#Scr")) {
+    script_ = value;
+    run_.Progress(Format("\t\tScript %s\n", script_.c_str()));
+  } else if (StartsWith(word, "#CRC")) {
+    listedCrc_ = static_cast<std::uint32_t>(std::strtoul(value.c_str(), nullptr, 16));
+  }
+}
+
+void ScriptAssembler::Operand(const std::string& kind) {
+  if (kind == "STR") {
+    StringOperand();
+    return;
+  }
+  std::string word;
+  text_->ReadWord(word);
+  if (kind == "SHT") {
+    const int base = word.size() > 1 && word[1] == 'x' ? 16 : 10;
+    Emit16(static_cast<std::uint32_t>(std::strtol(word.c_str(), nullptr, base)));
+    if (ended_) FinishBlock();
+  } else if (kind == "INT") {
+    const bool hex = (word.size() > 1 && word[1] == 'x') || (word.size() > 2 && word[0] == '-' && word[2] == 'x');
+    const auto value = static_cast<std::uint32_t>(std::strtoll(word.c_str(), nullptr, hex ? 16 : 10));
+    Align(4);
+    Emit16(value >> 16);
+    Emit16(value & 0xFFFF);
+  } else if (kind == "FLT" || kind == "DBL") {
+    const double value = std::strtod(word.c_str(), nullptr);
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    Align(8);
+    for (int shift = 48; shift >= 0; shift -= 16) Emit16(static_cast<std::uint32_t>(bits >> shift) & 0xFFFF);
+  } else if (kind == "HND") {
+    HandleOperand(word);
+  } else if (kind == "OF7") {
+    if (branches_.size() >= kMaxBranches) {
+      Report(kLabelError, word);
+      broken_ = true;
+    } else {
+      branches_.push_back({word + ":", counter_, code_.size()});
+    }
+    const int provisional = !word.empty() && word[0] == 'L' ? std::atoi(word.c_str() + 1) - counter_ - 1 : 0;
+    Emit16(static_cast<std::uint32_t>(provisional));
+  }
+}
+
+void ScriptAssembler::StringOperand() {
+  int c;
+  while ((c = text_->Get()) != ListingText::kEnd && c != '<') {
+  }
+  const std::size_t lengthAt = code_.size();
+  Emit16(0);
+  std::size_t length = 0;
+  while ((c = text_->Get()) != ListingText::kEnd && c != '>') {
+    if (c == '\\') {
+      const int next = text_->Get();
+      if (next == 'n') {
+        c = 0x0A;
+      } else if (next == 'f') {
+        c = '>';
+      } else {
+        Emit('\\');
+        ++length;
+        if (next == ListingText::kEnd) break;
+        c = next;
+        if (c == '>') break;
+      }
+    }
+    Emit(static_cast<std::uint8_t>(c));
+    ++length;
+  }
+  Emit(0);
+  Align(2);
+  if (!broken_ && lengthAt + 1 < code_.size()) {
+    code_[lengthAt] = static_cast<std::uint8_t>(length >> 8);
+    code_[lengthAt + 1] = static_cast<std::uint8_t>(length);
+  }
+}
+
+void ScriptAssembler::HandleOperand(const std::string& word) {
+  std::string inner = word;
+  if (!inner.empty() && inner.front() == '<') inner.erase(0, 1);
+  if (const std::size_t close = inner.find('>'); close != std::string::npos) inner.resize(close);
+  const std::size_t firstDot = inner.find('.'), lastDot = inner.rfind('.');
+  const std::string classPart = inner.substr(0, firstDot);
+  const std::string variablePart = lastDot == std::string::npos ? inner : inner.substr(lastDot + 1);
+
+  int slot = -1, symbolIndex = -1;
+  for (std::size_t k = 0; k < classes_.size(); ++k)
+    if (classes_[k].Name == classPart) {
+      slot = static_cast<int>(k);
+      symbolIndex = classes_[k].SymbolIndex;
+      break;
+    }
+  if (slot < 0) {
+    if (StartsWith(classPart, "_ERROR")) {
+      slot = static_cast<int>(ErrorFormValue(classPart));
+      if (static_cast<std::size_t>(slot) < classes_.size())
+        symbolIndex = classes_[static_cast<std::size_t>(slot)].SymbolIndex;
+    } else {
+      Report(kClassNotFound, classPart);
+      slot = static_cast<int>(classes_.size());
+      symbolIndex = FindClassIndex(run_.Classes, classPart, 0);
+    }
+  }
+  int index = FindVarIndex(run_.Classes, symbolIndex, variablePart);
+  if (index < 0) {
+    if (StartsWith(variablePart, "_ERROR")) {
+      index = static_cast<int>(ErrorFormValue(variablePart));
+    } else {
+      Report(kVarNotFound, variablePart);
+      index = 0xFFFF;
+    }
+  }
+  Align(4);
+  Emit16(static_cast<std::uint32_t>(slot));
+  Emit16(static_cast<std::uint32_t>(index));
+}
+
+void ScriptAssembler::FinishBlock() {
+  for (const Branch& branch : branches_)
+    for (const Label& label : labels_)
+      if (label.Name == branch.Name) {
+        const auto offset = static_cast<std::uint16_t>(label.Counter - branch.Counter);
+        if (branch.Position + 1 < code_.size()) {
+          code_[branch.Position] = static_cast<std::uint8_t>(offset >> 8);
+          code_[branch.Position + 1] = static_cast<std::uint8_t>(offset);
+        }
+        break;
+      }
+
+  CompiledScript script;
+  // The field is written as the listing gives it; a name that does not fit is refused by Write.
+  script.DefaultClass = defaultClass_;
+  for (const ClassLine& line : classes_) script.Classes.push_back({line.Name, line.Private});
+  script.Code = code_;
+  std::vector<std::uint8_t> image;
+  std::string error;
+  if (broken_) {
+    // Reported where the limit was passed.
+  } else if (!script.Write(image, &error)) {
+    Report(kSizeClassNames, script_ + " " + error);
+  } else if (script_.empty()) {
+    Report(kScriptName, {});
+  } else if (Crc32(image.data(), image.size()) == listedCrc_ && !run_.Opt.Has('C')) {
+    // Unchanged: nothing to write.
+  } else if (run_.Opt.Has('x') && VolumePath(SlashSeparated(volume_)) != VolumePath(SlashSeparated(run_.Volume))) {
+    // Written into the volume folder, a script may only go into the volume of this run.
+    run_.Diag.Fault(Format("volume <%s> is not the volume of the run <%s>", volume_.c_str(), run_.Volume.c_str()));
+  } else {
+    RebuiltBlock block{volume_, module_, script_, listedCrc_};
+    WriteRebuiltObject(run_, block, image, run_.Opt.Has('C'));
+  }
+  ClearBlock();
+}
+
+}  // namespace zetra

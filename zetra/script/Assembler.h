@@ -1,0 +1,83 @@
+// The assembler: turns the assembly listing (".cod") of a volume back into compiled scripts and
+// writes those whose CRC-32 differs from the one their block records (every one with option `C`)
+// into "Nuevo/<module>/" (or the volume folder with option `x`), packed unless option `u`.
+//
+// The listing is read word by word, so any layout of the words over lines is accepted. Each block
+// runs from the first word after the previous block to the SHT operand of its "ENDS". Branch
+// operands name labels; a label defined twice takes its later definition for every branch. Every
+// fixed limit of a block (20 classes, 1,000 labels, 1,000 branches, 65,535 bytes of code) is
+// checked: what does not fit is reported and the block is not written. Output paths are made of
+// plain names only; with option `x` a block's "#Volume" must be the volume folder of the run.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "zetra/core/RunContext.h"
+#include "zetra/script/ListingText.h"
+
+namespace zetra {
+
+class ScriptAssembler {
+ public:
+  static constexpr std::size_t kMaxClasses = 20;
+  static constexpr std::size_t kMaxLabels = 1000;
+  static constexpr std::size_t kMaxBranches = 1000;
+  static constexpr std::size_t kMaxCode = 0xFFFF;
+
+  // `listingName` names the listing in the messages.
+  ScriptAssembler(RunContext& run, std::string listingName);
+
+  // Assembles every block of the listing.
+  void Assemble(ListingText& listing);
+
+ private:
+  struct ClassLine {
+    std::string Name;
+    int SymbolIndex = -1;
+    bool Private = false;
+  };
+  struct Label {
+    std::string Name;  // with its ":"
+    int Counter = 0;
+  };
+  struct Branch {
+    std::string Name;  // with ":" appended
+    int Counter = 0;
+    std::size_t Position = 0;
+  };
+
+  void Word(const std::string& word);
+  void Keyword(const std::string& word);
+  void Operand(const std::string& kind);
+  void StringOperand();
+  void HandleOperand(const std::string& word);
+  void FinishBlock();
+  void ClearBlock();
+
+  void Emit16(std::uint32_t value);
+  void Align(std::size_t multiple);
+  void Emit(std::uint8_t byte);
+  void Report(int code, const std::string& detail);
+
+  RunContext& run_;
+  std::string listingName_;
+  ListingText* text_ = nullptr;
+  std::string word_;
+
+  std::string volume_, module_;
+  std::uint32_t listedCrc_ = 0;
+
+  std::string script_;
+  std::string defaultClass_;
+  std::vector<ClassLine> classes_;
+  std::vector<std::uint8_t> code_;
+  int counter_ = 0;
+  std::vector<Label> labels_;
+  std::vector<Branch> branches_;
+  bool ended_ = false;
+  bool broken_ = false;  // a limit was passed: the block is not written
+};
+
+}  // namespace zetra

@@ -1,0 +1,565 @@
+#include "zetra/script/SourceCompiler.h"
+
+#include <cstdlib>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "zetra/constants/ConstantVocabulary.h"
+#include "zetra/core/TextFormat.h"
+#include "zetra/script/ClassSymbols.h"
+#include "zetra/tables/BytecodeTables.h"
+
+namespace zetra {
+namespace {
+
+constexpr int kWarning = static_cast<int>(MessageKind::Warning);
+constexpr int kError = static_cast<int>(MessageKind::Error);
+constexpr int kEnd = ListingText::kEnd;
+constexpr std::size_t kMaxHeaderRest = 200;
+
+bool IsDelimiter(int c) { return c == ' ' || c == '"' || (c > 0 && std::strchr("=+-*:%^&|();[],{}<>!", c)); }
+
+bool StartsWith(const std::string& text, const char* prefix) {
+  return text.compare(0, std::strlen(prefix), prefix) == 0;
+}
+
+// A ">" would end the text early in the assembler; it is written as its escape.
+std::string EscapeClosingBracket(const std::string& text) {
+  std::string escaped;
+  escaped.reserve(text.size());
+  for (char c : text) {
+    if (c == '>')
+      escaped += "\\f";
+    else
+      escaped += c;
+  }
+  return escaped;
+}
+
+}  // namespace
+
+SourceCompiler::SourceCompiler(RunContext& run, std::string listingName)
+    : run_(run), listingName_(std::move(listingName)) {}
+
+void SourceCompiler::Report(int kind, int code, const std::string& detail, bool withDetail) {
+  run_.Diag.Report(listingName_, in_->Line, kind, code, withDetail ? detail.c_str() : nullptr);
+}
+
+int SourceCompiler::SkipBlanks() {
+  int c;
+  while ((c = in_->Get()) != kEnd && c <= ' ')
+    if (c == '\n') ++in_->Line;
+  return c;
+}
+
+void SourceCompiler::ResetStatement() {
+  pattern_.assign(1, '@');
+  slots_.assign(1, std::string());
+  types_.assign(1, 0);
+  failed_ = false;
+}
+
+void SourceCompiler::Compile(ListingText& source, ListingFile& assembly) {
+  in_ = &source;
+  out_ = &assembly;
+  run_.Print(Format("%13s Analysis\n", listingName_.c_str()));
+  run_.Diag.FinalPass = true;
+  source.Line = 1;
+  ResetStatement();
+
+  std::string token;
+  int c = SkipBlanks();
+  while (c != kEnd) {
+    const bool control = c < ' ';
+    if (control)
+      sourceText_.clear();
+    else if (sourceText_.size() < kMaxText)
+      sourceText_ += static_cast<char>(c);
+    if (c == '\n') ++in_->Line;
+    if (!control && !IsDelimiter(c)) {
+      token += static_cast<char>(c);
+      if (token == "//") {
+        ClassifyWord(token, 0);
+        token.clear();
+        c = SkipBlanks();
+      } else {
+        c = in_->Get();
+      }
+      continue;
+    }
+    const int delimiter = control ? 0 : c;
+    delimiterEndedLine_ = c == '\n';
+    bool again = true;
+    bool skip = false;
+    while (again) {
+      again = false;
+      if (expected_ && delimiter != expected_)
+        Report(kWarning, 17, std::string(1, static_cast<char>(delimiter ? delimiter : ' ')));
+      expected_ = 0;
+      if (!token.empty()) {
+        const int result = ClassifyWord(token, delimiter);
+        token.clear();
+        operandFlag_ = true;
+        if (result == 2) {
+          skip = true;
+          break;
+        }
+        again = delimiter > ' ';
+        if (!again) skip = true;
+        continue;
+      }
+      if (delimiter == '"') {
+        const int next = ReadStringLiteral();
+        operandFlag_ = true;
+        if (next > ' ') {
+          c = next;
+          skip = false;
+          break;
+        }
+        if (next == '\n') ++in_->Line;
+        if (next < ' ') sourceText_.clear();
+        skip = true;
+        break;
+      }
+      if (delimiter > ' ') {
+        TranslateOperator(delimiter);
+        operandFlag_ = false;
+      } else {
+        Report(kError, 19, sourceText_);
+      }
+      const bool ends = (delimiter == ';' && !Holds('2')) || (delimiter == ')' && Holds('2') && CheckBrackets()) ||
+                        delimiter == '{' || delimiter == '}';
+      if (ends && pattern_.size() > 1) EndStatement(delimiter);
+      skip = true;
+    }
+    if (skip) c = SkipBlanks();
+  }
+  in_ = nullptr;
+  out_ = nullptr;
+}
+
+void SourceCompiler::Append(char symbol, std::string slot, std::uint32_t type) {
+  if (pattern_.size() >= kMaxSymbols) {
+    if (!failed_) Report(kError, 1, sourceText_);
+    failed_ = true;
+    return;
+  }
+  pattern_ += symbol;
+  slots_.push_back(std::move(slot));
+  types_.push_back(type);
+}
+
+bool SourceCompiler::CheckBrackets() const {
+  int round = 0, square = 0;
+  for (char c : pattern_) {
+    round += c == '(' ? 1 : c == ')' ? -1 : 0;
+    square += c == '[' ? 1 : c == ']' ? -1 : 0;
+  }
+  return round == 0 && square == 0;
+}
+
+int SourceCompiler::FindPattern(std::string_view text, char notBefore) const {
+  for (std::size_t at = pattern_.find(text); at != std::string::npos; at = pattern_.find(text, at + 1)) {
+    if (notBefore == 0 || Sym(static_cast<int>(at + text.size())) != notBefore) return static_cast<int>(at);
+  }
+  return -1;
+}
+
+void SourceCompiler::ReducePattern(int position, int count, bool replace, const std::string& code) {
+  const auto at = static_cast<std::size_t>(position);
+  if (replace) {
+    pattern_[at] = 'x';
+    slots_[at] = code;
+    types_[at] = 0;
+  }
+  const std::size_t first = at + 1;
+  const std::size_t last = std::min(pattern_.size(), first + static_cast<std::size_t>(count));
+  pattern_.erase(first, last - first);
+  slots_.erase(slots_.begin() + static_cast<std::ptrdiff_t>(first), slots_.begin() + static_cast<std::ptrdiff_t>(last));
+  types_.erase(types_.begin() + static_cast<std::ptrdiff_t>(first), types_.begin() + static_cast<std::ptrdiff_t>(last));
+}
+
+bool SourceCompiler::PushBlock(std::string text) {
+  if (blocks_.size() >= kMaxBlocks) {
+    if (!failed_) Report(kError, 1, sourceText_);
+    failed_ = true;
+    return false;
+  }
+  blocks_.push_back({std::move(text), false});
+  return true;
+}
+
+bool SourceCompiler::PushLoop(int continueLabel, int breakLabel) {
+  if (loops_.size() >= kMaxLoops) {
+    if (!failed_) Report(kError, 3, sourceText_);
+    failed_ = true;
+    return false;
+  }
+  loops_.push_back({continueLabel, breakLabel});
+  return true;
+}
+
+int SourceCompiler::HeaderLine(const std::string& word) {
+  if (StartsWith(word, "#Script")) {
+    defaultClass_.clear();
+    defaultIndex_ = -1;
+    labelCounter_ = 0;
+    blocks_.clear();
+    loops_.clear();
+    endsValue_ = 0;
+    crc_ = 0;
+    lastMethod_ = 0;
+    pattern_.assign(1, '@');
+    slots_.assign(1, std::string());
+    types_.assign(1, 0);
+    failed_ = false;
+    Append('S', "#Script");
+    headerLines_.clear();
+    classList_.clear();
+    return 0;
+  }
+  std::string rest;
+  if (!delimiterEndedLine_) {
+    int c;
+    while ((c = in_->Get()) != kEnd && c != '\n')
+      if (rest.size() < kMaxHeaderRest) rest += static_cast<char>(c);
+    if (c == '\n') ++in_->Line;
+  }
+  std::string line = word + " " + rest;
+  if (const std::size_t cr = line.find('\r'); cr != std::string::npos) line.resize(cr);
+  char name[256] = {};
+  unsigned value = 0;
+  int number = 0;
+  if (std::sscanf(line.c_str(), "#Module %255s", name) == 1) module_ = name;
+  if (std::sscanf(line.c_str(), "#ENDS %d", &number) == 1) {
+    endsValue_ = number;
+    return 1;
+  }
+  if (std::sscanf(line.c_str(), "#CRC32 %08X", &value) == 1) {
+    crc_ = value;
+    body_ = true;
+  }
+  if (std::sscanf(line.c_str(), "Default %255s", name) == 1) {
+    defaultClass_ = name;
+    defaultIndex_ = FindClassIndex(run_.Classes, defaultClass_, 0);
+  }
+  if (std::sscanf(line.c_str(), "Public %255s", name) == 1 || std::sscanf(line.c_str(), "Private %255s", name) == 1)
+    classList_ += std::string(".") + name + ".";
+  headerLines_ += line + "\n";
+  return 1;
+}
+
+int SourceCompiler::Comment() {
+  std::string text;
+  int c;
+  while ((c = in_->Get()) != kEnd && c != '\n')
+    if (text.size() < kMaxText) text += static_cast<char>(c);
+  if (c == '\n') ++in_->Line;
+  if (const std::size_t cr = text.find('\r'); cr != std::string::npos) text.resize(cr);
+  if (body_ && (text.empty() || text[0] != '#')) {
+    const int label = NewLabel();
+    Write(Format("       BRA     OF7 L%04d\n       NOP     SHT 1\n       PUSTR   STR <%s>\n       POP\nL%04d:\n", label,
+                 EscapeClosingBracket(text).c_str(), label));
+  }
+  return 2;
+}
+
+int SourceCompiler::ClassifyWord(const std::string& word, int delimiter) {
+  // The script's name and the keywords.
+  if (pattern_ == "@S") {
+    Append('F', word);
+    return 0;
+  }
+  auto keyword = [&](char symbol, int expect) {
+    Append(symbol, word);
+    expected_ = expect;
+    return 0;
+  };
+  if (word == "continue") return keyword('E', ';');
+  if (word == "break") return keyword('K', ';');
+  if (word == "return") return keyword('R', ';');
+  if (word == "if") {
+    PushBlock(Format("L%04d", NewLabel()));
+    return keyword('1', '(');
+  }
+  if (word == "else") {
+    PushBlock(Format("L%04d", NewLabel()));
+    return keyword('0', '{');
+  }
+  if (word == "void") return keyword('V', 0);
+  if (word == "alpha") return keyword('A', 0);
+  if (word == "string") return keyword('G', 0);
+  if (delimiter != '(') {
+    if (word == "char") return keyword('C', 0);
+    if (word == "int") return keyword(delimiter == ')' ? '5' : 'T', 0);
+    if (word == "short") return keyword('S', 0);
+    if (word == "double" || word == "real") return keyword('D', 0);
+  }
+  if (word == "case") return keyword('A', 0);
+  if (word == "default") return keyword('U', 0);
+  // Header lines and comments.
+  if (word[0] == '#' || word == "Public" || word == "Private" || word == "Default") return HeaderLine(word);
+  if (StartsWith(word, "//")) return Comment();
+  // "do".
+  if (word == "do") {
+    PushBlock("DOWHILE");
+    const int continueLabel = NewLabel();
+    PushLoop(continueLabel, NewLabel());
+    return keyword('8', '{');
+  }
+  // Words used as functions.
+  if (delimiter == '(') {
+    if (word == "ABS") {
+      const int label = NewLabel();
+      Append('u', Format("DUP\n       TBGE    OF7 L%04d\n       NEG\nL%04d:", label, label));
+      expected_ = '(';
+      return 0;
+    }
+    if (word == "End_Methode") return keyword('N', '(');
+    if (word == "Start_Methode") return keyword('M', '(');
+    if (word == "for" || word == "while" || word == "switch") {
+      PushBlock(Format("L%04d", NewLabel()));
+      return keyword(word == "for" ? '2' : word == "while" ? '3' : '9', word == "switch" ? 0 : '(');
+    }
+    if (word == "Call_Script") {
+      Append('4', "JSR      SHT 0");
+      expected_ = '(';
+      return 0;
+    }
+    if (const auto row = SysCallTable.RowOfName(word); row && *row <= 531) {
+      if (const auto number = SysCallNumberOfRow(*row)) {
+        Append('5', Format("CALL     <%d, %s>", *number, word.c_str()));
+        expected_ = '(';
+        return 0;
+      }
+    }
+    if (StartsWith(word, "func_")) {
+      const long number = std::strtol(word.c_str() + 5, nullptr, 16);
+      Append('5', Format("CALL     <%ld, %s>", number, word.c_str()));
+      expected_ = '(';
+      return 0;
+    }
+    for (int k = 0; k < kOperatorCount - 1; ++k) {
+      const OperatorRow& row = OperatorTable[k];
+      if (!std::strstr(row.CTemplate, word.c_str())) continue;
+      const int number = kFirstOperatorNumber + k;
+      std::string slot = row.Mnemonic;
+      if (number == 106 || number == 107) slot += "    SHT 186";
+      Append(number == 106 ? '7' : '6', slot);
+      expected_ = '(';
+      return 0;
+    }
+    Report(kError, 20, word);
+    Append('?', word);
+    return 0;
+  }
+  // Operands.
+  if (std::isdigit(static_cast<unsigned char>(word[0])) || word[0] == '-') {
+    Append(word.find('.') != std::string::npos ? 'd' : 'i', word);
+    return 0;
+  }
+  if (word[0] == '$') {
+    const std::int32_t value = ResolveConstant(word);
+    if (value == kUnknownConstant) {
+      Report(kError, 22, {}, false);
+      Append('i', "_ERROR_UNK_DEF");
+    } else {
+      Append('i', Format("0x%X", static_cast<unsigned>(value)));
+    }
+    return 0;
+  }
+  if (StartsWith(word, "code_")) {
+    Append('i', Format("0x%lX", std::strtoul(word.c_str() + 5, nullptr, 16)));
+    return 0;
+  }
+  if (word.size() >= 2 && word.front() == '<' && word.back() == '>') {
+    Append('s', word);
+    return 0;
+  }
+  if (word.size() >= 2 && word.front() == '"' && word.back() == '"') {
+    Append('s', "<" + word.substr(1, word.size() - 2) + ">");
+    return 0;
+  }
+  if (const std::size_t dot = word.find('.'); dot != std::string::npos) {
+    const std::string className = word.substr(0, dot), variable = word.substr(dot + 1);
+    const int classIndex = FindClassIndex(run_.Classes, className, 0);
+    std::uint32_t type = 0;
+    if (classIndex < 0) {
+      Report(kError, 7, className);
+    } else {
+      const int variableIndex = FindVarIndex(run_.Classes, classIndex, variable);
+      if (variableIndex < 0) {
+        Report(kError, 8, word);
+      } else {
+        const auto& entries = run_.Classes.Entries();
+        if (static_cast<std::size_t>(classIndex) < entries.size() &&
+            static_cast<std::size_t>(variableIndex) < entries[static_cast<std::size_t>(classIndex)].Descriptors.size())
+          type = entries[static_cast<std::size_t>(classIndex)].Descriptors[static_cast<std::size_t>(variableIndex)];
+      }
+    }
+    if (!Holds("@S") && classList_.find("." + className + ".") == std::string::npos) {
+      Report(kError, 7, word);
+      run_.Print(Format("ScriptCla = <%s>\n", classList_.c_str()));
+      run_.Print(Format("temp = <.%s.>\n", className.c_str()));
+    }
+    Append('h', word, type);
+    return 0;
+  }
+  const int variableIndex = defaultClass_.empty() ? -1 : FindVarIndex(run_.Classes, defaultIndex_, word);
+  if (variableIndex < 0) {
+    Report(kError, 22, word);
+    Append('i', "0");
+    return 0;
+  }
+  std::uint32_t type = 0;
+  const auto& entries = run_.Classes.Entries();
+  if (defaultIndex_ >= 0 && static_cast<std::size_t>(defaultIndex_) < entries.size() &&
+      static_cast<std::size_t>(variableIndex) < entries[static_cast<std::size_t>(defaultIndex_)].Descriptors.size())
+    type = entries[static_cast<std::size_t>(defaultIndex_)].Descriptors[static_cast<std::size_t>(variableIndex)];
+  Append('h', defaultClass_ + "." + word, type);
+  return 0;
+}
+
+int SourceCompiler::ReadStringLiteral() {
+  std::string text;
+  int c;
+  while ((c = in_->Get()) != kEnd && c != '"') {
+    if (c == '\n') ++in_->Line;
+    if (text.size() < kMaxText) text += static_cast<char>(c);
+  }
+  std::string slot(1, '<');
+  slot += EscapeClosingBracket(text);
+  slot += '>';
+  if (sourceText_.size() + slot.size() <= kMaxText) sourceText_ += slot;
+  Append('s', std::move(slot));
+  return c == kEnd ? kEnd : in_->Get();
+}
+
+void SourceCompiler::TranslateOperator(int c) {
+  std::string& previous = slots_.back();
+  char& last = pattern_.back();
+  const bool closedBefore = previous == ")" || previous == "]";
+  switch (c) {
+    case '!': Append('u', "LOGNO"); return;
+    case '%': Append('o', "MOD"); return;
+    case ':': Append('o', "DIV"); return;
+    case '^': Append('o', "BXOR"); return;
+    case '+': Append('o', "ADD"); return;
+    case '*':
+      if (previous == "MUL")
+        previous = "POW";
+      else
+        Append('o', "MUL");
+      return;
+    case '&':
+      if (previous == "BAND") {
+        last = 'o';
+        previous = "AND";
+      } else if (!operandFlag_ && !closedBefore) {
+        Append('&', "BAND");
+      } else {
+        Append('o', "BAND");
+      }
+      return;
+    case '|':
+      if (previous == "BOR")
+        previous = "OR";
+      else
+        Append('o', "BOR");
+      return;
+    case '-':
+      if (last == kSubAssign) {
+        // A minus after "-=" makes it "+=".
+        last = 'I';
+        previous = "ADD";
+      } else if (!operandFlag_ && !closedBefore) {
+        Append('u', "NEG");
+      } else {
+        Append('o', "SUB");
+      }
+      return;
+    case '=':
+      if (previous == "ADD") {
+        last = 'I';
+      } else if (previous == "SUB") {
+        last = kSubAssign;
+      } else if (previous == "MUL" || previous == "DIV" || previous == "BAND" || previous == "BOR" ||
+                 previous == "BXOR" || previous == "BSL" || previous == "BSR" || previous == "AND" ||
+                 previous == "OR") {
+        last = 'P';
+      } else if (previous == "=") {
+        last = 'o';
+        previous = "LOGEQ";
+      } else if (previous == "LOGLT") {
+        previous = "LOGLE";
+      } else if (previous == "LOGGT") {
+        previous = "LOGGE";
+      } else if (previous == "LOGNO") {
+        last = 'o';
+        previous = "LOGNE";
+      } else {
+        Append('=', "=");
+      }
+      return;
+    case '<':
+      if (previous == "LOGLT")
+        previous = "BSL";
+      else
+        Append('o', "LOGLT");
+      return;
+    case '>':
+      if (previous == "LOGGT")
+        previous = "BSR";
+      else
+        Append('o', "LOGGT");
+      return;
+    case '{': return;
+    case '}': CloseBrace(); return;
+    case ';':
+      if (Holds('2')) Append(';', ";");
+      return;
+    default: Append(static_cast<char>(c), std::string(1, static_cast<char>(c)));
+  }
+}
+
+void SourceCompiler::CloseBrace() {
+  if (blocks_.empty()) {
+    body_ = false;
+    Append('L', Format("       ENDS     SHT %d\n;==================================\n", endsValue_));
+    labelCounter_ = 0;
+    loops_.clear();
+    return;
+  }
+  const Block block = blocks_.back();
+  blocks_.pop_back();
+  lastClosed_ = block.Text;
+  if (block.LoopBody && !loops_.empty()) loops_.pop_back();
+  if (block.Text == "DOWHILE")
+    Append('L', "");
+  else if (block.Text.size() == 5)
+    Append('L', block.Text + ":");
+  else
+    Append('L', block.Text);
+}
+
+void SourceCompiler::EndStatement(int delimiter) {
+  endDelimiter_ = delimiter;
+  Append('@', "");
+  if (!CheckBrackets()) Report(kError, 19, sourceText_);
+  const bool trace = run_.Opt.Has('h');
+  if (trace) Write(Format("; INITIAL   %s\n", pattern_.c_str()));
+  while (!failed_ && RewriteStep())
+    if (trace) Write(Format(" %s\n", pattern_.c_str()));
+  if (failed_) {
+    // Reported where it failed; the statement writes nothing.
+  } else if (pattern_ == "@x@") {
+    Write(Format("\n%s\n", slots_[1].c_str()));
+    Write(run_.Opt.Has('O') ? Format("\t\t\t\t\t; %s\n", sourceText_.c_str()) : std::string("\n"));
+  } else if (pattern_.size() < 2 || pattern_[1] != '@') {
+    Report(kError, 22, pattern_);
+  }
+  ResetStatement();
+}
+
+}  // namespace zetra

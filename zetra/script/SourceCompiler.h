@@ -1,0 +1,121 @@
+// The script compiler: turns the source listing (".ccc") into the assembly listing (".cod").
+//
+// There is no syntax tree. Every token becomes a one-character symbol appended to the statement's
+// pattern, with its text (or the code already generated for it) in a slot beside it; at the end of
+// each statement an ordered list of textual rewrite rules (RewriteRules.cpp) reduces the pattern
+// until one "x" is left, whose slot is the statement's assembly text. Operators have no precedence:
+// a + b * c is (a + b) * c, and ":" divides.
+//
+// Every fixed limit is checked with a diagnostic: 100 symbols a statement, 2,500 characters a
+// slot, 200 nested blocks and 200 nested loops. A statement that passes one writes nothing.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "zetra/core/ListingFile.h"
+#include "zetra/core/RunContext.h"
+#include "zetra/script/ListingText.h"
+
+namespace zetra {
+
+class SourceCompiler {
+ public:
+  static constexpr std::size_t kMaxSymbols = 100;
+  static constexpr std::size_t kMaxText = 2500;
+  static constexpr std::size_t kMaxBlocks = 200;
+  static constexpr std::size_t kMaxLoops = 200;
+  static constexpr char kSubAssign = '\xCE';  // the "-=" symbol
+
+  SourceCompiler(RunContext& run, std::string listingName);
+
+  void Compile(ListingText& source, ListingFile& assembly);
+
+ private:
+  struct Loop {
+    int Continue = 0;
+    int Break = 0;
+  };
+  struct Block {
+    std::string Text;
+    bool LoopBody = false;
+  };
+
+  // Tokens.
+  int SkipBlanks();
+  int ClassifyWord(const std::string& word, int delimiter);
+  int HeaderLine(const std::string& word);
+  int Comment();
+  void TranslateOperator(int c);
+  int ReadStringLiteral();
+  void CloseBrace();
+  void EndStatement(int delimiter);
+  void ResetStatement();
+
+  // Pattern store.
+  void Append(char symbol, std::string slot, std::uint32_t type = 0);
+  bool CheckBrackets() const;
+  int FindPattern(std::string_view text, char notBefore = 0) const;
+  void ReducePattern(int position, int count, bool replace, const std::string& code);
+  bool Holds(char symbol) const { return pattern_.find(symbol) != std::string::npos; }
+  bool Holds(std::string_view text) const { return pattern_.find(text) != std::string::npos; }
+  const std::string& S(int k) const { return slots_[static_cast<std::size_t>(k)]; }
+  std::uint32_t T(int k) const { return types_[static_cast<std::size_t>(k)]; }
+  char Sym(int k) const {
+    return k >= 0 && static_cast<std::size_t>(k) < pattern_.size() ? pattern_[static_cast<std::size_t>(k)] : '\0';
+  }
+
+  // Rewrite rules (RewriteRules.cpp).
+  bool RewriteStep();
+  bool HeaderRules();
+  bool StatementRules();
+  bool CallRules();
+  bool ElementRules();
+  bool BinaryRules();
+  bool Apply(int trace, int anchor, int remove, const std::string& code, bool replace = true);
+  int NewLabel() { return labelCounter_++; }
+  bool PushBlock(std::string text);
+  bool PushLoop(int continueLabel, int breakLabel);
+
+  // Output and messages.
+  void Write(const std::string& text) { out_->Write(text); }
+  void Report(int kind, int code, const std::string& detail, bool withDetail = true);
+
+  RunContext& run_;
+  std::string listingName_;
+  ListingText* in_ = nullptr;
+  ListingFile* out_ = nullptr;
+
+  // Statement state.
+  std::string pattern_;
+  std::vector<std::string> slots_;
+  std::vector<std::uint32_t> types_;
+  std::string sourceText_;
+  bool operandFlag_ = false;
+  int expected_ = 0;
+  int endDelimiter_ = 0;
+  bool delimiterEndedLine_ = false;  // the character that ended the last token was a line end
+  bool failed_ = false;              // a limit was passed or a statement was refused: it writes nothing
+
+  // Script state.
+  int labelCounter_ = 0;
+  std::vector<Block> blocks_;
+  std::vector<Loop> loops_;
+  std::string defaultClass_;
+  int defaultIndex_ = -1;
+  std::string classList_;
+  int endsValue_ = 0;
+  std::uint32_t crc_ = 0;
+  bool body_ = false;
+  std::string functionHeader_, headerLines_, parameterCode_;
+  std::string module_;
+  int lastMethod_ = 0;
+
+  // Rule state.
+  int switchEnd_ = 0, nextCase_ = 0;
+  std::string lastClosed_;
+};
+
+}  // namespace zetra

@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "zetra/core/Crc32.h"
+#include "zetra/core/TextFormat.h"
+#include "zetra/script/CompiledScript.h"
+#include "zetra/script/ScriptFamily.h"
+#include "zetra/tests/RunFixture.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// The class pass of the tests: the classes "A" (variables v0, v1) and "B" (w0).
+class FakeClassPass : public zetra::FamilyCodec {
+ public:
+  char Letter() const override { return 'v'; }
+  const char* Pattern() const override { return "*.cl?"; }
+  const char* AnalysisName() const override { return "Class"; }
+  const char* ListingExtension() const override { return ".var"; }
+  void DecompileObject(zetra::RunContext&, zetra::ListingFile&, const zetra::ObjectEntry&) override {}
+  void CompileListing(zetra::RunContext&, std::FILE*) override {}
+  void Decompile(zetra::RunContext& run) override {
+    run.Classes.Enter(run, zetra::ClassEntry{"A", "a.cla", "m", 1, {}, {}}, {{"v0", 0x0200}, {"v1", 0x0200}});
+    run.Classes.Enter(run, zetra::ClassEntry{"B", "b.cla", "m", 2, {}, {}}, {{"w0", 0x0200}});
+  }
+};
+
+class Assemble : public zetra_test::ScratchFolder {
+ protected:
+  // Assembles `listing` as vol.cod (unpacked, every block written) and returns the console.
+  std::string Run(const std::string& listing, const std::string& options = "qCsu") {
+    std::filesystem::create_directories("vol");
+    WriteText("vol.cod", listing);
+    zetra::CodecSet codecs;
+    codecs.Install(std::make_unique<FakeClassPass>());
+    codecs.Install(std::make_unique<zetra::ScriptFamily>());
+    return RunProgram(codecs, {"Zetra", "vol", "c" + options});
+  }
+  // The code area of Nuevo/m/<name>.
+  static Bytes Code(const std::string& name = "t.cpi") {
+    const Bytes file = ReadFile("Nuevo/m/" + name);
+    const auto view = zetra::CompiledScriptView::Read(file);
+    if (!view) return {};
+    return Bytes(view->Code().begin(), view->Code().end());
+  }
+  static std::string Block(const std::string& body, const std::string& name = "t.cpi") {
+    return "#Volume vol\n#Module m\n#Script " + name + "\n#CRC32  00000000\n" + body + "\n       ENDS     SHT 0\n";
+  }
+};
+
+TEST_F(Assemble, EncodesOperandsWithTheirAlignment) {
+  struct Case {
+    const char* Body;
+    Bytes Code;
+  };
+  const Case cases[] = {
+      {"PUINT INT -16", {0, 5, 0, 0, 0xFF, 0xFF, 0xFF, 0xF0}},
+      {"PUINT INT 0x1F", {0, 5, 0, 0, 0, 0, 0, 0x1F}},
+      {"PUINT INT -0x10", {0, 5, 0, 0, 0xFF, 0xFF, 0xFF, 0xF0}},
+      {"PUSHT SHT 0x1F", {0, 4, 0, 0x1F}},
+      {"PUSHT SHT -1", {0, 4, 0xFF, 0xFF}},
+      {"PUDBL DBL 1.5", {0, 7, 0, 0, 0, 0, 0, 0, 0x3F, 0xF8, 0, 0, 0, 0, 0, 0}},
+      {"PUSTR STR <a\\nb>", {0, 8, 0, 3, 0x61, 0x0A, 0x62, 0}},
+      {"PUSTR STR <ab>", {0, 8, 0, 2, 0x61, 0x62, 0, 0}},
+      {"PUSTR STR <1\\f2>", {0, 8, 0, 3, 0x31, 0x3E, 0x32, 0}},
+      {"PUSTR STR <\\0x01>", {0, 8, 0, 5, '\\', '0', 'x', '0', '1', 0}},
+      {"PUSHV HND <_ERROR_0003._ERROR_0012>", {0, 11, 0, 0, 0, 3, 0, 0x12}},
+      {"CALL <345, X_Window_Delete>", {0x01, 0x59}},
+      {"CALLCIL", {0, 172}},
+      {"ENT\n PUSHT SHT 2", {0, 121, 0, 4, 0, 2}},
+      {"PUSHT SHT 1 (01)(02) ; a comment ENDS SHT 9\n POP", {0, 4, 0, 1, 0, 15}},
+  };
+  for (const Case& c : cases) {
+    Run(Block(c.Body));
+    Bytes expected = c.Code;
+    expected.insert(expected.end(), {0, 0, 0, 0});  // ENDS SHT 0
+    EXPECT_EQ(Code(), expected) << c.Body;
+  }
+}
+
+TEST_F(Assemble, ResolvesLabelsToTheirLastDefinition) {
+  Run(Block("L1: NOP SHT 0\n BRA OF7 L1\n BRA OF7 L2\n BRA OF7 L3\nL2: NOP SHT 0\nL3: NOP SHT 0\nL2:\n POP"));
+  // Instruction 2 jumps back to 1 (-2), 3 goes to the later L2 (before instruction 7: +3), 4 to 6 (+1).
+  EXPECT_EQ(Code(), (Bytes{0, 3, 0, 0, 0, 18, 0xFF, 0xFE, 0, 18, 0,  3, 0, 18, 0,
+                           1, 0, 3, 0, 0, 0,  3,    0,    0, 0,  15, 0, 0, 0,  0}));
+}
+
+TEST_F(Assemble, WritesTheHeaderAndClassEntries) {
+  const std::string console = Run(Block("Default A\nPrivate A\nPublic  B\n PUSHV HND <B.w0>\n PUSHV HND <A.v1>"));
+  const Bytes file = ReadFile("Nuevo/m/t.cpi");
+  ASSERT_EQ(file.size(), 19u + 36u + 20u) << console;
+  EXPECT_EQ(std::string(file.begin() + 2, file.begin() + 18), "A               ");
+  EXPECT_EQ(file[18], 2);
+  EXPECT_EQ(file[19], 'A');
+  EXPECT_EQ(file[35], 0);
+  EXPECT_EQ(file[36], 0x6C);
+  EXPECT_EQ(file[37], 'B');
+  EXPECT_EQ(file[54], 0);
+  EXPECT_EQ(Code(), (Bytes{0, 11, 0, 0, 0, 1, 0, 0, 0, 11, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0}));
+  EXPECT_EQ(console.find("Error    E"), std::string::npos) << console;
+}
+
+TEST_F(Assemble, WritesOnlyScriptsWhoseCrcChanged) {
+  // The CRC-32 of the first block's image, worked out from a first run.
+  Run(Block("POP", "same.cpi") + Block("POP", "other.cpi"));
+  const Bytes image = ReadFile("Nuevo/m/same.cpi");
+  const std::uint32_t crc = zetra::Crc32(image.data(), image.size());
+  std::filesystem::remove_all("Nuevo");
+  std::string listing = Block("POP", "same.cpi");
+  listing.replace(listing.find("00000000"), 8, zetra::Format("%08X", crc));
+  const std::string console = Run(listing + Block("PUSHT SHT 1", "other.cpi"), "qsu");
+  EXPECT_FALSE(Exists("Nuevo/m/same.cpi"));
+  EXPECT_TRUE(Exists("Nuevo/m/other.cpi"));
+  EXPECT_NE(console.find("    other.cpi modificado Crc_leido 00000000 nuevo "), std::string::npos) << console;
+  // With `C` the unchanged one is written too and reported as created.
+  EXPECT_NE(Run(listing, "qCsu").find("     same.cpi Creado\n"), std::string::npos);
+}
+
+TEST_F(Assemble, RefusesNamesThatLeaveNuevoAndBlocksPastTheLimits) {
+  std::string classes;
+  for (int k = 0; k < 21; ++k) classes += "Public A\n";
+  std::string labels;
+  for (int k = 0; k < 1001; ++k) labels += zetra::Format("X%d: POP\n", k);
+  const std::string console = Run(
+      "#Volume vol\n#Module ..\n#Script evil.cpi\nPOP ENDS SHT 0\n#Module m\n#Script ../up.cpi\nPOP ENDS SHT 0\n" +
+      Block(classes, "many.cpi") + Block(labels, "labels.cpi") + "#Script \nPOP ENDS SHT 0\n" + Block("POP", "ok.cpi"));
+  EXPECT_FALSE(Exists("evil.cpi"));
+  EXPECT_FALSE(Exists("up.cpi"));
+  EXPECT_FALSE(Exists("Nuevo/m/many.cpi"));
+  EXPECT_FALSE(Exists("Nuevo/m/labels.cpi"));
+  EXPECT_TRUE(Exists("Nuevo/m/ok.cpi"));
+  EXPECT_NE(console.find("E0006"), std::string::npos) << console;
+  EXPECT_NE(console.find("E0024"), std::string::npos) << console;
+  EXPECT_NE(console.find("E0025"), std::string::npos) << console;
+  EXPECT_NE(console.find("ERROR name is not a plain file name"), std::string::npos) << console;
+}
+
+// With option `x` the scripts go into the volume folder, and only into the volume of the run.
+TEST_F(Assemble, WritesIntoTheVolumeOfTheRunOnly) {
+  const std::string console =
+      Run(Block("POP") + "#Volume ../other\n#Module m\n#Script far.cpi\nPOP ENDS SHT 0\n", "qCsxu");
+  EXPECT_TRUE(Exists("vol/m/t.cpi"));
+  EXPECT_FALSE(Exists("../other/m/far.cpi"));
+  EXPECT_FALSE(Exists("Nuevo"));
+  EXPECT_NE(console.find("ERROR volume <../other> is not the volume of the run <vol>"), std::string::npos) << console;
+}
+
+TEST_F(Assemble, ReportsUnknownClassesAndVariables) {
+  const std::string console = Run(Block("Public A\n PUSHV HND <Q.v0>\n PUSHV HND <A.nope>"));
+  EXPECT_NE(console.find("E0007 vol.cod"), std::string::npos) << console;
+  EXPECT_NE(console.find("E0008 vol.cod"), std::string::npos) << console;
+  EXPECT_EQ(Code(), (Bytes{0, 11, 0, 0, 0, 1, 0xFF, 0xFF, 0, 11, 0, 0, 0, 0, 0xFF, 0xFF, 0, 0, 0, 0}));
+}
+
+TEST_F(Assemble, OversizedCodeIsReportedAndNotWritten) {
+  std::string body;
+  for (int k = 0; k < 8200; ++k) body += "PUDBL DBL 1\n";
+  const std::string console = Run(Block(body));
+  EXPECT_FALSE(Exists("Nuevo/m/t.cpi"));
+  EXPECT_NE(console.find("E0011"), std::string::npos);
+}
+
+}  // namespace

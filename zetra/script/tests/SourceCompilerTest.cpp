@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "zetra/core/ListingFile.h"
+#include "zetra/core/RunContext.h"
+#include "zetra/script/ListingText.h"
+#include "zetra/script/SourceCompiler.h"
+#include "zetra/tests/RunFixture.h"
+
+namespace {
+
+// Compiles one script body of the class "Basic" (with the integer variables a, b, c, x, i, the
+// TEXT array t, the INTEGER array n and the byte buffer buf) and gives the ".cod" text and the
+// console output.
+class SourceCompile : public zetra_test::ScratchFolder {
+ protected:
+  std::string Compile(const std::string& body, const char* options = "qB") {
+    const std::string source =
+        "#Volume vol\n#Module m\n\n\n#Script t.cpi()\n{\n#Volume vol\n#Module m\n#CRC32  00000000\n"
+        "#ENDS   0\n\nDefault Basic\nPublic  Basic\n" +
+        body + "\n}\n";
+    std::ostringstream out;
+    zetra::RunContext run(out, zetra::Options::Parse(options), "vol", "t", FixedDate);
+    zetra::ClassEntry basic{"Basic", "basic.cla", "m", 1, {}, {}};
+    run.Classes.Enter(run, basic,
+                      {{"a", 0x0200},
+                       {"b", 0x0200},
+                       {"c", 0x0200},
+                       {"x", 0x0200},
+                       {"i", 0x0200},
+                       {"t", 0x8800},
+                       {"n", 0x8200},
+                       {"buf", 0x4900}});
+    zetra::ListingText text(source);
+    zetra::ListingFile cod;
+    EXPECT_TRUE(cod.Create("t.cod"));
+    zetra::SourceCompiler(run, "t.ccc").Compile(text, cod);
+    EXPECT_TRUE(cod.Commit());
+    console_ = out.str();
+    return ReadText("t.cod");
+  }
+  // The code of the single statement `statement`.
+  std::string Statement(const std::string& statement) {
+    const std::string cod = Compile(statement);
+    const std::string header = "Public  Basic\n\n\n";
+    const std::size_t begin = cod.find(header);
+    const std::size_t end = cod.find("\n\n", begin + header.size() + 1);
+    if (begin == std::string::npos || end == std::string::npos) return "(no code) " + cod + console_;
+    return cod.substr(begin + header.size() + 1, end - begin - header.size() - 1);
+  }
+
+  std::string console_;
+};
+
+TEST_F(SourceCompile, ExpressionsHaveNoPrecedence) {
+  struct Case {
+    const char* Source;
+    const char* Code;
+  };
+  const Case cases[] = {
+      {"x = a + b * c;",
+       "       PUSHV    HND <Basic.a> \n       PUSHV    HND <Basic.b>\n       ADD\n       PUSHV    HND <Basic.c>\n"
+       "       MUL\n       POPV     HND <Basic.x>"},
+      {"x = a : b;",
+       "       PUSHV    HND <Basic.a> \n       PUSHV    HND <Basic.b>\n       DIV\n       POPV     HND <Basic.x>"},
+      {"x = a ** 2;",
+       "       PUSHV    HND <Basic.a>\n       PUINT    INT 2\n       POW\n       POPV     HND <Basic.x>"},
+      {"x = 5;", "       PUINT    INT 5\n       POPV     HND <Basic.x>"},
+      {"x = \"a>b\";", "       PUSTR    STR <a\\fb>\n       POPV     HND <Basic.x>"},
+      {"x -= -5;", "       PUSHV    HND <Basic.x>\n       PUINT    INT 5\n       ADD\n       POPV     HND <Basic.x>"},
+      {"x += -5;", "       PUSHV    HND <Basic.x>\n       PUINT    INT -5\n       ADD\n       POPV     HND <Basic.x>"},
+      {"x = !2.5;", "       PUDBL    DBL 2.5\nLOGNO\n       POPV     HND <Basic.x>"},
+      {"x = -2.5;", "       PUDBL    DBL -2.5\n       POPV     HND <Basic.x>"},
+      {"x = $RED;", "       PUINT    INT 0x8\n       POPV     HND <Basic.x>"},
+      {"X_Window_Delete(-5);", "       PAINT    INT -5\n       CALL     <345, X_Window_Delete>"},
+      {"x = min(-5, a);",
+       "       PUINT    INT -5\n       PUSHV    HND <Basic.a>\n       MIN\n       POPV     HND <Basic.x>"},
+      {"Volume_UnMount(a, b);",
+       "       PAVAL    SHT 0 HND <Basic.a>\n       PAVAL    SHT 0 HND <Basic.b>\n       CALL     <447, "
+       "Volume_UnMount>"},
+      {"Volume_UnMount(1, b);",
+       "       PAINT    INT 1\n       PAVAL    SHT 0 HND <Basic.b>\n       CALL     <447, Volume_UnMount>"},
+      {"Call_Script(1, 2);", "       PUINT    INT 2\n       PUINT    INT 1\n       JSR      SHT 0"},
+      {"Event_Set(\"s.cpi\", a, 3);",
+       "       PUSTR    STR <s.cpi>\n       PAMOV    SHT 0\n       PUSHV    HND <Basic.a>\n       PUINT    INT 3\n"
+       "       EVSET    SHT 186"},
+      {"x = t[1];", "       PUINT    INT 1\n       IN1      HND <Basic.t>\n       POPV     HND <Basic.x>"},
+      {"x = n[1];",
+       "       PUINT    INT 1\n       IN1      HND <Basic.n>\n       TOVAL\n       POPV     HND <Basic.x>"},
+      {"x = buf[1];",
+       "       PUSHV    HND <Basic.buf>\n       PUINT    INT 1\n       PEEK\n       POPV     HND <Basic.x>"},
+      {"n[i] = 7;",
+       "       PUINT    INT 7\n       PUSHV    HND <Basic.i>\n       IN1      HND <Basic.n>\n       POPADR"},
+      {"buf[2] = 7;", "       PUSHV    HND <Basic.buf>\n       PUINT    INT 2\n       PUINT    INT 7\n       POKE"},
+      {"Volume_UnMount(&n[1][2], b);",
+       "       PUINT    INT 1\n       PUINT    INT 2\n       IN2      HND <Basic.n>\n       PAMOV    SHT 0\n"
+       "       PAVAL    SHT 0 HND <Basic.b>\n       CALL     <447, Volume_UnMount>"},
+      {"x = (char)a;", "       PUSHV    HND <Basic.a>\n       CINT\n       POPV     HND <Basic.x>"},
+      {"return;", "       RET"},
+      {"x = peek(a);", "       PUSHV    HND <Basic.a>\n       PEEK\n       POPV     HND <Basic.x>"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Statement(c.Source), c.Code) << c.Source;
+}
+
+TEST_F(SourceCompile, IfElseWhileAndForTakeTheirLabels) {
+  const std::string cod = Compile(
+      "if(a == 1) {\nx = 1;\n} else {\nx = 2;\n}\nwhile(x) {\nbreak;\ncontinue;\n}\n"
+      "for(i = 0; i <= 9; i += 1) {\nx = i;\n}\n");
+  EXPECT_NE(cod.find("       PUSHV    HND <Basic.a>\n       PUINT    INT 1\n       LOGEQ\n       TBEQ     OF7 L0000\n"),
+            std::string::npos);
+  EXPECT_NE(cod.find("L0000:\n"), std::string::npos);
+  EXPECT_NE(cod.find("       BRA      OF7 L0002\nL0000: BRA      OF7 L0004\nL0002: BRA      OF7 L0001\nL0004:"),
+            std::string::npos);
+  EXPECT_NE(cod.find("L0001:\n"), std::string::npos);
+  // while: its own label 5, then 6 and 7.
+  EXPECT_NE(cod.find("       PUSHT    SHT 0\n       PLOOP    OF7 L0006\n       BRA      OF7 L0005\nL0006:"),
+            std::string::npos);
+  EXPECT_NE(cod.find("       BRA      OF7 L0007\n       BRK      SHT 0000\n"), std::string::npos);
+  EXPECT_NE(cod.find("       BRA      OF7 L0005\n       NEXT\n"), std::string::npos);
+  EXPECT_NE(cod.find("L0005:\n       PUSHV    HND <Basic.x>\n       TLNE\nL0007:"), std::string::npos);
+  // for: the limit, then the initialisation; the closing brace gives the ;LOOP block.
+  EXPECT_NE(
+      cod.find("       PUINT    INT 9\n       DUP\n       PUINT    INT 0\n       DUP\n       POPV     HND <Basic.i>\n"
+               "       CBLT     OF7 L0012\n       PLOOP    OF7 L0011\nL0011: "),
+      std::string::npos)
+      << cod;
+  EXPECT_NE(cod.find(";LOOP\n       PUADR    HND <Basic.i>\n       PUSHT    SHT 1\n       NEXT\n       TLGE\n"
+                     "       BRA      OF7 L0014\nL0012: POP\nL0014:"),
+            std::string::npos)
+      << cod;
+  EXPECT_NE(cod.find("       ENDS     SHT 0\n;=================================="), std::string::npos);
+  EXPECT_EQ(console_, "        t.ccc Analysis\n");
+}
+
+TEST_F(SourceCompile, DoWhileAndSwitchTakeTheirLabels) {
+  std::string cod = Compile("do {\nx += 1;\n} while(!x);");
+  EXPECT_NE(cod.find("       PUSHT    SHT 0\n       PLOOP    OF7 L0002\nL0002:"), std::string::npos) << cod;
+  // A negated condition is tested with TLEQ.
+  EXPECT_NE(cod.find("L0000:\n       PUSHV    HND <Basic.x>\n       TLEQ\nL0001:\n"), std::string::npos) << cod;
+  cod = Compile("switch(a) {\ncase 3: x = 1;\ndefault: x = 2;\n}");
+  EXPECT_NE(cod.find("       PUSHV    HND <Basic.a>\n\nL0002:\n       POP\n       DUP\n       PUINT    INT 3\n"
+                     "       LOGEQ\n       TBEQ     OF7 L0003\n       PUINT    INT 1\n"),
+            std::string::npos)
+      << cod;
+  EXPECT_NE(cod.find("L0003:\n       POP\n       DUP\n       DUP\n       LOGEQ\n       TBEQ     OF7 L0001\n"),
+            std::string::npos)
+      << cod;
+  EXPECT_NE(cod.find("       BRA     OF7 L0001\nL0001: POP"), std::string::npos) << cod;
+}
+
+TEST_F(SourceCompile, HeaderLinesReadTheRestOfTheirLine) {
+  const std::string cod = Compile("#ENDS\t7\nx = 1;");
+  EXPECT_NE(cod.find("       ENDS     SHT 7\n"), std::string::npos) << cod;
+}
+
+TEST_F(SourceCompile, BreakOutsideALoopIsRefusedAndWritesNothing) {
+  const std::string cod = Compile("break;\nx = 1;");
+  EXPECT_EQ(cod.find("BRK"), std::string::npos);
+  EXPECT_NE(cod.find("       PUINT    INT 1\n       POPV     HND <Basic.x>"), std::string::npos);
+  EXPECT_NE(console_.find("E0019"), std::string::npos) << console_;
+}
+
+TEST_F(SourceCompile, CommentsBecomeDeadCodeWithTheirClosingBracketEscaped) {
+  const std::string cod = Compile("// a > b\n//# kept out\nx = 1;");
+  EXPECT_NE(
+      cod.find("       BRA     OF7 L0000\n       NOP     SHT 1\n       PUSTR   STR < a \\f b>\n       POP\nL0000:\n"),
+      std::string::npos)
+      << cod;
+  EXPECT_EQ(cod.find("kept out"), std::string::npos);
+}
+
+TEST_F(SourceCompile, StatementsThatDoNotReduceAreReported) {
+  struct Case {
+    const char* Source;
+    const char* Message;
+  };
+  const Case cases[] = {
+      {"x = (int)a;", "E0022 t.ccc"},        {"x = foo(a);", "E0020 t.ccc"},  {"return (1);", "W0017 t.ccc"},
+      {"x = $NO_SUCH_NAME;", "E0022 t.ccc"}, {"x = Other.v;", "E0007 t.ccc"}, {"x = (a;", "E0019 t.ccc"},
+  };
+  for (const Case& c : cases) {
+    Compile(c.Source);
+    EXPECT_NE(console_.find(c.Message), std::string::npos) << c.Source << "\n" << console_;
+  }
+  Compile("x = foo(a);");
+  EXPECT_NE(console_.find("@h=?x@"), std::string::npos) << console_;
+}
+
+TEST_F(SourceCompile, LimitsAreCheckedWithAMessage) {
+  std::string longSum = "x = a";
+  for (int k = 0; k < 60; ++k) longSum += " + a";
+  Compile(longSum + ";\nx = 2;");
+  EXPECT_NE(console_.find("E0001"), std::string::npos);
+  std::string nested;
+  for (int k = 0; k < 210; ++k) nested += "if(a) {\n";
+  for (int k = 0; k < 210; ++k) nested += "}\n";
+  Compile(nested);
+  EXPECT_NE(console_.find("E0001"), std::string::npos);
+}
+
+TEST_F(SourceCompile, TraceOptionWritesEveryStep) {
+  const std::string cod = Compile("x = 1;", "qBh");
+  EXPECT_NE(cod.find("; INITIAL   @SF()@\n; ID = 006  @x@\n; ID = 000 \n"), std::string::npos) << cod;
+  // The script's header block goes out with the first statement of its body.
+  EXPECT_NE(cod.find("; INITIAL   @h=i@\n;====="), std::string::npos) << cod;
+  EXPECT_NE(cod.find("; ID = 050  @x@\n; ID = 000 \n       PUINT    INT 1\n"), std::string::npos) << cod;
+}
+
+}  // namespace
