@@ -1,12 +1,12 @@
 #include "fuzz/FirmwareInput.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <fstream>
 #include <list>
 #include <memory>
 #include <utility>
@@ -154,9 +154,8 @@ class Reader {
 
 }  // namespace
 
-std::optional<FirmwareCase> DecodeFirmwareCase(const std::uint8_t* data, std::size_t size) {
-  if (size < 2) return std::nullopt;
-  FirmwareCase c;
+bool DecodeFirmwareCase(const std::uint8_t* data, std::size_t size, FirmwareCase& c) {
+  if (size < 2) return false;
   c.Kind = 1 + data[0] % 47;
   const std::uint8_t flags = data[1];
   c.DeleteOldData = (flags & 4) != 0;
@@ -164,11 +163,11 @@ std::optional<FirmwareCase> DecodeFirmwareCase(const std::uint8_t* data, std::si
   const int base = flags & 3;
   if (base == kRaw) {
     c.File.assign(data + 2, data + size);
-    return c;
+    return true;
   }
   const BaseImage* img = CachedBase(c.Kind, base, (flags & 16) != 0);
-  if (!img) return std::nullopt;
-  c.File = img->File;
+  if (!img) return false;
+  c.File.assign(img->File.begin(), img->File.end());
   Reader in(data + 2, size - 2);
   while (!in.Done()) {
     const std::uint8_t op = in.Byte();
@@ -185,7 +184,7 @@ std::optional<FirmwareCase> DecodeFirmwareCase(const std::uint8_t* data, std::si
       if (pos >= 0 && static_cast<std::uint64_t>(pos) < c.File.size()) c.File[static_cast<std::size_t>(pos)] = bytes[i];
     }
   }
-  return c;
+  return true;
 }
 
 const std::filesystem::path& ScratchFolder() {
@@ -212,10 +211,17 @@ const std::filesystem::path& ScratchFolder() {
 }
 
 void WriteScratchFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) {
+  // Written over the old file in place: the pages of the last image are reused.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  bool ok = fd >= 0;
+  for (std::size_t done = 0; ok && done < bytes.size();) {
+    const ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+    ok = n > 0;
+    if (ok) done += static_cast<std::size_t>(n);
+  }
+  ok = ok && ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0;
+  if (fd >= 0) ok = ::close(fd) == 0 && ok;
+  if (!ok) {
     std::fprintf(stderr, "cannot write %s\n", path.string().c_str());
     std::abort();
   }

@@ -22,7 +22,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,14 +34,17 @@ struct FirmwareCase {
   std::vector<std::uint8_t> File;
 };
 
-// The case of `data`; nullopt for an input shorter than two bytes.
-std::optional<FirmwareCase> DecodeFirmwareCase(const std::uint8_t* data, std::size_t size);
+// Decodes `data` into `c`; false for an input shorter than two bytes. The
+// file's buffer is reused from call to call: images are megabytes long,
+// and fresh buffers of that size cost more than the load under the sanitizers.
+bool DecodeFirmwareCase(const std::uint8_t* data, std::size_t size, FirmwareCase& c);
 
 // A folder of this process for the files the targets load and save, made
 // on first use (in /dev/shm when there is one).
 const std::filesystem::path& ScratchFolder();
 
-// Writes `bytes` to `path`; aborts when it cannot (the target could test nothing).
+// Writes `bytes` over the file at `path` (cut to their length); aborts when
+// it cannot (the target could test nothing).
 void WriteScratchFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
 
 }  // namespace vespera::fuzzing

@@ -98,8 +98,9 @@ bool SaveTo(Opened& o, const fs::path& path) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const auto c = vespera::fuzzing::DecodeFirmwareCase(data, size);
-  if (!c) return 0;
+  static vespera::fuzzing::FirmwareCase decoded;
+  if (!vespera::fuzzing::DecodeFirmwareCase(data, size, decoded)) return 0;
+  const vespera::fuzzing::FirmwareCase* c = &decoded;
   const fs::path& folder = vespera::fuzzing::ScratchFolder();
   const fs::path input = folder / "image.bin", saved = folder / "saved.bin", again = folder / "again.bin";
   vespera::fuzzing::WriteScratchFile(input, c->File);
