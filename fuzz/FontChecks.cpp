@@ -71,8 +71,9 @@ bool LayoutOverlaps(const TMHWFont& table) {
 void CheckFontWriteBack(const FontImage& image, bool bigEndian) {
   if (!image.Data) return;
   // Reused from run to run: fresh image-sized buffers are slow under ASan.
-  static std::vector<std::uint8_t> before;
+  static std::vector<std::uint8_t> before, pristine;
   before.assign(image.Data, image.Data + image.Length);
+  pristine = before;
 
   TMHWFont table;
   if (!Read(table, image, bigEndian) || LayoutOverlaps(table)) return;
@@ -81,7 +82,12 @@ void CheckFontWriteBack(const FontImage& image, bool bigEndian) {
   const std::span<std::uint8_t> copy(before.data(), before.size());
   const bool written =
       bigEndian ? table.WriteToImageBE(copy, image.BaseAddr, image.FwType) : table.WriteToImageLE(copy, image.BaseAddr);
-  FUZZ_CHECK(written, "unchanged fonts were refused by their writer");
+  // The writer lays the glyphs out again from each font's first glyph, so a
+  // crafted table whose glyphs lie elsewhere may not fit: it is refused.
+  if (!written) {
+    FUZZ_CHECK(before == pristine, "a refused font write changed the image");
+    return;
+  }
 
   FontImage view = image;
   view.Data = before.data();

@@ -29,8 +29,10 @@ constexpr std::uint32_t kFontTestBase = 0x2C020000;
 bool LayoutOverlaps(const TMHWFont& table);
 
 // Reads the fonts of `image` (big- or little-endian table), writes them back
-// and reads them again; aborts when the writer refuses them or they come
-// back different. `image` may be changed by the read (the glyph-area clear).
+// and reads them again; aborts when they come back different, or when the
+// writer refuses them (it lays glyphs out anew, which a crafted table may
+// not leave room for) and still changes a byte. `image` may be changed by
+// the read (the glyph-area clear).
 void CheckFontWriteBack(const FontImage& image, bool bigEndian);
 
 }  // namespace vespera::fuzzing
