@@ -3,12 +3,19 @@
 #   ./build.sh run    install what is missing, build the programs (Release, build/run), start Vespera
 #   ./build.sh test   install what is missing, build with the sanitizers, run every test
 #   ./build.sh bench  install what is missing, build with the benchmarks (Release, build/release), run them
+#   ./build.sh fuzz [TARGET...]
+#                     install clang as well, build the libFuzzer targets of fuzz/
+#                     in build/fuzz and run each (or the named ones) for
+#                     FUZZ_SECONDS seconds (default 180); findings land in
+#                     build/fuzz/findings/, grown corpora in build/fuzz/corpus/
 set -eu
 cd "$(dirname "$0")"
 
 PACKAGES="build-essential cmake ninja-build pkg-config ccache
   qt6-base-dev libgl-dev libqscintilla2-qt6-dev libmpeg2-4-dev
   libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev xvfb xauth"
+# Only the fuzz command needs clang and its libFuzzer and sanitizer runtimes.
+FUZZ_PACKAGES="clang libclang-rt-14-dev"
 
 install_missing() {
   missing=""
@@ -50,8 +57,39 @@ case "${1:-}" in
     cmake --build build/release -j "$JOBS"
     for b in build/release/bench/*; do [ -x "$b" ] && [ -f "$b" ] && "$b"; done
     ;;
+  fuzz)
+    shift
+    PACKAGES="$PACKAGES $FUZZ_PACKAGES"
+    install_missing
+    cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+      -DVESPERA_FUZZ=ON -DVESPERA_TESTS=OFF -DVESPERA_GUI=OFF
+    cmake --build build/fuzz -j "$JOBS"
+    SECONDS_EACH="${FUZZ_SECONDS:-180}"
+    TARGETS="$*"
+    [ -z "$TARGETS" ] && TARGETS=$(ls fuzz/corpus)
+    mkdir -p build/fuzz/findings
+    failed=""
+    for t in $TARGETS; do
+      if [ ! -x "build/fuzz/fuzz/$t" ]; then
+        echo "no fuzz target $t" >&2
+        exit 2
+      fi
+      # New inputs go to the build's corpus; the committed seeds stay as they are.
+      mkdir -p "build/fuzz/corpus/$t"
+      echo "== $t: $SECONDS_EACH s"
+      "build/fuzz/fuzz/$t" -max_total_time="$SECONDS_EACH" -timeout=20 -rss_limit_mb=4096 \
+        -print_final_stats=1 -artifact_prefix="build/fuzz/findings/$t-" \
+        "build/fuzz/corpus/$t" "fuzz/corpus/$t" || failed="$failed $t"
+    done
+    if [ -n "$failed" ]; then
+      echo "findings in:$failed (see build/fuzz/findings/)" >&2
+      exit 1
+    fi
+    echo "no findings"
+    ;;
   *)
-    echo "usage: $0 run|test|bench" >&2
+    echo "usage: $0 run|test|bench|fuzz [TARGET...]" >&2
     exit 2
     ;;
 esac

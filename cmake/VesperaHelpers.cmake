@@ -17,10 +17,10 @@ endfunction()
 
 # vespera_add_test_library(NAME name SOURCES ... [DEPS ...])
 # Helpers shared by several test programs (fixtures, builders); built only with
-# the tests or the benchmarks.
+# the tests, the benchmarks or the fuzz targets.
 function(vespera_add_test_library)
   cmake_parse_arguments(L "" "NAME" "SOURCES;DEPS" ${ARGN})
-  if(NOT VESPERA_TESTS AND NOT VESPERA_BENCH)
+  if(NOT VESPERA_TESTS AND NOT VESPERA_BENCH AND NOT VESPERA_FUZZ)
     return()
   endif()
   vespera_add_library(NAME ${L_NAME} SOURCES ${L_SOURCES} DEPS ${L_DEPS})
