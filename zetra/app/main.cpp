@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "zetra/codecs/AppCodec.h"
+#include "zetra/codecs/ClassCodec.h"
 #include "zetra/core/ZetraRun.h"
 #include "zetra/script/ScriptDecompiler.h"
 
@@ -12,6 +14,8 @@ int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
   const std::vector<std::string> words(argv, argv + argc);
   zetra::CodecSet codecs;
+  codecs.Install(std::make_unique<zetra::ClassCodec>());
+  codecs.Install(std::make_unique<zetra::AppCodec>());
   codecs.Install(std::make_unique<zetra::ScriptDecompiler>());
   try {
     return zetra::RunZetra(words, std::cout, codecs);
