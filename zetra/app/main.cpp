@@ -7,6 +7,7 @@
 
 #include "zetra/codecs/AppCodec.h"
 #include "zetra/codecs/ClassCodec.h"
+#include "zetra/codecs/PanelCodec.h"
 #include "zetra/core/ZetraRun.h"
 #include "zetra/script/ScriptDecompiler.h"
 
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
   zetra::CodecSet codecs;
   codecs.Install(std::make_unique<zetra::ClassCodec>());
   codecs.Install(std::make_unique<zetra::AppCodec>());
+  codecs.Install(std::make_unique<zetra::PanelCodec>());
   codecs.Install(std::make_unique<zetra::ScriptDecompiler>());
   try {
     return zetra::RunZetra(words, std::cout, codecs);

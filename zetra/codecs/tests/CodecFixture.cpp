@@ -5,6 +5,7 @@
 
 #include "zetra/codecs/AppCodec.h"
 #include "zetra/codecs/ClassCodec.h"
+#include "zetra/codecs/PanelCodec.h"
 
 namespace zetra_test {
 
@@ -26,6 +27,7 @@ zetra::CodecSet ProgramCodecs() {
   zetra::CodecSet codecs;
   codecs.Install(std::make_unique<zetra::ClassCodec>());
   codecs.Install(std::make_unique<zetra::AppCodec>());
+  codecs.Install(std::make_unique<zetra::PanelCodec>());
   return codecs;
 }
 
