@@ -5,6 +5,7 @@
 
 #include "zetra/codecs/AppCodec.h"
 #include "zetra/codecs/ClassCodec.h"
+#include "zetra/codecs/DataCodec.h"
 #include "zetra/codecs/PanelCodec.h"
 
 namespace zetra_test {
@@ -25,6 +26,7 @@ Bytes& Bytes::Str16(const std::string& text) { return U16(static_cast<unsigned>(
 
 zetra::CodecSet ProgramCodecs() {
   zetra::CodecSet codecs;
+  codecs.Install(std::make_unique<zetra::DataCodec>());
   codecs.Install(std::make_unique<zetra::ClassCodec>());
   codecs.Install(std::make_unique<zetra::AppCodec>());
   codecs.Install(std::make_unique<zetra::PanelCodec>());
