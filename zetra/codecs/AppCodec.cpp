@@ -142,6 +142,12 @@ void AppCodec::DecompileObject(RunContext& run, ListingFile& listing, const Obje
   for (char c : text) run.ListingLine += c == '\n';
   run.Progress(Format("\t\tApp %-20s 0x%X Class\n", object.FileName.c_str(), static_cast<unsigned>(app.Classes.size())));
   run.Applications.Enter(run, app.PanInit, app.CpiInit, app.CpiEnd, object.Module);
+  ReferenceCount& references = run.References;
+  references.Track(run, app.PanInit, ".pa", ReferenceCount::kApplication);
+  references.Track(run, app.CpiInit, ".cp", ReferenceCount::kApplication);
+  references.Track(run, app.CpiEnd, ".cp", ReferenceCount::kApplication);
+  references.Track(run, app.LutFile, ".lu", ReferenceCount::kApplication);
+  for (const std::string& name : app.Classes) references.Track(run, name, ".cl", ReferenceCount::kApplication);
 }
 
 void AppCodec::CompileListing(RunContext& run, std::FILE* listing) {

@@ -311,6 +311,19 @@ void AddMethods(RunContext& run, const Panel& p, const std::string& panelName, c
   if (p.MetRefr != kNoMethod) add(p.MetRefr, 0, "Panel_Refresh");
 }
 
+// Option `r`: the class, icon library, variables, jump panels, sub-panels and images a panel names.
+void TrackReferences(RunContext& run, const Panel& p) {
+  ReferenceCount& references = run.References;
+  references.Track(run, p.Class, ".cl", ReferenceCount::kName);
+  references.Track(run, p.IconLibrary, ".ic", ReferenceCount::kName);
+  for (const Element& e : p.Elements) {
+    references.Track(run, e.Variable, ".cl", ReferenceCount::kDottedName);
+    references.Track(run, e.JmpPanel, ".pa", ReferenceCount::kName);
+    if (e.Type == 7 || e.Type == 10) references.Track(run, e.Texts[0], ".pa", ReferenceCount::kName);
+    if (e.Type == 16) references.Track(run, e.Texts[0], ".im", ReferenceCount::kName);
+  }
+}
+
 }  // namespace
 
 std::optional<std::vector<std::uint8_t>> BuildPanelBlock(const ListingBlock& block, const BuildReporter& reporter) {
@@ -615,6 +628,7 @@ void PanelCodec::DecompileObject(RunContext& run, ListingFile& listing, const Ob
   for (char c : out.Text) run.ListingLine += c == '\n';
   run.Progress(Format("\t\tPan %-20s 0x%X Registros\n", object.FileName.c_str(), static_cast<unsigned>(p.Elements.size())));
   AddMethods(run, p, panelName, object.Module, listingName);
+  TrackReferences(run, p);
 }
 
 void PanelCodec::CompileListing(RunContext& run, std::FILE* listing) {
