@@ -1,0 +1,125 @@
+// The three runs of the IDE's batch jobs over a generated volume of every family: decompile
+// ("-sqOTW0012Q"), build ("-BOqT") and rebuild ("-bvcq").
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "zetra/codecs/AppCodec.h"
+#include "zetra/codecs/ClassCodec.h"
+#include "zetra/codecs/DataCodec.h"
+#include "zetra/codecs/PanelCodec.h"
+#include "zetra/codecs/tests/CodecFixture.h"
+#include "zetra/core/Packer.h"
+#include "zetra/script/ScriptDecompiler.h"
+#include "zetra/script/testing/ScriptGenerator.h"
+
+namespace zetra_test {
+namespace {
+
+zetra::CodecSet IdeCodecs() {
+  zetra::CodecSet codecs;
+  codecs.Install(std::make_unique<zetra::DataCodec>());
+  codecs.Install(std::make_unique<zetra::ClassCodec>());
+  codecs.Install(std::make_unique<zetra::PanelCodec>());
+  codecs.Install(std::make_unique<zetra::AppCodec>());
+  codecs.Install(std::make_unique<zetra::ScriptDecompiler>());
+  return codecs;
+}
+
+std::vector<std::uint8_t> ClassFile(const std::string& variable) {
+  // One INTEGER and one ALPHA[10], as the class editor writes them.
+  return Bytes()
+      .U16(2).U16(0x0101).U16(0).U16(16).U16(6).U16(6).U16(static_cast<unsigned>(variable.size()) + 6)
+      .U8(0x02).U8(10).U8(0x40).U8(1).U16(10)
+      .ZText("Basic").ZText(variable).ZText("name").U16(0)
+      .Data;
+}
+
+std::vector<std::uint8_t> PanelFile(const std::string& text) {
+  Bytes out;
+  const unsigned textSize = static_cast<unsigned>((text.size() + 4) & ~3u);
+  out.U16(0).U16(0xFFFF).U16(0xFFFF).U16(1).U8(0).Str8("Basic").Str8("").U16(8 + 8);
+  out.U16(textSize).U16(0).U16(0).U16(0).U16(0).U16(2);
+  out.U8(1).U8(0).U8(10).U8(10).U8(200).U8(100).U8(0).U8(0).U8(0).U8(1).U8(1).U8(2).U8(0).U8(80).U8(1);
+  out.U8(0x12).U8(0x30).U8(0x11).U32(1).U16(0).U16(0).U16(0).U16(0xFFFF).Str8("").Str8("").Str8("").Str16("");
+  out.U8(4).U8(0).U8(20).U8(20).U8(150).U8(60).U8(0).U8(0).U8(0).U8(1).U8(1).U8(2).U8(0).U8(80).U8(1);
+  out.U8(0x12).U8(0x30).U8(0x11).U32(1).U16(0).U16(0).U16(0).U16(0xFFFF).Str8("title").Str8("").Str8("");
+  out.Str16(text);
+  out.U8(1).Str8("Arial");
+  return out.Data;
+}
+
+std::vector<std::uint8_t> AppFile() {
+  Bytes out;
+  out.Str16("").Str16("s1").Str16("s1").Str16("pal").U16(1).Str16("basic");
+  for (int k = 0; k < 25; ++k) {
+    if (k == 5) out.U16(1).Str16("a comment");
+    else out.U16(0);
+  }
+  return out.Data;
+}
+
+std::vector<std::uint8_t> Unpacked(const std::vector<std::uint8_t>& packed) {
+  std::vector<std::uint8_t> bytes(zetra::kObjectBufferSize);
+  const zetra::UnpackResult result = zetra::UnpackStream(packed.data(), packed.size(), bytes.data(), bytes.size());
+  bytes.resize(result.Size);
+  return bytes;
+}
+
+class IdeRunsTest : public CodecTest {
+ protected:
+  void SetUp() override {
+    CodecTest::SetUp();
+    Bytes strings;
+    strings.Str8("Hello").Str8("World");
+    WriteVolume({{"main/basic.cla", ClassFile("count")},
+                 {"main/main.pan", PanelFile("Main menu")},
+                 {"main/main.app", AppFile()},
+                 {"main/pal.lut", std::vector<std::uint8_t>(64, 3)},
+                 {"main/logo.im4", Bytes().U16(4).U16(2).U8(1).U8(2).U8(3).U8(4).Data},
+                 {"main/text.str", strings.Data},
+                 {"main/s1.cpi", GenerateScript(7, 600)},
+                 {"menu/s2.cpi", GenerateScript(8, 900)}});
+  }
+
+  // Runs Zetra as the IDE does: the volume folder and one option word.
+  std::string Ide(const std::string& word) { return RunProgram(IdeCodecs(), {"Zetra", "vol", word}); }
+};
+
+TEST_F(IdeRunsTest, UntouchedListingsRebuildNothing) {
+  const std::string decompiled = Ide("-sqOTW0012Q");
+  for (const char* extension : {".dat", ".var", ".pas", ".aps", ".ccc", ".cod"})
+    EXPECT_TRUE(Exists(std::string("vol") + extension)) << extension;
+  EXPECT_NE(decompiled.find("  0 Errors"), std::string::npos) << decompiled;
+  const std::string built = Ide("-BOqT");
+  EXPECT_NE(built.find("  0 Errors"), std::string::npos) << built;
+  const std::string rebuilt = Ide("-bvcq");
+  EXPECT_NE(rebuilt.find("  0 Errors"), std::string::npos) << rebuilt;
+  EXPECT_FALSE(Exists("Nuevo")) << built << rebuilt;
+}
+
+TEST_F(IdeRunsTest, OneClassVariableAndOnePanelTextRewriteExactlyThoseTwo) {
+  Ide("-sqOTW0012Q");
+  std::string classes = ReadText("vol.var");
+  const std::size_t variable = classes.find("INTEGER               count");
+  ASSERT_NE(variable, std::string::npos) << classes;
+  classes.replace(variable, 27, "INTEGER               total");
+  WriteText("vol.var", classes);
+  std::string panels = ReadText("vol.pas");
+  const std::size_t text = panels.find("<Main menu>");
+  ASSERT_NE(text, std::string::npos) << panels;
+  panels.replace(text, 11, "<Main menu, edited>");
+  WriteText("vol.pas", panels);
+
+  const std::string built = Ide("-BOqT");
+  const std::string rebuilt = Ide("-bvcq");
+  EXPECT_NE(rebuilt.find("  0 Errors"), std::string::npos) << rebuilt;
+  ASSERT_TRUE(Exists("Nuevo/main")) << built << rebuilt;
+  EXPECT_EQ(Entries("Nuevo"), std::vector<std::string>{"main"});
+  EXPECT_EQ(Entries("Nuevo/main"), (std::vector<std::string>{"basic.cla", "main.pan"}));
+  EXPECT_EQ(Unpacked(ReadFile("Nuevo/main/basic.cla")), ClassFile("total"));
+  EXPECT_EQ(Unpacked(ReadFile("Nuevo/main/main.pan")), PanelFile("Main menu, edited"));
+}
+
+}  // namespace
+}  // namespace zetra_test
