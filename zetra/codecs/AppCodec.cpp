@@ -1,6 +1,7 @@
 #include "zetra/codecs/AppCodec.h"
 
 #include <array>
+#include <cctype>
 #include <span>
 
 #include "zetra/codecs/ListingText.h"
@@ -54,6 +55,13 @@ std::string AppNameOfBlock(const ListingBlock& block) {
   scanner.Word(word);
   scanner.Word(name);
   return name;
+}
+
+bool SameLetters(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t k = 0; k < a.size(); ++k)
+    if (std::tolower(static_cast<unsigned char>(a[k])) != std::tolower(static_cast<unsigned char>(b[k]))) return false;
+  return true;
 }
 
 bool HasOuterBlank(const std::string& text) {
@@ -170,8 +178,11 @@ void AppCodec::CompileListing(RunContext& run, std::FILE* listing) {
       LineScanner scanner(line.Text);
       std::string word, value;
       if (!scanner.Word(word) || word.compare(0, 4, "Clas") != 0 || !scanner.Word(value)) continue;
+      // Applications name their classes by class name or, as the IDE's editor does, by file name.
       bool found = false;
-      for (const ClassEntry& entry : run.Classes.Entries()) found = found || entry.Name == value;
+      for (const ClassEntry& entry : run.Classes.Entries())
+        found = found || SameLetters(entry.Name, value) ||
+                SameLetters(entry.FileName.substr(0, entry.FileName.find('.')), value);
       if (!found) {
         run.Print(Format("<%s>\n", value.c_str()));
         reporter.Report(line.Number, 0, 16, value);

@@ -26,13 +26,18 @@ zetra::CodecSet IdeCodecs() {
   return codecs;
 }
 
-std::vector<std::uint8_t> ClassFile(const std::string& variable) {
-  // One INTEGER and one ALPHA[10], as the class editor writes them.
+// The class "Basic" the generated scripts use (x, name, total), as the class editor writes it;
+// `digits` is the INTEGER's digits byte.
+std::vector<std::uint8_t> BasicClass(unsigned digits) {
   return Bytes()
-      .U16(2).U16(0x0101).U16(0).U16(16).U16(6).U16(6).U16(static_cast<unsigned>(variable.size()) + 6)
-      .U8(0x02).U8(10).U8(0x40).U8(1).U16(10)
-      .ZText("Basic").ZText(variable).ZText("name").U16(0)
+      .U16(3).U16(0x0101).U16(0).U16(24).U16(8).U16(6).U16(13)
+      .U8(0x02).U8(digits).U8(0x41).U8(1).U16(10).U8(0x03).U8(0x52)
+      .ZText("Basic").ZText("x").ZText("name").ZText("total").U16(0)
       .Data;
+}
+
+std::vector<std::uint8_t> MenuClass() {
+  return Bytes().U16(1).U16(0x0101).U16(0).U16(8).U16(2).U16(5).U16(5).U8(0x02).U8(10).ZText("menu").ZText("item").U16(0).Data;
 }
 
 std::vector<std::uint8_t> PanelFile(const std::string& text) {
@@ -51,7 +56,7 @@ std::vector<std::uint8_t> PanelFile(const std::string& text) {
 
 std::vector<std::uint8_t> AppFile() {
   Bytes out;
-  out.Str16("").Str16("s1").Str16("s1").Str16("pal").U16(1).Str16("basic");
+  out.Str16("").Str16("s1").Str16("s1").Str16("pal").U16(2).Str16("basic").Str16("menu");
   for (int k = 0; k < 25; ++k) {
     if (k == 5) out.U16(1).Str16("a comment");
     else out.U16(0);
@@ -72,7 +77,8 @@ class IdeRunsTest : public CodecTest {
     CodecTest::SetUp();
     Bytes strings;
     strings.Str8("Hello").Str8("World");
-    WriteVolume({{"main/basic.cla", ClassFile("count")},
+    WriteVolume({{"main/basic.cla", BasicClass(10)},
+                 {"main/menu.cla", MenuClass()},
                  {"main/main.pan", PanelFile("Main menu")},
                  {"main/main.app", AppFile()},
                  {"main/pal.lut", std::vector<std::uint8_t>(64, 3)},
@@ -101,9 +107,9 @@ TEST_F(IdeRunsTest, UntouchedListingsRebuildNothing) {
 TEST_F(IdeRunsTest, OneClassVariableAndOnePanelTextRewriteExactlyThoseTwo) {
   Ide("-sqOTW0012Q");
   std::string classes = ReadText("vol.var");
-  const std::size_t variable = classes.find("INTEGER               count");
+  const std::size_t variable = classes.find("INTEGER               x ");
   ASSERT_NE(variable, std::string::npos) << classes;
-  classes.replace(variable, 27, "INTEGER               total");
+  classes.replace(variable, 23, "INTEGER_04            x ");
   WriteText("vol.var", classes);
   std::string panels = ReadText("vol.pas");
   const std::size_t text = panels.find("<Main menu>");
@@ -117,7 +123,7 @@ TEST_F(IdeRunsTest, OneClassVariableAndOnePanelTextRewriteExactlyThoseTwo) {
   ASSERT_TRUE(Exists("Nuevo/main")) << built << rebuilt;
   EXPECT_EQ(Entries("Nuevo"), std::vector<std::string>{"main"});
   EXPECT_EQ(Entries("Nuevo/main"), (std::vector<std::string>{"basic.cla", "main.pan"}));
-  EXPECT_EQ(Unpacked(ReadFile("Nuevo/main/basic.cla")), ClassFile("total"));
+  EXPECT_EQ(Unpacked(ReadFile("Nuevo/main/basic.cla")), BasicClass(4));
   EXPECT_EQ(Unpacked(ReadFile("Nuevo/main/main.pan")), PanelFile("Main menu, edited"));
 }
 
