@@ -171,6 +171,7 @@ struct ListingState {
   RunContext& Run;
   const std::string& ListingName;
   const std::string& Path;
+  std::string PanelName;
   std::string Text;
   int Line;
   void Add(const std::string& line) {
@@ -261,7 +262,7 @@ void ListElement(ListingState& out, const Panel& p, const Element& e, int number
       std::string piped = text;
       for (char& ch : piped)
         if (ch == '\n') ch = '|';
-      out.Add(Format("_%s%02X %s%X <%s>\n", p.Class.c_str(), number - 1, TextKey(e.Type), k, piped.c_str()));
+      out.Add(Format("_%s%02X %s%X <%s>\n", out.PanelName.c_str(), number - 1, TextKey(e.Type), k, piped.c_str()));
       continue;
     }
     if (NeedsQuotedText(text)) {
@@ -582,7 +583,7 @@ void PanelCodec::DecompileObject(RunContext& run, ListingFile& listing, const Ob
 
   const std::vector<std::uint8_t> original(bytes.begin(), bytes.end());
   const std::string panelName = object.FileName.substr(0, object.FileName.find('.'));
-  ListingState out{run, listingName, object.Path, {}, run.ListingLine};
+  ListingState out{run, listingName, object.Path, panelName, {}, run.ListingLine};
   out.Add(Format("PanF    %s\n{\n#Volume %s\n#Module %s\n#File   %s\n#CRC32  %08X\n\n", ListWord(panelName).c_str(),
                  run.Volume.c_str(), object.Module.c_str(), object.FileName.c_str(),
                  Crc32(original.data(), original.size())));

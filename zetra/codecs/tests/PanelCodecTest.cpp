@@ -148,6 +148,8 @@ TEST_F(PanelCodecTest, ListingForms) {
   EXPECT_EQ(listing.find("#Canon"), std::string::npos);
   EXPECT_EQ(CountOf(output, "W0006"), 1) << output;  // one style where a button has three
   EXPECT_NE(listing.find("\nFONTS 0    Arial\n}\n"), std::string::npos);
+  RunProgram(ProgramCodecs(), {"Zetra", "vol", "pTT"});  // a text on one line, "|" for its line breaks
+  EXPECT_NE(ReadText("vol.pas").find("\n_p01 Text0 <A|B>\n"), std::string::npos) << ReadText("vol.pas");
 }
 
 TEST_F(PanelCodecTest, AnEditedTextRewritesOnlyItsPanelAndMethodsAreListed) {
