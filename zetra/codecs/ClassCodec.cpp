@@ -328,6 +328,11 @@ std::optional<std::vector<std::uint8_t>> BuildClassBlock(const ListingBlock& blo
       ideRule = first == "IDE";
       continue;
     }
+    // A listing written with option h starts each variable line with the descriptor in
+    // hexadecimal words; the type word follows them.
+    long hex = 0;
+    while (word.size() == 4 && ParseNumber(word, 16, hex) && scanner.Word(word)) {
+    }
     Variable v;
     std::vector<std::uint16_t> rawWords;
     bool raw = false;

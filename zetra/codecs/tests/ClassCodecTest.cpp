@@ -85,6 +85,14 @@ TEST_F(ClassCodecTest, ListingFormsOfTheTypeWordsAndVariableParts) {
   EXPECT_NE(output.find("Warning  W0001"), std::string::npos);
 }
 
+TEST_F(ClassCodecTest, AListingWithDescriptorWordsReadsBackToo) {
+  WriteVolume({{"m/c.cla", IdeClass("CL", {{"n", 2, 10}, {"tab", 0, 12, 1, 3, 2}, {"r", 3, 4, 2}})}});
+  RunProgram(ProgramCodecs(), {"Zetra", "vol", "vh"});
+  EXPECT_NE(ReadText("vol.var").find("\nC001  000C  0003  0002  ALPHA"), std::string::npos) << ReadText("vol.var");
+  const std::string output = RunProgram(ProgramCodecs(), {"Zetra", "vol", "vs"});
+  EXPECT_FALSE(Exists("Nuevo")) << output;
+}
+
 TEST_F(ClassCodecTest, OneEditedVariableRewritesOnlyItsClass) {
   WriteVolume({{"m/a.cla", IdeClass("A", {{"v", 2, 10}})}, {"m/b.cla", IdeClass("B", {{"w", 2, 10}})}});
   RunProgram(ProgramCodecs(), {"Zetra", "vol", "v"});
