@@ -287,11 +287,18 @@ void ListElement(ListingState& out, const Panel& p, const Element& e, int number
 
 bool OpensPanelBlock(const std::string& word) { return word.compare(0, 4, "PanF") == 0; }
 
+// The index of the first name whose first four characters are those of `word`; -1 for none.
 template <std::size_t N>
-int IndexOfPrefix(const std::array<const char*, N>& names, const std::string& word, std::size_t length) {
+int IndexOfPrefix(const std::array<const char*, N>& names, const std::string& word) {
   for (std::size_t k = 0; k < N; ++k)
-    if (std::string(names[k]).compare(0, length, word.substr(0, length)) == 0 && word.size() >= std::min<std::size_t>(length, std::string(names[k]).size()))
-      return static_cast<int>(k);
+    if (std::string(names[k]).substr(0, 4) == word.substr(0, 4)) return static_cast<int>(k);
+  return -1;
+}
+
+template <std::size_t N>
+int IndexOfName(const std::array<const char*, N>& names, const std::string& word) {
+  for (std::size_t k = 0; k < N; ++k)
+    if (word == names[k]) return static_cast<int>(k);
   return -1;
 }
 
@@ -434,9 +441,9 @@ std::optional<std::vector<std::uint8_t>> BuildPanelBlock(const ListingBlock& blo
       else if (key == "FntS") e->AlignSize = static_cast<std::uint8_t>((e->AlignSize & 3) | v << 2);
       else if (key == "Stat") e->Status = static_cast<std::uint8_t>((e->Status & 0xFC) | (v & 3));
       else e->Pad = v;
-    } else if (IndexOfPrefix(kStatusKeys, word, 4) >= 0) {
+    } else if (IndexOfPrefix(kStatusKeys, word) >= 0) {
       if (!hexValue(n)) { bad(); continue; }
-      const int bit = IndexOfPrefix(kStatusKeys, word, 4) + 2;
+      const int bit = IndexOfPrefix(kStatusKeys, word) + 2;
       e->Status = static_cast<std::uint8_t>((e->Status & ~(1 << bit)) | (n & 1) << bit);
     } else if (key == "Meth" || key == "Idx0" || key == "Idx1") {
       if (!hexValue(n) || n < 0 || n > 0xFFFF) { bad(); continue; }
@@ -450,7 +457,7 @@ std::optional<std::vector<std::uint8_t>> BuildPanelBlock(const ListingBlock& blo
         bad();
         continue;
       }
-      const int type = std::max(0, IndexOfPrefix(kBorderNames, border, border.size()));
+      const int type = std::max(0, IndexOfName(kBorderNames, border));
       std::uint8_t* bytes = e->Styles[static_cast<std::size_t>(n)].Bytes;
       bytes[0] = static_cast<std::uint8_t>((f & 15) << 4 | (b & 15));
       bytes[1] = static_cast<std::uint8_t>((t & 15) << 4 | type);
@@ -469,8 +476,8 @@ std::optional<std::vector<std::uint8_t>> BuildPanelBlock(const ListingBlock& blo
       e->Screens = static_cast<std::uint32_t>(screens);
     } else if (key == "Alig") {
       s.Word(value);
-      int align = IndexOfPrefix(kAlignNames, value, 4);
-      if (align < 0) align = IndexOfPrefix(kBarAlignNames, value, 4);
+      int align = IndexOfPrefix(kAlignNames, value);
+      if (align < 0) align = IndexOfPrefix(kBarAlignNames, value);
       e->AlignSize = static_cast<std::uint8_t>((e->AlignSize & 0xFC) | std::max(align, 0));
     } else if (key == "KeyC") {
       s.Word(value);
