@@ -64,9 +64,7 @@ bool SameLetters(const std::string& a, const std::string& b) {
   return true;
 }
 
-bool HasOuterBlank(const std::string& text) {
-  return !text.empty() && (text.front() == ' ' || text.back() == ' ');
-}
+bool HasOuterBlank(const std::string& text) { return !text.empty() && (text.front() == ' ' || text.back() == ' '); }
 
 }  // namespace
 
@@ -134,9 +132,10 @@ void AppCodec::DecompileObject(RunContext& run, ListingFile& listing, const Obje
   std::string text = Format("App     %s {\n#Volume %s\n#Module %s\n#File   %s\n#CRC32  %08X\n\n",
                             ListWord(baseName).c_str(), run.Volume.c_str(), object.Module.c_str(),
                             object.FileName.c_str(), Crc32(original.data(), original.size()));
-  const std::pair<const char*, const std::string*> fields[] = {
-      {"PanInit  %s\n", &app.PanInit}, {"CpiInit  %s\n", &app.CpiInit},
-      {"CpiEnd   %s\n", &app.CpiEnd}, {"LutFile  %s\n", &app.LutFile}};
+  const std::pair<const char*, const std::string*> fields[] = {{"PanInit  %s\n", &app.PanInit},
+                                                               {"CpiInit  %s\n", &app.CpiInit},
+                                                               {"CpiEnd   %s\n", &app.CpiEnd},
+                                                               {"LutFile  %s\n", &app.LutFile}};
   for (const auto& [format, value] : fields)
     if (!value->empty()) text += Format(format, ListWord(*value).c_str());
   for (const std::string& name : app.Classes) text += Format("Class    %s\n", ListWord(name).c_str());
@@ -148,7 +147,8 @@ void AppCodec::DecompileObject(RunContext& run, ListingFile& listing, const Obje
   if (!canon.empty()) text.insert(text.find("\n\n"), "\n" + canon.substr(0, canon.size() - 1));
   listing.Write(text);
   for (char c : text) run.ListingLine += c == '\n';
-  run.Progress(Format("\t\tApp %-20s 0x%X Class\n", object.FileName.c_str(), static_cast<unsigned>(app.Classes.size())));
+  run.Progress(
+      Format("\t\tApp %-20s 0x%X Class\n", object.FileName.c_str(), static_cast<unsigned>(app.Classes.size())));
   run.Applications.Enter(run, app.PanInit, app.CpiInit, app.CpiEnd, object.Module);
   ReferenceCount& references = run.References;
   references.Track(run, app.PanInit, ".pa", ReferenceCount::kApplication);
@@ -161,8 +161,9 @@ void AppCodec::DecompileObject(RunContext& run, ListingFile& listing, const Obje
 void AppCodec::CompileListing(RunContext& run, std::FILE* listing) {
   const std::string listingName = run.ListingName(".aps");
   std::vector<std::string> names;
-  BlockBuilder build = [&run, &names, listingName](const ListingBlock& block, const BuildReporter& reporter)
-      -> std::optional<std::vector<std::uint8_t>> {
+  BlockBuilder build = [&run, &names, listingName](
+                           const ListingBlock& block,
+                           const BuildReporter& reporter) -> std::optional<std::vector<std::uint8_t>> {
     const std::string name = AppNameOfBlock(block);
     bool duplicate = false;
     for (const std::string& earlier : names) duplicate = duplicate || earlier == name;

@@ -27,7 +27,7 @@ constexpr std::uint16_t kConstWord2 = 0x0000;
 struct Variable {
   std::uint8_t Byte0 = 0;
   std::uint8_t Byte1 = 0;
-  std::vector<std::uint16_t> Words;  // k words, k = bits 6-7 of byte 0
+  std::vector<std::uint16_t> Words;   // k words, k = bits 6-7 of byte 0
   std::optional<std::uint8_t> Extra;  // the byte bit 5 adds
   std::string Name;
 
@@ -43,8 +43,14 @@ std::uint16_t ZetraDataSize(const std::vector<Variable>& variables) {
   for (const Variable& v : variables) {
     const std::uint32_t length = v.Length(), cells = v.Dim1() * v.Dim2();
     switch (v.Type()) {
-      case 0: case 1: case 6: case 7: case 8: total += Align2(length + 1) * cells; break;
-      case 2: case 4: case 5: total += length * cells * 4; break;
+      case 0:
+      case 1:
+      case 6:
+      case 7:
+      case 8: total += Align2(length + 1) * cells; break;
+      case 2:
+      case 4:
+      case 5: total += length * cells * 4; break;
       case 3: total += ((v.Byte1 >> 4) + (v.Byte1 & 0x0F) >= 20) ? 12 : 8; break;
       case 9: total += static_cast<std::uint32_t>(Align4(length + 4)) * cells; break;
       default: break;
@@ -63,8 +69,14 @@ std::uint16_t IdeDataSize(const std::vector<Variable>& variables) {
     const std::uint32_t length = v.Length();
     std::uint32_t size = 4;
     switch (type) {
-      case 0: case 1: case 4: case 6: case 7: case 8: size = (length & 0xFFFE) + 2; break;
-      case 3: case 10: size = 8; break;
+      case 0:
+      case 1:
+      case 4:
+      case 6:
+      case 7:
+      case 8: size = (length & 0xFFFE) + 2; break;
+      case 3:
+      case 10: size = 8; break;
       case 9: size = length + 4; break;
       default: break;
     }
@@ -83,8 +95,10 @@ std::optional<std::string> TypeWordOf(const Variable& v) {
   const std::uint8_t attribute = v.Byte1;
   std::string word = kTypeWords[static_cast<std::size_t>(type)];
   if (IsTextType(type)) {
-    if (attribute == 0) word += "_UPPER";
-    else if (attribute != 1) word += Format("_ATTRIB_%02X", attribute);
+    if (attribute == 0)
+      word += "_UPPER";
+    else if (attribute != 1)
+      word += Format("_ATTRIB_%02X", attribute);
   } else if (type == 2 || type == 4 || type == 5) {
     if (attribute != 10) word += Format("_%02d", attribute);
   } else if (type == 3) {
@@ -116,8 +130,7 @@ std::string VariablePart(const Variable& v, bool raw) {
     case 1: return w[0] == 0 ? "*" + name : name + Format("[%u]", w[0]);
     case 2: return w[0] == 0 ? "*" + name + Format("[%u]", w[1]) : name + Format("[%u][%u]", w[0], w[1]);
     case 3:
-      return w[0] == 0 ? "*" + name + Format("[%u][%u]", w[1], w[2])
-                       : name + Format("[%u][%u][%u]", w[0], w[1], w[2]);
+      return w[0] == 0 ? "*" + name + Format("[%u][%u]", w[1], w[2]) : name + Format("[%u][%u][%u]", w[0], w[1], w[2]);
     default: return name;
   }
 }
@@ -219,8 +232,10 @@ bool ParseTypeWord(const std::string& word, Variable& v, std::vector<std::uint16
   };
   if (IsTextType(type)) {
     attribute = 1;
-    if (suffix == "_UPPER") attribute = 0;
-    else if (hexAfter("_ATTRIB_", a)) attribute = static_cast<int>(a);
+    if (suffix == "_UPPER")
+      attribute = 0;
+    else if (hexAfter("_ATTRIB_", a))
+      attribute = static_cast<int>(a);
   } else if (type == 2 || type == 4 || type == 5) {
     attribute = 10;
     if (suffix.size() > 1 && suffix[0] == '_' && ParseNumber(suffix.substr(1), 10, a) && a >= 0 && a <= 0xFF)
@@ -291,7 +306,6 @@ std::string ClassNameOfBlock(const ListingBlock& block) {
   scanner.Word(name);
   return name == "{" ? std::string() : name;
 }
-
 
 }  // namespace
 
@@ -469,8 +483,8 @@ void ClassCodec::DecompileObject(RunContext& run, ListingFile& listing, const Ob
 void ClassCodec::CompileListing(RunContext& run, std::FILE* listing) {
   const std::string listingName = run.ListingName(".var");
   std::vector<ListingLineText> outside;
-  BlockBuilder build = [&run](const ListingBlock& block, const BuildReporter& reporter)
-      -> std::optional<std::vector<std::uint8_t>> {
+  BlockBuilder build = [&run](const ListingBlock& block,
+                              const BuildReporter& reporter) -> std::optional<std::vector<std::uint8_t>> {
     std::optional<std::vector<std::uint8_t>> bytes = BuildClassBlock(block, reporter);
     if (!bytes) return bytes;
     // Enter the rebuilt class for the scripts assembled later in the run.

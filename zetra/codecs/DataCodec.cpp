@@ -166,8 +166,10 @@ std::optional<std::vector<std::uint8_t>> BuildDataBlock(const ListingBlock& bloc
   std::string lowerFile = block.Header.File;
   for (char& c : lowerFile) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   enum class Mode { Plain, Icons, Image } mode = Mode::Plain;
-  if (lowerFile.find(".ic") != std::string::npos) mode = Mode::Icons;
-  else if (lowerFile.find(".im") != std::string::npos) mode = Mode::Image;
+  if (lowerFile.find(".ic") != std::string::npos)
+    mode = Mode::Icons;
+  else if (lowerFile.find(".im") != std::string::npos)
+    mode = Mode::Image;
   std::vector<std::uint8_t> out;
   std::vector<Icon> icons;
   Icon image;
@@ -188,7 +190,9 @@ std::optional<std::vector<std::uint8_t>> BuildDataBlock(const ListingBlock& bloc
                IsKeyword(word, "SRATE") || IsKeyword(word, "FEC") || IsKeyword(word, "BANDA")) {
       std::vector<std::uint8_t> row;
       s.HexValues(row);
-      Icon* target = mode == Mode::Icons ? (icons.empty() ? nullptr : &icons.back()) : mode == Mode::Image ? &image : nullptr;
+      Icon* target = mode == Mode::Icons   ? (icons.empty() ? nullptr : &icons.back())
+                     : mode == Mode::Image ? &image
+                                           : nullptr;
       if (mode == Mode::Icons && !target) {
         bad();
         continue;
@@ -202,31 +206,49 @@ std::optional<std::vector<std::uint8_t>> BuildDataBlock(const ListingBlock& bloc
       }
     } else if (word == "Size" && mode != Mode::Plain) {
       if (!s.Word(first) || !s.Word(second) || !ParseNumber(first, 10, a) || !ParseNumber(second, 10, b) || a < 0 ||
-          b < 0 || a > 0xFFFF || b > 0xFFFF) { bad(); continue; }
+          b < 0 || a > 0xFFFF || b > 0xFFFF) {
+        bad();
+        continue;
+      }
       Icon* target = mode == Mode::Icons ? (icons.empty() ? nullptr : &icons.back()) : &image;
       if (target) target->Size = std::make_pair(static_cast<int>(a), static_cast<int>(b));
     } else if (IsKeyword(word, "SHORT") || IsKeyword(word, "RATE") || IsKeyword(word, "FRECABS") ||
                IsKeyword(word, "FRECLNB")) {
-      if (!s.Word(first) || !ParseNumber(first, 10, a)) { bad(); continue; }
+      if (!s.Word(first) || !ParseNumber(first, 10, a)) {
+        bad();
+        continue;
+      }
       if (mode == Mode::Plain) PutU16(out, static_cast<unsigned>(a));
     } else if (IsKeyword(word, "NSYM") || IsKeyword(word, "SYMB")) {
-      if (!s.Word(first) || !ParseNumber(first, 10, a)) { bad(); continue; }
+      if (!s.Word(first) || !ParseNumber(first, 10, a)) {
+        bad();
+        continue;
+      }
       PutU16(out, 0);
       PutU16(out, static_cast<unsigned>(a));
     } else if (IsKeyword(word, "DUP")) {
       if (!s.Word(first) || !s.Word(second) || !ParseNumber(first, 16, a) || !ParseNumber(second, 16, b) || a < 0 ||
-          a > 0xFFFF) { bad(); continue; }
+          a > 0xFFFF) {
+        bad();
+        continue;
+      }
       out.insert(out.end(), static_cast<std::size_t>(a), static_cast<std::uint8_t>(b));
     } else if (IsKeyword(word, "CHK")) {
       if (!s.Word(first) || !s.Word(second) || !ParseNumber(first, 16, a) || !ParseNumber(second, 16, b) || a < 0 ||
-          b < a || static_cast<std::size_t>(b) >= out.size()) { bad(); continue; }
+          b < a || static_cast<std::size_t>(b) >= out.size()) {
+        bad();
+        continue;
+      }
       std::uint8_t x = 0;
       for (long k = a; k <= b; ++k) x ^= out[static_cast<std::size_t>(k)];
       out.push_back(static_cast<std::uint8_t>(~x));
     } else if (IsKeyword(word, "INDEX")) {
       indexMode = true;
     } else if (IsKeyword(word, "L1_STR") || IsKeyword(word, "L2_STR")) {
-      if (!s.Text(text, true)) { bad(); continue; }
+      if (!s.Text(text, true)) {
+        bad();
+        continue;
+      }
       const bool shortString = word[1] == '1';
       if (text.size() > (shortString ? 0xFFu : 0xFFFFu)) {
         reporter.Report(line.Number, 1, 11, "string too long for its length " + word);
@@ -234,12 +256,17 @@ std::optional<std::vector<std::uint8_t>> BuildDataBlock(const ListingBlock& bloc
         continue;
       }
       if (indexMode) index.push_back(out.size());
-      if (shortString) out.push_back(static_cast<std::uint8_t>(text.size()));
-      else PutU16(out, static_cast<unsigned>(text.size()));
+      if (shortString)
+        out.push_back(static_cast<std::uint8_t>(text.size()));
+      else
+        PutU16(out, static_cast<unsigned>(text.size()));
       out.insert(out.end(), text.begin(), text.end());
     } else if (IsKeyword(word, "RAW_STR") || IsKeyword(word, "SATNAME") || IsKeyword(word, "SATSIT") ||
                IsKeyword(word, "C_STR") || IsKeyword(word, "LINE") || word == "CRLF") {
-      if (!s.Text(text)) { bad(); continue; }
+      if (!s.Text(text)) {
+        bad();
+        continue;
+      }
       if (mode == Mode::Icons && IsKeyword(word, "C_STR")) {
         if (!icons.empty() && text < icons.back().Name) reporter.Report(line.Number, 1, 31, text);
         icons.push_back({});
@@ -247,9 +274,12 @@ std::optional<std::vector<std::uint8_t>> BuildDataBlock(const ListingBlock& bloc
         continue;
       }
       out.insert(out.end(), text.begin(), text.end());
-      if (IsKeyword(word, "C_STR")) out.push_back(0);
-      else if (IsKeyword(word, "LINE")) out.push_back('\n');
-      else if (word == "CRLF") out.insert(out.end(), {'\r', '\n'});
+      if (IsKeyword(word, "C_STR"))
+        out.push_back(0);
+      else if (IsKeyword(word, "LINE"))
+        out.push_back('\n');
+      else if (word == "CRLF")
+        out.insert(out.end(), {'\r', '\n'});
     }
   }
   if (!fits) return std::nullopt;
@@ -329,7 +359,8 @@ void DataCodec::DecompileObject(RunContext& run, ListingFile& listing, const Obj
       std::size_t end = at;
       while (end < original.size() && original[end] != 0) ++end;
       if (end + 4 > original.size()) break;
-      const std::string name(original.begin() + static_cast<std::ptrdiff_t>(at), original.begin() + static_cast<std::ptrdiff_t>(end));
+      const std::string name(original.begin() + static_cast<std::ptrdiff_t>(at),
+                             original.begin() + static_cast<std::ptrdiff_t>(end));
       const int width = original[end + 1], height = original[end + 2];
       const std::size_t rowBytes = static_cast<std::size_t>(width / 2);
       if (n > 0 && name < previous) report(1, 31);
@@ -396,12 +427,16 @@ void DataCodec::DecompileObject(RunContext& run, ListingFile& listing, const Obj
     if (body.empty() && object.FileName.find(".mpg") != std::string::npos && original.size() >= 2 &&
         U16At(bytes, 0) < original.size()) {
       const ByteSpan rest = bytes.subspan(U16At(bytes, 0));
-      if (const auto strings = ShortStrings(rest)) body = "INDEX\n" + ShortStringLines(*strings);
-      else if (const auto longStrings = LongStrings(rest)) body = "INDEX\n" + LongStringLines(*longStrings);
+      if (const auto strings = ShortStrings(rest))
+        body = "INDEX\n" + ShortStringLines(*strings);
+      else if (const auto longStrings = LongStrings(rest))
+        body = "INDEX\n" + LongStringLines(*longStrings);
     }
     if (body.empty()) {
-      if (const auto strings = ShortStrings(bytes)) body = ShortStringLines(*strings);
-      else if (const auto longStrings = LongStrings(bytes)) body = LongStringLines(*longStrings);
+      if (const auto strings = ShortStrings(bytes))
+        body = ShortStringLines(*strings);
+      else if (const auto longStrings = LongStrings(bytes))
+        body = LongStringLines(*longStrings);
     }
     if (body.empty()) {
       bool text = true;

@@ -30,9 +30,9 @@ std::vector<ListingLineText> SplitListingLines(const std::string& text);
 std::string FirstWordOf(const std::string& line);
 
 struct ListingBlock {
-  ListingLineText Start;               // the line that opened the block
-  std::vector<ListingLineText> Lines;  // the lines between the opening line and "}"
-  RebuiltBlock Header;                 // "#Volume", "#Module", "#File", "#CRC32"
+  ListingLineText Start;                   // the line that opened the block
+  std::vector<ListingLineText> Lines;      // the lines between the opening line and "}"
+  RebuiltBlock Header;                     // "#Volume", "#Module", "#File", "#CRC32"
   std::optional<std::uint32_t> Canonical;  // "#Canon": the CRC-32 this block builds to when untouched
   bool Closed = false;
   int EndLine = 0;

@@ -83,7 +83,8 @@ std::array<std::uint16_t, 6> ComputedSizes(const Panel& p, const std::string& fi
     sizes[0] = static_cast<std::uint16_t>(sizes[0] + NameSize(e.Name.size()) + NameSize(e.Variable.size()) +
                                           NameSize(e.JmpPanel.size()) + (e.Type == 3 ? 32 : 0));
     for (int k = 0; k < 5; ++k)
-      if (WritesLanguage(p, e, k)) sizes[static_cast<std::size_t>(k) + 1] += NameSize(e.Texts[static_cast<std::size_t>(k)].size());
+      if (WritesLanguage(p, e, k))
+        sizes[static_cast<std::size_t>(k) + 1] += NameSize(e.Texts[static_cast<std::size_t>(k)].size());
   }
   return sizes;
 }
@@ -120,8 +121,7 @@ bool ReadPanel(std::span<const std::uint8_t> bytes, Panel& p) {
     for (Style& s : e.Styles)
       for (std::uint8_t& b : s.Bytes)
         if (!c.ReadU8(b)) return false;
-    if (!c.ReadU32(e.Screens) || !c.ReadU16(e.Key) || !c.ReadU16(e.Idx0) || !c.ReadU16(e.Idx1) ||
-        !c.ReadU16(e.Method))
+    if (!c.ReadU32(e.Screens) || !c.ReadU16(e.Key) || !c.ReadU16(e.Idx0) || !c.ReadU16(e.Idx1) || !c.ReadU16(e.Method))
       return false;
     for (std::string* name : {&e.Name, &e.Variable, &e.JmpPanel}) {
       if (!c.ReadStr8(text)) return false;
@@ -156,7 +156,9 @@ std::string WidgetName(std::uint8_t type) {
   return Format("$UNK_%02X", type);
 }
 
-const char* TextKey(std::uint8_t type) { return type == 14 ? "IcoN" : type == 10 ? "PanN" : type == 16 ? "ImaN" : "Text"; }
+const char* TextKey(std::uint8_t type) {
+  return type == 14 ? "IcoN" : type == 10 ? "PanN" : type == 16 ? "ImaN" : "Text";
+}
 
 bool NeedsQuotedText(const std::string& text) {
   if (!text.empty() && text.back() == '\n') return true;
@@ -192,14 +194,16 @@ void ListElement(ListingState& out, const Panel& p, const Element& e, int number
   out.Add(Format("Origen     %03X,%03X\n", relX, relY));
   out.Add(Format("Width      %03X\n", (e.X2 - e.X1) & 0x3FF));
   out.Add(Format("Higth      %03X\n", (e.Y2 - e.Y1) & 0x3FF));
-  const bool outside = e.X1 > 719 || e.X2 > 719 || e.Y1 > 575 || e.Y2 > 575 || e.X1 >= e.X2 || e.Y1 >= e.Y2 ||
-                       (e.Type != 1 && haveBounds &&
-                        (e.X1 < bounds[0] || e.Y1 < bounds[1] || e.X2 > bounds[2] || e.Y2 > bounds[3]));
+  const bool outside =
+      e.X1 > 719 || e.X2 > 719 || e.Y1 > 575 || e.Y2 > 575 || e.X1 >= e.X2 || e.Y1 >= e.Y2 ||
+      (e.Type != 1 && haveBounds && (e.X1 < bounds[0] || e.Y1 < bounds[1] || e.X2 > bounds[2] || e.Y2 > bounds[3]));
   if (outside) out.Report(1, 30);
   const int fontSize = e.AlignSize >> 2;
-  const std::pair<const char*, int> values[] = {
-      {"FntId      %02X\n", e.FontByte & 0x7F}, {"FIdf       %02X\n", e.FontByte >> 7},
-      {"Group      %02X\n", e.Group}, {"Priority   %02X\n", e.Priority}, {"State      %02X\n", e.Status & 3}};
+  const std::pair<const char*, int> values[] = {{"FntId      %02X\n", e.FontByte & 0x7F},
+                                                {"FIdf       %02X\n", e.FontByte >> 7},
+                                                {"Group      %02X\n", e.Group},
+                                                {"Priority   %02X\n", e.Priority},
+                                                {"State      %02X\n", e.Status & 3}};
   for (const auto& [format, value] : values)
     if (value != (format[0] == 'P' ? kDefaultPriority : 0)) out.Add(Format(format, value));
   for (int bit = 2; bit < 8; ++bit)
@@ -370,18 +374,30 @@ std::optional<std::vector<std::uint8_t>> BuildPanelBlock(const ListingBlock& blo
       continue;
     }
     if (key == "MetI" || key == "MetR" || key == "MetE") {
-      if (!hexValue(n)) { bad(); continue; }
+      if (!hexValue(n)) {
+        bad();
+        continue;
+      }
       (key == "MetI" ? p.MetInit : key == "MetR" ? p.MetRefr : p.MetEnd) = static_cast<std::uint16_t>(n);
     } else if (key == "NumL") {
-      if (!hexValue(n) || n < 0 || n > 16) { bad(); continue; }
+      if (!hexValue(n) || n < 0 || n > 16) {
+        bad();
+        continue;
+      }
       haveNumLang = true;
       numLang = static_cast<int>(n);
     } else if (word == "Mask") {
-      if (!hexValue(n)) { bad(); continue; }
+      if (!hexValue(n)) {
+        bad();
+        continue;
+      }
       haveMask = true;
       p.Mask = static_cast<std::uint16_t>(n);
     } else if (key == "DefL") {
-      if (!hexValue(n)) { bad(); continue; }
+      if (!hexValue(n)) {
+        bad();
+        continue;
+      }
       p.DefLang = static_cast<std::uint8_t>(n);
     } else if (key == "Clas") {
       s.Word(p.Class);
@@ -391,7 +407,10 @@ std::optional<std::vector<std::uint8_t>> BuildPanelBlock(const ListingBlock& blo
       for (std::uint16_t& a : adjust)
         if (hexValue(n)) a = static_cast<std::uint16_t>(n);
     } else if (key == "FONT") {
-      if (!hexValue(n) || n < 0 || n > 0xFFFF) { bad(); continue; }
+      if (!hexValue(n) || n < 0 || n > 0xFFFF) {
+        bad();
+        continue;
+      }
       std::string name;
       s.Word(name);
       fonts.emplace_back(static_cast<int>(n), name);
@@ -403,7 +422,10 @@ std::optional<std::vector<std::uint8_t>> BuildPanelBlock(const ListingBlock& blo
         s.Word(value);
         const std::size_t comma = value.find(',');
         if (comma == std::string::npos || !ParseNumber(value.substr(0, comma), 16, x) ||
-            !ParseNumber(value.substr(comma + 1), 16, y)) { bad(); continue; }
+            !ParseNumber(value.substr(comma + 1), 16, y)) {
+          bad();
+          continue;
+        }
         if (e->Type == 1) {
           e->X1 = static_cast<int>(x & 0x3FF);
           e->Y1 = static_cast<int>(y & 0x3FF);
@@ -417,7 +439,10 @@ std::optional<std::vector<std::uint8_t>> BuildPanelBlock(const ListingBlock& blo
         e->X2 = e->X1;
         e->Y2 = e->Y1;
       } else {
-        if (!hexValue(x)) { bad(); continue; }
+        if (!hexValue(x)) {
+          bad();
+          continue;
+        }
         int& far = key == "Widt" ? e->X2 : e->Y2;
         far = static_cast<int>(((key == "Widt" ? e->X1 : e->Y1) + x) & 0x3FF);
         if (e->Type == 1) {
@@ -431,25 +456,45 @@ std::optional<std::vector<std::uint8_t>> BuildPanelBlock(const ListingBlock& blo
       }
     } else if (key == "FntI" || key == "FIdf" || key == "Grou" || key == "Prio" || key == "FntN" || key == "FntS" ||
                key == "Stat" || key == "Pad") {
-      if (!hexValue(n) || n < 0 || n > 0xFF) { bad(); continue; }
+      if (!hexValue(n) || n < 0 || n > 0xFF) {
+        bad();
+        continue;
+      }
       const auto v = static_cast<std::uint8_t>(n);
-      if (key == "FntI") e->FontByte = static_cast<std::uint8_t>((e->FontByte & 0x80) | (v & 0x7F));
-      else if (key == "FIdf") e->FontByte = static_cast<std::uint8_t>((e->FontByte & 0x7F) | (v & 1) << 7);
-      else if (key == "Grou") e->Group = v;
-      else if (key == "Prio") e->Priority = v;
-      else if (key == "FntN") e->FontIndex = v;
-      else if (key == "FntS") e->AlignSize = static_cast<std::uint8_t>((e->AlignSize & 3) | v << 2);
-      else if (key == "Stat") e->Status = static_cast<std::uint8_t>((e->Status & 0xFC) | (v & 3));
-      else e->Pad = v;
+      if (key == "FntI")
+        e->FontByte = static_cast<std::uint8_t>((e->FontByte & 0x80) | (v & 0x7F));
+      else if (key == "FIdf")
+        e->FontByte = static_cast<std::uint8_t>((e->FontByte & 0x7F) | (v & 1) << 7);
+      else if (key == "Grou")
+        e->Group = v;
+      else if (key == "Prio")
+        e->Priority = v;
+      else if (key == "FntN")
+        e->FontIndex = v;
+      else if (key == "FntS")
+        e->AlignSize = static_cast<std::uint8_t>((e->AlignSize & 3) | v << 2);
+      else if (key == "Stat")
+        e->Status = static_cast<std::uint8_t>((e->Status & 0xFC) | (v & 3));
+      else
+        e->Pad = v;
     } else if (IndexOfPrefix(kStatusKeys, word) >= 0) {
-      if (!hexValue(n)) { bad(); continue; }
+      if (!hexValue(n)) {
+        bad();
+        continue;
+      }
       const int bit = IndexOfPrefix(kStatusKeys, word) + 2;
       e->Status = static_cast<std::uint8_t>((e->Status & ~(1 << bit)) | (n & 1) << bit);
     } else if (key == "Meth" || key == "Idx0" || key == "Idx1") {
-      if (!hexValue(n) || n < 0 || n > 0xFFFF) { bad(); continue; }
+      if (!hexValue(n) || n < 0 || n > 0xFFFF) {
+        bad();
+        continue;
+      }
       (key == "Meth" ? e->Method : key == "Idx0" ? e->Idx0 : e->Idx1) = static_cast<std::uint16_t>(n);
     } else if (key == "Colo") {
-      if (!hexValue(n) || n < 0 || n > 0xFF) { bad(); continue; }
+      if (!hexValue(n) || n < 0 || n > 0xFF) {
+        bad();
+        continue;
+      }
       if (e->Styles.size() < static_cast<std::size_t>(n) + 1) e->Styles.resize(static_cast<std::size_t>(n) + 1);
       long f = 0, b = 0, t = 0, w1 = 0, w2 = 0;
       std::string border;
@@ -464,14 +509,20 @@ std::optional<std::vector<std::uint8_t>> BuildPanelBlock(const ListingBlock& blo
       bytes[2] = static_cast<std::uint8_t>((w1 & 15) << 4 | (w2 & 15));
     } else if (key == "Pags") {
       long shift = 0;
-      if (!hexValue(shift) || shift < 0 || shift > 0xFF) { bad(); continue; }
+      if (!hexValue(shift) || shift < 0 || shift > 0xFF) {
+        bad();
+        continue;
+      }
       e->Shift = static_cast<std::uint8_t>(shift);
       e->Screens = 1;
       while (hexValue(n))
         if (n - shift >= 0 && n - shift < 32) e->Screens |= 1u << (n - shift);
     } else if (key == "Scre") {
       long shift = 0, screens = 0;
-      if (!hexValue(shift) || !hexValue(screens) || shift < 0 || shift > 0xFF) { bad(); continue; }
+      if (!hexValue(shift) || !hexValue(screens) || shift < 0 || shift > 0xFF) {
+        bad();
+        continue;
+      }
       e->Shift = static_cast<std::uint8_t>(shift);
       e->Screens = static_cast<std::uint32_t>(screens);
     } else if (key == "Alig") {
@@ -488,7 +539,10 @@ std::optional<std::vector<std::uint8_t>> BuildPanelBlock(const ListingBlock& blo
           named = true;
         }
       if (!named) {
-        if (!ParseNumber(value, 16, n)) { bad(); continue; }
+        if (!ParseNumber(value, 16, n)) {
+          bad();
+          continue;
+        }
         e->Key = static_cast<std::uint16_t>(n);
       }
     } else if (key == "Name" || key == "Vari" || key == "JmpP") {
@@ -500,20 +554,33 @@ std::optional<std::vector<std::uint8_t>> BuildPanelBlock(const ListingBlock& blo
         for (int k = 0; k < kPanelPositionNameCount; ++k)
           if (value == kPanelPositionNames[k]) v = k;
       if (v < 0) {
-        if (!ParseNumber(value, 16, n)) { bad(); continue; }
+        if (!ParseNumber(value, 16, n)) {
+          bad();
+          continue;
+        }
         v = static_cast<int>(n & 15);
       }
       // Kept even without a jump panel (the warning says it is of no use).
-      if (key == "JPos") e->Position = static_cast<std::uint8_t>((e->Position & 0xF0) | v);
-      else e->Position = static_cast<std::uint8_t>((e->Position & 0x0F) | v << 4);
+      if (key == "JPos")
+        e->Position = static_cast<std::uint8_t>((e->Position & 0xF0) | v);
+      else
+        e->Position = static_cast<std::uint8_t>((e->Position & 0x0F) | v << 4);
     } else if (key == "Text" || key == "PanN" || key == "ImaN" || key == "IcoN") {
-      if (!hexValue(n) || n < 0 || n > 4) { bad(); continue; }
+      if (!hexValue(n) || n < 0 || n > 4) {
+        bad();
+        continue;
+      }
       std::string text;
-      if (!s.Text(text)) { bad(); continue; }
+      if (!s.Text(text)) {
+        bad();
+        continue;
+      }
       const auto k = static_cast<std::size_t>(n);
       textMask = static_cast<std::uint16_t>(textMask | 1u << k);
-      if (textStarted[k]) e->Texts[k] += "\n" + text;
-      else e->Texts[k] = text;
+      if (textStarted[k])
+        e->Texts[k] += "\n" + text;
+      else
+        e->Texts[k] = text;
       textStarted[k] = true;
       if (key == "Text" && !e->Styles.empty()) {
         const int borders = (e->Styles[0].Bytes[2] >> 4) + (e->Styles[0].Bytes[2] & 15);
@@ -634,15 +701,16 @@ void PanelCodec::DecompileObject(RunContext& run, ListingFile& listing, const Ob
   if (!canon.empty()) out.Text.insert(out.Text.find("\n\n"), "\n" + canon.substr(0, canon.size() - 1));
   listing.Write(out.Text);
   for (char c : out.Text) run.ListingLine += c == '\n';
-  run.Progress(Format("\t\tPan %-20s 0x%X Registros\n", object.FileName.c_str(), static_cast<unsigned>(p.Elements.size())));
+  run.Progress(
+      Format("\t\tPan %-20s 0x%X Registros\n", object.FileName.c_str(), static_cast<unsigned>(p.Elements.size())));
   AddMethods(run, p, panelName, object.Module, listingName);
   TrackReferences(run, p);
 }
 
 void PanelCodec::CompileListing(RunContext& run, std::FILE* listing) {
   const std::string listingName = run.ListingName(".pas");
-  BlockBuilder build = [&run, listingName](const ListingBlock& block, const BuildReporter& reporter)
-      -> std::optional<std::vector<std::uint8_t>> {
+  BlockBuilder build = [&run, listingName](const ListingBlock& block,
+                                           const BuildReporter& reporter) -> std::optional<std::vector<std::uint8_t>> {
     std::optional<std::vector<std::uint8_t>> bytes = BuildPanelBlock(block, reporter);
     Panel p;
     if (bytes && ReadPanel(*bytes, p)) {

@@ -76,8 +76,8 @@ int ReferenceCount::Track(RunContext& run, const std::string& reference, const s
   if (name.find(':') == std::string::npos) {
     const bool application = SameText(extension, ".ap");
     if (!application)
-      fallback = (SameText(extension, ".lu") ? "install" : "commun") + std::string(":") +
-                 name.substr(0, kPathName) + extension;
+      fallback = (SameText(extension, ".lu") ? "install" : "commun") + std::string(":") + name.substr(0, kPathName) +
+                 extension;
     path = (application ? name : run.CurrentModule) + ":" + name.substr(0, kPathName);
   } else {
     path = name;
@@ -106,8 +106,7 @@ int ReferenceCount::Track(RunContext& run, const std::string& reference, const s
         match = find(entry.Module + ":" + entry.FileName.substr(0, entry.FileName.find('.')) + ".cl");
   }
   if (match < 0) {
-    if (!IsPossible(kind))
-      run.Diag.Report(run.ListingName(".ccc"), run.ListingLine, 0, 9, reference.c_str());
+    if (!IsPossible(kind)) run.Diag.Report(run.ListingName(".ccc"), run.ListingLine, 0, 9, reference.c_str());
     return static_cast<int>(entries_.size());
   }
   run.Progress(Format("\t\t\tRef file %s\n", path.c_str()));

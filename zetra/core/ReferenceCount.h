@@ -22,7 +22,9 @@ class ReferenceCount {
     kMaybe = 2,        // a value that may name a file: a hit counts as possible, a miss says nothing
     kDottedName = 3,   // a name, considered only when it holds a "."
     kBeforeColon = 4,  // only the text before the first ":" is the name
-    kMaybe5 = 5, kMaybe6 = 6, kMaybe7 = 7,
+    kMaybe5 = 5,
+    kMaybe6 = 6,
+    kMaybe7 = 7,
     kApplication = 10  // an application's own references
   };
 
