@@ -434,13 +434,13 @@ void ClassCodec::DecompileObject(RunContext& run, ListingFile& listing, const Ob
   }
   text += "\n";
   const bool hex = run.Opt.Has('h');
+  PendingReports pending;
   int line = run.ListingLine;
   for (char c : text) line += c == '\n';
   for (const Variable& v : file.Variables) {
-    if (v.Byte0 & 0x20) run.Diag.Report(listingName, line, 0, 0, path);
-    if (v.Name.empty()) run.Diag.Report(listingName, line, 0, 1, path);
-    if ((v.Type() == 0 || v.Type() == 1) && v.K() % 2 == 1 && v.Length() < 2)
-      run.Diag.Report(listingName, line, 1, 10, path);
+    if (v.Byte0 & 0x20) pending.Add(line, 0, 0);
+    if (v.Name.empty()) pending.Add(line, 0, 1);
+    if ((v.Type() == 0 || v.Type() == 1) && v.K() % 2 == 1 && v.Length() < 2) pending.Add(line, 1, 10);
     const std::optional<std::string> typeWord = TypeWordOf(v);
     std::string word;
     if (typeWord) {
@@ -460,13 +460,14 @@ void ClassCodec::DecompileObject(RunContext& run, ListingFile& listing, const Ob
     text += entry + ";\n";
     ++line;
   }
-  if (file.Header[3] != zetraSize) run.Diag.Report(listingName, line, 0, 2, path);
+  if (file.Header[3] != zetraSize) pending.Add(line, 0, 2);
   text += "}\n\n";
-  if (file.EndWord != 0) run.Diag.Report(listingName, line, 0, 3, path);
-  if (file.BytesRead != original.size()) run.Diag.Report(listingName, line, 1, 11, path);
+  if (file.EndWord != 0) pending.Add(line, 0, 3);
+  if (file.BytesRead != original.size()) pending.Add(line, 1, 11);
 
   const std::string canon = CanonicalLine(run, text, OpensClassBlock, BuildClassBlock, original);
   if (!canon.empty()) text.insert(text.find("\n\n"), "\n" + canon.substr(0, canon.size() - 1));
+  pending.Emit(run, listingName, object.Path, canon.empty() ? 0 : 1);
   listing.Write(text);
   for (char c : text) run.ListingLine += c == '\n';
 

@@ -54,6 +54,22 @@ struct BuildReporter {
   }
 };
 
+// Messages a decompiler finds while it writes a block, printed once the block is complete: a
+// "#Canon" line added to the block's header moves the lines after it by one.
+class PendingReports {
+ public:
+  void Add(int line, int kind, int code) { items_.push_back({line, kind, code}); }
+  void Emit(RunContext& run, const std::string& listing, const std::string& detail, int shift) const {
+    for (const Item& item : items_) run.Diag.Report(listing, item.Line + shift, item.Kind, item.Code, detail.c_str());
+  }
+
+ private:
+  struct Item {
+    int Line, Kind, Code;
+  };
+  std::vector<Item> items_;
+};
+
 // Builds one object from a block; no value when the block cannot be built (reported).
 using BlockBuilder = std::function<std::optional<std::vector<std::uint8_t>>(const ListingBlock&, const BuildReporter&)>;
 

@@ -24,7 +24,8 @@ constexpr std::array<const char*, 16> kBorderNames = {
     "$BORDER_RECT", "$BORDER_ROUNDRECT", "$BORDER_ORELIEF", "$BORDER_IRELIEF", "$BORDER_ODRELIEF",
     "$BORDER_IDRELIEF", "UNK_BORDER_6", "UNK_BORDER_7", "UNK_BORDER_8", "UNK_BORDER_9", "UNK_BORDER_A",
     "UNK_BORDER_B", "UNK_BORDER_C", "UNK_BORDER_D", "UNK_BORDER_E", "UNK_BORDER_F"};
-constexpr std::array<const char*, 6> kStatusKeys = {"MultiLang", "QuitPanel", "Bitmap", "InVisible", "Not_Draw", "B_80"};
+constexpr std::array<const char*, 6> kStatusKeys = {
+    "MultiLang", "QuitPanel", "Bitmap", "InVisible", "Not_Draw", "B_80"};
 // clang-format on
 
 constexpr std::size_t kLargestPanel = 61438;
@@ -180,7 +181,8 @@ struct ListingState {
     Text += line;
     for (char c : line) Line += c == '\n';
   }
-  void Report(int kind, int code) const { Run.Diag.Report(ListingName, Line, kind, code, Path.c_str()); }
+  void Report(int kind, int code) { Pending.Add(Line, kind, code); }
+  PendingReports Pending;
 };
 
 void ListElement(ListingState& out, const Panel& p, const Element& e, int number, int originX, int originY,
@@ -657,7 +659,7 @@ void PanelCodec::DecompileObject(RunContext& run, ListingFile& listing, const Ob
 
   const std::vector<std::uint8_t> original(bytes.begin(), bytes.end());
   const std::string panelName = object.FileName.substr(0, object.FileName.find('.'));
-  ListingState out{run, listingName, object.Path, panelName, {}, run.ListingLine};
+  ListingState out{run, listingName, object.Path, panelName, {}, run.ListingLine, {}};
   out.Add(Format("PanF    %s\n{\n#Volume %s\n#Module %s\n#File   %s\n#CRC32  %08X\n\n", ListWord(panelName).c_str(),
                  run.Volume.c_str(), object.Module.c_str(), object.FileName.c_str(),
                  Crc32(original.data(), original.size())));
@@ -699,6 +701,7 @@ void PanelCodec::DecompileObject(RunContext& run, ListingFile& listing, const Ob
   out.Add("}\n\n");
   const std::string canon = CanonicalLine(run, out.Text, OpensPanelBlock, BuildPanelBlock, original);
   if (!canon.empty()) out.Text.insert(out.Text.find("\n\n"), "\n" + canon.substr(0, canon.size() - 1));
+  out.Pending.Emit(run, listingName, object.Path, canon.empty() ? 0 : 1);
   listing.Write(out.Text);
   for (char c : out.Text) run.ListingLine += c == '\n';
   run.Progress(

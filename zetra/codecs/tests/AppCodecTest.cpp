@@ -47,7 +47,9 @@ TEST_F(AppCodecTest, CommentsNamesAndCountsComeBackWhole) {
   classes[3] = "";  // an empty class name
   ExpectExactRoundTrip('a', {
       {"m/a.app", AppFile("PAN A", "in it", " lead", "t\tab", classes,
-                          {{0, {"a > b", "two\nlines", "cr\r\n", std::string(300, 'x'), "<>", ""}}, {5, many}, {0x18, {"last"}}})},
+                          {{0, {"a > b", "two\nlines", "cr\r\n", std::string(300, 'x'), "<>", ""}},
+                           {5, many},
+                           {0x18, {"last"}}})},
       {"m/b.apz", AppFile("", "", "", "", {}, {})},
   });
 }

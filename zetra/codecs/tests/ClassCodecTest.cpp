@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "zetra/codecs/tests/CodecFixture.h"
+#include "zetra/core/TextFormat.h"
 
 namespace zetra_test {
 namespace {
@@ -39,7 +42,8 @@ std::vector<std::uint8_t> IdeClass(const std::string& className, const std::vect
   }
   Bytes out;
   out.U16(static_cast<unsigned>(variables.size())).U8(1).U8(1).U8(0).U8(0).U16(((total + 7) & ~7u) & 0xFFFF);
-  out.U16(static_cast<unsigned>(descriptors.Data.size())).U16(static_cast<unsigned>(className.size()) + 1).U16(namesSize);
+  out.U16(static_cast<unsigned>(descriptors.Data.size())).U16(static_cast<unsigned>(className.size()) + 1);
+  out.U16(namesSize);
   out.Text(std::string(descriptors.Data.begin(), descriptors.Data.end())).ZText(className);
   out.Text(std::string(names.Data.begin(), names.Data.end())).U16(0);
   return out.Data;
@@ -91,6 +95,20 @@ TEST_F(ClassCodecTest, AListingWithDescriptorWordsReadsBackToo) {
   EXPECT_NE(ReadText("vol.var").find("\nC001  000C  0003  0002  ALPHA"), std::string::npos) << ReadText("vol.var");
   const std::string output = RunProgram(ProgramCodecs(), {"Zetra", "vol", "vs"});
   EXPECT_FALSE(Exists("Nuevo")) << output;
+}
+
+TEST_F(ClassCodecTest, MessagesPointAtTheirLineAlsoAfterACanonicalLine) {
+  std::vector<std::uint8_t> bytes = IdeClass("CL", {{"a"}, {""}});
+  bytes[13] = 9;  // a names size no rebuild gives
+  WriteVolume({{"m/c.cla", bytes}});
+  const std::string output = RunProgram(ProgramCodecs(), {"Zetra", "vol", "v"});
+  const std::string listing = ReadText("vol.var");
+  ASSERT_NE(listing.find("#Canon"), std::string::npos);
+  const std::size_t unnamed = listing.find("INTEGER               @");
+  const auto end = listing.begin() + static_cast<std::ptrdiff_t>(unnamed);
+  const int line = 1 + static_cast<int>(std::count(listing.begin(), end, '\n'));
+  EXPECT_NE(output.find(zetra::Format("Warning  W0001 %-13s %5d:", "vol.var", line)), std::string::npos)
+      << output << listing;
 }
 
 TEST_F(ClassCodecTest, OneEditedVariableRewritesOnlyItsClass) {

@@ -34,7 +34,8 @@ TEST_F(DamagedObjectsTest, UntouchedListingsOfDamagedObjectsRebuildNothing) {
       std::vector<std::uint8_t> bytes = *base;
       if (variant % 3 == 0) bytes.resize(random() % (bytes.size() + 1));
       else if (variant % 3 == 1) bytes.push_back(static_cast<std::uint8_t>(random()));
-      for (int k = 0; k < variant / 3 && !bytes.empty(); ++k) bytes[random() % bytes.size()] = static_cast<std::uint8_t>(random());
+      for (int k = 0; k < variant / 3 && !bytes.empty(); ++k)
+        bytes[random() % bytes.size()] = static_cast<std::uint8_t>(random());
       objects["m/o" + std::to_string(number++) + "." + extension] = bytes;
     }
   WriteVolume(objects);

@@ -95,10 +95,12 @@ TEST_F(DataCodecTest, ListingForms) {
                {"m/lib.ico", IconLibrary({{"arrow", 4, 1}, {"Arrow", 4, 1}})}});
   const std::string output = RunProgram(ProgramCodecs(), {"Zetra", "vol", "d"});
   const std::string listing = ReadText("vol.dat");
-  EXPECT_NE(listing.find("File    strings {\n#Volume vol\n#Module m\n#File   strings.str\n#CRC32  "), std::string::npos);
+  EXPECT_NE(listing.find("File    strings {\n#Volume vol\n#Module m\n#File   strings.str\n#CRC32  "),
+            std::string::npos);
   EXPECT_NE(listing.find("L1_STR_0000 <a\\nb>  // 0000 \nL1_STR_0004 <c\\fd>  \n"), std::string::npos) << listing;
   EXPECT_NE(listing.find("L1_STR_000E <h>  // 0001 \n"), std::string::npos);
-  EXPECT_NE(listing.find("SATNAME \"ASTRA\\x00\\x00\\x00\\x00\\x00\\x00\\x00\"                 ;\n"), std::string::npos);
+  EXPECT_NE(listing.find("SATNAME \"ASTRA\\x00\\x00\\x00\\x00\\x00\\x00\\x00\"                 ;\n"),
+            std::string::npos);
   EXPECT_NE(listing.find("\tSRATE      02                  ; 27500\n"), std::string::npos);
   const std::size_t palette = listing.find("File    pal {");
   const std::string paletteBlock = listing.substr(palette, listing.find("}\n", palette) - palette);

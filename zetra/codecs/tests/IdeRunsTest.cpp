@@ -43,7 +43,10 @@ std::vector<std::uint8_t> BasicClass(unsigned digits) {
 }
 
 std::vector<std::uint8_t> MenuClass() {
-  return Bytes().U16(1).U16(0x0101).U16(0).U16(8).U16(2).U16(5).U16(5).U8(0x02).U8(10).ZText("menu").ZText("item").U16(0).Data;
+  return Bytes()
+      .U16(1).U16(0x0101).U16(0).U16(8).U16(2).U16(5).U16(5)
+      .U8(0x02).U8(10).ZText("menu").ZText("item").U16(0)
+      .Data;
 }
 
 std::vector<std::uint8_t> PanelFile(const std::string& text) {
