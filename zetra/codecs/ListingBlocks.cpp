@@ -59,7 +59,7 @@ std::vector<ListingBlock> SplitBlocks(const std::vector<ListingLineText>& lines,
       continue;
     }
     ListingBlock& block = blocks.back();
-    if (first == "}") {
+    if (first == "}" || first == "DupFile") {  // data blocks may also end with "DupFile"
       block.Closed = true;
       block.EndLine = line.Number;
       inside = false;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "zetra/codecs/tests/CodecFixture.h"
 
 namespace zetra_test {
@@ -109,6 +111,14 @@ TEST_F(DataCodecTest, ListingForms) {
   EXPECT_NE(output.find("Warning  W0008"), std::string::npos);
   EXPECT_NE(output.find("Error    E0031"), std::string::npos);
   EXPECT_EQ(listing.find("PLAIN"), std::string::npos);
+}
+
+TEST_F(DataCodecTest, DupFileEndsABlockAndAnEmptyBlockWritesAnEmptyFile) {
+  std::filesystem::create_directories("vol");
+  WriteText("vol.dat", "File    a {\n#Volume vol\n#Module m\n#File   a.bin\n#CRC32  1\nDupFile\nHEX  01 ;\n");
+  const std::string output = RunProgram(ProgramCodecs(), {"Zetra", "vol", "dsu"});
+  ASSERT_TRUE(Exists("Nuevo/m/a.bin")) << output;
+  EXPECT_TRUE(ReadFile("Nuevo/m/a.bin").empty());
 }
 
 TEST_F(DataCodecTest, AnIndexedStringFileListsItsStrings) {
