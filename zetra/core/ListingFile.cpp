@@ -17,7 +17,7 @@ bool ListingFile::Create(const std::string& name) {
 }
 
 void ListingFile::Write(const void* bytes, std::size_t size) {
-  if (file_ && std::fwrite(bytes, 1, size, file_) != size) failed_ = true;
+  if (file_ && size > 0 && std::fwrite(bytes, 1, size, file_) != size) failed_ = true;
 }
 
 bool ListingFile::Commit() {

@@ -11,6 +11,7 @@
 #include "zetra/core/Diagnostics.h"
 #include "zetra/core/Options.h"
 #include "zetra/core/PassTables.h"
+#include "zetra/core/ReferenceCount.h"
 
 namespace zetra {
 
@@ -47,6 +48,8 @@ struct RunContext {
   ClassTable Classes;
   ApplicationTable Applications;
   std::vector<PanelMethod> PanelMethods;
+  // Option `r`: the objects of the volume and how often each is referred to.
+  ReferenceCount References;
 };
 
 // Ends the run at once (an object file that cannot be opened): no summary, no trailers.

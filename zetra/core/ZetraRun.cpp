@@ -59,9 +59,12 @@ void Run(RunContext& run, const CodecSet& codecs) {
     if (Build(run, codecs)) PrintSummary(run);
     return;
   }
+  if (volumeFound && run.Opt.Has('r')) run.References.Build(run);
   if (volumeFound)
     for (char family : CodecSet::RunOrder)
       if (FamilyCodec* codec = codecs.Find(family)) RunFamilyPass(run, *codec);
+  // The script pass ends with the reference table.
+  if (volumeFound && run.Opt.Has('r') && run.Opt.Decompiles('c')) run.References.PrintReport(run);
   PrintSummary(run);
 }
 

@@ -1,0 +1,198 @@
+#include "zetra/codecs/AppCodec.h"
+
+#include <array>
+#include <cctype>
+#include <span>
+
+#include "zetra/codecs/ListingText.h"
+#include "zetra/core/Crc32.h"
+#include "zetra/core/ObjectCursor.h"
+#include "zetra/core/ObjectFile.h"
+#include "zetra/core/TextFormat.h"
+
+namespace zetra {
+namespace {
+
+constexpr std::size_t kCommentLists = 25;
+constexpr std::size_t kLargestApplication = 40958;
+
+struct AppFile {
+  std::string PanInit, CpiInit, CpiEnd, LutFile;
+  std::vector<std::string> Classes;
+  std::array<std::vector<std::string>, kCommentLists> Comments;
+  std::size_t BytesRead = 0;
+};
+
+bool ReadAppFile(std::span<const std::uint8_t> bytes, AppFile& app) {
+  ObjectCursor cursor(bytes.data(), bytes.size());
+  std::string_view text;
+  for (std::string* field : {&app.PanInit, &app.CpiInit, &app.CpiEnd, &app.LutFile}) {
+    if (!cursor.ReadStr16(text)) return false;
+    field->assign(text);
+  }
+  std::uint16_t count = 0;
+  if (!cursor.ReadU16(count)) return false;
+  for (unsigned k = 0; k < count; ++k) {
+    if (!cursor.ReadStr16(text)) return false;
+    app.Classes.emplace_back(text);
+  }
+  for (auto& list : app.Comments) {
+    if (!cursor.ReadU16(count)) return false;
+    for (unsigned k = 0; k < count; ++k) {
+      if (!cursor.ReadStr16(text)) return false;
+      list.emplace_back(text);
+    }
+  }
+  app.BytesRead = cursor.Position();
+  return true;
+}
+
+bool OpensAppBlock(const std::string& word) { return word == "App"; }
+
+std::string AppNameOfBlock(const ListingBlock& block) {
+  LineScanner scanner(block.Start.Text);
+  std::string word, name;
+  scanner.Word(word);
+  scanner.Word(name);
+  return name;
+}
+
+bool SameLetters(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t k = 0; k < a.size(); ++k)
+    if (std::tolower(static_cast<unsigned char>(a[k])) != std::tolower(static_cast<unsigned char>(b[k]))) return false;
+  return true;
+}
+
+bool HasOuterBlank(const std::string& text) { return !text.empty() && (text.front() == ' ' || text.back() == ' '); }
+
+}  // namespace
+
+std::optional<std::vector<std::uint8_t>> BuildAppBlock(const ListingBlock& block, const BuildReporter& reporter) {
+  AppFile app;
+  for (const ListingLineText& line : block.Lines) {
+    LineScanner scanner(line.Text);
+    std::string word, value;
+    if (!scanner.Word(word) || word.rfind(";", 0) == 0 || word == "//") continue;
+    const std::string key = word.substr(0, 4);
+    if (key == "Clas") {
+      scanner.Word(value);
+      app.Classes.push_back(value);
+    } else if (key == "Come") {
+      long list = -1;
+      if (!scanner.Word(value) || !ParseNumber(value, 16, list) || list < 0 ||
+          list >= static_cast<long>(kCommentLists) || !scanner.Text(value)) {
+        reporter.Report(line.Number, 0, 15, line.Text);
+        continue;
+      }
+      app.Comments[static_cast<std::size_t>(list)].push_back(value);
+    } else if (key == "PanI" || key == "LutF" || key == "CpiE" || key == "CpiI") {
+      scanner.Word(value);
+      (key == "PanI" ? app.PanInit : key == "LutF" ? app.LutFile : key == "CpiE" ? app.CpiEnd : app.CpiInit) = value;
+    }
+  }
+  ObjectBuilder out;
+  bool fits = app.Classes.size() <= 0xFFFF;
+  auto put = [&out, &fits](const std::string& text) {
+    if (text.size() > 0xFFFF) fits = false;
+    out.WriteStr16(text);
+  };
+  for (const std::string* field : {&app.PanInit, &app.CpiInit, &app.CpiEnd, &app.LutFile}) put(*field);
+  out.WriteU16(static_cast<std::uint16_t>(app.Classes.size()));
+  for (const std::string& name : app.Classes) put(name);
+  for (const auto& list : app.Comments) {
+    if (list.size() > 0xFFFF) fits = false;
+    out.WriteU16(static_cast<std::uint16_t>(list.size()));
+    for (const std::string& text : list) put(text);
+  }
+  if (!fits) {
+    reporter.Report(block.EndLine, 1, 11, AppNameOfBlock(block));
+    return std::nullopt;
+  }
+  return out.Bytes();
+}
+
+void AppCodec::DecompileObject(RunContext& run, ListingFile& listing, const ObjectEntry& object) {
+  const std::string listingName = listing.Name();
+  std::span<const std::uint8_t> bytes;
+  if (!ReadObject(run, object.Path, listingName, bytes)) return;
+  const char* path = object.Path.c_str();
+  if (bytes.size() > kLargestApplication) run.Diag.Report(listingName, run.ListingLine, 1, 18, path);
+  AppFile app;
+  if (!ReadAppFile(bytes, app)) {
+    run.Diag.Report(listingName, run.ListingLine, 1, 11, path);
+    return;
+  }
+  if (HasOuterBlank(app.PanInit) || HasOuterBlank(app.CpiInit) || HasOuterBlank(app.CpiEnd) ||
+      HasOuterBlank(app.LutFile))
+    run.Diag.Report(listingName, run.ListingLine, 0, 5, path);
+  if (app.BytesRead != bytes.size()) run.Diag.Report(listingName, run.ListingLine, 1, 11, path);
+  const std::vector<std::uint8_t> original(bytes.begin(), bytes.end());
+  const std::string baseName = object.FileName.substr(0, object.FileName.find('.'));
+  std::string text = Format("App     %s {\n#Volume %s\n#Module %s\n#File   %s\n#CRC32  %08X\n\n",
+                            ListWord(baseName).c_str(), run.Volume.c_str(), object.Module.c_str(),
+                            object.FileName.c_str(), Crc32(original.data(), original.size()));
+  const std::pair<const char*, const std::string*> fields[] = {{"PanInit  %s\n", &app.PanInit},
+                                                               {"CpiInit  %s\n", &app.CpiInit},
+                                                               {"CpiEnd   %s\n", &app.CpiEnd},
+                                                               {"LutFile  %s\n", &app.LutFile}};
+  for (const auto& [format, value] : fields)
+    if (!value->empty()) text += Format(format, ListWord(*value).c_str());
+  for (const std::string& name : app.Classes) text += Format("Class    %s\n", ListWord(name).c_str());
+  for (std::size_t list = 0; list < kCommentLists; ++list)
+    for (const std::string& comment : app.Comments[list])
+      text += Format("Coment   %02X  %s\n", static_cast<unsigned>(list), AngleText(comment).c_str());
+  text += "}\n\n";
+  const std::string canon = CanonicalLine(run, text, OpensAppBlock, BuildAppBlock, original);
+  if (!canon.empty()) text.insert(text.find("\n\n"), "\n" + canon.substr(0, canon.size() - 1));
+  listing.Write(text);
+  for (char c : text) run.ListingLine += c == '\n';
+  run.Progress(
+      Format("\t\tApp %-20s 0x%X Class\n", object.FileName.c_str(), static_cast<unsigned>(app.Classes.size())));
+  run.Applications.Enter(run, app.PanInit, app.CpiInit, app.CpiEnd, object.Module);
+  ReferenceCount& references = run.References;
+  references.Track(run, app.PanInit, ".pa", ReferenceCount::kApplication);
+  references.Track(run, app.CpiInit, ".cp", ReferenceCount::kApplication);
+  references.Track(run, app.CpiEnd, ".cp", ReferenceCount::kApplication);
+  references.Track(run, app.LutFile, ".lu", ReferenceCount::kApplication);
+  for (const std::string& name : app.Classes) references.Track(run, name, ".cl", ReferenceCount::kApplication);
+}
+
+void AppCodec::CompileListing(RunContext& run, std::FILE* listing) {
+  const std::string listingName = run.ListingName(".aps");
+  std::vector<std::string> names;
+  BlockBuilder build = [&run, &names, listingName](
+                           const ListingBlock& block,
+                           const BuildReporter& reporter) -> std::optional<std::vector<std::uint8_t>> {
+    const std::string name = AppNameOfBlock(block);
+    bool duplicate = false;
+    for (const std::string& earlier : names) duplicate = duplicate || earlier == name;
+    if (duplicate) {
+      reporter.Report(block.Start.Number, 1, 27, name);
+    } else if (names.size() >= ApplicationTable::kCapacity) {
+      reporter.Report(block.Start.Number, 1, 28, name);
+      names.back() = name;
+    } else {
+      names.push_back(name);
+    }
+    for (const ListingLineText& line : block.Lines) {
+      LineScanner scanner(line.Text);
+      std::string word, value;
+      if (!scanner.Word(word) || word.compare(0, 4, "Clas") != 0 || !scanner.Word(value)) continue;
+      // Applications name their classes by class name or, as the IDE's editor does, by file name.
+      bool found = false;
+      for (const ClassEntry& entry : run.Classes.Entries())
+        found = found || SameLetters(entry.Name, value) ||
+                SameLetters(entry.FileName.substr(0, entry.FileName.find('.')), value);
+      if (!found) {
+        run.Print(Format("<%s>\n", value.c_str()));
+        reporter.Report(line.Number, 0, 16, value);
+      }
+    }
+    return BuildAppBlock(block, reporter);
+  };
+  CompileObjectListing(run, listing, listingName, OpensAppBlock, build, run.Opt.Has('A'),
+                       [](const ListingBlock& block) { return AppNameOfBlock(block); });
+}
+
+}  // namespace zetra

@@ -1,0 +1,511 @@
+#include "zetra/codecs/ClassCodec.h"
+
+#include <array>
+#include <span>
+
+#include "zetra/codecs/ListingText.h"
+#include "zetra/core/Crc32.h"
+#include "zetra/core/ObjectCursor.h"
+#include "zetra/core/ObjectFile.h"
+#include "zetra/core/TextFormat.h"
+
+namespace zetra {
+namespace {
+
+// clang-format off
+constexpr std::array<const char*, 32> kTypeWords = {
+    "ALPHA", "ALPHANU", "INTEGER", "REAL", "Type4", "Type5", "FORMAT", "Type7", "TEXT", "MEMORY",
+    "TypeA", "TypeB", "TypeC", "TypeD", "TypeE", "TypeF", "Type10", "Type11", "Type10", "Type12",
+    "Type13", "Type14", "Type15", "Type16", "Type17", "MEMORY*", "Type19", "Type1A", "Type1B", "Type1C",
+    "Type1D", "Type1E"};
+// clang-format on
+
+constexpr std::uint16_t kConstWord1 = 0x0101;
+constexpr std::uint16_t kConstWord2 = 0x0000;
+
+// One variable as stored: the descriptor's bytes and words and the name.
+struct Variable {
+  std::uint8_t Byte0 = 0;
+  std::uint8_t Byte1 = 0;
+  std::vector<std::uint16_t> Words;   // k words, k = bits 6-7 of byte 0
+  std::optional<std::uint8_t> Extra;  // the byte bit 5 adds
+  std::string Name;
+
+  int Type() const { return Byte0 & 0x1F; }
+  int K() const { return Byte0 >> 6; }
+  unsigned Length() const { return K() == 1 || K() == 3 ? Words[0] : 1; }
+  unsigned Dim1() const { return K() == 2 ? Words[0] : K() == 3 ? Words[1] : 1; }
+  unsigned Dim2() const { return K() == 2 ? Words[1] : K() == 3 ? Words[2] : 1; }
+};
+
+std::uint16_t ZetraDataSize(const std::vector<Variable>& variables) {
+  std::uint32_t total = 0;
+  for (const Variable& v : variables) {
+    const std::uint32_t length = v.Length(), cells = v.Dim1() * v.Dim2();
+    switch (v.Type()) {
+      case 0:
+      case 1:
+      case 6:
+      case 7:
+      case 8: total += Align2(length + 1) * cells; break;
+      case 2:
+      case 4:
+      case 5: total += length * cells * 4; break;
+      case 3: total += ((v.Byte1 >> 4) + (v.Byte1 & 0x0F) >= 20) ? 12 : 8; break;
+      case 9: total += static_cast<std::uint32_t>(Align4(length + 4)) * cells; break;
+      default: break;
+    }
+    if (v.K() >= 2) total += 4;
+    total = Align4(total);
+  }
+  return static_cast<std::uint16_t>((total + 7) & ~7u);
+}
+
+// The data size as the IDE's class editor computes it.
+std::uint16_t IdeDataSize(const std::vector<Variable>& variables) {
+  std::uint32_t total = 0;
+  for (const Variable& v : variables) {
+    const int type = v.Type() & 0x0F;
+    const std::uint32_t length = v.Length();
+    std::uint32_t size = 4;
+    switch (type) {
+      case 0:
+      case 1:
+      case 4:
+      case 6:
+      case 7:
+      case 8: size = (length & 0xFFFE) + 2; break;
+      case 3:
+      case 10: size = 8; break;
+      case 9: size = length + 4; break;
+      default: break;
+    }
+    if (v.K() >= 2 && (v.Dim1() > 1 || v.Dim2() > 1)) size = v.Dim1() * v.Dim2() * size + 4;
+    total += (size + 3) & ~3u;
+  }
+  return static_cast<std::uint16_t>((total + 7) & ~7u);
+}
+
+bool IsTextType(int type) { return type == 0 || type == 1 || type == 8; }
+
+// The type word with its suffix, or no value when the descriptor needs the raw form.
+std::optional<std::string> TypeWordOf(const Variable& v) {
+  if (v.Extra || (v.Byte0 & 0x20) || v.Type() > 15) return std::nullopt;
+  const int type = v.Type();
+  const std::uint8_t attribute = v.Byte1;
+  std::string word = kTypeWords[static_cast<std::size_t>(type)];
+  if (IsTextType(type)) {
+    if (attribute == 0)
+      word += "_UPPER";
+    else if (attribute != 1)
+      word += Format("_ATTRIB_%02X", attribute);
+  } else if (type == 2 || type == 4 || type == 5) {
+    if (attribute != 10) word += Format("_%02d", attribute);
+  } else if (type == 3) {
+    word += Format("_%02d_%02d ", attribute >> 4, attribute & 0x0F);
+  } else if (type == 6 || type == 7) {
+    word += Format("_TYPE_%02X", attribute);
+  } else if (attribute != 0) {
+    word += Format("_ATTRIB_%02X", attribute);
+  }
+  return word;
+}
+
+std::string NameForm(const std::string& name) {
+  if (name.empty()) return "@";
+  if (name == "@" || name.front() == '*' || !IsPlainWord(name) || name.find('[') != std::string::npos)
+    return QuoteText(name);
+  return name;
+}
+
+std::string VariablePart(const Variable& v, bool raw) {
+  const std::string name = NameForm(v.Name);
+  if (raw) {
+    std::string text = name;
+    for (std::uint16_t w : v.Words) text += Format("[%u]", w);
+    return text;
+  }
+  const auto& w = v.Words;
+  switch (v.K()) {
+    case 1: return w[0] == 0 ? "*" + name : name + Format("[%u]", w[0]);
+    case 2: return w[0] == 0 ? "*" + name + Format("[%u]", w[1]) : name + Format("[%u][%u]", w[0], w[1]);
+    case 3:
+      return w[0] == 0 ? "*" + name + Format("[%u][%u]", w[1], w[2]) : name + Format("[%u][%u][%u]", w[0], w[1], w[2]);
+    default: return name;
+  }
+}
+
+bool ReadZeroString(ObjectCursor& cursor, std::string& text) {
+  text.clear();
+  std::uint8_t c = 0;
+  while (cursor.ReadU8(c)) {
+    if (c == 0) return true;
+    text += static_cast<char>(c);
+  }
+  return false;
+}
+
+struct ClassFile {
+  std::array<std::uint16_t, 7> Header{};
+  std::vector<Variable> Variables;
+  std::string Name;
+  std::uint16_t EndWord = 0;
+  std::size_t DescriptorBytes = 0, ClassNameBytes = 0, NameBytes = 0;
+  std::size_t BytesRead = 0;
+};
+
+// Reads a class file; false when it runs past its end (what was read is kept).
+bool ReadClassFile(std::span<const std::uint8_t> bytes, ClassFile& file) {
+  ObjectCursor cursor(bytes.data(), bytes.size());
+  for (std::uint16_t& word : file.Header)
+    if (!cursor.ReadU16(word)) return false;
+  for (unsigned k = 0; k < file.Header[0]; ++k) {
+    Variable v;
+    if (!cursor.ReadU8(v.Byte0) || !cursor.ReadU8(v.Byte1)) return false;
+    v.Words.resize(static_cast<std::size_t>(v.K()));
+    for (std::uint16_t& word : v.Words)
+      if (!cursor.ReadU16(word)) return false;
+    if (v.Byte0 & 0x20) {
+      std::uint8_t extra = 0;
+      if (!cursor.ReadU8(extra)) return false;
+      v.Extra = extra;
+    }
+    file.DescriptorBytes += static_cast<std::size_t>((v.Byte0 >> 5) + 2);
+    file.Variables.push_back(std::move(v));
+  }
+  if (!ReadZeroString(cursor, file.Name)) return false;
+  file.ClassNameBytes = file.Name.size() + 1;
+  for (Variable& v : file.Variables) {
+    if (!ReadZeroString(cursor, v.Name)) return false;
+    file.NameBytes += v.Name.size() + 1;
+  }
+  if (!cursor.ReadU16(file.EndWord)) return false;
+  file.BytesRead = cursor.Position();
+  return true;
+}
+
+std::uint16_t DescriptorWord(const Variable& v) { return static_cast<std::uint16_t>(v.Byte0 << 8 | v.Byte1); }
+
+// Parses "<word><suffix>" into type and attribute byte; false for no known type word.
+bool ParseTypeWord(const std::string& word, Variable& v, std::vector<std::uint16_t>& rawWordsExpected, bool& raw) {
+  raw = false;
+  if (word.rfind("RAW_", 0) == 0) {
+    std::vector<long> values;
+    std::size_t start = 4;
+    while (start <= word.size()) {
+      const std::size_t end = word.find('_', start);
+      long value = 0;
+      if (!ParseNumber(word.substr(start, end == std::string::npos ? std::string::npos : end - start), 16, value) ||
+          value < 0 || value > 0xFF)
+        return false;
+      values.push_back(value);
+      if (end == std::string::npos) break;
+      start = end + 1;
+    }
+    if (values.size() < 2 || values.size() > 3) return false;
+    v.Byte0 = static_cast<std::uint8_t>(values[0]);
+    v.Byte1 = static_cast<std::uint8_t>(values[1]);
+    if (values.size() == 3) v.Extra = static_cast<std::uint8_t>(values[2]);
+    raw = true;
+    rawWordsExpected.resize(static_cast<std::size_t>(v.Byte0 >> 6));
+    return true;
+  }
+  int type = -1;
+  std::size_t wordLength = 0;
+  auto tryType = [&](int code) {
+    const std::string name = kTypeWords[static_cast<std::size_t>(code)];
+    if (type < 0 && word.compare(0, name.size(), name) == 0) {
+      type = code;
+      wordLength = name.size();
+    }
+  };
+  tryType(1);
+  tryType(0);
+  for (int code = 2; code <= 15; ++code) tryType(code);
+  if (type < 0) return false;
+  const std::string suffix = word.substr(wordLength);
+  long a = 0, b = 0;
+  int attribute = 0;
+  auto hexAfter = [&suffix](const char* prefix, long& value) {
+    const std::string p = prefix;
+    return suffix.rfind(p, 0) == 0 && ParseNumber(suffix.substr(p.size()), 16, value) && value >= 0 && value <= 0xFF;
+  };
+  if (IsTextType(type)) {
+    attribute = 1;
+    if (suffix == "_UPPER")
+      attribute = 0;
+    else if (hexAfter("_ATTRIB_", a))
+      attribute = static_cast<int>(a);
+  } else if (type == 2 || type == 4 || type == 5) {
+    attribute = 10;
+    if (suffix.size() > 1 && suffix[0] == '_' && ParseNumber(suffix.substr(1), 10, a) && a >= 0 && a <= 0xFF)
+      attribute = static_cast<int>(a);
+  } else if (type == 3) {
+    attribute = 0xA9;  // a bare REAL: 10 digits, 9 decimals
+    const std::size_t second = suffix.find('_', 1);
+    if (suffix.size() > 1 && suffix[0] == '_' && second != std::string::npos &&
+        ParseNumber(suffix.substr(1, second - 1), 10, a) && ParseNumber(suffix.substr(second + 1), 10, b) && a >= 0 &&
+        a <= 15 && b >= 0 && b <= 15)
+      attribute = static_cast<int>(a << 4 | b);
+  } else if (type == 6 || type == 7) {
+    if (hexAfter("_TYPE_", a)) attribute = static_cast<int>(a);
+  } else if (hexAfter("_ATTRIB_", a)) {
+    attribute = static_cast<int>(a);
+  }
+  v.Byte0 = static_cast<std::uint8_t>(type);
+  v.Byte1 = static_cast<std::uint8_t>(attribute);
+  return true;
+}
+
+// Parses the variable part: "*", the name (plain up to "[", or quoted) and up to three "[n]".
+bool ParseVariablePart(std::string_view text, std::string& name, std::vector<long>& brackets, bool& unnamed) {
+  std::size_t position = 0;
+  while (position < text.size() && static_cast<unsigned char>(text[position]) <= ' ') ++position;
+  if (position >= text.size()) return false;
+  brackets.clear();
+  unnamed = false;
+  if (text[position] == '*') {
+    brackets.push_back(0);
+    ++position;
+  }
+  if (position < text.size() && text[position] == '"') {
+    ReadQuoted(text, position, name);
+  } else {
+    const std::size_t start = position;
+    while (position < text.size() && text[position] != '[' && static_cast<unsigned char>(text[position]) > ' ')
+      ++position;
+    name.assign(text.substr(start, position - start));
+    if (name == "@") {
+      name.clear();
+      unnamed = true;
+    }
+  }
+  while (position < text.size() && text[position] == '[') {
+    const std::size_t close = text.find(']', position);
+    if (close == std::string_view::npos) return false;
+    long value = 0;
+    if (!ParseNumber(text.substr(position + 1, close - position - 1), 10, value) || value < 0 || value > 0xFFFF)
+      return false;
+    brackets.push_back(value);
+    position = close + 1;
+  }
+  return true;
+}
+
+void PutU16(std::vector<std::uint8_t>& out, std::uint16_t value) {
+  out.push_back(static_cast<std::uint8_t>(value >> 8));
+  out.push_back(static_cast<std::uint8_t>(value));
+}
+
+bool OpensClassBlock(const std::string& word) { return word.compare(0, 4, "Clas") == 0; }
+
+std::string ClassNameOfBlock(const ListingBlock& block) {
+  LineScanner scanner(block.Start.Text);
+  std::string word, name;
+  scanner.Word(word);
+  scanner.Word(name);
+  return name == "{" ? std::string() : name;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::uint8_t>> BuildClassBlock(const ListingBlock& block, const BuildReporter& reporter) {
+  const std::string className = ClassNameOfBlock(block);
+  std::vector<Variable> variables;
+  std::uint16_t const1 = kConstWord1, const2 = kConstWord2;
+  std::optional<std::uint16_t> listedSize;
+  bool ideRule = false;
+  for (const ListingLineText& line : block.Lines) {
+    LineScanner scanner(line.Text);
+    std::string word;
+    if (!scanner.Word(word) || word.rfind(";", 0) == 0 || word == "//") continue;
+    long a = 0, b = 0;
+    std::string first, second;
+    if (word == "#Const") {
+      if (scanner.Word(first) && scanner.Word(second) && ParseNumber(first, 16, a) && ParseNumber(second, 16, b)) {
+        const1 = static_cast<std::uint16_t>(a);
+        const2 = static_cast<std::uint16_t>(b);
+      } else {
+        reporter.Report(line.Number, 0, 15, line.Text);
+      }
+      continue;
+    }
+    if (word == "#Size") {
+      if (scanner.Word(first) && ParseNumber(first, 16, a) && a >= 0 && a <= 0xFFFF)
+        listedSize = static_cast<std::uint16_t>(a);
+      else
+        reporter.Report(line.Number, 0, 15, line.Text);
+      continue;
+    }
+    if (word == "#Rule") {
+      scanner.Word(first);
+      ideRule = first == "IDE";
+      continue;
+    }
+    // A listing written with option h starts each variable line with the descriptor in
+    // hexadecimal words; the type word follows them.
+    long hex = 0;
+    while (word.size() == 4 && ParseNumber(word, 16, hex) && scanner.Word(word)) {
+    }
+    Variable v;
+    std::vector<std::uint16_t> rawWords;
+    bool raw = false;
+    if (!ParseTypeWord(word, v, rawWords, raw)) continue;  // not a variable line
+    std::vector<long> brackets;
+    bool unnamed = false;
+    if (!ParseVariablePart(scanner.Rest(), v.Name, brackets, unnamed) || brackets.size() > 3 ||
+        (raw && brackets.size() != rawWords.size())) {
+      reporter.Report(line.Number, 0, 15, line.Text);
+      continue;
+    }
+    if (unnamed) reporter.Report(line.Number, 0, 1, word);
+    if (!raw) v.Byte0 = static_cast<std::uint8_t>(brackets.size() << 6 | v.Byte0);
+    for (long value : brackets) v.Words.push_back(static_cast<std::uint16_t>(value));
+    if (v.Type() > 15 && !raw) reporter.Report(line.Number, 1, 26, word);
+    variables.push_back(std::move(v));
+  }
+  if (variables.size() > 0xFFFF) {
+    reporter.Report(block.EndLine, 1, 15, className);
+    return std::nullopt;
+  }
+  std::vector<std::uint8_t> descriptors, names;
+  for (const Variable& v : variables) {
+    descriptors.push_back(v.Byte0);
+    descriptors.push_back(v.Byte1);
+    for (std::uint16_t w : v.Words) PutU16(descriptors, w);
+    if (v.Extra) descriptors.push_back(*v.Extra);
+  }
+  names.insert(names.end(), className.begin(), className.end());
+  names.push_back(0);
+  std::size_t namesSize = 0;
+  for (const Variable& v : variables) {
+    names.insert(names.end(), v.Name.begin(), v.Name.end());
+    names.push_back(0);
+    namesSize += v.Name.size() + 1;
+  }
+  if (descriptors.size() > 0xFFFF || namesSize > 0xFFFF || className.size() + 1 > 0xFFFF) {
+    reporter.Report(block.EndLine, 1, 16, className);
+    return std::nullopt;
+  }
+  const std::uint16_t dataSize = listedSize ? *listedSize : ideRule ? IdeDataSize(variables) : ZetraDataSize(variables);
+  std::vector<std::uint8_t> out;
+  for (std::uint16_t word : {static_cast<std::uint16_t>(variables.size()), const1, const2, dataSize,
+                             static_cast<std::uint16_t>(descriptors.size()),
+                             static_cast<std::uint16_t>(className.size() + 1), static_cast<std::uint16_t>(namesSize)})
+    PutU16(out, word);
+  out.insert(out.end(), descriptors.begin(), descriptors.end());
+  out.insert(out.end(), names.begin(), names.end());
+  PutU16(out, 0);
+  return out;
+}
+
+void ClassCodec::DecompileObject(RunContext& run, ListingFile& listing, const ObjectEntry& object) {
+  const std::string listingName = listing.Name();
+  std::span<const std::uint8_t> bytes;
+  if (!ReadObject(run, object.Path, listingName, bytes)) return;
+  const char* path = object.Path.c_str();
+  auto report = [&](int kind, int code, const char* detail) {
+    run.Diag.Report(listingName, run.ListingLine, kind, code, detail);
+  };
+  if (bytes.size() > 4094) report(1, 16, path);
+  ClassFile file;
+  if (!ReadClassFile(bytes, file)) {
+    report(1, 11, path);
+    return;
+  }
+  const std::vector<std::uint8_t> original(bytes.begin(), bytes.end());
+  const std::uint32_t crc = Crc32(original.data(), original.size());
+  if (file.Header[0] > 498) report(1, 15, path);
+  if (file.NameBytes != file.Header[6]) report(1, 14, path);
+  if (file.DescriptorBytes != file.Header[4]) report(1, 13, path);
+  if (file.ClassNameBytes != file.Header[5]) report(1, 12, path);
+
+  std::string text = Format("Class   %s {\n", ListWord(file.Name).c_str());
+  text += Format("#Volume %s\n#Module %s\n#File   %s\n#CRC32  %08X\n", run.Volume.c_str(), object.Module.c_str(),
+                 object.FileName.c_str(), crc);
+  if (file.Header[1] != kConstWord1 || file.Header[2] != kConstWord2)
+    text += Format("#Const  %04X %04X\n", file.Header[1], file.Header[2]);
+  const std::uint16_t zetraSize = ZetraDataSize(file.Variables);
+  if (file.Header[3] != zetraSize) {
+    if (file.Header[3] == IdeDataSize(file.Variables))
+      text += "#Rule   IDE\n";
+    else
+      text += Format("#Size   %04X\n", file.Header[3]);
+  }
+  text += "\n";
+  const bool hex = run.Opt.Has('h');
+  PendingReports pending;
+  int line = run.ListingLine;
+  for (char c : text) line += c == '\n';
+  for (const Variable& v : file.Variables) {
+    if (v.Byte0 & 0x20) pending.Add(line, 0, 0);
+    if (v.Name.empty()) pending.Add(line, 0, 1);
+    if ((v.Type() == 0 || v.Type() == 1) && v.K() % 2 == 1 && v.Length() < 2) pending.Add(line, 1, 10);
+    const std::optional<std::string> typeWord = TypeWordOf(v);
+    std::string word;
+    if (typeWord) {
+      word = *typeWord;
+    } else {
+      word = Format("RAW_%02X_%02X", v.Byte0, v.Byte1);
+      if (v.Extra) word += Format("_%02X", *v.Extra);
+    }
+    std::string hexPart;
+    if (hex) {
+      hexPart = Format("%04X", DescriptorWord(v));
+      for (std::uint16_t w : v.Words) hexPart += Format("  %04X", w);
+      hexPart.resize(std::max<std::size_t>(hexPart.size(), 24), ' ');
+    }
+    std::string entry = Format("%s%-20s  %s", hexPart.c_str(), word.c_str(), VariablePart(v, !typeWord).c_str());
+    entry.resize(std::max<std::size_t>(entry.size(), hex ? 74 : 50), ' ');
+    text += entry + ";\n";
+    ++line;
+  }
+  if (file.Header[3] != zetraSize) pending.Add(line, 0, 2);
+  text += "}\n\n";
+  if (file.EndWord != 0) pending.Add(line, 0, 3);
+  if (file.BytesRead != original.size()) pending.Add(line, 1, 11);
+
+  const std::string canon = CanonicalLine(run, text, OpensClassBlock, BuildClassBlock, original);
+  if (!canon.empty()) text.insert(text.find("\n\n"), "\n" + canon.substr(0, canon.size() - 1));
+  pending.Emit(run, listingName, object.Path, canon.empty() ? 0 : 1);
+  listing.Write(text);
+  for (char c : text) run.ListingLine += c == '\n';
+
+  std::vector<std::pair<std::string, std::uint16_t>> variables;
+  for (const Variable& v : file.Variables) variables.emplace_back(v.Name, DescriptorWord(v));
+  ClassEntry entry;
+  entry.Name = file.Name;
+  entry.FileName = object.FileName;
+  entry.Module = object.Module;
+  entry.Crc = crc;
+  run.Classes.Enter(run, std::move(entry), variables);
+}
+
+void ClassCodec::CompileListing(RunContext& run, std::FILE* listing) {
+  const std::string listingName = run.ListingName(".var");
+  std::vector<ListingLineText> outside;
+  BlockBuilder build = [&run](const ListingBlock& block,
+                              const BuildReporter& reporter) -> std::optional<std::vector<std::uint8_t>> {
+    std::optional<std::vector<std::uint8_t>> bytes = BuildClassBlock(block, reporter);
+    if (!bytes) return bytes;
+    // Enter the rebuilt class for the scripts assembled later in the run.
+    ClassFile file;
+    if (ReadClassFile(*bytes, file)) {
+      std::vector<std::pair<std::string, std::uint16_t>> variables;
+      for (const Variable& v : file.Variables) variables.emplace_back(v.Name, DescriptorWord(v));
+      ClassEntry entry;
+      entry.Name = file.Name;
+      entry.FileName = block.Header.File;
+      entry.Module = block.Header.Module;
+      entry.Crc = Crc32(bytes->data(), bytes->size());
+      run.BlockLine = block.Start.Number;
+      run.Classes.Enter(run, std::move(entry), variables);
+    }
+    return bytes;
+  };
+  CompileObjectListing(run, listing, listingName, OpensClassBlock, build, run.Opt.Has('V'), {}, &outside);
+  for (const ListingLineText& line : outside)
+    run.Diag.Report(listingName, line.Number, 0, 15, FirstWordOf(line.Text).c_str());
+}
+
+}  // namespace zetra

@@ -1,0 +1,467 @@
+#include "zetra/codecs/DataCodec.h"
+
+#include <array>
+#include <span>
+
+#include "zetra/codecs/ListingText.h"
+#include "zetra/core/Crc32.h"
+#include "zetra/core/ObjectFile.h"
+#include "zetra/core/PassTables.h"
+#include "zetra/core/TextFormat.h"
+
+namespace zetra {
+namespace {
+
+// clang-format off
+constexpr std::array<const char*, 17> kBuiltInRates = {
+    "22000", "27195", "27500", "29900", "30000", "28000", "25500", "18056", "20000", "27800", "24500",
+    "28120", "17000", "12130", "13400", "26470", "26000"};
+constexpr std::array<const char*, 4> kFecNames = {"1/2", "2/3", "3/4", "5/6"};
+// clang-format on
+
+constexpr std::size_t kSatelliteRecords = 32;
+constexpr std::size_t kSatelliteRecordSize = 32;
+constexpr std::size_t kPaletteSize = 64;
+constexpr std::size_t kHexLine = 16;
+
+using ByteSpan = std::span<const std::uint8_t>;
+
+unsigned U16At(ByteSpan b, std::size_t at) { return static_cast<unsigned>(b[at] << 8 | b[at + 1]); }
+
+std::string HexLine(const std::uint8_t* bytes, std::size_t count) { return "HEX  " + HexBytes(bytes, count) + ";\n"; }
+
+std::string HexBody(ByteSpan bytes, std::size_t perLine = kHexLine) {
+  std::string body;
+  for (std::size_t at = 0; at < bytes.size(); at += perLine)
+    body += HexLine(bytes.data() + at, std::min(perLine, bytes.size() - at));
+  return body;
+}
+
+bool IsStringByte(std::uint8_t c) { return c >= 0x20 || c == '\n'; }
+
+// A string-table text: the angle form with "\n" and "\f" where that reads back, else quoted.
+std::string TableText(const std::string& text) {
+  for (char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (ch == '\\' || ((c < 0x20 || c == 0x7F) && ch != '\n')) return QuoteText(text);
+  }
+  std::string out = "<";
+  for (char ch : text) out += ch == '\n' ? std::string("\\n") : ch == '>' ? std::string("\\f") : std::string(1, ch);
+  return out + ">";
+}
+
+// The strings of an 8-bit-length table that fills `bytes` exactly; empty strings and some control
+// bytes are allowed, but the table must read as text.
+std::optional<std::vector<std::pair<std::size_t, std::string>>> ShortStrings(ByteSpan bytes) {
+  std::vector<std::pair<std::size_t, std::string>> strings;
+  std::size_t at = 0, textBytes = 0, allBytes = 0;
+  bool anyText = false;
+  while (at < bytes.size()) {
+    const std::size_t length = bytes[at];
+    if (at + 1 + length > bytes.size()) return std::nullopt;
+    std::string text(bytes.begin() + static_cast<std::ptrdiff_t>(at + 1),
+                     bytes.begin() + static_cast<std::ptrdiff_t>(at + 1 + length));
+    for (char c : text) textBytes += IsStringByte(static_cast<std::uint8_t>(c));
+    allBytes += length;
+    anyText = anyText || length > 0;
+    strings.emplace_back(at, std::move(text));
+    at += 1 + length;
+  }
+  if (!anyText || textBytes * 4 < allBytes * 3) return std::nullopt;
+  return strings;
+}
+
+std::optional<std::vector<std::pair<std::size_t, std::string>>> LongStrings(ByteSpan bytes) {
+  std::vector<std::pair<std::size_t, std::string>> strings;
+  std::size_t at = 0;
+  while (at + 2 <= bytes.size()) {
+    const std::size_t length = U16At(bytes, at);
+    if (at + 2 + length > bytes.size()) return std::nullopt;
+    for (std::size_t k = 0; k < length; ++k)
+      if (!IsStringByte(bytes[at + 2 + k])) return std::nullopt;
+    strings.emplace_back(at, std::string(bytes.begin() + static_cast<std::ptrdiff_t>(at + 2),
+                                         bytes.begin() + static_cast<std::ptrdiff_t>(at + 2 + length)));
+    at += 2 + length;
+  }
+  if (at != bytes.size() || strings.empty()) return std::nullopt;
+  return strings;
+}
+
+std::string ShortStringLines(const std::vector<std::pair<std::size_t, std::string>>& strings) {
+  std::string body;
+  for (std::size_t k = 0; k < strings.size(); ++k) {
+    const auto& [offset, text] = strings[k];
+    if (k % 5 == 0)
+      body += Format("L1_STR_%04X %s  // %04X \n", static_cast<unsigned>(offset), TableText(text).c_str(),
+                     static_cast<unsigned>(k / 5));
+    else
+      body += Format("L1_STR_%04X %s  \n", static_cast<unsigned>(offset), TableText(text).c_str());
+  }
+  return body;
+}
+
+std::string LongStringLines(const std::vector<std::pair<std::size_t, std::string>>& strings) {
+  std::string body;
+  for (const auto& [offset, text] : strings)
+    body += Format("L2_STR_%04X %s\n", static_cast<unsigned>(offset), TableText(text).c_str());
+  return body;
+}
+
+bool IsTextByte(std::uint8_t c) { return c == 0 || c == '\n' || c == '\r' || (c >= 0x20 && c <= 0x80); }
+
+std::string TextBody(ByteSpan bytes) {
+  std::string body, piece;
+  for (std::size_t k = 0; k < bytes.size(); ++k) {
+    const char c = static_cast<char>(bytes[k]);
+    if (c == 0) {
+      body += "C_STR " + AngleText(piece) + "\n";
+    } else if (c == '\n') {
+      if (!piece.empty() && piece.back() == '\r') {
+        piece.pop_back();
+        body += "CRLF  " + AngleText(piece) + "\n";
+      } else {
+        body += "LINE  " + AngleText(piece) + "\n";
+      }
+    } else {
+      piece += c;
+      continue;
+    }
+    piece.clear();
+  }
+  if (!piece.empty()) body += "RAW_STR " + AngleText(piece) + "\n";
+  return body;
+}
+
+// A fixed-width field of a satellite record: the bytes between "<" and ">" when they read back so.
+std::string FieldText(ByteSpan bytes) {
+  const std::string text(bytes.begin(), bytes.end());
+  return AngleText(text);
+}
+
+bool IsKeyword(const std::string& word, const char* keyword) {
+  const std::string k = keyword;
+  if (k.size() == 3) return word == k;
+  return word.compare(0, 4, k.substr(0, 4)) == 0;
+}
+
+struct Icon {
+  std::string Name;
+  std::vector<std::uint8_t> Pixels;
+  int RowBytes = -1;
+  int Rows = 0;
+  std::optional<std::pair<int, int>> Size;
+};
+
+bool OpensDataBlock(const std::string& word) { return word.compare(0, 4, "File") == 0; }
+
+void PutU16(std::vector<std::uint8_t>& out, unsigned value) {
+  out.push_back(static_cast<std::uint8_t>(value >> 8));
+  out.push_back(static_cast<std::uint8_t>(value));
+}
+
+}  // namespace
+
+std::optional<std::vector<std::uint8_t>> BuildDataBlock(const ListingBlock& block, const BuildReporter& reporter) {
+  if (block.Header.File.empty()) return std::nullopt;  // a block without "#File" writes nothing
+  std::string lowerFile = block.Header.File;
+  for (char& c : lowerFile) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  enum class Mode { Plain, Icons, Image } mode = Mode::Plain;
+  if (lowerFile.find(".ic") != std::string::npos)
+    mode = Mode::Icons;
+  else if (lowerFile.find(".im") != std::string::npos)
+    mode = Mode::Image;
+  std::vector<std::uint8_t> out;
+  std::vector<Icon> icons;
+  Icon image;
+  bool indexMode = false;
+  std::vector<std::size_t> index;
+  bool fits = true;
+  for (const ListingLineText& line : block.Lines) {
+    LineScanner s(line.Text);
+    std::string word, text;
+    if (!s.Word(word) || word.rfind(";", 0) == 0 || word == "//") continue;
+    long a = 0, b = 0;
+    std::string first, second;
+    auto bad = [&] { reporter.Report(line.Number, 0, 15, line.Text); };
+    if (word == "PLAIN") {
+      mode = Mode::Plain;
+    } else if (IsKeyword(word, "HEX") || IsKeyword(word, "ACTIVA") || IsKeyword(word, "SWNUM") ||
+               IsKeyword(word, "SATPOS") || IsKeyword(word, "POLAR") || IsKeyword(word, "TONO") ||
+               IsKeyword(word, "SRATE") || IsKeyword(word, "FEC") || IsKeyword(word, "BANDA")) {
+      std::vector<std::uint8_t> row;
+      s.HexValues(row);
+      Icon* target = mode == Mode::Icons   ? (icons.empty() ? nullptr : &icons.back())
+                     : mode == Mode::Image ? &image
+                                           : nullptr;
+      if (mode == Mode::Icons && !target) {
+        bad();
+        continue;
+      }
+      if (target) {
+        if (target->RowBytes < 0) target->RowBytes = static_cast<int>(row.size());
+        ++target->Rows;
+        target->Pixels.insert(target->Pixels.end(), row.begin(), row.end());
+      } else {
+        out.insert(out.end(), row.begin(), row.end());
+      }
+    } else if (word == "Size" && mode != Mode::Plain) {
+      if (!s.Word(first) || !s.Word(second) || !ParseNumber(first, 10, a) || !ParseNumber(second, 10, b) || a < 0 ||
+          b < 0 || a > 0xFFFF || b > 0xFFFF) {
+        bad();
+        continue;
+      }
+      Icon* target = mode == Mode::Icons ? (icons.empty() ? nullptr : &icons.back()) : &image;
+      if (target) target->Size = std::make_pair(static_cast<int>(a), static_cast<int>(b));
+    } else if (IsKeyword(word, "SHORT") || IsKeyword(word, "RATE") || IsKeyword(word, "FRECABS") ||
+               IsKeyword(word, "FRECLNB")) {
+      if (!s.Word(first) || !ParseNumber(first, 10, a)) {
+        bad();
+        continue;
+      }
+      if (mode == Mode::Plain) PutU16(out, static_cast<unsigned>(a));
+    } else if (IsKeyword(word, "NSYM") || IsKeyword(word, "SYMB")) {
+      if (!s.Word(first) || !ParseNumber(first, 10, a)) {
+        bad();
+        continue;
+      }
+      PutU16(out, 0);
+      PutU16(out, static_cast<unsigned>(a));
+    } else if (IsKeyword(word, "DUP")) {
+      if (!s.Word(first) || !s.Word(second) || !ParseNumber(first, 16, a) || !ParseNumber(second, 16, b) || a < 0 ||
+          a > 0xFFFF) {
+        bad();
+        continue;
+      }
+      out.insert(out.end(), static_cast<std::size_t>(a), static_cast<std::uint8_t>(b));
+    } else if (IsKeyword(word, "CHK")) {
+      if (!s.Word(first) || !s.Word(second) || !ParseNumber(first, 16, a) || !ParseNumber(second, 16, b) || a < 0 ||
+          b < a || static_cast<std::size_t>(b) >= out.size()) {
+        bad();
+        continue;
+      }
+      std::uint8_t x = 0;
+      for (long k = a; k <= b; ++k) x ^= out[static_cast<std::size_t>(k)];
+      out.push_back(static_cast<std::uint8_t>(~x));
+    } else if (IsKeyword(word, "INDEX")) {
+      indexMode = true;
+    } else if (IsKeyword(word, "L1_STR") || IsKeyword(word, "L2_STR")) {
+      if (!s.Text(text, true)) {
+        bad();
+        continue;
+      }
+      const bool shortString = word[1] == '1';
+      if (text.size() > (shortString ? 0xFFu : 0xFFFFu)) {
+        reporter.Report(line.Number, 1, 11, "string too long for its length " + word);
+        fits = false;
+        continue;
+      }
+      if (indexMode) index.push_back(out.size());
+      if (shortString)
+        out.push_back(static_cast<std::uint8_t>(text.size()));
+      else
+        PutU16(out, static_cast<unsigned>(text.size()));
+      out.insert(out.end(), text.begin(), text.end());
+    } else if (IsKeyword(word, "RAW_STR") || IsKeyword(word, "SATNAME") || IsKeyword(word, "SATSIT") ||
+               IsKeyword(word, "C_STR") || IsKeyword(word, "LINE") || word == "CRLF") {
+      if (!s.Text(text)) {
+        bad();
+        continue;
+      }
+      if (mode == Mode::Icons && IsKeyword(word, "C_STR")) {
+        if (!icons.empty() && text < icons.back().Name) reporter.Report(line.Number, 1, 31, text);
+        icons.push_back({});
+        icons.back().Name = text;
+        continue;
+      }
+      out.insert(out.end(), text.begin(), text.end());
+      if (IsKeyword(word, "C_STR"))
+        out.push_back(0);
+      else if (IsKeyword(word, "LINE"))
+        out.push_back('\n');
+      else if (word == "CRLF")
+        out.insert(out.end(), {'\r', '\n'});
+    }
+  }
+  if (!fits) return std::nullopt;
+  if (indexMode) {
+    std::vector<std::uint8_t> indexed;
+    const std::size_t table = index.size() * 2;
+    for (std::size_t offset : index) PutU16(indexed, static_cast<unsigned>(table + offset));
+    indexed.insert(indexed.end(), out.begin(), out.end());
+    out = std::move(indexed);
+  }
+  auto dimensions = [](const Icon& icon) {
+    if (icon.Size) return *icon.Size;
+    return std::make_pair(std::max(icon.RowBytes, 0) * 2, icon.Rows);
+  };
+  if (mode == Mode::Image) {
+    const auto [width, height] = dimensions(image);
+    std::vector<std::uint8_t> file;
+    PutU16(file, static_cast<unsigned>(width));
+    PutU16(file, static_cast<unsigned>(height));
+    file.insert(file.end(), image.Pixels.begin(), image.Pixels.end());
+    file.insert(file.end(), out.begin(), out.end());
+    return file;
+  }
+  if (mode == Mode::Icons) {
+    std::vector<std::uint8_t> entries, offsets;
+    for (const Icon& icon : icons) {
+      const auto [width, height] = dimensions(icon);
+      if (width > 0xFF || height > 0xFF || entries.size() > 0xFFFF) {
+        reporter.Report(block.EndLine, 1, 11, "icon too large " + icon.Name);
+        return std::nullopt;
+      }
+      PutU16(offsets, static_cast<unsigned>(entries.size()));
+      entries.insert(entries.end(), icon.Name.begin(), icon.Name.end());
+      entries.insert(entries.end(), {0, static_cast<std::uint8_t>(width), static_cast<std::uint8_t>(height), 0});
+      entries.insert(entries.end(), icon.Pixels.begin(), icon.Pixels.end());
+    }
+    entries.insert(entries.end(), out.begin(), out.end());
+    const std::size_t total = 4 + offsets.size() + entries.size();
+    if (total - 4 > 0xFFFF || icons.size() > 0xFFFF) {
+      reporter.Report(block.EndLine, 1, 11, "icon library too large");
+      return std::nullopt;
+    }
+    std::vector<std::uint8_t> file;
+    PutU16(file, static_cast<unsigned>(total - 4));
+    PutU16(file, static_cast<unsigned>(icons.size()));
+    file.insert(file.end(), offsets.begin(), offsets.end());
+    file.insert(file.end(), entries.begin(), entries.end());
+    return file;
+  }
+  return out;
+}
+
+bool DataCodec::Handles(const std::string& fileName) const { return DataKindOfName(fileName) != DataKind::NotData; }
+
+void DataCodec::DecompileObject(RunContext& run, ListingFile& listing, const ObjectEntry& object) {
+  const std::string listingName = listing.Name();
+  std::span<const std::uint8_t> bytes;
+  if (!ReadObject(run, object.Path, listingName, bytes)) return;
+  const std::vector<std::uint8_t> original(bytes.begin(), bytes.end());
+  const DataKind kind = DataKindOfName(object.FileName);
+  const char* path = object.Path.c_str();
+  auto report = [&](int kind, int code) { run.Diag.Report(listingName, run.ListingLine, kind, code, path); };
+  std::string body;
+  unsigned progressCount = static_cast<unsigned>(original.size());
+  auto sizeLine = [](int width, int height) {
+    return (width % 2 != 0 || width < 2 || height == 0) ? Format("Size %d %d\n", width, height) : std::string();
+  };
+  if (kind == DataKind::IconLibrary && original.size() >= 4) {
+    const unsigned count = U16At(bytes, 2);
+    progressCount = count;
+    std::size_t table = 4 + 2 * static_cast<std::size_t>(count), computed = table, at = table;
+    std::string previous;
+    for (unsigned n = 0; n < count && 4 + 2 * n + 1 < original.size(); ++n) {
+      const std::size_t start = table + U16At(bytes, 4 + 2 * n);
+      if (start != at) report(0, 5);
+      at = start;
+      std::size_t end = at;
+      while (end < original.size() && original[end] != 0) ++end;
+      if (end + 4 > original.size()) break;
+      const std::string name(original.begin() + static_cast<std::ptrdiff_t>(at),
+                             original.begin() + static_cast<std::ptrdiff_t>(end));
+      const int width = original[end + 1], height = original[end + 2];
+      const std::size_t rowBytes = static_cast<std::size_t>(width / 2);
+      if (n > 0 && name < previous) report(1, 31);
+      previous = name;
+      body += "C_STR  " + AngleText(name) + "\n" + sizeLine(width, height);
+      std::size_t pixel = end + 4;
+      for (int row = 0; row < height && pixel + rowBytes <= original.size(); ++row, pixel += rowBytes)
+        body += HexLine(original.data() + pixel, rowBytes);
+      at = pixel;
+      computed += name.size() + 4 + rowBytes * static_cast<std::size_t>(height);
+    }
+    if (U16At(bytes, 0) + 4u != computed || original.size() != computed) report(0, 8);
+  } else if (kind == DataKind::Image && original.size() >= 4) {
+    const int width = static_cast<int>(U16At(bytes, 0)), height = static_cast<int>(U16At(bytes, 2));
+    const std::size_t rowBytes = static_cast<std::size_t>(width / 2);
+    if (original.size() != 4 + rowBytes * static_cast<std::size_t>(height)) report(0, 8);
+    body = sizeLine(width, height);
+    for (std::size_t at = 4, row = 0; row < static_cast<std::size_t>(height) && at + rowBytes <= original.size();
+         ++row, at += rowBytes)
+      body += HexLine(original.data() + at, rowBytes);
+  } else if (kind == DataKind::Palette) {
+    if (original.size() != kPaletteSize) report(0, 8);
+    body = HexBody(bytes, 4);
+  } else if (kind == DataKind::Satellite && original.size() == kSatelliteRecords * kSatelliteRecordSize) {
+    for (std::size_t r = 0; r < kSatelliteRecords; ++r) {
+      const ByteSpan rec = bytes.subspan(r * kSatelliteRecordSize, kSatelliteRecordSize);
+      const unsigned srate = rec[22];
+      std::string rate = "?";
+      if (!symbolRates_.empty()) {
+        if (srate < symbolRates_.size()) rate = Format("%5d", symbolRates_[srate]);
+      } else if (srate < kBuiltInRates.size()) {
+        rate = kBuiltInRates[srate];
+      }
+      body += Format("SATNAME %s                 ;\n", FieldText(rec.subspan(0, 12)).c_str());
+      body += Format("\tHEX        %02X                  ; reserved\n", rec[12]);
+      body += Format("\tACTIVA     %02X                  ; %s\n", rec[13], rec[13] & 1 ? "NO USO" : "EN USO");
+      body += Format("\tSWNUM      %02X                  ;\n", rec[14]);
+      body += Format("\tSATPOS     %02X                  ;\n", rec[15]);
+      body += Format("\tFRECABS %5u                  ;\n", U16At(rec, 16));
+      body += Format("\tFRECLNB %5u                  ;\n", U16At(rec, 18));
+      body += Format("\tPOLAR      %02X                  ; %s\n", rec[20], rec[20] & 1 ? "HORIZONTAL" : "VERTICAL");
+      body += Format("\tTONO       %02X                  ; %s\n", rec[21], rec[21] & 1 ? "22Khz" : "NO 22Khz");
+      body += Format("\tSRATE      %02X                  ; %s\n", rec[22], rate.c_str());
+      body += Format("\tFEC        %02X                  ; %s\n", rec[23], kFecNames[rec[23] & 3]);
+      body += Format("\tBANDA      %02X                  ; %s\n", rec[24], rec[24] & 1 ? "C" : "Ku");
+      body += Format("\tSATSIT %s                 ;\n", FieldText(rec.subspan(25, 5)).c_str());
+      body += Format("\tRATE    %5u                  ;\n", U16At(rec, 30));
+    }
+  } else if (kind == DataKind::Generic || kind == DataKind::Satellite) {
+    if (object.FileName == "tsr.dat" && original.size() >= 4 && original.size() == 4 + 4 * U16At(bytes, 2) &&
+        U16At(bytes, 0) == 0) {
+      std::vector<int> rates;
+      bool clean = true;
+      for (std::size_t at = 4; at < original.size(); at += 4) {
+        clean = clean && U16At(bytes, at) == 0;
+        rates.push_back(static_cast<int>(U16At(bytes, at + 2)));
+      }
+      if (clean) {
+        symbolRates_ = rates;
+        body = Format("NSYM %d\n", static_cast<int>(rates.size()));
+        for (int rate : rates) body += Format("SYMB %d\n", rate);
+      }
+    }
+    if (body.empty() && object.FileName.find(".mpg") != std::string::npos && original.size() >= 2 &&
+        U16At(bytes, 0) < original.size()) {
+      const ByteSpan rest = bytes.subspan(U16At(bytes, 0));
+      if (const auto strings = ShortStrings(rest))
+        body = "INDEX\n" + ShortStringLines(*strings);
+      else if (const auto longStrings = LongStrings(rest))
+        body = "INDEX\n" + LongStringLines(*longStrings);
+    }
+    if (body.empty()) {
+      if (const auto strings = ShortStrings(bytes))
+        body = ShortStringLines(*strings);
+      else if (const auto longStrings = LongStrings(bytes))
+        body = LongStringLines(*longStrings);
+    }
+    if (body.empty()) {
+      bool text = true;
+      for (std::uint8_t c : original) text = text && IsTextByte(c);
+      body = text ? TextBody(bytes) : HexBody(bytes);
+    }
+  } else {
+    body = HexBody(bytes);
+  }
+  const std::string fileName = object.FileName;
+  const std::string head = Format("File    %s {\n#Volume %s\n#Module %s\n#File   %s\n#CRC32  %08X\n",
+                                  ListWord(fileName.substr(0, fileName.find('.'))).c_str(), run.Volume.c_str(),
+                                  object.Module.c_str(), fileName.c_str(), Crc32(original.data(), original.size()));
+  std::string text = head + body + "}\n\n";
+  const std::vector<ListingBlock> blocks = SplitBlocks(SplitListingLines(text), OpensDataBlock);
+  const BuildReporter silent{run, {}, true};
+  const auto rebuilt = blocks.size() == 1 ? BuildDataBlock(blocks.front(), silent) : std::nullopt;
+  if (!rebuilt || *rebuilt != original) text = head + "PLAIN\n" + HexBody(bytes) + "}\n\n";
+  listing.Write(text);
+  for (char c : text) run.ListingLine += c == '\n';
+  run.Progress(DataProgressLine(kind, object.FileName, progressCount));
+}
+
+void DataCodec::CompileListing(RunContext& run, std::FILE* listing) {
+  CompileObjectListing(run, listing, run.ListingName(".dat"), OpensDataBlock, BuildDataBlock, run.Opt.Has('D'));
+}
+
+}  // namespace zetra

@@ -1,0 +1,92 @@
+#pragma once
+// The object listings read back block by block: a listing is split into its lines (a carriage
+// return before a line feed is dropped), the lines into blocks, and every closed block is built
+// into an object and written by the rule of every compile pass. A word that ends its line ends
+// that line: a ";" word or "//" skips only the rest of its own line, never the next one. A block
+// that is not closed by its "}" (a listing cut short) is reported and never built.
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "zetra/core/ObjectWriter.h"
+#include "zetra/core/RunContext.h"
+
+namespace zetra {
+
+struct ListingLineText {
+  int Number = 0;  // 1-based line of the listing
+  std::string Text;
+};
+
+// The lines of a listing file; `text` variant for listings held in memory.
+std::vector<ListingLineText> ReadListingLines(std::FILE* file);
+std::vector<ListingLineText> SplitListingLines(const std::string& text);
+
+// The first word of a line; empty for a blank line or a comment line (a first word beginning
+// with ";" or being "//").
+std::string FirstWordOf(const std::string& line);
+
+struct ListingBlock {
+  ListingLineText Start;                   // the line that opened the block
+  std::vector<ListingLineText> Lines;      // the lines between the opening line and "}"
+  RebuiltBlock Header;                     // "#Volume", "#Module", "#File", "#CRC32"
+  std::optional<std::uint32_t> Canonical;  // "#Canon": the CRC-32 this block builds to when untouched
+  bool Closed = false;
+  int EndLine = 0;
+};
+
+// Splits lines into blocks: a block opens at a line whose first word satisfies `opens` and closes
+// at a line whose first word is "}". Lines outside blocks go to `outside` when given.
+std::vector<ListingBlock> SplitBlocks(const std::vector<ListingLineText>& lines,
+                                      const std::function<bool(const std::string&)>& opens,
+                                      std::vector<ListingLineText>* outside = nullptr);
+
+// Reports a numbered message against a listing, or nothing while a decompiler checks its own block.
+struct BuildReporter {
+  RunContext& Run;
+  std::string Listing;
+  bool Silent = false;
+  void Report(int line, int kind, int code, const std::string& detail = {}) const {
+    if (!Silent) Run.Diag.Report(Listing, line, kind, code, detail.empty() ? nullptr : detail.c_str());
+  }
+};
+
+// Messages a decompiler finds while it writes a block, printed once the block is complete: a
+// "#Canon" line added to the block's header moves the lines after it by one.
+class PendingReports {
+ public:
+  void Add(int line, int kind, int code) { items_.push_back({line, kind, code}); }
+  void Emit(RunContext& run, const std::string& listing, const std::string& detail, int shift) const {
+    for (const Item& item : items_) run.Diag.Report(listing, item.Line + shift, item.Kind, item.Code, detail.c_str());
+  }
+
+ private:
+  struct Item {
+    int Line, Kind, Code;
+  };
+  std::vector<Item> items_;
+};
+
+// Builds one object from a block; no value when the block cannot be built (reported).
+using BlockBuilder = std::function<std::optional<std::vector<std::uint8_t>>(const ListingBlock&, const BuildReporter&)>;
+
+// The compile pass of one object listing: reads it whole, builds every closed block and writes the
+// objects whose CRC-32 changed (all with `writeAll`). An object over 65,536 bytes gets E0018 and
+// is not written; a block without "#File" gets E0023 with `missingFileDetail` (the path built so
+// far when empty); a cut block gets E0019 with its first line.
+void CompileObjectListing(RunContext& run, std::FILE* listing, const std::string& listingName,
+                          const std::function<bool(const std::string&)>& opens, const BlockBuilder& build,
+                          bool writeAll, const std::function<std::string(const ListingBlock&)>& missingFileDetail = {},
+                          std::vector<ListingLineText>* outside = nullptr);
+
+// The "#Canon" line a decompiler adds when its block does not build back to the object's bytes:
+// an untouched block is then known by the CRC-32 it builds to, and rebuilds nothing. Empty when
+// the block builds back exactly (the normal case).
+std::string CanonicalLine(RunContext& run, const std::string& blockText,
+                          const std::function<bool(const std::string&)>& opens, const BlockBuilder& build,
+                          const std::vector<std::uint8_t>& original);
+
+}  // namespace zetra

@@ -1,0 +1,64 @@
+#pragma once
+// Texts and words of the object listings (".var", ".aps", ".pas", ".dat"): how a name or a free
+// text is written so that it reads back byte for byte, and a scanner over one listing line.
+//
+// A word is written as it stands when it is one plain word (no blank or control byte, not empty,
+// not beginning with a double quote); any other word is written quoted: between double quotes,
+// with "\\", "\"", "\n", "\r", "\t" and "\xHH" for the other control bytes. Free texts stand
+// between "<" and ">" unless they hold a ">" or a control byte; then they are quoted the same way.
+// Readers take a quoted word or text wherever a plain one may stand.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zetra {
+
+// The quoted form of `text`.
+std::string QuoteText(std::string_view text);
+// `text` as one listing word: itself when plain, else quoted.
+std::string ListWord(std::string_view text);
+// Whether `text` is one plain word.
+bool IsPlainWord(std::string_view text);
+// "<text>" when the text holds no ">" nor control byte, else its quoted form.
+std::string AngleText(std::string_view text);
+// "%02X " for every byte.
+std::string HexBytes(const std::uint8_t* bytes, std::size_t count);
+
+// Scans one listing line (without its line end).
+class LineScanner {
+ public:
+  explicit LineScanner(std::string_view line) : line_(line) {}
+
+  // The next word (a quoted word is decoded); false at the end of the line. `quoted` tells whether
+  // the word was quoted.
+  bool Word(std::string& word, bool* quoted = nullptr);
+  // The next free text: a quoted text, or what stands between the next "<" and the first ">"
+  // after it (to the end of the line when no ">" follows). With `backslashPairs`, "\n" in an
+  // angle text gives a line break and "\f" a ">" (other backslash pairs are kept). False when the
+  // line holds neither form.
+  bool Text(std::string& text, bool backslashPairs = false);
+  // Hexadecimal byte values up to the first word that is none; false when a word was not
+  // hexadecimal (the values before it are kept) is not an error: returns how many were read.
+  std::size_t HexValues(std::vector<std::uint8_t>& bytes);
+  // What is left of the line.
+  std::string_view Rest() const { return line_.substr(position_); }
+  std::size_t Position() const { return position_; }
+  bool AtEnd();
+
+ private:
+  void SkipBlanks();
+  bool Quoted(std::string& text);
+
+  std::string_view line_;
+  std::size_t position_ = 0;
+};
+
+// Reads a quoted text whose opening quote is at `position`; `position` ends after the closing
+// quote (at the end of `line` when there is none).
+void ReadQuoted(std::string_view line, std::size_t& position, std::string& text);
+
+// Parses the whole of `word` as a number in `base`; false when it is no such number or does not fit.
+bool ParseNumber(std::string_view word, int base, long& value);
+
+}  // namespace zetra

@@ -1,0 +1,728 @@
+#include "zetra/codecs/PanelCodec.h"
+
+#include <array>
+#include <span>
+
+#include "zetra/codecs/ListingText.h"
+#include "zetra/constants/ConstantNames.h"
+#include "zetra/core/Crc32.h"
+#include "zetra/core/ObjectCursor.h"
+#include "zetra/core/ObjectFile.h"
+#include "zetra/core/TextFormat.h"
+
+namespace zetra {
+namespace {
+
+// clang-format off
+constexpr std::array<const char*, 18> kWidgetNames = {
+    "", "$PANBOX", "$BUTTON", "$INPUTBOX", "$TEXTBOX", "$FRAME", "$SPANEL", "$LISTBOX", "$ENUMBOX",
+    "$COUNTER", "$SUBPANEL", "$CHECKBOX", "$RADIOBOX", "$BARGRAPH", "$ICONBOX", "$EDITBOX", "$WINDOW", "$SLIDER"};
+constexpr std::array<int, 18> kTypeStyles = {0, 1, 3, 2, 1, 1, 1, 2, 2, 1, 1, 2, 1, 2, 3, 2, 2, 1};
+constexpr std::array<const char*, 4> kAlignNames = {"$LEFT", "$CENTER", "$RIGHT", "$NONE"};
+constexpr std::array<const char*, 4> kBarAlignNames = {"$HORIZ", "$_01", "$VERT", "$NONE"};
+constexpr std::array<const char*, 16> kBorderNames = {
+    "$BORDER_RECT", "$BORDER_ROUNDRECT", "$BORDER_ORELIEF", "$BORDER_IRELIEF", "$BORDER_ODRELIEF",
+    "$BORDER_IDRELIEF", "UNK_BORDER_6", "UNK_BORDER_7", "UNK_BORDER_8", "UNK_BORDER_9", "UNK_BORDER_A",
+    "UNK_BORDER_B", "UNK_BORDER_C", "UNK_BORDER_D", "UNK_BORDER_E", "UNK_BORDER_F"};
+constexpr std::array<const char*, 6> kStatusKeys = {
+    "MultiLang", "QuitPanel", "Bitmap", "InVisible", "Not_Draw", "B_80"};
+// clang-format on
+
+constexpr std::size_t kLargestPanel = 61438;
+constexpr int kDefaultPriority = 1;
+constexpr int kDefaultFontSize = 20;
+constexpr int kDefaultJPos = 2;
+constexpr std::uint16_t kNoMethod = 0xFFFF;
+constexpr std::size_t kMethodListSize = 1024;
+
+struct Style {
+  std::uint8_t Bytes[3] = {};
+};
+
+struct Element {
+  int Pad = 0;  // zero bytes before the element
+  std::uint8_t Type = 0;
+  int X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
+  std::uint8_t FontByte = 0, Group = 0, Shift = 0, Priority = kDefaultPriority, Status = 0;
+  std::uint8_t Position = kDefaultJPos, FontIndex = 0;
+  std::uint8_t AlignSize = kDefaultFontSize << 2;
+  std::vector<Style> Styles;
+  std::uint32_t Screens = 1;
+  std::uint16_t Key = 0, Idx0 = 0, Idx1 = 0, Method = kNoMethod;
+  std::string Name, Variable, JmpPanel;
+  std::array<std::string, 5> Texts;
+};
+
+struct Panel {
+  std::uint16_t MetInit = kNoMethod, MetRefr = kNoMethod, MetEnd = kNoMethod, Mask = 1;
+  std::uint8_t DefLang = 0;
+  std::string Class, IconLibrary;
+  std::array<std::uint16_t, 6> Sizes{};  // name table, then texts 0 to 4
+  std::vector<Element> Elements;
+  std::vector<std::string> Fonts;
+  std::size_t BytesRead = 0;
+};
+
+bool HasTexts(const Element& e) { return e.Type != 3; }
+bool WritesLanguage(const Panel& p, const Element& e, int language) {
+  return HasTexts(e) && (language == 0 || ((e.Status & 0x04) && (p.Mask >> language & 1)));
+}
+
+std::uint16_t NameSize(std::size_t length) { return length == 0 ? 0 : static_cast<std::uint16_t>((length + 4) & ~3u); }
+
+// The name-table size of the file name: the name without its extension, or the whole name for a
+// ".paa" file.
+std::uint16_t FileNameSize(const std::string& fileName) {
+  if (!fileName.empty() && (fileName.back() == 'a' || fileName.back() == 'A')) return NameSize(fileName.size());
+  return NameSize(fileName.size() >= 4 ? fileName.size() - 4 : 0);
+}
+
+std::array<std::uint16_t, 6> ComputedSizes(const Panel& p, const std::string& fileName) {
+  std::array<std::uint16_t, 6> sizes{};
+  sizes[0] = FileNameSize(fileName);
+  for (const Element& e : p.Elements) {
+    sizes[0] = static_cast<std::uint16_t>(sizes[0] + NameSize(e.Name.size()) + NameSize(e.Variable.size()) +
+                                          NameSize(e.JmpPanel.size()) + (e.Type == 3 ? 32 : 0));
+    for (int k = 0; k < 5; ++k)
+      if (WritesLanguage(p, e, k))
+        sizes[static_cast<std::size_t>(k) + 1] += NameSize(e.Texts[static_cast<std::size_t>(k)].size());
+  }
+  return sizes;
+}
+
+bool ReadPanel(std::span<const std::uint8_t> bytes, Panel& p) {
+  ObjectCursor c(bytes.data(), bytes.size());
+  std::string_view text;
+  if (!c.ReadU16(p.MetInit) || !c.ReadU16(p.MetRefr) || !c.ReadU16(p.MetEnd) || !c.ReadU16(p.Mask) ||
+      !c.ReadU8(p.DefLang) || !c.ReadStr8(text))
+    return false;
+  p.Class.assign(text);
+  if (!c.ReadStr8(text)) return false;
+  p.IconLibrary.assign(text);
+  for (std::uint16_t& size : p.Sizes)
+    if (!c.ReadU16(size)) return false;
+  std::uint16_t count = 0;
+  if (!c.ReadU16(count)) return false;
+  for (unsigned n = 0; n < count; ++n) {
+    Element e;
+    while (c.ReadU8(e.Type) && e.Type == 0) ++e.Pad;
+    std::uint8_t r[5];
+    for (std::uint8_t& b : r)
+      if (!c.ReadU8(b)) return false;
+    e.X1 = (r[0] & 3) << 8 | r[1];
+    e.Y1 = (r[0] >> 2 & 3) << 8 | r[2];
+    e.X2 = (r[0] >> 4 & 3) << 8 | r[3];
+    e.Y2 = (r[0] >> 6 & 3) << 8 | r[4];
+    std::uint8_t styles = 0;
+    if (!c.ReadU8(e.FontByte) || !c.ReadU8(e.Group) || !c.ReadU8(e.Shift) || !c.ReadU8(e.Priority) ||
+        !c.ReadU8(e.Status) || !c.ReadU8(e.Position) || !c.ReadU8(e.FontIndex) || !c.ReadU8(e.AlignSize) ||
+        !c.ReadU8(styles))
+      return false;
+    e.Styles.resize(styles);
+    for (Style& s : e.Styles)
+      for (std::uint8_t& b : s.Bytes)
+        if (!c.ReadU8(b)) return false;
+    if (!c.ReadU32(e.Screens) || !c.ReadU16(e.Key) || !c.ReadU16(e.Idx0) || !c.ReadU16(e.Idx1) || !c.ReadU16(e.Method))
+      return false;
+    for (std::string* name : {&e.Name, &e.Variable, &e.JmpPanel}) {
+      if (!c.ReadStr8(text)) return false;
+      name->assign(text);
+    }
+    for (int k = 0; k < 5; ++k) {
+      if (!WritesLanguage(p, e, k)) continue;
+      if (!c.ReadStr16B(text)) return false;
+      e.Texts[static_cast<std::size_t>(k)].assign(text);
+    }
+    p.Elements.push_back(std::move(e));
+  }
+  std::uint8_t fonts = 0;
+  if (!c.ReadU8(fonts)) return false;
+  for (unsigned n = 0; n < fonts; ++n) {
+    if (!c.ReadStr8(text)) return false;
+    p.Fonts.emplace_back(text);
+  }
+  p.BytesRead = c.Position();
+  return true;
+}
+
+int NumLangOf(std::uint16_t mask) {
+  int n = 0;
+  for (int bit = 0; bit < 16; ++bit)
+    if (mask >> bit & 1) n = bit + 1;
+  return n;
+}
+
+std::string WidgetName(std::uint8_t type) {
+  if (type >= 1 && type <= 17) return kWidgetNames[type];
+  return Format("$UNK_%02X", type);
+}
+
+const char* TextKey(std::uint8_t type) {
+  return type == 14 ? "IcoN" : type == 10 ? "PanN" : type == 16 ? "ImaN" : "Text";
+}
+
+bool NeedsQuotedText(const std::string& text) {
+  if (!text.empty() && text.back() == '\n') return true;
+  for (char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (ch == '>' || ((c < 0x20 || c == 0x7F) && ch != '\n')) return true;
+  }
+  return false;
+}
+
+struct ListingState {
+  RunContext& Run;
+  const std::string& ListingName;
+  const std::string& Path;
+  std::string PanelName;
+  std::string Text;
+  int Line;
+  void Add(const std::string& line) {
+    Text += line;
+    for (char c : line) Line += c == '\n';
+  }
+  void Report(int kind, int code) { Pending.Add(Line, kind, code); }
+  PendingReports Pending;
+};
+
+void ListElement(ListingState& out, const Panel& p, const Element& e, int number, int originX, int originY,
+                 int bounds[4], bool haveBounds) {
+  RunContext& run = out.Run;
+  out.Add("\n");
+  out.Add(Format("Widget %02X  %s\n", number, WidgetName(e.Type).c_str()));
+  if (!e.Name.empty()) out.Add(Format("Name       %s\n", ListWord(e.Name).c_str()));
+  const int relX = e.Type == 1 ? e.X1 : (e.X1 - originX) & 0x3FF;
+  const int relY = e.Type == 1 ? e.Y1 : (e.Y1 - originY) & 0x3FF;
+  out.Add(Format("Origen     %03X,%03X\n", relX, relY));
+  out.Add(Format("Width      %03X\n", (e.X2 - e.X1) & 0x3FF));
+  out.Add(Format("Higth      %03X\n", (e.Y2 - e.Y1) & 0x3FF));
+  const bool outside =
+      e.X1 > 719 || e.X2 > 719 || e.Y1 > 575 || e.Y2 > 575 || e.X1 >= e.X2 || e.Y1 >= e.Y2 ||
+      (e.Type != 1 && haveBounds && (e.X1 < bounds[0] || e.Y1 < bounds[1] || e.X2 > bounds[2] || e.Y2 > bounds[3]));
+  if (outside) out.Report(1, 30);
+  const int fontSize = e.AlignSize >> 2;
+  const std::pair<const char*, int> values[] = {{"FntId      %02X\n", e.FontByte & 0x7F},
+                                                {"FIdf       %02X\n", e.FontByte >> 7},
+                                                {"Group      %02X\n", e.Group},
+                                                {"Priority   %02X\n", e.Priority},
+                                                {"State      %02X\n", e.Status & 3}};
+  for (const auto& [format, value] : values)
+    if (value != (format[0] == 'P' ? kDefaultPriority : 0)) out.Add(Format(format, value));
+  for (int bit = 2; bit < 8; ++bit)
+    if (e.Status >> bit & 1) out.Add(Format("%-11s%02X\n", kStatusKeys[static_cast<std::size_t>(bit - 2)], 1));
+  if (e.FontIndex != 0) out.Add(Format("FntNum     %02X\n", e.FontIndex));
+  if (fontSize != kDefaultFontSize) out.Add(Format("FntSize    %02X\n", fontSize));
+  if ((e.AlignSize & 3) != 0)
+    out.Add(Format("Align      %s\n", (e.Type == 13 ? kBarAlignNames : kAlignNames)[e.AlignSize & 3]));
+  if (e.Pad != 0) out.Add(Format("Pad        %X\n", e.Pad));
+  const int typeStyles = e.Type < kTypeStyles.size() ? kTypeStyles[e.Type] : 0;
+  for (std::size_t k = 0; k < e.Styles.size(); ++k) {
+    const std::uint8_t* b = e.Styles[k].Bytes;
+    out.Add(Format("ColorSt %X  %1X %1X %1X %-17s %1X %1X\n", static_cast<unsigned>(k), b[0] >> 4, b[0] & 15, b[1] >> 4,
+                   kBorderNames[b[1] & 15], b[2] >> 4, b[2] & 15));
+  }
+  if (static_cast<int>(e.Styles.size()) != typeStyles) out.Report(0, 6);
+  if (e.Screens & 1) {
+    if (e.Screens != 1 || e.Shift != 0) {
+      std::string line = "Pags      ";
+      for (int b = 0; b < 32; ++b)
+        if (e.Screens >> b & 1) line += Format(" %02X", e.Shift + b);
+      out.Add(line + "\n");
+    }
+  } else {
+    out.Add(Format("Screens    %02X %08X\n", e.Shift, e.Screens));
+  }
+  if (e.Key != 0) {
+    if (e.Key >= kFirstKey && e.Key < kFirstKey + kKeyNameCount)
+      out.Add(Format("KeyCode    %s\n", kKeyNames[e.Key - kFirstKey]));
+    else
+      out.Add(Format("KeyCode    %04X\n", e.Key));
+  }
+  if (e.Method != kNoMethod) out.Add(Format("Methode    %X\n", e.Method));
+  if (!e.Variable.empty()) {
+    std::string variable = e.Variable;
+    if (run.Opt.DropClassPrefix() && !p.Class.empty() && variable.size() > p.Class.size() + 1 &&
+        variable.compare(0, p.Class.size(), p.Class) == 0)
+      variable.erase(0, p.Class.size() + 1);
+    out.Add(Format("Variable   %s\n", ListWord(variable).c_str()));
+  }
+  if (e.Idx0 != 0) out.Add(Format("Idx0       %04X\n", e.Idx0));
+  if (e.Idx1 != 0) out.Add(Format("Idx1       %04X\n", e.Idx1));
+  if (!e.JmpPanel.empty()) out.Add(Format("JmpPanel   %s\n", ListWord(e.JmpPanel).c_str()));
+  const int jpos = e.Position & 15, jpage = e.Position >> 4;
+  const bool jump = !e.JmpPanel.empty();
+  if (jpos != kDefaultJPos || jump) {
+    out.Add(Format("JPos       %s\n", kPanelPositionNames[jpos]));
+    if (!jump) out.Report(0, 21);
+  }
+  if (jpage != 0 || jump) {
+    out.Add(Format("JPage      %02X\n", jpage));
+    if (!jump) out.Report(0, 21);
+  }
+  bool textWritten = false;
+  for (int k = 0; k < 5; ++k) {
+    if (!WritesLanguage(p, e, k)) continue;
+    const std::string& text = e.Texts[static_cast<std::size_t>(k)];
+    if (run.Opt.PipeLineBreaks()) {
+      if (text.empty()) continue;
+      std::string piped = text;
+      for (char& ch : piped)
+        if (ch == '\n') ch = '|';
+      out.Add(Format("_%s%02X %s%X <%s>\n", out.PanelName.c_str(), number - 1, TextKey(e.Type), k, piped.c_str()));
+      continue;
+    }
+    if (NeedsQuotedText(text)) {
+      out.Add(Format("%s %X     %s\n", TextKey(e.Type), k, QuoteText(text).c_str()));
+      textWritten = true;
+      continue;
+    }
+    std::size_t start = 0;
+    while (start < text.size()) {
+      std::size_t end = text.find('\n', start);
+      if (end == std::string::npos) end = text.size();
+      out.Add(Format("%s %X     <%s>\n", TextKey(e.Type), k, text.substr(start, end - start).c_str()));
+      textWritten = true;
+      start = end + 1;
+    }
+  }
+  if (textWritten && !e.Styles.empty()) {
+    const int borders = (e.Styles[0].Bytes[2] >> 4) + (e.Styles[0].Bytes[2] & 15);
+    if (((e.Y2 - e.Y1) & 0x3FF) < fontSize + borders) out.Report(0, 19);
+  }
+}
+
+bool OpensPanelBlock(const std::string& word) { return word.compare(0, 4, "PanF") == 0; }
+
+// The index of the first name whose first four characters are those of `word`; -1 for none.
+template <std::size_t N>
+int IndexOfPrefix(const std::array<const char*, N>& names, const std::string& word) {
+  for (std::size_t k = 0; k < N; ++k)
+    if (std::string(names[k]).substr(0, 4) == word.substr(0, 4)) return static_cast<int>(k);
+  return -1;
+}
+
+template <std::size_t N>
+int IndexOfName(const std::array<const char*, N>& names, const std::string& word) {
+  for (std::size_t k = 0; k < N; ++k)
+    if (word == names[k]) return static_cast<int>(k);
+  return -1;
+}
+
+void AddMethods(RunContext& run, const Panel& p, const std::string& panelName, const std::string& module,
+                const std::string& listingName) {
+  auto add = [&](int method, int type, const std::string& element) {
+    if (run.PanelMethods.size() >= kMethodListSize) {
+      if (run.PanelMethods.size() == kMethodListSize)
+        run.Diag.Report(listingName, run.BlockLine, 1, 17, panelName.c_str());
+      return;
+    }
+    run.PanelMethods.push_back({panelName, module, method, type, element.substr(0, 75)});
+  };
+  for (const Element& e : p.Elements)
+    if (e.Method != kNoMethod) add(e.Method, e.Type, e.Name);
+  if (p.MetInit != kNoMethod) add(p.MetInit, 0, "Panel_Init");
+  if (p.MetEnd != kNoMethod) add(p.MetEnd, 0, "Panel_End");
+  if (p.MetRefr != kNoMethod) add(p.MetRefr, 0, "Panel_Refresh");
+}
+
+// Option `r`: the class, icon library, variables, jump panels, sub-panels and images a panel names.
+void TrackReferences(RunContext& run, const Panel& p) {
+  ReferenceCount& references = run.References;
+  references.Track(run, p.Class, ".cl", ReferenceCount::kName);
+  references.Track(run, p.IconLibrary, ".ic", ReferenceCount::kName);
+  for (const Element& e : p.Elements) {
+    references.Track(run, e.Variable, ".cl", ReferenceCount::kDottedName);
+    references.Track(run, e.JmpPanel, ".pa", ReferenceCount::kName);
+    if (e.Type == 7 || e.Type == 10) references.Track(run, e.Texts[0], ".pa", ReferenceCount::kName);
+    if (e.Type == 16) references.Track(run, e.Texts[0], ".im", ReferenceCount::kName);
+  }
+}
+
+}  // namespace
+
+std::optional<std::vector<std::uint8_t>> BuildPanelBlock(const ListingBlock& block, const BuildReporter& reporter) {
+  Panel p;
+  bool haveNumLang = false, haveMask = false;
+  int numLang = 1;
+  std::uint16_t textMask = 0;
+  std::array<std::uint16_t, 6> adjust{};
+  std::vector<std::pair<int, std::string>> fonts;
+  int originX = 0, originY = 0;
+  int bounds[4] = {0, 0, 0x3FF, 0x3FF};
+  bool haveBounds = false;
+  std::array<bool, 5> textStarted{};
+  for (const ListingLineText& line : block.Lines) {
+    LineScanner s(line.Text);
+    std::string word, value;
+    if (!s.Word(word) || word.rfind(";", 0) == 0 || word == "//") continue;
+    const std::string key = word.substr(0, 4);
+    long n = 0;
+    auto hexValue = [&](long& out) { return s.Word(value) && ParseNumber(value, 16, out); };
+    auto bad = [&] { reporter.Report(line.Number, 0, 15, line.Text); };
+    Element* e = p.Elements.empty() ? nullptr : &p.Elements.back();
+    if (key == "Widg") {
+      Element fresh;
+      s.Word(value);  // the element number
+      s.Word(value);
+      int type = 18;
+      for (int t = 1; t <= 17; ++t)
+        if (value == kWidgetNames[static_cast<std::size_t>(t)]) type = t;
+      if (value.rfind("$UNK_", 0) == 0 && ParseNumber(value.substr(5), 16, n) && n >= 0 && n <= 0xFF)
+        type = static_cast<int>(n);
+      fresh.Type = static_cast<std::uint8_t>(type);
+      fresh.Status = 0;
+      p.Elements.push_back(std::move(fresh));
+      textStarted = {};
+      continue;
+    }
+    if (key == "MetI" || key == "MetR" || key == "MetE") {
+      if (!hexValue(n)) {
+        bad();
+        continue;
+      }
+      (key == "MetI" ? p.MetInit : key == "MetR" ? p.MetRefr : p.MetEnd) = static_cast<std::uint16_t>(n);
+    } else if (key == "NumL") {
+      if (!hexValue(n) || n < 0 || n > 16) {
+        bad();
+        continue;
+      }
+      haveNumLang = true;
+      numLang = static_cast<int>(n);
+    } else if (word == "Mask") {
+      if (!hexValue(n)) {
+        bad();
+        continue;
+      }
+      haveMask = true;
+      p.Mask = static_cast<std::uint16_t>(n);
+    } else if (key == "DefL") {
+      if (!hexValue(n)) {
+        bad();
+        continue;
+      }
+      p.DefLang = static_cast<std::uint8_t>(n);
+    } else if (key == "Clas") {
+      s.Word(p.Class);
+    } else if (key == "IcoL") {
+      s.Word(p.IconLibrary);
+    } else if (word == "SizeAdj") {
+      for (std::uint16_t& a : adjust)
+        if (hexValue(n)) a = static_cast<std::uint16_t>(n);
+    } else if (key == "FONT") {
+      if (!hexValue(n) || n < 0 || n > 0xFFFF) {
+        bad();
+        continue;
+      }
+      std::string name;
+      s.Word(name);
+      fonts.emplace_back(static_cast<int>(n), name);
+    } else if (!e) {
+      continue;  // other words before the first element are ignored
+    } else if (key == "Orig" || key == "Widt" || key == "Higt") {
+      long x = 0, y = 0;
+      if (key == "Orig") {
+        s.Word(value);
+        const std::size_t comma = value.find(',');
+        if (comma == std::string::npos || !ParseNumber(value.substr(0, comma), 16, x) ||
+            !ParseNumber(value.substr(comma + 1), 16, y)) {
+          bad();
+          continue;
+        }
+        if (e->Type == 1) {
+          e->X1 = static_cast<int>(x & 0x3FF);
+          e->Y1 = static_cast<int>(y & 0x3FF);
+          originX = e->X1;
+          originY = e->Y1;
+        } else {
+          if (originX + x > 0x3FF || originY + y > 0x3FF) reporter.Report(line.Number, 1, 30, line.Text);
+          e->X1 = static_cast<int>((originX + x) & 0x3FF);
+          e->Y1 = static_cast<int>((originY + y) & 0x3FF);
+        }
+        e->X2 = e->X1;
+        e->Y2 = e->Y1;
+      } else {
+        if (!hexValue(x)) {
+          bad();
+          continue;
+        }
+        int& far = key == "Widt" ? e->X2 : e->Y2;
+        far = static_cast<int>(((key == "Widt" ? e->X1 : e->Y1) + x) & 0x3FF);
+        if (e->Type == 1) {
+          haveBounds = true;
+          bounds[0] = e->X1;
+          bounds[1] = e->Y1;
+          bounds[key == "Widt" ? 2 : 3] = far;
+        } else if (haveBounds && far > bounds[key == "Widt" ? 2 : 3]) {
+          reporter.Report(line.Number, 1, 30, line.Text);
+        }
+      }
+    } else if (key == "FntI" || key == "FIdf" || key == "Grou" || key == "Prio" || key == "FntN" || key == "FntS" ||
+               key == "Stat" || key == "Pad") {
+      if (!hexValue(n) || n < 0 || n > 0xFF) {
+        bad();
+        continue;
+      }
+      const auto v = static_cast<std::uint8_t>(n);
+      if (key == "FntI")
+        e->FontByte = static_cast<std::uint8_t>((e->FontByte & 0x80) | (v & 0x7F));
+      else if (key == "FIdf")
+        e->FontByte = static_cast<std::uint8_t>((e->FontByte & 0x7F) | (v & 1) << 7);
+      else if (key == "Grou")
+        e->Group = v;
+      else if (key == "Prio")
+        e->Priority = v;
+      else if (key == "FntN")
+        e->FontIndex = v;
+      else if (key == "FntS")
+        e->AlignSize = static_cast<std::uint8_t>((e->AlignSize & 3) | v << 2);
+      else if (key == "Stat")
+        e->Status = static_cast<std::uint8_t>((e->Status & 0xFC) | (v & 3));
+      else
+        e->Pad = v;
+    } else if (IndexOfPrefix(kStatusKeys, word) >= 0) {
+      if (!hexValue(n)) {
+        bad();
+        continue;
+      }
+      const int bit = IndexOfPrefix(kStatusKeys, word) + 2;
+      e->Status = static_cast<std::uint8_t>((e->Status & ~(1 << bit)) | (n & 1) << bit);
+    } else if (key == "Meth" || key == "Idx0" || key == "Idx1") {
+      if (!hexValue(n) || n < 0 || n > 0xFFFF) {
+        bad();
+        continue;
+      }
+      (key == "Meth" ? e->Method : key == "Idx0" ? e->Idx0 : e->Idx1) = static_cast<std::uint16_t>(n);
+    } else if (key == "Colo") {
+      if (!hexValue(n) || n < 0 || n > 0xFF) {
+        bad();
+        continue;
+      }
+      if (e->Styles.size() < static_cast<std::size_t>(n) + 1) e->Styles.resize(static_cast<std::size_t>(n) + 1);
+      long f = 0, b = 0, t = 0, w1 = 0, w2 = 0;
+      std::string border;
+      if (!hexValue(f) || !hexValue(b) || !hexValue(t) || !s.Word(border) || !hexValue(w1) || !hexValue(w2)) {
+        bad();
+        continue;
+      }
+      const int type = std::max(0, IndexOfName(kBorderNames, border));
+      std::uint8_t* bytes = e->Styles[static_cast<std::size_t>(n)].Bytes;
+      bytes[0] = static_cast<std::uint8_t>((f & 15) << 4 | (b & 15));
+      bytes[1] = static_cast<std::uint8_t>((t & 15) << 4 | type);
+      bytes[2] = static_cast<std::uint8_t>((w1 & 15) << 4 | (w2 & 15));
+    } else if (key == "Pags") {
+      long shift = 0;
+      if (!hexValue(shift) || shift < 0 || shift > 0xFF) {
+        bad();
+        continue;
+      }
+      e->Shift = static_cast<std::uint8_t>(shift);
+      e->Screens = 1;
+      while (hexValue(n))
+        if (n - shift >= 0 && n - shift < 32) e->Screens |= 1u << (n - shift);
+    } else if (key == "Scre") {
+      long shift = 0, screens = 0;
+      if (!hexValue(shift) || !hexValue(screens) || shift < 0 || shift > 0xFF) {
+        bad();
+        continue;
+      }
+      e->Shift = static_cast<std::uint8_t>(shift);
+      e->Screens = static_cast<std::uint32_t>(screens);
+    } else if (key == "Alig") {
+      s.Word(value);
+      int align = IndexOfPrefix(kAlignNames, value);
+      if (align < 0) align = IndexOfPrefix(kBarAlignNames, value);
+      e->AlignSize = static_cast<std::uint8_t>((e->AlignSize & 0xFC) | std::max(align, 0));
+    } else if (key == "KeyC") {
+      s.Word(value);
+      bool named = false;
+      for (int k = 0; k < kKeyNameCount; ++k)
+        if (value == kKeyNames[k]) {
+          e->Key = static_cast<std::uint16_t>(kFirstKey + k);
+          named = true;
+        }
+      if (!named) {
+        if (!ParseNumber(value, 16, n)) {
+          bad();
+          continue;
+        }
+        e->Key = static_cast<std::uint16_t>(n);
+      }
+    } else if (key == "Name" || key == "Vari" || key == "JmpP") {
+      s.Word(key == "Name" ? e->Name : key == "Vari" ? e->Variable : e->JmpPanel);
+    } else if (key == "JPos" || key == "JPag") {
+      s.Word(value);
+      int v = -1;
+      if (key == "JPos")
+        for (int k = 0; k < kPanelPositionNameCount; ++k)
+          if (value == kPanelPositionNames[k]) v = k;
+      if (v < 0) {
+        if (!ParseNumber(value, 16, n)) {
+          bad();
+          continue;
+        }
+        v = static_cast<int>(n & 15);
+      }
+      // Kept even without a jump panel (the warning says it is of no use).
+      if (key == "JPos")
+        e->Position = static_cast<std::uint8_t>((e->Position & 0xF0) | v);
+      else
+        e->Position = static_cast<std::uint8_t>((e->Position & 0x0F) | v << 4);
+    } else if (key == "Text" || key == "PanN" || key == "ImaN" || key == "IcoN") {
+      if (!hexValue(n) || n < 0 || n > 4) {
+        bad();
+        continue;
+      }
+      std::string text;
+      if (!s.Text(text)) {
+        bad();
+        continue;
+      }
+      const auto k = static_cast<std::size_t>(n);
+      textMask = static_cast<std::uint16_t>(textMask | 1u << k);
+      if (textStarted[k])
+        e->Texts[k] += "\n" + text;
+      else
+        e->Texts[k] = text;
+      textStarted[k] = true;
+      if (key == "Text" && !e->Styles.empty()) {
+        const int borders = (e->Styles[0].Bytes[2] >> 4) + (e->Styles[0].Bytes[2] & 15);
+        if (((e->Y2 - e->Y1) & 0x3FF) < (e->AlignSize >> 2) + borders) reporter.Report(line.Number, 0, 19);
+      }
+    }
+  }
+  if (!haveMask) p.Mask = static_cast<std::uint16_t>((haveNumLang ? (1u << numLang) - 1 : 1u) | textMask);
+  for (const auto& [number, name] : fonts) {
+    if (p.Fonts.size() < static_cast<std::size_t>(number) + 1) p.Fonts.resize(static_cast<std::size_t>(number) + 1);
+    p.Fonts[static_cast<std::size_t>(number)] = name;
+  }
+  const std::string panelName = block.Header.File.empty() ? std::string() : block.Header.File;
+  bool fits = p.Fonts.size() <= 0xFF && p.Elements.size() <= 0xFFFF;
+  ObjectBuilder out;
+  for (std::uint16_t w : {p.MetInit, p.MetRefr, p.MetEnd, p.Mask}) out.WriteU16(w);
+  out.WriteU8(p.DefLang);
+  fits = out.WriteStr8Sized(p.Class) && fits;
+  fits = out.WriteStr8Sized(p.IconLibrary) && fits;
+  std::array<std::uint16_t, 6> sizes = ComputedSizes(p, block.Header.File);
+  for (std::size_t k = 0; k < sizes.size(); ++k) sizes[k] = static_cast<std::uint16_t>(sizes[k] + adjust[k]);
+  for (std::uint16_t w : sizes) out.WriteU16(w);
+  out.WriteU16(static_cast<std::uint16_t>(p.Elements.size()));
+  for (const Element& e : p.Elements) {
+    for (int k = 0; k < e.Pad; ++k) out.WriteU8(0);
+    out.WriteU8(e.Type);
+    out.WriteU8(static_cast<std::uint8_t>((e.X1 >> 8 & 3) | (e.Y1 >> 8 & 3) << 2 | (e.X2 >> 8 & 3) << 4 |
+                                          (e.Y2 >> 8 & 3) << 6));
+    for (int v : {e.X1, e.Y1, e.X2, e.Y2}) out.WriteU8(static_cast<std::uint8_t>(v));
+    for (std::uint8_t b : {e.FontByte, e.Group, e.Shift, e.Priority, e.Status, e.Position, e.FontIndex, e.AlignSize})
+      out.WriteU8(b);
+    fits = fits && e.Styles.size() <= 0xFF;
+    out.WriteU8(static_cast<std::uint8_t>(e.Styles.size()));
+    for (const Style& st : e.Styles)
+      for (std::uint8_t b : st.Bytes) out.WriteU8(b);
+    out.WriteU32(e.Screens);
+    for (std::uint16_t w : {e.Key, e.Idx0, e.Idx1, e.Method}) out.WriteU16(w);
+    for (const std::string* name : {&e.Name, &e.Variable, &e.JmpPanel}) fits = out.WriteStr8Sized(*name) && fits;
+    for (int k = 0; k < 5; ++k) {
+      if (!WritesLanguage(p, e, k)) continue;
+      const std::string& text = e.Texts[static_cast<std::size_t>(k)];
+      fits = fits && text.size() <= 0xFFFF;
+      out.WriteStr16Sized(text);
+    }
+  }
+  out.WriteU8(static_cast<std::uint8_t>(p.Fonts.size()));
+  for (const std::string& font : p.Fonts) fits = out.WriteStr8Sized(font) && fits;
+  if (!fits) {
+    reporter.Report(block.EndLine, 1, 11, panelName + " (a name over 255 bytes, over 255 fonts or styles)");
+    return std::nullopt;
+  }
+  return out.Bytes();
+}
+
+void PanelCodec::DecompileObject(RunContext& run, ListingFile& listing, const ObjectEntry& object) {
+  const std::string listingName = listing.Name();
+  std::span<const std::uint8_t> bytes;
+  if (!ReadObject(run, object.Path, listingName, bytes)) return;
+  counter_.Count(run);
+  if (bytes.size() > kLargestPanel) run.Diag.Report(listingName, run.ListingLine, 1, 18, object.Path.c_str());
+  Panel p;
+  if (!ReadPanel(bytes, p)) {
+    run.Diag.Report(listingName, run.ListingLine, 1, 18, object.Path.c_str());
+    return;
+  }
+  if (p.Elements.size() >= 255) run.Diag.Report(listingName, run.ListingLine, 1, 20, object.Path.c_str());
+  const std::array<std::uint16_t, 6> computed = ComputedSizes(p, object.FileName);
+  for (std::size_t k = 1; k < 6; ++k)
+    if (computed[k] != p.Sizes[k]) {
+      run.Diag.Report(listingName, run.ListingLine, 1, 11, object.Path.c_str());
+      break;
+    }
+  if (computed[0] != p.Sizes[0]) run.Diag.Report(listingName, run.ListingLine, 1, 14, object.Path.c_str());
+
+  const std::vector<std::uint8_t> original(bytes.begin(), bytes.end());
+  const std::string panelName = object.FileName.substr(0, object.FileName.find('.'));
+  ListingState out{run, listingName, object.Path, panelName, {}, run.ListingLine, {}};
+  out.Add(Format("PanF    %s\n{\n#Volume %s\n#Module %s\n#File   %s\n#CRC32  %08X\n\n", ListWord(panelName).c_str(),
+                 run.Volume.c_str(), object.Module.c_str(), object.FileName.c_str(),
+                 Crc32(original.data(), original.size())));
+  if (p.MetInit != kNoMethod) out.Add(Format("MetInit    %04X\n", p.MetInit));
+  if (p.MetRefr != kNoMethod) out.Add(Format("MetRefr    %04X\n", p.MetRefr));
+  if (p.MetEnd != kNoMethod) out.Add(Format("MetEnd     %04X\n", p.MetEnd));
+  const int numLang = NumLangOf(p.Mask);
+  if (numLang != 1) out.Add(Format("NumLang    %02X\n", numLang));
+  if (numLang == 0 || p.Mask != (1u << numLang) - 1) out.Add(Format("Mask       %04X\n", p.Mask));
+  if (p.DefLang != 0) out.Add(Format("DefLang    %02X\n", p.DefLang));
+  if (!p.Class.empty()) out.Add(Format("Class      %s\n", ListWord(p.Class).c_str()));
+  if (!p.IconLibrary.empty()) out.Add(Format("IcoLibFile %s\n", ListWord(p.IconLibrary).c_str()));
+  if (computed != p.Sizes) {
+    std::string line = "SizeAdj   ";
+    for (std::size_t k = 0; k < 6; ++k) line += Format(" %04X", static_cast<std::uint16_t>(p.Sizes[k] - computed[k]));
+    out.Add(line + "\n");
+  }
+  int originX = 0, originY = 0;
+  int bounds[4] = {0, 0, 0x3FF, 0x3FF};
+  bool haveBounds = false;
+  for (std::size_t k = 0; k < p.Elements.size(); ++k) {
+    const Element& e = p.Elements[k];
+    if (e.Type == 1) {
+      originX = e.X1;
+      originY = e.Y1;
+    }
+    ListElement(out, p, e, static_cast<int>(k) + 1, originX, originY, bounds, haveBounds);
+    if (e.Type == 1) {
+      bounds[0] = e.X1;
+      bounds[1] = e.Y1;
+      bounds[2] = e.X2;
+      bounds[3] = e.Y2;
+      haveBounds = true;
+    }
+  }
+  out.Add("\n");
+  for (std::size_t k = 0; k < p.Fonts.size(); ++k)
+    out.Add(Format("FONTS %X    %s\n", static_cast<unsigned>(k), ListWord(p.Fonts[k]).c_str()));
+  out.Add("}\n\n");
+  const std::string canon = CanonicalLine(run, out.Text, OpensPanelBlock, BuildPanelBlock, original);
+  if (!canon.empty()) out.Text.insert(out.Text.find("\n\n"), "\n" + canon.substr(0, canon.size() - 1));
+  out.Pending.Emit(run, listingName, object.Path, canon.empty() ? 0 : 1);
+  listing.Write(out.Text);
+  for (char c : out.Text) run.ListingLine += c == '\n';
+  run.Progress(
+      Format("\t\tPan %-20s 0x%X Registros\n", object.FileName.c_str(), static_cast<unsigned>(p.Elements.size())));
+  AddMethods(run, p, panelName, object.Module, listingName);
+  TrackReferences(run, p);
+}
+
+void PanelCodec::CompileListing(RunContext& run, std::FILE* listing) {
+  const std::string listingName = run.ListingName(".pas");
+  BlockBuilder build = [&run, listingName](const ListingBlock& block,
+                                           const BuildReporter& reporter) -> std::optional<std::vector<std::uint8_t>> {
+    std::optional<std::vector<std::uint8_t>> bytes = BuildPanelBlock(block, reporter);
+    Panel p;
+    if (bytes && ReadPanel(*bytes, p)) {
+      run.BlockLine = block.Start.Number;
+      AddMethods(run, p, block.Header.File.substr(0, block.Header.File.find('.')), block.Header.Module, listingName);
+    }
+    return bytes;
+  };
+  CompileObjectListing(run, listing, listingName, OpensPanelBlock, build, run.Opt.Has('P'));
+}
+
+}  // namespace zetra

@@ -1,0 +1,51 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "zetra/codecs/tests/CodecFixture.h"
+
+namespace zetra_test {
+namespace {
+
+using DamagedObjectsTest = CodecTest;
+
+// Objects of every family cut short, grown or with bytes changed: decompiling reports what it
+// must and never reads past an object, and the untouched listings rebuild nothing.
+TEST_F(DamagedObjectsTest, UntouchedListingsOfDamagedObjectsRebuildNothing) {
+  const std::vector<std::uint8_t> panel = Bytes()
+      .U16(0xFFFF).U16(0xFFFF).U16(0xFFFF).U16(3).U8(0).Str8("CL").Str8("").U16(0).U16(0).U16(0).U16(0).U16(0).U16(0)
+      .U16(1).U8(4).U8(0).U8(1).U8(1).U8(9).U8(9).U8(0).U8(0).U8(0).U8(1).U8(4).U8(2).U8(0).U8(80).U8(1)
+      .U8(0x12).U8(0x30).U8(0x11).U32(1).U16(0).U16(0).U16(0).U16(0xFFFF).Str8("n").Str8("").Str8("")
+      .Str16("zero").Str16("one").U8(1).Str8("Arial").Data;
+  const std::vector<std::uint8_t> klass = Bytes().U16(2).U16(0x0101).U16(0).U16(16).U16(6).U16(2).U16(4)
+      .U8(0x02).U8(10).U8(0x40).U8(1).U16(10).ZText("C").ZText("a").ZText("b").U16(0).Data;
+  const std::vector<std::uint8_t> app = Bytes().Str16("p").Str16("i").Str16("e").Str16("l").U16(1).Str16("C")
+      .U16(0).U16(0).U16(0).U16(0).U16(0).U16(1).Str16("comment").Data;
+  const std::vector<std::uint8_t> icons = Bytes().U16(12).U16(1).U16(0).ZText("a").U8(4).U8(1).U8(0).U8(1).U8(2).Data;
+  const std::vector<std::uint8_t> text = Bytes().Text("one\ntwo\r\nthree").Data;
+  std::mt19937 random(1234);
+  std::map<std::string, std::vector<std::uint8_t>> objects;
+  const std::pair<const char*, const std::vector<std::uint8_t>*> kinds[] = {
+      {"pan", &panel}, {"cla", &klass}, {"app", &app}, {"ico", &icons}, {"txt", &text}, {"im4", &icons},
+      {"lut", &text}, {"sat", &app}};
+  int number = 0;
+  for (const auto& [extension, base] : kinds)
+    for (int variant = 0; variant < 12; ++variant) {
+      std::vector<std::uint8_t> bytes = *base;
+      if (variant % 3 == 0) bytes.resize(random() % (bytes.size() + 1));
+      else if (variant % 3 == 1) bytes.push_back(static_cast<std::uint8_t>(random()));
+      for (int k = 0; k < variant / 3 && !bytes.empty(); ++k)
+        bytes[random() % bytes.size()] = static_cast<std::uint8_t>(random());
+      objects["m/o" + std::to_string(number++) + "." + extension] = bytes;
+    }
+  WriteVolume(objects);
+  RunProgram(ProgramCodecs(), {"Zetra", "vol", "s"});
+  // Both safety forms are met: blocks known by what they build to, and data listed plainly.
+  EXPECT_NE((ReadText("vol.var") + ReadText("vol.pas") + ReadText("vol.aps")).find("#Canon"), std::string::npos);
+  EXPECT_NE(ReadText("vol.dat").find("PLAIN"), std::string::npos);
+  const std::string output = RunProgram(ProgramCodecs(), {"Zetra", "vol", "vpadb"});
+  EXPECT_FALSE(Exists("Nuevo")) << output;
+}
+
+}  // namespace
+}  // namespace zetra_test

@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "zetra/codecs/tests/CodecFixture.h"
+
+namespace zetra_test {
+namespace {
+
+struct TestIcon {
+  std::string Name;
+  int Width, Height;
+};
+
+// An icon library as the IDE writes it; pixel bytes count up.
+std::vector<std::uint8_t> IconLibrary(const std::vector<TestIcon>& icons) {
+  Bytes entries, offsets;
+  unsigned pixel = 0;
+  for (const TestIcon& icon : icons) {
+    offsets.U16(static_cast<unsigned>(entries.Data.size()));
+    entries.ZText(icon.Name).U8(static_cast<unsigned>(icon.Width)).U8(static_cast<unsigned>(icon.Height)).U8(0);
+    for (int k = 0; k < icon.Width / 2 * icon.Height; ++k) entries.U8(pixel++);
+  }
+  Bytes out;
+  out.U16(static_cast<unsigned>(2 * icons.size() + entries.Data.size())).U16(static_cast<unsigned>(icons.size()));
+  out.Data.insert(out.Data.end(), offsets.Data.begin(), offsets.Data.end());
+  out.Data.insert(out.Data.end(), entries.Data.begin(), entries.Data.end());
+  return out.Data;
+}
+
+std::vector<std::uint8_t> Image(int width, int height) {
+  Bytes out;
+  out.U16(static_cast<unsigned>(width)).U16(static_cast<unsigned>(height));
+  for (int k = 0; k < width / 2 * height; ++k) out.U8(static_cast<unsigned>(k * 7));
+  return out.Data;
+}
+
+std::vector<std::uint8_t> Counting(std::size_t size) {
+  std::vector<std::uint8_t> bytes(size);
+  for (std::size_t k = 0; k < size; ++k) bytes[k] = static_cast<std::uint8_t>(k * 13 + 1);
+  return bytes;
+}
+
+std::vector<std::uint8_t> Satellites() {
+  Bytes out;
+  for (unsigned r = 0; r < 32; ++r) {
+    const std::string name = r == 0 ? "ASTRA" : r == 1 ? "HOTBIRD 13E " : "SAT" + std::to_string(r);
+    out.Text(name).Text(std::string(12 - name.size(), '\0')).U8(r == 2 ? 0x5A : 0);
+    out.U8(r & 1).U8(r).U8(r + 1).U16(10700 + r).U16(9750).U8(r & 1).U8(1).U8(r % 20).U8(r & 3).U8(0);
+    out.Text(r == 3 ? std::string("19.2\0", 5) : "19.2E").U16(27500);
+  }
+  return out.Data;
+}
+
+std::vector<std::uint8_t> ShortTable(const std::vector<std::string>& strings) {
+  Bytes out;
+  for (const std::string& text : strings) out.Str8(text);
+  return out.Data;
+}
+
+std::vector<std::uint8_t> Text(const std::string& text) { return std::vector<std::uint8_t>(text.begin(), text.end()); }
+
+using DataCodecTest = CodecTest;
+
+TEST_F(DataCodecTest, EveryKindOfDataComesBackExactly) {
+  Bytes mpg;
+  mpg.U16(6).U16(10).U16(14).Str8("one").Str8("two").Str8("three");
+  Bytes tsr;
+  tsr.U16(0).U16(3).U16(0).U16(22000).U16(0).U16(27500).U16(0).U16(30000);
+  Bytes longTable;
+  longTable.Str16("first").U16(0).Str16(std::string(300, 'z')).Str16("a\nb");
+  ExpectExactRoundTrip('d', {
+      {"m/icons.ico", IconLibrary({{"Arrow", 4, 3}, {"arrow", 5, 2}, {"dot", 1, 1}, {"a>b", 6, 0}})},
+      {"m/pict.im4", Image(8, 4)},
+      {"m/odd.im4", Image(7, 3)},
+      {"m/flat.im4", Image(6, 0)},
+      {"m/short.im4", Bytes().U16(8).U16(4).U8(1).Data},  // fewer pixels than its header says
+      {"m/pal.lut", Counting(64)},
+      {"m/pal48.lut", Counting(48)},
+      {"m/tsr.dat", tsr.Data},
+      {"m/sats.sat", Satellites()},
+      {"m/strings.str",
+       ShortTable({"Hello", "back\\slash", "ends\\", "a > b", "", "ctl\x01", "two\nlines", std::string(255, 'x')})},
+      {"m/long.str", longTable.Data},
+      {"m/readme.txt", Text(std::string("line one\r\nline > two\nC\0third", 28))},
+      {"m/nonl.txt", Text("no final line end")},
+      {"m/empty.dat", {}},
+      {"m/blob.bin", Counting(100)},
+      {"m/menu.mpg", mpg.Data},
+  });
+}
+
+TEST_F(DataCodecTest, ListingForms) {
+  WriteVolume({{"m/strings.str", ShortTable({"a\nb", "c>d", "e", "f", "g", "h"})},
+               {"m/x.sat", Satellites()},
+               {"m/pal.lut", Counting(48)},
+               {"m/lib.ico", IconLibrary({{"arrow", 4, 1}, {"Arrow", 4, 1}})}});
+  const std::string output = RunProgram(ProgramCodecs(), {"Zetra", "vol", "d"});
+  const std::string listing = ReadText("vol.dat");
+  EXPECT_NE(listing.find("File    strings {\n#Volume vol\n#Module m\n#File   strings.str\n#CRC32  "),
+            std::string::npos);
+  EXPECT_NE(listing.find("L1_STR_0000 <a\\nb>  // 0000 \nL1_STR_0004 <c\\fd>  \n"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("L1_STR_000E <h>  // 0001 \n"), std::string::npos);
+  EXPECT_NE(listing.find("SATNAME \"ASTRA\\x00\\x00\\x00\\x00\\x00\\x00\\x00\"                 ;\n"),
+            std::string::npos);
+  EXPECT_NE(listing.find("\tSRATE      02                  ; 27500\n"), std::string::npos);
+  const std::size_t palette = listing.find("File    pal {");
+  const std::string paletteBlock = listing.substr(palette, listing.find("}\n", palette) - palette);
+  EXPECT_EQ(CountOf(paletteBlock, "HEX  "), 12);  // 48 bytes: 12 lines, nothing added
+  EXPECT_NE(paletteBlock.find("HEX  01 0E 1B 28 ;\n"), std::string::npos);
+  EXPECT_NE(output.find("Warning  W0008"), std::string::npos);
+  EXPECT_NE(output.find("Error    E0031"), std::string::npos);
+  EXPECT_EQ(listing.find("PLAIN"), std::string::npos);
+}
+
+TEST_F(DataCodecTest, DupFileEndsABlockAndAnEmptyBlockWritesAnEmptyFile) {
+  std::filesystem::create_directories("vol");
+  WriteText("vol.dat", "File    a {\n#Volume vol\n#Module m\n#File   a.bin\n#CRC32  1\nDupFile\nHEX  01 ;\n");
+  const std::string output = RunProgram(ProgramCodecs(), {"Zetra", "vol", "dsu"});
+  ASSERT_TRUE(Exists("Nuevo/m/a.bin")) << output;
+  EXPECT_TRUE(ReadFile("Nuevo/m/a.bin").empty());
+}
+
+TEST_F(DataCodecTest, AnIndexedStringFileListsItsStrings) {
+  Bytes mpg;
+  mpg.U16(6).U16(10).U16(14).Str8("one").Str8("two").Str8("three");
+  WriteVolume({{"m/menu.mpg", mpg.Data}});
+  RunProgram(ProgramCodecs(), {"Zetra", "vol", "d"});
+  EXPECT_NE(ReadText("vol.dat").find("INDEX\nL1_STR_0000 <one>  // 0000 \nL1_STR_0004 <two>  \n"), std::string::npos)
+      << ReadText("vol.dat");
+}
+
+TEST_F(DataCodecTest, AnEditedLineRewritesItsFileAndTsrRatesNameTheSatellites) {
+  Bytes tsr;
+  tsr.U16(0).U16(3).U16(0).U16(1000).U16(0).U16(2000).U16(0).U16(3000);
+  WriteVolume({{"m/a.txt", Text("one\ntwo\n")}, {"m/tsr.dat", tsr.Data}, {"m/x.sat", Satellites()}});
+  RunProgram(ProgramCodecs(), {"Zetra", "vol", "d"});
+  std::string listing = ReadText("vol.dat");
+  EXPECT_NE(listing.find("\tSRATE      02                  ;  3000\n"), std::string::npos);
+  listing.replace(listing.find("LINE  <two>"), 11, "LINE  <2>");
+  WriteText("vol.dat", listing);
+  RunProgram(ProgramCodecs(), {"Zetra", "vol", "dsu"});
+  EXPECT_EQ(Entries("Nuevo/m"), std::vector<std::string>{"a.txt"});
+  EXPECT_EQ(ReadFile("Nuevo/m/a.txt"), Text("one\n2\n"));
+}
+
+}  // namespace
+}  // namespace zetra_test

@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "zetra/codecs/tests/CodecFixture.h"
+
+namespace zetra_test {
+namespace {
+
+struct TestElement {
+  int Type = 4;
+  int X1 = 10, Y1 = 10, X2 = 100, Y2 = 40;
+  unsigned FontByte = 0, Group = 0, Shift = 0, Priority = 1, Status = 1, Position = 2, FontIndex = 0;
+  unsigned AlignSize = 20 << 2;
+  std::vector<std::array<unsigned, 3>> Styles = {{0x12, 0x30, 0x11}};
+  std::uint32_t Screens = 1;
+  unsigned Key = 0, Idx0 = 0, Idx1 = 0, Method = 0xFFFF;
+  std::string Name, Variable, JmpPanel;
+  std::array<std::string, 5> Texts;
+};
+
+struct TestPanel {
+  unsigned MetInit = 0xFFFF, MetRefr = 0xFFFF, MetEnd = 0xFFFF, Mask = 1, DefLang = 0;
+  std::string Class, IconLibrary;
+  std::vector<TestElement> Elements;
+  std::vector<std::string> Fonts = {"Arial"};
+  int ExtraTextSize = 0;  // text of a language not written, as the IDE counts it
+};
+
+unsigned A(const std::string& s) { return s.empty() ? 0 : static_cast<unsigned>((s.size() + 4) & ~3u); }
+
+// A panel file as the IDE writes it, with its name-table and text-size rules.
+std::vector<std::uint8_t> PanelFile(const std::string& fileName, const TestPanel& p) {
+  const bool paa = fileName.back() == 'a' || fileName.back() == 'A';
+  unsigned names = A(paa ? fileName : fileName.substr(0, fileName.size() - 4));
+  std::array<unsigned, 5> texts{};
+  texts[1] = static_cast<unsigned>(p.ExtraTextSize);
+  Bytes body;
+  for (const TestElement& e : p.Elements) {
+    body.U8(static_cast<unsigned>(e.Type));
+    body.U8((e.X1 >> 8 & 3) | (e.Y1 >> 8 & 3) << 2 | (e.X2 >> 8 & 3) << 4 | (e.Y2 >> 8 & 3) << 6);
+    body.U8(e.X1 & 0xFF).U8(e.Y1 & 0xFF).U8(e.X2 & 0xFF).U8(e.Y2 & 0xFF);
+    body.U8(e.FontByte).U8(e.Group).U8(e.Shift).U8(e.Priority).U8(e.Status).U8(e.Position).U8(e.FontIndex);
+    body.U8(e.AlignSize).U8(static_cast<unsigned>(e.Styles.size()));
+    for (const auto& s : e.Styles) body.U8(s[0]).U8(s[1]).U8(s[2]);
+    body.U32(e.Screens).U16(e.Key).U16(e.Idx0).U16(e.Idx1).U16(e.Method);
+    body.Str8(e.Name).Str8(e.Variable).Str8(e.JmpPanel);
+    names += A(e.Name) + A(e.Variable) + A(e.JmpPanel) + (e.Type == 3 ? 32 : 0);
+    if (e.Type == 3) continue;
+    for (unsigned k = 0; k < 5; ++k) {
+      if (k > 0 && (!(e.Status & 4) || !(p.Mask >> k & 1))) continue;
+      body.Str16(e.Texts[k]);
+      texts[k] += A(e.Texts[k]);
+    }
+  }
+  Bytes out;
+  out.U16(p.MetInit).U16(p.MetRefr).U16(p.MetEnd).U16(p.Mask).U8(p.DefLang).Str8(p.Class).Str8(p.IconLibrary);
+  out.U16(names & 0xFFFF);
+  for (unsigned size : texts) out.U16(size & 0xFFFF);
+  out.U16(static_cast<unsigned>(p.Elements.size()));
+  out.Data.insert(out.Data.end(), body.Data.begin(), body.Data.end());
+  out.U8(static_cast<unsigned>(p.Fonts.size()));
+  for (const std::string& font : p.Fonts) out.Str8(font);
+  return out.Data;
+}
+
+TestElement Panbox(int x1, int y1, int x2, int y2) {
+  TestElement e;
+  e.Type = 1;
+  e.X1 = x1, e.Y1 = y1, e.X2 = x2, e.Y2 = y2;
+  return e;
+}
+
+TestPanel EveryKind() {
+  TestPanel p;
+  p.MetInit = 1, p.MetEnd = 2, p.MetRefr = 3, p.Mask = 0x0005, p.DefLang = 2;
+  p.Class = "MAINCL", p.IconLibrary = "icons:lib";
+  p.Elements.push_back(Panbox(100, 80, 620, 500));
+  for (int type = 2; type <= 19; ++type) {
+    TestElement e;
+    e.Type = type;
+    e.X1 = 110 + type, e.Y1 = 90 + type * 4, e.X2 = 300, e.Y2 = e.Y1 + 3;
+    e.Name = "el" + std::to_string(type);
+    e.Styles.resize(static_cast<std::size_t>(type % 4));  // fewer or more styles than the type has
+    e.Texts[0] = "text " + std::to_string(type);
+    p.Elements.push_back(e);
+  }
+  TestElement m;  // every field away from its default
+  m.Type = 2, m.FontByte = 0x85, m.Group = 3, m.Shift = 4, m.Priority = 0, m.Status = 0xFF, m.Position = 0x35;
+  m.FontIndex = 16, m.AlignSize = 7 << 2 | 2, m.Screens = 0x80000005, m.Key = 630, m.Idx0 = 0x1234, m.Idx1 = 0xFFFF;
+  m.Method = 0x21, m.Name = "with blank", m.Variable = "MAINCL.var", m.JmpPanel = "other:next";
+  m.Texts = {"A\nB", "lang 1 > ends\n", "", "lang 3 tab\there", ""};
+  m.Texts[2] = std::string(300, 'w');
+  m.Texts[0] = "first\n" + std::string(120, 'L') + "\n\nlast";
+  p.Elements.push_back(m);
+  TestElement none;  // on no screen, a jump position with no jump panel, a text that ends with a line break
+  none.Shift = 32, none.Screens = 0, none.Position = 0x17, none.Texts[0] = "end\n", none.Key = 0x77;
+  p.Elements.push_back(none);
+  TestElement left;  // left of and above the window
+  left.X1 = 20, left.Y1 = 20, left.X2 = 50, left.Y2 = 30, left.Styles.clear();
+  p.Elements.push_back(left);
+  p.Elements.push_back(Panbox(200, 200, 400, 400));  // a second window
+  TestElement inner;
+  inner.X1 = 210, inner.Y1 = 220, inner.X2 = 230, inner.Y2 = 260, inner.Texts[0] = "\n";
+  p.Elements.push_back(inner);
+  for (int k = 1; k < 17; ++k) p.Fonts.push_back("font " + std::to_string(k));
+  p.ExtraTextSize = 12;
+  return p;
+}
+
+using PanelCodecTest = CodecTest;
+
+TEST_F(PanelCodecTest, PanelsComeBackExactly) {
+  TestPanel many;
+  many.Elements.push_back(Panbox(0, 0, 719, 575));
+  for (int k = 0; k < 300; ++k) {
+    TestElement e;
+    e.Texts[0] = std::to_string(k);
+    many.Elements.push_back(e);
+  }
+  TestPanel bare;
+  bare.Mask = 0;
+  bare.Fonts.clear();
+  ExpectExactRoundTrip('p', {{"main/every.pan", PanelFile("every.pan", EveryKind())},
+                             {"main/MAIN.paa", PanelFile("MAIN.paa", EveryKind())},
+                             {"main/many.paz", PanelFile("many.paz", many)},
+                             {"other/bare.pan", PanelFile("bare.pan", bare)}});
+}
+
+TEST_F(PanelCodecTest, ListingForms) {
+  TestPanel p;
+  p.Mask = 5;
+  p.Elements.push_back(Panbox(100, 100, 300, 300));
+  TestElement button;
+  button.Type = 2, button.X1 = 110, button.Y1 = 120, button.X2 = 150, button.Y2 = 200;
+  button.Texts[0] = "A\nB";
+  p.Elements.push_back(button);
+  WriteVolume({{"m/p.pan", PanelFile("p.pan", p)}});
+  const std::string output = RunProgram(ProgramCodecs(), {"Zetra", "vol", "p"});
+  const std::string listing = ReadText("vol.pas");
+  EXPECT_NE(listing.find("PanF    p\n{\n#Volume vol\n#Module m\n#File   p.pan\n#CRC32  "), std::string::npos);
+  EXPECT_NE(listing.find("NumLang    03\nMask       0005\n"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("Widget 02  $BUTTON\nOrigen     00A,014\nWidth      028\nHigth      050\nState      01\n"
+                         "ColorSt 0  1 2 3 $BORDER_RECT      1 1\nText 0     <A>\nText 0     <B>\n"),
+            std::string::npos)
+      << listing;
+  EXPECT_EQ(listing.find("JPos"), std::string::npos);
+  EXPECT_EQ(listing.find("#Canon"), std::string::npos);
+  EXPECT_EQ(CountOf(output, "W0006"), 1) << output;  // one style where a button has three
+  EXPECT_NE(listing.find("\nFONTS 0    Arial\n}\n"), std::string::npos);
+  RunProgram(ProgramCodecs(), {"Zetra", "vol", "pTT"});  // a text on one line, "|" for its line breaks
+  EXPECT_NE(ReadText("vol.pas").find("\n_p01 Text0 <A|B>\n"), std::string::npos) << ReadText("vol.pas");
+}
+
+TEST_F(PanelCodecTest, AnEditedTextRewritesOnlyItsPanelAndMethodsAreListed) {
+  TestPanel p;
+  p.MetInit = 4;
+  p.Elements.push_back(Panbox(100, 100, 300, 300));
+  TestElement e;
+  e.Texts[0] = "Hello";
+  e.Method = 7;
+  e.Name = "hello";
+  p.Elements.push_back(e);
+  WriteVolume({{"m/a.pan", PanelFile("a.pan", p)}, {"m/b.pan", PanelFile("b.pan", p)}});
+  RunProgram(ProgramCodecs(), {"Zetra", "vol", "p"});
+  std::string listing = ReadText("vol.pas");
+  const std::size_t second = listing.find("PanF    b");
+  listing.replace(listing.find("<Hello>", second), 7, "<Good bye, a longer text>");
+  WriteText("vol.pas", listing);
+  const std::string output = RunProgram(ProgramCodecs(), {"Zetra", "vol", "psu"});
+  EXPECT_EQ(Entries("Nuevo/m"), std::vector<std::string>{"b.pan"}) << output;
+  p.Elements[1].Texts[0] = "Good bye, a longer text";
+  EXPECT_EQ(ReadFile("Nuevo/m/b.pan"), PanelFile("b.pan", p));
+}
+
+}  // namespace
+}  // namespace zetra_test
