@@ -1,0 +1,30 @@
+// Random code listings for the round-trip tests and the benchmark: a
+// script of a module "gen" that uses the classes "Gen" (private, in its own
+// module) and "Basic" (public, in "basic"), with every operand kind of the
+// instruction table, forward and backward branches and loops.
+#pragma once
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "firmware/tree/TreeModel.h"
+
+namespace vespera::script_testing {
+
+struct GeneratedTree {
+  TTreeModel tree;
+  TTreeNode* root = nullptr;
+  TTreeNode* module = nullptr;  // "gen": the class file and the scripts
+};
+
+// Builds the image root, the modules "gen" and "basic" and their class files.
+void BuildGeneratedTree(GeneratedTree& tree);
+
+// A listing of about `instructions` instructions. Strings hold no backslash
+// other than "\n" escapes; reals are left out (the listing prints them with
+// six decimals).
+std::vector<std::string> GenerateListing(std::mt19937& rng, const std::string& scriptName, int instructions);
+
+}  // namespace vespera::script_testing
