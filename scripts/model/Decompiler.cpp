@@ -581,7 +581,12 @@ class Decoder {
              entry.comment + "\r\n";
     // 24
     if (!noSource_) {
-      code_ += "\t\t\t/* " + statement + " */\r\n";
+      // The statement stands in a block comment of the listing: a "*/" of
+      // its own would end that comment early.
+      std::string commented = statement;
+      for (std::size_t p = commented.find("*/"); p != std::string::npos; p = commented.find("*/", p + 3))
+        commented.replace(p, 2, "* /");
+      code_ += "\t\t\t/* " + commented + " */\r\n";
       const std::string tabs(static_cast<std::size_t>(std::max(indent_, 0)), '\t');
       if (opcode == 29) {
         source_ += tabs + statement;
