@@ -899,7 +899,7 @@ class Pass1 {
       } else if (valueContext_) {
         valueOnStack_ = true;
       } else {
-        Line(44);
+        Line(44, "0");
         valueOnStack_ = false;
       }
     }
@@ -969,7 +969,7 @@ class Pass1 {
           valueContext_ = false;
           valueOnStack_ = false;
           std::string code = Captured([&] { Expression(depth + 1); });
-          if (valueOnStack_ && (kw >= 300 || (n == 0 && kw == 106))) code += "\t" + Entry(43).name + "\r\n";
+          if (valueOnStack_ && (kw >= 300 || (n == 0 && kw == 106))) code += "\t" + Entry(43).name + "\t0\r\n";
           arguments.push_back(code);
           valueContext_ = context;
           valueOnStack_ = onStack;

@@ -392,6 +392,10 @@ class Decoder {
       }
       codeOperand_ = k;
     }
+    // The POP that closes a comment group drops the comment's text, which
+    // was never pushed: it takes no value (an empty one would read as a
+    // parameter of the script).
+    if (opcode == 15 && h1_ == 8 && h2_ == 3) pop = 0;
     // 4: an element address handed to a call
     if (opcode == 43 && (h1_ == 39 || h1_ == 40) && !expr_.Empty()) {
       expr_.Top() = "&" + expr_.Top();

@@ -69,7 +69,7 @@ TEST_F(Compiler, SystemCallArgumentsPassedDirectlyOrMoved) {
   EXPECT_EQ(Body("Write_Trace(COUNT, 3, \"s\");"),
             (std::vector<std::string>{"\tPAVAL\tCOUNT", "\tPAINT\t3", "\tPASTR\ts", "\tWrite_Trace"}));
   EXPECT_EQ(Body("Write_Trace(COUNT + 1);"),
-            (std::vector<std::string>{"\tPUSHV\tCOUNT", "\tPUINT\t1", "\tADD", "\tPAMOV", "\tWrite_Trace"}));
+            (std::vector<std::string>{"\tPUSHV\tCOUNT", "\tPUINT\t1", "\tADD", "\tPAMOV\t0", "\tWrite_Trace"}));
   EXPECT_EQ(Body("JSR(\"a\", \"b\", \"c\");"),
             (std::vector<std::string>{"\tPUSTR\tc", "\tPUSTR\tb", "\tPUSTR\ta", "\tJSR"}));
 }
