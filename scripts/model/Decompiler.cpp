@@ -357,7 +357,9 @@ class Decoder {
         if (d != 1 || (h1_ == 18 && h2_ == 18)) {
           const std::size_t next = g_ + oplen + parlen;
           const bool nextIsNop = next + 2 <= data_.size() && ReadU(next, 2) == 3;
-          if (currentBlock_ == "if" && !nextIsNop) {
+          // The jump right after a loop start leads to the loop's condition:
+          // it is never the else of an if that closed before the loop.
+          if (currentBlock_ == "if" && !nextIsNop && h1_ != 31) {
             templ = "else";
             currentBlock_.clear();
           } else {

@@ -123,4 +123,70 @@ std::vector<std::string> GenerateListing(std::mt19937& rng, const std::string& s
   return out;
 }
 
+namespace {
+
+const char* const kNumeric[] = {"COUNT", "FLAG", "TOTAL", "Basic.SHARED"};
+
+std::string Operand(std::mt19937& rng) {
+  switch (rng() % 5) {
+    case 0: return std::to_string(rng() % 100000);
+    case 1: return "TABLE[" + std::string(kNumeric[rng() % 3]) + "]";
+    case 2: return "GRID[" + std::to_string(rng() % 4) + "][COUNT]";
+    default: return kNumeric[rng() % 4];
+  }
+}
+
+std::string Expr(std::mt19937& rng, int depth) {
+  if (depth > 2 || rng() % 3 == 0) return Operand(rng);
+  static const char* const kOps[] = {"+", "-", "*", "/", "%", "&", "|", "^", "&&", "||"};
+  const std::string op = kOps[rng() % 10];
+  return "(" + Expr(rng, depth + 1) + " " + op + " " + Expr(rng, depth + 1) + ")";
+}
+
+std::string Condition(std::mt19937& rng) {
+  static const char* const kRelations[] = {"==", "!=", "<", "<=", ">", ">="};
+  return std::string(kNumeric[rng() % 4]) + " " + kRelations[rng() % 6] + " " + Operand(rng);
+}
+
+void Statements(std::mt19937& rng, int count, int depth, std::vector<std::string>& out) {
+  const std::string tabs(static_cast<std::size_t>(depth + 1), '\t');
+  static const char* const kCompound[] = {"+=", "-=", "*=", "/=", "%=", "&=", "|=", "^=", "&&=", "||=", "<<=", ">>="};
+  for (int i = 0; i < count; ++i) {
+    const unsigned pick = rng() % 100;
+    if (pick < 40) {
+      out.push_back(tabs + kNumeric[rng() % 4] + " = " + Expr(rng, 0) + ";");
+    } else if (pick < 55) {
+      out.push_back(tabs + kNumeric[rng() % 4] + " " + kCompound[rng() % 12] + " " + Operand(rng) + ";");
+    } else if (pick < 65) {
+      out.push_back(tabs + "TABLE[" + Operand(rng) + "] = " + Expr(rng, 1) + ";");
+    } else if (pick < 72) {
+      out.push_back(tabs + "// note " + std::to_string(rng() % 1000));
+    } else if (pick < 86 && depth < 3) {
+      out.push_back(tabs + "if (" + Condition(rng) + ") {");
+      Statements(rng, 1 + static_cast<int>(rng() % 4), depth + 1, out);
+      if (rng() % 2) {
+        out.push_back(tabs + "} else {");
+        Statements(rng, 1 + static_cast<int>(rng() % 4), depth + 1, out);
+      }
+      out.push_back(tabs + "}");
+    } else if (depth < 3) {
+      out.push_back(tabs + "while (" + Condition(rng) + ") {");
+      Statements(rng, 1 + static_cast<int>(rng() % 4), depth + 1, out);
+      out.push_back(tabs + "}");
+    } else {
+      out.push_back(tabs + "COUNT++;");
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> GenerateSource(std::mt19937& rng, const std::string& scriptName, int statements) {
+  std::vector<std::string> out = {"#Script " + scriptName + "()", "{", "#Default Class Gen", "#Private Class Gen",
+                                  "#Public Class Basic", ""};
+  Statements(rng, statements, 0, out);
+  out.push_back("}");
+  return out;
+}
+
 }  // namespace vespera::script_testing

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "base/tables/InstructionTable.h"
@@ -39,9 +40,22 @@ class SourceRoundTrip : public ::testing::Test {
     const auto second = CompileScript(stored, "main", script->Source);
     std::string text;
     for (const auto& l : script->Source) text += l + "\n";
+    EXPECT_EQ(std::count(text.begin(), text.end(), '{'), std::count(text.begin(), text.end(), '}')) << text;
     if (same) {
       EXPECT_FALSE(second.Assembled.Bytes.empty()) << body << "\n" << text << second.Messages.front();
-      EXPECT_EQ(second.Assembled.Bytes, first.Assembled.Bytes) << body << "\n" << text;
+      if (second.Assembled.Bytes != first.Assembled.Bytes) {
+        auto plain = [](std::string l) {
+          for (std::size_t p = l.find("GEN."); p != std::string::npos; p = l.find("GEN.")) l.erase(p, 4);
+          return l;
+        };
+        std::size_t i = 0;
+        while (i < first.PCode.size() && i < second.PCode.size() && plain(first.PCode[i]) == plain(second.PCode[i])) ++i;
+        std::string around;
+        for (std::size_t k = i > 3 ? i - 3 : 0; k < i + 3 && k < first.PCode.size(); ++k) around += first.PCode[k] + " | ";
+        around += "\n";
+        for (std::size_t k = i > 3 ? i - 3 : 0; k < i + 3 && k < second.PCode.size(); ++k) around += second.PCode[k] + " | ";
+        ADD_FAILURE() << "listings part at line " << i << "\n" << around << text << "\nBODY\n" << body;
+      }
     } else {
       EXPECT_NE(second.Assembled.Bytes, first.Assembled.Bytes) << body << "\n" << text;
     }
@@ -67,8 +81,35 @@ TEST_F(SourceRoundTrip, StatementsAndExpressions) {
       "TABLE[COUNT] = 5;",
       "Basic.SHARED = TABLE[2] + GRID[1][COUNT];",
       "COUNT = 1; // a note\n TOTAL = 2;",
+      "FLAG = GRID[0][COUNT];",
+      "TABLE[TABLE[COUNT]] = 1;",
+      "TOTAL &&= 93787;",
+      "COUNT = (54485 % ((GRID[1][COUNT] || 97250) - (60076 * TABLE[COUNT])));",
+      "while (COUNT == TABLE[COUNT]) { COUNT = 1; }",
+      "if (FLAG >= TABLE[TOTAL]) { COUNT = TABLE[FLAG]; }",
+      "TOTAL <<= 3;",
+      "if (FLAG) { COUNT = 1; } while (TOTAL) { TOTAL = 1; }",
+      "if (FLAG) {\n // note\n }\n TOTAL = 1;",
+      "while (FLAG) {\n if (COUNT) { COUNT = 1; } else { COUNT = 2; }\n if (TOTAL) { TOTAL = 1; }\n }\n TOTAL = 1;",
+      "while (COUNT) { if (FLAG) { COUNT = 1; } else { COUNT = 2; } } TOTAL = 1;",
+      "if (COUNT) { COUNT = 1; } else { while (FLAG) { COUNT = 2; } } TOTAL = 1;",
+      "if (COUNT) { if (FLAG) { COUNT = 1; } } else { COUNT = 2; } TOTAL = 1;",
+      "if (COUNT) { COUNT = 1; } else { if (FLAG) { COUNT = 2; } } TOTAL = 1;",
+      "if (COUNT) { COUNT = 1; } else { if (FLAG) { COUNT = 2; } else { COUNT = 3; } } TOTAL = 1;",
+      "if (COUNT) { if (FLAG) { COUNT = 2; } else { COUNT = 3; } } else { COUNT = 1; } TOTAL = 1;",
   };
   for (const char* body : bodies) Check(body);
+}
+
+TEST_F(SourceRoundTrip, GeneratedScripts) {
+  std::mt19937 rng(18);
+  for (int round = 0; round < 40; ++round) {
+    const auto source = GenerateSource(rng, "main", round < 36 ? 1 + round % 3 : 15);
+    std::string body;
+    for (std::size_t i = 5; i + 1 < source.size(); ++i) body += source[i] + "\n";
+    Check(body);
+    if (HasFailure()) break;
+  }
 }
 
 // What the decompiled source does not carry back (each checked on its own):
