@@ -127,20 +127,19 @@ class Assembler {
     out.Warnings = warnings_;
     messages.insert(messages.end(), messages_.begin(), messages_.end());
     if (errors_ == 0) {
-      std::vector<std::uint8_t> file;
       const std::size_t size = code_.size();
-      file.push_back(static_cast<std::uint8_t>(size >> 8));
-      file.push_back(static_cast<std::uint8_t>(size));
-      std::string padded = Lower(defaultClass_);
-      padded.resize(16, ' ');
-      file.insert(file.end(), padded.begin(), padded.end());
-      file.push_back(static_cast<std::uint8_t>(classes_.size()));
-      for (const TNomClas& c : classes_) {
-        std::string entry = Lower(c.Name);
-        entry.resize(16, '\0');
-        file.insert(file.end(), entry.begin(), entry.end());
-        file.push_back(0);
-        file.push_back(c.Kind);
+      std::vector<std::uint8_t> file(kScriptHeaderSize + kScriptClassEntrySize * classes_.size(), 0);
+      file[0] = static_cast<std::uint8_t>(size >> 8);
+      file[1] = static_cast<std::uint8_t>(size);
+      const std::string defaultName = Lower(defaultClass_);
+      for (std::size_t k = 0; k < 16; ++k)
+        file[2 + k] = k < defaultName.size() ? static_cast<std::uint8_t>(defaultName[k]) : std::uint8_t{' '};
+      file[18] = static_cast<std::uint8_t>(classes_.size());
+      for (std::size_t n = 0; n < classes_.size(); ++n) {
+        const std::string entry = Lower(classes_[n].Name);
+        const std::size_t at = kScriptHeaderSize + kScriptClassEntrySize * n;
+        for (std::size_t k = 0; k < 16 && k < entry.size(); ++k) file[at + k] = static_cast<std::uint8_t>(entry[k]);
+        file[at + 17] = classes_[n].Kind;
       }
       file.insert(file.end(), code_.begin(), code_.end());
       static const char* kDigits = "0123456789ABCDEF";
@@ -202,7 +201,12 @@ class Assembler {
     ++c.p;
     if (Upper(c.Identifier()) != "SCRIPT") Expected("\"SCRIPT\"", headerLine);
     const std::string script = Upper(c.Identifier());
-    if (script != Upper(name_)) Expected("\"" + Upper(name_) + "\"", headerLine);
+    if (script != Upper(name_)) {
+      std::string quoted(1, '"');
+      quoted += Upper(name_);
+      quoted += '"';
+      Expected(quoted, headerLine);
+    }
     if (c.Peek() != '(') {
       Expected("(", headerLine);
     } else {

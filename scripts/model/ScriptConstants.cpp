@@ -362,7 +362,11 @@ void FormatDevice(std::string& text) {
 
 void FormatHexName(std::string& text, std::string_view prefix) {
   const auto v = OperandValue(text);
-  if (v) Name(text, *v, "$" + std::string(prefix) + Hex(static_cast<std::uint32_t>(*v), 2));
+  if (!v) return;
+  std::string name(1, '$');
+  name += prefix;
+  name += Hex(static_cast<std::uint32_t>(*v), 2);
+  Name(text, *v, name);
 }
 
 void FormatFixed(std::string& text, std::string_view from, std::string_view name) {
