@@ -1146,4 +1146,28 @@ CompileOutcome CompileScript(const TTreeNode* node, const std::string& name, con
   return out;
 }
 
+bool CompileSource(TMHWScript& script, TCompileMode mode) {
+  const CompileOutcome out = CompileScript(script.Node, script.Name, script.Source, mode);
+  script.PCode = out.PCode;
+  script.Messages = out.Messages;
+  script.CodeHex = out.Assembled.Hex;
+  return !script.CodeHex.empty();
+}
+
+bool AssembleListing(TMHWScript& script) {
+  std::vector<std::string> messages;
+  const AssembleOutcome out = AssembleScript(script.Node, script.Name, script.PCode, nullptr, messages);
+  script.Messages = messages;
+  script.CodeHex = out.Hex;
+  return !script.CodeHex.empty();
+}
+
+bool StoreCompiled(TMHWScript& script, std::string* error) {
+  if (script.CodeHex.empty()) {
+    if (error) *error = "The script was not compiled without errors; nothing was stored.";
+    return false;
+  }
+  return script.StoreBack(script.CodeHex, error);
+}
+
 }  // namespace vespera

@@ -35,4 +35,18 @@ struct CompileOutcome {
 CompileOutcome CompileScript(const TTreeNode* node, const std::string& name, const std::vector<std::string>& source,
                              TCompileMode mode = TCompileMode::Normal);
 
+class TMHWScript;
+
+// Compiles the script object's Source (both passes): PCode and Messages are
+// replaced, CodeHex becomes the compiled script, or empty when the compile
+// failed. True on success.
+bool CompileSource(TMHWScript& script, TCompileMode mode = TCompileMode::Normal);
+
+// Assembles the script object's PCode alone: Messages replaced, CodeHex as above.
+bool AssembleListing(TMHWScript& script);
+
+// Stores the last compile's bytes into the node. A compile that failed (no
+// CodeHex) leaves the node untouched and gives false.
+bool StoreCompiled(TMHWScript& script, std::string* error);
+
 }  // namespace vespera

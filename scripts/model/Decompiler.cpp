@@ -687,6 +687,8 @@ class Decoder {
     s_.Source.push_back("}");
     for (std::string& line : SplitCrLf(code_)) s_.PCode.push_back(std::move(line));
     s_.PCode.push_back("}");
+    s_.CurrentOpcode = h1_;
+    s_.PreviousOpcode = h2_;
     const std::size_t before = s_.Messages.size();
     s_.Messages.emplace_back();
     s_.Messages.push_back(CompileStampText());
@@ -748,6 +750,8 @@ bool Decompile(TMHWScript& script, const DecompileOptions& options) {
     script.Source.insert(script.Source.end(), scratch.Source.begin(), scratch.Source.end());
     script.PCode.insert(script.PCode.end(), scratch.PCode.begin(), scratch.PCode.end());
   }
+  script.CurrentOpcode = scratch.CurrentOpcode;
+  script.PreviousOpcode = scratch.PreviousOpcode;
   script.Decompiled = ok;
   return ok;
 }

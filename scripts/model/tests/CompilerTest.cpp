@@ -2,6 +2,7 @@
 
 #include "base/tables/InstructionTable.h"
 #include "scripts/model/Compiler.h"
+#include "scripts/model/ScriptObject.h"
 #include "scripts/model/testing/ScriptGenerator.h"
 #include "scripts/model/testing/ScriptTree.h"
 
@@ -106,6 +107,30 @@ TEST_F(Compiler, ErrorsWithLineNumbersAndNoBytes) {
   Body("COUNT = $NO_SUCH;", &out);
   EXPECT_EQ(out.Messages[0], "Error Message, Line 6:  Unknown Costant Mnemonics NO_SUCH");
   EXPECT_EQ(out.Messages.back(), "  1 Errors");
+}
+
+TEST_F(Compiler, ScriptObjectStoresOnlyAfterASuccessfulCompile) {
+  const auto first = CompileScript(node, "main", {"#Script main()", "{", "#Default Class Gen", "#Private Class Gen",
+                                                  "COUNT = 1;", "}"});
+  ASSERT_FALSE(first.Assembled.Bytes.empty());
+  TTreeNode* stored = PackedFile(g.tree, g.module, "main.cpi", first.Assembled.Bytes);
+  auto script = TMHWScript::Create(stored, false, nullptr);
+  ASSERT_TRUE(script);
+  const auto before = stored->Data()->Buffer;
+  script->Source = {"#Script main()", "{", "#Default Class Gen", "#Private Class Gen", "COUNT = ;", "}"};
+  EXPECT_FALSE(CompileSource(*script));
+  EXPECT_TRUE(script->CodeHex.empty());
+  EXPECT_NE(script->Messages.back().rfind("  0", 0), 0u);
+  std::string error;
+  EXPECT_FALSE(StoreCompiled(*script, &error));
+  EXPECT_EQ(stored->Data()->Buffer, before);
+  script->Source = {"#Script main()", "{", "#Default Class Gen", "#Private Class Gen", "COUNT = 2;", "}"};
+  ASSERT_TRUE(CompileSource(*script));
+  EXPECT_EQ(script->Messages.back(), "  0 Errors");
+  ASSERT_TRUE(StoreCompiled(*script, &error)) << error;
+  EXPECT_NE(UnpackBytes(stored->Data()->Buffer.data(), static_cast<std::size_t>(stored->Data()->Size)),
+            first.Assembled.Bytes);
+  EXPECT_TRUE(AssembleListing(*script));
 }
 
 }  // namespace
