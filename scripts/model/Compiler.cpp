@@ -810,15 +810,16 @@ class Pass1 {
       StringOperand();
       return;
     }
-    Lookahead();
     if (value_ == "$") {
-      const auto v = ConstantAfterDollar();
+      const auto v = ConstantAfterDollar();  // leaves the token after the name
+      if (value_ != ")" && value_ != "," && value_ != ";") valueContext_ = true;
       if (v) {
         if (Direct()) Line(46, std::to_string(*v));
         else Line(shortConstants_ && *v >= 0 && *v <= 0x7FFF ? 4 : 5, std::to_string(*v));
       }
       return;
     }
+    Lookahead();
     bool address = false;
     if (value_ == "&") {
       Next();

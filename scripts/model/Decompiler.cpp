@@ -398,6 +398,21 @@ class Decoder {
     // was never pushed: it takes no value (an empty one would read as a
     // parameter of the script).
     if (opcode == 15 && h1_ == 8 && h2_ == 3) pop = 0;
+    // The parameter instructions hand their value to the next call. The
+    // instruction table counts their effect on the machine's stack (PAMOV
+    // and PAIND take a value, the others take none); in the source the
+    // argument stays on the expression stack for the call to take.
+    bool parameter = false;
+    if (opcode == 43 || opcode == 44) {
+      pop = 0;
+      push = 0;
+      parameter = true;
+    } else if (opcode >= 45 && opcode <= 52) {
+      pop = 0;
+      push = 0;
+      parameter = true;
+      if (!expr_.Push(opcode == 51 ? "&" + k : k)) overflow_ = true;
+    }
     // 4: an element address handed to a call
     if (opcode == 43 && (h1_ == 39 || h1_ == 40) && !expr_.Empty()) {
       expr_.Top() = "&" + expr_.Top();
@@ -554,6 +569,7 @@ class Decoder {
       default: break;
     }
     if (opcode == 108 && h1_ == 22 && h2_ == 56) noSource_ = true;
+    if (parameter) noSource_ = true;
     if (skipNext_) {
       noSource_ = true;
       skipNext_ = false;

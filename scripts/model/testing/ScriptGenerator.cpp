@@ -159,8 +159,10 @@ void Statements(std::mt19937& rng, int count, int depth, std::vector<std::string
       out.push_back(tabs + kNumeric[rng() % 4] + " " + kCompound[rng() % 12] + " " + Operand(rng) + ";");
     } else if (pick < 65) {
       out.push_back(tabs + "TABLE[" + Operand(rng) + "] = " + Expr(rng, 1) + ";");
-    } else if (pick < 72) {
+    } else if (pick < 70) {
       out.push_back(tabs + "// note " + std::to_string(rng() % 1000));
+    } else if (pick < 74) {
+      out.push_back(tabs + "Write_Trace(" + Expr(rng, 1) + ", \"trace " + std::to_string(rng() % 100) + "\");");
     } else if (pick < 86 && depth < 3) {
       out.push_back(tabs + "if (" + Condition(rng) + ") {");
       Statements(rng, 1 + static_cast<int>(rng() % 4), depth + 1, out);

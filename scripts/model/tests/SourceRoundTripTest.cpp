@@ -112,12 +112,18 @@ TEST_F(SourceRoundTrip, GeneratedScripts) {
   }
 }
 
-// What the decompiled source does not carry back (each checked on its own):
-// arguments handed to a system call by the parameter instructions are not
-// on the decompiler's expression stack, so the call is written without them.
-TEST_F(SourceRoundTrip, CallArgumentsAreNotCarried) {
-  const std::string text = Check("Write_Trace(COUNT + 1, \"x\");", false);
-  EXPECT_NE(text.find("Write_Trace();"), std::string::npos) << text;
+// System calls take their arguments from the parameter instructions.
+TEST_F(SourceRoundTrip, CallArguments) {
+  const char* const bodies[] = {
+      "Write_Trace(COUNT + 1, \"x\");",
+      "Write_Trace(COUNT, 3);",
+      "Write_Trace(TABLE[COUNT], \"a\\nb\");",
+      "Write_Trace(-1, \"x\");",
+  };
+  for (const char* body : bodies) {
+    const std::string text = Check(body);
+    EXPECT_NE(text.find("Write_Trace("), std::string::npos) << text;
+  }
 }
 
 }  // namespace
