@@ -30,8 +30,7 @@ std::vector<std::string> GenerateListing(std::mt19937& rng, const std::string& s
 // Script source of about `statements` statements as the compiler takes it
 // and the decompiler writes it back: assignments with expressions of every
 // operator level, compound assignments, array elements, system calls, if/else,
-// while and
-// comments, nested up to three levels.
+// while and comments, nested up to three levels.
 std::vector<std::string> GenerateSource(std::mt19937& rng, const std::string& scriptName, int statements);
 
 }  // namespace vespera::script_testing
