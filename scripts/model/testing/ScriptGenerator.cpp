@@ -1,11 +1,22 @@
 #include "scripts/model/testing/ScriptGenerator.h"
 
+#include <initializer_list>
+#include <string_view>
+
 #include "base/tables/InstructionTable.h"
 #include "scripts/model/testing/ScriptTree.h"
 
 namespace vespera::script_testing {
 
 namespace {
+
+// Concatenation by appending (GCC 12 warns wrongly about chains of "+" on
+// temporaries in optimised builds).
+std::string Cat(std::initializer_list<std::string_view> parts) {
+  std::string out;
+  for (std::string_view p : parts) out.append(p);
+  return out;
+}
 
 const char* const kGenVariables[] = {"COUNT", "NAME", "TABLE", "GRID", "MEM", "FLAG", "TOTAL", "TEXT"};
 
@@ -90,21 +101,25 @@ std::vector<std::string> GenerateListing(std::mt19937& rng, const std::string& s
       const int i = ints[rng() % ints.size()];
       const int parlen = InstructionTable[static_cast<std::size_t>(i)].parlen;
       const std::uint32_t v = parlen == 2 ? rng() % 0x10000 : static_cast<std::uint32_t>(rng());
-      line.text = "\t" + name(i) + "\t" + (rng() % 10 == 0 ? std::string("-1") : Hex(v));
+      const std::string operand = rng() % 10 == 0 ? std::string("-1") : Hex(v);
+      line.text = Cat({"\t", name(i), "\t", operand});
     } else if (pick < 45) {
-      line.text = "\t" + name(vars[rng() % vars.size()]) + "\t" + Variable(rng);
+      const std::string variable = Variable(rng);
+      line.text = Cat({"\t", name(vars[rng() % vars.size()]), "\t", variable});
     } else if (pick < 55) {
-      line.text = "\t" + name(strings[rng() % strings.size()]) + "\t" + Text(rng);
+      const std::string text = Text(rng);
+      line.text = Cat({"\t", name(strings[rng() % strings.size()]), "\t", text});
     } else if (pick < 70) {
-      line.text = "\t" + name(plain[rng() % plain.size()]);
+      line.text = Cat({"\t", name(plain[rng() % plain.size()])});
     } else if (pick < 82) {
-      line.text = "\t" + name(calls[rng() % calls.size()]);
+      line.text = Cat({"\t", name(calls[rng() % calls.size()])});
     } else if (pick < 86) {
-      line.text = "\t" + name(functionsWithInt[rng() % functionsWithInt.size()]) + "\t" + Hex(rng() % 0x10000);
+      const std::string operand = Hex(rng() % 0x10000);
+      line.text = Cat({"\t", name(functionsWithInt[rng() % functionsWithInt.size()]), "\t", operand});
     } else {
       const bool loop = pick >= 96;
       const int i = loop ? loops[rng() % loops.size()] : jumps[rng() % jumps.size()];
-      line.text = "\t" + name(i) + "\t";
+      line.text = Cat({"\t", name(i), "\t"});
       line.target = 1 + static_cast<int>(rng() % static_cast<unsigned>(count));
     }
     code.push_back(line);
@@ -140,7 +155,9 @@ std::string Expr(std::mt19937& rng, int depth) {
   if (depth > 2 || rng() % 3 == 0) return Operand(rng);
   static const char* const kOps[] = {"+", "-", "*", "/", "%", "&", "|", "^", "&&", "||"};
   const std::string op = kOps[rng() % 10];
-  return "(" + Expr(rng, depth + 1) + " " + op + " " + Expr(rng, depth + 1) + ")";
+  const std::string left = Expr(rng, depth + 1);
+  const std::string right = Expr(rng, depth + 1);
+  return Cat({"(", left, " ", op, " ", right, ")"});
 }
 
 std::string Condition(std::mt19937& rng) {
