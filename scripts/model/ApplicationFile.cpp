@@ -1,0 +1,149 @@
+#include "scripts/model/ApplicationFile.h"
+
+#include "base/messages/LangMessages.h"
+#include "firmware/pack/Pack.h"
+#include "firmware/tree/TreeModel.h"
+
+namespace vespera {
+
+namespace {
+
+class Reader {
+ public:
+  explicit Reader(std::span<const std::uint8_t> data) : data_(data) {}
+  bool AtEnd() const { return p_ == data_.size(); }
+  bool Word(std::size_t& value) {
+    if (p_ + 2 > data_.size()) return false;
+    value = static_cast<std::size_t>(data_[p_] << 8 | data_[p_ + 1]);
+    p_ += 2;
+    return true;
+  }
+  bool String(std::string& text) {
+    std::size_t length = 0;
+    if (!Word(length) || p_ + length > data_.size()) return false;
+    text.assign(reinterpret_cast<const char*>(data_.data() + p_), length);
+    p_ += length;
+    return true;
+  }
+  bool List(std::vector<std::string>& list) {
+    std::size_t count = 0;
+    if (!Word(count)) return false;
+    list.assign(count, std::string());
+    for (std::string& s : list)
+      if (!String(s)) return false;
+    return true;
+  }
+
+ private:
+  std::span<const std::uint8_t> data_;
+  std::size_t p_ = 0;
+};
+
+void PutWord(std::vector<std::uint8_t>& out, std::size_t value) {
+  out.push_back(static_cast<std::uint8_t>(value >> 8));
+  out.push_back(static_cast<std::uint8_t>(value));
+}
+
+}  // namespace
+
+std::unique_ptr<TMHWApplication> TMHWApplication::Create(TTreeNode* node, std::string* error) {
+  const TNodeData* data = node ? node->Data() : nullptr;
+  if (!data || data->Size <= 0 || data->Buffer.size() < static_cast<std::size_t>(data->Size)) {
+    if (error) *error = "The application file is empty.";
+    return nullptr;
+  }
+  std::vector<std::uint8_t> unpacked(UnpackCapacity(data->Size), 0);
+  const std::uint32_t length = UnpackBuffer(data->Buffer.data(), unpacked.data(), data->Size, unpacked.size());
+  auto app = std::make_unique<TMHWApplication>();
+  app->Node = node;
+  if (!app->Parse(std::span(unpacked.data(), length), error)) return nullptr;
+  return app;
+}
+
+bool TMHWApplication::Parse(std::span<const std::uint8_t> data, std::string* error) {
+  Reader r(data);
+  TMHWApplication read;
+  const char* damaged = "The application file is damaged: a name or a list runs past its end.";
+  if (!r.String(read.PanInit) || !r.String(read.CpiInit) || !r.String(read.CpiEnd) || !r.String(read.LutFile) ||
+      !r.List(read.Classes)) {
+    if (error) *error = damaged;
+    return false;
+  }
+  for (auto& list : read.CommentLists) {
+    if (r.AtEnd()) break;
+    if (!r.List(list)) {
+      if (error) *error = damaged;
+      return false;
+    }
+  }
+  if (!r.AtEnd()) {
+    if (error) *error = "The application file is damaged: it holds bytes after its last comment list.";
+    return false;
+  }
+  PanInit = std::move(read.PanInit);
+  CpiInit = std::move(read.CpiInit);
+  CpiEnd = std::move(read.CpiEnd);
+  LutFile = std::move(read.LutFile);
+  Classes = std::move(read.Classes);
+  CommentLists = std::move(read.CommentLists);
+  Data.assign(data.begin(), data.end());
+  DataSize = static_cast<std::int32_t>(data.size());
+  return true;
+}
+
+std::optional<std::vector<std::uint8_t>> TMHWApplication::Serialize(std::string* error) const {
+  std::vector<std::uint8_t> out;
+  bool fits = true;
+  auto putString = [&](const std::string& s) {
+    if (s.size() > 0xFFFF) fits = false;
+    PutWord(out, s.size());
+    out.insert(out.end(), s.begin(), s.end());
+  };
+  auto putList = [&](const std::vector<std::string>& list) {
+    if (list.size() > 0xFFFF) fits = false;
+    PutWord(out, list.size());
+    for (const std::string& s : list) putString(s);
+  };
+  putString(PanInit);
+  putString(CpiInit);
+  putString(CpiEnd);
+  putString(LutFile);
+  putList(Classes);
+  for (const auto& list : CommentLists) putList(list);
+  if (!fits) {
+    if (error) *error = "The application cannot be written: a name is longer than 65535 bytes or a list has more than 65535 entries.";
+    return std::nullopt;
+  }
+  return out;
+}
+
+bool TMHWApplication::Save(std::string* error) {
+  TNodeData* data = Node ? Node->Data() : nullptr;
+  if (!data) {
+    if (error) *error = "The application has no file to be stored in.";
+    return false;
+  }
+  const std::optional<std::vector<std::uint8_t>> bytes = Serialize(error);
+  if (!bytes) return false;
+  const std::vector<std::uint8_t> packed = PackBytes(bytes->data(), bytes->size());
+  if (packed.empty()) {
+    if (error) *error = "The application could not be packed.";
+    return false;
+  }
+  data->Assign(packed.data(), static_cast<std::int32_t>(packed.size()));
+  return true;
+}
+
+void TMHWApplication::AppendReport(std::vector<std::string>& list) const {
+  list.push_back(std::string(41, '-'));
+  const TTreeNode* parent = Node ? Node->Parent() : nullptr;
+  list.push_back(Msg(296) + " " + (parent ? parent->Text() : std::string()));
+  list.push_back(Msg(309) + " " + (Node ? Node->Text() : std::string()));
+  list.push_back(Msg(254) + " " + CpiInit);
+  list.push_back(Msg(255) + " " + CpiEnd);
+  list.push_back(Msg(256) + " " + LutFile);
+  for (const std::string& c : Classes) list.push_back(Msg(251) + " : " + c);
+  for (const std::string& line : Comments()) list.push_back(Msg(257) + line);
+}
+
+}  // namespace vespera

@@ -1,0 +1,1174 @@
+#include "scripts/model/Compiler.h"
+
+#include <cctype>
+#include <map>
+#include <memory>
+
+#include "base/tables/InstructionTable.h"
+#include "scripts/model/ClassFile.h"
+#include "scripts/model/ScriptConstants.h"
+#include "scripts/model/ScriptObject.h"
+
+namespace vespera {
+
+namespace {
+
+constexpr char kIdentifier = 'x';
+constexpr char kInteger = '#';
+constexpr char kReal = static_cast<char>(128);
+constexpr int kMaxDepth = 200;  // nesting of expressions and blocks
+
+bool IsAlpha(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsAlnum(char c) { return IsAlpha(c) || IsDigit(c) || c == '.'; }
+bool IsWhite(char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
+
+std::string Upper(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::string BeforeParen(const std::string& text) { return Upper(text.substr(0, text.find('('))); }
+
+bool IsCallInExpression(int kw) {
+  return kw == 105 || (kw >= 109 && kw <= 126) || (kw >= 141 && kw <= 148) || kw == 151 || (kw >= 153 && kw <= 156) ||
+         kw == 160 || (kw >= 164 && kw <= 166);
+}
+bool IsCall(int kw) {
+  return kw == 16 || (kw >= 105 && kw <= 107) || (kw >= 109 && kw <= 126) || (kw >= 141 && kw <= 168) ||
+         (kw >= 300 && kw < kInstructionCount);
+}
+
+class Pass1 {
+ public:
+  Pass1(const TTreeNode* node, std::string name, const std::vector<std::string>& source, TCompileMode mode)
+      : node_(node), name_(std::move(name)), mode_(mode) {
+    for (std::size_t i = 0; i < source.size(); ++i) text_ += (i ? "\r\n" : "") + source[i];
+    for (int i = 300; i < kInstructionCount; ++i) AddKeyword(Upper(Entry(i).name), i);
+    for (int i = 107; i >= 105; --i) AddKeyword(Upper(Entry(i).name), i);
+    for (int i = 126; i >= 109; --i) AddKeyword(Upper(Entry(i).name), i);
+    for (int i = 168; i >= 141; --i) AddKeyword(Upper(Entry(i).name), i);
+  }
+
+  void Run() {
+    GetChar();
+    Next();
+    Header();
+    Block(0);
+    Line(0, "0");
+    EmitLn("}");
+  }
+
+  std::vector<std::string> Listing() const {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < out_.size()) {
+      const std::size_t end = out_.find("\r\n", start);
+      if (end == std::string::npos) {
+        lines.push_back(out_.substr(start));
+        break;
+      }
+      lines.push_back(out_.substr(start, end - start));
+      start = end + 2;
+    }
+    return lines;
+  }
+
+  std::vector<std::string> messages;
+  int errors = 0;
+  int warnings = 0;
+
+ private:
+  static const TAsmInstr& Entry(int i) { return InstructionTable[static_cast<std::size_t>(i)]; }
+  void AddKeyword(const std::string& name, int number) {
+    if (!name.empty()) keywords_.emplace(name, number);  // the first one named wins
+  }
+
+  // --- scanner ---
+  void GetChar() {
+    look_ = pos_ < text_.size() ? text_[pos_] : '\0';
+    ++pos_;
+  }
+  void SkipWhite() {
+    while (IsWhite(look_)) {
+      if (look_ == '\r') ++line_;
+      GetChar();
+    }
+  }
+  void GetName() {
+    SkipWhite();
+    token_ = kIdentifier;
+    value_.clear();
+    while (IsAlnum(look_)) {
+      value_ += static_cast<char>(std::toupper(static_cast<unsigned char>(look_)));
+      GetChar();
+    }
+  }
+  void GetNumber() {
+    SkipWhite();
+    token_ = kInteger;
+    if (look_ == '0' && pos_ < text_.size() && (text_[pos_] == 'x' || text_[pos_] == 'X')) {
+      GetChar();
+      GetChar();
+      if (!std::isxdigit(static_cast<unsigned char>(look_))) {
+        Expected("Number");
+        value_ = "0";
+        return;
+      }
+      std::uint64_t v = 0;
+      while (std::isxdigit(static_cast<unsigned char>(look_))) {
+        const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(look_)));
+        v = v * 16 + static_cast<std::uint64_t>(c <= '9' ? c - '0' : c - 'A' + 10);
+        GetChar();
+      }
+      value_ = std::to_string(v);
+      return;
+    }
+    value_.clear();
+    while (IsDigit(look_)) {
+      value_ += look_;
+      GetChar();
+    }
+    if (IsAlpha(look_)) {
+      Expected("Number");
+      while (IsAlnum(look_)) GetChar();
+      return;
+    }
+    if (look_ == '.') {
+      GetChar();
+      value_ += ',';
+      for (int i = 0; i < 6 && IsDigit(look_); ++i) {
+        value_ += look_;
+        GetChar();
+      }
+      token_ = kReal;
+      if (IsAlpha(look_)) Expected("Number");
+    }
+  }
+  void GetOp() {
+    SkipWhite();
+    token_ = look_;
+    value_ = std::string(1, look_);
+    GetChar();
+  }
+  void Next() {
+    SkipWhite();
+    if (IsAlpha(look_)) GetName();
+    else if (IsDigit(look_)) GetNumber();
+    else GetOp();
+  }
+  bool AtEnd() const { return token_ == '\0' && pos_ > text_.size(); }
+  void MatchString(const std::string& text) {
+    if (value_ != text) Expected("\"" + text + "\"");
+    else Next();
+  }
+  struct ScanState {
+    std::size_t pos;
+    char look, token;
+    std::string value;
+    int line;
+  };
+  ScanState Save() const { return {pos_, look_, token_, value_, line_}; }
+  void Restore(const ScanState& s) {
+    pos_ = s.pos;
+    look_ = s.look;
+    token_ = s.token;
+    value_ = s.value;
+    line_ = s.line;
+  }
+
+  // --- output and messages ---
+  void Emit(const std::string& text) { out_ += text; }
+  void EmitLn(const std::string& text) { out_ += text + "\r\n"; }
+  void Line(int number, const std::string& operand = {}) {
+    EmitLn("\t" + Entry(number).name + (operand.empty() ? std::string() : "\t" + operand));
+  }
+  std::string NewLabel() { return "lbl_" + std::to_string(labels_++); }
+  void Label(const std::string& label) { EmitLn(label + ":"); }
+  void Warning(const std::string& text) {
+    messages.push_back("Warning Message, Line " + std::to_string(line_) + ":  " + text);
+    ++warnings;
+  }
+  void Error(const std::string& text) {
+    messages.push_back("Error Message, Line " + std::to_string(line_) + ":  " + text);
+    ++errors;
+  }
+  void Expected(const std::string& text) { Error(text + " Expected"); }
+
+  // Runs `body` with the output going to a separate text, which it returns.
+  template <typename F>
+  std::string Captured(F body) {
+    std::string saved;
+    saved.swap(out_);
+    body();
+    saved.swap(out_);
+    return saved;
+  }
+
+  // --- classification ---
+  int Classify() {
+    if (token_ == '/') return -7;
+    if (token_ != kIdentifier) return -1;
+    const std::string& v = value_;
+    if (v.size() > 4 && v.compare(0, 4, "FUNC") == 0) {
+      std::int64_t n = 0;
+      bool hex = true;
+      for (std::size_t i = 4; i < v.size() && hex; ++i) {
+        const char c = v[i];
+        if (!std::isxdigit(static_cast<unsigned char>(c))) hex = false;
+        else n = n * 16 + (c <= '9' ? c - '0' : c - 'A' + 10);
+        if (n >= kInstructionCount) hex = false;
+      }
+      if (hex) return static_cast<int>(n);
+    }
+    const auto k = keywords_.find(v);
+    if (k != keywords_.end()) return k->second;
+    if (v == BeforeParen(Entry(1).mnem) && !Entry(1).mnem.empty()) return 1;
+    if (v == BeforeParen(Entry(3).mnem) && !Entry(3).mnem.empty()) return 3;
+    if (v == Upper(Entry(16).name)) return 16;
+    if (v == BeforeParen(Entry(17).mnem) && !Entry(17).mnem.empty()) return 17;
+    if (v == BeforeParen(Entry(2).mnem) && !Entry(2).mnem.empty()) return 2;
+    if (v == "WHILE") return -2;
+    if (v == "IF") return -3;
+    if (v == "FOR") return -4;
+    if (v == "DO") return -5;
+    if (v == "ELSE") return -6;
+    if (v == "ABS") return -8;
+    return -1;
+  }
+
+  // --- classes ---
+  int ClassIndex(const std::string& cls, bool report) {
+    for (std::size_t i = 0; i < classes_.size(); ++i)
+      if (Upper(classes_[i].Name) == Upper(cls)) return static_cast<int>(i);
+    if (report) Error(cls + " Class Not Declared");
+    return -1;
+  }
+  // The variable behind `full` ("CLASS.VAR" or "VAR" of the default class); nullptr after the error.
+  const TVariables* Resolve(const std::string& full) {
+    const std::size_t dot = full.find('.');
+    const std::string cls = dot == std::string::npos ? defaultClass_ : full.substr(0, dot);
+    const std::string var = dot == std::string::npos ? full : full.substr(dot + 1);
+    const int slot = ClassIndex(cls, true);
+    if (slot < 0) return nullptr;
+    const TMHWClass* object = objects_[static_cast<std::size_t>(slot)].get();
+    const int index = object ? object->FindVariable(var) : -1;
+    if (index < 0) {
+      Error(var + " Variable Not Declared");
+      return nullptr;
+    }
+    return &object->Variables[static_cast<std::size_t>(index)];
+  }
+  static bool Numeric(const TVariables& v) { return v.VarType == 2 || v.VarType == 3 || v.VarType == 6; }
+  static bool Memory(const TVariables& v) { return v.VarType == 9; }
+  static bool Array(const TVariables& v) { return v.Dim1 > 1 || v.Dim2 > 1; }
+  static bool ScalarMemory(const TVariables& v) { return Memory(v) && v.Dim1 < 2 && v.Dim2 < 2; }
+
+  // --- header ---
+  void Header() {
+    if (value_ != "#") Expected("#Script");
+    else Next();
+    MatchString("SCRIPT");
+    MatchString(Upper(name_));
+    EmitLn("#Script " + name_ + "()");
+    if (value_ != "(") {
+      Expected("(");
+    } else {
+      Next();
+      while (value_ != ")" && !AtEnd()) {
+        bool reference = false;
+        if (value_ == "*") {
+          reference = true;
+          Next();
+        }
+        if (token_ != kIdentifier) {
+          Expected("Identifier");
+          Next();
+          continue;
+        }
+        parameters_.push_back((reference ? "*" : "") + value_);
+        Next();
+        if (value_ == ",") Next();
+        else break;
+      }
+      if (value_ != ")") Expected(")");
+      else Next();
+    }
+    if (value_ != "{") Expected("{");
+    else Next();
+    EmitLn("{");
+    while (value_ == "#") {
+      Next();
+      const std::string word = value_;
+      if (word == "DEFAULT" || word == "PRIVATE" || word == "PUBLIC") {
+        Next();
+        MatchString("CLASS");
+        const std::string cls = value_;
+        if (word == "DEFAULT") {
+          if (haveDefault_) Error("Default Class Redeclared");
+          else defaultClass_ = cls;
+          haveDefault_ = true;
+          EmitLn("#Default Class " + cls);
+        } else {
+          Declare(cls, word == "PRIVATE");
+          EmitLn((word == "PRIVATE" ? "#Private Class " : "#Public Class ") + cls);
+        }
+      }
+      Next();
+    }
+    EmitLn("");
+    for (const std::string& p : parameters_)
+      if (p[0] == '*') Line(54, p.substr(1));
+      else Line(12, p);
+  }
+
+  void Declare(const std::string& cls, bool isPrivate) {
+    if (ClassIndex(cls, false) >= 0) {
+      Error("Class Redeclared");
+      return;
+    }
+    classes_.push_back({cls, static_cast<std::uint8_t>(isPrivate ? kPrivateClassKind : 0)});
+    TTreeNode* found = node_ ? FindClassNode(*node_, cls) : nullptr;
+    auto object = found ? TMHWClass::Create(found, nullptr) : nullptr;
+    if (!object) Error("Class Not Found");
+    objects_.push_back(std::move(object));
+  }
+
+  // --- statements ---
+  void Block(int depth) {
+    if (depth > kMaxDepth) {
+      Error("Statements Nested Too Deeply");
+      while (!AtEnd()) Next();
+      return;
+    }
+    while (value_ != "}" && !AtEnd()) {
+      const std::size_t before = pos_;
+      Statement(depth);
+      if (pos_ == before && value_ != "}" && !AtEnd()) Next();  // never stand still on a fault
+    }
+    if (value_ != "}") Expected("\"}\"");
+    else Next();
+  }
+
+  void Braced(int depth) {
+    if (value_ != "{") {
+      Expected("{");
+      return;
+    }
+    Next();
+    Block(depth + 1);
+  }
+
+  void Statement(int depth) {
+    const int kw = Classify();
+    if (kw == 1 || kw == 3) {
+      Next();
+      MatchString("(");
+      if (token_ != kInteger) {
+        Expected("Integer Number");
+      } else {
+        Line(kw, value_);
+        Next();
+      }
+      MatchString(")");
+      MatchString(";");
+    } else if (kw == 2 || kw == 17) {
+      Next();
+      MatchString(";");
+      Line(kw);
+    } else if (kw >= 0 && IsCall(kw)) {
+      CallStatement(kw);
+    } else if (kw == -8) {
+      Next();
+      AbsCode();
+      MatchString(";");
+    } else if (kw == -7) {
+      Comment();
+    } else if (kw == -3) {
+      If(depth);
+    } else if (kw == -2) {
+      While(depth);
+    } else if (kw == -5) {
+      Do(depth);
+    } else if (kw == -4) {
+      For(depth);
+    } else {
+      Assignment();
+    }
+  }
+
+  void Condition() {
+    MatchString("(");
+    ResetContext();
+    Expression(0);
+    MatchString(")");
+  }
+
+  void If(int depth) {
+    Next();
+    Condition();
+    const std::string l1 = NewLabel();
+    Line(19, l1);
+    Braced(depth);
+    if (value_ == "ELSE") {
+      const std::string l2 = NewLabel(), l3 = NewLabel(), l4 = NewLabel();
+      Line(18, l2);
+      Label(l1);
+      Line(18, l3);
+      Label(l2);
+      Line(18, l4);
+      Label(l3);
+      Next();
+      Braced(depth);
+      Label(l4);
+    } else {
+      Label(l1);
+    }
+  }
+
+  void While(int depth) {
+    Next();
+    const std::string l1 = NewLabel(), l2 = NewLabel();
+    const std::string cond = Captured([&] { Condition(); });
+    Line(4, "0x0");
+    Line(31, l1);
+    Line(18, l2);
+    Label(l1);
+    Braced(depth);
+    Label(l2);
+    Emit(cond);
+    Line(34);
+  }
+
+  void Do(int depth) {
+    Next();
+    const std::string l1 = NewLabel();
+    Line(4, "0x0");
+    Line(31, l1);
+    Label(l1);
+    Braced(depth);
+    MatchString("WHILE");
+    MatchString("(");
+    MatchString("!");
+    ResetContext();
+    Expression(0);
+    MatchString(")");
+    MatchString(";");
+    Line(33);
+  }
+
+  void For(int depth) {
+    Next();
+    MatchString("(");
+    const std::string l1 = NewLabel(), l2 = NewLabel();
+    if (token_ != kIdentifier) {
+      Expected("Valid Variable Assignment");
+      return;
+    }
+    const std::string var = value_;
+    Resolve(var);
+    Next();
+    if (value_ != "=") {
+      Expected("Valid Variable Assignment");
+      return;
+    }
+    Next();
+    const std::string init = Captured([&] {
+      ResetContext();
+      Expression(0);
+    });
+    MatchString(";");
+    if (value_ != var) Expected("First Member Variable Must Be Equal To The Second One");
+    Next();
+    if (value_ != "<" && value_ != ">") Expected("< or >");
+    else Next();
+    MatchString("=");
+    const std::string limit = Captured([&] {
+      ResetContext();
+      Expression(0);
+    });
+    MatchString(";");
+    if (value_ != var) Expected("First Member Variable Must Be Equal To The Third One");
+    Next();
+    const std::string step = Captured([&] { Step(); });
+    MatchString(")");
+    Emit(limit);
+    Line(56);
+    Emit(init);
+    Line(56);
+    Line(12, var);
+    Line(29, l1);
+    Line(31, l2);
+    Label(l2);
+    Braced(depth);
+    Line(9, var);
+    Emit(step);
+    Line(32);
+    Line(36);
+    const std::string l3 = NewLabel();
+    Line(18, l3);
+    Label(l1);
+    Line(15);
+    Label(l3);
+  }
+
+  void Step() {
+    const std::string op = value_;
+    if (op != "+" && op != "-") {
+      Expected("'+' or '-'");
+      return;
+    }
+    if (look_ == op[0]) {  // V++ or V--
+      GetChar();
+      Next();
+      if (op == "+") Line(4, "0x1");
+      else Line(5, "-1");
+      return;
+    }
+    Next();
+    if (value_ != "=") {
+      Expected(op == "+" ? "'+' or '='" : "'-' or '='");
+      return;
+    }
+    Next();
+    const bool negate = op == "-" || value_ == "-";
+    if (op == "+" && value_ == "-") Next();
+    if (negate) {
+      if (token_ == kInteger || token_ == kReal) {
+        Line(token_ == kReal ? 7 : 5, "-" + Dotted(value_));
+        Next();
+      } else if (value_ == "$") {
+        const auto v = ConstantAfterDollar();
+        if (v) Line(5, std::to_string(-static_cast<std::int64_t>(*v)));
+      } else {
+        Error("Unknown Expression");
+      }
+      return;
+    }
+    ResetContext();
+    shortConstants_ = true;
+    Expression(0);
+    shortConstants_ = false;
+  }
+
+  void AbsCode() {
+    MatchString("(");
+    ResetContext();
+    Expression(0);
+    MatchString(")");
+    const std::string l1 = NewLabel();
+    Line(56);
+    Line(22, l1);
+    Line(108);
+    Label(l1);
+  }
+
+  void Comment() {
+    // token is "/", look the character after it
+    if (look_ == '/') {
+      GetChar();
+      std::string text;
+      while (look_ != '\r' && look_ != '\n' && look_ != '\0') {
+        text += look_;
+        GetChar();
+      }
+      CommentGroup(text);
+    } else if (look_ == '*') {
+      GetChar();
+      std::string text;
+      while (look_ != '\0' && !(look_ == '*' && pos_ < text_.size() && text_[pos_] == '/')) {
+        if (look_ == '\r') {
+          ++line_;
+          CommentGroup(text);
+          text.clear();
+        } else if (look_ != '\n') {
+          text += look_;
+        }
+        GetChar();
+      }
+      CommentGroup(text);
+      GetChar();
+      GetChar();
+    } else {
+      Error("Unknown Expression");
+    }
+    Next();
+  }
+
+  void CommentGroup(const std::string& text) {
+    if (mode_ == TCompileMode::WithoutComments || (!text.empty() && text[0] == '#')) return;
+    const std::string l1 = NewLabel();
+    Line(18, l1);
+    Line(3, "0x1");
+    Line(8, text);
+    Line(15);
+    EmitLn(l1 + ":\t");
+  }
+
+  // --- expressions ---
+  void ResetContext() {
+    valueContext_ = false;
+    valueOnStack_ = false;
+    negPending_ = false;
+    notPending_ = false;
+  }
+  void AfterOperator() {
+    valueContext_ = true;
+    valueOnStack_ = true;
+  }
+  bool Deep(int depth) {
+    if (depth <= kMaxDepth) return false;
+    Error("Expression Nested Too Deeply");
+    while (!AtEnd() && value_ != ";") Next();
+    return true;
+  }
+
+  void Expression(int depth) {
+    if (Deep(depth)) return;
+    Conjunction(depth);
+    while (value_ == "^" || value_ == "|") {
+      int op = 129;
+      if (value_ == "|") {
+        op = 128;
+        if (look_ == '|') {
+          GetChar();
+          op = 133;
+        }
+      }
+      Next();
+      AfterOperator();
+      Conjunction(depth);
+      Line(op);
+      AfterOperator();
+    }
+  }
+
+  void Conjunction(int depth) {
+    Negation(depth);
+    while (value_ == "&") {
+      int op = 127;
+      if (look_ == '&') {
+        GetChar();
+        op = 132;
+      }
+      Next();
+      AfterOperator();
+      Negation(depth);
+      Line(op);
+      AfterOperator();
+    }
+  }
+
+  void Negation(int depth) {
+    if (value_ == "!" && look_ != '=') {
+      notPending_ = true;
+      valueContext_ = true;
+      Next();
+    }
+    Relation(depth);
+  }
+
+  void Relation(int depth) {
+    Sum(depth);
+    int op = 0;
+    if (value_ == "=") {
+      if (look_ == '=') { GetChar(); op = 135; } else { Expected("=="); }
+    } else if (value_ == "!") {
+      if (look_ == '=') { GetChar(); op = 136; } else { Expected("!="); }
+    } else if (value_ == "<") {
+      if (look_ == '=') { GetChar(); op = 140; } else if (look_ == '<') { GetChar(); op = 130; } else { op = 139; }
+    } else if (value_ == ">") {
+      if (look_ == '=') { GetChar(); op = 138; } else if (look_ == '>') { GetChar(); op = 131; } else { op = 137; }
+    }
+    if (op == 0) return;
+    Next();
+    AfterOperator();
+    Sum(depth);
+    Line(op);
+    AfterOperator();
+  }
+
+  void Sum(int depth) {
+    Term(depth);
+    while (value_ == "+" || value_ == "-") {
+      const int op = value_ == "+" ? 100 : 101;
+      Next();
+      AfterOperator();
+      Term(depth);
+      Line(op);
+      AfterOperator();
+    }
+  }
+
+  void Term(int depth) {
+    Factor(depth);
+    if (negPending_) {
+      Line(108);
+      negPending_ = false;
+      valueOnStack_ = true;
+    }
+    if (notPending_) {
+      Line(134);
+      notPending_ = false;
+      valueContext_ = false;
+    }
+    while (value_ == "*" || value_ == "/" || value_ == "%") {
+      const int op = value_ == "*" ? 102 : value_ == "/" ? 103 : 104;
+      Next();
+      AfterOperator();
+      Factor(depth);
+      Line(op);
+      AfterOperator();
+    }
+  }
+
+  void Factor(int depth) {
+    if (Deep(depth)) return;
+    const bool neg = negPending_, no = notPending_, context = valueContext_;
+    negPending_ = notPending_ = false;
+    if (value_ == "(") {
+      Next();
+      Expression(depth + 1);
+      MatchString(")");
+    } else if (value_ == "!") {
+      Next();
+      Expression(depth + 1);
+      Line(134);
+    } else if (token_ == kIdentifier && IsCallInExpression(Classify())) {
+      valueContext_ = true;
+      Call(Classify(), false, depth + 1);
+    } else if (token_ == kIdentifier && value_ == "ABS") {
+      Next();
+      AbsCode();
+    } else if (token_ == kInteger || token_ == kReal) {
+      Constant(false);
+    } else if (value_ == "-") {
+      Next();
+      if (token_ == kInteger || token_ == kReal) {
+        Constant(true);
+      } else {
+        Factor(depth + 1);
+        Line(108);
+        valueOnStack_ = true;
+      }
+    } else {
+      Operand(depth);
+    }
+    negPending_ = neg;
+    notPending_ = no;
+    valueContext_ = context;
+  }
+
+  bool Direct() const { return !valueContext_ && !assignTarget_ && callContext_ >= 300; }
+
+  static std::string Dotted(std::string text) {
+    for (char& c : text)
+      if (c == ',') c = '.';
+    return text;
+  }
+
+  void Constant(bool negative) {
+    if (token_ == kReal) {
+      Line(Direct() ? 48 : 7, (negative ? "-" : "") + Dotted(value_));
+    } else {
+      const std::int64_t v = std::stoll(value_.empty() ? "0" : value_);
+      const std::string text = (negative ? "-" : "") + std::to_string(v);
+      if (Direct()) Line(46, text);
+      else Line(shortConstants_ && !negative && v <= 0x7FFF ? 4 : 5, text);
+    }
+    Next();
+  }
+
+  std::optional<std::int32_t> ConstantAfterDollar() {
+    // token is "$": the name follows without a blank
+    GetName();
+    const std::string name = value_;
+    const auto v = ConstantValue(name);
+    if (!v) Error("Unknown Costant Mnemonics " + name);
+    Next();
+    return v;
+  }
+
+  void Lookahead() {
+    const ScanState s = Save();
+    Next();
+    if (value_ == "[") {
+      int nesting = 0;
+      do {
+        if (value_ == "[") ++nesting;
+        else if (value_ == "]") --nesting;
+        Next();
+      } while (nesting > 0 && !AtEnd());
+    }
+    if (value_ != ")" && value_ != "," && value_ != ";") valueContext_ = true;
+    Restore(s);
+  }
+
+  void Operand(int depth) {
+    if (value_ == "\"") {
+      StringOperand();
+      return;
+    }
+    if (value_ == "$") {
+      const auto v = ConstantAfterDollar();  // leaves the token after the name
+      if (value_ != ")" && value_ != "," && value_ != ";") valueContext_ = true;
+      if (v) {
+        if (Direct()) Line(46, std::to_string(*v));
+        else Line(shortConstants_ && *v >= 0 && *v <= 0x7FFF ? 4 : 5, std::to_string(*v));
+      }
+      return;
+    }
+    Lookahead();
+    bool address = false;
+    if (value_ == "&") {
+      Next();
+      if (token_ != kIdentifier) {
+        Expected("Variable Name");
+        return;
+      }
+      address = true;
+    }
+    if (token_ != kIdentifier) {
+      Expected("Valid Parameter");
+      Next();
+      return;
+    }
+    const std::string name = value_;
+    const TVariables* var = Resolve(name);
+    Next();
+    if (value_ == "(") {
+      Error("Unknown Function " + name);
+      const std::string discarded = Captured([&] {
+        Next();
+        Expression(depth + 1);
+        MatchString(")");
+      });
+      return;
+    }
+    if (value_ == "[") {
+      Element(name, var, address, depth);
+      return;
+    }
+    if (!var) return;
+    if (address) Line(Direct() ? 51 : 53, name);
+    else if (Direct()) Line(Numeric(*var) && Array(*var) ? 52 : 50, name);
+    else Line(11, name);
+  }
+
+  // The bracketed indexes after a variable, compiled into their own text.
+  std::string Indexes(int& count, int depth) {
+    return Captured([&] {
+      while (value_ == "[") {
+        Next();
+        const bool context = valueContext_, onStack = valueOnStack_, target = assignTarget_;
+        valueContext_ = false;
+        assignTarget_ = false;
+        Expression(depth + 1);
+        valueContext_ = context;
+        valueOnStack_ = onStack;
+        assignTarget_ = target;
+        MatchString("]");
+        ++count;
+      }
+    });
+  }
+
+  void Element(const std::string& name, const TVariables* var, bool address, int depth) {
+    int count = 0;
+    const std::string index = Indexes(count, depth);
+    if (!var) return;
+    const bool systemCall = callContext_ >= 300;
+    const bool localCall = callContext_ < 300 && callContext_ != 106 && callContext_ != 107;
+    if (ScalarMemory(*var) && valueContext_) {
+      if (count > 1) Error("Impossible to assign double vector to a no double vector MEMORY variable");
+      Line(11, name);
+      Emit(index);
+      Line(154);
+      if (!assignTarget_) valueOnStack_ = true;
+      return;
+    }
+    Emit(index);
+    Line(count > 1 ? 40 : 39, name);
+    if ((Numeric(*var) && (assignTarget_ || localCall)) || (Memory(*var) && localCall)) Line(57);
+    if (address || localCall) {
+      valueOnStack_ = true;
+    } else if (systemCall) {
+      if (Numeric(*var) && (!Array(*var) || valueContext_)) {
+        Line(57);
+        valueOnStack_ = false;
+      } else if (valueContext_) {
+        valueOnStack_ = true;
+      } else {
+        Line(44, "0");
+        valueOnStack_ = false;
+      }
+    }
+  }
+
+  void StringOperand() {
+    // token is the opening quote; read the raw text up to the closing one
+    std::string text;
+    bool closed = false;
+    while (look_ != '\0') {
+      if (look_ == '"') {
+        closed = true;
+        GetChar();
+        break;
+      }
+      if (look_ == '\r' || look_ == '\n') break;
+      if (look_ == '\\') {
+        GetChar();
+        if (look_ == 'n') text += "\\n";
+        else if (look_ == '"') text += '"';
+        else if (look_ == '\\') text += '\\';
+        else Error(std::string("\\") + look_ + " Invalid Char Parameter");
+        GetChar();
+        continue;
+      }
+      text += look_;
+      GetChar();
+    }
+    if (!closed) Expected("'\"" + text + "' Close String Parameter");
+    const ScanState after = Save();
+    Next();
+    if (value_ != ")" && value_ != "," && value_ != ";") valueContext_ = true;
+    Restore(after);
+    const bool passed = !valueContext_ && (callContext_ >= 300 || callContext_ == 106 || callContext_ == 107);
+    Line(passed ? 49 : 8, text);
+    Next();
+  }
+
+  // --- calls ---
+  void CallStatement(int kw) {
+    if (mode_ == TCompileMode::WithoutTraces && kw == 552) {
+      while (look_ != ';' && look_ != '\0') {
+        if (look_ == '\r') ++line_;
+        GetChar();
+      }
+      GetChar();
+      Next();
+      return;
+    }
+    ResetContext();
+    Call(kw, true, 0);
+  }
+
+  void Call(int kw, bool statement, int depth) {
+    if (!statement && mode_ == TCompileMode::WithoutTraces && kw == 552) return;
+    const int savedContext = callContext_;
+    callContext_ = kw;
+    Next();
+    std::vector<std::string> arguments;
+    if (value_ != "(") {
+      Expected("(");
+    } else {
+      Next();
+      if (value_ != ")") {
+        for (std::size_t n = 0;; ++n) {
+          const bool context = valueContext_, onStack = valueOnStack_;
+          valueContext_ = false;
+          valueOnStack_ = false;
+          std::string code = Captured([&] { Expression(depth + 1); });
+          if (valueOnStack_ && (kw >= 300 || (n == 0 && kw == 106))) code += "\t" + Entry(43).name + "\t0\r\n";
+          arguments.push_back(code);
+          valueContext_ = context;
+          valueOnStack_ = onStack;
+          if (value_ != ",") break;
+          Next();
+        }
+      }
+      if (value_ != ")") Expected(")");
+      else Next();
+    }
+    if (kw == 16)
+      for (auto a = arguments.rbegin(); a != arguments.rend(); ++a) Emit(*a);
+    else
+      for (const std::string& a : arguments) Emit(a);
+    if (statement) MatchString(";");
+    Line(kw);
+    callContext_ = savedContext;
+    if (kw < 300) valueOnStack_ = true;
+  }
+
+  // --- assignments ---
+  void Assignment() {
+    if (token_ != kIdentifier) {
+      Error("Unknown Parameter");
+      Next();
+      return;
+    }
+    const std::string name = value_;
+    const std::size_t dot = name.find('.');
+    const std::string cls = dot == std::string::npos ? defaultClass_ : name.substr(0, dot);
+    if (ClassIndex(cls, false) < 0) {
+      Error(cls + " Class Not Declared");
+      Next();
+      return;
+    }
+    const TVariables* var = Resolve(name);
+    ResetContext();
+    callContext_ = -1;
+    assignTarget_ = true;
+    Next();
+    int count = 0;
+    std::string index;
+    if (value_ == "[") index = Indexes(count, 0);
+    const std::string op = value_;
+    static const std::string kOperators = "%&*+-/<>^|";
+    if (op.size() == 1 && kOperators.find(op[0]) != std::string::npos) {
+      Compound(name, var, op[0], count > 0);
+      assignTarget_ = false;
+      return;
+    }
+    if (op != "=") {
+      Expected("\"=\"");
+      assignTarget_ = false;
+      while (!AtEnd() && value_ != ";") Next();
+      Next();
+      return;
+    }
+    Next();
+    valueContext_ = false;
+    assignTarget_ = false;
+    if (count > 0 && var && ScalarMemory(*var)) {
+      if (count > 1) Error("Impossible to assign double vector to a no double vector MEMORY variable");
+      Line(11, name);
+      Emit(index);
+      Expression(0);
+      MatchString(";");
+      Line(157);
+      return;
+    }
+    Expression(0);
+    MatchString(";");
+    if (!var) return;
+    if (count > 0) {
+      Emit(index);
+      Line(count > 1 ? 40 : 39, name);
+      Line(13);
+    } else {
+      Line(12, name);
+    }
+  }
+
+  void Compound(const std::string& name, const TVariables* var, char first, bool element) {
+    int op = 0;
+    int level = 0;  // 1 factor, 2 term, 3 sum, 4 negation-relation, 5 conjunction
+    bool incDec = false;
+    switch (first) {
+      case '+': op = 100; level = 2; incDec = look_ == '+'; break;
+      case '-': op = 101; level = 2; incDec = look_ == '-'; break;
+      case '*': op = 102; level = 1; break;
+      case '/': op = 103; level = 1; break;
+      case '%': op = 104; level = 1; break;
+      case '^': op = 129; level = 5; break;
+      case '&': op = 127; level = 4; if (look_ == '&') { GetChar(); op = 132; } break;
+      case '|': op = 128; level = 5; if (look_ == '|') { GetChar(); op = 133; } break;
+      case '<': op = 130; level = 3; if (look_ == '<') GetChar(); else op = 0; break;
+      case '>': op = 131; level = 3; if (look_ == '>') GetChar(); else op = 0; break;
+      default: break;
+    }
+    if (element) Error("Compound Assignment To An Array Element Not Supported");
+    if (incDec) {
+      GetChar();
+      Next();
+      MatchString(";");
+      if (!var || element) return;
+      Line(11, name);
+      Line(5, "1");
+      Line(op);
+      Line(12, name);
+      return;
+    }
+    Next();
+    if (op == 0 || value_ != "=") {
+      Expected("\"=\"");
+      while (!AtEnd() && value_ != ";") Next();
+      Next();
+      return;
+    }
+    Next();
+    assignTarget_ = false;
+    const std::string rhs = Captured([&] {
+      valueContext_ = true;
+      switch (level) {
+        case 1: Factor(0); break;
+        case 2: Term(0); break;
+        case 3: Sum(0); break;
+        case 4: Negation(0); break;
+        default: Conjunction(0); break;
+      }
+    });
+    MatchString(";");
+    if (!var || element) return;
+    Line(11, name);
+    Emit(rhs);
+    Line(op);
+    Line(12, name);
+  }
+
+  const TTreeNode* node_;
+  std::string name_;
+  TCompileMode mode_;
+  std::string text_;
+  std::size_t pos_ = 0;
+  char look_ = '\0';
+  char token_ = '\0';
+  std::string value_;
+  int line_ = 1;
+  std::string out_;
+  int labels_ = 0;
+  std::map<std::string, int> keywords_;
+  bool haveDefault_ = false;
+  std::string defaultClass_;
+  std::vector<TNomClas> classes_;
+  std::vector<std::unique_ptr<TMHWClass>> objects_;
+  std::vector<std::string> parameters_;
+  int callContext_ = -1;
+  bool valueContext_ = false, assignTarget_ = false, valueOnStack_ = false, negPending_ = false, notPending_ = false,
+       shortConstants_ = false;
+};
+
+}  // namespace
+
+CompileOutcome CompileScript(const TTreeNode* node, const std::string& name, const std::vector<std::string>& source,
+                             TCompileMode mode) {
+  Pass1 pass(node, name, source, mode);
+  pass.Run();
+  CompileOutcome out;
+  out.PCode = pass.Listing();
+  out.Errors = pass.errors;
+  out.Warnings = pass.warnings;
+  out.Messages = pass.messages;
+  out.Messages.push_back(CompileStamp());
+  const PassOneCounts counts{pass.errors, pass.warnings};
+  out.Assembled = AssembleScript(node, name, out.PCode, &counts, out.Messages);
+  return out;
+}
+
+bool CompileSource(TMHWScript& script, TCompileMode mode) {
+  const CompileOutcome out = CompileScript(script.Node, script.Name, script.Source, mode);
+  script.PCode = out.PCode;
+  script.Messages = out.Messages;
+  script.CodeHex = out.Assembled.Hex;
+  return !script.CodeHex.empty();
+}
+
+bool AssembleListing(TMHWScript& script) {
+  std::vector<std::string> messages;
+  const AssembleOutcome out = AssembleScript(script.Node, script.Name, script.PCode, nullptr, messages);
+  script.Messages = messages;
+  script.CodeHex = out.Hex;
+  return !script.CodeHex.empty();
+}
+
+bool StoreCompiled(TMHWScript& script, std::string* error) {
+  if (script.CodeHex.empty()) {
+    if (error) *error = "The script was not compiled without errors; nothing was stored.";
+    return false;
+  }
+  return script.StoreBack(script.CodeHex, error);
+}
+
+}  // namespace vespera

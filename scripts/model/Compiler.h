@@ -1,0 +1,52 @@
+// The built-in compiler, pass 1: a one-token-lookahead recursive-descent
+// compiler from script source to the code listing (PCode) that pass 2
+// (PCodeAssembler.h) assembles. It reads the "#Script" header and its
+// parameters, the class directives, statements (method markers, calls,
+// assignments, if/else, while, do, for, abs, comments) and expressions with
+// their operator levels, and writes one instruction line per instruction.
+//
+// Every problem is one numbered message line and compiling goes on; when
+// either pass counted an error no bytes come out. A compound assignment to
+// an array element (V[i] op= e) is an error: the element's old value would
+// not be loaded.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "scripts/model/PCodeAssembler.h"
+
+namespace vespera {
+
+class TTreeNode;
+
+enum class TCompileMode { Normal = 1, WithoutComments = 2, WithoutTraces = 3 };
+
+struct CompileOutcome {
+  std::vector<std::string> PCode;     // the listing of pass 1
+  std::vector<std::string> Messages;  // both passes' messages and counters
+  AssembleOutcome Assembled;          // pass 2; empty bytes when either pass failed
+  int Errors = 0;                     // pass 1's counts
+  int Warnings = 0;
+};
+
+// Compiles `source` (the script's lines) of script `name` whose tree node is
+// `node` (class files are looked up from it).
+CompileOutcome CompileScript(const TTreeNode* node, const std::string& name, const std::vector<std::string>& source,
+                             TCompileMode mode = TCompileMode::Normal);
+
+class TMHWScript;
+
+// Compiles the script object's Source (both passes): PCode and Messages are
+// replaced, CodeHex becomes the compiled script, or empty when the compile
+// failed. True on success.
+bool CompileSource(TMHWScript& script, TCompileMode mode = TCompileMode::Normal);
+
+// Assembles the script object's PCode alone: Messages replaced, CodeHex as above.
+bool AssembleListing(TMHWScript& script);
+
+// Stores the last compile's bytes into the node. A compile that failed (no
+// CodeHex) leaves the node untouched and gives false.
+bool StoreCompiled(TMHWScript& script, std::string* error);
+
+}  // namespace vespera

@@ -1,0 +1,784 @@
+#include "scripts/model/Decompiler.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <set>
+
+#include "base/messages/LangMessages.h"
+#include "base/tables/InstructionTable.h"
+#include "base/tables/VariableTypes.h"
+#include "firmware/bytes/ByteHelpers.h"
+#include "scripts/model/ScriptConstants.h"
+#include "scripts/model/ScriptObject.h"
+
+namespace vespera {
+
+namespace {
+
+constexpr std::size_t kMaxStackDepth = 4096;
+constexpr std::size_t kMaxLabels = 65536;
+
+// A stack of texts; popping or peeking an empty one gives the empty text.
+class TStringStack {
+ public:
+  bool Push(std::string text) {
+    if (items_.size() >= kMaxStackDepth) return false;
+    items_.push_back(std::move(text));
+    return true;
+  }
+  std::string Pop() {
+    if (items_.empty()) return {};
+    std::string top = std::move(items_.back());
+    items_.pop_back();
+    return top;
+  }
+  std::string Peek() const { return items_.empty() ? std::string() : items_.back(); }
+  std::string& Top() { return items_.back(); }
+  bool Empty() const { return items_.empty(); }
+  std::size_t Count() const { return items_.size(); }
+  // Item `k` counted from the bottom (0 = first pushed).
+  const std::string& FromBottom(std::size_t k) const { return items_[k]; }
+  void Clear() { items_.clear(); }
+
+ private:
+  std::vector<std::string> items_;
+};
+
+std::string Hex4(std::uint32_t v) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04X", v & 0xFFFF);
+  return text;
+}
+
+std::vector<std::string> SplitCrLf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find("\r\n", start);
+    if (end == std::string::npos) {
+      lines.push_back(text.substr(start));
+      break;
+    }
+    lines.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+// Positions of the '#' characters of `text` that stand outside double quotes.
+std::vector<std::size_t> MarksOutsideQuotes(const std::string& text) {
+  std::vector<std::size_t> marks;
+  bool quoted = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '"' && (i == 0 || text[i - 1] != '\\')) quoted = !quoted;
+    else if (text[i] == '#' && !quoted) marks.push_back(i);
+  }
+  return marks;
+}
+
+class Decoder {
+ public:
+  Decoder(TMHWScript& script, const DecompileOptions& options) : s_(script), o_(options) {}
+
+  bool Run() {
+    const std::span<const std::uint8_t> data = s_.Bytes();
+    std::string error;
+    const auto header = ReadCompiledScriptHeader(data, &error);
+    if (!header) return Fail(error);
+    data_ = data;
+    codeStart_ = header->CodeStart;
+    g_ = codeStart_;
+    Header(*header);
+    std::int32_t opcode = -1;
+    while (opcode != 0 && g_ < data_.size()) {
+      if (g_ + 2 > data_.size()) return Fail("The script ends inside an instruction.");
+      opcode = static_cast<std::int32_t>(data_[g_] << 8 | data_[g_ + 1]);
+      if (!Instruction(opcode)) return false;
+    }
+    End();
+    return true;
+  }
+
+ private:
+  bool Fail(const std::string& why) {
+    s_.Messages.push_back("Error Message, Line " + std::to_string(sourceLines_) + ":  " + why);
+    return false;
+  }
+
+  void SrcLine(const std::string& line) { source_ += line + "\r\n"; }
+  void CodeLine(const std::string& line) { code_ += line + "\r\n"; }
+
+  void Header(const CompiledScriptHeader& h) {
+    std::vector<std::string> lines = {"#Script " + s_.Name + "()", "{"};
+    if (!s_.DefaultClass.empty()) lines.push_back("#Default Class " + s_.DefaultClass);
+    for (const TNomClas& c : h.Entries)
+      lines.push_back((c.Kind == kPrivateClassKind ? "#Private Class " : "#Public Class ") + c.Name);
+    if (!h.Entries.empty()) lines.push_back("");
+    for (const std::string& l : lines) {
+      SrcLine(l);
+      CodeLine(l);
+    }
+    sourceLines_ = static_cast<int>(lines.size()) + 1;
+  }
+
+  bool Need(std::size_t bytes) const { return g_ <= data_.size() && data_.size() - g_ >= bytes; }
+  std::uint32_t ReadU(std::size_t at, int n) const { return BytesToIntBE(data_.data() + at, static_cast<std::uint8_t>(n)); }
+
+  void AddLabel(std::multiset<std::int64_t>& list, std::int64_t t) {
+    if (list.size() < kMaxLabels) list.insert(t);
+    else overflow_ = true;
+  }
+  void RemoveOne(std::multiset<std::int64_t>& list, std::int64_t t) {
+    const auto it = list.find(t);
+    if (it != list.end()) list.erase(it);
+  }
+
+  std::string ClassText(std::uint32_t slot) const {
+    if (slot < s_.Classes.size() && s_.Classes[slot]) return s_.ClassRefs[slot].Name + ".";
+    return "UnknownClass" + Hex4(slot) + ".";
+  }
+
+  // Applies the naming rules of the call arguments (position k counted from
+  // the first value pushed) to W.
+  void Substitute(std::int32_t op, std::size_t k, std::size_t total, std::string& w) {
+    auto is = [&](const char* t) { return w == t; };
+    auto argAt = [&](std::size_t pos) -> std::string {  // the argument at position pos (1 = first pushed)
+      return pos >= 1 && pos <= takenArgs_.size() ? takenArgs_[pos - 1] : std::string();
+    };
+    const bool last = k == total;
+    switch (op) {
+      case 106: if (k == 2) FormatEvent(w); else if (k == 3) FormatEventCode(w); break;
+      case 107: if (k == 1) FormatEvent(w); else if (k == 2) FormatEventCode(w); break;
+      case 148: FormatSymbol(w); break;
+      case 316: case 318:
+        if (k == 1) FormatFixed(w, "-1", "$CURRENT"); else if (k == 2) FormatEvent(w); else if (k == 3) FormatEventCode(w);
+        break;
+      case 346: if (k == 3) FormatLock(w); break;
+      case 347: if (k == 2) FormatDevice(w); else if (k == 3) FormatCommand(w); break;
+      case 349: case 352: case 358: if (k == 2) FormatDevice(w); break;
+      case 350:
+        if (k == 2) FormatDevice(w); else if (k == 3) FormatOnOff(w); else if (k == 4) FormatEvent(w);
+        else if (k == 5) FormatPriority(w);
+        break;
+      case 355:
+        if (k == 2) FormatDevice(w); else if (k == 3) FormatCommand(w); else if (k == 4) FormatEvent(w);
+        else if (k == 5) FormatPriority(w);
+        break;
+      case 363: case 406: case 413: case 414: case 423: case 478: case 496: case 497: case 499: case 500: case 502:
+      case 504: case 507: case 508: case 509: case 510: case 512: case 513: case 514: case 515: case 516: case 517:
+      case 518: case 519: case 523:
+        if (k == 1) FormatFixed(w, "-1", "$CURRENT");
+        break;
+      case 395: if (k == 1 && is("0x0")) FormatFixed(w, "0x0", "$BYTE_ORDER"); FormatFixed(w, "0x1", "$STRING_FORMAT"); break;
+      case 412: if (k == 1) FormatFixed(w, "-1", "$CURRENT"); else if (k == 3) FormatAttribute(w); break;
+      case 434: if (k == 1) FormatEvent(w); else if (k == 3) FormatEventCode(w); if (last) FormatEnable(w); break;
+      case 459:
+        if (k == 3) FormatPanelPos(w);
+        else if (k == 6) {
+          FormatFixed(w, "0x40", "$DISP_MODE_HIDE");
+          FormatFixed(w, "0x200", "$DISP_MODE_CONTINUE");
+          FormatFixed(w, "0x2000", "$DISP_MODE_EXCLUSIVE");
+        }
+        break;
+      case 461: if (k == 3) { FormatFixed(w, "0x0", "$MODE_BINARY"); FormatFixed(w, "0x4", "$MODE_TEXT"); } break;
+      case 466: case 561: if (k == 1) FormatEvent(w); else if (k == 2) FormatEventCode(w); break;
+      case 489: if (k == 3) FormatSeekMode(w); break;
+      case 494: case 521: if (k == 1) FormatHexName(w, "TraceMessCat_"); if (last) FormatOnOff(w); break;
+      case 498:
+        if (k == 1) { FormatFixed(w, "0x0", "$BYTE_ORDER"); FormatFixed(w, "0x1", "$STRING_FORMAT"); }
+        else if (k == 2 && argAt(1) == "0x1") FormatStringFormat(w);
+        break;
+      case 501:
+        if (k == 1) FormatFixed(w, "-1", "$CURRENT"); else if (k == 2) FormatKeyPanel(w); else if (k == 3) FormatEnable(w);
+        break;
+      case 503:
+        if (k == 1) FormatFixed(w, "-1", "$CURRENT"); else if (k == 2) FormatValueOption(w);
+        else if (k == 3 && argAt(2) == "0x0") FormatBlock(w);
+        break;
+      case 505:
+        if (k == 1) FormatFixed(w, "-1", "$CURRENT");
+        else if (k == 3) FormatAttribute(w);
+        else if (k == 4) {
+          const auto attribute = OperandValue(argAt(3));
+          if (attribute && (*attribute == 0 || *attribute == 1 || *attribute == 4 || (*attribute >= 0x34 && *attribute <= 0x37) ||
+                            (*attribute >= 0x3C && *attribute <= 0x43)))
+            FormatHexName(w, "COL_");
+          else if (argAt(3) == "0x3A") FormatOnOff(w);
+          else if (argAt(3) == "0x6") FormatJustification(w);
+        }
+        break;
+      case 506: if (k == 1) FormatFixed(w, "-1", "$CURRENT"); else if (k == 3) FormatSlider(w); break;
+      case 511:
+        if (k == 1) FormatFixed(w, "-1", "$CURRENT"); else if (k == 4) FormatQuitPanel(w); else if (k == 5) FormatPanelPos(w);
+        break;
+      case 520:
+        if (k == 1) FormatTimer(w); else if (k == 3) FormatEvent(w); else if (k == 4) FormatEventCode(w);
+        break;
+      case 536: if (k == 3) { FormatFixed(w, "0x0", "$OptionRead"); FormatFixed(w, "0x1", "$OptionWrite"); } break;
+      case 552: if (k == 2) FormatHexName(w, "TraceMessCat_"); break;
+      case 590: if (k == 2) FormatWindowAttrib(w); else if (k == 3) FormatHexName(w, "COL_"); break;
+      case 599: if (k == 1) FormatDevice(w); break;
+      default: break;
+    }
+  }
+
+  void NameNumber(std::string& w) {
+    FormatFixed(w, "-1", "$E_FAILED");
+    if (w.find("0x") != std::string::npos) FormatCode(w);
+  }
+
+  void DeclareParameter(std::string& l) {
+    const std::size_t eq = l.find('=');
+    if (eq != std::string::npos && eq >= 1) l.erase(eq - 1, std::min<std::size_t>(4, l.size() - (eq - 1)));
+    const std::string type = typeStack_.Pop();
+    const std::size_t amp = l.find('&');
+    if (amp != std::string::npos) l[amp] = '*';
+    const std::string declaration = type + " " + l;
+    const std::size_t firstLineEnd = source_.find("\r\n");
+    std::string first = source_.substr(0, firstLineEnd);
+    if (first.size() >= 2 && first.compare(first.size() - 2, 2, "()") == 0)
+      first.insert(first.size() - 1, declaration);
+    else if (!first.empty() && first.back() == ')')
+      first.insert(first.size() - 1, ", " + declaration);
+    source_.replace(0, firstLineEnd, first);
+    noSource_ = true;
+  }
+
+  void PutLast(std::string& l, const std::string& w) {
+    const auto marks = MarksOutsideQuotes(l);
+    if (!marks.empty()) l.replace(marks.back(), 1, w);
+  }
+
+  bool Instruction(std::int32_t opcode) {
+    const TAsmInstr& e = InstructionTable[opcode < kInstructionCount ? static_cast<std::size_t>(opcode) : 0];
+    const bool known = opcode < kInstructionCount;
+    const TAsmInstr fallback = [&] {
+      TAsmInstr d;
+      d.name = "func" + Hex4(static_cast<std::uint32_t>(opcode));
+      d.type = "function";
+      d.comment = "????";
+      return d;
+    }();
+    const TAsmInstr& entry = known ? e : fallback;
+    std::string k, l;
+    std::string templ = entry.mnem;
+    int push = entry.push, pop = entry.pop, shift = entry.shift, modpush = entry.modpush;
+    noSource_ = false;
+    bool labelWritten = false;
+    const std::size_t oplen = static_cast<std::size_t>(std::max(entry.oplen, 2));
+    const std::size_t parlen = static_cast<std::size_t>(std::clamp(entry.parlen, 0, 8));
+    if ((!known || entry.Undefined) && o_.ShowDialogs)
+      s_.Messages.push_back("Warning Message, Line " + std::to_string(sourceLines_) + ":  " + Msg(341) + " " +
+                            Hex4(static_cast<std::uint32_t>(opcode)));
+    auto truncated = [&] { return Fail("The script ends inside an instruction."); };
+    const std::int64_t number = f_ + 1;
+    if (entry.type == "primary" && entry.par == "char") {
+      if (!Need(oplen + 2)) return truncated();
+      const std::size_t n = ReadU(g_ + oplen, 2);
+      const std::size_t textAt = g_ + oplen + std::max<std::size_t>(parlen, 2);
+      if (textAt > data_.size() || data_.size() - textAt < n + 1) return truncated();
+      k = FieldText(data_.data() + textAt, n);
+      g_ = textAt + n + 1;
+      if ((g_ - codeStart_) % 2 != 0) ++g_;
+      std::string escaped;
+      for (char c : k) escaped += c == '\n' ? std::string("\\n") : std::string(1, c);
+      k = escaped;
+      if (h1_ == 3 && h2_ == 18) {
+        push = 0;
+        l = "//" + k;
+        currentBlock_ = blocks_.Pop();
+      }
+      codeOperand_ = k;
+      k = "\"" + EscapeText(k) + "\"";
+    } else if (entry.type == "primary") {
+      std::size_t at = g_ + oplen;
+      if (entry.par == "int" || entry.par == "var") {
+        if (parlen > 2) {
+          if ((at - codeStart_) % 4 != 0) at += 2;
+          if (parlen == 8 && (at - codeStart_) % 8 != 0) at += 4;
+        }
+        if (at > data_.size() || data_.size() - at < parlen) return truncated();
+      }
+      if (entry.par == "int") {
+        if (parlen == 8) {
+          char text[64];
+          std::snprintf(text, sizeof text, "%.6f", DoubleFromWords(ReadU(at + 4, 4), ReadU(at, 4)));
+          k = text;
+        } else if (parlen == 2) {
+          k = NumberText(static_cast<std::int16_t>(ReadU(at, 2)));
+        } else {
+          k = NumberText(static_cast<std::int32_t>(ReadU(at, static_cast<int>(std::min<std::size_t>(parlen, 4)))));
+        }
+        g_ = at + parlen;
+      } else if (entry.par == "var") {
+        if (parlen < 4) return truncated();
+        const std::uint32_t slot = ReadU(at, 2);
+        const std::uint32_t index = ReadU(at + 2, 2);
+        v_ = ClassText(slot);
+        const bool found = slot < s_.Classes.size() && s_.Classes[slot];
+        if (found && index < s_.Classes[slot]->Variables.size()) {
+          const TVariables& var = s_.Classes[slot]->Variables[index];
+          v_ += var.Name;
+          if (!typeStack_.Push(var.VarType < kVariableTypeCount ? VariableTypeTable[var.VarType].type : std::string()))
+            overflow_ = true;
+        } else {
+          v_ += "UnknownVariable" + Hex4(index);
+          s_.Messages.push_back("Error Message, Line " + std::to_string(sourceLines_) + ":  Invalid Variable " + v_);
+          ++errors_;
+        }
+        k = v_;
+        g_ = at + parlen;
+      } else {
+        if (!Need(oplen)) return truncated();
+        g_ += oplen;
+      }
+      codeOperand_ = k;
+    } else if (entry.type == "secondary") {
+      if (!Need(oplen)) return truncated();
+      g_ += oplen;
+      codeOperand_.clear();
+    } else if (entry.type == "jump" || entry.type == "loop") {
+      if (!Need(oplen + parlen)) return truncated();
+      std::int64_t d = parlen == 2 ? static_cast<std::int16_t>(ReadU(g_ + oplen, 2))
+                                   : static_cast<std::int64_t>(ReadU(g_ + oplen, static_cast<int>(std::min<std::size_t>(parlen, 4))));
+      const std::int64_t t = f_ + d + 2;
+      // A target already passed can no longer get its label: the listing
+      // keeps the branch's own offset, which the assembler takes as it is.
+      k = t < number ? std::to_string(d) : "lbl_" + std::to_string(t);
+      if (entry.type == "loop") {
+        AddLabel(targets_, t);
+        if (opcode == 31) AddLabel(plain_, t);
+      } else if (opcode == 22 && h1_ == 56 && d == 1) {
+        AddLabel(targets_, t);
+        AddLabel(plain_, t);
+        noSource_ = true;
+      } else if (opcode == 18) {
+        AddLabel(targets_, t);
+        if (d != 1 || (h1_ == 18 && h2_ == 18)) {
+          const std::size_t next = g_ + oplen + parlen;
+          const bool nextIsNop = next + 2 <= data_.size() && ReadU(next, 2) == 3;
+          // The jump right after a loop start leads to the loop's condition:
+          // it is never the else of an if that closed before the loop.
+          if (currentBlock_ == "if" && !nextIsNop && h1_ != 31) {
+            templ = "else";
+            currentBlock_.clear();
+          } else {
+            noSource_ = true;
+            AddLabel(plain_, t);
+          }
+        } else {
+          noSource_ = true;
+          AddLabel(plain_, t);
+        }
+      } else {
+        AddLabel(targets_, t);
+        AddLabel(plain_, t);
+      }
+      g_ += oplen + parlen;
+      codeOperand_ = k;
+    } else {  // function
+      if (!Need(oplen)) return truncated();
+      g_ += oplen;
+      if (entry.par == "int") {
+        if (!Need(parlen)) return truncated();
+        const std::uint32_t v = parlen == 0 ? 0 : ReadU(g_, static_cast<int>(std::min<std::size_t>(parlen, 4)));
+        if ((opcode == 3 || opcode == 1) && v == 1 && h1_ == 18) {
+          noSource_ = true;
+          pop = 0;
+          shift = 0;
+        } else if (!expr_.Push(Hex4(v))) {
+          overflow_ = true;
+        }
+        k = NumberText(static_cast<std::int32_t>(v));
+        g_ += parlen;
+      }
+      codeOperand_ = k;
+    }
+    // The POP that closes a comment group drops the comment's text, which
+    // was never pushed: it takes no value (an empty one would read as a
+    // parameter of the script).
+    if (opcode == 15 && h1_ == 8 && h2_ == 3) pop = 0;
+    // The parameter instructions hand their value to the next call. The
+    // instruction table counts their effect on the machine's stack (PAMOV
+    // and PAIND take a value, the others take none); in the source the
+    // argument stays on the expression stack for the call to take.
+    bool parameter = false;
+    if (opcode == 43 || opcode == 44) {
+      pop = 0;
+      push = 0;
+      parameter = true;
+    } else if (opcode >= 45 && opcode <= 52) {
+      pop = 0;
+      push = 0;
+      parameter = true;
+      if (!expr_.Push(opcode == 51 ? "&" + k : k)) overflow_ = true;
+    }
+    // 4: an element address handed to a call
+    if (opcode == 43 && (h1_ == 39 || h1_ == 40) && !expr_.Empty()) {
+      expr_.Top() = "&" + expr_.Top();
+      l = templ;
+    }
+    // 5: the statement
+    if (!templ.empty() && h1_ != 56) {
+      if (entry.type == "jump" || entry.type == "loop") l = templ + " " + k;
+      else if (entry.type == "primary") {
+        if (opcode == 12 || opcode == 39 || opcode == 40) l = k + templ;
+        else if ((opcode >= 41 && opcode <= 50) || opcode == 52) l = k;
+        else if (opcode == 51 || opcode == 53 || opcode == 54) l = templ + k;
+        else l = k + " " + templ;
+      } else {
+        l = templ;
+      }
+    }
+    // 6
+    if (entry.peek > 0) l += expr_.Peek();
+    // 7: the values taken
+    if (pop > 0) {
+      const std::size_t count = opcode >= 300 ? expr_.Count() : static_cast<std::size_t>(pop);
+      takenArgs_.clear();
+      for (std::size_t i = expr_.Count() > count ? expr_.Count() - count : 0; i < expr_.Count(); ++i)
+        takenArgs_.push_back(expr_.FromBottom(i));
+      for (std::size_t kk = 1; kk <= count; ++kk) {
+        std::string w = expr_.Pop();
+        if (w.empty()) {
+          DeclareParameter(l);
+          continue;
+        }
+        if (modpush > 0) {
+          if (!loops_.Push(w)) overflow_ = true;
+          --modpush;
+        }
+        if (l.find('#') == std::string::npos) {
+          const std::size_t open = l.find('(');
+          if (open != std::string::npos) l.insert(open + 1, kk > 1 ? w + ", " : w);
+        } else if (opcode == 13) {
+          const std::size_t first = l.find('#');
+          l.replace(first, 1, w);
+        } else if (opcode == 12) {
+          if (o_.NameConstants) NameNumber(w);
+          CompoundOrPlain(l, k, w);
+        } else {
+          if (o_.NameConstants) {
+            const std::size_t position = count - kk + 1;  // from the first pushed
+            Substitute(opcode, position, count, w);
+            NameNumber(w);
+          }
+          if (opcode == 3) {
+            const auto marks = MarksOutsideQuotes(l);
+            if (!marks.empty()) {
+              l.insert(std::min(marks.back() + 2, l.size()), w);
+              l.replace(l.find('#'), 1, w);
+              const std::int64_t method = HexToInt(w);
+              l += s_.UsedByText(static_cast<std::int32_t>(method));
+            }
+          } else {
+            PutLast(l, w);
+          }
+        }
+      }
+      if (opcode >= 300) RemoveSpareMarks(l);
+    }
+    // 8: an undefined function takes the whole stack
+    if (entry.type == "function" && (entry.Undefined || !known) && pop == 0) {
+      std::vector<std::string> values;
+      while (!expr_.Empty()) values.insert(values.begin(), expr_.Pop());
+      l = entry.name + "(";
+      for (std::size_t i = 0; i < values.size(); ++i) l += (i ? ", " : "") + values[i];
+      l += ")";
+    }
+    // 9: JSR
+    if (opcode == 16) {
+      std::string called = expr_.Pop();
+      std::string rest;
+      while (!expr_.Empty()) rest += ", " + expr_.Pop();
+      l = entry.name + "(" + called + rest + ")";
+    }
+    // 10
+    if (entry.type == "loop")
+      for (std::size_t p = l.find('$'); p != std::string::npos; p = l.find('$', p + v_.size())) l.replace(p, 1, v_);
+    // 11: the end of a counted loop's set-up
+    if (opcode == 15 && !(h1_ == 8 && h2_ == 3)) {
+      const std::string var = loops_.Pop(), step = loops_.Pop(), bound = loops_.Pop(), start = loops_.Pop();
+      const std::string header = var + " = " + start + "; " + var + (step.rfind('-', 0) == 0 ? " >= " : " <= ") + bound +
+                                 "; " + var + " += " + step;
+      ReplaceLast("<FOR>", header, source_);
+      ReplaceLast("<FOR>", header, code_);
+      ReplaceLast("<LOOP>", " {", source_);
+      ReplaceLast("<LOOP>", " {", code_);
+      currentBlock_ = blocks_.Pop();
+    }
+    if (opcode == 34) {
+      const std::string var = loops_.Pop();
+      ReplaceLast("<LOOP>", "while (" + var + ") {", source_);
+      ReplaceLast("<LOOP>", "while (" + var + ") {", code_);
+      l = "}";
+      blocks_.Pop();
+    }
+    if (opcode == 33) {
+      const std::string var = loops_.Pop();
+      ReplaceLast("<LOOP>", "do {", source_);
+      ReplaceLast("<LOOP>", "do {", code_);
+      l = "} while (!" + var + ");";
+      blocks_.Pop();
+    }
+    // 14
+    if (push > 0) {
+      const bool pushK = entry.type == "primary" && !(opcode >= 39 && opcode <= 53);
+      if (!expr_.Push(pushK ? k : l)) overflow_ = true;
+    }
+    // 15
+    if (opcode == 108 && h1_ == 22 && h2_ == 56 && !expr_.Empty()) {
+      std::string& top = expr_.Top();
+      top = "abs(" + (top.size() > 2 ? top.substr(2) : std::string()) + ")";
+    }
+    // 16: labels of this instruction
+    while (targets_.count(number) > 0) {
+      if (plain_.count(number) == 0) {
+        --indent_;
+        source_ += std::string(static_cast<std::size_t>(std::max(indent_, 0)), '\t') + "}\r\n";
+        ++sourceLines_;
+        if (!labelWritten) code_ += "lbl_" + std::to_string(number) + ":";
+        code_ += "\t\t\t/* } */\r\n";
+        currentBlock_ = blocks_.Pop();
+      } else {
+        if (!labelWritten) code_ += "lbl_" + std::to_string(number) + ":";
+        RemoveOne(plain_, number);
+      }
+      labelWritten = true;
+      RemoveOne(targets_, number);
+    }
+    // 17
+    if (blocks_.Peek() != "method" && opcode == 1) shift = 0;
+    if (labelWritten && (code_.size() < 2 || code_.compare(code_.size() - 2, 2, "\r\n") != 0)) code_ += "\r\n";
+    if (shift < 0) --indent_;
+    // 18
+    if (l.empty() || push > 0) noSource_ = true;
+    if (templ == "else") l = "else {";
+    // 19
+    if ((entry.type == "function" && opcode != 3) ||
+        (entry.type != "function" && (opcode == 2 || opcode == 12 || opcode == 17 || opcode == 54 || opcode == 157 ||
+                                      opcode == 158 || opcode == 159 || opcode == 161)))
+      l += ";";
+    std::string statement = l;
+    // 20
+    switch (opcode) {
+      case 6: case 14: case 20: case 21: case 22: case 23: case 24: case 25: case 26: case 27: case 28: case 30:
+      case 32: case 35: case 37: case 38: case 41: case 42: case 45: case 47: case 55: case 56:
+        noSource_ = true;
+        break;
+      default: break;
+    }
+    if (opcode == 108 && h1_ == 22 && h2_ == 56) noSource_ = true;
+    if (parameter) noSource_ = true;
+    if (skipNext_) {
+      noSource_ = true;
+      skipNext_ = false;
+    }
+    // 21
+    if (opcode == 3) blocks_.Push("method");
+    if (opcode == 29) {
+      statement = "for (<FOR>)";
+      forPending_ = true;
+      blocks_.Push("loop");
+    }
+    if (opcode == 31) {
+      if (h1_ == 4) expr_.Pop();
+      statement = "<LOOP>";
+      blocks_.Push("loop");
+    }
+    if (opcode == 19) {
+      const std::size_t us = statement.rfind('_');
+      if (us != std::string::npos) AddLabel(targets_, std::atoll(statement.c_str() + us + 1));
+      const std::size_t open = statement.find('('), close = statement.rfind(')');
+      const std::string inside = open != std::string::npos && close != std::string::npos && close > open
+                                     ? statement.substr(open + 1, close - open - 1)
+                                     : std::string();
+      statement = "if (" + inside + ") {";
+      blocks_.Push("if");
+    }
+    // 22
+    std::string listed = codeOperand_;
+    // 23
+    code_ += "\t" + entry.name + "\t" + listed + "\t// code: " + Hex4(static_cast<std::uint32_t>(opcode)) + " | " +
+             entry.comment + "\r\n";
+    // 24
+    if (!noSource_) {
+      // The statement stands in a block comment of the listing: a "*/" of
+      // its own would end that comment early.
+      std::string commented = statement;
+      for (std::size_t p = commented.find("*/"); p != std::string::npos; p = commented.find("*/", p + 3))
+        commented.replace(p, 2, "* /");
+      code_ += "\t\t\t/* " + commented + " */\r\n";
+      const std::string tabs(static_cast<std::size_t>(std::max(indent_, 0)), '\t');
+      if (opcode == 29) {
+        source_ += tabs + statement;
+      } else if (opcode == 31 && forPending_) {
+        source_ += statement + "\r\n";
+        forPending_ = false;
+        ++sourceLines_;
+      } else {
+        source_ += tabs + statement + "\r\n";
+        ++sourceLines_;
+      }
+    }
+    // 25
+    h2_ = h1_;
+    h1_ = opcode;
+    // 26
+    if (templ == "else") {
+      blocks_.Push("else");
+      RemoveOne(targets_, number);
+      RemoveOne(plain_, number);
+      ++indent_;
+    }
+    // 27
+    if (opcode == 31) {
+      const std::size_t us = k.rfind('_');
+      if (us != std::string::npos && std::atoll(k.c_str() + us + 1) > 0) {
+        AddLabel(plain_, std::atoll(k.c_str() + us + 1));
+        skipNext_ = true;
+      }
+    }
+    // 28
+    if (shift > 0) ++indent_;
+    ++f_;
+    if (overflow_) return Fail("The script is too deeply nested or has too many labels.");
+    return true;
+  }
+
+  void CompoundOrPlain(std::string& l, const std::string& k, const std::string& w) {
+    const std::string head = "(" + k + " ";
+    if (w.rfind(head, 0) == 0 && w.size() > head.size()) {
+      const char op = w[head.size()];
+      const char next = w.size() > head.size() + 1 ? w[head.size() + 1] : '\0';
+      std::string assign;
+      std::size_t opLength = 1;
+      switch (op) {
+        case '+': assign = " += "; break;
+        case '-': assign = " -= "; break;
+        case '*': assign = " *= "; break;
+        case '/': assign = " /= "; break;
+        case '%': assign = " %= "; break;
+        case '^': assign = " ^= "; break;
+        case '|': assign = next == '|' ? " ||= " : " |= "; opLength = next == '|' ? 2 : 1; break;
+        case '&': assign = next == '&' ? " &&= " : " &= "; opLength = next == '&' ? 2 : 1; break;
+        case '>': if (next == '>') { assign = " >>= "; opLength = 2; } break;
+        case '<': if (next == '<') { assign = " <<= "; opLength = 2; } break;
+        default: break;
+      }
+      if (!assign.empty()) {
+        std::size_t restAt = head.size() + opLength;
+        if (restAt < w.size() && w[restAt] == ' ') ++restAt;
+        l = k + assign + w.substr(std::min(restAt, w.size()));
+        const std::size_t close = l.rfind(')');
+        if (close != std::string::npos) l.erase(close, 1);
+        return;
+      }
+    }
+    PutLast(l, w);
+  }
+
+  static void RemoveSpareMarks(std::string& l) {
+    for (;;) {
+      const auto marks = MarksOutsideQuotes(l);
+      if (marks.empty()) return;
+      const std::size_t p = marks.front();
+      if (p + 1 < l.size() && l[p + 1] == ',') {
+        l.erase(p, std::min<std::size_t>(3, l.size() - p));
+      } else if (p + 1 < l.size() && l[p + 1] == ')' && p >= 2 && l.compare(p - 2, 2, ", ") == 0) {
+        l.erase(p - 2, 3);
+      } else {
+        l.erase(p, 1);
+      }
+    }
+  }
+
+  void End() {
+    while (!blocks_.Empty()) {
+      --indent_;
+      if (blocks_.Peek() != "method") source_ += std::string(static_cast<std::size_t>(std::max(indent_, 0)), '\t') + "}\r\n";
+      blocks_.Pop();
+    }
+    for (std::string& line : SplitCrLf(source_)) s_.Source.push_back(std::move(line));
+    s_.Source.push_back("}");
+    for (std::string& line : SplitCrLf(code_)) s_.PCode.push_back(std::move(line));
+    s_.PCode.push_back("}");
+    s_.CurrentOpcode = h1_;
+    s_.PreviousOpcode = h2_;
+    const std::size_t before = s_.Messages.size();
+    s_.Messages.emplace_back();
+    s_.Messages.push_back(CompileStampText());
+    s_.Messages.emplace_back();
+    const int warnings = static_cast<int>(before) - 3 - errors_;
+    s_.Messages.push_back("  " + std::to_string(std::max(warnings, 0)) + " Warnings");
+    s_.Messages.push_back("  " + std::to_string(errors_) + " Errors");
+  }
+
+  static std::string CompileStampText();
+
+  TMHWScript& s_;
+  DecompileOptions o_;
+  std::span<const std::uint8_t> data_;
+  std::size_t codeStart_ = 0;
+  std::size_t g_ = 0;
+  std::int64_t f_ = 0;
+  int sourceLines_ = 3;
+  int indent_ = 1;
+  int errors_ = 0;
+  TStringStack expr_, typeStack_, loops_, blocks_;
+  std::string currentBlock_;
+  std::multiset<std::int64_t> targets_, plain_;
+  std::string source_, code_;
+  std::string v_;
+  std::string codeOperand_;
+  std::vector<std::string> takenArgs_;
+  bool noSource_ = false, forPending_ = false, skipNext_ = false, overflow_ = false;
+  std::int32_t h1_ = -1, h2_ = -1;
+};
+
+}  // namespace
+}  // namespace vespera
+
+#include "scripts/model/PCodeAssembler.h"
+
+namespace vespera {
+namespace {
+std::string Decoder::CompileStampText() { return CompileStamp(); }
+}  // namespace
+
+bool Decompile(TMHWScript& script, const DecompileOptions& options) {
+  TMHWScript scratch;  // collects the texts so that a failed run appends nothing
+  scratch.Name = script.Name;
+  scratch.DefaultClass = script.DefaultClass;
+  scratch.ClassRefs = script.ClassRefs;
+  scratch.Data = script.Data;
+  scratch.DataSize = script.DataSize;
+  scratch.Node = script.Node;
+  std::vector<std::unique_ptr<TMHWClass>> borrowed = std::move(script.Classes);
+  scratch.Classes = std::move(borrowed);
+  scratch.Panel = std::move(script.Panel);
+  Decoder decoder(scratch, options);
+  const bool ok = decoder.Run();
+  script.Classes = std::move(scratch.Classes);
+  script.Panel = std::move(scratch.Panel);
+  script.Messages.insert(script.Messages.end(), scratch.Messages.begin(), scratch.Messages.end());
+  if (ok) {
+    script.Source.insert(script.Source.end(), scratch.Source.begin(), scratch.Source.end());
+    script.PCode.insert(script.PCode.end(), scratch.PCode.begin(), scratch.PCode.end());
+  }
+  script.CurrentOpcode = scratch.CurrentOpcode;
+  script.PreviousOpcode = scratch.PreviousOpcode;
+  script.Decompiled = ok;
+  return ok;
+}
+
+std::vector<std::string> DecompileToSource(const TTreeNode& node, bool nameConstants) {
+  auto script = TMHWScript::Create(const_cast<TTreeNode*>(&node), false, nullptr);
+  if (!script) return {};
+  DecompileOptions options;
+  options.NameConstants = nameConstants;
+  if (!Decompile(*script, options)) return {};
+  return script->Source;
+}
+
+}  // namespace vespera

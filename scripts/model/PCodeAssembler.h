@@ -1,0 +1,47 @@
+// Pass 2 of the built-in compiler: assembles a code listing (PCode: one
+// instruction a line, "lbl_N:" label lines, "#Script", class directives,
+// comments) into the bytes of a compiled script, driven by the instruction
+// table (each mnemonic's type, operand kind and operand size).
+//
+// Labels may be used before they are defined. Every problem is one message
+// line "Error Message, Line N:  text" and assembling goes on; when any error
+// was counted no bytes come out. Limits the file cannot carry (more than
+// 255 class entries, names over 16 characters, more than 65535 code bytes,
+// a branch farther than 16 bits) are errors too.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vespera {
+
+class TTreeNode;
+
+struct AssembleOutcome {
+  std::vector<std::uint8_t> Bytes;  // the compiled script; empty when an error was counted
+  std::string Hex;                  // code size (4 hex digits) and every byte from offset 2 on
+  int Errors = 0;
+  int Warnings = 0;
+};
+
+// Counts of pass 1 when pass 2 runs after it; standalone use has none.
+struct PassOneCounts {
+  int Errors = 0;
+  int Warnings = 0;
+};
+
+// Assembles `lines`, the listing of script `name` whose tree node is
+// `node` (class files are looked up from it). Standalone (no pass 1):
+// `messages` is replaced by this pass's messages and the counters. After
+// pass 1: `messages` keeps pass 1's lines and gets pass 1's counters.
+AssembleOutcome AssembleScript(const TTreeNode* node, const std::string& name, const std::vector<std::string>& lines,
+                               const PassOneCounts* passOne, std::vector<std::string>& messages);
+
+// The two counter lines every compile ends with.
+void AppendCounters(std::vector<std::string>& messages, int warnings, int errors);
+
+// "dd.mm.yyyy hh:mm:ss" of now, the stamp under a compile's messages.
+std::string CompileStamp();
+
+}  // namespace vespera

@@ -1,0 +1,69 @@
+// The "$" constant names of script source as the IDE writes and reads them:
+// the formatters the built-in decompiler applies to call arguments (each
+// turns an operand text "0x..." into a name in place), the reading of a name
+// back into its number (for the compiler and the editor's hint), and the
+// small operand helpers of the decompiler (number text, doubles, string
+// escapes).
+//
+// A formatter writes a name only when reading that name back gives the same
+// number; otherwise the operand keeps its number, so decompiled source
+// always compiles to the script it came from.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vespera {
+
+// Operand text of a number: -1 as "-1", anything else "0x" and upper-case
+// hexadecimal digits without leading zeros.
+std::string NumberText(std::int32_t value);
+
+// The value of an operand text that begins "0x"; nullopt for any other text.
+std::optional<std::int32_t> OperandValue(std::string_view text);
+
+// The value of constant name `name` (without "$", any case), or nullopt.
+std::optional<std::int32_t> ConstantValue(std::string_view name);
+
+// The value of `name` as decimal text, or "Unknown Costant Mnemonics " and the name.
+std::string ConstantValueText(std::string_view name);
+
+// Formatters (each rewrites its argument text in place).
+void FormatAttribute(std::string& text);
+void FormatPanelPos(std::string& text);
+void FormatStringFormat(std::string& text);
+void FormatWindowAttrib(std::string& text);
+void FormatValueOption(std::string& text);
+void FormatSeekMode(std::string& text);
+void FormatKeyPanel(std::string& text);
+void FormatSymbol(std::string& text);
+void FormatEnable(std::string& text);
+void FormatLock(std::string& text);
+void FormatSlider(std::string& text);
+void FormatJustification(std::string& text);
+void FormatBlock(std::string& text);
+void FormatQuitPanel(std::string& text);
+void FormatOnOff(std::string& text);
+void FormatTimer(std::string& text);
+void FormatCode(std::string& text);
+void FormatEventCode(std::string& text);
+void FormatPriority(std::string& text);
+void FormatEvent(std::string& text);
+void FormatCommand(std::string& text);
+void FormatDevice(std::string& text);
+// "$" + `prefix` + the value in at least two hex digits, for a text
+// beginning "0x" ("$TraceMessCat_", "$COL_").
+void FormatHexName(std::string& text, std::string_view prefix);
+// Replaces `text` by `name` when it equals `from`.
+void FormatFixed(std::string& text, std::string_view from, std::string_view name);
+
+// The IEEE-754 double of the 64-bit word high:low (exponent 0 gives 0).
+double DoubleFromWords(std::uint32_t low, std::uint32_t high);
+// A backslash not followed by "n" doubled, a double quote escaped.
+std::string EscapeText(std::string_view text);
+// A backslash not followed by "n" dropped, the character after it kept.
+std::string UnescapeText(std::string_view text);
+
+}  // namespace vespera

@@ -1,0 +1,239 @@
+#include "scripts/model/ScriptObject.h"
+
+#include <cctype>
+
+#include "base/messages/LangMessages.h"
+#include "firmware/pack/Pack.h"
+#include "firmware/tree/TreeModel.h"
+
+namespace vespera {
+
+namespace {
+
+std::string Lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+bool IsClassFileName(const std::string& text) {
+  if (text.size() < 4) return false;
+  return Lower(text.substr(text.size() - 4, 3)) == ".cl";
+}
+
+std::vector<std::uint8_t> UnpackNode(const TTreeNode& node) {
+  const TNodeData* data = node.Data();
+  if (!data || data->Size <= 0 || data->Buffer.size() < static_cast<std::size_t>(data->Size)) return {};
+  std::vector<std::uint8_t> out(UnpackCapacity(data->Size), 0);
+  out.resize(UnpackBuffer(data->Buffer.data(), out.data(), data->Size, out.size()));
+  return out;
+}
+
+TTreeNode* MatchIn(const TTreeNode* parent, const std::string& lowerName, bool descend) {
+  if (!parent) return nullptr;
+  for (TTreeNode* child = parent->GetFirstChild(); child; child = child->GetNextSibling()) {
+    if (descend && child->HasChildren()) {
+      if (TTreeNode* found = MatchIn(child, lowerName, false)) return found;
+      continue;
+    }
+    if (IsClassFileName(child->Text()) && Lower(ClassNameOfNode(*child)) == lowerName) return child;
+  }
+  return nullptr;
+}
+
+TTreeNode* ModuleNamed(const TTreeNode& anyNode, std::string_view lowerName) {
+  const TTreeModel* tree = anyNode.Owner();
+  const TTreeNode* root = tree ? tree->GetFirstNode() : nullptr;
+  if (!root) return nullptr;
+  for (TTreeNode* m = root->GetFirstChild(); m; m = m->GetNextSibling())
+    if (Lower(m->Text()) == lowerName) return m;
+  return nullptr;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+}  // namespace
+
+std::optional<CompiledScriptHeader> ReadCompiledScriptHeader(std::span<const std::uint8_t> data, std::string* error) {
+  if (data.size() < kScriptHeaderSize) {
+    if (error) *error = "The script file is shorter than its header.";
+    return std::nullopt;
+  }
+  CompiledScriptHeader h;
+  h.CodeSize = static_cast<std::uint16_t>(data[0] << 8 | data[1]);
+  h.DefaultClass = TrimBlanks(FieldText(data.data() + 2, 16));
+  const std::size_t n = data[18];
+  h.CodeStart = kScriptHeaderSize + kScriptClassEntrySize * n;
+  if (h.CodeStart > data.size()) {
+    if (error) *error = "The script file's class entries run past its end.";
+    return std::nullopt;
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint8_t* e = data.data() + kScriptHeaderSize + kScriptClassEntrySize * i;
+    h.Entries.push_back({FieldText(e, 16), e[17]});
+  }
+  return h;
+}
+
+std::unique_ptr<TMHWScript> TMHWScript::Create(TTreeNode* node, bool showDialogs, std::string* error) {
+  if (!node) {
+    if (error) *error = "The script file is empty.";
+    return nullptr;
+  }
+  std::vector<std::uint8_t> bytes = UnpackNode(*node);
+  if (bytes.empty()) {
+    if (error) *error = "The script file is empty.";
+    return nullptr;
+  }
+  const auto header = ReadCompiledScriptHeader(bytes, error);
+  if (!header) return nullptr;
+  auto script = std::make_unique<TMHWScript>();
+  script->Node = node;
+  script->DataSize = static_cast<std::int32_t>(bytes.size());
+  script->Data = std::move(bytes);
+  const std::string& text = node->Text();
+  const std::size_t dot = text.find('.');
+  script->Name = text.substr(0, dot);
+  script->Ext = dot == std::string::npos ? std::string() : text.substr(dot, 4);
+  script->DefaultClass = header->DefaultClass;
+  script->ClassRefs = header->Entries;
+  if (script->ClassRefs.empty()) script->ClassRefs.resize(1);
+  script->Classes.resize(script->ClassRefs.size());
+  if (TTreeNode* panelNode = FindScriptPanelNode(*node))
+    script->Panel = TMHWPanel::Create(panelNode, PanelSettings{}, nullptr);
+  script->LookUpClasses(showDialogs);
+  return script;
+}
+
+int TMHWScript::LookUpClasses(bool report) {
+  int missing = 0;
+  auto lookUp = [&](const std::string& name, std::size_t slot) {
+    if (FindClass(name, slot)) return;
+    ++missing;
+    if (report) Messages.push_back(Msg(262) + name + Msg(263));
+  };
+  if (!DefaultClass.empty()) {
+    ClassRefs[0].Name = DefaultClass;
+    lookUp(DefaultClass, 0);
+  }
+  const auto header = ReadCompiledScriptHeader(Bytes(), nullptr);
+  if (!header) return missing;
+  for (std::size_t i = 0; i < header->Entries.size(); ++i) {
+    ClassRefs[i] = header->Entries[i];
+    lookUp(ClassRefs[i].Name, i);
+  }
+  return missing;
+}
+
+bool TMHWScript::FindClass(const std::string& name, std::size_t slot) {
+  if (!Node || slot >= Classes.size()) return false;
+  TTreeNode* found = FindClassNode(*Node, name);
+  if (!found) return false;
+  auto cls = TMHWClass::Create(found, nullptr);
+  if (!cls) return false;
+  Classes[slot] = std::move(cls);
+  return true;
+}
+
+bool TMHWScript::StoreBack(const std::string& hex, std::string* error) {
+  TNodeData* data = Node ? Node->Data() : nullptr;
+  if (!data) {
+    if (error) *error = "The script has no file to be stored in.";
+    return false;
+  }
+  std::vector<std::uint8_t> bytes;
+  if (hex.empty()) {
+    bytes.assign(Data.begin(), Data.begin() + DataSize);
+  } else {
+    if (hex.size() % 2 != 0) {
+      if (error) *error = "The compiled script is not whole hexadecimal bytes.";
+      return false;
+    }
+    for (std::size_t i = 0; i < hex.size(); i += 2) {
+      const int hi = HexDigit(hex[i]);
+      const int lo = HexDigit(hex[i + 1]);
+      if (hi < 0 || lo < 0) {
+        if (error) *error = "The compiled script is not whole hexadecimal bytes.";
+        return false;
+      }
+      bytes.push_back(static_cast<std::uint8_t>(hi * 16 + lo));
+    }
+  }
+  const std::vector<std::uint8_t> packed = PackBytes(bytes.data(), bytes.size());
+  if (packed.empty()) {
+    if (error) *error = "The script could not be packed.";
+    return false;
+  }
+  data->Assign(packed.data(), static_cast<std::int32_t>(packed.size()));
+  DataSize = static_cast<std::int32_t>(bytes.size());
+  Data = std::move(bytes);
+  return true;
+}
+
+std::string TMHWScript::UsedByText(std::int32_t method) const {
+  if (!Panel) return {};
+  std::string text = " - Used by : ";
+  const std::size_t start = text.size();
+  if (Panel->RefreshMethod == method) text += Name + ".RefreshMethod, ";
+  if (Panel->InitializationMethod == method) text += Name + ".InitializationMethod, ";
+  if (Panel->FinalizationMethod == method) text += Name + ".FinalizationMethod, ";
+  for (std::size_t i = 0; i < Panel->Elements.size(); ++i)
+    if (Panel->Elements[i].Method == method)
+      text += Name + ":" + Panel->Elements[i].Name + " (" + std::to_string(i) + "), ";
+  if (text.size() == start) return " - Method not used by any widget !!!!";
+  if (text.size() >= 2 && text.compare(text.size() - 2, 2, ", ") == 0) text.resize(text.size() - 2);
+  return text;
+}
+
+TTreeNode* FindScriptPanelNode(const TTreeNode& scriptNode) {
+  const TTreeNode* module = scriptNode.Parent();
+  if (!module) return nullptr;
+  const std::string base = Lower(scriptNode.Text().substr(0, scriptNode.Text().find('.')));
+  for (TTreeNode* c = module->GetFirstChild(); c; c = c->GetNextSibling()) {
+    const std::string name = Lower(c->Text());
+    const std::size_t dot = name.find('.');
+    if (dot != std::string::npos && name.substr(0, dot) == base && name.compare(dot, 3, ".pa") == 0) return c;
+  }
+  const std::string wanted = base + ".pa";
+  for (TTreeNode* c = module->GetFirstChild(); c; c = c->GetNextSibling())
+    if (Lower(c->Text()).find(wanted) != std::string::npos) return c;
+  return nullptr;
+}
+
+TTreeNode* FindClassNode(const TTreeNode& scriptNode, const std::string& name) {
+  const std::string wanted = Lower(name);
+  if (TTreeNode* found = MatchIn(scriptNode.Parent(), wanted, false)) return found;
+  if (TTreeNode* found = MatchIn(ModuleNamed(scriptNode, "basic"), wanted, false)) return found;
+  if (TTreeNode* found = MatchIn(ModuleNamed(scriptNode, "commun"), wanted, false)) return found;
+  const TTreeModel* tree = scriptNode.Owner();
+  const TTreeNode* root = tree ? tree->GetFirstNode() : nullptr;
+  if (!root) return nullptr;
+  for (TTreeNode* m = root->GetFirstChild(); m; m = m->GetNextSibling())
+    if (TTreeNode* found = MatchIn(m, wanted, true)) return found;
+  return nullptr;
+}
+
+std::string ClassNameOfNode(const TTreeNode& node) { return StoredClassName(UnpackNode(node)); }
+
+void ReplaceLast(std::string_view from, std::string_view to, std::string& text) {
+  const std::size_t at = text.rfind(from);
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+}
+
+std::string FieldText(const std::uint8_t* p, std::size_t n) {
+  std::size_t len = 0;
+  while (len < n && p[len] != 0) ++len;
+  return std::string(reinterpret_cast<const char*>(p), len);
+}
+
+std::string TrimBlanks(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+}  // namespace vespera

@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include "base/tables/InstructionTable.h"
+#include "scripts/model/Compiler.h"
+#include "scripts/model/ScriptObject.h"
+#include "scripts/model/testing/ScriptGenerator.h"
+#include "scripts/model/testing/ScriptTree.h"
+
+namespace vespera {
+namespace {
+
+using namespace script_testing;
+
+class Compiler : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetInstructionTable();
+    ASSERT_TRUE(LoadInstructionTable(VESPERA_TEST_SOURCE_DIR "/data/INIs/asm_inst.ini").ok);
+    BuildGeneratedTree(g);
+    node = PackedFile(g.tree, g.module, "main.cpi", {0});
+  }
+
+  // The instruction lines compiled from `body` in a script of class Gen.
+  std::vector<std::string> Body(const std::string& body, CompileOutcome* outcome = nullptr) {
+    const auto out = CompileScript(node, "main", {"#Script main()", "{", "#Default Class Gen", "#Private Class Gen",
+                                                  "#Public Class Basic", body, "}"});
+    if (outcome) *outcome = out;
+    std::vector<std::string> lines;
+    for (std::size_t i = 6; i + 2 < out.PCode.size(); ++i) lines.push_back(out.PCode[i]);
+    return lines;
+  }
+
+  GeneratedTree g;
+  TTreeNode* node = nullptr;
+};
+
+TEST_F(Compiler, MinimalScript) {
+  const auto out = CompileScript(node, "main", {"#Script main()", "{", "}"});
+  EXPECT_EQ(out.PCode, (std::vector<std::string>{"#Script main()", "{", "", "\tENDS\t0", "}"}));
+  EXPECT_EQ(out.Errors, 0);
+  ASSERT_FALSE(out.Assembled.Bytes.empty());
+  EXPECT_EQ(out.Messages.back(), "  0 Errors");
+}
+
+TEST_F(Compiler, ExpressionsFollowTheOperatorLevels) {
+  struct Case {
+    std::string source;
+    std::vector<std::string> code;
+  };
+  const std::vector<Case> cases = {
+      {"COUNT = COUNT + FLAG * TOTAL;",
+       {"\tPUSHV\tCOUNT", "\tPUSHV\tFLAG", "\tPUSHV\tTOTAL", "\tMUL", "\tADD", "\tPOPV\tCOUNT"}},
+      {"COUNT = !FLAG & TOTAL;", {"\tPUSHV\tFLAG", "\tLOGNO", "\tPUSHV\tTOTAL", "\tBAND", "\tPOPV\tCOUNT"}},
+      {"COUNT = 32768;", {"\tPUINT\t32768", "\tPOPV\tCOUNT"}},
+      {"COUNT = 32767;", {"\tPUINT\t32767", "\tPOPV\tCOUNT"}},
+      {"COUNT <<= 2;", {"\tPUSHV\tCOUNT", "\tPUINT\t2", "\tBSL", "\tPOPV\tCOUNT"}},
+      {"COUNT++;", {"\tPUSHV\tCOUNT", "\tPUINT\t1", "\tADD", "\tPOPV\tCOUNT"}},
+      {"COUNT = 0x1F;", {"\tPUINT\t31", "\tPOPV\tCOUNT"}},
+      {"COUNT = $ON;", {"\tPUINT\t1", "\tPOPV\tCOUNT"}},
+      {"TABLE[COUNT] = 5;", {"\tPUINT\t5", "\tPUSHV\tCOUNT", "\tIN1\tTABLE", "\tPOPADR"}},
+  };
+  for (const Case& c : cases) {
+    CompileOutcome out;
+    EXPECT_EQ(Body(c.source, &out), c.code) << c.source;
+    EXPECT_EQ(out.Errors, 0) << c.source << " " << out.Messages.front();
+  }
+}
+
+TEST_F(Compiler, SystemCallArgumentsPassedDirectlyOrMoved) {
+  EXPECT_EQ(Body("Write_Trace(COUNT, 3, \"s\");"),
+            (std::vector<std::string>{"\tPAVAL\tCOUNT", "\tPAINT\t3", "\tPASTR\ts", "\tWrite_Trace"}));
+  EXPECT_EQ(Body("Write_Trace(COUNT + 1);"),
+            (std::vector<std::string>{"\tPUSHV\tCOUNT", "\tPUINT\t1", "\tADD", "\tPAMOV\t0", "\tWrite_Trace"}));
+  EXPECT_EQ(Body("JSR(\"a\", \"b\", \"c\");"),
+            (std::vector<std::string>{"\tPUSTR\tc", "\tPUSTR\tb", "\tPUSTR\ta", "\tJSR"}));
+}
+
+TEST_F(Compiler, ControlStatementsUseTheirLabels) {
+  EXPECT_EQ(Body("if (FLAG) { COUNT = 1; } else { COUNT = 2; }"),
+            (std::vector<std::string>{"\tPUSHV\tFLAG", "\tTBEQ\tlbl_0", "\tPUINT\t1", "\tPOPV\tCOUNT", "\tBRA\tlbl_1",
+                                      "lbl_0:", "\tBRA\tlbl_2", "lbl_1:", "\tBRA\tlbl_3", "lbl_2:", "\tPUINT\t2",
+                                      "\tPOPV\tCOUNT", "lbl_3:"}));
+  EXPECT_EQ(Body("while (FLAG) { COUNT++; }"),
+            (std::vector<std::string>{"\tPUSHT\t0x0", "\tPLOOP\tlbl_0", "\tBRA\tlbl_1", "lbl_0:", "\tPUSHV\tCOUNT",
+                                      "\tPUINT\t1", "\tADD", "\tPOPV\tCOUNT", "lbl_1:", "\tPUSHV\tFLAG", "\tTLNE"}));
+  EXPECT_EQ(Body("for (COUNT = 1; COUNT <= 9; COUNT += 5) { }"),
+            (std::vector<std::string>{"\tPUINT\t9", "\tDUP", "\tPUINT\t1", "\tDUP", "\tPOPV\tCOUNT", "\tCBLT\tlbl_0",
+                                      "\tPLOOP\tlbl_1", "lbl_1:", "\tPUADR\tCOUNT", "\tPUSHT\t5", "\tNEXT", "\tTLGE",
+                                      "\tBRA\tlbl_2", "lbl_0:", "\tPOP", "lbl_2:"}));
+}
+
+TEST_F(Compiler, CommentsByMode) {
+  EXPECT_EQ(Body("// note"), (std::vector<std::string>{"\tBRA\tlbl_0", "\tNOP\t0x1", "\tPUSTR\t note", "\tPOP", "lbl_0:\t"}));
+  EXPECT_TRUE(Body("//# hidden").empty());
+}
+
+TEST_F(Compiler, ErrorsWithLineNumbersAndNoBytes) {
+  CompileOutcome out;
+  Body("COUNT = 12abc;", &out);
+  EXPECT_EQ(out.Messages[0], "Error Message, Line 6:  Number Expected");
+  EXPECT_TRUE(out.Assembled.Bytes.empty());
+  Body("TABLE[1] += 2;", &out);
+  EXPECT_GE(out.Errors, 1);
+  EXPECT_TRUE(out.Assembled.Bytes.empty());
+  Body("NOPE = 1;", &out);
+  EXPECT_EQ(out.Messages[0], "Error Message, Line 6:  NOPE Variable Not Declared");
+  Body("COUNT = $NO_SUCH;", &out);
+  EXPECT_EQ(out.Messages[0], "Error Message, Line 6:  Unknown Costant Mnemonics NO_SUCH");
+  EXPECT_EQ(out.Messages.back(), "  1 Errors");
+}
+
+TEST_F(Compiler, ScriptObjectStoresOnlyAfterASuccessfulCompile) {
+  const auto first = CompileScript(node, "main", {"#Script main()", "{", "#Default Class Gen", "#Private Class Gen",
+                                                  "COUNT = 1;", "}"});
+  ASSERT_FALSE(first.Assembled.Bytes.empty());
+  TTreeNode* stored = PackedFile(g.tree, g.module, "main.cpi", first.Assembled.Bytes);
+  auto script = TMHWScript::Create(stored, false, nullptr);
+  ASSERT_TRUE(script);
+  const auto before = stored->Data()->Buffer;
+  script->Source = {"#Script main()", "{", "#Default Class Gen", "#Private Class Gen", "COUNT = ;", "}"};
+  EXPECT_FALSE(CompileSource(*script));
+  EXPECT_TRUE(script->CodeHex.empty());
+  EXPECT_NE(script->Messages.back().rfind("  0", 0), 0u);
+  std::string error;
+  EXPECT_FALSE(StoreCompiled(*script, &error));
+  EXPECT_EQ(stored->Data()->Buffer, before);
+  script->Source = {"#Script main()", "{", "#Default Class Gen", "#Private Class Gen", "COUNT = 2;", "}"};
+  ASSERT_TRUE(CompileSource(*script));
+  EXPECT_EQ(script->Messages.back(), "  0 Errors");
+  ASSERT_TRUE(StoreCompiled(*script, &error)) << error;
+  EXPECT_NE(UnpackBytes(stored->Data()->Buffer.data(), static_cast<std::size_t>(stored->Data()->Size)),
+            first.Assembled.Bytes);
+  EXPECT_TRUE(AssembleListing(*script));
+}
+
+}  // namespace
+}  // namespace vespera

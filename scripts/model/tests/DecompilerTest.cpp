@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include "base/tables/InstructionTable.h"
+#include "scripts/model/Decompiler.h"
+#include "scripts/model/PCodeAssembler.h"
+#include "scripts/model/ScriptObject.h"
+#include "scripts/model/testing/ScriptGenerator.h"
+#include "scripts/model/testing/ScriptTree.h"
+
+namespace vespera {
+namespace {
+
+using namespace script_testing;
+
+class Decompiler : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetInstructionTable();
+    ASSERT_TRUE(LoadInstructionTable(VESPERA_TEST_SOURCE_DIR "/data/INIs/asm_inst.ini").ok);
+    BuildGeneratedTree(g);
+  }
+
+  // Assembles `lines` as script `name` of module "gen" and stores it there.
+  TTreeNode* Store(const std::string& name, const std::vector<std::string>& lines, std::vector<std::uint8_t>* bytes) {
+    std::vector<std::string> messages;
+    const auto out = AssembleScript(g.module, name, lines, nullptr, messages);
+    EXPECT_EQ(out.Errors, 0) << messages.front();
+    if (bytes) *bytes = out.Bytes;
+    return PackedFile(g.tree, g.module, name + ".cpi", out.Bytes);
+  }
+
+  GeneratedTree g;
+};
+
+TEST_F(Decompiler, ScriptWithoutClassesListsHeaderAndCode) {
+  TTreeNode* node = PackedFile(g.tree, g.module, "bare.cpi", ScriptBytes("", {}, {0, 0, 0, 0}));
+  auto script = TMHWScript::Create(node, true, nullptr);
+  ASSERT_TRUE(script);
+  ASSERT_TRUE(Decompile(*script, {}));
+  ASSERT_GE(script->Source.size(), 3u);
+  EXPECT_EQ(script->Source[0], "#Script bare()");
+  EXPECT_EQ(script->Source[1], "{");
+  EXPECT_EQ(script->PCode[2], "\tENDS\t0x0\t// code: 0000 | End Script");
+  EXPECT_EQ(script->PCode.back(), "}");
+  EXPECT_EQ(script->Messages.back(), "  0 Errors");
+}
+
+TEST_F(Decompiler, StringsEscapedInBothListings) {
+  std::vector<std::uint8_t> bytes;
+  TTreeNode* node = Store("s", {"#Script s()", "{", "\tPUSTR\tsay \"hi\"\\nnow", "\tPOP", "\tENDS\t0", "}"}, &bytes);
+  auto script = TMHWScript::Create(node, true, nullptr);
+  ASSERT_TRUE(Decompile(*script, {}));
+  EXPECT_EQ(script->PCode[2], "\tPUSTR\tsay \"hi\"\\nnow\t// code: 0008 | Push String");
+}
+
+TEST_F(Decompiler, InvalidVariablesAreReportedAndNamed) {
+  TTreeNode* node = PackedFile(g.tree, g.module, "v.cpi",
+                               ScriptBytes("gen", {{"gen", 0x6C}}, {0, 11, 0, 0, 0, 0, 0, 99, 0, 0, 0, 0}));
+  auto script = TMHWScript::Create(node, false, nullptr);
+  ASSERT_TRUE(Decompile(*script, {}));
+  EXPECT_NE(script->PCode[5].find("\tPUSHV\tgen.UnknownVariable0063\t"), std::string::npos) << script->PCode[5];
+  EXPECT_EQ(script->Messages[0], "Error Message, Line 6:  Invalid Variable gen.UnknownVariable0063");
+  EXPECT_EQ(script->Messages.back(), "  1 Errors");
+}
+
+TEST_F(Decompiler, TruncatedScriptsGiveAMessageAndNoListing) {
+  std::vector<std::uint8_t> bytes;
+  Store("t", {"#Script t()", "{", "\tPUINT\t5", "\tPUSTR\tabcdef", "\tENDS\t0", "}"}, &bytes);
+  for (std::size_t cut = 20; cut + 4 < bytes.size(); ++cut) {
+    TTreeNode* node = PackedFile(g.tree, g.module, "t.cpi", std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(cut)));
+    auto script = TMHWScript::Create(node, false, nullptr);
+    ASSERT_TRUE(script);
+    if (!Decompile(*script, {})) {
+      EXPECT_TRUE(script->Source.empty());
+      EXPECT_TRUE(script->PCode.empty());
+      EXPECT_FALSE(script->Messages.empty());
+    }
+  }
+}
+
+// Compiled script -> code listing -> assembler gives the same bytes.
+TEST_F(Decompiler, GeneratedScriptsRoundTripThroughTheCodeListing) {
+  std::mt19937 rng(1801);
+  for (int round = 0; round < 40; ++round) {
+    const std::string name = "s" + std::to_string(round);
+    std::vector<std::uint8_t> bytes;
+    TTreeNode* node = Store(name, GenerateListing(rng, name, 50 + round * 10), &bytes);
+    auto script = TMHWScript::Create(node, true, nullptr);
+    ASSERT_TRUE(script);
+    ASSERT_TRUE(Decompile(*script, {})) << script->Messages.front();
+    std::vector<std::string> messages;
+    const auto again = AssembleScript(node, name, script->PCode, nullptr, messages);
+    ASSERT_EQ(again.Errors, 0) << messages.front();
+    ASSERT_EQ(again.Bytes, bytes) << name;
+  }
+}
+
+TEST_F(Decompiler, DecompileToSourceForComparingAndSearching) {
+  TTreeNode* node = Store("find", {"#Script find()", "{", "\tPUSTR\tneedle", "\tPOP", "\tENDS\t0", "}"}, nullptr);
+  const std::vector<std::string> source = DecompileToSource(*node);
+  ASSERT_FALSE(source.empty());
+  EXPECT_EQ(source[0], "#Script find()");
+  TTreeNode* junk = PackedFile(g.tree, g.module, "junk.cpi", {1, 2});
+  EXPECT_TRUE(DecompileToSource(*junk).empty());
+}
+
+}  // namespace
+}  // namespace vespera

@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include "base/tables/InstructionTable.h"
+#include "scripts/model/PCodeAssembler.h"
+#include "scripts/model/testing/ScriptTree.h"
+
+namespace vespera {
+namespace {
+
+using namespace script_testing;
+
+class PCodeAssembler : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetInstructionTable();
+    ASSERT_TRUE(LoadInstructionTable(VESPERA_TEST_SOURCE_DIR "/data/INIs/asm_inst.ini").ok);
+    root = Dir(tree, nullptr, "image");
+    module = Dir(tree, root, "menu");
+    PackedFile(tree, module, "m.cla", ClassBytes("Menu", {Variable("A"), Variable("B"), Variable("T", 2, 4)}));
+    PackedFile(tree, Dir(tree, root, "basic"), "b.cla", ClassBytes("Basic", {Variable("X")}));
+    node = PackedFile(tree, module, "main.cpi", {0});
+  }
+
+  AssembleOutcome Assemble(const std::vector<std::string>& lines) {
+    messages.clear();
+    return AssembleScript(node, "main", lines, nullptr, messages);
+  }
+
+  std::vector<std::uint8_t> Code(const AssembleOutcome& out) const {
+    const std::size_t start = 19 + 18 * static_cast<std::size_t>(out.Bytes.at(18));
+    return std::vector<std::uint8_t>(out.Bytes.begin() + static_cast<long>(start), out.Bytes.end());
+  }
+
+  TTreeModel tree;
+  TTreeNode* root = nullptr;
+  TTreeNode* module = nullptr;
+  TTreeNode* node = nullptr;
+  std::vector<std::string> messages;
+};
+
+TEST_F(PCodeAssembler, HeaderWithoutClasses) {
+  const auto out = Assemble({"#Script main()", "{", "", "\tENDS\t0", "}"});
+  ASSERT_EQ(out.Errors, 0) << messages[0];
+  EXPECT_EQ(out.Bytes, ScriptBytes("", {}, {0, 0, 0, 0}));
+  std::string blanks;
+  for (int i = 0; i < 16; ++i) blanks += "20";
+  EXPECT_EQ(out.Hex, "0004" + blanks + "00" + "00000000");
+  EXPECT_EQ(messages.back(), "  0 Errors");
+}
+
+TEST_F(PCodeAssembler, ClassEntriesLowerCasedWithTheirKinds) {
+  const auto out = Assemble({"#Script main()", "{", "#Default Class Menu", "#Private Class Menu",
+                             "#Public Class Basic", "", "\tPUSHV\tA", "\tPOPV\tBasic.X", "\tENDS\t0", "}"});
+  ASSERT_EQ(out.Errors, 0) << messages[0];
+  EXPECT_EQ(out.Bytes, ScriptBytes("menu", {{"menu", 0x6C}, {"basic", 0}},
+                                   {0, 11, 0, 0, 0, 0, 0, 0, 0, 12, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0}));
+}
+
+TEST_F(PCodeAssembler, OperandAlignmentAndStrings) {
+  const auto out = Assemble({"#Script main()", "{", "\tPUSHT\t0x1", "\tPUSHT\t-2", "\tPUSHT\t3", "\tPUSHT\t4",
+                             "\tPUINT\t0x12345678", "\tPUSTR\tab\\nc", "\tPUSTR\tab", "\tPUDBL\t1.5", "\tENDS\t0",
+                             "}"});
+  ASSERT_EQ(out.Errors, 0) << messages[0];
+  const std::vector<std::uint8_t> expected = {
+      0, 4, 0, 1, 0, 4, 0xFF, 0xFE, 0, 4, 0, 3, 0, 4, 0, 4,  // offsets 0..15
+      0, 5, 0, 0, 0x12, 0x34, 0x56, 0x78,                     // opcode at 16: padded to 20
+      0, 8, 0, 4, 'a', 'b', '\n', 'c', 0, 0,                  // even length: a pad byte
+      0, 8, 0, 2, 'a', 'b', 0, 0,                             // (ends at 42)
+      0, 7, 0, 0, 0, 0, 0x3F, 0xF8, 0, 0, 0, 0, 0, 0,         // opcode at 42: four bytes to 48, value at 48
+      0, 0, 0, 0};
+  EXPECT_EQ(Code(out), expected);
+  // PUINT's opcode at offset 10: its value starts at 12 without padding.
+  const auto noPad = Assemble({"#Script main()", "{", "\tPUSHT\t1", "\tPUSHT\t1", "\tADD", "\tPUINT\t7", "\tENDS\t0", "}"});
+  ASSERT_EQ(noPad.Errors, 0);
+  const auto code = Code(noPad);
+  EXPECT_EQ(std::vector<std::uint8_t>(code.begin() + 10, code.begin() + 16),
+            (std::vector<std::uint8_t>{0, 5, 0, 0, 0, 7}));
+}
+
+TEST_F(PCodeAssembler, BranchesCountInstructionsAndLabelsResolveForward) {
+  const auto out = Assemble({"#Script main()", "{", "\tBRA\tlbl_3", "lbl_2:", "\tBRA\tlbl_3", "lbl_3:\t\t\t/* } */",
+                             "\tBRA\tlbl_2", "\tBRA\t3", "\tENDS\t0", "}"});
+  ASSERT_EQ(out.Errors, 0) << messages[0];
+  EXPECT_EQ(Code(out), (std::vector<std::uint8_t>{0, 18, 0, 1, 0, 18, 0, 0, 0, 18, 0xFF, 0xFE, 0, 18, 0, 3, 0, 0, 0, 0}));
+}
+
+TEST_F(PCodeAssembler, ErrorsCarryLineNumbersAndLeaveNoBytes) {
+  const auto out = Assemble({"#Script other()", "{", "\tPUSHV\tZed.NOPE", "\tBRA\tlbl_9", "\tFOO\t1", "\tENDS\t0", "}"});
+  EXPECT_EQ(out.Errors, 4);
+  EXPECT_TRUE(out.Bytes.empty());
+  EXPECT_TRUE(out.Hex.empty());
+  ASSERT_GE(messages.size(), 4u);
+  EXPECT_EQ(messages[0], "Error Message, Line 1:  \"MAIN\" Expected");
+  EXPECT_EQ(messages[1], "Error Message, Line 3:  Zed Class Not Declared");
+  EXPECT_EQ(messages[2], "Error Message, Line 4:  Invalid Label Parameter");
+  EXPECT_EQ(messages[3], "Error Message, Line 5:  Unknown Parameter");
+  EXPECT_EQ(messages[messages.size() - 3], "  4 Errors");
+  EXPECT_EQ(messages.back(), " INTERNAL ERRORS IN SOFTWARE CODE'S COMPILATION ");
+}
+
+TEST_F(PCodeAssembler, LimitsOfTheFileAreErrors) {
+  std::vector<std::string> lines = {"#Script main()", "{"};
+  for (int i = 0; i < 5000; ++i) lines.push_back("\tPUSTR\tsixteen chars...");
+  lines.push_back("}");
+  const auto out = Assemble(lines);
+  EXPECT_TRUE(out.Bytes.empty());
+  EXPECT_NE(messages[0].find("65535"), std::string::npos);
+  const auto name = Assemble({"#Script main()", "{", "#Public Class abcdefghijklmnopq", "\tENDS\t0", "}"});
+  EXPECT_TRUE(name.Bytes.empty());
+}
+
+}  // namespace
+}  // namespace vespera

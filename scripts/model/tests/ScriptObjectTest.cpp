@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include "scripts/model/ScriptObject.h"
+#include "scripts/model/testing/ScriptTree.h"
+
+namespace vespera {
+namespace {
+
+using namespace script_testing;
+
+const std::vector<std::uint8_t> kEndsCode = {0, 0, 0, 0};
+
+TEST(ScriptObject, ReadsHeaderAndFindsClassesInLookupOrder) {
+  TTreeModel tree;
+  TTreeNode* root = Dir(tree, nullptr, "image");
+  TTreeNode* basic = Dir(tree, root, "basic");
+  TTreeNode* menu = Dir(tree, root, "menu");
+  TTreeNode* other = Dir(tree, root, "other");
+  TTreeNode* folder = Dir(tree, other, "sub");
+  PackedFile(tree, basic, "x.cla", ClassBytes("Menu", {Variable("FROM_BASIC")}));
+  PackedFile(tree, menu, "abc.cla", ClassBytes("Menu", {Variable("OWN")}));
+  PackedFile(tree, folder, "deep.clz", ClassBytes("Deep", {Variable("D")}));
+  TTreeNode* node = PackedFile(tree, menu, "main.cpi",
+                               ScriptBytes("menu", {{"MENU", 0x6C}, {"deep", 0}, {"missing", 0}}, kEndsCode));
+  std::string error;
+  auto script = TMHWScript::Create(node, true, &error);
+  ASSERT_TRUE(script) << error;
+  EXPECT_EQ(script->Name, "main");
+  EXPECT_EQ(script->Ext, ".cpi");
+  EXPECT_EQ(script->DefaultClass, "menu");
+  ASSERT_EQ(script->ClassRefs.size(), 3u);
+  EXPECT_EQ(script->ClassRefs[0], (TNomClas{"MENU", 0x6C}));
+  ASSERT_TRUE(script->Classes[0]);
+  EXPECT_EQ(script->Classes[0]->Variables[0].Name, "OWN");  // the script's own module wins
+  ASSERT_TRUE(script->Classes[1]);
+  EXPECT_EQ(script->Classes[1]->ClassName, "Deep");
+  EXPECT_FALSE(script->Classes[2]);
+  EXPECT_EQ(script->Messages, std::vector<std::string>{"The class \"missing\" can't be found!"});
+}
+
+TEST(ScriptObject, NoClassEntriesGiveOneEmptySlot) {
+  TTreeModel tree;
+  TTreeNode* m = Dir(tree, Dir(tree, nullptr, "image"), "m");
+  auto script = TMHWScript::Create(PackedFile(tree, m, "s.cpz", ScriptBytes("", {}, kEndsCode)), true, nullptr);
+  ASSERT_TRUE(script);
+  EXPECT_EQ(script->ClassRefs.size(), 1u);
+  EXPECT_EQ(script->Classes.size(), 1u);
+  EXPECT_TRUE(script->DefaultClass.empty());
+  EXPECT_TRUE(script->Messages.empty());
+}
+
+TEST(ScriptObject, DamagedHeadersAreRefused) {
+  TTreeModel tree;
+  TTreeNode* m = Dir(tree, Dir(tree, nullptr, "image"), "m");
+  auto bytes = ScriptBytes("", {{"a", 0}}, kEndsCode);
+  bytes.resize(30);  // the class entry is cut
+  std::string error;
+  EXPECT_FALSE(TMHWScript::Create(PackedFile(tree, m, "s.cpi", bytes), false, &error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_FALSE(TMHWScript::Create(PackedFile(tree, m, "t.cpi", {1, 2, 3}), false, &error));
+}
+
+TEST(ScriptObject, PanelByExactBaseNameFirst) {
+  TTreeModel tree;
+  TTreeNode* m = Dir(tree, Dir(tree, nullptr, "image"), "m");
+  TTreeNode* amenu = PackedFile(tree, m, "amenu.pan", {1});
+  TTreeNode* menu = PackedFile(tree, m, "Menu.paz", {1});
+  TTreeNode* script = PackedFile(tree, m, "menu.cpi", {1});
+  TTreeNode* lone = PackedFile(tree, m, "enu.cpi", {1});
+  EXPECT_EQ(FindScriptPanelNode(*script), menu);
+  EXPECT_EQ(FindScriptPanelNode(*lone), amenu);  // no exact match: the first name that contains it
+}
+
+TEST(ScriptObject, UsedByText) {
+  TMHWScript script;
+  script.Name = "menu";
+  EXPECT_EQ(script.UsedByText(3), "");
+  script.Panel = std::make_unique<TMHWPanel>();
+  script.Panel->FinalizationMethod = 3;
+  EXPECT_EQ(script.UsedByText(3), " - Used by : menu.FinalizationMethod");
+  script.Panel->Elements.resize(3);
+  script.Panel->Elements[2].Method = 3;
+  script.Panel->Elements[2].Name = "OK";
+  EXPECT_EQ(script.UsedByText(3), " - Used by : menu.FinalizationMethod, menu:OK (2)");
+  EXPECT_EQ(script.UsedByText(9), " - Method not used by any widget !!!!");
+}
+
+TEST(ScriptObject, StoreBackTakesWholeHexBytesOnly) {
+  TTreeModel tree;
+  TTreeNode* m = Dir(tree, Dir(tree, nullptr, "image"), "m");
+  const auto bytes = ScriptBytes("", {}, kEndsCode);
+  TTreeNode* node = PackedFile(tree, m, "s.cpi", bytes);
+  auto script = TMHWScript::Create(node, false, nullptr);
+  ASSERT_TRUE(script);
+  ASSERT_TRUE(script->StoreBack("", nullptr));
+  EXPECT_EQ(UnpackBytes(node->Data()->Buffer.data(), static_cast<std::size_t>(node->Data()->Size)), bytes);
+  const auto before = node->Data()->Buffer;
+  std::string error;
+  EXPECT_FALSE(script->StoreBack("0004GZ", &error));
+  EXPECT_FALSE(script->StoreBack("000", &error));
+  EXPECT_EQ(node->Data()->Buffer, before);
+  ASSERT_TRUE(script->StoreBack("0002A1B2", nullptr));
+  EXPECT_EQ(script->Data, (std::vector<std::uint8_t>{0x00, 0x02, 0xA1, 0xB2}));
+  EXPECT_EQ(UnpackBytes(node->Data()->Buffer.data(), static_cast<std::size_t>(node->Data()->Size)), script->Data);
+}
+
+TEST(ScriptObject, TextHelpers) {
+  std::string s = "a<X>b<X>c";
+  ReplaceLast("<X>", "{", s);
+  EXPECT_EQ(s, "a<X>b{c");
+  ReplaceLast("zz", "y", s);
+  EXPECT_EQ(s, "a<X>b{c");
+  const std::uint8_t field[4] = {'a', 'b', 'c', 'd'};
+  EXPECT_EQ(FieldText(field, 4), "abcd");
+  EXPECT_EQ(TrimBlanks("ab \t  "), "ab \t");
+}
+
+}  // namespace
+}  // namespace vespera

@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+#include "base/tables/InstructionTable.h"
+#include "scripts/model/Compiler.h"
+#include "scripts/model/Decompiler.h"
+#include "scripts/model/ScriptObject.h"
+#include "scripts/model/testing/ScriptGenerator.h"
+#include "scripts/model/testing/ScriptTree.h"
+
+namespace vespera {
+namespace {
+
+using namespace script_testing;
+
+class SourceRoundTrip : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetInstructionTable();
+    ASSERT_TRUE(LoadInstructionTable(VESPERA_TEST_SOURCE_DIR "/data/INIs/asm_inst.ini").ok);
+    BuildGeneratedTree(g);
+  }
+
+  // Compiles `body`, decompiles the bytes to source, compiles that again;
+  // gives the source the decompiler wrote.
+  std::string Check(const std::string& body, bool same = true) {
+    const std::vector<std::string> source = {"#Script main()", "{", "#Default Class Gen", "#Private Class Gen",
+                                             "#Public Class Basic", body, "}"};
+    TTreeNode* node = PackedFile(g.tree, g.module, "main.cpi", {0});
+    const auto first = CompileScript(node, "main", source);
+    EXPECT_FALSE(first.Assembled.Bytes.empty()) << body << "\n" << first.Messages.front();
+    TTreeNode* stored = PackedFile(g.tree, g.module, "main.cpi", first.Assembled.Bytes);
+    auto script = TMHWScript::Create(stored, false, nullptr);
+    if (!script || !Decompile(*script, {})) {
+      ADD_FAILURE() << body;
+      return {};
+    }
+    const auto second = CompileScript(stored, "main", script->Source);
+    std::string text;
+    for (const auto& l : script->Source) text += l + "\n";
+    EXPECT_EQ(std::count(text.begin(), text.end(), '{'), std::count(text.begin(), text.end(), '}')) << text;
+    if (same) {
+      EXPECT_FALSE(second.Assembled.Bytes.empty()) << body << "\n" << text << second.Messages.front();
+      if (second.Assembled.Bytes != first.Assembled.Bytes) {
+        auto plain = [](std::string l) {
+          for (std::size_t p = l.find("GEN."); p != std::string::npos; p = l.find("GEN.")) l.erase(p, 4);
+          return l;
+        };
+        std::size_t i = 0;
+        while (i < first.PCode.size() && i < second.PCode.size() && plain(first.PCode[i]) == plain(second.PCode[i])) ++i;
+        std::string around;
+        for (std::size_t k = i > 3 ? i - 3 : 0; k < i + 3 && k < first.PCode.size(); ++k) around += first.PCode[k] + " | ";
+        around += "\n";
+        for (std::size_t k = i > 3 ? i - 3 : 0; k < i + 3 && k < second.PCode.size(); ++k) around += second.PCode[k] + " | ";
+        ADD_FAILURE() << "listings part at line " << i << "\n" << around << text << "\nBODY\n" << body;
+      }
+    } else {
+      EXPECT_NE(second.Assembled.Bytes, first.Assembled.Bytes) << body << "\n" << text;
+    }
+    return text;
+  }
+
+  GeneratedTree g;
+};
+
+// Compiler-made script -> source -> compiler gives the same bytes.
+TEST_F(SourceRoundTrip, StatementsAndExpressions) {
+  const char* const bodies[] = {
+      "COUNT = 5;",
+      "COUNT = COUNT + FLAG * TOTAL;",
+      "COUNT = (COUNT - 1) / (FLAG % 3) << 2;",
+      "COUNT = !FLAG & TOTAL | COUNT ^ 7;",
+      "COUNT += 3;",
+      "COUNT ||= FLAG;",
+      "COUNT = -TOTAL;",
+      "if (FLAG == 1) { COUNT = 1; }",
+      "if (FLAG) { COUNT = 1; } else { COUNT = 2; }",
+      "while (FLAG < 3) { FLAG++; }",
+      "TABLE[COUNT] = 5;",
+      "Basic.SHARED = TABLE[2] + GRID[1][COUNT];",
+      "COUNT = 1; // a note\n TOTAL = 2;",
+      "FLAG = GRID[0][COUNT];",
+      "TABLE[TABLE[COUNT]] = 1;",
+      "TOTAL &&= 93787;",
+      "COUNT = (54485 % ((GRID[1][COUNT] || 97250) - (60076 * TABLE[COUNT])));",
+      "while (COUNT == TABLE[COUNT]) { COUNT = 1; }",
+      "if (FLAG >= TABLE[TOTAL]) { COUNT = TABLE[FLAG]; }",
+      "TOTAL <<= 3;",
+      "if (FLAG) { COUNT = 1; } while (TOTAL) { TOTAL = 1; }",
+      "if (FLAG) {\n // note\n }\n TOTAL = 1;",
+      "while (FLAG) {\n if (COUNT) { COUNT = 1; } else { COUNT = 2; }\n if (TOTAL) { TOTAL = 1; }\n }\n TOTAL = 1;",
+      "while (COUNT) { if (FLAG) { COUNT = 1; } else { COUNT = 2; } } TOTAL = 1;",
+      "if (COUNT) { COUNT = 1; } else { while (FLAG) { COUNT = 2; } } TOTAL = 1;",
+      "if (COUNT) { if (FLAG) { COUNT = 1; } } else { COUNT = 2; } TOTAL = 1;",
+      "if (COUNT) { COUNT = 1; } else { if (FLAG) { COUNT = 2; } } TOTAL = 1;",
+      "if (COUNT) { COUNT = 1; } else { if (FLAG) { COUNT = 2; } else { COUNT = 3; } } TOTAL = 1;",
+      "if (COUNT) { if (FLAG) { COUNT = 2; } else { COUNT = 3; } } else { COUNT = 1; } TOTAL = 1;",
+  };
+  for (const char* body : bodies) Check(body);
+}
+
+TEST_F(SourceRoundTrip, GeneratedScripts) {
+  std::mt19937 rng(18);
+  for (int round = 0; round < 40; ++round) {
+    const auto source = GenerateSource(rng, "main", round < 36 ? 1 + round % 3 : 15);
+    std::string body;
+    for (std::size_t i = 5; i + 1 < source.size(); ++i) body += source[i] + "\n";
+    Check(body);
+    if (HasFailure()) break;
+  }
+}
+
+// System calls take their arguments from the parameter instructions.
+TEST_F(SourceRoundTrip, CallArguments) {
+  const char* const bodies[] = {
+      "Write_Trace(COUNT + 1, \"x\");",
+      "Write_Trace(COUNT, 3);",
+      "Write_Trace(TABLE[COUNT], \"a\\nb\");",
+      "Write_Trace(-1, \"x\");",
+  };
+  for (const char* body : bodies) {
+    const std::string text = Check(body);
+    EXPECT_NE(text.find("Write_Trace("), std::string::npos) << text;
+  }
+}
+
+}  // namespace
+}  // namespace vespera

@@ -1,0 +1,37 @@
+// The scriptobj test program's work: loads a class, application or compiled
+// script file into its model and prints it in a stable text form, and
+// writes it back (--out) as the model stores it.
+//
+//   scriptobj FAMILY FILE [--out OUT] [--from-source]
+//
+// FAMILY is class, app or script; FILE holds the object as stored in an
+// image (packed). The first line names the family and a count, then:
+//   class N         (N variables)   then  I TYPE NAME DIM1 DIM2 LENGTH ATTRIBUTE
+//   app N           (N classes)     then  init, end, palette, panel, class and
+//                                         comment lines ("comment LIST TEXT")
+//   script N        (N source lines) then the decompiled source lines
+// For script, FILE's folder stands for the tree folder the script lives in:
+// its sibling panel and the class files are looked up among the files there.
+// --out writes back: class and app the model as read; script the bytes the
+// assembler makes from the decompiled code listing, or with --from-source
+// the bytes the compiler makes from the decompiled source. Nothing is
+// written when that fails.
+//
+// The instruction table is read from INIs/asm_inst.ini beside the program,
+// else from the repository's data folder.
+//
+// Exit status: 0 done, 1 the object (or a file) was refused, with the
+// message on the error stream, 2 a usage error.
+#pragma once
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace vespera {
+
+int RunScriptObj(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                 const std::filesystem::path& instructionFile);
+
+}  // namespace vespera

@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "base/files/SafeFile.h"
+#include "base/tables/InstructionTable.h"
+#include "base/testing/TestDir.h"
+#include "scripts/model/ApplicationFile.h"
+#include "scripts/model/PCodeAssembler.h"
+#include "scripts/model/testing/ScriptGenerator.h"
+#include "scripts/model/testing/ScriptTree.h"
+#include "scripts/tools/ScriptObjDump.h"
+
+namespace vespera {
+namespace {
+
+using namespace script_testing;
+
+const std::filesystem::path kTable = VESPERA_TEST_SOURCE_DIR "/data/INIs/asm_inst.ini";
+
+void WritePacked(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+  const auto packed = PackBytes(bytes.data(), bytes.size());
+  ASSERT_TRUE(WriteFileReplacing(path, std::string(packed.begin(), packed.end())));
+}
+
+std::vector<std::uint8_t> ReadUnpacked(const std::filesystem::path& path) {
+  std::string bytes;
+  EXPECT_TRUE(ReadWholeFile(path, bytes));
+  return UnpackBytes(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+}
+
+int RunTool(const std::vector<std::string>& args, std::string* printed = nullptr) {
+  std::ostringstream out, err;
+  const int status = RunScriptObj(args, out, err, kTable);
+  if (printed) *printed = out.str();
+  return status;
+}
+
+TEST(ScriptObj, ClassAndApplicationPrintAndWriteBackUnchanged) {
+  TestDir dir("scriptobj");
+  const auto cls = ClassBytes("Menu", {Variable("COUNT"), Variable("NAME", 0, 5)});
+  WritePacked(dir.path() / "menu.cla", cls);
+  std::string printed;
+  ASSERT_EQ(RunTool({"class", (dir.path() / "menu.cla").string(), "--out", (dir.path() / "out.cla").string()}, &printed), 0);
+  EXPECT_EQ(printed.substr(0, printed.find('\n')), "class 2");
+  EXPECT_NE(printed.find("1 0 NAME 5 1 20 0"), std::string::npos) << printed;
+  EXPECT_EQ(ReadUnpacked(dir.path() / "out.cla"), cls);
+
+  TMHWApplication app;
+  app.PanInit = "menu:main";
+  app.CpiInit = "START_LONG_NAME";
+  app.Classes = {"Menu"};
+  app.CommentLists[7] = {"kept"};
+  const auto appBytes = *app.Serialize(nullptr);
+  WritePacked(dir.path() / "a.app", appBytes);
+  ASSERT_EQ(RunTool({"app", (dir.path() / "a.app").string(), "--out", (dir.path() / "out.app").string()}, &printed), 0);
+  EXPECT_EQ(printed.substr(0, printed.find('\n')), "app 1");
+  EXPECT_NE(printed.find("comment 7 kept"), std::string::npos);
+  EXPECT_EQ(ReadUnpacked(dir.path() / "out.app"), appBytes);
+}
+
+TEST(ScriptObj, ScriptWritesBackFromListingAndFromSource) {
+  ResetInstructionTable();
+  ASSERT_TRUE(LoadInstructionTable(kTable).ok);
+  GeneratedTree g;
+  BuildGeneratedTree(g);
+  TestDir dir("scriptobj");
+  const std::filesystem::path module = dir.path() / "gen";
+  std::filesystem::create_directories(module);
+  WritePacked(module / "gen.cla", UnpackBytes(g.module->GetFirstChild()->Data()->Buffer.data(),
+                                              static_cast<std::size_t>(g.module->GetFirstChild()->Data()->Size)));
+  WritePacked(module / "basic.cla", ClassBytes("Basic", {Variable("SHARED")}));
+  // A script of generated code.
+  std::vector<std::string> messages;
+  std::mt19937 rng(7);
+  const auto generated = AssembleScript(g.module, "code", GenerateListing(rng, "code", 300), nullptr, messages).Bytes;
+  ASSERT_FALSE(generated.empty());
+  WritePacked(module / "code.cpi", generated);
+  std::string printed;
+  ASSERT_EQ(RunTool({"script", (module / "code.cpi").string(), "--out", (dir.path() / "again.cpi").string()}, &printed), 0);
+  EXPECT_EQ(printed.rfind("script ", 0), 0u);
+  EXPECT_EQ(ReadUnpacked(dir.path() / "again.cpi"), generated);
+
+  // A script the compiler made, written back from its decompiled source.
+  const auto compiled = AssembleScript(g.module, "loop",
+                                       {"#Script loop()", "{", "#Default Class Gen", "#Private Class Gen", "",
+                                        "\tPUSHV\tCOUNT", "\tPUINT\t1", "\tADD", "\tPOPV\tCOUNT", "\tENDS\t0", "}"},
+                                       nullptr, messages)
+                            .Bytes;
+  ASSERT_FALSE(compiled.empty());
+  WritePacked(module / "loop.cpi", compiled);
+  ASSERT_EQ(RunTool({"script", (module / "loop.cpi").string(), "--from-source", "--out", (dir.path() / "src.cpi").string()},
+                    &printed),
+            0);
+  EXPECT_NE(printed.find("gen.COUNT += 0x1;"), std::string::npos) << printed;
+  EXPECT_EQ(ReadUnpacked(dir.path() / "src.cpi"), compiled);
+}
+
+TEST(ScriptObj, UsageAndRefusals) {
+  TestDir dir("scriptobj");
+  EXPECT_EQ(RunTool({}), 2);
+  EXPECT_EQ(RunTool({"panel", "x"}), 2);
+  EXPECT_EQ(RunTool({"class", "x", "--from-source"}), 2);
+  EXPECT_EQ(RunTool({"class", (dir.path() / "missing.cla").string()}), 1);
+  WritePacked(dir.path() / "bad.cla", {0, 9, 1});
+  EXPECT_EQ(RunTool({"class", (dir.path() / "bad.cla").string(), "--out", (dir.path() / "o.cla").string()}), 1);
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "o.cla"));
+}
+
+}  // namespace
+}  // namespace vespera
