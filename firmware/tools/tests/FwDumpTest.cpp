@@ -1,5 +1,6 @@
-// The fwdump program: its text form of a loaded tree, its failure output
-// and exit codes.
+// The fwdump program: its text form of a loaded tree, its edits and saves,
+// its failure output and exit codes; and fwmake, whose file of every kind
+// fwdump loads.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
