@@ -215,6 +215,12 @@ std::vector<TestModule> SampleModules() {
   return m;
 }
 
+std::vector<TestModule> WithProgramFiles(int kind, std::vector<TestModule> modules) {
+  if (kind == 5 || kind == 6)
+    for (TestModule& m : modules) m.files.push_back({m.name + ".APP", PackedObject(77, 40)});
+  return modules;
+}
+
 std::vector<TestModule> ManyFileModules(int moduleCount, int filesPerModule, std::size_t fileSize) {
   std::vector<TestModule> mods(static_cast<std::size_t>(moduleCount));
   std::uint32_t seed = 1;
@@ -284,7 +290,7 @@ BuiltImage BuildTestImage(int kind, const std::vector<TestModule>& modules, cons
       std::uint32_t lowFiles = 0;
       for (const TestModule& m : modules)
         if (!m.secondArea || kind == 12) lowFiles += static_cast<std::uint32_t>(m.files.size());
-      list = lowTables + 20 * lowFiles;
+      list = lowTables + 20 * (lowFiles + options.spareFileEntries);
       break;
     }
     case ListPlace::BehindCounts:

@@ -44,6 +44,11 @@ struct ImageOptions {
   bool ts6Marker = false;         // put "/TS6/" into the image
   bool fonts = false;             // kinds with fonts: a font table behind the directory (extras.fonts)
   bool hdl = false;               // an HDL procedure table behind that (kind 5), see PlaceFontsAndHdl
+  // Unused file entries (0xFF, as a cleaned image keeps them) behind the file
+  // tables that lie in front of the table-address list, so that an edited
+  // tree with more files still fits the tables where the savers write them
+  // in place. Only for the layouts whose list follows the tables.
+  std::uint32_t spareFileEntries = 0;
 };
 
 struct FilePlacement {
@@ -74,6 +79,10 @@ std::vector<std::uint8_t> PackedObject(std::uint32_t seed, std::size_t len);
 
 // Three modules ("boot", "MENUS", "GAMES") with a few packed files each.
 std::vector<TestModule> SampleModules();
+
+// `modules` as the saver of `kind` wants a tree: kinds 5 and 6 need a
+// program file named after each module ("boot.APP"), the others are as given.
+std::vector<TestModule> WithProgramFiles(int kind, std::vector<TestModule> modules = SampleModules());
 
 // `count` files spread over modules, each about `fileSize` stored bytes.
 std::vector<TestModule> ManyFileModules(int moduleCount, int filesPerModule, std::size_t fileSize);

@@ -34,13 +34,6 @@ std::vector<int> SaverKinds() {
   return kinds;
 }
 
-// Kinds 5 and 6 want a program file named after each module.
-std::vector<TestModule> ModulesFor(int kind, std::vector<TestModule> modules = SampleModules()) {
-  if (kind == 5 || kind == 6)
-    for (TestModule& m : modules) m.files.push_back({m.name + ".APP", PackedObject(77, 40)});
-  return modules;
-}
-
 std::vector<std::uint8_t> FileBytes(int kind, const std::vector<TestModule>& modules, bool fonts = false) {
   if (IsDumpKind(kind)) {
     DumpOptions o;
@@ -122,7 +115,7 @@ class SaverRoundTrip : public ::testing::TestWithParam<int> {};
 TEST_P(SaverRoundTrip, LoadSaveLoadGivesTheSameTreeAndAnEditedTreeComesBackAsEdited) {
   const int kind = GetParam();
   ScratchDir dir;
-  const std::vector<std::uint8_t> original = FileBytes(kind, ModulesFor(kind));
+  const std::vector<std::uint8_t> original = FileBytes(kind, WithProgramFiles(kind));
   auto run = LoadBytes(dir, kind, original, "in.bin");
   ASSERT_TRUE(run->fw->Loaded) << run->prompter.LastMessageId();
 
@@ -160,7 +153,7 @@ TEST_P(SaverRoundTrip, LoadSaveLoadGivesTheSameTreeAndAnEditedTreeComesBackAsEdi
 TEST_P(SaverRoundTrip, TreesThatDoNotFitAreRefusedAndNothingIsWritten) {
   const int kind = GetParam();
   ScratchDir dir;
-  auto run = LoadBytes(dir, kind, FileBytes(kind, ModulesFor(kind)), "in.bin");
+  auto run = LoadBytes(dir, kind, FileBytes(kind, WithProgramFiles(kind)), "in.bin");
   ASSERT_TRUE(run->fw->Loaded);
   auto expectRefused = [&] {
     EXPECT_FALSE(SaveTo(*run, dir.Path("out.bin")));

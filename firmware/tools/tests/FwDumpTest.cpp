@@ -1,5 +1,6 @@
-// The fwdump program: its text form of a loaded tree, its failure output
-// and exit codes.
+// The fwdump program: its text form of a loaded tree, its edits and saves,
+// its failure output and exit codes; and fwmake, whose file of every kind
+// fwdump loads.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -33,22 +34,22 @@ std::string Slurp(const std::filesystem::path& p) {
   return s.str();
 }
 
-// Runs fwdump with an argument vector, stdin from /dev/null.
-ProgramRun RunFwDump(const ScratchDir& dir, const std::vector<std::string>& args) {
+// Runs `program` with an argument vector, stdin from /dev/null.
+ProgramRun RunProgram(const char* program, const ScratchDir& dir, const std::vector<std::string>& args) {
   const std::string outPath = dir.Path("out.txt").string(), errPath = dir.Path("err.txt").string();
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&fa, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&fa, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  std::vector<std::string> argv = {FWDUMP_PATH};
+  std::vector<std::string> argv = {program};
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<char*> cargv;
   for (std::string& a : argv) cargv.push_back(a.data());
   cargv.push_back(nullptr);
   pid_t pid = -1;
   ProgramRun r;
-  if (posix_spawn(&pid, FWDUMP_PATH, &fa, nullptr, cargv.data(), environ) == 0) {
+  if (posix_spawn(&pid, program, &fa, nullptr, cargv.data(), environ) == 0) {
     int st = 0;
     waitpid(pid, &st, 0);
     r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
@@ -57,6 +58,14 @@ ProgramRun RunFwDump(const ScratchDir& dir, const std::vector<std::string>& args
   r.out = Slurp(outPath);
   r.err = Slurp(errPath);
   return r;
+}
+
+ProgramRun RunFwDump(const ScratchDir& dir, const std::vector<std::string>& args) {
+  return RunProgram(FWDUMP_PATH, dir, args);
+}
+
+ProgramRun RunFwMake(const ScratchDir& dir, const std::vector<std::string>& args) {
+  return RunProgram(FWMAKE_PATH, dir, args);
 }
 
 std::string FileLine(const std::string& path, const std::vector<std::uint8_t>& bytes) {
@@ -195,6 +204,74 @@ TEST(FwDump, EditsAreAppliedInOrderAndSavedWithTheKindsSaver) {
   }
   EXPECT_FALSE(std::filesystem::exists(dir.Path("big.bin")));
 }
+
+// fwmake writes a file of every kind that fwdump loads as that kind.
+class FwMakeKind : public ::testing::TestWithParam<int> {};
+
+TEST_P(FwMakeKind, WritesAFileThatFwDumpLoads) {
+  const int kind = GetParam();
+  ScratchDir dir;
+  const std::string file = dir.Path("made.bin").string();
+  const ProgramRun made = RunFwMake(dir, {std::to_string(kind), file});
+  ASSERT_EQ(made.status, 0) << made.err;
+  EXPECT_EQ(made.err, "");
+  const ProgramRun dumped = RunFwDump(dir, {std::to_string(kind), file});
+  ASSERT_EQ(dumped.status, 0) << dumped.err;
+  EXPECT_EQ(dumped.err, "");
+  EXPECT_EQ(dumped.out.rfind("kind " + std::to_string(kind) + " base 0x", 0), 0u) << dumped.out;
+  // The sample modules, down to a file of "boot".
+  EXPECT_NE(dumped.out.find("boot\n"), std::string::npos) << dumped.out;
+  EXPECT_NE(dumped.out.find("boot/boot.cpz "), std::string::npos) << dumped.out;
+  EXPECT_NE(dumped.out.find("MENUS/menu1.paz "), std::string::npos) << dumped.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKind, FwMakeKind, ::testing::Range(1, 48),
+                         [](const ::testing::TestParamInfo<int>& info) { return "kind" + std::to_string(info.param); });
+
+TEST(FwMake, RefusesBadArguments) {
+  ScratchDir dir;
+  const std::string out = dir.Path("x.bin").string();
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"0", out}, {"48", out}, {"x", out}, {"2"}, {"2", out, "--font"}}) {
+    const ProgramRun r = RunFwMake(dir, args);
+    EXPECT_EQ(r.status, 2) << args[0];
+    EXPECT_FALSE(r.err.empty());
+  }
+  EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+// A patch file of each patch kind, edited and saved by fwdump, reloads with the edit.
+class FwDumpPatchEdit : public ::testing::TestWithParam<int> {};
+
+TEST_P(FwDumpPatchEdit, DeleteInsertAndSaveReloadEdited) {
+  const int kind = GetParam();
+  ScratchDir dir;
+  const std::string made = dir.Path("patch.bin").string(), saved = dir.Path("saved.bin").string();
+  ASSERT_EQ(RunFwMake(dir, {std::to_string(kind), made}).status, 0);
+  std::ofstream(dir.Path("local.daz"), std::ios::binary) << "local bytes";
+  const ProgramRun loaded = RunFwDump(dir, {std::to_string(kind), made});
+  ASSERT_EQ(loaded.status, 0) << loaded.err;
+  // The first section, as the tree names it ("D Section-01").
+  const std::size_t at = loaded.out.find("\nD ");
+  ASSERT_NE(at, std::string::npos) << loaded.out;
+  const std::string section = loaded.out.substr(at + 3, loaded.out.find('\n', at + 1) - at - 3);
+  ASSERT_NE(loaded.out.find("F " + section + "/boot/main.paz "), std::string::npos) << loaded.out;
+
+  const ProgramRun edited =
+      RunFwDump(dir, {std::to_string(kind), made, "--delete", section + "/boot/main.paz", "--insert",
+                      section + "/MENUS/local.daz", dir.Path("local.daz").string(), "--save", saved});
+  ASSERT_EQ(edited.status, 0) << edited.err;
+  EXPECT_EQ(edited.out.find("main.paz"), std::string::npos) << edited.out;
+  EXPECT_NE(edited.out.find("F " + section + "/MENUS/local.daz 11 "), std::string::npos) << edited.out;
+  EXPECT_NE(edited.out, loaded.out);
+  const ProgramRun reloaded = RunFwDump(dir, {std::to_string(kind), saved});
+  ASSERT_EQ(reloaded.status, 0) << reloaded.err;
+  EXPECT_EQ(reloaded.out, edited.out);
+  EXPECT_EQ(std::filesystem::file_size(saved), std::filesystem::file_size(made));
+}
+
+INSTANTIATE_TEST_SUITE_P(PatchKinds, FwDumpPatchEdit, ::testing::Range(43, 48),
+                         [](const ::testing::TestParamInfo<int>& info) { return "kind" + std::to_string(info.param); });
 
 }  // namespace
 }  // namespace vespera::testimage

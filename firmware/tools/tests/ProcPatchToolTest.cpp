@@ -33,7 +33,7 @@ class ProcTool : public ::testing::Test {
     tool_.reset();
     fw_.reset();
     tree_.Clear();
-    img_ = BuildTestImage(5, SampleModules(), ImageOptions{.fonts = true, .hdl = true});
+    img_ = BuildTestImage(5, WithProgramFiles(5), ImageOptions{.fonts = true, .hdl = true});
     if (marker) std::copy(kEndOfBaseMarker.begin(), kEndOfBaseMarker.end(), img_.bytes.begin() + MarkerPos());
     const std::string path = dir_.Path("nokia.bin").string();
     img_.WriteTo(path);

@@ -79,7 +79,12 @@ std::vector<std::uint8_t> ImageOfKind(int kind) {
     return BuildTestPatch(kind, {PatchSection{first, {mods[1], mods[2]}, {}}, PatchSection{first + 1, {}, RcuFile(40)}});
   }
   if (kind >= 36 && kind <= 41) return BuildTestDump(kind, SampleModules()).bytes;
-  return BuildTestImage(kind, SampleModules()).bytes;
+  // Room for the edits, as a real image has it: unused file entries behind
+  // the tables that the in-place savers fill, and the program file of each
+  // module that the kinds 5 and 6 want.
+  ImageOptions options;
+  options.spareFileEntries = 8;
+  return BuildTestImage(kind, WithProgramFiles(kind), options).bytes;
 }
 
 class FileCommandsTest : public ::testing::Test {
