@@ -124,10 +124,8 @@ constexpr const char* kNotYetAvailable[] = {
     "Ricompilaedeliminacommenti1", "ToolButton48", "RicompilaedeliminaWriteTraces1", "ToolButton49",
     "Importaecompila1", "Importaecompilamoduli1", "Estraiedecompila1", "NuovaApp1", "ToolButton33", "NuovaCla1",
     "ToolButton34", "NuovoCpi1", "ToolButton35", "NuovaIco1", "ToolButton38", "NuovaIma1", "ToolButton37",
-    "NuovoLut1", "ToolButton36", "NuovoMpg1", "ToolButton40", "NuovoPan1", "ToolButton39", "Espandituttiimoduli1", "Compattatuttiimoduli1", "Ordinaimodulipernome1",
-    "Ordinaifilepernome1", "OrdinaifileperTipo1", "OrdinaprocHDLpernome1", "OrdinaprocHDLperIndirizzo1",
-    "Ordinalevariabilipernome1", "Apri1", "Taglia1", "Copia1", "Incolla1", "Rinomina1", "Settings1",
-    "Dimensionimassime1", "ModificaColorazione1", "HelpAboutItem",
+    "NuovoLut1", "ToolButton36", "NuovoMpg1", "ToolButton40", "NuovoPan1", "ToolButton39",
+    "Ordinalevariabilipernome1", "Apri1", "Settings1", "Dimensionimassime1", "ModificaColorazione1", "HelpAboutItem",
 };
 
 constexpr const char* kLanguageItems[] = {"N11", "N21", "N31", "N41", "N51", "N61", "N71", "N81", "N91", "N101"};
@@ -172,6 +170,11 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   ApplyDesignState();
   files_ = std::make_unique<FileCommands>(tree_->Items(), *this, Configuration());
   SaveAsCommand = [this] { files_->SaveAs(); };
+  EnablePopUpMenu = [this](TTreeNode* node) { return EnablePopUpMenuRules(node); };
+  tree_->OnDragOver = [this](TTreeNode* d, TTreeNode* t) { return HETreeView1DragOver(d, t); };
+  tree_->OnDragDrop = [this](TTreeNode* d, TTreeNode* t) { HETreeView1DragDrop(d, t); };
+  tree_->ItemModel().MayRename = [this](const TTreeNode* node) { return MayEditLabel(TreeImageNow(), node); };
+  tree_->ItemModel().Rename = [this](TTreeNode* node, const std::string& text) { HETreeView1Edited(node, text); };
   ConnectCommands();
   StartTool = StartDetachedTool;
 }
@@ -539,6 +542,27 @@ void TMainForm::ConnectCommands() {
   connect(languageGroup_, &QActionGroup::triggered, this, [this] { N11Click(); });
   connect(compilerGroup_, &QActionGroup::triggered, this, [this] { UsaZetra1Click(); });
 
+  OnCommand("Taglia1", [this] { Taglia1Click(); });
+  OnCommand("Copia1", [this] { Copia1Click(); });
+  OnCommand("Incolla1", [this] { Incolla1Click(); });
+  OnCommand("Rinomina1", [this] { Rinomina1Click(); });
+  OnCommand("Espandituttiimoduli1", [this] { ExpandModules(true); });
+  OnCommand("Compattatuttiimoduli1", [this] { ExpandModules(false); });
+  OnCommand("Ordinaimodulipernome1", [this] {
+    SortModulesByName(tree_->Items());
+    SetModified(true);
+  });
+  OnCommand("Ordinaifilepernome1", [this] {
+    SortFilesByName(tree_->Items());
+    SetModified(true);
+  });
+  OnCommand("OrdinaifileperTipo1", [this] {
+    SortFilesByType(tree_->Items());
+    SetModified(true);
+  });
+  OnCommand("OrdinaprocHDLpernome1", [this] { SortProceduresByName(tree_->Items()); });
+  OnCommand("OrdinaprocHDLperIndirizzo1", [this] { SortProceduresByAddress(tree_->Items()); });
+
   auto openSelected = [this] { OnTreeDoubleClick(); };
   OnCommand("Apri1", openSelected);
   tree_->addActions(popup_->actions());
@@ -872,6 +896,75 @@ void TMainForm::OnTreeDoubleClick() {
 
 void TMainForm::OnTreeRightRelease(TTreeNode* node, const QPoint& globalPos) {
   if (EnablePopUpMenu && EnablePopUpMenu(node)) popup_->popup(globalPos);
+}
+
+TreeImage TMainForm::TreeImageNow() {
+  return TreeImage{&tree_->Items(), CurrentFirmware && CurrentFirmware->IsPatch, Msg(kMsgSection)};
+}
+
+bool TMainForm::EnablePopUpMenuRules(TTreeNode* node) {
+  popupNode_ = node;
+  if (!PopupOffered(tree_->Items(), node)) return false;
+  Action("Incolla1")->setEnabled(clipboard_.HasRecord());
+  const bool file = !node->IsDirectory();
+  for (const char* name : {"Copia1", "Taglia1"}) Action(name)->setEnabled(file);
+  Action("Apri1")->setEnabled(file && !NotYetAvailable("Apri1"));
+  return true;
+}
+
+namespace {
+// A popup command runs only on a node the popup is offered for, and only
+// while its item is enabled (its shortcut reaches it too).
+bool PopupCommandMayRun(const TTreeModel& tree, const TTreeNode* node, const QAction* item) {
+  return item->isEnabled() && PopupOffered(tree, node);
+}
+}  // namespace
+
+void TMainForm::Copia1Click() {
+  if (!PopupCommandMayRun(tree_->Items(), popupNode_, Action("Copia1"))) return;
+  tree_->SetSelected(popupNode_);
+  if (clipboard_.Copy(popupNode_)) Action("Incolla1")->setEnabled(true);
+}
+
+void TMainForm::Taglia1Click() {
+  if (!PopupCommandMayRun(tree_->Items(), popupNode_, Action("Taglia1"))) return;
+  TTreeNode* node = popupNode_;
+  tree_->SetSelected(node);
+  const bool cut = clipboard_.Cut(node, [this](const TTreeNode* n) { return NodeInUse(n); });
+  if (cut) {
+    UpdateActions();
+    SetModified(true);
+  }
+  Action("Incolla1")->setEnabled(clipboard_.HasRecord());
+}
+
+void TMainForm::Incolla1Click() {
+  if (!clipboard_.HasRecord() || !PopupCommandMayRun(tree_->Items(), popupNode_, Action("Incolla1"))) return;
+  tree_->SetSelected(popupNode_);
+  if (clipboard_.Paste(TreeImageNow(), popupNode_)) SetModified(true);
+}
+
+void TMainForm::Rinomina1Click() {
+  const QModelIndex index = tree_->ItemModel().IndexOf(tree_->Selected());
+  if (index.isValid() && MayEditLabel(TreeImageNow(), tree_->Selected())) tree_->edit(index);
+}
+
+bool TMainForm::HETreeView1DragOver(TTreeNode* dragged, TTreeNode* target) {
+  return AcceptsDrop(TreeImageNow(), dragged, target);
+}
+
+void TMainForm::HETreeView1DragDrop(TTreeNode* dragged, TTreeNode* target) {
+  if (DropNode(TreeImageNow(), dragged, target)) SetModified(true);
+}
+
+void TMainForm::HETreeView1Edited(TTreeNode* node, const std::string& text) {
+  if (RenameNode(node, text)) SetModified(true);
+}
+
+void TMainForm::ExpandModules(bool expand) {
+  TTreeNode* root = tree_->Items().GetFirstNode();
+  if (!root) return;
+  for (TTreeNode* m = root->GetFirstChild(); m; m = m->GetNextSibling()) tree_->SetExpanded(m, expand);
 }
 
 bool TMainForm::FormCloseQuery() {

@@ -15,6 +15,7 @@
 #include "shell/core/CommandRules.h"
 #include "shell/core/Configuration.h"
 #include "shell/core/FileCommands.h"
+#include "shell/core/TreeCommands.h"
 
 class QActionGroup;
 class QLabel;
@@ -125,6 +126,25 @@ class TMainForm : public QMainWindow, public FileCommandHost {
   // "Vespera - " + the open image's file name, or "Vespera".
   void ShowImageCaption();
 
+  // ---- Tree commands ----
+  // The popup rules: remembers `node` as the popup's node and sets the
+  // popup items; true when the popup is offered for it.
+  bool EnablePopUpMenuRules(TTreeNode* node);
+  TTreeNode* PopupNode() const { return popupNode_; }
+  const NodeClipboard& Clipboard() const { return clipboard_; }
+  void Taglia1Click();
+  void Copia1Click();
+  void Incolla1Click();
+  void Rinomina1Click();
+  // Drag and drop of the tree (HETreeView1DragOver / HETreeView1DragDrop).
+  bool HETreeView1DragOver(TTreeNode* dragged, TTreeNode* target);
+  void HETreeView1DragDrop(TTreeNode* dragged, TTreeNode* target);
+  // The label edit's end (HETreeView1Edited).
+  void HETreeView1Edited(TTreeNode* node, const std::string& text);
+  void ExpandModules(bool expand);
+  // The image facts the tree commands read.
+  TreeImage TreeImageNow();
+
   // Returns whether the window may close (asks about unsaved changes).
   bool FormCloseQuery();
   // Frees the tree and the image object, writes the settings and deletes
@@ -178,6 +198,8 @@ class TMainForm : public QMainWindow, public FileCommandHost {
   TForm25* form25_ = nullptr;
   TForm29* form29_ = nullptr;
   std::unique_ptr<FileCommands> files_;
+  NodeClipboard clipboard_;
+  TTreeNode* popupNode_ = nullptr;
 };
 
 }  // namespace vespera::ui
