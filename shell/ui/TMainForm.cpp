@@ -71,9 +71,12 @@ constexpr std::pair<const char*, const char*> kToolOfItem[] = {
     {"ToolButton33", "NuovaApp1"},
     {"ToolButton34", "NuovaCla1"},
     {"ToolButton35", "NuovoCpi1"},
-    {"ToolButton38", "NuovaIco1"},
+    // The palette button (36, "New Lut") goes with NuovaIco1, which makes a
+    // ".lut" palette; the icon-library button (38, "New Ico") with NuovoLut1,
+    // which makes an ".ico" library. The language texts name them so too.
+    {"ToolButton36", "NuovaIco1"},
     {"ToolButton37", "NuovaIma1"},
-    {"ToolButton36", "NuovoLut1"},
+    {"ToolButton38", "NuovoLut1"},
     {"ToolButton40", "NuovoMpg1"},
     {"ToolButton39", "NuovoPan1"},
     {"ToolButton31", "NuovaprocHDL1"},
@@ -272,9 +275,9 @@ constexpr MenuEntry kMainMenu[] = {
     {"Inserisci1", "NuovaApp1", "Nuova App...", kSeparatorBefore},
     {"Inserisci1", "NuovaCla1", "Nuova Cla...", kItem},
     {"Inserisci1", "NuovoCpi1", "Nuovo Cpi...", kItem},
-    {"Inserisci1", "NuovaIco1", "Nuova Ico...", kItem},
+    {"Inserisci1", "NuovaIco1", "Nuovo Lut...", kItem},
     {"Inserisci1", "NuovaIma1", "Nuova Ima...", kItem},
-    {"Inserisci1", "NuovoLut1", "Nuovo Lut...", kItem},
+    {"Inserisci1", "NuovoLut1", "Nuova Ico...", kItem},
     {"Inserisci1", "NuovoMpg1", "Nuovo Mpg...", kItem},
     {"Inserisci1", "NuovoPan1", "Nuovo Pan...", kItem},
     {"Inserisci1", "NuovaprocHDL1", "Nuova proc_ HDL / Patch...", kSeparatorBefore},
@@ -479,6 +482,12 @@ void TMainForm::ApplyDesignState() {
     Action(name)->setChecked(true);
   for (const char* name : kNotYetAvailable)
     if (QAction* a = Action(name)) a->setEnabled(false);
+}
+
+QString TMainForm::PairedMenuItem(const QString& tool) {
+  for (auto [t, item] : kToolOfItem)
+    if (tool == QLatin1String(t)) return QLatin1String(item);
+  return {};
 }
 
 bool TMainForm::NotYetAvailable(const QString& name) {
@@ -751,6 +760,17 @@ StatusWords TMainForm::StatusWordsNow() { return StatusWords{Msg(kMsgNodeSize), 
 void TMainForm::UsaZetra1Click() {
   ApplyChanges(CompilerSwitchChanges(CheckedCompilerKind(), CurrentFirmware != nullptr,
                                      CurrentFirmware && CurrentFirmware->Loaded));
+  RelayoutCompilerMenu();
+}
+
+void TMainForm::RelayoutCompilerMenu() {
+  // A Qt 6 menu that was shown while all its items were hidden keeps an
+  // empty layout after items become visible again. Taking the items out
+  // and putting them back makes the menu lay itself out anew.
+  QMenu* menu = Menu("Compilatore1");
+  const QList<QAction*> items = menu->actions();
+  for (QAction* a : items) menu->removeAction(a);
+  menu->addActions(items);
 }
 
 void TMainForm::N11Click() {
@@ -1034,6 +1054,7 @@ void TMainForm::FormCreate() {
   SessionName() = ClaimSessionFolder(folders.TempDir);
   // Nothing needs registering with the system for the script parser server.
   ApplyChanges(CompilerCommandsAtStart(CheckedCompilerKind()));
+  RelayoutCompilerMenu();
 }
 
 namespace {

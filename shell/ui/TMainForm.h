@@ -79,6 +79,8 @@ class TMainForm : public QMainWindow, public FileCommandHost {
   void ApplyChanges(const CommandChanges& changes) override;
   // True for such a command.
   static bool NotYetAvailable(const QString& name);
+  // The menu item whose command a tool button runs ("" for none).
+  static QString PairedMenuItem(const QString& tool);
 
   // Recomputes the command states and the status text for the selected node.
   void UpdateActions() override;
@@ -104,6 +106,8 @@ class TMainForm : public QMainWindow, public FileCommandHost {
   void ShowNodeStatus();
   void ShowNodeStatusSectioned();
   void UsaZetra1Click();
+  // Lays the compiler menu out anew after its items were shown or hidden.
+  void RelayoutCompilerMenu();
   // Language switch: loads the checked slot's language, applies its texts
   // and re-applies the texts of every open editor window.
   void N11Click();
