@@ -21,6 +21,10 @@
 #include "firmware/ui/TForm25.h"
 #include "firmware/ui/TForm29.h"
 #include "shell/core/AppFolders.h"
+#include "shell/core/CapacityStandIn.h"
+#include "shell/ui/TForm19.h"
+#include "shell/ui/TForm24.h"
+#include "shell/ui/TForm26.h"
 #include "shell/ui/Icons.h"
 #include "shell/ui/LanguageAware.h"
 #include "shell/ui/NodeEditor.h"
@@ -121,14 +125,14 @@ constexpr const char* kCompilerCommands[] = {
 constexpr const char* kNotYetAvailable[] = {
     "Buscar1", "ToolButton24", "Editordetiposdeletra1", "ToolButton10", "EditorHexadecimaltrasdescompresin1",
     "ToolButton16", "EditorHexadecimalsindescompresion1", "ToolButton17", "Extraertodoelcdigo1", "ToolButton26",
-    "Informacin1", "ToolButton22", "DecompilatuttigliscripteclassiconZetra1", "ToolButton42", "AggiornatuttigliscriptallenuoveclassiconZetra1",
+    "DecompilatuttigliscripteclassiconZetra1", "ToolButton42", "AggiornatuttigliscriptallenuoveclassiconZetra1",
     "ToolButton41", "CercaSostituiscinelfirmwarecompletoconZetra1", "ToolButton44",
     "Compilatuttoilfirmwaremodificato1", "ToolButton45", "Ricompilatutto1", "ToolButton47",
     "Ricompilaedeliminacommenti1", "ToolButton48", "RicompilaedeliminaWriteTraces1", "ToolButton49",
     "Importaecompila1", "Importaecompilamoduli1", "Estraiedecompila1", "NuovaApp1", "ToolButton33", "NuovaCla1",
     "ToolButton34", "NuovoCpi1", "ToolButton35", "NuovaIco1", "ToolButton38", "NuovaIma1", "ToolButton37",
     "NuovoLut1", "ToolButton36", "NuovoMpg1", "ToolButton40", "NuovoPan1", "ToolButton39",
-    "Ordinalevariabilipernome1", "Apri1", "Settings1", "Dimensionimassime1", "ModificaColorazione1", "HelpAboutItem",
+    "Ordinalevariabilipernome1", "Apri1", "ModificaColorazione1", "HelpAboutItem",
 };
 
 constexpr const char* kLanguageItems[] = {"N11", "N21", "N31", "N41", "N51", "N61", "N71", "N81", "N91", "N101"};
@@ -528,6 +532,9 @@ void TMainForm::ConnectCommands() {
   OnCommand("ModificaFATaddresses1", [this] { ModificaFATaddresses1Click(); });
   OnCommand("DuzIdeded1", [this] { DuzIdeded1Click(); });
   OnCommand("NuovaprocHDL1", [this] { NuovaprocHDL1Click(); });
+  OnCommand("Settings1", [this] { Settings1Click(); });
+  OnCommand("Dimensionimassime1", [this] { Dimensionimassime1Click(); });
+  OnCommand("Informacin1", [this] { Informacin1Click(); });
   OnCommand("Coloresfondo1", [] { ChoosePanelBackgroundColour(Configuration()); });
   OnCommand("Coloregriglia1", [] { ChooseGridColour(Configuration()); });
   OnCommand("Dimensionigriglia1", [this] {
@@ -621,6 +628,43 @@ TForm25* TMainForm::Form25() {
 TForm29* TMainForm::Form29() {
   if (!form29_) form29_ = new TForm29(this);
   return form29_;
+}
+
+TForm19* TMainForm::Form19() {
+  if (!form19_) {
+    form19_ = new TForm19(this);
+    form19_->BeyondCapacity = [](std::uint8_t type) { return CountFilesBeyondCapacity(type); };
+  }
+  return form19_;
+}
+
+TForm24* TMainForm::Form24() {
+  if (!form24_) form24_ = new TForm24(Configuration(), this);
+  return form24_;
+}
+
+TForm26* TMainForm::Form26() {
+  if (!form26_) form26_ = new TForm26(Configuration(), this);
+  return form26_;
+}
+
+void TMainForm::Settings1Click() {
+  TForm24* f = Form24();
+  f->Prepare();
+  f->open();
+}
+
+void TMainForm::Dimensionimassime1Click() {
+  TForm26* f = Form26();
+  f->Prepare(Action("Dimensionimassime1")->text());
+  f->open();
+}
+
+void TMainForm::Informacin1Click() {
+  if (!CurrentFirmware) return;
+  TForm19* f = Form19();
+  f->Prepare(*CurrentFirmware, tree_->Items());
+  f->open();
 }
 
 void TMainForm::Compararfirmwares1Click() {
@@ -1055,6 +1099,8 @@ void TMainForm::FormCreate() {
   // Nothing needs registering with the system for the script parser server.
   ApplyChanges(CompilerCommandsAtStart(CheckedCompilerKind()));
   RelayoutCompilerMenu();
+  // The settings window shows the settings as loaded at start-up.
+  Form24();
 }
 
 namespace {

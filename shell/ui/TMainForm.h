@@ -27,7 +27,10 @@ class QToolBar;
 namespace vespera::ui {
 
 class THETreeView;
+class TForm19;
 class TForm21;
+class TForm24;
+class TForm26;
 class TForm23;
 class TForm25;
 class TForm29;
@@ -123,6 +126,14 @@ class TMainForm : public QMainWindow, public FileCommandHost {
   void ModificaFATaddresses1Click();
   void DuzIdeded1Click();
   void NuovaprocHDL1Click();
+  // The settings (Settings1), panel dimensions (Dimensionimassime1) and
+  // information (Informacin1, needs an open image) windows.
+  void Settings1Click();
+  void Dimensionimassime1Click();
+  void Informacin1Click();
+  TForm19* Form19();
+  TForm24* Form24();
+  TForm26* Form26();
   TForm21* Form21();
   TForm23* Form23();
   TForm25* Form25();
@@ -197,6 +208,9 @@ class TMainForm : public QMainWindow, public FileCommandHost {
   QActionGroup* importCompileGroup_ = nullptr;
   QList<QAction*> windowListEntries_;
   bool closing_ = false;
+  TForm19* form19_ = nullptr;
+  TForm24* form24_ = nullptr;
+  TForm26* form26_ = nullptr;
   TForm21* form21_ = nullptr;
   TForm23* form23_ = nullptr;
   TForm25* form25_ = nullptr;
