@@ -23,6 +23,8 @@
 #include "shell/core/AppFolders.h"
 #include "shell/core/CapacityStandIn.h"
 #include "shell/ui/TForm19.h"
+#include "shell/ui/TForm2.h"
+#include "shell/ui/TForm20.h"
 #include "shell/ui/TForm24.h"
 #include "shell/ui/TForm26.h"
 #include "shell/ui/Icons.h"
@@ -123,7 +125,7 @@ constexpr const char* kCompilerCommands[] = {
 // the menus and tool bars whatever the rules say, so that no command a user
 // can click does nothing.
 constexpr const char* kNotYetAvailable[] = {
-    "Buscar1", "ToolButton24", "Editordetiposdeletra1", "ToolButton10", "EditorHexadecimaltrasdescompresin1",
+    "Editordetiposdeletra1", "ToolButton10", "EditorHexadecimaltrasdescompresin1",
     "ToolButton16", "EditorHexadecimalsindescompresion1", "ToolButton17", "Extraertodoelcdigo1", "ToolButton26",
     "DecompilatuttigliscripteclassiconZetra1", "ToolButton42", "AggiornatuttigliscriptallenuoveclassiconZetra1",
     "ToolButton41", "CercaSostituiscinelfirmwarecompletoconZetra1", "ToolButton44",
@@ -132,7 +134,7 @@ constexpr const char* kNotYetAvailable[] = {
     "Importaecompila1", "Importaecompilamoduli1", "Estraiedecompila1", "NuovaApp1", "ToolButton33", "NuovaCla1",
     "ToolButton34", "NuovoCpi1", "ToolButton35", "NuovaIco1", "ToolButton38", "NuovaIma1", "ToolButton37",
     "NuovoLut1", "ToolButton36", "NuovoMpg1", "ToolButton40", "NuovoPan1", "ToolButton39",
-    "Ordinalevariabilipernome1", "Apri1", "ModificaColorazione1", "HelpAboutItem",
+    "Ordinalevariabilipernome1", "Apri1", "ModificaColorazione1",
 };
 
 constexpr const char* kLanguageItems[] = {"N11", "N21", "N31", "N41", "N51", "N61", "N71", "N81", "N91", "N101"};
@@ -533,6 +535,8 @@ void TMainForm::ConnectCommands() {
   OnCommand("DuzIdeded1", [this] { DuzIdeded1Click(); });
   OnCommand("NuovaprocHDL1", [this] { NuovaprocHDL1Click(); });
   OnCommand("Settings1", [this] { Settings1Click(); });
+  OnCommand("Buscar1", [this] { Buscar1Click(); });
+  OnCommand("HelpAboutItem", [this] { HelpAboutItemClick(); });
   OnCommand("Dimensionimassime1", [this] { Dimensionimassime1Click(); });
   OnCommand("Informacin1", [this] { Informacin1Click(); });
   OnCommand("Coloresfondo1", [] { ChoosePanelBackgroundColour(Configuration()); });
@@ -646,6 +650,36 @@ TForm24* TMainForm::Form24() {
 TForm26* TMainForm::Form26() {
   if (!form26_) form26_ = new TForm26(Configuration(), this);
   return form26_;
+}
+
+TForm20* TMainForm::Form20() {
+  if (!form20_) {
+    form20_ = new TForm20(tree_, this);
+    form20_->OpenResults = [this] { return Action("Abrirresultadosdebusqueda1")->isChecked(); };
+    form20_->OpenNode = [this](TTreeNode* node) {
+      if (OpenNodeEditor) OpenNodeEditor(node);
+    };
+  }
+  return form20_;
+}
+
+TForm2* TMainForm::Form2() {
+  if (!form2_) form2_ = new TForm2(this);
+  return form2_;
+}
+
+void TMainForm::Buscar1Click() {
+  TForm20* f = Form20();
+  f->Prepare(Action("ToolButton24")->toolTip());
+  f->show();
+  f->raise();
+  f->activateWindow();
+}
+
+void TMainForm::HelpAboutItemClick() {
+  TForm2* f = Form2();
+  f->Prepare();
+  f->open();
 }
 
 void TMainForm::Settings1Click() {

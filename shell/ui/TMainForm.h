@@ -28,6 +28,8 @@ namespace vespera::ui {
 
 class THETreeView;
 class TForm19;
+class TForm2;
+class TForm20;
 class TForm21;
 class TForm24;
 class TForm26;
@@ -131,6 +133,11 @@ class TMainForm : public QMainWindow, public FileCommandHost {
   void Settings1Click();
   void Dimensionimassime1Click();
   void Informacin1Click();
+  // Find (Buscar1, ToolButton24: modeless, on top) and About (HelpAboutItem).
+  void Buscar1Click();
+  void HelpAboutItemClick();
+  TForm20* Form20();
+  TForm2* Form2();
   TForm19* Form19();
   TForm24* Form24();
   TForm26* Form26();
@@ -209,6 +216,8 @@ class TMainForm : public QMainWindow, public FileCommandHost {
   QList<QAction*> windowListEntries_;
   bool closing_ = false;
   TForm19* form19_ = nullptr;
+  TForm2* form2_ = nullptr;
+  TForm20* form20_ = nullptr;
   TForm24* form24_ = nullptr;
   TForm26* form26_ = nullptr;
   TForm21* form21_ = nullptr;

@@ -6,12 +6,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 #include "base/messages/LangMessages.h"
 #include "base/messages/Prompter.h"
 #include "base/testing/TestDir.h"
 #include "firmware/image/TFirmware.h"
+#include "firmware/pack/Pack.h"
 #include "firmware/testing/TreeFixture.h"
 #include "firmware/tree/TreeHelpers.h"
 #include "shell/core/AppFolders.h"
@@ -19,7 +21,11 @@
 #include "shell/core/FileCommands.h"
 #include "shell/core/SessionFolder.h"
 #include "shell/ui/THETreeView.h"
+#include "base/messages/MessageIds.h"
 #include "shell/ui/TForm19.h"
+#include "shell/ui/TForm2.h"
+#include "shell/ui/TForm20.h"
+#include <QRadioButton>
 #include "shell/ui/TForm24.h"
 #include "shell/ui/TForm26.h"
 #include "shell/ui/TMainForm.h"
@@ -134,6 +140,59 @@ TEST_F(DialogWindows, InformationShowsTheImageUsageOnFullAndEmptyImages) {
   EXPECT_EQ(In<QLabel>(f, "Label12")->text().left(9), "800 / 400");
   for (const char* pie : {"SimplePie1", "SimplePie2"}) EXPECT_EQ(In<TSimplePie>(f, pie)->Position(), 100);
   EXPECT_EQ(In<TSimplePie>(f, "SimplePie3")->Position(), 100);  // 200 % is shown full
+}
+
+TEST_F(DialogWindows, FindSelectsTheNextMatchAndOpensFoundFiles) {
+  TTreeModel& tree = form->HETreeView1()->Items();
+  TTreeNode* root = Dir(tree, nullptr, "fw.bin");
+  TTreeNode* menu = Dir(tree, root, "MENU");
+  const std::string text = "Main MENU";
+  TTreeNode* a = File(tree, menu, "menu.pan", PackBytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+  TTreeNode* b = Dir(tree, root, "SUBMENU");
+  CurrentFirmware = new TFirmware;
+  CurrentFirmware->FileName = "fw.bin";
+  CurrentFirmware->Loaded = true;
+  form->ApplyChanges(OpenCommandChanges(true, 3, false, false, kInternalCompiler));
+  std::vector<TTreeNode*> opened;
+  form->OpenNodeEditor = [&](TTreeNode* n) { opened.push_back(n); };
+  form->Action("Abrirresultadosdebusqueda1")->setChecked(true);
+
+  ASSERT_TRUE(form->Action("ToolButton24")->isEnabled());
+  form->Action("ToolButton24")->trigger();
+  TForm20* f = form->Form20();
+  EXPECT_TRUE(f->isVisible());
+  In<QLineEdit>(f, "Edit1")->setText("MENU");
+  In<QRadioButton>(f, "RadioButton2")->setChecked(true);  // names only
+  In<QPushButton>(f, "Button1")->click();
+  EXPECT_EQ(form->HETreeView1()->Selected(), menu);
+  In<QPushButton>(f, "Button1")->click();
+  EXPECT_EQ(form->HETreeView1()->Selected(), b);  // menu.pan's name is lower case: names compare exactly
+  EXPECT_TRUE(opened.empty());                  // directories are selected, never opened
+  In<QPushButton>(f, "Button1")->click();
+  EXPECT_EQ(prompter.LastMessageId(), kMsgTextNotFound);
+  EXPECT_EQ(form->HETreeView1()->Selected(), b);
+  form->HETreeView1()->SetSelected(menu);
+  In<QRadioButton>(f, "RadioButton3")->setChecked(true);  // contents only
+  In<QLineEdit>(f, "Edit1")->setText("menu");
+  In<QCheckBox>(f, "CheckBox1")->setChecked(false);
+  QTest::keyClick(In<QLineEdit>(f, "Edit1"), Qt::Key_Return);
+  EXPECT_EQ(form->HETreeView1()->Selected(), a);
+  EXPECT_EQ(opened, std::vector<TTreeNode*>{a});
+  QTest::keyClick(In<QLineEdit>(f, "Edit1"), Qt::Key_Escape);
+  EXPECT_FALSE(f->isVisible());
+}
+
+TEST_F(DialogWindows, AboutScrollsItsCreditsUntilOk) {
+  ASSERT_TRUE(form->Action("HelpAboutItem")->isEnabled());
+  form->Action("HelpAboutItem")->trigger();
+  TForm2* f = form->Form2();
+  EXPECT_TRUE(f->isVisible());
+  EXPECT_EQ(In<QLabel>(f, "Label6")->text(), "v3.81");
+  EXPECT_EQ(f->windowTitle().toStdString(), Msg(50));
+  EXPECT_TRUE(f->CreditsScrolling());
+  In<QPushButton>(f, "Button1")->click();
+  EXPECT_FALSE(f->CreditsScrolling());
+  EXPECT_FALSE(f->isVisible());
 }
 
 TEST(SimplePie, PositionIsKeptInRangeAndFillsTheTopFaceClockwiseFromTheLeft) {
