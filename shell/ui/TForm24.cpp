@@ -67,7 +67,7 @@ TForm24::TForm24(TConfiguration& config, QWidget* parent) : QDialog(parent), con
   edit9_ = AddRow(5, "Label8", "Edit9", "Button7", c.ZetraMem, false);
   auto* label9 = new QLabel(this);
   label9->setObjectName("Label9");
-  static_cast<QGridLayout*>(layout())->addWidget(label9, 6, 1);
+  static_cast<QGridLayout*>(layout())->addWidget(label9, 6, 0);  // the second line of Label8
   edit4_ = AddRow(7, "Label4", "Edit4", "SpeedButton4", c.HPanel, true);
   edit7_ = AddRow(8, "Label7", "Edit7", "SpeedButton7", c.HPanelWork, true);
   // The default-folder row has a check box in place of its label.

@@ -1030,6 +1030,8 @@ void TMainForm::Taglia1Click() {
   tree_->SetSelected(node);
   const bool cut = clipboard_.Cut(node, [this](const TTreeNode* n) { return NodeInUse(n); });
   if (cut) {
+    // The cut node is gone: the popup acts on the selection from now on.
+    popupNode_ = tree_->Selected();
     UpdateActions();
     SetModified(true);
   }

@@ -123,6 +123,7 @@ TEST_F(TreeCommandsWindow, CutRefusesAFileAnEditorUses) {
   Select(file);
   A("Taglia1")->trigger();
   EXPECT_EQ(mod->Count(), 0);
+  EXPECT_EQ(form->PopupNode(), form->HETreeView1()->Selected());  // never the removed node
   EXPECT_TRUE(A("Incolla1")->isEnabled());
   EXPECT_TRUE(form->IsModified());
 }
