@@ -44,12 +44,13 @@ bool SearchInNode(const TTreeNode* node, std::string_view text, bool caseSensiti
   std::vector<std::uint8_t> unpacked(UnpackCapacity(static_cast<std::int64_t>(size)));
   const std::uint32_t n =
       UnpackBuffer(d.Buffer.data(), unpacked.data(), static_cast<std::int32_t>(size), unpacked.size());
-  return Contains(std::string_view(reinterpret_cast<const char*>(unpacked.data()), std::min<std::size_t>(n, unpacked.size())),
-                  text, caseSensitive);
+  return Contains(
+      std::string_view(reinterpret_cast<const char*>(unpacked.data()), std::min<std::size_t>(n, unpacked.size())), text,
+      caseSensitive);
 }
 
-TTreeNode* FindNextMatch(const TTreeModel& tree, const TTreeNode* selected, std::string_view text,
-                         bool caseSensitive, SearchWhere where) {
+TTreeNode* FindNextMatch(const TTreeModel& tree, const TTreeNode* selected, std::string_view text, bool caseSensitive,
+                         SearchWhere where) {
   if (text.empty()) return nullptr;
   const bool contents = where != SearchWhere::Names;
   const bool names = where != SearchWhere::Contents;

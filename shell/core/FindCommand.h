@@ -25,7 +25,7 @@ enum class SearchWhere { NamesAndContents, Names, Contents };
 // node when nothing is selected) to the first node whose contents or name
 // hold `text`. Names compare with exact case. nullptr when nothing matches
 // (the caller shows message 273); an empty text finds nothing.
-TTreeNode* FindNextMatch(const TTreeModel& tree, const TTreeNode* selected, std::string_view text,
-                         bool caseSensitive, SearchWhere where);
+TTreeNode* FindNextMatch(const TTreeModel& tree, const TTreeNode* selected, std::string_view text, bool caseSensitive,
+                         SearchWhere where);
 
 }  // namespace vespera::ui

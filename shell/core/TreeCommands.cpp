@@ -24,9 +24,7 @@ std::string Upper(std::string_view s) {
 }
 
 bool IsImageRoot(const TTreeModel& tree, const TTreeNode* n) { return n && n == tree.GetFirstNode(); }
-bool IsSecondRoot(const TTreeModel& tree, const TTreeNode* n) {
-  return n && tree.RootCount() > 1 && n == tree.Root(1);
-}
+bool IsSecondRoot(const TTreeModel& tree, const TTreeNode* n) { return n && tree.RootCount() > 1 && n == tree.Root(1); }
 bool UnderHdl(const TTreeNode* n) { return n && n->Parent() && n->Parent()->Text() == "HDL"; }
 bool IsSection(const TreeImage& image, const TTreeNode* n) {
   return image.sectioned && n && n->IsDirectory() && n->Parent() && n->Parent() == image.tree->GetFirstNode();
@@ -89,8 +87,8 @@ bool AcceptsSectioned(const TreeImage& image, const TTreeNode* d, const TTreeNod
            FitsSection(std::uint64_t{SectionSize(t)} + kDirectoryHeader + DirectorySize(d));
   }
   if (!d->IsDirectory())
-    return t->Parent() && FitsSection(std::uint64_t{SectionSize(t->Parent())} + static_cast<std::uint32_t>(SizeOf(d)) +
-                                      kFileEntry);
+    return t->Parent() &&
+           FitsSection(std::uint64_t{SectionSize(t->Parent())} + static_cast<std::uint32_t>(SizeOf(d)) + kFileEntry);
   return t->IsDirectory() && t->Parent() && t->Parent()->Count() < kMaxSectionDirectories &&
          FitsSection(std::uint64_t{SectionSize(t)} + kDirectoryHeader + DirectorySize(d));
 }
@@ -104,8 +102,7 @@ bool AcceptsVolume(const TreeImage& image, const TTreeNode* d, const TTreeNode* 
 }
 
 bool ValidLabelChar(char c) {
-  return c == '+' || c == '.' || c == '_' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
-         (c >= 'a' && c <= 'z');
+  return c == '+' || c == '.' || c == '_' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
 }  // namespace
@@ -242,8 +239,8 @@ TTreeNode* NodeClipboard::Paste(const TreeImage& image, TTreeNode* place) const 
     }
   }
   int counter = 0;
-  std::string name = UniquePasteName(place->Parent() ? place->Parent()->GetFirstChild() : tree.GetFirstNode(),
-                                     name_, counter);
+  std::string name =
+      UniquePasteName(place->Parent() ? place->Parent()->GetFirstChild() : tree.GetFirstNode(), name_, counter);
   if (intoPlace) name = UniquePasteName(place->GetFirstChild(), name, counter);
   const auto size = static_cast<std::int32_t>(bytes_.size());
   TTreeNode* copy = AddFileNode(bytes_.data(), size, name, level, tree);

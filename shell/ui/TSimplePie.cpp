@@ -54,8 +54,8 @@ void TSimplePie::Render() {
   p.setRenderHint(QPainter::Antialiasing);
   const QRectF top(1, 1, w - 2, h - kDepth - 2);
   const QRectF bottom = top.translated(0, kDepth);
-  const double startDeg = 180.0;                 // the left point
-  const double spanDeg = -3.6 * position_;        // clockwise on screen, through the top
+  const double startDeg = 180.0;            // the left point
+  const double spanDeg = -3.6 * position_;  // clockwise on screen, through the top
 
   // The side: the lower half of the bottom ellipse joined to the top one's
   // middle line, in the free shade, and the part under the used sector in

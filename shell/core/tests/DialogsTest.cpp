@@ -34,7 +34,7 @@ TEST(SettingsDialogs, PanelDimensionsTakeOnlyNumbersInRange) {
   };
   const Case cases[] = {
       {"500abc", "720", 500, 720}, {"485", "721", 486, 576}, {"577", "575", 486, 576},
-      {"  576", "x", 576, 576},    {"", "576", 486, 576},     {"99999999999999999999", "600", 486, 600},
+      {"  576", "x", 576, 576},    {"", "576", 486, 576},    {"99999999999999999999", "600", 486, 600},
   };
   for (const Case& c : cases) {
     TConfiguration config;
@@ -62,8 +62,8 @@ TEST(SettingsDialogs, FieldsStoreIntoTheSettingsAndDeriveProgHPanel) {
 TEST(ImageUsage, TextsAndGaugePositions) {
   EXPECT_EQ(UsageText({1, 8}), "1 / 8  (12.50%)");
   EXPECT_EQ(UsageText({1, 8}, ','), "1 / 8  (12,50%)");
-  EXPECT_EQ(GaugePosition({1, 8}), 12);   // 12.5: halves go to even
-  EXPECT_EQ(GaugePosition({7, 8}), 88);   // 87.5
+  EXPECT_EQ(GaugePosition({1, 8}), 12);  // 12.5: halves go to even
+  EXPECT_EQ(GaugePosition({7, 8}), 88);  // 87.5
   EXPECT_EQ(GaugePosition({1, 3}), 33);
   EXPECT_EQ(UsageText({5, 0, false}), "5 / ???");
   EXPECT_EQ(GaugePosition({5, 0, false}), 0);

@@ -43,7 +43,7 @@ TEST_F(Find, ContentsAreSearchedUnpackedWithOptionalCaseFolding) {
   EXPECT_TRUE(SearchInNode(a, "Channel", true));
   EXPECT_TRUE(SearchInNode(a, "channel list", false));
   EXPECT_FALSE(SearchInNode(a, "channel", true));
-  EXPECT_TRUE(SearchInNode(a, "List", true));          // the last bytes of the file
+  EXPECT_TRUE(SearchInNode(a, "List", true));             // the last bytes of the file
   EXPECT_TRUE(SearchInNode(script, "Show_Panel", true));  // a script stored unpacked, to its end
   EXPECT_TRUE(SearchInNode(last, "123", true));
   EXPECT_FALSE(SearchInNode(m1, "MENU", true));

@@ -106,9 +106,15 @@ TEST_F(TreeCommands, ProcedureSortDropsAnEmptyHdl) {
 
 TEST_F(TreeCommands, ShapeLabelCutsTo83AndRefusesBadNames) {
   const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
-      {"verylongname.cpz", "verylong.cpz"}, {"abc.cpzx", "abc.cpz"}, {"abc.", "abc"},
-      {"my file.cpz", std::nullopt},        {"mymodule12", "mymodule"}, {".cpz", std::nullopt},
-      {"", std::nullopt},                   {"a+b_c.x", "a+b_c.x"},    {"caf\xe9", std::nullopt},
+      {"verylongname.cpz", "verylong.cpz"},
+      {"abc.cpzx", "abc.cpz"},
+      {"abc.", "abc"},
+      {"my file.cpz", std::nullopt},
+      {"mymodule12", "mymodule"},
+      {".cpz", std::nullopt},
+      {"", std::nullopt},
+      {"a+b_c.x", "a+b_c.x"},
+      {"caf\xe9", std::nullopt},
   };
   for (const auto& [typed, shaped] : cases) EXPECT_EQ(ShapeLabel(typed), shaped) << typed;
 }
@@ -217,7 +223,7 @@ TEST_F(TreeCommands, DropWithinAModuleAndOntoADirectory) {
   ASSERT_TRUE(DropNode(Volume(), a, sub));
   EXPECT_EQ(sub->GetLastChild(), a);
   EXPECT_FALSE(AcceptsDrop(Volume(), root_, m1));
-  EXPECT_FALSE(AcceptsDrop(Volume(), m1, c));  // a directory onto a file
+  EXPECT_FALSE(AcceptsDrop(Volume(), m1, c));    // a directory onto a file
   EXPECT_FALSE(AcceptsDrop(Volume(), m2, sub));  // below itself
 }
 
@@ -249,7 +255,7 @@ TEST_F(TreeCommands, SectionedDropsMeasureTheSection) {
   EXPECT_FALSE(AcceptsDrop(Sectioned(), f, s1));   // a file never lands in a section itself
   EXPECT_FALSE(AcceptsDrop(Sectioned(), d0, s1));  // its 6 KB file would not fit
   TTreeNode* d2 = Dir(tree_, s0, "D2");
-  EXPECT_TRUE(DropNode(Sectioned(), d2, s1));      // a directory onto a section: into it
+  EXPECT_TRUE(DropNode(Sectioned(), d2, s1));  // a directory onto a section: into it
   EXPECT_EQ(d2->Parent(), s1);
 }
 

@@ -147,7 +147,8 @@ TEST_F(DialogWindows, FindSelectsTheNextMatchAndOpensFoundFiles) {
   TTreeNode* root = Dir(tree, nullptr, "fw.bin");
   TTreeNode* menu = Dir(tree, root, "MENU");
   const std::string text = "Main MENU";
-  TTreeNode* a = File(tree, menu, "menu.pan", PackBytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+  TTreeNode* a =
+      File(tree, menu, "menu.pan", PackBytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
   TTreeNode* b = Dir(tree, root, "SUBMENU");
   CurrentFirmware = new TFirmware;
   CurrentFirmware->FileName = "fw.bin";
@@ -167,7 +168,7 @@ TEST_F(DialogWindows, FindSelectsTheNextMatchAndOpensFoundFiles) {
   EXPECT_EQ(form->HETreeView1()->Selected(), menu);
   In<QPushButton>(f, "Button1")->click();
   EXPECT_EQ(form->HETreeView1()->Selected(), b);  // menu.pan's name is lower case: names compare exactly
-  EXPECT_TRUE(opened.empty());                  // directories are selected, never opened
+  EXPECT_TRUE(opened.empty());                    // directories are selected, never opened
   In<QPushButton>(f, "Button1")->click();
   EXPECT_EQ(prompter.LastMessageId(), kMsgTextNotFound);
   EXPECT_EQ(form->HETreeView1()->Selected(), b);
