@@ -1,5 +1,7 @@
 #include "base/files/SafeFile.h"
 
+#include <sys/stat.h>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -62,10 +64,14 @@ bool WriteFileReplacing(const std::filesystem::path& path, std::string_view byte
     SetError(error, std::strerror(errno));
     return false;
   }
+  int failure = 0;
+  // A file that is replaced keeps its permission bits (not set-id bits).
+  struct stat old {};
+  if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode) && ::fchmod(fd, old.st_mode & 0777) != 0)
+    failure = errno;
   const char* p = bytes.data();
   std::size_t left = bytes.size();
-  int failure = 0;
-  while (left > 0) {
+  while (failure == 0 && left > 0) {
     const ssize_t n = ::write(fd, p, left);
     if (n < 0) {
       if (errno == EINTR) continue;

@@ -74,7 +74,9 @@ std::string Cp1252ToUtf8(std::string_view s) {
       out += ch;
     } else if (c < 0xA0) {
       const char16_t mapped = kCp1252High[c - 0x80];
-      AppendUtf8(out, mapped ? mapped : 0xFFFD);
+      // The five bytes Windows-1252 leaves unassigned read as the C1
+      // controls of the same number, so that saving writes them back.
+      AppendUtf8(out, mapped ? mapped : static_cast<char16_t>(c));
     } else {
       AppendUtf8(out, c);
     }

@@ -10,7 +10,8 @@ namespace vespera {
 
 // True when `s` is well-formed UTF-8 (no overlongs, no surrogates, <= U+10FFFF).
 bool IsValidUtf8(std::string_view s);
-// Windows-1252 bytes as UTF-8 (the five unassigned bytes map to U+FFFD).
+// Windows-1252 bytes as UTF-8 (the five unassigned bytes 0x81, 0x8D, 0x8F,
+// 0x90 and 0x9D read as U+0081, U+008D, U+008F, U+0090 and U+009D).
 std::string Cp1252ToUtf8(std::string_view s);
 // The bytes of a text file as UTF-8: a UTF-8 byte-order mark is dropped,
 // anything that is not valid UTF-8 is read as Windows-1252.

@@ -1,6 +1,7 @@
 #include "shell/ui/Icons.h"
 
 #include <QIconEngine>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPolygonF>
 #include <QPixmap>
@@ -62,18 +63,35 @@ void Sheet(QPainter& p) {
   p.drawLine(QPointF(10, 4.5), QPointF(13, 4.5));
 }
 
+// White text centred in `box` (drawing units), drawn in device pixels: the
+// font is sized and hinted for the pixels it lands on, never smaller than
+// kMinLabelPixels, and narrowed until the text fits the box's width.
+constexpr int kMinLabelPixels = 7;
+void Label(QPainter& p, const QRectF& box, const QString& text) {
+  p.save();
+  const QRectF target = p.transform().mapRect(box);
+  p.resetTransform();
+  QFont f = p.font();
+  f.setBold(true);
+  f.setHintingPreference(QFont::PreferFullHinting);
+  f.setPixelSize(std::max(kMinLabelPixels, static_cast<int>(target.height() * (text.size() > 2 ? 0.62 : 0.78))));
+  for (int stretch = 100; stretch >= 62; stretch -= 6) {
+    f.setStretch(stretch);
+    if (QFontMetricsF(f).horizontalAdvance(text) <= target.width() + 1) break;
+  }
+  p.setFont(f);
+  p.setPen(Qt::white);
+  p.drawText(target, Qt::AlignCenter, text);
+  p.restore();
+}
+
 // A short label on a coloured plate in the lower right corner.
 void Badge(QPainter& p, const QString& text, QColor color) {
-  QRectF plate(5.5, 7.5, 10, 8);
+  QRectF plate(4.5, 7, 11.5, 9);
   p.setPen(Qt::NoPen);
   p.setBrush(color);
   p.drawRoundedRect(plate, 1.5, 1.5);
-  QFont f = p.font();
-  f.setPixelSize(text.size() > 2 ? 4 : 6);
-  f.setBold(true);
-  p.setFont(f);
-  p.setPen(Qt::white);
-  p.drawText(plate, Qt::AlignCenter, text);
+  Label(p, plate, text);
 }
 
 void Arrow(QPainter& p, QPointF from, QPointF to, QColor color) {
@@ -220,13 +238,8 @@ QIcon Letters(const QString& text, QColor color) {
   return Painted([text, color](QPainter& p) {
     p.setPen(Qt::NoPen);
     p.setBrush(color);
-    p.drawRoundedRect(QRectF(1, 2, 14, 12), 2, 2);
-    QFont f = p.font();
-    f.setPixelSize(text.size() > 2 ? 5 : 7);
-    f.setBold(true);
-    p.setFont(f);
-    p.setPen(Qt::white);
-    p.drawText(QRectF(1, 2, 14, 12), Qt::AlignCenter, text);
+    p.drawRoundedRect(QRectF(0, 2, 16, 12), 2, 2);
+    Label(p, QRectF(0, 2, 16, 12), text);
   });
 }
 

@@ -1,5 +1,7 @@
 #include "shell/ui/QtPrompter.h"
 
+#include <QFontInfo>
+
 #include <algorithm>
 
 #include <QApplication>
@@ -100,24 +102,40 @@ std::optional<std::uint32_t> QtPrompter::ChooseColor(std::uint32_t initial) {
          (static_cast<std::uint32_t>(chosen.blue()) << 16);
 }
 
-std::optional<TEditorFont> QtPrompter::ChooseFont(const TEditorFont& initial) {
-  QFont start(Q(initial.Name));
+QFont FontDialogStart(const TEditorFont& stored) {
+  QFont font(Q(stored.Name));
+  font.setStyleHint(QFont::Monospace);
   // A size from a hand-edited settings file is kept to what a font dialog can show.
-  start.setPointSize(std::clamp(static_cast<int>(initial.Size()), 1, 512));
-  start.setBold(initial.StyleFlags & TEditorFont::Bold);
-  start.setItalic(initial.StyleFlags & TEditorFont::Italic);
-  start.setUnderline(initial.StyleFlags & TEditorFont::Underline);
-  start.setStrikeOut(initial.StyleFlags & TEditorFont::StrikeOut);
+  font.setPointSize(std::clamp(static_cast<int>(stored.Size()), 1, 512));
+  font.setBold(stored.StyleFlags & TEditorFont::Bold);
+  font.setItalic(stored.StyleFlags & TEditorFont::Italic);
+  font.setUnderline(stored.StyleFlags & TEditorFont::Underline);
+  font.setStrikeOut(stored.StyleFlags & TEditorFont::StrikeOut);
+  font.setFamily(QFontInfo(font).family());
+  return font;
+}
+
+TEditorFont FontFromDialog(const TEditorFont& stored, const QFont& shown, const QFont& chosen) {
+  TEditorFont font = stored;
+  if (chosen.family() != shown.family()) font.Name = chosen.family().toStdString();
+  if (chosen.pointSize() > 0 && chosen.pointSize() != shown.pointSize()) font.SetSize(chosen.pointSize());
+  const auto flag = [](bool on, int bit) { return on ? bit : 0; };
+  const int before = flag(shown.bold(), TEditorFont::Bold) | flag(shown.italic(), TEditorFont::Italic) |
+                     flag(shown.underline(), TEditorFont::Underline) |
+                     flag(shown.strikeOut(), TEditorFont::StrikeOut);
+  const int after = flag(chosen.bold(), TEditorFont::Bold) | flag(chosen.italic(), TEditorFont::Italic) |
+                    flag(chosen.underline(), TEditorFont::Underline) |
+                    flag(chosen.strikeOut(), TEditorFont::StrikeOut);
+  if (after != before) font.StyleFlags = after;
+  return font;
+}
+
+std::optional<TEditorFont> QtPrompter::ChooseFont(const TEditorFont& initial) {
+  const QFont start = FontDialogStart(initial);
   bool ok = false;
   const QFont chosen = QFontDialog::getFont(&ok, start, parent_);
   if (!ok) return std::nullopt;
-  TEditorFont font = initial;
-  font.Name = chosen.family().toStdString();
-  if (chosen.pointSize() > 0) font.SetSize(chosen.pointSize());
-  font.StyleFlags = (chosen.bold() ? TEditorFont::Bold : 0) | (chosen.italic() ? TEditorFont::Italic : 0) |
-                    (chosen.underline() ? TEditorFont::Underline : 0) |
-                    (chosen.strikeOut() ? TEditorFont::StrikeOut : 0);
-  return font;
+  return FontFromDialog(initial, start, chosen);
 }
 
 }  // namespace vespera::ui

@@ -2,6 +2,7 @@
 // message boxes, file and folder requests as Qt file dialogs.
 #pragma once
 
+#include <QFont>
 #include <QPointer>
 #include <QWidget>
 
@@ -24,5 +25,14 @@ class QtPrompter : public Prompter {
  private:
   QPointer<QWidget> parent_;
 };
+
+// The font the font dialog opens on: the stored family with a monospace
+// hint, resolved to a family this machine has, so the dialog shows what the
+// editor really draws with.
+QFont FontDialogStart(const TEditorFont& stored);
+// The stored font after the dialog: only what the user changed against
+// `shown` (family, size, styles) replaces the stored values, so OK on an
+// untouched dialog stores nothing new.
+TEditorFont FontFromDialog(const TEditorFont& stored, const QFont& shown, const QFont& chosen);
 
 }  // namespace vespera::ui

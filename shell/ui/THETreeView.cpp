@@ -1,7 +1,9 @@
 #include "shell/ui/THETreeView.h"
 
 #include <QDrag>
+#include <QDragEnterEvent>
 #include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -125,12 +127,38 @@ void THETreeView::keyReleaseEvent(QKeyEvent* event) {
   emit NodeKeyReleased();
 }
 
+void THETreeView::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->source() == this)
+    event->accept();
+  else
+    event->ignore();
+}
+
 void THETreeView::dragMoveEvent(QDragMoveEvent* event) {
-  QTreeView::dragMoveEvent(event);
-  if (!event->isAccepted()) return;
+  if (event->source() != this) {
+    event->ignore();
+    return;
+  }
+  TTreeNode* target = NodeAtPosition(event->position().toPoint());
+  if (OnDragOver && OnDragOver(Selected(), target))
+    event->accept();
+  else
+    event->ignore();
   const DragScroll s = DragScrollAt(event->position().toPoint().y(), viewport()->height());
   if (s.down) ScrollOneLine(true);
   if (s.up) ScrollOneLine(false);
+}
+
+void THETreeView::dropEvent(QDropEvent* event) {
+  TTreeNode* target = NodeAtPosition(event->position().toPoint());
+  if (event->source() != this || !OnDragOver || !OnDragOver(Selected(), target)) {
+    event->ignore();
+    return;
+  }
+  // The tree moves the node itself; the drag's source removes nothing.
+  event->setDropAction(Qt::IgnoreAction);
+  event->accept();
+  if (OnDragDrop) OnDragDrop(Selected(), target);
 }
 
 void THETreeView::ScrollOneLine(bool down) {

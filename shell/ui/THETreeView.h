@@ -48,6 +48,11 @@ class THETreeView : public QTreeView {
   QString PrintOutTitle() const { return printOutTitle_; }
   void SetPrintOutTitle(const QString& title) { printOutTitle_ = title; }
 
+  // Drag and drop inside the tree: whether the selected node may go onto
+  // the node under the mouse, and the move itself.
+  std::function<bool(TTreeNode* dragged, TTreeNode* target)> OnDragOver;
+  std::function<void(TTreeNode* dragged, TTreeNode* target)> OnDragDrop;
+
   // The tree's own compare handler, used by sorting without a procedure.
   Compare OnCompare;
   // Sorts the top level with `proc` (or by text ignoring case), then the
@@ -66,7 +71,9 @@ class THETreeView : public QTreeView {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
   void startDrag(Qt::DropActions supportedActions) override;
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 

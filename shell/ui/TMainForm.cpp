@@ -21,6 +21,12 @@
 #include "firmware/ui/TForm25.h"
 #include "firmware/ui/TForm29.h"
 #include "shell/core/AppFolders.h"
+#include "firmware/image/TFirmware.h"
+#include "shell/ui/TForm19.h"
+#include "shell/ui/TForm2.h"
+#include "shell/ui/TForm20.h"
+#include "shell/ui/TForm24.h"
+#include "shell/ui/TForm26.h"
 #include "shell/ui/Icons.h"
 #include "shell/ui/LanguageAware.h"
 #include "shell/ui/NodeEditor.h"
@@ -71,9 +77,12 @@ constexpr std::pair<const char*, const char*> kToolOfItem[] = {
     {"ToolButton33", "NuovaApp1"},
     {"ToolButton34", "NuovaCla1"},
     {"ToolButton35", "NuovoCpi1"},
-    {"ToolButton38", "NuovaIco1"},
+    // The palette button (36, "New Lut") goes with NuovaIco1, which makes a
+    // ".lut" palette; the icon-library button (38, "New Ico") with NuovoLut1,
+    // which makes an ".ico" library. The language texts name them so too.
+    {"ToolButton36", "NuovaIco1"},
     {"ToolButton37", "NuovaIma1"},
-    {"ToolButton36", "NuovoLut1"},
+    {"ToolButton38", "NuovoLut1"},
     {"ToolButton40", "NuovoMpg1"},
     {"ToolButton39", "NuovoPan1"},
     {"ToolButton31", "NuovaprocHDL1"},
@@ -116,18 +125,16 @@ constexpr const char* kCompilerCommands[] = {
 // the menus and tool bars whatever the rules say, so that no command a user
 // can click does nothing.
 constexpr const char* kNotYetAvailable[] = {
-    "Buscar1", "ToolButton24", "Editordetiposdeletra1", "ToolButton10", "EditorHexadecimaltrasdescompresin1",
+    "Editordetiposdeletra1", "ToolButton10", "EditorHexadecimaltrasdescompresin1",
     "ToolButton16", "EditorHexadecimalsindescompresion1", "ToolButton17", "Extraertodoelcdigo1", "ToolButton26",
-    "Informacin1", "ToolButton22", "DecompilatuttigliscripteclassiconZetra1", "ToolButton42", "AggiornatuttigliscriptallenuoveclassiconZetra1",
+    "DecompilatuttigliscripteclassiconZetra1", "ToolButton42", "AggiornatuttigliscriptallenuoveclassiconZetra1",
     "ToolButton41", "CercaSostituiscinelfirmwarecompletoconZetra1", "ToolButton44",
     "Compilatuttoilfirmwaremodificato1", "ToolButton45", "Ricompilatutto1", "ToolButton47",
     "Ricompilaedeliminacommenti1", "ToolButton48", "RicompilaedeliminaWriteTraces1", "ToolButton49",
     "Importaecompila1", "Importaecompilamoduli1", "Estraiedecompila1", "NuovaApp1", "ToolButton33", "NuovaCla1",
     "ToolButton34", "NuovoCpi1", "ToolButton35", "NuovaIco1", "ToolButton38", "NuovaIma1", "ToolButton37",
-    "NuovoLut1", "ToolButton36", "NuovoMpg1", "ToolButton40", "NuovoPan1", "ToolButton39", "Espandituttiimoduli1", "Compattatuttiimoduli1", "Ordinaimodulipernome1",
-    "Ordinaifilepernome1", "OrdinaifileperTipo1", "OrdinaprocHDLpernome1", "OrdinaprocHDLperIndirizzo1",
-    "Ordinalevariabilipernome1", "Apri1", "Taglia1", "Copia1", "Incolla1", "Rinomina1", "Settings1",
-    "Dimensionimassime1", "ModificaColorazione1", "HelpAboutItem",
+    "NuovoLut1", "ToolButton36", "NuovoMpg1", "ToolButton40", "NuovoPan1", "ToolButton39",
+    "Ordinalevariabilipernome1", "Apri1", "ModificaColorazione1",
 };
 
 constexpr const char* kLanguageItems[] = {"N11", "N21", "N31", "N41", "N51", "N61", "N71", "N81", "N91", "N101"};
@@ -172,6 +179,11 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   ApplyDesignState();
   files_ = std::make_unique<FileCommands>(tree_->Items(), *this, Configuration());
   SaveAsCommand = [this] { files_->SaveAs(); };
+  EnablePopUpMenu = [this](TTreeNode* node) { return EnablePopUpMenuRules(node); };
+  tree_->OnDragOver = [this](TTreeNode* d, TTreeNode* t) { return HETreeView1DragOver(d, t); };
+  tree_->OnDragDrop = [this](TTreeNode* d, TTreeNode* t) { HETreeView1DragDrop(d, t); };
+  tree_->ItemModel().MayRename = [this](const TTreeNode* node) { return MayEditLabel(TreeImageNow(), node); };
+  tree_->ItemModel().Rename = [this](TTreeNode* node, const std::string& text) { HETreeView1Edited(node, text); };
   ConnectCommands();
   StartTool = StartDetachedTool;
 }
@@ -269,9 +281,9 @@ constexpr MenuEntry kMainMenu[] = {
     {"Inserisci1", "NuovaApp1", "Nuova App...", kSeparatorBefore},
     {"Inserisci1", "NuovaCla1", "Nuova Cla...", kItem},
     {"Inserisci1", "NuovoCpi1", "Nuovo Cpi...", kItem},
-    {"Inserisci1", "NuovaIco1", "Nuova Ico...", kItem},
+    {"Inserisci1", "NuovaIco1", "Nuovo Lut...", kItem},
     {"Inserisci1", "NuovaIma1", "Nuova Ima...", kItem},
-    {"Inserisci1", "NuovoLut1", "Nuovo Lut...", kItem},
+    {"Inserisci1", "NuovoLut1", "Nuova Ico...", kItem},
     {"Inserisci1", "NuovoMpg1", "Nuovo Mpg...", kItem},
     {"Inserisci1", "NuovoPan1", "Nuovo Pan...", kItem},
     {"Inserisci1", "NuovaprocHDL1", "Nuova proc_ HDL / Patch...", kSeparatorBefore},
@@ -478,6 +490,12 @@ void TMainForm::ApplyDesignState() {
     if (QAction* a = Action(name)) a->setEnabled(false);
 }
 
+QString TMainForm::PairedMenuItem(const QString& tool) {
+  for (auto [t, item] : kToolOfItem)
+    if (tool == QLatin1String(t)) return QLatin1String(item);
+  return {};
+}
+
 bool TMainForm::NotYetAvailable(const QString& name) {
   for (const char* n : kNotYetAvailable)
     if (name == QLatin1String(n)) return true;
@@ -516,6 +534,11 @@ void TMainForm::ConnectCommands() {
   OnCommand("ModificaFATaddresses1", [this] { ModificaFATaddresses1Click(); });
   OnCommand("DuzIdeded1", [this] { DuzIdeded1Click(); });
   OnCommand("NuovaprocHDL1", [this] { NuovaprocHDL1Click(); });
+  OnCommand("Settings1", [this] { Settings1Click(); });
+  OnCommand("Buscar1", [this] { Buscar1Click(); });
+  OnCommand("HelpAboutItem", [this] { HelpAboutItemClick(); });
+  OnCommand("Dimensionimassime1", [this] { Dimensionimassime1Click(); });
+  OnCommand("Informacin1", [this] { Informacin1Click(); });
   OnCommand("Coloresfondo1", [] { ChoosePanelBackgroundColour(Configuration()); });
   OnCommand("Coloregriglia1", [] { ChooseGridColour(Configuration()); });
   OnCommand("Dimensionigriglia1", [this] {
@@ -538,6 +561,27 @@ void TMainForm::ConnectCommands() {
   connect(Menu("Ventana1"), &QMenu::aboutToShow, this, [this] { Ventana1Click(); });
   connect(languageGroup_, &QActionGroup::triggered, this, [this] { N11Click(); });
   connect(compilerGroup_, &QActionGroup::triggered, this, [this] { UsaZetra1Click(); });
+
+  OnCommand("Taglia1", [this] { Taglia1Click(); });
+  OnCommand("Copia1", [this] { Copia1Click(); });
+  OnCommand("Incolla1", [this] { Incolla1Click(); });
+  OnCommand("Rinomina1", [this] { Rinomina1Click(); });
+  OnCommand("Espandituttiimoduli1", [this] { ExpandModules(true); });
+  OnCommand("Compattatuttiimoduli1", [this] { ExpandModules(false); });
+  OnCommand("Ordinaimodulipernome1", [this] {
+    SortModulesByName(tree_->Items());
+    SetModified(true);
+  });
+  OnCommand("Ordinaifilepernome1", [this] {
+    SortFilesByName(tree_->Items());
+    SetModified(true);
+  });
+  OnCommand("OrdinaifileperTipo1", [this] {
+    SortFilesByType(tree_->Items());
+    SetModified(true);
+  });
+  OnCommand("OrdinaprocHDLpernome1", [this] { SortProceduresByName(tree_->Items()); });
+  OnCommand("OrdinaprocHDLperIndirizzo1", [this] { SortProceduresByAddress(tree_->Items()); });
 
   auto openSelected = [this] { OnTreeDoubleClick(); };
   OnCommand("Apri1", openSelected);
@@ -588,6 +632,73 @@ TForm25* TMainForm::Form25() {
 TForm29* TMainForm::Form29() {
   if (!form29_) form29_ = new TForm29(this);
   return form29_;
+}
+
+TForm19* TMainForm::Form19() {
+  if (!form19_) {
+    form19_ = new TForm19(this);
+    form19_->BeyondCapacity = [](std::uint8_t type) { return CountFilesBeyondCapacity(static_cast<int>(type)); };
+  }
+  return form19_;
+}
+
+TForm24* TMainForm::Form24() {
+  if (!form24_) form24_ = new TForm24(Configuration(), this);
+  return form24_;
+}
+
+TForm26* TMainForm::Form26() {
+  if (!form26_) form26_ = new TForm26(Configuration(), this);
+  return form26_;
+}
+
+TForm20* TMainForm::Form20() {
+  if (!form20_) {
+    form20_ = new TForm20(tree_, this);
+    form20_->OpenResults = [this] { return Action("Abrirresultadosdebusqueda1")->isChecked(); };
+    form20_->OpenNode = [this](TTreeNode* node) {
+      if (OpenNodeEditor) OpenNodeEditor(node);
+    };
+  }
+  return form20_;
+}
+
+TForm2* TMainForm::Form2() {
+  if (!form2_) form2_ = new TForm2(this);
+  return form2_;
+}
+
+void TMainForm::Buscar1Click() {
+  TForm20* f = Form20();
+  f->Prepare(Action("ToolButton24")->toolTip());
+  f->show();
+  f->raise();
+  f->activateWindow();
+}
+
+void TMainForm::HelpAboutItemClick() {
+  TForm2* f = Form2();
+  f->Prepare();
+  f->open();
+}
+
+void TMainForm::Settings1Click() {
+  TForm24* f = Form24();
+  f->Prepare();
+  f->open();
+}
+
+void TMainForm::Dimensionimassime1Click() {
+  TForm26* f = Form26();
+  f->Prepare(Action("Dimensionimassime1")->text());
+  f->open();
+}
+
+void TMainForm::Informacin1Click() {
+  if (!CurrentFirmware) return;
+  TForm19* f = Form19();
+  f->Prepare(*CurrentFirmware, tree_->Items());
+  f->open();
 }
 
 void TMainForm::Compararfirmwares1Click() {
@@ -727,6 +838,17 @@ StatusWords TMainForm::StatusWordsNow() { return StatusWords{Msg(kMsgNodeSize), 
 void TMainForm::UsaZetra1Click() {
   ApplyChanges(CompilerSwitchChanges(CheckedCompilerKind(), CurrentFirmware != nullptr,
                                      CurrentFirmware && CurrentFirmware->Loaded));
+  RelayoutCompilerMenu();
+}
+
+void TMainForm::RelayoutCompilerMenu() {
+  // A Qt 6 menu that was shown while all its items were hidden keeps an
+  // empty layout after items become visible again. Taking the items out
+  // and putting them back makes the menu lay itself out anew.
+  QMenu* menu = Menu("Compilatore1");
+  const QList<QAction*> items = menu->actions();
+  for (QAction* a : items) menu->removeAction(a);
+  menu->addActions(items);
 }
 
 void TMainForm::N11Click() {
@@ -874,6 +996,77 @@ void TMainForm::OnTreeRightRelease(TTreeNode* node, const QPoint& globalPos) {
   if (EnablePopUpMenu && EnablePopUpMenu(node)) popup_->popup(globalPos);
 }
 
+TreeImage TMainForm::TreeImageNow() {
+  return TreeImage{&tree_->Items(), CurrentFirmware && CurrentFirmware->IsPatch, Msg(kMsgSection)};
+}
+
+bool TMainForm::EnablePopUpMenuRules(TTreeNode* node) {
+  popupNode_ = node;
+  if (!PopupOffered(tree_->Items(), node)) return false;
+  Action("Incolla1")->setEnabled(clipboard_.HasRecord());
+  const bool file = !node->IsDirectory();
+  for (const char* name : {"Copia1", "Taglia1"}) Action(name)->setEnabled(file);
+  Action("Apri1")->setEnabled(file && !NotYetAvailable("Apri1"));
+  return true;
+}
+
+namespace {
+// A popup command runs only on a node the popup is offered for, and only
+// while its item is enabled (its shortcut reaches it too).
+bool PopupCommandMayRun(const TTreeModel& tree, const TTreeNode* node, const QAction* item) {
+  return item->isEnabled() && PopupOffered(tree, node);
+}
+}  // namespace
+
+void TMainForm::Copia1Click() {
+  if (!PopupCommandMayRun(tree_->Items(), popupNode_, Action("Copia1"))) return;
+  tree_->SetSelected(popupNode_);
+  if (clipboard_.Copy(popupNode_)) Action("Incolla1")->setEnabled(true);
+}
+
+void TMainForm::Taglia1Click() {
+  if (!PopupCommandMayRun(tree_->Items(), popupNode_, Action("Taglia1"))) return;
+  TTreeNode* node = popupNode_;
+  tree_->SetSelected(node);
+  const bool cut = clipboard_.Cut(node, [this](const TTreeNode* n) { return NodeInUse(n); });
+  if (cut) {
+    // The cut node is gone: the popup acts on the selection from now on.
+    popupNode_ = tree_->Selected();
+    UpdateActions();
+    SetModified(true);
+  }
+  Action("Incolla1")->setEnabled(clipboard_.HasRecord());
+}
+
+void TMainForm::Incolla1Click() {
+  if (!clipboard_.HasRecord() || !PopupCommandMayRun(tree_->Items(), popupNode_, Action("Incolla1"))) return;
+  tree_->SetSelected(popupNode_);
+  if (clipboard_.Paste(TreeImageNow(), popupNode_)) SetModified(true);
+}
+
+void TMainForm::Rinomina1Click() {
+  const QModelIndex index = tree_->ItemModel().IndexOf(tree_->Selected());
+  if (index.isValid() && MayEditLabel(TreeImageNow(), tree_->Selected())) tree_->edit(index);
+}
+
+bool TMainForm::HETreeView1DragOver(TTreeNode* dragged, TTreeNode* target) {
+  return AcceptsDrop(TreeImageNow(), dragged, target);
+}
+
+void TMainForm::HETreeView1DragDrop(TTreeNode* dragged, TTreeNode* target) {
+  if (DropNode(TreeImageNow(), dragged, target)) SetModified(true);
+}
+
+void TMainForm::HETreeView1Edited(TTreeNode* node, const std::string& text) {
+  if (RenameNode(node, text)) SetModified(true);
+}
+
+void TMainForm::ExpandModules(bool expand) {
+  TTreeNode* root = tree_->Items().GetFirstNode();
+  if (!root) return;
+  for (TTreeNode* m = root->GetFirstChild(); m; m = m->GetNextSibling()) tree_->SetExpanded(m, expand);
+}
+
 bool TMainForm::FormCloseQuery() {
   if (!IsModified()) return true;
   switch (Confirm(kMsgSaveChangesBeforeExit, Buttons::YesNoCancel)) {
@@ -941,6 +1134,9 @@ void TMainForm::FormCreate() {
   SessionName() = ClaimSessionFolder(folders.TempDir);
   // Nothing needs registering with the system for the script parser server.
   ApplyChanges(CompilerCommandsAtStart(CheckedCompilerKind()));
+  RelayoutCompilerMenu();
+  // The settings window shows the settings as loaded at start-up.
+  Form24();
 }
 
 namespace {

@@ -15,6 +15,7 @@
 #include "shell/core/CommandRules.h"
 #include "shell/core/Configuration.h"
 #include "shell/core/FileCommands.h"
+#include "shell/core/TreeCommands.h"
 
 class QActionGroup;
 class QLabel;
@@ -26,7 +27,12 @@ class QToolBar;
 namespace vespera::ui {
 
 class THETreeView;
+class TForm19;
+class TForm2;
+class TForm20;
 class TForm21;
+class TForm24;
+class TForm26;
 class TForm23;
 class TForm25;
 class TForm29;
@@ -78,6 +84,8 @@ class TMainForm : public QMainWindow, public FileCommandHost {
   void ApplyChanges(const CommandChanges& changes) override;
   // True for such a command.
   static bool NotYetAvailable(const QString& name);
+  // The menu item whose command a tool button runs ("" for none).
+  static QString PairedMenuItem(const QString& tool);
 
   // Recomputes the command states and the status text for the selected node.
   void UpdateActions() override;
@@ -103,6 +111,8 @@ class TMainForm : public QMainWindow, public FileCommandHost {
   void ShowNodeStatus();
   void ShowNodeStatusSectioned();
   void UsaZetra1Click();
+  // Lays the compiler menu out anew after its items were shown or hidden.
+  void RelayoutCompilerMenu();
   // Language switch: loads the checked slot's language, applies its texts
   // and re-applies the texts of every open editor window.
   void N11Click();
@@ -118,12 +128,44 @@ class TMainForm : public QMainWindow, public FileCommandHost {
   void ModificaFATaddresses1Click();
   void DuzIdeded1Click();
   void NuovaprocHDL1Click();
+  // The settings (Settings1), panel dimensions (Dimensionimassime1) and
+  // information (Informacin1, needs an open image) windows.
+  void Settings1Click();
+  void Dimensionimassime1Click();
+  void Informacin1Click();
+  // Find (Buscar1, ToolButton24: modeless, on top) and About (HelpAboutItem).
+  void Buscar1Click();
+  void HelpAboutItemClick();
+  TForm20* Form20();
+  TForm2* Form2();
+  TForm19* Form19();
+  TForm24* Form24();
+  TForm26* Form26();
   TForm21* Form21();
   TForm23* Form23();
   TForm25* Form25();
   TForm29* Form29();
   // "Vespera - " + the open image's file name, or "Vespera".
   void ShowImageCaption();
+
+  // ---- Tree commands ----
+  // The popup rules: remembers `node` as the popup's node and sets the
+  // popup items; true when the popup is offered for it.
+  bool EnablePopUpMenuRules(TTreeNode* node);
+  TTreeNode* PopupNode() const { return popupNode_; }
+  const NodeClipboard& Clipboard() const { return clipboard_; }
+  void Taglia1Click();
+  void Copia1Click();
+  void Incolla1Click();
+  void Rinomina1Click();
+  // Drag and drop of the tree (HETreeView1DragOver / HETreeView1DragDrop).
+  bool HETreeView1DragOver(TTreeNode* dragged, TTreeNode* target);
+  void HETreeView1DragDrop(TTreeNode* dragged, TTreeNode* target);
+  // The label edit's end (HETreeView1Edited).
+  void HETreeView1Edited(TTreeNode* node, const std::string& text);
+  void ExpandModules(bool expand);
+  // The image facts the tree commands read.
+  TreeImage TreeImageNow();
 
   // Returns whether the window may close (asks about unsaved changes).
   bool FormCloseQuery();
@@ -173,11 +215,18 @@ class TMainForm : public QMainWindow, public FileCommandHost {
   QActionGroup* importCompileGroup_ = nullptr;
   QList<QAction*> windowListEntries_;
   bool closing_ = false;
+  TForm19* form19_ = nullptr;
+  TForm2* form2_ = nullptr;
+  TForm20* form20_ = nullptr;
+  TForm24* form24_ = nullptr;
+  TForm26* form26_ = nullptr;
   TForm21* form21_ = nullptr;
   TForm23* form23_ = nullptr;
   TForm25* form25_ = nullptr;
   TForm29* form29_ = nullptr;
   std::unique_ptr<FileCommands> files_;
+  NodeClipboard clipboard_;
+  TTreeNode* popupNode_ = nullptr;
 };
 
 }  // namespace vespera::ui

@@ -58,7 +58,17 @@ QVariant TreeItemModel::data(const QModelIndex& index, int role) const {
 
 Qt::ItemFlags TreeItemModel::flags(const QModelIndex& index) const {
   if (!index.isValid()) return Qt::NoItemFlags;
-  return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
+  Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
+  if (MayRename && MayRename(NodeAt(index))) f |= Qt::ItemIsEditable;
+  return f;
+}
+
+bool TreeItemModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+  TTreeNode* node = NodeAt(index);
+  if (role != Qt::EditRole || !node || !Rename) return false;
+  // The rename shows its own messages and keeps the old label when it refuses.
+  Rename(node, value.toString().toLatin1().toStdString());
+  return true;
 }
 
 void TreeItemModel::NodeAboutToBeInserted(TTreeNode* parent, int index) {

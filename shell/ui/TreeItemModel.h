@@ -32,6 +32,12 @@ class TreeItemModel : public QAbstractItemModel, private TreeObserver {
   int columnCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
+  bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+
+  // Label editing: which nodes may be renamed, and the rename itself (the
+  // typed text, in Latin-1 like every node text).
+  std::function<bool(const TTreeNode*)> MayRename;
+  std::function<void(TTreeNode*, const std::string&)> Rename;
 
  private:
   void NodeAboutToBeInserted(TTreeNode* parent, int index) override;

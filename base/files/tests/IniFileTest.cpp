@@ -152,9 +152,8 @@ TEST(TextCodec, Utf8IsCheckedStrictlyBeforeTheFallback) {
       {"Espa\xF1ol", false},             // Windows-1252
   };
   for (const Case& c : cases) EXPECT_EQ(IsValidUtf8(c.bytes), c.valid) << c.bytes;
-  // The five unassigned Windows-1252 bytes become U+FFFD; the others map.
-  EXPECT_EQ(Cp1252ToUtf8("\x81\x8D\x8F\x90\x9D"),
-            "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
+  // The five unassigned Windows-1252 bytes keep their numbers; the others map.
+  EXPECT_EQ(Cp1252ToUtf8("\x81\x8D\x8F\x90\x9D"), "\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D");
   EXPECT_EQ(Cp1252ToUtf8("\x9F\xFF"), "\xC5\xB8\xC3\xBF");
   EXPECT_EQ(Utf8Prefix("a\xC3\xB1" "b", 2), "a\xC3\xB1");
 }

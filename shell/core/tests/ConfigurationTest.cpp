@@ -235,6 +235,20 @@ class FileSizeLimit {
 };
 }  // namespace
 
+TEST(Configuration, AWindows1252FileKeepsEveryByteAndItsPermissions) {
+  ProgramFolder p;
+  // Not UTF-8; the five bytes Windows-1252 leaves unassigned stand in a key we do not own.
+  p.WriteIni("[Vespera]\nPanelAlt=500\n[Other]\nOdd=\x81\x8D\x8F\x90\x9D \xE9\n");
+  fs::permissions(p.folders.ConfigFile, fs::perms::owner_read | fs::perms::owner_write);
+  TConfiguration c = p.Load();
+  ASSERT_TRUE(SaveConfiguration(p.folders, c));
+  std::ifstream in(p.folders.ConfigFile, std::ios::binary);
+  const std::string saved((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_NE(saved.find("Odd=\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D \xC3\xA9"), std::string::npos) << saved;
+  EXPECT_EQ(fs::status(p.folders.ConfigFile).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+}
+
 TEST(Configuration, FailedSaveReportsAndKeepsTheOldFile) {
   ProgramFolder p;
   p.WriteIni("[Vespera]\nPanelAlt=500\n");

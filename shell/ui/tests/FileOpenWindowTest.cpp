@@ -114,7 +114,7 @@ TEST_F(FileOpenWindow, TheMenuItemOpensAnImageIntoTheTree) {
   EXPECT_TRUE(A("FileSaveAsItem")->isEnabled());
   EXPECT_TRUE(A("ToolButton19")->isEnabled());
   EXPECT_FALSE(A("Salva1")->isEnabled());
-  EXPECT_FALSE(A("Informacin1")->isEnabled());  // no information window yet
+  EXPECT_TRUE(A("Informacin1")->isEnabled());
   ASSERT_NE(CurrentFirmware, nullptr);
   EXPECT_TRUE(CurrentFirmware->Loaded);
 
@@ -207,7 +207,8 @@ TEST_F(FileOpenWindow, CommandsWithoutTheirWindowStayDisabled) {
         EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
       }
   }
-  EXPECT_TRUE(TMainForm::NotYetAvailable("Buscar1"));
+  EXPECT_TRUE(TMainForm::NotYetAvailable("Ordinalevariabilipernome1"));
+  EXPECT_FALSE(TMainForm::NotYetAvailable("Buscar1"));
   EXPECT_FALSE(TMainForm::NotYetAvailable("FileOpenItem"));
 }
 

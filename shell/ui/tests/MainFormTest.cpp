@@ -6,6 +6,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
@@ -394,6 +395,50 @@ TEST_F(MainForm, CompilerRadioItemsRecomputeTheCompilerCommands) {
   A("UsaZetra1")->trigger();
   EXPECT_FALSE(A("ToolButton44")->isVisible());
   EXPECT_TRUE(A("Ricompilatutto1")->isVisible());
+}
+
+TEST_F(MainForm, CompilerMenuShowsItsVisibleItemsAfterEverySwitch) {
+  form->show();
+  LoadSmallImage();
+  QMenu* menu = form->Menu("Compilatore1");
+  auto shownItems = [&] {
+    // Opens the menu from the menu bar as a user would and lists the items it lays out.
+    QMenuBar* bar = form->menuBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
+    QApplication::processEvents();
+    QStringList out;
+    for (QAction* a : menu->actions())
+      if (a->isVisible() && !menu->actionGeometry(a).isEmpty()) out << a->objectName();
+    if (!menu->isVisible()) out << "(not shown)";
+    menu->hide();
+    QApplication::processEvents();
+    return out;
+  };
+  A("UsaGlimmet1")->trigger();
+  EXPECT_EQ(shownItems(), QStringList{});
+  A("UsaZetra1")->trigger();
+  EXPECT_EQ(shownItems(), (QStringList{"DecompilatuttigliscripteclassiconZetra1",
+                                       "AggiornatuttigliscriptallenuoveclassiconZetra1",
+                                       "CercaSostituiscinelfirmwarecompletoconZetra1",
+                                       "Compilatuttoilfirmwaremodificato1"}));
+  A("UsaGlimmet1")->trigger();
+  EXPECT_EQ(shownItems(), QStringList{});
+  A("UsaCompilatoreInterno1")->trigger();
+  EXPECT_EQ(shownItems(), (QStringList{"DecompilatuttigliscripteclassiconZetra1", "Ricompilatutto1",
+                                       "Ricompilaedeliminacommenti1", "RicompilaedeliminaWriteTraces1"}));
+}
+
+TEST_F(MainForm, NewObjectButtonsGoWithTheItemsThatMakeWhatTheySay) {
+  EXPECT_EQ(TMainForm::PairedMenuItem("ToolButton36"), "NuovaIco1");  // makes a ".lut" palette
+  EXPECT_EQ(TMainForm::PairedMenuItem("ToolButton38"), "NuovoLut1");  // makes an ".ico" library
+  EXPECT_TRUE(A("ToolButton36")->toolTip().contains("Lut"));
+  EXPECT_TRUE(A("ToolButton38")->toolTip().contains("Ico"));
+  form->ApplyTexts(LoadLanguage(2, Configuration(), Folders()));
+  for (const char* tool : {"ToolButton36", "ToolButton38"}) {
+    const QString item = TMainForm::PairedMenuItem(tool);
+    EXPECT_EQ(A(item.toLatin1().constData())->text(), A(tool)->toolTip() + "...") << tool;
+  }
+  EXPECT_EQ(A("ToolButton36")->toolTip(), "New Lut");
 }
 
 TEST_F(MainForm, HPanelStartsTheToolWithoutAShell) {

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFontInfo>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -111,6 +112,35 @@ TEST(QtPrompter, FileDialogReturnsThePathAndTheFilterRow) {
 
   WhenModalShows([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
   EXPECT_FALSE(prompter.ChooseFile(request).accepted);
+}
+
+}  // namespace
+}  // namespace vespera::ui
+
+namespace vespera::ui {
+namespace {
+
+TEST(FontDialog, OkOnAnUntouchedDialogStoresNothingNew) {
+  TEditorFont stored;  // "Courier", which this machine may not have
+  stored.Name = "No Such Family 4711";
+  stored.SetSize(10);
+  const QFont shown = FontDialogStart(stored);
+  // The dialog opens on a family that exists here, with the stored size.
+  EXPECT_EQ(shown.family(), QFontInfo(shown).family());
+  EXPECT_EQ(shown.pointSize(), 10);
+  EXPECT_EQ(FontFromDialog(stored, shown, shown), stored);
+
+  QFont bigger = shown;
+  bigger.setPointSize(14);
+  bigger.setBold(true);
+  const TEditorFont changed = FontFromDialog(stored, shown, bigger);
+  EXPECT_EQ(changed.Name, stored.Name);  // the family was not touched
+  EXPECT_EQ(changed.Size(), 14);
+  EXPECT_EQ(changed.StyleFlags, TEditorFont::Bold);
+
+  QFont other = shown;
+  other.setFamily(shown.family() + "x");
+  EXPECT_EQ(FontFromDialog(stored, shown, other).Name, (shown.family() + "x").toStdString());
 }
 
 }  // namespace

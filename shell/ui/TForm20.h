@@ -1,0 +1,50 @@
+// The Find window: a text, a case-sensitivity check and where to search
+// (names and contents, names only, contents only). Each search step
+// selects the next matching node of the main window's tree after the
+// selected one. Modeless and on top; it keeps its text between uses.
+#pragma once
+
+#include <QDialog>
+#include <functional>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace vespera {
+class TTreeNode;
+}
+
+namespace vespera::ui {
+
+class THETreeView;
+
+class TForm20 : public QDialog {
+  Q_OBJECT
+
+ public:
+  TForm20(THETreeView* tree, QWidget* parent = nullptr);
+  // Caption (the Find tool button's hint) and message-table texts.
+  void Prepare(const QString& caption);
+  // One search step; message 273 when nothing is found.
+  void FindNextMatch();
+
+  // Whether found files open in their editors (OpenSearchResults) and how.
+  std::function<bool()> OpenResults;
+  std::function<void(vespera::TTreeNode*)> OpenNode;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  THETreeView* tree_;
+  QLabel* label1_;
+  QLineEdit* edit1_;
+  QPushButton* button1_;
+  QCheckBox* checkBox1_;
+  QRadioButton* radio_[3];
+};
+
+}  // namespace vespera::ui
