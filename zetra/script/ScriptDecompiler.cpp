@@ -19,7 +19,8 @@ enum : int {
   kPUADV = 53, kMODADV = 54, kSWI = 55, kDUP = 56, kTOVAL = 57,
   kADD = 100, kDIV = 103, kEVSET = 106, kEVCLR = 107, kNEG = 108, kBAND = 127, kOR = 133, kLOGEQ = 135,
   kCHR = 148, kHVAL = 164,
-  kModuleLoad = 451,
+  kBackgroundScript = 304, kCopyMem2var = 331, kCopyVar2Mem = 333, kModuleGetId = 397, kModuleLoad = 451,
+  kNewPanel = 459, kOpenDf = 461, kSetPoJmpPanel = 511, kSemaforoStart = 535,
 };
 
 constexpr const char* kBlankColumn = "    ";
@@ -355,7 +356,6 @@ void ScriptDecompiler::WriteEnd(const ObjectEntry& script) {
 // Operands.
 
 void ScriptDecompiler::ReadHandle(Operand& operand, bool ownKind) {
-  (void)ownKind;  // the reference count of option `r` looks at the class of an HND of its own kind
   if (position_ % 2 != 0) ++position_;
   const std::uint16_t slot = NextWord();
   const std::uint16_t index = NextWord();
@@ -364,6 +364,7 @@ void ScriptDecompiler::ReadHandle(Operand& operand, bool ownKind) {
     operand.X = handle_.Variable;
   else
     operand.X = handle_.Class + "." + handle_.Variable;
+  if (ownKind) TrackReference(handle_.Class, ".cl");  // not the HND after an SHT
   if (Has('h')) {
     operand.Columns[1] = Format("%04X", slot);
     operand.Columns[2] = Format("%04X", index);
@@ -502,6 +503,14 @@ void ScriptDecompiler::DecodeInstruction(int number, const OpcodeRow& row) {
       MethodStart(static_cast<std::uint16_t>(shortValue_));
       break;
     case kPUSTR:
+      if (PeekWord(0) != kJSR) {  // a text that is no script call may still name a file
+        TrackReference(x, ".cp", ReferenceCount::kMaybe);
+        TrackReference(x, "", ReferenceCount::kMaybe5);
+        TrackReference(x, ".pa", ReferenceCount::kMaybe6);
+        TrackReference(x, ".ap", ReferenceCount::kMaybe7);
+      }
+      Assign(S(top_), x);
+      break;
     case kPUSHT:
     case kPUINT:
     case 6:
@@ -530,6 +539,7 @@ void ScriptDecompiler::DecodeInstruction(int number, const OpcodeRow& row) {
       break;
     case kPOPADR:
     case kPOPHDN:
+      TrackReference(S(top_ - 1), ".cl");
       Assign(statement_, S(top_ - 1) + (quillet_ ? " := " : " = ") + S(top_ - 2) + ";");
       break;
     case kPOP:
@@ -544,6 +554,7 @@ void ScriptDecompiler::DecodeInstruction(int number, const OpcodeRow& row) {
       }
       break;
     case kJSR: {
+      TrackReference(S(top_ - 1), ".cp");
       std::string call = (quillet_ ? "Script " : "Call_Script(") + S(top_ - 1) + (quillet_ ? " " : "");
       while (top_ > kStackBase + 1) {
         --top_;
@@ -588,14 +599,17 @@ void ScriptDecompiler::DecodeInstruction(int number, const OpcodeRow& row) {
       AddArgument(S(top_ - 1));
       break;
     case kPAREF:
+      TrackReference(x, ".cl");
       AddArgument(quillet_ ? x : "&" + x);
       break;
     case kPUADV:
       effect = 1;
+      TrackReference(x, ".cl");
       Assign(S(top_), quillet_ ? x : "&" + x);
       break;
     case kMODADV:
       effect = -1;
+      TrackReference(x, ".cl");
       Assign(statement_, "&" + x + (quillet_ ? " := " : " = ") + S(top_ - 1) + ";");
       lastTarget_ = "&" + x;
       break;
@@ -817,6 +831,7 @@ void ScriptDecompiler::DecodeOperator(int number, const OperatorRow& row) {
         removed = std::move(arguments_.back());
         arguments_.pop_back();
       }
+      TrackReference(removed, ".cp");  // the script whose event is set
       Assign(S(top_ - 3), std::move(removed));
     }
   } else {
@@ -872,6 +887,7 @@ void ScriptDecompiler::DecodeSysCall(int number, const SysCallRow& row) {
   else
     call = Format("func_%03X(", number);
 
+  TrackCallReferences(number);
   const int count = static_cast<int>(arguments_.size());
   for (int i = 0; i < count; ++i) {
     const std::int16_t word = i < kSysCallParamWords ? row.Params[i] : 0;
@@ -921,6 +937,47 @@ void ScriptDecompiler::DecodeSysCall(int number, const SysCallRow& row) {
   }
   if (number == kModuleLoad) AnnotateModuleLoad();
   arguments_.clear();
+}
+
+void ScriptDecompiler::TrackReference(const std::string& text, const char* extension, int kind) {
+  if (Has('r')) run_->References.Track(*run_, text, extension, kind);
+}
+
+void ScriptDecompiler::TrackCallReferences(int number) {
+  if (!Has('r')) return;
+  static const std::string kNone;
+  auto argument = [this](std::size_t k) -> const std::string& {  // k from 1
+    return k <= arguments_.size() ? arguments_[k - 1] : kNone;
+  };
+  auto track = [this, &argument](std::size_t k, const char* extension, int kind = ReferenceCount::kFromScript) {
+    if (!argument(k).empty()) TrackReference(argument(k), extension, kind);
+  };
+  switch (number) {
+    case kBackgroundScript:  // "application:script"
+      track(1, ".ap", ReferenceCount::kBeforeColon);
+      track(1, ".cp");
+      break;
+    case kCopyMem2var:
+    case kCopyVar2Mem:
+    case kSemaforoStart:
+      track(1, ".cl");
+      break;
+    case kModuleGetId:
+    case kModuleLoad:
+      track(1, ".ap");
+      break;
+    case kNewPanel:
+      track(1, ".pa");
+      break;
+    case kOpenDf:
+      track(2, "");
+      break;
+    case kSetPoJmpPanel:
+      track(3, ".pa");
+      break;
+    default:
+      break;
+  }
 }
 
 void ScriptDecompiler::AnnotateModuleLoad() {

@@ -77,6 +77,10 @@ class ScriptDecompiler : public ScriptCodec {
   void LoopTest(int number);
   void ScriptParameter(int number, const Operand& operand);
   void AnnotateModuleLoad();
+  // Option `r`: counts a file the script names (see ReferenceCount::Track).
+  void TrackReference(const std::string& text, const char* extension, int kind = ReferenceCount::kFromScript);
+  // Option `r`: the files named by the arguments of the system calls that load or open them.
+  void TrackCallReferences(int number);
   // Whether looking the row's name up gives this number back (not an earlier row of that name).
   bool NameLeadsBack(int number, const SysCallRow& row);
   void FinishLine(std::string& line, const char* description);

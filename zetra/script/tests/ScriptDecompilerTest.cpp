@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,10 +18,10 @@ using zetra_test::ScriptBuilder;
 
 // Opcode and operator numbers.
 enum : std::uint16_t {
-  ENDS = 0, HLT = 1, BRK = 2, NOP = 3, PUSHT = 4, PUINT = 5, PUDBL = 7, PUSTR = 8, PUSHV = 11, POPV = 12,
-  POP = 15, JSR = 16, RET = 17, BRA = 18, TBEQ = 19, TBNE = 20, TBLT = 23, PLOOP = 31, NEXT = 32, TLEQ = 33,
-  TLNE = 34, TLLT = 37, PASHT = 45, PAINT = 46, PASTR = 49, PAVAL = 50, PAREF = 51, DUP = 56,
-  ADD = 100, EVSET = 106, LOGEQ = 135,
+  ENDS = 0, HLT = 1, BRK = 2, NOP = 3, PUSHT = 4, PUINT = 5, PUDBL = 7, PUSTR = 8, PUADR = 9, PUSHV = 11, POPV = 12,
+  POPADR = 13, POP = 15, JSR = 16, RET = 17, BRA = 18, TBEQ = 19, TBNE = 20, TBLT = 23, PLOOP = 31, NEXT = 32,
+  TLEQ = 33, TLNE = 34, TLLT = 37, PASHT = 45, PAINT = 46, PASTR = 49, PAVAL = 50, PAREF = 51, PUADV = 53,
+  MODADV = 54, DUP = 56, ADD = 100, EVSET = 106, LOGEQ = 135,
 };
 
 // The class pass of the tests: fills the class, application and panel tables of the run.
@@ -507,6 +509,167 @@ TEST_F(Decompile, AbsoluteValueAndElse) {
   const std::string body = AssemblyBody();
   EXPECT_NE(body.find("L0005: POPV"), std::string::npos) << body;
   EXPECT_NE(body.find("L0010: RET"), std::string::npos) << body;
+}
+
+// With option `r`, the files a script names are counted once each (the second decompile counts
+// nothing): classes by their handles and addresses, scripts it calls or sets events for, and the
+// files named by the calls that load or open them. A text pushed on its own may name a file: a hit
+// counts as possible.
+TEST_F(Decompile, ReferenceCountOfWhatScriptsName) {
+  struct Case {
+    const char* name;
+    std::function<void(ScriptBuilder&)> code;
+    std::map<std::string, std::pair<int, int>> counts;  // references and possible ones; 0 for the others
+  };
+  auto pad = [](ScriptBuilder& s, int count) {
+    for (int k = 0; k < count; ++k) s.Sht(PASHT, 0);
+  };
+  const std::vector<Case> cases = {
+      {"handle of its own kind",
+       [](ScriptBuilder& s) {
+         s.Int(PUINT, 5);
+         s.Hnd(POPV, 0, 0);
+       },
+       {{"basic:basic.cl", {1, 0}}}},
+      {"class found through its name",
+       [](ScriptBuilder& s) {
+         s.Int(PUINT, 5);
+         s.Hnd(POPV, 1, 0);
+       },
+       {{"extra:menu.cl", {1, 0}}}},
+      {"handle after a short: by the reference only",
+       [](ScriptBuilder& s) { s.ShtHnd(PAREF, 0, 1, 0); },
+       {{"extra:menu.cl", {1, 0}}}},
+      {"value parameter counts nothing", [](ScriptBuilder& s) { s.ShtHnd(PAVAL, 0, 1, 0); }, {}},
+      {"address push and modify",
+       [](ScriptBuilder& s) {
+         s.Hnd(PUADV, 0, 0);
+         s.Int(PUINT, 1);
+         s.Hnd(MODADV, 1, 0);
+       },
+       {{"basic:basic.cl", {2, 0}}, {"extra:menu.cl", {2, 0}}}},
+      {"pop into an address",
+       [](ScriptBuilder& s) {
+         s.Int(PUINT, 5);
+         s.Hnd(PUADR, 0, 0);
+         s.Op(POPADR);
+       },
+       {{"basic:basic.cl", {2, 0}}}},
+      {"script call",
+       [](ScriptBuilder& s) {
+         s.Str(PUSTR, "sub");
+         s.Op(JSR);
+       },
+       {{"basic:sub.cp", {1, 0}}}},
+      {"pushed text is a possible reference",
+       [](ScriptBuilder& s) {
+         s.Str(PUSTR, "sub");
+         s.Op(POP);
+         s.Str(PUSTR, "other");
+         s.Op(POP);
+       },
+       {{"basic:sub.cp", {0, 1}}, {"basic:other.pa", {0, 1}}}},
+      {"event set for a script",
+       [](ScriptBuilder& s) {
+         s.Int(PUINT, 1);
+         s.Int(PUINT, 2);
+         s.Str(PASTR, "sub");
+         s.Sht(EVSET, 0);
+       },
+       {{"basic:sub.cp", {1, 0}}}},
+      {"Background_Script",
+       [](ScriptBuilder& s) {
+         s.Str(PASTR, "game:sub");
+         s.Op(304);
+       },
+       {{"game:game.ap", {1, 0}}, {"game:sub.cp", {1, 0}}}},
+      {"Module_Load and Module_Get_Id",
+       [&pad](ScriptBuilder& s) {
+         s.Str(PASTR, "game");
+         pad(s, 2);
+         s.Op(451);
+         s.Str(PASTR, "game");
+         pad(s, 1);
+         s.Op(397);
+       },
+       {{"game:game.ap", {2, 0}}}},
+      {"New_Panel",
+       [&pad](ScriptBuilder& s) {
+         s.Str(PASTR, "other");
+         pad(s, 6);
+         s.Op(459);
+       },
+       {{"basic:other.pa", {1, 0}}}},
+      {"New_Panel of a panel with methods counts its script",
+       [&pad](ScriptBuilder& s) {
+         s.Str(PASTR, "main");
+         pad(s, 6);
+         s.Op(459);
+       },
+       {{"basic:main.pa", {1, 0}}, {"basic:main.cp", {1, 0}}}},
+      {"Open_Df",
+       [&pad](ScriptBuilder& s) {
+         pad(s, 1);
+         s.Str(PASTR, "data.dat");
+         pad(s, 2);
+         s.Op(461);
+       },
+       {{"basic:data.da", {1, 0}}}},
+      {"Set_Po_JmpPanel",
+       [&pad](ScriptBuilder& s) {
+         pad(s, 2);
+         s.Str(PASTR, "other");
+         pad(s, 3);
+         s.Op(511);
+       },
+       {{"basic:other.pa", {1, 0}}}},
+      {"Copy_Mem2var, Copy_Var2Mem and Semaforo_Start",
+       [&pad](ScriptBuilder& s) {
+         s.ShtHnd(PAVAL, 0, 0, 0);
+         pad(s, 3);
+         s.Op(331);
+         s.ShtHnd(PAVAL, 0, 1, 0);
+         pad(s, 3);
+         s.Op(333);
+         s.Str(PASTR, "menu");
+         pad(s, 1);
+         s.Op(535);
+       },
+       {{"basic:basic.cl", {1, 0}}, {"extra:menu.cl", {2, 0}}}},
+      {"empty arguments count nothing",
+       [&pad](ScriptBuilder& s) {
+         s.Str(PASTR, "");
+         pad(s, 6);
+         s.Op(459);
+       },
+       {}},
+  };
+  ScriptBuilder ended;
+  ended.Op(RET);
+  WriteFile("vol/basic/sub.cpi", Packed(ended.Bytes()));
+  WriteFile("vol/game/sub.cpi", Packed(ended.Bytes()));
+  for (const char* file : {"vol/basic/basic.cla", "vol/extra/menu.cla", "vol/basic/other.pan", "vol/basic/main.pan",
+                           "vol/game/game.app", "vol/basic/data.dat"})
+    WriteFile(file, {0});
+  const std::vector<std::string> entries = {"basic:basic.cl", "extra:menu.cl", "basic:sub.cp",
+                                            "basic:other.pa", "basic:main.pa", "basic:main.cp",
+                                            "game:game.ap",   "game:sub.cp",   "basic:data.da"};
+  for (const Case& c : cases) {
+    ScriptBuilder s;
+    s.Class("Basic").Class("menu");
+    c.code(s);
+    const std::string output = RunWord(s, "qvcr");
+    ASSERT_NE(output.find("          Ref Analysis\n"), std::string::npos) << c.name << "\n" << output;
+    for (const std::string& entry : entries) {
+      const auto expected = c.counts.find(entry);
+      const auto [references, possible] = expected == c.counts.end() ? std::pair<int, int>(0, 0) : expected->second;
+      std::string line = zetra::Format("%-25s  %4d ref", entry.c_str(), references);
+      if (possible != 0) line += zetra::Format("  %4d posibles desde variable", possible);
+      const std::size_t at = output.find("  " + entry + " ");
+      ASSERT_NE(at, std::string::npos) << c.name << ": " << entry << "\n" << output;
+      EXPECT_EQ(output.substr(at + 2, output.find('\n', at) - at - 2), line) << c.name;
+    }
+  }
 }
 
 }  // namespace
