@@ -10,30 +10,28 @@ namespace vespera::fuzzing {
 
 namespace {
 
-// Every font's name, height and size and the stored bits of its glyphs.
-// Characters 0..31 of "fudemi" and "eurost" are left out: the writer gives
-// them the one glyph of character 32.
-std::vector<std::vector<std::uint8_t>> FontLines(const TMHWFont& table) {
+bool Read(TMHWFont& table, const FontImage& image, bool bigEndian) {
+  return bigEndian ? table.LoadFromImageBE(image) : table.LoadFromImageLE(image);
+}
+
+}  // namespace
+
+std::vector<std::vector<std::uint8_t>> FontsAsWritten(const TMHWFont& table) {
   std::vector<std::vector<std::uint8_t>> lines;
   for (int i = 0; i < table.LoadedFonts(); ++i) {
     const TFuente& f = table.Fonts[static_cast<std::size_t>(i)];
     std::vector<std::uint8_t> line(f.Name.begin(), f.Name.end());
     line.insert(line.end(), {0, f.Height, f.Size, f.HeaderByte8});
-    for (int c = f.SharesLowGlyphs() ? 32 : 0; c < 256; ++c) {
-      const std::vector<std::uint8_t> bits = table.GlyphBits(i, c);
+    for (int c = 0; c < 256; ++c) {
       line.push_back(f.Chars[static_cast<std::size_t>(c)].Width);
+      if (c < 32 && f.SharesLowGlyphs()) continue;
+      const std::vector<std::uint8_t> bits = table.GlyphBits(i, c);
       line.insert(line.end(), bits.begin(), bits.end());
     }
     lines.push_back(std::move(line));
   }
   return lines;
 }
-
-bool Read(TMHWFont& table, const FontImage& image, bool bigEndian) {
-  return bigEndian ? table.LoadFromImageBE(image) : table.LoadFromImageLE(image);
-}
-
-}  // namespace
 
 bool LayoutOverlaps(const TMHWFont& table) {
   struct Span {
@@ -77,7 +75,7 @@ void CheckFontWriteBack(const FontImage& image, bool bigEndian) {
 
   TMHWFont table;
   if (!Read(table, image, bigEndian) || LayoutOverlaps(table)) return;
-  const auto lines = FontLines(table);
+  const auto lines = FontsAsWritten(table);
 
   const std::span<std::uint8_t> copy(before.data(), before.size());
   const bool written =
@@ -93,7 +91,7 @@ void CheckFontWriteBack(const FontImage& image, bool bigEndian) {
   view.Data = before.data();
   TMHWFont again;
   FUZZ_CHECK(Read(again, view, bigEndian), "fonts written back unchanged cannot be read again");
-  FUZZ_CHECK(FontLines(again) == lines, "fonts written back unchanged read differently");
+  FUZZ_CHECK(FontsAsWritten(again) == lines, "fonts written back unchanged read differently");
 }
 
 }  // namespace vespera::fuzzing

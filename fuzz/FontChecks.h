@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "firmware/fonts/MHWFont.h"
 
@@ -23,6 +24,12 @@ namespace vespera::fuzzing {
 // bits do not hold by chance, as in real images (address 0 makes
 // "00 00 08 00" a table key).
 constexpr std::uint32_t kFontTestBase = 0x2C020000;
+
+// Every font of `table` as the writers keep it, one line per font: name,
+// height, size, header byte 8 and each character's width and stored bits.
+// Of "fudemi" and "eurost" only the widths of characters 0..31 are kept: the
+// writers give those characters the one glyph of character 32.
+std::vector<std::vector<std::uint8_t>> FontsAsWritten(const TMHWFont& table);
 
 // True when a glyph of `table` shares bytes with another part of the table
 // or with a glyph of other bits.

@@ -5,7 +5,9 @@
 // accepts is checked, so the target tests each saver from the day it
 // exists. Properties of an accepted save:
 //   - the saved file is as long as the loaded one;
-//   - it loads as the same kind to the tree that was saved, with the same fonts;
+//   - it loads as the same kind to the tree that was saved, with the same
+//     fonts (characters 0..31 of "fudemi" and "eurost" aside, which the
+//     font writers give the glyph of character 32);
 //   - saving the same tree again writes the same bytes.
 #include <cstdint>
 #include <filesystem>
@@ -23,6 +25,7 @@
 #include "firmware/tree/TreeHelpers.h"
 #include "firmware/tree/TreeModel.h"
 #include "fuzz/FirmwareInput.h"
+#include "fuzz/FontChecks.h"
 #include "fuzz/FuzzCheck.h"
 
 namespace {
@@ -36,11 +39,11 @@ std::string TreeText(const TFirmware& fw, const TTreeModel& tree) {
   return text.str();
 }
 
-std::vector<std::string> FontLines(const TMHWFont& table) {
-  std::vector<std::string> lines;
-  if (!table.FromImage) return lines;
-  for (int i = 0; i < table.LoadedFonts(); ++i) lines.push_back(FontDumpLine(table, i));
-  return lines;
+// The fonts read from the image as a save writes them back (none when they
+// came from the external files).
+std::vector<std::vector<std::uint8_t>> FontLines(const TMHWFont& table) {
+  if (!table.FromImage) return {};
+  return vespera::fuzzing::FontsAsWritten(table);
 }
 
 std::vector<std::uint8_t> FileBytes(const fs::path& path) {
@@ -114,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!first->fw->Loaded) return 0;
   Edit(first->tree, data[1]);
   const std::string tree = TreeText(*first->fw, first->tree);
-  const std::vector<std::string> fonts = FontLines(first->fonts);
+  const auto fonts = FontLines(first->fonts);
   if (!SaveTo(*first, saved)) return 0;
 
   const std::vector<std::uint8_t> bytes = FileBytes(saved);

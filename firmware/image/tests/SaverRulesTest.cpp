@@ -229,6 +229,39 @@ TEST(SaverFonts, FontsAreWrittenBackAndTheGlyphAreaEndIsExclusive) {
   EXPECT_TRUE(SaveTo(*run, dir.Path("out2.bin"))) << run->prompter.LastMessageId();
 }
 
+TEST(SaverFonts, ACleanOnSaveInsertKeepsTheFontsAndSharesOneGlyphForTheLowCharacters) {
+  ScratchDir dir;
+  for (int kind : {1, 2}) {
+    SCOPED_TRACE("kind " + std::to_string(kind));
+    ImageOptions o;
+    o.fonts = true;
+    auto run = LoadBytes(dir, kind, BuildTestImage(kind, SampleModules(), o).bytes, "in.bin", true);
+    ASSERT_TRUE(run->fw->Loaded);
+    TMHWFont table;
+    ASSERT_TRUE(LoadFontTable(table, *run->fw, false, "", false));
+    ScopedFontTable scope(&table);
+    AddFile(*run, run->tree.Root(0)->Item(0), "FUZZ.DAT", 100);
+    ASSERT_TRUE(SaveTo(*run, dir.Path("out.bin"))) << run->prompter.LastMessageId();
+    auto reloaded = LoadBytes(dir, kind, ReadFile(dir.Path("out.bin")));
+    ASSERT_TRUE(reloaded->fw->Loaded);
+    TMHWFont again;
+    ASSERT_TRUE(LoadFontTable(again, *reloaded->fw, false, "", false));
+    ASSERT_EQ(again.LoadedFonts(), table.LoadedFonts());
+    for (int i = 0; i < table.LoadedFonts(); ++i) {
+      const TFuente& before = table.Fonts[static_cast<std::size_t>(i)];
+      const TFuente& after = again.Fonts[static_cast<std::size_t>(i)];
+      for (int c = 0; c < 256; ++c) {
+        EXPECT_EQ(after.Chars[static_cast<std::size_t>(c)].Width, before.Chars[static_cast<std::size_t>(c)].Width)
+            << i << " " << c;
+        if (c < 32 && before.SharesLowGlyphs())
+          EXPECT_EQ(after.Chars[static_cast<std::size_t>(c)].GlyphPos, after.Chars[32].GlyphPos) << i << " " << c;
+        else
+          EXPECT_EQ(again.GlyphBits(i, c), table.GlyphBits(i, c)) << i << " " << c;
+      }
+    }
+  }
+}
+
 TEST(SaverFonts, ExternalFontsSwitchedOnAfterOpeningKeepTheImagesFonts) {
   ScratchDir dir;
   for (int kind : {1, 36}) {
