@@ -80,6 +80,13 @@ bool WriteSection(const TTreeNode* section, std::uint8_t* sec, bool bigEndian, S
       if (size > 0) std::memcpy(sec, c->Data()->data(), static_cast<std::size_t>(size));
       continue;
     }
+    if (!c->IsDirectory()) {
+      // A section holds modules or its remote-control table; a loose file
+      // has no place in its layout and would be lost.
+      ShowError(-1, "\"" + c->Text() + "\" lies directly in " + section->Text() +
+                        ", which holds only modules or its remote-control table.");
+      return false;
+    }
     if (slot == kTableSlots) return RefuseSection(section);
     const std::uint32_t len = bigEndian ? TFirmware::BuildModuleBE(c, block) : TFirmware::BuildModuleLE(c, block);
     const std::uint64_t written = std::max<std::uint64_t>(len, block.size());

@@ -146,6 +146,25 @@ TEST(PatchSavers, ASectionThatDoesNotFitRefusesTheSaveAndWritesNothing) {
   EXPECT_FALSE(std::filesystem::exists(dir.Path("saved.bin")));
 }
 
+// A file lying directly in a section (not its remote-control table) has no
+// place in the section's layout: the save is refused instead of losing it.
+TEST(PatchSavers, AFileDirectlyInASectionRefusesTheSaveAndWritesNothing) {
+  ResetMessagesToDefaults();
+  for (int kind = 43; kind <= 47; ++kind) {
+    SCOPED_TRACE(kind);
+    ScratchDir dir;
+    auto run = LoadBytes(dir, kind, BuildTestPatch(kind, SectionsOf(kind)), "patch.bin");
+    ASSERT_TRUE(run->fw->Loaded);
+    TTreeNode* section = run->tree.GetFirstNode()->Item(0);
+    const std::vector<std::uint8_t> bytes(100, 0x33);
+    AddFileNode(bytes.data(), static_cast<std::int32_t>(bytes.size()), "LOOSE.DAT", section, run->tree);
+    EXPECT_FALSE(SaveTo(*run, dir.Path("saved.bin")));
+    ASSERT_FALSE(run->prompter.asked.empty());
+    EXPECT_NE(run->prompter.asked.back().text.find("LOOSE.DAT"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("saved.bin")));
+  }
+}
+
 TEST(PatchSavers, SonyCleanUpStaysInsideTheFileAndKeepsTheBytesOutsideThePatchArea) {
   ResetMessagesToDefaults();
   {  // a one-section file: the 0x70000-byte clean-up is cut at the file's end
