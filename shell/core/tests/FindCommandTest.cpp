@@ -17,8 +17,6 @@ namespace {
 using testing::Dir;
 using testing::File;
 
-std::vector<std::uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
-
 class Find : public ::testing::Test {
  protected:
   void SetUp() override {
