@@ -86,16 +86,23 @@ TTreeNode* CompareName(const TTreeNode* parent, std::string_view wanted) {
   return nullptr;
 }
 
-bool FilesCompareEqual(const TTreeNode& file1, const TTreeNode& file2) {
+bool FilesCompareEqual(const TTreeNode& file1, const TTreeNode& file2, const ScriptSourceFn& scriptSource) {
   const Bytes a = StoredBytes(file1);
   const Bytes b = StoredBytes(file2);
   if (a.size == b.size) return a.size == 0 || std::equal(a.data, a.data + a.size, b.data);
   const std::vector<std::uint8_t> ua = UnpackBytes(a.data, static_cast<std::size_t>(a.size));
   const std::vector<std::uint8_t> ub = UnpackBytes(b.data, static_cast<std::size_t>(b.size));
-  return ua == ub;
+  if (ua == ub) return true;
+  const std::string& name = file1.Text();
+  const bool script = name.ends_with(".cpi") || name.ends_with(".cpz");
+  if (!script || !scriptSource) return false;
+  const std::vector<std::string> sa = scriptSource(file1);
+  if (sa.empty()) return false;
+  return sa == scriptSource(file2);
 }
 
-CompareCounts CompareTrees(const TTreeNode& root1, const TTreeNode& root2, const CompareLogSink& log) {
+CompareCounts CompareTrees(const TTreeNode& root1, const TTreeNode& root2, const CompareLogSink& log,
+                           const ScriptSourceFn& scriptSource) {
   CompareCounts counts;
   if (root1.Count() != root2.Count()) log(Msg(kMsgDirectoryCountDiffers));
   for (const TTreeNode* d1 = root1.GetFirstChild(); d1; d1 = d1->GetNextSibling()) {
@@ -109,7 +116,7 @@ CompareCounts CompareTrees(const TTreeNode& root1, const TTreeNode& root2, const
       if (!f2) {
         log(Msg(kMsgMissingFileOpen) + LogName(d1) + ":" + LogName(f1) + Msg(kMsgNotInFirmware2));
         ++counts.missingFiles;
-      } else if (!FilesCompareEqual(*f1, *f2)) {
+      } else if (!FilesCompareEqual(*f1, *f2, scriptSource)) {
         log(Msg(kMsgFileQuoteOpen) + LogName(d1) + ":" + LogName(f1) + Msg(kMsgIsDifferent));
         ++counts.differentFiles;
       }
@@ -152,7 +159,7 @@ CompareCounts FirmwareComparer::Run(const std::string& path1, int type1, const s
       if (fw2.Loaded && tree2_.GetFirstNode()) {
         log(Msg(kMsgLoading2) + LogName(tree2_.GetFirstNode()));
         log(Msg(kMsgComparing));
-        counts = CompareTrees(*tree1_.GetFirstNode(), *tree2_.GetFirstNode(), log);
+        counts = CompareTrees(*tree1_.GetFirstNode(), *tree2_.GetFirstNode(), log, scriptSource_);
       } else {
         log(Msg(kMsgLoading2));
       }

@@ -34,6 +34,9 @@ class TForm21 : public QDialog {
   int FirmwareType1() const { return type1_; }
   int FirmwareType2() const { return type2_; }
   const FirmwareComparer& Comparer() const { return comparer_; }
+  // How the compare decompiles scripts that differ in their bytes (set by
+  // whoever opens the window; unset, scripts compare by bytes only).
+  void SetScriptSource(ScriptSourceFn scriptSource) { comparer_.SetScriptSource(std::move(scriptSource)); }
   // The window caption shown (the main window's compare hint); empty: the English default.
   QString Caption;
   // Called after a compare: the main window sets its caption back.

@@ -26,7 +26,8 @@ namespace vespera {
 namespace {
 
 constexpr char kUsage[] = "usage: mhwobj FAMILY FILE [--out OUT] [--bmp PICTURE]\n"
-                          "  FAMILY: panel, image, icons, palette, strings, still\n";
+                          "  FAMILY: panel, image, icons, palette, strings, still\n"
+                          "       mhwobj class|app|script FILE [--out OUT] [--from-source]\n";
 constexpr int kSwatch = 16;
 
 struct Options {

@@ -1,4 +1,5 @@
-// The mhwobj test program's work: loads one MHW object file into its model
+// The object families of the mhwobj test program (the class, application
+// and script families are scripts/tools/ScriptFamilyDump.h): loads one MHW object file into its model
 // and prints it in a stable text form, writes it back as the editor stores
 // it (--out) and writes what the editor shows as a 24-bit BMP (--bmp).
 //

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "firmware/pack/Pack.h"
+#include "scripts/model/Decompiler.h"
 
 namespace vespera::ui {
 
@@ -39,8 +40,11 @@ bool SearchInNode(const TTreeNode* node, std::string_view text, bool caseSensiti
   if (!node || !node->Data() || node->Data()->Size <= 0) return false;
   const TNodeData& d = *node->Data();
   const std::size_t size = std::min(static_cast<std::size_t>(d.Size), d.Buffer.size());
-  const std::string_view stored(reinterpret_cast<const char*>(d.Buffer.data()), size);
-  if (EndsWith(node->Text(), ".cpi")) return Contains(stored, text, caseSensitive);
+  if (EndsWith(node->Text(), ".cpi") || EndsWith(node->Text(), ".cpz")) {
+    const std::vector<std::string> source = DecompileToSource(*node);
+    return std::any_of(source.begin(), source.end(),
+                       [&](const std::string& line) { return Contains(line, text, caseSensitive); });
+  }
   std::vector<std::uint8_t> unpacked(UnpackCapacity(static_cast<std::int64_t>(size)));
   const std::uint32_t n =
       UnpackBuffer(d.Buffer.data(), unpacked.data(), static_cast<std::int32_t>(size), unpacked.size());

@@ -14,9 +14,10 @@ namespace vespera::ui {
 TTreeNode* NextNodeInSearchOrder(const TTreeNode* node);
 
 // Whether `text` occurs in a file node's contents. Bytes compare exactly,
-// or without case sensitivity with the ASCII letters folded. The contents
-// are the unpacked bytes; a compiled script stored unpacked (".cpi") is
-// searched as stored.
+// or without case sensitivity with the ASCII letters folded. A compiled
+// script (a name ending in ".cpi" or ".cpz", exact case) is searched line by
+// line in the source the built-in decompiler makes of it (nothing is found
+// in a script it cannot read); any other file in its unpacked bytes.
 bool SearchInNode(const TTreeNode* node, std::string_view text, bool caseSensitive);
 
 enum class SearchWhere { NamesAndContents, Names, Contents };

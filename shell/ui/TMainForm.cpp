@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QCoreApplication>
 #include <QCloseEvent>
 #include <QDate>
 #include <QLabel>
@@ -21,6 +22,7 @@
 #include "firmware/ui/TForm25.h"
 #include "firmware/ui/TForm29.h"
 #include "shell/core/AppFolders.h"
+#include "shell/core/ClassVariableSort.h"
 #include "firmware/image/TFirmware.h"
 #include "shell/ui/TForm19.h"
 #include "shell/ui/TForm2.h"
@@ -40,6 +42,7 @@
 #include "shell/ui/THETreeView.h"
 #include "shell/ui/ToolLauncher.h"
 #include "firmware/fonts/MHWFont.h"
+#include "scripts/model/Decompiler.h"
 #include "firmware/tree/TreeHelpers.h"
 
 namespace vespera::ui {
@@ -124,6 +127,9 @@ constexpr const char* kCompilerCommands[] = {
 // Commands whose window or job is not part of the program yet: disabled in
 // the menus and tool bars whatever the rules say, so that no command a user
 // can click does nothing.
+// Message 33, the progress word of the whole-image walks.
+constexpr int kMsgSavingProgress = 33;
+
 constexpr const char* kNotYetAvailable[] = {
     "Editordetiposdeletra1", "ToolButton10", "EditorHexadecimaltrasdescompresin1",
     "ToolButton16", "EditorHexadecimalsindescompresion1", "ToolButton17", "Extraertodoelcdigo1", "ToolButton26",
@@ -134,7 +140,7 @@ constexpr const char* kNotYetAvailable[] = {
     "Importaecompila1", "Importaecompilamoduli1", "Estraiedecompila1", "NuovaApp1", "ToolButton33", "NuovaCla1",
     "ToolButton34", "NuovoCpi1", "ToolButton35", "NuovaIco1", "ToolButton38", "NuovaIma1", "ToolButton37",
     "NuovoLut1", "ToolButton36", "NuovoMpg1", "ToolButton40", "NuovoPan1", "ToolButton39",
-    "Ordinalevariabilipernome1", "Apri1", "ModificaColorazione1",
+    "Apri1", "ModificaColorazione1",
 };
 
 constexpr const char* kLanguageItems[] = {"N11", "N21", "N31", "N41", "N51", "N61", "N71", "N81", "N91", "N101"};
@@ -582,6 +588,14 @@ void TMainForm::ConnectCommands() {
   });
   OnCommand("OrdinaprocHDLpernome1", [this] { SortProceduresByName(tree_->Items()); });
   OnCommand("OrdinaprocHDLperIndirizzo1", [this] { SortProceduresByAddress(tree_->Items()); });
+  OnCommand("Ordinalevariabilipernome1", [this] {
+    const ClassSortReport report = SortAllClassVariables(tree_->Items(), [this](int percent) {
+      SetProgressText(Msg(kMsgSavingProgress) + " " + std::to_string(percent) + "%");
+      QCoreApplication::processEvents();
+    });
+    SetProgressText("");
+    if (report.changed > 0) SetModified(true);
+  });
 
   auto openSelected = [this] { OnTreeDoubleClick(); };
   OnCommand("Apri1", openSelected);
@@ -611,6 +625,7 @@ TForm21* TMainForm::Form21() {
   if (!form21_) {
     form21_ = new TForm21(MainToolSettings(), this);
     form21_->RestoreMainCaption = [this] { ShowImageCaption(); };
+    form21_->SetScriptSource([](const TTreeNode& script) { return DecompileToSource(script); });
   }
   return form21_;
 }

@@ -91,6 +91,47 @@ TEST(FirmwareCompare, StoredBytesFirstThenUnpackedBytes) {
   EXPECT_TRUE(FilesCompareEqual(*sub1, *sub2));
 }
 
+TEST(FirmwareCompare, ScriptsThatDifferInBytesCompareByTheirSource) {
+  TTreeModel tree;
+  TTreeNode* dir = AddFileNode(nullptr, 0, "m", nullptr, tree);
+  const std::vector<std::uint8_t> one = PackBytes(Plain(40, 1).data(), 40);
+  const std::vector<std::uint8_t> two = PackBytes(Plain(400, 2).data(), 400);
+  const std::vector<std::uint8_t> three = PackBytes(Plain(4000, 3).data(), 4000);
+  ASSERT_NE(one.size(), two.size());
+  // The fake "decompiler" gives one line per node: its stored size, except
+  // the scripts that say the same thing twice.
+  std::vector<std::string> asked;
+  const ScriptSourceFn source = [&](const TTreeNode& n) -> std::vector<std::string> {
+    asked.push_back(n.Text());
+    if (n.Text().starts_with("junk")) return {};
+    if (n.Text().starts_with("same")) return {"#Script s()", "{", "}"};
+    return {std::to_string(n.Data()->Size)};
+  };
+  TTreeNode* s1 = File(tree, dir, "same1.cpz", one);
+  TTreeNode* s2 = File(tree, dir, "same2.cpi", two);
+  EXPECT_FALSE(FilesCompareEqual(*s1, *s2)) << "no hook: bytes only";
+  EXPECT_TRUE(FilesCompareEqual(*s1, *s2, source));
+  EXPECT_EQ(asked, (std::vector<std::string>{"same1.cpz", "same2.cpi"}));
+  TTreeNode* d1 = File(tree, dir, "d.cpz", one);
+  TTreeNode* d2 = File(tree, dir, "d.cpz", three);
+  EXPECT_FALSE(FilesCompareEqual(*d1, *d2, source));
+  // Only scripts (exact-case extension of the first file) are decompiled.
+  asked.clear();
+  TTreeNode* p1 = File(tree, dir, "same.paz", one);
+  TTreeNode* p2 = File(tree, dir, "same.CPZ", two);
+  EXPECT_FALSE(FilesCompareEqual(*p1, *p2, source));
+  EXPECT_FALSE(FilesCompareEqual(*p2, *s1, source));
+  EXPECT_TRUE(asked.empty());
+  // Scripts that give no source are never equal to each other.
+  TTreeNode* j1 = File(tree, dir, "junk1.cpz", one);
+  TTreeNode* j2 = File(tree, dir, "junk2.cpz", two);
+  EXPECT_FALSE(FilesCompareEqual(*j1, *j2, source));
+  // Equal bytes never need the source.
+  asked.clear();
+  EXPECT_TRUE(FilesCompareEqual(*d1, *s1, source));
+  EXPECT_TRUE(asked.empty());
+}
+
 TEST_F(CompareRun, LogsDifferencesAndMissingFilesAndModules) {
   std::vector<TestModule> one = SampleModules();
   std::vector<TestModule> two = SampleModules();

@@ -239,6 +239,14 @@ TEST(MhwObj, UsageErrorsExitWithTwo) {
     EXPECT_EQ(r.out, "");
     EXPECT_FALSE(r.err.empty());
   }
+  // The program hands the class, application and script families to their
+  // own side: a usage error there, a file that cannot be read here.
+  const ProgramRun wrongOption = Spawn(dir, {"class", file, "--bmp", "x"});
+  EXPECT_EQ(wrongOption.status, 2);
+  EXPECT_NE(wrongOption.err.find("--from-source"), std::string::npos);
+  const ProgramRun missing = Spawn(dir, {"script", (dir.path() / "missing.cpz").string()});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err.find("usage"), std::string::npos);
 }
 
 TEST(MhwObj, EscapeBytesKeepsPrintableBytesAndHexesTheRest) {

@@ -207,7 +207,8 @@ TEST_F(FileOpenWindow, CommandsWithoutTheirWindowStayDisabled) {
         EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
       }
   }
-  EXPECT_TRUE(TMainForm::NotYetAvailable("Ordinalevariabilipernome1"));
+  EXPECT_TRUE(TMainForm::NotYetAvailable("NuovaCla1"));
+  EXPECT_FALSE(TMainForm::NotYetAvailable("Ordinalevariabilipernome1"));
   EXPECT_FALSE(TMainForm::NotYetAvailable("Buscar1"));
   EXPECT_FALSE(TMainForm::NotYetAvailable("FileOpenItem"));
 }

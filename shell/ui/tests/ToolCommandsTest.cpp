@@ -19,6 +19,10 @@
 #include "firmware/ui/TForm23.h"
 #include "firmware/ui/TForm25.h"
 #include "firmware/ui/TForm29.h"
+#include "base/tables/InstructionTable.h"
+#include "scripts/model/Compiler.h"
+#include "scripts/model/testing/ScriptGenerator.h"
+#include "scripts/model/testing/ScriptTree.h"
 #include "shell/core/Configuration.h"
 #include "shell/ui/THETreeView.h"
 #include "shell/ui/TMainForm.h"
@@ -70,6 +74,40 @@ TEST_F(ToolCommands, ImageToolsStayDisabledWhileNoImageIsOpen) {
   EXPECT_TRUE(form->findChild<TForm25*>()->isVisible());
   EXPECT_EQ(form->findChild<TForm25*>()->windowTitle(), "DuzIdeded");
   EXPECT_EQ(form->findChild<TForm29*>(), nullptr);
+}
+
+// The compare window the main window opens decompiles scripts that differ
+// in their bytes and compares their source.
+TEST_F(ToolCommands, CompareWindowComparesScriptsByTheirDecompiledSource) {
+  ResetInstructionTable();
+  ASSERT_TRUE(LoadInstructionTable(VESPERA_TEST_SOURCE_DIR "/data/INIs/asm_inst.ini").ok);
+  const ScriptSourceFn& source = form->Form21()->Comparer().ScriptSource();
+  ASSERT_TRUE(source);
+  script_testing::GeneratedTree g;
+  script_testing::BuildGeneratedTree(g);
+  TTreeNode* place = script_testing::PackedFile(g.tree, g.module, "s.cpi", {0});
+  auto compile = [&](const std::string& statement) {
+    const CompileOutcome out =
+        CompileScript(place, "s", {"#Script s()", "{", "#Default Class Gen", "#Private Class Gen", statement, "}"});
+    EXPECT_FALSE(out.Assembled.Bytes.empty());
+    return out.Assembled.Bytes;
+  };
+  const std::vector<std::uint8_t> bytes = compile("COUNT = 4242;");
+  std::vector<std::uint8_t> padded = bytes;
+  for (std::uint8_t i = 1; i <= 20; ++i) padded.push_back(i);  // past the code: other bytes, the same source
+  // The two images of a compare: the same script name in each.
+  script_testing::GeneratedTree g2, g3;
+  script_testing::BuildGeneratedTree(g2);
+  script_testing::BuildGeneratedTree(g3);
+  TTreeNode* a = script_testing::PackedFile(g.tree, g.module, "s.cpz", bytes);
+  TTreeNode* b = script_testing::PackedFile(g2.tree, g2.module, "s.cpz", padded);
+  TTreeNode* c = script_testing::PackedFile(g3.tree, g3.module, "s.cpz", compile("COUNT = 4243;"));
+  ASSERT_NE(a->Data()->Size, b->Data()->Size);  // equal stored sizes would decide by bytes alone
+  ASSERT_FALSE(source(*a).empty());
+  EXPECT_EQ(source(*a), source(*b));
+  EXPECT_FALSE(FilesCompareEqual(*a, *b));
+  EXPECT_TRUE(FilesCompareEqual(*a, *b, source));
+  EXPECT_FALSE(FilesCompareEqual(*a, *c, source));
 }
 
 TEST_F(ToolCommands, CompareAndAreaWindowsOpenFromTheirCommands) {

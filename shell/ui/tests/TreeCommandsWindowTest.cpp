@@ -17,6 +17,7 @@
 #include "firmware/image/TFirmware.h"
 #include "firmware/testing/TreeFixture.h"
 #include "firmware/tree/TreeHelpers.h"
+#include "scripts/model/testing/ScriptTree.h"
 #include "shell/core/AppFolders.h"
 #include "shell/core/Configuration.h"
 #include "shell/core/FileCommands.h"
@@ -134,9 +135,9 @@ TEST_F(TreeCommandsWindow, SortsRunFromTheOptionsMenu) {
   Dir(tree, root, "BOOT");
   FileOfSize(tree, mod, "a.ico", 2);
   for (const char* name : {"Ordinaimodulipernome1", "OrdinaifileperTipo1", "Ordinaifilepernome1",
-                           "OrdinaprocHDLpernome1", "OrdinaprocHDLperIndirizzo1", "Espandituttiimoduli1"})
+                           "OrdinaprocHDLpernome1", "OrdinaprocHDLperIndirizzo1", "Espandituttiimoduli1",
+                           "Ordinalevariabilipernome1"})
     EXPECT_TRUE(A(name)->isEnabled()) << name;
-  EXPECT_FALSE(A("Ordinalevariabilipernome1")->isEnabled());
   A("Ordinaimodulipernome1")->trigger();
   EXPECT_EQ(Names(root), (V{"BOOT", "A", "MOD1"}));
   A("OrdinaifileperTipo1")->trigger();
@@ -148,6 +149,22 @@ TEST_F(TreeCommandsWindow, SortsRunFromTheOptionsMenu) {
   EXPECT_FALSE(form->HETreeView1()->isExpanded(form->HETreeView1()->ItemModel().IndexOf(mod)));
   A("Espandituttiimoduli1")->trigger();
   EXPECT_TRUE(form->HETreeView1()->isExpanded(form->HETreeView1()->ItemModel().IndexOf(mod)));
+}
+
+TEST_F(TreeCommandsWindow, VariableSortSortsEveryClassAndMarksTheImageModified) {
+  TTreeModel& tree = form->HETreeView1()->Items();
+  TTreeNode* cls = script_testing::PackedFile(
+      tree, mod, "menu.cla",
+      script_testing::ClassBytes("menu", {script_testing::Variable("b"), script_testing::Variable("a")}));
+  EXPECT_FALSE(form->IsModified());
+  A("Ordinalevariabilipernome1")->trigger();
+  auto sorted = TMHWClass::Create(cls, nullptr);
+  ASSERT_TRUE(sorted);
+  ASSERT_EQ(sorted->Variables.size(), 2u);
+  EXPECT_EQ(sorted->Variables[0].Name, "a");
+  EXPECT_TRUE(form->IsModified());
+  EXPECT_TRUE(form->StatusText(1).isEmpty());
+  EXPECT_TRUE(prompter.asked.empty());
 }
 
 TEST_F(TreeCommandsWindow, ProcedureSortKeepsEditorWindowsOnLivingNodes) {

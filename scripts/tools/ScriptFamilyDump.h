@@ -1,8 +1,10 @@
-// The scriptobj test program's work: loads a class, application or compiled
-// script file into its model and prints it in a stable text form, and
-// writes it back (--out) as the model stores it.
+// The script families of the mhwobj test program: loads a class,
+// application or compiled script file into its model and prints it in a
+// stable text form, and writes it back (--out) as the model stores it. The
+// object families (panel, image ...) are objects/tools/ObjectDump.h; the
+// program's entry here hands each family to its side.
 //
-//   scriptobj FAMILY FILE [--out OUT] [--from-source]
+//   mhwobj class|app|script FILE [--out OUT] [--from-source]
 //
 // FAMILY is class, app or script; FILE holds the object as stored in an
 // image (packed). The first line names the family and a count, then:
@@ -27,11 +29,21 @@
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vespera {
 
-int RunScriptObj(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-                 const std::filesystem::path& instructionFile);
+// True for the families printed here: class, app and script.
+bool IsScriptFamily(std::string_view family);
+
+// The script families alone (args: FAMILY FILE and the options).
+int RunScriptFamily(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                    const std::filesystem::path& instructionFile);
+
+// The whole mhwobj program but its main(): the script families here, every
+// other family through RunMhwObj.
+int RunMhwObjProgram(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                     const std::filesystem::path& instructionFile);
 
 }  // namespace vespera

@@ -11,7 +11,7 @@
 #include "scripts/model/PCodeAssembler.h"
 #include "scripts/model/testing/ScriptGenerator.h"
 #include "scripts/model/testing/ScriptTree.h"
-#include "scripts/tools/ScriptObjDump.h"
+#include "scripts/tools/ScriptFamilyDump.h"
 
 namespace vespera {
 namespace {
@@ -33,13 +33,13 @@ std::vector<std::uint8_t> ReadUnpacked(const std::filesystem::path& path) {
 
 int RunTool(const std::vector<std::string>& args, std::string* printed = nullptr) {
   std::ostringstream out, err;
-  const int status = RunScriptObj(args, out, err, kTable);
+  const int status = RunMhwObjProgram(args, out, err, kTable);
   if (printed) *printed = out.str();
   return status;
 }
 
-TEST(ScriptObj, ClassAndApplicationPrintAndWriteBackUnchanged) {
-  TestDir dir("scriptobj");
+TEST(MhwObjScripts, ClassAndApplicationPrintAndWriteBackUnchanged) {
+  TestDir dir("mhwobj_scripts");
   const auto cls = ClassBytes("Menu", {Variable("COUNT"), Variable("NAME", 0, 5)});
   WritePacked(dir.path() / "menu.cla", cls);
   std::string printed;
@@ -61,12 +61,12 @@ TEST(ScriptObj, ClassAndApplicationPrintAndWriteBackUnchanged) {
   EXPECT_EQ(ReadUnpacked(dir.path() / "out.app"), appBytes);
 }
 
-TEST(ScriptObj, ScriptWritesBackFromListingAndFromSource) {
+TEST(MhwObjScripts, ScriptWritesBackFromListingAndFromSource) {
   ResetInstructionTable();
   ASSERT_TRUE(LoadInstructionTable(kTable).ok);
   GeneratedTree g;
   BuildGeneratedTree(g);
-  TestDir dir("scriptobj");
+  TestDir dir("mhwobj_scripts");
   const std::filesystem::path module = dir.path() / "gen";
   std::filesystem::create_directories(module);
   WritePacked(module / "gen.cla", UnpackBytes(g.module->GetFirstChild()->Data()->Buffer.data(),
@@ -98,10 +98,11 @@ TEST(ScriptObj, ScriptWritesBackFromListingAndFromSource) {
   EXPECT_EQ(ReadUnpacked(dir.path() / "src.cpi"), compiled);
 }
 
-TEST(ScriptObj, UsageAndRefusals) {
-  TestDir dir("scriptobj");
+TEST(MhwObjScripts, UsageAndRefusals) {
+  TestDir dir("mhwobj_scripts");
   EXPECT_EQ(RunTool({}), 2);
-  EXPECT_EQ(RunTool({"panel", "x"}), 2);
+  EXPECT_EQ(RunTool({"font", "x"}), 2);
+  EXPECT_EQ(RunTool({"panel", (dir.path() / "missing.pan").string()}), 1);  // the object families' side
   EXPECT_EQ(RunTool({"class", "x", "--from-source"}), 2);
   EXPECT_EQ(RunTool({"class", (dir.path() / "missing.cla").string()}), 1);
   WritePacked(dir.path() / "bad.cla", {0, 9, 1});

@@ -1,4 +1,4 @@
-#include "scripts/tools/ScriptObjDump.h"
+#include "scripts/tools/ScriptFamilyDump.h"
 
 #include <memory>
 #include <string_view>
@@ -7,6 +7,7 @@
 #include "base/tables/InstructionTable.h"
 #include "firmware/pack/Pack.h"
 #include "firmware/tree/TreeModel.h"
+#include "objects/tools/ObjectDump.h"
 #include "scripts/model/ApplicationFile.h"
 #include "scripts/model/ClassFile.h"
 #include "scripts/model/Compiler.h"
@@ -149,8 +150,16 @@ int DumpScript(const fs::path& file, const fs::path* outPath, bool fromSource, s
 
 }  // namespace
 
-int RunScriptObj(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-                 const fs::path& instructionFile) {
+bool IsScriptFamily(std::string_view family) { return family == "class" || family == "app" || family == "script"; }
+
+int RunMhwObjProgram(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                     const fs::path& instructionFile) {
+  if (!args.empty() && IsScriptFamily(args[0])) return RunScriptFamily(args, out, err, instructionFile);
+  return RunMhwObj(args, out, err);
+}
+
+int RunScriptFamily(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                    const fs::path& instructionFile) {
   std::string family, file, outFile;
   bool fromSource = false, haveOut = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -168,8 +177,8 @@ int RunScriptObj(const std::vector<std::string>& args, std::ostream& out, std::o
       break;
     }
   }
-  if ((family != "class" && family != "app" && family != "script") || file.empty() || (fromSource && family != "script")) {
-    err << "usage: scriptobj class|app|script FILE [--out OUT] [--from-source]\n";
+  if (!IsScriptFamily(family) || file.empty() || (fromSource && family != "script")) {
+    err << "usage: mhwobj class|app|script FILE [--out OUT] [--from-source]\n";
     return 2;
   }
   const fs::path outPath(outFile);

@@ -1,12 +1,13 @@
-// scriptobj FAMILY FILE [--out OUT] [--from-source]: prints a class,
-// application or compiled script through its model; see
-// scripts/tools/ScriptObjDump.h.
+// mhwobj FAMILY FILE [options]: prints an MHW object file through its
+// model. The object families (panel, image, icons, palette, strings, still)
+// are objects/tools/ObjectDump.h, the script families (class, app, script)
+// scripts/tools/ScriptFamilyDump.h.
 #include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
 
-#include "scripts/tools/ScriptObjDump.h"
+#include "scripts/tools/ScriptFamilyDump.h"
 
 int main(int argc, char** argv) {
   namespace fs = std::filesystem;
@@ -14,5 +15,5 @@ int main(int argc, char** argv) {
   std::error_code ec;
   const fs::path beside = fs::path(argv[0]).parent_path() / "INIs" / "asm_inst.ini";
   const fs::path table = fs::exists(beside, ec) ? beside : fs::path(VESPERA_DATA_DIR) / "INIs" / "asm_inst.ini";
-  return vespera::RunScriptObj(args, std::cout, std::cerr, table);
+  return vespera::RunMhwObjProgram(args, std::cout, std::cerr, table);
 }

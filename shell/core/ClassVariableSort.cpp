@@ -1,0 +1,85 @@
+#include "shell/core/ClassVariableSort.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "base/messages/Prompter.h"
+#include "firmware/tree/TreeHelpers.h"
+#include "scripts/model/ClassFile.h"
+#include "shell/core/FileCommands.h"
+
+namespace vespera::ui {
+
+bool IsClassFileName(const std::string& name) {
+  if (name.size() < 4) return false;
+  std::string tail = name.substr(name.size() - 4);
+  std::transform(tail.begin(), tail.end(), tail.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return tail == ".cla" || tail == ".clz";
+}
+
+namespace {
+
+std::string PlaceOf(const TTreeNode* node) {
+  std::string place = node->Text();
+  for (const TTreeNode* p = node->Parent(); p && p->Parent(); p = p->Parent()) place = p->Text() + "\\" + place;
+  return place;
+}
+
+void SortOne(TTreeNode* node, ClassSortReport& report) {
+  if (node->IsDirectory() || !IsClassFileName(node->Text())) return;
+  ++report.classes;
+  std::string error;
+  std::unique_ptr<TMHWClass> cls = TMHWClass::Create(node, &error);
+  if (!cls) {
+    report.failed.push_back(PlaceOf(node) + ": " + error);
+    return;
+  }
+  const std::vector<TVariables> before = cls->Variables;
+  SortClassVariablesByName(*cls);
+  if (cls->Variables == before) return;
+  if (!cls->Save(&error)) {
+    report.failed.push_back(PlaceOf(node) + ": " + error);
+    return;
+  }
+  ++report.changed;
+}
+
+}  // namespace
+
+ClassSortReport SortAllClassVariables(TTreeModel& tree, const ProgressFn& progress) {
+  ClassSortReport report;
+  TTreeNode* root = tree.GetFirstNode();
+  if (!root) return report;
+  ProgressCount = 0;
+  ProgressTotal = CountFilesForProgress(root->GetFirstChild(), 0);
+  auto tell = [&] {
+    // The walk also counts the directories it passes, so the count can run
+    // past the files' total: the status never shows more than 100%.
+    if (progress) progress(std::min(ProgressPercent(), 100));
+  };
+  tell();
+  for (TTreeNode* m = root->GetFirstChild(); m; m = m->GetNextSibling()) {
+    for (TTreeNode* c = m->GetFirstChild(); c; c = c->GetNextSibling()) {
+      if (c->HasChildren()) {
+        for (TTreeNode* f = c->GetFirstChild(); f; f = f->GetNextSibling()) {
+          SortOne(f, report);
+          ++ProgressCount;
+        }
+      } else {
+        SortOne(c, report);
+      }
+      ++ProgressCount;
+      tell();
+    }
+    tell();
+  }
+  if (!report.failed.empty()) {
+    std::string text;
+    for (const std::string& line : report.failed) text += (text.empty() ? "" : "\r\n") + line;
+    ShowError(-1, text);
+  }
+  return report;
+}
+
+}  // namespace vespera::ui

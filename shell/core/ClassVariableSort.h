@@ -1,0 +1,36 @@
+// The tree menu's "sort the variables by name": walks the whole image the
+// way the batch jobs do and sorts the variables of every class file by name
+// through the class model.
+//
+// A class is unpacked into a target sized for any packed stream, its
+// variables are sorted, and only a class whose order changed is packed back
+// into its node. A class that cannot be read or written is left untouched
+// and named in one error box at the end.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "firmware/tree/TreeModel.h"
+#include "firmware/tree/TreeHelpers.h"
+
+namespace vespera::ui {
+
+struct ClassSortReport {
+  int classes = 0;                  // class files visited
+  int changed = 0;                  // classes whose order changed and were stored
+  std::vector<std::string> failed;  // "module\file: reason" of every class left untouched
+};
+
+// True for the names the sort treats as class files: the last four
+// characters, lower-cased, are ".cla" or ".clz".
+bool IsClassFileName(const std::string& name);
+
+// Sorts the variables of every class under the image root (the tree's first
+// node): for each module M and each child C of M, every child of C when C
+// has children, else C itself. `progress` gets the percentage after every
+// visited node. Failures are told once through the Prompter. The caller
+// marks the image modified when `changed` is not zero.
+ClassSortReport SortAllClassVariables(TTreeModel& tree, const ProgressFn& progress = {});
+
+}  // namespace vespera::ui
