@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/messages/Prompter.h"
+#include "base/messages/MessageIds.h"
 #include "firmware/image/ImageWalk.h"
 #include "firmware/image/SaveSupport.h"
 #include "firmware/image/TFirmware.h"
@@ -22,7 +23,6 @@ constexpr std::uint32_t kExtraSlots = 16;
 constexpr std::uint32_t kFlashWindow = 0x20000000;
 // Kinds 37 and 38: the extra slots carry the addresses of main slots 16..31.
 constexpr std::uint32_t kMirroredMainSlot = 16;
-constexpr int kMsgBlocksMissing = 229;
 
 bool HasExtraSlots(std::uint8_t type) { return type == 36 || type == 37 || type == 38; }
 bool ExtraMirrorsMain(std::uint8_t type) { return type == 37 || type == 38; }

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "base/files/SafeFile.h"
+#include "base/messages/MessageIds.h"
 #include "base/messages/LangMessages.h"
 #include "base/messages/Prompter.h"
 #include "firmware/bytes/ByteHelpers.h"
@@ -32,7 +33,6 @@ namespace {
 constexpr std::uint32_t kSection = 0x10000;
 constexpr std::uint32_t kTableSlots = 16;
 constexpr std::uint32_t kStrongSections = 7;
-constexpr int kMsgNoRoom = 7;
 
 void Put16(std::uint8_t* at, std::uint32_t value, bool bigEndian) {
   if (bigEndian)
@@ -61,7 +61,7 @@ SectionContent ContentOf(const std::uint8_t* sec, bool strong) {
 }
 
 bool RefuseSection(const TTreeNode* section) {
-  ShowError(kMsgNoRoom, Msg(kMsgNoRoom) + "\r\n" + section->Text());
+  ShowError(kMsgNoRoomInSection, Msg(kMsgNoRoomInSection) + "\r\n" + section->Text());
   return false;
 }
 

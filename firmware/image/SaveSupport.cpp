@@ -1,4 +1,5 @@
 #include "firmware/image/SaveSupport.h"
+#include "base/messages/MessageIds.h"
 
 #include <algorithm>
 #include <cstring>
@@ -16,10 +17,6 @@
 namespace vespera::image_detail {
 
 namespace {
-
-constexpr int kMsgTooManyFiles = 223;
-constexpr int kMsgEraseFiles = 224;
-constexpr int kMsgFontsTooBig = 329;
 
 bool IsNdsChecksumKind(std::uint8_t type) { return type == 13 || type == 14 || type == 16 || type == 17; }
 

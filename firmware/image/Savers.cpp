@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/messages/LangMessages.h"
+#include "base/messages/MessageIds.h"
 #include "base/messages/Prompter.h"
 #include "firmware/bytes/ByteHelpers.h"
 #include "firmware/fonts/MHWFont.h"
@@ -17,11 +18,6 @@ namespace vespera {
 using namespace image_detail;
 
 namespace {
-
-constexpr int kMsgNoDirectory = 220;
-constexpr int kMsgBootFirst = 358;
-constexpr int kMsgMhwTooBig = 356;
-constexpr int kMsgFileTooBig = 357;
 
 std::string LowerCase(std::string s) {
   for (char& c : s)

@@ -1,4 +1,5 @@
 #include "firmware/tools/FirmwareCompare.h"
+#include "base/messages/MessageIds.h"
 
 #include <algorithm>
 #include <vector>
@@ -13,24 +14,6 @@ namespace vespera {
 namespace {
 
 // Message-table entries of the compare log.
-constexpr int kMsgFileQuoteOpen = 311;        // The file "
-constexpr int kMsgIsDifferent = 312;          // " is different
-constexpr int kMsgMissingFileOpen = 313;      // The file "
-constexpr int kMsgNotInFirmware2 = 314;       // " does not exists in firmware 2
-constexpr int kMsgDirectoryCountDiffers = 315;
-constexpr int kMsgDirectoryOpen = 316;        // The directory "
-constexpr int kMsgDirNotInFirmware2 = 317;
-constexpr int kMsgDirectoryOpen1 = 318;
-constexpr int kMsgDirNotInFirmware1 = 319;
-constexpr int kMsgLoading1 = 320;
-constexpr int kMsgLoading2 = 321;
-constexpr int kMsgComparing = 322;
-constexpr int kMsgDifferentCount = 323;
-constexpr int kMsgNoDifferences = 324;
-constexpr int kMsgMissingCount = 325;
-constexpr int kMsgNoneMissing = 326;
-constexpr int kMsgMissingFileOpen1 = 520;     // The file "
-constexpr int kMsgNotInFirmware1 = 521;       // " does not exists in firmware 1
 
 std::string Lower(std::string_view s) {
   std::string r(s);

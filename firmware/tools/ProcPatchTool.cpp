@@ -1,4 +1,5 @@
 #include "firmware/tools/ProcPatchTool.h"
+#include "base/messages/MessageIds.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -19,28 +20,6 @@ namespace vespera {
 namespace {
 
 constexpr int kNoMessageId = -1;
-constexpr int kMsgCannotOpen = 6;
-constexpr int kMsgEditHdl = 362;
-constexpr int kMsgNewAddress = 364;
-constexpr int kMsgParamCount = 367;
-constexpr int kMsgInHex = 368;
-constexpr int kMsgParamTypes = 369;
-constexpr int kMsgInHex2 = 370;
-constexpr int kMsgProcFile = 377;
-constexpr int kMsgPatchAddressFile = 378;
-constexpr int kMsgProcNotPresent = 379;
-constexpr int kMsgProcBeyondLimit = 380;
-constexpr int kMsgParamsWrong = 381;
-constexpr int kMsgParamsHint = 382;
-constexpr int kMsgProcTooBig = 385;
-constexpr int kMsgDeletingHdl = 389;
-constexpr int kMsgPatch = 390;
-constexpr int kMsgFile = 391;
-constexpr int kMsgAddPatch = 392;
-constexpr int kMsgCompleted = 394;
-constexpr int kMsgPatchBeyondLimit = 395;
-constexpr int kMsgPatchTooBig = 396;
-constexpr int kMsgRememberAddress = 398;
 
 std::string Hex(std::uint32_t v, int digits) {
   char buf[16];
@@ -223,7 +202,7 @@ bool ProcPatchTool::ModifyProc(const ProcEditRequest& r) {
   if (r.ReplaceCode) {
     code = ReadBytes(r.CodeFile);
     if (!code) {
-      ShowError(kMsgProcFile, Msg(kMsgProcFile) + Msg(kMsgCannotOpen));
+      ShowError(kMsgProcFile, Msg(kMsgProcFile) + Msg(kMsgCannotOpenImage));
       return false;
     }
     if (static_cast<std::uint64_t>(offset) + code->size() >= kProcToolImageLimit) {
@@ -253,7 +232,7 @@ bool ProcPatchTool::ModifyProc(const ProcEditRequest& r) {
 bool ProcPatchTool::ApplyPatchFile(const ProcEditRequest& r) {
   std::string text;
   if (r.PatchAddressFile.empty() || !ReadWholeFile(r.PatchAddressFile, text)) {
-    ShowError(kMsgPatchAddressFile, Msg(kMsgPatchAddressFile) + Msg(kMsgCannotOpen));
+    ShowError(kMsgPatchAddressFile, Msg(kMsgPatchAddressFile) + Msg(kMsgCannotOpenImage));
     return false;
   }
   std::string error;
@@ -290,7 +269,7 @@ bool ProcPatchTool::AddPatch(const std::string& address, const std::string& file
   }
   const auto bytes = ReadBytes(file);
   if (!bytes) {
-    ShowError(kMsgPatch, Msg(kMsgPatch) + ": " + Msg(kMsgCannotOpen));
+    ShowError(kMsgPatch, Msg(kMsgPatch) + ": " + Msg(kMsgCannotOpenImage));
     return false;
   }
   if (static_cast<std::uint64_t>(*offset) + bytes->size() >= kProcToolImageLimit) {

@@ -1,4 +1,5 @@
 #include "firmware/tools/PrtEditor.h"
+#include "base/messages/MessageIds.h"
 
 #include <filesystem>
 
@@ -11,7 +12,6 @@ namespace vespera {
 namespace {
 
 constexpr int kNoMessageId = -1;
-constexpr int kMsgCannotOpen = 6;
 constexpr const char* kDone = "Done!";
 
 }  // namespace
@@ -26,20 +26,20 @@ bool PrtEditor::Open(const std::string& path) {
   rows_.clear();
   std::string bytes;
   if (path.empty() || !ReadWholeFile(path, bytes)) {
-    ShowError(kMsgCannotOpen);
+    ShowError(kMsgCannotOpenImage);
     return false;
   }
   fileName_ = std::filesystem::path(path).filename().string();
   std::string error;
   auto table = ReadPrt(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), error);
-  if (!table) ShowError(kNoMessageId, Msg(kMsgCannotOpen) + "\r\n" + fileName_ + ": " + error + ".");
+  if (!table) ShowError(kNoMessageId, Msg(kMsgCannotOpenImage) + "\r\n" + fileName_ + ": " + error + ".");
   return Show(std::move(table));
 }
 
 bool PrtEditor::Import(const std::string& textPath) {
   std::string text;
   if (textPath.empty() || !ReadWholeFile(textPath, text)) {
-    ShowError(kMsgCannotOpen);
+    ShowError(kMsgCannotOpenImage);
     return false;
   }
   std::string error;

@@ -1,4 +1,5 @@
 #include "firmware/ui/TForm21.h"
+#include "base/messages/MessageIds.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -14,11 +15,6 @@
 namespace vespera::ui {
 
 namespace {
-constexpr int kMsgFirmware1 = 335;
-constexpr int kMsgFirmware2 = 336;
-constexpr int kMsgCompare = 337;
-constexpr int kMsgSaveLog = 338;
-constexpr int kMsgFirmwareTypes = 295;
 constexpr const char* kCompareCaption = "Compare firmwares...";
 }  // namespace
 

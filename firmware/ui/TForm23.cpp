@@ -1,4 +1,5 @@
 #include "firmware/ui/TForm23.h"
+#include "base/messages/MessageIds.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,37 +21,6 @@
 namespace vespera::ui {
 
 namespace {
-
-constexpr int kMsgAllFiles = 44;
-constexpr int kMsgSaveLog = 338;
-constexpr int kMsgBrowse = 359;
-constexpr int kMsgProcHdl = 360;
-constexpr int kMsgPatchAddressGroup = 361;
-constexpr int kMsgEditHdl = 362;
-constexpr int kMsgUsePatchFile = 363;
-constexpr int kMsgNewAddress = 364;
-constexpr int kMsgSelectProc = 365;
-constexpr int kMsgReplace = 366;
-constexpr int kMsgParamCount = 367;
-constexpr int kMsgInHex = 368;
-constexpr int kMsgParamTypes = 369;
-constexpr int kMsgInHex2 = 370;
-constexpr int kMsgCaption = 371;
-constexpr int kMsgPatchAddressFilter = 376;
-constexpr int kMsgEdit = 383;
-constexpr int kMsgSymbolicName = 384;
-constexpr int kMsgDeleteZone1 = 386;
-constexpr int kMsgDeleteZone2 = 387;
-constexpr int kMsgResetFirmware = 388;
-constexpr int kMsgDeletingHdl = 389;
-constexpr int kMsgFile = 391;
-constexpr int kMsgAddPatch = 392;
-constexpr int kMsgPatchAddress = 393;
-constexpr int kMsgReplaceBinary = 397;
-constexpr int kMsgAssemblyKind = 459;
-constexpr int kMsgCurrentAddress1 = 541;
-constexpr int kMsgCurrentAddress2 = 542;
-constexpr int kMsgEditTable = 543;
 
 QString Hex2(std::uint8_t v) { return QString("%1").arg(v, 2, 16, QChar('0')).toUpper(); }
 
@@ -205,7 +175,7 @@ TForm23::TForm23(const ToolSettings& settings, QWidget* parent) : QDialog(parent
 }
 
 void TForm23::SetCaptions() {
-  setWindowTitle(MsgText(kMsgCaption));
+  setWindowTitle(MsgText(kMsgProcToolCaption));
   groupBox3_->setTitle(MsgText(kMsgDeletingHdl) + " ");
   labels_[12]->setText(MsgText(kMsgDeleteZone1));
   labels_[13]->setText(MsgText(kMsgDeleteZone2));

@@ -1,4 +1,5 @@
 #include "firmware/ui/TForm25.h"
+#include "base/messages/MessageIds.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -14,10 +15,6 @@
 namespace vespera::ui {
 
 namespace {
-constexpr int kMsgOk = 53;
-constexpr int kMsgCancel = 72;
-constexpr int kMsgImport = 73;
-constexpr int kMsgExport = 74;
 constexpr const char* kPrtFilter = "Procedures table file (*.prt)|*.prt";
 constexpr const char* kTextFilter = "Text file (*.txt)|*.txt";
 

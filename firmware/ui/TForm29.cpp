@@ -1,4 +1,5 @@
 #include "firmware/ui/TForm29.h"
+#include "base/messages/MessageIds.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -11,11 +12,6 @@
 namespace vespera::ui {
 
 namespace {
-constexpr int kMsgOk = 53;
-constexpr int kMsgCancel = 72;
-constexpr int kMsgFirstAreaLabel = 544;   // 544..548: the five bounds
-constexpr int kMsgWarning = 549;
-constexpr int kMsgCaption = 550;
 }  // namespace
 
 TForm29::TForm29(QWidget* parent) : QDialog(parent) {
@@ -50,7 +46,7 @@ TForm29::TForm29(QWidget* parent) : QDialog(parent) {
 }
 
 void TForm29::showEvent(QShowEvent* event) {
-  setWindowTitle(MsgText(kMsgCaption));
+  setWindowTitle(MsgText(kMsgFatAddressesCaption));
   labels_[0]->setText(MsgText(kMsgWarning));
   for (int i = 0; i < 5; ++i) labels_[i + 1]->setText(MsgText(kMsgFirstAreaLabel + i));
   button1_->setText(MsgText(kMsgOk));

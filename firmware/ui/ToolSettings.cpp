@@ -1,4 +1,5 @@
 #include "firmware/ui/ToolSettings.h"
+#include "base/messages/MessageIds.h"
 
 #include <filesystem>
 
@@ -10,7 +11,6 @@ namespace vespera::ui {
 
 namespace {
 constexpr int kNoMessageId = -1;
-constexpr int kMsgTextFileFilter = 310;
 
 std::string FolderOf(const std::string& path) { return std::filesystem::path(path).parent_path().string(); }
 }  // namespace

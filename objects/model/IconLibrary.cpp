@@ -1,4 +1,5 @@
 #include "objects/model/IconLibrary.h"
+#include "base/messages/MessageIds.h"
 
 #include <algorithm>
 
@@ -12,8 +13,6 @@
 namespace vespera {
 
 namespace {
-
-constexpr int kMsgIconBitmap = 15;
 constexpr std::size_t kLibraryHeaderBytes = 4;
 constexpr std::size_t kEntryFixedBytes = 4;  // the zero after the name, width, height, zero
 constexpr std::uint64_t kFieldMax = 65535;

@@ -1,4 +1,5 @@
 #include "objects/model/Image.h"
+#include "base/messages/MessageIds.h"
 
 #include "base/messages/LangMessages.h"
 #include "firmware/bytes/ByteHelpers.h"
@@ -10,8 +11,6 @@
 namespace vespera {
 
 namespace {
-
-constexpr int kMsgSixteenColours = 14;
 
 bool Fail(std::string* error, std::string text) {
   if (error) *error = std::move(text);

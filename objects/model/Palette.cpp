@@ -1,4 +1,5 @@
 #include "objects/model/Palette.h"
+#include "base/messages/MessageIds.h"
 
 #include "base/files/SafeFile.h"
 #include "base/messages/LangMessages.h"
@@ -9,10 +10,6 @@
 namespace vespera {
 
 namespace {
-
-constexpr int kMsgPaletteLength = 12;
-constexpr int kMsgPalFile = 13;
-constexpr int kMsgSixteenColours = 14;
 
 bool Fail(std::string* error, std::string text) {
   if (error) *error = std::move(text);

@@ -1,4 +1,5 @@
 #include "shell/core/FileCommands.h"
+#include "base/messages/MessageIds.h"
 
 #include <algorithm>
 #include <cctype>
@@ -24,24 +25,6 @@ namespace vespera::ui {
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr int kMsgCannotOpen = 3;
-constexpr int kMsgInUse = 11;
-constexpr int kMsgFirmwareFilter = 20;
-constexpr int kMsgSavingFiles = 25;
-constexpr int kMsgExportingOrder = 26;
-constexpr int kMsgOrderFilter = 27;
-constexpr int kMsgSection = 32;
-constexpr int kMsgDirectorySelection = 161;
-constexpr int kMsgFilesSelection = 200;
-constexpr int kMsgSaveChanges = 226;
-constexpr int kMsgInsertingFiles = 280;
-constexpr int kMsgTooManyDirectories = 281;
-constexpr int kMsgFilesNotFound = 282;
-constexpr int kMsgLostFilesHere = 283;
-constexpr int kMsgInsertFilter = 292;
-constexpr int kMsgFontsFilter = 332;
-constexpr int kMsgTooMuchSections = 556;
 constexpr int kPackDefault = 7;
 
 const char* const kCrLf = "\r\n";
@@ -422,7 +405,7 @@ void FileCommands::ImportFileOrderFrom(const std::string& path) {
   if (!fw || !root) return;
   std::string text;
   if (!ReadWholeFile(path, text)) {
-    ShowError(kMsgCannotOpen);
+    ShowError(kMsgCannotOpenFile);
     return;
   }
   const std::vector<std::string> lines = SplitLines(text);
@@ -627,7 +610,7 @@ void FileCommands::DeleteSelected() {
   TTreeNode* node = Selected();
   if (!fw || !MayDelete(node, fw->FileName, Msg(kMsgSection))) return;
   if (host_.NodeInUse(node)) {
-    ShowError(kMsgInUse);
+    ShowError(kMsgNodeInUse);
     return;
   }
   if (node->IsDirectory() && node->HasChildren())

@@ -1,4 +1,5 @@
 #include "shell/core/TreeEdits.h"
+#include "base/messages/MessageIds.h"
 
 #include <algorithm>
 #include <cctype>
@@ -14,15 +15,6 @@
 namespace vespera::ui {
 
 namespace {
-
-constexpr int kMsgCannotOpen = 3;
-constexpr int kMsgNoRoom = 7;
-constexpr int kMsgAlreadyThere = 8;
-constexpr int kMsgReplaceIt = 9;
-constexpr int kMsgNewCaption = 28;
-constexpr int kMsgTypeName = 29;
-constexpr int kMsgNewDefault = 230;
-constexpr int kMsgIncorrectName = 231;
 
 std::string Lower(std::string_view s) {
   std::string out(s);
@@ -52,7 +44,7 @@ bool StoredAsIs(std::string_view name) {
 bool ReadPayload(const std::string& path, bool pack, std::vector<std::uint8_t>& out) {
   std::string bytes;
   if (!ReadWholeFile(path, bytes)) {
-    ShowError(kMsgCannotOpen);
+    ShowError(kMsgCannotOpenFile);
     return false;
   }
   const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data());
@@ -178,7 +170,7 @@ int InsertFilesSectioned(const InsertRequest& request, InsertHost& host) {
         AddFileNode(payload.data(), static_cast<std::int32_t>(payload.size()), name, s, tree);
         ++done;
       } else {
-        ShowError(kMsgNoRoom);
+        ShowError(kMsgNoRoomInSection);
       }
     } else {
       const ClashQuestion::Choice choice = question.Ask(name);
@@ -186,7 +178,7 @@ int InsertFilesSectioned(const InsertRequest& request, InsertHost& host) {
         if (clash->IsDirectory() || clash == s)
           ShowError(kMsgIncorrectName);  // a directory is never replaced by a file
         else if (!FitsSection(sectionSize - static_cast<std::uint64_t>(SizeOf(clash)) + payload.size()))
-          ShowError(kMsgNoRoom);
+          ShowError(kMsgNoRoomInSection);
         else if (ReplaceNode(tree, clash, payload, name, host))
           ++done;
       }

@@ -128,7 +128,6 @@ constexpr const char* kCompilerCommands[] = {
 // the menus and tool bars whatever the rules say, so that no command a user
 // can click does nothing.
 // Message 33, the progress word of the whole-image walks.
-constexpr int kMsgSavingProgress = 33;
 
 constexpr const char* kNotYetAvailable[] = {
     "Editordetiposdeletra1", "ToolButton10", "EditorHexadecimaltrasdescompresin1",
