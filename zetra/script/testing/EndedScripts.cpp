@@ -1,11 +1,5 @@
 #include "zetra/script/testing/EndedScripts.h"
 
-#include <filesystem>
-#include <fstream>
-#include <random>
-
-#include "zetra/core/Packer.h"
-#include "zetra/core/TextFormat.h"
 #include "zetra/script/CompiledScript.h"
 #include "zetra/script/testing/ScriptGenerator.h"
 
@@ -27,20 +21,7 @@ std::vector<std::uint8_t> GenerateEndedScript(std::uint32_t seed, std::size_t co
 }
 
 std::size_t WriteEndedVolume(const std::string& volume, int count, std::uint32_t seed) {
-  std::mt19937 random(seed);
-  std::size_t codeBytes = 0;
-  for (int k = 0; k < count; ++k) {
-    const std::size_t size = 2048 + random() % (8192 - 2048 - 64);
-    const std::vector<std::uint8_t> script = GenerateEndedScript(static_cast<std::uint32_t>(random()), size);
-    codeBytes += static_cast<std::size_t>(script[0]) << 8 | script[1];
-    std::vector<std::uint8_t> packed(zetra::PackCapacity(script.size()));
-    packed.resize(zetra::PackStream(script.data(), packed.data(), script.size(), zetra::PackAll));
-    const std::filesystem::path folder = std::filesystem::path(volume) / zetra::Format("mod%d", k % 4);
-    std::filesystem::create_directories(folder);
-    std::ofstream out(folder / zetra::Format("s%03d.cpi", k), std::ios::binary);
-    out.write(reinterpret_cast<const char*>(packed.data()), static_cast<std::streamsize>(packed.size()));
-  }
-  return codeBytes;
+  return WriteScriptVolume(volume, count, seed, GenerateEndedScript);
 }
 
 }  // namespace zetra_test

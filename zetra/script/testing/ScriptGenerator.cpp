@@ -116,11 +116,15 @@ std::vector<std::uint8_t> GenerateScript(std::uint32_t seed, std::size_t codeByt
 }
 
 std::size_t WriteGeneratedVolume(const std::string& volume, int count, std::uint32_t seed) {
+  return WriteScriptVolume(volume, count, seed, GenerateScript);
+}
+
+std::size_t WriteScriptVolume(const std::string& volume, int count, std::uint32_t seed, const ScriptMaker& make) {
   std::mt19937 random(seed);
   std::size_t codeBytes = 0;
   for (int k = 0; k < count; ++k) {
     const std::size_t size = 2048 + random() % (8192 - 2048 - 64);
-    const std::vector<std::uint8_t> script = GenerateScript(static_cast<std::uint32_t>(random()), size);
+    const std::vector<std::uint8_t> script = make(static_cast<std::uint32_t>(random()), size);
     codeBytes += static_cast<std::size_t>(script[0]) << 8 | script[1];
     std::vector<std::uint8_t> packed(zetra::PackCapacity(script.size()));
     packed.resize(zetra::PackStream(script.data(), packed.data(), script.size(), zetra::PackAll));
