@@ -8,6 +8,7 @@
 #include "zetra/core/TextFormat.h"
 #include "zetra/script/CompiledScript.h"
 #include "zetra/script/ScriptFamily.h"
+#include "zetra/script/tests/ScriptTestSupport.h"
 #include "zetra/tests/RunFixture.h"
 
 namespace {
@@ -15,14 +16,8 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 // The class pass of the tests: the classes "A" (variables v0, v1) and "B" (w0).
-class FakeClassPass : public zetra::FamilyCodec {
+class FakeClassPass : public zetra_test::ClassPassStub {
  public:
-  char Letter() const override { return 'v'; }
-  const char* Pattern() const override { return "*.cl?"; }
-  const char* AnalysisName() const override { return "Class"; }
-  const char* ListingExtension() const override { return ".var"; }
-  void DecompileObject(zetra::RunContext&, zetra::ListingFile&, const zetra::ObjectEntry&) override {}
-  void CompileListing(zetra::RunContext&, std::FILE*) override {}
   void Decompile(zetra::RunContext& run) override {
     run.Classes.Enter(run, zetra::ClassEntry{"A", "a.cla", "m", 1, {}, {}}, {{"v0", 0x0200}, {"v1", 0x0200}});
     run.Classes.Enter(run, zetra::ClassEntry{"B", "b.cla", "m", 2, {}, {}}, {{"w0", 0x0200}});

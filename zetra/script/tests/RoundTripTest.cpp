@@ -7,20 +7,15 @@
 #include "zetra/script/ScriptFamily.h"
 #include "zetra/script/testing/EndedScripts.h"
 #include "zetra/script/testing/ScriptBuilder.h"
+#include "zetra/script/tests/ScriptTestSupport.h"
 #include "zetra/tests/RunFixture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class FakeClassPass : public zetra::FamilyCodec {
+class FakeClassPass : public zetra_test::ClassPassStub {
  public:
-  char Letter() const override { return 'v'; }
-  const char* Pattern() const override { return "*.cl?"; }
-  const char* AnalysisName() const override { return "Class"; }
-  const char* ListingExtension() const override { return ".var"; }
-  void DecompileObject(zetra::RunContext&, zetra::ListingFile&, const zetra::ObjectEntry&) override {}
-  void CompileListing(zetra::RunContext&, std::FILE*) override {}
   void Decompile(zetra::RunContext& run) override {
     run.Classes.Enter(run, zetra::ClassEntry{"Basic", "basic.cla", "basic", 1, {}, {}},
                       {{"x", 0x0200}, {"name", 0x0100}, {"total", 0x0300}});

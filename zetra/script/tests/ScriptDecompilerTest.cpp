@@ -10,6 +10,7 @@
 #include "zetra/core/TextFormat.h"
 #include "zetra/script/ScriptDecompiler.h"
 #include "zetra/script/testing/ScriptBuilder.h"
+#include "zetra/script/tests/ScriptTestSupport.h"
 #include "zetra/tests/RunFixture.h"
 
 namespace {
@@ -25,14 +26,8 @@ enum : std::uint16_t {
 };
 
 // The class pass of the tests: fills the class, application and panel tables of the run.
-class FakeClassPass : public zetra::FamilyCodec {
+class FakeClassPass : public zetra_test::ClassPassStub {
  public:
-  char Letter() const override { return 'v'; }
-  const char* Pattern() const override { return "*.cl?"; }
-  const char* AnalysisName() const override { return "Class"; }
-  const char* ListingExtension() const override { return ".var"; }
-  void DecompileObject(zetra::RunContext&, zetra::ListingFile&, const zetra::ObjectEntry&) override {}
-  void CompileListing(zetra::RunContext&, std::FILE*) override {}
   void Decompile(zetra::RunContext& run) override {
     zetra::ClassEntry basic{"Basic", "basic.cla", "basic", 1, {}, {}};
     run.Classes.Enter(run, basic, {{"x", 0x0200}, {"name", 0x0100}, {"total", 0x0300}});
