@@ -794,7 +794,10 @@ void ScriptDecompiler::LoopTest(int number) {
 
 void ScriptDecompiler::FinishLine(std::string& line, const char* description) {
   if (Has('o') && description && description[0] != '\0') line += std::string(" ; ") + description;
-  int lines = 1;
+  EndLine(line, 1);
+}
+
+void ScriptDecompiler::EndLine(std::string& line, int lines) {
   if (Has('O') && !statement_.empty()) {
     line += " ; " + statement_ + "\n";
     ++lines;
@@ -922,13 +925,7 @@ void ScriptDecompiler::DecodeSysCall(int number, const SysCallRow& row) {
     line += " ; " + prototype + "\n";
     ++lines;
   }
-  if (Has('O') && !statement_.empty()) {
-    line += " ; " + statement_ + "\n";
-    ++lines;
-  }
-  if (Has('S')) line += "*/";
-  line += "\n";
-  WriteAssembly(line, lines);
+  EndLine(line, lines);
 
   if (row.ParamCount != count) ReportBoth(1, 0);
   if (Has('j') && run_->CallLog && !FirstPass()) {

@@ -84,6 +84,8 @@ class ScriptDecompiler : public ScriptCodec {
   // Whether looking the row's name up gives this number back (not an earlier row of that name).
   bool NameLeadsBack(int number, const SysCallRow& row);
   void FinishLine(std::string& line, const char* description);
+  // Ends an instruction line of `lines` lines so far: options `O` (the statement) and `S`, then writes it.
+  void EndLine(std::string& line, int lines);
 
   // State helpers.
   std::string& S(int index);
