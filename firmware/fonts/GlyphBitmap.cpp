@@ -3,19 +3,11 @@
 #include "firmware/fonts/MHWFont.h"
 #include "base/files/SafeFile.h"
 #include "firmware/bytes/ByteHelpers.h"
+#include "firmware/raster/BmpHeader.h"
 
 namespace vespera {
 
 namespace {
-
-constexpr std::uint32_t kFileHeaderBytes = 14;
-constexpr std::uint32_t kInfoHeaderBytes = 40;
-
-// Appends the n-byte little-endian field of a BMP header.
-void PutLE(std::vector<std::uint8_t>& b, std::uint32_t v, std::uint8_t n) {
-  b.resize(b.size() + n);
-  IntToBytesLE(b.data() + b.size() - n, v, n);
-}
 
 std::uint32_t MonoStride(std::uint32_t width) { return (width + 31) / 32 * 4; }
 
@@ -27,29 +19,14 @@ bool TMHWFont::ExportGlyphBitmap(const std::string& fileName, int fontIndex, int
   const std::uint32_t width = f.Chars[static_cast<std::size_t>(charCode)].Width;
   const std::uint32_t height = f.Height;
   const std::uint32_t stride = MonoStride(width);
-  const std::uint32_t offBits = kFileHeaderBytes + kInfoHeaderBytes + 8;
+  const std::uint32_t offBits = kBmpFileHeaderBytes + kBmpInfoHeaderBytes + 8;
   const std::uint32_t imageBytes = stride * height;
 
   std::vector<std::uint8_t> b;
   b.reserve(offBits + imageBytes);
-  b.push_back('B');
-  b.push_back('M');
-  PutLE(b, offBits + imageBytes, 4);
-  PutLE(b, 0, 4);
-  PutLE(b, offBits, 4);
-  PutLE(b, kInfoHeaderBytes, 4);
-  PutLE(b, width, 4);
-  PutLE(b, height, 4);  // positive: rows bottom-up
-  PutLE(b, 1, 2);       // planes
-  PutLE(b, 1, 2);       // bits per pixel
-  PutLE(b, 0, 4);       // no compression
-  PutLE(b, imageBytes, 4);
-  PutLE(b, 0, 4);
-  PutLE(b, 0, 4);
-  PutLE(b, 2, 4);  // colours used
-  PutLE(b, 0, 4);
-  PutLE(b, 0x00000000, 4);  // index 0 black
-  PutLE(b, 0x00FFFFFF, 4);  // index 1 white
+  AppendBmpHeaders(b, width, height, 1, 2, imageBytes, 0);
+  PutBmpLE(b, 0x00000000, 4);  // index 0 black
+  PutBmpLE(b, 0x00FFFFFF, 4);  // index 1 white
   for (int r = static_cast<int>(height) - 1; r >= 0; --r) {
     std::vector<std::uint8_t> row(stride, 0);
     for (std::uint32_t x = 0; x < width; ++x)
@@ -65,11 +42,11 @@ GlyphImportResult TMHWFont::ImportGlyphBitmap(const std::string& fileName, int f
   if (!ReadWholeFile(fileName, file)) return GlyphImportResult::Unreadable;
   const std::span<const std::uint8_t> b(reinterpret_cast<const std::uint8_t*>(file.data()), file.size());
   auto get = [&](std::size_t at, std::uint8_t n) { return static_cast<std::uint32_t>(BytesToIntLE(b, at, n)); };
-  if (b.size() < kFileHeaderBytes + kInfoHeaderBytes || b[0] != 'B' || b[1] != 'M')
+  if (b.size() < kBmpFileHeaderBytes + kBmpInfoHeaderBytes || b[0] != 'B' || b[1] != 'M')
     return GlyphImportResult::Unreadable;
   const std::uint32_t offBits = get(10, 4);
   const std::uint32_t infoBytes = get(14, 4);
-  if (infoBytes < kInfoHeaderBytes || kFileHeaderBytes + static_cast<std::uint64_t>(infoBytes) > b.size())
+  if (infoBytes < kBmpInfoHeaderBytes || kBmpFileHeaderBytes + static_cast<std::uint64_t>(infoBytes) > b.size())
     return GlyphImportResult::Unreadable;
   const std::int32_t width = static_cast<std::int32_t>(get(18, 4));
   const std::int32_t rawHeight = static_cast<std::int32_t>(get(22, 4));
@@ -87,7 +64,7 @@ GlyphImportResult TMHWFont::ImportGlyphBitmap(const std::string& fileName, int f
   // The two colours of the table: a pixel is ink when its colour is black.
   std::uint32_t colours = get(46, 4);
   if (colours == 0 || colours > 2) colours = 2;
-  const std::uint64_t tablePos = kFileHeaderBytes + static_cast<std::uint64_t>(infoBytes);
+  const std::uint64_t tablePos = kBmpFileHeaderBytes + static_cast<std::uint64_t>(infoBytes);
   if (tablePos + 4 * colours > b.size()) return GlyphImportResult::Unreadable;
   bool black[2] = {false, false};
   for (std::uint32_t i = 0; i < colours; ++i) {

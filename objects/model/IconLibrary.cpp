@@ -6,6 +6,7 @@
 #include "base/messages/LangMessages.h"
 #include "firmware/bytes/ByteHelpers.h"
 #include "firmware/pack/Pack.h"
+#include "objects/model/PackedNode.h"
 #include "objects/model/ImageBmp.h"
 #include "objects/model/ImageDraw.h"
 #include "objects/model/Palette.h"
@@ -161,9 +162,7 @@ std::int32_t TMHWIconLib::Save(std::string* error) {
   }
   std::vector<std::uint8_t> bytes;
   if (!Serialise(bytes, error)) return -1;
-  const std::vector<std::uint8_t> packed = PackBytes(bytes.data(), bytes.size());
-  node_->Data()->Assign(packed.data(), static_cast<std::int32_t>(packed.size()));
-  return static_cast<std::int32_t>(packed.size());
+  return StorePacked(*node_->Data(), bytes.data(), bytes.size());
 }
 
 const TIcono* TMHWIconLib::FindIcon(std::string_view name) const {

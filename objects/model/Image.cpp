@@ -4,6 +4,7 @@
 #include "base/messages/LangMessages.h"
 #include "firmware/bytes/ByteHelpers.h"
 #include "firmware/pack/Pack.h"
+#include "objects/model/PackedNode.h"
 #include "objects/model/ImageBmp.h"
 #include "objects/model/ImageDraw.h"
 #include "objects/model/Palette.h"
@@ -103,9 +104,7 @@ bool TMHWImage::ImportBitmap(const std::filesystem::path& fileName, std::string*
 
 std::int32_t TMHWImage::Save() {
   if (!node_ || !node_->Data()) return -1;
-  const std::vector<std::uint8_t> packed = PackBytes(data_.data(), data_.size());
-  node_->Data()->Assign(packed.data(), static_cast<std::int32_t>(packed.size()));
-  return static_cast<std::int32_t>(packed.size());
+  return StorePacked(*node_->Data(), data_.data(), data_.size());
 }
 
 }  // namespace vespera

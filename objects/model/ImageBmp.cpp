@@ -6,42 +6,20 @@
 
 #include "base/files/SafeFile.h"
 #include "firmware/bytes/ByteHelpers.h"
+#include "firmware/raster/BmpHeader.h"
 
 namespace vespera {
 
 namespace {
 
-constexpr std::uint32_t kFileHeaderBytes = 14;
-constexpr std::uint32_t kInfoHeaderBytes = 40;
 constexpr std::uint32_t kUncompressed = 0;
-
-void PutLE(std::vector<std::uint8_t>& b, std::uint32_t v, std::uint8_t n) {
-  b.resize(b.size() + n);
-  IntToBytesLE(b.data() + b.size() - n, v, n);
-}
 
 // Row length in the file: padded to a multiple of 4 bytes.
 std::uint64_t FileStride(std::uint64_t width, std::uint32_t bits) { return (width * bits + 31) / 32 * 4; }
 
 void Headers(std::vector<std::uint8_t>& b, std::uint32_t width, std::uint32_t height, std::uint16_t bits,
              std::uint32_t colours, std::uint32_t imageBytes) {
-  const std::uint32_t offBits = kFileHeaderBytes + kInfoHeaderBytes + colours * 4;
-  b.push_back('B');
-  b.push_back('M');
-  PutLE(b, offBits + imageBytes, 4);
-  PutLE(b, 0, 4);
-  PutLE(b, offBits, 4);
-  PutLE(b, kInfoHeaderBytes, 4);
-  PutLE(b, width, 4);
-  PutLE(b, height, 4);  // positive: rows bottom-up
-  PutLE(b, 1, 2);       // planes
-  PutLE(b, bits, 2);
-  PutLE(b, kUncompressed, 4);
-  PutLE(b, imageBytes, 4);
-  PutLE(b, 2835, 4);  // 72 dpi
-  PutLE(b, 2835, 4);
-  PutLE(b, colours, 4);
-  PutLE(b, 0, 4);
+  AppendBmpHeaders(b, width, height, bits, colours, imageBytes, 2835);  // 72 dpi
 }
 
 bool Fail(std::string* error, std::string_view text) {
@@ -55,11 +33,11 @@ bool ReadBmpBytes(const std::vector<std::uint8_t>& bytes, Bmp4Picture& out, std:
                   const BmpLimits& limits) {
   const std::span<const std::uint8_t> b(bytes);
   auto le = [&](std::size_t at, std::uint8_t n) { return static_cast<std::uint32_t>(BytesToIntLE(b, at, n)); };
-  if (b.size() < kFileHeaderBytes + kInfoHeaderBytes || b[0] != 'B' || b[1] != 'M')
+  if (b.size() < kBmpFileHeaderBytes + kBmpInfoHeaderBytes || b[0] != 'B' || b[1] != 'M')
     return Fail(error, "The file is not a BMP picture.");
   const std::uint32_t offBits = le(10, 4);
   const std::uint32_t infoBytes = le(14, 4);
-  if (infoBytes < kInfoHeaderBytes || kFileHeaderBytes + static_cast<std::uint64_t>(infoBytes) > b.size())
+  if (infoBytes < kBmpInfoHeaderBytes || kBmpFileHeaderBytes + static_cast<std::uint64_t>(infoBytes) > b.size())
     return Fail(error, "The BMP header is damaged or of an unknown kind.");
   const std::int32_t width = static_cast<std::int32_t>(le(18, 4));
   const std::int32_t rawHeight = static_cast<std::int32_t>(le(22, 4));
@@ -84,7 +62,7 @@ bool ReadBmpBytes(const std::vector<std::uint8_t>& bytes, Bmp4Picture& out, std:
                            std::to_string(limits.MaxHeight) + " pixels.");
   const std::uint32_t tableCount = coloursUsed == 0 ? 16 : coloursUsed;
   if (tableCount > 16) return Fail(error, "The colour table of the 16-colour BMP picture is damaged.");
-  const std::uint64_t tableAt = kFileHeaderBytes + static_cast<std::uint64_t>(infoBytes);
+  const std::uint64_t tableAt = kBmpFileHeaderBytes + static_cast<std::uint64_t>(infoBytes);
   if (tableAt + tableCount * 4ull > b.size() || tableAt + tableCount * 4ull > offBits)
     return Fail(error, "The BMP file is shorter than its colour table.");
   for (std::uint32_t i = 0; i < tableCount; ++i) {

@@ -5,6 +5,7 @@
 #include "base/messages/LangMessages.h"
 #include "base/text/TextLines.h"
 #include "firmware/pack/Pack.h"
+#include "objects/model/PackedNode.h"
 #include "objects/model/ImageBmp.h"
 
 namespace vespera {
@@ -68,9 +69,7 @@ std::array<std::uint8_t, kPaletteBytes> TMHWPalette::Bytes() const {
 std::int32_t TMHWPalette::Save() {
   if (!node_ || !node_->Data()) return -1;
   const auto b = Bytes();
-  const std::vector<std::uint8_t> packed = PackBytes(b.data(), b.size());
-  node_->Data()->Assign(packed.data(), static_cast<std::int32_t>(packed.size()));
-  return static_cast<std::int32_t>(packed.size());
+  return StorePacked(*node_->Data(), b.data(), b.size());
 }
 
 std::string TMHWPalette::JascPalText() const {

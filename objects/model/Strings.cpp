@@ -2,6 +2,7 @@
 
 #include "firmware/bytes/ByteHelpers.h"
 #include "firmware/pack/Pack.h"
+#include "objects/model/PackedNode.h"
 
 namespace vespera {
 
@@ -113,9 +114,7 @@ std::int32_t TMHWStringsList::Save(std::string* error) {
   }
   std::vector<std::uint8_t> bytes;
   if (!Serialise(bytes, error)) return -1;
-  const std::vector<std::uint8_t> packed = PackBytes(bytes.data(), bytes.size());
-  node_->Data()->Assign(packed.data(), static_cast<std::int32_t>(packed.size()));
-  return static_cast<std::int32_t>(packed.size());
+  return StorePacked(*node_->Data(), bytes.data(), bytes.size());
 }
 
 bool TMHWStringsList::InsertAfter(int index) {

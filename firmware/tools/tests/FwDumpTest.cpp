@@ -3,61 +3,22 @@
 // fwdump loads.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 
+#include "base/testing/RunProgram.h"
 #include "firmware/tools/DumpTree.h"
 #include "firmware/testing/LoaderTestSupport.h"
 #include "firmware/crc/Crc32.h"
 #include "firmware/tree/TreeHelpers.h"
 
-extern char** environ;
-
 namespace vespera::testimage {
 namespace {
 
-struct ProgramRun {
-  int status = -1;
-  std::string out, err;
-};
-
-std::string Slurp(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // Runs `program` with an argument vector, stdin from /dev/null.
 ProgramRun RunProgram(const char* program, const ScratchDir& dir, const std::vector<std::string>& args) {
-  const std::string outPath = dir.Path("out.txt").string(), errPath = dir.Path("err.txt").string();
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&fa, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&fa, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  std::vector<std::string> argv = {program};
-  argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<char*> cargv;
-  for (std::string& a : argv) cargv.push_back(a.data());
-  cargv.push_back(nullptr);
-  pid_t pid = -1;
-  ProgramRun r;
-  if (posix_spawn(&pid, program, &fa, nullptr, cargv.data(), environ) == 0) {
-    int st = 0;
-    waitpid(pid, &st, 0);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  }
-  posix_spawn_file_actions_destroy(&fa);
-  r.out = Slurp(outPath);
-  r.err = Slurp(errPath);
-  return r;
+  return vespera::RunProgram(program, args, dir.Path("out.txt"), dir.Path("err.txt"));
 }
 
 ProgramRun RunFwDump(const ScratchDir& dir, const std::vector<std::string>& args) {

@@ -2,14 +2,10 @@
 // back with --out, the picture written with --bmp, refusals and usage errors.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <sstream>
 
+#include "base/testing/RunProgram.h"
 #include "base/testing/TestDir.h"
 #include "firmware/crc/Crc32.h"
 #include "firmware/pack/Pack.h"
@@ -18,42 +14,12 @@
 #include "objects/model/tests/ObjectBuilders.h"
 #include "objects/tools/ObjectDump.h"
 
-extern char** environ;
-
 namespace vespera::testobjects {
 namespace {
 
-struct ProgramRun {
-  int status = -1;
-  std::string out, err;
-};
-
-std::string Text(const Bytes& b) { return std::string(b.begin(), b.end()); }
-
 // Runs mhwobj with an argument vector, stdin from /dev/null.
 ProgramRun Spawn(const TestDir& dir, const std::vector<std::string>& args) {
-  const std::string outPath = (dir.path() / "stdout.txt").string(), errPath = (dir.path() / "stderr.txt").string();
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&fa, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&fa, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  std::vector<std::string> argv = {MHWOBJ_PATH};
-  argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<char*> cargv;
-  for (std::string& a : argv) cargv.push_back(a.data());
-  cargv.push_back(nullptr);
-  pid_t pid = -1;
-  ProgramRun r;
-  if (posix_spawn(&pid, MHWOBJ_PATH, &fa, nullptr, cargv.data(), environ) == 0) {
-    int st = 0;
-    waitpid(pid, &st, 0);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  }
-  posix_spawn_file_actions_destroy(&fa);
-  r.out = Text(ReadBytes(outPath));
-  r.err = Text(ReadBytes(errPath));
-  return r;
+  return RunProgram(MHWOBJ_PATH, args, dir.path() / "stdout.txt", dir.path() / "stderr.txt");
 }
 
 // The same run inside the test: RunMhwObj is the whole program but its main().
