@@ -1,5 +1,6 @@
 #include "firmware/testing/LoaderTestSupport.h"
 
+#include <algorithm>
 #include <fstream>
 
 namespace vespera::testimage {
@@ -44,6 +45,14 @@ void ExpectRefused(const LoadRun& run, int message) {
   EXPECT_FALSE(run.fw->Loaded);
   EXPECT_EQ(run.prompter.LastMessageId(), message);
   EXPECT_EQ(run.tree.RootCount(), 0);
+}
+
+std::vector<std::uint8_t> ReadImageFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max<std::streamoff>(in.tellg(), 0)));
+  in.seekg(0);
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return bytes;
 }
 
 }  // namespace vespera::testimage

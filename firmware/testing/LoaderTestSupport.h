@@ -34,6 +34,9 @@ struct LoadRun {
 std::unique_ptr<LoadRun> LoadBytes(const ScratchDir& dir, int kind, const std::vector<std::uint8_t>& bytes,
                                    const std::string& fileName = "image.bin", bool deleteOldData = false);
 
+// The whole of a saved file; empty when it cannot be read.
+std::vector<std::uint8_t> ReadImageFile(const std::filesystem::path& path);
+
 // The tree holds one root named `fileName`, the image's modules in order and
 // every file with its stored bytes.
 void ExpectTreeMatches(const TTreeModel& tree, const BuiltImage& img, const std::string& fileName);

@@ -113,4 +113,13 @@ std::vector<std::uint8_t> BuildTestPatch(int kind, const std::vector<PatchSectio
   return file;
 }
 
+std::vector<TestModule> TwoPatchModules() {
+  std::vector<TestModule> m(2);
+  m[0].name = "CODE";
+  m[0].files = {{"a.cpz", PackedObject(11, 200)}, {"b.paz", PackedObject(12, 77)}};
+  m[1].name = "LOGOS";
+  m[1].files = {{"logo.imz", PackedObject(13, 500)}};
+  return m;
+}
+
 }  // namespace vespera::testimage

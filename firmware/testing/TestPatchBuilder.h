@@ -34,4 +34,7 @@ std::vector<std::uint8_t> ModuleSectionBytes(const std::vector<TestModule>& modu
 // An RCU section's file: "ucr" near its start, `filler` bytes, then "patch.dbg" and a zero byte.
 std::vector<std::uint8_t> RcuFile(std::size_t filler);
 
+// Two modules for the patch tests: CODE with two packed files, LOGOS with one.
+std::vector<TestModule> TwoPatchModules();
+
 }  // namespace vespera::testimage

@@ -12,15 +12,6 @@
 namespace vespera::testimage {
 namespace {
 
-std::vector<TestModule> TwoModules() {
-  std::vector<TestModule> m(2);
-  m[0].name = "CODE";
-  m[0].files = {{"a.cpz", PackedObject(11, 200)}, {"b.paz", PackedObject(12, 77)}};
-  m[1].name = "LOGOS";
-  m[1].files = {{"logo.imz", PackedObject(13, 500)}};
-  return m;
-}
-
 // Section nodes in order, and for the listed ones their modules and files.
 void ExpectSections(const TTreeModel& tree, const std::vector<std::string>& names,
                     const std::vector<std::pair<std::size_t, std::vector<TestModule>>>& modules) {
@@ -59,12 +50,12 @@ std::vector<std::string> Names(std::initializer_list<int> numbers) {
 TEST(PatchLoaders, PhilipsPatchShowsSevenSections) {
   ResetMessagesToDefaults();
   ScratchDir dir;
-  PatchSection modules{1, TwoModules(), {}};
+  PatchSection modules{1, TwoPatchModules(), {}};
   PatchSection rcu{3, {}, RcuFile(92)};  // "patch.dbg" at offset 100
   auto run = LoadBytes(dir, 43, BuildTestPatch(43, {modules, rcu}), "patch.bin");
   ASSERT_TRUE(run->fw->Loaded);
   EXPECT_TRUE(run->fw->IsPatch);
-  ExpectSections(run->tree, Names({1, 2, 3, 4, 5, 6, 7}), {{0, TwoModules()}, {1, {}}, {6, {}}});
+  ExpectSections(run->tree, Names({1, 2, 3, 4, 5, 6, 7}), {{0, TwoPatchModules()}, {1, {}}, {6, {}}});
   EXPECT_EQ(run->tree.Root(0)->Item(0)->Text(), "Section-01");
   const TTreeNode* rcuSection = run->tree.Root(0)->Item(2);
   ASSERT_EQ(rcuSection->Count(), 1);
@@ -82,10 +73,10 @@ TEST(PatchLoaders, SectionCountsFollowTheFileLength) {
     std::vector<PatchSection> sections;
     int sectionNodes;
   } cases[] = {
-      {44, {}, {{0, TwoModules(), {}}}, 1},
-      {44, {0x80000, false, true}, {{7, TwoModules(), {}}}, 8},
-      {45, {0x80000, false, true}, {{6, TwoModules(), {}}}, 7},
-      {45, {0, true, true}, {{2, TwoModules(), {}}}, 7},
+      {44, {}, {{0, TwoPatchModules(), {}}}, 1},
+      {44, {0x80000, false, true}, {{7, TwoPatchModules(), {}}}, 8},
+      {45, {0x80000, false, true}, {{6, TwoPatchModules(), {}}}, 7},
+      {45, {0, true, true}, {{2, TwoPatchModules(), {}}}, 7},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("kind " + std::to_string(c.kind) + " sections " + std::to_string(c.sectionNodes));
@@ -93,7 +84,7 @@ TEST(PatchLoaders, SectionCountsFollowTheFileLength) {
     ASSERT_TRUE(run->fw->Loaded);
     std::vector<std::string> names;
     for (int i = 0; i < c.sectionNodes; ++i) names.push_back(Names({i})[0]);
-    ExpectSections(run->tree, names, {{c.sections[0].number, TwoModules()}});
+    ExpectSections(run->tree, names, {{c.sections[0].number, TwoPatchModules()}});
   }
 }
 
@@ -143,10 +134,10 @@ TEST(PatchLoaders, StrongPatchSectionsFromTheirRecords) {
     // A Strong section is read only when its first 16-bit word is 32.
     std::vector<std::uint8_t> rcu = RcuFile(5);
     rcu.insert(rcu.begin(), {0x00, 0x20});
-    auto file = BuildTestPatch(kind, {{0, TwoModules(), {}}, {2, {}, rcu}, {5, TwoModules(), {}}});
+    auto file = BuildTestPatch(kind, {{0, TwoPatchModules(), {}}, {2, {}, rcu}, {5, TwoPatchModules(), {}}});
     auto run = LoadBytes(dir, kind, file);
     ASSERT_TRUE(run->fw->Loaded);
-    ExpectSections(run->tree, Names({0, 2, 5}), {{0, TwoModules()}, {2, TwoModules()}});
+    ExpectSections(run->tree, Names({0, 2, 5}), {{0, TwoPatchModules()}, {2, TwoPatchModules()}});
     ASSERT_EQ(run->tree.Root(0)->Item(1)->Count(), 1);
     EXPECT_EQ(run->tree.Root(0)->Item(1)->Item(0)->Data()->Size, 25);  // 2 + 8 + 5 + "patch.dbg" + NUL
     EXPECT_EQ(run->fw->ImageSize, 0x70000u);
@@ -200,7 +191,7 @@ TEST(PatchLoaders, BlocksReachingPastTheFileEmptyTheTree) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::vector<std::uint8_t> file = BuildTestPatch(44, {{0, TwoModules(), {}}});
+    std::vector<std::uint8_t> file = BuildTestPatch(44, {{0, TwoPatchModules(), {}}});
     IntToBytesLE(file.data() + c.at, c.value, static_cast<std::uint8_t>(c.bytes));
     auto run = LoadBytes(dir, 44, file);
     ExpectRefused(*run, 4);

@@ -17,15 +17,6 @@
 namespace vespera::testimage {
 namespace {
 
-std::vector<TestModule> TwoModules() {
-  std::vector<TestModule> m(2);
-  m[0].name = "CODE";
-  m[0].files = {{"a.cpz", PackedObject(11, 200)}, {"b.paz", PackedObject(12, 77)}};
-  m[1].name = "LOGOS";
-  m[1].files = {{"logo.imz", PackedObject(13, 500)}};
-  return m;
-}
-
 std::string Dump(const LoadRun& run) {
   std::ostringstream out;
   DumpTree(*run.fw, run.tree, out);
@@ -47,8 +38,8 @@ bool SaveTo(LoadRun& run, const std::filesystem::path& out) {
 
 std::vector<PatchSection> SectionsOf(int kind) {
   const std::uint32_t first = kind == 43 ? 1 : 0;
-  return {PatchSection{first, TwoModules(), {}}, PatchSection{first + 1, {}, RcuFile(92)},
-          PatchSection{first + 2, {TwoModules()[1]}, {}}};
+  return {PatchSection{first, TwoPatchModules(), {}}, PatchSection{first + 1, {}, RcuFile(92)},
+          PatchSection{first + 2, {TwoPatchModules()[1]}, {}}};
 }
 
 TEST(PatchSavers, EveryKindSavesAnEditedTreeThatReloadsTheSame) {
@@ -169,7 +160,7 @@ TEST(PatchSavers, SonyCleanUpStaysInsideTheFileAndKeepsTheBytesOutsideThePatchAr
   ResetMessagesToDefaults();
   {  // a one-section file: the 0x70000-byte clean-up is cut at the file's end
     ScratchDir dir;
-    auto run = LoadBytes(dir, 45, BuildTestPatch(45, {PatchSection{0, TwoModules(), {}}}), "p.bin", true);
+    auto run = LoadBytes(dir, 45, BuildTestPatch(45, {PatchSection{0, TwoPatchModules(), {}}}), "p.bin", true);
     ASSERT_TRUE(run->fw->Loaded);
     const std::string want = Dump(*run);
     ASSERT_TRUE(SaveTo(*run, dir.Path("saved.bin")));
@@ -181,7 +172,7 @@ TEST(PatchSavers, SonyCleanUpStaysInsideTheFileAndKeepsTheBytesOutsideThePatchAr
     ScratchDir dir;
     PatchOptions options;
     options.wholeSonyFlash = true;
-    const auto original = BuildTestPatch(45, {PatchSection{0, TwoModules(), {}}}, options);
+    const auto original = BuildTestPatch(45, {PatchSection{0, TwoPatchModules(), {}}}, options);
     auto run = LoadBytes(dir, 45, original, "p.bin", true);
     ASSERT_TRUE(run->fw->Loaded);
     DeleteNode(run->tree.GetFirstNode()->Item(0)->Item(1));
@@ -196,7 +187,7 @@ TEST(PatchSavers, StrongSectionNumbersComeFromTheNamesAndMustBeZeroToSix) {
   ResetMessagesToDefaults();
   ScratchDir dir;
   // Section 3 has no record: no node, and the saved file still has none.
-  const auto original = BuildTestPatch(47, {PatchSection{0, TwoModules(), {}}, PatchSection{5, TwoModules(), {}}});
+  const auto original = BuildTestPatch(47, {PatchSection{0, TwoPatchModules(), {}}, PatchSection{5, TwoPatchModules(), {}}});
   auto run = LoadBytes(dir, 47, original, "p.bin");
   ASSERT_TRUE(run->fw->Loaded);
   TTreeNode* root = run->tree.GetFirstNode();

@@ -22,14 +22,6 @@ namespace {
 constexpr int kMsgTooManyFiles = 223;
 constexpr int kMsgNoFreeSpace = 347;
 
-std::vector<std::uint8_t> ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max<std::streamoff>(in.tellg(), 0)));
-  in.seekg(0);
-  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  return bytes;
-}
-
 std::string TreeText(const TTreeModel& tree) {
   std::ostringstream out;
   for (const TTreeNode* m = tree.Root(0)->GetFirstChild(); m; m = m->GetNextSibling()) {
@@ -76,7 +68,7 @@ TEST(SaverChecksums, TheTableAndTheNdsHeaderCoverTheSavedImage) {
     AddFile(*run, run->tree.Root(0)->Item(2), "more.daz", 64);
     DeleteNode(run->tree.Root(0)->Item(1)->Item(0));
     ASSERT_TRUE(SaveTo(*run, dir.Path("out.bin")));
-    const std::vector<std::uint8_t> saved = ReadFile(dir.Path("out.bin"));
+    const std::vector<std::uint8_t> saved = ReadImageFile(dir.Path("out.bin"));
     const FirmwareKind* k = FindFirmwareKind(kind);
     if (kind == 13 || kind == 16) {
       const std::uint32_t crc = Crc32(kNdsCrcEnd - kNdsCrcStart, saved.data() + kNdsCrcStart);
@@ -107,7 +99,7 @@ TEST(SaverLE32, ModulesWhoseEntriesNoLongerFitTheTablesMoveToTheSecondArea) {
   const std::uint32_t mhw2 = run->fw->Mhw2Start;
   const std::string edited = TreeText(run->tree);
   ASSERT_TRUE(SaveTo(*run, dir.Path("out.bin"))) << run->prompter.LastMessageId();
-  const std::vector<std::uint8_t> saved = ReadFile(dir.Path("out.bin"));
+  const std::vector<std::uint8_t> saved = ReadImageFile(dir.Path("out.bin"));
   // Module 2's data address and table address now point into the second area.
   const std::uint32_t entry2 = run->fw->DirPos + 4 + 32 * 2;
   EXPECT_EQ(static_cast<std::uint32_t>(BytesToIntLE(saved.data() + entry2 + 12, 4)), run->fw->BaseAddr + mhw2);
@@ -135,7 +127,7 @@ TEST(SaverPhilipsNds, FortyModulesAreRefusedAndThirtyNineSaveWithZeroPadding) {
   ExpectRefusal(*run, dir, kMsgTooManyFiles);
   DeleteNode(run->tree.Root(0)->Item(39));
   ASSERT_TRUE(SaveTo(*run, dir.Path("out.bin"))) << run->prompter.LastMessageId();
-  const std::vector<std::uint8_t> saved = ReadFile(dir.Path("out.bin"));
+  const std::vector<std::uint8_t> saved = ReadImageFile(dir.Path("out.bin"));
   // Module 0: 5 bytes of data, 3 zero bytes, then its file entry.
   const std::uint32_t data0 = run->fw->MhwStart;
   EXPECT_EQ(saved[data0 + 5], 0);
@@ -179,7 +171,7 @@ TEST(SaverRefusals, FamilyRulesAreCheckedBeforeAnythingIsWritten) {
     ASSERT_TRUE(run->fw->Loaded);
     DeleteNode(run->tree.Root(0)->Item(2));
     ASSERT_TRUE(SaveTo(*run, dir.Path("nokia.bin")));
-    const std::vector<std::uint8_t> saved = ReadFile(dir.Path("nokia.bin"));
+    const std::vector<std::uint8_t> saved = ReadImageFile(dir.Path("nokia.bin"));
     const std::uint32_t d = BytesToIntBE(saved.data() + kNokiaRootPointers + 8, 4) - run->fw->BaseAddr;
     EXPECT_EQ(BytesToIntBE(saved.data() + d, 4), 2u) << "the count word";
     EXPECT_EQ(BytesToIntBE(saved.data() + kNokiaRootPointers, 4), run->fw->BaseAddr + d + 4);
@@ -210,7 +202,7 @@ TEST(SaverFonts, FontsAreWrittenBackAndTheGlyphAreaEndIsExclusive) {
   ScopedFontTable scope(&table);
   ASSERT_TRUE(SaveTo(*run, dir.Path("out.bin"))) << run->prompter.LastMessageId();
   {
-    auto reloaded = LoadBytes(dir, 1, ReadFile(dir.Path("out.bin")));
+    auto reloaded = LoadBytes(dir, 1, ReadImageFile(dir.Path("out.bin")));
     ASSERT_TRUE(reloaded->fw->Loaded);
     TMHWFont again;
     ASSERT_TRUE(LoadFontTable(again, *reloaded->fw, false, "", false));
@@ -242,7 +234,7 @@ TEST(SaverFonts, ACleanOnSaveInsertKeepsTheFontsAndSharesOneGlyphForTheLowCharac
     ScopedFontTable scope(&table);
     AddFile(*run, run->tree.Root(0)->Item(0), "FUZZ.DAT", 100);
     ASSERT_TRUE(SaveTo(*run, dir.Path("out.bin"))) << run->prompter.LastMessageId();
-    auto reloaded = LoadBytes(dir, kind, ReadFile(dir.Path("out.bin")));
+    auto reloaded = LoadBytes(dir, kind, ReadImageFile(dir.Path("out.bin")));
     ASSERT_TRUE(reloaded->fw->Loaded);
     TMHWFont again;
     ASSERT_TRUE(LoadFontTable(again, *reloaded->fw, false, "", false));
@@ -284,7 +276,7 @@ TEST(SaverFonts, ExternalFontsSwitchedOnAfterOpeningKeepTheImagesFonts) {
     ScopedFontTable scope(&table);
     run->fw->UseExternalFonts = true;
     ASSERT_TRUE(SaveTo(*run, dir.Path("out.bin")));
-    auto reloaded = LoadBytes(dir, kind, ReadFile(dir.Path("out.bin")));
+    auto reloaded = LoadBytes(dir, kind, ReadImageFile(dir.Path("out.bin")));
     ASSERT_TRUE(reloaded->fw->Loaded);
     TMHWFont again;
     ASSERT_TRUE(LoadFontTable(again, *reloaded->fw, false, "", false));
@@ -302,7 +294,7 @@ TEST(SaverDumps, KeepTheRecordsAndWriteNoSlotWithoutARecord) {
   ASSERT_TRUE(run->fw->Loaded);
   AddFile(*run, run->tree.Root(0)->Item(0), "new.daz", 300);
   ASSERT_TRUE(SaveTo(*run, dir.Path("out.bin")));
-  const std::vector<std::uint8_t> saved = ReadFile(dir.Path("out.bin"));
+  const std::vector<std::uint8_t> saved = ReadImageFile(dir.Path("out.bin"));
   ASSERT_EQ(saved.size(), dump.bytes.size());
   for (std::size_t rec = 0; rec + 8 <= saved.size(); rec += 0x10008)
     EXPECT_TRUE(std::equal(saved.begin() + rec, saved.begin() + rec + 8, dump.bytes.begin() + rec)) << rec;
@@ -318,7 +310,7 @@ TEST(SaverDumps, Kind38EditsInTheMirroredSlotsSurviveTheCleanOnSaveFill) {
   AddFile(*run, run->tree.Root(0)->Item(2), "added.daz", 77);
   const std::string edited = TreeText(run->tree);
   ASSERT_TRUE(SaveTo(*run, dir.Path("out.bin"))) << run->prompter.LastMessageId();
-  auto reloaded = LoadBytes(dir, 38, ReadFile(dir.Path("out.bin")));
+  auto reloaded = LoadBytes(dir, 38, ReadImageFile(dir.Path("out.bin")));
   ASSERT_TRUE(reloaded->fw->Loaded) << reloaded->prompter.LastMessageId();
   EXPECT_EQ(TreeText(reloaded->tree), edited);
 }
@@ -345,7 +337,7 @@ TEST(SaverDumps, Kind36TakesTheFirstRunOfExtraSlotsAndRefusesWhatDoesNotFitIt) {
     }
     const std::string edited = TreeText(run->tree);
     ASSERT_TRUE(SaveTo(*run, dir.Path("out.bin"))) << run->prompter.LastMessageId();
-    const std::vector<std::uint8_t> saved = ReadFile(dir.Path("out.bin"));
+    const std::vector<std::uint8_t> saved = ReadImageFile(dir.Path("out.bin"));
     auto reloaded = LoadBytes(dir, 36, saved);
     ASSERT_TRUE(reloaded->fw->Loaded) << reloaded->prompter.LastMessageId();
     EXPECT_EQ(TreeText(reloaded->tree), edited);
@@ -390,7 +382,7 @@ TEST(SaverLE16, CleanOnSaveFillsWhatTheTreeNoLongerUses) {
   ASSERT_EQ(fw.DirEntryCount, 3u);
   DeleteNode(run->tree.Root(0)->Item(2));  // GAMES: one module entry, one file entry, one list word free
   ASSERT_TRUE(SaveTo(*run, dir.Path("out.bin"))) << run->prompter.LastMessageId();
-  const std::vector<std::uint8_t> saved = ReadFile(dir.Path("out.bin"));
+  const std::vector<std::uint8_t> saved = ReadImageFile(dir.Path("out.bin"));
   auto all = [&](std::uint64_t from, std::uint64_t to, std::uint8_t b) {
     return std::all_of(saved.begin() + static_cast<std::ptrdiff_t>(from), saved.begin() + static_cast<std::ptrdiff_t>(to),
                        [b](std::uint8_t x) { return x == b; });
@@ -415,7 +407,7 @@ TEST(SaverSonyTs1a, TheNqNqMarkerStaysInFrontOfTheEntries) {
   ASSERT_TRUE(run->fw->Loaded);
   ASSERT_EQ(run->fw->DirHeaderSize, 8);
   ASSERT_TRUE(SaveTo(*run, dir.Path("out.bin")));
-  EXPECT_TRUE(ReadFile(dir.Path("out.bin")) == img.bytes);
+  EXPECT_TRUE(ReadImageFile(dir.Path("out.bin")) == img.bytes);
 }
 
 }  // namespace
@@ -437,7 +429,7 @@ TEST(SaverPioneer, AModuleThatReachesTheDirectoryTakesTheFileTableIntoTheSecondA
   AddFile(*run, run->tree.Root(0)->Item(1), "big.daz", fw.DirPos - 0x10000);
   const std::string edited = TreeText(run->tree);
   ASSERT_TRUE(SaveTo(*run, dir.Path("out.bin"))) << run->prompter.LastMessageId();
-  const std::vector<std::uint8_t> saved = ReadFile(dir.Path("out.bin"));
+  const std::vector<std::uint8_t> saved = ReadImageFile(dir.Path("out.bin"));
   // Module 1's data and every table address now lie in the second area.
   EXPECT_EQ(static_cast<std::uint32_t>(BytesToIntLE(saved.data() + fw.DirPos + 4 + 32 + 12, 4)),
             fw.BaseAddr + fw.Mhw2Start);

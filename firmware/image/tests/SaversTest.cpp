@@ -45,14 +45,6 @@ std::vector<std::uint8_t> FileBytes(int kind, const std::vector<TestModule>& mod
   return BuildTestImage(kind, modules, o).bytes;
 }
 
-std::vector<std::uint8_t> ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max<std::streamoff>(in.tellg(), 0)));
-  in.seekg(0);
-  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  return bytes;
-}
-
 // Modules and files of the image's root: names, sizes and stored bytes.
 std::string TreeText(const TTreeModel& tree) {
   std::ostringstream out;
@@ -123,13 +115,13 @@ TEST_P(SaverRoundTrip, LoadSaveLoadGivesTheSameTreeAndAnEditedTreeComesBackAsEdi
   // place, the same bytes again on a second save, the same tree on reload.
   ASSERT_TRUE(SaveTo(*run, dir.Path("out.bin"))) << run->prompter.LastMessageId();
   EXPECT_TRUE(run->prompter.asked.empty());
-  const std::vector<std::uint8_t> saved = ReadFile(dir.Path("out.bin"));
+  const std::vector<std::uint8_t> saved = ReadImageFile(dir.Path("out.bin"));
   EXPECT_EQ(saved.size(), original.size());
   if (WritesInPlace(kind)) {
     EXPECT_TRUE(saved == WithChecksums(kind, original)) << "the same bytes again";
   }
   ASSERT_TRUE(SaveTo(*run, dir.Path("again.bin")));
-  EXPECT_TRUE(ReadFile(dir.Path("again.bin")) == saved) << "two saves give the same bytes";
+  EXPECT_TRUE(ReadImageFile(dir.Path("again.bin")) == saved) << "two saves give the same bytes";
   auto reloaded = LoadBytes(dir, kind, saved, "in.bin");
   ASSERT_TRUE(reloaded->fw->Loaded) << reloaded->prompter.LastMessageId();
   EXPECT_EQ(TreeText(reloaded->tree), TreeText(run->tree));
@@ -143,7 +135,7 @@ TEST_P(SaverRoundTrip, LoadSaveLoadGivesTheSameTreeAndAnEditedTreeComesBackAsEdi
   AddFile(*run, Module(*run, 2), "new.paz", PackedObject(901, 517));
   const std::string edited = TreeText(run->tree);
   ASSERT_TRUE(SaveTo(*run, dir.Path("edited.bin"))) << run->prompter.LastMessageId();
-  const std::vector<std::uint8_t> savedEdit = ReadFile(dir.Path("edited.bin"));
+  const std::vector<std::uint8_t> savedEdit = ReadImageFile(dir.Path("edited.bin"));
   EXPECT_EQ(savedEdit.size(), original.size());
   auto reloadedEdit = LoadBytes(dir, kind, savedEdit, "in.bin");
   ASSERT_TRUE(reloadedEdit->fw->Loaded) << reloadedEdit->prompter.LastMessageId();

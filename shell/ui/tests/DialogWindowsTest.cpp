@@ -29,6 +29,7 @@
 #include "shell/ui/TForm24.h"
 #include "shell/ui/TForm26.h"
 #include "shell/ui/TMainForm.h"
+#include "shell/ui/tests/MainWindowState.h"
 #include "shell/ui/TSimplePie.h"
 
 namespace vespera::ui {
@@ -39,19 +40,11 @@ using namespace vespera::ui::testing;
 class DialogWindows : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetMessagesToDefaults();
-    std::filesystem::create_directories(folder.path() / "INIs");
-    Folders() = ResolveAppFolders(folder.path(), true, folder.path() / "config", folder.path() / "cache");
-    Configuration() = TConfiguration{};
-    SessionName().clear();
-    StillFileList.clear();
+    ResetWindowSettings();
+    UseProgramFolder(folder.path());
     form = std::make_unique<TMainForm>();
   }
-  void TearDown() override {
-    form.reset();
-    delete CurrentFirmware;
-    CurrentFirmware = nullptr;
-  }
+  void TearDown() override { ReleaseWindow(form); }
   template <typename T>
   T* In(QWidget* w, const char* name) {
     T* child = w->findChild<T*>(name);

@@ -24,6 +24,7 @@
 #include "base/testing/TestDir.h"
 #include "shell/ui/THETreeView.h"
 #include "shell/ui/TMainForm.h"
+#include "shell/ui/tests/MainWindowState.h"
 #include "firmware/testing/TreeFixture.h"
 #include "firmware/image/TFirmware.h"
 #include "firmware/tree/TreeHelpers.h"
@@ -50,20 +51,12 @@ std::string ReadText(const fs::path& file) {
 class MainForm : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetMessagesToDefaults();
-    fs::create_directories(exeDir / "INIs");
-    Folders() = ResolveAppFolders(exeDir, true, exeDir / "config", exeDir / "cache");
-    Configuration() = TConfiguration{};
-    SessionName().clear();
+    ResetWindowSettings();
+    UseProgramFolder(exeDir);
     SessionExportDir().clear();
-    StillFileList.clear();
     form = std::make_unique<TMainForm>();
   }
-  void TearDown() override {
-    form.reset();
-    delete CurrentFirmware;
-    CurrentFirmware = nullptr;
-  }
+  void TearDown() override { ReleaseWindow(form); }
   QAction* A(const char* name) {
     QAction* a = form->Action(name);
     EXPECT_NE(a, nullptr) << name;

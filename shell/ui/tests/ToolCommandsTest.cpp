@@ -26,11 +26,13 @@
 #include "shell/core/Configuration.h"
 #include "shell/ui/THETreeView.h"
 #include "shell/ui/TMainForm.h"
+#include "shell/ui/tests/MainWindowState.h"
 
 namespace vespera::ui {
 namespace {
 
 using namespace vespera::testimage;
+using namespace vespera::ui::testing;
 
 constexpr const char* kImageCommands[] = {"Compararfirmwares1", "ToolButton28", "ModificaFATaddresses1",
                                           "NuovaprocHDL1", "ToolButton31"};
@@ -38,15 +40,11 @@ constexpr const char* kImageCommands[] = {"Compararfirmwares1", "ToolButton28", 
 class ToolCommands : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetMessagesToDefaults();
-    Configuration() = TConfiguration{};
-    StillFileList.clear();
+    ResetWindowSettings();
     form = std::make_unique<TMainForm>();
   }
   void TearDown() override {
-    form.reset();
-    delete CurrentFirmware;
-    CurrentFirmware = nullptr;
+    ReleaseWindow(form);
     StillFileList.clear();
   }
   // A type-5 test image with its HDL branch in the window's tree, and the

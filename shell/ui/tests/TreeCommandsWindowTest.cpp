@@ -25,6 +25,7 @@
 #include "shell/ui/NodeEditor.h"
 #include "shell/ui/THETreeView.h"
 #include "shell/ui/TMainForm.h"
+#include "shell/ui/tests/MainWindowState.h"
 
 namespace vespera::ui {
 namespace {
@@ -50,12 +51,8 @@ class NodeWindow : public QLabel, public NodeEditor {
 class TreeCommandsWindow : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetMessagesToDefaults();
-    std::filesystem::create_directories(folder.path() / "INIs");
-    Folders() = ResolveAppFolders(folder.path(), true, folder.path() / "config", folder.path() / "cache");
-    Configuration() = TConfiguration{};
-    SessionName().clear();
-    StillFileList.clear();
+    ResetWindowSettings();
+    UseProgramFolder(folder.path());
     form = std::make_unique<TMainForm>();
     form->resize(900, 600);
     form->show();
@@ -72,11 +69,7 @@ class TreeCommandsWindow : public ::testing::Test {
     form->SetModified(false);
     form->HETreeView1()->expandAll();
   }
-  void TearDown() override {
-    form.reset();
-    delete CurrentFirmware;
-    CurrentFirmware = nullptr;
-  }
+  void TearDown() override { ReleaseWindow(form); }
   QAction* A(const char* name) { return form->Action(name); }
   void Select(TTreeNode* n) { form->HETreeView1()->SetSelected(n); }
 
