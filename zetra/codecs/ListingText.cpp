@@ -52,7 +52,10 @@ std::string ListWord(std::string_view text) { return IsPlainWord(text) ? std::st
 std::string AngleText(std::string_view text) {
   for (char ch : text)
     if (ch == '>' || IsControl(static_cast<unsigned char>(ch))) return QuoteText(text);
-  return "<" + std::string(text) + ">";
+  std::string angled;
+  angled.reserve(text.size() + 2);
+  angled.append(1, '<').append(text).append(1, '>');
+  return angled;
 }
 
 std::string HexBytes(const std::uint8_t* bytes, std::size_t count) {
