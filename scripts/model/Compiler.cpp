@@ -278,6 +278,21 @@ class Pass1 {
       Next();
       while (value_ != ")" && !AtEnd()) {
         bool reference = false;
+        // The decompiler declares each parameter with its type in front
+        // ("INTEGER gen.X", "ALPHA *gen.Y"): a word followed by a name or
+        // by "*" is that type, which the code does not need.
+        if (token_ == kIdentifier) {
+          const std::string word = value_;
+          Next();
+          if (token_ != kIdentifier && value_ != "*") {
+            parameters_.push_back(word);
+            if (value_ == ",") {
+              Next();
+              continue;
+            }
+            break;
+          }
+        }
         if (value_ == "*") {
           reference = true;
           Next();

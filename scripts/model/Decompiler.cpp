@@ -32,6 +32,12 @@ class TStringStack {
     items_.pop_back();
     return top;
   }
+  // For a stack of which only the newest items are ever read: when full,
+  // the oldest item makes room.
+  void PushDroppingOldest(std::string text) {
+    if (items_.size() >= kMaxStackDepth) items_.erase(items_.begin());
+    items_.push_back(std::move(text));
+  }
   std::string Peek() const { return items_.empty() ? std::string() : items_.back(); }
   std::string& Top() { return items_.back(); }
   bool Empty() const { return items_.empty(); }
@@ -319,8 +325,8 @@ class Decoder {
         if (found && index < s_.Classes[slot]->Variables.size()) {
           const TVariables& var = s_.Classes[slot]->Variables[index];
           v_ += var.Name;
-          if (!typeStack_.Push(var.VarType < kVariableTypeCount ? VariableTypeTable[var.VarType].type : std::string()))
-            overflow_ = true;
+          typeStack_.PushDroppingOldest(var.VarType < kVariableTypeCount ? VariableTypeTable[var.VarType].type
+                                                                         : std::string());
         } else {
           v_ += "UnknownVariable" + Hex4(index);
           s_.Messages.push_back("Error Message, Line " + std::to_string(sourceLines_) + ":  Invalid Variable " + v_);
@@ -570,8 +576,11 @@ class Decoder {
     }
     if (opcode == 108 && h1_ == 22 && h2_ == 56) noSource_ = true;
     if (parameter) noSource_ = true;
+    // The instruction after a loop start writes no line when it is the jump
+    // to a while loop's condition; the first statement of a do or for body
+    // keeps its line.
     if (skipNext_) {
-      noSource_ = true;
+      if (entry.type == "jump") noSource_ = true;
       skipNext_ = false;
     }
     // 21
@@ -611,12 +620,20 @@ class Decoder {
       code_ += "\t\t\t/* " + commented + " */\r\n";
       const std::string tabs(static_cast<std::size_t>(std::max(indent_, 0)), '\t');
       if (opcode == 29) {
+        // The loop variable's start assignment just before is part of the
+        // for header: written twice, it would compile to one more store.
+        if (h1_ == 12 && h2_ == 56 && lastLineBy_ == f_ - 1) {
+          source_.erase(lastLineAt_);
+          --sourceLines_;
+        }
         source_ += tabs + statement;
       } else if (opcode == 31 && forPending_) {
         source_ += statement + "\r\n";
         forPending_ = false;
         ++sourceLines_;
       } else {
+        lastLineAt_ = source_.size();
+        lastLineBy_ = f_;
         source_ += tabs + statement + "\r\n";
         ++sourceLines_;
       }
@@ -722,6 +739,8 @@ class Decoder {
   std::size_t codeStart_ = 0;
   std::size_t g_ = 0;
   std::int64_t f_ = 0;
+  std::size_t lastLineAt_ = 0;   // where the last whole source line starts
+  std::int64_t lastLineBy_ = -1; // the instruction that wrote it
   int sourceLines_ = 3;
   int indent_ = 1;
   int errors_ = 0;

@@ -143,8 +143,9 @@ namespace {
 const char* const kNumeric[] = {"COUNT", "FLAG", "TOTAL", "Basic.SHARED"};
 
 std::string Operand(std::mt19937& rng) {
-  switch (rng() % 5) {
+  switch (rng() % 6) {
     case 0: return std::to_string(rng() % 100000);
+    case 5: return "abs(" + std::string(kNumeric[rng() % 4]) + " - " + std::to_string(rng() % 50) + ")";
     case 1: return "TABLE[" + std::string(kNumeric[rng() % 3]) + "]";
     case 2: return "GRID[" + std::to_string(rng() % 4) + "][COUNT]";
     default: return kNumeric[rng() % 4];
@@ -188,10 +189,22 @@ void Statements(std::mt19937& rng, int count, int depth, std::vector<std::string
         Statements(rng, 1 + static_cast<int>(rng() % 4), depth + 1, out);
       }
       out.push_back(tabs + "}");
-    } else if (depth < 3) {
+    } else if (pick < 92 && depth < 3) {
       out.push_back(tabs + "while (" + Condition(rng) + ") {");
       Statements(rng, 1 + static_cast<int>(rng() % 4), depth + 1, out);
       out.push_back(tabs + "}");
+    } else if (pick < 96 && depth < 3) {
+      const std::string v = kNumeric[rng() % 4];
+      static const char* const kSteps[] = {"++", "--", " += 2", " -= 3", " += TOTAL", " += -1", " += 70000"};
+      const bool down = rng() % 2 == 0;
+      out.push_back(Cat({tabs, "for (", v, " = ", Operand(rng), "; ", v, down ? " >= " : " <= ", Operand(rng), "; ", v,
+                         kSteps[rng() % 7], ") {"}));
+      Statements(rng, 1 + static_cast<int>(rng() % 4), depth + 1, out);
+      out.push_back(tabs + "}");
+    } else if (depth < 3) {
+      out.push_back(tabs + "do {");
+      Statements(rng, 1 + static_cast<int>(rng() % 4), depth + 1, out);
+      out.push_back(tabs + "} while (!(" + Condition(rng) + "));");
     } else {
       out.push_back(tabs + "COUNT++;");
     }

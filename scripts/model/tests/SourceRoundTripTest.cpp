@@ -4,6 +4,7 @@
 #include <random>
 
 #include "base/tables/InstructionTable.h"
+#include "base/tables/VariableTypes.h"
 #include "scripts/model/Compiler.h"
 #include "scripts/model/Decompiler.h"
 #include "scripts/model/ScriptObject.h"
@@ -20,13 +21,14 @@ class SourceRoundTrip : public ::testing::Test {
   void SetUp() override {
     ResetInstructionTable();
     ASSERT_TRUE(LoadInstructionTable(VESPERA_TEST_SOURCE_DIR "/data/INIs/asm_inst.ini").ok);
+    LoadVariableTypes(VESPERA_TEST_SOURCE_DIR "/data/INIs/Var.ini");
     BuildGeneratedTree(g);
   }
 
   // Compiles `body`, decompiles the bytes to source, compiles that again;
   // gives the source the decompiler wrote.
-  std::string Check(const std::string& body, bool same = true) {
-    const std::vector<std::string> source = {"#Script main()", "{", "#Default Class Gen", "#Private Class Gen",
+  std::string Check(const std::string& body, bool same = true, const std::string& parameters = "") {
+    const std::vector<std::string> source = {"#Script main(" + parameters + ")", "{", "#Default Class Gen", "#Private Class Gen",
                                              "#Public Class Basic", body, "}"};
     TTreeNode* node = PackedFile(g.tree, g.module, "main.cpi", {0});
     const auto first = CompileScript(node, "main", source);
@@ -124,6 +126,45 @@ TEST_F(SourceRoundTrip, CallArguments) {
     const std::string text = Check(body);
     EXPECT_NE(text.find("Write_Trace("), std::string::npos) << text;
   }
+}
+
+// Loops, abs, method markers and the statements that open a loop body.
+TEST_F(SourceRoundTrip, LoopsAndMethods) {
+  const char* const bodies[] = {
+      "for (COUNT = 0; COUNT <= 10; COUNT++) { TOTAL = TOTAL + COUNT; }",
+      "for (COUNT = 10; COUNT >= 0; COUNT--) { TOTAL = 1; }",
+      "for (COUNT = 0; COUNT <= TOTAL + 1; COUNT += 2) { FLAG = 1; }",
+      "for (COUNT = 9; COUNT >= 0; COUNT -= 3) { FLAG = 1; }",
+      "for (COUNT = 9; COUNT >= -4; COUNT += -1) { FLAG = 1; }",
+      "for (COUNT = 0; COUNT <= 900000; COUNT += 70000) { FLAG = 1; }",
+      "for (COUNT = FLAG; COUNT <= 5; COUNT += TOTAL) { for (FLAG = 0; FLAG <= 3; FLAG++) { TOTAL = 1; } }",
+      "for (COUNT = 0; COUNT <= 5; COUNT++) { Enable_Trace(); }",
+      "do { COUNT++; } while (!FLAG);",
+      "do { Enable_Trace(); COUNT++; } while (!(COUNT < 5));",
+      "do { while (FLAG) { FLAG = 0; } } while (!COUNT); TOTAL = 2;",
+      "while (FLAG) { do { COUNT = 1; } while (!COUNT); }",
+      "if (FLAG) { for (COUNT = 0; COUNT <= 2; COUNT++) { TOTAL = 1; } } else { COUNT = 3; }",
+      "COUNT = abs(TOTAL - 5);",
+      "COUNT = abs(TOTAL) + abs(FLAG);",
+      "Method(5);\n COUNT = 1;\n EndMethod(5);\n Method(26);\n if (FLAG) { TOTAL = 1; }\n EndMethod(26);",
+  };
+  for (const char* body : bodies) {
+    const std::string text = Check(body);
+    // the start is written once, in the header
+    if (std::string(body).rfind("for", 0) == 0) EXPECT_EQ(text.find("gen.COUNT = "), text.find("for (") + 5) << text;
+  }
+  const std::string text = Check("for (COUNT = 0; COUNT <= 10; COUNT++) { TOTAL = TOTAL + COUNT; }");
+  EXPECT_NE(text.find("\tfor (gen.COUNT = 0x0; gen.COUNT <= 0xA; gen.COUNT += 0x1) {\n\t\tgen.TOTAL += gen.COUNT;\n\t}"),
+            std::string::npos)
+      << text;
+}
+
+// The parameters come back as the decompiler declares them, with their
+// types, and compile to the same code.
+TEST_F(SourceRoundTrip, Parameters) {
+  const std::string text = Check("TOTAL = COUNT;", true, "COUNT, *FLAG, Basic.SHARED");
+  EXPECT_EQ(text.substr(0, text.find('\n')), "#Script main(INTEGER gen.COUNT, INTEGER *gen.FLAG, INTEGER basic.SHARED)");
+  Check("COUNT = 1;", true, "*TOTAL");
 }
 
 }  // namespace

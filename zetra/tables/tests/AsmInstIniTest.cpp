@@ -181,11 +181,13 @@ TEST_F(AsmInstIni, OperandLayoutsFollowTheOperandKinds) {
       EXPECT_EQ(GetInt(n, "oplen"), 4);
       EXPECT_EQ(Get(n, "par"), "<absent>");
     } else if (kind == OperandOF7) {
-      EXPECT_EQ(type, n == 31 ? "loop" : "jump");
+      // PLOOP and CBLT open a loop in the decompiled source.
+      EXPECT_EQ(type, n == 31 || n == 29 ? "loop" : "jump");
       EXPECT_EQ(GetInt(n, "parlen"), 2);
       EXPECT_EQ(GetInt(n, "oplen"), 2);
     } else {
-      EXPECT_EQ(type, n == 1 || n == 3 ? "function" : "primary");
+      // DUP repeats the top text as an operator does.
+      EXPECT_EQ(type, n == 1 || n == 3 ? "function" : n == 56 ? "secondary" : "primary");
       EXPECT_EQ(GetInt(n, "oplen"), shtThenHnd ? 4 : 2);
       Layout want{nullptr, 0};
       switch (kind) {
@@ -214,9 +216,35 @@ TEST_F(AsmInstIni, OperandLayoutsFollowTheOperandKinds) {
   }
 }
 
+// pop and push are what the decompiler takes from and leaves on its stack of
+// expression texts: the machine's stack effect, except for the instructions
+// below, whose values the decompiler moves elsewhere.
 TEST_F(AsmInstIni, StackEffectsFollowTheTables) {
-  for (int n = 0; n < kOpcodeCount; ++n)
+  struct Reading { int number; int pop; int push; int modpush; int shift; };
+  const Reading decompilerReadings[] = {
+      {1, 1, 0, 0, -1},   // HLT takes the method number it pushes itself
+      {3, 1, 0, 0, 1},    // NOP likewise
+      {15, 0, 0, 0, 0},   // POP ends a for loop: its values are on the loop stack
+      {29, 3, 0, 2, 0},   // CBLT keeps start and bound, drops the copy of the bound
+      {31, 0, 0, 0, 1},   // PLOOP: the value pushed before it is dropped by the rule of PLOOP
+      {32, 2, 0, 2, 0},   // NEXT keeps step and loop variable
+      {36, 0, 0, 0, 0},   // TLGE compares against the loop stack
+      {54, 1, 0, 0, 0},   // MODADV: a parameter by reference takes one value
+  };
+  for (int n = 0; n < kOpcodeCount; ++n) {
+    const auto* reading = std::find_if(std::begin(decompilerReadings), std::end(decompilerReadings),
+                                       [n](const Reading& r) { return r.number == n; });
+    if (reading != std::end(decompilerReadings)) {
+      EXPECT_EQ(GetInt(n, "pop"), reading->pop) << OpcodeTable[n].Mnemonic;
+      EXPECT_EQ(GetInt(n, "push"), reading->push) << OpcodeTable[n].Mnemonic;
+      EXPECT_EQ(entries_.at(n).keys.count("modpush") ? GetInt(n, "modpush") : 0, reading->modpush) << n;
+      EXPECT_EQ(entries_.at(n).keys.count("shift") ? GetInt(n, "shift") : 0, reading->shift) << n;
+      continue;
+    }
     EXPECT_EQ(GetInt(n, "push") - GetInt(n, "pop"), OpcodeTable[n].StackEffect) << OpcodeTable[n].Mnemonic;
+  }
+  EXPECT_EQ(GetInt(56, "peek"), 1);  // DUP
+  for (int n : {33, 34}) EXPECT_EQ(GetInt(n, "modpush"), 1) << n;  // TLEQ, TLNE keep their condition
   for (int k = 0; k < kOperatorCount; ++k) {
     const int n = kFirstOperatorNumber + k;
     EXPECT_EQ(GetInt(n, "push") - GetInt(n, "pop"), OperatorTable[k].StackEffect) << OperatorTable[k].Mnemonic;
