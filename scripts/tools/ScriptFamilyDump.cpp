@@ -5,6 +5,7 @@
 
 #include "base/files/SafeFile.h"
 #include "base/tables/InstructionTable.h"
+#include "base/tables/VariableTypes.h"
 #include "firmware/pack/Pack.h"
 #include "firmware/tree/TreeModel.h"
 #include "objects/tools/ObjectDump.h"
@@ -31,6 +32,19 @@ std::string Printable(std::string_view bytes) {
     else out += std::string("\\x") + kDigits[c >> 4] + kDigits[c & 15];
   }
   return out;
+}
+
+// A source line as the editor shows it: tabs and backslashes as they are,
+// other control bytes \xHH.
+std::string PrintableSource(std::string_view line) {
+  std::string out;
+  for (std::size_t start = 0;;) {
+    const std::size_t stop = line.find_first_of("\t\\", start);
+    out += Printable(line.substr(start, stop == std::string_view::npos ? stop : stop - start));
+    if (stop == std::string_view::npos) return out;
+    out += line[stop];
+    start = stop + 1;
+  }
 }
 
 TTreeNode* AddFile(TTreeModel& tree, TTreeNode* parent, const std::string& name, const std::string& bytes) {
@@ -130,7 +144,7 @@ int DumpScript(const fs::path& file, const fs::path* outPath, bool fromSource, s
     return 1;
   }
   out << "script " << script->Source.size() << "\n";
-  for (const std::string& line : script->Source) out << Printable(line) << "\n";
+  for (const std::string& line : script->Source) out << PrintableSource(line) << "\n";
   if (!outPath) return 0;
   std::vector<std::uint8_t> bytes;
   std::vector<std::string> messages;
@@ -190,6 +204,9 @@ int RunScriptFamily(const std::vector<std::string>& args, std::ostream& out, std
       err << loaded.error << "\n";
       return 1;
     }
+    // The type names of the parameter declarations; without the file they
+    // keep their defaults.
+    LoadVariableTypes(instructionFile.parent_path() / "Var.ini");
     return DumpScript(file, outArg, fromSource, out, err);
   }
   std::string bytes, error;

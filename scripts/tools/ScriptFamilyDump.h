@@ -20,7 +20,8 @@
 // written when that fails.
 //
 // The instruction table is read from INIs/asm_inst.ini beside the program,
-// else from the repository's data folder.
+// else from the repository's data folder, and the variable types from the
+// Var.ini beside it.
 //
 // Exit status: 0 done, 1 the object (or a file) was refused, with the
 // message on the error stream, 2 a usage error.

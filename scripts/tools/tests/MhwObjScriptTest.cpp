@@ -8,6 +8,7 @@
 #include "base/tables/InstructionTable.h"
 #include "base/testing/TestDir.h"
 #include "scripts/model/ApplicationFile.h"
+#include "scripts/model/Compiler.h"
 #include "scripts/model/PCodeAssembler.h"
 #include "scripts/model/testing/ScriptGenerator.h"
 #include "scripts/model/testing/ScriptTree.h"
@@ -96,6 +97,24 @@ TEST(MhwObjScripts, ScriptWritesBackFromListingAndFromSource) {
             0);
   EXPECT_NE(printed.find("gen.COUNT += 0x1;"), std::string::npos) << printed;
   EXPECT_EQ(ReadUnpacked(dir.path() / "src.cpi"), compiled);
+
+  // Parameters, a method, loops and abs: the source declares the parameters
+  // with their types and compiles back to the same bytes.
+  const auto full = CompileScript(g.module->GetFirstChild(), "full",
+                                  {"#Script full(COUNT, *FLAG)", "{", "#Default Class Gen", "#Private Class Gen",
+                                   "Method(12);",
+                                   "for (TOTAL = 0; TOTAL <= COUNT; TOTAL += 2) { if (FLAG) { Write_Trace(TOTAL, \"x\"); } "
+                                   "else { FLAG = abs(TOTAL - 3); } }",
+                                   "do { COUNT--; } while (!(COUNT < 1));", "EndMethod(12);", "}"});
+  ASSERT_FALSE(full.Assembled.Bytes.empty()) << full.Messages.front();
+  WritePacked(module / "full.cpi", full.Assembled.Bytes);
+  ASSERT_EQ(RunTool({"script", (module / "full.cpi").string(), "--from-source", "--out", (dir.path() / "full.cpi").string()},
+                    &printed),
+            0);
+  EXPECT_NE(printed.find("#Script full(INTEGER gen.COUNT, INTEGER *gen.FLAG)\n"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("\t\tfor (gen.TOTAL = 0x0; gen.TOTAL <= gen.COUNT; gen.TOTAL += 0x2) {\n"), std::string::npos)
+      << printed;
+  EXPECT_EQ(ReadUnpacked(dir.path() / "full.cpi"), full.Assembled.Bytes);
 }
 
 TEST(MhwObjScripts, UsageAndRefusals) {
