@@ -151,7 +151,9 @@ TEST_F(SourceRoundTrip, LoopsAndMethods) {
   for (const char* body : bodies) {
     const std::string text = Check(body);
     // the start is written once, in the header
-    if (std::string(body).rfind("for", 0) == 0) EXPECT_EQ(text.find("gen.COUNT = "), text.find("for (") + 5) << text;
+    if (std::string(body).rfind("for", 0) == 0) {
+      EXPECT_EQ(text.find("gen.COUNT = "), text.find("for (") + 5) << text;
+    }
   }
   const std::string text = Check("for (COUNT = 0; COUNT <= 10; COUNT++) { TOTAL = TOTAL + COUNT; }");
   EXPECT_NE(text.find("\tfor (gen.COUNT = 0x0; gen.COUNT <= 0xA; gen.COUNT += 0x1) {\n\t\tgen.TOTAL += gen.COUNT;\n\t}"),
