@@ -71,6 +71,14 @@ bool LittleEndianFontKind(int fwType) {
   return FontSourceOfKind(fwType, false) == FontSource::ImageLittleEndian;
 }
 
+std::uint32_t FixedFontTablePos(int fwType) {
+  switch (fwType) {
+    case 14: return 0x188EE0;
+    case 17: return 0x18D9C0;
+    default: return 0;
+  }
+}
+
 FontTablePlacement PlaceFontTable(std::vector<std::uint8_t>& image, std::uint8_t fwType, std::uint32_t baseAddr,
                                   std::uint32_t regionStart, const std::vector<FixtureFont>& fonts,
                                   std::uint32_t fillWords) {
@@ -89,14 +97,15 @@ FontTablePlacement PlaceFontTable(std::vector<std::uint8_t>& image, std::uint8_t
   std::uint32_t at = Align(regionStart, 16);
 
   if (LittleEndianFontKind(fwType)) {
-    const bool fixedTable = fwType == 14 || fwType == 17;
+    const std::uint32_t fixedPos = FixedFontTablePos(fwType);
+    const bool fixedTable = fixedPos != 0;
     out.GlyphAreaStart = at;
     const auto glyphPos = PutGlyphs(image, at, fonts);
     at = Align(at, 16);
     putHeadersAndWidths(at);
     out.GlyphAreaEnd = out.HeaderPos.back();
     out.GlyphSlotsPos = Align(at, 16);
-    out.TablePos = fixedTable ? (fwType == 14 ? 0x188EE0 : 0x18D9C0) : out.GlyphSlotsPos + 1024 * n;
+    out.TablePos = fixedTable ? fixedPos : out.GlyphSlotsPos + 1024 * n;
     out.End = out.GlyphSlotsPos + 1024 * n + (fixedTable ? 0 : 8 + 8 * n);
     for (std::uint32_t i = 0; i < n; ++i)
       for (int c = 0; c < 256; ++c)
@@ -145,7 +154,7 @@ FixtureImage BuildLittleEndianFontImage(std::uint8_t fwType, std::uint32_t baseA
   img.BaseAddr = baseAddr;
   img.FileTableListPos = 0x100;
   img.ModuleCount = 3;
-  const std::uint32_t size = fwType == 14 || fwType == 17 ? 0x190000 : 0x30000;
+  const std::uint32_t size = FixedFontTablePos(fwType) != 0 ? 0x190000 : 0x30000;
   img.Bytes.assign(size + 1, 0);
   img.FileSize = size;
   static_cast<FontTablePlacement&>(img) = PlaceFontTable(img.Bytes, fwType, baseAddr, 0x1000, fonts);

@@ -41,6 +41,9 @@ FontTablePlacement PlaceFontTable(std::vector<std::uint8_t>& image, std::uint8_t
                                   std::uint32_t fillWords = 8);
 // True for the kinds whose font table is little-endian.
 bool LittleEndianFontKind(int fwType);
+// The fixed offset of the font table of types 14 and 17 (0 for the other
+// kinds, whose table is found by the address of font 0's header).
+std::uint32_t FixedFontTablePos(int fwType);
 
 // An image holding one font table; the placement says where the builder put things.
 struct FixtureImage : FontTablePlacement {

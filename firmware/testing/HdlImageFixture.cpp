@@ -47,13 +47,18 @@ ImageExtras PlaceFontsAndHdl(std::vector<std::uint8_t>& flat, int kind, std::uin
       room += 16 + 256 + 1024 + 12;
       for (int c = 0; c < 256; ++c) room += GlyphStoredLength(f.Widths[static_cast<std::size_t>(c)], f.Height(), true);
     }
-    // Types 14 and 17 keep the table at a fixed offset: the fonts go behind it.
-    if (kind == 14 || kind == 17) at = std::max<std::uint32_t>(at, 0x18E000);
-    if (at + room > flat.size()) throw std::logic_error("no room for the test fonts");
+    // Types 14 and 17 keep the table at a fixed offset behind the directory,
+    // below their fixed second area: the fonts go between the directory and
+    // the table, where neither a save's clean-up nor the modules it places reach.
+    const std::uint32_t fixedTable = FixedFontTablePos(kind);
+    const std::size_t limit = fixedTable != 0 ? fixedTable : flat.size();
+    if (at + room > limit) throw std::logic_error("no room for the test fonts");
     std::fill(flat.begin() + at, flat.begin() + at + room, 0);
     x.hasFonts = true;
     x.fontPlacement = PlaceFontTable(flat, static_cast<std::uint8_t>(kind), baseAddr, at, x.fonts);
-    at = (x.fontPlacement.End + 0xFF) & ~0xFFu;
+    std::uint32_t end = x.fontPlacement.End;
+    if (fixedTable != 0) end = fixedTable + 8 + 8 * static_cast<std::uint32_t>(x.fonts.size());
+    at = (end + 0xFF) & ~0xFFu;
   }
   if (hdl) {
     at = std::max<std::uint32_t>(at, kHdlSearchStart);

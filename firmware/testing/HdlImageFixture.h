@@ -43,7 +43,9 @@ std::vector<FixtureFont> SampleFonts(int kind);
 // at or after 0xC0000 whose procedures point into the code from `codeStart`
 // on (below the first font's width table, where the base firmware's code
 // ends), one with address 0, two sharing an address, and one behind the
-// table. Throws when the image is too small.
+// table. Types 14 and 17 get their fonts below the kind's fixed font table,
+// outside the areas that a save rebuilds. Throws when the image is too small
+// (for types 14 and 17: when the fonts do not fit below the table).
 ImageExtras PlaceFontsAndHdl(std::vector<std::uint8_t>& flat, int kind, std::uint32_t baseAddr,
                              std::uint32_t freeFrom, std::uint32_t codeStart, bool fonts, bool hdl);
 

@@ -223,7 +223,8 @@ TEST(SaverFonts, FontsAreWrittenBackAndTheGlyphAreaEndIsExclusive) {
 
 TEST(SaverFonts, ACleanOnSaveInsertKeepsTheFontsAndSharesOneGlyphForTheLowCharacters) {
   ScratchDir dir;
-  for (int kind : {1, 2}) {
+  // Types 14 and 17: the clean-up fills their fixed second area, which the fonts must stay out of.
+  for (int kind : {1, 2, 14, 17}) {
     SCOPED_TRACE("kind " + std::to_string(kind));
     ImageOptions o;
     o.fonts = true;
