@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "base/tables/InstructionTable.h"
+#include "base/tables/VariableTypes.h"
 #include "scripts/model/Decompiler.h"
 #include "scripts/model/PCodeAssembler.h"
 #include "scripts/model/ScriptObject.h"
@@ -17,6 +18,7 @@ class Decompiler : public ::testing::Test {
   void SetUp() override {
     ResetInstructionTable();
     ASSERT_TRUE(LoadInstructionTable(VESPERA_TEST_SOURCE_DIR "/data/INIs/asm_inst.ini").ok);
+    LoadVariableTypes(VESPERA_TEST_SOURCE_DIR "/data/INIs/Var.ini");
     BuildGeneratedTree(g);
   }
 
@@ -92,6 +94,42 @@ TEST_F(Decompiler, GeneratedScriptsRoundTripThroughTheCodeListing) {
     const auto again = AssembleScript(node, name, script->PCode, nullptr, messages);
     ASSERT_EQ(again.Errors, 0) << messages.front();
     ASSERT_EQ(again.Bytes, bytes) << name;
+  }
+}
+
+// Source lines of small listings: constant names, compound assignments,
+// parameters, spare argument marks of a call, method markers.
+TEST_F(Decompiler, SourceLinesOfSmallListings) {
+  struct Case {
+    std::vector<std::string> code;
+    bool names;
+    std::size_t line;  // index in Source
+    const char* want;
+  };
+  const Case cases[] = {
+      {{"\tPUINT\t-1", "\tPOPV\tCOUNT"}, true, 5, "\tgen.COUNT = $E_FAILED;"},
+      {{"\tPUINT\t-1", "\tPOPV\tCOUNT"}, false, 5, "\tgen.COUNT = -1;"},
+      {{"\tPUSHV\tCOUNT", "\tPUINT\t4", "\tADD", "\tPOPV\tCOUNT"}, false, 5, "\tgen.COUNT += 0x4;"},
+      {{"\tPUSHV\tCOUNT", "\tPUSHV\tFLAG", "\tOR", "\tPOPV\tCOUNT"}, false, 5, "\tgen.COUNT ||= gen.FLAG;"},
+      {{"\tPOPV\tCOUNT", "\tMODADV\tFLAG", "\tPUINT\t1", "\tPOPV\tTOTAL"}, false, 0,
+       "#Script e(INTEGER gen.COUNT, INTEGER *gen.FLAG)"},
+      {{"\tPOPV\tCOUNT", "\tPUINT\t1", "\tPOPV\tTOTAL"}, false, 5, "\tgen.TOTAL = 0x1;"},
+      {{"\tPAVAL\tCOUNT", "\tWrite_Trace"}, false, 5, "\tWrite_Trace(gen.COUNT);"},
+      {{"\tNOP\t26", "\tHLT\t26"}, false, 5, "\tMethod(0x001A); //#001A"},
+      {{"\tNOP\t26", "\tHLT\t26"}, false, 6, "\tEndMethod(0x001A);"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> lines = {"#Script e()", "{", "#Default Class Gen", "#Private Class Gen", ""};
+    lines.insert(lines.end(), c.code.begin(), c.code.end());
+    lines.insert(lines.end(), {"\tENDS\t0", "}"});
+    TTreeNode* node = Store("e", lines, nullptr);
+    auto script = TMHWScript::Create(node, false, nullptr);
+    ASSERT_TRUE(script);
+    DecompileOptions options;
+    options.NameConstants = c.names;
+    ASSERT_TRUE(Decompile(*script, options));
+    ASSERT_GT(script->Source.size(), c.line) << c.want;
+    EXPECT_EQ(script->Source[c.line], c.want) << c.code.front();
   }
 }
 
