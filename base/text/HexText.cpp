@@ -25,4 +25,15 @@ std::string UpperHexText(std::uint32_t value, int digits) {
   return text;
 }
 
+std::string UpperHexNumber(std::uint32_t value, std::size_t minDigits) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string text;
+  do {
+    text.insert(text.begin(), kDigits[value & 0xF]);
+    value >>= 4;
+  } while (value != 0);
+  if (text.size() < minDigits) text.insert(text.begin(), minDigits - text.size(), '0');
+  return text;
+}
+
 }  // namespace vespera

@@ -5,6 +5,7 @@
 
 #include "base/messages/LangMessages.h"
 #include "base/tables/VariableTypes.h"
+#include "base/text/HexText.h"
 #include "firmware/pack/Pack.h"
 #include "firmware/tree/TreeModel.h"
 
@@ -17,16 +18,6 @@ constexpr std::size_t kHeaderSize = 14;
 bool HasLengthWord(std::uint8_t type) { return type <= 10 && type != 2 && type != 3 && type != 5 && type != 10; }
 bool IsNibbleType(std::uint8_t type) { return type == 3 || type == 10; }
 bool IsDigitsType(std::uint8_t type) { return type == 2 || type == 5; }
-
-std::string Hex(std::uint32_t value) {
-  static const char* kDigits = "0123456789ABCDEF";
-  std::string text;
-  do {
-    text.insert(text.begin(), kDigits[value & 0xF]);
-    value >>= 4;
-  } while (value != 0);
-  return text;
-}
 
 std::string UpperCase(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -254,7 +245,7 @@ void TMHWClass::AppendReport(std::vector<std::string>& list) const {
   list.push_back(Msg(300) + " " + std::to_string(Variables.size()));
   for (std::size_t i = 0; i < Variables.size(); ++i) {
     const TVariables& v = Variables[i];
-    std::string x = Hex(static_cast<std::uint32_t>(i));
+    std::string x = UpperHexNumber(static_cast<std::uint32_t>(i));
     while (x.size() < 3) x.insert(x.begin(), '0');
     const std::string tail = " " + x + " : ";
     list.push_back(std::string(17, '-'));
@@ -279,12 +270,12 @@ std::vector<std::string> ClassStructListing(const TMHWClass& cls) {
   for (const TVariables& v : cls.Variables) {
     std::string line = "\t" + TypeName(v.VarType) + "\t" + v.Name;
     if (v.ArrayKind == 1 || v.ArrayKind == 2) {
-      line += "[0x" + Hex(static_cast<std::uint32_t>(v.Dim1)) + "]";
-      if (v.Dim2 >= 2) line += "[0x" + Hex(static_cast<std::uint32_t>(v.Dim2)) + "]";
+      line += "[0x" + UpperHexNumber(static_cast<std::uint32_t>(v.Dim1)) + "]";
+      if (v.Dim2 >= 2) line += "[0x" + UpperHexNumber(static_cast<std::uint32_t>(v.Dim2)) + "]";
     }
     const std::uint8_t t = v.VarType;
     if ((t == 0 || t == 1 || t == 6 || t == 8 || t == 9) && v.Length > 0)
-      line += "[0x" + Hex(static_cast<std::uint32_t>(v.Length)) + "]";
+      line += "[0x" + UpperHexNumber(static_cast<std::uint32_t>(v.Length)) + "]";
     lines.push_back(line + ";");
   }
   lines.push_back("}");

@@ -1,0 +1,30 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "base/text/AsciiCase.h"
+#include "base/text/HexText.h"
+
+using namespace vespera;
+
+TEST(AsciiCase, ChangesOnlyTheAsciiLetters) {
+  // The characters next to the letter ranges and Latin-1 letters stay.
+  const std::string mixed = "@AZ[`az{09.\xC0\xC9\xE0\xE9\xFF";
+  EXPECT_EQ(AsciiLower(mixed), "@az[`az{09.\xC0\xC9\xE0\xE9\xFF");
+  EXPECT_EQ(AsciiUpper(mixed), "@AZ[`AZ{09.\xC0\xC9\xE0\xE9\xFF");
+  EXPECT_EQ(AsciiLower(""), "");
+  EXPECT_EQ(AsciiUpper(std::string("a\0b", 3)), std::string("A\0B", 3));
+}
+
+TEST(HexText, UpperHexNumberHasNoLeadingZerosBeyondTheMinimum) {
+  struct Case {
+    std::uint32_t value;
+    std::size_t minDigits;
+    const char* text;
+  };
+  for (const Case& c : {Case{0, 1, "0"}, Case{0, 0, "0"}, Case{0, 3, "000"}, Case{0xAB, 1, "AB"}, Case{5, 2, "05"},
+                        Case{0xABC, 2, "ABC"}, Case{0x10, 1, "10"}, Case{0xFFFFFFFF, 1, "FFFFFFFF"},
+                        Case{0x1F, 10, "000000001F"}})
+    EXPECT_EQ(UpperHexNumber(c.value, c.minDigits), c.text) << c.value << " " << c.minDigits;
+}
