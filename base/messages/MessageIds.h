@@ -32,6 +32,29 @@ constexpr int kMsgCharactersTooBigStart = 330;  // "The characters in"
 constexpr int kMsgCharactersTooBigEnd = 331;    // " are too big!"
 constexpr int kMsgHdlTableNotFound = 352;       // "The HDL Table was not found."
 
+// Captions and labels of the small windows (about, information, search,
+// settings, grid size).
+constexpr int kMsgAbout = 50;                 // "About..."
+constexpr int kMsgThanksTo = 51;              // "This program was done thanks to"
+constexpr int kMsgCodeOfferedBy = 52;         // "information and code offered by these people:"
+constexpr int kMsgWidth = 77;                 // "Width:"
+constexpr int kMsgHeight = 78;                // "Height:"
+constexpr int kMsgSearch = 274;               // "Search:"
+constexpr int kMsgDirectoryCount = 275;       // "Number of directories:"
+constexpr int kMsgFileCount = 276;            // "Number of files:"
+constexpr int kMsgUsedSpace = 277;            // "Used space:"
+constexpr int kMsgCaseSensitive = 339;        // "Case sensitive"
+constexpr int kMsgSearchOptions = 343;        // "Search Options"
+constexpr int kMsgFirstSearchPlace = 344;     // 344..346: "Search in names and internally", ...
+constexpr int kMsgFreeSoftwareNotice = 351;   // "Vespera is free software for studying MHW firmware. ..."
+constexpr int kMsgOptions = 408;              // "Options"
+constexpr int kMsgSettings = 442;             // "Settings"
+constexpr int kMsgWorkDirectory = 443;        // "HPanel/PCBoot Work directory:"
+constexpr int kMsgZetraDirectory = 445;       // "Zetra directory:"
+constexpr int kMsgHPanelDirectory = 446;      // "HPanel/PCBoot directory:"
+constexpr int kMsgUseDefaultDirectory = 516;  // "Use Default open directory:"
+constexpr int kMsgFirstZetraOption = 530;     // 530..535: "Decompilation:", "Compilation:", ... "modification:"
+
 // Used by the savers, the file and tree commands, the tool windows and the
 // object models.
 constexpr int kMsgAlreadyThere = 8;
