@@ -9,6 +9,10 @@
 
 namespace vespera {
 
+// The value of one hexadecimal digit, upper or lower case; -1 for any other
+// character.
+int HexDigitValue(char c);
+
 // The value of `text` (1 to 8 upper-case hexadecimal digits); nullopt for an
 // empty or longer text or any other character.
 std::optional<std::uint32_t> UpperHexValue(std::string_view text);

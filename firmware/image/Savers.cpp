@@ -2,12 +2,12 @@
 // directory, the file tables and the file data of its layout in a copy of
 // the loaded image, writes the fonts and checksums back and writes the copy.
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 #include "base/messages/LangMessages.h"
 #include "base/messages/MessageIds.h"
 #include "base/messages/Prompter.h"
+#include "base/text/HexText.h"
 #include "firmware/bytes/ByteHelpers.h"
 #include "firmware/fonts/MHWFont.h"
 #include "firmware/image/SaveSupport.h"
@@ -130,12 +130,6 @@ std::uint64_t MainTableEnd(const TFirmware& fw, int type) {
 }
 
 bool TooManyModules(const TFirmware& fw, const SaveTree& tree) { return tree.modules.size() > fw.DirEntryCount; }
-
-std::string Hex6(std::uint32_t v) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%06X", v);
-  return buf;
-}
 
 // Checksums, then the file.
 bool Finish(const TFirmware& fw, std::vector<std::uint8_t>& image) {
@@ -403,7 +397,8 @@ bool TFirmware::SavePioneer() {
   const SaveTree tree = ReadSaveTree(*this);
   const std::uint64_t len = FileSize;
   auto refuseSpace = [&] {
-    ShowError(347, Msg(347) + "\r\n\r\n" + Msg(348) + "\r\n" + Msg(349) + Hex6(Mhw2End) + "\r\n" + Msg(350));
+    ShowError(347,
+              Msg(347) + "\r\n\r\n" + Msg(348) + "\r\n" + Msg(349) + UpperHexNumber(Mhw2End, 6) + "\r\n" + Msg(350));
     return false;
   };
   if (TooManyModules(*this, tree)) return RefuseTooManyFiles();

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "base/messages/LangMessages.h"
+#include "base/text/HexText.h"
 #include "firmware/pack/Pack.h"
 #include "firmware/tree/TreeModel.h"
 
@@ -48,13 +49,6 @@ TTreeNode* ModuleNamed(const TTreeNode& anyNode, std::string_view lowerName) {
   for (TTreeNode* m = root->GetFirstChild(); m; m = m->GetNextSibling())
     if (Lower(m->Text()) == lowerName) return m;
   return nullptr;
-}
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
 }
 
 }  // namespace
@@ -155,8 +149,8 @@ bool TMHWScript::StoreBack(const std::string& hex, std::string* error) {
       return false;
     }
     for (std::size_t i = 0; i < hex.size(); i += 2) {
-      const int hi = HexDigit(hex[i]);
-      const int lo = HexDigit(hex[i + 1]);
+      const int hi = HexDigitValue(hex[i]);
+      const int lo = HexDigitValue(hex[i + 1]);
       if (hi < 0 || lo < 0) {
         if (error) *error = "The compiled script is not whole hexadecimal bytes.";
         return false;

@@ -28,3 +28,10 @@ TEST(HexText, UpperHexNumberHasNoLeadingZerosBeyondTheMinimum) {
                         Case{0x1F, 10, "000000001F"}})
     EXPECT_EQ(UpperHexNumber(c.value, c.minDigits), c.text) << c.value << " " << c.minDigits;
 }
+
+TEST(HexText, HexDigitValueTakesBothCasesAndNothingElse) {
+  const std::string digits = "0123456789abcdefABCDEF";
+  for (std::size_t i = 0; i < digits.size(); ++i)
+    EXPECT_EQ(HexDigitValue(digits[i]), static_cast<int>(i < 16 ? i : i - 6)) << digits[i];
+  for (char c : std::string("/:@G`g \xC1\x00", 9)) EXPECT_EQ(HexDigitValue(c), -1) << static_cast<int>(c);
+}
