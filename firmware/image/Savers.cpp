@@ -7,6 +7,7 @@
 #include "base/messages/LangMessages.h"
 #include "base/messages/MessageIds.h"
 #include "base/messages/Prompter.h"
+#include "base/text/AsciiCase.h"
 #include "base/text/HexText.h"
 #include "firmware/bytes/ByteHelpers.h"
 #include "firmware/fonts/MHWFont.h"
@@ -18,12 +19,6 @@ namespace vespera {
 using namespace image_detail;
 
 namespace {
-
-std::string LowerCase(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
 
 std::uint64_t AlignUp(std::uint64_t v, std::uint32_t mask) { return (v + mask) & ~std::uint64_t{mask}; }
 
@@ -463,9 +458,9 @@ bool TFirmware::SaveNokia() {
   }
   // Every module holds its program: the module's name with ".APP", not empty.
   for (const SaveModule& m : tree.modules) {
-    const std::string want = LowerCase(m.name + ".APP");
+    const std::string want = AsciiLower(m.name + ".APP");
     const bool found = std::any_of(m.files.begin(), m.files.end(),
-                                   [&](const SaveFile& f) { return f.size > 0 && LowerCase(f.name) == want; });
+                                   [&](const SaveFile& f) { return f.size > 0 && AsciiLower(f.name) == want; });
     if (!found) {
       ShowError(353, Msg(353) + m.name + Msg(354) + m.name + Msg(355));
       return false;
