@@ -31,6 +31,11 @@ constexpr int kMsgInformation = 278;             // "Information"
 constexpr int kMsgCharactersTooBigStart = 330;  // "The characters in"
 constexpr int kMsgCharactersTooBigEnd = 331;    // " are too big!"
 constexpr int kMsgHdlTableNotFound = 352;       // "The HDL Table was not found."
+// The box of a save whose files do not fit the free space, line by line.
+constexpr int kMsgNoFreeSpace = 347;       // "The firmware files are bigger than the available free space!"
+constexpr int kMsgDeleteSomeFiles = 348;   // "Delete some files or check the firmware to erase possible"
+constexpr int kMsgOlderResidues = 349;     // "residues from older files"
+constexpr int kMsgOtherProgramsUse = 350;  // "due to the use of other programs."
 
 // Captions and labels of the small windows (about, information, search,
 // settings, grid size).

@@ -391,15 +391,10 @@ bool TFirmware::SavePhilipsNds() {
 bool TFirmware::SavePioneer() {
   const SaveTree tree = ReadSaveTree(*this);
   const std::uint64_t len = FileSize;
-  auto refuseSpace = [&] {
-    ShowError(347,
-              Msg(347) + "\r\n\r\n" + Msg(348) + "\r\n" + Msg(349) + UpperHexNumber(Mhw2End, 6) + "\r\n" + Msg(350));
-    return false;
-  };
   if (TooManyModules(*this, tree)) return RefuseTooManyFiles();
   const Range second = SecondArea(*this);
   if (tree.Total(3) + kFileEntryBytes * CountFilesBeyondCapacity() > Room(MhwStart, DirPos) + SecondRoom(*this))
-    return refuseSpace();
+    return RefuseNoFreeSpace(UpperHexNumber(Mhw2End, 6));
 
   // The main file tables end at whatever follows them.
   std::uint64_t tableEnd = len;
