@@ -6,6 +6,7 @@
 
 #include "firmware/bytes/ByteHelpers.h"
 #include "firmware/pack/Pack.h"
+#include "firmware/tree/TreeHelpers.h"
 #include "firmware/tree/TreeModel.h"
 
 namespace vespera {
@@ -36,16 +37,14 @@ TMHWPanel::TMHWPanel(const PanelSettings& settings)
       settings_(settings) {}
 
 std::unique_ptr<TMHWPanel> TMHWPanel::Create(TTreeNode* node, const PanelSettings& settings, std::string* error) {
-  const TNodeData* data = node ? node->Data() : nullptr;
-  if (!data || data->Size <= 0 || data->Buffer.size() < static_cast<std::size_t>(data->Size)) {
+  const std::optional<std::vector<std::uint8_t>> unpacked = UnpackedNodeBytes(node);
+  if (!unpacked) {
     if (error) *error = "The panel file is empty.";
     return nullptr;
   }
-  std::vector<std::uint8_t> unpacked(UnpackCapacity(data->Size), 0);
-  const std::uint32_t length = UnpackBuffer(data->Buffer.data(), unpacked.data(), data->Size, unpacked.size());
   auto panel = std::make_unique<TMHWPanel>(settings);
   panel->Node = node;
-  if (!panel->Parse(std::span(unpacked.data(), length), node->Text(), error)) return nullptr;
+  if (!panel->Parse(*unpacked, node->Text(), error)) return nullptr;
   return panel;
 }
 

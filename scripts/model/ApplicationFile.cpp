@@ -2,6 +2,7 @@
 
 #include "base/messages/LangMessages.h"
 #include "firmware/pack/Pack.h"
+#include "firmware/tree/TreeHelpers.h"
 #include "firmware/tree/TreeModel.h"
 
 namespace vespera {
@@ -47,16 +48,14 @@ void PutWord(std::vector<std::uint8_t>& out, std::size_t value) {
 }  // namespace
 
 std::unique_ptr<TMHWApplication> TMHWApplication::Create(TTreeNode* node, std::string* error) {
-  const TNodeData* data = node ? node->Data() : nullptr;
-  if (!data || data->Size <= 0 || data->Buffer.size() < static_cast<std::size_t>(data->Size)) {
+  const std::optional<std::vector<std::uint8_t>> unpacked = UnpackedNodeBytes(node);
+  if (!unpacked) {
     if (error) *error = "The application file is empty.";
     return nullptr;
   }
-  std::vector<std::uint8_t> unpacked(UnpackCapacity(data->Size), 0);
-  const std::uint32_t length = UnpackBuffer(data->Buffer.data(), unpacked.data(), data->Size, unpacked.size());
   auto app = std::make_unique<TMHWApplication>();
   app->Node = node;
-  if (!app->Parse(std::span(unpacked.data(), length), error)) return nullptr;
+  if (!app->Parse(*unpacked, error)) return nullptr;
   return app;
 }
 

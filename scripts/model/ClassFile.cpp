@@ -7,6 +7,7 @@
 #include "base/tables/VariableTypes.h"
 #include "base/text/HexText.h"
 #include "firmware/pack/Pack.h"
+#include "firmware/tree/TreeHelpers.h"
 #include "firmware/tree/TreeModel.h"
 
 namespace vespera {
@@ -68,16 +69,14 @@ std::uint32_t TypeSize(const TVariables& v) {
 }  // namespace
 
 std::unique_ptr<TMHWClass> TMHWClass::Create(TTreeNode* node, std::string* error) {
-  const TNodeData* data = node ? node->Data() : nullptr;
-  if (!data || data->Size <= 0 || data->Buffer.size() < static_cast<std::size_t>(data->Size)) {
+  const std::optional<std::vector<std::uint8_t>> unpacked = UnpackedNodeBytes(node);
+  if (!unpacked) {
     if (error) *error = "The class file is empty.";
     return nullptr;
   }
-  std::vector<std::uint8_t> unpacked(UnpackCapacity(data->Size), 0);
-  const std::uint32_t length = UnpackBuffer(data->Buffer.data(), unpacked.data(), data->Size, unpacked.size());
   auto cls = std::make_unique<TMHWClass>();
   cls->Node = node;
-  if (!cls->Parse(std::span(unpacked.data(), length), error)) return nullptr;
+  if (!cls->Parse(*unpacked, error)) return nullptr;
   return cls;
 }
 

@@ -5,6 +5,7 @@
 #include "base/messages/LangMessages.h"
 #include "base/text/HexText.h"
 #include "firmware/pack/Pack.h"
+#include "firmware/tree/TreeHelpers.h"
 #include "firmware/tree/TreeModel.h"
 
 namespace vespera {
@@ -20,14 +21,6 @@ std::string Lower(std::string_view text) {
 bool IsClassFileName(const std::string& text) {
   if (text.size() < 4) return false;
   return Lower(text.substr(text.size() - 4, 3)) == ".cl";
-}
-
-std::vector<std::uint8_t> UnpackNode(const TTreeNode& node) {
-  const TNodeData* data = node.Data();
-  if (!data || data->Size <= 0 || data->Buffer.size() < static_cast<std::size_t>(data->Size)) return {};
-  std::vector<std::uint8_t> out(UnpackCapacity(data->Size), 0);
-  out.resize(UnpackBuffer(data->Buffer.data(), out.data(), data->Size, out.size()));
-  return out;
 }
 
 TTreeNode* MatchIn(const TTreeNode* parent, const std::string& lowerName, bool descend) {
@@ -79,7 +72,7 @@ std::unique_ptr<TMHWScript> TMHWScript::Create(TTreeNode* node, bool showDialogs
     if (error) *error = "The script file is empty.";
     return nullptr;
   }
-  std::vector<std::uint8_t> bytes = UnpackNode(*node);
+  std::vector<std::uint8_t> bytes = UnpackedNodeBytes(node).value_or(std::vector<std::uint8_t>{});
   if (bytes.empty()) {
     if (error) *error = "The script file is empty.";
     return nullptr;
@@ -212,7 +205,9 @@ TTreeNode* FindClassNode(const TTreeNode& scriptNode, const std::string& name) {
   return nullptr;
 }
 
-std::string ClassNameOfNode(const TTreeNode& node) { return StoredClassName(UnpackNode(node)); }
+std::string ClassNameOfNode(const TTreeNode& node) {
+  return StoredClassName(UnpackedNodeBytes(&node).value_or(std::vector<std::uint8_t>{}));
+}
 
 void ReplaceLast(std::string_view from, std::string_view to, std::string& text) {
   const std::size_t at = text.rfind(from);
