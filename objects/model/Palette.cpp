@@ -44,13 +44,12 @@ std::unique_ptr<TMHWPalette> TMHWPalette::FromBytes(std::span<const std::uint8_t
 }
 
 std::unique_ptr<TMHWPalette> TMHWPalette::Create(TTreeNode* node, std::string* error) {
-  const TNodeData* d = node ? node->Data() : nullptr;
-  if (!d || d->IsDir || d->Size < 0 || static_cast<std::size_t>(d->Size) > d->Buffer.size()) {
+  const std::optional<std::vector<std::uint8_t>> plain = UnpackStored(node);
+  if (!plain) {
     Fail(error, Msg(kMsgPaletteLength));
     return nullptr;
   }
-  const std::vector<std::uint8_t> plain = UnpackBytes(d->data(), static_cast<std::size_t>(d->Size));
-  auto p = FromBytes(plain, error);
+  auto p = FromBytes(*plain, error);
   if (p) p->node_ = node;
   return p;
 }
