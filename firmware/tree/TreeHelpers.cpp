@@ -252,14 +252,6 @@ TTreeNode* FindChildByName(TTreeNode* Node, std::string_view Name, bool Exact) {
   return nullptr;
 }
 
-std::optional<std::vector<std::uint8_t>> UnpackedNodeBytes(const TTreeNode* Node) {
-  const TNodeData* data = Node ? Node->Data() : nullptr;
-  if (!data || data->Size <= 0 || data->Buffer.size() < static_cast<std::size_t>(data->Size)) return std::nullopt;
-  std::vector<std::uint8_t> out(UnpackCapacity(data->Size), 0);
-  out.resize(UnpackBuffer(data->Buffer.data(), out.data(), data->Size, out.size()));
-  return out;
-}
-
 WriteOutcome WriteFileToDisk(const std::filesystem::path& Dir, std::string_view Name, std::int32_t Size,
                              const std::uint8_t* Data, bool Unpack) {
   if (!IsPlainFileName(Name)) return WriteOutcome::UnsafeName;

@@ -101,12 +101,6 @@ enum class WriteOutcome {
 // With Unpack the bytes are unpacked first unless the name is a
 // never-packed name or the data does not unpack. The file is written beside
 // its place and renamed into it. Counts ProgressCount when written.
-// The unpacked content of a file node that stores its object packed; nullopt
-// when Node is nil, has no data, a Size of 0 or less, or fewer bytes than its
-// Size. A stream that does not unpack gives what came out before it broke
-// off (possibly nothing).
-std::optional<std::vector<std::uint8_t>> UnpackedNodeBytes(const TTreeNode* Node);
-
 WriteOutcome WriteFileToDisk(const std::filesystem::path& Dir, std::string_view Name, std::int32_t Size,
                              const std::uint8_t* Data, bool Unpack);
 

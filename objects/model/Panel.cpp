@@ -5,9 +5,8 @@
 #include <algorithm>
 
 #include "firmware/bytes/ByteHelpers.h"
-#include "firmware/pack/Pack.h"
-#include "firmware/tree/TreeHelpers.h"
 #include "firmware/tree/TreeModel.h"
+#include "objects/model/PackedNode.h"
 
 namespace vespera {
 
@@ -56,13 +55,11 @@ bool TMHWPanel::Save(std::string* error) {
   }
   const std::optional<std::vector<std::uint8_t>> bytes = Serialize(error);
   if (!bytes) return false;
-  const std::vector<std::uint8_t> packed = PackBytes(bytes->data(), bytes->size());
-  if (packed.empty() || packed.size() > static_cast<std::size_t>(INT32_MAX)) {
+  if (!AssignPacked(*data, *bytes)) {
     if (error) *error = "The panel could not be packed.";
     return false;
   }
   RemoveUnusedFonts();
-  data->Assign(packed.data(), static_cast<std::int32_t>(packed.size()));
   return true;
 }
 

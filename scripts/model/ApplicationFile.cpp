@@ -1,9 +1,8 @@
 #include "scripts/model/ApplicationFile.h"
 
 #include "base/messages/LangMessages.h"
-#include "firmware/pack/Pack.h"
-#include "firmware/tree/TreeHelpers.h"
 #include "firmware/tree/TreeModel.h"
+#include "objects/model/PackedNode.h"
 
 namespace vespera {
 
@@ -124,12 +123,10 @@ bool TMHWApplication::Save(std::string* error) {
   }
   const std::optional<std::vector<std::uint8_t>> bytes = Serialize(error);
   if (!bytes) return false;
-  const std::vector<std::uint8_t> packed = PackBytes(bytes->data(), bytes->size());
-  if (packed.empty()) {
+  if (!AssignPacked(*data, *bytes)) {
     if (error) *error = "The application could not be packed.";
     return false;
   }
-  data->Assign(packed.data(), static_cast<std::int32_t>(packed.size()));
   return true;
 }
 

@@ -6,9 +6,8 @@
 #include "base/messages/LangMessages.h"
 #include "base/tables/VariableTypes.h"
 #include "base/text/HexText.h"
-#include "firmware/pack/Pack.h"
-#include "firmware/tree/TreeHelpers.h"
 #include "firmware/tree/TreeModel.h"
+#include "objects/model/PackedNode.h"
 
 namespace vespera {
 
@@ -194,12 +193,10 @@ bool TMHWClass::Save(std::string* error) {
   }
   const std::optional<std::vector<std::uint8_t>> bytes = Serialize(error);
   if (!bytes) return false;
-  const std::vector<std::uint8_t> packed = PackBytes(bytes->data(), bytes->size());
-  if (packed.empty()) {
+  if (!AssignPacked(*data, *bytes)) {
     if (error) *error = "The class could not be packed.";
     return false;
   }
-  data->Assign(packed.data(), static_cast<std::int32_t>(packed.size()));
   DataSize = static_cast<std::int32_t>(bytes->size());
   return true;
 }

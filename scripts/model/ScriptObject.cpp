@@ -4,9 +4,8 @@
 
 #include "base/messages/LangMessages.h"
 #include "base/text/HexText.h"
-#include "firmware/pack/Pack.h"
-#include "firmware/tree/TreeHelpers.h"
 #include "firmware/tree/TreeModel.h"
+#include "objects/model/PackedNode.h"
 
 namespace vespera {
 
@@ -151,12 +150,10 @@ bool TMHWScript::StoreBack(const std::string& hex, std::string* error) {
       bytes.push_back(static_cast<std::uint8_t>(hi * 16 + lo));
     }
   }
-  const std::vector<std::uint8_t> packed = PackBytes(bytes.data(), bytes.size());
-  if (packed.empty()) {
+  if (!AssignPacked(*data, bytes)) {
     if (error) *error = "The script could not be packed.";
     return false;
   }
-  data->Assign(packed.data(), static_cast<std::int32_t>(packed.size()));
   DataSize = static_cast<std::int32_t>(bytes.size());
   Data = std::move(bytes);
   return true;

@@ -232,20 +232,6 @@ TEST_F(TreeHelpers, WriteFileToDiskNamesAndUnpacking) {
   EXPECT_EQ(ReadFile(dir.out() / "z.cpi"), notPacked);
 }
 
-TEST_F(TreeHelpers, UnpackedNodeBytesNeedAFileNodeHoldingItsWholeSize) {
-  const Bytes plain = Text("hello hello hello hello");
-  const Bytes packed = PackBytes(plain.data(), plain.size());
-  TTreeNode* module = Dir(tree, nullptr, "main");
-  TTreeNode* file = File(tree, module, "s.cpz", packed);
-  EXPECT_EQ(UnpackedNodeBytes(file), plain);
-  EXPECT_FALSE(UnpackedNodeBytes(nullptr));
-  EXPECT_FALSE(UnpackedNodeBytes(module)) << "a directory holds no bytes";
-  file->Data()->Size = static_cast<std::int32_t>(file->Data()->Buffer.size()) + 1;
-  EXPECT_FALSE(UnpackedNodeBytes(file)) << "Size beyond the bytes held";
-  file->SetData(nullptr);
-  EXPECT_FALSE(UnpackedNodeBytes(file));
-}
-
 TEST_F(TreeHelpers, WriteFileToDiskRefusesUnsafeNamesAndReportsFailures) {
   TempDir dir;
   const Bytes data = Text("x");

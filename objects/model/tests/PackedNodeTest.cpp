@@ -36,5 +36,34 @@ TEST(PackedNode, StoredBytesComeBackAndUnfitNodesAreRefused) {
   EXPECT_FALSE(UnpackStored(node));
 }
 
+TEST(PackedNode, ObjectFilesNeedANodeHoldingItsWholeNonEmptySize) {
+  TTreeModel tree;
+  TTreeNode* module = tree.AddChild(nullptr, "main");
+  auto dir = std::make_unique<TNodeData>();
+  dir->IsDir = 1;
+  module->SetData(std::move(dir));
+  TTreeNode* node = tree.AddChild(module, "s.cpz");
+  node->SetData(std::make_unique<TNodeData>());
+  const std::string text = "hello hello hello hello";
+  const std::vector<std::uint8_t> plain(text.begin(), text.end());
+  ASSERT_TRUE(AssignPacked(*node->Data(), plain));
+  EXPECT_EQ(UnpackedNodeBytes(node), plain);
+
+  EXPECT_FALSE(AssignPacked(*node->Data(), {})) << "nothing packs to no stream";
+  EXPECT_EQ(UnpackedNodeBytes(node), plain) << "a refused store keeps the node's bytes";
+
+  EXPECT_FALSE(UnpackedNodeBytes(nullptr));
+  EXPECT_FALSE(UnpackedNodeBytes(module)) << "a directory holds no bytes";
+  TNodeData& d = *node->Data();
+  const std::int32_t size = d.Size;
+  d.Size = 0;
+  EXPECT_FALSE(UnpackedNodeBytes(node));
+  d.Size = static_cast<std::int32_t>(d.Buffer.size()) + 1;
+  EXPECT_FALSE(UnpackedNodeBytes(node)) << "Size beyond the bytes held";
+  d.Size = size;
+  node->SetData(nullptr);
+  EXPECT_FALSE(UnpackedNodeBytes(node));
+}
+
 }  // namespace
 }  // namespace vespera
