@@ -105,7 +105,7 @@ bool TMHWPalette::ParseJascPal(std::string_view text, PaletteEntries& entries, s
 
 bool TMHWPalette::ImportJascPal(const std::filesystem::path& fileName, std::string* error) {
   std::string text;
-  if (!ReadWholeFile(fileName, text)) return Fail(error, Msg(3));
+  if (!ReadWholeFile(fileName, text)) return Fail(error, Msg(kMsgCannotOpenFile));
   return ParseJascPal(text, Entries, error);
 }
 
