@@ -60,6 +60,31 @@ constexpr int kMsgHPanelDirectory = 446;      // "HPanel/PCBoot directory:"
 constexpr int kMsgUseDefaultDirectory = 516;  // "Use Default open directory:"
 constexpr int kMsgFirstZetraOption = 530;     // 530..535: "Decompilation:", "Compilation:", ... "modification:"
 
+// The reports of the class, application and script objects.
+constexpr int kMsgNewVariableName = 240;    // "NEW_VAR"
+constexpr int kMsgClassEntry = 251;         // "Class"
+constexpr int kMsgInitialScript = 254;      // "Initial script:"
+constexpr int kMsgFinalScript = 255;        // "Final script:"
+constexpr int kMsgDefaultPalette = 256;     // "Default palette:"
+constexpr int kMsgComments = 257;           // "Comments:"
+constexpr int kMsgClassQuoteOpen = 262;     // "The class \""
+constexpr int kMsgCannotBeFound = 263;      // "\" can't be found!"
+constexpr int kMsgReportDirectory = 296;    // "Directory:"
+constexpr int kMsgReportClass = 298;        // "Class:"
+constexpr int kMsgClassName = 299;          // "Class name:"
+constexpr int kMsgVariableCount = 300;      // "Number of variables:"
+constexpr int kMsgVariableName = 301;       // "Variable name"
+constexpr int kMsgVariableType = 302;       // "Variable type"
+constexpr int kMsgDimension1 = 304;         // "Dimension 1"
+constexpr int kMsgDimension2 = 305;         // "Dimension 2"
+constexpr int kMsgLength = 306;             // "Length"
+constexpr int kMsgLowercase = 307;          // "Lowercase"
+constexpr int kMsgPrecision = 308;          // "Precision"
+constexpr int kMsgReportApplication = 309;  // "Application:"
+constexpr int kMsgDigits = 444;             // "Digits:"
+constexpr int kMsgEntirePart = 452;         // "Entire Part:"
+constexpr int kMsgGroup = 517;              // "Group:"
+
 // Used by the savers, the file and tree commands, the tool windows and the
 // object models.
 constexpr int kMsgAlreadyThere = 8;

@@ -1,6 +1,7 @@
 #include "scripts/model/ApplicationFile.h"
 
 #include "base/messages/LangMessages.h"
+#include "base/messages/MessageIds.h"
 #include "firmware/tree/TreeModel.h"
 #include "objects/model/PackedNode.h"
 
@@ -133,13 +134,13 @@ bool TMHWApplication::Save(std::string* error) {
 void TMHWApplication::AppendReport(std::vector<std::string>& list) const {
   list.push_back(std::string(41, '-'));
   const TTreeNode* parent = Node ? Node->Parent() : nullptr;
-  list.push_back(Msg(296) + " " + (parent ? parent->Text() : std::string()));
-  list.push_back(Msg(309) + " " + (Node ? Node->Text() : std::string()));
-  list.push_back(Msg(254) + " " + CpiInit);
-  list.push_back(Msg(255) + " " + CpiEnd);
-  list.push_back(Msg(256) + " " + LutFile);
-  for (const std::string& c : Classes) list.push_back(Msg(251) + " : " + c);
-  for (const std::string& line : Comments()) list.push_back(Msg(257) + line);
+  list.push_back(Msg(kMsgReportDirectory) + " " + (parent ? parent->Text() : std::string()));
+  list.push_back(Msg(kMsgReportApplication) + " " + (Node ? Node->Text() : std::string()));
+  list.push_back(Msg(kMsgInitialScript) + " " + CpiInit);
+  list.push_back(Msg(kMsgFinalScript) + " " + CpiEnd);
+  list.push_back(Msg(kMsgDefaultPalette) + " " + LutFile);
+  for (const std::string& c : Classes) list.push_back(Msg(kMsgClassEntry) + " : " + c);
+  for (const std::string& line : Comments()) list.push_back(Msg(kMsgComments) + line);
 }
 
 }  // namespace vespera

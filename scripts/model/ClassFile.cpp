@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "base/messages/LangMessages.h"
+#include "base/messages/MessageIds.h"
 #include "base/tables/VariableTypes.h"
 #include "base/text/HexText.h"
 #include "firmware/tree/TreeModel.h"
@@ -203,7 +204,7 @@ bool TMHWClass::Save(std::string* error) {
 
 void TMHWClass::InsertVariable(int index) {
   TVariables v;
-  v.Name = Msg(240);
+  v.Name = Msg(kMsgNewVariableName);
   v.VarType = 2;
   v.Length = 10;
   const int at = std::clamp(index + 1, 0, static_cast<int>(Variables.size()));
@@ -235,28 +236,26 @@ int TMHWClass::FindVariable(const std::string& name) const {
 void TMHWClass::AppendReport(std::vector<std::string>& list) const {
   list.push_back(std::string(41, '-'));
   const TTreeNode* parent = Node ? Node->Parent() : nullptr;
-  list.push_back(Msg(296) + " " + (parent ? parent->Text() : std::string()));
-  list.push_back(Msg(298) + " " + (Node ? Node->Text() : std::string()));
-  list.push_back(Msg(299) + " " + ClassName);
-  list.push_back(Msg(300) + " " + std::to_string(Variables.size()));
+  list.push_back(Msg(kMsgReportDirectory) + " " + (parent ? parent->Text() : std::string()));
+  list.push_back(Msg(kMsgReportClass) + " " + (Node ? Node->Text() : std::string()));
+  list.push_back(Msg(kMsgClassName) + " " + ClassName);
+  list.push_back(Msg(kMsgVariableCount) + " " + std::to_string(Variables.size()));
   for (std::size_t i = 0; i < Variables.size(); ++i) {
     const TVariables& v = Variables[i];
-    std::string x = UpperHexNumber(static_cast<std::uint32_t>(i));
-    while (x.size() < 3) x.insert(x.begin(), '0');
-    const std::string tail = " " + x + " : ";
+    const std::string tail = " " + UpperHexNumber(static_cast<std::uint32_t>(i), 3) + " : ";
     list.push_back(std::string(17, '-'));
-    list.push_back(Msg(301) + tail + v.Name);
-    list.push_back(Msg(302) + tail + TypeName(v.VarType));
-    list.push_back(Msg(304) + tail + std::to_string(v.Dim1));
-    list.push_back(Msg(305) + tail + std::to_string(v.Dim2));
-    const int lengthMessage = v.VarType == 2 ? 444 : v.VarType == 3 ? 452 : 306;
+    list.push_back(Msg(kMsgVariableName) + tail + v.Name);
+    list.push_back(Msg(kMsgVariableType) + tail + TypeName(v.VarType));
+    list.push_back(Msg(kMsgDimension1) + tail + std::to_string(v.Dim1));
+    list.push_back(Msg(kMsgDimension2) + tail + std::to_string(v.Dim2));
+    const int lengthMessage = v.VarType == 2 ? kMsgDigits : v.VarType == 3 ? kMsgEntirePart : kMsgLength;
     list.push_back(Msg(lengthMessage) + tail + std::to_string(v.Length));
     if (v.VarType == 0 || v.VarType == 1 || v.VarType == 8)
-      list.push_back(Msg(307) + tail + (v.Attribute == 1 ? "True" : "False"));
+      list.push_back(Msg(kMsgLowercase) + tail + (v.Attribute == 1 ? "True" : "False"));
     else if (v.VarType == 3)
-      list.push_back(Msg(308) + tail + std::to_string(v.Attribute));
+      list.push_back(Msg(kMsgPrecision) + tail + std::to_string(v.Attribute));
     else if (v.VarType == 6)
-      list.push_back(Msg(517) + tail + std::to_string(v.Attribute));
+      list.push_back(Msg(kMsgGroup) + tail + std::to_string(v.Attribute));
   }
 }
 

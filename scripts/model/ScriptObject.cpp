@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "base/messages/LangMessages.h"
+#include "base/messages/MessageIds.h"
 #include "base/text/HexText.h"
 #include "firmware/tree/TreeModel.h"
 #include "objects/model/PackedNode.h"
@@ -101,7 +102,7 @@ int TMHWScript::LookUpClasses(bool report) {
   auto lookUp = [&](const std::string& name, std::size_t slot) {
     if (FindClass(name, slot)) return;
     ++missing;
-    if (report) Messages.push_back(Msg(262) + name + Msg(263));
+    if (report) Messages.push_back(Msg(kMsgClassQuoteOpen) + name + Msg(kMsgCannotBeFound));
   };
   if (!DefaultClass.empty()) {
     ClassRefs[0].Name = DefaultClass;
