@@ -1,6 +1,7 @@
 #include "base/files/IniFile.h"
 
 #include "base/files/SafeFile.h"
+#include "base/text/HexText.h"
 #include "base/text/TextCodec.h"
 #include "base/text/TextLines.h"
 
@@ -24,13 +25,6 @@ std::string OneLine(std::string_view v) {
   for (char& c : out)
     if (c == '\r' || c == '\n') c = ' ';
   return out;
-}
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 }  // namespace
@@ -160,7 +154,7 @@ std::optional<std::int32_t> TIniFile::ParseInteger(std::string_view text) {
   }
   // Hexadecimal: up to 32 bits, read as a signed 32-bit number.
   for (char c : t) {
-    const int d = HexDigit(c);
+    const int d = HexDigitValue(c);
     if (d < 0) return std::nullopt;
     value = value * 16 + d;
     if (value > 0xFFFFFFFFLL) return std::nullopt;

@@ -1,5 +1,6 @@
 #include "base/tables/InstructionTable.h"
 
+#include "base/text/AsciiCase.h"
 #include "base/text/HexText.h"
 #include "base/files/IniFile.h"
 #include "base/files/SafeFile.h"
@@ -45,12 +46,6 @@ bool StartsWithLowered(std::string_view line, std::string_view word) {
 int HeaderEntry(std::string_view line) {
   const auto value = UpperHexValue(line.substr(1, 4));
   return (value && *value < static_cast<std::uint32_t>(kInstructionCount)) ? static_cast<int>(*value) : -1;
-}
-
-std::string Upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
 }
 
 std::string BeforeParen(const std::string& decl) { return decl.substr(0, decl.find('(')); }
@@ -167,14 +162,14 @@ void ClearCompletionLists() {
 
 void BuildCompletionLists() {
   ClearCompletionLists();
-  CallNameList.push_back(Upper(BeforeParen(Entry(1).declaration)));
-  CallNameList.push_back(Upper(BeforeParen(Entry(3).declaration)));
-  CallNameList.push_back(Upper(Entry(16).name));
-  for (int i = 105; i <= 107; ++i) CallNameList.push_back(Upper(Entry(i).name));
-  for (int i = 109; i <= 126; ++i) CallNameList.push_back(Upper(Entry(i).name));
-  for (int i = 141; i <= 168; ++i) CallNameList.push_back(Upper(Entry(i).name));
+  CallNameList.push_back(AsciiUpper(BeforeParen(Entry(1).declaration)));
+  CallNameList.push_back(AsciiUpper(BeforeParen(Entry(3).declaration)));
+  CallNameList.push_back(AsciiUpper(Entry(16).name));
+  for (int i = 105; i <= 107; ++i) CallNameList.push_back(AsciiUpper(Entry(i).name));
+  for (int i = 109; i <= 126; ++i) CallNameList.push_back(AsciiUpper(Entry(i).name));
+  for (int i = 141; i <= 168; ++i) CallNameList.push_back(AsciiUpper(Entry(i).name));
   for (int i = kFirstSystemCall; i < kInstructionCount; ++i)
-    if (Entry(i).Undefined == 0) CallNameList.push_back(Upper(Entry(i).name));
+    if (Entry(i).Undefined == 0) CallNameList.push_back(AsciiUpper(Entry(i).name));
 
   for (int i : {1, 3, 16}) AddCompletion(Entry(i), false);
   AddCompletion(Entry(105), true);

@@ -1,8 +1,8 @@
 #include "firmware/fonts/FirmwareFonts.h"
 
-#include <cstdio>
 #include <vector>
 
+#include "base/text/HexText.h"
 #include "firmware/crc/Crc32.h"
 #include "firmware/image/TFirmware.h"
 
@@ -58,8 +58,7 @@ std::string FontDumpLine(const TMHWFont& table, int fontIndex) {
     const std::vector<std::uint8_t> g = table.GlyphBits(fontIndex, c);
     bits.insert(bits.end(), g.begin(), g.end());
   }
-  char crc[16];
-  std::snprintf(crc, sizeof crc, "%08X", Crc32(static_cast<std::uint32_t>(bits.size()), bits.data()));
+  const std::string crc = UpperHexText(Crc32(static_cast<std::uint32_t>(bits.size()), bits.data()), 8);
   return "font " + std::to_string(fontIndex) + " " + f.Name + " " + std::to_string(f.Height) + " " +
          std::to_string(glyphs) + " " + crc;
 }

@@ -8,6 +8,7 @@
 #include "base/messages/MessageIds.h"
 #include "base/messages/Prompter.h"
 #include "firmware/bytes/ByteHelpers.h"
+#include "firmware/image/DumpLayout.h"
 #include "firmware/image/ImageWalk.h"
 #include "firmware/image/TFirmware.h"
 
@@ -16,13 +17,6 @@ namespace vespera {
 using namespace image_detail;
 
 namespace {
-
-constexpr std::uint32_t kBlock = 0x10000;
-constexpr std::uint32_t kExtraBase = 0xA1300000;
-constexpr std::uint32_t kExtraSlots = 16;
-constexpr std::uint32_t kFlashWindow = 0x20000000;
-
-bool HasExtraSlots(std::uint8_t type) { return type == 36 || type == 37 || type == 38; }
 
 // Which 64 KB slots of the flat image a record was found for.
 struct Slots {

@@ -5,8 +5,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "base/messages/Prompter.h"
 #include "base/messages/MessageIds.h"
+#include "base/messages/Prompter.h"
+#include "firmware/image/DumpLayout.h"
 #include "firmware/image/ImageWalk.h"
 #include "firmware/image/SaveSupport.h"
 #include "firmware/image/TFirmware.h"
@@ -17,14 +18,9 @@ using namespace image_detail;
 
 namespace {
 
-constexpr std::uint32_t kBlock = 0x10000;
-constexpr std::uint32_t kExtraBase = 0xA1300000;
-constexpr std::uint32_t kExtraSlots = 16;
-constexpr std::uint32_t kFlashWindow = 0x20000000;
 // Kinds 37 and 38: the extra slots carry the addresses of main slots 16..31.
 constexpr std::uint32_t kMirroredMainSlot = 16;
 
-bool HasExtraSlots(std::uint8_t type) { return type == 36 || type == 37 || type == 38; }
 bool ExtraMirrorsMain(std::uint8_t type) { return type == 37 || type == 38; }
 
 std::uint64_t AlignUp4(std::uint64_t v) { return (v + 3) & ~std::uint64_t{3}; }
@@ -186,11 +182,26 @@ Fit ModulesThatFit(const SaveTree& tree, std::size_t first, std::uint64_t start,
   return fit;
 }
 
+// Checks a plan against the image and the records, writes the directory,
+// the files and the fonts into a copy of the flat image and puts its slots
+// back into the records; `claimed` is the extra-slot run the plan moved into.
+bool WritePlannedDump(TFirmware& fw, const SaveTree& tree, const std::vector<ModulePlace>& places,
+                      const Range& claimed) {
+  const DirectoryFormat dir = DumpDirectory(fw);
+  const std::uint64_t len = std::min<std::uint64_t>(fw.ImageSize, fw.ImageLength());
+  if (!PlanFits(fw, tree, places, dir, len)) return RefuseTooManyFiles();
+  if (!PlanHasRecords(fw, tree, places, dir)) return RefuseMissingBlocks();
+
+  std::vector<std::uint8_t> image = FlatCopy(fw);
+  WriteDirectoryAndFiles(image, tree, places, dir);
+  if (!RunFontStep(fw, image, {FontCheck::ContiguousBE, true, true})) return false;
+  return SplitBackAndWrite(fw, image, claimed);
+}
+
 }  // namespace
 
 bool TFirmware::SaveStrongDump() {
   const SaveTree tree = ReadSaveTree(*this);
-  const std::uint64_t len = std::min<std::uint64_t>(ImageSize, ImageLength());
   const bool strong8000 = FwType == 36 || FwType == 37;
   if (tree.modules.size() > DirEntryCount) return RefuseTooManyFiles();
 
@@ -255,19 +266,11 @@ bool TFirmware::SaveStrongDump() {
     pos = AlignUp4(pos + m.bytes);
     i += m.FileCount();
   }
-  const DirectoryFormat dir = DumpDirectory(*this);
-  if (!PlanFits(*this, tree, places, dir, len)) return RefuseTooManyFiles();
-  if (!PlanHasRecords(*this, tree, places, dir)) return RefuseMissingBlocks();
-
-  std::vector<std::uint8_t> image = FlatCopy(*this);
-  WriteDirectoryAndFiles(image, tree, places, dir);
-  if (!RunFontStep(*this, image, {FontCheck::ContiguousBE, true, true})) return false;
-  return SplitBackAndWrite(*this, image, claimed);
+  return WritePlannedDump(*this, tree, places, claimed);
 }
 
 bool TFirmware::SaveStrongNdsDump() {
   const SaveTree tree = ReadSaveTree(*this);
-  const std::uint64_t len = std::min<std::uint64_t>(ImageSize, ImageLength());
   const auto room = [](std::uint64_t a, std::uint64_t b) { return b > a ? b - a : 0; };
   if (tree.modules.size() > DirEntryCount ||
       tree.Total(3) + kFileEntryBytes * tree.files > room(MhwStart, DirPos) + room(Mhw2Start, Mhw2End))
@@ -295,14 +298,7 @@ bool TFirmware::SaveStrongNdsDump() {
     places.push_back(Place(*this, pos, pos + m.Aligned(3), area));
     pos += need;
   }
-  const DirectoryFormat dir = DumpDirectory(*this);
-  if (!PlanFits(*this, tree, places, dir, len)) return RefuseTooManyFiles();
-  if (!PlanHasRecords(*this, tree, places, dir)) return RefuseMissingBlocks();
-
-  std::vector<std::uint8_t> image = FlatCopy(*this);
-  WriteDirectoryAndFiles(image, tree, places, dir);
-  if (!RunFontStep(*this, image, {FontCheck::ContiguousBE, true, true})) return false;
-  return SplitBackAndWrite(*this, image, claimed);
+  return WritePlannedDump(*this, tree, places, claimed);
 }
 
 }  // namespace vespera

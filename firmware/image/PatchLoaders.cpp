@@ -1,12 +1,12 @@
 // Loaders of the patch files (kinds 43 to 47): 64 KB sections holding
 // module blocks or the file "CANAL_P.RCU".
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 #include "base/messages/LangMessages.h"
 #include "base/messages/MessageIds.h"
 #include "base/messages/Prompter.h"
+#include "base/text/HexText.h"
 #include "firmware/bytes/ByteHelpers.h"
 #include "firmware/image/ImageWalk.h"
 #include "firmware/image/TFirmware.h"
@@ -36,11 +36,7 @@ bool TextInFirst256(const std::uint8_t* P, std::uint32_t Len, const char* text) 
   return false;
 }
 
-std::string SectionName(std::uint32_t number) {
-  char digits[8];
-  std::snprintf(digits, sizeof digits, "%02X", number & 0xFF);
-  return Msg(kMsgSection) + "-" + digits;
-}
+std::string SectionName(std::uint32_t number) { return Msg(kMsgSection) + "-" + UpperHexText(number, 2); }
 
 // Reads sections out of the `len` bytes at the start of Data.
 class SectionReader {

@@ -224,8 +224,9 @@ bool RefuseTooManyFiles() {
   return false;
 }
 
-bool RefuseNoFreeSpace() {
-  ShowError(347, Msg(347) + "\r\n\r\n" + Msg(348) + "\r\n" + Msg(349) + "\r\n" + Msg(350));
+bool RefuseNoFreeSpace(const std::string& residueNote) {
+  ShowError(kMsgNoFreeSpace, Msg(kMsgNoFreeSpace) + "\r\n\r\n" + Msg(kMsgDeleteSomeFiles) + "\r\n" +
+                                 Msg(kMsgOlderResidues) + residueNote + "\r\n" + Msg(kMsgOtherProgramsUse));
   return false;
 }
 

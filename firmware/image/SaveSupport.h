@@ -114,8 +114,10 @@ void WriteChecksums(const TFirmware& fw, std::vector<std::uint8_t>& image);
 // file and a rename; a failure is shown and gives false.
 bool WriteSavedImage(const TFirmware& fw, const std::vector<std::uint8_t>& bytes, std::uint64_t length);
 
-// The refusals the families share.
+// The refusals the families share. `residueNote` goes behind the line of
+// residues from older files (the Pioneer saver puts the end of its second
+// area there).
 bool RefuseTooManyFiles();
-bool RefuseNoFreeSpace();
+bool RefuseNoFreeSpace(const std::string& residueNote = {});
 
 }  // namespace vespera::image_detail

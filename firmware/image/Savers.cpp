@@ -2,12 +2,13 @@
 // directory, the file tables and the file data of its layout in a copy of
 // the loaded image, writes the fonts and checksums back and writes the copy.
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 #include "base/messages/LangMessages.h"
 #include "base/messages/MessageIds.h"
 #include "base/messages/Prompter.h"
+#include "base/text/AsciiCase.h"
+#include "base/text/HexText.h"
 #include "firmware/bytes/ByteHelpers.h"
 #include "firmware/fonts/MHWFont.h"
 #include "firmware/image/SaveSupport.h"
@@ -18,12 +19,6 @@ namespace vespera {
 using namespace image_detail;
 
 namespace {
-
-std::string LowerCase(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
 
 std::uint64_t AlignUp(std::uint64_t v, std::uint32_t mask) { return (v + mask) & ~std::uint64_t{mask}; }
 
@@ -130,12 +125,6 @@ std::uint64_t MainTableEnd(const TFirmware& fw, int type) {
 }
 
 bool TooManyModules(const TFirmware& fw, const SaveTree& tree) { return tree.modules.size() > fw.DirEntryCount; }
-
-std::string Hex6(std::uint32_t v) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%06X", v);
-  return buf;
-}
 
 // Checksums, then the file.
 bool Finish(const TFirmware& fw, std::vector<std::uint8_t>& image) {
@@ -402,14 +391,10 @@ bool TFirmware::SavePhilipsNds() {
 bool TFirmware::SavePioneer() {
   const SaveTree tree = ReadSaveTree(*this);
   const std::uint64_t len = FileSize;
-  auto refuseSpace = [&] {
-    ShowError(347, Msg(347) + "\r\n\r\n" + Msg(348) + "\r\n" + Msg(349) + Hex6(Mhw2End) + "\r\n" + Msg(350));
-    return false;
-  };
   if (TooManyModules(*this, tree)) return RefuseTooManyFiles();
   const Range second = SecondArea(*this);
   if (tree.Total(3) + kFileEntryBytes * CountFilesBeyondCapacity() > Room(MhwStart, DirPos) + SecondRoom(*this))
-    return refuseSpace();
+    return RefuseNoFreeSpace(UpperHexNumber(Mhw2End, 6));
 
   // The main file tables end at whatever follows them.
   std::uint64_t tableEnd = len;
@@ -468,9 +453,9 @@ bool TFirmware::SaveNokia() {
   }
   // Every module holds its program: the module's name with ".APP", not empty.
   for (const SaveModule& m : tree.modules) {
-    const std::string want = LowerCase(m.name + ".APP");
+    const std::string want = AsciiLower(m.name + ".APP");
     const bool found = std::any_of(m.files.begin(), m.files.end(),
-                                   [&](const SaveFile& f) { return f.size > 0 && LowerCase(f.name) == want; });
+                                   [&](const SaveFile& f) { return f.size > 0 && AsciiLower(f.name) == want; });
     if (!found) {
       ShowError(353, Msg(353) + m.name + Msg(354) + m.name + Msg(355));
       return false;

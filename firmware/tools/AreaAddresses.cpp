@@ -1,18 +1,11 @@
 #include "firmware/tools/AreaAddresses.h"
 
-#include <cstdio>
-
+#include "base/text/HexText.h"
 #include "firmware/image/TFirmware.h"
 
 namespace vespera {
 
 namespace {
-
-std::string HexNoPadding(std::uint32_t v) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%X", v);
-  return buf;
-}
 
 bool IsUpperHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
 
@@ -20,9 +13,8 @@ bool IsUpperHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <
 std::uint32_t HexLow32(std::string_view text) {
   std::uint32_t v = 0;
   for (char c : text) {
-    if (c >= 'a' && c <= 'f') c = static_cast<char>(c - 'a' + 'A');
-    if (!IsUpperHexDigit(c)) continue;
-    v = (v << 4) | static_cast<std::uint32_t>(c <= '9' ? c - '0' : c - 'A' + 10);
+    const int digit = HexDigitValue(c);
+    if (digit >= 0) v = (v << 4) | static_cast<std::uint32_t>(digit);
   }
   return v;
 }
@@ -30,8 +22,8 @@ std::uint32_t HexLow32(std::string_view text) {
 }  // namespace
 
 AreaAddressTexts ReadAreaAddresses(const TFirmware& firmware) {
-  return {HexNoPadding(firmware.MhwStart), HexNoPadding(firmware.MhwEnd), HexNoPadding(firmware.DirPos),
-          HexNoPadding(firmware.Mhw2Start), HexNoPadding(firmware.Mhw2End)};
+  return {UpperHexNumber(firmware.MhwStart), UpperHexNumber(firmware.MhwEnd), UpperHexNumber(firmware.DirPos),
+          UpperHexNumber(firmware.Mhw2Start), UpperHexNumber(firmware.Mhw2End)};
 }
 
 void StoreAreaAddresses(TFirmware& firmware, const AreaAddressTexts& texts) {

@@ -1,11 +1,11 @@
 #include "firmware/tools/DumpTree.h"
 
-#include <cstdio>
 #include <filesystem>
 
 #include "base/files/SafeFile.h"
 #include "base/messages/LangMessages.h"
 #include "base/messages/Prompter.h"
+#include "base/text/HexText.h"
 #include "firmware/crc/Crc32.h"
 #include "firmware/fonts/FirmwareFonts.h"
 #include "firmware/image/FirmwareKinds.h"
@@ -17,12 +17,6 @@ namespace vespera {
 
 namespace {
 
-std::string Hex8(std::uint32_t v) {
-  char buf[9];
-  std::snprintf(buf, sizeof buf, "%08X", v);
-  return buf;
-}
-
 void DumpBelow(const TTreeNode* node, const std::string& prefix, std::ostream& out) {
   for (const TTreeNode* c = node->GetFirstChild(); c; c = c->GetNextSibling()) {
     const std::string path = prefix.empty() ? c->Text() : prefix + "/" + c->Text();
@@ -32,7 +26,7 @@ void DumpBelow(const TTreeNode* node, const std::string& prefix, std::ostream& o
       DumpBelow(c, path, out);
     } else {
       const std::uint32_t size = d->Size > 0 ? static_cast<std::uint32_t>(d->Size) : 0;
-      out << "F " << path << ' ' << size << ' ' << Hex8(Crc32(size, d->data())) << '\n';
+      out << "F " << path << ' ' << size << ' ' << UpperHexText(Crc32(size, d->data()), 8) << '\n';
     }
   }
 }
@@ -88,7 +82,7 @@ std::string InsertAtPath(TTreeModel& tree, const std::string& path, const std::s
 }  // namespace
 
 void DumpTree(const TFirmware& fw, const TTreeModel& tree, std::ostream& out) {
-  out << "kind " << static_cast<int>(fw.FwType) << " base 0x" << Hex8(fw.BaseAddr) << '\n';
+  out << "kind " << static_cast<int>(fw.FwType) << " base 0x" << UpperHexText(fw.BaseAddr, 8) << '\n';
   for (int r = 0; r < tree.RootCount(); ++r) {
     const TTreeNode* root = tree.Root(r);
     if (r == 0) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/messages/LangMessages.h"
+#include "base/text/AsciiCase.h"
 #include "firmware/image/TFirmware.h"
 #include "firmware/pack/Pack.h"
 #include "firmware/tree/TreeHelpers.h"
@@ -12,15 +13,6 @@
 namespace vespera {
 
 namespace {
-
-// Message-table entries of the compare log.
-
-std::string Lower(std::string_view s) {
-  std::string r(s);
-  for (char& c : r)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return r;
-}
 
 bool IsObjectName(std::string_view lowerName) {
   const std::uint8_t t = FileTypeOfName(lowerName, false);
@@ -62,7 +54,7 @@ TTreeNode* CompareName(const TTreeNode* parent, std::string_view wanted) {
   const bool object = IsObjectName(key);
   if (object && !key.empty()) key.pop_back();
   for (TTreeNode* c = parent->GetFirstChild(); c; c = c->GetNextSibling()) {
-    std::string text = Lower(c->Text());
+    std::string text = AsciiLower(c->Text());
     if (object && !text.empty()) text.pop_back();
     if (text == key) return c;
   }
@@ -89,13 +81,13 @@ CompareCounts CompareTrees(const TTreeNode& root1, const TTreeNode& root2, const
   CompareCounts counts;
   if (root1.Count() != root2.Count()) log(Msg(kMsgDirectoryCountDiffers));
   for (const TTreeNode* d1 = root1.GetFirstChild(); d1; d1 = d1->GetNextSibling()) {
-    const TTreeNode* d2 = CompareName(&root2, Lower(d1->Text()));
+    const TTreeNode* d2 = CompareName(&root2, AsciiLower(d1->Text()));
     if (!d2) {
       log(Msg(kMsgDirectoryOpen) + LogName(d1) + Msg(kMsgDirNotInFirmware2));
       continue;
     }
     for (const TTreeNode* f1 = d1->GetFirstChild(); f1; f1 = f1->GetNextSibling()) {
-      const TTreeNode* f2 = CompareName(d2, Lower(f1->Text()));
+      const TTreeNode* f2 = CompareName(d2, AsciiLower(f1->Text()));
       if (!f2) {
         log(Msg(kMsgMissingFileOpen) + LogName(d1) + ":" + LogName(f1) + Msg(kMsgNotInFirmware2));
         ++counts.missingFiles;
@@ -106,13 +98,13 @@ CompareCounts CompareTrees(const TTreeNode& root1, const TTreeNode& root2, const
     }
   }
   for (const TTreeNode* d2 = root2.GetFirstChild(); d2; d2 = d2->GetNextSibling()) {
-    const TTreeNode* d1 = CompareName(&root1, Lower(d2->Text()));
+    const TTreeNode* d1 = CompareName(&root1, AsciiLower(d2->Text()));
     if (!d1) {
       log(Msg(kMsgDirectoryOpen1) + LogName(d2) + Msg(kMsgDirNotInFirmware1));
       continue;
     }
     for (const TTreeNode* f2 = d2->GetFirstChild(); f2; f2 = f2->GetNextSibling())
-      if (!CompareName(d1, Lower(f2->Text()))) {
+      if (!CompareName(d1, AsciiLower(f2->Text()))) {
         log(Msg(kMsgMissingFileOpen1) + LogName(d2) + ":" + LogName(f2) + Msg(kMsgNotInFirmware1));
         ++counts.missingFiles;
       }

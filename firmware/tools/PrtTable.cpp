@@ -5,6 +5,7 @@
 #include <map>
 
 #include "base/tables/VariableTypes.h"
+#include "base/text/HexText.h"
 #include "base/text/TextLines.h"
 #include "firmware/bytes/ByteHelpers.h"
 
@@ -16,12 +17,6 @@ constexpr std::size_t kHeaderBytes = 10;
 constexpr std::uint32_t kMaxTreeBytes = 0x8000;     // child offsets are 15-bit
 constexpr std::uint32_t kMaxBlockBytes = 0xFFFF;    // 0xFFFF itself means "no block"
 constexpr std::size_t kMaxEntries = kMaxTreeBytes;  // every node takes at least one byte
-
-std::string Hex4(std::uint32_t v) {
-  char buf[8];
-  std::snprintf(buf, sizeof buf, "%04X", v & 0xFFFF);
-  return buf;
-}
 
 std::string TypeName(std::uint8_t code) {
   return code < HdlParamTypeNames.size() ? HdlParamTypeNames[code] : std::string();
@@ -80,7 +75,7 @@ class PrtReader {
         e.Kind = 'E';
         e.Name = prefix + label;
         e.Number = number;
-        e.Id = Hex4(number);
+        e.Id = UpperHexText(number, 4);
         entries_->push_back(std::move(e));
         end = static_cast<std::uint32_t>(p + 3 - treeStart_);
       } else {

@@ -7,6 +7,7 @@
 
 #include "base/messages/LangMessages.h"
 #include "base/messages/MessageIds.h"
+#include "base/text/AsciiCase.h"
 #include "base/text/PlainName.h"
 #include "base/messages/Prompter.h"
 #include "base/files/SafeFile.h"
@@ -20,27 +21,13 @@ int ProgressTotal = 0;
 
 namespace {
 
-std::string Lower(std::string_view s) {
-  std::string r(s);
-  for (char& c : r)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return r;
-}
-
-std::string Upper(std::string_view s) {
-  std::string r(s);
-  for (char& c : r)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return r;
-}
-
 bool EndsWith(std::string_view s, std::string_view tail) {
   return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
 }
 
 std::string StillEntry(const TTreeNode* node) {
   const TTreeNode* parent = node->Parent();
-  return Lower((parent ? parent->Text() : std::string()) + ":" + node->Text());
+  return AsciiLower((parent ? parent->Text() : std::string()) + ":" + node->Text());
 }
 
 void ForgetStill(const TTreeNode* node) {
@@ -64,7 +51,7 @@ bool IsObjectType(std::uint8_t t) { return t >= kTypeClass && t <= kTypeIconLibr
 // read on any system; AddFileNode drops it again on import.
 std::string DiskName(std::string_view name) {
   if (name.size() >= 4) {
-    const std::string head = Upper(name.substr(0, 3));
+    const std::string head = AsciiUpper(name.substr(0, 3));
     if ((head == "COM" || head == "LPT") && name[3] >= '0' && name[3] <= '9') {
       std::string marked = "~";
       marked += name;
@@ -134,7 +121,7 @@ std::string JoinLines(const std::vector<std::string>& lines) {
 std::uint8_t FileTypeOfName(std::string_view Name, bool IsHdl) {
   if (IsHdl) return kTypeHdlProc;
   if (Name.size() < 4) return kTypeOther;
-  const std::string ext = Lower(Name.substr(Name.size() - 4, 3));
+  const std::string ext = AsciiLower(Name.substr(Name.size() - 4, 3));
   static constexpr std::pair<const char*, std::uint8_t> kTypes[] = {
       {".cl", kTypeClass},      {".ap", kTypeApplication}, {".lu", kTypePalette},
       {".cp", kTypeScript},     {".pa", kTypePanel},       {".mp", kTypeTextStrings},
@@ -147,7 +134,7 @@ std::uint8_t FileTypeOfName(std::string_view Name, bool IsHdl) {
 
 bool IsNeverPackedName(std::string_view Name) {
   if (EndsWith(Name, ".fnu")) return true;
-  const std::string up = Upper(Name);
+  const std::string up = AsciiUpper(Name);
   return IsRemoteControlName(up) || up == "TCS" || up == "TPT" || up == "PATCH" || up == "EMM_MAIL";
 }
 
@@ -251,14 +238,14 @@ void DeleteSubtree(TTreeNode* Node) {
 TTreeNode* FindChildByName(TTreeNode* Node, std::string_view Name, bool Exact) {
   if (!Node) return nullptr;
   const bool object = IsObjectType(FileTypeOfName(Name, false));
-  std::string key = Lower(Name);
+  std::string key = AsciiLower(Name);
   TTreeNode* start = Node;
   if (object) {
     key.pop_back();
     if (!IsObjectType(FileTypeOfName(Node->Text(), false))) start = Node->GetFirstChild();
   }
   for (TTreeNode* n = start; n; n = n->GetNextSibling()) {
-    std::string text = Lower(n->Text());
+    std::string text = AsciiLower(n->Text());
     if (object && !text.empty()) text.pop_back();
     if (Exact ? text == key : text.find(key) != std::string::npos) return n;
   }
@@ -363,7 +350,7 @@ std::uint32_t TotalSectionsSize(const TTreeNode* FirstRoot, std::uint8_t Mask) {
   return sum;
 }
 
-bool IsRemoteControlName(std::string_view Name) { return Upper(Name) == "CANAL_P.RCU"; }
+bool IsRemoteControlName(std::string_view Name) { return AsciiUpper(Name) == "CANAL_P.RCU"; }
 
 std::uint32_t SectionAllowance(const TTreeNode* Section) {
   const TTreeNode* first = Section ? Section->GetFirstChild() : nullptr;

@@ -64,13 +64,12 @@ std::unique_ptr<TMHWIconLib> TMHWIconLib::FromBytes(std::span<const std::uint8_t
 }
 
 std::unique_ptr<TMHWIconLib> TMHWIconLib::Create(TTreeNode* node, std::string* error) {
-  const TNodeData* d = node ? node->Data() : nullptr;
-  if (!d || d->IsDir || d->Size < 0 || static_cast<std::size_t>(d->Size) > d->Buffer.size()) {
+  const std::optional<std::vector<std::uint8_t>> plain = UnpackStored(node);
+  if (!plain) {
     Fail(error, "The node holds no icon library.");
     return nullptr;
   }
-  const std::vector<std::uint8_t> plain = UnpackBytes(d->data(), static_cast<std::size_t>(d->Size));
-  auto lib = FromBytes(plain, error);
+  auto lib = FromBytes(*plain, error);
   if (lib) lib->node_ = node;
   return lib;
 }

@@ -42,13 +42,12 @@ std::unique_ptr<TMHWImage> TMHWImage::FromBytes(std::span<const std::uint8_t> by
 }
 
 std::unique_ptr<TMHWImage> TMHWImage::Create(TTreeNode* node, std::string* error) {
-  const TNodeData* d = node ? node->Data() : nullptr;
-  if (!d || d->IsDir || d->Size < 0 || static_cast<std::size_t>(d->Size) > d->Buffer.size()) {
+  const std::optional<std::vector<std::uint8_t>> plain = UnpackStored(node);
+  if (!plain) {
     Fail(error, "The node holds no image.");
     return nullptr;
   }
-  const std::vector<std::uint8_t> plain = UnpackBytes(d->data(), static_cast<std::size_t>(d->Size));
-  auto image = FromBytes(plain, error);
+  auto image = FromBytes(*plain, error);
   if (image) image->node_ = node;
   return image;
 }

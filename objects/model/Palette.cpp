@@ -44,13 +44,12 @@ std::unique_ptr<TMHWPalette> TMHWPalette::FromBytes(std::span<const std::uint8_t
 }
 
 std::unique_ptr<TMHWPalette> TMHWPalette::Create(TTreeNode* node, std::string* error) {
-  const TNodeData* d = node ? node->Data() : nullptr;
-  if (!d || d->IsDir || d->Size < 0 || static_cast<std::size_t>(d->Size) > d->Buffer.size()) {
+  const std::optional<std::vector<std::uint8_t>> plain = UnpackStored(node);
+  if (!plain) {
     Fail(error, Msg(kMsgPaletteLength));
     return nullptr;
   }
-  const std::vector<std::uint8_t> plain = UnpackBytes(d->data(), static_cast<std::size_t>(d->Size));
-  auto p = FromBytes(plain, error);
+  auto p = FromBytes(*plain, error);
   if (p) p->node_ = node;
   return p;
 }
@@ -106,7 +105,7 @@ bool TMHWPalette::ParseJascPal(std::string_view text, PaletteEntries& entries, s
 
 bool TMHWPalette::ImportJascPal(const std::filesystem::path& fileName, std::string* error) {
   std::string text;
-  if (!ReadWholeFile(fileName, text)) return Fail(error, Msg(3));
+  if (!ReadWholeFile(fileName, text)) return Fail(error, Msg(kMsgCannotOpenFile));
   return ParseJascPal(text, Entries, error);
 }
 

@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "firmware/bytes/ByteHelpers.h"
-#include "firmware/pack/Pack.h"
 #include "firmware/tree/TreeModel.h"
+#include "objects/model/PackedNode.h"
 
 namespace vespera {
 
@@ -36,16 +36,14 @@ TMHWPanel::TMHWPanel(const PanelSettings& settings)
       settings_(settings) {}
 
 std::unique_ptr<TMHWPanel> TMHWPanel::Create(TTreeNode* node, const PanelSettings& settings, std::string* error) {
-  const TNodeData* data = node ? node->Data() : nullptr;
-  if (!data || data->Size <= 0 || data->Buffer.size() < static_cast<std::size_t>(data->Size)) {
+  const std::optional<std::vector<std::uint8_t>> unpacked = UnpackedNodeBytes(node);
+  if (!unpacked) {
     if (error) *error = "The panel file is empty.";
     return nullptr;
   }
-  std::vector<std::uint8_t> unpacked(UnpackCapacity(data->Size), 0);
-  const std::uint32_t length = UnpackBuffer(data->Buffer.data(), unpacked.data(), data->Size, unpacked.size());
   auto panel = std::make_unique<TMHWPanel>(settings);
   panel->Node = node;
-  if (!panel->Parse(std::span(unpacked.data(), length), node->Text(), error)) return nullptr;
+  if (!panel->Parse(*unpacked, node->Text(), error)) return nullptr;
   return panel;
 }
 
@@ -57,13 +55,11 @@ bool TMHWPanel::Save(std::string* error) {
   }
   const std::optional<std::vector<std::uint8_t>> bytes = Serialize(error);
   if (!bytes) return false;
-  const std::vector<std::uint8_t> packed = PackBytes(bytes->data(), bytes->size());
-  if (packed.empty() || packed.size() > static_cast<std::size_t>(INT32_MAX)) {
+  if (!AssignPacked(*data, *bytes)) {
     if (error) *error = "The panel could not be packed.";
     return false;
   }
   RemoveUnusedFonts();
-  data->Assign(packed.data(), static_cast<std::int32_t>(packed.size()));
   return true;
 }
 

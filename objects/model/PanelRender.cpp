@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/text/AsciiCase.h"
 #include "firmware/fonts/MHWFont.h"
 #include "firmware/tree/TreeHelpers.h"
 #include "firmware/tree/TreeModel.h"
@@ -39,13 +40,6 @@ void ResizeKeeping(Raster24& picture, int width, int height) {
   Raster24 resized(width, height);
   CopyOverlap(picture, resized);
   picture = std::move(resized);
-}
-
-std::string Lower(std::string_view text) {
-  std::string s(text);
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
 }
 
 bool IsImageFileName(const std::string& name) { return FileTypeOfName(name, false) == kTypeImage; }
@@ -164,16 +158,17 @@ int PanelRenderer::FindFontIndex(const TMHWPanel& panel, int index) const {
 }
 
 const TTreeNode* PanelRenderer::FindImageNode(const TMHWPanel& panel, int index) {
-  const std::string target = Lower(panel.Elements[static_cast<std::size_t>(index)].Texts[0]);
+  const std::string target = AsciiLower(panel.Elements[static_cast<std::size_t>(index)].Texts[0]);
   TTreeNode* first = panel.Node ? panel.Node->Owner()->GetFirstNode() : nullptr;
   if (target.empty() || !first) return nullptr;
   for (TTreeNode* module = first->GetFirstChild(); module; module = module->GetNextSibling())
     for (TTreeNode* child = module->GetFirstChild(); child; child = child->GetNextSibling()) {
       if (child->HasChildren()) {
         for (TTreeNode* file = child->GetFirstChild(); file; file = file->GetNextSibling())
-          if (IsImageFileName(file->Text()) && Lower(ImageReference(child->Text(), file->Text())) == target)
+          if (IsImageFileName(file->Text()) && AsciiLower(ImageReference(child->Text(), file->Text())) == target)
             return file;
-      } else if (IsImageFileName(child->Text()) && Lower(ImageReference(module->Text(), child->Text())) == target) {
+      } else if (IsImageFileName(child->Text()) &&
+                 AsciiLower(ImageReference(module->Text(), child->Text())) == target) {
         return child;
       }
     }

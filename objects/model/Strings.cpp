@@ -60,13 +60,12 @@ std::unique_ptr<TMHWStringsList> TMHWStringsList::FromBytes(std::span<const std:
 }
 
 std::unique_ptr<TMHWStringsList> TMHWStringsList::Create(TTreeNode* node, std::string* error) {
-  const TNodeData* d = node ? node->Data() : nullptr;
-  if (!d || d->IsDir || d->Size < 0 || static_cast<std::size_t>(d->Size) > d->Buffer.size()) {
+  const std::optional<std::vector<std::uint8_t>> plain = UnpackStored(node);
+  if (!plain) {
     Fail(error, "The node holds no text strings.");
     return nullptr;
   }
-  const std::vector<std::uint8_t> plain = UnpackBytes(d->data(), static_cast<std::size_t>(d->Size));
-  auto list = FromBytes(plain, error);
+  auto list = FromBytes(*plain, error);
   if (list) list->node_ = node;
   return list;
 }

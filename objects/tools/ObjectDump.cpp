@@ -7,6 +7,7 @@
 #include <map>
 
 #include "base/files/SafeFile.h"
+#include "base/text/HexText.h"
 #include "firmware/crc/Crc32.h"
 #include "firmware/raster/Blend.h"
 #include "firmware/tree/TreeHelpers.h"
@@ -64,12 +65,6 @@ struct Run {
   }
 };
 
-std::string Hex8(std::uint32_t v) {
-  char text[9];
-  std::snprintf(text, sizeof text, "%08X", v);
-  return text;
-}
-
 std::uint32_t CrcOf(const std::vector<std::uint8_t>& bytes) {
   return Crc32(static_cast<std::uint32_t>(bytes.size()), bytes.data());
 }
@@ -98,7 +93,7 @@ int DumpPanel(Run& run, TTreeNode* node) {
   for (std::size_t i = 0; i < panel->Elements.size(); ++i) {
     const TElemento& e = panel->Elements[i];
     run.out << i << " " << TypeName(e.WidgetType) << " " << e.X1 << " " << e.Y1 << " " << e.X2 << " " << e.Y2 << " "
-            << Hex8(e.Screens) << " " << e.Styles.size() << " name=" << EscapeBytes(e.Name)
+            << UpperHexText(e.Screens, 8) << " " << e.Styles.size() << " name=" << EscapeBytes(e.Name)
             << " text=" << EscapeBytes(e.Texts[0]) << "\n";
   }
   if (!run.options.bmpPath.empty()) {
@@ -120,8 +115,8 @@ int DumpImage(Run& run, TTreeNode* node) {
   auto image = TMHWImage::Create(node, &error);
   if (!image) return run.Refuse(error);
   run.out << "image 1\n"
-          << "0 " << Size(image->Width(), image->Height()) << " " << image->Size() << " " << Hex8(CrcOf(image->Data()))
-          << "\n";
+          << "0 " << Size(image->Width(), image->Height()) << " " << image->Size() << " "
+          << UpperHexText(CrcOf(image->Data()), 8) << "\n";
   Raster24 picture;
   if (!run.options.bmpPath.empty() && !image->Draw(picture, GreyRamp()))
     return run.Refuse("The image is too large to be drawn.");
@@ -140,7 +135,7 @@ int DumpIcons(Run& run, TTreeNode* node) {
   for (std::size_t i = 0; i < lib->Icons.size(); ++i) {
     const TIcono& icon = lib->Icons[i];
     run.out << i << " " << EscapeBytes(icon.Name) << " " << Size(icon.Width, icon.Height) << " "
-            << Hex8(CrcOf(icon.Pixels)) << "\n";
+            << UpperHexText(CrcOf(icon.Pixels), 8) << "\n";
     sheetWidth += icon.Width;
     sheetHeight = std::max<int>(sheetHeight, icon.Height);
   }

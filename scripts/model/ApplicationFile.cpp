@@ -1,8 +1,9 @@
 #include "scripts/model/ApplicationFile.h"
 
 #include "base/messages/LangMessages.h"
-#include "firmware/pack/Pack.h"
+#include "base/messages/MessageIds.h"
 #include "firmware/tree/TreeModel.h"
+#include "objects/model/PackedNode.h"
 
 namespace vespera {
 
@@ -47,16 +48,14 @@ void PutWord(std::vector<std::uint8_t>& out, std::size_t value) {
 }  // namespace
 
 std::unique_ptr<TMHWApplication> TMHWApplication::Create(TTreeNode* node, std::string* error) {
-  const TNodeData* data = node ? node->Data() : nullptr;
-  if (!data || data->Size <= 0 || data->Buffer.size() < static_cast<std::size_t>(data->Size)) {
+  const std::optional<std::vector<std::uint8_t>> unpacked = UnpackedNodeBytes(node);
+  if (!unpacked) {
     if (error) *error = "The application file is empty.";
     return nullptr;
   }
-  std::vector<std::uint8_t> unpacked(UnpackCapacity(data->Size), 0);
-  const std::uint32_t length = UnpackBuffer(data->Buffer.data(), unpacked.data(), data->Size, unpacked.size());
   auto app = std::make_unique<TMHWApplication>();
   app->Node = node;
-  if (!app->Parse(std::span(unpacked.data(), length), error)) return nullptr;
+  if (!app->Parse(*unpacked, error)) return nullptr;
   return app;
 }
 
@@ -125,25 +124,23 @@ bool TMHWApplication::Save(std::string* error) {
   }
   const std::optional<std::vector<std::uint8_t>> bytes = Serialize(error);
   if (!bytes) return false;
-  const std::vector<std::uint8_t> packed = PackBytes(bytes->data(), bytes->size());
-  if (packed.empty()) {
+  if (!AssignPacked(*data, *bytes)) {
     if (error) *error = "The application could not be packed.";
     return false;
   }
-  data->Assign(packed.data(), static_cast<std::int32_t>(packed.size()));
   return true;
 }
 
 void TMHWApplication::AppendReport(std::vector<std::string>& list) const {
   list.push_back(std::string(41, '-'));
   const TTreeNode* parent = Node ? Node->Parent() : nullptr;
-  list.push_back(Msg(296) + " " + (parent ? parent->Text() : std::string()));
-  list.push_back(Msg(309) + " " + (Node ? Node->Text() : std::string()));
-  list.push_back(Msg(254) + " " + CpiInit);
-  list.push_back(Msg(255) + " " + CpiEnd);
-  list.push_back(Msg(256) + " " + LutFile);
-  for (const std::string& c : Classes) list.push_back(Msg(251) + " : " + c);
-  for (const std::string& line : Comments()) list.push_back(Msg(257) + line);
+  list.push_back(Msg(kMsgReportDirectory) + " " + (parent ? parent->Text() : std::string()));
+  list.push_back(Msg(kMsgReportApplication) + " " + (Node ? Node->Text() : std::string()));
+  list.push_back(Msg(kMsgInitialScript) + " " + CpiInit);
+  list.push_back(Msg(kMsgFinalScript) + " " + CpiEnd);
+  list.push_back(Msg(kMsgDefaultPalette) + " " + LutFile);
+  for (const std::string& c : Classes) list.push_back(Msg(kMsgClassEntry) + " : " + c);
+  for (const std::string& line : Comments()) list.push_back(Msg(kMsgComments) + line);
 }
 
 }  // namespace vespera

@@ -4,9 +4,11 @@
 #include <cctype>
 
 #include "base/messages/LangMessages.h"
+#include "base/messages/MessageIds.h"
 #include "base/tables/VariableTypes.h"
-#include "firmware/pack/Pack.h"
+#include "base/text/HexText.h"
 #include "firmware/tree/TreeModel.h"
+#include "objects/model/PackedNode.h"
 
 namespace vespera {
 
@@ -17,16 +19,6 @@ constexpr std::size_t kHeaderSize = 14;
 bool HasLengthWord(std::uint8_t type) { return type <= 10 && type != 2 && type != 3 && type != 5 && type != 10; }
 bool IsNibbleType(std::uint8_t type) { return type == 3 || type == 10; }
 bool IsDigitsType(std::uint8_t type) { return type == 2 || type == 5; }
-
-std::string Hex(std::uint32_t value) {
-  static const char* kDigits = "0123456789ABCDEF";
-  std::string text;
-  do {
-    text.insert(text.begin(), kDigits[value & 0xF]);
-    value >>= 4;
-  } while (value != 0);
-  return text;
-}
 
 std::string UpperCase(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -77,16 +69,14 @@ std::uint32_t TypeSize(const TVariables& v) {
 }  // namespace
 
 std::unique_ptr<TMHWClass> TMHWClass::Create(TTreeNode* node, std::string* error) {
-  const TNodeData* data = node ? node->Data() : nullptr;
-  if (!data || data->Size <= 0 || data->Buffer.size() < static_cast<std::size_t>(data->Size)) {
+  const std::optional<std::vector<std::uint8_t>> unpacked = UnpackedNodeBytes(node);
+  if (!unpacked) {
     if (error) *error = "The class file is empty.";
     return nullptr;
   }
-  std::vector<std::uint8_t> unpacked(UnpackCapacity(data->Size), 0);
-  const std::uint32_t length = UnpackBuffer(data->Buffer.data(), unpacked.data(), data->Size, unpacked.size());
   auto cls = std::make_unique<TMHWClass>();
   cls->Node = node;
-  if (!cls->Parse(std::span(unpacked.data(), length), error)) return nullptr;
+  if (!cls->Parse(*unpacked, error)) return nullptr;
   return cls;
 }
 
@@ -204,19 +194,17 @@ bool TMHWClass::Save(std::string* error) {
   }
   const std::optional<std::vector<std::uint8_t>> bytes = Serialize(error);
   if (!bytes) return false;
-  const std::vector<std::uint8_t> packed = PackBytes(bytes->data(), bytes->size());
-  if (packed.empty()) {
+  if (!AssignPacked(*data, *bytes)) {
     if (error) *error = "The class could not be packed.";
     return false;
   }
-  data->Assign(packed.data(), static_cast<std::int32_t>(packed.size()));
   DataSize = static_cast<std::int32_t>(bytes->size());
   return true;
 }
 
 void TMHWClass::InsertVariable(int index) {
   TVariables v;
-  v.Name = Msg(240);
+  v.Name = Msg(kMsgNewVariableName);
   v.VarType = 2;
   v.Length = 10;
   const int at = std::clamp(index + 1, 0, static_cast<int>(Variables.size()));
@@ -248,28 +236,26 @@ int TMHWClass::FindVariable(const std::string& name) const {
 void TMHWClass::AppendReport(std::vector<std::string>& list) const {
   list.push_back(std::string(41, '-'));
   const TTreeNode* parent = Node ? Node->Parent() : nullptr;
-  list.push_back(Msg(296) + " " + (parent ? parent->Text() : std::string()));
-  list.push_back(Msg(298) + " " + (Node ? Node->Text() : std::string()));
-  list.push_back(Msg(299) + " " + ClassName);
-  list.push_back(Msg(300) + " " + std::to_string(Variables.size()));
+  list.push_back(Msg(kMsgReportDirectory) + " " + (parent ? parent->Text() : std::string()));
+  list.push_back(Msg(kMsgReportClass) + " " + (Node ? Node->Text() : std::string()));
+  list.push_back(Msg(kMsgClassName) + " " + ClassName);
+  list.push_back(Msg(kMsgVariableCount) + " " + std::to_string(Variables.size()));
   for (std::size_t i = 0; i < Variables.size(); ++i) {
     const TVariables& v = Variables[i];
-    std::string x = Hex(static_cast<std::uint32_t>(i));
-    while (x.size() < 3) x.insert(x.begin(), '0');
-    const std::string tail = " " + x + " : ";
+    const std::string tail = " " + UpperHexNumber(static_cast<std::uint32_t>(i), 3) + " : ";
     list.push_back(std::string(17, '-'));
-    list.push_back(Msg(301) + tail + v.Name);
-    list.push_back(Msg(302) + tail + TypeName(v.VarType));
-    list.push_back(Msg(304) + tail + std::to_string(v.Dim1));
-    list.push_back(Msg(305) + tail + std::to_string(v.Dim2));
-    const int lengthMessage = v.VarType == 2 ? 444 : v.VarType == 3 ? 452 : 306;
+    list.push_back(Msg(kMsgVariableName) + tail + v.Name);
+    list.push_back(Msg(kMsgVariableType) + tail + TypeName(v.VarType));
+    list.push_back(Msg(kMsgDimension1) + tail + std::to_string(v.Dim1));
+    list.push_back(Msg(kMsgDimension2) + tail + std::to_string(v.Dim2));
+    const int lengthMessage = v.VarType == 2 ? kMsgDigits : v.VarType == 3 ? kMsgEntirePart : kMsgLength;
     list.push_back(Msg(lengthMessage) + tail + std::to_string(v.Length));
     if (v.VarType == 0 || v.VarType == 1 || v.VarType == 8)
-      list.push_back(Msg(307) + tail + (v.Attribute == 1 ? "True" : "False"));
+      list.push_back(Msg(kMsgLowercase) + tail + (v.Attribute == 1 ? "True" : "False"));
     else if (v.VarType == 3)
-      list.push_back(Msg(308) + tail + std::to_string(v.Attribute));
+      list.push_back(Msg(kMsgPrecision) + tail + std::to_string(v.Attribute));
     else if (v.VarType == 6)
-      list.push_back(Msg(517) + tail + std::to_string(v.Attribute));
+      list.push_back(Msg(kMsgGroup) + tail + std::to_string(v.Attribute));
   }
 }
 
@@ -279,12 +265,12 @@ std::vector<std::string> ClassStructListing(const TMHWClass& cls) {
   for (const TVariables& v : cls.Variables) {
     std::string line = "\t" + TypeName(v.VarType) + "\t" + v.Name;
     if (v.ArrayKind == 1 || v.ArrayKind == 2) {
-      line += "[0x" + Hex(static_cast<std::uint32_t>(v.Dim1)) + "]";
-      if (v.Dim2 >= 2) line += "[0x" + Hex(static_cast<std::uint32_t>(v.Dim2)) + "]";
+      line += "[0x" + UpperHexNumber(static_cast<std::uint32_t>(v.Dim1)) + "]";
+      if (v.Dim2 >= 2) line += "[0x" + UpperHexNumber(static_cast<std::uint32_t>(v.Dim2)) + "]";
     }
     const std::uint8_t t = v.VarType;
     if ((t == 0 || t == 1 || t == 6 || t == 8 || t == 9) && v.Length > 0)
-      line += "[0x" + Hex(static_cast<std::uint32_t>(v.Length)) + "]";
+      line += "[0x" + UpperHexNumber(static_cast<std::uint32_t>(v.Length)) + "]";
     lines.push_back(line + ";");
   }
   lines.push_back("}");

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/text/HexText.h"
 #include "firmware/bytes/ByteHelpers.h"
 #include "scripts/model/ScriptConstantTables.h"
 
@@ -75,17 +76,6 @@ std::string Upper(std::string_view text) {
 }
 
 bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
-
-std::string Hex(std::uint32_t value, std::size_t minDigits = 1) {
-  static const char* kDigits = "0123456789ABCDEF";
-  std::string text;
-  do {
-    text.insert(text.begin(), kDigits[value & 0xF]);
-    value >>= 4;
-  } while (value != 0);
-  while (text.size() < minDigits) text.insert(text.begin(), '0');
-  return text;
-}
 
 // HexToInt over the characters of `name` from `from` on; nullopt for -1.
 std::optional<std::int32_t> HexAfter(std::string_view name, std::size_t from) {
@@ -214,7 +204,7 @@ void FormatSmall(std::string& text, const std::array<const char*, N>& names) {
 
 std::string NumberText(std::int32_t value) {
   if (value == -1) return "-1";
-  return "0x" + Hex(static_cast<std::uint32_t>(value));
+  return "0x" + UpperHexNumber(static_cast<std::uint32_t>(value));
 }
 
 std::optional<std::int32_t> OperandValue(std::string_view text) {
@@ -236,7 +226,8 @@ void FormatAttribute(std::string& text) {
   if (In(*v, 0, 18)) entry = kAttributes1[static_cast<std::size_t>(*v)];
   else if (In(*v, 52, 67)) entry = kAttributes2[static_cast<std::size_t>(*v - 52)];
   else if (In(*v, 83, 92)) entry = kAttributes3[static_cast<std::size_t>(*v - 83)];
-  Name(text, *v, entry[0] ? std::string("$") + entry : "$ATTRIB_ERROR_" + Hex(static_cast<std::uint32_t>(*v)));
+  Name(text, *v,
+       entry[0] ? std::string("$") + entry : "$ATTRIB_ERROR_" + UpperHexNumber(static_cast<std::uint32_t>(*v)));
 }
 
 void FormatPanelPos(std::string& text) {
@@ -254,21 +245,21 @@ void FormatWindowAttrib(std::string& text) {
   if (*v == 0) Name(text, 0, "$INK");
   else if (*v == 1) Name(text, 1, "$PAPER");
   else if (*v == 6) Name(text, 6, "$WIN_BORDER_WIDTH");
-  else Name(text, *v, "$UNKNOW_ATTRIB_" + Hex(static_cast<std::uint32_t>(*v)));
+  else Name(text, *v, "$UNKNOW_ATTRIB_" + UpperHexNumber(static_cast<std::uint32_t>(*v)));
 }
 
 void FormatValueOption(std::string& text) {
   const auto v = OperandValue(text);
   if (!v) return;
   if (In(*v, 0, 4)) Name(text, *v, std::string("$") + kValueOptions[static_cast<std::size_t>(*v)]);
-  else Name(text, *v, "$VALUE_ERROR_" + Hex(static_cast<std::uint32_t>(*v)));
+  else Name(text, *v, "$VALUE_ERROR_" + UpperHexNumber(static_cast<std::uint32_t>(*v)));
 }
 
 void FormatSeekMode(std::string& text) {
   const auto v = OperandValue(text);
   if (!v) return;
   static const char* kNames[] = {"$SEEK_SET", "$SEEK_CUR", "$SEEK_END"};
-  Name(text, *v, In(*v, 0, 2) ? std::string(kNames[*v]) : "$SEEK_" + Hex(static_cast<std::uint32_t>(*v)));
+  Name(text, *v, In(*v, 0, 2) ? std::string(kNames[*v]) : "$SEEK_" + UpperHexNumber(static_cast<std::uint32_t>(*v)));
 }
 
 void FormatKeyPanel(std::string& text) {
@@ -276,7 +267,7 @@ void FormatKeyPanel(std::string& text) {
   if (!v) return;
   if (In(*v, 2, 5)) Name(text, *v, std::string("$") + kKeyPanel1[static_cast<std::size_t>(*v - 2)]);
   else if (In(*v, 10, 11)) Name(text, *v, std::string("$") + kKeyPanel2[static_cast<std::size_t>(*v - 10)]);
-  else Name(text, *v, "$Key_Panel_" + Hex(static_cast<std::uint32_t>(*v)));
+  else Name(text, *v, "$Key_Panel_" + UpperHexNumber(static_cast<std::uint32_t>(*v)));
 }
 
 void FormatSymbol(std::string& text) {
@@ -324,12 +315,12 @@ void FormatEventCode(std::string& text) {
            *v == 0xFFFF)
     FormatCode(text);
   else
-    Name(text, *v, "$Code_" + Hex(static_cast<std::uint32_t>(*v), 2));
+    Name(text, *v, "$Code_" + UpperHexNumber(static_cast<std::uint32_t>(*v), 2));
 }
 
 void FormatPriority(std::string& text) {
   const auto v = OperandValue(text);
-  if (v && *v >= 0) Name(text, *v, "$Prior_" + Hex(static_cast<std::uint32_t>(*v), 2));
+  if (v && *v >= 0) Name(text, *v, "$Prior_" + UpperHexNumber(static_cast<std::uint32_t>(*v), 2));
 }
 
 void FormatEvent(std::string& text) {
@@ -342,7 +333,7 @@ void FormatEvent(std::string& text) {
   else
     for (const Named& e : kFixedEvents)
       if (e.value == *v) name = e.name;
-  Name(text, *v, name.empty() ? "$EV_" + Hex(static_cast<std::uint32_t>(*v), 2) : "$" + name);
+  Name(text, *v, name.empty() ? "$EV_" + UpperHexNumber(static_cast<std::uint32_t>(*v), 2) : "$" + name);
 }
 
 void FormatCommand(std::string& text) {
@@ -357,7 +348,7 @@ void FormatDevice(std::string& text) {
   if (In(*v, 1, 61) && kDevices[static_cast<std::size_t>(*v - 1)][0])
     Name(text, *v, std::string("$dev_") + kDevices[static_cast<std::size_t>(*v - 1)]);
   else
-    Name(text, *v, "$dev_" + Hex(static_cast<std::uint32_t>(*v), 2));
+    Name(text, *v, "$dev_" + UpperHexNumber(static_cast<std::uint32_t>(*v), 2));
 }
 
 void FormatHexName(std::string& text, std::string_view prefix) {
@@ -365,7 +356,7 @@ void FormatHexName(std::string& text, std::string_view prefix) {
   if (!v) return;
   std::string name(1, '$');
   name += prefix;
-  name += Hex(static_cast<std::uint32_t>(*v), 2);
+  name += UpperHexNumber(static_cast<std::uint32_t>(*v), 2);
   Name(text, *v, name);
 }
 

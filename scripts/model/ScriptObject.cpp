@@ -3,8 +3,10 @@
 #include <cctype>
 
 #include "base/messages/LangMessages.h"
-#include "firmware/pack/Pack.h"
+#include "base/messages/MessageIds.h"
+#include "base/text/HexText.h"
 #include "firmware/tree/TreeModel.h"
+#include "objects/model/PackedNode.h"
 
 namespace vespera {
 
@@ -19,14 +21,6 @@ std::string Lower(std::string_view text) {
 bool IsClassFileName(const std::string& text) {
   if (text.size() < 4) return false;
   return Lower(text.substr(text.size() - 4, 3)) == ".cl";
-}
-
-std::vector<std::uint8_t> UnpackNode(const TTreeNode& node) {
-  const TNodeData* data = node.Data();
-  if (!data || data->Size <= 0 || data->Buffer.size() < static_cast<std::size_t>(data->Size)) return {};
-  std::vector<std::uint8_t> out(UnpackCapacity(data->Size), 0);
-  out.resize(UnpackBuffer(data->Buffer.data(), out.data(), data->Size, out.size()));
-  return out;
 }
 
 TTreeNode* MatchIn(const TTreeNode* parent, const std::string& lowerName, bool descend) {
@@ -48,13 +42,6 @@ TTreeNode* ModuleNamed(const TTreeNode& anyNode, std::string_view lowerName) {
   for (TTreeNode* m = root->GetFirstChild(); m; m = m->GetNextSibling())
     if (Lower(m->Text()) == lowerName) return m;
   return nullptr;
-}
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
 }
 
 }  // namespace
@@ -85,7 +72,7 @@ std::unique_ptr<TMHWScript> TMHWScript::Create(TTreeNode* node, bool showDialogs
     if (error) *error = "The script file is empty.";
     return nullptr;
   }
-  std::vector<std::uint8_t> bytes = UnpackNode(*node);
+  std::vector<std::uint8_t> bytes = UnpackedNodeBytes(node).value_or(std::vector<std::uint8_t>{});
   if (bytes.empty()) {
     if (error) *error = "The script file is empty.";
     return nullptr;
@@ -115,7 +102,7 @@ int TMHWScript::LookUpClasses(bool report) {
   auto lookUp = [&](const std::string& name, std::size_t slot) {
     if (FindClass(name, slot)) return;
     ++missing;
-    if (report) Messages.push_back(Msg(262) + name + Msg(263));
+    if (report) Messages.push_back(Msg(kMsgClassQuoteOpen) + name + Msg(kMsgCannotBeFound));
   };
   if (!DefaultClass.empty()) {
     ClassRefs[0].Name = DefaultClass;
@@ -155,8 +142,8 @@ bool TMHWScript::StoreBack(const std::string& hex, std::string* error) {
       return false;
     }
     for (std::size_t i = 0; i < hex.size(); i += 2) {
-      const int hi = HexDigit(hex[i]);
-      const int lo = HexDigit(hex[i + 1]);
+      const int hi = HexDigitValue(hex[i]);
+      const int lo = HexDigitValue(hex[i + 1]);
       if (hi < 0 || lo < 0) {
         if (error) *error = "The compiled script is not whole hexadecimal bytes.";
         return false;
@@ -164,12 +151,10 @@ bool TMHWScript::StoreBack(const std::string& hex, std::string* error) {
       bytes.push_back(static_cast<std::uint8_t>(hi * 16 + lo));
     }
   }
-  const std::vector<std::uint8_t> packed = PackBytes(bytes.data(), bytes.size());
-  if (packed.empty()) {
+  if (!AssignPacked(*data, bytes)) {
     if (error) *error = "The script could not be packed.";
     return false;
   }
-  data->Assign(packed.data(), static_cast<std::int32_t>(packed.size()));
   DataSize = static_cast<std::int32_t>(bytes.size());
   Data = std::move(bytes);
   return true;
@@ -218,7 +203,9 @@ TTreeNode* FindClassNode(const TTreeNode& scriptNode, const std::string& name) {
   return nullptr;
 }
 
-std::string ClassNameOfNode(const TTreeNode& node) { return StoredClassName(UnpackNode(node)); }
+std::string ClassNameOfNode(const TTreeNode& node) {
+  return StoredClassName(UnpackedNodeBytes(&node).value_or(std::vector<std::uint8_t>{}));
+}
 
 void ReplaceLast(std::string_view from, std::string_view to, std::string& text) {
   const std::size_t at = text.rfind(from);

@@ -7,6 +7,7 @@
 
 #include "base/messages/MessageIds.h"
 #include "base/messages/Prompter.h"
+#include "base/text/AsciiCase.h"
 #include "firmware/tree/TreeHelpers.h"
 
 namespace vespera::ui {
@@ -15,13 +16,6 @@ namespace {
 
 constexpr std::uint32_t kDirectoryHeader = 16;
 constexpr std::uint32_t kFileEntry = 20;
-
-std::string Upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
-}
 
 bool IsImageRoot(const TTreeModel& tree, const TTreeNode* n) { return n && n == tree.GetFirstNode(); }
 bool IsSecondRoot(const TTreeModel& tree, const TTreeNode* n) { return n && tree.RootCount() > 1 && n == tree.Root(1); }
@@ -263,15 +257,15 @@ void SortModulesByName(TTreeModel& tree) {
     TTreeNode* a = root->Count() > 1 ? root->Item(1) : nullptr;
     while (a) {
       TTreeNode* b = a->GetNextSibling();
-      if (Upper(a->Text()) == "BOOT") {
-        if (Upper(root->GetFirstChild()->Text()) != "BOOT") {
+      if (AsciiUpper(a->Text()) == "BOOT") {
+        if (AsciiUpper(root->GetFirstChild()->Text()) != "BOOT") {
           tree.Move(a, root, 0);
           moved = true;
         }
         a = b;
         continue;
       }
-      if (b && Upper(a->Text()) > Upper(b->Text())) {
+      if (b && AsciiUpper(a->Text()) > AsciiUpper(b->Text())) {
         const bool toEnd = !b->GetNextSibling();
         MoveAfter(tree, a, b);
         moved = true;
@@ -292,10 +286,10 @@ void SortEveryModule(TTreeModel& tree, std::string (*key)(const TTreeNode*)) {
     tree.SortChildren(m, [key](const TTreeNode* a, const TTreeNode* b) { return key(a) < key(b); });
 }
 
-std::string NameKey(const TTreeNode* n) { return Upper(n->Text()); }
+std::string NameKey(const TTreeNode* n) { return AsciiUpper(n->Text()); }
 std::string TypeKey(const TTreeNode* n) {
   const std::string& t = n->Text();
-  return Upper(t.size() > 4 ? t.substr(t.size() - 4) : t) + Upper(t);
+  return AsciiUpper(t.size() > 4 ? t.substr(t.size() - 4) : t) + AsciiUpper(t);
 }
 
 std::uint64_t AddressKey(const TTreeNode* n) {

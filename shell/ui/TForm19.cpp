@@ -13,7 +13,6 @@
 namespace vespera::ui {
 
 namespace {
-constexpr int kMsgDirectories = 275, kMsgFiles = 276, kMsgSpace = 277;
 // clang-format off
 constexpr const char* kTitleNames[3]  = {"Label1", "Label4", "Label5"};
 constexpr const char* kResultNames[3] = {"Label7", "Label10", "Label12"};
@@ -47,7 +46,7 @@ TForm19::TForm19(QWidget* parent) : QDialog(parent) {
 
 void TForm19::Prepare(TFirmware& fw, const TTreeModel& tree) {
   setWindowTitle(QString::fromStdString(Msg(kMsgInformation)));
-  const int titles[3] = {kMsgDirectories, kMsgFiles, kMsgSpace};
+  const int titles[3] = {kMsgDirectoryCount, kMsgFileCount, kMsgUsedSpace};
   for (int i = 0; i < 3; ++i) titles_[i]->setText(QString::fromStdString(Msg(titles[i])));
   const ImageUsage usage = MeasureImageUsage(fw, tree, BeyondCapacity);
   const UsageLine* lines[3] = {&usage.directories, &usage.files, &usage.space};

@@ -8,11 +8,11 @@
 #include <QVBoxLayout>
 
 #include "base/messages/LangMessages.h"
+#include "base/messages/MessageIds.h"
 
 namespace vespera::ui {
 
 namespace {
-constexpr int kMsgCaption = 50, kMsgLine1 = 51, kMsgLine2 = 52, kMsgOk = 53, kMsgNotice = 351;
 constexpr int kScrollMilliseconds = 60;
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 // clang-format off
@@ -68,11 +68,11 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent, Qt::FramelessWindowHint) {
 
 void TForm2::Prepare() {
   label6_->setText("v3.81");
-  setWindowTitle(Q(Msg(kMsgCaption)));
-  label2_->setText(Q(Msg(kMsgLine1)));
-  label3_->setText(Q(Msg(kMsgLine2)));
+  setWindowTitle(Q(Msg(kMsgAbout)));
+  label2_->setText(Q(Msg(kMsgThanksTo)));
+  label3_->setText(Q(Msg(kMsgCodeOfferedBy)));
   button1_->setText(Q(Msg(kMsgOk)));
-  label5_->setText(Q(Msg(kMsgNotice)));
+  label5_->setText(Q(Msg(kMsgFreeSoftwareNotice)));
   credits_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   scroll_->start();
 }

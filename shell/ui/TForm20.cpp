@@ -18,7 +18,6 @@
 namespace vespera::ui {
 
 namespace {
-constexpr int kMsgText = 274, kMsgOk = 53, kMsgCaseSensitive = 339, kMsgWhere = 343, kMsgFirstWhere = 344;
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 }  // namespace
 
@@ -58,11 +57,11 @@ TForm20::TForm20(THETreeView* tree, QWidget* parent) : QDialog(parent, Qt::Tool)
 
 void TForm20::Prepare(const QString& caption) {
   setWindowTitle(caption);
-  label1_->setText(Q(Msg(kMsgText)));
+  label1_->setText(Q(Msg(kMsgSearch)));
   button1_->setText(Q(Msg(kMsgOk)));
   checkBox1_->setText(Q(Msg(kMsgCaseSensitive)));
-  static_cast<QGroupBox*>(radio_[0]->parentWidget())->setTitle(Q(" " + Msg(kMsgWhere) + " "));
-  for (int i = 0; i < 3; ++i) radio_[i]->setText(Q(Msg(kMsgFirstWhere + i)));
+  static_cast<QGroupBox*>(radio_[0]->parentWidget())->setTitle(Q(" " + Msg(kMsgSearchOptions) + " "));
+  for (int i = 0; i < 3; ++i) radio_[i]->setText(Q(Msg(kMsgFirstSearchPlace + i)));
 }
 
 void TForm20::FindNextMatch() {

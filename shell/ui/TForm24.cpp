@@ -8,15 +8,13 @@
 #include <QToolButton>
 
 #include "base/messages/LangMessages.h"
+#include "base/messages/MessageIds.h"
 #include "base/messages/Prompter.h"
 #include "shell/core/SettingsDialogs.h"
 
 namespace vespera::ui {
 
 namespace {
-constexpr int kMsgCaption = 442, kMsgFirstOptionLabel = 530, kMsgZetraFolder = 445, kMsgHPanelFolder = 446,
-              kMsgWorkFolder = 443, kMsgDefaultDir = 516, kMsgOk = 53, kMsgCancel = 72, kMsgBrowse = 359,
-              kMsgOptions = 408, kMsgDirectorySelection = 161;
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.toStdString(); }
 // clang-format off
@@ -115,13 +113,13 @@ void TForm24::SetPickOptions(std::function<std::optional<std::string>(const std:
 }
 
 void TForm24::Prepare() {
-  setWindowTitle(Q(Msg(kMsgCaption)));
+  setWindowTitle(Q(Msg(kMsgSettings)));
   const char* optionLabels[] = {"Label1", "Label2", "Label5", "Label6", "Label8", "Label9"};
-  for (int i = 0; i < 6; ++i) findChild<QLabel*>(optionLabels[i])->setText(Q(Msg(kMsgFirstOptionLabel + i)));
-  findChild<QLabel*>("Label3")->setText(Q(Msg(kMsgZetraFolder)));
-  findChild<QLabel*>("Label4")->setText(Q(Msg(kMsgHPanelFolder)));
-  findChild<QLabel*>("Label7")->setText(Q(Msg(kMsgWorkFolder)));
-  checkBox1_->setText(Q(Msg(kMsgDefaultDir)));
+  for (int i = 0; i < 6; ++i) findChild<QLabel*>(optionLabels[i])->setText(Q(Msg(kMsgFirstZetraOption + i)));
+  findChild<QLabel*>("Label3")->setText(Q(Msg(kMsgZetraDirectory)));
+  findChild<QLabel*>("Label4")->setText(Q(Msg(kMsgHPanelDirectory)));
+  findChild<QLabel*>("Label7")->setText(Q(Msg(kMsgWorkDirectory)));
+  checkBox1_->setText(Q(Msg(kMsgUseDefaultDirectory)));
   findChild<QPushButton*>("Button1")->setText(Q(Msg(kMsgOk)));
   findChild<QPushButton*>("Button2")->setText(Q(Msg(kMsgCancel)));
   for (const char* name : {"SpeedButton1", "SpeedButton3", "SpeedButton4", "SpeedButton7"})

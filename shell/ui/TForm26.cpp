@@ -6,12 +6,12 @@
 #include <QPushButton>
 
 #include "base/messages/LangMessages.h"
+#include "base/messages/MessageIds.h"
 #include "shell/core/SettingsDialogs.h"
 
 namespace vespera::ui {
 
 namespace {
-constexpr int kMsgHeight = 78, kMsgWidth = 77, kMsgOk = 53, kMsgCancel = 72;
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 }  // namespace
 

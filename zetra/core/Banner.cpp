@@ -30,8 +30,8 @@ std::string DateText() {
                 parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec, 1900 + parts.tm_year);
 }
 
-std::string BannerLine(const std::string& date) { return Format("%s %s\n", BannerText, date.c_str()); }
+std::string BannerLine(const std::string& date) { return Format("%s %s\n", kBannerText, date.c_str()); }
 
-std::string TrailerLine(const std::string& date) { return Format("// %s %s", BannerText, date.c_str()); }
+std::string TrailerLine(const std::string& date) { return Format("// %s %s", kBannerText, date.c_str()); }
 
 }  // namespace zetra

@@ -6,7 +6,7 @@
 
 namespace zetra {
 
-constexpr const char* BannerText = "Zetra 3.0";
+constexpr const char* kBannerText = "Zetra 3.0";
 
 // The date as the 24-character standard text with its line break ("Mon Dec 14 13:42:34 2026\n").
 // SOURCE_DATE_EPOCH, when set to a number, fixes the time (taken as UTC) so that listings repeat.

@@ -12,7 +12,7 @@
 namespace zetra {
 namespace {
 
-constexpr const char* CallLogName = "Function.fun";
+constexpr const char* kCallLogName = "Function.fun";
 
 void PrintSummary(RunContext& run) {
   run.Print(BannerLine(run.Date));
@@ -45,8 +45,8 @@ bool Build(RunContext& run, const CodecSet& codecs) {
 void Run(RunContext& run, const CodecSet& codecs) {
   if (run.Opt.Has('n') && !SysCallTable.StrongPatched()) SysCallTable.ApplyStrongPatch();
   if (run.Opt.Has('j')) {
-    run.CallLog = std::fopen(CallLogName, "ab");
-    if (!run.CallLog) run.Diag.Fault(Format("cannot open <%s>", CallLogName));
+    run.CallLog = std::fopen(kCallLogName, "ab");
+    if (!run.CallLog) run.Diag.Fault(Format("cannot open <%s>", kCallLogName));
   }
   // A volume folder that is not there is reported once; walking it would only empty the listings.
   std::error_code error;

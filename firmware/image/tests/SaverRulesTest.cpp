@@ -3,6 +3,7 @@
 // messages, the write through a temporary file, and the dump records.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -441,6 +442,20 @@ TEST(SaverPioneer, AModuleThatReachesTheDirectoryTakesTheFileTableIntoTheSecondA
   auto reloaded = LoadBytes(dir, 24, saved);
   ASSERT_TRUE(reloaded->fw->Loaded) << reloaded->prompter.LastMessageId();
   EXPECT_EQ(TreeText(reloaded->tree), edited);
+}
+
+TEST(SaverPioneer, FilesBeyondBothAreasAreRefusedNamingTheEndOfTheSecondArea) {
+  ScratchDir dir;
+  std::vector<TestModule> modules = SampleModules();
+  modules[2].secondArea = true;
+  auto run = LoadBytes(dir, 24, BuildTestImage(24, modules).bytes);
+  ASSERT_TRUE(run->fw->Loaded);
+  AddFile(*run, run->tree.Root(0)->Item(1), "huge.daz", run->fw->FileSize);
+  ExpectRefusal(*run, dir, kMsgNoFreeSpace);
+  char end[16];
+  std::snprintf(end, sizeof end, "%06X", run->fw->Mhw2End);
+  EXPECT_EQ(run->prompter.asked.back().text,
+            Msg(347) + "\r\n\r\n" + Msg(348) + "\r\n" + Msg(349) + end + "\r\n" + Msg(350));
 }
 
 }  // namespace

@@ -8,19 +8,14 @@
 #include <vector>
 
 #include "firmware/pack/Pack.h"
+#include "firmware/testing/TreeFixture.h"
 #include "firmware/tree/TreeModel.h"
 #include "scripts/model/ClassFile.h"
 #include "scripts/model/ScriptObject.h"
 
 namespace vespera::script_testing {
 
-inline TTreeNode* Dir(TTreeModel& tree, TTreeNode* parent, const std::string& name) {
-  TTreeNode* n = tree.AddChild(parent, name);
-  auto d = std::make_unique<TNodeData>();
-  d->IsDir = 1;
-  n->SetData(std::move(d));
-  return n;
-}
+using ui::testing::Dir;
 
 // A file node holding `unpacked` packed, as every object is stored.
 inline TTreeNode* PackedFile(TTreeModel& tree, TTreeNode* parent, const std::string& name,

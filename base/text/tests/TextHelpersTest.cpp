@@ -1,0 +1,37 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "base/text/AsciiCase.h"
+#include "base/text/HexText.h"
+
+using namespace vespera;
+
+TEST(AsciiCase, ChangesOnlyTheAsciiLetters) {
+  // The characters next to the letter ranges and Latin-1 letters stay.
+  const std::string mixed = "@AZ[`az{09.\xC0\xC9\xE0\xE9\xFF";
+  EXPECT_EQ(AsciiLower(mixed), "@az[`az{09.\xC0\xC9\xE0\xE9\xFF");
+  EXPECT_EQ(AsciiUpper(mixed), "@AZ[`AZ{09.\xC0\xC9\xE0\xE9\xFF");
+  EXPECT_EQ(AsciiLower(""), "");
+  EXPECT_EQ(AsciiUpper(std::string("a\0b", 3)), std::string("A\0B", 3));
+}
+
+TEST(HexText, UpperHexNumberHasNoLeadingZerosBeyondTheMinimum) {
+  struct Case {
+    std::uint32_t value;
+    std::size_t minDigits;
+    const char* text;
+  };
+  for (const Case& c : {Case{0, 1, "0"}, Case{0, 0, "0"}, Case{0, 3, "000"}, Case{0xAB, 1, "AB"}, Case{5, 2, "05"},
+                        Case{0xABC, 2, "ABC"}, Case{0x10, 1, "10"}, Case{0xFFFFFFFF, 1, "FFFFFFFF"},
+                        Case{0x1F, 10, "000000001F"}})
+    EXPECT_EQ(UpperHexNumber(c.value, c.minDigits), c.text) << c.value << " " << c.minDigits;
+}
+
+TEST(HexText, HexDigitValueTakesBothCasesAndNothingElse) {
+  const std::string digits = "0123456789abcdefABCDEF";
+  for (std::size_t i = 0; i < digits.size(); ++i)
+    EXPECT_EQ(HexDigitValue(digits[i]), static_cast<int>(i < 16 ? i : i - 6)) << digits[i];
+  for (char c : std::string("/:@G`g \xC1\x00", 9)) EXPECT_EQ(HexDigitValue(c), -1) << static_cast<int>(c);
+}
