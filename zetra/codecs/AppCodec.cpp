@@ -144,7 +144,11 @@ void AppCodec::DecompileObject(RunContext& run, ListingFile& listing, const Obje
       text += Format("Coment   %02X  %s\n", static_cast<unsigned>(list), AngleText(comment).c_str());
   text += "}\n\n";
   const std::string canon = CanonicalLine(run, text, OpensAppBlock, BuildAppBlock, original);
-  if (!canon.empty()) text.insert(text.find("\n\n"), "\n" + canon.substr(0, canon.size() - 1));
+  if (!canon.empty()) {
+    std::string line(1, '\n');
+    line.append(canon, 0, canon.size() - 1);
+    text.insert(text.find("\n\n"), line);
+  }
   listing.Write(text);
   for (char c : text) run.ListingLine += c == '\n';
   run.Progress(
