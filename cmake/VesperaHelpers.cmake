@@ -42,6 +42,13 @@ function(vespera_add_test)
   target_compile_definitions(${T_NAME} PRIVATE
     VESPERA_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     VESPERA_TEST_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
+  # Optimised, GCC 12 takes plain string building in its own string code for
+  # overlapping or out-of-bounds copies (false alarms that GCC 13 no longer
+  # gives). The programs are kept free of them in the code; the tests, which
+  # run under the sanitizers, are not bent around them.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${T_NAME} PRIVATE -Wno-restrict -Wno-array-bounds -Wno-stringop-overread)
+  endif()
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   gtest_discover_tests(${T_NAME}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
