@@ -88,9 +88,6 @@ std::unique_ptr<TMHWScript> TMHWScript::Create(TTreeNode* node, bool showDialogs
   script->Name = text.substr(0, dot);
   script->Ext = dot == std::string::npos ? std::string() : text.substr(dot, 4);
   script->DefaultClass = header->DefaultClass;
-  script->ClassRefs = header->Entries;
-  if (script->ClassRefs.empty()) script->ClassRefs.resize(1);
-  script->Classes.resize(script->ClassRefs.size());
   if (TTreeNode* panelNode = FindScriptPanelNode(*node))
     script->Panel = TMHWPanel::Create(panelNode, PanelSettings{}, nullptr);
   script->LookUpClasses(showDialogs);
@@ -98,6 +95,15 @@ std::unique_ptr<TMHWScript> TMHWScript::Create(TTreeNode* node, bool showDialogs
 }
 
 int TMHWScript::LookUpClasses(bool report) {
+  // The slots follow the class entries of the bytes as they are now, which
+  // a store may have changed since the script was read.
+  const auto header = ReadCompiledScriptHeader(Bytes(), nullptr);
+  if (header) {
+    ClassRefs = header->Entries;
+    if (ClassRefs.empty()) ClassRefs.resize(1);
+    Classes.clear();
+    Classes.resize(ClassRefs.size());
+  }
   int missing = 0;
   auto lookUp = [&](const std::string& name, std::size_t slot) {
     if (FindClass(name, slot)) return;
@@ -108,7 +114,6 @@ int TMHWScript::LookUpClasses(bool report) {
     ClassRefs[0].Name = DefaultClass;
     lookUp(DefaultClass, 0);
   }
-  const auto header = ReadCompiledScriptHeader(Bytes(), nullptr);
   if (!header) return missing;
   for (std::size_t i = 0; i < header->Entries.size(); ++i) {
     ClassRefs[i] = header->Entries[i];

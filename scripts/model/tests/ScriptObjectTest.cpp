@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "base/text/HexText.h"
 #include "scripts/model/ScriptObject.h"
 #include "scripts/model/testing/ScriptTree.h"
 
@@ -102,6 +103,26 @@ TEST(ScriptObject, StoreBackTakesWholeHexBytesOnly) {
   ASSERT_TRUE(script->StoreBack("0002A1B2", nullptr));
   EXPECT_EQ(script->Data, (std::vector<std::uint8_t>{0x00, 0x02, 0xA1, 0xB2}));
   EXPECT_EQ(UnpackBytes(node->Data()->Buffer.data(), static_cast<std::size_t>(node->Data()->Size)), script->Data);
+}
+
+TEST(ScriptObject, LookUpAfterStoreBackFollowsTheNewClassEntries) {
+  TTreeModel tree;
+  TTreeNode* m = Dir(tree, Dir(tree, nullptr, "image"), "m");
+  PackedFile(tree, m, "b.cla", ClassBytes("Bee", {Variable("V")}));
+  auto script = TMHWScript::Create(PackedFile(tree, m, "s.cpi", ScriptBytes("", {{"old", 0}}, kEndsCode)), false, nullptr);
+  ASSERT_TRUE(script);
+  ASSERT_EQ(script->ClassRefs.size(), 1u);
+  std::string hex;
+  for (std::uint8_t b : ScriptBytes("", {{"a", 0}, {"bee", 0x6C}, {"c", 0}}, kEndsCode)) hex += UpperHexText(b, 2);
+  ASSERT_TRUE(script->StoreBack(hex, nullptr));
+  EXPECT_EQ(script->LookUpClasses(false), 2);
+  ASSERT_EQ(script->ClassRefs.size(), 3u);
+  ASSERT_EQ(script->Classes.size(), 3u);
+  EXPECT_EQ(script->ClassRefs[1], (TNomClas{"bee", 0x6C}));
+  ASSERT_TRUE(script->Classes[1]);
+  EXPECT_EQ(script->Classes[1]->ClassName, "Bee");
+  EXPECT_FALSE(script->Classes[0]);
+  EXPECT_FALSE(script->Classes[2]);
 }
 
 TEST(ScriptObject, TextHelpers) {
