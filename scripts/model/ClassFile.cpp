@@ -1,11 +1,11 @@
 #include "scripts/model/ClassFile.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "base/messages/LangMessages.h"
 #include "base/messages/MessageIds.h"
 #include "base/tables/VariableTypes.h"
+#include "base/text/AsciiCase.h"
 #include "base/text/HexText.h"
 #include "firmware/tree/TreeModel.h"
 #include "objects/model/PackedNode.h"
@@ -19,11 +19,6 @@ constexpr std::size_t kHeaderSize = 14;
 bool HasLengthWord(std::uint8_t type) { return type <= 10 && type != 2 && type != 3 && type != 5 && type != 10; }
 bool IsNibbleType(std::uint8_t type) { return type == 3 || type == 10; }
 bool IsDigitsType(std::uint8_t type) { return type == 2 || type == 5; }
-
-std::string UpperCase(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
 
 const std::string& TypeName(std::uint8_t type) {
   static const std::string kUnknown = "???";
@@ -227,9 +222,9 @@ void TMHWClass::MoveVariable(int fromIndex, int toIndex) {
 }
 
 int TMHWClass::FindVariable(const std::string& name) const {
-  const std::string wanted = UpperCase(name);
+  const std::string wanted = AsciiUpper(name);
   for (std::size_t i = 0; i < Variables.size(); ++i)
-    if (UpperCase(Variables[i].Name) == wanted) return static_cast<int>(i);
+    if (AsciiUpper(Variables[i].Name) == wanted) return static_cast<int>(i);
   return -1;
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "base/tables/InstructionTable.h"
+#include "base/text/AsciiCase.h"
 #include "scripts/model/ClassFile.h"
 #include "scripts/model/ScriptConstants.h"
 #include "scripts/model/ScriptObject.h"
@@ -23,13 +24,7 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsAlnum(char c) { return IsAlpha(c) || IsDigit(c) || c == '.'; }
 bool IsWhite(char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
 
-std::string Upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
-
-std::string BeforeParen(const std::string& text) { return Upper(text.substr(0, text.find('('))); }
+std::string BeforeParen(const std::string& text) { return AsciiUpper(text.substr(0, text.find('('))); }
 
 bool IsCallInExpression(int kw) {
   return kw == 105 || (kw >= 109 && kw <= 126) || (kw >= 141 && kw <= 148) || kw == 151 || (kw >= 153 && kw <= 156) ||
@@ -45,10 +40,10 @@ class Pass1 {
   Pass1(const TTreeNode* node, std::string name, const std::vector<std::string>& source, TCompileMode mode)
       : node_(node), name_(std::move(name)), mode_(mode) {
     for (std::size_t i = 0; i < source.size(); ++i) text_ += (i ? "\r\n" : "") + source[i];
-    for (int i = 300; i < kInstructionCount; ++i) AddKeyword(Upper(Entry(i).name), i);
-    for (int i = 107; i >= 105; --i) AddKeyword(Upper(Entry(i).name), i);
-    for (int i = 126; i >= 109; --i) AddKeyword(Upper(Entry(i).name), i);
-    for (int i = 168; i >= 141; --i) AddKeyword(Upper(Entry(i).name), i);
+    for (int i = 300; i < kInstructionCount; ++i) AddKeyword(AsciiUpper(Entry(i).name), i);
+    for (int i = 107; i >= 105; --i) AddKeyword(AsciiUpper(Entry(i).name), i);
+    for (int i = 126; i >= 109; --i) AddKeyword(AsciiUpper(Entry(i).name), i);
+    for (int i = 168; i >= 141; --i) AddKeyword(AsciiUpper(Entry(i).name), i);
   }
 
   void Run() {
@@ -226,7 +221,7 @@ class Pass1 {
     if (k != keywords_.end()) return k->second;
     if (v == BeforeParen(Entry(1).mnem) && !Entry(1).mnem.empty()) return 1;
     if (v == BeforeParen(Entry(3).mnem) && !Entry(3).mnem.empty()) return 3;
-    if (v == Upper(Entry(16).name)) return 16;
+    if (v == AsciiUpper(Entry(16).name)) return 16;
     if (v == BeforeParen(Entry(17).mnem) && !Entry(17).mnem.empty()) return 17;
     if (v == BeforeParen(Entry(2).mnem) && !Entry(2).mnem.empty()) return 2;
     if (v == "WHILE") return -2;
@@ -241,7 +236,7 @@ class Pass1 {
   // --- classes ---
   int ClassIndex(const std::string& cls, bool report) {
     for (std::size_t i = 0; i < classes_.size(); ++i)
-      if (Upper(classes_[i].Name) == Upper(cls)) return static_cast<int>(i);
+      if (AsciiUpper(classes_[i].Name) == AsciiUpper(cls)) return static_cast<int>(i);
     if (report) Error(cls + " Class Not Declared");
     return -1;
   }
@@ -270,7 +265,7 @@ class Pass1 {
     if (value_ != "#") Expected("#Script");
     else Next();
     MatchString("SCRIPT");
-    MatchString(Upper(name_));
+    MatchString(AsciiUpper(name_));
     EmitLn("#Script " + name_ + "()");
     if (value_ != "(") {
       Expected("(");

@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "base/tables/InstructionTable.h"
+#include "base/text/AsciiCase.h"
 #include "scripts/model/ClassFile.h"
 #include "scripts/model/ScriptObject.h"
 
@@ -25,17 +26,6 @@ constexpr std::size_t kMaxClassEntries = 255;
 bool IsAlpha(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
 bool IsAlnum(char c) { return IsAlpha(c) || std::isdigit(static_cast<unsigned char>(c)) || c == '.'; }
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-std::string Upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
 
 // A cursor over one line.
 struct LineCursor {
@@ -115,7 +105,8 @@ class Assembler {
  public:
   Assembler(const TTreeNode* node, const std::string& name, const std::vector<std::string>& lines)
       : node_(node), name_(name), lines_(lines) {
-    for (int i = 0; i < kInstructionCount; ++i) byName_[Upper(InstructionTable[static_cast<std::size_t>(i)].name)] = i;
+    for (int i = 0; i < kInstructionCount; ++i)
+      byName_[AsciiUpper(InstructionTable[static_cast<std::size_t>(i)].name)] = i;
   }
 
   AssembleOutcome Run(std::vector<std::string>& messages) {
@@ -131,12 +122,12 @@ class Assembler {
       std::vector<std::uint8_t> file(kScriptHeaderSize + kScriptClassEntrySize * classes_.size(), 0);
       file[0] = static_cast<std::uint8_t>(size >> 8);
       file[1] = static_cast<std::uint8_t>(size);
-      const std::string defaultName = Lower(defaultClass_);
+      const std::string defaultName = AsciiLower(defaultClass_);
       for (std::size_t k = 0; k < 16; ++k)
         file[2 + k] = k < defaultName.size() ? static_cast<std::uint8_t>(defaultName[k]) : std::uint8_t{' '};
       file[18] = static_cast<std::uint8_t>(classes_.size());
       for (std::size_t n = 0; n < classes_.size(); ++n) {
-        const std::string entry = Lower(classes_[n].Name);
+        const std::string entry = AsciiLower(classes_[n].Name);
         const std::size_t at = kScriptHeaderSize + kScriptClassEntrySize * n;
         for (std::size_t k = 0; k < 16 && k < entry.size(); ++k) file[at + k] = static_cast<std::uint8_t>(entry[k]);
         file[at + 17] = classes_[n].Kind;
@@ -179,7 +170,7 @@ class Assembler {
       }
       const std::string id = c.Identifier();
       if (c.p < c.text.size() && c.text[c.p] == ':') {
-        labels_.emplace(Upper(id), static_cast<std::int64_t>(i + 1 - nonInstruction));
+        labels_.emplace(AsciiUpper(id), static_cast<std::int64_t>(i + 1 - nonInstruction));
         ++nonInstruction;
       }
     }
@@ -199,11 +190,11 @@ class Assembler {
       return i;
     }
     ++c.p;
-    if (Upper(c.Identifier()) != "SCRIPT") Expected("\"SCRIPT\"", headerLine);
-    const std::string script = Upper(c.Identifier());
-    if (script != Upper(name_)) {
+    if (AsciiUpper(c.Identifier()) != "SCRIPT") Expected("\"SCRIPT\"", headerLine);
+    const std::string script = AsciiUpper(c.Identifier());
+    if (script != AsciiUpper(name_)) {
       std::string quoted(1, '"');
-      quoted += Upper(name_);
+      quoted += AsciiUpper(name_);
       quoted += '"';
       Expected(quoted, headerLine);
     }
@@ -232,9 +223,9 @@ class Assembler {
       LineCursor d{lines_[i]};
       if (d.Peek() != '#') break;
       ++d.p;
-      const std::string word = Upper(d.Identifier());
+      const std::string word = AsciiUpper(d.Identifier());
       if (word == "DEFAULT" || word == "PRIVATE" || word == "PUBLIC") {
-        if (Upper(d.Identifier()) != "CLASS") Expected("\"CLASS\"", i);
+        if (AsciiUpper(d.Identifier()) != "CLASS") Expected("\"CLASS\"", i);
         const std::string cls = d.Identifier();
         if (word == "DEFAULT") {
           if (haveDefault_) Error("Default Class Redeclared", i);
@@ -252,7 +243,7 @@ class Assembler {
 
   void DeclareClass(const std::string& cls, std::uint8_t kind, std::size_t line) {
     for (const TNomClas& c : classes_)
-      if (Upper(c.Name) == Upper(cls)) {
+      if (AsciiUpper(c.Name) == AsciiUpper(cls)) {
         Error("Class Redeclared", line);
         return;
       }
@@ -270,7 +261,7 @@ class Assembler {
 
   int ClassIndex(const std::string& cls) const {
     for (std::size_t k = 0; k < classes_.size(); ++k)
-      if (Upper(classes_[k].Name) == Upper(cls)) return static_cast<int>(k);
+      if (AsciiUpper(classes_[k].Name) == AsciiUpper(cls)) return static_cast<int>(k);
     return -1;
   }
 
@@ -315,7 +306,7 @@ class Assembler {
           ++c.p;
           continue;  // a label definition
         }
-        const auto entry = byName_.find(Upper(id));
+        const auto entry = byName_.find(AsciiUpper(id));
         if (entry == byName_.end()) {
           Error("Unknown Parameter", i);
           break;
@@ -361,7 +352,7 @@ class Assembler {
       if (e.par == "char") {
         // The text is the rest of the line after one separator; a listing's
         // own "// code:" note after a tab is not part of it.
-        std::size_t start = idStart + Upper(e.name).size();
+        std::size_t start = idStart + AsciiUpper(e.name).size();
         if (start < c.text.size()) ++start;
         std::string_view rest = c.text.substr(std::min(start, c.text.size()));
         const std::size_t note = rest.rfind("\t// code: ");
@@ -429,7 +420,7 @@ class Assembler {
     } else if (e.type == "jump" || e.type == "loop") {
       std::int64_t offset = 0;
       if (IsAlpha(c.Peek())) {
-        const auto label = labels_.find(Upper(c.Identifier()));
+        const auto label = labels_.find(AsciiUpper(c.Identifier()));
         if (label == labels_.end()) {
           Error("Invalid Label Parameter", line);
           return;

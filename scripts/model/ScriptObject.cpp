@@ -1,9 +1,8 @@
 #include "scripts/model/ScriptObject.h"
 
-#include <cctype>
-
 #include "base/messages/LangMessages.h"
 #include "base/messages/MessageIds.h"
+#include "base/text/AsciiCase.h"
 #include "base/text/HexText.h"
 #include "firmware/tree/TreeModel.h"
 #include "objects/model/PackedNode.h"
@@ -12,15 +11,9 @@ namespace vespera {
 
 namespace {
 
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
 bool IsClassFileName(const std::string& text) {
   if (text.size() < 4) return false;
-  return Lower(text.substr(text.size() - 4, 3)) == ".cl";
+  return AsciiLower(text.substr(text.size() - 4, 3)) == ".cl";
 }
 
 TTreeNode* MatchIn(const TTreeNode* parent, const std::string& lowerName, bool descend) {
@@ -30,7 +23,7 @@ TTreeNode* MatchIn(const TTreeNode* parent, const std::string& lowerName, bool d
       if (TTreeNode* found = MatchIn(child, lowerName, false)) return found;
       continue;
     }
-    if (IsClassFileName(child->Text()) && Lower(ClassNameOfNode(*child)) == lowerName) return child;
+    if (IsClassFileName(child->Text()) && AsciiLower(ClassNameOfNode(*child)) == lowerName) return child;
   }
   return nullptr;
 }
@@ -40,7 +33,7 @@ TTreeNode* ModuleNamed(const TTreeNode& anyNode, std::string_view lowerName) {
   const TTreeNode* root = tree ? tree->GetFirstNode() : nullptr;
   if (!root) return nullptr;
   for (TTreeNode* m = root->GetFirstChild(); m; m = m->GetNextSibling())
-    if (Lower(m->Text()) == lowerName) return m;
+    if (AsciiLower(m->Text()) == lowerName) return m;
   return nullptr;
 }
 
@@ -183,20 +176,20 @@ std::string TMHWScript::UsedByText(std::int32_t method) const {
 TTreeNode* FindScriptPanelNode(const TTreeNode& scriptNode) {
   const TTreeNode* module = scriptNode.Parent();
   if (!module) return nullptr;
-  const std::string base = Lower(scriptNode.Text().substr(0, scriptNode.Text().find('.')));
+  const std::string base = AsciiLower(scriptNode.Text().substr(0, scriptNode.Text().find('.')));
   for (TTreeNode* c = module->GetFirstChild(); c; c = c->GetNextSibling()) {
-    const std::string name = Lower(c->Text());
+    const std::string name = AsciiLower(c->Text());
     const std::size_t dot = name.find('.');
     if (dot != std::string::npos && name.substr(0, dot) == base && name.compare(dot, 3, ".pa") == 0) return c;
   }
   const std::string wanted = base + ".pa";
   for (TTreeNode* c = module->GetFirstChild(); c; c = c->GetNextSibling())
-    if (Lower(c->Text()).find(wanted) != std::string::npos) return c;
+    if (AsciiLower(c->Text()).find(wanted) != std::string::npos) return c;
   return nullptr;
 }
 
 TTreeNode* FindClassNode(const TTreeNode& scriptNode, const std::string& name) {
-  const std::string wanted = Lower(name);
+  const std::string wanted = AsciiLower(name);
   if (TTreeNode* found = MatchIn(scriptNode.Parent(), wanted, false)) return found;
   if (TTreeNode* found = MatchIn(ModuleNamed(scriptNode, "basic"), wanted, false)) return found;
   if (TTreeNode* found = MatchIn(ModuleNamed(scriptNode, "commun"), wanted, false)) return found;

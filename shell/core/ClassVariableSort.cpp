@@ -1,9 +1,9 @@
 #include "shell/core/ClassVariableSort.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "base/messages/Prompter.h"
+#include "base/text/AsciiCase.h"
 #include "firmware/tree/TreeHelpers.h"
 #include "scripts/model/ClassFile.h"
 #include "shell/core/FileCommands.h"
@@ -12,9 +12,7 @@ namespace vespera::ui {
 
 bool IsClassFileName(const std::string& name) {
   if (name.size() < 4) return false;
-  std::string tail = name.substr(name.size() - 4);
-  std::transform(tail.begin(), tail.end(), tail.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  const std::string tail = AsciiLower(std::string_view(name).substr(name.size() - 4));
   return tail == ".cla" || tail == ".clz";
 }
 
