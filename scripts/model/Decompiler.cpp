@@ -7,6 +7,7 @@
 #include "base/messages/LangMessages.h"
 #include "base/tables/InstructionTable.h"
 #include "base/tables/VariableTypes.h"
+#include "base/text/HexText.h"
 #include "firmware/bytes/ByteHelpers.h"
 #include "scripts/model/ScriptConstants.h"
 #include "scripts/model/ScriptObject.h"
@@ -49,12 +50,6 @@ class TStringStack {
  private:
   std::vector<std::string> items_;
 };
-
-std::string Hex4(std::uint32_t v) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%04X", v & 0xFFFF);
-  return text;
-}
 
 std::vector<std::string> SplitCrLf(const std::string& text) {
   std::vector<std::string> lines;
@@ -141,7 +136,7 @@ class Decoder {
 
   std::string ClassText(std::uint32_t slot) const {
     if (slot < s_.Classes.size() && s_.Classes[slot]) return s_.ClassRefs[slot].Name + ".";
-    return "UnknownClass" + Hex4(slot) + ".";
+    return "UnknownClass" + UpperHexText(slot, 4) + ".";
   }
 
   // Applies the naming rules of the call arguments (position k counted from
@@ -260,7 +255,7 @@ class Decoder {
     const bool known = opcode < kInstructionCount;
     const TAsmInstr fallback = [&] {
       TAsmInstr d;
-      d.name = "func" + Hex4(static_cast<std::uint32_t>(opcode));
+      d.name = "func" + UpperHexText(static_cast<std::uint32_t>(opcode), 4);
       d.type = "function";
       d.comment = "????";
       return d;
@@ -275,7 +270,7 @@ class Decoder {
     const std::size_t parlen = static_cast<std::size_t>(std::clamp(entry.parlen, 0, 8));
     if ((!known || entry.Undefined) && o_.ShowDialogs)
       s_.Messages.push_back("Warning Message, Line " + std::to_string(sourceLines_) + ":  " + Msg(341) + " " +
-                            Hex4(static_cast<std::uint32_t>(opcode)));
+                            UpperHexText(static_cast<std::uint32_t>(opcode), 4));
     auto truncated = [&] { return Fail("The script ends inside an instruction."); };
     const std::int64_t number = f_ + 1;
     if (entry.type == "primary" && entry.par == "char") {
@@ -328,7 +323,7 @@ class Decoder {
           typeStack_.PushDroppingOldest(var.VarType < kVariableTypeCount ? VariableTypeTable[var.VarType].type
                                                                          : std::string());
         } else {
-          v_ += "UnknownVariable" + Hex4(index);
+          v_ += "UnknownVariable" + UpperHexText(index, 4);
           s_.Messages.push_back("Error Message, Line " + std::to_string(sourceLines_) + ":  Invalid Variable " + v_);
           ++errors_;
         }
@@ -392,7 +387,7 @@ class Decoder {
           noSource_ = true;
           pop = 0;
           shift = 0;
-        } else if (!expr_.Push(Hex4(v))) {
+        } else if (!expr_.Push(UpperHexText(v, 4))) {
           overflow_ = true;
         }
         k = NumberText(static_cast<std::int32_t>(v));
@@ -608,8 +603,8 @@ class Decoder {
     // 22
     std::string listed = codeOperand_;
     // 23
-    code_ += "\t" + entry.name + "\t" + listed + "\t// code: " + Hex4(static_cast<std::uint32_t>(opcode)) + " | " +
-             entry.comment + "\r\n";
+    code_ += "\t" + entry.name + "\t" + listed + "\t// code: " + UpperHexText(static_cast<std::uint32_t>(opcode), 4) +
+             " | " + entry.comment + "\r\n";
     // 24
     if (!noSource_) {
       // The statement stands in a block comment of the listing: a "*/" of
