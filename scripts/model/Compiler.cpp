@@ -55,20 +55,7 @@ class Pass1 {
     EmitLn("}");
   }
 
-  std::vector<std::string> Listing() const {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < out_.size()) {
-      const std::size_t end = out_.find("\r\n", start);
-      if (end == std::string::npos) {
-        lines.push_back(out_.substr(start));
-        break;
-      }
-      lines.push_back(out_.substr(start, end - start));
-      start = end + 2;
-    }
-    return lines;
-  }
+  std::vector<std::string> Listing() const { return SplitCrLf(out_); }
 
   std::vector<std::string> messages;
   int errors = 0;

@@ -51,21 +51,6 @@ class TStringStack {
   std::vector<std::string> items_;
 };
 
-std::vector<std::string> SplitCrLf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t end = text.find("\r\n", start);
-    if (end == std::string::npos) {
-      lines.push_back(text.substr(start));
-      break;
-    }
-    lines.push_back(text.substr(start, end - start));
-    start = end + 2;
-  }
-  return lines;
-}
-
 // Positions of the '#' characters of `text` that stand outside double quotes.
 std::vector<std::size_t> MarksOutsideQuotes(const std::string& text) {
   std::vector<std::size_t> marks;
