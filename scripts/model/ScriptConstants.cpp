@@ -1,11 +1,11 @@
 #include "scripts/model/ScriptConstants.h"
 
 #include <array>
-#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
+#include "base/text/AsciiCase.h"
 #include "base/text/HexText.h"
 #include "firmware/bytes/ByteHelpers.h"
 #include "scripts/model/ScriptConstantTables.h"
@@ -69,12 +69,6 @@ constexpr Named kOtherNames[] = {
     {6, "WIN_BORDER_WIDTH"}, {64, "DISP_MODE_HIDE"}, {512, "DISP_MODE_CONTINUE"}, {8192, "DISP_MODE_EXCLUSIVE"}};
 // clang-format on
 
-std::string Upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
-
 bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
 // HexToInt over the characters of `name` from `from` on; nullopt for -1.
@@ -90,7 +84,7 @@ std::optional<std::int32_t> HexAfter(std::string_view name, std::size_t from) {
 std::vector<std::string> UpperTable(const char* const* table, std::size_t count, std::string_view prefix = {}) {
   std::vector<std::string> out(count);
   for (std::size_t i = 0; i < count; ++i)
-    if (table[i][0] != 0) out[i] = Upper(std::string(prefix) + table[i]);
+    if (table[i][0] != 0) out[i] = AsciiUpper(std::string(prefix) + table[i]);
   return out;
 }
 
@@ -104,7 +98,7 @@ std::optional<std::int32_t> FindDown(const std::vector<std::string>& table, std:
 template <std::size_t N>
 std::optional<std::int32_t> FindNamed(const Named (&table)[N], std::string_view name) {
   for (const Named& n : table)
-    if (Upper(n.name) == name) return n.value;
+    if (AsciiUpper(n.name) == name) return n.value;
   return std::nullopt;
 }
 
@@ -212,7 +206,7 @@ std::optional<std::int32_t> OperandValue(std::string_view text) {
   return HexAfter(text, 2);
 }
 
-std::optional<std::int32_t> ConstantValue(std::string_view name) { return Lookup(Upper(name)); }
+std::optional<std::int32_t> ConstantValue(std::string_view name) { return Lookup(AsciiUpper(name)); }
 
 std::string ConstantValueText(std::string_view name) {
   if (auto v = ConstantValue(name)) return std::to_string(*v);
