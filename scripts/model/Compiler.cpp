@@ -1,6 +1,8 @@
 #include "scripts/model/Compiler.h"
 
 #include <cctype>
+#include <charconv>
+#include <limits>
 #include <map>
 #include <memory>
 
@@ -18,6 +20,7 @@ constexpr char kIdentifier = 'x';
 constexpr char kInteger = '#';
 constexpr char kReal = static_cast<char>(128);
 constexpr int kMaxDepth = 200;  // nesting of expressions and blocks
+constexpr std::int64_t kMaxInteger = std::numeric_limits<std::int64_t>::max();
 
 bool IsAlpha(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -78,6 +81,19 @@ class Pass1 {
       GetChar();
     }
   }
+  // The value of decimal digits (none: 0); nullopt past 64 bits.
+  static std::optional<std::int64_t> IntegerValue(std::string_view digits) {
+    std::int64_t v = 0;
+    if (digits.empty()) return v;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v);
+    if (ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+    return v;
+  }
+  // A number the 64-bit operands cannot hold is an error and reads as 0.
+  void NumberTooLarge() {
+    Error("Number Too Large");
+    value_ = "0";
+  }
   void GetName() {
     SkipWhite();
     token_ = kIdentifier;
@@ -99,12 +115,15 @@ class Pass1 {
         return;
       }
       std::uint64_t v = 0;
+      bool tooLarge = false;
       while (std::isxdigit(static_cast<unsigned char>(look_))) {
         const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(look_)));
-        v = v * 16 + static_cast<std::uint64_t>(c <= '9' ? c - '0' : c - 'A' + 10);
+        if (v > static_cast<std::uint64_t>(kMaxInteger) >> 4) tooLarge = true;
+        else v = v * 16 + static_cast<std::uint64_t>(c <= '9' ? c - '0' : c - 'A' + 10);
         GetChar();
       }
       value_ = std::to_string(v);
+      if (tooLarge || v > static_cast<std::uint64_t>(kMaxInteger)) NumberTooLarge();
       return;
     }
     value_.clear();
@@ -117,6 +136,7 @@ class Pass1 {
       while (IsAlnum(look_)) GetChar();
       return;
     }
+    if (!IntegerValue(value_)) NumberTooLarge();
     if (look_ == '.') {
       GetChar();
       value_ += ',';
@@ -769,7 +789,7 @@ class Pass1 {
     if (token_ == kReal) {
       Line(Direct() ? 48 : 7, (negative ? "-" : "") + Dotted(value_));
     } else {
-      const std::int64_t v = std::stoll(value_.empty() ? "0" : value_);
+      const std::int64_t v = IntegerValue(value_).value_or(0);
       const std::string text = (negative ? "-" : "") + std::to_string(v);
       if (Direct()) Line(46, text);
       else Line(shortConstants_ && !negative && v <= 0x7FFF ? 4 : 5, text);

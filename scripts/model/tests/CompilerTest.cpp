@@ -109,6 +109,19 @@ TEST_F(Compiler, ErrorsWithLineNumbersAndNoBytes) {
   EXPECT_EQ(out.Messages.back(), "  1 Errors");
 }
 
+TEST_F(Compiler, NumbersPastSixtyFourBitsAreAnErrorNotAThrow) {
+  for (const std::string body : {"COUNT = 99999999999999999999;", "COUNT = 0x10000000000000000;",
+                                 "COUNT = 0x8000000000000000;", "COUNT = -9223372036854775809;"}) {
+    CompileOutcome out;
+    Body(body, &out);
+    ASSERT_FALSE(out.Messages.empty()) << body;
+    EXPECT_EQ(out.Messages[0], "Error Message, Line 6:  Number Too Large") << body;
+    EXPECT_TRUE(out.Assembled.Bytes.empty()) << body;
+  }
+  EXPECT_EQ(Body("COUNT = 9223372036854775807;"), (std::vector<std::string>{"\tPUINT\t9223372036854775807", "\tPOPV\tCOUNT"}));
+  EXPECT_EQ(Body("COUNT = 0x7FFFFFFFFFFFFFFF;"), (std::vector<std::string>{"\tPUINT\t9223372036854775807", "\tPOPV\tCOUNT"}));
+}
+
 TEST_F(Compiler, ScriptObjectStoresOnlyAfterASuccessfulCompile) {
   const auto first = CompileScript(node, "main", {"#Script main()", "{", "#Default Class Gen", "#Private Class Gen",
                                                   "COUNT = 1;", "}"});
