@@ -118,8 +118,9 @@ TEST_F(Compiler, NumbersPastSixtyFourBitsAreAnErrorNotAThrow) {
     EXPECT_EQ(out.Messages[0], "Error Message, Line 6:  Number Too Large") << body;
     EXPECT_TRUE(out.Assembled.Bytes.empty()) << body;
   }
-  EXPECT_EQ(Body("COUNT = 9223372036854775807;"), (std::vector<std::string>{"\tPUINT\t9223372036854775807", "\tPOPV\tCOUNT"}));
-  EXPECT_EQ(Body("COUNT = 0x7FFFFFFFFFFFFFFF;"), (std::vector<std::string>{"\tPUINT\t9223372036854775807", "\tPOPV\tCOUNT"}));
+  const std::vector<std::string> largest = {"\tPUINT\t9223372036854775807", "\tPOPV\tCOUNT"};
+  EXPECT_EQ(Body("COUNT = 9223372036854775807;"), largest);
+  EXPECT_EQ(Body("COUNT = 0x7FFFFFFFFFFFFFFF;"), largest);
 }
 
 TEST_F(Compiler, ScriptObjectStoresOnlyAfterASuccessfulCompile) {

@@ -109,7 +109,8 @@ TEST(ScriptObject, LookUpAfterStoreBackFollowsTheNewClassEntries) {
   TTreeModel tree;
   TTreeNode* m = Dir(tree, Dir(tree, nullptr, "image"), "m");
   PackedFile(tree, m, "b.cla", ClassBytes("Bee", {Variable("V")}));
-  auto script = TMHWScript::Create(PackedFile(tree, m, "s.cpi", ScriptBytes("", {{"old", 0}}, kEndsCode)), false, nullptr);
+  TTreeNode* node = PackedFile(tree, m, "s.cpi", ScriptBytes("", {{"old", 0}}, kEndsCode));
+  auto script = TMHWScript::Create(node, false, nullptr);
   ASSERT_TRUE(script);
   ASSERT_EQ(script->ClassRefs.size(), 1u);
   std::string hex;
