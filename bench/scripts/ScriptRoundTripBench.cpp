@@ -27,14 +27,18 @@ struct Volume {
   std::size_t totalBytes = 0;
 };
 
-Volume& TheVolume() {
-  static Volume* volume = [] {
+// The volume, or nullptr when the instruction table does not load or the
+// generator gives too few scripts of the wanted size (the compiler then
+// fails on every script, and the volume would never fill).
+const Volume* TheVolume() {
+  static const Volume* volume = []() -> const Volume* {
     ResetInstructionTable();
-    LoadInstructionTable(VESPERA_DATA_DIR "/INIs/asm_inst.ini");
-    auto* v = new Volume;
+    if (!LoadInstructionTable(VESPERA_DATA_DIR "/INIs/asm_inst.ini").ok) return nullptr;
+    auto v = std::make_unique<Volume>();
     BuildGeneratedTree(v->tree);
     std::mt19937 rng(200);
-    while (v->scripts.size() < 200) {
+    for (int attempt = 0; v->scripts.size() < 200; ++attempt) {
+      if (attempt == 20000) return nullptr;
       std::string name(1, 's');
       name += std::to_string(v->scripts.size());
       const auto source = GenerateSource(rng, name, 20 + static_cast<int>(rng() % 60));
@@ -47,13 +51,18 @@ Volume& TheVolume() {
       v->bytes.push_back(out.Assembled.Bytes);
       v->totalBytes += size;
     }
-    return v;
+    return v.release();
   }();
-  return *volume;
+  return volume;
 }
 
 void DecompileAll(benchmark::State& state) {
-  Volume& v = TheVolume();
+  const Volume* volume = TheVolume();
+  if (!volume) {
+    state.SkipWithError("the script volume could not be built");
+    return;
+  }
+  const Volume& v = *volume;
   for (auto _ : state) {
     std::size_t lines = 0;
     for (TTreeNode* node : v.scripts) {
@@ -69,7 +78,12 @@ void DecompileAll(benchmark::State& state) {
 BENCHMARK(DecompileAll)->Unit(benchmark::kMillisecond);
 
 void DecompileAndRecompile(benchmark::State& state) {
-  Volume& v = TheVolume();
+  const Volume* volume = TheVolume();
+  if (!volume) {
+    state.SkipWithError("the script volume could not be built");
+    return;
+  }
+  const Volume& v = *volume;
   for (auto _ : state) {
     for (std::size_t i = 0; i < v.scripts.size(); ++i) {
       auto script = TMHWScript::Create(v.scripts[i], false, nullptr);
