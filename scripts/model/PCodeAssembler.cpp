@@ -242,11 +242,10 @@ class Assembler {
   }
 
   void DeclareClass(const std::string& cls, std::uint8_t kind, std::size_t line) {
-    for (const TNomClas& c : classes_)
-      if (AsciiUpper(c.Name) == AsciiUpper(cls)) {
-        Error("Class Redeclared", line);
-        return;
-      }
+    if (ClassIndex(cls) >= 0) {
+      Error("Class Redeclared", line);
+      return;
+    }
     if (classes_.size() >= kMaxClassEntries) {
       Error("Too Many Classes", line);
       return;

@@ -107,6 +107,10 @@ TEST_F(PCodeAssembler, LimitsOfTheFileAreErrors) {
   EXPECT_NE(messages[0].find("65535"), std::string::npos);
   const auto name = Assemble({"#Script main()", "{", "#Public Class abcdefghijklmnopq", "\tENDS\t0", "}"});
   EXPECT_TRUE(name.Bytes.empty());
+  const auto twice = Assemble({"#Script main()", "{", "#Public Class Menu", "#Private Class MENU", "\tENDS\t0", "}"});
+  EXPECT_TRUE(twice.Bytes.empty());
+  ASSERT_FALSE(messages.empty());
+  EXPECT_EQ(messages[0], "Error Message, Line 4:  Class Redeclared");
 }
 
 }  // namespace
