@@ -9,6 +9,7 @@
 #include "base/tables/VariableTypes.h"
 #include "base/text/HexText.h"
 #include "firmware/bytes/ByteHelpers.h"
+#include "scripts/model/PCodeAssembler.h"
 #include "scripts/model/ScriptConstants.h"
 #include "scripts/model/ScriptObject.h"
 
@@ -702,16 +703,13 @@ class Decoder {
     s_.PCode.push_back("}");
     s_.CurrentOpcode = h1_;
     s_.PreviousOpcode = h2_;
-    const std::size_t before = s_.Messages.size();
+    // Every message line of the run is a warning or an error.
+    const int warnings = static_cast<int>(s_.Messages.size()) - errors_;
     s_.Messages.emplace_back();
-    s_.Messages.push_back(CompileStampText());
+    s_.Messages.push_back(CompileStamp());
     s_.Messages.emplace_back();
-    const int warnings = static_cast<int>(before) - 3 - errors_;
-    s_.Messages.push_back("  " + std::to_string(std::max(warnings, 0)) + " Warnings");
-    s_.Messages.push_back("  " + std::to_string(errors_) + " Errors");
+    AppendCounters(s_.Messages, std::max(warnings, 0), errors_);
   }
-
-  static std::string CompileStampText();
 
   TMHWScript& s_;
   DecompileOptions o_;
@@ -735,14 +733,6 @@ class Decoder {
   std::int32_t h1_ = -1, h2_ = -1;
 };
 
-}  // namespace
-}  // namespace vespera
-
-#include "scripts/model/PCodeAssembler.h"
-
-namespace vespera {
-namespace {
-std::string Decoder::CompileStampText() { return CompileStamp(); }
 }  // namespace
 
 bool Decompile(TMHWScript& script, const DecompileOptions& options) {

@@ -47,6 +47,17 @@ TEST_F(Decompiler, ScriptWithoutClassesListsHeaderAndCode) {
   EXPECT_EQ(script->Messages.back(), "  0 Errors");
 }
 
+TEST_F(Decompiler, UnknownInstructionsAreCountedAsWarnings) {
+  TTreeNode* node = PackedFile(g.tree, g.module, "w.cpi", ScriptBytes("", {}, {0x0F, 0xFF, 0x0F, 0xFE, 0, 0, 0, 0}));
+  auto script = TMHWScript::Create(node, false, nullptr);
+  ASSERT_TRUE(script);
+  ASSERT_TRUE(Decompile(*script, {true, true}));
+  ASSERT_GE(script->Messages.size(), 2u);
+  EXPECT_EQ(script->Messages[0].rfind("Warning Message, Line ", 0), 0u) << script->Messages[0];
+  EXPECT_EQ(script->Messages[script->Messages.size() - 2], "  2 Warnings");
+  EXPECT_EQ(script->Messages.back(), "  0 Errors");
+}
+
 TEST_F(Decompiler, StringsEscapedInBothListings) {
   std::vector<std::uint8_t> bytes;
   TTreeNode* node = Store("s", {"#Script s()", "{", "\tPUSTR\tsay \"hi\"\\nnow", "\tPOP", "\tENDS\t0", "}"}, &bytes);
