@@ -127,8 +127,6 @@ constexpr const char* kCompilerCommands[] = {
 // Commands whose window or job is not part of the program yet: disabled in
 // the menus and tool bars whatever the rules say, so that no command a user
 // can click does nothing.
-// Message 33, the progress word of the whole-image walks.
-
 constexpr const char* kNotYetAvailable[] = {
     "Editordetiposdeletra1", "ToolButton10", "EditorHexadecimaltrasdescompresin1",
     "ToolButton16", "EditorHexadecimalsindescompresion1", "ToolButton17", "Extraertodoelcdigo1", "ToolButton26",
