@@ -2,7 +2,10 @@
 #include "objects/model/ElementClipboard.h"
 
 #include <cstdint>
+#include <optional>
 #include <utility>
+
+#include "base/text/HexText.h"
 
 namespace vespera {
 
@@ -12,16 +15,7 @@ namespace {
 
 constexpr std::size_t kMaxClipString = 255;
 
-void AppendHex(std::string& text, std::uint32_t value, int digits) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  for (int i = digits - 1; i >= 0; --i) text.push_back(kDigits[(value >> (4 * i)) & 0xF]);
-}
-
-int DigitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
+void AppendHex(std::string& text, std::uint32_t value, int digits) { text += UpperHexText(value, digits); }
 
 // Walks the text field by field; the first field that does not match ends the reading.
 class HexReader {
@@ -31,14 +25,10 @@ class HexReader {
   bool Number(std::size_t digits, std::uint32_t& value, const char* what) {
     if (failed()) return false;
     if (text_.size() - pos_ < digits) return fail(std::string("the text ends inside ") + what);
-    std::uint32_t v = 0;
-    for (std::size_t i = 0; i < digits; ++i) {
-      const int d = DigitValue(text_[pos_ + i]);
-      if (d < 0) return fail(std::string(what) + " holds a character that is not a hexadecimal digit");
-      v = (v << 4) | static_cast<std::uint32_t>(d);
-    }
+    const std::optional<std::uint32_t> v = UpperHexValue(text_.substr(pos_, digits));
+    if (!v) return fail(std::string(what) + " holds a character that is not a hexadecimal digit");
     pos_ += digits;
-    value = v;
+    value = *v;
     return true;
   }
   bool Byte(std::uint8_t& value, const char* what) {

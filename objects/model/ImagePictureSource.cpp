@@ -2,26 +2,15 @@
 
 #include <vector>
 
-#include "firmware/pack/Pack.h"
 #include "firmware/tree/TreeModel.h"
 #include "objects/model/IconLibrary.h"
 #include "objects/model/Image.h"
+#include "objects/model/PackedNode.h"
 
 namespace vespera {
 
-namespace {
-
-// The node's content unpacked; nullopt for a node without content.
-std::optional<std::vector<std::uint8_t>> Content(const TTreeNode& node) {
-  const TNodeData* d = node.Data();
-  if (!d || d->IsDir || d->Size < 0 || static_cast<std::size_t>(d->Size) > d->Buffer.size()) return std::nullopt;
-  return UnpackBytes(d->data(), static_cast<std::size_t>(d->Size));
-}
-
-}  // namespace
-
 std::optional<IndexedPicture> ModelPictureSource::ImagePicture(const TTreeNode& imageNode) {
-  const auto bytes = Content(imageNode);
+  const auto bytes = UnpackStored(&imageNode);
   if (!bytes) return std::nullopt;
   const auto image = TMHWImage::FromBytes(*bytes);
   if (!image) return std::nullopt;
@@ -33,7 +22,7 @@ std::optional<IndexedPicture> ModelPictureSource::ImagePicture(const TTreeNode& 
 }
 
 std::optional<IndexedPicture> ModelPictureSource::IconPicture(const TTreeNode& libraryNode, std::string_view iconName) {
-  const auto bytes = Content(libraryNode);
+  const auto bytes = UnpackStored(&libraryNode);
   if (!bytes) return std::nullopt;
   const auto library = TMHWIconLib::FromBytes(*bytes);
   const TIcono* icon = library ? library->FindIcon(iconName) : nullptr;

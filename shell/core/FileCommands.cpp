@@ -11,7 +11,9 @@
 #include "base/files/SafeFile.h"
 #include "base/messages/LangMessages.h"
 #include "base/messages/Prompter.h"
+#include "base/text/AsciiCase.h"
 #include "base/text/HexText.h"
+#include "base/text/TextLines.h"
 #include "base/text/PlainName.h"
 #include "firmware/fonts/FirmwareFonts.h"
 #include "firmware/fonts/MHWFont.h"
@@ -42,12 +44,6 @@ std::string Trim(std::string_view s) {
   return std::string(s.substr(b, e - b));
 }
 
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
 // The folder of a chosen file, with its trailing separator (the form the
 // settings that remember a folder keep).
 std::string FolderOf(const std::string& path) {
@@ -59,8 +55,7 @@ std::string FolderOf(const std::string& path) {
 // The name a file is written under on disk: "~" before "COMn" and "LPTn".
 std::string DiskNameOf(const std::string& name) {
   if (name.size() >= 4 && std::isdigit(static_cast<unsigned char>(name[3]))) {
-    std::string head = name.substr(0, 3);
-    for (char& c : head) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string head = AsciiUpper(std::string_view(name).substr(0, 3));
     if (head == "COM" || head == "LPT") return "~" + name;
   }
   return name;
@@ -80,20 +75,6 @@ std::optional<fs::path> RelativeListPath(const std::string& text) {
     if (sep == std::string::npos) return out;
     start = sep + 1;
   }
-}
-
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(std::move(line));
-    start = end + 1;
-  }
-  return lines;
 }
 
 int RoundedPercent(std::int64_t done, std::int64_t total) {
@@ -436,7 +417,7 @@ void FileCommands::ImportFileOrderFrom(const std::string& path) {
         const std::string name = Trim(std::string_view(line).substr(7));
         currentUsable = IsPlainFileName(name);
         if (!currentUsable) continue;
-        TTreeNode* found = update && root->HasChildren() ? FindClash(root->GetFirstChild(), Lower(name)) : nullptr;
+        TTreeNode* found = update && root->HasChildren() ? FindClash(root->GetFirstChild(), name) : nullptr;
         current = found && found->IsDirectory() ? found : AddFileNode(nullptr, 0, name, root, tree_);
         ShowProgress(kMsgInsertingFiles, RoundedPercent(i + 1, total));
       } else if (StartsWith(line, "FILE")) {
@@ -453,7 +434,7 @@ void FileCommands::ImportFileOrderFrom(const std::string& path) {
           continue;
         }
         TTreeNode* found =
-            update && current->HasChildren() ? FindClash(current->GetFirstChild(), Lower(nodeName)) : nullptr;
+            update && current->HasChildren() ? FindClash(current->GetFirstChild(), nodeName) : nullptr;
         if (found && (found->IsDirectory() || !host_.CloseNodeEditor(found))) continue;
         const bool pack = host_.Options().compressFromList && !EndsWith(nodeName, ".fnu");
         const std::vector<std::uint8_t> stored = StoredBytes(bytes, pack);

@@ -1,13 +1,13 @@
 #include "shell/core/TreeCommands.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <limits>
 
 #include "base/messages/MessageIds.h"
 #include "base/messages/Prompter.h"
 #include "base/text/AsciiCase.h"
+#include "base/text/HexText.h"
 #include "firmware/tree/TreeHelpers.h"
 
 namespace vespera::ui {
@@ -208,11 +208,7 @@ std::string UniquePasteName(TTreeNode* first, std::string name, int& counter) {
   while (FindClash(first, name)) {
     const std::size_t keep = name.size() > 5 ? name.size() - 5 : 0;
     const std::string tail = name.size() > 4 ? name.substr(name.size() - 4) : name;
-    char hex[16];
-    const auto r = std::to_chars(std::begin(hex), std::end(hex), counter, 16);
-    std::string digits(hex, r.ptr);
-    for (char& c : digits) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    name = name.substr(0, keep) + digits + tail;
+    name = name.substr(0, keep) + UpperHexNumber(static_cast<std::uint32_t>(counter)) + tail;
     ++counter;
   }
   return name;

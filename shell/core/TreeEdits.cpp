@@ -2,12 +2,12 @@
 #include "base/messages/MessageIds.h"
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 
 #include "base/files/SafeFile.h"
 #include "base/messages/LangMessages.h"
 #include "base/messages/Prompter.h"
+#include "base/text/AsciiCase.h"
 #include "base/text/PlainName.h"
 #include "firmware/pack/Pack.h"
 #include "firmware/tree/TreeHelpers.h"
@@ -16,18 +16,6 @@ namespace vespera::ui {
 
 namespace {
 
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
-std::string Upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
-
 bool IsObjectName(std::string_view name) {
   const std::uint8_t t = FileTypeOfName(name, false);
   return t >= kTypeClass && t <= kTypeIconLibrary;
@@ -35,7 +23,7 @@ bool IsObjectName(std::string_view name) {
 
 // Names the insert commands of a sectioned image always store as they are.
 bool StoredAsIs(std::string_view name) {
-  const std::string up = Upper(name);
+  const std::string up = AsciiUpper(name);
   return up == "CANAL_P.RCU" || up == "TCS" || up == "TPT" || up == "PATCH" || up == "EMM_MAIL";
 }
 
@@ -94,7 +82,7 @@ class ClashQuestion {
 
 std::string NameOfPath(const std::string& path, bool lowercase) {
   std::string name = std::filesystem::path(path).filename().string();
-  if (lowercase) name = Lower(name);
+  if (lowercase) name = AsciiLower(name);
   return RecortaNombre(name);
 }
 
@@ -133,10 +121,10 @@ std::string AdaptExtension(const std::string& name, const TTreeNode* root) {
 
 TTreeNode* FindClash(TTreeNode* first, std::string_view name) {
   const bool object = IsObjectName(name);
-  std::string key = Lower(name);
+  std::string key = AsciiLower(name);
   if (object) key.pop_back();
   for (TTreeNode* n = first; n; n = n->GetNextSibling()) {
-    std::string text = Lower(n->Text());
+    std::string text = AsciiLower(n->Text());
     if (object && !text.empty()) text.pop_back();
     if (text == key) return n;
   }
@@ -157,7 +145,7 @@ int InsertFilesSectioned(const InsertRequest& request, InsertHost& host) {
   for (const std::string& path : request.paths) {
     const std::string diskName = std::filesystem::path(path).filename().string();
     // A section takes only the remote-control table; the rest goes into its directories.
-    if (atSectionLevel && !(sectionSelected && Upper(diskName) == "CANAL_P.RCU")) continue;
+    if (atSectionLevel && !(sectionSelected && IsRemoteControlName(diskName))) continue;
     const std::string name = NameOfPath(path, request.lowercase);
     if (!IsPlainFileName(name)) continue;
     TTreeNode* clash = FindClash(ClashStart(s), name);

@@ -127,8 +127,6 @@ constexpr const char* kCompilerCommands[] = {
 // Commands whose window or job is not part of the program yet: disabled in
 // the menus and tool bars whatever the rules say, so that no command a user
 // can click does nothing.
-// Message 33, the progress word of the whole-image walks.
-
 constexpr const char* kNotYetAvailable[] = {
     "Editordetiposdeletra1", "ToolButton10", "EditorHexadecimaltrasdescompresin1",
     "ToolButton16", "EditorHexadecimalsindescompresion1", "ToolButton17", "Extraertodoelcdigo1", "ToolButton26",
@@ -189,6 +187,14 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   tree_->OnDragDrop = [this](TTreeNode* d, TTreeNode* t) { HETreeView1DragDrop(d, t); };
   tree_->ItemModel().MayRename = [this](const TTreeNode* node) { return MayEditLabel(TreeImageNow(), node); };
   tree_->ItemModel().Rename = [this](TTreeNode* node, const std::string& text) { HETreeView1Edited(node, text); };
+  // The popup's commands (and their shortcuts) never reach a node that left the tree.
+  tree_->ItemModel().NodeLeaving = [this](const TTreeNode* leaving) {
+    for (const TTreeNode* p = popupNode_; p; p = p->Parent())
+      if (p == leaving) {
+        popupNode_ = nullptr;
+        break;
+      }
+  };
   ConnectCommands();
   StartTool = StartDetachedTool;
 }
@@ -196,6 +202,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
 TMainForm::~TMainForm() {
   // Taking the tree down moves its selection; nothing here should hear of it.
   disconnect(tree_, nullptr, this, nullptr);
+  tree_->ItemModel().NodeLeaving = nullptr;
 }
 
 QAction* TMainForm::AddItem(QMenu* menu, const char* name, const QString& caption) {

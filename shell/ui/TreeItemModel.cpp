@@ -78,6 +78,7 @@ void TreeItemModel::NodeAboutToBeInserted(TTreeNode* parent, int index) {
 void TreeItemModel::NodeInserted(TTreeNode*) { endInsertRows(); }
 
 void TreeItemModel::NodeAboutToBeRemoved(TTreeNode* node) {
+  if (NodeLeaving) NodeLeaving(node);
   const int row = node->Index();
   beginRemoveRows(IndexOf(node->Parent()), row, row);
 }

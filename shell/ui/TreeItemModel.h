@@ -38,6 +38,9 @@ class TreeItemModel : public QAbstractItemModel, private TreeObserver {
   // typed text, in Latin-1 like every node text).
   std::function<bool(const TTreeNode*)> MayRename;
   std::function<void(TTreeNode*, const std::string&)> Rename;
+  // Told of a node, with everything below it, about to leave the tree (it
+  // is still whole then), so that the window drops what points into it.
+  std::function<void(const TTreeNode*)> NodeLeaving;
 
  private:
   void NodeAboutToBeInserted(TTreeNode* parent, int index) override;

@@ -122,6 +122,19 @@ TEST_F(TreeCommandsWindow, CutRefusesAFileAnEditorUses) {
   EXPECT_TRUE(form->IsModified());
 }
 
+TEST_F(TreeCommandsWindow, PopupCommandsForgetANodeThatLeftTheTree) {
+  Select(file);
+  ASSERT_EQ(form->PopupNode(), file);
+  // Another command (delete, open, files-order import) removes the folder
+  // of the node the popup was last offered for; the popup's shortcuts stay.
+  DeleteNode(mod);
+  EXPECT_EQ(form->PopupNode(), nullptr);
+  A("Copia1")->trigger();
+  A("Taglia1")->trigger();
+  EXPECT_FALSE(form->Clipboard().HasRecord());
+  EXPECT_EQ(root->Count(), 0);
+}
+
 TEST_F(TreeCommandsWindow, SortsRunFromTheOptionsMenu) {
   TTreeModel& tree = form->HETreeView1()->Items();
   Dir(tree, root, "A");
