@@ -1,9 +1,9 @@
 #include "firmware/hdl/HdlTable.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "base/tables/InstructionTable.h"
+#include "base/text/HexText.h"
 #include "firmware/bytes/ByteHelpers.h"
 #include "firmware/image/TFirmware.h"
 #include "firmware/tree/TreeHelpers.h"
@@ -20,12 +20,6 @@ std::int64_t Find(std::span<const std::uint8_t> b, std::span<const std::uint8_t>
       FindBytes(std::string_view(reinterpret_cast<const char*>(pattern.data()), pattern.size()), b.data() + from,
                 static_cast<std::uint32_t>(b.size() - from), false);
   return at < 0 ? -1 : at + from;
-}
-
-std::string Hex(std::uint32_t value, int digits) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%0*X", digits, value);
-  return buf;
 }
 
 InstructionNameLookup& InstalledNames() {
@@ -57,7 +51,9 @@ void AssignCodeLengths(std::vector<THdlEntry>& list, std::int64_t end, std::int6
 
 }  // namespace
 
-std::string DefaultInstructionName(int number) { return "func" + Hex(static_cast<std::uint32_t>(number), 4); }
+std::string DefaultInstructionName(int number) {
+  return "func" + UpperHexNumber(static_cast<std::uint32_t>(number), 4);
+}
 
 std::string InstructionTableName(int number) {
   if (number < 0 || number >= kInstructionCount) return DefaultInstructionName(number);
@@ -112,7 +108,7 @@ std::optional<HdlTableContents> ReadHdlTable(std::span<const std::uint8_t> image
     entry.Number = id + kHdlFirstNumber;
     entry.TableIndex = k;
     if (entry.Number > kHighestInstruction) return std::nullopt;
-    entry.Name = Hex(static_cast<std::uint32_t>(entry.Number), 3);
+    entry.Name = UpperHexNumber(static_cast<std::uint32_t>(entry.Number), 3);
     const std::uint32_t stored = BytesToIntBE(image.data() + e + 4, 4);
     entry.Address = stored == 0 ? 0 : stored - baseAddr;
     if (entry.Address & 1) {
@@ -155,7 +151,7 @@ std::string HdlNodeText(const THdlEntry& entry, const InstructionNameLookup& nam
 std::vector<std::uint8_t> HdlEntryRecord(const THdlEntry& entry) {
   std::vector<std::uint8_t> r(kHdlEntryFixed + entry.ParamCount, 0);
   StrToFixedBytes(r.data(), entry.Name, 3);
-  StrToFixedBytes(r.data() + 3, Hex(entry.Address, 6), 6);
+  StrToFixedBytes(r.data() + 3, UpperHexNumber(entry.Address, 6), 6);
   r[9] = entry.Mode;
   r[10] = entry.ParamCount;
   StrToFixedBytes(r.data() + 11, entry.ParamTypes, entry.ParamCount);

@@ -12,14 +12,13 @@
 // zero.
 #include <algorithm>
 #include <cstring>
-#include <string_view>
 
-#include "base/files/SafeFile.h"
 #include "base/messages/MessageIds.h"
 #include "base/messages/LangMessages.h"
 #include "base/messages/Prompter.h"
 #include "firmware/bytes/ByteHelpers.h"
 #include "firmware/image/ImageWalk.h"
+#include "firmware/image/SaveSupport.h"
 #include "firmware/image/TFirmware.h"
 #include "firmware/tree/TreeHelpers.h"
 #include "firmware/tree/TreeModel.h"
@@ -104,14 +103,6 @@ bool WriteSection(const TTreeNode* section, std::uint8_t* sec, bool bigEndian, S
   return true;
 }
 
-bool WriteOut(const TFirmware& fw, const std::uint8_t* bytes, std::size_t len) {
-  std::string error;
-  if (WriteFileReplacing(fw.SavePath, std::string_view(reinterpret_cast<const char*>(bytes), len), &error))
-    return true;
-  ShowError(-1, "The file can not be written: " + fw.SavePath + (error.empty() ? "" : "\r\n" + error));
-  return false;
-}
-
 TTreeNode* RootOf(const TFirmware& fw) { return fw.Tree ? fw.Tree->GetFirstNode() : nullptr; }
 
 // Kinds 43 to 45: `count` sections from `first` on; `clean` is the range the
@@ -133,7 +124,7 @@ bool SaveSectionFile(const TFirmware& fw, std::uint32_t first, std::uint32_t cou
       if (!WriteSection(section, sec, bigEndian, ContentOf(sec, false), 0xFF)) return false;
     }
   }
-  return WriteOut(fw, copy.data(), copy.size());
+  return WriteSavedImage(fw, copy, copy.size());
 }
 
 }  // namespace
@@ -180,7 +171,7 @@ bool TFirmware::SaveStrongPatch() {
     const bool emptied = shown[i] && ContentOf(old, true) != SectionContent::Nothing;
     if (DeleteOldData || !IsBlockEmpty(sec, kSection) || emptied) std::memcpy(old, sec, kSection);
   }
-  if (!WriteOut(*this, raw.data(), raw.size())) return false;
+  if (!WriteSavedImage(*this, raw, raw.size())) return false;
   raw.push_back(0);  // Raw keeps the zero byte behind the file
   Raw = std::move(raw);
   return true;

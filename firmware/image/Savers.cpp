@@ -124,6 +124,20 @@ std::uint64_t MainTableEnd(const TFirmware& fw, int type) {
   return type == 9 ? fw.FileTableEnd : fw.FileTableListPos;
 }
 
+// The files of the first module that overflows the main data area or the
+// main file tables, and of every later module.
+std::uint32_t CountBeyond(const TFirmware& fw, const SaveTree& tree, int type) {
+  const std::uint64_t room = Room(fw.MhwStart, fw.DirPos), tableEnd = MainTableEnd(fw, type);
+  std::uint64_t data = 0, files = 0;
+  for (std::size_t k = 0; k < tree.modules.size(); ++k) {
+    data += tree.modules[k].Aligned(3);
+    files += tree.modules[k].FileCount();
+    if (data > room || fw.FileTablePos + kFileEntryBytes * files > tableEnd)
+      return static_cast<std::uint32_t>(tree.FilesFrom(k));
+  }
+  return 0;
+}
+
 bool TooManyModules(const TFirmware& fw, const SaveTree& tree) { return tree.modules.size() > fw.DirEntryCount; }
 
 // Checksums, then the file.
@@ -187,7 +201,7 @@ bool SaveSpillFamily(TFirmware& fw, SpillFamily family) {
     const std::uint64_t tableEnd = fw.FileTableListPos > fw.FileTablePos ? fw.FileTableListPos : fw.DirPos;
     rule = {mainEnd, tableEnd, fw.FileTablePos, true};
   } else if (le32) {
-    if (t + kFileEntryBytes * fw.CountFilesBeyondCapacity() > Room(fw.MhwStart, fw.DirPos) + SecondRoom(fw))
+    if (t + kFileEntryBytes * CountBeyond(fw, tree, type) > Room(fw.MhwStart, fw.DirPos) + SecondRoom(fw))
       return RefuseNoFreeSpace();
   }
 
@@ -222,26 +236,12 @@ bool SaveSpillFamily(TFirmware& fw, SpillFamily family) {
   return Finish(fw, image);
 }
 
-
-std::uint32_t CountBeyond(const TFirmware& fw, int type) {
-  const SaveTree tree = ReadSaveTree(fw);
-  const std::uint64_t room = Room(fw.MhwStart, fw.DirPos), tableEnd = MainTableEnd(fw, type);
-  std::uint64_t data = 0, files = 0;
-  for (std::size_t k = 0; k < tree.modules.size(); ++k) {
-    data += tree.modules[k].Aligned(3);
-    files += tree.modules[k].FileCount();
-    if (data > room || fw.FileTablePos + kFileEntryBytes * files > tableEnd)
-      return static_cast<std::uint32_t>(tree.FilesFrom(k));
-  }
-  return 0;
-}
-
 }  // namespace
 
-std::uint32_t TFirmware::CountFilesBeyondCapacity() const { return CountBeyond(*this, FwType); }
+std::uint32_t TFirmware::CountFilesBeyondCapacity() const { return CountBeyond(*this, ReadSaveTree(*this), FwType); }
 
 std::uint32_t CountFilesBeyondCapacity(int FwType) {
-  return CurrentFirmware ? CountBeyond(*CurrentFirmware, FwType) : 0;
+  return CurrentFirmware ? CountBeyond(*CurrentFirmware, ReadSaveTree(*CurrentFirmware), FwType) : 0;
 }
 
 std::uint32_t TFirmware::FontGlyphBytes(int FontIndex, int FirstChar, bool Round4) {
@@ -393,7 +393,7 @@ bool TFirmware::SavePioneer() {
   const std::uint64_t len = FileSize;
   if (TooManyModules(*this, tree)) return RefuseTooManyFiles();
   const Range second = SecondArea(*this);
-  if (tree.Total(3) + kFileEntryBytes * CountFilesBeyondCapacity() > Room(MhwStart, DirPos) + SecondRoom(*this))
+  if (tree.Total(3) + kFileEntryBytes * CountBeyond(*this, tree, FwType) > Room(MhwStart, DirPos) + SecondRoom(*this))
     return RefuseNoFreeSpace(UpperHexNumber(Mhw2End, 6));
 
   // The main file tables end at whatever follows them.

@@ -2,7 +2,6 @@
 #include "base/messages/MessageIds.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "base/files/SafeFile.h"
 #include "base/messages/LangMessages.h"
@@ -20,12 +19,6 @@ namespace vespera {
 namespace {
 
 constexpr int kNoMessageId = -1;
-
-std::string Hex(std::uint32_t v, int digits) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%0*X", digits, v);
-  return buf;
-}
 
 std::string WithoutBlanks(std::string_view s) {
   std::string r;
@@ -120,8 +113,8 @@ std::vector<ProcChoice> ProcPatchTool::Procedures() const {
   return out;
 }
 
-std::string ProcPatchTool::ProposedPatchAddress() const { return Hex(fw_.FileSize, 6); }
-std::string ProcPatchTool::ProposedProcAddress() const { return Hex(RoundUp4(fw_.FileSize), 6); }
+std::string ProcPatchTool::ProposedPatchAddress() const { return UpperHexNumber(fw_.FileSize, 6); }
+std::string ProcPatchTool::ProposedProcAddress() const { return UpperHexNumber(RoundUp4(fw_.FileSize), 6); }
 
 std::optional<std::vector<ProcPatchTool::TableEntry>> ProcPatchTool::TableEntries() const {
   const std::uint32_t size = std::min(fw_.FileSize, fw_.ImageLength());
@@ -308,7 +301,7 @@ bool ProcPatchTool::ResetFirmware() {
     const std::uint32_t stored = BytesToIntBE(p + 4, 4);
     if (stored - fw_.BaseAddr < end) continue;
     const int number = e.Id + kHdlFirstNumber;
-    AddLog(Msg(kMsgRememberAddress) + " proc_" + Hex(static_cast<std::uint32_t>(number), 4) + " (" +
+    AddLog(Msg(kMsgRememberAddress) + " proc_" + UpperHexNumber(static_cast<std::uint32_t>(number), 4) + " (" +
            HdlInstructionNames()(number) + ")");
     TFirmware::WriteBE(p + 4, 0, 4);
   }

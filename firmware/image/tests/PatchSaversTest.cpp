@@ -211,6 +211,10 @@ TEST(PatchSavers, AFileThatCannotBeWrittenIsReportedAsAFailure) {
   ASSERT_TRUE(run->fw->Loaded);
   EXPECT_FALSE(SaveTo(*run, dir.Path("missing-folder") / "saved.bin"));
   EXPECT_TRUE(run->prompter.WasAsked(-1));
+  // The same report as the image savers give.
+  ASSERT_FALSE(run->prompter.asked.empty());
+  EXPECT_NE(run->prompter.asked.back().text.find("Unable to write to"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(dir.Path("missing-folder")));
 }
 
 }  // namespace
