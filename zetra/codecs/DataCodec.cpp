@@ -5,6 +5,7 @@
 
 #include "zetra/codecs/ListingText.h"
 #include "zetra/core/Crc32.h"
+#include "zetra/core/Letters.h"
 #include "zetra/core/ObjectFile.h"
 #include "zetra/core/PassTables.h"
 #include "zetra/core/TextFormat.h"
@@ -163,8 +164,7 @@ void PutU16(std::vector<std::uint8_t>& out, unsigned value) {
 
 std::optional<std::vector<std::uint8_t>> BuildDataBlock(const ListingBlock& block, const BuildReporter& reporter) {
   if (block.Header.File.empty()) return std::nullopt;  // a block without "#File" writes nothing
-  std::string lowerFile = block.Header.File;
-  for (char& c : lowerFile) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string lowerFile = LowerCase(block.Header.File);
   enum class Mode { Plain, Icons, Image } mode = Mode::Plain;
   if (lowerFile.find(".ic") != std::string::npos)
     mode = Mode::Icons;
