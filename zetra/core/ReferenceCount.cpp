@@ -8,7 +8,10 @@
 namespace zetra {
 namespace {
 
-bool IsPossible(int kind) { return kind == 2 || kind == 5 || kind == 6 || kind == 7; }
+bool IsPossible(int kind) {
+  return kind == ReferenceCount::kMaybe || kind == ReferenceCount::kMaybe5 || kind == ReferenceCount::kMaybe6 ||
+         kind == ReferenceCount::kMaybe7;
+}
 
 constexpr std::size_t kNameLength = 50;
 constexpr std::size_t kPathName = 12;
@@ -41,12 +44,12 @@ void ReferenceCount::Build(RunContext& run) {
 int ReferenceCount::Track(RunContext& run, const std::string& reference, const std::string& extension, int kind) {
   if (reference.empty() || reference == "\"\"") return 0;
   const bool classes = SameLetters(extension, ".cl");
-  if (!classes && kind != 1 && kind != 3 && kind != 10 && reference.front() != '"') return 0;
+  if (!classes && kind != kName && kind != kDottedName && kind != kApplication && reference.front() != '"') return 0;
   if (!run.Opt.Has('r') || (!run.CurrentModule.empty() && run.CurrentModule.front() == '_') || run.Diag.FinalPass)
     return 0;
-  std::string name = kind == 1 || kind == 3 ? reference : reference.substr(0, kNameLength);
-  if (kind == 3 && name.find('.') == std::string::npos) return 0;
-  if (kind == 4) {
+  std::string name = kind == kName || kind == kDottedName ? reference : reference.substr(0, kNameLength);
+  if (kind == kDottedName && name.find('.') == std::string::npos) return 0;
+  if (kind == kBeforeColon) {
     const std::size_t colon = name.find(':');
     if (colon == std::string::npos) return 0;
     name.resize(colon);
