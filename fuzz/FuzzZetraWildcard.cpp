@@ -2,10 +2,8 @@
 // links only Zetra. The input is a pattern, a zero byte and a name.
 //   - case is ignored on both sides;
 //   - a pattern without "*" and "?" takes exactly its own name (ignoring case).
-// The matcher backtracks at every "*", so its time grows as the name length
-// to the power of the stars: patterns with more than three stars are passed
-// over here, and names are cut at 64 characters, so that the runs test
-// matching and not that known cost.
+// Patterns and names are cut at 64 characters; the matcher's time grows with
+// the product of the two lengths only, so any number of stars is taken.
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -15,7 +13,6 @@
 
 namespace {
 
-constexpr std::size_t kMaxStars = 3;
 constexpr std::size_t kMaxName = 64;
 
 std::string Upper(std::string s) {
@@ -34,8 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string pattern = all.substr(0, zero);
   std::string name = zero == std::string::npos ? std::string() : all.substr(zero + 1);
   name = name.substr(0, std::min(name.find('\0'), kMaxName));
-  if (pattern.size() > kMaxName || static_cast<std::size_t>(std::count(pattern.begin(), pattern.end(), '*')) > kMaxStars)
-    return 0;
+  if (pattern.size() > kMaxName) return 0;
 
   const bool match = zetra::MatchesPattern(pattern, name);
   FUZZ_CHECK(zetra::MatchesPattern(Upper(pattern), name) == match, "the pattern's case changed the match");

@@ -1,11 +1,11 @@
 #include "zetra/codecs/AppCodec.h"
 
 #include <array>
-#include <cctype>
 #include <span>
 
 #include "zetra/codecs/ListingText.h"
 #include "zetra/core/Crc32.h"
+#include "zetra/core/Letters.h"
 #include "zetra/core/ObjectCursor.h"
 #include "zetra/core/ObjectFile.h"
 #include "zetra/core/TextFormat.h"
@@ -55,13 +55,6 @@ std::string AppNameOfBlock(const ListingBlock& block) {
   scanner.Word(word);
   scanner.Word(name);
   return name;
-}
-
-bool SameLetters(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t k = 0; k < a.size(); ++k)
-    if (std::tolower(static_cast<unsigned char>(a[k])) != std::tolower(static_cast<unsigned char>(b[k]))) return false;
-  return true;
 }
 
 bool HasOuterBlank(const std::string& text) { return !text.empty() && (text.front() == ' ' || text.back() == ' '); }

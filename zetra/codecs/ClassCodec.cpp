@@ -292,11 +292,6 @@ bool ParseVariablePart(std::string_view text, std::string& name, std::vector<lon
   return true;
 }
 
-void PutU16(std::vector<std::uint8_t>& out, std::uint16_t value) {
-  out.push_back(static_cast<std::uint8_t>(value >> 8));
-  out.push_back(static_cast<std::uint8_t>(value));
-}
-
 bool OpensClassBlock(const std::string& word) { return word.compare(0, 4, "Clas") == 0; }
 
 std::string ClassNameOfBlock(const ListingBlock& block) {
@@ -372,7 +367,7 @@ std::optional<std::vector<std::uint8_t>> BuildClassBlock(const ListingBlock& blo
   for (const Variable& v : variables) {
     descriptors.push_back(v.Byte0);
     descriptors.push_back(v.Byte1);
-    for (std::uint16_t w : v.Words) PutU16(descriptors, w);
+    for (std::uint16_t w : v.Words) AppendU16(descriptors, w);
     if (v.Extra) descriptors.push_back(*v.Extra);
   }
   names.insert(names.end(), className.begin(), className.end());
@@ -392,10 +387,10 @@ std::optional<std::vector<std::uint8_t>> BuildClassBlock(const ListingBlock& blo
   for (std::uint16_t word : {static_cast<std::uint16_t>(variables.size()), const1, const2, dataSize,
                              static_cast<std::uint16_t>(descriptors.size()),
                              static_cast<std::uint16_t>(className.size() + 1), static_cast<std::uint16_t>(namesSize)})
-    PutU16(out, word);
+    AppendU16(out, word);
   out.insert(out.end(), descriptors.begin(), descriptors.end());
   out.insert(out.end(), names.begin(), names.end());
-  PutU16(out, 0);
+  AppendU16(out, 0);
   return out;
 }
 

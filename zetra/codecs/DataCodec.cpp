@@ -5,6 +5,8 @@
 
 #include "zetra/codecs/ListingText.h"
 #include "zetra/core/Crc32.h"
+#include "zetra/core/Letters.h"
+#include "zetra/core/ObjectCursor.h"
 #include "zetra/core/ObjectFile.h"
 #include "zetra/core/PassTables.h"
 #include "zetra/core/TextFormat.h"
@@ -154,17 +156,11 @@ struct Icon {
 
 bool OpensDataBlock(const std::string& word) { return word.compare(0, 4, "File") == 0; }
 
-void PutU16(std::vector<std::uint8_t>& out, unsigned value) {
-  out.push_back(static_cast<std::uint8_t>(value >> 8));
-  out.push_back(static_cast<std::uint8_t>(value));
-}
-
 }  // namespace
 
 std::optional<std::vector<std::uint8_t>> BuildDataBlock(const ListingBlock& block, const BuildReporter& reporter) {
   if (block.Header.File.empty()) return std::nullopt;  // a block without "#File" writes nothing
-  std::string lowerFile = block.Header.File;
-  for (char& c : lowerFile) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string lowerFile = LowerCase(block.Header.File);
   enum class Mode { Plain, Icons, Image } mode = Mode::Plain;
   if (lowerFile.find(".ic") != std::string::npos)
     mode = Mode::Icons;
@@ -218,14 +214,14 @@ std::optional<std::vector<std::uint8_t>> BuildDataBlock(const ListingBlock& bloc
         bad();
         continue;
       }
-      if (mode == Mode::Plain) PutU16(out, static_cast<unsigned>(a));
+      if (mode == Mode::Plain) AppendU16(out, static_cast<std::uint16_t>(a));
     } else if (IsKeyword(word, "NSYM") || IsKeyword(word, "SYMB")) {
       if (!s.Word(first) || !ParseNumber(first, 10, a)) {
         bad();
         continue;
       }
-      PutU16(out, 0);
-      PutU16(out, static_cast<unsigned>(a));
+      AppendU16(out, 0);
+      AppendU16(out, static_cast<std::uint16_t>(a));
     } else if (IsKeyword(word, "DUP")) {
       if (!s.Word(first) || !s.Word(second) || !ParseNumber(first, 16, a) || !ParseNumber(second, 16, b) || a < 0 ||
           a > 0xFFFF) {
@@ -259,7 +255,7 @@ std::optional<std::vector<std::uint8_t>> BuildDataBlock(const ListingBlock& bloc
       if (shortString)
         out.push_back(static_cast<std::uint8_t>(text.size()));
       else
-        PutU16(out, static_cast<unsigned>(text.size()));
+        AppendU16(out, static_cast<std::uint16_t>(text.size()));
       out.insert(out.end(), text.begin(), text.end());
     } else if (IsKeyword(word, "RAW_STR") || IsKeyword(word, "SATNAME") || IsKeyword(word, "SATSIT") ||
                IsKeyword(word, "C_STR") || IsKeyword(word, "LINE") || word == "CRLF") {
@@ -286,7 +282,7 @@ std::optional<std::vector<std::uint8_t>> BuildDataBlock(const ListingBlock& bloc
   if (indexMode) {
     std::vector<std::uint8_t> indexed;
     const std::size_t table = index.size() * 2;
-    for (std::size_t offset : index) PutU16(indexed, static_cast<unsigned>(table + offset));
+    for (std::size_t offset : index) AppendU16(indexed, static_cast<std::uint16_t>(table + offset));
     indexed.insert(indexed.end(), out.begin(), out.end());
     out = std::move(indexed);
   }
@@ -297,8 +293,8 @@ std::optional<std::vector<std::uint8_t>> BuildDataBlock(const ListingBlock& bloc
   if (mode == Mode::Image) {
     const auto [width, height] = dimensions(image);
     std::vector<std::uint8_t> file;
-    PutU16(file, static_cast<unsigned>(width));
-    PutU16(file, static_cast<unsigned>(height));
+    AppendU16(file, static_cast<std::uint16_t>(width));
+    AppendU16(file, static_cast<std::uint16_t>(height));
     file.insert(file.end(), image.Pixels.begin(), image.Pixels.end());
     file.insert(file.end(), out.begin(), out.end());
     return file;
@@ -311,7 +307,7 @@ std::optional<std::vector<std::uint8_t>> BuildDataBlock(const ListingBlock& bloc
         reporter.Report(block.EndLine, 1, 11, "icon too large " + icon.Name);
         return std::nullopt;
       }
-      PutU16(offsets, static_cast<unsigned>(entries.size()));
+      AppendU16(offsets, static_cast<std::uint16_t>(entries.size()));
       entries.insert(entries.end(), icon.Name.begin(), icon.Name.end());
       entries.insert(entries.end(), {0, static_cast<std::uint8_t>(width), static_cast<std::uint8_t>(height), 0});
       entries.insert(entries.end(), icon.Pixels.begin(), icon.Pixels.end());
@@ -323,8 +319,8 @@ std::optional<std::vector<std::uint8_t>> BuildDataBlock(const ListingBlock& bloc
       return std::nullopt;
     }
     std::vector<std::uint8_t> file;
-    PutU16(file, static_cast<unsigned>(total - 4));
-    PutU16(file, static_cast<unsigned>(icons.size()));
+    AppendU16(file, static_cast<std::uint16_t>(total - 4));
+    AppendU16(file, static_cast<std::uint16_t>(icons.size()));
     file.insert(file.end(), offsets.begin(), offsets.end());
     file.insert(file.end(), entries.begin(), entries.end());
     return file;

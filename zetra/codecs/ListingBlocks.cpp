@@ -2,6 +2,7 @@
 
 #include "zetra/codecs/ListingText.h"
 #include "zetra/core/Crc32.h"
+#include "zetra/core/ListingReader.h"
 #include "zetra/core/ObjectFile.h"
 #include "zetra/core/Packer.h"
 #include "zetra/core/TextFormat.h"
@@ -22,14 +23,6 @@ std::vector<ListingLineText> SplitListingLines(const std::string& text) {
     start = last ? text.size() : end + 1;
   }
   return lines;
-}
-
-std::vector<ListingLineText> ReadListingLines(std::FILE* file) {
-  std::string text;
-  char buffer[65536];
-  std::size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
-  return SplitListingLines(text);
 }
 
 std::string FirstWordOf(const std::string& line) {
@@ -86,9 +79,14 @@ void CompileObjectListing(RunContext& run, std::FILE* listing, const std::string
                           const std::function<bool(const std::string&)>& opens, const BlockBuilder& build,
                           bool writeAll, const std::function<std::string(const ListingBlock&)>& missingFileDetail,
                           std::vector<ListingLineText>* outside) {
+  std::string text;
+  if (!ReadWholeFile(listing, text)) {
+    run.Diag.Fault(Format("cannot read <%s>", listingName.c_str()));
+    return;
+  }
   run.ListingLine = 1;
   run.Print(Format("%13s Analysis\n", listingName.c_str()));
-  const std::vector<ListingLineText> lines = ReadListingLines(listing);
+  const std::vector<ListingLineText> lines = SplitListingLines(text);
   if (!lines.empty()) run.ListingLine = lines.back().Number;
   const BuildReporter reporter{run, listingName, false};
   for (const ListingBlock& block : SplitBlocks(lines, opens, outside)) {

@@ -21,8 +21,7 @@ struct ListingLineText {
   std::string Text;
 };
 
-// The lines of a listing file; `text` variant for listings held in memory.
-std::vector<ListingLineText> ReadListingLines(std::FILE* file);
+// The lines of a listing held in memory.
 std::vector<ListingLineText> SplitListingLines(const std::string& text);
 
 // The first word of a line; empty for a blank line or a comment line (a first word beginning

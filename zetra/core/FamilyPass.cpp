@@ -1,9 +1,9 @@
 #include "zetra/core/FamilyPass.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "zetra/core/Banner.h"
+#include "zetra/core/Letters.h"
 #include "zetra/core/TextFormat.h"
 #include "zetra/core/VolumeWalk.h"
 
@@ -17,8 +17,7 @@ int SlotOf(char letter) {
 
 bool IsSatelliteTable(const std::string& name) {
   if (name.size() < 4) return false;
-  std::string extension = name.substr(name.size() - 4);
-  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string extension = LowerCase(name.substr(name.size() - 4));
   return extension == ".sat";
 }
 

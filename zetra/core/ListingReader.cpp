@@ -1,6 +1,21 @@
 #include "zetra/core/ListingReader.h"
 
+#include <sys/stat.h>
+
 namespace zetra {
+
+bool ReadWholeFile(std::FILE* file, std::string& text) {
+  text.clear();
+  // Sized once from the length of a regular file; read in pieces past that. (A folder or a device
+  // may report any length at all.)
+  struct stat status {};
+  if (fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0)
+    text.reserve(static_cast<std::size_t>(status.st_size));
+  char buffer[65536];
+  std::size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
+  return !std::ferror(file);
+}
 
 int ListingReader::Get() {
   int c = std::fgetc(file_);

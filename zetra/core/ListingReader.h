@@ -29,6 +29,9 @@ class ListingReader {
   int& line_;
 };
 
+// The whole of an open listing file in `text`; false when it cannot be read.
+bool ReadWholeFile(std::FILE* file, std::string& text);
+
 // The value of a block header line such as "#Volume <path>": the rest of the line after the
 // keyword and the blanks that follow it, without its line end.
 std::string HeaderValue(const std::string& line, const std::string& keyword);

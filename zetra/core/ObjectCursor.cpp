@@ -78,9 +78,9 @@ bool ObjectCursor::ReadStr8(std::string_view& text, std::uint16_t* counter) {
   return true;
 }
 
-void ObjectBuilder::WriteU16(std::uint16_t value) {
-  bytes_.push_back(static_cast<std::uint8_t>(value >> 8));
-  bytes_.push_back(static_cast<std::uint8_t>(value));
+void AppendU16(std::vector<std::uint8_t>& bytes, std::uint16_t value) {
+  bytes.push_back(static_cast<std::uint8_t>(value >> 8));
+  bytes.push_back(static_cast<std::uint8_t>(value));
 }
 
 void ObjectBuilder::WriteU32(std::uint32_t value) {

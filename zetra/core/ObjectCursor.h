@@ -44,11 +44,14 @@ class ObjectCursor {
   bool failed_ = false;
 };
 
+// Appends `value` high byte first.
+void AppendU16(std::vector<std::uint8_t>& bytes, std::uint16_t value);
+
 // Builds the bytes of a rebuilt object.
 class ObjectBuilder {
  public:
   void WriteU8(std::uint8_t value) { bytes_.push_back(value); }
-  void WriteU16(std::uint16_t value);
+  void WriteU16(std::uint16_t value) { AppendU16(bytes_, value); }
   void WriteU32(std::uint32_t value);
   // 16-bit length (0 for no text) and the bytes.
   void WriteStr16(std::string_view text);

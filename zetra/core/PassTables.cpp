@@ -1,7 +1,6 @@
 #include "zetra/core/PassTables.h"
 
-#include <cctype>
-
+#include "zetra/core/Letters.h"
 #include "zetra/core/RunContext.h"
 #include "zetra/core/TextFormat.h"
 
@@ -10,8 +9,7 @@ namespace zetra {
 DataKind DataKindOfName(const std::string& fileName) {
   const std::size_t dot = fileName.rfind('.');
   if (dot == std::string::npos) return DataKind::Generic;
-  std::string extension = fileName.substr(dot);
-  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string extension = LowerCase(fileName.substr(dot));
   auto begins = [&extension](const char* prefix) { return extension.rfind(prefix, 0) == 0; };
   if (begins(".sat")) return DataKind::Satellite;
   if (begins(".ic")) return DataKind::IconLibrary;

@@ -1,8 +1,6 @@
 #include "zetra/core/ReferenceCount.h"
 
-#include <algorithm>
-#include <cctype>
-
+#include "zetra/core/Letters.h"
 #include "zetra/core/RunContext.h"
 #include "zetra/core/TextFormat.h"
 #include "zetra/core/VolumeWalk.h"
@@ -10,14 +8,10 @@
 namespace zetra {
 namespace {
 
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
+bool IsPossible(int kind) {
+  return kind == ReferenceCount::kMaybe || kind == ReferenceCount::kMaybe5 || kind == ReferenceCount::kMaybe6 ||
+         kind == ReferenceCount::kMaybe7;
 }
-
-bool SameText(const std::string& a, const std::string& b) { return Lower(a) == Lower(b); }
-
-bool IsPossible(int kind) { return kind == 2 || kind == 5 || kind == 6 || kind == 7; }
 
 constexpr std::size_t kNameLength = 50;
 constexpr std::size_t kPathName = 12;
@@ -49,13 +43,13 @@ void ReferenceCount::Build(RunContext& run) {
 
 int ReferenceCount::Track(RunContext& run, const std::string& reference, const std::string& extension, int kind) {
   if (reference.empty() || reference == "\"\"") return 0;
-  const bool classes = SameText(extension, ".cl");
-  if (!classes && kind != 1 && kind != 3 && kind != 10 && reference.front() != '"') return 0;
+  const bool classes = SameLetters(extension, ".cl");
+  if (!classes && kind != kName && kind != kDottedName && kind != kApplication && reference.front() != '"') return 0;
   if (!run.Opt.Has('r') || (!run.CurrentModule.empty() && run.CurrentModule.front() == '_') || run.Diag.FinalPass)
     return 0;
-  std::string name = kind == 1 || kind == 3 ? reference : reference.substr(0, kNameLength);
-  if (kind == 3 && name.find('.') == std::string::npos) return 0;
-  if (kind == 4) {
+  std::string name = kind == kName || kind == kDottedName ? reference : reference.substr(0, kNameLength);
+  if (kind == kDottedName && name.find('.') == std::string::npos) return 0;
+  if (kind == kBeforeColon) {
     const std::size_t colon = name.find(':');
     if (colon == std::string::npos) return 0;
     name.resize(colon);
@@ -64,9 +58,9 @@ int ReferenceCount::Track(RunContext& run, const std::string& reference, const s
     name.erase(0, 1);
     name = name.substr(0, name.find('"'));
   }
-  if (SameText(extension, ".pa"))
+  if (SameLetters(extension, ".pa"))
     for (const PanelMethod& method : run.PanelMethods)
-      if (SameText(method.Panel, name)) {
+      if (SameLetters(method.Panel, name)) {
         Track(run, reference, ".cp", kind);
         break;
       }
@@ -74,9 +68,9 @@ int ReferenceCount::Track(RunContext& run, const std::string& reference, const s
   const std::string probe = ":" + name + ".";
   std::string path, fallback;
   if (name.find(':') == std::string::npos) {
-    const bool application = SameText(extension, ".ap");
+    const bool application = SameLetters(extension, ".ap");
     if (!application)
-      fallback = (SameText(extension, ".lu") ? "install" : "commun") + std::string(":") + name.substr(0, kPathName) +
+      fallback = (SameLetters(extension, ".lu") ? "install" : "commun") + std::string(":") + name.substr(0, kPathName) +
                  extension;
     path = (application ? name : run.CurrentModule) + ":" + name.substr(0, kPathName);
   } else {
@@ -93,7 +87,7 @@ int ReferenceCount::Track(RunContext& run, const std::string& reference, const s
   }
   auto find = [this](const std::string& text) -> int {
     for (std::size_t k = 0; k < entries_.size(); ++k)
-      if (SameText(entries_[k], text)) return static_cast<int>(k);
+      if (SameLetters(entries_[k], text)) return static_cast<int>(k);
     return -1;
   };
   int match = find(path);
@@ -102,7 +96,7 @@ int ReferenceCount::Track(RunContext& run, const std::string& reference, const s
     for (std::size_t k = 0; k < entries_.size() && match < 0; ++k)
       if (entries_[k].find(probe) != std::string::npos) match = static_cast<int>(k);
     for (const ClassEntry& entry : run.Classes.Entries())
-      if (match < 0 && SameText(entry.Name, name))
+      if (match < 0 && SameLetters(entry.Name, name))
         match = find(entry.Module + ":" + entry.FileName.substr(0, entry.FileName.find('.')) + ".cl");
   }
   if (match < 0) {

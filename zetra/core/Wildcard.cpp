@@ -1,13 +1,9 @@
 #include "zetra/core/Wildcard.h"
 
-#include <cctype>
+#include "zetra/core/Letters.h"
 
 namespace zetra {
 namespace {
-
-bool SameLetter(char a, char b) {
-  return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-}
 
 // Walks pattern and name once. Everything but "*" matches in one way only, so on a mismatch it is
 // enough to let the last "*" take one more character and go on from there: the time grows with the

@@ -1,5 +1,6 @@
 #include "zetra/script/Assembler.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
@@ -43,7 +44,9 @@ bool StartsWith(const std::string& word, const char* prefix) {
 
 // "_ERROR_%X": the number an error-form name carries (0 when it has no digits).
 unsigned ErrorFormValue(const std::string& name) {
-  return static_cast<unsigned>(std::strtoul(name.c_str() + std::strlen("_ERROR_"), nullptr, 16));
+  // A name no longer than "_ERROR" has no digits: it is read from its end, never past it.
+  const std::size_t digits = std::min(name.size(), std::strlen("_ERROR_"));
+  return static_cast<unsigned>(std::strtoul(name.c_str() + digits, nullptr, 16));
 }
 
 std::string SlashSeparated(std::string path) {

@@ -3,7 +3,6 @@
 // a line feed is dropped, so CRLF and LF listings read alike.
 #pragma once
 
-#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -14,8 +13,6 @@ class ListingText {
   static constexpr int kEnd = -1;
 
   explicit ListingText(std::string text) : text_(std::move(text)) {}
-  // The whole file; false when it cannot be read.
-  static bool Load(std::FILE* file, std::string& text);
 
   // The next character (kEnd at the end of the text). Line feeds are not counted here.
   int Get() {

@@ -1,5 +1,6 @@
 #include "zetra/script/ScriptFamily.h"
 
+#include "zetra/core/ListingReader.h"
 #include "zetra/core/TextFormat.h"
 #include "zetra/script/Assembler.h"
 #include "zetra/script/ListingText.h"
@@ -10,7 +11,7 @@ namespace zetra {
 void ScriptFamily::CompileListing(RunContext& run, std::FILE* listing) {
   std::string text;
   const std::string name = run.ListingName(".cod");
-  if (!ListingText::Load(listing, text)) {
+  if (!ReadWholeFile(listing, text)) {
     run.Diag.Fault(Format("cannot read <%s>", name.c_str()));
     return;
   }
@@ -21,7 +22,7 @@ void ScriptFamily::CompileListing(RunContext& run, std::FILE* listing) {
 void ScriptFamily::CompileSource(RunContext& run, std::FILE* source, ListingFile& assembly) {
   std::string text;
   const std::string name = run.ListingName(".ccc");
-  if (!ListingText::Load(source, text)) {
+  if (!ReadWholeFile(source, text)) {
     run.Diag.Fault(Format("cannot read <%s>", name.c_str()));
     return;
   }

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <random>
+#include <sstream>
 
+#include "zetra/codecs/ListingBlocks.h"
 #include "zetra/codecs/tests/CodecFixture.h"
 
 namespace zetra_test {
@@ -45,6 +48,26 @@ TEST_F(DamagedObjectsTest, UntouchedListingsOfDamagedObjectsRebuildNothing) {
   EXPECT_NE(ReadText("vol.dat").find("PLAIN"), std::string::npos);
   const std::string output = RunProgram(ProgramCodecs(), {"Zetra", "vol", "vpadb"});
   EXPECT_FALSE(Exists("Nuevo")) << output;
+}
+
+// A listing that cannot be read (here a folder opened as a file) is reported and builds nothing,
+// rather than compiling as if it were empty.
+TEST_F(DamagedObjectsTest, UnreadableListingIsReported) {
+  std::ostringstream out;
+  zetra::RunContext run(out, zetra::Options::Parse(""), "vol", "vol", FixedDate);
+  std::FILE* folder = std::fopen(".", "rb");
+  ASSERT_NE(folder, nullptr);
+  bool built = false;
+  const zetra::BlockBuilder build = [&built](const zetra::ListingBlock&, const zetra::BuildReporter&) {
+    built = true;
+    return std::optional<std::vector<std::uint8_t>>();
+  };
+  zetra::CompileObjectListing(run, folder, "vol.dat", [](const std::string&) { return true; }, build, true);
+  std::fclose(folder);
+  EXPECT_EQ(run.Diag.ErrorCount, 1);
+  EXPECT_NE(out.str().find("cannot read <vol.dat>"), std::string::npos) << out.str();
+  EXPECT_FALSE(built);
+  EXPECT_FALSE(Exists("Nuevo"));
 }
 
 }  // namespace

@@ -64,6 +64,9 @@ TEST_F(Assemble, EncodesOperandsWithTheirAlignment) {
       {"PUSTR STR <1\\f2>", {0, 8, 0, 3, 0x31, 0x3E, 0x32, 0}},
       {"PUSTR STR <\\0x01>", {0, 8, 0, 5, '\\', '0', 'x', '0', '1', 0}},
       {"PUSHV HND <_ERROR_0003._ERROR_0012>", {0, 11, 0, 0, 0, 3, 0, 0x12}},
+      // An error form without digits stands for 0, whatever the form before it held.
+      {"PUSHV HND <_ERROR_0005._ERROR_0006>\n PUSHV HND <_ERROR._ERROR>",
+       {0, 11, 0, 0, 0, 5, 0, 6, 0, 11, 0, 0, 0, 0, 0, 0}},
       {"CALL <345, X_Window_Delete>", {0x01, 0x59}},
       {"CALLCIL", {0, 172}},
       {"ENT\n PUSHT SHT 2", {0, 121, 0, 4, 0, 2}},

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sstream>
 #include <string>
 
 #include "zetra/core/ListingFile.h"
 #include "zetra/core/RunContext.h"
 #include "zetra/script/ListingText.h"
+#include "zetra/script/ScriptFamily.h"
 #include "zetra/script/SourceCompiler.h"
 #include "zetra/tests/RunFixture.h"
 
@@ -206,6 +208,24 @@ TEST_F(SourceCompile, TraceOptionWritesEveryStep) {
   // The script's header block goes out with the first statement of its body.
   EXPECT_NE(cod.find("; INITIAL   @h=i@\n;====="), std::string::npos) << cod;
   EXPECT_NE(cod.find("; ID = 050  @x@\n; ID = 000 \n       PUINT    INT 1\n"), std::string::npos) << cod;
+}
+
+// Source and assembly listings that cannot be read (here a folder opened as a file) are reported
+// and compile nothing.
+TEST_F(SourceCompile, UnreadableListingsAreReported) {
+  std::ostringstream out;
+  zetra::RunContext run(out, zetra::Options::Parse(""), "vol", "t", FixedDate);
+  std::FILE* folder = std::fopen(".", "rb");
+  ASSERT_NE(folder, nullptr);
+  zetra::ScriptFamily scripts;
+  zetra::ListingFile cod;
+  ASSERT_TRUE(cod.Create("t.cod"));
+  scripts.CompileSource(run, folder, cod);
+  scripts.CompileListing(run, folder);
+  std::fclose(folder);
+  EXPECT_EQ(run.Diag.ErrorCount, 2);
+  EXPECT_NE(out.str().find("cannot read <t.ccc>"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("cannot read <t.cod>"), std::string::npos) << out.str();
 }
 
 }  // namespace
