@@ -15,6 +15,7 @@
 namespace vespera {
 
 class TMHWFont;
+class TTreeNode;
 
 // Key choices: entry k stores key 601 + k for k = 0..29; the last entry (30) stores 0.
 constexpr int kKeyEntries = 31;
@@ -45,9 +46,17 @@ std::string TextOfMemo(std::string_view memo);
 std::vector<std::string> FontTableNames(const TMHWFont& fonts);
 std::vector<int> FontTableSizes(const TMHWFont& fonts, std::string_view name);
 
+// The choices of the text field of SubPanel and Window elements and of the
+// next panel: every panel file (".pa?") of the image as "folder:name", and
+// every image file (".im?") as "folder:name.rf4", name being the file name
+// up to its first "." and folder the module, or in sectioned images the
+// folder the file lies in. Modules are the children of `imageRoot`.
+std::vector<std::string> PanelReferences(const TTreeNode* imageRoot);
+std::vector<std::string> ImageReferences(const TTreeNode* imageRoot);
+
 // The longest value each field holds (bytes).
 constexpr std::size_t kMaxClassName = 8;
-constexpr std::size_t kMaxElementName = 255;   // name, variable, next panel, icon library
+constexpr std::size_t kMaxElementName = 255;  // name, variable, next panel, icon library
 constexpr std::size_t kMaxElementText = 65535;
 
 }  // namespace vespera

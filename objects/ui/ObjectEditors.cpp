@@ -1,6 +1,7 @@
 #include "objects/ui/ObjectEditors.h"
 
 #include "objects/ui/TForm3.h"
+#include "objects/ui/TForm9.h"
 #include "uikit/EditorRegistry.h"
 
 namespace vespera::ui {
@@ -8,6 +9,9 @@ namespace vespera::ui {
 void RegisterObjectEditors(EditorRegistry& registry) {
   registry.Register(".lu", [](EditorHost& host, const EditorRequest& r) -> EditorWindow* {
     return TForm3::Create(host, r.node);
+  });
+  registry.Register(".pa", [](EditorHost& host, const EditorRequest& r) -> EditorWindow* {
+    return TForm9::Create(host, r.node);
   });
 }
 
