@@ -37,7 +37,21 @@ bool HexChange::Absorb(const HexChange& next) {
 }
 
 void HexDocument::Load(std::vector<std::uint8_t> bytes) {
-  loaded_ = std::move(bytes);
+  owned_ = std::move(bytes);
+  stillThere_ = nullptr;
+  Reset(owned_);
+}
+
+void HexDocument::Refer(std::span<const std::uint8_t> bytes, std::function<bool()> stillThere) {
+  owned_.clear();
+  owned_.shrink_to_fit();
+  stillThere_ = std::move(stillThere);
+  Reset(bytes);
+}
+
+void HexDocument::Reset(std::span<const std::uint8_t> loaded) {
+  loaded_ = loaded;
+  lost_ = false;
   added_.clear();
   added_.shrink_to_fit();
   pieces_.clear();
@@ -46,6 +60,11 @@ void HexDocument::Load(std::vector<std::uint8_t> bytes) {
     pieces_.push_back({false, 0, loaded_.size()});
     starts_.push_back(loaded_.size());
   }
+}
+
+bool HexDocument::LoadedReadable() const {
+  if (!lost_ && stillThere_ && !stillThere_()) lost_ = true;
+  return !lost_;
 }
 
 std::size_t HexDocument::PieceAt(std::uint64_t pos) const {
@@ -73,11 +92,16 @@ std::size_t HexDocument::Read(std::uint64_t pos, std::size_t count, std::uint8_t
   if (pos >= Size()) return 0;
   count = static_cast<std::size_t>(std::min<std::uint64_t>(count, Size() - pos));
   std::size_t done = 0;
+  int loadedReadable = -1;  // asked once, at the first loaded piece
   for (std::size_t i = PieceAt(pos); done < count && i < pieces_.size(); ++i) {
     const HexPiece& p = pieces_[i];
     const std::uint64_t skip = pos + done - starts_[i];
     const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(p.Length - skip, count - done));
-    std::memcpy(out + done, PieceData(p) + skip, n);
+    if (!p.Added && loadedReadable < 0) loadedReadable = LoadedReadable() ? 1 : 0;
+    if (!p.Added && loadedReadable == 0)
+      std::memset(out + done, 0, n);
+    else
+      std::memcpy(out + done, PieceData(p) + skip, n);
     if (changed) std::memset(changed + done, p.Added ? 1 : 0, n);
     done += n;
   }

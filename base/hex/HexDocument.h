@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -64,6 +65,11 @@ class HexDocument {
   // Takes `bytes` as the document (moved, not copied); earlier pieces and
   // added bytes are dropped. Not an edit.
   void Load(std::vector<std::uint8_t> bytes);
+  // Takes `bytes` as the document where they lie, without a copy. `stillThere`
+  // is asked before they are read (once per read); when it says no, they are
+  // not read again: they read as zero from then on and Lost() is true. Not an edit.
+  void Refer(std::span<const std::uint8_t> bytes, std::function<bool()> stillThere);
+  bool Lost() const { return lost_; }
 
   std::uint64_t Size() const { return starts_.back(); }
   bool Empty() const { return Size() == 0; }
@@ -108,8 +114,9 @@ class HexDocument {
 
   // Number of pieces (the cost of an edit grows with it, not with the size).
   std::size_t PieceCount() const { return pieces_.size(); }
-  // Bytes held: the loaded ones plus every byte edits ever added.
-  std::size_t HeldBytes() const { return loaded_.size() + added_.size(); }
+  // Bytes held: the loaded ones moved in (not those read in place) plus
+  // every byte edits ever added.
+  std::size_t HeldBytes() const { return owned_.size() + added_.size(); }
 
  private:
   // Index of the piece that holds `pos` (pieces_.size() at the end).
@@ -117,7 +124,14 @@ class HexDocument {
   const std::uint8_t* PieceData(const HexPiece& p) const;
   void ReplacePieces(std::size_t index, std::size_t count, const std::vector<HexPiece>& with);
 
-  std::vector<std::uint8_t> loaded_;
+  // Whether the loaded bytes may be read now (asks the check of Refer).
+  bool LoadedReadable() const;
+  void Reset(std::span<const std::uint8_t> loaded);
+
+  std::vector<std::uint8_t> owned_;
+  std::span<const std::uint8_t> loaded_;  // owned_, or the bytes referred to
+  std::function<bool()> stillThere_;
+  mutable bool lost_ = false;
   std::vector<std::uint8_t> added_;
   std::vector<HexPiece> pieces_;
   // starts_[i]: document offset of piece i; starts_.back(): the size.

@@ -62,7 +62,7 @@ std::optional<HexSource> HexSource::Open(TTreeNode* node, bool unpack, bool proc
     if (!firmware) return NoSource(refusal, "No firmware image is open.");
     if (firmware->ImageLength() > 0) {
       s.kind_ = Kind::WholeImage;
-      s.bytes_.assign(firmware->ImageBytes(), firmware->ImageBytes() + firmware->ImageLength());
+      s.imageBytes_ = firmware->ImageBytes();
       s.generation_ = firmware->Generation;
       s.imageLength_ = firmware->ImageLength();
       return s;
@@ -103,14 +103,25 @@ std::optional<HexSource> HexSource::Open(TTreeNode* node, bool unpack, bool proc
   return s;
 }
 
+std::span<const std::uint8_t> HexSource::ImageView() const {
+  if (kind_ != Kind::WholeImage) return {};
+  return {imageBytes_, static_cast<std::size_t>(imageLength_)};
+}
+
+std::function<bool()> HexSource::ImageStillThere() const {
+  if (kind_ != Kind::WholeImage) return [] { return true; };
+  return [fw = firmware_, bytes = imageBytes_, length = imageLength_] {
+    return CurrentFirmware == fw && fw && fw->ImageBytes() == bytes && fw->ImageLength() == length;
+  };
+}
+
 bool HexSource::Store(const std::vector<std::uint8_t>& bytes, std::string* refusal) {
   if (ReadOnly()) return Refuse(refusal, "This view is read-only: nothing is stored from it.");
   if (bytes.empty())
     return Refuse(refusal,
                   "A file of 0 bytes cannot be stored: it would read back as a directory. Nothing was stored.");
   if (kind_ == Kind::WholeImage) {
-    if (!firmware_ || firmware_->Generation != generation_ || firmware_->ImageLength() != imageLength_ ||
-        bytes.size() != imageLength_)
+    if (!firmware_ || !ImageStillThere()() || firmware_->Generation != generation_ || bytes.size() != imageLength_)
       return Refuse(refusal,
                     "The firmware image has changed since this window was opened (it was saved, changed by the "
                     "proc_ tool or stored from another window). Nothing was stored: open the window again to edit "

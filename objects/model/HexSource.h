@@ -11,7 +11,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -49,9 +51,15 @@ class HexSource {
 
   Kind What() const { return kind_; }
   TTreeNode* Node() const { return node_; }
-  // The bytes the window starts with.
+  // The bytes the window starts with (a copy of its own), for every kind
+  // but the whole image.
   const std::vector<std::uint8_t>& Bytes() const { return bytes_; }
   std::vector<std::uint8_t> TakeBytes() { return std::move(bytes_); }
+  // The whole image is shown where it lies, not copied: its bytes, and the
+  // check that they are still there (the image was neither replaced,
+  // reallocated nor cut since). Empty for the other kinds.
+  std::span<const std::uint8_t> ImageView() const;
+  std::function<bool()> ImageStillThere() const;
   bool ReadOnly() const { return kind_ == Kind::ProcView || kind_ == Kind::ImageFile; }
   // Edits may not change the length (the whole image).
   bool FixedLength() const { return kind_ == Kind::WholeImage; }
@@ -72,6 +80,7 @@ class HexSource {
   std::optional<HdlProcView> proc_;
   std::uint64_t generation_ = 0;  // the image's count when opened
   std::uint64_t imageLength_ = 0;
+  const std::uint8_t* imageBytes_ = nullptr;  // where the image lay when opened
 };
 
 // The node is the image itself: the first top-level node of its tree.

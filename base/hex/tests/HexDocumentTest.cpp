@@ -220,3 +220,29 @@ TEST(HexDocument, FindLooksOnlyInsideTheRange) {
   EXPECT_EQ(big.Find(B("XYZ"), 0, big.Size() - 1, false), (std::uint64_t{1} << 20) - 2);
   EXPECT_EQ(big.Find(B("XYZ"), 0, std::uint64_t{1} << 19, false), std::nullopt);
 }
+
+TEST(HexDocument, BytesReadInPlaceAreNeitherCopiedNorReadOnceGone) {
+  std::vector<std::uint8_t> image = B("0123456789");
+  bool there = true;
+  int asked = 0;
+  HexDocument d;
+  d.SetFixedLength(true);
+  d.Refer(image, [&] {
+    ++asked;
+    return there;
+  });
+  EXPECT_EQ(d.HeldBytes(), 0u);
+  ASSERT_TRUE(d.Overwrite(2, B("AB")));
+  EXPECT_EQ(S(d.AllBytes()), "01AB456789");
+  EXPECT_EQ(d.HeldBytes(), 2u);
+  EXPECT_EQ(d.Find(B("89"), 0, 9, false), 8u);
+  EXPECT_GT(asked, 0) << "checked before reading";
+  EXPECT_FALSE(d.Lost());
+
+  there = false;  // the image was reallocated under the document
+  const int before = asked;
+  EXPECT_EQ(S(d.AllBytes()), std::string("\0\0AB\0\0\0\0\0\0", 10));
+  EXPECT_TRUE(d.Lost());
+  EXPECT_EQ(d.Find(B("01"), 0, 9, false), std::nullopt);
+  EXPECT_EQ(asked, before + 1) << "not asked again once gone";
+}

@@ -20,7 +20,9 @@ class HexSourceTest : public ::testing::Test {
     fw_.FileName = "image.bin";
     fw_.Data = {1, 2, 3, 4, 5, 6, 7, 8, 0};
     fw_.FileSize = 8;
+    CurrentFirmware = &fw_;
   }
+  void TearDown() override { CurrentFirmware = nullptr; }
   TTreeNode* AddFile(const std::string& name, const Bytes& stored) {
     return AddFileNode(stored.data(), static_cast<std::int32_t>(stored.size()), name, module_, tree_);
   }
@@ -99,7 +101,10 @@ TEST_F(HexSourceTest, TheWholeImageIsStoredOnlyWhileTheImageIsAsItWasOpened) {
   ASSERT_TRUE(first) << refusal_;
   EXPECT_EQ(first->What(), HexSource::Kind::WholeImage);
   EXPECT_TRUE(first->FixedLength());
-  EXPECT_EQ(first->Bytes(), (Bytes{1, 2, 3, 4, 5, 6, 7, 8}));
+  EXPECT_TRUE(first->Bytes().empty()) << "the image is not copied";
+  EXPECT_EQ(first->ImageView().data(), fw_.Data.data());
+  EXPECT_EQ(first->ImageView().size(), 8u);
+  EXPECT_TRUE(first->ImageStillThere()());
   auto second = Open(root_, false);
   ASSERT_TRUE(second);
 
@@ -119,6 +124,16 @@ TEST_F(HexSourceTest, TheWholeImageIsStoredOnlyWhileTheImageIsAsItWasOpened) {
   ++fw_.Generation;
   EXPECT_FALSE(first->Store({0, 0, 0, 0, 0, 0, 0, 0}, &refusal_));
   EXPECT_EQ(fw_.Data[0], 9);
+
+  // A proc_ run that grows the image moves its bytes: the view is told they are gone.
+  EXPECT_TRUE(first->ImageStillThere()());
+  fw_.Data.resize(fw_.Data.size() + 4096);
+  EXPECT_FALSE(first->ImageStillThere()());
+  auto later = Open(root_, false);
+  ASSERT_TRUE(later);
+  EXPECT_TRUE(later->ImageStillThere()());
+  CurrentFirmware = nullptr;  // another image was opened
+  EXPECT_FALSE(later->ImageStillThere()());
 }
 
 TEST_F(HexSourceTest, AnImageWithoutFlatBytesShowsItsFileReadOnly) {
