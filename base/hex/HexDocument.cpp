@@ -88,6 +88,12 @@ bool HexDocument::IsChanged(std::uint64_t pos) const {
   return i < pieces_.size() && pieces_[i].Added;
 }
 
+void HexDocument::ForEachChangedRun(
+    const std::function<void(std::uint64_t, std::span<const std::uint8_t>)>& visit) const {
+  for (std::size_t i = 0; i < pieces_.size(); ++i)
+    if (pieces_[i].Added) visit(starts_[i], {PieceData(pieces_[i]), static_cast<std::size_t>(pieces_[i].Length)});
+}
+
 std::size_t HexDocument::Read(std::uint64_t pos, std::size_t count, std::uint8_t* out, std::uint8_t* changed) const {
   if (pos >= Size()) return 0;
   count = static_cast<std::size_t>(std::min<std::uint64_t>(count, Size() - pos));

@@ -88,6 +88,9 @@ class HexDocument {
   std::vector<std::uint8_t> AllBytes() const { return Bytes(0, Size()); }
   // True when the byte at `pos` comes from an edit.
   bool IsChanged(std::uint64_t pos) const;
+  // Calls `visit` with the position and bytes of every run that edits put
+  // in, in order (what a fixed-length document writes back).
+  void ForEachChangedRun(const std::function<void(std::uint64_t, std::span<const std::uint8_t>)>& visit) const;
 
   // ---- Edits. Each applies at once and returns the change, or nullopt
   // when it is refused (position past the end, a fixed-length document

@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "base/hex/HexDocument.h"
 #include "base/tables/InstructionTable.h"
 #include "base/tables/VariableTypes.h"
 #include "base/text/HexText.h"
@@ -12,6 +13,10 @@
 
 namespace vespera {
 namespace {
+
+constexpr const char* kImageChanged =
+    "The firmware image has changed since this window was opened (it was saved, changed by the proc_ tool or "
+    "stored from another window). Nothing was stored: open the window again to edit the image as it is now.";
 
 std::string NodeName(const TTreeNode* node) {
   return node->Parent() ? node->Parent()->Text() + ":" + node->Text() : node->Text();
@@ -115,17 +120,29 @@ std::function<bool()> HexSource::ImageStillThere() const {
   };
 }
 
+bool HexSource::ImageUnchanged(std::uint64_t length) const {
+  return firmware_ && ImageStillThere()() && firmware_->Generation == generation_ && length == imageLength_;
+}
+
+bool HexSource::StoreEdits(const HexDocument& document, std::string* refusal) {
+  if (kind_ != Kind::WholeImage) return Store(document.AllBytes(), refusal);
+  if (!ImageUnchanged(document.Size())) return Refuse(refusal, kImageChanged);
+  // Only the bytes the edits put in go back: the rest is the image itself.
+  document.ForEachChangedRun([this](std::uint64_t pos, std::span<const std::uint8_t> run) {
+    std::copy(run.begin(), run.end(), firmware_->Data.begin() + static_cast<std::ptrdiff_t>(pos));
+  });
+  ++firmware_->Generation;
+  generation_ = firmware_->Generation;
+  return true;
+}
+
 bool HexSource::Store(const std::vector<std::uint8_t>& bytes, std::string* refusal) {
   if (ReadOnly()) return Refuse(refusal, "This view is read-only: nothing is stored from it.");
   if (bytes.empty())
     return Refuse(refusal,
                   "A file of 0 bytes cannot be stored: it would read back as a directory. Nothing was stored.");
   if (kind_ == Kind::WholeImage) {
-    if (!firmware_ || !ImageStillThere()() || firmware_->Generation != generation_ || bytes.size() != imageLength_)
-      return Refuse(refusal,
-                    "The firmware image has changed since this window was opened (it was saved, changed by the "
-                    "proc_ tool or stored from another window). Nothing was stored: open the window again to edit "
-                    "the image as it is now.");
+    if (!ImageUnchanged(bytes.size())) return Refuse(refusal, kImageChanged);
     std::copy(bytes.begin(), bytes.end(), firmware_->Data.begin());
     ++firmware_->Generation;
     generation_ = firmware_->Generation;
@@ -145,3 +162,4 @@ bool HexSource::Store(const std::vector<std::uint8_t>& bytes, std::string* refus
 }
 
 }  // namespace vespera
+

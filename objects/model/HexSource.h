@@ -19,6 +19,7 @@
 
 namespace vespera {
 
+class HexDocument;
 class TFirmware;
 class TTreeNode;
 
@@ -71,8 +72,14 @@ class HexSource {
   // False, with `refusal` set and nothing changed, for a read-only source,
   // 0 bytes, or a whole image that changed since Open.
   bool Store(const std::vector<std::uint8_t>& bytes, std::string* refusal);
+  // The same from the window's document; the whole image takes only the
+  // bytes the edits changed.
+  bool StoreEdits(const HexDocument& document, std::string* refusal);
 
  private:
+  // The image is where and what it was when opened, `length` bytes long.
+  bool ImageUnchanged(std::uint64_t length) const;
+
   Kind kind_ = Kind::Raw;
   TTreeNode* node_ = nullptr;
   TFirmware* firmware_ = nullptr;

@@ -2,6 +2,7 @@
 // the whole image with its change count, and the read-only views.
 #include <gtest/gtest.h>
 
+#include "base/hex/HexDocument.h"
 #include "base/tables/VariableTypes.h"
 #include "firmware/image/TFirmware.h"
 #include "firmware/pack/Pack.h"
@@ -134,6 +135,22 @@ TEST_F(HexSourceTest, TheWholeImageIsStoredOnlyWhileTheImageIsAsItWasOpened) {
   EXPECT_TRUE(later->ImageStillThere()());
   CurrentFirmware = nullptr;  // another image was opened
   EXPECT_FALSE(later->ImageStillThere()());
+}
+
+TEST_F(HexSourceTest, TheWholeImageTakesBackOnlyTheEditedBytes) {
+  auto s = Open(root_, false);
+  ASSERT_TRUE(s);
+  HexDocument doc;
+  doc.SetFixedLength(true);
+  doc.Refer(s->ImageView(), s->ImageStillThere());
+  ASSERT_TRUE(doc.Overwrite(1, Bytes{0xBB, 0xCC}));
+  ASSERT_TRUE(doc.Overwrite(7, Bytes{0xDD}));
+  fw_.Data[4] = 0x44;  // not an edit of the window: stays
+  ASSERT_TRUE(s->StoreEdits(doc, &refusal_)) << refusal_;
+  EXPECT_EQ(fw_.Data, (Bytes{1, 0xBB, 0xCC, 4, 0x44, 6, 7, 0xDD, 0}));
+  EXPECT_EQ(fw_.Generation, 1u);
+  ++fw_.Generation;
+  EXPECT_FALSE(s->StoreEdits(doc, &refusal_));
 }
 
 TEST_F(HexSourceTest, AnImageWithoutFlatBytesShowsItsFileReadOnly) {
