@@ -543,12 +543,14 @@ void HexView::paintEvent(QPaintEvent*) {
   const QColor changedColour = ChangedColour();
   const QColor offsetColour = pal.color(QPalette::Disabled, QPalette::Text);
 
+  static constexpr char kDigits[] = "0123456789ABCDEF";
   for (std::uint64_t r = 0; r < rows; ++r) {
     const int y = static_cast<int>(r) * lh;
     const std::uint64_t rowStart = first + r * bpr;
     p.setPen(offsetColour);
     p.drawText(cw / 2 + dx, y + ascent, QString::fromLatin1(OffsetText(rowStart)));
-    QString hex, text;
+    // Each byte is drawn at its own place, so that the characters always
+    // sit on their backgrounds whatever the font's advances.
     for (std::uint64_t c = 0; c < bpr; ++c) {
       const std::uint64_t i = r * bpr + c;
       if (i >= bytes.size()) break;
@@ -562,26 +564,11 @@ void HexView::paintEvent(QPaintEvent*) {
         p.fillRect(HexX(col) + dx, y, joinsNext ? HexX(col + 1) - HexX(col) : 2 * cw, lh, bg);
         p.fillRect(TextX(col) + dx, y, cw, lh, bg);
       }
-      static constexpr char kDigits[] = "0123456789ABCDEF";
-      if (col > 0 && col % bytesPerColumn_ == 0) hex += QLatin1Char(' ');
-      hex += QLatin1Char(kDigits[bytes[i] >> 4]);
-      hex += QLatin1Char(kDigits[bytes[i] & 15]);
-      text += Latin1Shown(bytes[i]);
-    }
-    p.setPen(pal.color(QPalette::Text));
-    p.drawText(HexX(0) + dx, y + ascent, hex);
-    p.drawText(TextX(0) + dx, y + ascent, text);
-    if (hasSelection_) {
-      // Selected bytes again, in the highlight's text colour.
-      p.setPen(pal.color(QPalette::HighlightedText));
-      for (std::uint64_t c = 0; c < bpr && r * bpr + c < bytes.size(); ++c) {
-        const std::uint64_t pos = rowStart + c;
-        if (pos < selLow || pos > selHigh) continue;
-        const std::uint8_t b = bytes[static_cast<std::size_t>(r * bpr + c)];
-        const int col = static_cast<int>(c);
-        p.drawText(HexX(col) + dx, y + ascent, QString::fromLatin1(BytesToHexText(std::span(&b, 1))));
-        p.drawText(TextX(col) + dx, y + ascent, QString(Latin1Shown(b)));
-      }
+      p.setPen(pal.color(selected ? QPalette::HighlightedText : QPalette::Text));
+      const char digits[2] = {kDigits[bytes[i] >> 4], kDigits[bytes[i] & 15]};
+      p.drawText(HexX(col) + dx, y + ascent, QString::fromLatin1(digits, 1));
+      p.drawText(HexX(col) + cw + dx, y + ascent, QString::fromLatin1(digits + 1, 1));
+      p.drawText(TextX(col) + dx, y + ascent, QString(Latin1Shown(bytes[i])));
     }
   }
 
