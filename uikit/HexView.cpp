@@ -530,7 +530,8 @@ void HexView::paintEvent(QPaintEvent*) {
   const int dx = -horizontalScrollBar()->value();
   const std::uint64_t bpr = static_cast<std::uint64_t>(bytesPerRow_);
   const std::uint64_t top = TopRow();
-  const std::uint64_t rows = std::min<std::uint64_t>(viewport()->height() / lh + 1, RowCount() - std::min(top, RowCount()));
+  const std::uint64_t rows =
+      std::min<std::uint64_t>(viewport()->height() / lh + 1, RowCount() - std::min(top, RowCount()));
   const std::uint64_t first = top * bpr;
 
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(rows * bpr));

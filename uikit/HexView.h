@@ -60,7 +60,7 @@ class HexView : public QAbstractScrollArea {
   void SetInsertMode(bool insert);
   bool InsertMode() const { return insertMode_; }
 
-  void SetBytesPerRow(int bytes);    // 12..32, else ignored
+  void SetBytesPerRow(int bytes);  // 12..32, else ignored
   int BytesPerRow() const { return bytesPerRow_; }
   void SetBytesPerColumn(int bytes);  // 1, 2 or 4, else ignored
   int BytesPerColumn() const { return bytesPerColumn_; }

@@ -37,7 +37,7 @@ struct HexPiece {
 // apply or revert it, and only in stack order.
 class HexChange {
  public:
-  std::uint64_t Position() const { return position_; }      // first byte the edit touched
+  std::uint64_t Position() const { return position_; }  // first byte the edit touched
   std::uint64_t RemovedBytes() const { return removedBytes_; }
   std::uint64_t InsertedBytes() const { return insertedBytes_; }
 

@@ -85,7 +85,8 @@ std::uint32_t SelectionValueLE(std::span<const std::uint8_t> bytes) {
 
 std::vector<std::string> NextSearchHistory(const std::string& text, const std::vector<std::string>& shown) {
   std::vector<std::string> out{text};
-  out.insert(out.end(), shown.begin(), shown.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(shown.size(), 10)));
+  out.insert(out.end(), shown.begin(),
+             shown.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(shown.size(), 10)));
   return out;
 }
 

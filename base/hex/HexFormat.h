@@ -60,8 +60,8 @@ struct HexSearchRange {
   std::uint64_t Last = 0;  // inclusive
 };
 struct HexSearchPlace {
-  std::uint64_t Size = 0;          // bytes in the document
-  std::uint64_t Cursor = 0;        // the caret's byte
+  std::uint64_t Size = 0;    // bytes in the document
+  std::uint64_t Cursor = 0;  // the caret's byte
   bool HasSelection = false;
   std::uint64_t SelectionStart = 0;  // where the selection was begun
   std::uint64_t SelectionEnd = 0;    // where it ends (may lie before the start)

@@ -138,9 +138,8 @@ bool FontEditSession::SetHeight(int height) {
 }
 
 bool FontEditSession::SetSize(const std::string& text) {
-  if (text.empty() || text.size() > 3 || !std::all_of(text.begin(), text.end(), [](char ch) {
-        return ch >= '0' && ch <= '9';
-      }))
+  if (text.empty() || text.size() > 3 ||
+      !std::all_of(text.begin(), text.end(), [](char ch) { return ch >= '0' && ch <= '9'; }))
     return false;
   const int size = std::stoi(text);
   if (size < 1 || size > 255) return false;

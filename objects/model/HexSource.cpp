@@ -153,8 +153,7 @@ bool HexSource::Store(const std::vector<std::uint8_t>& bytes, std::string* refus
   if (bytes.size() > static_cast<std::size_t>(INT32_MAX) / 32)
     return Refuse(refusal, "The file is too large to be stored in the firmware. Nothing was stored.");
   if (kind_ == Kind::Unpacked) {
-    if (!AssignPacked(*data, bytes))
-      return Refuse(refusal, "The bytes could not be packed. Nothing was stored.");
+    if (!AssignPacked(*data, bytes)) return Refuse(refusal, "The bytes could not be packed. Nothing was stored.");
     return true;
   }
   data->Assign(bytes.data(), static_cast<std::int32_t>(bytes.size()));
@@ -162,4 +161,3 @@ bool HexSource::Store(const std::vector<std::uint8_t>& bytes, std::string* refus
 }
 
 }  // namespace vespera
-

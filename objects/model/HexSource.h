@@ -25,22 +25,22 @@ class TTreeNode;
 
 // The side panel of the procedure view: the trailer of an HDL node.
 struct HdlProcView {
-  std::string Address;                 // six hexadecimal characters
-  std::string ParamCount;              // n as two upper-case hexadecimal digits
-  std::string Name;                    // the three number characters
-  std::string Assembly;                // "THUMB" or "ARM"
-  std::string SymbolicName;            // the instruction table's name, "" when none
+  std::string Address;                  // six hexadecimal characters
+  std::string ParamCount;               // n as two upper-case hexadecimal digits
+  std::string Name;                     // the three number characters
+  std::string Assembly;                 // "THUMB" or "ARM"
+  std::string SymbolicName;             // the instruction table's name, "" when none
   std::vector<std::string> ParamLines;  // "k - XX (type name)"
 };
 
 class HexSource {
  public:
   enum class Kind {
-    Unpacked,   // an object file's unpacked bytes; stored packed
-    Raw,        // a node's bytes as stored
+    Unpacked,    // an object file's unpacked bytes; stored packed
+    Raw,         // a node's bytes as stored
     WholeImage,  // the flat image of the open firmware (fixed length)
-    ProcView,   // the code of an HDL procedure (read-only)
-    ImageFile,  // the file of an image that keeps no flat image (read-only)
+    ProcView,    // the code of an HDL procedure (read-only)
+    ImageFile,   // the file of an image that keeps no flat image (read-only)
   };
 
   // The source for `node`, as the launchers ask for it: unpacked, as stored

@@ -45,9 +45,8 @@ TForm12::TForm12(QWidget* parent) : QDialog(parent) {
   layout->addWidget(status_);
   connect(button1_, &QPushButton::clicked, this, &TForm12::accept);
   connect(map_, &GlyphMap::Hovering, this, [this](int code) { status_->showMessage(GlyphMap::StatusText(code)); });
-  connect(map_, &GlyphMap::Clicked, this, [this](int code) {
-    edit1_->insert(QString(QChar(static_cast<char16_t>(code))));
-  });
+  connect(map_, &GlyphMap::Clicked, this,
+          [this](int code) { edit1_->insert(QString(QChar(static_cast<char16_t>(code)))); });
 }
 
 bool TForm12::Prepare(const TMHWFont* fonts, int slot) {

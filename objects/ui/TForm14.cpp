@@ -36,8 +36,8 @@ namespace vespera::ui {
 namespace {
 
 constexpr int kNoMessageId = -1;
-constexpr int kWidthItems = 111;   // "0" .. "110"
-constexpr int kHeightItems = 51;   // "0" .. "50"
+constexpr int kWidthItems = 111;  // "0" .. "110"
+constexpr int kHeightItems = 51;  // "0" .. "50"
 constexpr int kZooms[] = {10, 15, 20, 25};
 constexpr int kFirstChar = 0x21;
 // The zoomed character is shown whole up to this size; a larger one scrolls.
@@ -120,7 +120,7 @@ TForm14::TForm14(EditorHost& host, TMHWFont& table, int fwType, QWidget* parent)
   bitBtn1_ = MakeButton(panel3, "BitBtn1");
   bitBtn1_->setText("...");
   const std::pair<const char*, QWidget*> labels[] = {
-      {"Label1", comboBox1_}, {"Label5", edit1_}, {"Label6", edit2_}, {"Label2", comboBox2_},
+      {"Label1", comboBox1_}, {"Label5", edit1_},     {"Label6", edit2_},     {"Label2", comboBox2_},
       {"Label3", comboBox3_}, {"Label4", comboBox4_}, {"Label7", comboBox5_},
   };
   for (int i = 0; i < static_cast<int>(std::size(labels)); ++i) {
@@ -146,7 +146,8 @@ TForm14::TForm14(EditorHost& host, TMHWFont& table, int fwType, QWidget* parent)
 
   for (int w = 0; w < kWidthItems; ++w) comboBox4_->addItem(QString::number(w));
   for (int h = 0; h < kHeightItems; ++h) comboBox5_->addItem(QString::number(h));
-  for (int c = 0; c < 256; ++c) comboBox2_->addItem(QString::fromStdString(UpperHexText(static_cast<std::uint32_t>(c), 2)));
+  for (int c = 0; c < 256; ++c)
+    comboBox2_->addItem(QString::fromStdString(UpperHexText(static_cast<std::uint32_t>(c), 2)));
   for (int z : kZooms) comboBox3_->addItem("x" + QString::number(z));
   FillFontList();
 
@@ -180,10 +181,9 @@ TForm14::TForm14(EditorHost& host, TMHWFont& table, int fwType, QWidget* parent)
   button2_->setText(MsgText(kMsgCancel));
   button3_->setText(MsgText(kMsgImport));
   button4_->setText(MsgText(kMsgExport));
-  const std::pair<const char*, int> texts[] = {{"Label1", kMsgFontLabel}, {"Label4", kMsgWidth},
-                                               {"Label7", kMsgHeight},    {"Label3", kMsgZoom},
-                                               {"Label2", kMsgCharct},    {"Label5", kMsgSizeLabel},
-                                               {"Label6", kMsgNameLabel}};
+  const std::pair<const char*, int> texts[] = {
+      {"Label1", kMsgFontLabel}, {"Label4", kMsgWidth},     {"Label7", kMsgHeight},   {"Label3", kMsgZoom},
+      {"Label2", kMsgCharct},    {"Label5", kMsgSizeLabel}, {"Label6", kMsgNameLabel}};
   for (const auto& [name, message] : texts) findChild<QLabel*>(name)->setText(MsgText(message));
   bitBtn1_->setToolTip(MsgText(kMsgSelectCharacter));
   bitBtn1_->setAccessibleName(MsgText(kMsgSelectCharacter));
@@ -228,8 +228,7 @@ void TForm14::DibujaCaracter() {
   raster.Fill(Rgb{255, 255, 255});
   session_->Fonts().DrawGlyphZoomed(raster, session_->CurrentFont(), session_->CurrentChar(), zoom_);
   QImage picture(width, height, QImage::Format_BGR888);
-  for (int y = 0; y < height; ++y)
-    std::copy(raster.Row(y), raster.Row(y) + 3 * width, picture.scanLine(y));
+  for (int y = 0; y < height; ++y) std::copy(raster.Row(y), raster.Row(y) + 3 * width, picture.scanLine(y));
   if (width > 0 && height > 0) {
     // The red grid: a line every `zoom` pixels and one on the last pixel row and column.
     QPainter p(&picture);

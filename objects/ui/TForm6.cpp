@@ -92,9 +92,8 @@ TForm6::TForm6(EditorHost& host, TTreeNode* node, std::unique_ptr<TMHWStringsLis
 
   connect(comboBox1_, &QComboBox::currentIndexChanged, this, [this] { ComboBox1Change(); });
   connect(memo1_, &QPlainTextEdit::textChanged, this, [this] { Memo1Change(); });
-  connect(memo1_, &Latin1TextEdit::Refused, this, [] {
-    ShowError(kNoMessageId, "Only characters of the Latin-1 set can be typed into a text string.");
-  });
+  connect(memo1_, &Latin1TextEdit::Refused, this,
+          [] { ShowError(kNoMessageId, "Only characters of the Latin-1 set can be typed into a text string."); });
   connect(bitBtn1_, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
   connect(bitBtn2_, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
   connect(bitBtn3_, &QPushButton::clicked, this, [this] { BitBtn3Click(); });

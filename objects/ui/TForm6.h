@@ -35,9 +35,9 @@ class TForm6 : public EditorWindow {
   void CambiaIdioma() override;
   void ComboBox1Change();
   void Memo1Change();
-  void BitBtn1Click();  // characters from the virtual keyboard
-  void BitBtn2Click();  // new string
-  void BitBtn3Click();  // erase string
+  void BitBtn1Click();       // characters from the virtual keyboard
+  void BitBtn2Click();       // new string
+  void BitBtn3Click();       // erase string
   void SpeedButton1Click();  // import a text file
 
  protected:

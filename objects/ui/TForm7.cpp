@@ -246,8 +246,8 @@ void TForm7::BuildMenus() {
   QMenu* columns = config->addMenu(QString());
   columns->setObjectName("Anchodecolumna1");
   auto* columnGroup = new QActionGroup(this);
-  for (const auto& [name, bytes, caption] :
-       {std::tuple{"N1byte1", 1, "1 byte"}, std::tuple{"N2bytes1", 2, "2 bytes"}, std::tuple{"N4bytes1", 4, "4 bytes"}}) {
+  for (const auto& [name, bytes, caption] : {std::tuple{"N1byte1", 1, "1 byte"}, std::tuple{"N2bytes1", 2, "2 bytes"},
+                                             std::tuple{"N4bytes1", 4, "4 bytes"}}) {
     QAction* item = AddCommand(columns, name, {}, [this, bytes = bytes] { SetBytesPerColumn(bytes); });
     item->setText(caption);
     item->setCheckable(true);
@@ -318,13 +318,27 @@ void TForm7::CambiaIdioma() {
   menus_["Bytesporlinea1"]->setTitle(MsgText(kMsgBytesPerLine));
   menus_["Anchodecolumna1"]->setTitle(MsgText(kMsgColumnWidth));
   const std::pair<const char*, int> texts[] = {
-      {"Abrir1", kMsgImportFromFile}, {"Guardarcomo1", kMsgExportAs}, {"Cerrar1", kMsgCloseWithoutSaving},
-      {"Deshacer1", kMsgUndo},        {"Ripeti1", kMsgRepeat},        {"Cortar1", kMsgCut},
-      {"Copiar1", kMsgCopy},          {"Pegar1", kMsgPaste},          {"Eliminar1", kMsgErase},
-      {"Seleccionartodo1", kMsgSelectAll}, {"Buscar1", kMsgSearchTextItem}, {"Cercasuccessivo1", kMsgSearchNext},
-      {"BuscarHexadecimal1", kMsgSearchHexItem}, {"CercaSuccHex1", kMsgSearchNext}, {"Fuente1", kMsgSelectFont},
-      {"Annulla1", kMsgUndo},         {"MenuItem1", kMsgRepeat},      {"Taglia2", kMsgCut},
-      {"Copia2", kMsgCopy},           {"Incolla2", kMsgPaste},        {"Elimina2", kMsgErase},
+      {"Abrir1", kMsgImportFromFile},
+      {"Guardarcomo1", kMsgExportAs},
+      {"Cerrar1", kMsgCloseWithoutSaving},
+      {"Deshacer1", kMsgUndo},
+      {"Ripeti1", kMsgRepeat},
+      {"Cortar1", kMsgCut},
+      {"Copiar1", kMsgCopy},
+      {"Pegar1", kMsgPaste},
+      {"Eliminar1", kMsgErase},
+      {"Seleccionartodo1", kMsgSelectAll},
+      {"Buscar1", kMsgSearchTextItem},
+      {"Cercasuccessivo1", kMsgSearchNext},
+      {"BuscarHexadecimal1", kMsgSearchHexItem},
+      {"CercaSuccHex1", kMsgSearchNext},
+      {"Fuente1", kMsgSelectFont},
+      {"Annulla1", kMsgUndo},
+      {"MenuItem1", kMsgRepeat},
+      {"Taglia2", kMsgCut},
+      {"Copia2", kMsgCopy},
+      {"Incolla2", kMsgPaste},
+      {"Elimina2", kMsgErase},
       {"Selezionatutto1", kMsgSelectAll},
   };
   for (const auto& [name, message] : texts) actions_[name]->setText(MsgText(message));
@@ -364,13 +378,22 @@ void TForm7::UpdateCommands() {
   const bool canUndo = !readOnly && grid_->UndoStack()->canUndo();
   const bool canRedo = !readOnly && grid_->UndoStack()->canRedo();
   const std::pair<const char*, bool> states[] = {
-      {"Deshacer1", canUndo}, {"Annulla1", canUndo}, {"Ripeti1", canRedo}, {"MenuItem1", canRedo},
-      {"Cortar1", !readOnly && !fixed && selected}, {"Taglia2", !readOnly && !fixed && selected},
-      {"Copiar1", selected}, {"Copia2", selected},
-      {"Pegar1", !readOnly && clipboardText}, {"Incolla2", !readOnly && clipboardText},
-      {"Eliminar1", !readOnly && !fixed && selected}, {"Elimina2", !readOnly && !fixed && selected},
-      {"Abrir1", !readOnly}, {"Guardarcomo1", source_.What() != HexSource::Kind::ProcView},
-      {"Cercasuccessivo1", searchedText_}, {"CercaSuccHex1", searchedHex_},
+      {"Deshacer1", canUndo},
+      {"Annulla1", canUndo},
+      {"Ripeti1", canRedo},
+      {"MenuItem1", canRedo},
+      {"Cortar1", !readOnly && !fixed && selected},
+      {"Taglia2", !readOnly && !fixed && selected},
+      {"Copiar1", selected},
+      {"Copia2", selected},
+      {"Pegar1", !readOnly && clipboardText},
+      {"Incolla2", !readOnly && clipboardText},
+      {"Eliminar1", !readOnly && !fixed && selected},
+      {"Elimina2", !readOnly && !fixed && selected},
+      {"Abrir1", !readOnly},
+      {"Guardarcomo1", source_.What() != HexSource::Kind::ProcView},
+      {"Cercasuccessivo1", searchedText_},
+      {"CercaSuccHex1", searchedHex_},
   };
   for (const auto& [name, enabled] : states) actions_[name]->setEnabled(enabled);
   button1_->setEnabled(!readOnly);
@@ -449,8 +472,8 @@ void TForm7::CercaSuccHex1Click() {
 }
 
 void TForm7::Vaiallaposizione1Click() {
-  const std::optional<std::string> answer = CurrentPrompter().InputText(
-      Msg(kMsgGoToPosition), Msg(kMsgInsertPosition), std::to_string(grid_->CursorPosition()));
+  const std::optional<std::string> answer = CurrentPrompter().InputText(Msg(kMsgGoToPosition), Msg(kMsgInsertPosition),
+                                                                        std::to_string(grid_->CursorPosition()));
   if (!answer) return;
   const std::optional<std::uint64_t> pos = ParseGoToPosition(*answer);
   if (pos && *pos < grid_->Size()) grid_->SetCursorPosition(*pos);

@@ -71,8 +71,8 @@ void TForm8::FilterHex() {
   const QString text = line->text();
   const QString kept = QString::fromStdString(KeepHexDigits(text.toStdString()));
   if (kept == text) return;
-  const int removedBefore = static_cast<int>(
-      line->cursorPosition() - KeepHexDigits(text.left(line->cursorPosition()).toStdString()).size());
+  const int removedBefore =
+      static_cast<int>(line->cursorPosition() - KeepHexDigits(text.left(line->cursorPosition()).toStdString()).size());
   const int cursor = line->cursorPosition() - removedBefore;
   line->setText(kept);
   line->setCursorPosition(cursor);

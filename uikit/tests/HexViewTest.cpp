@@ -110,7 +110,10 @@ TEST(HexView, TheCharacterColumnTakesLatin1Only) {
     QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
     QApplication::sendEvent(&v.view, &key);
   }
-  EXPECT_EQ(S(v.view.Bytes()), "A\xE9" "23") << "the euro sign has no Latin-1 byte: refused";
+  EXPECT_EQ(S(v.view.Bytes()),
+            "A\xE9"
+            "23")
+      << "the euro sign has no Latin-1 byte: refused";
 }
 
 TEST(HexView, AMouseSelectionLeavesTheClipboardAndCopyFillsIt) {

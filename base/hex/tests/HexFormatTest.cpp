@@ -44,11 +44,11 @@ TEST(HexFormat, GoToTakesDecimalOrHexOfEitherCase) {
     const char* text;
     std::optional<std::uint64_t> value;
   };
-  for (const Case& c : {Case{"26", 26}, Case{"0x1A", 26}, Case{"0x1a", 26}, Case{"0X1a", 26}, Case{"0", 0},
-                        Case{"0x1G", std::nullopt}, Case{"0x", std::nullopt}, Case{"", std::nullopt},
-                        Case{"1A", std::nullopt}, Case{"-1", std::nullopt}, Case{" 5", std::nullopt},
-                        Case{"0xFFFFFFFFFFFFFFFF", UINT64_MAX}, Case{"0x10000000000000000", std::nullopt},
-                        Case{"18446744073709551616", std::nullopt}})
+  for (const Case& c :
+       {Case{"26", 26}, Case{"0x1A", 26}, Case{"0x1a", 26}, Case{"0X1a", 26}, Case{"0", 0}, Case{"0x1G", std::nullopt},
+        Case{"0x", std::nullopt}, Case{"", std::nullopt}, Case{"1A", std::nullopt}, Case{"-1", std::nullopt},
+        Case{" 5", std::nullopt}, Case{"0xFFFFFFFFFFFFFFFF", UINT64_MAX}, Case{"0x10000000000000000", std::nullopt},
+        Case{"18446744073709551616", std::nullopt}})
     EXPECT_EQ(ParseGoToPosition(c.text), c.value) << c.text;
 }
 

@@ -37,19 +37,22 @@ TMHWFont OneFont(const std::string& name, int height, int width, std::uint32_t l
 TEST(FontEditing, AWidthChangeKeepsEachRowFromTheLeft) {
   TMHWFont t = OneFont("arial", 3, 10, 0);
   TFontChar& c = t.Fonts[0].Chars[kChar];
-  c.Glyph = "oooooooooo"
-            "o........o"
-            ".o......o.";
+  c.Glyph =
+      "oooooooooo"
+      "o........o"
+      ".o......o.";
   FontEditSession s(t, 12);
   s.SelectChar(kChar);
   ASSERT_TRUE(s.SetWidth(9));
-  EXPECT_EQ(*s.Font().Chars[kChar].Glyph, "ooooooooo"
-                                          "o........"
-                                          ".o......o");
+  EXPECT_EQ(*s.Font().Chars[kChar].Glyph,
+            "ooooooooo"
+            "o........"
+            ".o......o");
   ASSERT_TRUE(s.SetWidth(12));
-  EXPECT_EQ(*s.Font().Chars[kChar].Glyph, "ooooooooo..."
-                                          "o..........."
-                                          ".o......o...");
+  EXPECT_EQ(*s.Font().Chars[kChar].Glyph,
+            "ooooooooo..."
+            "o..........."
+            ".o......o...");
   EXPECT_EQ(s.Width(), 12);
   EXPECT_EQ(s.MaxWidth(), 12);
   EXPECT_TRUE(s.Modified());
@@ -106,7 +109,9 @@ TEST(FontEditing, PixelsFlipInsideTheGlyphOnly) {
   s.SelectChar(kChar);
   EXPECT_TRUE(s.TogglePixel(2, 1));
   EXPECT_TRUE(s.TogglePixel(0, 0));
-  EXPECT_EQ(*s.Font().Chars[kChar].Glyph, "..." "o.o");
+  EXPECT_EQ(*s.Font().Chars[kChar].Glyph,
+            "..."
+            "o.o");
   EXPECT_FALSE(s.TogglePixel(3, 0));
   EXPECT_FALSE(s.TogglePixel(0, 2));
 }

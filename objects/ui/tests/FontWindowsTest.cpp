@@ -88,9 +88,12 @@ TEST_F(FontWindows, TheEditorShowsFontZeroAndCharacter21WithLabelledFields) {
   EXPECT_EQ(In<QComboBox>(&editor, "ComboBox5")->currentText(), "12");
   EXPECT_EQ(In<QLineEdit>(&editor, "Edit1")->text(), "16");
   EXPECT_EQ(In<QLineEdit>(&editor, "Edit2")->text(), "fudemi");
-  for (const auto& [label, field, text] : {std::tuple{"Label1", "ComboBox1", "Font:"}, {"Label4", "ComboBox4", "Width:"},
-                                           {"Label7", "ComboBox5", "Height:"}, {"Label5", "Edit1", "Size:"},
-                                           {"Label2", "ComboBox2", "Charct.:"}, {"Label3", "ComboBox3", "Zoom:"},
+  for (const auto& [label, field, text] : {std::tuple{"Label1", "ComboBox1", "Font:"},
+                                           {"Label4", "ComboBox4", "Width:"},
+                                           {"Label7", "ComboBox5", "Height:"},
+                                           {"Label5", "Edit1", "Size:"},
+                                           {"Label2", "ComboBox2", "Charct.:"},
+                                           {"Label3", "ComboBox3", "Zoom:"},
                                            {"Label6", "Edit2", "Name:"}}) {
     EXPECT_EQ(In<QLabel>(&editor, label)->text(), text);
     EXPECT_EQ(In<QLabel>(&editor, label)->buddy(), In<QWidget>(&editor, field)) << label;

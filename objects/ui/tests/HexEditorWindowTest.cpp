@@ -294,8 +294,8 @@ TEST_F(HexWindow, GoToTakesDecimalAndHexOfEitherCase) {
     const char* answer;
     std::uint64_t at;
   };
-  for (const Case& c : {Case{"0x1A", 26}, Case{"0x1b", 27}, Case{"26", 26}, Case{"0x1G", 26}, Case{"100", 26},
-                        Case{"x", 26}}) {
+  for (const Case& c :
+       {Case{"0x1A", 26}, Case{"0x1b", 27}, Case{"26", 26}, Case{"0x1G", 26}, Case{"100", 26}, Case{"x", 26}}) {
     prompter.inputs.push_back(std::string(c.answer));
     w->Action("Vaiallaposizione1")->trigger();
     EXPECT_EQ(w->HexEditor1()->CursorPosition(), c.at) << c.answer;

@@ -151,8 +151,7 @@ TEST_F(StringsWindow, AnImportTakesEveryLineEndAndTellsItsCuts) {
   prompter.files = {FileChoice{true, {(dir.path() / "in.txt").string()}, 1}};
   In<QToolButton>(w, "SpeedButton1")->click();
   EXPECT_EQ(prompter.fileRequests.back().title, "Files selection...");
-  EXPECT_EQ(w->Model().Strings,
-            (Strings{"first", "one", "two", "three", "four\nlines\xE9", std::string(255, 'z')}));
+  EXPECT_EQ(w->Model().Strings, (Strings{"first", "one", "two", "three", "four\nlines\xE9", std::string(255, 'z')}));
   EXPECT_EQ(In<QComboBox>(w, "ComboBox1")->count(), 6);
   EXPECT_EQ(w->Selected(), 0) << "the selection stays";
   EXPECT_TRUE(w->Modificado());
@@ -204,7 +203,9 @@ TEST_F(StringsWindow, TheKeyboardsTextGoesInAtTheCaret) {
   });
   In<QPushButton>(w, "BitBtn1")->click();
   FontTable = saved;
-  EXPECT_EQ(w->Model().Strings[0], "a\xF1" "b");
+  EXPECT_EQ(w->Model().Strings[0],
+            "a\xF1"
+            "b");
   EXPECT_TRUE(w->Modificado());
 }
 
