@@ -56,24 +56,6 @@ std::uint32_t HexFieldValue(std::string_view text, int digits) {
   return static_cast<std::uint32_t>(static_cast<std::uint64_t>(v) & mask);
 }
 
-std::string MemoText(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    if (c == '\n') out.push_back('\r');
-    out.push_back(c);
-  }
-  return out;
-}
-
-std::string TextOfMemo(std::string_view memo) {
-  std::string out;
-  out.reserve(memo.size());
-  for (char c : memo)
-    if (c != '\r') out.push_back(c);
-  return out;
-}
-
 std::vector<std::string> FontTableNames(const TMHWFont& fonts) {
   std::vector<std::string> names;
   for (int i = 0; i < std::clamp(fonts.FontCount, 0, kMaxFontSlots); ++i) {

@@ -1,6 +1,6 @@
 // The panel editor's property controls without a display: the choices
 // they offer and how a control's text becomes a field of the element and
-// back (keys, positions, hexadecimal fields, the texts of the memo, the
+// back (keys, positions, hexadecimal fields, the
 // font names and sizes of the image's font table), and the longest value
 // each field of the panel file holds.
 #pragma once
@@ -36,10 +36,6 @@ std::uint8_t PositionOfText(std::string_view text);
 std::string FilterHex(std::string_view text, std::string_view empty);
 // The value of a filtered hexadecimal field, cut to `digits` digits' worth.
 std::uint32_t HexFieldValue(std::string_view text, int digits);
-
-// A text as the memo shows it: CR LF between lines; and back: every CR removed.
-std::string MemoText(std::string_view text);
-std::string TextOfMemo(std::string_view memo);
 
 // The names of the font table, each once, in table order; the sizes the
 // table holds for one name, each once.

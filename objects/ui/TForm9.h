@@ -44,6 +44,7 @@ class QToolButton;
 
 namespace vespera::ui {
 
+class CappedTextEdit;
 class PanelCanvasView;
 class TForm13;
 
@@ -92,6 +93,8 @@ class TForm9 : public EditorWindow {
   void ColourClick(int which);
   void BitBtn5Click();  // new style
   void BitBtn6Click();  // erase style
+  // Characters from the virtual keyboard, inserted into the text at the caret.
+  void BitBtn1Click();
 
  protected:
   bool StoreModel() override;
@@ -239,7 +242,7 @@ class TForm9 : public EditorWindow {
   QPushButton* bitBtn6_ = nullptr;
   QPushButton* button5_ = nullptr;
   QLabel* label23_ = nullptr;
-  QPlainTextEdit* memo1_ = nullptr;
+  CappedTextEdit* memo1_ = nullptr;
   QPushButton* bitBtn1_ = nullptr;
   QComboBox* comboBox17_ = nullptr;
   QLabel* textNote_ = nullptr;

@@ -15,6 +15,7 @@
 
 #include "base/messages/Prompter.h"
 #include "base/text/HexText.h"
+#include "firmware/fonts/MHWFont.h"
 #include "firmware/tree/TreeHelpers.h"
 #include "firmware/tree/TreeModel.h"
 #include "objects/model/ElementClipboard.h"
@@ -22,7 +23,9 @@
 #include "objects/model/PanelProperties.h"
 #include "objects/ui/PanelCanvasView.h"
 #include "objects/ui/PanelMessages.h"
+#include "objects/ui/CappedTextEdit.h"
 #include "objects/ui/TForm11.h"
+#include "objects/ui/TForm12.h"
 #include "objects/ui/TForm13.h"
 #include "objects/ui/TForm9.h"
 #include "uikit/EditorHost.h"
@@ -186,6 +189,7 @@ void TForm9::connectHandlers() {
   connect(bitBtn5_, &QPushButton::clicked, this, &TForm9::BitBtn5Click);
   connect(bitBtn6_, &QPushButton::clicked, this, &TForm9::BitBtn6Click);
   connect(memo1_, &QPlainTextEdit::textChanged, this, &TForm9::memoChanged);
+  connect(bitBtn1_, &QPushButton::clicked, this, &TForm9::BitBtn1Click);
   connect(comboBox17_, &QComboBox::activated, this, [this] { textChoiceChanged(); });
   connect(comboBox17_->lineEdit(), &QLineEdit::textEdited, this, [this] { textChoiceChanged(); });
 
@@ -303,6 +307,19 @@ void TForm9::Button5Click() {
   if (!state_->SetScreens(mask)) return;
   SetModificado(true);
   afterListChange();
+}
+
+void TForm9::BitBtn1Click() {
+  const int index = Selected();
+  if (index < 0 || memo1_->isReadOnly()) return;
+  // The map of the font the element is drawn with.
+  TForm12 keyboard(this);
+  keyboard.Mostrar(FontTable, preview_.Renderer().FindFontIndex(Panel(), index));
+  std::string text = keyboard.Text();
+  text.resize(std::min<std::size_t>(text.size(), static_cast<std::size_t>(std::max(memo1_->Room(), 0))));
+  if (text.empty()) return;
+  memo1_->setFocus();
+  memo1_->insertPlainText(Latin1Text(text));  // the memo stores it and draws the element again
 }
 
 // --- styles and colours ---

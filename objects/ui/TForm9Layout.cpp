@@ -19,12 +19,13 @@
 
 #include "base/messages/MessageIds.h"
 #include "objects/model/PanelProperties.h"
-#include "objects/ui/Latin1TextEdit.h"
+#include "objects/ui/CappedTextEdit.h"
 #include "objects/ui/PanelCanvasView.h"
 #include "objects/ui/PanelMessages.h"
 #include "objects/ui/TForm9.h"
 #include "uikit/Controls.h"
 #include "uikit/TypingLimits.h"
+#include "uikit/UiText.h"
 
 namespace vespera::ui {
 
@@ -318,11 +319,12 @@ void TForm9::buildLookTab(QWidget* tab) {
   label23_ = Make<QLabel>(tab, "Label23");
   bitBtn1_ = MakeButton(tab, "BitBtn1");
   bitBtn1_->setText(QStringLiteral("abc..."));
+  bitBtn1_->setToolTip(MsgText(162));  // "Virtual keyboard"
   textRow->addWidget(label23_);
   textRow->addStretch(1);
   textRow->addWidget(bitBtn1_);
   column->addLayout(textRow);
-  auto* memo = new Latin1TextEdit(static_cast<int>(kMaxElementText), tab);
+  auto* memo = new CappedTextEdit(static_cast<int>(kMaxElementText), tab);
   memo->setObjectName("Memo1");
   memo->setTabChangesFocus(true);
   memo->setMinimumHeight(70);

@@ -22,6 +22,7 @@
 #include "firmware/tree/TreeModel.h"
 #include "objects/model/IconLibrary.h"
 #include "objects/model/PanelProperties.h"
+#include "objects/ui/CappedTextEdit.h"
 #include "objects/ui/PanelCanvasView.h"
 #include "objects/ui/PanelMessages.h"
 #include "objects/ui/TForm9.h"
@@ -235,10 +236,10 @@ void TForm9::showMemoText() {
   const TElemento* e = selectedElement();
   if (!e) return;
   const int language = shownLanguage();
-  memo1_->setPlainText(Latin1Text(e->Texts[static_cast<std::size_t>(language)]));
+  memo1_->SetBytes(e->Texts[static_cast<std::size_t>(language)]);
   const bool stored = TextIsStored(Panel(), *e, language);
   memo1_->setReadOnly(!stored);
-  bitBtn1_->setEnabled(stored && bitBtn1_->property("available").toBool());
+  bitBtn1_->setEnabled(stored);
   QString note;
   if (e->WidgetType == kInputBox)
     note = QStringLiteral("An InputBox stores no text.");
@@ -377,7 +378,7 @@ void TForm9::memoChanged() {
   TElemento* e = selectedElement();
   if (Updating() || !e || memo1_->isReadOnly()) return;
   MarkModified();
-  e->Texts[static_cast<std::size_t>(shownLanguage())] = TextOfMemo(Latin1Bytes(memo1_->toPlainText()));
+  e->Texts[static_cast<std::size_t>(shownLanguage())] = memo1_->Bytes();
   render();
   frameRefresh(false);
 }

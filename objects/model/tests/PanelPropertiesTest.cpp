@@ -29,16 +29,12 @@ TEST(PanelProperties, KeysAndPositions) {
   EXPECT_EQ(PositionText(PositionOfText("0A")), "DISPLAY_TOP_LEFT_0A");
 }
 
-TEST(PanelProperties, HexadecimalFieldsAndMemoTexts) {
+TEST(PanelProperties, HexadecimalFields) {
   const std::pair<const char*, const char*> filtered[] = {{"1a", "1A"}, {"", "FFFF"}, {"XYZ", "FFFF"}, {"0x12", "012"}};
   for (const auto& [in, out] : filtered) EXPECT_EQ(FilterHex(in, "FFFF"), out) << in;
   EXPECT_EQ(HexFieldValue("FFFF", 4), 0xFFFFu);
   EXPECT_EQ(HexFieldValue("1234", 2), 0x34u);
   EXPECT_EQ(HexFieldValue("", 2), 0u);
-
-  EXPECT_EQ(MemoText("AB\nCD\n"), "AB\r\nCD\r\n");
-  EXPECT_EQ(TextOfMemo("AB\r\nCD"), "AB\nCD");
-  EXPECT_EQ(TextOfMemo(MemoText("\xe9\n\n")), "\xe9\n\n");
 }
 
 TEST(PanelProperties, FontNamesAndSizesOfTheTable) {

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSlider>
@@ -31,9 +32,11 @@
 #include "objects/model/testing/PanelTestPictures.h"
 #include "objects/model/tests/Mpeg2StillWriter.h"
 #include "objects/model/tests/ObjectBuilders.h"
+#include "objects/ui/CappedTextEdit.h"
 #include "objects/ui/ObjectEditors.h"
 #include "objects/ui/PanelMessages.h"
 #include "objects/ui/TForm11.h"
+#include "objects/ui/TForm12.h"
 #include "objects/ui/TForm13.h"
 #include "objects/ui/TForm9.h"
 #include "uikit/EditorRegistry.h"
@@ -417,6 +420,15 @@ TEST_F(PanelWindow, TextsAreEditableOnlyWhereTheyAreStored) {
   QTest::keyClicks(memo, "Z");
   EXPECT_EQ(w->Panel().Elements[1].Texts[0], "AB\nCDx\xe9\nZ");
   EXPECT_TRUE(w->Modificado());
+  // Characters from the virtual keyboard go in at the caret.
+  QTimer::singleShot(0, [] {
+    auto* keyboard = qobject_cast<TForm12*>(QApplication::activeModalWidget());
+    ASSERT_NE(keyboard, nullptr);
+    keyboard->Edit1()->setText(QString::fromLatin1("Q\xf1"));
+    keyboard->findChild<QPushButton*>("Button1")->click();
+  });
+  In<QPushButton>(w, "BitBtn1")->click();
+  EXPECT_EQ(w->Panel().Elements[1].Texts[0], "AB\nCDx\xe9\nZQ\xf1");
 
   // Language 1 of an element without Multi-Language is not stored: read-only, with a note.
   Choose(w, "ComboBox7", 1);
@@ -433,8 +445,25 @@ TEST_F(PanelWindow, TextsAreEditableOnlyWhereTheyAreStored) {
 
   In<QPushButton>(w, "Button1")->click();
   const TMHWPanel stored = StoredPanel(node);
-  EXPECT_EQ(stored.Elements[1].Texts[0], "AB\nCDx\xe9\nZ");
+  EXPECT_EQ(stored.Elements[1].Texts[0], "AB\nCDx\xe9\nZQ\xf1");
   EXPECT_EQ(stored.Elements[1].Status & kStatusMultiLanguage, kStatusMultiLanguage);
+}
+
+TEST(PanelTextField, NeverGrowsPastItsFieldButTakesAnyTextFromCode) {
+  CappedTextEdit edit(5);
+  edit.SetBytes("abcdefgh");  // from code: kept whole
+  EXPECT_EQ(edit.Bytes(), "abcdefgh");
+  edit.SetBytes("abc");
+  edit.moveCursor(QTextCursor::End);
+  QTest::keyClicks(&edit, "xyz");
+  EXPECT_EQ(edit.Bytes(), "abcxy");
+  edit.selectAll();
+  QTest::keyClicks(&edit, "1");  // the selection is replaced: room again
+  EXPECT_EQ(edit.Bytes(), "1");
+  QMimeData tooLong;
+  tooLong.setText("123456");
+  edit.insertFromMimeData(&tooLong);
+  EXPECT_EQ(edit.Bytes(), "1");
 }
 
 TEST_F(PanelWindow, StillsBehindThePanelAreDecodedFromTheImageAndLeaveTheClipboardAlone) {
