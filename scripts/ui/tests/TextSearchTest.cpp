@@ -3,10 +3,8 @@
 #include <deque>
 #include <ostream>
 
+#include "scripts/ui/tests/QStringPrinter.h"
 #include "scripts/ui/TextSearch.h"
-
-// Readable failures.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace vespera::ui {
 namespace {
