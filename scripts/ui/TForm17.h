@@ -38,6 +38,7 @@ class QWidget;
 
 namespace vespera::ui {
 
+class EditorRegistry;
 class HighlightLexer;
 class ScriptEditControl;
 
