@@ -263,8 +263,7 @@ void TForm17::BuildControls() {
   SynEdit1_->SendScintilla(Sci::SCI_AUTOCSETIGNORECASE, true);
 }
 
-QAction* TForm17::AddAction(QMenu* menu, const char* name, const QKeySequence& shortcut,
-                            void (TForm17::*handler)()) {
+QAction* TForm17::AddAction(QMenu* menu, const char* name, const QKeySequence& shortcut, void (TForm17::*handler)()) {
   auto* a = new QAction(this);
   a->setObjectName(name);
   if (!shortcut.isEmpty()) {
@@ -349,8 +348,8 @@ void TForm17::BuildMenus() {
       SetModificado(true);
       UpdateEditItems();
     });
-    edit(menu, main ? "Selezionatutto1" : "Selezionatutto2",
-         main ? QKeySequence(Qt::CTRL | Qt::Key_A) : QKeySequence(), [this] { SynEdit1_->selectAll(); });
+    edit(menu, main ? "Selezionatutto1" : "Selezionatutto2", main ? QKeySequence(Qt::CTRL | Qt::Key_A) : QKeySequence(),
+         [this] { SynEdit1_->selectAll(); });
   }
   Modifica1_->addSeparator();
   edit(Modifica1_, "Cerca1", QKeySequence(Qt::CTRL | Qt::Key_T), [this] { Search(false); });
@@ -592,8 +591,10 @@ bool TForm17::StoreModel() {
   auto bytes = BytesOfHex(script_->CodeHex);
   std::string error;
   std::unique_ptr<TMHWScript> fresh;
-  if (bytes && !bytes->empty()) fresh = TMHWScript::FromBytes(nodoAbierto(), std::move(*bytes), true, &error);
-  else error = "The script was not compiled without errors; nothing was stored.";
+  if (bytes && !bytes->empty())
+    fresh = TMHWScript::FromBytes(nodoAbierto(), std::move(*bytes), true, &error);
+  else
+    error = "The script was not compiled without errors; nothing was stored.";
   DecompileOptions options;
   options.ShowDialogs = true;
   options.NameConstants = Host().Settings().MnemActivated;
@@ -668,12 +669,8 @@ void TForm17::closeEvent(QCloseEvent* event) {
         event->ignore();
       }
       return;
-    case Answer::No:
-      event->accept();
-      return;
-    default:
-      event->ignore();
-      return;
+    case Answer::No: event->accept(); return;
+    default: event->ignore(); return;
   }
 }
 
@@ -714,7 +711,6 @@ void TForm17::Search(bool replace) {
   searchFromCaret_ = s.FromCursor;
   if (s.SearchText.isEmpty()) return;
   SearchWith(replace, s.Backwards);
-  searchFromCaret_ = true;
 }
 
 void TForm17::SearchAgain(bool backwards) {
@@ -725,6 +721,13 @@ void TForm17::SearchAgain(bool backwards) {
 }
 
 void TForm17::SearchWith(bool replace, bool backwards) {
+  // Whatever the first search of the window covered, the next goes on from
+  // the caret (also a first search by F3, whose repeats would otherwise
+  // find the same occurrence for ever).
+  struct FromCaretAfter {
+    bool& flag;
+    ~FromCaretAfter() { flag = true; }
+  } after{searchFromCaret_};
   const SearchSettings& s = CurrentSearchSettings();
   QString error;
   const auto finder = TextFinder::Make({s.SearchText, s.CaseSensitive, s.WholeWords, s.Regex}, &error);
@@ -760,8 +763,10 @@ void TForm17::SearchWith(bool replace, bool backwards) {
     if (!found) return notFound();
     lastFound_ = {found->Start, found->Length};
     // Backwards the caret stands at the start, so the next search goes on before it.
-    if (backwards) SynEdit1_->SendScintilla(Sci::SCI_SETSEL, found->End(), found->Start);
-    else SynEdit1_->SendScintilla(Sci::SCI_SETSEL, found->Start, found->End());
+    if (backwards)
+      SynEdit1_->SendScintilla(Sci::SCI_SETSEL, found->End(), found->Start);
+    else
+      SynEdit1_->SendScintilla(Sci::SCI_SETSEL, found->Start, found->End());
     SynEdit1_->SendScintilla(Sci::SCI_SCROLLCARET);
     return;
   }
@@ -801,7 +806,8 @@ void TForm17::GoToLine() {
   int line = 0;
   int column = 0;
   SynEdit1_->getCursorPosition(&line, &column);
-  const auto answer = CurrentPrompter().InputText(Msg(kMsgGoToLine), Msg(kMsgInsertLineNumber), std::to_string(line + 1));
+  const auto answer =
+      CurrentPrompter().InputText(Msg(kMsgGoToLine), Msg(kMsgInsertLineNumber), std::to_string(line + 1));
   if (!answer) return;
   const QString text = QString::fromStdString(*answer).trimmed();
   bool ok = false;
@@ -815,8 +821,10 @@ void TForm17::ToggleBookmark() {
   int line = 0;
   int column = 0;
   SynEdit1_->getCursorPosition(&line, &column);
-  if (SynEdit1_->HasBookmarkOn(line)) SynEdit1_->RemoveBookmarksOn(line);
-  else SynEdit1_->AddBookmark(line, column);
+  if (SynEdit1_->HasBookmarkOn(line))
+    SynEdit1_->RemoveBookmarksOn(line);
+  else
+    SynEdit1_->AddBookmark(line, column);
 }
 
 void TForm17::GutterClick(int line) {
@@ -894,7 +902,8 @@ void TForm17::ShowParameterHint() {
     const auto params = HintParameters(item);
     for (std::size_t i = 0; i < params.size(); ++i) {
       if (i) text += ", ";
-      if (lines.isEmpty() && static_cast<int>(i) == hint->ParameterIndex) highlightStart = static_cast<int>(text.size());
+      if (lines.isEmpty() && static_cast<int>(i) == hint->ParameterIndex)
+        highlightStart = static_cast<int>(text.size());
       text += QString::fromLatin1(params[i]);
       if (lines.isEmpty() && static_cast<int>(i) == hint->ParameterIndex) highlightEnd = static_cast<int>(text.size());
     }
@@ -922,9 +931,8 @@ void TForm17::ShowConstantHint() {
 // ---------------------------------------------------------------- registration
 
 void RegisterScriptEditors(EditorRegistry& registry) {
-  registry.Register(".cp", [](EditorHost& host, const EditorRequest& r) -> EditorWindow* {
-    return TForm17::Create(host, r.node);
-  });
+  registry.Register(
+      ".cp", [](EditorHost& host, const EditorRequest& r) -> EditorWindow* { return TForm17::Create(host, r.node); });
 }
 
 }  // namespace vespera::ui

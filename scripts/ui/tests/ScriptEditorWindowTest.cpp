@@ -39,7 +39,8 @@ using Sci = QsciScintillaBase;
 const std::vector<std::string> kBody = {"COUNT = 5;", "TOTAL = COUNT + 1;", "if (FLAG == 1) {", "COUNT = 2;", "}"};
 
 std::vector<std::string> Source(const std::vector<std::string>& body) {
-  std::vector<std::string> s = {"#Script main()", "{", "#Default Class Gen", "#Private Class Gen", "#Public Class Basic"};
+  std::vector<std::string> s = {"#Script main()", "{", "#Default Class Gen", "#Private Class Gen",
+                                "#Public Class Basic"};
   s.insert(s.end(), body.begin(), body.end());
   s.push_back("}");
   return s;
@@ -122,7 +123,9 @@ class ScriptEditorTest : public ::testing::Test {
     w.Editor().SendScintilla(Sci::SCI_SETTARGETRANGE, at, at + from.size());
     w.Editor().SendScintilla(Sci::SCI_REPLACETARGET, to.size(), to.c_str());
   }
-  static std::vector<std::uint8_t> Stored(TTreeNode* node) { return UnpackedNodeBytes(node).value_or(std::vector<std::uint8_t>{}); }
+  static std::vector<std::uint8_t> Stored(TTreeNode* node) {
+    return UnpackedNodeBytes(node).value_or(std::vector<std::uint8_t>{});
+  }
   static QString LastMessage(TForm17& w) {
     auto* list = Find<QListWidget>(w, "ListBox1");
     return list->count() ? list->item(list->count() - 1)->text() : QString();
@@ -207,9 +210,11 @@ TEST_F(ScriptEditorTest, AStoreThatCannotBeDecompiledLeavesNodeAndText) {
   Find<QToolButton>(*w, "SpeedButton7")->click();  // the PCode view
   // More pushes than the decompiler's expression stack takes: it assembles, but does not decompile.
   std::vector<std::string> lines = w->Editor().Lines();
-  const auto end = std::find(lines.begin(), lines.end(), "}");
+  const auto end =
+      std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("\tENDS"); });
+  ASSERT_NE(end, lines.end());
   std::vector<std::string> pushes(4200, "\tPUSHT\t0x1");
-  lines.insert(end == lines.end() ? lines.end() : end, pushes.begin(), pushes.end());
+  lines.insert(end, pushes.begin(), pushes.end());
   w->Editor().SetLines(lines);
   Find<QToolButton>(*w, "SpeedButton1")->click();
   ASSERT_TRUE(Find<QToolButton>(*w, "SpeedButton4")->isEnabled()) << LastMessage(*w).toStdString();
@@ -225,7 +230,7 @@ TEST_F(ScriptEditorTest, AStoreThatCannotBeDecompiledLeavesNodeAndText) {
 TEST_F(ScriptEditorTest, MessagesLeadToTheirLines) {
   TForm17* w = Open(node_);
   ASSERT_TRUE(w);
-  Edit(*w, "TOTAL = COUNT + 0x1;", "TOTAL = = 1;");
+  Edit(*w, "TOTAL = (", "TOTAL = = (");
   Find<QToolButton>(*w, "SpeedButton1")->click();
   auto* list = Find<QListWidget>(*w, "ListBox1");
   EXPECT_FALSE(Find<QToolButton>(*w, "SpeedButton4")->isEnabled());
@@ -264,12 +269,13 @@ TEST_F(ScriptEditorTest, SearchAgainWalksTheOccurrencesBothWays) {
     Trigger(*w, "Cercasuccessivo1");
     starts.push_back(w->Editor().SendScintilla(Sci::SCI_GETSELECTIONSTART));
   }
-  EXPECT_EQ(starts, (std::vector<long>{0, 5, 12, 12}));  // the last search found nothing
+  // The last search found nothing: the selection collapsed to its end.
+  EXPECT_EQ(starts, (std::vector<long>{0, 5, 12, 14}));
   EXPECT_TRUE(prompter_.WasAsked(kMsgTextNotFoundInText));
-  Trigger(*w, "Cercaprecedente1");
-  EXPECT_EQ(w->Editor().SendScintilla(Sci::SCI_GETSELECTIONSTART), 5);
-  Trigger(*w, "Cercaprecedente1");
-  EXPECT_EQ(w->Editor().SendScintilla(Sci::SCI_GETSELECTIONSTART), 0);
+  for (long expected : {12, 5, 0}) {
+    Trigger(*w, "Cercaprecedente1");
+    EXPECT_EQ(w->Editor().SendScintilla(Sci::SCI_GETSELECTIONSTART), expected);
+  }
 
   // With no search text the command asks for one (the dialog is cancelled here).
   CurrentSearchSettings().SearchText.clear();
@@ -399,7 +405,7 @@ TEST_F(ScriptEditorTest, ListingsAreWrittenBackByteForByte) {
   Edit(*w, "x", "x");  // a change that changes nothing
   prompter_.answers = {Answer::Yes};
   w->CloseWindow();
-  QApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(closed);
   std::string written;
   ASSERT_TRUE(ReadWholeFile(file, written));
