@@ -387,6 +387,11 @@ bool RunRuleDesigner(QWidget* parent, const std::filesystem::path& file, const s
   return designer.exec() == QDialog::Accepted;
 }
 
+std::filesystem::path RuleFileOfCompiler(int compilator, const std::filesystem::path& highlightersDir) {
+  const char* name = compilator == 4 ? "Zetra.hgl" : compilator == 3 ? "Quillet.hgl" : "VesperaQuillet.hgl";
+  return highlightersDir / name;
+}
+
 std::string RulePreviewSample(const std::filesystem::path& file) {
   const std::string name = file.filename().string();
   if (name == "Quillet.hgl")

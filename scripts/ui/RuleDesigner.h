@@ -87,6 +87,10 @@ class RuleDesigner : public QDialog {
 // the rules were written.
 bool RunRuleDesigner(QWidget* parent, const std::filesystem::path& file, const std::string& previewText);
 
+// The rule file of compiler kind `compilator` (1 built-in, 3 Glimmet, 4
+// Zetra) in the folder "Highlighters".
+std::filesystem::path RuleFileOfCompiler(int compilator, const std::filesystem::path& highlightersDir);
+
 // The sample text of the preview for the rule file of each compiler.
 std::string RulePreviewSample(const std::filesystem::path& file);
 

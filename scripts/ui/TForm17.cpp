@@ -62,12 +62,6 @@ QFont EditorQFont(const TEditorFont& stored) {
   return font;
 }
 
-// The rule file of the compiler in use.
-std::filesystem::path RuleFileOf(const EditorSettings& s) {
-  const char* name = s.Compilator == 4 ? "Zetra.hgl" : s.Compilator == 3 ? "Quillet.hgl" : "VesperaQuillet.hgl";
-  return s.HighlightersDir / name;
-}
-
 // The line number a message names: its fourth blank-separated token up to
 // its first ":"; nullopt when there is none.
 std::optional<int> MessageLine(const std::string& line) {
@@ -482,7 +476,7 @@ void TForm17::showEvent(QShowEvent* event) {
   shownOnce_ = true;
   const EditorSettings s = Host().Settings();
   lexer_->SetBaseFont(EditorQFont(s.EditorFont));
-  rulesFile_ = RuleFileOf(s);
+  rulesFile_ = RuleFileOfCompiler(s.Compilator, s.HighlightersDir);
   LoadRules();
   SynEdit1_->SetGutterVisible(!s.GutterHidden);
   if (s.ViewScriptMaxim)
