@@ -69,10 +69,10 @@ class TForm17 : public EditorWindow {
   void CambiaIdioma() override;
 
   // Commands (the buttons and menu items run these).
-  void Compile(TCompileMode mode);  // SpeedButton1..3
-  void GuardaDatos();               // SpeedButton4: store
-  void SwitchView();                // SpeedButton7
-  void Search(bool replace);        // Cerca1, Sostituisci1
+  void Compile(TCompileMode mode);   // SpeedButton1..3
+  void GuardaDatos();                // SpeedButton4: store
+  void SwitchView();                 // SpeedButton7
+  void Search(bool replace);         // Cerca1, Sostituisci1
   void SearchAgain(bool backwards);  // Cercasuccessivo1, Cercaprecedente1
   void GoToLine();
   void ToggleBookmark();
