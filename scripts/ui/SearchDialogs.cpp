@@ -145,6 +145,9 @@ void TTextReplaceDialog::CambiaIdioma() {
 void TTextSearchDialog::showEvent(QShowEvent* e) {
   CambiaIdioma();
   QDialog::showEvent(e);
+  // Typing replaces the text of the last search.
+  cbSearchText_->setFocus();
+  cbSearchText_->lineEdit()->selectAll();
 }
 
 void TTextSearchDialog::LoadFrom(const SearchSettings& s) {

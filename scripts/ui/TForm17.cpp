@@ -16,6 +16,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSplitter>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
@@ -165,7 +166,19 @@ void TForm17::BuildControls() {
   lexer_ = new HighlightLexer(SynEdit1_);
   SynEdit1_->setLexer(lexer_);
   SynEdit1_->setContextMenuPolicy(Qt::CustomContextMenu);
-  top->addWidget(SynEdit1_, 1);
+  // The text above, the commands and the messages below; the user may move the border.
+  auto* splitter = new QSplitter(Qt::Vertical, this);
+  splitter->setObjectName("Splitter1");
+  splitter->setChildrenCollapsible(false);
+  splitter->addWidget(SynEdit1_);
+  auto* lower = new QWidget(splitter);
+  auto* lowerLayout = new QVBoxLayout(lower);
+  lowerLayout->setContentsMargins(0, 0, 0, 0);
+  lowerLayout->setSpacing(2);
+  splitter->addWidget(lower);
+  splitter->setStretchFactor(0, 1);
+  splitter->setStretchFactor(1, 0);
+  top->addWidget(splitter, 1);
 
   auto* bar = new QHBoxLayout;
   bar->setContentsMargins(4, 0, 4, 0);
@@ -207,14 +220,14 @@ void TForm17::BuildControls() {
   panel->addWidget(Button2_);
   bar->addWidget(Panel1_);
   bar->addStretch();
-  top->addLayout(bar);
+  lowerLayout->addLayout(bar);
 
-  ListBox1_ = new QListWidget(this);
+  ListBox1_ = new QListWidget(lower);
   ListBox1_->setObjectName("ListBox1");
-  ListBox1_->setFixedHeight(72);
+  ListBox1_->setMinimumHeight(60);
   ListBox1_->setContextMenuPolicy(Qt::CustomContextMenu);
   ListBox1_->installEventFilter(this);
-  top->addWidget(ListBox1_);
+  lowerLayout->addWidget(ListBox1_, 1);
 
   connect(SpeedButton1_, &QToolButton::clicked, this, [this] { Compile(TCompileMode::Normal); });
   connect(SpeedButton2_, &QToolButton::clicked, this, [this] { Compile(TCompileMode::WithoutComments); });
@@ -385,6 +398,8 @@ void TForm17::BuildMenus() {
 }
 
 // ---------------------------------------------------------------- texts
+
+QSize TForm17::sizeHint() const { return EditorWindow::sizeHint().expandedTo(QSize(647, 573)); }
 
 QString TForm17::CaptionText() const {
   QString caption = M(kMsgScriptEditor);

@@ -67,6 +67,7 @@ class TForm17 : public EditorWindow {
 
   QString CaptionText() const override;
   void CambiaIdioma() override;
+  QSize sizeHint() const override;  // the designed 647 x 573 at least
 
   // Commands (the buttons and menu items run these).
   void Compile(TCompileMode mode);   // SpeedButton1..3

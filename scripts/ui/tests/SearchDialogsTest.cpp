@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -58,6 +59,8 @@ TEST(SearchDialogs, TheHistoryHoldsTenTexts) {
   Find<QPushButton>(d, "btnOK")->click();
   d.StoreTo(s);
   ASSERT_EQ(s.SearchTextHistory.size(), 10);
+  d.show();  // typing replaces the last search text
+  EXPECT_EQ(Find<QComboBox>(d, "cbSearchText")->lineEdit()->selectedText(), "new");
   EXPECT_EQ(s.SearchTextHistory.front(), "new");
   EXPECT_EQ(s.SearchTextHistory.back(), "8");
   EXPECT_EQ(d.windowTitle(), "Search");
