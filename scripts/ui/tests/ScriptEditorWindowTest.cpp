@@ -348,6 +348,23 @@ TEST_F(ScriptEditorTest, BookmarksToggleWalkAndClear) {
   EXPECT_FALSE(enabled("EliminatuttiiBookMark1"));
 }
 
+TEST_F(ScriptEditorTest, GoToLineKeepsTheColumnAndIgnoresWhatIsNoNumber) {
+  TForm17* w = Open(node_);
+  ASSERT_TRUE(w);
+  w->Editor().SetLines({"aaaa", "bbbb", "cccc"});
+  w->Editor().setCursorPosition(0, 2);
+  prompter_.inputs = {"2", "x", std::nullopt, "99"};
+  const std::pair<int, int> expected[] = {{1, 2}, {1, 2}, {1, 2}, {2, 2}};  // 99: the last line
+  for (auto [line, column] : expected) {
+    Trigger(*w, "Vaiallalinea1");
+    int l = 0, c = 0;
+    w->Editor().getCursorPosition(&l, &c);
+    EXPECT_EQ(std::pair(l, c), std::pair(line, column));
+  }
+  EXPECT_EQ(prompter_.inputCaptions.front(), "Go to line");
+  EXPECT_EQ(prompter_.inputInitials.front(), "1");
+}
+
 TEST_F(ScriptEditorTest, HintsComeFromTheTables) {
   TForm17* w = Open(node_);
   ASSERT_TRUE(w);
