@@ -104,5 +104,17 @@ TEST(ApplicationFile, OversizedNamesAndListsAreRefusedOnWriting) {
   EXPECT_TRUE(app.Serialize(nullptr));
 }
 
+TEST(ApplicationFile, TheEditorsListsComeFromTheFilesBesideIt) {
+  TTreeModel tree;
+  TTreeNode* module = tree.AddChild(tree.AddChild(nullptr, "fw"), "GAME");
+  for (const char* name : {"a.c", "app.app", "main.cpi", "END.CPZ", "pal.lut", "gen.cla", "k.clz", "x", "menu.pan",
+                           "two.dots.cpi"})
+    tree.AddChild(module, name);
+  const ApplicationChoices c = ApplicationSiblingChoices(*module->GetFirstChild()->GetNextSibling());
+  EXPECT_EQ(c.Scripts, (std::vector<std::string>{"main", "END", "two"}));
+  EXPECT_EQ(c.Palettes, std::vector<std::string>{"pal"});
+  EXPECT_EQ(c.Classes, (std::vector<std::string>{"gen", "k"}));
+}
+
 }  // namespace
 }  // namespace vespera
