@@ -80,9 +80,11 @@ class EditorDispatchWindow : public ::testing::Test {
     CurrentFirmware->FileName = "fw.bin";
     CurrentFirmware->Loaded = true;
     form->HETreeView1()->expandAll();
-    EditorRegistry& registry = form->Editors().Registry();
+  }
+  // Recording editors in place of the image window and as the hex editor.
+  void RegisterRecorders() {
     for (const char* key : {".im", "hex"})
-      registry.Register(key, [this, key](EditorHost& host, const EditorRequest& r) {
+      form->Editors().Registry().Register(key, [this, key](EditorHost& host, const EditorRequest& r) {
         auto* w = new RecordingEditor(host, r, std::string(key) != ".im" || imageServesHex);
         made.push_back(w);
         keys.push_back(key);
@@ -116,6 +118,7 @@ class EditorDispatchWindow : public ::testing::Test {
 };
 
 TEST_F(EditorDispatchWindow, DoubleClickOpensTheEditorOfTheKeyOnceAndBringsItForward) {
+  RegisterRecorders();
   DoubleClick(picture);  // LOGO.IMZ: key ".im"
   DoubleClick(plain);    // x.dat: no editor, nothing happens
   DoubleClick(picture);
@@ -133,6 +136,7 @@ TEST_F(EditorDispatchWindow, DoubleClickOpensTheEditorOfTheKeyOnceAndBringsItFor
 }
 
 TEST_F(EditorDispatchWindow, ProceduresAndTheHexCommandsGoToTheHexEditor) {
+  RegisterRecorders();
   form->Editors().AbreHijo(proc);
   ASSERT_EQ(keys, (std::vector<std::string>{"hex"}));
   EXPECT_FALSE(made[0]->request.unpack);
@@ -155,6 +159,7 @@ TEST_F(EditorDispatchWindow, ProceduresAndTheHexCommandsGoToTheHexEditor) {
 }
 
 TEST_F(EditorDispatchWindow, OkEnablesSaveAndThePaletteNoticeReachesEveryEditor) {
+  RegisterRecorders();
   form->Editors().AbreHijo(picture);
   form->Editors().AbreHijo(palette);
   auto* w = qobject_cast<TForm3*>(form->MdiArea()->activeSubWindow()->widget());
@@ -168,6 +173,7 @@ TEST_F(EditorDispatchWindow, OkEnablesSaveAndThePaletteNoticeReachesEveryEditor)
 }
 
 TEST_F(EditorDispatchWindow, TheEditorsOfANodeCloseBeforeItGoes) {
+  RegisterRecorders();
   form->Editors().AbreHijo(picture);
   form->Editors().AbreHijo(palette);
   EXPECT_TRUE(form->NodeInUse(game));
@@ -181,6 +187,7 @@ TEST_F(EditorDispatchWindow, TheEditorsOfANodeCloseBeforeItGoes) {
 }
 
 TEST_F(EditorDispatchWindow, TheProgramStaysOpenWhileAnEditorDoes) {
+  RegisterRecorders();
   form->Editors().AbreHijo(picture);
   form->SetModified(true);
   made[0]->keepOpen = true;
@@ -191,6 +198,52 @@ TEST_F(EditorDispatchWindow, TheProgramStaysOpenWhileAnEditorDoes) {
   EXPECT_TRUE(form->close());
   EXPECT_TRUE(prompter.WasAsked(kMsgSaveChangesBeforeExit));
   EXPECT_EQ(OpenFrames(), 0);
+}
+
+TEST_F(EditorDispatchWindow, NewObjectsFromTheInsertMenuOpenInTheirEditor) {
+  form->HETreeView1()->SetSelected(plain);
+  form->UpdateActions();
+  for (const char* name : {"NuovaIco1", "ToolButton36", "NuovaIma1", "ToolButton37", "NuovoLut1", "ToolButton38"})
+    EXPECT_TRUE(form->Action(name)->isEnabled()) << name;
+  for (const char* name : {"NuovaCla1", "ToolButton34", "NuovoPan1", "NuovoMpg1", "NuovoCpi1", "NuovaApp1"})
+    EXPECT_FALSE(form->Action(name)->isEnabled()) << name;  // their editors are not registered
+
+  const struct {
+    const char* command;
+    const char* typed;
+    const char* title;
+  } cases[] = {{"NuovaIco1", "pal", "Color palette - game:pal.lut"},
+               {"ToolButton37", "pic", "Image - game:pic.ima"},
+               {"NuovoLut1", "lib", "Icon library - game:lib.ico"}};
+  for (const auto& c : cases) {
+    form->SetModified(false);
+    prompter.inputs = {std::string(c.typed)};
+    form->Action(c.command)->trigger();
+    ASSERT_NE(form->MdiArea()->activeSubWindow(), nullptr) << c.command;
+    EXPECT_EQ(form->MdiArea()->activeSubWindow()->widget()->windowTitle(), c.title);
+    EXPECT_EQ(plain->GetNextSibling()->Text(), std::string(c.typed) + std::string(c.title).substr(std::string(c.title).size() - 4));
+    EXPECT_TRUE(form->IsModified()) << c.command;
+  }
+  EXPECT_EQ(OpenFrames(), 3);
+
+  // An editor that declines to open leaves the new node in the tree.
+  form->Editors().Registry().Register(".lu", [](EditorHost&, const EditorRequest&) -> EditorWindow* {
+    ShowError(kMsgPaletteLength);
+    return nullptr;
+  });
+  prompter.inputs = {std::string("declined")};
+  form->Action("ToolButton36")->trigger();
+  EXPECT_EQ(plain->GetNextSibling()->Text(), "declined.lut");
+  EXPECT_EQ(prompter.LastMessageId(), kMsgPaletteLength);
+  EXPECT_EQ(OpenFrames(), 3);
+
+  // Registering the editor of a kind enables its command.
+  form->Editors().Registry().Register(".cl", [](EditorHost& host, const EditorRequest& r) {
+    return new RecordingEditor(host, r);
+  });
+  form->UpdateActions();
+  EXPECT_TRUE(form->Action("NuovaCla1")->isEnabled());
+  EXPECT_TRUE(form->Action("ToolButton34")->isEnabled());
 }
 
 }  // namespace
