@@ -45,6 +45,7 @@ void TForm4::CambiaIdioma() {
   button4_->setText(MsgText(kMsgCancel));
   button3_->setText(MsgText(kMsgImport));
   button2_->setText(MsgText(kMsgExport));
+  ActualizaTamanos();  // texts of another length
 }
 
 bool TForm4::DrawPicture(Raster24& out, const PaletteEntries& palette) const { return image_->Draw(out, palette); }

@@ -93,6 +93,7 @@ void TForm5::CambiaIdioma() {
   button2_->setText(MsgText(kMsgCancel));
   button4_->setText(MsgText(kMsgImport));
   button3_->setText(MsgText(kMsgExport));
+  ActualizaTamanos();  // texts of another length
 }
 
 int TForm5::ShownIcon() const {

@@ -59,6 +59,13 @@ TEST_F(ImageWindow, OpensWithThePaletteNamedAfterItAndDrawsWithIt) {
   EXPECT_EQ((w->Shown().Pixel(1, 0)), (Rgb{30, 2, 0}));
   EXPECT_FALSE(In<QLabel>(w, "PaletteNote")->isVisible());
   EXPECT_FALSE(w->Modificado());
+
+  // After a language switch to longer texts the window is laid out again: nothing is cut.
+  LangMessages[73] = "Importa un'immagine da un file...";
+  w->CambiaIdioma();
+  auto* import = In<QPushButton>(w, "Button3");
+  EXPECT_GE(import->width(), import->sizeHint().width());
+  EXPECT_LE(import->mapTo(w, QPoint(import->width(), 0)).x(), w->width());
 }
 
 TEST_F(ImageWindow, AnotherPaletteIsDrawnWithAndOneThatDoesNotLoadIsNot) {
