@@ -3,6 +3,8 @@
 #include "objects/ui/TForm3.h"
 #include "objects/ui/TForm4.h"
 #include "objects/ui/TForm5.h"
+#include "objects/ui/TForm6.h"
+#include "objects/ui/TForm7.h"
 #include "objects/ui/TViewForm.h"
 #include "uikit/EditorRegistry.h"
 
@@ -20,6 +22,12 @@ void RegisterObjectEditors(EditorRegistry& registry) {
   });
   registry.Register(".fn", [](EditorHost& host, const EditorRequest& r) -> EditorWindow* {
     return TViewForm::Create(host, r.node);
+  });
+  registry.Register(".mp", [](EditorHost& host, const EditorRequest& r) -> EditorWindow* {
+    return TForm6::Create(host, r.node);
+  });
+  registry.Register(std::string(kHexEditorKey), [](EditorHost& host, const EditorRequest& r) -> EditorWindow* {
+    return TForm7::Create(host, r);
   });
 }
 

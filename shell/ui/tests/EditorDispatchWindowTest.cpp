@@ -19,6 +19,7 @@
 #include "firmware/pack/Pack.h"
 #include "firmware/testing/TreeFixture.h"
 #include "objects/ui/TForm3.h"
+#include "shell/core/NewObjects.h"
 #include "shell/ui/EditorDispatch.h"
 #include "shell/ui/THETreeView.h"
 #include "shell/ui/TMainForm.h"
@@ -203,10 +204,13 @@ TEST_F(EditorDispatchWindow, TheProgramStaysOpenWhileAnEditorDoes) {
 TEST_F(EditorDispatchWindow, NewObjectsFromTheInsertMenuOpenInTheirEditor) {
   form->HETreeView1()->SetSelected(plain);
   form->UpdateActions();
-  for (const char* name : {"NuovaIco1", "ToolButton36", "NuovaIma1", "ToolButton37", "NuovoLut1", "ToolButton38"})
-    EXPECT_TRUE(form->Action(name)->isEnabled()) << name;
-  for (const char* name : {"NuovaCla1", "ToolButton34", "NuovoPan1", "NuovoMpg1", "NuovoCpi1", "NuovaApp1"})
-    EXPECT_FALSE(form->Action(name)->isEnabled()) << name;  // their editors are not registered
+  // A kind's command is enabled exactly when its editor is registered.
+  for (const NewObjectKind& kind : NewObjectKinds()) {
+    const bool registered = form->Editors().Registry().Has(kind.editorKey);
+    EXPECT_EQ(form->Action(kind.command)->isEnabled(), registered) << kind.command;
+    EXPECT_EQ(form->Action(kind.tool)->isEnabled(), registered) << kind.tool;
+  }
+  for (const char* name : {"NuovaIco1", "ToolButton37", "NuovoLut1"}) EXPECT_TRUE(form->Action(name)->isEnabled()) << name;
 
   const struct {
     const char* command;
