@@ -230,6 +230,20 @@ TEST_F(EditorDispatchWindow, NewObjectsFromTheInsertMenuOpenInTheirEditor) {
   }
   EXPECT_EQ(OpenFrames(), 3);
 
+  // Every kind whose editor is registered opens its new node in it.
+  int typed = 0;
+  for (const NewObjectKind& kind : NewObjectKinds()) {
+    if (!form->Editors().Registry().Has(kind.editorKey)) continue;
+    prompter.inputs = {"k" + std::to_string(typed++)};
+    form->Action(kind.tool)->trigger();
+    TTreeNode* made = plain->GetNextSibling();
+    ASSERT_EQ(made->Text().substr(made->Text().size() - 4), kind.extension);
+    auto* editor = qobject_cast<EditorWindow*>(form->MdiArea()->activeSubWindow()->widget());
+    ASSERT_NE(editor, nullptr) << kind.extension;
+    EXPECT_EQ(editor->nodoAbierto(), made) << kind.extension;
+  }
+  for (QMdiSubWindow* w : form->MdiArea()->subWindowList()) w->close();
+
   // An editor that declines to open leaves the new node in the tree.
   form->Editors().Registry().Register(".lu", [](EditorHost&, const EditorRequest&) -> EditorWindow* {
     ShowError(kMsgPaletteLength);
@@ -239,7 +253,7 @@ TEST_F(EditorDispatchWindow, NewObjectsFromTheInsertMenuOpenInTheirEditor) {
   form->Action("ToolButton36")->trigger();
   EXPECT_EQ(plain->GetNextSibling()->Text(), "declined.lut");
   EXPECT_EQ(prompter.LastMessageId(), kMsgPaletteLength);
-  EXPECT_EQ(OpenFrames(), 3);
+  EXPECT_EQ(OpenFrames(), 0);
 
   // Registering the editor of a kind enables its command.
   form->Editors().Registry().Register(".cl", [](EditorHost& host, const EditorRequest& r) {
