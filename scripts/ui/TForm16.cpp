@@ -65,13 +65,13 @@ TForm16::TForm16(EditorHost& host, TTreeNode* node, std::unique_ptr<TMHWClass> c
     for (int i = 0; i < kVariableTypeCount; ++i)
       ComboBox1_->addItem(QString::number(i, 16).toUpper() + " - " +
                           Latin1Text(VariableTypeTable[static_cast<std::size_t>(i)].type));
-    SynEdit1_->SetLines(class_->Listing);
+    ShowView(class_->Listing);
     MostrarVariables();
     SelectRow(0);
     MostrarDatos(class_->Variables.empty() ? -1 : 0);
   }
   CambiaIdioma();
-  resize(560, 470);
+  resize(640, 480);
   SetModificado(false);
 }
 
@@ -604,7 +604,11 @@ void TForm16::SpeedButton2Click() {
 }
 
 void TForm16::Button4Click() {
-  const auto lines = ClassViewLines(class_->Listing, CheckBox2_->isChecked(), CheckBox3_->isChecked());
+  ShowView(ClassViewLines(class_->Listing, CheckBox2_->isChecked(), CheckBox3_->isChecked()));
+}
+
+void TForm16::ShowView(const std::vector<std::string>& lines) {
+  // The control takes no text while it is read-only, not even from the program.
   SynEdit1_->setReadOnly(false);
   SynEdit1_->SetLines(lines);
   SynEdit1_->setReadOnly(true);

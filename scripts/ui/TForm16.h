@@ -85,6 +85,7 @@ class TForm16 : public EditorWindow {
   void NumberEdited(QLineEdit* edit, ClassField field);
   void ComboBox1Change(int index);
   void UpdateViewMenu();
+  void ShowView(const std::vector<std::string>& lines);
 
   std::unique_ptr<TMHWClass> class_;
   int shown_ = -1;

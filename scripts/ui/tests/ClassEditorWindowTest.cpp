@@ -230,6 +230,8 @@ TEST_F(ClassEditor, TheTextualViewIsReadOnlyAndSortsItsOwnLines) {
   EXPECT_TRUE(view->isVisible());
   EXPECT_FALSE(In<QTableWidget>(w, "StringGrid1")->isVisible());
   EXPECT_TRUE(view->isReadOnly());
+  EXPECT_EQ(view->Lines(), (std::vector<std::string>{"struct\tk {", "\tINTEGER\tB;", "\tALPHA\tA[0x3];", "}"}))
+      << "the listing as read";
   In<QCheckBox>(w, "CheckBox2")->setChecked(true);
   In<QCheckBox>(w, "CheckBox3")->setChecked(true);
   w->Button4Click();
