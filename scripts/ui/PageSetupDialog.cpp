@@ -110,6 +110,7 @@ TPageSetupDlg::TPageSetupDlg(QWidget* parent) : QDialog(parent), margins_() {
   connect(qApp, &QApplication::focusChanged, this, [this] { UpdateCommands(); });
   WriteMargins(margins_);
   SetCurrentBox(header_.Boxes[0]);
+  resize(600, 520);
 }
 
 TPageSetupDlg::~TPageSetupDlg() = default;
@@ -135,6 +136,7 @@ QWidget* TPageSetupDlg::BuildMarginsTab() {
   grid->addWidget(CBUnits_, 5, 1, 1, 3);
   auto check = [&](const char* name, const char* text, int row, int column) {
     auto* box = Make<QCheckBox>(tab, name);
+    box->setMinimumWidth(160);
     box->setText(text);
     grid->addWidget(box, row, column, 1, 2);
     return box;
@@ -146,6 +148,7 @@ QWidget* TPageSetupDlg::BuildMarginsTab() {
   CBColors_ = check("CBColors", "Use colors", 7, 2);
   CBWrap_ = check("CBWrap", "Wrap lines", 8, 2);
   grid->setRowStretch(9, 1);
+  grid->setColumnStretch(4, 1);
   connect(CBUnits_, &QComboBox::currentIndexChanged, this, [this](int index) { UnitsChanged(index); });
   return tab;
 }
@@ -234,8 +237,9 @@ void TPageSetupDlg::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   SetCurrentBox(header_.Boxes[0]);
   PageControl_->setCurrentIndex(0);
-  PageControl_->setTabText(0, MsgText(kMsgMarginsOptions));
-  PageControl_->setTabText(1, MsgText(kMsgHeaderFooter));
+  // "&" is a mnemonic in a tab's text: the message's "&" shows as itself.
+  PageControl_->setTabText(0, MsgText(kMsgMarginsOptions).replace('&', "&&"));
+  PageControl_->setTabText(1, MsgText(kMsgHeaderFooter).replace('&', "&&"));
   findChild<QPushButton*>("OKBtn")->setText(MsgText(kMsgOk));
   findChild<QPushButton*>("CancelBtn")->setText(MsgText(kMsgCancel));
   UpdateCommands();

@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTabWidget>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
@@ -57,6 +58,8 @@ TEST(PageSetup, HeaderAndFooterLinesComeBackIntoTheBoxesOfTheirAlignment) {
   in.LineNumbers = true;
   in.Wrap = false;
   TPageSetupDlg dialog;
+  dialog.show();
+  EXPECT_EQ(dialog.findChild<QTabWidget*>("PageControl")->tabText(0), "Margins && Options");
   dialog.SetValues(in);
   EXPECT_EQ(dialog.findChild<QTextEdit*>("REHeaderRight")->toPlainText(), "right\nright 2");
   EXPECT_EQ(dialog.findChild<QTextEdit*>("REHeaderCenter")->toPlainText(), "$PAGENUM$");
