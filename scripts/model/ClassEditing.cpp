@@ -107,7 +107,13 @@ std::vector<std::string> ClassViewLines(const std::vector<std::string>& listing,
   const std::size_t last = view.size() - 1;  // the closing line
   if (showIndexes)
     for (std::size_t i = first; i < last; ++i)
-      view[i] = "(" + UpperHexText(static_cast<std::uint32_t>(i - first), 4) + ")" + view[i];
+    {
+      std::string indexed = "(";
+      indexed += UpperHexText(static_cast<std::uint32_t>(i - first), 4);
+      indexed += ")";
+      indexed += view[i];
+      view[i] = std::move(indexed);
+    }
   if (sortByName) {
     // Each line carries its own name, so the order follows the text shown.
     std::stable_sort(view.begin() + first, view.begin() + last, [](const std::string& a, const std::string& b) {
