@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
+#include <QtTest/QTest>
 #include <QToolButton>
 #include <functional>
 
@@ -311,6 +312,37 @@ TEST_F(ScriptEditorTest, ReplaceAllOfEmptyMatchesEndsAndCountsThem) {
   ModalAnswers again({[](QWidget& d) { d.findChild<QPushButton*>("btnOK")->click(); }, Click("btnReplaceAll")});
   Trigger(*w, "Sostituisci1");
   EXPECT_EQ(w->Editor().Lines(), (std::vector<std::string>{"one", "tw0", "three"}));
+}
+
+TEST_F(ScriptEditorTest, ItsKeysComeBeforeTheMainWindows) {
+  TForm17* w = Open(node_);
+  ASSERT_TRUE(w);
+  // Save has Ctrl+S in the main window; in the editor it is Replace.
+  QAction save(&host_->Area());
+  save.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+  host_->Area().addAction(&save);
+  int saves = 0;
+  QObject::connect(&save, &QAction::triggered, [&] { ++saves; });
+  const std::string text = w->Editor().Bytes();
+  QWidget* editor = &w->Editor();
+  QWidget* messages = Find<QListWidget>(*w, "ListBox1");
+  for (QWidget* focus : {editor, messages}) {
+    host_->Area().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host_->Area()));
+    focus->setFocus();
+    ModalAnswers answers({Click("btnCancel")});
+    QTest::keyClick(focus, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(answers.Answered(), 1u) << focus->objectName().toStdString();  // the replace dialog came up
+  }
+  EXPECT_EQ(saves, 0);
+  EXPECT_EQ(w->Editor().Bytes(), text);
+  // A key the window does not use still reaches the main window.
+  save.setShortcut(QKeySequence(Qt::Key_F12));
+  host_->Area().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&host_->Area()));
+  editor->setFocus();
+  QTest::keyClick(editor, Qt::Key_F12);
+  EXPECT_EQ(saves, 1);
 }
 
 TEST_F(ScriptEditorTest, BookmarksToggleWalkAndClear) {
