@@ -512,6 +512,17 @@ TEST_F(ScriptEditorTest, TheEditorIsRegisteredForScriptsAndDeclinesDamagedOnes) 
   TTreeNode* bad = PackedFile(g_.tree, g_.module, "bad.cpi", {1, 2, 3});
   EXPECT_EQ(host_->Open(registry_, bad), nullptr);
   EXPECT_EQ(prompter_.LastMessageId(), -1);
+
+  // A new script (Insert > New Cpi: 19 zero bytes, no code, no classes) opens empty and takes code.
+  TTreeNode* fresh = PackedFile(g_.tree, g_.module, "fresh.cpi", std::vector<std::uint8_t>(19, 0));
+  TForm17* w = Open(fresh);
+  ASSERT_TRUE(w);
+  EXPECT_EQ(w->Editor().Lines(), (std::vector<std::string>{"#Script fresh()", "{", "}"}));
+  Edit(*w, "{", "{\r\nWrite_Trace($TraceMessCat_01, \"new\");");
+  Find<QToolButton>(*w, "SpeedButton1")->click();
+  Find<QToolButton>(*w, "SpeedButton4")->click();
+  EXPECT_GT(Stored(fresh).size(), 19u) << LastMessage(*w).toStdString();
+  EXPECT_NE(Text(*w).find("Write_Trace($TraceMessCat_01, \"new\");"), std::string::npos) << Text(*w);
 }
 
 }  // namespace
