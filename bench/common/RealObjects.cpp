@@ -5,7 +5,7 @@
 #include <string>
 
 #include "objects/model/tests/ObjectBuilders.h"
-#include "objects/model/tests/PanelBytes.h"
+#include "objects/model/testing/PanelBytes.h"
 #include "scripts/model/testing/ScriptTree.h"
 #include "zetra/script/testing/ScriptGenerator.h"
 
