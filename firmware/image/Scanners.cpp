@@ -128,7 +128,13 @@ std::uint32_t TFirmware::MeasureFileEntryRunEx(const std::uint8_t* P, std::uint3
 
 std::uint32_t TFirmware::SkipFillWords(const std::uint8_t* P, std::uint32_t Pos, std::uint32_t Len) {
   std::uint64_t pos = Pos;
-  // Whole words inside the area: a byte is fill when it is 0x00 or 0xFF.
+  // Eight bytes at a time while each is 0x00 or 0xFF (all its bits alike),
+  // then whole words inside the area: a byte is fill when it is 0x00 or 0xFF.
+  for (; pos + 8 <= Len; pos += 8) {
+    std::uint64_t eight;
+    std::memcpy(&eight, P + pos, 8);
+    if (((eight >> 1) ^ eight) & 0x7F7F7F7F7F7F7F7Full) break;
+  }
   for (; pos + 4 <= Len; pos += 4) {
     const std::uint8_t* w = P + pos;
     if (!(IsFillByte(w[0]) && IsFillByte(w[1]) && IsFillByte(w[2]) && IsFillByte(w[3]))) return static_cast<std::uint32_t>(pos);
