@@ -163,6 +163,12 @@ bool DecodeStillFrame(std::span<const std::uint8_t> stream, StillFrame& out, std
       case STATE_PICTURE: {
         if (!sequence || !info->sequence || !Fits(*info->sequence) || buffers.size() == kMaxBuffers)
           return Fail(error, kDecodeError);
+        // A still is intra coded. A predicted picture before the first frame
+        // is out would be decoded from reference frames that do not exist
+        // (the decoder reads them through null pointers): not a still.
+        if (!info->current_picture ||
+            (info->current_picture->flags & PIC_MASK_CODING_TYPE) != PIC_FLAG_CODING_TYPE_I)
+          return Fail(error, kDecodeError);
         buffers.push_back(MakeBuffer(*info->sequence));
         mpeg2_set_buf(d.dec, buffers.back()->planes, buffers.back().get());
         break;
