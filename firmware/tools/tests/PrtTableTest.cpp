@@ -296,6 +296,8 @@ TEST_F(PrtTableTest, TextsThatBreakTheLayoutAreRefused) {
       {"header number missing", [](auto& l) { l[2] = " Num Proc = x"; }},
       {"no sections", [](auto& l) { l[1] = " Num Sez. = 0"; }},
       {"section bound missing", [](auto& l) { l[7] = " Name Sect = Main"; }},
+      // The file ends each section name with a line feed or a zero byte.
+      {"zero byte in a section name", [](auto& l) { l[7][15] = '\0'; }},
       {"unknown kind", [](auto& l) { l[10][6] = 'X'; }},
       {"level jump", [](auto& l) { l[12][8] = '2'; }},
       {"name that does not continue its group", [](auto& l) { l[10].replace(10, 5, ".XetA"); }},
