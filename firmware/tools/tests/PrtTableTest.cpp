@@ -317,6 +317,19 @@ TEST_F(PrtTableTest, TextsThatBreakTheLayoutAreRefused) {
   }
 }
 
+// A section line edited by hand, its name not padded to its 20 columns:
+// the name ends where the bound begins.
+TEST_F(PrtTableTest, ASectionNameEndsAtItsBound) {
+  std::vector<std::string> lines = SplitLines(ExportPrtText(Read(SampleFile())));
+  lines[7] = " Name Sect = Main > Dim = 3";
+  std::string text;
+  for (const std::string& l : lines) text += l + "\r\n";
+  const PrtTable t = Read(Build(text));
+  ASSERT_EQ(t.Sections.size(), 1u);
+  EXPECT_EQ(t.Sections[0].Name, "Main");
+  EXPECT_EQ(t.Sections[0].Bound, 3);
+}
+
 TEST_F(PrtTableTest, EditorOpensExportsImportsAndSaves) {
   TestDir dir("prt_editor");
   ScriptedPrompter prompter;
