@@ -13,13 +13,18 @@ namespace vespera {
 // (k = 0, 1, 2 ...) in it and returns its name; "" when none could be made.
 std::string ClaimSessionFolder(const std::filesystem::path& tempDir);
 
-// Deletes `folder` with everything in it; nothing is reported. Refuses an
-// empty path and a filesystem root.
-void RemoveFolderTree(const std::filesystem::path& folder);
+// Deletes `folder` with everything in it, only when it lies inside
+// `container` (below it, not the container itself) and no folder between
+// them is a link; links inside are removed, never followed. True when the
+// folder is gone (also when it was not there); false, with nothing deleted,
+// for a folder outside, or when the deletion failed.
+bool RemoveFolderTree(const std::filesystem::path& folder, const std::filesystem::path& container);
 
 // Name of this run's session folder ("" until claimed).
 std::string& SessionName();
 // The session folder export jobs use ("" when none).
 std::string& SessionExportDir();
+// This run's session folder: the Temp folder and SessionName ("" until claimed).
+std::filesystem::path SessionFolderPath();
 
 }  // namespace vespera

@@ -1109,11 +1109,11 @@ void TMainForm::FormClose() {
   TakeSettingsFromMenus(Configuration());
   SaveConfiguration(Folders(), Configuration());
   if (!SessionExportDir().empty()) {
-    RemoveFolderTree(SessionExportDir());
+    RemoveFolderTree(SessionExportDir(), SessionFolderPath());
     SessionExportDir().clear();
   }
   if (!SessionName().empty() && !Folders().TempDir.empty()) {
-    RemoveFolderTree(Folders().TempDir / SessionName());
+    RemoveFolderTree(Folders().TempDir / SessionName(), Folders().TempDir);
     SessionName().clear();
   }
 }
