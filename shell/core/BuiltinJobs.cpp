@@ -9,6 +9,7 @@
 #include "base/messages/Prompter.h"
 #include "base/text/AsciiCase.h"
 #include "base/text/PlainName.h"
+#include "base/text/TextCodec.h"
 #include "base/text/TextLines.h"
 #include "firmware/tree/TreeHelpers.h"
 #include "objects/model/PackedNode.h"
@@ -177,8 +178,8 @@ std::vector<std::string> ScriptBlock(const TTreeNode& script, const std::vector<
   block.reserve(lines.size() + 5);
   block.push_back(std::string(41, '-'));
   const TTreeNode* parent = script.Parent();
-  block.push_back(Latin1OfUtf8(Msg(kMsgReportDirectory)) + " " + (parent ? parent->Text() : std::string()));
-  block.push_back(Latin1OfUtf8(Msg(kMsgReportScript)) + " " + script.Text());
+  block.push_back(Utf8ToLatin1Lossy(Msg(kMsgReportDirectory)) + " " + (parent ? parent->Text() : std::string()));
+  block.push_back(Utf8ToLatin1Lossy(Msg(kMsgReportScript)) + " " + script.Text());
   block.push_back("");
   block.insert(block.end(), lines.begin(), lines.end());
   block.push_back("");

@@ -60,9 +60,6 @@ class JobLog {
   bool stopRequested_ = false;
 };
 
-// UTF-8 text as Latin-1 bytes, "?" for characters beyond Latin-1.
-std::string Latin1OfUtf8(std::string_view utf8);
-
 // What a job needs of the main window.
 class JobHost {
  public:

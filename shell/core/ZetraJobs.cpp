@@ -185,20 +185,6 @@ bool ExportTreeForZetra(JobContext& job, const TTreeNode* node, const fs::path& 
   return ExportNode(job, node, dir, job.tree.GetFirstNode(), rootFolderName);
 }
 
-std::optional<int> ZetraErrorCount(const std::vector<std::string>& lines) {
-  for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
-    std::size_t p = it->find_first_not_of(' ');
-    if (p == std::string::npos) continue;
-    std::size_t end = p;
-    while (end < it->size() && std::isdigit(static_cast<unsigned char>((*it)[end]))) ++end;
-    if (end == p || end - p > 6) continue;
-    std::string rest = it->substr(end);
-    while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\r')) rest.pop_back();
-    if (rest == " Errors") return std::stoi(it->substr(p, end - p));
-  }
-  return std::nullopt;
-}
-
 bool RunZetraDecompileAll(JobContext& job, const ZetraJobSetup& setup, std::string& exportDir) {
   job.log.Clear();
   TTreeNode* root = job.tree.GetFirstNode();

@@ -24,6 +24,7 @@
 
 #include "base/process/ChildRunner.h"
 #include "firmware/tree/TreeModel.h"
+#include "scripts/model/ZetraDriver.h"  // ZetraErrorCount
 #include "shell/core/JobLog.h"
 
 namespace vespera {
@@ -57,10 +58,6 @@ std::string ZetraExportRootName(const std::string& imageFileName);
 // percentage after each directory. False when something could not be written.
 bool ExportTreeForZetra(JobContext& job, const TTreeNode* node, const std::filesystem::path& dir,
                         const std::string& rootFolderName);
-
-// The error count of Zetra's closing line ("%3d Errors"); nullopt when the
-// output has none (the run did not end normally).
-std::optional<int> ZetraErrorCount(const std::vector<std::string>& lines);
 
 // Job 1: removes the previous export folder (`exportDir`, when set), makes a
 // fresh one in the session folder (the image's six characters, "~" and the

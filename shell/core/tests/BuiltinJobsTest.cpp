@@ -15,7 +15,7 @@
 #include "firmware/testing/TreeFixture.h"
 #include "firmware/tree/TreeHelpers.h"
 #include "shell/core/BuiltinJobs.h"
-#include "shell/core/testing/JobImage.h"
+#include "scripts/model/testing/JobImage.h"
 #include "shell/core/tests/JobTesting.h"
 
 namespace vespera {

@@ -14,7 +14,7 @@
 #include "firmware/testing/TreeFixture.h"
 #include "firmware/tree/TreeHelpers.h"
 #include "shell/core/ZetraJobs.h"
-#include "shell/core/testing/JobImage.h"
+#include "scripts/model/testing/JobImage.h"
 #include "shell/core/tests/JobTesting.h"
 
 namespace vespera {
@@ -22,6 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace job_testing;
+using vespera::ScriptedRunner;
 
 std::string ReadText(const fs::path& p) {
   std::string s;
@@ -246,18 +247,6 @@ TEST_F(ZetraJobsTest, TreeNamesThatAreNoPlainComponentAreRefusedAndLogged) {
   const std::pair<const char*, const char*> roots[] = {
       {"genimage.bin", "~genima"}, {"ab.bin", "~ab"}, {"x", "~x"}, {"pioneer.dump.bin", "~pionee"}, {"", ""}};
   for (const auto& [image, expected] : roots) EXPECT_EQ(ZetraExportRootName(image), expected) << image;
-}
-
-TEST(ZetraErrorCount, ReadsTheClosingLineOnly) {
-  const std::pair<std::vector<std::string>, std::optional<int>> cases[] = {
-      {{"Zetra 3.0 x", "", "  0 Warnings", "  0 Errors"}, 0},
-      {{"  2 Warnings", " 12 Errors", ""}, 12},
-      {{"ERROR cannot open file <x>"}, std::nullopt},
-      {{"  0 Errors", "ERROR late"}, 0},
-      {{"Errors"}, std::nullopt},
-      {{}, std::nullopt},
-  };
-  for (const auto& [lines, expected] : cases) EXPECT_EQ(ZetraErrorCount(lines), expected);
 }
 
 }  // namespace

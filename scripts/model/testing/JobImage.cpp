@@ -1,4 +1,4 @@
-#include "shell/core/testing/JobImage.h"
+#include "scripts/model/testing/JobImage.h"
 
 #include <cstdio>
 #include <filesystem>
