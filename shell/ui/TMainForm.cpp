@@ -31,6 +31,7 @@
 #include "shell/ui/TForm26.h"
 #include "shell/ui/EditorDispatch.h"
 #include "shell/ui/Icons.h"
+#include "shell/ui/TForm28.h"
 #include "objects/ui/ObjectEditors.h"
 #include "objects/ui/TForm14.h"
 #include "scripts/ui/RuleDesigner.h"
@@ -687,7 +688,10 @@ TForm19* TMainForm::Form19() {
 }
 
 TForm24* TMainForm::Form24() {
-  if (!form24_) form24_ = new TForm24(Configuration(), this);
+  if (!form24_) {
+    form24_ = new TForm24(Configuration(), this);
+    form24_->SetPickOptions([this](const std::string& word) { return PickZetraOptions(form24_, word); });
+  }
   return form24_;
 }
 
