@@ -198,6 +198,10 @@ bool RunZetraDecompileAll(JobContext& job, const ZetraJobSetup& setup, std::stri
     job.log.AddText("The image's file name gives no plain folder name: " + root->Text());
     return false;
   }
+  if (setup.sessionFolder.empty()) {
+    job.log.AddText("This run has no session folder to export into.");
+    return false;
+  }
   std::error_code ec;
   fs::create_directories(setup.sessionFolder, ec);
   fs::path folder;

@@ -31,6 +31,7 @@
 #include "shell/ui/TForm26.h"
 #include "shell/ui/EditorDispatch.h"
 #include "shell/ui/Icons.h"
+#include "shell/ui/JobCommands.h"
 #include "shell/ui/TForm28.h"
 #include "objects/ui/ObjectEditors.h"
 #include "objects/ui/TForm14.h"
@@ -135,12 +136,7 @@ constexpr const char* kCompilerCommands[] = {
 // the menus and tool bars whatever the rules say, so that no command a user
 // can click does nothing.
 constexpr const char* kNotYetAvailable[] = {
-    "Extraertodoelcdigo1", "ToolButton26",
-    "DecompilatuttigliscripteclassiconZetra1", "ToolButton42", "AggiornatuttigliscriptallenuoveclassiconZetra1",
-    "ToolButton41", "CercaSostituiscinelfirmwarecompletoconZetra1", "ToolButton44",
-    "Compilatuttoilfirmwaremodificato1", "ToolButton45", "Ricompilatutto1", "ToolButton47",
-    "Ricompilaedeliminacommenti1", "ToolButton48", "RicompilaedeliminaWriteTraces1", "ToolButton49",
-    "Importaecompila1", "Importaecompilamoduli1", "Estraiedecompila1", "NuovaApp1", "ToolButton33", "NuovaCla1",
+    "NuovaApp1", "ToolButton33", "NuovaCla1",
     "ToolButton34", "NuovoCpi1", "ToolButton35", "NuovaIco1", "ToolButton38", "NuovaIma1", "ToolButton37",
     "NuovoLut1", "ToolButton36", "NuovoMpg1", "ToolButton40", "NuovoPan1", "ToolButton39",
 };
@@ -211,6 +207,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   RegisterObjectEditors(editors_->Registry());
   RegisterScriptEditors(editors_->Registry());
   OpenNodeEditor = [this](TTreeNode* node) { editors_->AbreHijo(node); };
+  jobs_ = std::make_unique<JobCommands>(*this);
   ConnectCommands();
   StartTool = StartDetachedTool;
 }
@@ -596,7 +593,22 @@ void TMainForm::ConnectCommands() {
   OnCommand("Cerrartodas1", [this] { mdi_->closeAllSubWindows(); });
   connect(Menu("Ventana1"), &QMenu::aboutToShow, this, [this] { Ventana1Click(); });
   connect(languageGroup_, &QActionGroup::triggered, this, [this] { N11Click(); });
-  connect(compilerGroup_, &QActionGroup::triggered, this, [this] { UsaZetra1Click(); });
+  connect(compilerGroup_, &QActionGroup::triggered, this, [this] {
+    UsaZetra1Click();
+    jobs_->CompilerChosen();
+  });
+  // The whole-image jobs (JobCommands.h).
+  OnCommand("DecompilatuttigliscripteclassiconZetra1", [this] { jobs_->DecompileAll(); });
+  OnCommand("AggiornatuttigliscriptallenuoveclassiconZetra1", [this] { jobs_->UpdateScripts(); });
+  OnCommand("CercaSostituiscinelfirmwarecompletoconZetra1", [this] { jobs_->SearchAndReplace(); });
+  OnCommand("Compilatuttoilfirmwaremodificato1", [this] { jobs_->CompileAndUpdate(); });
+  OnCommand("Ricompilatutto1", [this] { jobs_->RecompileAll(1); });
+  OnCommand("Ricompilaedeliminacommenti1", [this] { jobs_->RecompileAll(2); });
+  OnCommand("RicompilaedeliminaWriteTraces1", [this] { jobs_->RecompileAll(3); });
+  OnCommand("Estraiedecompila1", [this] { jobs_->ExtractAndDecompile(); });
+  OnCommand("Importaecompila1", [this] { jobs_->ImportAndCompile(); });
+  OnCommand("Importaecompilamoduli1", [this] { jobs_->ImportAndCompileModule(); });
+  OnCommand("Extraertodoelcdigo1", [this] { jobs_->ExtractAllCode(); });
 
   OnCommand("Taglia1", [this] { Taglia1Click(); });
   OnCommand("Copia1", [this] { Copia1Click(); });
@@ -1136,6 +1148,11 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     event->accept();
     return;
   }
+  // A job or a child process that runs puts the close off until it ended.
+  if (jobs_->DeferClose()) {
+    event->ignore();
+    return;
+  }
   // The editor windows close first (each may ask about its changes); one
   // that stays open keeps the program open.
   if (!CloseAllEditors() || !FormCloseQuery()) {
@@ -1167,7 +1184,8 @@ void TMainForm::FormCreate() {
   // The session folder is claimed (created) here, so no other copy of the
   // program can take the same one.
   SessionName() = ClaimSessionFolder(folders.TempDir);
-  // Nothing needs registering with the system for the script parser server.
+  // Glimmet does not exist here: the settings may not choose it.
+  jobs_->CheckCompilerAtStart();
   ApplyChanges(CompilerCommandsAtStart(CheckedCompilerKind()));
   RelayoutCompilerMenu();
   // The settings window shows the settings as loaded at start-up.
