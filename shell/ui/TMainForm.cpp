@@ -22,6 +22,7 @@
 #include "firmware/ui/TForm25.h"
 #include "firmware/ui/TForm29.h"
 #include "shell/core/AppFolders.h"
+#include "shell/core/NewObjects.h"
 #include "shell/core/ClassVariableSort.h"
 #include "firmware/image/TFirmware.h"
 #include "shell/ui/TForm19.h"
@@ -130,15 +131,6 @@ constexpr const char* kCompilerCommands[] = {
     "Compilatuttoilfirmwaremodificato1", "ToolButton45", "Ricompilatutto1", "ToolButton47",
     "Ricompilaedeliminacommenti1", "ToolButton48", "RicompilaedeliminaWriteTraces1", "ToolButton49",
     "ToolButton46",
-};
-
-// Commands whose window or job is not part of the program yet: disabled in
-// the menus and tool bars whatever the rules say, so that no command a user
-// can click does nothing.
-constexpr const char* kNotYetAvailable[] = {
-    "NuovaApp1", "ToolButton33", "NuovaCla1",
-    "ToolButton34", "NuovoCpi1", "ToolButton35", "NuovaIco1", "ToolButton38", "NuovaIma1", "ToolButton37",
-    "NuovoLut1", "ToolButton36", "NuovoMpg1", "ToolButton40", "NuovoPan1", "ToolButton39",
 };
 
 // Commands that need an editor window: available once its key is registered.
@@ -513,8 +505,6 @@ void TMainForm::ApplyDesignState() {
   for (const char* name : {"Importasegmento1", "Importasezione1"}) Action(name)->setVisible(false);
   for (const char* name : {"ElRelPan1", "MnemonicsAttivati1", "Puliscisporciziadurantesalvataggio1"})
     Action(name)->setChecked(true);
-  for (const char* name : kNotYetAvailable)
-    if (QAction* a = Action(name)) a->setEnabled(false);
 }
 
 QString TMainForm::PairedMenuItem(const QString& tool) {
@@ -524,10 +514,10 @@ QString TMainForm::PairedMenuItem(const QString& tool) {
 }
 
 bool TMainForm::NotYetAvailable(const QString& name) const {
-  for (const char* n : kNotYetAvailable)
-    if (name == QLatin1String(n)) return true;
   for (auto [command, key] : kEditorCommands)
     if (name == QLatin1String(command)) return !editors_->Registry().Has(key);
+  if (const NewObjectKind* kind = NewObjectKindOfCommand(name.toStdString()))
+    return !editors_->Registry().Has(kind->editorKey);
   return false;
 }
 
@@ -554,6 +544,7 @@ void TMainForm::ConnectCommands() {
   OnCommand("Importasezione1", [this] { files_->ImportSection(); });
   OnCommand("Nuevodirectorio1", [this] { files_->NewDirectoryCommand(); });
   OnCommand("Borrarnodo1", [this] { files_->DeleteSelected(); });
+  for (const NewObjectKind& kind : NewObjectKinds()) OnCommand(kind.command, [this, &kind] { NewObjectClick(kind); });
   OnCommand("EditorHexadecimaltrasdescompresin1", [this] { editors_->OpenHexEditor(tree_->Selected(), true); });
   OnCommand("EditorHexadecimalsindescompresion1", [this] { editors_->OpenHexEditor(tree_->Selected(), false); });
   OnCommand("Editordetiposdeletra1", [this] { ShowFontEditor(*editors_, this); });
@@ -787,6 +778,18 @@ void TMainForm::DuzIdeded1Click() {
   f->OpenCaption = Action("FileOpenItem")->text().remove('&');
   f->SaveAsCaption = Action("FileSaveAsItem")->text().remove('&');
   f->open();
+}
+
+void TMainForm::NewObjectClick(const NewObjectKind& kind) {
+  if (NotYetAvailable(kind.command)) return;
+  TTreeNode* node = NewObjectCommand(tree_->Items(), tree_->Selected(), kind);
+  if (!node) return;
+  SetModified(true);
+  // The new object stays in the tree even when its editor declines to open.
+  EditorRequest request;
+  request.node = node;
+  editors_->Launch(kind.editorKey, request);
+  UpdateActions();
 }
 
 void TMainForm::NuovaprocHDL1Click() {
