@@ -7,18 +7,13 @@
 #include <filesystem>
 #include <string>
 
+#include "base/files/FolderRemoval.h"  // RemoveFolderTree
+
 namespace vespera {
 
 // Creates `tempDir` when needed, then creates the first free "Ses<k>"
 // (k = 0, 1, 2 ...) in it and returns its name; "" when none could be made.
 std::string ClaimSessionFolder(const std::filesystem::path& tempDir);
-
-// Deletes `folder` with everything in it, only when it lies inside
-// `container` (below it, not the container itself) and no folder between
-// them is a link; links inside are removed, never followed. True when the
-// folder is gone (also when it was not there); false, with nothing deleted,
-// for a folder outside, or when the deletion failed.
-bool RemoveFolderTree(const std::filesystem::path& folder, const std::filesystem::path& container);
 
 // Name of this run's session folder ("" until claimed).
 std::string& SessionName();
