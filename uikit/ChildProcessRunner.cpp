@@ -71,7 +71,8 @@ ChildOutcome ChildProcessRunner::Run(const ChildCommand& command, const ChildOut
   ChildRunNotifier::Instance().RunStarted();
   process.start(QIODevice::ReadOnly);
   const bool started = process.waitForStarted(-1);
-  if (started && !ended) loop.exec();
+  if (started && !ended)
+    loop.exec(input_ == Input::Taken ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
   if (process.state() != QProcess::NotRunning) process.waitForFinished(-1);
   forward();
   process_ = nullptr;

@@ -38,7 +38,12 @@ class ChildRunNotifier : public QObject {
 
 class ChildProcessRunner : public ChildRunner {
  public:
-  ChildProcessRunner() = default;
+  // Input: what the windows take from the user while the child runs. The log
+  // window takes all (its Stop button); a script editor's short runs take
+  // none (the windows still paint), so nothing can open, delete or close
+  // what the run works on meanwhile.
+  enum class Input { Taken, Held };
+  explicit ChildProcessRunner(Input input = Input::Taken) : input_(input) {}
   ChildProcessRunner(const ChildProcessRunner&) = delete;
   ChildProcessRunner& operator=(const ChildProcessRunner&) = delete;
   ~ChildProcessRunner() override;
@@ -48,6 +53,7 @@ class ChildProcessRunner : public ChildRunner {
   bool Running() const override { return process_ != nullptr; }
 
  private:
+  Input input_;
   QProcess* process_ = nullptr;
   bool stopRequested_ = false;
 };

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <system_error>
 
+#include "base/files/FolderRemoval.h"
 #include "base/files/SafeFile.h"
 #include "base/messages/LangMessages.h"
 #include "base/messages/MessageIds.h"
@@ -100,6 +101,7 @@ bool ZetraDriver::MakeWorkDir(TMHWScript& script, bool showDialogs) {
   if (!workDir_.empty()) return true;
   if (!IsPlainFileName(script.Name))
     return Fail(script, showDialogs, "The script's name is no plain file name: " + script.Name);
+  if (setup_.SessionFolder.empty()) return Fail(script, showDialogs, "This run has no session folder for Zetra's work.");
   std::error_code ec;
   fs::create_directories(setup_.SessionFolder, ec);
   for (int m = 0; m < 100000; ++m) {
@@ -163,8 +165,13 @@ bool ZetraDriver::Run(TMHWScript& script, bool showDialogs, ZetraMode mode) {
 
   std::vector<std::string> sourceLines, codeLines;
   if (!ReadListing(source, sourceLines) || !ReadListing(code, codeLines)) {
-    script.Messages.push_back("Zetra wrote no listing " + (fs::exists(source, ec) ? code : source).string());
-    return false;
+    const std::string text = "Zetra wrote no listing " + (fs::exists(source, ec) ? code : source).string();
+    // A compile with errors writes no code listing: its messages say why.
+    if (mode != ZetraMode::Decompile) {
+      script.Messages.push_back(text);
+      return false;
+    }
+    return Fail(script, showDialogs, text);
   }
   script.Source = std::move(sourceLines);
   script.PCode = std::move(codeLines);
@@ -181,6 +188,41 @@ bool ZetraDriver::Compile(TMHWScript& script, const std::vector<std::string>& li
                               : mode == TCompileMode::WithoutTraces ? ZetraMode::CompileNoTraces
                                                                     : ZetraMode::Compile;
   return Run(script, true, zetraMode);
+}
+
+bool ZetraDriver::ExtractClassesNamedIn(TMHWScript& script, const std::vector<std::string>& lines,
+                                        bool showDialogs) {
+  if (!script.Node) return false;
+  if (!MakeWorkDir(script, showDialogs)) return false;
+  auto word = [](const std::string& line, std::size_t& at) {
+    while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
+    const std::size_t start = at;
+    while (at < line.size() && line[at] != ' ' && line[at] != '\t') ++at;
+    return line.substr(start, at - start);
+  };
+  for (const std::string& line : lines) {
+    std::size_t at = 0;
+    const std::string first = word(line, at);
+    if (first != "Public" && first != "Default" && first != "Private") continue;
+    const std::string name = word(line, at);
+    if (name.empty()) continue;
+    TTreeNode* node = FindClassNode(*script.Node, name);
+    if (!node) {
+      const std::string text = Msg(kMsgClassQuoteOpen) + name + Msg(kMsgCannotBeFound);
+      // The compile ends before anything runs; the messages stay as they were.
+      if (showDialogs) CurrentPrompter().Ask(BoxKind::Error, Buttons::Ok, kMsgClassQuoteOpen, text);
+      return false;
+    }
+    if (!ExtractNode(node, workDir_))
+      return Fail(script, showDialogs, "Cannot write the class " + node->Text() + " into " + workDir_.string());
+  }
+  return true;
+}
+
+void ZetraDriver::RemoveWorkFolder() {
+  if (workDir_.empty()) return;
+  RemoveFolderTree(workDir_.parent_path(), setup_.SessionFolder);
+  workDir_.clear();
 }
 
 bool ZetraDriver::StoreBack(TMHWScript& script, bool showDialogs, std::string* error) {

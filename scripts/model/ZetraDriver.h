@@ -3,7 +3,8 @@
 // (Name~m/Name, reused by every later run of the same driver) that holds the
 // script, its classes and its panel as they are stored in the image, one
 // folder per module; Zetra writes its listings Name.ccc and Name.cod beside
-// that folder and rebuilds the objects in it. Compiler kind 3, Glimmet, is a
+// that folder and rebuilds the objects in it; the folder goes when its
+// script editor closes. Compiler kind 3, Glimmet, is a
 // Windows component with no counterpart here: asking for it gives a clear
 // message and nothing else runs in its place.
 //
@@ -72,6 +73,16 @@ class ZetraDriver {
   // into a compiled script; false with the reason (also the last line of
   // Messages) otherwise.
   bool StoreBack(TMHWScript& script, bool showDialogs, std::string* error);
+
+  // Writes the class files of the classes that `lines` name after
+  // "Public", "Default" or "Private" into the work folder, so that a class
+  // the user added to the text is there for the compile. A class that is
+  // not in the image is reported (a box with `showDialogs`) and false.
+  bool ExtractClassesNamedIn(TMHWScript& script, const std::vector<std::string>& lines, bool showDialogs);
+
+  // Deletes the work folder with the listings beside it (Name~m), inside
+  // the session folder only; nothing before the first run.
+  void RemoveWorkFolder();
 
   // The work folder ("" until the first run).
   const std::filesystem::path& WorkDir() const { return workDir_; }

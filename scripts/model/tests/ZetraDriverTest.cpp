@@ -165,6 +165,34 @@ TEST_F(ZetraDriverTest, NothingRunsWithoutZetraOrWithAMissingClass) {
   EXPECT_TRUE(scripted.commands.empty());
 }
 
+TEST_F(ZetraDriverTest, ClassesTheTextNamesComeIntoTheWorkFolderWhichGoesOnlyInsideTheSession) {
+  auto script = Script();
+  ZetraDriver driver(setup, runner);
+  ASSERT_TRUE(driver.Run(*script, true, ZetraMode::Decompile));
+  // Class002 (mod2/c002.cla) is no class of the script until a line names it.
+  EXPECT_FALSE(fs::exists(driver.WorkDir() / "mod2" / "c002.cla"));
+  EXPECT_TRUE(driver.ExtractClassesNamedIn(*script, {"  Private   Class002", "private Class003", "Publics X"}, true));
+  EXPECT_TRUE(fs::exists(driver.WorkDir() / "mod2" / "c002.cla"));
+  EXPECT_FALSE(fs::exists(driver.WorkDir() / "mod3" / "c003.cla"));  // only the exact words count
+  const std::vector<std::string> messages = script->Messages;
+  EXPECT_FALSE(driver.ExtractClassesNamedIn(*script, {"Default NoSuchClass"}, true));
+  EXPECT_EQ(prompter.asked.back().messageId, kMsgClassQuoteOpen);
+  EXPECT_EQ(script->Messages, messages);
+
+  const fs::path folder = driver.WorkDir().parent_path();
+  driver.RemoveWorkFolder();
+  EXPECT_FALSE(fs::exists(folder));
+  EXPECT_TRUE(fs::is_directory(setup.SessionFolder));
+
+  // Without a session folder nothing is made anywhere.
+  ZetraSetup homeless = setup;
+  homeless.SessionFolder.clear();
+  ZetraDriver lost(homeless, runner);
+  EXPECT_FALSE(lost.Run(*script, false, ZetraMode::Decompile));
+  EXPECT_TRUE(lost.WorkDir().empty());
+  EXPECT_FALSE(fs::exists(fs::current_path() / "s001~0"));
+}
+
 TEST(ZetraErrorCount, ReadsTheLastClosingLine) {
   const std::pair<std::vector<std::string>, std::optional<int>> cases[] = {
       {{"Zetra 3.0 x", "", "  0 Warnings", "  0 Errors"}, 0},
