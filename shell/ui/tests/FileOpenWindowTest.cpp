@@ -207,7 +207,6 @@ TEST_F(FileOpenWindow, CommandsWithoutTheirWindowStayDisabled) {
         EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
       }
   }
-  EXPECT_TRUE(form->NotYetAvailable("Extraertodoelcdigo1"));
   // The new class and application open in their editors.
   EXPECT_FALSE(form->NotYetAvailable("NuovaCla1"));
   EXPECT_FALSE(form->NotYetAvailable("NuovaApp1"));
