@@ -246,7 +246,7 @@ WalkResult WalkModules(TFirmware& fw, TTreeNode* root, const DirLayout& d, const
         if (start < 0 || start + len > size) continue;
         bytesCopied += static_cast<std::uint64_t>(len);
         if (bytesCopied > byteBudget) throw BadImage{};
-        AddFileNode(fw.Data.data() + start, static_cast<std::int32_t>(len), fileName, mod.node, *fw.Tree);
+        AddFileNodeOfFile(fw.Data.data() + start, static_cast<std::int32_t>(len), fileName, mod.node, *fw.Tree);
         if (onFile) onFile(mod, static_cast<std::uint64_t>(start + len));
       }
     }

@@ -138,17 +138,18 @@ bool IsNeverPackedName(std::string_view Name) {
   return IsRemoteControlName(up) || up == "TCS" || up == "TPT" || up == "PATCH" || up == "EMM_MAIL";
 }
 
-TTreeNode* AddFileNode(const std::uint8_t* Data, std::int32_t Size, std::string Name, TTreeNode* Parent,
-                       TTreeModel& Tree) {
+namespace {
+TTreeNode* AddNode(const std::uint8_t* Data, std::int32_t Size, std::string Name, TTreeNode* Parent,
+                   TTreeModel& Tree, bool emptyIsFile) {
   Name = DropTilde(std::move(Name));
   const bool still = EndsWith(Name, ".fnu");
   auto record = std::make_unique<TNodeData>();
   int image = kTypeDirectory;
-  if (Size <= 0) {
+  if (Size <= 0 && !emptyIsFile) {
     record->IsDir = 1;
   } else {
     record->IsDir = 0;
-    record->Assign(Data, Size);
+    record->Assign(Data, std::max(Size, 0));
     image = FileTypeOfName(Name, false);
   }
   TTreeNode* node = PlaceNode(std::move(Name), Parent, Tree);
@@ -164,6 +165,17 @@ TTreeNode* AddFileNode(const std::uint8_t* Data, std::int32_t Size, std::string 
   node->SetData(std::move(record));
   Tree.NotifyChanged(node);
   return node;
+}
+}  // namespace
+
+TTreeNode* AddFileNode(const std::uint8_t* Data, std::int32_t Size, std::string Name, TTreeNode* Parent,
+                       TTreeModel& Tree) {
+  return AddNode(Data, Size, std::move(Name), Parent, Tree, false);
+}
+
+TTreeNode* AddFileNodeOfFile(const std::uint8_t* Data, std::int32_t Size, std::string Name, TTreeNode* Parent,
+                             TTreeModel& Tree) {
+  return AddNode(Data, Size, std::move(Name), Parent, Tree, true);
 }
 
 std::int32_t HdlCodeLength(const TNodeData& Data) {

@@ -54,6 +54,11 @@ bool IsNeverPackedName(std::string_view Name);
 // node holding a copy of the Size bytes at Data.
 TTreeNode* AddFileNode(const std::uint8_t* Data, std::int32_t Size, std::string Name, TTreeNode* Parent,
                        TTreeModel& Tree);
+// AddFileNode for a file that is known to be one (an entry of an image's
+// file table, a file read from disk, a pasted file record): it stays a file
+// node also when it holds 0 bytes.
+TTreeNode* AddFileNodeOfFile(const std::uint8_t* Data, std::int32_t Size, std::string Name, TTreeNode* Parent,
+                             TTreeModel& Tree);
 
 // The HDL proc trailer behind the code of a file under the "HDL" root:
 // number digits (3), address digits (6), mode, n type bytes, n.

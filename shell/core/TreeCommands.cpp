@@ -233,13 +233,8 @@ TTreeNode* NodeClipboard::Paste(const TreeImage& image, TTreeNode* place) const 
       UniquePasteName(place->Parent() ? place->Parent()->GetFirstChild() : tree.GetFirstNode(), name_, counter);
   if (intoPlace) name = UniquePasteName(place->GetFirstChild(), name, counter);
   const auto size = static_cast<std::int32_t>(bytes_.size());
-  TTreeNode* copy = AddFileNode(bytes_.data(), size, name, level, tree);
+  TTreeNode* copy = AddFileNodeOfFile(bytes_.data(), size, name, level, tree);
   if (!copy) return nullptr;
-  if (size <= 0) {
-    // AddFileNode makes a directory of an empty record; a pasted file stays a file.
-    copy->SetData(std::make_unique<TNodeData>());
-    copy->ImageIndex = copy->SelectedIndex = FileTypeOfName(name, false);
-  }
   if (!intoPlace && place->GetNextSibling() != copy) MoveAfter(tree, copy, place);
   return copy;
 }

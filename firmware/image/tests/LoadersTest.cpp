@@ -320,7 +320,9 @@ TEST(ImageLoaders, FileEndingAtTheEndOfTheImage) {
   }
 }
 
-TEST(ImageLoaders, EmptyFileEntryBecomesADirectoryNode) {
+// A file entry of size 0 is a file of no bytes, not a directory node: a
+// module's entries all stay files through load and save.
+TEST(ImageLoaders, EmptyFileEntryStaysAFileOfNoBytes) {
   ScratchDir dir;
   BuiltImage img = BuildTestImage(42, SampleModules());
   std::vector<std::uint8_t> bytes = img.bytes;
@@ -329,7 +331,8 @@ TEST(ImageLoaders, EmptyFileEntryBecomesADirectoryNode) {
   ASSERT_TRUE(run->fw->Loaded);
   const TTreeNode* first = run->tree.Root(0)->GetFirstChild()->GetFirstChild();
   EXPECT_EQ(first->Text(), "boot.cpz");
-  EXPECT_TRUE(first->IsDirectory());
+  EXPECT_FALSE(first->IsDirectory());
+  EXPECT_EQ(first->Data()->Size, 0);
 }
 
 TEST(ImageLoaders, DirectoryWalksThatLeaveTheImageEmptyTheTree) {

@@ -75,6 +75,29 @@ TEST(PatchSavers, EveryKindSavesAnEditedTreeThatReloadsTheSame) {
   }
 }
 
+// A module holding a file of 0 bytes: the file loads as a file, and an
+// unchanged save sizes the module's block by all its entries, so that the
+// next module does not overwrite the last bytes of this one.
+TEST(PatchSavers, AZeroByteFileStaysAFileAndAnUnchangedSaveKeepsTheNextFile) {
+  ResetMessagesToDefaults();
+  const std::vector<TestModule> modules = {
+      {"A", {{"e", {}}, {"b", {'W', 'X', 'Y', 'Z'}}}, false},
+      {"B", {{"c", {'1', '2', '3'}}}, false}};
+  for (int kind = 43; kind <= 47; ++kind) {
+    SCOPED_TRACE(kind);
+    ScratchDir dir;
+    auto run = LoadBytes(dir, kind, BuildTestPatch(kind, {PatchSection{kind == 43 ? 1u : 0u, modules, {}}}), "p.bin");
+    ASSERT_TRUE(run->fw->Loaded);
+    const TTreeNode* empty = run->tree.GetFirstNode()->Item(0)->Item(0)->Item(0);
+    ASSERT_EQ(empty->Text(), "e");
+    EXPECT_FALSE(empty->IsDirectory());
+    EXPECT_EQ(empty->Data()->Size, 0);
+    const std::string want = Dump(*run);
+    ASSERT_TRUE(SaveTo(*run, dir.Path("saved.bin")));
+    EXPECT_EQ(Dump(*LoadBytes(dir, kind, FileBytes(dir.Path("saved.bin")), "saved.bin")), want);
+  }
+}
+
 TEST(PatchSavers, DeletedModulesAndRemoteControlTablesDoNotComeBack) {
   ResetMessagesToDefaults();
   for (int kind = 43; kind <= 47; ++kind) {
