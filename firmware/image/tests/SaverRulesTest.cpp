@@ -302,6 +302,44 @@ TEST(SaverDumps, KeepTheRecordsAndWriteNoSlotWithoutARecord) {
     EXPECT_TRUE(std::equal(saved.begin() + rec, saved.begin() + rec + 8, dump.bytes.begin() + rec)) << rec;
 }
 
+// Dumps laid out as their loaders read them save unchanged: the room is the
+// main area to its end and, for kind 38, the first run of extra slots; for
+// kind 41 with its main area above the directory the room used to be
+// measured from the directory, so only a second area larger than the tree
+// let it save.
+TEST(SaverDumps, NdsDumpsThatLoadSaveUnchanged) {
+  ScratchDir dir;
+  std::vector<TestModule> modules = {{"boot", {{"big.dat", std::vector<std::uint8_t>(0xD0000, 0x11)}}, false},
+                                     {"MORE", {{"more.dat", std::vector<std::uint8_t>(0x9000, 0x22)}}, true}};
+  {  // 38: the second module in the extra slots, the directory in main slot 15
+    DumpOptions o;
+    o.secondInExtraSlots = true;
+    o.dirPos = 0xF8100;
+    auto run = LoadBytes(dir, 38, BuildTestDump(38, modules, o).bytes);
+    ASSERT_TRUE(run->fw->Loaded) << run->prompter.LastMessageId();
+    const std::string loaded = TreeText(run->tree);
+    ASSERT_TRUE(SaveTo(*run, dir.Path("out38.bin"))) << run->prompter.LastMessageId();
+    EXPECT_EQ(TreeText(LoadBytes(dir, 38, ReadImageFile(dir.Path("out38.bin")))->tree), loaded);
+  }
+  {  // 41: one module of 128 KB above the directory; a second area of 64 KB
+     // (two words that are no fill bound the areas)
+    modules.resize(1);
+    modules[0].files[0].bytes.resize(0x20000);
+    DumpOptions o;
+    o.dirPos = 0x10000;
+    o.reverseRecords = false;  // record j holds slot j
+    std::vector<std::uint8_t> bytes = BuildTestDump(41, modules, o).bytes;
+    for (std::uint32_t flat : {0x60000u, 0x70100u})
+      TFirmware::WriteBE(bytes.data() + flat / 0x10000 * 0x10008 + 8 + flat % 0x10000, 0x12345678, 4);
+    auto run = LoadBytes(dir, 41, bytes);
+    ASSERT_TRUE(run->fw->Loaded) << run->prompter.LastMessageId();
+    ASSERT_GT(run->fw->MhwStart, run->fw->DirPos);
+    const std::string loaded = TreeText(run->tree);
+    ASSERT_TRUE(SaveTo(*run, dir.Path("out41.bin"))) << run->prompter.LastMessageId();
+    EXPECT_EQ(TreeText(LoadBytes(dir, 41, ReadImageFile(dir.Path("out41.bin")))->tree), loaded);
+  }
+}
+
 TEST(SaverDumps, Kind38EditsInTheMirroredSlotsSurviveTheCleanOnSaveFill) {
   // The directory lies in main slot 16, whose extra copy the clean-on-save
   // option filled at load: the edited directory must win.
