@@ -46,7 +46,7 @@ Slots AssembleSlots(TFirmware& fw, std::uint32_t mainBlocks, std::uint32_t secon
   fw.ImageSize = (mainBlocks + secondBlocks + (s.extra ? kExtraSlots : 0)) * kBlock;
   fw.Data.assign(static_cast<std::size_t>(fw.ImageSize) + 1, 0);
   s.found.assign(fw.ImageSize / kBlock, false);
-  // Records j < file length div 64 KB are examined; the last may be cut short.
+  // Records j < file length div 64 KB are examined.
   const std::uint64_t records = fw.FileSize / kBlock;
   auto fill = [&](std::uint32_t slot, std::uint32_t address) {
     const std::int64_t rec = FindFlashRecord(fw, records, address);
@@ -89,6 +89,14 @@ bool HasFreeRunAt(const TFirmware& fw, std::uint64_t at, std::uint32_t n) {
   const std::uint64_t end = std::min<std::uint64_t>(at + n, len);
   return std::all_of(fw.Data.begin() + static_cast<std::ptrdiff_t>(at), fw.Data.begin() + static_cast<std::ptrdiff_t>(end),
                      [](std::uint8_t b) { return b == 0xFF; });
+}
+
+// A dump is a series of whole records: one cut short by the end of the file
+// would leave its slot partly zero and change the files lying there.
+bool WholeRecords(const TFirmware& fw) {
+  if (fw.FileSize % kFlashRecord == 0) return true;
+  ShowError(kMsgBadLength);
+  return false;
 }
 
 // The directory words every dump loader reads before the tree is built.
@@ -134,7 +142,7 @@ void FillFoundExtraSlots(TFirmware& fw, const Slots& slots) {
 }  // namespace
 
 bool TFirmware::LoadStrongDump(std::uint32_t MainCount, std::uint32_t SecondCount, std::uint32_t S) {
-  if (!ReadImageFile(*this, Raw)) return false;
+  if (!ReadImageFile(*this, Raw) || !WholeRecords(*this)) return false;
   const Slots slots = AssembleSlots(*this, MainCount, SecondCount);
   const bool strong8000 = FwType == 36 || FwType == 37;
   Mhw2End = strong8000 ? kBlock * slots.ExtraFound() : 0;
@@ -196,7 +204,7 @@ bool TFirmware::LoadStrongDump(std::uint32_t MainCount, std::uint32_t SecondCoun
 }
 
 bool TFirmware::LoadStrongNdsDump(std::uint32_t MainCount, std::uint32_t SecondCount, std::uint32_t S) {
-  if (!ReadImageFile(*this, Raw)) return false;
+  if (!ReadImageFile(*this, Raw) || !WholeRecords(*this)) return false;
   const Slots slots = AssembleSlots(*this, MainCount, SecondCount);
   Mhw2End = 0;
   MhwEnd = 0;

@@ -57,6 +57,21 @@ TEST(DumpLoaders, EveryDumpKindLoads) {
   }
 }
 
+// A dump cut short (the image lost 211,656 of its 3,211,656 bytes)
+// loaded with the cut record's slot partly zero and every file there
+// changed: a file that is not a series of whole records is refused.
+TEST(DumpLoaders, ADumpCutShortIsRefusedWithTheLengthMessage) {
+  ScratchDir dir;
+  for (int kind = 36; kind <= 41; ++kind) {
+    const BuiltDump dump = BuildTestDump(kind, SampleModules());
+    for (std::size_t cut : {std::size_t{1}, std::size_t{kBlock}, dump.bytes.size() % 3000000}) {
+      SCOPED_TRACE(testing::Message() << "kind " << kind << " less " << cut << " bytes");
+      std::vector<std::uint8_t> bytes(dump.bytes.begin(), dump.bytes.end() - static_cast<std::ptrdiff_t>(cut));
+      ExpectRefused(*LoadBytes(dir, kind, bytes), 5);
+    }
+  }
+}
+
 TEST(DumpLoaders, MissingRecords) {
   ScratchDir dir;
   struct Case {
