@@ -47,3 +47,30 @@ TEST(LangMessagesDefaults, ResetRestoresTheDefaults) {
   ResetMessagesToDefaults();
   EXPECT_EQ(Msg(4), "That file is not of the type you selected!");
 }
+
+namespace vespera {
+namespace {
+
+// Entries of our own, past the table's last: Msg and DefaultMessage reach
+// them, SetMessage changes them, a reset restores them, and the numbers
+// between the tables stay empty.
+TEST(LangMessagesOwn, EntriesPastTheTableReadSetAndReset) {
+  ASSERT_FALSE(OwnMessages().empty());
+  for (const OwnMessage& own : OwnMessages()) {
+    EXPECT_GE(own.number, 700);
+    EXPECT_EQ(Msg(own.number), own.english);
+    EXPECT_STREQ(DefaultMessage(own.number), own.english);
+  }
+  const int n = OwnMessages().front().number;
+  SetMessage(n, "translated");
+  SetMessage(kMessageCount, "nowhere");
+  EXPECT_EQ(Msg(n), "translated");
+  EXPECT_EQ(Msg(kMessageCount), "");
+  ResetMessagesToDefaults();
+  EXPECT_EQ(Msg(n), OwnMessages().front().english);
+  EXPECT_EQ(Msg(699), "");
+  EXPECT_STREQ(DefaultMessage(699), "");
+}
+
+}  // namespace
+}  // namespace vespera

@@ -121,8 +121,11 @@ TEST(Language, KeysFillTheirMessagesAndTexts) {
             "Translation118=Importar...\r\n"          // message 73 and, derived, Importa1
             "Translation487=Nueva App\r\n"            // ToolButton33 and, derived, NuovaApp1
             "Translation57=E&xtraer\r\n"              // "..." appended
-            "Translation31=\" --- Libre:\"\r\n");     // quotes keep the blanks
+            "Translation31=\" --- Libre:\"\r\n"      // quotes keep the blanks
+            "Translation702=Nombre demasiado largo:\r\n");  // an entry of our own
   const MainWindowTexts texts = LoadLanguageFile(dir.path(), "Test");
+  EXPECT_EQ(Msg(702), "Nombre demasiado largo:");
+  EXPECT_EQ(Msg(701), DefaultMessage(701));
   EXPECT_EQ(Msg(20), "Filter|*.x");
   EXPECT_EQ(Msg(50), "Acerca de...");
   EXPECT_EQ(Msg(442), "Opciones");
@@ -184,7 +187,9 @@ TEST(ShippedLanguages, EveryFileHasEveryKeyTheTableReads) {
     const TIniFile ini(entry.path());
     ASSERT_TRUE(ini.SectionExists(language)) << entry.path();
     int missing = 0;
-    for (int key : keys) {
+    std::vector<int> withOwn = keys;
+    for (const OwnMessage& own : OwnMessages()) withOwn.push_back(own.number);
+    for (int key : withOwn) {
       if (!ini.ValueExists(language, LanguageKeyName(key))) {
         if (++missing <= 5) ADD_FAILURE() << entry.path().filename() << " lacks " << LanguageKeyName(key);
       }
@@ -199,6 +204,7 @@ TEST(ShippedLanguages, EnglishFileHoldsTheBuiltInTexts) {
   const MainWindowTexts defaults = LoadLanguageFile(ShippedInis(), "");
   const MainWindowTexts english = LoadLanguageFile(ShippedInis(), "English");
   for (int n = 0; n < kMessageCount; ++n) EXPECT_EQ(Msg(n), DefaultMessage(n)) << "message " << n;
+  for (const OwnMessage& own : OwnMessages()) EXPECT_EQ(Msg(own.number), own.english) << own.number;
   for (const auto& [target, text] : defaults) EXPECT_EQ(english.at(target), text) << target;
 }
 
