@@ -5,6 +5,7 @@
 
 #include "base/text/AsciiCase.h"
 #include "base/text/HexText.h"
+#include "base/text/TextCodec.h"
 
 using namespace vespera;
 
@@ -34,4 +35,11 @@ TEST(HexText, HexDigitValueTakesBothCasesAndNothingElse) {
   for (std::size_t i = 0; i < digits.size(); ++i)
     EXPECT_EQ(HexDigitValue(digits[i]), static_cast<int>(i < 16 ? i : i - 6)) << digits[i];
   for (char c : std::string("/:@G`g \xC1\x00", 9)) EXPECT_EQ(HexDigitValue(c), -1) << static_cast<int>(c);
+}
+
+TEST(TextCodec, NamesFromImagesReachMessagesAsUtf8WithoutControlCharacters) {
+  EXPECT_EQ(vespera::Latin1ToUtf8("caf\xE9"), "caf\xC3\xA9");
+  EXPECT_EQ(vespera::NameForMessage("a\x01"
+                                    "b\r\n\xE9\x7F"),
+            "a?b??\xC3\xA9?");
 }
