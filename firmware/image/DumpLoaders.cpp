@@ -93,11 +93,7 @@ bool HasFreeRunAt(const TFirmware& fw, std::uint64_t at, std::uint32_t n) {
 
 // A dump is a series of whole records: one cut short by the end of the file
 // would leave its slot partly zero and change the files lying there.
-bool WholeRecords(const TFirmware& fw) {
-  if (fw.FileSize % kFlashRecord == 0) return true;
-  ShowError(kMsgBadLength);
-  return false;
-}
+bool WholeRecords(const TFirmware& fw) { return fw.FileSize % kFlashRecord == 0 || RefuseLength(fw); }
 
 // The directory words every dump loader reads before the tree is built.
 bool ReadDumpDirectory(TFirmware& fw, std::uint32_t S) {

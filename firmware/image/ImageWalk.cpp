@@ -1,12 +1,15 @@
 #include "firmware/image/ImageWalk.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "base/messages/LangMessages.h"
 #include "base/messages/MessageIds.h"
 #include "base/messages/Prompter.h"
+#include "base/text/TextCodec.h"
 #include "firmware/bytes/ByteHelpers.h"
 #include "firmware/tree/TreeHelpers.h"
 #include "firmware/tree/TreeModel.h"
@@ -43,39 +46,42 @@ ImageView ViewOf(const TFirmware& fw, bool bigEndian) {
 }
 
 bool ReadImageFile(TFirmware& fw, std::vector<std::uint8_t>& into, int cannotOpenMessage) {
+  auto cannotOpen = [&](const std::string& reason) {
+    ShowFileError(cannotOpenMessage, fw.FilePath, reason);
+    return false;
+  };
+  std::error_code ec;
+  const auto status = std::filesystem::status(fw.FilePath, ec);
+  if (ec) return cannotOpen(ec.message());
+  if (std::filesystem::is_directory(status)) return cannotOpen(std::strerror(EISDIR));
+  if (!std::filesystem::is_regular_file(status)) return cannotOpen("not a regular file");
   std::ifstream in(fw.FilePath, std::ios::binary | std::ios::ate);
-  if (!in) {
-    ShowError(cannotOpenMessage);
-    return false;
-  }
+  if (!in) return cannotOpen(std::strerror(errno));
   std::streamoff len = in.tellg();
-  if (len < 0) {
-    ShowError(cannotOpenMessage);
-    return false;
-  }
+  if (len < 0) return cannotOpen(std::strerror(errno));
   // No firmware kind comes near this; anything longer is not an image.
   constexpr std::streamoff kLongest = 0x10000000;
   if (len > kLongest) {
-    ShowError(kMsgBadLength);
+    ShowFileError(kMsgBadLength, fw.FilePath, std::to_string(len) + " bytes");
     return false;
   }
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(len) + 1, 0);
   in.seekg(0);
-  if (len > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), len)) {
-    ShowError(cannotOpenMessage);
-    return false;
-  }
+  if (len > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), len)) return cannotOpen(std::strerror(errno));
   into = std::move(bytes);
   fw.FileSize = static_cast<std::uint32_t>(len);
   fw.FileName = LastPathComponent(fw.FilePath);
   return true;
 }
 
+bool RefuseLength(const TFirmware& fw) {
+  ShowFileError(kMsgBadLength, fw.FilePath, std::to_string(fw.FileSize) + " bytes");
+  return false;
+}
+
 bool ReadImageOfSize(TFirmware& fw, std::uint32_t size) {
   if (!ReadImageFile(fw, fw.Data)) return false;
-  if (fw.FileSize == size) return true;
-  ShowError(kMsgBadLength);
-  return false;
+  return fw.FileSize == size || RefuseLength(fw);
 }
 
 std::int64_t FindInImage(const TFirmware& fw, std::string_view text, std::uint64_t from, bool needNul) {
@@ -158,12 +164,35 @@ Directory ReadDirectory(TFirmware& fw, const ImageView& img, std::uint32_t heade
   return d;
 }
 
-std::uint32_t ListBehindRun(const TFirmware& fw, std::uint64_t f, bool withMarkers) {
+namespace {
+
+// A 20-byte file entry at `pos` that the run's measure does not take (its
+// name does not begin with four name characters): a name of printable
+// characters padded with zeros, offset and size inside the image.
+bool ReadsAsFileEntry(const TFirmware& fw, std::uint64_t pos, bool bigEndian) {
+  const ImageView img = ViewOf(fw, bigEndian);
+  if (!img.Holds(pos, kFileEntrySize)) return false;
+  const std::uint8_t* name = fw.Data.data() + pos;
+  if (std::all_of(name, name + 4, [](std::uint8_t c) { return TFirmware::IsNameChar(c) || c == 0xFF; })) return false;
+  std::size_t n = 0;
+  while (n < 12 && name[n] >= 0x20 && name[n] < 0x7F) ++n;
+  if (n == 0 || std::any_of(name + n, name + 12, [](std::uint8_t c) { return c != 0; })) return false;
+  return img.Word(pos + 12) < img.Length() && img.Word(pos + 16) < img.Length();
+}
+
+}  // namespace
+
+std::uint32_t ListBehindRun(const TFirmware& fw, std::uint64_t f, bool withMarkers, bool bigEndian) {
   const std::uint32_t len = ImageLen(fw);
-  const std::uint8_t* p = fw.Data.data() + f;
-  const std::uint32_t rest = static_cast<std::uint32_t>(len - f);
-  return static_cast<std::uint32_t>(f) +
-         (withMarkers ? TFirmware::MeasureFileEntryRunEx(p, rest) : TFirmware::MeasureFileEntryRun(p, rest));
+  auto measure = [&](std::uint64_t from) -> std::uint64_t {
+    if (from >= len) return 0;
+    const std::uint8_t* p = fw.Data.data() + from;
+    const std::uint32_t rest = static_cast<std::uint32_t>(len - from);
+    return withMarkers ? TFirmware::MeasureFileEntryRunEx(p, rest) : TFirmware::MeasureFileEntryRun(p, rest);
+  };
+  std::uint64_t pos = f + measure(f);
+  while (ReadsAsFileEntry(fw, pos, bigEndian)) pos += kFileEntrySize + measure(pos + kFileEntrySize);
+  return static_cast<std::uint32_t>(std::min<std::uint64_t>(pos, len));
 }
 
 std::int64_t FindFlashRecord(const TFirmware& fw, std::uint64_t records, std::uint32_t address) {
@@ -176,9 +205,28 @@ std::int64_t FindFlashRecord(const TFirmware& fw, std::uint64_t records, std::ui
   return -1;
 }
 
+namespace {
+
+void NoteUnread(TFirmware& fw, std::string entry, std::uint64_t count = 1) {
+  constexpr std::size_t kNamed = 12;
+  fw.Unread.count += count;
+  if (fw.Unread.first.size() < kNamed) fw.Unread.first.push_back(std::move(entry));
+}
+
+void TellUnread(const TFirmware& fw) {
+  if (fw.Unread.count == 0) return;
+  std::string text = Msg(kMsgUnreadEntries) + "\r\n" + std::to_string(fw.Unread.count) + ":";
+  for (const std::string& e : fw.Unread.first) text += " " + NameForMessage(e);
+  if (fw.Unread.count > fw.Unread.first.size()) text += " ...";
+  CurrentPrompter().Ask(BoxKind::Warning, Buttons::Ok, kMsgUnreadEntries, text);
+}
+
+}  // namespace
+
 bool BuildTree(TFirmware& fw, const std::function<void(TTreeNode* root)>& body) {
   TTreeModel& tree = *fw.Tree;
   tree.Selected = nullptr;
+  fw.Unread = {};
   TTreeNode* root = AddFileNode(nullptr, 0, fw.FileName, nullptr, tree);
   try {
     body(root);
@@ -192,6 +240,7 @@ bool BuildTree(TFirmware& fw, const std::function<void(TTreeNode* root)>& body) 
     return false;
   }
   root->Expanded = true;
+  TellUnread(fw);
   return true;
 }
 
@@ -230,7 +279,14 @@ WalkResult WalkModules(TFirmware& fw, TTreeNode* root, const DirLayout& d, const
     mod.dataOffset = d.mapAddress ? d.mapAddress(address) : static_cast<std::int64_t>(address) - d.addrBias;
     mod.tableOffset = d.mapAddress ? d.mapAddress(table) : static_cast<std::int64_t>(table) - d.tableBias;
     mod.node = AddFileNode(nullptr, 0, name, root, *fw.Tree);
-    if (mod.tableOffset >= 0 && mod.tableOffset < size && mod.fileCount != 0) {
+    const bool tableInside = mod.tableOffset >= 0 && mod.tableOffset < size;
+    if (!tableInside && mod.fileCount != 0) {
+      // The module's entries can not be read at all.
+      NoteUnread(fw, name + "/#0", mod.fileCount);
+      for (std::uint32_t k = 1; k < mod.fileCount && fw.Unread.first.size() < 12; ++k)
+        fw.Unread.first.push_back(name + "/#" + std::to_string(k));
+    }
+    if (tableInside && mod.fileCount != 0) {
       ++w.modulesWithFiles;
       entriesWalked += mod.fileCount;
       if (entriesWalked > entryBudget) throw BadImage{};
@@ -243,7 +299,10 @@ WalkResult WalkModules(TFirmware& fw, TTreeNode* root, const DirLayout& d, const
         std::int64_t len = img.Word(fe + 16);
         std::int64_t start = mod.dataOffset + off;
         // A file whose bytes end exactly at the end of the image is kept.
-        if (start < 0 || start + len > size) continue;
+        if (start < 0 || start + len > size) {
+          NoteUnread(fw, name + "/" + fileName);
+          continue;
+        }
         bytesCopied += static_cast<std::uint64_t>(len);
         if (bytesCopied > byteBudget) throw BadImage{};
         AddFileNodeOfFile(fw.Data.data() + start, static_cast<std::int32_t>(len), fileName, mod.node, *fw.Tree);

@@ -3,6 +3,7 @@
 #include "base/messages/LangMessages.h"
 #include "base/messages/Prompter.h"
 #include "firmware/image/FirmwareKinds.h"
+#include "firmware/image/SaveSupport.h"
 
 namespace vespera {
 
@@ -63,6 +64,7 @@ bool TFirmware::Save(bool AskName) {
   }
   const FirmwareKind* kind = FindFirmwareKind(FwType);
   if (!kind) return true;  // nothing to write for kinds outside 1..47
+  if (!image_detail::TreeFitsTheImage(*this)) return false;
   switch (kind->Loader) {
     case LoaderFamily::LE32: return SaveLE32();
     case LoaderFamily::LE16: return SaveLE16();

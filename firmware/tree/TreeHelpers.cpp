@@ -9,6 +9,7 @@
 #include "base/messages/MessageIds.h"
 #include "base/text/AsciiCase.h"
 #include "base/text/PlainName.h"
+#include "base/text/TextCodec.h"
 #include "base/messages/Prompter.h"
 #include "base/files/SafeFile.h"
 #include "firmware/pack/Pack.h"
@@ -363,6 +364,51 @@ std::uint32_t TotalSectionsSize(const TTreeNode* FirstRoot, std::uint8_t Mask) {
 }
 
 bool IsRemoteControlName(std::string_view Name) { return AsciiUpper(Name) == "CANAL_P.RCU"; }
+
+std::string RecortaNombre(std::string_view Name) {
+  const std::size_t dot = Name.find('.');
+  if (dot == std::string_view::npos) return std::string(Name.substr(0, 8));
+  return std::string(Name.substr(0, std::min<std::size_t>(dot, 8))) + "." + std::string(Name.substr(dot + 1, 3));
+}
+
+std::string AdaptExtension(const std::string& name, const TTreeNode* root) {
+  const TTreeNode* first = root ? root->GetFirstChild() : nullptr;
+  const TTreeNode* firstFile = first ? first->GetFirstChild() : nullptr;
+  if (!firstFile || name.size() < 4 || name[name.size() - 4] != '.') return name;
+  const bool packedNames = !firstFile->Text().empty() && firstFile->Text().back() == 'z';
+  static const std::pair<const char*, const char*> kToPacked[] = {
+      {"app", "apz"}, {"cpi", "cpz"}, {"cla", "clz"}, {"pan", "paz"}, {"paa", "paz"}, {"ico", "icz"}, {"lut", "luz"}};
+  static const std::pair<const char*, const char*> kToPlain[] = {{"apz", "app"}, {"cpz", "cpi"}, {"clz", "cla"},
+                                                                 {"paz", "pan"}, {"icz", "ico"}, {"luz", "lut"}};
+  const std::string ext = name.substr(name.size() - 3);
+  if (packedNames) {
+    for (auto [from, to] : kToPacked)
+      if (ext == from) return name.substr(0, name.size() - 4) + "." + to;
+  } else {
+    for (auto [from, to] : kToPlain)
+      if (ext == from) return name.substr(0, name.size() - 4) + "." + to;
+  }
+  return name;
+}
+
+int SectionRefusal(const TTreeNode* section, std::string_view name, bool directory) {
+  bool modules = false, table = false;
+  for (const TTreeNode* c = section ? section->GetFirstChild() : nullptr; c; c = c->GetNextSibling()) {
+    if (c->IsDirectory())
+      modules = true;
+    else if (IsRemoteControlName(c->Text()))
+      table = true;
+  }
+  if (directory) return table ? kMsgNoRoomInSection : 0;
+  if (!IsRemoteControlName(name)) return kMsgLooseFileInSection;
+  return modules ? kMsgNoRoomInSection : 0;
+}
+
+void ShowSectionRefusal(int message, const TTreeNode* section, std::string_view name) {
+  std::string where = section ? section->Text() : std::string();
+  if (message == kMsgLooseFileInSection) where += "/" + std::string(name);
+  ShowError(message, Msg(message) + "\r\n" + NameForMessage(where));
+}
 
 std::uint32_t SectionAllowance(const TTreeNode* Section) {
   const TTreeNode* first = Section ? Section->GetFirstChild() : nullptr;

@@ -179,6 +179,32 @@ TEST(PatchSavers, AFileDirectlyInASectionRefusesTheSaveAndWritesNothing) {
   }
 }
 
+// "CANAL_P.RCU" beside modules in one section was saved over the modules'
+// offset table, and the modules were gone on reload; a section beyond the
+// file's sections had no place. Both refuse the save naming the section.
+TEST(PatchSavers, ASectionHoldingTheRemoteControlTableBesideModulesOrBeyondTheFileRefusesTheSave) {
+  ResetMessagesToDefaults();
+  for (int kind = 43; kind <= 47; ++kind) {
+    SCOPED_TRACE(kind);
+    ScratchDir dir;
+    auto run = LoadBytes(dir, kind, BuildTestPatch(kind, SectionsOf(kind)), "patch.bin");
+    ASSERT_TRUE(run->fw->Loaded);
+    TTreeNode* root = run->tree.GetFirstNode();
+    TTreeNode* section = root->Item(0);
+    const std::vector<std::uint8_t> table = RcuFile(30);
+    TTreeNode* rcu =
+        AddFileNode(table.data(), static_cast<std::int32_t>(table.size()), "CANAL_P.RCU", section, run->tree);
+    EXPECT_FALSE(SaveTo(*run, dir.Path("saved.bin")));
+    EXPECT_EQ(run->prompter.asked.back().text, Msg(7) + "\r\n" + section->Text());
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("saved.bin")));
+    DeleteNode(rcu);
+    AddFileNode(nullptr, 0, "EXTRA", root, run->tree);
+    EXPECT_FALSE(SaveTo(*run, dir.Path("saved.bin")));
+    EXPECT_EQ(run->prompter.asked.back().text, Msg(556) + "\r\nEXTRA");
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("saved.bin")));
+  }
+}
+
 TEST(PatchSavers, SonyCleanUpStaysInsideTheFileAndKeepsTheBytesOutsideThePatchArea) {
   ResetMessagesToDefaults();
   {  // a one-section file: the 0x70000-byte clean-up is cut at the file's end
