@@ -221,8 +221,14 @@ TTreeNode* NodeClipboard::Paste(const TreeImage& image, TTreeNode* place) const 
   TTreeNode* level = intoPlace ? place : place->Parent();
   if (!level) return nullptr;  // no file lands among the roots
   if (image.sectioned) {
-    // A section holds directories, and only its remote-control table as a file.
-    if ((level == tree.GetFirstNode() || IsSection(image, level)) && !IsRemoteControlName(name_)) return nullptr;
+    // A section holds directories, or only its remote-control table as a file.
+    if (level == tree.GetFirstNode()) return nullptr;
+    if (IsSection(image, level)) {
+      if (const int refusal = SectionRefusal(level, name_, false)) {
+        ShowSectionRefusal(refusal, level, name_);
+        return nullptr;
+      }
+    }
     if (!FitsSection(std::uint64_t{SectionSize(level)} + bytes_.size() + kFileEntry)) {
       ShowError(kMsgNoRoomInSection);
       return nullptr;
