@@ -1,7 +1,9 @@
 // Saving a 2 MB image with 1,000 files, beside writing the same bytes to a
 // file: once plainly, once through the same temporary-file-and-rename write
 // (with its flush to disk) that the saver uses. The "vs_write" counters show
-// the factor of the save over each; aim for 3 times the safe write.
+// the factor of the save over each; aim for 3 times the safe write. The save
+// includes the read-back of the written file (loaded again and compared
+// with the tree); BM_ReadBackOfTheSavedImage measures that step alone.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -13,6 +15,7 @@
 #include <unistd.h>
 
 #include "base/files/SafeFile.h"
+#include "firmware/image/SaveSupport.h"
 #include "firmware/image/TFirmware.h"
 #include "firmware/testing/TestImageBuilder.h"
 #include "firmware/tree/TreeModel.h"
@@ -105,5 +108,24 @@ void BM_SaveImage(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(img.bytes.size()));
 }
 BENCHMARK(BM_SaveImage)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_ReadBackOfTheSavedImage(benchmark::State& state) {
+  LoadedImage& img = Image();
+  if (!img.fw->Loaded || !img.fw->Save(false)) {
+    state.SkipWithError("the image did not load or save");
+    return;
+  }
+  const double safe = SecondsPer([&] { SafeWrite(img.plain, img.bytes); });
+  double total = 0;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    if (!image_detail::DifferenceOnReadBack(*img.fw, img.out).empty()) state.SkipWithError("the read-back differs");
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    state.SetIterationTime(s);
+    total += s;
+  }
+  state.counters["vs_safe_write"] = total / static_cast<double>(state.iterations()) / safe;
+}
+BENCHMARK(BM_ReadBackOfTheSavedImage)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

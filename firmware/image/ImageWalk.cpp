@@ -216,7 +216,10 @@ void NoteUnread(TFirmware& fw, std::string entry, std::uint64_t count = 1) {
 void TellUnread(const TFirmware& fw) {
   if (fw.Unread.count == 0) return;
   std::string text = Msg(kMsgUnreadEntries) + "\r\n" + std::to_string(fw.Unread.count) + ":";
-  for (const std::string& e : fw.Unread.first) text += " " + NameForMessage(e);
+  for (const std::string& e : fw.Unread.first) {
+    text += ' ';
+    text += NameForMessage(e);
+  }
   if (fw.Unread.count > fw.Unread.first.size()) text += " ...";
   CurrentPrompter().Ask(BoxKind::Warning, Buttons::Ok, kMsgUnreadEntries, text);
 }

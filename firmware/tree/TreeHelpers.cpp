@@ -36,9 +36,8 @@ void ForgetStill(const TTreeNode* node) {
   for (const TTreeNode* c = node->GetFirstChild(); c; c = c->GetNextSibling()) ForgetStill(c);
 }
 
-std::string DropTilde(std::string name) {
-  if (name.empty() || name.front() != '~') return name;
-  return name.substr(1);
+void DropTilde(std::string& name) {
+  if (name.starts_with('~')) name.erase(0, 1);
 }
 
 TTreeNode* PlaceNode(std::string name, TTreeNode* parent, TTreeModel& tree) {
@@ -142,7 +141,7 @@ bool IsNeverPackedName(std::string_view Name) {
 namespace {
 TTreeNode* AddNode(const std::uint8_t* Data, std::int32_t Size, std::string Name, TTreeNode* Parent,
                    TTreeModel& Tree, bool emptyIsFile) {
-  Name = DropTilde(std::move(Name));
+  DropTilde(Name);
   const bool still = EndsWith(Name, ".fnu");
   auto record = std::make_unique<TNodeData>();
   int image = kTypeDirectory;
@@ -202,7 +201,7 @@ std::optional<HdlProcTrailer> ReadHdlTrailer(const TNodeData& Data) {
 
 TTreeNode* AddFileNodeFromEntry(std::span<const std::uint8_t> Code, std::span<const std::uint8_t> Entry,
                                 std::int32_t Size, std::string Name, TTreeNode* Parent, TTreeModel& Tree) {
-  Name = DropTilde(std::move(Name));
+  DropTilde(Name);
   auto record = std::make_unique<TNodeData>();
   int image = kTypeDirectory;
   if (Size <= 0) {
@@ -406,8 +405,14 @@ int SectionRefusal(const TTreeNode* section, std::string_view name, bool directo
 
 void ShowSectionRefusal(int message, const TTreeNode* section, std::string_view name) {
   std::string where = section ? section->Text() : std::string();
-  if (message == kMsgLooseFileInSection) where += "/" + std::string(name);
-  ShowError(message, Msg(message) + "\r\n" + NameForMessage(where));
+  if (message == kMsgLooseFileInSection) {
+    where += '/';
+    where += name;
+  }
+  std::string text = Msg(message);
+  text += "\r\n";
+  text += NameForMessage(where);
+  ShowError(message, text);
 }
 
 std::uint32_t SectionAllowance(const TTreeNode* Section) {
