@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <optional>
 #include <string_view>
 
 namespace vespera {
@@ -16,8 +17,6 @@ std::string Cp1252ToUtf8(std::string_view s);
 // The bytes of a text file as UTF-8: a UTF-8 byte-order mark is dropped,
 // anything that is not valid UTF-8 is read as Windows-1252.
 std::string DecodeTextFile(std::string_view bytes);
-// 8-bit text (names inside images, shown through Latin-1) as UTF-8.
-std::string Latin1ToUtf8(std::string_view s);
 // An 8-bit name as a message shows it: Latin-1 as UTF-8, control
 // characters as "?", so that a damaged name cannot break the message.
 std::string NameForMessage(std::string_view name);
@@ -25,5 +24,10 @@ std::string NameForMessage(std::string_view name);
 std::string Utf8Prefix(std::string_view s, std::size_t maxChars);
 // Characters (code points) of the UTF-8 text `s`.
 std::size_t Utf8Length(std::string_view s);
+// Latin-1 bytes (8-bit names and texts) as UTF-8.
+std::string Latin1ToUtf8(std::string_view s);
+// UTF-8 text as Latin-1 bytes; nullopt when `s` is not UTF-8 or holds a
+// character beyond U+00FF.
+std::optional<std::string> Utf8ToLatin1(std::string_view s);
 
 }  // namespace vespera

@@ -57,10 +57,14 @@ class TMHWScript {
   // and the reason in `error`. With `showDialogs`, a class that cannot be
   // found is a line in Messages. Decompiling is the caller's next step.
   static std::unique_ptr<TMHWScript> Create(TTreeNode* node, bool showDialogs, std::string* error);
+  // The same for `bytes` as if `node` held them; the node is not touched (a
+  // compiled script is checked this way before it is stored).
+  static std::unique_ptr<TMHWScript> FromBytes(TTreeNode* node, std::vector<std::uint8_t> bytes, bool showDialogs,
+                                               std::string* error);
 
   // Looks up the default class into slot 0, then every class entry into its
   // slot; returns the number of classes not found (each reported in
-  // Messages when `report`).
+  // Messages when `report`) and keeps it in MissingClasses.
   int LookUpClasses(bool report);
 
   // Finds the class file whose stored class name equals `name` (any case):
@@ -83,6 +87,7 @@ class TMHWScript {
   std::vector<std::uint8_t> Data;
   std::int32_t DataSize = 0;
   std::vector<TNomClas> ClassRefs;  // at least one element
+  int MissingClasses = 0;           // lookups of the last LookUpClasses that failed
   std::int32_t CurrentOpcode = 0;
   std::int32_t PreviousOpcode = 0;
   TTreeNode* Node = nullptr;
@@ -110,6 +115,10 @@ TTreeNode* FindClassNode(const TTreeNode& scriptNode, const std::string& name);
 
 // The class name stored in a class-file node (unpacked); empty when none.
 std::string ClassNameOfNode(const TTreeNode& node);
+
+// The bytes spelled by `hex` (two hexadecimal digits a byte, either case);
+// nullopt for an odd length or any other character.
+std::optional<std::vector<std::uint8_t>> BytesOfHex(std::string_view hex);
 
 // `text` cut at each CR LF; the text after a final CR LF makes no line.
 std::vector<std::string> SplitCrLf(std::string_view text);

@@ -32,6 +32,9 @@
 #include "shell/ui/EditorDispatch.h"
 #include "shell/ui/Icons.h"
 #include "objects/ui/ObjectEditors.h"
+#include "objects/ui/TForm14.h"
+#include "scripts/ui/RuleDesigner.h"
+#include "scripts/ui/TForm17.h"
 #include "uikit/EditorWindow.h"
 #include "uikit/LanguageAware.h"
 #include "uikit/NodeEditor.h"
@@ -131,7 +134,7 @@ constexpr const char* kCompilerCommands[] = {
 // the menus and tool bars whatever the rules say, so that no command a user
 // can click does nothing.
 constexpr const char* kNotYetAvailable[] = {
-    "Editordetiposdeletra1", "ToolButton10", "Extraertodoelcdigo1", "ToolButton26",
+    "Extraertodoelcdigo1", "ToolButton26",
     "DecompilatuttigliscripteclassiconZetra1", "ToolButton42", "AggiornatuttigliscriptallenuoveclassiconZetra1",
     "ToolButton41", "CercaSostituiscinelfirmwarecompletoconZetra1", "ToolButton44",
     "Compilatuttoilfirmwaremodificato1", "ToolButton45", "Ricompilatutto1", "ToolButton47",
@@ -139,7 +142,6 @@ constexpr const char* kNotYetAvailable[] = {
     "Importaecompila1", "Importaecompilamoduli1", "Estraiedecompila1", "NuovaApp1", "ToolButton33", "NuovaCla1",
     "ToolButton34", "NuovoCpi1", "ToolButton35", "NuovaIco1", "ToolButton38", "NuovaIma1", "ToolButton37",
     "NuovoLut1", "ToolButton36", "NuovoMpg1", "ToolButton40", "NuovoPan1", "ToolButton39",
-    "ModificaColorazione1",
 };
 
 // Commands that need an editor window: available once its key is registered.
@@ -206,6 +208,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   editors_ = std::make_unique<EditorDispatch>(*this, *mdi_, tree_->Items());
   // The editor windows of each window library, by the extension keys they open.
   RegisterObjectEditors(editors_->Registry());
+  RegisterScriptEditors(editors_->Registry());
   OpenNodeEditor = [this](TTreeNode* node) { editors_->AbreHijo(node); };
   ConnectCommands();
   StartTool = StartDetachedTool;
@@ -555,6 +558,7 @@ void TMainForm::ConnectCommands() {
   OnCommand("Borrarnodo1", [this] { files_->DeleteSelected(); });
   OnCommand("EditorHexadecimaltrasdescompresin1", [this] { editors_->OpenHexEditor(tree_->Selected(), true); });
   OnCommand("EditorHexadecimalsindescompresion1", [this] { editors_->OpenHexEditor(tree_->Selected(), false); });
+  OnCommand("Editordetiposdeletra1", [this] { ShowFontEditor(*editors_, this); });
   OnCommand("Cancella1", [this] { files_->DeleteSelected(); });
   OnCommand("FileSaveAsItem", [this] {
     if (SaveAsCommand) SaveAsCommand();
@@ -567,6 +571,7 @@ void TMainForm::ConnectCommands() {
   OnCommand("Settings1", [this] { Settings1Click(); });
   OnCommand("Buscar1", [this] { Buscar1Click(); });
   OnCommand("HelpAboutItem", [this] { HelpAboutItemClick(); });
+  OnCommand("ModificaColorazione1", [this] { ModificaColorazione1Click(); });
   OnCommand("Dimensionimassime1", [this] { Dimensionimassime1Click(); });
   OnCommand("Informacin1", [this] { Informacin1Click(); });
   OnCommand("Coloresfondo1", [] { ChoosePanelBackgroundColour(Configuration()); });
@@ -719,6 +724,12 @@ void TMainForm::HelpAboutItemClick() {
   TForm2* f = Form2();
   f->Prepare();
   f->open();
+}
+
+void TMainForm::ModificaColorazione1Click() {
+  const EditorSettings s = editors_->Settings();
+  const std::filesystem::path file = RuleFileOfCompiler(s.Compilator, s.HighlightersDir);
+  RunRuleDesigner(this, file, RulePreviewSample(file));
 }
 
 void TMainForm::Settings1Click() {

@@ -37,8 +37,19 @@ TEST(HexText, HexDigitValueTakesBothCasesAndNothingElse) {
   for (char c : std::string("/:@G`g \xC1\x00", 9)) EXPECT_EQ(HexDigitValue(c), -1) << static_cast<int>(c);
 }
 
+TEST(TextCodec, Latin1AndUtf8TurnIntoEachOther) {
+  std::string every;
+  for (int c = 0; c < 256; ++c) every += static_cast<char>(c);
+  const std::string utf8 = Latin1ToUtf8(every);
+  EXPECT_TRUE(IsValidUtf8(utf8));
+  EXPECT_EQ(Utf8Length(utf8), 256u);
+  EXPECT_EQ(Utf8ToLatin1(utf8), every);
+  // Beyond U+00FF (the euro sign, a CJK character) and malformed UTF-8 have no Latin-1 form.
+  for (const char* bad : {"\xE2\x82\xAC", "a\xE4\xB8\x80", "\xC3", "\xFF"})
+    EXPECT_EQ(Utf8ToLatin1(bad), std::nullopt) << bad;
+}
+
 TEST(TextCodec, NamesFromImagesReachMessagesAsUtf8WithoutControlCharacters) {
-  EXPECT_EQ(vespera::Latin1ToUtf8("caf\xE9"), "caf\xC3\xA9");
   EXPECT_EQ(vespera::NameForMessage("a\x01"
                                     "b\r\n\xE9\x7F"),
             "a?b??\xC3\xA9?");
