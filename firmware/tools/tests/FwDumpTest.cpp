@@ -206,6 +206,11 @@ TEST(FwMake, RefusesBadArguments) {
     EXPECT_FALSE(r.err.empty());
   }
   EXPECT_FALSE(std::filesystem::exists(out));
+  // A file that can not be written is named with the reason.
+  const std::string nowhere = dir.Path("missing-folder").string() + "/x.bin";
+  const ProgramRun failed = RunFwMake(dir, {"2", nowhere});
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_EQ(failed.err, "fwmake: " + nowhere + ": No such file or directory\n");
 }
 
 // A patch file of each patch kind, edited and saved by fwdump, reloads with the edit.
