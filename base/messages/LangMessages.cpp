@@ -1,28 +1,29 @@
 #include "base/messages/LangMessages.h"
 
-#include <map>
-
-#include "base/messages/MessageIds.h"
+#include <algorithm>
+#include <utility>
 
 namespace vespera {
 
 namespace detail {
 // English defaults, entry by entry (LangMessagesDefaults.cpp).
 extern const char* const kDefaultMessages[kMessageCount];
+
+// English defaults of our own messages (OwnMessagesDefaults.cpp).
+struct OwnMessageDefault {
+  int number;
+  const char* text;
+};
+extern const OwnMessageDefault kOwnMessageDefaults[];
+extern const std::size_t kOwnMessageDefaultCount;
 }  // namespace detail
 
 namespace {
 const char* const* const kDefaults = detail::kDefaultMessages;
 
-// clang-format off
-constexpr OwnMessage kOwnMessages[] = {
-    {kMsgUnreadEntries, "Some entries of the file tables can not be read: their files are not shown, and saving leaves them out."},
-    {kMsgSavedImageDiffers, "The saved image does not read back as the tree shows it, so it was not written; the file stays as it was."},
-    {kMsgNameTooLong, "This name is longer than its field in the image:"},
-    {kMsgLooseFileInSection, "A section holds only directories and its remote-control table; this file can not lie in it directly:"},
-    {kMsgSecondAreaEnd, "End of the second file area:"},
-};
-// clang-format on
+constexpr std::size_t kOwnSlots = kOwnMessageEnd - kOwnMessageFirst;
+
+bool IsOwnNumber(int n) { return n >= kOwnMessageFirst && n < kOwnMessageEnd; }
 
 std::array<std::string, kMessageCount> MakeDefaults() {
   std::array<std::string, kMessageCount> a;
@@ -30,55 +31,76 @@ std::array<std::string, kMessageCount> MakeDefaults() {
   return a;
 }
 
-std::map<int, std::string> MakeOwnDefaults() {
-  std::map<int, std::string> m;
-  for (const OwnMessage& own : kOwnMessages) m[own.number] = own.english;
-  return m;
+const char* OwnDefault(int n) {
+  for (std::size_t i = 0; i < detail::kOwnMessageDefaultCount; ++i)
+    if (detail::kOwnMessageDefaults[i].number == n) return detail::kOwnMessageDefaults[i].text;
+  return "";
 }
 
-std::map<int, std::string>& OwnTexts() {
-  static std::map<int, std::string> texts = MakeOwnDefaults();
-  return texts;
+std::array<std::string, kOwnSlots> MakeOwnDefaults() {
+  std::array<std::string, kOwnSlots> a;
+  for (std::size_t i = 0; i < kOwnSlots; ++i) a[i] = OwnDefault(kOwnMessageFirst + static_cast<int>(i));
+  return a;
 }
+
+std::array<std::string, kOwnSlots>& OwnMessages() {
+  static std::array<std::string, kOwnSlots> messages = MakeOwnDefaults();
+  return messages;
+}
+
 }  // namespace
 
 std::array<std::string, kMessageCount> LangMessages = MakeDefaults();
 
-std::span<const OwnMessage> OwnMessages() { return kOwnMessages; }
-
 const std::string& Msg(int n) {
   static const std::string empty;
-  if (n >= kMessageCount) {
-    const auto& own = OwnTexts();
-    const auto it = own.find(n);
-    return it == own.end() ? empty : it->second;
-  }
-  if (n < 0) return empty;
+  if (IsOwnNumber(n)) return OwnMessages()[static_cast<std::size_t>(n - kOwnMessageFirst)];
+  if (n < 0 || n >= kMessageCount) return empty;
   return LangMessages[static_cast<std::size_t>(n)];
 }
 
 const char* DefaultMessage(int n) {
-  if (n >= kMessageCount) {
-    for (const OwnMessage& own : kOwnMessages)
-      if (own.number == n) return own.english;
-    return "";
-  }
-  if (n < 0) return "";
+  if (IsOwnNumber(n)) return OwnDefault(n);
+  if (n < 0 || n >= kMessageCount) return "";
   return kDefaults[n] ? kDefaults[n] : "";
-}
-
-void SetMessage(int n, std::string text) {
-  if (n >= 0 && n < kMessageCount) {
-    LangMessages[static_cast<std::size_t>(n)] = std::move(text);
-    return;
-  }
-  auto& own = OwnTexts();
-  if (const auto it = own.find(n); it != own.end()) it->second = std::move(text);
 }
 
 void ResetMessagesToDefaults() {
   LangMessages = MakeDefaults();
-  OwnTexts() = MakeOwnDefaults();
+  OwnMessages() = MakeOwnDefaults();
+}
+
+const std::vector<int>& OwnMessageNumbers() {
+  static const std::vector<int> numbers = [] {
+    std::vector<int> n;
+    for (std::size_t i = 0; i < detail::kOwnMessageDefaultCount; ++i)
+      if (IsOwnNumber(detail::kOwnMessageDefaults[i].number)) n.push_back(detail::kOwnMessageDefaults[i].number);
+    std::sort(n.begin(), n.end());
+    n.erase(std::unique(n.begin(), n.end()), n.end());
+    return n;
+  }();
+  return numbers;
+}
+
+void SetOwnMessage(int n, std::string text) {
+  if (IsOwnNumber(n)) OwnMessages()[static_cast<std::size_t>(n - kOwnMessageFirst)] = std::move(text);
+}
+
+std::string FormatMsg(int n, std::initializer_list<std::string> args) {
+  const std::string& text = Msg(n);
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char next = i + 1 < text.size() ? text[i + 1] : '\0';
+    const std::size_t slot = static_cast<std::size_t>(next - '1');
+    if (text[i] == '%' && next >= '1' && next <= '9' && slot < args.size()) {
+      out += *(args.begin() + slot);
+      ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
 }
 
 }  // namespace vespera

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "base/messages/LangMessages.h"
 
@@ -51,25 +52,26 @@ TEST(LangMessagesDefaults, ResetRestoresTheDefaults) {
 namespace vespera {
 namespace {
 
-// Entries of our own, past the table's last: Msg and DefaultMessage reach
-// them, SetMessage changes them, a reset restores them, and the numbers
-// between the tables stay empty.
+// Messages of our own, past the table's last: Msg and DefaultMessage reach
+// them, SetOwnMessage changes them, a reset restores them, and the numbers
+// between the table and our own stay empty.
 TEST(LangMessagesOwn, EntriesPastTheTableReadSetAndReset) {
-  ASSERT_FALSE(OwnMessages().empty());
-  for (const OwnMessage& own : OwnMessages()) {
-    EXPECT_GE(own.number, 700);
-    EXPECT_EQ(Msg(own.number), own.english);
-    EXPECT_STREQ(DefaultMessage(own.number), own.english);
+  const std::vector<int>& own = OwnMessageNumbers();
+  ASSERT_FALSE(own.empty());
+  for (int n : own) {
+    EXPECT_GE(n, kOwnMessageFirst);
+    EXPECT_NE(std::string(DefaultMessage(n)), "") << n;
+    EXPECT_EQ(Msg(n), DefaultMessage(n)) << n;
   }
-  const int n = OwnMessages().front().number;
-  SetMessage(n, "translated");
-  SetMessage(kMessageCount, "nowhere");
-  EXPECT_EQ(Msg(n), "translated");
+  EXPECT_EQ(Msg(700), "Some entries of the file tables can not be read: their files are not shown, and saving leaves them out.");
+  SetOwnMessage(700, "translated");
+  SetOwnMessage(kMessageCount, "nowhere");
+  EXPECT_EQ(Msg(700), "translated");
   EXPECT_EQ(Msg(kMessageCount), "");
   ResetMessagesToDefaults();
-  EXPECT_EQ(Msg(n), OwnMessages().front().english);
-  EXPECT_EQ(Msg(699), "");
-  EXPECT_STREQ(DefaultMessage(699), "");
+  EXPECT_EQ(Msg(700), DefaultMessage(700));
+  EXPECT_EQ(Msg(kOwnMessageFirst - 1), "");
+  EXPECT_STREQ(DefaultMessage(kOwnMessageFirst - 1), "");
 }
 
 }  // namespace
