@@ -11,6 +11,7 @@
 #include "firmware/image/DumpLayout.h"
 #include "firmware/image/ImageWalk.h"
 #include "firmware/image/TFirmware.h"
+#include "firmware/tree/TreeModel.h"
 
 namespace vespera {
 
@@ -118,16 +119,36 @@ bool ReadDumpDirectory(TFirmware& fw, std::uint32_t S) {
   return true;
 }
 
+// Bytes [from, end) of the flat image must lie in slots a record was found
+// for; otherwise the load ends with "Some blocks are missing in that file!".
+void RequireFound(const Slots& s, std::uint64_t from, std::uint64_t end) {
+  if (end <= from) return;
+  for (std::uint64_t slot = from / kBlock; slot <= (end - 1) / kBlock && slot < s.found.size(); ++slot)
+    if (!s.found[slot]) throw BadImage{kMsgBlocksMissing};
+}
+
 // Walks the modules of the big-endian 32-byte directory, the addresses
 // mapped by MapAddress; `onModule` sees each module once its files are added.
-WalkResult WalkDumpModules(TFirmware& fw, TTreeNode* root, const ModuleHook& onModule) {
+// Every module's file table and every file's bytes must lie in slots that
+// were found: a dump cut at the end of a record, or lacking the records
+// under its files, loaded them as zeros, and a save wrote them back so.
+WalkResult WalkDumpModules(TFirmware& fw, TTreeNode* root, const Slots& slots, const ModuleHook& onModule) {
   DirLayout d;
   d.bigEndian = true;
   d.entries = fw.DirPos + 4ull;
   d.countWords = d.entries + 32ull * fw.DirEntryCount;
   d.list = fw.FileTableListPos;
   d.mapAddress = [&fw](std::uint32_t a) { return static_cast<std::int64_t>(MapAddress(fw, a)); };
-  return WalkModules(fw, root, d, {}, onModule);
+  auto onFile = [&slots](const WalkedModule& m, std::uint64_t end) {
+    const auto size = static_cast<std::uint64_t>(m.node->GetLastChild()->Data()->Size);
+    RequireFound(slots, end - size, end);
+  };
+  return WalkModules(fw, root, d, onFile, [&](const WalkedModule& m) {
+    if (m.tableOffset >= 0)
+      RequireFound(slots, static_cast<std::uint64_t>(m.tableOffset),
+                   static_cast<std::uint64_t>(m.tableOffset) + 20 * std::uint64_t{m.fileCount});
+    if (onModule) onModule(m);
+  });
 }
 
 void FillFoundExtraSlots(TFirmware& fw, const Slots& slots) {
@@ -162,7 +183,7 @@ bool TFirmware::LoadStrongDump(std::uint32_t MainCount, std::uint32_t SecondCoun
     if (FileTablePos < DirPos) throw BadImage{};
     std::uint64_t mhw2Table = 0, mhw2Files = 0, before = 0;
     bool inMhw2 = false;
-    const WalkResult w = WalkDumpModules(*this, root, [&](const WalkedModule& m) {
+    const WalkResult w = WalkDumpModules(*this, root, slots, [&](const WalkedModule& m) {
       const std::uint64_t d = static_cast<std::uint64_t>(m.dataOffset), h = static_cast<std::uint64_t>(m.tableOffset);
       const std::uint32_t c = m.fileCount;
       if (!strong8000) {
@@ -218,7 +239,7 @@ bool TFirmware::LoadStrongNdsDump(std::uint32_t MainCount, std::uint32_t SecondC
 
     MhwEnd = DirPos;
     if (MhwStart > DirPos) MhwEnd = SkipFill(*this, MhwStart + static_cast<std::uint64_t>(FreeRunDistance(*this, MhwStart, 256)));
-    WalkDumpModules(*this, root, [&](const WalkedModule& m) {
+    WalkDumpModules(*this, root, slots, [&](const WalkedModule& m) {
       const std::uint64_t d = static_cast<std::uint64_t>(m.dataOffset);
       if (FwType == 41 && Mhw2Start == 0 && d > MhwEnd) Mhw2Start = ClampToImage(*this, d);
     });

@@ -233,13 +233,13 @@ bool BuildTree(TFirmware& fw, const std::function<void(TTreeNode* root)>& body) 
   TTreeNode* root = AddFileNode(nullptr, 0, fw.FileName, nullptr, tree);
   try {
     body(root);
-  } catch (const BadImage&) {
+  } catch (const BadImage& bad) {
     // Remove this image's root and an "HDL" root behind it.
     for (int i = tree.RootCount() - 1; i >= 0; --i) {
       TTreeNode* r = tree.Root(i);
       if (r == root || r->Text() == "HDL") DeleteSubtree(r);
     }
-    ShowError(kMsgNotThisType);
+    ShowError(bad.message);
     return false;
   }
   root->Expanded = true;

@@ -20,8 +20,11 @@ class TTreeNode;
 namespace vespera::image_detail {
 
 // Thrown when a walk would leave the image or the image fails its kind's
-// tests: the load ends with "That file is not of the type you selected!".
-struct BadImage {};
+// tests: the load ends with "That file is not of the type you selected!",
+// or with `message` where the loader knows better what is wrong.
+struct BadImage {
+  int message = kMsgNotThisType;
+};
 
 // Bounded reads of 32-bit numbers and fixed name fields over the image.
 class ImageView {
@@ -93,7 +96,7 @@ constexpr std::uint32_t kFlashRecord = 0x10000 + 8;
 std::int64_t FindFlashRecord(const TFirmware& fw, std::uint64_t records, std::uint32_t address);
 
 // Adds the root, runs `body`, expands the root. A BadImage thrown by the
-// body shows kMsgNotThisType, removes the roots and gives false. File
+// body shows its message, removes the roots and gives false. File
 // entries the body could not read (TFirmware::Unread) are told in one
 // warning once the tree stands.
 bool BuildTree(TFirmware& fw, const std::function<void(TTreeNode* root)>& body);

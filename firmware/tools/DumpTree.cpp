@@ -81,7 +81,7 @@ std::string InsertAtPath(const TFirmware& fw, TTreeModel& tree, const std::strin
   }
   std::string bytes, error;
   if (!ReadWholeFile(localFile, bytes, &error)) return "fwdump: cannot read " + localFile + ": " + error;
-  if (bytes.empty() || bytes.size() > 0x7FFFFFF) return "fwdump: " + localFile + " is empty or too large";
+  if (bytes.size() > 0x7FFFFFF) return "fwdump: " + localFile + " is too large";
   const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
   const auto size = static_cast<std::int32_t>(bytes.size());
   for (TTreeNode* c = module->GetFirstChild(); c; c = c->GetNextSibling())

@@ -263,13 +263,17 @@ TEST(FwDump, InsertShapesNamesAsTheWindowsInsertDoes) {
   room.spareFileEntries = 8;
   BuildTestImage(3, SampleModules(), room).WriteTo(dir.Path("pace.bin"));
   std::ofstream(dir.Path("local.bin"), std::ios::binary) << "local";
+  std::ofstream(dir.Path("empty.bin"), std::ios::binary).flush();
   const std::string image = dir.Path("pace.bin").string(), local = dir.Path("local.bin").string();
   const std::string saved = dir.Path("saved.bin").string();
-  const ProgramRun edited = RunFwDump(dir, {"3", image, "--insert", "MENUS/averyverylongname.paz", local, "--insert",
-                                            "MENUS/x.cpi", local, "--save", saved});
+  // A file of 0 bytes is inserted as the window inserts it (it was refused).
+  const ProgramRun edited =
+      RunFwDump(dir, {"3", image, "--insert", "MENUS/averyverylongname.paz", local, "--insert", "MENUS/x.cpi", local,
+                      "--insert", "MENUS/e.cpi", dir.Path("empty.bin").string(), "--save", saved});
   ASSERT_EQ(edited.status, 0) << edited.err;
   EXPECT_NE(edited.out.find("F MENUS/averyver.paz 5 "), std::string::npos) << edited.out;
   EXPECT_NE(edited.out.find("F MENUS/x.cpz 5 "), std::string::npos) << edited.out;
+  EXPECT_NE(edited.out.find("F MENUS/e.cpz 0 "), std::string::npos) << edited.out;
   EXPECT_EQ(RunFwDump(dir, {"3", saved}).out, edited.out);
 
   const ProgramRun unsafe = RunFwDump(dir, {"3", image, "--insert", "MENUS/..", local});
