@@ -31,11 +31,12 @@ int DumpFirmwareFile(int kind, const std::string& path, std::ostream& out, std::
 // file or folder at `path` ("module" or "module/file", further roots by
 // their name); Insert adds the bytes of `localFile`, as stored (not packed),
 // as file `path` ("module/file") of an existing module, replacing a file of
-// that name. The file's name is shaped as the window's insert shapes it
-// (8.3, the image's extensions), and a section of a patch image takes only
-// what the section rules allow.
+// that name, its name shaped as the window's insert shapes it (8.3, the
+// image's extensions; a section of a patch image takes only what the
+// section rules allow); Extract writes the stored bytes of the file at
+// `path` to `localFile` (a path that is no file of the image is refused).
 struct TreeEdit {
-  enum class Kind { Delete, Insert } kind = Kind::Delete;
+  enum class Kind { Delete, Insert, Extract } kind = Kind::Delete;
   std::string path;
   std::string localFile;
 };

@@ -32,7 +32,7 @@ bool PrtEditor::Open(const std::string& path) {
   fileName_ = std::filesystem::path(path).filename().string();
   std::string error;
   auto table = ReadPrt(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), error);
-  if (!table) ShowError(kNoMessageId, Msg(kMsgCannotOpenImage) + "\r\n" + fileName_ + ": " + error + ".");
+  if (!table) ShowError(kMsgCannotOpenImage, Msg(kMsgCannotOpenImage) + "\r\n" + fileName_ + ": " + error + ".");
   return Show(std::move(table));
 }
 

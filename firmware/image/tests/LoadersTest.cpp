@@ -7,6 +7,8 @@
 #include <cstring>
 #include <fstream>
 
+#include <sys/stat.h>
+
 #include "base/messages/LangMessages.h"
 #include "base/messages/MessageIds.h"
 #include "firmware/testing/LoaderTestSupport.h"
@@ -452,6 +454,8 @@ TEST(ImageLoaders, OpenAndLengthMessagesNameThePathAndTheReason) {
   ScratchDir dir;
   std::filesystem::create_directories(dir.Path("folder.bin"));
   { std::ofstream(dir.Path("short.bin"), std::ios::binary) << std::string(1000, 'x'); }
+  // A pipe named as the image is refused at once (the open waited for a writer).
+  ASSERT_EQ(::mkfifo(dir.Path("pipe.bin").c_str(), 0600), 0);
   struct Case {
     std::string file;
     int kind;
@@ -464,6 +468,7 @@ TEST(ImageLoaders, OpenAndLengthMessagesNameThePathAndTheReason) {
       {"short.bin", 2, 5, "1000 bytes"},
       {"short.bin", 43, 5, "1000 bytes"},
       {"short.bin", 36, 5, "1000 bytes"},
+      {"pipe.bin", 2, 6, "not a regular file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file + " as " + std::to_string(c.kind));
