@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <system_error>
 
+#include "shell/core/AppFolders.h"
+
 namespace vespera {
 
 namespace {
@@ -23,12 +25,6 @@ std::string ClaimSessionFolder(const std::filesystem::path& tempDir) {
   return {};
 }
 
-void RemoveFolderTree(const std::filesystem::path& folder) {
-  if (folder.empty() || folder == folder.root_path()) return;
-  std::error_code ec;
-  std::filesystem::remove_all(folder, ec);
-}
-
 std::string& SessionName() {
   static std::string name;
   return name;
@@ -37,6 +33,11 @@ std::string& SessionName() {
 std::string& SessionExportDir() {
   static std::string dir;
   return dir;
+}
+
+std::filesystem::path SessionFolderPath() {
+  if (SessionName().empty() || Folders().TempDir.empty()) return {};
+  return Folders().TempDir / SessionName();
 }
 
 }  // namespace vespera

@@ -7,19 +7,19 @@
 #include <filesystem>
 #include <string>
 
+#include "base/files/FolderRemoval.h"  // RemoveFolderTree
+
 namespace vespera {
 
 // Creates `tempDir` when needed, then creates the first free "Ses<k>"
 // (k = 0, 1, 2 ...) in it and returns its name; "" when none could be made.
 std::string ClaimSessionFolder(const std::filesystem::path& tempDir);
 
-// Deletes `folder` with everything in it; nothing is reported. Refuses an
-// empty path and a filesystem root.
-void RemoveFolderTree(const std::filesystem::path& folder);
-
 // Name of this run's session folder ("" until claimed).
 std::string& SessionName();
 // The session folder export jobs use ("" when none).
 std::string& SessionExportDir();
+// This run's session folder: the Temp folder and SessionName ("" until claimed).
+std::filesystem::path SessionFolderPath();
 
 }  // namespace vespera
