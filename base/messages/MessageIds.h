@@ -243,4 +243,11 @@ constexpr int kMsgSubstitutions = 515;         // " substitutions!"
 constexpr int kMsgSourcePCode = 551;           // "Simil-C / PCode"
 constexpr int kMsgSearchPrevious = 552;        // "Search previous"
 
+// Entries of our own (LangMessages.h), the firmware's from 700 on.
+constexpr int kMsgUnreadEntries = 700;       // "Some entries of the file tables can not be read: ..."
+constexpr int kMsgSavedImageDiffers = 701;   // "The saved image does not read back as the tree shows it, ..."
+constexpr int kMsgNameTooLong = 702;         // "This name is longer than its field in the image:"
+constexpr int kMsgLooseFileInSection = 703;  // "A section holds only directories and its remote-control table; ..."
+constexpr int kMsgSecondAreaEnd = 704;       // "End of the second file area:"
+
 }  // namespace vespera

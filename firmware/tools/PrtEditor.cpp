@@ -24,22 +24,22 @@ bool PrtEditor::Show(std::optional<PrtTable> table) {
 
 bool PrtEditor::Open(const std::string& path) {
   rows_.clear();
-  std::string bytes;
-  if (path.empty() || !ReadWholeFile(path, bytes)) {
-    ShowError(kMsgCannotOpenImage);
+  std::string bytes, reason;
+  if (!ReadWholeFile(path, bytes, &reason)) {
+    ShowFileError(kMsgCannotOpenImage, path, reason);
     return false;
   }
   fileName_ = std::filesystem::path(path).filename().string();
   std::string error;
   auto table = ReadPrt(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), error);
-  if (!table) ShowError(kNoMessageId, Msg(kMsgCannotOpenImage) + "\r\n" + fileName_ + ": " + error + ".");
+  if (!table) ShowError(kMsgCannotOpenImage, Msg(kMsgCannotOpenImage) + "\r\n" + fileName_ + ": " + error + ".");
   return Show(std::move(table));
 }
 
 bool PrtEditor::Import(const std::string& textPath) {
-  std::string text;
-  if (textPath.empty() || !ReadWholeFile(textPath, text)) {
-    ShowError(kMsgCannotOpenImage);
+  std::string text, reason;
+  if (!ReadWholeFile(textPath, text, &reason)) {
+    ShowFileError(kMsgCannotOpenImage, textPath, reason);
     return false;
   }
   std::string error;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "base/messages/LangMessages.h"
 
@@ -47,3 +48,31 @@ TEST(LangMessagesDefaults, ResetRestoresTheDefaults) {
   ResetMessagesToDefaults();
   EXPECT_EQ(Msg(4), "That file is not of the type you selected!");
 }
+
+namespace vespera {
+namespace {
+
+// Messages of our own, past the table's last: Msg and DefaultMessage reach
+// them, SetOwnMessage changes them, a reset restores them, and the numbers
+// between the table and our own stay empty.
+TEST(LangMessagesOwn, EntriesPastTheTableReadSetAndReset) {
+  const std::vector<int>& own = OwnMessageNumbers();
+  ASSERT_FALSE(own.empty());
+  for (int n : own) {
+    EXPECT_GE(n, kOwnMessageFirst);
+    EXPECT_NE(std::string(DefaultMessage(n)), "") << n;
+    EXPECT_EQ(Msg(n), DefaultMessage(n)) << n;
+  }
+  EXPECT_EQ(Msg(700), "Some entries of the file tables can not be read: their files are not shown, and saving leaves them out.");
+  SetOwnMessage(700, "translated");
+  SetOwnMessage(kMessageCount, "nowhere");
+  EXPECT_EQ(Msg(700), "translated");
+  EXPECT_EQ(Msg(kMessageCount), "");
+  ResetMessagesToDefaults();
+  EXPECT_EQ(Msg(700), DefaultMessage(700));
+  EXPECT_EQ(Msg(kOwnMessageFirst - 1), "");
+  EXPECT_STREQ(DefaultMessage(kOwnMessageFirst - 1), "");
+}
+
+}  // namespace
+}  // namespace vespera

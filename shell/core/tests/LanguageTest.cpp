@@ -57,13 +57,16 @@ TEST(LanguageKeys, EveryKeyButOneIsReadAndOnlyKey515Twice) {
     const std::size_t expected = key == 468 ? 0 : key == 515 ? 2 : 1;
     EXPECT_EQ(uses.count(key), expected) << key;
   }
-  EXPECT_EQ(LanguageKeysRead().size(), static_cast<std::size_t>(kLanguageKeyCount - 1));
+  EXPECT_EQ(LanguageKeysRead().size(), kLanguageKeyCount - 1 + OwnMessageNumbers().size());
   // The key equals the message number for messages 0 to 49 only.
   EXPECT_EQ(MessageKey(49), 49);
   EXPECT_EQ(MessageKey(50), 95);
   EXPECT_EQ(MessageKey(442), 515);
   EXPECT_EQ(MessageKey(558), 672);
   EXPECT_EQ(MessageKey(559), -1);
+  // Our own messages read keys of their own, past the table's.
+  for (int n : OwnMessageNumbers()) EXPECT_EQ(MessageKey(n), n + 1000) << n;
+  EXPECT_EQ(MessageKey(kOwnMessageEnd - 1), -1);  // no message of that number
 }
 
 TEST(Language, MissingFileGivesTheEnglishTexts) {
@@ -121,8 +124,12 @@ TEST(Language, KeysFillTheirMessagesAndTexts) {
             "Translation118=Importar...\r\n"          // message 73 and, derived, Importa1
             "Translation487=Nueva App\r\n"            // ToolButton33 and, derived, NuovaApp1
             "Translation57=E&xtraer\r\n"              // "..." appended
-            "Translation31=\" --- Libre:\"\r\n");     // quotes keep the blanks
+            "Translation31=\" --- Libre:\"\r\n"      // quotes keep the blanks
+            "Translation1702=Nombre demasiado largo:\r\n"  // a message of our own
+            "Translation701=not this key\r\n");
   const MainWindowTexts texts = LoadLanguageFile(dir.path(), "Test");
+  EXPECT_EQ(Msg(702), "Nombre demasiado largo:");
+  EXPECT_EQ(Msg(701), DefaultMessage(701));
   EXPECT_EQ(Msg(20), "Filter|*.x");
   EXPECT_EQ(Msg(50), "Acerca de...");
   EXPECT_EQ(Msg(442), "Opciones");
@@ -199,6 +206,7 @@ TEST(ShippedLanguages, EnglishFileHoldsTheBuiltInTexts) {
   const MainWindowTexts defaults = LoadLanguageFile(ShippedInis(), "");
   const MainWindowTexts english = LoadLanguageFile(ShippedInis(), "English");
   for (int n = 0; n < kMessageCount; ++n) EXPECT_EQ(Msg(n), DefaultMessage(n)) << "message " << n;
+  for (int n : OwnMessageNumbers()) EXPECT_EQ(Msg(n), DefaultMessage(n)) << n;
   for (const auto& [target, text] : defaults) EXPECT_EQ(english.at(target), text) << target;
 }
 
