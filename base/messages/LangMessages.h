@@ -1,10 +1,17 @@
 // The message table: 559 numbered user-interface texts, filled from the
 // language file over built-in English defaults (Language.h loads it;
 // LanguageKeys.h names the file key of each entry). Texts are UTF-8.
+//
+// Past the table's last entry lie messages of our own, numbered from
+// kOwnMessageFirst (600..699 the shell and the tool windows, 700..799 the
+// firmware loaders and savers). They are read from the language files like
+// the others and may hold the placeholders "%1" to "%9" (FormatMsg).
 #pragma once
 
 #include <array>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace vespera {
 
@@ -12,11 +19,25 @@ constexpr int kMessageCount = 559;
 
 extern std::array<std::string, kMessageCount> LangMessages;
 
-// Entry n of the table; an empty text for a number outside 0..558.
+constexpr int kOwnMessageFirst = 600;
+constexpr int kOwnMessageEnd = 800;  // one past the last number of our own
+
+// Entry n of the table or message n of our own; an empty text for any
+// other number.
 const std::string& Msg(int n);
-// The built-in English default of entry n ("" outside 0..558).
+// The built-in English default of message n ("" for a number without one).
 const char* DefaultMessage(int n);
-// Refills every entry with its English default.
+// Refills every entry and every message of our own with its English default.
 void ResetMessagesToDefaults();
+
+// The numbers of our own messages that have a text, ascending.
+const std::vector<int>& OwnMessageNumbers();
+// Replaces message n of our own (a language file's text); other numbers
+// are ignored.
+void SetOwnMessage(int n, std::string text);
+// Message n with "%1" .. "%9" replaced by the arguments in order (a
+// placeholder without an argument stays as it is; an argument's own "%"
+// signs are never replaced again).
+std::string FormatMsg(int n, std::initializer_list<std::string> args);
 
 }  // namespace vespera

@@ -189,5 +189,30 @@ constexpr int kMsgFirstAreaLabel = 544;  // 544..548: the five bounds
 constexpr int kMsgWarning = 549;
 constexpr int kMsgFatAddressesCaption = 550;
 constexpr int kMsgTooMuchSections = 556;
+constexpr int kMsgDone = 522;  // "Done!"
+
+// Messages of our own, past the table's last entry (LangMessages.h).
+// 600..699: start-up, settings, the main window's commands and the tool windows.
+constexpr int kMsgCannotOpenFileReason = 600;    // "Cannot open file "%1". %2"
+constexpr int kMsgNotAnInteger = 601;            // "'%1' is not a valid integer value"
+constexpr int kMsgUnableToWrite = 602;           // "Unable to write to %1"
+constexpr int kMsgCannotWriteFile = 603;         // "The file can not be written: %1"
+constexpr int kMsgClassesNotSorted = 604;        // "These classes could not be sorted and were left as they were:"
+constexpr int kMsgLooseFileInSection = 605;      // ""%1" lies directly in %2, which holds only modules or ..."
+constexpr int kMsgNotASectionName = 606;         // ""%1" does not name a section 00 to 06."
+constexpr int kMsgHdlCodeOutside = 607;          // "The code address of these HDL procedures lies outside ..."
+constexpr int kMsgTextIsNoPrtTable = 608;        // "The text does not describe a procedures table: %1."
+constexpr int kMsgBuiltPrtUnreadable = 609;      // "The procedures table built from the text cannot be read: %1."
+constexpr int kMsgNotHexNumber = 610;            // "%1 "%2" is not a hexadecimal number."
+constexpr int kMsgParamCountNotDigit = 611;      // "The number of parameters "%1" is not a digit from 0 to B."
+constexpr int kMsgParamTypesNotHex = 612;        // "The parameter types "%1" are not hexadecimal pairs."
+constexpr int kMsgProcWithoutCode = 613;         // "The proc_ %1 has no code in the image: give it a new ..."
+constexpr int kMsgNothingWritten = 614;          // "%1 Nothing was written."
+constexpr int kMsgBaseEndNotFound = 615;         // "The end of the base firmware was not found: ..."
+constexpr int kMsgHdlTableOutsideBase = 616;     // "The HDL table does not lie inside the base firmware: ..."
+constexpr int kMsgNoListedFileReadable = 617;    // "None of the files the list names can be read from the folder %1: ..."
+// The box shown before any language is read (so always in English).
+constexpr int kMsgNoIniFolder = 618;             // "INIs directory not found!"
+constexpr int kMsgNoIniFolderHint = 619;         // "Create a directory called INIs and move all the ini files to ..."
 
 }  // namespace vespera

@@ -82,8 +82,7 @@ bool WriteSection(const TTreeNode* section, std::uint8_t* sec, bool bigEndian, S
     if (!c->IsDirectory()) {
       // A section holds modules or its remote-control table; a loose file
       // has no place in its layout and would be lost.
-      ShowError(-1, "\"" + c->Text() + "\" lies directly in " + section->Text() +
-                        ", which holds only modules or its remote-control table.");
+      ShowError(kMsgLooseFileInSection, FormatMsg(kMsgLooseFileInSection, {c->Text(), section->Text()}));
       return false;
     }
     if (slot == kTableSlots) return RefuseSection(section);
@@ -152,7 +151,7 @@ bool TFirmware::SaveStrongPatch() {
       const std::size_t dash = text.find('-');
       const std::int64_t i = dash == std::string::npos ? -1 : HexToInt(text.substr(dash + 1));
       if (i < 0 || i >= static_cast<std::int64_t>(kStrongSections)) {
-        ShowError(-1, "\"" + text + "\" does not name a section 00 to 06.");
+        ShowError(kMsgNotASectionName, FormatMsg(kMsgNotASectionName, {text}));
         return false;
       }
       shown[i] = true;

@@ -213,7 +213,8 @@ bool WriteSavedImage(const TFirmware& fw, const std::vector<std::uint8_t>& bytes
   std::string error;
   const std::string_view view(reinterpret_cast<const char*>(bytes.data()), static_cast<std::size_t>(length));
   if (fw.SavePath.empty() || !WriteFileReplacing(fw.SavePath, view, &error)) {
-    ShowError(-1, "Unable to write to " + fw.SavePath + (error.empty() ? std::string() : ": " + error));
+    ShowError(kMsgUnableToWrite,
+              FormatMsg(kMsgUnableToWrite, {fw.SavePath}) + (error.empty() ? std::string() : ": " + error));
     return false;
   }
   return true;

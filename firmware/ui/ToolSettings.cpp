@@ -10,7 +10,6 @@
 namespace vespera::ui {
 
 namespace {
-constexpr int kNoMessageId = -1;
 
 std::string FolderOf(const std::string& path) { return std::filesystem::path(path).parent_path().string(); }
 }  // namespace
@@ -32,7 +31,7 @@ bool SaveLogText(const ToolSettings& settings, const std::string& text) {
   if (!choice.accepted || choice.path().empty()) return false;
   std::string error;
   if (!WriteFileReplacing(choice.path(), text, &error)) {
-    ShowError(kNoMessageId, "The file " + choice.path() + " could not be written: " + error);
+    ShowError(kMsgCannotWriteFile, FormatMsg(kMsgCannotWriteFile, {choice.path()}) + "\r\n" + error);
     return false;
   }
   if (settings.LastSavedDirectory) *settings.LastSavedDirectory = FolderOf(choice.path());

@@ -358,7 +358,8 @@ void FileCommands::Extract(bool unpack) {
 bool FileCommands::ExportFileOrder(const std::string& path) {
   std::string error;
   if (WriteFileReplacing(path, FileOrderText(Root()), &error, Durability::NoSync)) return true;
-  ShowError(-1, "The file can not be written: " + path + (error.empty() ? "" : "\r\n" + error));
+  ShowError(kMsgCannotWriteFile,
+            FormatMsg(kMsgCannotWriteFile, {path}) + (error.empty() ? "" : kCrLf + error));
   return false;
 }
 
@@ -488,7 +489,9 @@ void FileCommands::ExportFontsList() {
     }
   }
   std::string error;
-  if (!ini.UpdateFile(&error)) ShowError(-1, "The file can not be written: " + iniPath.string());
+  if (!ini.UpdateFile(&error))
+    ShowError(kMsgCannotWriteFile,
+              FormatMsg(kMsgCannotWriteFile, {iniPath.string()}) + (error.empty() ? "" : kCrLf + error));
   host_.SetProgressText(Msg(kMsgSavingFiles) + " 100%");
   host_.SetProgressText("");
 }

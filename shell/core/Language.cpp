@@ -110,6 +110,8 @@ MainWindowTexts LoadLanguageFile(const std::filesystem::path& inisDir, const std
 
   for (int n = 0; n < kMessageCount; ++n)
     LangMessages[static_cast<std::size_t>(n)] = ini.ReadString(section, LanguageKeyName(MessageKey(n)), DefaultMessage(n));
+  for (int n : OwnMessageNumbers())
+    SetOwnMessage(n, ini.ReadString(section, LanguageKeyName(MessageKey(n)), DefaultMessage(n)));
 
   MainWindowTexts texts;
   for (int i = 0; i < kMainWindowKeyCount; ++i) {

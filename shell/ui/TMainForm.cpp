@@ -1138,9 +1138,7 @@ void TMainForm::FormCreate() {
   const AppFolders& folders = Folders();
   std::error_code ec;
   if (!std::filesystem::is_directory(folders.INIsDir, ec))
-    ShowError(-1,
-              "INIs directory not found!\nCreate a directory called INIs and move all the ini files to that "
-              "directory.");
+    ShowError(kMsgNoIniFolder, Msg(kMsgNoIniFolder) + "\n" + Msg(kMsgNoIniFolderHint));
 
   TConfiguration& config = Configuration();
   const MainWindowTexts texts = LoadConfiguration(folders, config);

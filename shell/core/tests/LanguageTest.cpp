@@ -14,6 +14,7 @@
 #include "shell/core/Language.h"
 #include "shell/core/LanguageKeys.h"
 #include "base/messages/Prompter.h"
+#include "shell/core/SettingsCommands.h"
 #include "shell/core/Startup.h"
 #include "base/testing/TestDir.h"
 #include "base/tables/VariableTypes.h"
@@ -57,13 +58,35 @@ TEST(LanguageKeys, EveryKeyButOneIsReadAndOnlyKey515Twice) {
     const std::size_t expected = key == 468 ? 0 : key == 515 ? 2 : 1;
     EXPECT_EQ(uses.count(key), expected) << key;
   }
-  EXPECT_EQ(LanguageKeysRead().size(), static_cast<std::size_t>(kLanguageKeyCount - 1));
+  EXPECT_EQ(LanguageKeysRead().size(), kLanguageKeyCount - 1 + OwnMessageNumbers().size());
   // The key equals the message number for messages 0 to 49 only.
   EXPECT_EQ(MessageKey(49), 49);
   EXPECT_EQ(MessageKey(50), 95);
   EXPECT_EQ(MessageKey(442), 515);
   EXPECT_EQ(MessageKey(558), 672);
   EXPECT_EQ(MessageKey(559), -1);
+  // Our own messages read keys of their own, past the table's.
+  for (int n : OwnMessageNumbers()) EXPECT_EQ(MessageKey(n), n + 1000) << n;
+  EXPECT_EQ(MessageKey(kOwnMessageEnd - 1), -1);  // no message of that number
+}
+
+TEST(Language, OwnMessagesAreTranslatedLikeTheTable) {
+  TestDir dir("lang");
+  WriteText(dir.path() / "Test.ini",
+            "[Test]\r\nTranslation1601='%1' no es un valor entero\r\nTranslation601=not this key\r\n");
+  LoadLanguageFile(dir.path(), "Test");
+  EXPECT_EQ(Msg(601), "'%1' no es un valor entero");
+  // A box built from it shows the language's text.
+  ScriptedPrompter prompter;
+  ScopedPrompter scope(&prompter);
+  prompter.inputs.push_back("ocho");
+  TConfiguration config;
+  ChooseGridSize(config, "Dimensioni griglia...");
+  ASSERT_EQ(prompter.asked.size(), 1u);
+  EXPECT_EQ(prompter.asked[0].messageId, 601);
+  EXPECT_EQ(prompter.asked[0].text, "'ocho' no es un valor entero");
+  LoadLanguageFile(dir.path(), "Nowhere");
+  EXPECT_EQ(Msg(601), DefaultMessage(601));
 }
 
 TEST(Language, MissingFileGivesTheEnglishTexts) {
