@@ -91,7 +91,8 @@ constexpr std::pair<const char*, const char*> kToolOfItem[] = {
     {"ToolButton31", "NuovaprocHDL1"},
 };
 
-// Commands that need an open image: disabled until one is loaded.
+// Commands that need an open image: disabled until one is loaded. (The
+// firmware compare loads both its files itself and is enabled from the start.)
 // clang-format off
 constexpr const char* kNeedImage[] = {
     "Salva1", "ToolButton2", "FileSaveAsItem", "Buscar1", "ToolButton24", "Borrarnodo1", "ToolButton8",
@@ -102,7 +103,7 @@ constexpr const char* kNeedImage[] = {
     "Inseriscilistadeifont1", "ToolButton29", "Estrailistadeifont1", "ToolButton30",
     "EditorHexadecimaltrasdescompresin1", "ToolButton16", "EditorHexadecimalsindescompresion1", "ToolButton17",
     "Extraertodoelcdigo1", "ToolButton26", "ModificaFATaddresses1", "Informacin1", "ToolButton22",
-    "Compararfirmwares1", "ToolButton28", "DecompilatuttigliscripteclassiconZetra1", "ToolButton42",
+    "DecompilatuttigliscripteclassiconZetra1", "ToolButton42",
     "AggiornatuttigliscriptallenuoveclassiconZetra1", "ToolButton41",
     "CercaSostituiscinelfirmwarecompletoconZetra1", "ToolButton44", "Compilatuttoilfirmwaremodificato1",
     "ToolButton45", "Ricompilatutto1", "ToolButton47", "Ricompilaedeliminacommenti1", "ToolButton48",

@@ -10,6 +10,7 @@
 #include "base/files/IniFile.h"
 #include "base/files/SafeFile.h"
 #include "base/messages/LangMessages.h"
+#include "base/messages/MessageIds.h"
 #include "base/messages/Prompter.h"
 #include "base/testing/TestDir.h"
 #include "firmware/fonts/MHWFont.h"
@@ -333,6 +334,35 @@ TEST_F(FileCommandsTest, AnUpdateListReplacesFoundFilesAndKeepsWhatItCannotRead)
   EXPECT_EQ(prompter_.LastMessageId(), 282);
   EXPECT_EQ(prompter_.asked.back().text, Msg(282) + "\r\n\r\n" + Msg(283) + "\r\n" +
                                              (dir_.path() / "NotFound.txt").string());
+}
+
+// A list moved away from its files (export-files-order writes only the list) names nothing that
+// can be read: it is refused and every module stays.
+TEST_F(FileCommandsTest, AListWhoseFilesAreAllOutOfReachIsRefused) {
+  const fs::path image = WriteFile(dir_.path() / "x.bin", ImageOfKind(2));
+  ASSERT_TRUE(OpenImage(image, 2));
+  const std::string before = Dump(tree_);
+  const std::string lines = FileOrderText(tree_.GetFirstNode());
+  const fs::path away = dir_.path() / "away";
+  for (const char* name : {"x.bin.def", "x.bin.upg"}) {
+    SCOPED_TRACE(name);
+    prompter_.asked.clear();
+    host_.modified = false;
+    commands_.ImportFileOrderFrom(WriteText(away / name, lines).string());
+    EXPECT_EQ(Dump(tree_), before);
+    EXPECT_FALSE(host_.modified);
+    ASSERT_EQ(prompter_.asked.size(), 1u);
+    EXPECT_EQ(prompter_.asked[0].messageId, kMsgNoListedFileReadable);
+    EXPECT_NE(prompter_.asked[0].text.find(away.string()), std::string::npos) << prompter_.asked[0].text;
+    EXPECT_FALSE(fs::exists(away / "NotFound.txt"));
+  }
+  // One file within reach is enough: the list is imported and the others are listed as missing.
+  const TTreeNode* module = tree_.GetFirstNode()->GetFirstChild();
+  WriteFile(away / ("~x.bin") / module->Text() / module->GetFirstChild()->Text(), {1, 2, 3});
+  commands_.ImportFileOrderFrom((away / "x.bin.def").string());
+  EXPECT_TRUE(host_.modified);
+  EXPECT_EQ(tree_.GetFirstNode()->GetFirstChild()->GetFirstChild()->Data()->Size, 3);
+  EXPECT_EQ(prompter_.LastMessageId(), 282);
 }
 
 TEST_F(FileCommandsTest, AListWithTooManyModulesIsRefusedAndAnEditorKeepsTheModules) {

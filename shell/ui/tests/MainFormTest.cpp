@@ -127,6 +127,9 @@ TEST_F(MainForm, StartsWithImageCommandsDisabledAndCompilerCommandsHidden) {
                            "NuovaprocHDL1", "Informacin1", "Ordinaimodulipernome1"})
     EXPECT_FALSE(A(name)->isEnabled()) << name;
   EXPECT_FALSE(form->IsModified());
+  // The firmware compare loads both files itself.
+  for (const char* name : {"Compararfirmwares1", "ToolButton28", "DuzIdeded1", "Settings1"})
+    EXPECT_TRUE(A(name)->isEnabled()) << name;
   for (const char* name : {"ToolButton41", "ToolButton42", "ToolButton46", "ToolButton49", "Ricompilatutto1"})
     EXPECT_FALSE(A(name)->isVisible()) << name;
   EXPECT_TRUE(A("N21")->isChecked());
