@@ -447,7 +447,7 @@ void FileCommands::ImportFileOrderFrom(const std::string& path) {
       // Every module goes: the editors of their nodes close first.
       for (TTreeNode* n = root->GetFirstChild(); n && go; n = n->GetNext()) {
         if (n->Parent() == nullptr) break;  // past the image root (the "HDL" branch)
-        go = host_.CloseNodeEditor(n);
+        go = CloseEditorsOf(host_, n);
       }
       if (go)
         while (TTreeNode* child = root->GetFirstChild()) DeleteNode(child);
@@ -475,7 +475,7 @@ void FileCommands::ImportFileOrderFrom(const std::string& path) {
         }
         TTreeNode* found =
             update && current->HasChildren() ? FindClash(current->GetFirstChild(), nodeName) : nullptr;
-        if (found && (found->IsDirectory() || !host_.CloseNodeEditor(found))) continue;
+        if (found && (found->IsDirectory() || !CloseEditorsOf(host_, found))) continue;
         const bool pack = host_.Options().compressFromList && !EndsWith(nodeName, ".fnu");
         const std::vector<std::uint8_t> stored = StoredBytes(bytes, pack);
         AddFileNode(stored.data(), static_cast<std::int32_t>(stored.size()), nodeName, current, tree_);

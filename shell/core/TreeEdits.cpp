@@ -55,7 +55,7 @@ TTreeNode* ClashStart(TTreeNode* selected) {
 // its editor refused to close.
 bool ReplaceNode(TTreeModel& tree, TTreeNode* existing, const std::vector<std::uint8_t>& payload,
                  const std::string& name, InsertHost& host) {
-  if (!host.CloseNodeEditor(existing)) return false;
+  if (!CloseEditorsOf(host, existing)) return false;
   AddFileNode(payload.data(), static_cast<std::int32_t>(payload.size()), name, existing, tree);
   DeleteNode(existing);
   return true;
@@ -91,6 +91,12 @@ std::optional<std::string> AskDirectoryName() {
 }
 
 }  // namespace
+
+bool CloseEditorsOf(InsertHost& host, TTreeNode* node) {
+  if (host.CloseNodeEditor(node)) return true;
+  ShowError(kMsgNodeInUse);
+  return false;
+}
 
 std::string RecortaNombre(std::string_view Name) {
   const std::size_t dot = Name.find('.');

@@ -46,13 +46,19 @@ bool FitsSection(std::uint64_t newSize);
 class InsertHost {
  public:
   virtual ~InsertHost() = default;
-  // Closes the editor window that edits `node`; false when it refused to
-  // close (the node then stays as it is).
+  // Closes every editor window bound to `node` or to a node below it (each
+  // may ask about its changes); false when one stays open (the node then
+  // stays as it is).
   virtual bool CloseNodeEditor(TTreeNode* node) = 0;
   virtual void SetModified(bool modified) = 0;
   // Status panel 0 after a section changed.
   virtual void RefreshNodeStatus() {}
 };
+
+// Closes the editor windows of `node` before it is replaced or removed;
+// when one stays open, says so (message 11, the node is in use) and
+// returns false: the caller leaves the node as it is.
+bool CloseEditorsOf(InsertHost& host, TTreeNode* node);
 
 struct InsertRequest {
   TTreeModel* tree = nullptr;

@@ -29,9 +29,12 @@
 #include "shell/ui/TForm20.h"
 #include "shell/ui/TForm24.h"
 #include "shell/ui/TForm26.h"
+#include "shell/ui/EditorDispatch.h"
 #include "shell/ui/Icons.h"
-#include "shell/ui/LanguageAware.h"
-#include "shell/ui/NodeEditor.h"
+#include "objects/ui/ObjectEditors.h"
+#include "uikit/EditorWindow.h"
+#include "uikit/LanguageAware.h"
+#include "uikit/NodeEditor.h"
 #include "base/messages/LangMessages.h"
 #include "base/messages/MessageIds.h"
 #include "shell/core/Language.h"
@@ -129,8 +132,7 @@ constexpr const char* kCompilerCommands[] = {
 // the menus and tool bars whatever the rules say, so that no command a user
 // can click does nothing.
 constexpr const char* kNotYetAvailable[] = {
-    "Editordetiposdeletra1", "ToolButton10", "EditorHexadecimaltrasdescompresin1",
-    "ToolButton16", "EditorHexadecimalsindescompresion1", "ToolButton17", "Extraertodoelcdigo1", "ToolButton26",
+    "Editordetiposdeletra1", "ToolButton10", "Extraertodoelcdigo1", "ToolButton26",
     "DecompilatuttigliscripteclassiconZetra1", "ToolButton42", "AggiornatuttigliscriptallenuoveclassiconZetra1",
     "ToolButton41", "CercaSostituiscinelfirmwarecompletoconZetra1", "ToolButton44",
     "Compilatuttoilfirmwaremodificato1", "ToolButton45", "Ricompilatutto1", "ToolButton47",
@@ -138,7 +140,13 @@ constexpr const char* kNotYetAvailable[] = {
     "Importaecompila1", "Importaecompilamoduli1", "Estraiedecompila1", "NuovaApp1", "ToolButton33", "NuovaCla1",
     "ToolButton34", "NuovoCpi1", "ToolButton35", "NuovaIco1", "ToolButton38", "NuovaIma1", "ToolButton37",
     "NuovoLut1", "ToolButton36", "NuovoMpg1", "ToolButton40", "NuovoPan1", "ToolButton39",
-    "Apri1", "ModificaColorazione1",
+    "ModificaColorazione1",
+};
+
+// Commands that need an editor window: available once its key is registered.
+constexpr std::pair<const char*, std::string_view> kEditorCommands[] = {
+    {"EditorHexadecimaltrasdescompresin1", kHexEditorKey}, {"ToolButton16", kHexEditorKey},
+    {"EditorHexadecimalsindescompresion1", kHexEditorKey}, {"ToolButton17", kHexEditorKey},
 };
 
 constexpr const char* kLanguageItems[] = {"N11", "N21", "N31", "N41", "N51", "N61", "N71", "N81", "N91", "N101"};
@@ -196,11 +204,17 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
         break;
       }
   };
+  editors_ = std::make_unique<EditorDispatch>(*this, *mdi_, tree_->Items());
+  // The editor windows of each window library, by the extension keys they open.
+  RegisterObjectEditors(editors_->Registry());
+  OpenNodeEditor = [this](TTreeNode* node) { editors_->AbreHijo(node); };
   ConnectCommands();
   StartTool = StartDetachedTool;
 }
 
 TMainForm::~TMainForm() {
+  // The editor windows go before the tree they point into.
+  editors_->DestroyAll();
   // Taking the tree down moves its selection; nothing here should hear of it.
   disconnect(tree_, nullptr, this, nullptr);
   tree_->ItemModel().NodeLeaving = nullptr;
@@ -509,9 +523,11 @@ QString TMainForm::PairedMenuItem(const QString& tool) {
   return {};
 }
 
-bool TMainForm::NotYetAvailable(const QString& name) {
+bool TMainForm::NotYetAvailable(const QString& name) const {
   for (const char* n : kNotYetAvailable)
     if (name == QLatin1String(n)) return true;
+  for (auto [command, key] : kEditorCommands)
+    if (name == QLatin1String(command)) return !editors_->Registry().Has(key);
   return false;
 }
 
@@ -538,6 +554,8 @@ void TMainForm::ConnectCommands() {
   OnCommand("Importasezione1", [this] { files_->ImportSection(); });
   OnCommand("Nuevodirectorio1", [this] { files_->NewDirectoryCommand(); });
   OnCommand("Borrarnodo1", [this] { files_->DeleteSelected(); });
+  OnCommand("EditorHexadecimaltrasdescompresin1", [this] { editors_->OpenHexEditor(tree_->Selected(), true); });
+  OnCommand("EditorHexadecimalsindescompresion1", [this] { editors_->OpenHexEditor(tree_->Selected(), false); });
   OnCommand("Cancella1", [this] { files_->DeleteSelected(); });
   OnCommand("FileSaveAsItem", [this] {
     if (SaveAsCommand) SaveAsCommand();
@@ -965,33 +983,11 @@ void TMainForm::SetProgressText(const std::string& text) {
 
 void TMainForm::SetCaption(const std::string& caption) { setWindowTitle(Q(caption)); }
 
-namespace {
-TTreeNode* EditedNode(QMdiSubWindow* w) {
-  auto* editor = w ? dynamic_cast<NodeEditor*>(w->widget()) : nullptr;
-  return editor ? editor->nodoAbierto() : nullptr;
-}
-}  // namespace
+bool TMainForm::CloseAllEditors() { return editors_->CloseAll(); }
 
-bool TMainForm::CloseAllEditors() {
-  mdi_->closeAllSubWindows();
-  // A window that refused to close keeps its edits; the caller stops.
-  for (QMdiSubWindow* w : mdi_->subWindowList())
-    if (w->isVisible()) return false;
-  return true;
-}
+bool TMainForm::CloseNodeEditor(TTreeNode* node) { return editors_->CloseNodeEditor(node); }
 
-bool TMainForm::CloseNodeEditor(TTreeNode* node) {
-  for (QMdiSubWindow* w : mdi_->subWindowList(QMdiArea::CreationOrder))
-    if (node && EditedNode(w) == node) return w->close();
-  return true;
-}
-
-bool TMainForm::NodeInUse(const TTreeNode* node) const {
-  for (QMdiSubWindow* w : mdi_->subWindowList())
-    for (const TTreeNode* n = EditedNode(w); n; n = n->Parent())
-      if (n == node) return true;
-  return false;
-}
+bool TMainForm::NodeInUse(const TTreeNode* node) const { return editors_->NodeInUse(node); }
 
 void TMainForm::RefreshNodeStatus() {
   if (CurrentFirmware && CurrentFirmware->IsPatch)
@@ -1103,6 +1099,7 @@ bool TMainForm::FormCloseQuery() {
 }
 
 void TMainForm::FormClose() {
+  editors_->DestroyAll();
   while (TTreeNode* root = tree_->Items().GetFirstNode()) DeleteNode(root);
   delete CurrentFirmware;
   CurrentFirmware = nullptr;
@@ -1125,7 +1122,9 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     event->accept();
     return;
   }
-  if (!FormCloseQuery()) {
+  // The editor windows close first (each may ask about its changes); one
+  // that stays open keeps the program open.
+  if (!CloseAllEditors() || !FormCloseQuery()) {
     event->ignore();
     return;
   }

@@ -26,6 +26,7 @@ class QToolBar;
 
 namespace vespera::ui {
 
+class EditorDispatch;
 class THETreeView;
 class TForm19;
 class TForm2;
@@ -82,13 +83,18 @@ class TMainForm : public QMainWindow, public FileCommandHost {
   // Applies a list of command changes by object name. Commands whose
   // window or job does not exist yet stay disabled.
   void ApplyChanges(const CommandChanges& changes) override;
-  // True for such a command.
-  static bool NotYetAvailable(const QString& name);
+  // True for such a command, and for a command whose editor window no
+  // window library has registered.
+  bool NotYetAvailable(const QString& name) const;
   // The menu item whose command a tool button runs ("" for none).
   static QString PairedMenuItem(const QString& tool);
 
   // Recomputes the command states and the status text for the selected node.
   void UpdateActions() override;
+
+  // The editor windows: their registry, the dispatch (AbreHijo), the
+  // change notices, and the host the editors reach this window through.
+  EditorDispatch& Editors() { return *editors_; }
 
   // The file commands (open, save, insert, extract, lists) of this window.
   FileCommands& Files() { return *files_; }
@@ -175,7 +181,7 @@ class TMainForm : public QMainWindow, public FileCommandHost {
 
   // Hooks of commands that later parts of the program provide.
   std::function<void()> SaveAsCommand;                  // FileSaveAsItem
-  std::function<void(TTreeNode*)> OpenNodeEditor;       // AbreHijo
+  std::function<void(TTreeNode*)> OpenNodeEditor;       // AbreHijo (Editors().AbreHijo unless replaced)
   std::function<bool(TTreeNode*)> EnablePopUpMenu;      // tree popup rules
   // Texts of a language slot; unset: the language files of the INIs folder.
   std::function<std::map<std::string, std::string>(int slot)> LoadLanguage;
@@ -224,6 +230,7 @@ class TMainForm : public QMainWindow, public FileCommandHost {
   TForm23* form23_ = nullptr;
   TForm25* form25_ = nullptr;
   TForm29* form29_ = nullptr;
+  std::unique_ptr<EditorDispatch> editors_;
   std::unique_ptr<FileCommands> files_;
   NodeClipboard clipboard_;
   TTreeNode* popupNode_ = nullptr;

@@ -379,6 +379,7 @@ TEST_F(FileCommandsTest, AListWithTooManyModulesIsRefusedAndAnEditorKeepsTheModu
   host_.refuseClose = true;
   commands_.ImportFileOrderFrom(WriteText(dir_.path() / "one.def", "SECTION only\r\n").string());
   EXPECT_EQ(Dump(tree_), before);
+  EXPECT_EQ(prompter_.LastMessageId(), 11);
 }
 
 TEST_F(FileCommandsTest, TheFontsListRoundTripsAndGlyphsGoToTheSlotTheyMatch) {

@@ -190,11 +190,12 @@ TEST_F(TreeEdits, NoToAllEndsTheRunAndYesToAllStopsAsking) {
   EXPECT_EQ(m->Item(1)->Text(), "x.cpi");
   EXPECT_EQ(m->Item(1)->Data()->Size, 4);
 
-  // An editor that refuses to close keeps its node.
+  // An editor that refuses to close keeps its node, and the user is told.
   host_.refuse = true;
   prompter_.answers = {Answer::Yes};
   EXPECT_EQ(InsertFiles(Request(m, {Write("a.dat", 9)}), host_), 0);
   EXPECT_EQ(m->Item(0)->Data()->Size, 4);
+  EXPECT_EQ(prompter_.LastMessageId(), 11);
 }
 
 TEST_F(TreeEdits, YesToAllThenAFullSectionRefusesThatFileAndGoesOn) {

@@ -25,7 +25,7 @@
 #include "shell/core/AppFolders.h"
 #include "shell/core/Configuration.h"
 #include "shell/core/SessionFolder.h"
-#include "shell/ui/NodeEditor.h"
+#include "uikit/NodeEditor.h"
 #include "shell/ui/THETreeView.h"
 #include "shell/ui/TMainForm.h"
 
@@ -203,14 +203,14 @@ TEST_F(FileOpenWindow, CommandsWithoutTheirWindowStayDisabled) {
     form->HETreeView1()->SetSelected(n);
     form->UpdateActions();
     for (QAction* a : form->findChildren<QAction*>())
-      if (TMainForm::NotYetAvailable(a->objectName())) {
+      if (form->NotYetAvailable(a->objectName())) {
         EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
       }
   }
-  EXPECT_TRUE(TMainForm::NotYetAvailable("NuovaCla1"));
-  EXPECT_FALSE(TMainForm::NotYetAvailable("Ordinalevariabilipernome1"));
-  EXPECT_FALSE(TMainForm::NotYetAvailable("Buscar1"));
-  EXPECT_FALSE(TMainForm::NotYetAvailable("FileOpenItem"));
+  EXPECT_TRUE(form->NotYetAvailable("NuovaCla1"));
+  EXPECT_FALSE(form->NotYetAvailable("Ordinalevariabilipernome1"));
+  EXPECT_FALSE(form->NotYetAvailable("Buscar1"));
+  EXPECT_FALSE(form->NotYetAvailable("FileOpenItem"));
 }
 
 }  // namespace

@@ -18,7 +18,7 @@
 #include "shell/core/Configuration.h"
 #include "base/messages/LangMessages.h"
 #include "shell/core/Language.h"
-#include "shell/ui/LanguageAware.h"
+#include "uikit/LanguageAware.h"
 #include "shell/core/SessionFolder.h"
 #include "base/messages/Prompter.h"
 #include "base/testing/TestDir.h"
@@ -199,10 +199,9 @@ TEST_F(MainForm, DoubleClickAndOpenItemOpenFilesOnly) {
     const QPoint at = view->visualRect(view->ItemModel().IndexOf(n)).center();
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
   }
-  // The popup's Open stays disabled until the editors exist; a double click
-  // on a file asks for its editor.
-  EXPECT_FALSE(A("Apri1")->isEnabled());
-  EXPECT_EQ(opened, (std::vector<TTreeNode*>{file}));
+  // The popup's Open and a double click ask for the editor of a file, never of a directory.
+  EXPECT_TRUE(A("Apri1")->isEnabled());
+  EXPECT_EQ(opened, (std::vector<TTreeNode*>{file, file}));
 }
 
 TEST_F(MainForm, RightClickSelectsAndAsksThePopupRules) {

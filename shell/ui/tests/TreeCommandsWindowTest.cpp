@@ -22,7 +22,7 @@
 #include "shell/core/Configuration.h"
 #include "shell/core/FileCommands.h"
 #include "shell/core/SessionFolder.h"
-#include "shell/ui/NodeEditor.h"
+#include "uikit/NodeEditor.h"
 #include "shell/ui/THETreeView.h"
 #include "shell/ui/TMainForm.h"
 #include "shell/ui/tests/MainWindowState.h"

@@ -1,0 +1,11 @@
+// The editor windows of objects_ui, registered by the extension keys they
+// open: ".lu" palette (TForm3). The main window calls this once.
+#pragma once
+
+namespace vespera::ui {
+
+class EditorRegistry;
+
+void RegisterObjectEditors(EditorRegistry& registry);
+
+}  // namespace vespera::ui

@@ -1,0 +1,196 @@
+#include "shell/ui/EditorDispatch.h"
+
+#include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+
+#include "firmware/tree/TreeModel.h"
+#include "shell/core/AppFolders.h"
+#include "shell/core/Configuration.h"
+#include "shell/core/SessionFolder.h"
+#include "shell/ui/TMainForm.h"
+#include "uikit/EditorWindow.h"
+#include "uikit/NodeEditor.h"
+
+namespace vespera::ui {
+
+namespace {
+
+TTreeNode* EditedNode(QMdiSubWindow* frame) {
+  auto* editor = frame ? dynamic_cast<NodeEditor*>(frame->widget()) : nullptr;
+  return editor ? editor->nodoAbierto() : nullptr;
+}
+
+bool IsAtOrBelow(const TTreeNode* n, const TTreeNode* node) {
+  for (; n; n = n->Parent())
+    if (n == node) return true;
+  return false;
+}
+
+}  // namespace
+
+EditorDispatch::EditorDispatch(TMainForm& form, QMdiArea& area, TTreeModel& tree)
+    : form_(form), area_(area), tree_(tree) {}
+
+QMdiSubWindow* EditorDispatch::FrameOf(const TTreeNode* node, bool forHexCommand) const {
+  if (!node) return nullptr;
+  for (QMdiSubWindow* frame : area_.subWindowList(QMdiArea::CreationOrder)) {
+    if (EditedNode(frame) != node) continue;
+    auto* editor = qobject_cast<EditorWindow*>(frame->widget());
+    if (forHexCommand && editor && !editor->ServesHexCommands()) continue;
+    return frame;
+  }
+  return nullptr;
+}
+
+void EditorDispatch::BringForward(QMdiSubWindow* frame) {
+  if (frame->isMinimized()) frame->showNormal();
+  frame->show();
+  area_.setActiveSubWindow(frame);
+  frame->raise();
+}
+
+EditorWindow* EditorDispatch::Launch(std::string_view key, const EditorRequest& request) {
+  const EditorFactory* factory = registry_.Find(key);
+  if (!factory) return nullptr;
+  EditorWindow* window = (*factory)(*this, request);
+  if (!window) return nullptr;
+  QMdiSubWindow* frame = area_.addSubWindow(window);
+  frame->setAttribute(Qt::WA_DeleteOnClose);
+  frame->show();
+  window->show();
+  area_.setActiveSubWindow(frame);
+  return window;
+}
+
+void EditorDispatch::AbreHijo(TTreeNode* node) {
+  if (!node) return;
+  if (QMdiSubWindow* frame = FrameOf(node, false)) {
+    BringForward(frame);
+    return;
+  }
+  EditorRequest request;
+  request.node = node;
+  if (node->Parent() && node->Parent()->Text() == "HDL") {
+    request.unpack = false;
+    request.procView = true;
+    Launch(kHexEditorKey, request);
+    return;
+  }
+  Launch(EditorKeyOfName(node->Text()), request);
+}
+
+void EditorDispatch::OpenHexEditor(TTreeNode* node, bool unpack) {
+  if (!node) return;
+  if (QMdiSubWindow* frame = FrameOf(node, true)) {
+    BringForward(frame);
+    return;
+  }
+  EditorRequest request;
+  request.node = node;
+  request.unpack = unpack;
+  request.procView = !unpack && node->Parent() && node->Parent()->Text() == "HDL";
+  Launch(kHexEditorKey, request);
+}
+
+std::vector<EditorWindow*> EditorDispatch::Windows() const {
+  std::vector<EditorWindow*> out;
+  for (QMdiSubWindow* frame : area_.subWindowList(QMdiArea::CreationOrder))
+    if (auto* w = qobject_cast<EditorWindow*>(frame->widget())) out.push_back(w);
+  return out;
+}
+
+bool EditorDispatch::CloseNodeEditor(TTreeNode* node) {
+  if (!node) return true;
+  bool allClosed = true;
+  for (QMdiSubWindow* frame : area_.subWindowList(QMdiArea::CreationOrder))
+    if (IsAtOrBelow(EditedNode(frame), node) && !frame->close()) allClosed = false;
+  return allClosed;
+}
+
+bool EditorDispatch::CloseAll() {
+  bool allClosed = true;
+  for (QMdiSubWindow* frame : area_.subWindowList(QMdiArea::CreationOrder))
+    if (!frame->close()) allClosed = false;
+  // A frame kept after closing (one not deleted on close) must at least be hidden.
+  for (QMdiSubWindow* frame : area_.subWindowList())
+    if (frame->isVisible()) allClosed = false;
+  return allClosed;
+}
+
+bool EditorDispatch::NodeInUse(const TTreeNode* node) const {
+  if (!node) return false;
+  for (QMdiSubWindow* frame : area_.subWindowList())
+    if (IsAtOrBelow(EditedNode(frame), node)) return true;
+  return false;
+}
+
+void EditorDispatch::DestroyAll() {
+  for (QMdiSubWindow* frame : area_.findChildren<QMdiSubWindow*>()) delete frame;
+}
+
+void EditorDispatch::MarkImageModified() { form_.SetModified(true); }
+
+void EditorDispatch::CambioColorPaleta(const std::string& name) {
+  for (EditorWindow* w : Windows()) w->Redibuja(name);
+}
+
+void EditorDispatch::CambioImagen(const std::string& name) {
+  for (EditorWindow* w : Windows()) w->RedibujaImagen(name);
+}
+
+void EditorDispatch::CambioIcono(const std::string& name) {
+  for (EditorWindow* w : Windows()) w->RedibujaIcono(name);
+}
+
+EditorSettings EditorDispatch::Settings() {
+  TConfiguration& config = Configuration();
+  // The check items and radio groups hold some settings while the program runs.
+  TConfiguration now = config;
+  form_.TakeSettingsFromMenus(now);
+  EditorSettings s;
+  s.Folders.LastOpenedDirectory = &config.LastOpenedDirectory;
+  s.Folders.LastSavedDirectory = &config.LastSavedDirectory;
+  s.BytesPerLine = &config.BytesPerLine;
+  s.ColumnWidth = &config.ColumnWidth;
+  s.HexEditorWidth = &config.HexEditorWidth;
+  s.Compilator = static_cast<int>(now.Compilator);
+  s.ZetraFolder = now.Zetra;
+  s.ZetraDecompile = now.ZetraDecompile;
+  s.ZetraCompile = now.ZetraCompile;
+  s.ZetraNoComm = now.ZetraNoComm;
+  s.ZetraNoTraces = now.ZetraNoTraces;
+  s.ZetraMem = now.ZetraMem;
+  s.HPanelWork = now.HPanelWork;
+  s.ProgHPanel = now.ProgHPanel;
+  s.EditorFont = now.EditorFont;
+  s.MnemActivated = now.MnemActivated;
+  s.GutterHidden = now.GutterHidden;
+  s.ViewScriptMaxim = now.ViewScriptMaxim;
+  s.PanelRGB = now.PanelRGB;
+  s.GridRGB = now.GridRGB;
+  s.GridDimension = now.GridDimension;
+  s.PanelLarg = now.PanelLarg;
+  s.PanelAlt = now.PanelAlt;
+  s.LimitPanelsWith183Widgets = now.LimitPanelsWith183Widgets;
+  s.GridActivated = now.GridActivated;
+  s.ElementRel = now.ElementRel;
+  const AppFolders& folders = Folders();
+  s.ExeDir = folders.ExeDir;
+  s.INIsDir = folders.INIsDir;
+  s.HighlightersDir = folders.HighlightersDir;
+  if (!SessionName().empty() && !folders.TempDir.empty()) s.SessionDir = folders.TempDir / SessionName();
+  return s;
+}
+
+std::string EditorDispatch::CommandCaption(const std::string& name) const {
+  const QString qname = QString::fromStdString(name);
+  if (QAction* a = form_.Action(qname)) return a->text().toStdString();
+  if (QMenu* m = form_.Menu(qname)) return m->title().toStdString();
+  return {};
+}
+
+void EditorDispatch::OpenEditor(TTreeNode* node) { AbreHijo(node); }
+
+}  // namespace vespera::ui

@@ -1,0 +1,197 @@
+// Editors through the main window: a double click opens a node in the
+// editor its key is registered for, a second one brings the same window
+// forward; procedures under "HDL" and the hex commands go to the hex
+// editor; OK in an editor enables Save and its notice reaches the other
+// open editors; the editors of a node close before it goes, and the
+// program does not close while an editor stays open.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTest>
+
+#include "base/messages/LangMessages.h"
+#include "base/messages/MessageIds.h"
+#include "base/messages/Prompter.h"
+#include "base/testing/TestDir.h"
+#include "firmware/pack/Pack.h"
+#include "firmware/testing/TreeFixture.h"
+#include "objects/ui/TForm3.h"
+#include "shell/ui/EditorDispatch.h"
+#include "shell/ui/THETreeView.h"
+#include "shell/ui/TMainForm.h"
+#include "shell/ui/tests/MainWindowState.h"
+#include "uikit/EditorHost.h"
+#include "uikit/EditorWindow.h"
+
+namespace vespera::ui {
+namespace {
+
+using namespace vespera::ui::testing;
+
+// An editor that records what reaches it; `keepOpen` answers its own close with no.
+class RecordingEditor : public EditorWindow {
+ public:
+  RecordingEditor(EditorHost& host, const EditorRequest& r, bool servesHex = true)
+      : EditorWindow(host, r.node, 41), request(r), servesHex_(servesHex) {
+    CambiaIdioma();
+  }
+  void Redibuja(const std::string& name) override { palettes.push_back(name); }
+  bool ServesHexCommands() const override { return servesHex_; }
+  EditorRequest request;
+  std::vector<std::string> palettes;
+  bool keepOpen = false;
+
+ protected:
+  bool StoreModel() override { return true; }
+  void closeEvent(QCloseEvent* e) override {
+    if (keepOpen)
+      e->ignore();
+    else
+      EditorWindow::closeEvent(e);
+  }
+
+ private:
+  bool servesHex_;
+};
+
+std::vector<std::uint8_t> Packed(std::vector<std::uint8_t> plain) { return PackBytes(plain.data(), plain.size()); }
+
+class EditorDispatchWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetWindowSettings();
+    UseProgramFolder(folder.path());
+    form = std::make_unique<TMainForm>();
+    form->resize(1000, 700);
+    form->show();
+    TTreeModel& tree = form->HETreeView1()->Items();
+    root = Dir(tree, nullptr, "fw.bin");
+    game = Dir(tree, root, "game");
+    palette = File(tree, game, "FILE.lut", Packed(std::vector<std::uint8_t>(64, 7)), 3);
+    picture = File(tree, game, "LOGO.IMZ", Packed({0, 2, 0, 2, 1, 2}), 7);
+    plain = File(tree, game, "x.dat", {1, 2, 3}, 9);
+    TTreeNode* hdl = Dir(tree, nullptr, "HDL");
+    proc = Proc(tree, hdl, "proc_301", 8, 1);
+    delete CurrentFirmware;
+    CurrentFirmware = new TFirmware;
+    CurrentFirmware->FileName = "fw.bin";
+    CurrentFirmware->Loaded = true;
+    form->HETreeView1()->expandAll();
+    EditorRegistry& registry = form->Editors().Registry();
+    for (const char* key : {".im", "hex"})
+      registry.Register(key, [this, key](EditorHost& host, const EditorRequest& r) {
+        auto* w = new RecordingEditor(host, r, std::string(key) != ".im" || imageServesHex);
+        made.push_back(w);
+        keys.push_back(key);
+        return w;
+      });
+  }
+  void TearDown() override { ReleaseWindow(form); }
+
+  void DoubleClick(TTreeNode* node) {
+    THETreeView* view = form->HETreeView1();
+    const QRect r = view->visualRect(view->ItemModel().IndexOf(node));
+    ASSERT_TRUE(r.isValid());
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, r.center());
+  }
+  int OpenFrames() {
+    int n = 0;
+    for (QMdiSubWindow* w : form->MdiArea()->subWindowList())
+      if (w->isVisible()) ++n;
+    return n;
+  }
+
+  TestDir folder{"dispatch"};
+  std::unique_ptr<TMainForm> form;
+  TTreeNode *root = nullptr, *game = nullptr, *palette = nullptr, *picture = nullptr, *plain = nullptr,
+            *proc = nullptr;
+  std::vector<RecordingEditor*> made;
+  std::vector<std::string> keys;
+  bool imageServesHex = true;
+  ScriptedPrompter prompter;
+  ScopedPrompter installed{&prompter};
+};
+
+TEST_F(EditorDispatchWindow, DoubleClickOpensTheEditorOfTheKeyOnceAndBringsItForward) {
+  DoubleClick(picture);  // LOGO.IMZ: key ".im"
+  DoubleClick(plain);    // x.dat: no editor, nothing happens
+  DoubleClick(picture);
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_EQ(made[0]->nodoAbierto(), picture);
+  EXPECT_EQ(form->MdiArea()->activeSubWindow()->widget(), made[0]);
+  EXPECT_EQ(OpenFrames(), 1);
+  EXPECT_TRUE(prompter.asked.empty());
+
+  DoubleClick(palette);  // the registered palette window
+  auto* paletteWindow = qobject_cast<TForm3*>(form->MdiArea()->activeSubWindow()->widget());
+  ASSERT_NE(paletteWindow, nullptr);
+  EXPECT_EQ(paletteWindow->windowTitle(), "Color palette - game:FILE.lut");
+  EXPECT_EQ(OpenFrames(), 2);
+}
+
+TEST_F(EditorDispatchWindow, ProceduresAndTheHexCommandsGoToTheHexEditor) {
+  form->Editors().AbreHijo(proc);
+  ASSERT_EQ(keys, (std::vector<std::string>{"hex"}));
+  EXPECT_FALSE(made[0]->request.unpack);
+  EXPECT_TRUE(made[0]->request.procView);
+
+  // A window on the node comes forward instead; the still viewer's does not.
+  form->Editors().AbreHijo(picture);
+  form->HETreeView1()->SetSelected(picture);
+  form->UpdateActions();
+  ASSERT_TRUE(form->Action("ToolButton16")->isEnabled());
+  form->Action("ToolButton16")->trigger();
+  EXPECT_EQ(keys.size(), 2u);
+  made[1]->CloseWindow();
+  imageServesHex = false;
+  form->Editors().AbreHijo(picture);
+  form->Action("EditorHexadecimalsindescompresion1")->trigger();
+  ASSERT_EQ(keys, (std::vector<std::string>{"hex", ".im", ".im", "hex"}));
+  EXPECT_FALSE(made[3]->request.unpack);
+  EXPECT_FALSE(made[3]->request.procView);
+}
+
+TEST_F(EditorDispatchWindow, OkEnablesSaveAndThePaletteNoticeReachesEveryEditor) {
+  form->Editors().AbreHijo(picture);
+  form->Editors().AbreHijo(palette);
+  auto* w = qobject_cast<TForm3*>(form->MdiArea()->activeSubWindow()->widget());
+  ASSERT_NE(w, nullptr);
+  form->SetModified(false);
+  w->SetMode(0, 2);
+  w->findChild<QPushButton*>("Button1")->click();
+  EXPECT_TRUE(form->IsModified());
+  EXPECT_EQ(made[0]->palettes, (std::vector<std::string>{"game:FILE.lut"}));
+  EXPECT_EQ(OpenFrames(), 1);
+}
+
+TEST_F(EditorDispatchWindow, TheEditorsOfANodeCloseBeforeItGoes) {
+  form->Editors().AbreHijo(picture);
+  form->Editors().AbreHijo(palette);
+  EXPECT_TRUE(form->NodeInUse(game));
+  made[0]->keepOpen = true;
+  EXPECT_FALSE(form->CloseNodeEditor(game));  // the palette window closes, the picture's stays
+  EXPECT_EQ(OpenFrames(), 1);
+  made[0]->keepOpen = false;
+  EXPECT_TRUE(form->CloseNodeEditor(game));
+  EXPECT_EQ(OpenFrames(), 0);
+  EXPECT_FALSE(form->NodeInUse(game));
+}
+
+TEST_F(EditorDispatchWindow, TheProgramStaysOpenWhileAnEditorDoes) {
+  form->Editors().AbreHijo(picture);
+  form->SetModified(true);
+  made[0]->keepOpen = true;
+  EXPECT_FALSE(form->close());
+  EXPECT_FALSE(prompter.WasAsked(kMsgSaveChangesBeforeExit));  // no question about the image yet
+  made[0]->keepOpen = false;
+  prompter.answers = {Answer::No};
+  EXPECT_TRUE(form->close());
+  EXPECT_TRUE(prompter.WasAsked(kMsgSaveChangesBeforeExit));
+  EXPECT_EQ(OpenFrames(), 0);
+}
+
+}  // namespace
+}  // namespace vespera::ui

@@ -1,0 +1,117 @@
+// The base of every editor window: one window bound to one tree node
+// (nodoAbierto), with
+//   - the modified flag (Modificado), set by every change made through a
+//     control, and the updating flag, set while the window fills its own
+//     controls (MarkModified does nothing then);
+//   - its caption: the window's caption message, a blank and the node as
+//     "parent:node" (CaptionText; CambiaIdioma sets it again);
+//   - storing (Store, the GuardaDatos of the windows): the typed values are
+//     committed, the model writes itself into the node, the image is marked
+//     modified and the change notice goes out through the host;
+//   - OK (store, then close) and Cancel (close);
+//   - on every close of a changed window the question Yes / No / Cancel
+//     (caption, LF, CR, "Save changes?"): Yes stores and closes, No closes,
+//     Cancel keeps the window.
+// A subclass builds its controls, implements StoreModel (and, where it has
+// one, SendChangeNotice), calls MarkModified from its change handlers, and
+// is registered in the EditorRegistry. It reaches the main window only
+// through its EditorHost. Models are owned by the window and never touch
+// the node except when storing; the window keeps no pointer to any node
+// but its own (which the delete command protects while the window is open).
+#pragma once
+
+#include <QWidget>
+#include <string>
+
+#include "uikit/LanguageAware.h"
+#include "uikit/NodeEditor.h"
+
+class QCloseEvent;
+
+namespace vespera::ui {
+
+class EditorHost;
+
+class EditorWindow : public QWidget, public NodeEditor, public LanguageAware {
+  Q_OBJECT
+
+ public:
+  // `captionMessage`: the message-table entry the caption starts with.
+  EditorWindow(EditorHost& host, TTreeNode* node, int captionMessage, QWidget* parent = nullptr);
+  ~EditorWindow() override;
+
+  TTreeNode* nodoAbierto() const override { return node_; }
+  EditorHost& Host() const { return host_; }
+
+  bool Modificado() const { return modified_; }
+  void SetModificado(bool modified) { modified_ = modified; }
+  bool Updating() const { return updating_ > 0; }
+  // A change through a control: sets Modificado unless the window is updating.
+  void MarkModified();
+
+  // The node as "parent:node" (node texts as bytes; the node's text alone
+  // when it has no parent, "" without a node).
+  std::string NodeReference() const;
+  // The caption: the caption message, a blank and NodeReference.
+  virtual QString CaptionText() const;
+  // Re-applies the texts from the message table; this base sets the caption.
+  void CambiaIdioma() override;
+
+  // Stores the window's model into its node (see above). False when the
+  // model could not be written (the window told the user); nothing changed then.
+  bool Store();
+  // OK: Store, then close the window. Cancel: close it (the question runs).
+  void OkClick();
+  void CancelClick();
+  // Closes the window with its frame (the close question runs); false when
+  // the window stays open.
+  bool CloseWindow();
+
+  // Change notices from the main window (CambioColorPaleta, CambioImagen,
+  // CambioIcono): the name of a stored palette, image ("module:file") or
+  // icon library (its file name). A window that shows it draws again; the
+  // base ignores them.
+  virtual void Redibuja(const std::string& name);
+  virtual void RedibujaImagen(const std::string& name);
+  virtual void RedibujaIcono(const std::string& name);
+
+  // Whether the hex-editor commands bring this window forward for its node
+  // instead of opening the hex editor (every editor but the still viewer).
+  virtual bool ServesHexCommands() const { return true; }
+
+ protected:
+  // Writes the model into the node; false (the user told) when it cannot.
+  virtual bool StoreModel() = 0;
+  // Sends the change notice of the stored object through Host(); none by default.
+  virtual void SendChangeNotice() {}
+  // Commits a value still being typed into a field to the model (and marks
+  // the window modified when it changed something). Runs before every
+  // store and before the close question.
+  virtual void CommitEdits() {}
+  // Resizes the window (and its frame in the main window) to its layout
+  // after the shown content changed size.
+  void FitToContents();
+
+  void closeEvent(QCloseEvent* event) override;
+
+  // Sets the updating flag for its lifetime (nests).
+  class UpdatingScope {
+   public:
+    explicit UpdatingScope(EditorWindow& w) : w_(w) { ++w_.updating_; }
+    ~UpdatingScope() { --w_.updating_; }
+    UpdatingScope(const UpdatingScope&) = delete;
+    UpdatingScope& operator=(const UpdatingScope&) = delete;
+
+   private:
+    EditorWindow& w_;
+  };
+
+ private:
+  EditorHost& host_;
+  TTreeNode* node_;
+  int captionMessage_;
+  bool modified_ = false;
+  int updating_ = 0;
+};
+
+}  // namespace vespera::ui

@@ -1,0 +1,66 @@
+#include "uikit/testing/TestEditorHost.h"
+
+#include <QMdiSubWindow>
+
+#include "firmware/tree/TreeModel.h"
+
+namespace vespera::ui::testing {
+
+TestEditorHost::TestEditorHost(TTreeModel& tree) : tree_(tree), area_(std::make_unique<QMdiArea>()) {
+  area_->resize(1000, 760);
+  area_->show();
+}
+
+TestEditorHost::~TestEditorHost() {
+  // The windows go before the tree they point into.
+  area_.reset();
+}
+
+EditorWindow* TestEditorHost::Open(const EditorRegistry& registry, TTreeNode* node) {
+  const EditorFactory* factory = node ? registry.Find(EditorKeyOfName(node->Text())) : nullptr;
+  if (!factory) return nullptr;
+  EditorRequest request;
+  request.node = node;
+  return Place((*factory)(*this, request));
+}
+
+EditorWindow* TestEditorHost::Place(EditorWindow* window) {
+  if (!window) return nullptr;
+  QMdiSubWindow* frame = area_->addSubWindow(window);
+  frame->setAttribute(Qt::WA_DeleteOnClose);
+  frame->show();
+  return window;
+}
+
+std::vector<EditorWindow*> TestEditorHost::Windows() const {
+  std::vector<EditorWindow*> out;
+  for (QMdiSubWindow* frame : area_->subWindowList(QMdiArea::CreationOrder))
+    if (auto* w = qobject_cast<EditorWindow*>(frame->widget())) out.push_back(w);
+  return out;
+}
+
+void TestEditorHost::CambioColorPaleta(const std::string& name) {
+  notices.push_back({"palette", name});
+  for (EditorWindow* w : Windows()) w->Redibuja(name);
+}
+
+void TestEditorHost::CambioImagen(const std::string& name) {
+  notices.push_back({"image", name});
+  for (EditorWindow* w : Windows()) w->RedibujaImagen(name);
+}
+
+void TestEditorHost::CambioIcono(const std::string& name) {
+  notices.push_back({"icons", name});
+  for (EditorWindow* w : Windows()) w->RedibujaIcono(name);
+}
+
+EditorSettings TestEditorHost::Settings() {
+  EditorSettings s = settings;
+  s.Folders.LastOpenedDirectory = &lastOpenedDirectory;
+  s.Folders.LastSavedDirectory = &lastSavedDirectory;
+  return s;
+}
+
+std::string TestEditorHost::CommandCaption(const std::string& name) const { return name; }
+
+}  // namespace vespera::ui::testing
