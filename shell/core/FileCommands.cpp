@@ -326,8 +326,9 @@ bool FileCommands::SaveFirmware(bool askName) {
   TFirmware* fw = CurrentFirmware;
   if (!fw || !fw->Loaded) return false;
   if (askName) {
-    const FileChoice choice = AskFile(FileRequest::Mode::Save, "", fw->SaveFilter, config_.LastSavedDirectory,
-                                      fw->SaveExtension());
+    // The dialog starts beside the image, where a copy of it most likely goes.
+    const std::string folder = imagePath_.empty() ? config_.LastSavedDirectory : FolderOf(imagePath_);
+    const FileChoice choice = AskFile(FileRequest::Mode::Save, "", fw->SaveFilter, folder, fw->SaveExtension());
     if (!choice.accepted || choice.path().empty()) return false;
     fw->SavePath = choice.path();
   } else {

@@ -12,9 +12,11 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QToolBar>
+#include <algorithm>
 #include <vector>
 
 #include "firmware/ui/TForm21.h"
@@ -626,6 +628,7 @@ void TMainForm::ConnectCommands() {
   OnCommand("Apri1", openSelected);
   tree_->addActions(popup_->actions());
   connect(tree_, &THETreeView::NodeClicked, this, [this] { UpdateActions(); });
+  connect(tree_, &QTreeView::expanded, this, [this] { FitTreeToContent(); });
   connect(tree_, &THETreeView::NodeKeyReleased, this, [this] { UpdateActions(); });
   connect(tree_, &THETreeView::NodeDoubleClicked, this, openSelected);
   connect(tree_, &THETreeView::SelectionMoved, this, [this](TTreeNode* node) {
@@ -963,6 +966,20 @@ bool TMainForm::OpenFirmware(const QString& path, int kind) {
 
 void TMainForm::ShowOpenedTree() {
   if (TTreeNode* root = tree_->Items().GetFirstNode()) tree_->SetExpanded(root, true);
+  FitTreeToContent();
+}
+
+void TMainForm::FitTreeToContent() {
+  auto* splitter = qobject_cast<QSplitter*>(centralWidget());
+  if (!splitter || splitter->count() != 2) return;
+  constexpr int kStartWidth = 177;
+  const int chrome = tree_->width() - tree_->viewport()->width();  // frame and a shown scroll bar
+  const int scrollBar = tree_->verticalScrollBar()->isVisible() ? 0 : tree_->verticalScrollBar()->sizeHint().width();
+  const int wanted = tree_->ContentWidth() + chrome + scrollBar;
+  const int target = std::clamp(wanted, kStartWidth, std::max(kStartWidth, width() / 2));
+  const QList<int> sizes = splitter->sizes();
+  if (sizes[0] >= target) return;
+  splitter->setSizes({target, std::max(0, sizes[0] + sizes[1] - target)});
 }
 
 FileOptions TMainForm::Options() const {
@@ -1148,8 +1165,10 @@ void TMainForm::FormCreate() {
   SetStatusText(2, QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat));
   StillFileList.clear();
   SessionExportDir().clear();
-  // The session folder is claimed (created) here, so no other copy of the
-  // program can take the same one.
+  // Session folders of runs that were killed are removed first; this run's
+  // folder is claimed (created) here, so no other copy of the program can
+  // take the same one.
+  RemoveStaleSessionFolders(folders.TempDir);
   SessionName() = ClaimSessionFolder(folders.TempDir);
   // Nothing needs registering with the system for the script parser server.
   ApplyChanges(CompilerCommandsAtStart(CheckedCompilerKind()));

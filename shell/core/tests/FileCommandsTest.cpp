@@ -245,7 +245,10 @@ TEST_F(FileCommandsTest, SaveWritesTheImagesOwnFileAndSaveAsTakesTheNewName) {
   prompter_.files.push_back(Chosen(dir_.path() / "b" / "q.rsc"));
   fs::create_directories(dir_.path() / "b");
   host_.modified = true;
+  config_.LastSavedDirectory = (dir_.path() / "elsewhere").string() + "/";
   ASSERT_TRUE(commands_.SaveAs());
+  // Save As starts in the image's folder.
+  EXPECT_EQ(prompter_.fileRequests.back().initialDir, (dir_.path() / "a").string() + "/");
   EXPECT_EQ(prompter_.fileRequests.back().filter, Msg(24));
   EXPECT_EQ(prompter_.fileRequests.back().defaultExt, "dat");
   EXPECT_FALSE(host_.modified);
@@ -254,9 +257,10 @@ TEST_F(FileCommandsTest, SaveWritesTheImagesOwnFileAndSaveAsTakesTheNewName) {
   EXPECT_EQ(config_.LastSavedDirectory, (dir_.path() / "b").string() + "/");
   EXPECT_EQ(config_.LastOpenedDirectory, config_.LastSavedDirectory);
   EXPECT_EQ(commands_.ImagePath(), (dir_.path() / "b" / "q.rsc").string());
-  // A cancelled Save As changes nothing.
+  // A cancelled Save As changes nothing; the next one starts beside the new name.
   host_.modified = true;
   EXPECT_FALSE(commands_.SaveAs());
+  EXPECT_EQ(prompter_.fileRequests.back().initialDir, (dir_.path() / "b").string() + "/");
   EXPECT_TRUE(host_.modified);
 }
 
