@@ -3,6 +3,11 @@
 // of one and several lines, icons read from a packed icon library) into the
 // preview. The "fps" counter is frames per second on one core; dragging an
 // element redraws the whole panel, so it should stay at 100 or more.
+//
+// BM_DragRepaint is one mouse move of a drag on that panel as the editor
+// does it: the canvas moves the element, the preview renders the panel and
+// draws the selection frame (and the grid). Its time should stay under
+// 10 ms, so that the picture keeps up with a 100 Hz mouse.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -11,6 +16,8 @@
 #include "firmware/fonts/MHWFont.h"
 #include "firmware/tree/TreeModel.h"
 #include "objects/model/Panel.h"
+#include "objects/model/PanelCanvas.h"
+#include "objects/model/PanelPreview.h"
 #include "objects/model/PanelRender.h"
 #include "objects/model/testing/PanelTestPictures.h"
 
@@ -113,5 +120,39 @@ void BM_RenderFullScreenPanel(benchmark::State& state) {
   state.counters["elements"] = static_cast<double>(bench.panel.Elements.size());
 }
 BENCHMARK(BM_RenderFullScreenPanel)->Unit(benchmark::kMillisecond);
+
+void BM_DragRepaint(benchmark::State& state) {
+  BenchPanel bench;
+  bench.panel.PanelWidth = kWidth;
+  bench.panel.PanelHeight = kHeight;
+  PanelPreview preview;
+  preview.Renderer().SetFonts(&bench.fonts);
+  preview.Renderer().SetPictureSource(&bench.pictures);
+  preview.View.DrawIcons = true;
+  preview.GridShown = true;
+  preview.GridSize = 8;
+  PanelCanvas canvas(bench.panel);
+  canvas.SetItems(bench.items, 0);
+  canvas.SetGrid(2);
+  // Press in the middle of element 100 and drag it back and forth across the panel.
+  const ElementRect start = canvas.AbsoluteRect(100);
+  const int x0 = static_cast<int>((start.X1 + start.X2) / 2), y0 = static_cast<int>((start.Y1 + start.Y2) / 2);
+  if (canvas.Press(x0, y0) < 0) {
+    state.SkipWithError("the press hit no element");
+    return;
+  }
+  int step = 0;
+  for (auto _ : state) {
+    ++step;
+    const int dx = (step * 7) % 400 - 200, dy = (step * 5) % 300 - 150;
+    canvas.Drag(x0 + dx, y0 + dy);
+    preview.Render(bench.panel, bench.items, bench.palette);
+    preview.Reframe(canvas.AbsoluteRect(canvas.Selected()));
+    preview.FrameRefresh(false);
+    benchmark::DoNotOptimize(preview.Picture().Row(0));
+  }
+  state.counters["moves_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_DragRepaint)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -7,6 +7,7 @@
 // The file layout itself is in PanelFile.h; the preview is PanelRender.h.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -47,16 +48,22 @@ class TMHWPanel {
   // Fills the model from unpacked panel-file bytes. `fileName` is the
   // file's name with its extension (the name-table size counts it). A file
   // whose lengths or counts run past its bytes is refused: false, the
-  // reason in `error`, the model unchanged.
+  // reason in `error`, the model unchanged. What reading changes for the
+  // editor (clamped corners, cut target names, the screen masks) is kept
+  // beside it, so that Serialize of a panel nobody changed gives back
+  // exactly the bytes that were read.
   bool Parse(std::span<const std::uint8_t> data, std::string_view fileName, std::string* error);
 
-  // The unpacked panel file as Save writes it (unused font names left out).
-  // A string, count or size that does not fit its field gives nullopt and
-  // the reason in `error`.
+  // The unpacked panel file as Save writes it. Only what was changed since
+  // reading is written anew: the name-table size and each text size are
+  // written as read while their computed value is the one computed when
+  // reading; the font names read stay (used or not), and a name added since
+  // that no element uses is left out. A string, count or size that does not
+  // fit its field gives nullopt and the reason in `error`.
   std::optional<std::vector<std::uint8_t>> Serialize(std::string* error) const;
 
-  // Writes the panel file, packed, into the node and drops the unused font
-  // names from the model. A panel that cannot be written (see Serialize),
+  // Writes the panel file, packed, into the node and drops from the model
+  // the font names Serialize left out. A panel that cannot be written (see Serialize),
   // or a panel without a node, changes nothing and gives false. The caller
   // marks the image modified.
   bool Save(std::string* error);
@@ -73,9 +80,18 @@ class TMHWPanel {
   bool AddStyle(int index);                                                  // six zeros
   bool DeleteStyle(int index, int styleIndex);
   void AddFontName(std::string name) { FontNames.push_back(std::move(name)); }
-  // Drops the font names no element uses and renumbers the elements' font
-  // indexes so that they name the same strings.
+  // Drops the font names added since reading that no element uses and
+  // renumbers the elements' font indexes so that they name the same strings.
   void RemoveUnusedFonts();
+
+  // What the panel was read with, beside the model (see Parse).
+  struct PanelReadForm {
+    bool Read = false;                      // false for a panel made in memory
+    std::array<std::uint16_t, 6> StoredSizes{};   // name-table size, text sizes 0..4 as stored
+    std::array<std::uint32_t, 6> ComputedSizes{}; // the same as computed from what was read
+    std::size_t FontNamesRead = 0;          // the first names of FontNames came from the file
+    std::vector<std::uint8_t> Trailer;      // bytes after the font names, written back after them
+  };
 
   TTreeNode* Node = nullptr;          // the panel file's node (not owned)
   std::string FileName;               // the file's name as read; the name-table size counts the node's
@@ -97,6 +113,7 @@ class TMHWPanel {
   std::int32_t BackgroundBlue = 0;
   std::int32_t PanelWidth = 576;   // the settings' size, enlarged by element 0
   std::int32_t PanelHeight = 486;
+  PanelReadForm ReadForm;
 
  private:
   bool validIndex(int index) const { return index >= 0 && static_cast<std::size_t>(index) < Elements.size(); }

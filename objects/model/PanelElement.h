@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,27 @@ struct TElementoKept {
   friend bool operator==(const TElementoKept&, const TElementoKept&) = default;
 };
 
+// The stored form of the fields that reading turns into what the editor
+// shows (corners clamped to the panel, the screen mask rebuilt from its
+// shift, a target name cut to eight characters), so that a field the user
+// did not change is written back with the bytes it was read from. It says
+// where the element came from and is no part of its value: elements compare
+// equal whatever their read forms. Elements made in the editor have none.
+struct TElementoReadForm {
+  // Screens as read, and the screen shift and shifted value they were stored as.
+  std::optional<std::uint32_t> Screens;
+  std::uint8_t ScreenShift = 0;
+  std::uint32_t ScreenValue = 0;
+  // Corners X1, Y1, X2, Y2 as read (after clamping) and as stored (10 bits).
+  std::optional<std::array<std::int32_t, 4>> Corners;
+  std::array<std::uint16_t, 4> StoredCorners{};
+  // Text 0 of a Window or SubPanel whose target name reading cut: the cut
+  // text and the text as stored.
+  std::optional<std::string> CutTarget;
+  std::string StoredTarget;
+  friend bool operator==(const TElementoReadForm&, const TElementoReadForm&) { return true; }
+};
+
 struct TElemento {
   std::int32_t X1 = 0;  // inclusive corners in pixels
   std::int32_t Y1 = 0;
@@ -106,6 +128,7 @@ struct TElemento {
   std::string NextPanel;
   std::array<std::string, kLanguageCount> Texts;  // per language, lines separated by LF
   TElementoKept Kept;
+  TElementoReadForm ReadForm;
 
   friend bool operator==(const TElemento&, const TElemento&) = default;
 };

@@ -2,6 +2,8 @@
 #include "objects/model/PanelFile.h"
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 #include <span>
 #include <stdexcept>
 #include <vector>
@@ -38,6 +40,11 @@ class FieldReader {
   std::string ShortString() { return bytes(U8()); }
   std::string WordString() { return bytes(U16()); }
   std::size_t Remaining() const { return data_.size() - pos_; }
+  std::vector<std::uint8_t> Rest() {
+    std::vector<std::uint8_t> rest(data_.begin() + static_cast<std::ptrdiff_t>(pos_), data_.end());
+    pos_ = data_.size();
+    return rest;
+  }
 
  private:
   std::string bytes(std::size_t length) {
@@ -75,6 +82,7 @@ class FieldWriter {
   }
   void ShortString(const std::string& text, const char* what) { string(text, kMaxShortString, what); }
   void WordString(const std::string& text, const char* what) { string(text, kMaxWordString, what); }
+  void Bytes(const std::vector<std::uint8_t>& bytes) { out_.insert(out_.end(), bytes.begin(), bytes.end()); }
   std::vector<std::uint8_t> Take() { return std::move(out_); }
 
  private:
@@ -92,6 +100,16 @@ class FieldWriter {
   std::string part_ = "the panel";
 };
 
+// The name-table size and the text sizes of languages 0..4.
+std::array<std::uint32_t, 6> PanelSizes(std::string_view nodeText, const TVectorElementos& elements) {
+  std::array<std::uint32_t, 6> sizes{};
+  sizes[0] = NameTableSize(nodeText, elements);
+  std::uint32_t texts[kLanguageCount];
+  LanguageTextSizes(elements, texts);
+  std::copy(std::begin(texts), std::end(texts), sizes.begin() + 1);
+  return sizes;
+}
+
 std::string ElementPart(std::size_t index) { return "element " + std::to_string(index); }
 
 // Clamps a read coordinate against a limit that element 0 may raise.
@@ -103,19 +121,39 @@ void ClampCoordinate(std::int32_t& value, std::int32_t& limit, bool firstElement
     value = limit - 1;
 }
 
-TElemento ReadElement(FieldReader& in, bool firstElement, std::uint16_t languageMask, std::int32_t& width,
-                      std::int32_t& height) {
-  TElemento e;
-  e.WidgetType = in.U8();
+// Clamps the four corners as read; the stored ones are kept beside them.
+void ReadCorners(FieldReader& in, TElemento& e, bool firstElement, std::int32_t& width, std::int32_t& height) {
   const std::uint8_t high = in.U8();
-  e.X1 = in.U8() | ((high & 0x03) << 8);
-  e.Y1 = in.U8() | (((high >> 2) & 0x03) << 8);
-  e.X2 = in.U8() | (((high >> 4) & 0x03) << 8);
-  e.Y2 = in.U8() | (((high >> 6) & 0x03) << 8);
+  std::array<std::uint16_t, 4>& stored = e.ReadForm.StoredCorners;
+  for (int k = 0; k < 4; ++k) stored[static_cast<std::size_t>(k)] = static_cast<std::uint16_t>(in.U8() | (((high >> (2 * k)) & 0x03) << 8));
+  e.X1 = stored[0];
+  e.Y1 = stored[1];
+  e.X2 = stored[2];
+  e.Y2 = stored[3];
   ClampCoordinate(e.X1, width, firstElement);
   ClampCoordinate(e.X2, width, firstElement);
   ClampCoordinate(e.Y1, height, firstElement);
   ClampCoordinate(e.Y2, height, firstElement);
+  e.ReadForm.Corners = std::array<std::int32_t, 4>{e.X1, e.Y1, e.X2, e.Y2};
+}
+
+// Text 0 of a Window or SubPanel is shown with its target name cut to
+// eight characters; the stored text is kept when the cut changed it.
+void CutTargetName(TElemento& e) {
+  std::string cut = e.Texts[0];
+  if (e.WidgetType == kWindow) cut = CutWindowTarget(e.Texts[0]);
+  if (e.WidgetType == kSubPanel) cut = CutSubPanelTarget(e.Texts[0]);
+  if (cut == e.Texts[0]) return;
+  e.ReadForm.StoredTarget = std::move(e.Texts[0]);
+  e.ReadForm.CutTarget = cut;
+  e.Texts[0] = std::move(cut);
+}
+
+TElemento ReadElement(FieldReader& in, bool firstElement, std::uint16_t languageMask, std::int32_t& width,
+                      std::int32_t& height) {
+  TElemento e;
+  e.WidgetType = in.U8();
+  ReadCorners(in, e, firstElement, width, height);
   e.Kept.FontIdByte = in.U8();
   e.Group = in.U8();
   const std::uint8_t shift = in.U8();
@@ -141,6 +179,9 @@ TElemento ReadElement(FieldReader& in, bool firstElement, std::uint16_t language
     e.Kept.PanboxScreenValue = screens;
   } else {
     e.Screens = screens << (shift % 32);
+    e.ReadForm.Screens = e.Screens;
+    e.ReadForm.ScreenShift = shift;
+    e.ReadForm.ScreenValue = screens;
   }
   e.Key = in.U16();
   const std::uint16_t arrayIndex = in.U16();
@@ -153,8 +194,7 @@ TElemento ReadElement(FieldReader& in, bool firstElement, std::uint16_t language
   e.NextPanel = in.ShortString();
   if (e.WidgetType == kInputBox) return e;
   e.Texts[0] = in.WordString();
-  if (e.WidgetType == kWindow) e.Texts[0] = CutWindowTarget(e.Texts[0]);
-  if (e.WidgetType == kSubPanel) e.Texts[0] = CutSubPanelTarget(e.Texts[0]);
+  CutTargetName(e);
   if (e.Status & kStatusMultiLanguage)
     for (int k = 1; k < kLanguageCount; ++k)
       if (languageMask & (1u << k)) e.Texts[static_cast<std::size_t>(k)] = in.WordString();
@@ -166,16 +206,18 @@ struct FontListCleanup {
   std::vector<std::uint8_t> FontIndexes;  // one per element
 };
 
-// The font list without the names no element uses. Names are examined in
-// list order; after a removal the name that moved into the freed place is
-// examined next, and every element index above the removed place drops by
-// one. A list whose only name is unused becomes empty with the element
-// indexes left as they are.
-FontListCleanup CleanFontList(const std::vector<std::string>& names, const TVectorElementos& elements) {
+// The font list without the names no element uses, the first `kept`
+// names excepted (those read from the file stay, used or not). Names are
+// examined in list order; after a removal the name that moved into the
+// freed place is examined next, and every element index above the removed
+// place drops by one. A list whose only name is unused becomes empty with
+// the element indexes left as they are.
+FontListCleanup CleanFontList(const std::vector<std::string>& names, const TVectorElementos& elements,
+                              std::size_t kept) {
   FontListCleanup r{names, {}};
   r.FontIndexes.reserve(elements.size());
   for (const TElemento& e : elements) r.FontIndexes.push_back(e.FontIndex);
-  std::size_t i = 0;
+  std::size_t i = std::min(kept, r.Names.size());
   while (i < r.Names.size()) {
     const bool used = std::any_of(r.FontIndexes.begin(), r.FontIndexes.end(), [&](std::uint8_t index) {
       return index < r.Names.size() && r.Names[index] == r.Names[i];
@@ -195,18 +237,28 @@ FontListCleanup CleanFontList(const std::vector<std::string>& names, const TVect
   return r;
 }
 
+// A corner as the field holds it: the stored value while the corner is
+// still the one read, else its low 10 bits.
+std::uint32_t CornerBits(const TElemento& e, int k, std::int32_t value) {
+  if (e.ReadForm.Corners && (*e.ReadForm.Corners)[static_cast<std::size_t>(k)] == value)
+    return e.ReadForm.StoredCorners[static_cast<std::size_t>(k)] & 0x3FFu;
+  return static_cast<std::uint32_t>(value) & 0x3FFu;
+}
+
 void WriteElement(FieldWriter& out, const TElemento& e, std::uint8_t fontIndex, std::int32_t languageMask) {
   out.U8(e.WidgetType);
-  const auto bits = [](std::int32_t v) { return static_cast<std::uint32_t>(v) & 0x3FF; };
-  out.U8((bits(e.X1) >> 8) | ((bits(e.Y1) >> 8) << 2) | ((bits(e.X2) >> 8) << 4) | ((bits(e.Y2) >> 8) << 6));
-  out.U8(bits(e.X1) & 0xFF);
-  out.U8(bits(e.Y1) & 0xFF);
-  out.U8(bits(e.X2) & 0xFF);
-  out.U8(bits(e.Y2) & 0xFF);
+  const std::uint32_t x1 = CornerBits(e, 0, e.X1), y1 = CornerBits(e, 1, e.Y1), x2 = CornerBits(e, 2, e.X2),
+                      y2 = CornerBits(e, 3, e.Y2);
+  out.U8((x1 >> 8) | ((y1 >> 8) << 2) | ((x2 >> 8) << 4) | ((y2 >> 8) << 6));
+  out.U8(x1 & 0xFF);
+  out.U8(y1 & 0xFF);
+  out.U8(x2 & 0xFF);
+  out.U8(y2 & 0xFF);
   out.U8(e.Kept.FontIdByte);
   out.U8(e.Group);
   const bool panbox = e.WidgetType == kPanbox;
-  const int shift = panbox ? e.Kept.PanboxScreenShift : LowestSetBit(e.Screens);
+  const bool asRead = !panbox && e.ReadForm.Screens == e.Screens;
+  const int shift = panbox ? e.Kept.PanboxScreenShift : asRead ? e.ReadForm.ScreenShift : LowestSetBit(e.Screens);
   out.U8(static_cast<std::uint32_t>(shift));
   out.U8(e.Priority);
   out.U8(e.Status);
@@ -219,7 +271,7 @@ void WriteElement(FieldWriter& out, const TElemento& e, std::uint8_t fontIndex, 
     out.U8(((s.TextColour & 0x0F) << 4) | (s.BorderType & 0x0F));
     out.U8(((s.BorderWidth1 & 0x0F) << 4) | (s.BorderWidth2 & 0x0F));
   }
-  out.U32(panbox ? e.Kept.PanboxScreenValue : e.Screens >> (shift % 32));
+  out.U32(panbox ? e.Kept.PanboxScreenValue : asRead ? e.ReadForm.ScreenValue : e.Screens >> (shift % 32));
   out.U16(static_cast<std::uint32_t>(e.Key) & 0xFFFF);
   out.U16((static_cast<std::uint32_t>(e.Kept.ArrayIndexHigh) << 8) | e.ArrayIndex);
   out.U16(e.Kept.SecondIndex);
@@ -228,7 +280,8 @@ void WriteElement(FieldWriter& out, const TElemento& e, std::uint8_t fontIndex, 
   out.ShortString(e.Variable, "the variable length");
   out.ShortString(e.NextPanel, "the next-panel length");
   if (e.WidgetType == kInputBox) return;
-  out.WordString(e.Texts[0], "the text length of language 0");
+  const bool storedTarget = e.ReadForm.CutTarget == e.Texts[0];
+  out.WordString(storedTarget ? e.ReadForm.StoredTarget : e.Texts[0], "the text length of language 0");
   if (!(e.Status & kStatusMultiLanguage)) return;
   static const char* const kTextLengths[] = {"", "the text length of language 1", "the text length of language 2",
                                              "the text length of language 3", "the text length of language 4"};
@@ -300,8 +353,8 @@ bool TMHWPanel::Parse(std::span<const std::uint8_t> data, std::string_view fileN
     p.DefaultLanguage = in.U8();
     p.PanelClassName = in.ShortString();
     p.IconLibrary = in.ShortString();
-    in.U16();  // name-table size and text sizes: recomputed on writing
-    for (int k = 0; k < kLanguageCount; ++k) in.U16();
+    p.ReadForm = PanelReadForm{};
+    for (std::uint16_t& size : p.ReadForm.StoredSizes) size = in.U16();
     p.ElementCount = in.U16();
     p.PanelWidth = settings_.PanelWidth;
     p.PanelHeight = settings_.PanelHeight;
@@ -314,18 +367,26 @@ bool TMHWPanel::Parse(std::span<const std::uint8_t> data, std::string_view fileN
     in.SetPart("the font names");
     const std::uint8_t fontCount = in.U8();
     for (int i = 0; i < fontCount; ++i) p.FontNames.push_back(in.ShortString());
+    p.ReadForm.Trailer = in.Rest();
   } catch (const PanelFileError& e) {
     if (error) *error = e.what();
     return false;
   }
+  p.ReadForm.Read = true;
+  p.ReadForm.ComputedSizes = PanelSizes(fileName, p.Elements);
+  p.ReadForm.FontNamesRead = p.FontNames.size();
   *this = std::move(p);
   return true;
 }
 
 std::optional<std::vector<std::uint8_t>> TMHWPanel::Serialize(std::string* error) const {
-  const FontListCleanup fonts = CleanFontList(FontNames, Elements);
-  std::uint32_t textSizes[kLanguageCount];
-  LanguageTextSizes(Elements, textSizes);
+  const FontListCleanup fonts = CleanFontList(FontNames, Elements, ReadForm.FontNamesRead);
+  // A size whose computed value is still the one computed when reading is written as it was stored.
+  std::array<std::uint32_t, 6> sizes =
+      PanelSizes(Node ? std::string_view(Node->Text()) : std::string_view(FileName), Elements);
+  if (ReadForm.Read)
+    for (std::size_t k = 0; k < sizes.size(); ++k)
+      if (sizes[k] == ReadForm.ComputedSizes[k]) sizes[k] = ReadForm.StoredSizes[k];
   try {
     FieldWriter out;
     out.U16(static_cast<std::uint32_t>(InitializationMethod) & 0xFFFF);
@@ -335,12 +396,10 @@ std::optional<std::vector<std::uint8_t>> TMHWPanel::Serialize(std::string* error
     out.U8(static_cast<std::uint32_t>(DefaultLanguage) & 0xFF);
     out.ShortString(PanelClassName, "the class-name length");
     out.ShortString(IconLibrary, "the icon-library length");
-    out.Counted(NameTableSize(Node ? std::string_view(Node->Text()) : std::string_view(FileName), Elements), kMaxWordString,
-                "the name-table size");
-    static const char* const kSizes[] = {"the text size of language 0", "the text size of language 1",
-                                         "the text size of language 2", "the text size of language 3",
-                                         "the text size of language 4"};
-    for (int k = 0; k < kLanguageCount; ++k) out.Counted(textSizes[k], kMaxWordString, kSizes[k]);
+    static const char* const kSizes[] = {"the name-table size",         "the text size of language 0",
+                                         "the text size of language 1", "the text size of language 2",
+                                         "the text size of language 3", "the text size of language 4"};
+    for (std::size_t k = 0; k < sizes.size(); ++k) out.Counted(sizes[k], kMaxWordString, kSizes[k]);
     out.Counted(Elements.size(), kMaxWordString, "the element count");
     for (std::size_t i = 0; i < Elements.size(); ++i) {
       out.SetPart(ElementPart(i));
@@ -349,6 +408,7 @@ std::optional<std::vector<std::uint8_t>> TMHWPanel::Serialize(std::string* error
     out.SetPart("the font names");
     out.Counted(fonts.Names.size(), kMaxShortString, "the font-name count");
     for (const std::string& name : fonts.Names) out.ShortString(name, "a font-name length");
+    out.Bytes(ReadForm.Trailer);
     return out.Take();
   } catch (const PanelFileError& e) {
     if (error) *error = e.what();
@@ -357,7 +417,7 @@ std::optional<std::vector<std::uint8_t>> TMHWPanel::Serialize(std::string* error
 }
 
 void TMHWPanel::RemoveUnusedFonts() {
-  FontListCleanup fonts = CleanFontList(FontNames, Elements);
+  FontListCleanup fonts = CleanFontList(FontNames, Elements, ReadForm.FontNamesRead);
   FontNames = std::move(fonts.Names);
   for (std::size_t i = 0; i < Elements.size(); ++i) Elements[i].FontIndex = fonts.FontIndexes[i];
 }

@@ -500,7 +500,8 @@ class Pass1 {
     Next();
     if (value_ != "<" && value_ != ">") Expected("< or >");
     else Next();
-    MatchString("=");
+    if (value_ != "=") Expected("=");
+    else Next();
     const std::string limit = Captured([&] {
       ResetContext();
       Expression(0);
@@ -759,10 +760,12 @@ class Pass1 {
       Next();
       AbsCode();
     } else if (token_ == kInteger || token_ == kReal) {
+      Lookahead();
       Constant(false);
     } else if (value_ == "-") {
       Next();
       if (token_ == kInteger || token_ == kReal) {
+        Lookahead();
         Constant(true);
       } else {
         Factor(depth + 1);
@@ -807,10 +810,12 @@ class Pass1 {
     return v;
   }
 
+  // An operand followed by an operator (after its indexes) is part of a
+  // larger expression: value context.
   void Lookahead() {
     const ScanState s = Save();
     Next();
-    if (value_ == "[") {
+    while (value_ == "[" && !AtEnd()) {
       int nesting = 0;
       do {
         if (value_ == "[") ++nesting;
@@ -836,7 +841,8 @@ class Pass1 {
       }
       return;
     }
-    Lookahead();
+    // The address of a variable: what follows the variable decides, not
+    // the variable after the "&".
     bool address = false;
     if (value_ == "&") {
       Next();
@@ -846,6 +852,7 @@ class Pass1 {
       }
       address = true;
     }
+    Lookahead();
     if (token_ != kIdentifier) {
       Expected("Valid Parameter");
       Next();

@@ -202,7 +202,7 @@ class Decoder {
         if (k == 1) FormatTimer(w); else if (k == 3) FormatEvent(w); else if (k == 4) FormatEventCode(w);
         break;
       case 536: if (k == 3) { FormatFixed(w, "0x0", "$OptionRead"); FormatFixed(w, "0x1", "$OptionWrite"); } break;
-      case 552: if (k == 2) FormatHexName(w, "TraceMessCat_"); break;
+      case 552: if (k + 1 == total) FormatHexName(w, "TraceMessCat_"); break;  // the second value taken
       case 590: if (k == 2) FormatWindowAttrib(w); else if (k == 3) FormatHexName(w, "COL_"); break;
       case 599: if (k == 1) FormatDevice(w); break;
       default: break;
@@ -703,12 +703,15 @@ class Decoder {
     s_.PCode.push_back("}");
     s_.CurrentOpcode = h1_;
     s_.PreviousOpcode = h2_;
-    // Every message line of the run is a warning or an error.
+    // Every message line of the run is a warning or an error. The classes
+    // not found were reported when the script was read; with dialogs they
+    // count as errors of the run.
     const int warnings = static_cast<int>(s_.Messages.size()) - errors_;
+    const int classErrors = o_.ShowDialogs ? s_.MissingClasses : 0;
     s_.Messages.emplace_back();
     s_.Messages.push_back(CompileStamp());
     s_.Messages.emplace_back();
-    AppendCounters(s_.Messages, std::max(warnings, 0), errors_);
+    AppendCounters(s_.Messages, std::max(warnings, 0), errors_ + classErrors);
   }
 
   TMHWScript& s_;
@@ -740,6 +743,7 @@ bool Decompile(TMHWScript& script, const DecompileOptions& options) {
   scratch.Name = script.Name;
   scratch.DefaultClass = script.DefaultClass;
   scratch.ClassRefs = script.ClassRefs;
+  scratch.MissingClasses = script.MissingClasses;
   scratch.Data = script.Data;
   scratch.DataSize = script.DataSize;
   scratch.Node = script.Node;

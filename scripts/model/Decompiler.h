@@ -19,7 +19,9 @@ class TMHWScript;
 class TTreeNode;
 
 struct DecompileOptions {
-  bool ShowDialogs = false;    // report classes not found and undefined instructions
+  // Report undefined instructions, and count the classes not found (which
+  // TMHWScript::Create reports with its own showDialogs) as errors.
+  bool ShowDialogs = false;
   bool NameConstants = true;   // the MnemActivated setting: numbers become "$" names
 };
 

@@ -107,11 +107,13 @@ int TMHWScript::LookUpClasses(bool report) {
     ClassRefs[0].Name = DefaultClass;
     lookUp(DefaultClass, 0);
   }
-  if (!header) return missing;
-  for (std::size_t i = 0; i < header->Entries.size(); ++i) {
-    ClassRefs[i] = header->Entries[i];
-    lookUp(ClassRefs[i].Name, i);
+  if (header) {
+    for (std::size_t i = 0; i < header->Entries.size(); ++i) {
+      ClassRefs[i] = header->Entries[i];
+      lookUp(ClassRefs[i].Name, i);
+    }
   }
+  MissingClasses = missing;
   return missing;
 }
 

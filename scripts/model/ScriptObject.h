@@ -60,7 +60,7 @@ class TMHWScript {
 
   // Looks up the default class into slot 0, then every class entry into its
   // slot; returns the number of classes not found (each reported in
-  // Messages when `report`).
+  // Messages when `report`) and keeps it in MissingClasses.
   int LookUpClasses(bool report);
 
   // Finds the class file whose stored class name equals `name` (any case):
@@ -83,6 +83,7 @@ class TMHWScript {
   std::vector<std::uint8_t> Data;
   std::int32_t DataSize = 0;
   std::vector<TNomClas> ClassRefs;  // at least one element
+  int MissingClasses = 0;           // lookups of the last LookUpClasses that failed
   std::int32_t CurrentOpcode = 0;
   std::int32_t PreviousOpcode = 0;
   TTreeNode* Node = nullptr;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -7,7 +8,8 @@
 #include "firmware/tree/TreeModel.h"
 #include "objects/model/Panel.h"
 #include "objects/model/PanelFile.h"
-#include "objects/model/tests/PanelBytes.h"
+#include "objects/model/testing/GeneratedPanels.h"
+#include "objects/model/testing/PanelBytes.h"
 
 using namespace vespera;
 using fixtures::PanelBytes;
@@ -190,6 +192,110 @@ TEST(PanelFile, OnlyMultiLanguageElementsStoreTheMaskedLanguages) {
   // Text sizes count every in-memory text: language 2 holds "two" twice, though it is never stored.
   EXPECT_EQ(out[13 + 4], 0);
   EXPECT_EQ(out[13 + 5], 8);
+}
+
+TNodeData PackedData(const Bytes& unpacked) {
+  TNodeData data;
+  const Bytes packed = PackBytes(unpacked.data(), unpacked.size());
+  data.Assign(packed.data(), static_cast<std::int32_t>(packed.size()));
+  return data;
+}
+
+Bytes StoredBytes(const TTreeNode* node) {
+  return UnpackBytes(node->Data()->data(), static_cast<std::size_t>(node->Data()->Size));
+}
+
+TEST(PanelFile, UneditedGeneratedPanelsAreStoredByteForByte) {
+  TTreeModel tree;
+  TTreeNode* node = tree.AddChild(tree.AddChild(nullptr, "MOD"), "MAIN.pan");
+  node->SetData(std::make_unique<TNodeData>());
+  int changedByReading = 0;
+  for (unsigned seed = 0; seed < 40; ++seed) {
+    const Bytes file = fixtures::GeneratedPanel(seed, {2 + static_cast<int>(seed * 7 % 60), seed % 5 == 0});
+    *node->Data() = PackedData(file);
+    std::string error;
+    auto panel = TMHWPanel::Create(node, {}, &error);
+    ASSERT_TRUE(panel) << seed << ": " << error;
+    // Written from what the editor shows alone, most of these panels would change ...
+    TMHWPanel shown = *panel;
+    shown.Node = nullptr;
+    shown.FileName = "MAIN.pan";
+    shown.ReadForm = {};
+    for (TElemento& e : shown.Elements) e.ReadForm = {};
+    if (Written(shown) != file) ++changedByReading;
+    // ... and yet storing the panel unedited gives back what was read.
+    ASSERT_TRUE(panel->Save(&error)) << seed << ": " << error;
+    EXPECT_EQ(StoredBytes(node), file) << "seed " << seed;
+  }
+  EXPECT_GT(changedByReading, 20);
+}
+
+TEST(PanelFile, AnEditWritesOnlyWhatWasEdited) {
+  const Bytes file = fixtures::GeneratedPanel(3, {30, false});
+  const TMHWPanel read = ParsedPanel(file);
+  // An element whose corners, screens and target reading changed, and one that reading left alone.
+  int far = -1, window = -1;
+  for (int i = 1; i < static_cast<int>(read.Elements.size()); ++i) {
+    const TElemento& e = read.Elements[static_cast<std::size_t>(i)];
+    if (far < 0 && (e.X1 == read.PanelWidth - 1 || e.Y1 == read.PanelHeight - 1)) far = i;
+    if (window < 0 && e.WidgetType == kWindow && e.ReadForm.CutTarget) window = i;
+  }
+  ASSERT_GT(far, 0);
+  ASSERT_GT(window, 0);
+  struct Case {
+    const char* what;
+    std::function<void(TMHWPanel&)> edit;
+    std::size_t bytesChanged;  // at most, in a file of the same length
+  };
+  const std::size_t w = static_cast<std::size_t>(window), f = static_cast<std::size_t>(far);
+  const Case cases[] = {
+      {"a moved element: its X corners and their high bits", [&](TMHWPanel& p) { p.Elements[w].X1 += 2, p.Elements[w].X2 += 2; }, 3},
+      {"the clamped element's Y1 typed anew", [&](TMHWPanel& p) { p.Elements[f].Y1 = 5; }, 2},
+      {"a priority", [&](TMHWPanel& p) { p.Elements[w].Priority ^= 1; }, 1},
+      {"screens: shift and value", [&](TMHWPanel& p) { p.Elements[w].Screens = 0x30; }, 5},
+  };
+  for (const Case& c : cases) {
+    TMHWPanel panel = read;
+    c.edit(panel);
+    const Bytes out = Written(panel);
+    ASSERT_EQ(out.size(), file.size()) << c.what;
+    std::size_t changed = 0;
+    for (std::size_t i = 0; i < out.size(); ++i) changed += out[i] != file[i];
+    EXPECT_GT(changed, 0u) << c.what;
+    EXPECT_LE(changed, c.bytesChanged) << c.what;
+    // Read back, the edited panel is the edited model, every other field as read.
+    TMHWPanel back = ParsedPanel(out);
+    EXPECT_EQ(back.Elements[w].Screens, panel.Elements[w].Screens) << c.what;
+    for (std::size_t i = 0; i < back.Elements.size(); ++i) {
+      if (i == w || i == f) continue;
+      EXPECT_EQ(back.Elements[i], read.Elements[i]) << c.what << ", element " << i;
+    }
+  }
+
+  // A target name typed anew is written as typed; the name table follows a renamed element.
+  TMHWPanel panel = read;
+  panel.Elements[w].Texts[0] = "IMG:NEWPIC.rf4";
+  panel.Elements[w].Name += "XXXX";  // four more characters: its aligned size grows by 4
+  const TMHWPanel back = ParsedPanel(Written(panel));
+  EXPECT_EQ(back.Elements[w].Texts[0], "IMG:NEWPIC.rf4");
+  EXPECT_EQ(back.ReadForm.StoredSizes[0], NameTableSize("MAIN.pan", panel.Elements));
+}
+
+TEST(PanelFile, FontNamesReadAreKeptAndUnusedNamesAddedAreDropped) {
+  Element box;
+  box.Type = kPanbox;
+  box.FontIndex = 2;
+  PanelBytes p;
+  p.Header(0xFFFF, 0xFFFF, 0xFFFF, 1, 0, "", "", 8, {0, 0, 0, 0, 0}, 1);
+  p.Add(box).Fonts({"A", "B", "C"});
+  TMHWPanel panel = ParsedPanel(p.bytes);
+  EXPECT_EQ(Written(panel), p.bytes);
+  panel.AddFontName("D");
+  panel.AddFontName("E");
+  panel.Elements[0].FontIndex = 4;  // E used, D not
+  panel.RemoveUnusedFonts();
+  EXPECT_EQ(panel.FontNames, (std::vector<std::string>{"A", "B", "C", "E"}));
+  EXPECT_EQ(panel.Elements[0].FontIndex, 3);
 }
 
 TEST(PanelFile, UnusedFontNamesAreDroppedOnStoring) {

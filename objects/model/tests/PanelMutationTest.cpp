@@ -13,7 +13,7 @@
 #include "objects/model/Panel.h"
 #include "objects/model/PanelRender.h"
 #include "objects/model/testing/PanelTestPictures.h"
-#include "objects/model/tests/PanelBytes.h"
+#include "objects/model/testing/PanelBytes.h"
 
 using namespace vespera;
 using Bytes = std::vector<std::uint8_t>;
@@ -33,7 +33,7 @@ TEST(PanelMutation, EveryTruncationIsRefusedAndLeavesThePanelAsItWas) {
   }
 }
 
-TEST(PanelMutation, ChangedBytesAreReadOrRefusedAndWhatIsReadCanBeDrawnAndWritten) {
+TEST(PanelMutation, ChangedBytesAreReadOrRefusedAndWhatIsReadIsDrawnAndWrittenBackUnchanged) {
   const Bytes file = fixtures::RichPanel();
   std::mt19937 random(15);
   const TMHWFont fonts = fixtures::SolidLetterFonts();
@@ -58,11 +58,10 @@ TEST(PanelMutation, ChangedBytesAreReadOrRefusedAndWhatIsReadCanBeDrawnAndWritte
       std::vector<int> items;
       for (std::size_t i = 0; i < panel.Elements.size(); ++i) items.push_back(static_cast<int>(i));
       renderer.Render(panel, items, palette, PreviewView{80, 60, 80, 60, 1, round % 6, true, false});
+      // Whatever is read is written back unchanged.
       const auto written = panel.Serialize(&error);
-      if (written) {
-        TMHWPanel again;
-        EXPECT_TRUE(again.Parse(*written, "MAIN.pan", &error)) << error;
-      }
+      ASSERT_TRUE(written) << error;
+      EXPECT_EQ(*written, damaged) << "byte " << at;
     }
   EXPECT_GT(read, 0);
   EXPECT_GT(refused, 0);

@@ -68,8 +68,6 @@ std::vector<std::string> GenerateListing(std::mt19937& rng, const std::string& s
   for (int i = 0; i < kInstructionCount; ++i) {
     const TAsmInstr& e = InstructionTable[static_cast<std::size_t>(i)];
     if (e.Undefined || i == 0) continue;
-    // Calls marked as not available carry dashes: no listing can name them.
-    if (e.name.find('-') != std::string::npos) continue;
     if (e.type == "primary") {
       if (e.par == "int" && e.parlen == 8) continue;  // reals print with six decimals
       if (e.par == "int") ints.push_back(i);

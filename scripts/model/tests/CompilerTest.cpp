@@ -66,13 +66,36 @@ TEST_F(Compiler, ExpressionsFollowTheOperatorLevels) {
   }
 }
 
+// An argument written alone is handed over directly; a constant, variable
+// or element that is part of a larger expression (an operator follows it,
+// after its indexes) is pushed, and the value is moved over.
 TEST_F(Compiler, SystemCallArgumentsPassedDirectlyOrMoved) {
-  EXPECT_EQ(Body("Write_Trace(COUNT, 3, \"s\");"),
-            (std::vector<std::string>{"\tPAVAL\tCOUNT", "\tPAINT\t3", "\tPASTR\ts", "\tWrite_Trace"}));
-  EXPECT_EQ(Body("Write_Trace(COUNT + 1);"),
-            (std::vector<std::string>{"\tPUSHV\tCOUNT", "\tPUINT\t1", "\tADD", "\tPAMOV\t0", "\tWrite_Trace"}));
-  EXPECT_EQ(Body("JSR(\"a\", \"b\", \"c\");"),
-            (std::vector<std::string>{"\tPUSTR\tc", "\tPUSTR\tb", "\tPUSTR\ta", "\tJSR"}));
+  struct Case {
+    std::string source;
+    std::vector<std::string> code;
+  };
+  const std::vector<Case> cases = {
+      {"Write_Trace(COUNT, 3, \"s\");", {"\tPAVAL\tCOUNT", "\tPAINT\t3", "\tPASTR\ts", "\tWrite_Trace"}},
+      {"Write_Trace(COUNT + 1);", {"\tPUSHV\tCOUNT", "\tPUINT\t1", "\tADD", "\tPAMOV\t0", "\tWrite_Trace"}},
+      {"JSR(\"a\", \"b\", \"c\");", {"\tPUSTR\tc", "\tPUSTR\tb", "\tPUSTR\ta", "\tJSR"}},
+      {"Set_Po_NumText(3 + COUNT, 1, 2);",
+       {"\tPUINT\t3", "\tPUSHV\tCOUNT", "\tADD", "\tPAMOV\t0", "\tPAINT\t1", "\tPAINT\t2", "\tSet_Po_NumText"}},
+      {"Write_Trace(2 * COUNT + 1);",
+       {"\tPUINT\t2", "\tPUSHV\tCOUNT", "\tMUL", "\tPUINT\t1", "\tADD", "\tPAMOV\t0", "\tWrite_Trace"}},
+      {"Write_Trace(-2 + COUNT);", {"\tPUINT\t-2", "\tPUSHV\tCOUNT", "\tADD", "\tPAMOV\t0", "\tWrite_Trace"}},
+      {"Write_Trace(-2, 2.5 * COUNT);",
+       {"\tPAINT\t-2", "\tPUDBL\t2.5", "\tPUSHV\tCOUNT", "\tMUL", "\tPAMOV\t0", "\tWrite_Trace"}},
+      {"Write_Trace(TABLE[1]);", {"\tPUINT\t1", "\tIN1\tTABLE", "\tPAIND\t0", "\tWrite_Trace"}},
+      {"Write_Trace(GRID[1][COUNT]);", {"\tPUINT\t1", "\tPUSHV\tCOUNT", "\tIN2\tGRID", "\tPAIND\t0", "\tWrite_Trace"}},
+      {"Write_Trace(&COUNT, &TABLE[2]);",
+       {"\tPAREF\tCOUNT", "\tPUINT\t2", "\tIN1\tTABLE", "\tPAMOV\t0", "\tWrite_Trace"}},
+      {"COUNT = &MEM;", {"\tPUADV\tMEM", "\tPOPV\tCOUNT"}},
+  };
+  for (const Case& c : cases) {
+    CompileOutcome out;
+    EXPECT_EQ(Body(c.source, &out), c.code) << c.source;
+    EXPECT_EQ(out.Errors, 0) << c.source << " " << out.Messages.front();
+  }
 }
 
 TEST_F(Compiler, ControlStatementsUseTheirLabels) {
@@ -106,6 +129,8 @@ TEST_F(Compiler, ErrorsWithLineNumbersAndNoBytes) {
   EXPECT_EQ(out.Messages[0], "Error Message, Line 6:  NOPE Variable Not Declared");
   Body("COUNT = $NO_SUCH;", &out);
   EXPECT_EQ(out.Messages[0], "Error Message, Line 6:  Unknown Costant Mnemonics NO_SUCH");
+  Body("for (COUNT = 0; COUNT < 9; COUNT++) { }", &out);
+  EXPECT_EQ(out.Messages[0], "Error Message, Line 6:  = Expected");
   EXPECT_EQ(out.Messages.back(), "  1 Errors");
 }
 

@@ -76,6 +76,24 @@ TEST_F(Decompiler, InvalidVariablesAreReportedAndNamed) {
   EXPECT_EQ(script->Messages.back(), "  1 Errors");
 }
 
+// With dialogs, a class that cannot be found is one error of the run, as
+// every variable that cannot be named is.
+TEST_F(Decompiler, ClassesNotFoundCountAsErrors) {
+  TTreeNode* node = PackedFile(g.tree, g.module, "c.cpi",
+                               ScriptBytes("gen", {{"gen", 0x6C}, {"missing", 0}},
+                                           {0, 11, 0, 0, 0, 1, 0, 0, 0, 11, 0, 0, 0, 0, 0, 99, 0, 0, 0, 0}));
+  auto script = TMHWScript::Create(node, true, nullptr);
+  ASSERT_TRUE(script);
+  ASSERT_TRUE(Decompile(*script, {true, true}));
+  EXPECT_EQ(script->Messages[0], "The class \"missing\" can't be found!");
+  EXPECT_EQ(script->Messages[script->Messages.size() - 2], "  0 Warnings");
+  EXPECT_EQ(script->Messages.back(), "  3 Errors");
+  // Without dialogs the class is neither reported nor counted.
+  script = TMHWScript::Create(node, false, nullptr);
+  ASSERT_TRUE(Decompile(*script, {}));
+  EXPECT_EQ(script->Messages.back(), "  2 Errors");
+}
+
 TEST_F(Decompiler, TruncatedScriptsGiveAMessageAndNoListing) {
   std::vector<std::uint8_t> bytes;
   Store("t", {"#Script t()", "{", "\tPUINT\t5", "\tPUSTR\tabcdef", "\tENDS\t0", "}"}, &bytes);
@@ -128,6 +146,12 @@ TEST_F(Decompiler, SourceLinesOfSmallListings) {
       {{"\tPAVAL\tCOUNT", "\tWrite_Trace"}, false, 5, "\tWrite_Trace(gen.COUNT);"},
       {{"\tNOP\t26", "\tHLT\t26"}, false, 5, "\tMethod(0x001A); //#001A"},
       {{"\tNOP\t26", "\tHLT\t26"}, false, 6, "\tEndMethod(0x001A);"},
+      {{"\tPAINT\t1", "\tPASTR\tx", "\tWrite_Trace"}, true, 5, "\tWrite_Trace($TraceMessCat_01, \"x\");"},
+      {{"\tPUADV\tMEM", "\tPOPV\tCOUNT"}, false, 5, "\tgen.COUNT = &gen.MEM;"},
+      {{"\tPUSHV\tFLAG", "\tPUSTR\tsub", "\tJSR"}, false, 5, "\tJSR(\"sub\", gen.FLAG);"},
+      {{"\tPASTR\tmain", "\tPUINT\t2", "\tPUINT\t3", "\tEVSET"}, false, 5, "\tEVSET(\"main\", 0x2, 0x3);"},
+      {{"\tRET"}, false, 5, "\t Return;"},
+      {{"\t_ERROR_NOT_AVAIL_2BA"}, false, 5, "\t_ERROR_NOT_AVAIL_2BA();"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> lines = {"#Script e()", "{", "#Default Class Gen", "#Private Class Gen", ""};

@@ -125,7 +125,10 @@ TEST_F(AsmInstIni, NamesFollowTheTables) {
     EXPECT_EQ(Get(kFirstOperatorNumber + k, "name"), OperatorTable[k].Mnemonic) << kFirstOperatorNumber + k;
   // A nameless call is named func_ and its number; of two calls that share a
   // name, the later one carries its number after the name, so that the name
-  // stays unique and means the first call, as in the table lookup.
+  // stays unique and means the first call, as in the table lookup. A name
+  // is cut where the listing reader stops reading names (the dashes after
+  // the calls that are not available), so that every listing that names a
+  // call assembles again.
   for (int n = kFirstSysCallNumber; n <= kLastSysCallNumber; ++n) {
     std::string name = SysCallTable.RowOfNumber(n)->Name;
     char number[16];
@@ -135,6 +138,7 @@ TEST_F(AsmInstIni, NamesFollowTheTables) {
     } else if (SysCallTable.NumberOfName(name) != n) {
       name += std::string("_") + number;
     }
+    name = name.substr(0, name.find('-'));
     EXPECT_EQ(Get(n, "name"), name) << n;
     EXPECT_EQ(Get(n, "type"), "function") << n;
     EXPECT_EQ(GetInt(n, "pop"), SysCallTable.RowOfNumber(n)->ParamCount) << n;
@@ -155,6 +159,14 @@ TEST_F(AsmInstIni, NamesFollowTheTables) {
   EXPECT_EQ(Get(657, "name"), "Set_Po_Bitmap_291");
   EXPECT_EQ(Get(612, "name"), "Copy_Var_func");
   EXPECT_EQ(Get(613, "name"), "Copy_Var_func_265");
+  EXPECT_EQ(Get(698, "name"), "_ERROR_NOT_AVAIL_2BA");
+  EXPECT_EQ(Get(830, "name"), "_ERROR_NOT_AVAIL_33E");
+  for (const auto& [number, entry] : entries_) {
+    const std::string name = Get(number, "name");
+    EXPECT_TRUE(std::all_of(name.begin(), name.end(),
+                            [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }))
+        << number << " " << name;
+  }
 }
 
 TEST_F(AsmInstIni, NamesAreUniqueWhateverTheirCase) {
@@ -230,6 +242,7 @@ TEST_F(AsmInstIni, StackEffectsFollowTheTables) {
       {32, 2, 0, 2, 0},   // NEXT keeps step and loop variable
       {36, 0, 0, 0, 0},   // TLGE compares against the loop stack
       {54, 1, 0, 0, 0},   // MODADV: a parameter by reference takes one value
+      {16, 0, 0, 0, 0},   // JSR takes the called script and its arguments itself
   };
   for (int n = 0; n < kOpcodeCount; ++n) {
     const auto* reading = std::find_if(std::begin(decompilerReadings), std::end(decompilerReadings),
@@ -247,13 +260,16 @@ TEST_F(AsmInstIni, StackEffectsFollowTheTables) {
   for (int n : {33, 34}) EXPECT_EQ(GetInt(n, "modpush"), 1) << n;  // TLEQ, TLNE keep their condition
   for (int k = 0; k < kOperatorCount; ++k) {
     const int n = kFirstOperatorNumber + k;
-    EXPECT_EQ(GetInt(n, "push") - GetInt(n, "pop"), OperatorTable[k].StackEffect) << OperatorTable[k].Mnemonic;
+    // EVSET also takes the script it names, which was handed over as a
+    // parameter: call arguments stay on the decompiler's stack until taken.
+    EXPECT_EQ(GetInt(n, "push") - GetInt(n, "pop"), OperatorTable[k].StackEffect - (n == 106 ? 1 : 0))
+        << OperatorTable[k].Mnemonic;
     EXPECT_GE(GetInt(n, "pop"), 0);
     EXPECT_GE(GetInt(n, "push"), 0);
   }
   struct Case { int number; int pop; int push; };
   const Case cases[] = {{4, 0, 1}, {12, 1, 0}, {13, 2, 0}, {39, 1, 1}, {40, 2, 1}, {53, 0, 2},
-                        {100, 2, 1}, {106, 2, 0}, {143, 3, 1}, {153, 0, 1}, {161, 4, 0}};
+                        {100, 2, 1}, {106, 3, 0}, {143, 3, 1}, {153, 0, 1}, {161, 4, 0}};
   for (const Case& c : cases) {
     EXPECT_EQ(GetInt(c.number, "pop"), c.pop) << c.number;
     EXPECT_EQ(GetInt(c.number, "push"), c.push) << c.number;

@@ -1,0 +1,614 @@
+// Compiled scripts written from the file layout, instruction by instruction
+// (not made by our compiler), decompile to source that compiles back to the
+// same bytes. A round trip that starts from our own compiler's bytes cannot
+// catch a wrong operand choice: both compiles would make the same wrong one.
+//
+// The forms below are the code that the compiler's statements, expressions,
+// operands and calls give. What no source gives back is left out:
+// - instructions the compiler never writes: BRK (its keyword writes no
+//   operand), PUFLT, PAFLT, PASHT, PUHND, POPHDN, IN3, IN4, SWI, the
+//   operators 169 to 172, and numbers that no entry of the table names;
+// - instructions the decompiler writes no source for: the branches TBNE,
+//   TBGT, TBLT, TBLE, the compare branches other than CBLT, the loop tests
+//   TLGT, TLLT, TLLE, and GMODE, whose value no expression can take;
+// - operands the compiler writes one way: the word of JSR (0), of EVSET and
+//   EVCLR (186) and of ENDS (0), reals beyond six decimals, class names with
+//   capitals, strings holding a carriage return or a backslash before an n;
+// - an instruction where the compiler writes another: a number pushed short
+//   outside a loop step or long in a step where the short form fits, a TOVAL
+//   more or less than the element's kind asks, a PEEK whose value is not
+//   part of a larger expression, a DUP outside a for or an abs.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/tables/InstructionTable.h"
+#include "base/tables/VariableTypes.h"
+#include "scripts/model/Compiler.h"
+#include "scripts/model/Decompiler.h"
+#include "scripts/model/ScriptObject.h"
+#include "scripts/model/testing/ScriptGenerator.h"
+#include "scripts/model/testing/ScriptTree.h"
+#include "zetra/script/testing/ScriptBuilder.h"
+
+namespace vespera {
+namespace {
+
+using namespace script_testing;
+using zetra_test::ScriptBuilder;
+
+// clang-format off
+enum : std::uint16_t {
+  ENDS = 0, HLT = 1, NOP = 3, PUSHT = 4, PUINT = 5, PUDBL = 7, PUSTR = 8, PUADR = 9, PUSHV = 11, POPV = 12,
+  POPADR = 13, POP = 15, JSR = 16, RET = 17, BRA = 18, TBEQ = 19, TBGE = 22, CBLT = 29, PLOOP = 31, NEXT = 32,
+  TLEQ = 33, TLNE = 34, TLGE = 36, IN1 = 39, IN2 = 40, PAMOV = 43, PAIND = 44, PAINT = 46, PADBL = 48, PASTR = 49,
+  PAVAL = 50, PAREF = 51, PATAB = 52, PUADV = 53, MODADV = 54, DUP = 56, TOVAL = 57, ADD = 100, EVSET = 106,
+  EVCLR = 107, NEG = 108, LOGNO = 134, PEEK = 154, POKE = 157, ENABLE_TRACE = 0x1B4, WRITE_TRACE = 552,
+};
+// clang-format on
+
+// Class slots and variable indexes of the generated tree: gen (private,
+// the default class) and basic (public).
+constexpr std::uint16_t kGen = 0, kBasic = 1;
+enum : std::uint16_t { COUNT = 0, NAME = 1, TABLE = 2, GRID = 3, MEM = 4, FLAG = 5, TOTAL = 6 };
+constexpr std::uint16_t SHARED = 0;
+
+using Code = std::function<void(ScriptBuilder&)>;
+
+struct Form {
+  const char* what;
+  Code code;
+};
+
+// The value of `v` of class gen, as the compiler pushes a plain variable.
+void Push(ScriptBuilder& s, std::uint16_t v) { s.Hnd(PUSHV, kGen, v); }
+void Store(ScriptBuilder& s, std::uint16_t v) { s.Hnd(POPV, kGen, v); }
+
+class LayoutRoundTrip : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetInstructionTable();
+    ASSERT_TRUE(LoadInstructionTable(VESPERA_TEST_SOURCE_DIR "/data/INIs/asm_inst.ini").ok);
+    LoadVariableTypes(VESPERA_TEST_SOURCE_DIR "/data/INIs/Var.ini");
+    BuildGeneratedTree(g);
+  }
+
+  // The script of `code` (ENDS after it), decompiled and compiled again:
+  // the same bytes.
+  void Check(const Form& form, bool names) {
+    ScriptBuilder s;
+    s.Default("gen").Class("gen", true).Class("basic");
+    form.code(s);
+    s.Sht(ENDS, 0);
+    const std::vector<std::uint8_t> bytes = s.Bytes();
+    TTreeNode* node = PackedFile(g.tree, g.module, "main.cpi", bytes);
+    auto script = TMHWScript::Create(node, false, nullptr);
+    if (!script) {
+      ADD_FAILURE() << form.what;
+      return;
+    }
+    DecompileOptions options;
+    options.NameConstants = names;
+    if (!Decompile(*script, options)) {
+      ADD_FAILURE() << form.what << ": " << script->Messages.front();
+      return;
+    }
+    std::string text;
+    for (const std::string& l : script->Source) text += l + "\n";
+    const CompileOutcome again = CompileScript(node, "main", script->Source);
+    if (again.Assembled.Bytes != bytes) {
+      std::string messages, listing, original;
+      for (const std::string& m : again.Messages) messages += m + "\n";
+      for (const std::string& l : again.PCode) listing += l + "\n";
+      for (const std::string& l : script->PCode) original += l + "\n";
+      ADD_FAILURE() << form.what << (names ? " (constants named)" : "") << "\n--- source\n"
+                    << text << "--- compiled again\n"
+                    << listing << messages << "--- from the bytes\n"
+                    << original;
+    }
+  }
+
+  void CheckAll(const std::vector<Form>& forms) {
+    for (const Form& form : forms)
+      for (bool names : {false, true}) Check(form, names);
+  }
+
+  GeneratedTree g;
+};
+
+TEST_F(LayoutRoundTrip, AssignmentsAndOperands) {
+  CheckAll({
+      {"integer",
+       [](ScriptBuilder& s) {
+         s.Int(PUINT, 5);
+         Store(s, COUNT);
+       }},
+      {"negative integer",
+       [](ScriptBuilder& s) {
+         s.Int(PUINT, -7);
+         Store(s, COUNT);
+       }},
+      {"real",
+       [](ScriptBuilder& s) {
+         s.Dbl(PUDBL, 2.5);
+         Store(s, COUNT);
+       }},
+      {"string",
+       [](ScriptBuilder& s) {
+         s.Str(PUSTR, "a \"b\" \\ c\nd");
+         Store(s, NAME);
+       }},
+      {"variable",
+       [](ScriptBuilder& s) {
+         Push(s, FLAG);
+         Store(s, COUNT);
+       }},
+      {"other class",
+       [](ScriptBuilder& s) {
+         s.Hnd(PUSHV, kBasic, SHARED);
+         s.Hnd(POPV, kBasic, SHARED);
+       }},
+      {"address",
+       [](ScriptBuilder& s) {
+         s.Hnd(PUADV, kGen, MEM);
+         Store(s, COUNT);
+       }},
+      {"element",
+       [](ScriptBuilder& s) {
+         Push(s, FLAG);
+         s.Hnd(IN1, kGen, TABLE);
+         s.Op(TOVAL);
+         Store(s, COUNT);
+       }},
+      {"element of two indexes",
+       [](ScriptBuilder& s) {
+         s.Int(PUINT, 1);
+         Push(s, FLAG);
+         s.Hnd(IN2, kGen, GRID);
+         s.Op(TOVAL);
+         Store(s, COUNT);
+       }},
+      {"string element",
+       [](ScriptBuilder& s) {
+         s.Int(PUINT, 1);
+         s.Hnd(IN1, kGen, NAME);
+         Store(s, COUNT);
+       }},
+      {"memory element",
+       [](ScriptBuilder& s) {
+         s.Int(PUINT, 3);
+         s.Hnd(IN1, kGen, MEM);
+         s.Op(TOVAL);
+         Store(s, COUNT);
+       }},
+      {"memory element in a sum",
+       [](ScriptBuilder& s) {
+         Push(s, MEM);
+         s.Int(PUINT, 3);
+         s.Op(PEEK);
+         s.Int(PUINT, 1);
+         s.Op(ADD);
+         Store(s, COUNT);
+       }},
+      {"element store",
+       [](ScriptBuilder& s) {
+         s.Int(PUINT, 5);
+         Push(s, FLAG);
+         s.Hnd(IN1, kGen, TABLE);
+         s.Op(POPADR);
+       }},
+      {"element store, two indexes",
+       [](ScriptBuilder& s) {
+         Push(s, TOTAL);
+         s.Int(PUINT, 1);
+         Push(s, FLAG);
+         s.Hnd(IN2, kGen, GRID);
+         s.Op(POPADR);
+       }},
+      {"memory store",
+       [](ScriptBuilder& s) {
+         Push(s, MEM);
+         s.Int(PUINT, 2);
+         s.Int(PUINT, 7);
+         s.Op(POKE);
+       }},
+      {"negation",
+       [](ScriptBuilder& s) {
+         Push(s, FLAG);
+         s.Op(NEG);
+         Store(s, COUNT);
+       }},
+      {"not",
+       [](ScriptBuilder& s) {
+         Push(s, FLAG);
+         s.Op(LOGNO);
+         Store(s, COUNT);
+       }},
+      {"compound",
+       [](ScriptBuilder& s) {
+         Push(s, COUNT);
+         s.Int(PUINT, 4);
+         s.Op(ADD);
+         Store(s, COUNT);
+       }},
+      {"parameters",
+       [](ScriptBuilder& s) {
+         Store(s, COUNT);
+         s.Hnd(MODADV, kGen, FLAG);
+         s.Hnd(POPV, kBasic, SHARED);
+         Push(s, COUNT);
+         Store(s, TOTAL);
+       }},
+  });
+}
+
+// Every operator: the two-operand ones between two variables, the others
+// called with variables as their arguments.
+TEST_F(LayoutRoundTrip, Operators) {
+  std::vector<Form> forms;
+  std::vector<std::string> names;
+  for (int op = 100; op <= 168; ++op) {
+    const TAsmInstr& e = InstructionTable[static_cast<std::size_t>(op)];
+    if (op == EVSET || op == EVCLR || op == NEG || op == LOGNO || op == PEEK || op == POKE || op == 163) continue;
+    names.push_back(e.name);
+    const bool value = e.push > 0;
+    const int arguments = e.pop;
+    forms.push_back({names.back().c_str(), [op, value, arguments](ScriptBuilder& s) {
+                       for (int k = 0; k < arguments; ++k) Push(s, static_cast<std::uint16_t>(k % 2 ? TOTAL : FLAG));
+                       s.Op(static_cast<std::uint16_t>(op));
+                       if (value) Store(s, COUNT);
+                     }});
+  }
+  CheckAll(forms);
+}
+
+TEST_F(LayoutRoundTrip, ControlStatements) {
+  CheckAll({
+      {"if",
+       [](ScriptBuilder& s) {
+         Push(s, FLAG);
+         s.Branch(TBEQ, s.Next() + 3);
+         s.Int(PUINT, 1);
+         Store(s, COUNT);
+       }},
+      {"if else",
+       [](ScriptBuilder& s) {
+         const int start = s.Next();
+         Push(s, FLAG);
+         s.Branch(TBEQ, start + 5);
+         s.Int(PUINT, 1);
+         Store(s, COUNT);
+         s.Branch(BRA, start + 6);
+         s.Branch(BRA, start + 7);
+         s.Branch(BRA, start + 9);
+         s.Int(PUINT, 2);
+         Store(s, COUNT);
+       }},
+      {"while",
+       [](ScriptBuilder& s) {
+         const int start = s.Next();
+         s.Sht(PUSHT, 0);
+         s.Branch(PLOOP, start + 3);
+         s.Branch(BRA, start + 5);
+         s.Int(PUINT, 1);
+         Store(s, COUNT);
+         Push(s, FLAG);
+         s.Op(TLNE);
+       }},
+      {"do",
+       [](ScriptBuilder& s) {
+         const int start = s.Next();
+         s.Sht(PUSHT, 0);
+         s.Branch(PLOOP, start + 2);
+         s.Int(PUINT, 1);
+         Store(s, COUNT);
+         Push(s, FLAG);
+         s.Op(TLEQ);
+       }},
+      {"for",
+       [](ScriptBuilder& s) {
+         const int start = s.Next();
+         s.Int(PUINT, 9);
+         s.Op(DUP);
+         s.Int(PUINT, 0);
+         s.Op(DUP);
+         Store(s, COUNT);
+         s.Branch(CBLT, start + 14);
+         s.Branch(PLOOP, start + 7);
+         s.Int(PUINT, 1);
+         Store(s, TOTAL);
+         s.Hnd(PUADR, kGen, COUNT);
+         s.Sht(PUSHT, 1);
+         s.Op(NEXT);
+         s.Op(TLGE);
+         s.Branch(BRA, start + 15);
+         s.Op(POP);
+       }},
+      {"for down",
+       [](ScriptBuilder& s) {
+         const int start = s.Next();
+         Push(s, FLAG);
+         s.Op(DUP);
+         s.Int(PUINT, 9);
+         s.Op(DUP);
+         Store(s, COUNT);
+         s.Branch(CBLT, start + 12);
+         s.Branch(PLOOP, start + 7);
+         s.Hnd(PUADR, kGen, COUNT);
+         s.Int(PUINT, -1);
+         s.Op(NEXT);
+         s.Op(TLGE);
+         s.Branch(BRA, start + 13);
+         s.Op(POP);
+       }},
+      {"abs",
+       [](ScriptBuilder& s) {
+         Push(s, FLAG);
+         s.Op(DUP);
+         s.Branch(TBGE, s.Next() + 2);
+         s.Op(NEG);
+         Store(s, COUNT);
+       }},
+      {"comment",
+       [](ScriptBuilder& s) {
+         s.Branch(BRA, s.Next() + 4);
+         s.Sht(NOP, 1);
+         s.Str(PUSTR, " a note");
+         s.Op(POP);
+       }},
+      {"method",
+       [](ScriptBuilder& s) {
+         s.Sht(NOP, 26);
+         s.Int(PUINT, 1);
+         Store(s, COUNT);
+         s.Sht(HLT, 26);
+       }},
+      {"return", [](ScriptBuilder& s) { s.Op(RET); }},
+      {"abs in a sum",
+       [](ScriptBuilder& s) {
+         Push(s, FLAG);
+         s.Op(DUP);
+         s.Branch(TBGE, s.Next() + 2);
+         s.Op(NEG);
+         s.Int(PUINT, 1);
+         s.Op(ADD);
+         Store(s, COUNT);
+       }},
+      {"for with a long step and a computed limit",
+       [](ScriptBuilder& s) {
+         const int start = s.Next();
+         Push(s, TOTAL);
+         s.Int(PUINT, 1);
+         s.Op(ADD);
+         s.Op(DUP);
+         s.Int(PUINT, 0);
+         s.Op(DUP);
+         Store(s, COUNT);
+         s.Branch(CBLT, start + 14);
+         s.Branch(PLOOP, start + 9);
+         s.Hnd(PUADR, kGen, COUNT);
+         s.Int(PUINT, 70000);
+         s.Op(NEXT);
+         s.Op(TLGE);
+         s.Branch(BRA, start + 15);
+         s.Op(POP);
+       }},
+      {"for with a variable step",
+       [](ScriptBuilder& s) {
+         const int start = s.Next();
+         s.Int(PUINT, 5);
+         s.Op(DUP);
+         Push(s, FLAG);
+         s.Op(DUP);
+         Store(s, COUNT);
+         s.Branch(CBLT, start + 12);
+         s.Branch(PLOOP, start + 7);
+         s.Hnd(PUADR, kGen, COUNT);
+         Push(s, TOTAL);
+         s.Op(NEXT);
+         s.Op(TLGE);
+         s.Branch(BRA, start + 13);
+         s.Op(POP);
+       }},
+  });
+}
+
+TEST_F(LayoutRoundTrip, Calls) {
+  CheckAll({
+      {"variable",
+       [](ScriptBuilder& s) {
+         s.ShtHnd(PAVAL, 0, kGen, FLAG);
+         s.Str(PASTR, "x");
+         s.Op(WRITE_TRACE);
+       }},
+      {"number and string",
+       [](ScriptBuilder& s) {
+         s.Int(PAINT, 1);
+         s.Str(PASTR, "x");
+         s.Op(WRITE_TRACE);
+       }},
+      {"minus one",
+       [](ScriptBuilder& s) {
+         s.Int(PAINT, -1);
+         s.Str(PASTR, "x");
+         s.Op(WRITE_TRACE);
+       }},
+      {"real",
+       [](ScriptBuilder& s) {
+         s.Dbl(PADBL, 1.5);
+         s.Str(PASTR, "x");
+         s.Op(WRITE_TRACE);
+       }},
+      {"table",
+       [](ScriptBuilder& s) {
+         s.Hnd(PATAB, kGen, TABLE);
+         s.Str(PASTR, "x");
+         s.Op(WRITE_TRACE);
+       }},
+      {"reference",
+       [](ScriptBuilder& s) {
+         s.ShtHnd(PAREF, 0, kGen, FLAG);
+         s.Str(PASTR, "x");
+         s.Op(WRITE_TRACE);
+       }},
+      {"computed",
+       [](ScriptBuilder& s) {
+         Push(s, FLAG);
+         s.Int(PUINT, 1);
+         s.Op(ADD);
+         s.Sht(PAMOV, 0);
+         s.Str(PASTR, "x");
+         s.Op(WRITE_TRACE);
+       }},
+      {"constant first in a sum",
+       [](ScriptBuilder& s) {
+         s.Int(PUINT, 3);
+         Push(s, FLAG);
+         s.Op(ADD);
+         s.Sht(PAMOV, 0);
+         s.Str(PASTR, "x");
+         s.Op(WRITE_TRACE);
+       }},
+      {"element",
+       [](ScriptBuilder& s) {
+         Push(s, FLAG);
+         s.Hnd(IN1, kGen, TABLE);
+         s.Sht(PAIND, 0);
+         s.Str(PASTR, "x");
+         s.Op(WRITE_TRACE);
+       }},
+      {"element with a constant index",
+       [](ScriptBuilder& s) {
+         s.Int(PUINT, 1);
+         s.Hnd(IN1, kGen, TABLE);
+         s.Sht(PAIND, 0);
+         s.Str(PASTR, "x");
+         s.Op(WRITE_TRACE);
+       }},
+      {"element of two indexes",
+       [](ScriptBuilder& s) {
+         s.Int(PUINT, 1);
+         Push(s, FLAG);
+         s.Hnd(IN2, kGen, GRID);
+         s.Sht(PAIND, 0);
+         s.Str(PASTR, "x");
+         s.Op(WRITE_TRACE);
+       }},
+      {"element address",
+       [](ScriptBuilder& s) {
+         Push(s, FLAG);
+         s.Hnd(IN1, kGen, TABLE);
+         s.Sht(PAMOV, 0);
+         s.Str(PASTR, "x");
+         s.Op(WRITE_TRACE);
+       }},
+      {"no arguments", [](ScriptBuilder& s) { s.Op(ENABLE_TRACE); }},
+      {"subroutine",
+       [](ScriptBuilder& s) {
+         Push(s, TOTAL);
+         Push(s, FLAG);
+         s.Str(PUSTR, "sub");
+         s.Sht(JSR, 0);
+       }},
+      {"subroutine alone",
+       [](ScriptBuilder& s) {
+         s.Str(PUSTR, "sub");
+         s.Sht(JSR, 0);
+       }},
+      {"event set",
+       [](ScriptBuilder& s) {
+         s.Str(PASTR, "main");
+         s.Int(PUINT, 2);
+         s.Int(PUINT, 3);
+         s.Sht(EVSET, 186);
+       }},
+      {"event set, computed script",
+       [](ScriptBuilder& s) {
+         Push(s, FLAG);
+         s.Int(PUINT, 1);
+         s.Op(ADD);
+         s.Sht(PAMOV, 0);
+         s.Int(PUINT, 2);
+         s.Int(PUINT, 3);
+         s.Sht(EVSET, 186);
+       }},
+      {"event clear",
+       [](ScriptBuilder& s) {
+         s.Int(PUINT, 2);
+         s.Int(PUINT, 3);
+         s.Sht(EVCLR, 186);
+       }},
+      {"not available", [](ScriptBuilder& s) { s.Op(698); }},
+      {"variable of another class",
+       [](ScriptBuilder& s) {
+         s.ShtHnd(PAVAL, 0, kBasic, SHARED);
+         s.Str(PASTR, "a \"b\"\n");
+         s.Op(WRITE_TRACE);
+       }},
+      {"string variable",
+       [](ScriptBuilder& s) {
+         s.ShtHnd(PAVAL, 0, kGen, NAME);
+         s.Op(WRITE_TRACE);
+       }},
+      {"string element",
+       [](ScriptBuilder& s) {
+         s.Int(PUINT, 2);
+         s.Hnd(IN1, kGen, NAME);
+         s.Sht(PAIND, 0);
+         s.Op(WRITE_TRACE);
+       }},
+      {"memory element in a sum",
+       [](ScriptBuilder& s) {
+         Push(s, MEM);
+         s.Int(PUINT, 1);
+         s.Op(PEEK);
+         s.Int(PUINT, 1);
+         s.Op(ADD);
+         s.Sht(PAMOV, 0);
+         s.Op(WRITE_TRACE);
+       }},
+      {"element address, two indexes",
+       [](ScriptBuilder& s) {
+         s.Int(PUINT, 1);
+         s.Int(PUINT, 2);
+         s.Hnd(IN2, kGen, GRID);
+         s.Sht(PAMOV, 0);
+         s.Op(WRITE_TRACE);
+       }},
+      {"operator in an argument",
+       [](ScriptBuilder& s) {
+         s.Str(PUSTR, "abc");
+         s.Int(PUINT, 2);
+         s.Op(141);  // LEFT
+         s.Sht(PAMOV, 0);
+         s.Op(WRITE_TRACE);
+       }},
+      {"subroutine with every kind of argument",
+       [](ScriptBuilder& s) {
+         s.Hnd(PUADV, kGen, COUNT);
+         Push(s, FLAG);
+         s.Hnd(IN1, kGen, TABLE);
+         s.Op(TOVAL);
+         s.Dbl(PUDBL, 0.25);
+         s.Int(PUINT, 7);
+         s.Str(PUSTR, "sub");
+         s.Sht(JSR, 0);
+       }},
+  });
+}
+
+// Every system call, each with as many arguments as the table gives it,
+// numbers that the constant names of its arguments cover.
+TEST_F(LayoutRoundTrip, EverySystemCall) {
+  CheckAll({{"every system call", [](ScriptBuilder& s) {
+               for (int call = 300; call < kInstructionCount; ++call) {
+                 for (int k = 1; k <= InstructionTable[static_cast<std::size_t>(call)].pop; ++k) s.Int(PAINT, k);
+                 s.Op(static_cast<std::uint16_t>(call));
+               }
+             }}});
+}
+
+}  // namespace
+}  // namespace vespera
