@@ -354,9 +354,16 @@ std::optional<std::vector<std::uint8_t>> BuildClassBlock(const ListingBlock& blo
       continue;
     }
     if (unnamed) reporter.Report(line.Number, 0, 1, word);
+    for (const Variable& earlier : variables)
+      if (earlier.Name == v.Name) {
+        reporter.Report(line.Number, 0, 4, v.Name);
+        break;
+      }
     if (!raw) v.Byte0 = static_cast<std::uint8_t>(brackets.size() << 6 | v.Byte0);
     for (long value : brackets) v.Words.push_back(static_cast<std::uint16_t>(value));
-    if (v.Type() > 15 && !raw) reporter.Report(line.Number, 1, 26, word);
+    // The types the compiler has no rule for; the variable is written all the same.
+    const int type = v.Type();
+    if ((type == 4 || type == 5 || type == 7 || type > 9) && !raw) reporter.Report(line.Number, 1, 26, word);
     variables.push_back(std::move(v));
   }
   if (variables.size() > 0xFFFF) {
@@ -494,7 +501,7 @@ void ClassCodec::CompileListing(RunContext& run, std::FILE* listing) {
       entry.Module = block.Header.Module;
       entry.Crc = Crc32(bytes->data(), bytes->size());
       run.BlockLine = block.Start.Number;
-      run.Classes.Enter(run, std::move(entry), variables);
+      run.Classes.Enter(run, std::move(entry), variables, true);
     }
     return bytes;
   };

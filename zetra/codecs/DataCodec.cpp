@@ -52,15 +52,16 @@ std::string TableText(const std::string& text) {
   return out + ">";
 }
 
-// The strings of an 8-bit-length table that fills `bytes` exactly; empty strings and some control
-// bytes are allowed, but the table must read as text.
-std::optional<std::vector<std::pair<std::size_t, std::string>>> ShortStrings(ByteSpan bytes) {
+// The strings of an 8-bit-length table that fills `bytes` exactly. Strictly, a length byte 0 ends
+// the table and every byte is text; `relaxed` also takes empty strings and some control bytes, as
+// long as the table reads as text (tried only where neither strict table fits).
+std::optional<std::vector<std::pair<std::size_t, std::string>>> ShortStrings(ByteSpan bytes, bool relaxed) {
   std::vector<std::pair<std::size_t, std::string>> strings;
   std::size_t at = 0, textBytes = 0, allBytes = 0;
   bool anyText = false;
   while (at < bytes.size()) {
     const std::size_t length = bytes[at];
-    if (at + 1 + length > bytes.size()) return std::nullopt;
+    if (at + 1 + length > bytes.size() || (!relaxed && length == 0)) return std::nullopt;
     std::string text(bytes.begin() + static_cast<std::ptrdiff_t>(at + 1),
                      bytes.begin() + static_cast<std::ptrdiff_t>(at + 1 + length));
     for (char c : text) textBytes += IsStringByte(static_cast<std::uint8_t>(c));
@@ -69,7 +70,7 @@ std::optional<std::vector<std::pair<std::size_t, std::string>>> ShortStrings(Byt
     strings.emplace_back(at, std::move(text));
     at += 1 + length;
   }
-  if (!anyText || textBytes * 4 < allBytes * 3) return std::nullopt;
+  if (!anyText || textBytes * 4 < allBytes * (relaxed ? 3 : 4)) return std::nullopt;
   return strings;
 }
 
@@ -107,6 +108,15 @@ std::string LongStringLines(const std::vector<std::pair<std::size_t, std::string
   for (const auto& [offset, text] : strings)
     body += Format("L2_STR_%04X %s\n", static_cast<unsigned>(offset), TableText(text).c_str());
   return body;
+}
+
+// A string table's lines: the 8-bit table, else the 16-bit one, else the 8-bit one relaxed; empty
+// when none fits.
+std::string StringTableLines(ByteSpan bytes) {
+  if (const auto strings = ShortStrings(bytes, false)) return ShortStringLines(*strings);
+  if (const auto strings = LongStrings(bytes)) return LongStringLines(*strings);
+  if (const auto strings = ShortStrings(bytes, true)) return ShortStringLines(*strings);
+  return {};
 }
 
 bool IsTextByte(std::uint8_t c) { return c == 0 || c == '\n' || c == '\r' || (c >= 0x20 && c <= 0x80); }
@@ -429,18 +439,10 @@ void DataCodec::DecompileObject(RunContext& run, ListingFile& listing, const Obj
     }
     if (body.empty() && object.FileName.find(".mpg") != std::string::npos && original.size() >= 2 &&
         U16At(bytes, 0) < original.size()) {
-      const ByteSpan rest = bytes.subspan(U16At(bytes, 0));
-      if (const auto strings = ShortStrings(rest))
-        body = "INDEX\n" + ShortStringLines(*strings);
-      else if (const auto longStrings = LongStrings(rest))
-        body = "INDEX\n" + LongStringLines(*longStrings);
+      const std::string table = StringTableLines(bytes.subspan(U16At(bytes, 0)));
+      if (!table.empty()) body = "INDEX\n" + table;
     }
-    if (body.empty()) {
-      if (const auto strings = ShortStrings(bytes))
-        body = ShortStringLines(*strings);
-      else if (const auto longStrings = LongStrings(bytes))
-        body = LongStringLines(*longStrings);
-    }
+    if (body.empty()) body = StringTableLines(bytes);
     if (body.empty()) {
       bool text = true;
       for (std::uint8_t c : original) text = text && IsTextByte(c);

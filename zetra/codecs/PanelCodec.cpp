@@ -208,8 +208,10 @@ void ListElement(ListingState& out, const Panel& p, const Element& e, int number
                                                 {"State      %02X\n", e.Status & 3}};
   for (const auto& [format, value] : values)
     if (value != (format[0] == 'P' ? kDefaultPriority : 0)) out.Add(Format(format, value));
+  constexpr int kQuitPanelBit = 3;  // listed after the jump panel's position and page
   for (int bit = 2; bit < 8; ++bit)
-    if (e.Status >> bit & 1) out.Add(Format("%-11s%02X\n", kStatusKeys[static_cast<std::size_t>(bit - 2)], 1));
+    if (bit != kQuitPanelBit && (e.Status >> bit & 1))
+      out.Add(Format("%-11s%02X\n", kStatusKeys[static_cast<std::size_t>(bit - 2)], 1));
   if (e.FontIndex != 0) out.Add(Format("FntNum     %02X\n", e.FontIndex));
   if (fontSize != kDefaultFontSize) out.Add(Format("FntSize    %02X\n", fontSize));
   if ((e.AlignSize & 3) != 0)
@@ -259,6 +261,7 @@ void ListElement(ListingState& out, const Panel& p, const Element& e, int number
     out.Add(Format("JPage      %02X\n", jpage));
     if (!jump) out.Report(0, 21);
   }
+  if (e.Status >> kQuitPanelBit & 1) out.Add(Format("QuitPanel  %02X\n", 1));
   bool textWritten = false;
   for (int k = 0; k < 5; ++k) {
     if (!WritesLanguage(p, e, k)) continue;

@@ -39,16 +39,17 @@ std::string DataProgressLine(DataKind kind, const std::string& fileName, unsigne
 }
 
 bool ClassTable::Enter(RunContext& run, ClassEntry entry,
-                       const std::vector<std::pair<std::string, std::uint16_t>>& variables) {
+                       const std::vector<std::pair<std::string, std::uint16_t>>& variables, bool compiled) {
   const std::string listing = run.ListingName(".var");
   const unsigned count = static_cast<unsigned>(variables.size());
   for (const ClassEntry& earlier : entries_) {
     if (earlier.Name != entry.Name) continue;
+    if (compiled) run.Diag.Report(listing, run.BlockLine, 0, 4, entry.Name.c_str());
     if (earlier.Crc == entry.Crc) {
       run.Progress(Format("\t\tClass %-20s 0x%X vars *\n", entry.FileName.c_str(), count));
       return false;
     }
-    run.Diag.Report(listing, run.BlockLine, 1, 27, entry.Name.c_str());
+    if (!compiled) run.Diag.Report(listing, run.BlockLine, 1, 27, entry.Name.c_str());
     break;
   }
   run.Progress(Format("\t\tClass %-20s 0x%X vars\n", entry.FileName.c_str(), count));
@@ -56,7 +57,7 @@ bool ClassTable::Enter(RunContext& run, ClassEntry entry,
   entry.Descriptors.clear();
   for (std::size_t k = 0; k < variables.size(); ++k) {
     const auto& [name, descriptor] = variables[k];
-    for (std::size_t j = 0; j < k; ++j)
+    for (std::size_t j = 0; j < k && !compiled; ++j)
       if (variables[j].first == name) {
         run.Diag.Report(listing, run.BlockLine, 0, 4, name.c_str());
         break;

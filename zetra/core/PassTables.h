@@ -34,9 +34,15 @@ class ClassTable {
 
   // Enters a decompiled class with its variables (name and descriptor word). A class of the same
   // name and bytes as an earlier one is not entered again; one of the same name and other bytes
-  // gets E0027 and is entered; past the capacity E0006 is reported and the class replaces the last
-  // entry. Prints the class's progress line. Returns whether the class was entered.
-  bool Enter(RunContext& run, ClassEntry entry, const std::vector<std::pair<std::string, std::uint16_t>>& variables);
+  // gets E0027 and is entered; a variable named as an earlier one of the class gets W0004; past the
+  // capacity E0006 is reported and the class replaces the last entry. Prints the class's progress
+  // line. Returns whether the class was entered.
+  //
+  // A class compiled from the class listing (`compiled`) is entered the same way, but a class name
+  // met before is warning W0004, whatever the bytes, and the variables are not checked here: the
+  // listing's compiler reports them at their own lines.
+  bool Enter(RunContext& run, ClassEntry entry, const std::vector<std::pair<std::string, std::uint16_t>>& variables,
+             bool compiled = false);
 
   const std::vector<ClassEntry>& Entries() const { return entries_; }
 

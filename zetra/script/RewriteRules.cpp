@@ -33,7 +33,7 @@ std::string Hnd(const char* line, const std::string& name) { return Format(line,
 bool SourceCompiler::Apply(int trace, int anchor, int remove, const std::string& code, bool replace) {
   if (run_.Opt.Has('h')) Write(Format("; ID = %03d ", trace));
   if (code.size() > kMaxText) {
-    Report(kError, 11, sourceText_);
+    Report(kError, 1, sourceText_);
     failed_ = true;
     return true;
   }
@@ -257,7 +257,7 @@ bool SourceCompiler::StatementRules() {
   }
   // Plain indexes.
   if ((m = FindPattern("[h]")) >= 0) return Apply(46, m + 1, 0, "       PUSHV    HND <" + S(m + 1) + ">");
-  if ((m = FindPattern("[i]")) >= 0) return Apply(46, m + 1, 0, "       PUINT    INT " + S(m + 1));
+  if ((m = FindPattern("[i]")) >= 0) return Apply(47, m + 1, 0, "       PUINT    INT " + S(m + 1));
   // Else and closing braces.
   if ((m = FindPattern("0")) >= 0) {
     const int n = labelCounter_;
@@ -281,6 +281,7 @@ bool SourceCompiler::StatementRules() {
   for (const char* p : {"h[x]=i@", "h[x]=s@", "h[x]=d@", "h[x]=x@"}) {
     if ((m = FindPattern(p)) < 0) continue;
     const char kind = p[5];
+    const int trace = kind == 'i' ? 54 : kind == 's' ? 55 : kind == 'd' ? 56 : 57;
     const std::string &v = S(m + 5), &index = S(m + 2), &name = S(m);
     if (T(m) == kByteBuffer && kind == 'i')
       return Apply(54, m, 5,
@@ -293,7 +294,7 @@ bool SourceCompiler::StatementRules() {
                               : kind == 's' ? "       PUSTR    STR " + v
                               : kind == 'd' ? "       PUDBL    DBL " + v
                                             : v;
-    return Apply(54, m, 5,
+    return Apply(trace, m, 5,
                  Format("%s\n%s\n       IN1      HND <%s>\n       POPADR", value.c_str(), index.c_str(), name.c_str()));
   }
   // Byte-buffer elements.
@@ -303,12 +304,13 @@ bool SourceCompiler::StatementRules() {
   for (const char* p : {"h[x][x]=i@", "h[x][x]=s@", "h[x][x]=d@", "h[x][x]=x@"}) {
     if ((m = FindPattern(p)) < 0) continue;
     const char kind = p[8];
+    const int trace = kind == 'i' ? 58 : kind == 's' ? 59 : kind == 'd' ? 60 : 61;
     const std::string& v = S(m + 8);
     const std::string value = kind == 'i'   ? "       PUINT    INT " + v
                               : kind == 's' ? "       PUSTR    STR " + v
                               : kind == 'd' ? "       PUDBL    DBL " + v
                                             : v;
-    return Apply(58, m, 8,
+    return Apply(trace, m, 8,
                  Format("%s\n%s\n%s\n       IN2      HND <%s>\n       POPADR", value.c_str(), S(m + 2).c_str(),
                         S(m + 5).c_str(), S(m).c_str()));
   }
@@ -322,21 +324,22 @@ bool SourceCompiler::StatementRules() {
   // Assignments inside a statement (the initialisation of a for).
   for (const char* p : {"h=x", "h=i", "h=h"}) {
     if ((m = p[2] == 'h' ? FindPattern(p, '[') : FindPattern(p)) < 0) continue;
+    const int trace = p[2] == 'x' ? 85 : p[2] == 'i' ? 86 : 87;
     const int c1 = NewLabel(), c2 = NewLabel(), c3 = NewLabel(), c4 = NewLabel();
     const std::string value = p[2] == 'x'   ? S(m + 2)
                               : p[2] == 'i' ? "       PUINT    INT " + S(m + 2)
                                             : "       PUSHV    HND <" + S(m + 2) + ">";
     const std::string& name = S(m);
-    if (!inFor) return Apply(85, m, 2, value + "\n       POPV     HND <" + name + ">");
+    if (!inFor) return Apply(trace, m, 2, value + "\n       POPV     HND <" + name + ">");
     // The exit label waits beside the for's "(" until the whole for header is reduced.
     if (const int open = FindPattern("2("); open >= 0) slots_[static_cast<std::size_t>(open + 1)] = std::to_string(c4);
     if (Holds("hI"))
       return Apply(
-          85, m, 2,
+          trace, m, 2,
           value + Format("\n       DUP\n       POPV     HND <%s>\n       CBLT     OF7 L%04d\n       PLOOP    OF7 "
                          "L%04d\nL%04d: ",
                          name.c_str(), c4, c3, c3));
-    return Apply(85, m, 2,
+    return Apply(trace, m, 2,
                  value + Format("\n       DUP\n       POPV     HND <%s>\n       PUINT    INT -1\n       TBLT     OF7 "
                                 "L%04d\n       CBLT     OF7 L%04d\n       BRA      OF7 L%04d\nL%04d: CBGT     OF7 "
                                 "L%04d\nL%04d: PLOOP    OF7 L%04d\nL%04d: ",
@@ -507,7 +510,8 @@ bool SourceCompiler::ElementRules() {
         Format("%s\n%s\n       IN2      HND <%s>", S(m + 2).c_str(), S(m + 5).c_str(), S(m).c_str()) + toval(m));
   for (const char* p : {"h[x]]", "h[x]o"})
     if ((m = FindPattern(p)) >= 0)
-      return Apply(63, m, 3, Format("%s\n       IN1      HND <%s>", S(m + 2).c_str(), S(m).c_str()) + toval(m));
+      return Apply(p[4] == ']' ? 63 : 64, m, 3,
+                   Format("%s\n       IN1      HND <%s>", S(m + 2).c_str(), S(m).c_str()) + toval(m));
   m = FindPattern("oh[x]", '[');
   if (m < 0) m = FindPattern("=h[x]", '[');
   if (m >= 0) {

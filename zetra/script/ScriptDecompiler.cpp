@@ -718,12 +718,14 @@ void ScriptDecompiler::LoopHead(int distance, int target) {
   CountLabel(labels_, target);
   const bool afterShort = history_[0] == kPUSHT;
   auto takeHeader = [this] {
-    if (depth_ >= kLoopDepths) {
+    // A loop test without its head takes the depth below 0 (a damaged script).
+    if (depth_ < 0 || depth_ >= kLoopDepths) {
       ReportAssembly(1, 1, "loop depth");
       return;
     }
     const auto depth = static_cast<std::size_t>(depth_);
-    if (headerCounts_[depth] < headers_[depth].size()) Assign(statement_, std::string(headers_[depth][headerCounts_[depth]]));
+    if (headerCounts_[depth] < headers_[depth].size())
+      Assign(statement_, std::string(headers_[depth][headerCounts_[depth]]));
     ++headerCounts_[depth];
   };
   if (distance == 0 && !afterShort) {

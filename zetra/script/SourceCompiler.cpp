@@ -48,8 +48,15 @@ void SourceCompiler::Report(int kind, int code, const std::string& detail, bool 
 
 int SourceCompiler::SkipBlanks() {
   int c;
-  while ((c = in_->Get()) != kEnd && c <= ' ')
+  while ((c = in_->Get()) != kEnd && c <= ' ') {
     if (c == '\n') ++in_->Line;
+    // The skipped characters are read as any other: a control character (a line end) empties the
+    // statement's text, a blank goes into it.
+    if (c < ' ')
+      sourceText_.clear();
+    else if (sourceText_.size() < kMaxText)
+      sourceText_ += static_cast<char>(c);
+  }
   return c;
 }
 
@@ -226,6 +233,7 @@ int SourceCompiler::HeaderLine(const std::string& word) {
       if (rest.size() < kMaxHeaderRest) rest += static_cast<char>(c);
     if (c == '\n') ++in_->Line;
   }
+  sourceText_.clear();  // the line, read to its end, is no statement's text
   std::string line = word + " " + rest;
   if (const std::size_t cr = line.find('\r'); cr != std::string::npos) line.resize(cr);
   char name[256] = {};
@@ -256,6 +264,7 @@ int SourceCompiler::Comment() {
   while ((c = in_->Get()) != kEnd && c != '\n')
     if (text.size() < kMaxText) text += static_cast<char>(c);
   if (c == '\n') ++in_->Line;
+  sourceText_.clear();
   if (const std::size_t cr = text.find('\r'); cr != std::string::npos) text.resize(cr);
   if (body_ && (text.empty() || text[0] != '#')) {
     const int label = NewLabel();

@@ -145,12 +145,54 @@ TEST_F(ClassCodecTest, HandWrittenFormsAndFaults) {
   EXPECT_NE(output.find("Error    E0019 vol.var          13:"), std::string::npos);
 }
 
+// A class or variable name met before is a warning at its own line; a type the compiler has no
+// data-size rule for is an error, and the variable is written all the same.
+TEST_F(ClassCodecTest, DuplicateNamesAndTypesWithoutARule) {
+  std::filesystem::create_directories("vol");
+  WriteText("vol.var",
+            "Class   D {\n#Volume vol\n#Module m\n#File   d.cla\n#CRC32  0\n\n"
+            "INTEGER               a   ;\n"  // line 7
+            "Type4                 b   ;\n"  // 8
+            "INTEGER               a   ;\n"  // 9
+            "TypeA                 c   ;\n"  // 10
+            "}\n"
+            "Class   D {\n#Volume vol\n#Module m\n#File   e.cla\n#CRC32  0\n\n"  // 12
+            "INTEGER               z   ;\n}\n");
+  const std::string output = RunProgram(ProgramCodecs(), {"Zetra", "vol", "vsu"});
+  auto message = [](const char* code, int line, const char* text, const char* detail) {
+    return zetra::Format("%s %-13s %5d: %-20s %s\n", code, "vol.var", line, text, detail);
+  };
+  for (const std::string& wanted :
+       {message("Error    E0026", 8, "Unknown type", "Type4"), message("Warning  W0004", 9, "duplicate name", "a"),
+        message("Error    E0026", 10, "Unknown type", "TypeA"), message("Warning  W0004", 12, "duplicate name", "D")})
+    EXPECT_NE(output.find(wanted), std::string::npos) << wanted << output;
+  EXPECT_EQ(output.find("E0027"), std::string::npos) << output;
+  EXPECT_EQ(CountOf(output, "W0004"), 2) << output;
+  EXPECT_EQ(ReadFile("Nuevo/m/d.cla").at(1), 4);  // every variable written
+  EXPECT_TRUE(Exists("Nuevo/m/e.cla"));
+}
+
 TEST_F(ClassCodecTest, OddDescriptorsAndHeadersStillComeBack) {
   // Bit 5 (one byte more), a type code above 15, unused header words and a size of neither rule.
   const std::vector<std::uint8_t> odd = Bytes()
-                                            .U16(2).U16(0x0202).U16(7).U16(0x1234).U16(7).U16(2).U16(4)
-                                            .U8(0x22).U8(5).U8(0xEE).U8(0x54).U8(1).U16(9)
-                                            .ZText("O").ZText("a").ZText("b").U16(0).Data;
+                                            .U16(2)
+                                            .U16(0x0202)
+                                            .U16(7)
+                                            .U16(0x1234)
+                                            .U16(7)
+                                            .U16(2)
+                                            .U16(4)
+                                            .U8(0x22)
+                                            .U8(5)
+                                            .U8(0xEE)
+                                            .U8(0x54)
+                                            .U8(1)
+                                            .U16(9)
+                                            .ZText("O")
+                                            .ZText("a")
+                                            .ZText("b")
+                                            .U16(0)
+                                            .Data;
   WriteVolume({{"m/o.cla", odd}});
   RunProgram(ProgramCodecs(), {"Zetra", "vol", "v"});
   const std::string listing = ReadText("vol.var");

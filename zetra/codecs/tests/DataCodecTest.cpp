@@ -92,6 +92,7 @@ TEST_F(DataCodecTest, EveryKindOfDataComesBackExactly) {
 
 TEST_F(DataCodecTest, ListingForms) {
   WriteVolume({{"m/strings.str", ShortTable({"a\nb", "c>d", "e", "f", "g", "h"})},
+               {"m/wide.str", Bytes().Str16("abc").Str16("xy").Data},
                {"m/x.sat", Satellites()},
                {"m/pal.lut", Counting(48)},
                {"m/lib.ico", IconLibrary({{"arrow", 4, 1}, {"Arrow", 4, 1}})}});
@@ -101,6 +102,9 @@ TEST_F(DataCodecTest, ListingForms) {
             std::string::npos);
   EXPECT_NE(listing.find("L1_STR_0000 <a\\nb>  // 0000 \nL1_STR_0004 <c\\fd>  \n"), std::string::npos) << listing;
   EXPECT_NE(listing.find("L1_STR_000E <h>  // 0001 \n"), std::string::npos);
+  // A 16-bit table is not taken for an 8-bit one with empty strings between its texts.
+  EXPECT_NE(listing.find("#File   wide.str\n#CRC32  "), std::string::npos);
+  EXPECT_NE(listing.find("\nL2_STR_0000 <abc>\nL2_STR_0005 <xy>\n"), std::string::npos) << listing;
   EXPECT_NE(listing.find("SATNAME \"ASTRA\\x00\\x00\\x00\\x00\\x00\\x00\\x00\"                 ;\n"),
             std::string::npos);
   EXPECT_NE(listing.find("\tSRATE      02                  ; 27500\n"), std::string::npos);

@@ -135,6 +135,9 @@ TEST_F(PanelCodecTest, ListingForms) {
   button.Type = 2, button.X1 = 110, button.Y1 = 120, button.X2 = 150, button.Y2 = 200;
   button.Texts[0] = "A\nB";
   p.Elements.push_back(button);
+  TestElement quit = button;  // leaves the panel: its flag is listed after the jump's position and page
+  quit.Status = 1 | 8, quit.JmpPanel = "m:next", quit.Texts[0] = "Q";
+  p.Elements.push_back(quit);
   WriteVolume({{"m/p.pan", PanelFile("p.pan", p)}});
   const std::string output = RunProgram(ProgramCodecs(), {"Zetra", "vol", "p"});
   const std::string listing = ReadText("vol.pas");
@@ -144,9 +147,13 @@ TEST_F(PanelCodecTest, ListingForms) {
                          "ColorSt 0  1 2 3 $BORDER_RECT      1 1\nText 0     <A>\nText 0     <B>\n"),
             std::string::npos)
       << listing;
-  EXPECT_EQ(listing.find("JPos"), std::string::npos);
+  EXPECT_NE(listing.find("State      01\nColorSt 0  1 2 3 $BORDER_RECT      1 1\nJmpPanel   m:next\nJPos       "),
+            std::string::npos)
+      << listing;
+  EXPECT_NE(listing.find("\nJPage      00\nQuitPanel  01\nText 0     <Q>\n"), std::string::npos) << listing;
+  EXPECT_EQ(CountOf(listing, "JPos"), 1);
   EXPECT_EQ(listing.find("#Canon"), std::string::npos);
-  EXPECT_EQ(CountOf(output, "W0006"), 1) << output;  // one style where a button has three
+  EXPECT_EQ(CountOf(output, "W0006"), 2) << output;  // one style where a button has three
   EXPECT_NE(listing.find("\nFONTS 0    Arial\n}\n"), std::string::npos);
   RunProgram(ProgramCodecs(), {"Zetra", "vol", "pTT"});  // a text on one line, "|" for its line breaks
   EXPECT_NE(ReadText("vol.pas").find("\n_p01 Text0 <A|B>\n"), std::string::npos) << ReadText("vol.pas");

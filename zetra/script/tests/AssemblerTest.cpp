@@ -149,8 +149,12 @@ TEST_F(Assemble, WritesIntoTheVolumeOfTheRunOnly) {
 
 TEST_F(Assemble, ReportsUnknownClassesAndVariables) {
   const std::string console = Run(Block("Public A\n PUSHV HND <Q.v0>\n PUSHV HND <A.nope>"));
-  EXPECT_NE(console.find("E0007 vol.cod"), std::string::npos) << console;
-  EXPECT_NE(console.find("E0008 vol.cod"), std::string::npos) << console;
+  // The class Q, its variable v0 (looked up in no class) and A's variable nope, each reported
+  // once the line end after its operand is read.
+  for (const std::string& message : {zetra::Format("E0007 %-13s %5d: %-20s Q\n", "vol.cod", 7, "class not found"),
+                                     zetra::Format("E0008 %-13s %5d: %-20s v0\n", "vol.cod", 7, "var not found"),
+                                     zetra::Format("E0008 %-13s %5d: %-20s nope\n", "vol.cod", 8, "var not found")})
+    EXPECT_NE(console.find(message), std::string::npos) << message << console;
   EXPECT_EQ(Code(), (Bytes{0, 11, 0, 0, 0, 1, 0xFF, 0xFF, 0, 11, 0, 0, 0, 0, 0xFF, 0xFF, 0, 0, 0, 0}));
 }
 

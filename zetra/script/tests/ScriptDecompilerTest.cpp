@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -21,7 +23,7 @@ using zetra_test::ScriptBuilder;
 enum : std::uint16_t {
   ENDS = 0, HLT = 1, BRK = 2, NOP = 3, PUSHT = 4, PUINT = 5, PUDBL = 7, PUSTR = 8, PUADR = 9, PUSHV = 11, POPV = 12,
   POPADR = 13, POP = 15, JSR = 16, RET = 17, BRA = 18, TBEQ = 19, TBNE = 20, TBLT = 23, PLOOP = 31, NEXT = 32,
-  TLEQ = 33, TLNE = 34, TLLT = 37, PASHT = 45, PAINT = 46, PASTR = 49, PAVAL = 50, PAREF = 51, PUADV = 53,
+  TLEQ = 33, TLNE = 34, TLGE = 36, TLLT = 37, PASHT = 45, PAINT = 46, PASTR = 49, PAVAL = 50, PAREF = 51, PUADV = 53,
   MODADV = 54, DUP = 56, ADD = 100, EVSET = 106, LOGEQ = 135,
 };
 
@@ -397,6 +399,17 @@ TEST_F(Decompile, BoundedTablesAndTexts) {
   EXPECT_NE(console.find("loop depth"), std::string::npos) << console;
   EXPECT_NE(console.find("E0004"), std::string::npos) << console;
 
+  // A loop that ends before any began takes the depth below 0; the next loop head finds no
+  // header there instead of reading before the first depth.
+  ScriptBuilder below;
+  below.Op(NEXT);
+  below.Op(TLGE);
+  below.Sht(PUSHT, 0);
+  below.Branch(PLOOP, below.Next() + 2);
+  console = Run(below);
+  EXPECT_NE(console.find("E0001 vol.cod"), std::string::npos) << console;
+  EXPECT_NE(console.find("loop depth"), std::string::npos) << console;
+
   ScriptBuilder wide;  // a text over 2,499 characters
   wide.Str(PUSTR, std::string(1300, 'a'));
   wide.Op(DUP);
@@ -404,6 +417,18 @@ TEST_F(Decompile, BoundedTablesAndTexts) {
   wide.Op(POP);
   console = Run(wide);
   EXPECT_NE(console.find("E0001 vol.cod"), std::string::npos);
+}
+
+// A damaged script found by fuzzing, as it was stored: its loops end before they begin.
+TEST_F(Decompile, DamagedLoopsStayWithinTheLoopDepths) {
+  std::ifstream in(VESPERA_TEST_SOURCE_DIR "/zetra/script/tests/data/loop-depth-below-zero.cpi", std::ios::binary);
+  ASSERT_TRUE(in);
+  WriteFile("vol/basic/main.cpi", std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {}));
+  zetra::CodecSet codecs;
+  codecs.Install(std::make_unique<zetra::ScriptDecompiler>());
+  const std::string console = RunProgram(codecs, {"Zetra", "vol", "qc"});
+  EXPECT_NE(console.find("loop depth"), std::string::npos) << console;
+  EXPECT_NE(console.find(" Errors"), std::string::npos) << console;
 }
 
 TEST_F(Decompile, StatementOptions) {

@@ -6,6 +6,7 @@
 
 #include "zetra/core/ListingFile.h"
 #include "zetra/core/RunContext.h"
+#include "zetra/core/TextFormat.h"
 #include "zetra/script/ListingText.h"
 #include "zetra/script/ScriptFamily.h"
 #include "zetra/script/SourceCompiler.h"
@@ -188,11 +189,18 @@ TEST_F(SourceCompile, StatementsThatDoNotReduceAreReported) {
   }
   Compile("x = foo(a);");
   EXPECT_NE(console_.find("@h=?x@"), std::string::npos) << console_;
+  // A class that is not in the class table, and not in the script's class list either: each is
+  // reported with its own detail.
+  Compile("x = Other.v;");
+  for (const char* detail : {"Other", "Other.v"})
+    EXPECT_NE(console_.find(zetra::Format(": %-20s %s\n", "class not found", detail)), std::string::npos)
+        << detail << "\n"
+        << console_;
 }
 
 TEST_F(SourceCompile, LimitsAreCheckedWithAMessage) {
-  std::string longSum = "x = a";
-  for (int k = 0; k < 60; ++k) longSum += " + a";
+  std::string longSum = "x = 1";  // more than 100 symbols, less than 2,500 characters of code
+  for (int k = 0; k < 60; ++k) longSum += " + 1";
   Compile(longSum + ";\nx = 2;");
   EXPECT_NE(console_.find("E0001"), std::string::npos);
   std::string nested;
@@ -208,6 +216,49 @@ TEST_F(SourceCompile, TraceOptionWritesEveryStep) {
   // The script's header block goes out with the first statement of its body.
   EXPECT_NE(cod.find("; INITIAL   @h=i@\n;====="), std::string::npos) << cod;
   EXPECT_NE(cod.find("; ID = 050  @x@\n; ID = 000 \n       PUINT    INT 1\n"), std::string::npos) << cod;
+  // Each rule writes its own number.
+  struct Case {
+    const char* Source;
+    const char* Step;
+  };
+  const Case cases[] = {
+      {"x = t[1];", "; ID = 047  @h=h[x]@"},
+      {"n[i] = 7;", "; ID = 054  @x@"},
+      {"n[i] = \"s\";", "; ID = 055  @x@"},
+      {"n[i] = 2.5;", "; ID = 056  @x@"},
+      {"n[i] = a;", "; ID = 057  @x@"},
+      {"n[1][i] = 7;", "; ID = 058  @x@"},
+      {"n[1][i] = \"s\";", "; ID = 059  @x@"},
+      {"n[1][i] = 2.5;", "; ID = 060  @x@"},
+      {"n[1][i] = a;", "; ID = 061  @x@"},
+      {"x = t[n[i]];", "; ID = 063  @h=h[x]@"},
+      {"x = n[i] + 1;", "; ID = 064  @h=xoi@"},
+      {"for(i = a + 1; i <= 9; i += 1) {\n}", "; ID = 085  @2(x;"},
+      {"for(i = 0; i <= 9; i += 1) {\n}", "; ID = 086  @2(x;"},
+      {"for(i = a; i <= 9; i += 1) {\n}", "; ID = 087  @2(x;"},
+  };
+  for (const Case& c : cases) {
+    const std::string steps = Compile(c.Source, "qBh");
+    EXPECT_NE(steps.find(c.Step), std::string::npos) << c.Source << "\n" << steps;
+  }
+}
+
+// With option O each statement's code is followed by that statement's own text, and the texts of
+// messages are the text of their statement alone.
+TEST_F(SourceCompile, StatementTextsInCommentsAndMessages) {
+  const std::string cod = Compile("x = 1;\n  a = 2;\nx = (a;", "qBO");
+  EXPECT_NE(cod.find("       PUINT    INT 1\n       POPV     HND <Basic.x>\n\t\t\t\t\t; x = 1;\n"), std::string::npos)
+      << cod;
+  EXPECT_NE(cod.find("       PUINT    INT 2\n       POPV     HND <Basic.a>\n\t\t\t\t\t;   a = 2;\n"), std::string::npos)
+      << cod;
+  EXPECT_NE(console_.find(zetra::Format("E0019 %-13s %5d: %-20s x = (a;\n", "t.ccc", 16, "Sintax")), std::string::npos)
+      << console_;
+  // A code text over 2,500 characters passes the compiler's bound of texts.
+  Compile("x = \"" + std::string(2490, 'a') + "\";");
+  EXPECT_NE(console_.find(zetra::Format("E0001 %-13s %5d: %-20s x = \"<aaa", "t.ccc", 14, "stack overflow")),
+            std::string::npos)
+      << console_;
+  EXPECT_EQ(console_.find("E0011"), std::string::npos) << console_;
 }
 
 // Source and assembly listings that cannot be read (here a folder opened as a file) are reported
