@@ -162,7 +162,7 @@ std::optional<Bytes> PanelFile(const std::string& fileName, const std::string& c
 
 std::optional<Bytes> ClassFile(std::string* error) {
   TMHWClass cls;
-  cls.ClassName = "Counter";
+  cls.ClassName = "counter";  // lower case, as the compilers write class names into scripts
   auto variable = [](const char* name, std::uint8_t type, std::int32_t length, std::int32_t dim1) {
     TVariables v;
     v.Name = name;
@@ -187,7 +187,7 @@ std::optional<Bytes> ApplicationFile(const std::string& module, std::string* err
   app.PanInit = module == "MENUS" ? "menu1" : module == "GAMES" ? "game" : "start";
   app.CpiInit = module == "GAMES" ? "game" : "start";
   app.LutFile = "colors";
-  app.Classes = {"Counter"};
+  app.Classes = {"counter"};
   app.SetComments({"A program file made by fwmake."});
   auto bytes = app.Serialize(error);
   if (!bytes) return std::nullopt;
@@ -251,10 +251,10 @@ std::vector<TestModule> SampleObjectModules(const std::filesystem::path& instruc
   const auto image = palette ? ImageFile(error) : std::nullopt;
   const auto icons = image ? IconLibraryFile(error) : std::nullopt;
   const auto strings = icons ? StringsFile(error) : std::nullopt;
-  const auto menu = strings ? PanelFile("menu1.paz", "Counter", "Main menu", {"Play", "Settings", "Exit"}, error)
+  const auto menu = strings ? PanelFile("menu1.paz", "counter", "Main menu", {"Play", "Settings", "Exit"}, error)
                             : std::nullopt;
-  const auto startPanel = menu ? PanelFile("start.paz", "Counter", "Starting...", {"OK"}, error) : std::nullopt;
-  const auto gamePanel = startPanel ? PanelFile("game.paz", "Counter", "Game", {"Start", "Back"}, error)
+  const auto startPanel = menu ? PanelFile("start.paz", "counter", "Starting...", {"OK"}, error) : std::nullopt;
+  const auto gamePanel = startPanel ? PanelFile("game.paz", "counter", "Game", {"Start", "Back"}, error)
                                    : std::nullopt;
   const auto counter = gamePanel ? ClassFile(error) : std::nullopt;
   if (!counter) return {};

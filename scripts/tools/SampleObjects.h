@@ -3,11 +3,11 @@
 // listings of an exported image say something:
 //
 //   boot   boot.app (application), start.cpz (script) with its panel
-//          start.paz, counter.clz (class "Counter")
+//          start.paz, counter.clz (class "counter")
 //   MENUS  MENUS.app, menu1.paz (panel), menu.mpg (text strings),
 //          logo.imz (image), icons.icz (icon library), colors.luz (palette),
 //          back.fnu (MPEG-2 still, stored unpacked)
-//   GAMES  GAMES.app, game.cpz (script using the public class "Counter")
+//   GAMES  GAMES.app, game.cpz (script using the public class "counter")
 //          with its panel game.paz
 //
 // Every module holds "<module>.app", the program file the Nokia kinds (5,

@@ -15,6 +15,7 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <algorithm>
 #include <vector>
@@ -966,20 +967,24 @@ bool TMainForm::OpenFirmware(const QString& path, int kind) {
 
 void TMainForm::ShowOpenedTree() {
   if (TTreeNode* root = tree_->Items().GetFirstNode()) tree_->SetExpanded(root, true);
-  FitTreeToContent();
+  // Once the window is laid out (an image opened at start-up is opened before it is shown).
+  QTimer::singleShot(0, this, [this] { FitTreeToContent(); });
 }
 
 void TMainForm::FitTreeToContent() {
   auto* splitter = qobject_cast<QSplitter*>(centralWidget());
-  if (!splitter || splitter->count() != 2) return;
+  if (!splitter || splitter->count() != 2 || !isVisible()) return;
   constexpr int kStartWidth = 177;
+  constexpr int kEditorAreaWidth = 200;  // the editors' area never shrinks below this
   const int chrome = tree_->width() - tree_->viewport()->width();  // frame and a shown scroll bar
   const int scrollBar = tree_->verticalScrollBar()->isVisible() ? 0 : tree_->verticalScrollBar()->sizeHint().width();
   const int wanted = tree_->ContentWidth() + chrome + scrollBar;
   const int target = std::clamp(wanted, kStartWidth, std::max(kStartWidth, width() / 2));
   const QList<int> sizes = splitter->sizes();
-  if (sizes[0] >= target) return;
-  splitter->setSizes({target, std::max(0, sizes[0] + sizes[1] - target)});
+  const int total = sizes[0] + sizes[1];
+  const int fitted = std::min(target, total - kEditorAreaWidth);
+  if (sizes[0] >= fitted) return;
+  splitter->setSizes({fitted, total - fitted});
 }
 
 FileOptions TMainForm::Options() const {

@@ -1,6 +1,7 @@
 // Vespera: start-up of the program (the command line is StartOptions.h).
 #include <QApplication>
 #include <QPixmap>
+#include <QStringList>
 #include <QTimer>
 #include <cstdio>
 #include <iostream>
@@ -54,10 +55,10 @@ int TakeScreenshot(vespera::ui::TMainForm& mainForm, const QString& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  vespera::ui::NameApplication();
-
-  const vespera::ui::StartOptions options = vespera::ui::ParseStartOptions(QApplication::arguments());
+  // The options are read before the window system is: the usage prints without a display.
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  const vespera::ui::StartOptions options = vespera::ui::ParseStartOptions(arguments);
   if (options.help) {
     std::fputs(vespera::ui::StartUsage(), stdout);
     return 0;
@@ -66,6 +67,9 @@ int main(int argc, char** argv) {
     std::fputs(vespera::ui::StartUsage(), stderr);
     return 2;
   }
+
+  QApplication app(argc, argv);
+  vespera::ui::NameApplication();
 
   // A scripted run writes its message boxes to standard error and answers them itself.
   vespera::ui::QtPrompter windowPrompter;

@@ -157,11 +157,15 @@ TEST(FwMake, ZetraListsAnExportedImage) {
     const char* holds;
   };
   const Case cases[] = {
-      {".var", "Counter"},       {".pas", "menu1.paz"},  {".aps", "MENUS.app"},
+      {".var", "Class   counter"}, {".pas", "menu1.paz"},  {".aps", "MENUS.app"},
+      {".ccc", "counter.COUNT"},
       {".ccc", "Write_Trace"},   {".dat", "icons.icz"},  {".dat", "L1_STR"},
       {".dat", "colors.luz"},    {".cod", "start.cpz"},
   };
-  for (const Case& c : cases) EXPECT_NE(listing(c.extension).find(c.holds), std::string::npos) << c.extension << " " << c.holds;
+  for (const Case& c : cases)
+    EXPECT_NE(listing(c.extension).find(c.holds), std::string::npos) << c.extension << " " << c.holds;
+  // The scripts' class is found: their variables carry names.
+  EXPECT_EQ(listing(".ccc").find("_ERROR_"), std::string::npos) << listing(".ccc");
 }
 
 }  // namespace

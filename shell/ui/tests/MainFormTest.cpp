@@ -175,21 +175,24 @@ TEST_F(MainForm, ClickingANodeUpdatesCommandsAndStatus) {
 
 // The tree pane starts 177 pixels wide and widens until the names it shows fit.
 TEST_F(MainForm, TheTreePaneWidensToItsNames) {
-  form->resize(1100, 640);
-  form->show();
   THETreeView* view = form->HETreeView1();
   TTreeModel& tree = view->Items();
   root = Dir(tree, nullptr, "a-firmware-image-with-a-long-name.bin");
   mod = Dir(tree, root, "A_MODULE_WITH_A_LONG_NAME");
   file = FileOfSize(tree, mod, "a-file-name-that-is-long.cpi", 10);
   OpenImage(root->Text(), false, true);
+  form->FitTreeToContent();  // before the window is shown: nothing to measure yet
+  form->resize(1100, 640);
+  form->show();
   QApplication::processEvents();
   EXPECT_EQ(view->width(), 177);
+  EXPECT_GT(form->MdiArea()->width(), 800);
   view->SetExpanded(root, true);
   view->SetExpanded(mod, true);  // unfolding fits the pane
   QApplication::processEvents();
   EXPECT_GE(view->viewport()->width(), view->ContentWidth());
   EXPECT_LE(view->width(), form->width() / 2);
+  EXPECT_GE(form->MdiArea()->width(), 200);
   // A pane the user made wider stays so.
   auto* splitter = form->findChild<QSplitter*>("Splitter1");
   ASSERT_NE(splitter, nullptr);

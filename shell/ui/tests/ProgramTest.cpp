@@ -44,6 +44,10 @@ class VesperaProgram : public ::testing::Test {
 };
 
 TEST_F(VesperaProgram, HelpPrintsTheUsage) {
+  // Also where no display can be reached.
+  setenv("QT_QPA_PLATFORM", "xcb", 1);
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
   for (const char* option : {"--help", "-h"}) {
     const vespera::ProgramRun run = Run({option});
     EXPECT_EQ(run.status, 0) << option;
