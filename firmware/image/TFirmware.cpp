@@ -63,28 +63,33 @@ bool TFirmware::Save(bool AskName) {
   }
   const FirmwareKind* kind = FindFirmwareKind(FwType);
   if (!kind) return true;  // nothing to write for kinds outside 1..47
-  switch (kind->Loader) {
-    case LoaderFamily::LE32: return SaveLE32();
-    case LoaderFamily::LE16: return SaveLE16();
-    case LoaderFamily::Nokia: return SaveNokia();
-    case LoaderFamily::Philips30: return SavePhilips30();
-    case LoaderFamily::Thomson: return SaveThomson();
-    case LoaderFamily::Asscom: return SaveAsscom();
-    case LoaderFamily::PhilipsNds: return SavePhilipsNds();
-    case LoaderFamily::ModuleAddFlash: return SaveModuleAddFlash();
-    case LoaderFamily::Pioneer: return SavePioneer();
-    case LoaderFamily::SonyTs1a: return SaveSonyTs1a();
-    case LoaderFamily::SonyTs3: return SaveSonyTs3();
-    case LoaderFamily::SonyTs: return SaveSonyTs();
-    case LoaderFamily::StrongDump: return SaveStrongDump();
-    case LoaderFamily::StrongNdsDump: return SaveStrongNdsDump();
-    // A patch saver that could not write says so: its failure is not a success.
-    case LoaderFamily::PhilipsPatch: return SavePhilipsPatch();
-    case LoaderFamily::PioneerPatch: return SavePioneerPatch();
-    case LoaderFamily::SonyPatch: return SaveSonyPatch();
-    case LoaderFamily::StrongPatch: return SaveStrongPatch();
-  }
-  return false;
+  // A save rebuilds the image file from the tree: it counts as a change of the image.
+  const bool saved = [&] {
+    switch (kind->Loader) {
+      case LoaderFamily::LE32: return SaveLE32();
+      case LoaderFamily::LE16: return SaveLE16();
+      case LoaderFamily::Nokia: return SaveNokia();
+      case LoaderFamily::Philips30: return SavePhilips30();
+      case LoaderFamily::Thomson: return SaveThomson();
+      case LoaderFamily::Asscom: return SaveAsscom();
+      case LoaderFamily::PhilipsNds: return SavePhilipsNds();
+      case LoaderFamily::ModuleAddFlash: return SaveModuleAddFlash();
+      case LoaderFamily::Pioneer: return SavePioneer();
+      case LoaderFamily::SonyTs1a: return SaveSonyTs1a();
+      case LoaderFamily::SonyTs3: return SaveSonyTs3();
+      case LoaderFamily::SonyTs: return SaveSonyTs();
+      case LoaderFamily::StrongDump: return SaveStrongDump();
+      case LoaderFamily::StrongNdsDump: return SaveStrongNdsDump();
+      // A patch saver that could not write says so: its failure is not a success.
+      case LoaderFamily::PhilipsPatch: return SavePhilipsPatch();
+      case LoaderFamily::PioneerPatch: return SavePioneerPatch();
+      case LoaderFamily::SonyPatch: return SaveSonyPatch();
+      case LoaderFamily::StrongPatch: return SaveStrongPatch();
+    }
+    return false;
+  }();
+  if (saved) ++Generation;
+  return saved;
 }
 
 std::string TFirmware::SaveExtension() const {

@@ -80,6 +80,11 @@ class TFirmware {
   // write the fonts puts back. Empty when nothing was cleared.
   std::uint32_t GlyphAreaPos = 0;
   std::vector<std::uint8_t> GlyphAreaAsRead;
+  // Counts the changes of the whole image: a successful save, a run of the
+  // proc_ tool and a store of the whole-image hex window each add one. A
+  // window that holds a copy of the image stores it back only while the
+  // count is the one it opened with.
+  std::uint64_t Generation = 0;
 
   // The image as a byte range: Data without its trailing zero byte.
   const std::uint8_t* ImageBytes() const { return Data.data(); }

@@ -88,6 +88,7 @@ void ProcPatchTool::AddLog(const std::string& line) {
 }
 
 void ProcPatchTool::Modified() {
+  ++fw_.Generation;
   if (OnModified) OnModified();
 }
 
@@ -147,6 +148,7 @@ void ProcPatchTool::Insert(std::uint32_t offset, const std::vector<std::uint8_t>
   std::copy(bytes.begin(), bytes.end(), image.begin() + offset);
   fw_.Data = std::move(image);
   fw_.FileSize = newSize;
+  ++fw_.Generation;
 }
 
 bool ProcPatchTool::ModifyProc(const ProcEditRequest& r) {

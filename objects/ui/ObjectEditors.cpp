@@ -1,6 +1,8 @@
 #include "objects/ui/ObjectEditors.h"
 
 #include "objects/ui/TForm3.h"
+#include "objects/ui/TForm6.h"
+#include "objects/ui/TForm7.h"
 #include "uikit/EditorRegistry.h"
 
 namespace vespera::ui {
@@ -8,6 +10,12 @@ namespace vespera::ui {
 void RegisterObjectEditors(EditorRegistry& registry) {
   registry.Register(".lu", [](EditorHost& host, const EditorRequest& r) -> EditorWindow* {
     return TForm3::Create(host, r.node);
+  });
+  registry.Register(".mp", [](EditorHost& host, const EditorRequest& r) -> EditorWindow* {
+    return TForm6::Create(host, r.node);
+  });
+  registry.Register(std::string(kHexEditorKey), [](EditorHost& host, const EditorRequest& r) -> EditorWindow* {
+    return TForm7::Create(host, r);
   });
 }
 

@@ -1,5 +1,6 @@
-// Message-table numbers of the palette, image, icon-library and still
-// windows, named after their English texts.
+// Message-table numbers of the palette, image, icon-library, still, hex,
+// font, character-map and text-strings windows, named after their English
+// texts.
 #pragma once
 
 namespace vespera::ui {
@@ -25,5 +26,59 @@ constexpr int kMsgFrameRate = 455;        // "Frame Rate:"
 constexpr int kMsgPixel = 456;            // "pixel"
 constexpr int kMsgFps = 457;              // "fps"
 constexpr int kMsgStillCaption = 458;     // "Editor of file MPEG-2 -"
+
+// The hex editor (TForm7) and its search dialog (TForm8).
+constexpr int kMsgStringNotFound = 18;      // "That string can not be found!"
+constexpr int kMsgHexCaption = 41;          // "Hexadecimal editor -"
+constexpr int kMsgSearchTextCaption = 42;   // "Search text"
+constexpr int kMsgSearchHexCaption = 43;    // "Search hexadecimal values"
+constexpr int kMsgPosition = 83;            // "Position:"
+constexpr int kMsgValueBE = 84;             // "Value (BE):"
+constexpr int kMsgValueLE = 85;             // "Value (LE):"
+constexpr int kMsgImportFromFile = 86;      // "&Import from file..."
+constexpr int kMsgExportAs = 87;            // "&Export as..."
+constexpr int kMsgCloseWithoutSaving = 88;  // "&Close without saving changes"
+constexpr int kMsgUndo = 89;                // "&Undo"
+constexpr int kMsgCopy = 90;                // "&Copy"
+constexpr int kMsgCut = 91;                 // "C&ut"
+constexpr int kMsgPaste = 92;               // "&Paste"
+constexpr int kMsgErase = 93;               // "Er&ase"
+constexpr int kMsgSelectAll = 94;           // "&Select all"
+constexpr int kMsgSearchTextItem = 95;      // "Search &text..."
+constexpr int kMsgSearchHexItem = 96;       // "Search &hexadecimal values..."
+constexpr int kMsgBytesPerLine = 97;        // "&Bytes per line"
+constexpr int kMsgColumnWidth = 98;         // "&Column width"
+constexpr int kMsgSelectFont = 99;          // "&Select font..."
+constexpr int kMsgSearchString = 101;       // "Search string:"
+constexpr int kMsgAddressHex = 372;         // "Address (Hex):"
+constexpr int kMsgParamCountHex = 373;      // "N° Parameters (Hex):"
+constexpr int kMsgNameHex = 374;            // "Name (Hex):"
+constexpr int kMsgTypeParams = 375;         // " Type Parameters"
+constexpr int kMsgGoToPosition = 399;       // "Go to position"
+constexpr int kMsgInsertPosition = 400;     // "Insert the position:"
+constexpr int kMsgRepeat = 401;             // "&Repeat"
+constexpr int kMsgSearchNext = 405;         // "Search next"
+constexpr int kMsgCaseSensitivity = 409;    // "C&ase sensitivity"
+constexpr int kMsgSearchFromCursor = 411;   // "Search from cursor"
+constexpr int kMsgOnlySelectedText = 412;   // "&Only selected text"
+
+// The font editor (TForm14), the character picker (TForm22) and the virtual keyboard (TForm12).
+constexpr int kMsgGlyphBitmapRefused = 19;  // "The bitmap must have only 2 colors and it must have the same size!"
+constexpr int kMsgCharacter = 49;           // "Character:"
+constexpr int kMsgFontLabel = 128;          // "Font:"
+constexpr int kMsgSizeLabel = 129;          // "Size:"
+constexpr int kMsgVirtualKeyboard = 162;    // "Virtual keyboard"
+constexpr int kMsgAccept = 163;             // "Accept"
+constexpr int kMsgFontEditor = 197;         // "Font editor"
+constexpr int kMsgZoom = 198;               // "Zoom:"
+constexpr int kMsgCharct = 199;             // "Charct.:"
+constexpr int kMsgNameLabel = 228;          // "Name:"
+constexpr int kMsgSelectCharacter = 342;    // "Select character..."
+
+// The text-strings editor (TForm6).
+constexpr int kMsgTextEditorCaption = 213;  // "Text editor -"
+constexpr int kMsgNewString = 214;          // "New string"
+constexpr int kMsgEraseString = 215;        // "Erase string"
+constexpr int kMsgTextLabel = 216;          // "Text:"
 
 }  // namespace vespera::ui

@@ -35,6 +35,7 @@
 #include "shell/ui/EditorDispatch.h"
 #include "shell/ui/Icons.h"
 #include "objects/ui/ObjectEditors.h"
+#include "objects/ui/TForm14.h"
 #include "uikit/EditorWindow.h"
 #include "uikit/LanguageAware.h"
 #include "uikit/NodeEditor.h"
@@ -135,7 +136,7 @@ constexpr const char* kCompilerCommands[] = {
 // the menus and tool bars whatever the rules say, so that no command a user
 // can click does nothing.
 constexpr const char* kNotYetAvailable[] = {
-    "Editordetiposdeletra1", "ToolButton10", "Extraertodoelcdigo1", "ToolButton26",
+    "Extraertodoelcdigo1", "ToolButton26",
     "DecompilatuttigliscripteclassiconZetra1", "ToolButton42", "AggiornatuttigliscriptallenuoveclassiconZetra1",
     "ToolButton41", "CercaSostituiscinelfirmwarecompletoconZetra1", "ToolButton44",
     "Compilatuttoilfirmwaremodificato1", "ToolButton45", "Ricompilatutto1", "ToolButton47",
@@ -559,6 +560,7 @@ void TMainForm::ConnectCommands() {
   OnCommand("Borrarnodo1", [this] { files_->DeleteSelected(); });
   OnCommand("EditorHexadecimaltrasdescompresin1", [this] { editors_->OpenHexEditor(tree_->Selected(), true); });
   OnCommand("EditorHexadecimalsindescompresion1", [this] { editors_->OpenHexEditor(tree_->Selected(), false); });
+  OnCommand("Editordetiposdeletra1", [this] { ShowFontEditor(*editors_, this); });
   OnCommand("Cancella1", [this] { files_->DeleteSelected(); });
   OnCommand("FileSaveAsItem", [this] {
     if (SaveAsCommand) SaveAsCommand();

@@ -122,6 +122,7 @@ TEST_P(SaverRoundTrip, LoadSaveLoadGivesTheSameTreeAndAnEditedTreeComesBackAsEdi
   }
   ASSERT_TRUE(SaveTo(*run, dir.Path("again.bin")));
   EXPECT_TRUE(ReadImageFile(dir.Path("again.bin")) == saved) << "two saves give the same bytes";
+  EXPECT_EQ(run->fw->Generation, 2u) << "each save counts as a change of the image";
   auto reloaded = LoadBytes(dir, kind, saved, "in.bin");
   ASSERT_TRUE(reloaded->fw->Loaded) << reloaded->prompter.LastMessageId();
   EXPECT_EQ(TreeText(reloaded->tree), TreeText(run->tree));
@@ -149,6 +150,7 @@ TEST_P(SaverRoundTrip, TreesThatDoNotFitAreRefusedAndNothingIsWritten) {
   ASSERT_TRUE(run->fw->Loaded);
   auto expectRefused = [&] {
     EXPECT_FALSE(SaveTo(*run, dir.Path("out.bin")));
+    EXPECT_EQ(run->fw->Generation, 0u) << "a refused save changes nothing";
     ASSERT_EQ(run->prompter.asked.size(), 1u);
     const int message = run->prompter.asked[0].messageId;
     EXPECT_TRUE(message == kMsgTooManyFiles || message == kMsgNoFreeSpace || message == 356) << message;

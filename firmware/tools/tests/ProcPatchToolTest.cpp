@@ -182,6 +182,7 @@ TEST_F(ProcTool, RefusedEditsChangeNothing) {
     EXPECT_EQ(prompter_.asked[0].messageId, c.message) << prompter_.asked[0].text;
     EXPECT_EQ(Image(), before);
     EXPECT_EQ(modified_, 0);
+    EXPECT_EQ(fw_->Generation, 0u);
     EXPECT_TRUE(tool_->Log().empty());
   }
   prompter_.asked.clear();
@@ -229,6 +230,7 @@ TEST_F(ProcTool, PatchesGrowTheImageUpToTheLimit) {
   EXPECT_EQ(fw_->Data[0x100000], 0);
   EXPECT_EQ(fw_->Data[0x1FFFFC], 7);
   EXPECT_EQ(modified_, 1);
+  EXPECT_GT(fw_->Generation, 0u) << "windows holding a copy of the image can tell it changed";
   EXPECT_EQ(tool_->Log().back(), "Add Patch Completed!");
 }
 

@@ -164,7 +164,8 @@ TEST_F(MainForm, ClickingANodeUpdatesCommandsAndStatus) {
   EXPECT_FALSE(A("ToolButton8")->isEnabled());
   EXPECT_FALSE(A("ToolButton11")->isEnabled());
   EXPECT_TRUE(A("ToolButton12")->isEnabled());
-  EXPECT_FALSE(A("ToolButton17")->isEnabled());  // no hex editor yet: never enabled
+  EXPECT_TRUE(A("ToolButton17")->isEnabled());  // the whole image, as stored
+  EXPECT_FALSE(A("ToolButton16")->isEnabled());  // the image is no packed file
 
   // A key release recomputes too.
   form->HETreeView1()->SetSelected(file);

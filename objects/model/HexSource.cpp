@@ -1,0 +1,163 @@
+#include "objects/model/HexSource.h"
+
+#include <climits>
+
+#include "base/hex/HexDocument.h"
+#include "base/tables/InstructionTable.h"
+#include "base/tables/VariableTypes.h"
+#include "base/text/HexText.h"
+#include "firmware/image/TFirmware.h"
+#include "firmware/pack/PackCheck.h"
+#include "firmware/tree/TreeHelpers.h"
+#include "objects/model/PackedNode.h"
+
+namespace vespera {
+namespace {
+
+constexpr const char* kImageChanged =
+    "The firmware image has changed since this window was opened (it was saved, changed by the proc_ tool or "
+    "stored from another window). Nothing was stored: open the window again to edit the image as it is now.";
+
+std::string NodeName(const TTreeNode* node) {
+  return node->Parent() ? node->Parent()->Text() + ":" + node->Text() : node->Text();
+}
+
+bool Refuse(std::string* refusal, std::string text) {
+  if (refusal) *refusal = std::move(text);
+  return false;
+}
+
+std::optional<HexSource> NoSource(std::string* refusal, std::string text) {
+  Refuse(refusal, std::move(text));
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool IsImageRoot(const TTreeNode* node) { return node && !node->Parent() && node->Index() == 0; }
+
+std::optional<HdlProcView> ReadProcView(const TTreeNode* node) {
+  const TNodeData* data = node ? node->Data() : nullptr;
+  const std::optional<HdlProcTrailer> t = data ? ReadHdlTrailer(*data) : std::nullopt;
+  if (!t) return std::nullopt;
+  HdlProcView v;
+  v.Address = t->AddressDigits;
+  v.ParamCount = UpperHexText(static_cast<std::uint32_t>(t->ParamTypes.size()), 2);
+  v.Name = t->NumberDigits;
+  v.Assembly = t->Mode != 0 ? "THUMB" : "ARM";
+  if (const auto number = UpperHexValue(v.Name); number && *number < InstructionTable.size())
+    v.SymbolicName = InstructionTable[*number].name;
+  for (std::size_t k = 0; k < t->ParamTypes.size(); ++k) {
+    const std::uint8_t type = t->ParamTypes[k];
+    const std::string name = type >= 1 && type <= HdlParamTypeNames.size() ? HdlParamTypeNames[type - 1u] : "";
+    v.ParamLines.push_back(std::to_string(k) + " - " + UpperHexText(type, 2) + " (" + name + ")");
+  }
+  return v;
+}
+
+std::optional<HexSource> HexSource::Open(TTreeNode* node, bool unpack, bool procView, TFirmware* firmware,
+                                         std::string* refusal) {
+  if (!node) return NoSource(refusal, "No node is selected.");
+  HexSource s;
+  s.node_ = node;
+  s.firmware_ = firmware;
+  const TNodeData* data = node->Data();
+
+  if (!unpack && !procView && IsImageRoot(node)) {
+    if (!firmware) return NoSource(refusal, "No firmware image is open.");
+    if (firmware->ImageLength() > 0) {
+      s.kind_ = Kind::WholeImage;
+      s.imageBytes_ = firmware->ImageBytes();
+      s.generation_ = firmware->Generation;
+      s.imageLength_ = firmware->ImageLength();
+      return s;
+    }
+    if (firmware->Raw.empty())
+      return NoSource(refusal, "The firmware " + node->Text() + " keeps no image bytes to show.");
+    // Patch files whose sections live only in the tree: the file as read.
+    s.kind_ = Kind::ImageFile;
+    s.bytes_.assign(firmware->Raw.begin(),
+                    firmware->Raw.begin() + std::min<std::size_t>(firmware->Raw.size(), firmware->FileSize));
+    return s;
+  }
+
+  if (!data || data->IsDir || data->Size < 0 || static_cast<std::size_t>(data->Size) > data->Buffer.size())
+    return NoSource(refusal, NodeName(node) + " is a directory: it has no bytes of its own.");
+  const std::uint8_t* stored = data->data();
+  const auto size = static_cast<std::size_t>(data->Size);
+
+  if (procView) {
+    s.kind_ = Kind::ProcView;
+    s.proc_ = ReadProcView(node);
+    const std::size_t code = s.proc_ ? static_cast<std::size_t>(HdlCodeLength(*data)) : size;
+    s.bytes_.assign(stored, stored + code);
+    return s;
+  }
+  if (unpack) {
+    s.kind_ = Kind::Unpacked;
+    if (IsNeverPackedName(node->Text()))
+      return NoSource(refusal, NodeName(node) + " is always stored unpacked: open it without decompression.");
+    if (size == 0) return s;
+    if (!IsPackedStream(stored, size))
+      return NoSource(refusal, "The bytes of " + NodeName(node) + " are not packed: open it without decompression.");
+    s.bytes_ = UnpackBytes(stored, size);
+    return s;
+  }
+  s.kind_ = Kind::Raw;
+  s.bytes_.assign(stored, stored + size);
+  return s;
+}
+
+std::span<const std::uint8_t> HexSource::ImageView() const {
+  if (kind_ != Kind::WholeImage) return {};
+  return {imageBytes_, static_cast<std::size_t>(imageLength_)};
+}
+
+std::function<bool()> HexSource::ImageStillThere() const {
+  if (kind_ != Kind::WholeImage) return [] { return true; };
+  return [fw = firmware_, bytes = imageBytes_, length = imageLength_] {
+    return CurrentFirmware == fw && fw && fw->ImageBytes() == bytes && fw->ImageLength() == length;
+  };
+}
+
+bool HexSource::ImageUnchanged(std::uint64_t length) const {
+  return firmware_ && ImageStillThere()() && firmware_->Generation == generation_ && length == imageLength_;
+}
+
+bool HexSource::StoreEdits(const HexDocument& document, std::string* refusal) {
+  if (kind_ != Kind::WholeImage) return Store(document.AllBytes(), refusal);
+  if (!ImageUnchanged(document.Size())) return Refuse(refusal, kImageChanged);
+  // Only the bytes the edits put in go back: the rest is the image itself.
+  document.ForEachChangedRun([this](std::uint64_t pos, std::span<const std::uint8_t> run) {
+    std::copy(run.begin(), run.end(), firmware_->Data.begin() + static_cast<std::ptrdiff_t>(pos));
+  });
+  ++firmware_->Generation;
+  generation_ = firmware_->Generation;
+  return true;
+}
+
+bool HexSource::Store(const std::vector<std::uint8_t>& bytes, std::string* refusal) {
+  if (ReadOnly()) return Refuse(refusal, "This view is read-only: nothing is stored from it.");
+  if (bytes.empty())
+    return Refuse(refusal,
+                  "A file of 0 bytes cannot be stored: it would read back as a directory. Nothing was stored.");
+  if (kind_ == Kind::WholeImage) {
+    if (!ImageUnchanged(bytes.size())) return Refuse(refusal, kImageChanged);
+    std::copy(bytes.begin(), bytes.end(), firmware_->Data.begin());
+    ++firmware_->Generation;
+    generation_ = firmware_->Generation;
+    return true;
+  }
+  TNodeData* data = node_ ? node_->Data() : nullptr;
+  if (!data || data->IsDir) return Refuse(refusal, "The file is no longer in the tree. Nothing was stored.");
+  if (bytes.size() > static_cast<std::size_t>(INT32_MAX) / 32)
+    return Refuse(refusal, "The file is too large to be stored in the firmware. Nothing was stored.");
+  if (kind_ == Kind::Unpacked) {
+    if (!AssignPacked(*data, bytes)) return Refuse(refusal, "The bytes could not be packed. Nothing was stored.");
+    return true;
+  }
+  data->Assign(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+  return true;
+}
+
+}  // namespace vespera
