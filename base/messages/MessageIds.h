@@ -214,5 +214,39 @@ constexpr int kMsgNoListedFileReadable = 617;    // "None of the files the list 
 // The box shown before any language is read (so always in English).
 constexpr int kMsgNoIniFolder = 618;             // "INIs directory not found!"
 constexpr int kMsgNoIniFolderHint = 619;         // "Create a directory called INIs and move all the ini files to ..."
+// The editor windows of the objects (font, text strings, hex) and their models; texts in
+// base/messages/OwnMessagesDefaults.cpp.
+constexpr int kMsgNoFontToMap = 620;
+constexpr int kMsgFontZeroHigh = 621;
+constexpr int kMsgFontZeroWide = 622;
+constexpr int kMsgHeightWipesWidths = 623;
+constexpr int kMsgFontSizeZero = 624;
+constexpr int kMsgGlyphTooWide = 625;
+constexpr int kMsgNotABitmap = 626;
+constexpr int kMsgNoFontsToEdit = 627;
+constexpr int kMsgStringsCannotOpen = 628;
+constexpr int kMsgLatin1Only = 629;
+constexpr int kMsgOneStringCut = 630;
+constexpr int kMsgStringsCut = 631;
+constexpr int kMsgOneStringLeft = 632;
+constexpr int kMsgStringsCannotStore = 633;
+constexpr int kMsgPasteMustFit = 634;
+constexpr int kMsgCannotReadFile = 635;
+constexpr int kMsgImageKeepsLength = 636;
+constexpr int kMsgHexImageLost = 637;
+constexpr int kMsgHexImageChanged = 638;
+constexpr int kMsgHexNoNode = 639;
+constexpr int kMsgHexNoImage = 640;
+constexpr int kMsgHexNoImageBytes = 641;
+constexpr int kMsgHexDirectory = 642;
+constexpr int kMsgHexNeverPacked = 643;
+constexpr int kMsgHexNotPacked = 644;
+constexpr int kMsgHexReadOnly = 645;
+constexpr int kMsgHexZeroBytes = 646;
+constexpr int kMsgHexNodeGone = 647;
+constexpr int kMsgHexTooLarge = 648;
+constexpr int kMsgHexCannotPack = 649;
+constexpr int kMsgHexCannotShow = 650;
+constexpr int kMsgHexCannotStore = 651;
 
 }  // namespace vespera
