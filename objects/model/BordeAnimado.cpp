@@ -9,7 +9,8 @@ TBordeAnimado::TBordeAnimado(PixelRect bounds, int dashLength)
       perimeter_(2 * ((std::int64_t{bounds.Right} - bounds.Left) + (std::int64_t{bounds.Bottom} - bounds.Top))),
       bounds_(bounds) {
   phases_.resize(static_cast<std::size_t>(dashLength_));
-  for (int j = 0; j < dashLength_; ++j) phases_[static_cast<std::size_t>(j)] = static_cast<std::uint8_t>((2 - j) & 0xFF);
+  for (int j = 0; j < dashLength_; ++j)
+    phases_[static_cast<std::size_t>(j)] = static_cast<std::uint8_t>((2 - j) & 0xFF);
 }
 
 void TBordeAnimado::step() {

@@ -13,7 +13,9 @@ namespace {
 constexpr std::int64_t kBand = 2;      // an edge band: the edge and the 2 pixels inside it
 constexpr std::int64_t kMinApart = 3;  // a dragged edge stops this far from the opposite one
 
-bool Inside(const ElementRect& r, std::int64_t x, std::int64_t y) { return x >= r.X1 && x <= r.X2 && y >= r.Y1 && y <= r.Y2; }
+bool Inside(const ElementRect& r, std::int64_t x, std::int64_t y) {
+  return x >= r.X1 && x <= r.X2 && y >= r.Y1 && y <= r.Y2;
+}
 
 CanvasDrag BandAt(const ElementRect& r, std::int64_t x, std::int64_t y) {
   const bool acrossX = x >= r.X1 && x <= r.X2, acrossY = y >= r.Y1 && y <= r.Y2;
@@ -104,7 +106,9 @@ std::int64_t PanelCanvas::snap(std::int64_t v) const {
 bool PanelCanvas::store(int index, const ElementRect& r) {
   TElemento& e = panel_.Elements[static_cast<std::size_t>(index)];
   const std::int64_t ox = originX(index), oy = originY(index);
-  const auto field = [](std::int64_t v) { return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, 0, kMaxCorner)); };
+  const auto field = [](std::int64_t v) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, 0, kMaxCorner));
+  };
   // Element 0 moves the corner every other element is stored from: they keep their offsets.
   const std::int32_t x1 = field(r.X1 - ox), y1 = field(r.Y1 - oy), x2 = field(r.X2 - ox), y2 = field(r.Y2 - oy);
   if (x1 == e.X1 && y1 == e.Y1 && x2 == e.X2 && y2 == e.Y2) return false;
@@ -143,13 +147,10 @@ CanvasCursor PanelCanvas::CursorAt(int x, int y) const {
   if (locked_ || index < 0) return CanvasCursor::Arrow;
   switch (BandAt(AbsoluteRect(index), x, y)) {
     case CanvasDrag::Top:
-    case CanvasDrag::Bottom:
-      return CanvasCursor::ResizeVertical;
+    case CanvasDrag::Bottom: return CanvasCursor::ResizeVertical;
     case CanvasDrag::Left:
-    case CanvasDrag::Right:
-      return CanvasCursor::ResizeHorizontal;
-    default:
-      return CanvasCursor::Arrow;
+    case CanvasDrag::Right: return CanvasCursor::ResizeHorizontal;
+    default: return CanvasCursor::Arrow;
   }
 }
 
@@ -182,9 +183,7 @@ bool PanelCanvas::Drag(int px, int py) {
   const bool relative = panel_.RelativePositions;
   bool changed = false;
   switch (drag_) {
-    case CanvasDrag::Move:
-      changed = moveTo(index, snap(x - offsetLeft_), snap(y - offsetTop_));
-      break;
+    case CanvasDrag::Move: changed = moveTo(index, snap(x - offsetLeft_), snap(y - offsetTop_)); break;
     case CanvasDrag::Top: {
       std::int64_t top = std::min(snap(y - offsetTop_), r.Y2 - kMinApart);
       if (others.Any) top = std::min(top, relative ? r.Y2 - (others.Bottom - r.Y1) : others.Top);
@@ -213,8 +212,7 @@ bool PanelCanvas::Drag(int px, int py) {
       changed = store(index, r);
       break;
     }
-    case CanvasDrag::None:
-      break;
+    case CanvasDrag::None: break;
   }
   dragged_ = dragged_ || changed;
   return changed;
@@ -250,14 +248,10 @@ int PanelCanvas::FieldValue(PositionField field) const {
   if (index < 0) return 0;
   const TElemento& e = panel_.Elements[static_cast<std::size_t>(index)];
   switch (field) {
-    case PositionField::X:
-      return e.X1;
-    case PositionField::Y:
-      return e.Y1;
-    case PositionField::Width:
-      return static_cast<int>(std::llabs(std::int64_t{e.X2} - e.X1) + 1);
-    case PositionField::Height:
-      return static_cast<int>(std::llabs(std::int64_t{e.Y2} - e.Y1) + 1);
+    case PositionField::X: return e.X1;
+    case PositionField::Y: return e.Y1;
+    case PositionField::Width: return static_cast<int>(std::llabs(std::int64_t{e.X2} - e.X1) + 1);
+    case PositionField::Height: return static_cast<int>(std::llabs(std::int64_t{e.Y2} - e.Y1) + 1);
   }
   return 0;
 }

@@ -54,7 +54,7 @@ class PanelCanvas {
   void SetLocked(bool locked) { locked_ = locked; }
   bool Locked() const { return locked_; }
 
-  int Width() const;   // the panel's width and height
+  int Width() const;  // the panel's width and height
   int Height() const;
   // The canvas corners of an element.
   ElementRect AbsoluteRect(int index) const;

@@ -12,7 +12,8 @@ namespace {
 constexpr int kFrameDash = 3;
 
 int ClampToInt(std::int64_t v) {
-  return static_cast<int>(std::clamp<std::int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+  return static_cast<int>(
+      std::clamp<std::int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 }  // namespace
@@ -33,8 +34,8 @@ void PanelPreview::Reframe(const ElementRect& r) {
     frame_.reset();
     return;
   }
-  frame_ = std::make_unique<TBordeAnimado>(PixelRect{ClampToInt(r.X1), ClampToInt(r.Y1), ClampToInt(r.X2), ClampToInt(r.Y2)},
-                                           kFrameDash);
+  frame_ = std::make_unique<TBordeAnimado>(
+      PixelRect{ClampToInt(r.X1), ClampToInt(r.Y1), ClampToInt(r.X2), ClampToInt(r.Y2)}, kFrameDash);
 }
 
 void PanelPreview::FrameRefresh(bool advance) {

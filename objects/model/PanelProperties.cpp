@@ -6,6 +6,8 @@
 #include "base/text/HexText.h"
 #include "firmware/bytes/ByteHelpers.h"
 #include "firmware/fonts/MHWFont.h"
+#include "firmware/tree/TreeHelpers.h"
+#include "firmware/tree/TreeModel.h"
 
 namespace vespera {
 
@@ -19,10 +21,10 @@ int EntryOfKey(std::int32_t key) {
 
 const std::vector<std::string>& PositionNames() {
   static const std::vector<std::string> kNames = {
-      "PANEL_TOP_LEFT",       "PANEL_CENTER",        "DISPLAY_TOP_LEFT",  "DISPLAY_TOP_RIGHT",
-      "DISPLAY_BOTTOM_LEFT",  "DISPLAY_BOTTOM_RIGHT", "DISPLAY_CENTER",   "PANEL_TOP_LEFT_07",
-      "PANEL_CENTER_08",      "DISPLAY_UNDER_CENTER", "DISPLAY_TOP_LEFT_0A", "UNKNOWN_0B",
-      "UNKNOWN_0C",           "PANEL_TOP_LEFT_0D",   "PANEL_TOP_LEFT_0E", "PANEL_TOP_LEFT_0F"};
+      "PANEL_TOP_LEFT",      "PANEL_CENTER",         "DISPLAY_TOP_LEFT",    "DISPLAY_TOP_RIGHT",
+      "DISPLAY_BOTTOM_LEFT", "DISPLAY_BOTTOM_RIGHT", "DISPLAY_CENTER",      "PANEL_TOP_LEFT_07",
+      "PANEL_CENTER_08",     "DISPLAY_UNDER_CENTER", "DISPLAY_TOP_LEFT_0A", "UNKNOWN_0B",
+      "UNKNOWN_0C",          "PANEL_TOP_LEFT_0D",    "PANEL_TOP_LEFT_0E",   "PANEL_TOP_LEFT_0F"};
   return kNames;
 }
 
@@ -54,24 +56,6 @@ std::uint32_t HexFieldValue(std::string_view text, int digits) {
   return static_cast<std::uint32_t>(static_cast<std::uint64_t>(v) & mask);
 }
 
-std::string MemoText(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    if (c == '\n') out.push_back('\r');
-    out.push_back(c);
-  }
-  return out;
-}
-
-std::string TextOfMemo(std::string_view memo) {
-  std::string out;
-  out.reserve(memo.size());
-  for (char c : memo)
-    if (c != '\r') out.push_back(c);
-  return out;
-}
-
 std::vector<std::string> FontTableNames(const TMHWFont& fonts) {
   std::vector<std::string> names;
   for (int i = 0; i < std::clamp(fonts.FontCount, 0, kMaxFontSlots); ++i) {
@@ -88,6 +72,33 @@ std::vector<int> FontTableSizes(const TMHWFont& fonts, std::string_view name) {
     if (f.Name == name && std::find(sizes.begin(), sizes.end(), f.Size) == sizes.end()) sizes.push_back(f.Size);
   }
   return sizes;
+}
+
+namespace {
+
+std::vector<std::string> References(const TTreeNode* imageRoot, std::uint8_t type, std::string_view suffix) {
+  std::vector<std::string> out;
+  if (!imageRoot) return out;
+  const auto add = [&](const TTreeNode* folder, const TTreeNode* file) {
+    if (file->IsDirectory() || FileTypeOfName(file->Text(), false) != type) return;
+    out.push_back(folder->Text() + ":" + file->Text().substr(0, file->Text().find('.')) + std::string(suffix));
+  };
+  for (const TTreeNode* module = imageRoot->GetFirstChild(); module; module = module->GetNextSibling())
+    for (const TTreeNode* c = module->GetFirstChild(); c; c = c->GetNextSibling()) {
+      if (c->HasChildren())
+        for (const TTreeNode* f = c->GetFirstChild(); f; f = f->GetNextSibling()) add(c, f);
+      else
+        add(module, c);
+    }
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::string> PanelReferences(const TTreeNode* imageRoot) { return References(imageRoot, kTypePanel, ""); }
+
+std::vector<std::string> ImageReferences(const TTreeNode* imageRoot) {
+  return References(imageRoot, kTypeImage, ".rf4");
 }
 
 }  // namespace vespera

@@ -1,6 +1,6 @@
 // The panel editor's property controls without a display: the choices
 // they offer and how a control's text becomes a field of the element and
-// back (keys, positions, hexadecimal fields, the texts of the memo, the
+// back (keys, positions, hexadecimal fields, the
 // font names and sizes of the image's font table), and the longest value
 // each field of the panel file holds.
 #pragma once
@@ -15,6 +15,7 @@
 namespace vespera {
 
 class TMHWFont;
+class TTreeNode;
 
 // Key choices: entry k stores key 601 + k for k = 0..29; the last entry (30) stores 0.
 constexpr int kKeyEntries = 31;
@@ -36,18 +37,22 @@ std::string FilterHex(std::string_view text, std::string_view empty);
 // The value of a filtered hexadecimal field, cut to `digits` digits' worth.
 std::uint32_t HexFieldValue(std::string_view text, int digits);
 
-// A text as the memo shows it: CR LF between lines; and back: every CR removed.
-std::string MemoText(std::string_view text);
-std::string TextOfMemo(std::string_view memo);
-
 // The names of the font table, each once, in table order; the sizes the
 // table holds for one name, each once.
 std::vector<std::string> FontTableNames(const TMHWFont& fonts);
 std::vector<int> FontTableSizes(const TMHWFont& fonts, std::string_view name);
 
+// The choices of the text field of SubPanel and Window elements and of the
+// next panel: every panel file (".pa?") of the image as "folder:name", and
+// every image file (".im?") as "folder:name.rf4", name being the file name
+// up to its first "." and folder the module, or in sectioned images the
+// folder the file lies in. Modules are the children of `imageRoot`.
+std::vector<std::string> PanelReferences(const TTreeNode* imageRoot);
+std::vector<std::string> ImageReferences(const TTreeNode* imageRoot);
+
 // The longest value each field holds (bytes).
 constexpr std::size_t kMaxClassName = 8;
-constexpr std::size_t kMaxElementName = 255;   // name, variable, next panel, icon library
+constexpr std::size_t kMaxElementName = 255;  // name, variable, next panel, icon library
 constexpr std::size_t kMaxElementText = 65535;
 
 }  // namespace vespera

@@ -3,6 +3,7 @@
 #include "objects/ui/TForm3.h"
 #include "objects/ui/TForm6.h"
 #include "objects/ui/TForm7.h"
+#include "objects/ui/TForm9.h"
 #include "uikit/EditorRegistry.h"
 
 namespace vespera::ui {
@@ -16,6 +17,9 @@ void RegisterObjectEditors(EditorRegistry& registry) {
   });
   registry.Register(std::string(kHexEditorKey), [](EditorHost& host, const EditorRequest& r) -> EditorWindow* {
     return TForm7::Create(host, r);
+  });
+  registry.Register(".pa", [](EditorHost& host, const EditorRequest& r) -> EditorWindow* {
+    return TForm9::Create(host, r.node);
   });
 }
 

@@ -30,12 +30,21 @@ class Dice {
   std::mt19937 random_;
 };
 
-std::uint16_t Aligned(const std::string& s) { return s.empty() ? 0 : static_cast<std::uint16_t>((s.size() + 4) / 4 * 4); }
+std::uint16_t Aligned(const std::string& s) {
+  return s.empty() ? 0 : static_cast<std::uint16_t>((s.size() + 4) / 4 * 4);
+}
 
 int MaxStyles(int type) {
   switch (type) {
-    case 2: case 14: return 3;
-    case 3: case 7: case 8: case 11: case 13: case 15: case 16: return 2;
+    case 2:
+    case 14: return 3;
+    case 3:
+    case 7:
+    case 8:
+    case 11:
+    case 13:
+    case 15:
+    case 16: return 2;
     default: return 1;
   }
 }
@@ -89,7 +98,8 @@ std::vector<std::uint8_t> GeneratedPanel(unsigned seed, GeneratedPanelShape shap
     }
     e.FontId = static_cast<std::uint8_t>(inside ? 0 : dice.Upto(255));
     e.Group = static_cast<std::uint8_t>(dice.Upto(255));
-    const std::uint32_t screens = dice.Chance(10) ? 0 : (1u << dice.Upto(5)) | (dice.Chance(30) ? 1u << dice.Upto(31) : 0u);
+    std::uint32_t screens = dice.Chance(10) ? 0 : (1u << dice.Upto(5)) | (dice.Chance(30) ? 1u << dice.Upto(31) : 0u);
+    if (inside) screens |= 1;  // every element on screen 0
     int low = 0;
     while (low < 31 && screens && !(screens & (1u << low))) ++low;
     if (!inside && dice.Chance(15)) {  // stored with another shift than the lowest bit's
@@ -118,7 +128,8 @@ std::vector<std::uint8_t> GeneratedPanel(unsigned seed, GeneratedPanelShape shap
     e.Texts.clear();
     if (e.Type != 3) {
       if (e.Type == 16)
-        e.Texts.push_back("MOD:" + (dice.Chance(60) ? std::string("LONGPICTURE") + dice.Word(4) : dice.Word(8)) + ".rf4");
+        e.Texts.push_back("MOD:" + (dice.Chance(60) ? std::string("LONGPICTURE") + dice.Word(4) : dice.Word(8)) +
+                          ".rf4");
       else if (e.Type == 10)
         e.Texts.push_back("MOD:" + (dice.Chance(60) ? std::string("SUBPANELNAME") + dice.Word(4) : dice.Word(8)));
       else
@@ -140,16 +151,17 @@ std::vector<std::uint8_t> GeneratedPanel(unsigned seed, GeneratedPanelShape shap
     textSizes[0] = static_cast<std::uint16_t>(textSizes[0] + Aligned(e.Texts[0]));
     std::size_t t = 1;
     for (int k = 1; k < 5; ++k)
-      if ((e.Status & 0x04) && (mask & (1u << k))) textSizes[k] = static_cast<std::uint16_t>(textSizes[k] + Aligned(e.Texts[t++]));
+      if ((e.Status & 0x04) && (mask & (1u << k)))
+        textSizes[k] = static_cast<std::uint16_t>(textSizes[k] + Aligned(e.Texts[t++]));
   }
-  if (!inside && dice.Chance(50)) nameTable = static_cast<std::uint16_t>(nameTable - 32 * dice.Upto(2) + 4 * dice.Upto(3));
+  if (!inside && dice.Chance(50))
+    nameTable = static_cast<std::uint16_t>(nameTable - 32 * dice.Upto(2) + 4 * dice.Upto(3));
   if (!inside && dice.Chance(30)) textSizes[dice.Upto(4)] += static_cast<std::uint16_t>(4 * (1 + dice.Upto(5)));
 
   PanelBytes p;
   p.Header(static_cast<std::uint16_t>(dice.Chance(50) ? 0xFFFF : dice.Upto(200)), 0xFFFF,
-           static_cast<std::uint16_t>(dice.Upto(0xFFFF)), mask, static_cast<std::uint8_t>(dice.Upto(4)),
-           dice.Word(8), dice.Chance(50) ? "MOD:ICONS" : "ICONS", nameTable, textSizes,
-           static_cast<std::uint16_t>(elements.size()));
+           static_cast<std::uint16_t>(dice.Upto(0xFFFF)), mask, static_cast<std::uint8_t>(dice.Upto(4)), dice.Word(8),
+           dice.Chance(50) ? "MOD:ICONS" : "ICONS", nameTable, textSizes, static_cast<std::uint16_t>(elements.size()));
   for (const Element& e : elements) p.Add(e);
   p.Fonts(fonts);
   if (!inside && dice.Chance(15))

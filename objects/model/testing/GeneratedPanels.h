@@ -14,8 +14,8 @@
 namespace vespera::fixtures {
 
 struct GeneratedPanelShape {
-  int Elements = 24;          // element count, the Panbox included (at least 1)
-  bool AllInside = false;     // corners inside 576 x 486 and elements inside the Panbox
+  int Elements = 24;       // element count, the Panbox included (at least 1)
+  bool AllInside = false;  // corners inside 576 x 486, elements inside the Panbox and on screen 0
 };
 
 // The unpacked panel file of `seed`; the same seed gives the same bytes.

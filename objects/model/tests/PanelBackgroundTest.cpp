@@ -9,7 +9,8 @@
 namespace vespera::testobjects {
 namespace {
 
-TTreeNode* AddFile(TTreeModel& tree, TTreeNode* parent, const std::string& name, const std::vector<std::uint8_t>& bytes) {
+TTreeNode* AddFile(TTreeModel& tree, TTreeNode* parent, const std::string& name,
+                   const std::vector<std::uint8_t>& bytes) {
   TTreeNode* node = tree.AddChild(parent, name);
   node->SetData(std::make_unique<TNodeData>());
   node->Data()->Assign(bytes.data(), static_cast<std::int32_t>(bytes.size()));
@@ -36,7 +37,7 @@ TEST(PanelBackground, StillsAreFoundInModulesAndTheirFoldersAndDecodedFromMemory
     const char* name;
     TTreeNode* found;
   };
-  const Case cases[] = {{"basic:back.fnu", top},   {"BASIC:Back.fnu", top},      {"sec1:deep.fnu", deep},
+  const Case cases[] = {{"basic:back.fnu", top},    {"BASIC:Back.fnu", top},        {"sec1:deep.fnu", deep},
                         {"sections:sec1", nullptr}, {"basic:missing.fnu", nullptr}, {"back.fnu", nullptr}};
   for (const Case& c : cases) EXPECT_EQ(FindNodeByFullName(root, c.name), c.found) << c.name;
   EXPECT_EQ(FindNodeByFullName(nullptr, "basic:back.fnu"), nullptr);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "firmware/fonts/MHWFont.h"
+#include "firmware/tree/TreeModel.h"
 #include "objects/model/PanelProperties.h"
 
 using namespace vespera;
@@ -22,22 +23,18 @@ TEST(PanelProperties, KeysAndPositions) {
   EXPECT_EQ(PositionNames().size(), 16u);
   EXPECT_EQ(PositionText(2), "DISPLAY_TOP_LEFT");
   EXPECT_EQ(PositionText(20), "14");
-  const std::pair<const char*, int> typed[] = {{"1F", 31}, {"0A", 10}, {"1f", 31}, {"DISPLAY_CENTER", 6},
+  const std::pair<const char*, int> typed[] = {{"1F", 31}, {"0A", 10},    {"1f", 31}, {"DISPLAY_CENTER", 6},
                                                {"", 0},    {"1FF", 0xFF}, {"zz", 0}};
   for (const auto& [text, value] : typed) EXPECT_EQ(PositionOfText(text), value) << text;
   EXPECT_EQ(PositionText(PositionOfText("0A")), "DISPLAY_TOP_LEFT_0A");
 }
 
-TEST(PanelProperties, HexadecimalFieldsAndMemoTexts) {
+TEST(PanelProperties, HexadecimalFields) {
   const std::pair<const char*, const char*> filtered[] = {{"1a", "1A"}, {"", "FFFF"}, {"XYZ", "FFFF"}, {"0x12", "012"}};
   for (const auto& [in, out] : filtered) EXPECT_EQ(FilterHex(in, "FFFF"), out) << in;
   EXPECT_EQ(HexFieldValue("FFFF", 4), 0xFFFFu);
   EXPECT_EQ(HexFieldValue("1234", 2), 0x34u);
   EXPECT_EQ(HexFieldValue("", 2), 0u);
-
-  EXPECT_EQ(MemoText("AB\nCD\n"), "AB\r\nCD\r\n");
-  EXPECT_EQ(TextOfMemo("AB\r\nCD"), "AB\nCD");
-  EXPECT_EQ(TextOfMemo(MemoText("\xe9\n\n")), "\xe9\n\n");
 }
 
 TEST(PanelProperties, FontNamesAndSizesOfTheTable) {
@@ -53,6 +50,27 @@ TEST(PanelProperties, FontNamesAndSizesOfTheTable) {
   EXPECT_EQ(FontTableSizes(fonts, "FUDEMI"), std::vector<int>{});
   fonts.FontCount = 1;
   EXPECT_EQ(FontTableNames(fonts), std::vector<std::string>{"fudemi"});
+}
+
+TEST(PanelProperties, PanelAndImageReferencesOfModulesAndTheirFolders) {
+  TTreeModel tree;
+  TTreeNode* root = tree.AddChild(nullptr, "image.bin");
+  const auto file = [&](TTreeNode* parent, const char* name) {
+    TTreeNode* n = tree.AddChild(parent, name);
+    n->SetData(std::make_unique<TNodeData>());
+    n->Data()->Assign(reinterpret_cast<const std::uint8_t*>("x"), 1);
+    return n;
+  };
+  TTreeNode* basic = tree.AddChild(root, "basic");
+  file(basic, "MAIN.pan");
+  file(basic, "logo.imz");
+  file(basic, "colors.lut");
+  TTreeNode* section = tree.AddChild(tree.AddChild(root, "SEC"), "Sec1");
+  file(section, "menu.paz");
+  file(section, "pic.ima");
+  EXPECT_EQ(PanelReferences(root), (std::vector<std::string>{"basic:MAIN", "Sec1:menu"}));
+  EXPECT_EQ(ImageReferences(root), (std::vector<std::string>{"basic:logo.rf4", "Sec1:pic.rf4"}));
+  EXPECT_TRUE(PanelReferences(nullptr).empty());
 }
 
 }  // namespace
