@@ -248,5 +248,12 @@ constexpr int kMsgHexTooLarge = 648;
 constexpr int kMsgHexCannotPack = 649;
 constexpr int kMsgHexCannotShow = 650;
 constexpr int kMsgHexCannotStore = 651;
+// The panel editor.
+constexpr int kMsgPanelCannotOpen = 652;
+constexpr int kMsgPanelCannotStore = 653;
+constexpr int kMsgNoSuchStill = 654;
+constexpr int kMsgBackgroundNotShown = 655;
+constexpr int kMsgElementNotCopied = 656;
+constexpr int kMsgElementNotPasted = 657;
 
 }  // namespace vespera

@@ -68,6 +68,13 @@ const OwnMessageDefault kOwnMessageDefaults[] = {
     {649, "The bytes could not be packed. Nothing was stored."},
     {650, "This node cannot be shown in the hex editor: %1"},
     {651, "The edited bytes cannot be stored: %1"},
+    // The panel editor.
+    {652, "The panel cannot be opened: %1"},
+    {653, "The panel cannot be stored: %1"},
+    {654, "No MPEG-2 still \"%1\" in the image."},
+    {655, "The background cannot be shown: %1"},
+    {656, "The element cannot be copied: %1"},
+    {657, "The element cannot be pasted: %1"},
 
     // 700..799: the firmware loaders and savers.
 };
