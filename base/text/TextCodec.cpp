@@ -108,4 +108,29 @@ std::size_t Utf8Length(std::string_view s) {
   return n;
 }
 
+std::string Latin1ToUtf8(std::string_view s) {
+  std::string out;
+  out.reserve(s.size() + s.size() / 4);
+  for (char ch : s) AppendUtf8(out, static_cast<std::uint8_t>(ch));
+  return out;
+}
+
+std::optional<std::string> Utf8ToLatin1(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size();) {
+    const std::size_t len = SequenceLength(s, i);
+    const auto c = static_cast<std::uint8_t>(s[i]);
+    if (len == 1) {
+      out += s[i];
+    } else if (len == 2 && c <= 0xC3) {  // U+0080..U+00FF
+      out += static_cast<char>(((c & 0x1F) << 6) | (static_cast<std::uint8_t>(s[i + 1]) & 0x3F));
+    } else {
+      return std::nullopt;
+    }
+    i += len;
+  }
+  return out;
+}
+
 }  // namespace vespera

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <optional>
 #include <string_view>
 
 namespace vespera {
@@ -20,5 +21,10 @@ std::string DecodeTextFile(std::string_view bytes);
 std::string Utf8Prefix(std::string_view s, std::size_t maxChars);
 // Characters (code points) of the UTF-8 text `s`.
 std::size_t Utf8Length(std::string_view s);
+// Latin-1 bytes (8-bit names and texts) as UTF-8.
+std::string Latin1ToUtf8(std::string_view s);
+// UTF-8 text as Latin-1 bytes; nullopt when `s` is not UTF-8 or holds a
+// character beyond U+00FF.
+std::optional<std::string> Utf8ToLatin1(std::string_view s);
 
 }  // namespace vespera

@@ -65,8 +65,12 @@ std::unique_ptr<TMHWScript> TMHWScript::Create(TTreeNode* node, bool showDialogs
     if (error) *error = "The script file is empty.";
     return nullptr;
   }
-  std::vector<std::uint8_t> bytes = UnpackedNodeBytes(node).value_or(std::vector<std::uint8_t>{});
-  if (bytes.empty()) {
+  return FromBytes(node, UnpackedNodeBytes(node).value_or(std::vector<std::uint8_t>{}), showDialogs, error);
+}
+
+std::unique_ptr<TMHWScript> TMHWScript::FromBytes(TTreeNode* node, std::vector<std::uint8_t> bytes, bool showDialogs,
+                                                  std::string* error) {
+  if (!node || bytes.empty()) {
     if (error) *error = "The script file is empty.";
     return nullptr;
   }
@@ -136,20 +140,11 @@ bool TMHWScript::StoreBack(const std::string& hex, std::string* error) {
   std::vector<std::uint8_t> bytes;
   if (hex.empty()) {
     bytes.assign(Data.begin(), Data.begin() + DataSize);
+  } else if (auto spelled = BytesOfHex(hex)) {
+    bytes = std::move(*spelled);
   } else {
-    if (hex.size() % 2 != 0) {
-      if (error) *error = "The compiled script is not whole hexadecimal bytes.";
-      return false;
-    }
-    for (std::size_t i = 0; i < hex.size(); i += 2) {
-      const int hi = HexDigitValue(hex[i]);
-      const int lo = HexDigitValue(hex[i + 1]);
-      if (hi < 0 || lo < 0) {
-        if (error) *error = "The compiled script is not whole hexadecimal bytes.";
-        return false;
-      }
-      bytes.push_back(static_cast<std::uint8_t>(hi * 16 + lo));
-    }
+    if (error) *error = "The compiled script is not whole hexadecimal bytes.";
+    return false;
   }
   if (!AssignPacked(*data, bytes)) {
     if (error) *error = "The script could not be packed.";
@@ -205,6 +200,19 @@ TTreeNode* FindClassNode(const TTreeNode& scriptNode, const std::string& name) {
 
 std::string ClassNameOfNode(const TTreeNode& node) {
   return StoredClassName(UnpackedNodeBytes(&node).value_or(std::vector<std::uint8_t>{}));
+}
+
+std::optional<std::vector<std::uint8_t>> BytesOfHex(std::string_view hex) {
+  if (hex.size() % 2 != 0) return std::nullopt;
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(hex.size() / 2);
+  for (std::size_t i = 0; i < hex.size(); i += 2) {
+    const int hi = HexDigitValue(hex[i]);
+    const int lo = HexDigitValue(hex[i + 1]);
+    if (hi < 0 || lo < 0) return std::nullopt;
+    bytes.push_back(static_cast<std::uint8_t>(hi * 16 + lo));
+  }
+  return bytes;
 }
 
 std::vector<std::string> SplitCrLf(std::string_view text) {

@@ -57,6 +57,10 @@ class TMHWScript {
   // and the reason in `error`. With `showDialogs`, a class that cannot be
   // found is a line in Messages. Decompiling is the caller's next step.
   static std::unique_ptr<TMHWScript> Create(TTreeNode* node, bool showDialogs, std::string* error);
+  // The same for `bytes` as if `node` held them; the node is not touched (a
+  // compiled script is checked this way before it is stored).
+  static std::unique_ptr<TMHWScript> FromBytes(TTreeNode* node, std::vector<std::uint8_t> bytes, bool showDialogs,
+                                               std::string* error);
 
   // Looks up the default class into slot 0, then every class entry into its
   // slot; returns the number of classes not found (each reported in
@@ -111,6 +115,10 @@ TTreeNode* FindClassNode(const TTreeNode& scriptNode, const std::string& name);
 
 // The class name stored in a class-file node (unpacked); empty when none.
 std::string ClassNameOfNode(const TTreeNode& node);
+
+// The bytes spelled by `hex` (two hexadecimal digits a byte, either case);
+// nullopt for an odd length or any other character.
+std::optional<std::vector<std::uint8_t>> BytesOfHex(std::string_view hex);
 
 // `text` cut at each CR LF; the text after a final CR LF makes no line.
 std::vector<std::string> SplitCrLf(std::string_view text);

@@ -36,6 +36,8 @@
 #include "shell/ui/Icons.h"
 #include "objects/ui/ObjectEditors.h"
 #include "objects/ui/TForm14.h"
+#include "scripts/ui/RuleDesigner.h"
+#include "scripts/ui/TForm17.h"
 #include "uikit/EditorWindow.h"
 #include "uikit/LanguageAware.h"
 #include "uikit/NodeEditor.h"
@@ -144,7 +146,6 @@ constexpr const char* kNotYetAvailable[] = {
     "Importaecompila1", "Importaecompilamoduli1", "Estraiedecompila1", "NuovaApp1", "ToolButton33", "NuovaCla1",
     "ToolButton34", "NuovoCpi1", "ToolButton35", "NuovaIco1", "ToolButton38", "NuovaIma1", "ToolButton37",
     "NuovoLut1", "ToolButton36", "NuovoMpg1", "ToolButton40", "NuovoPan1", "ToolButton39",
-    "ModificaColorazione1",
 };
 
 // Commands that need an editor window: available once its key is registered.
@@ -211,6 +212,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   editors_ = std::make_unique<EditorDispatch>(*this, *mdi_, tree_->Items());
   // The editor windows of each window library, by the extension keys they open.
   RegisterObjectEditors(editors_->Registry());
+  RegisterScriptEditors(editors_->Registry());
   OpenNodeEditor = [this](TTreeNode* node) { editors_->AbreHijo(node); };
   ConnectCommands();
   StartTool = StartDetachedTool;
@@ -573,6 +575,7 @@ void TMainForm::ConnectCommands() {
   OnCommand("Settings1", [this] { Settings1Click(); });
   OnCommand("Buscar1", [this] { Buscar1Click(); });
   OnCommand("HelpAboutItem", [this] { HelpAboutItemClick(); });
+  OnCommand("ModificaColorazione1", [this] { ModificaColorazione1Click(); });
   OnCommand("Dimensionimassime1", [this] { Dimensionimassime1Click(); });
   OnCommand("Informacin1", [this] { Informacin1Click(); });
   OnCommand("Coloresfondo1", [] { ChoosePanelBackgroundColour(Configuration()); });
@@ -726,6 +729,12 @@ void TMainForm::HelpAboutItemClick() {
   TForm2* f = Form2();
   f->Prepare();
   f->open();
+}
+
+void TMainForm::ModificaColorazione1Click() {
+  const EditorSettings s = editors_->Settings();
+  const std::filesystem::path file = RuleFileOfCompiler(s.Compilator, s.HighlightersDir);
+  RunRuleDesigner(this, file, RulePreviewSample(file));
 }
 
 void TMainForm::Settings1Click() {

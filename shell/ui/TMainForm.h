@@ -146,6 +146,8 @@ class TMainForm : public QMainWindow, public FileCommandHost {
   // Find (Buscar1, ToolButton24: modeless, on top) and About (HelpAboutItem).
   void Buscar1Click();
   void HelpAboutItemClick();
+  // The rule designer (ModificaColorazione1) on the rule file of the compiler in use.
+  void ModificaColorazione1Click();
   TForm20* Form20();
   TForm2* Form2();
   TForm19* Form19();

@@ -5,6 +5,7 @@
 
 #include "base/text/AsciiCase.h"
 #include "base/text/HexText.h"
+#include "base/text/TextCodec.h"
 
 using namespace vespera;
 
@@ -34,4 +35,16 @@ TEST(HexText, HexDigitValueTakesBothCasesAndNothingElse) {
   for (std::size_t i = 0; i < digits.size(); ++i)
     EXPECT_EQ(HexDigitValue(digits[i]), static_cast<int>(i < 16 ? i : i - 6)) << digits[i];
   for (char c : std::string("/:@G`g \xC1\x00", 9)) EXPECT_EQ(HexDigitValue(c), -1) << static_cast<int>(c);
+}
+
+TEST(TextCodec, Latin1AndUtf8TurnIntoEachOther) {
+  std::string every;
+  for (int c = 0; c < 256; ++c) every += static_cast<char>(c);
+  const std::string utf8 = Latin1ToUtf8(every);
+  EXPECT_TRUE(IsValidUtf8(utf8));
+  EXPECT_EQ(Utf8Length(utf8), 256u);
+  EXPECT_EQ(Utf8ToLatin1(utf8), every);
+  // Beyond U+00FF (the euro sign, a CJK character) and malformed UTF-8 have no Latin-1 form.
+  for (const char* bad : {"\xE2\x82\xAC", "a\xE4\xB8\x80", "\xC3", "\xFF"})
+    EXPECT_EQ(Utf8ToLatin1(bad), std::nullopt) << bad;
 }

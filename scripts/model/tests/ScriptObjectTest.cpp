@@ -61,6 +61,26 @@ TEST(ScriptObject, DamagedHeadersAreRefused) {
   EXPECT_FALSE(TMHWScript::Create(PackedFile(tree, m, "t.cpi", {1, 2, 3}), false, &error));
 }
 
+TEST(ScriptObject, FromBytesReadsOtherBytesAndLeavesTheNode) {
+  TTreeModel tree;
+  TTreeNode* m = Dir(tree, Dir(tree, nullptr, "image"), "m");
+  PackedFile(tree, m, "c.cla", ClassBytes("Other", {Variable("V")}));
+  TTreeNode* node = PackedFile(tree, m, "s.cpi", ScriptBytes("", {}, kEndsCode));
+  const std::vector<std::uint8_t> stored = node->Data()->Buffer;
+  const auto bytes = ScriptBytes("Other", {}, {0, 0, 0, 0, 0, 0});
+  auto script = TMHWScript::FromBytes(node, bytes, true, nullptr);
+  ASSERT_TRUE(script);
+  EXPECT_EQ(std::vector<std::uint8_t>(script->Bytes().begin(), script->Bytes().end()), bytes);
+  EXPECT_EQ(script->DefaultClass, "Other");
+  ASSERT_TRUE(script->Classes[0]);  // looked up from the node's module
+  EXPECT_EQ(node->Data()->Buffer, stored);
+  std::string error;
+  EXPECT_FALSE(TMHWScript::FromBytes(node, {1, 2}, true, &error));
+  EXPECT_EQ(error, "The script file is shorter than its header.");
+  EXPECT_EQ(BytesOfHex("00aBFf"), (std::vector<std::uint8_t>{0x00, 0xAB, 0xFF}));
+  for (const char* bad : {"0", "0g", "0 "}) EXPECT_EQ(BytesOfHex(bad), std::nullopt) << bad;
+}
+
 TEST(ScriptObject, PanelByExactBaseNameFirst) {
   TTreeModel tree;
   TTreeNode* m = Dir(tree, Dir(tree, nullptr, "image"), "m");

@@ -3,14 +3,17 @@
 // forward; procedures under "HDL" and the hex commands go to the hex
 // editor; OK in an editor enables Save and its notice reaches the other
 // open editors; the editors of a node close before it goes, and the
-// program does not close while an editor stays open.
+// program does not close while an editor stays open; scripts have their
+// editor and the rule designer its command.
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include "base/messages/LangMessages.h"
 #include "base/messages/MessageIds.h"
@@ -106,8 +109,7 @@ class EditorDispatchWindow : public ::testing::Test {
 
   TestDir folder{"dispatch"};
   std::unique_ptr<TMainForm> form;
-  TTreeNode *root = nullptr, *game = nullptr, *palette = nullptr, *picture = nullptr, *plain = nullptr,
-            *proc = nullptr;
+  TTreeNode *root = nullptr, *game = nullptr, *palette = nullptr, *picture = nullptr, *plain = nullptr, *proc = nullptr;
   std::vector<RecordingEditor*> made;
   std::vector<std::string> keys;
   bool imageServesHex = true;
@@ -191,6 +193,32 @@ TEST_F(EditorDispatchWindow, TheProgramStaysOpenWhileAnEditorDoes) {
   EXPECT_TRUE(form->close());
   EXPECT_TRUE(prompter.WasAsked(kMsgSaveChangesBeforeExit));
   EXPECT_EQ(OpenFrames(), 0);
+}
+
+TEST_F(EditorDispatchWindow, ScriptsHaveTheirEditorAndTheRuleDesignerItsCommand) {
+  EXPECT_TRUE(form->Editors().Registry().Has(".cp"));
+  // The designer opens on the rule file of the compiler in use, in the program's "Highlighters".
+  const std::filesystem::path rules = Folders().HighlightersDir / "VesperaQuillet.hgl";
+  std::filesystem::create_directories(rules.parent_path());
+  std::filesystem::copy_file(VESPERA_TEST_SOURCE_DIR "/data/Highlighters/VesperaQuillet.hgl", rules);
+  QAction* command = form->findChild<QAction*>("ModificaColorazione1");
+  ASSERT_NE(command, nullptr);
+  EXPECT_TRUE(command->isEnabled());
+  QString title;
+  QTimer::singleShot(0, [&] {
+    if (QWidget* d = QApplication::activeModalWidget()) {
+      title = d->windowTitle();
+      d->findChild<QPushButton*>("ButtonCancel")->click();
+    }
+  });
+  command->trigger();
+  EXPECT_EQ(title, "Editor di Highlight");
+  EXPECT_TRUE(prompter.asked.empty());
+  // Without the file the command says so and opens nothing.
+  std::filesystem::remove(rules);
+  command->trigger();
+  ASSERT_EQ(prompter.asked.size(), 1u);
+  EXPECT_NE(prompter.asked[0].text.find("Cannot open file"), std::string::npos);
 }
 
 }  // namespace

@@ -1,0 +1,164 @@
+// The script editor window. Two modes:
+//   - script mode: bound to a compiled-script node (".cpi", ".cpz"); it owns
+//     the script object, shows its decompiled source (or its PCode listing),
+//     compiles the edited text with the built-in compiler, lists the
+//     compiler's messages (Enter or a double click on a message goes to its
+//     line) and stores the compiled script into the node;
+//   - listing mode: a whole-image listing, with no script object: the text
+//     of every decompiled script (kind 0, lines handed over), or a ".ccc"
+//     or ".var" listing file (kinds 1, 2) that "Save changes?" writes back.
+// Text is the script's bytes through Latin-1 (ScriptEditControl). Search,
+// replace, go to line and bookmarks are the window's own commands; the
+// completion list, the parameter hint and the constant hint come from the
+// instruction table and the constant tables.
+//
+// While a compile or store runs (RunBusy) the window's commands are
+// disabled and a close is put off until it ends.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "scripts/model/Compiler.h"
+#include "scripts/model/ScriptObject.h"
+#include "scripts/ui/TextSearch.h"
+#include "uikit/EditorWindow.h"
+
+class QAction;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+class QToolButton;
+class QWidget;
+
+namespace vespera::ui {
+
+class EditorRegistry;
+class HighlightLexer;
+class ScriptEditControl;
+
+class TForm17 : public EditorWindow {
+  Q_OBJECT
+
+ public:
+  // Script mode: decompiles the script of `node` with the built-in
+  // decompiler; nullptr (the user told why) when it cannot be read.
+  static TForm17* Create(EditorHost& host, TTreeNode* node);
+
+  // Listing mode.
+  enum class ListingKind { AllScripts = 0, Ccc = 1, Var = 2 };
+  struct ListingRequest {
+    ListingKind Kind = ListingKind::AllScripts;
+    std::string FirmwareName;        // the caption names it
+    std::filesystem::path File;      // Ccc, Var: read now, written by "Save changes?"
+    std::vector<std::string> Lines;  // AllScripts: the text shown
+    TTreeNode* Node = nullptr;       // AllScripts: the image root (nodoAbierto)
+    std::function<void()> OnClosed;  // runs when the window goes (CccListingOpen, VarListingOpen)
+  };
+  // nullptr (the user told why) when the listing file cannot be read.
+  static TForm17* OpenListing(EditorHost& host, ListingRequest request);
+
+  ~TForm17() override;
+
+  QString CaptionText() const override;
+  void CambiaIdioma() override;
+  QSize sizeHint() const override;  // the designed 647 x 573 at least
+
+  // Commands (the buttons and menu items run these).
+  void Compile(TCompileMode mode);   // SpeedButton1..3
+  void GuardaDatos();                // SpeedButton4: store
+  void SwitchView();                 // SpeedButton7
+  void Search(bool replace);         // Cerca1, Sostituisci1
+  void SearchAgain(bool backwards);  // Cercasuccessivo1, Cercaprecedente1
+  void GoToLine();
+  void ToggleBookmark();
+  void GutterClick(int line);
+  void NextBookmark();
+  void PreviousBookmark();
+  void DeleteAllBookmarks();
+  void ShowCompletionList();  // Ctrl+Space
+  void ShowParameterHint();   // Shift+Ctrl+Space
+  void ShowConstantHint();    // Shift+Ctrl+V
+  void JumpToMessage(int row, bool warningsToo);
+
+  // Runs `work` with the window's commands disabled; a close asked for
+  // meanwhile happens when it ends. Nests.
+  void RunBusy(const std::function<void()>& work);
+  bool Busy() const { return busy_ > 0; }
+
+  bool ListingMode() const { return listingMode_; }
+  bool PCodeView() const { return pcodeView_; }
+  const TMHWScript* Script() const { return script_.get(); }
+  ScriptEditControl& Editor() const { return *SynEdit1_; }
+  // The text of the last hint shown (parameter or constant), for tests.
+  const QString& LastHint() const { return lastHint_; }
+
+ protected:
+  bool StoreModel() override;
+  void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  TForm17(EditorHost& host, TTreeNode* node, bool listingMode);
+  void BuildControls();
+  void BuildMenus();
+  QAction* AddAction(QMenu* menu, const char* name, const QKeySequence& shortcut, void (TForm17::*handler)());
+  void ShowText(const std::vector<std::string>& lines);
+  void ShowMessages();
+  void UpdateCommandStates();
+  void UpdateEditItems();
+  void UpdateBookmarkItems();
+  void UpdateCaretLabel();
+  void LoadRules();
+  bool SaveListing();
+  void SearchWith(bool replace, bool backwards);
+  void ShowHint(long position, const QString& text, int highlightStart, int highlightEnd);
+
+  std::unique_ptr<TMHWScript> script_;
+  TCompilerKind compilerKind_ = TCompilerKind::BuiltIn;
+  bool listingMode_ = false;
+  ListingRequest listing_;
+  bool pcodeView_ = false;
+  bool searchFromCaret_ = false;
+  bool storeEnabled_ = false;
+  int busy_ = 0;
+  bool closePending_ = false;
+  bool shownOnce_ = false;
+  std::filesystem::path rulesFile_;
+  struct LastFound {
+    qsizetype start = -1;
+    qsizetype length = 0;
+  } lastFound_;
+  QString lastHint_;
+
+  QMenuBar* menuBar_;
+  ScriptEditControl* SynEdit1_;
+  HighlightLexer* lexer_;
+  QWidget* Panel1_;
+  QLabel* Label1_;
+  QLabel* Label2_;
+  QPushButton* Button1_;
+  QPushButton* Button2_;
+  QToolButton* SpeedButton1_;
+  QToolButton* SpeedButton2_;
+  QToolButton* SpeedButton3_;
+  QToolButton* SpeedButton4_;
+  QToolButton* SpeedButton7_;
+  QListWidget* ListBox1_;
+  QMenu* File1_;
+  QMenu* Modifica1_;
+  QMenu* PopupMenu1_;
+  QMenu* PopupMenu2_;
+  std::vector<QAction*> commands_;  // disabled while busy
+};
+
+// Registers the script editor under ".cp" (".cpi", ".cpz").
+void RegisterScriptEditors(EditorRegistry& registry);
+
+}  // namespace vespera::ui

@@ -1,0 +1,486 @@
+// The script editor window on the offscreen platform, opened through the
+// registry on generated scripts of a small tree.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <functional>
+
+#include "base/files/SafeFile.h"
+#include "base/messages/MessageIds.h"
+#include "base/messages/Prompter.h"
+#include "base/tables/InstructionTable.h"
+#include "base/tables/VariableTypes.h"
+#include "base/testing/TestDir.h"
+#include "objects/model/PackedNode.h"
+#include "scripts/model/Compiler.h"
+#include "scripts/model/Decompiler.h"
+#include "scripts/model/testing/ScriptGenerator.h"
+#include "scripts/model/testing/ScriptTree.h"
+#include "scripts/ui/ScriptEditControl.h"
+#include "scripts/ui/TForm17.h"
+#include "scripts/ui/tests/QStringPrinter.h"
+#include "uikit/testing/TestEditorHost.h"
+
+namespace vespera::ui {
+namespace {
+
+using namespace script_testing;
+using Sci = QsciScintillaBase;
+
+const std::vector<std::string> kBody = {"COUNT = 5;", "TOTAL = COUNT + 1;", "if (FLAG == 1) {", "COUNT = 2;", "}"};
+
+std::vector<std::string> Source(const std::vector<std::string>& body) {
+  std::vector<std::string> s = {"#Script main()", "{", "#Default Class Gen", "#Private Class Gen",
+                                "#Public Class Basic"};
+  s.insert(s.end(), body.begin(), body.end());
+  s.push_back("}");
+  return s;
+}
+
+// Clicks the buttons of the modal dialogs that come up, one step each.
+class ModalAnswers {
+ public:
+  explicit ModalAnswers(std::vector<std::function<void(QWidget&)>> steps) : steps_(std::move(steps)) {
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (!modal || next_ >= steps_.size()) return;
+      steps_[next_++](*modal);
+    });
+    timer_.start(5);
+  }
+  std::size_t Answered() const { return next_; }
+
+ private:
+  std::vector<std::function<void(QWidget&)>> steps_;
+  std::size_t next_ = 0;
+  QTimer timer_;
+};
+
+std::function<void(QWidget&)> Click(const char* button) {
+  return [button](QWidget& w) {
+    if (auto* b = w.findChild<QPushButton*>(button)) b->click();
+  };
+}
+
+class ScriptEditorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetInstructionTable();
+    ASSERT_TRUE(LoadInstructionTable(VESPERA_TEST_SOURCE_DIR "/data/INIs/asm_inst.ini").ok);
+    LoadVariableTypes(VESPERA_TEST_SOURCE_DIR "/data/INIs/Var.ini");
+    BuildCompletionLists();
+    BuildGeneratedTree(g_);
+    host_ = std::make_unique<testing::TestEditorHost>(g_.tree);
+    host_->settings.HighlightersDir = VESPERA_TEST_SOURCE_DIR "/data/Highlighters";
+    RegisterScriptEditors(registry_);
+    node_ = AddScript("main.cpi", kBody);
+    CurrentSearchSettings() = SearchSettings{};
+  }
+  void TearDown() override {
+    for (EditorWindow* w : host_->Windows()) delete w;
+    host_.reset();
+    ClearCompletionLists();
+  }
+
+  TTreeNode* AddScript(const std::string& name, const std::vector<std::string>& body) {
+    TTreeNode* scratch = PackedFile(g_.tree, g_.module, "scratch.cpi", {0});
+    const CompileOutcome out = CompileScript(scratch, "main", Source(body));
+    g_.tree.Delete(scratch);
+    EXPECT_FALSE(out.Assembled.Bytes.empty()) << out.Messages.front();
+    return PackedFile(g_.tree, g_.module, name, out.Assembled.Bytes);
+  }
+  TForm17* Open(TTreeNode* node) {
+    auto* w = qobject_cast<TForm17*>(host_->Open(registry_, node));
+    EXPECT_NE(w, nullptr);
+    return w;
+  }
+  template <class W>
+  static W* Find(QWidget& w, const char* name) {
+    auto* c = w.findChild<W*>(name);
+    EXPECT_NE(c, nullptr) << name;
+    return c;
+  }
+  static void Trigger(QWidget& w, const char* action) { Find<QAction>(w, action)->trigger(); }
+  static std::string Text(TForm17& w) {
+    std::string t;
+    for (const std::string& l : w.Editor().Lines()) t += l + "\n";
+    return t;
+  }
+  // An edit as typing makes it: undoable, marking the window modified.
+  static void Edit(TForm17& w, const std::string& from, const std::string& to) {
+    const std::string bytes = w.Editor().Bytes();
+    const std::size_t at = bytes.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    w.Editor().SendScintilla(Sci::SCI_SETTARGETRANGE, at, at + from.size());
+    w.Editor().SendScintilla(Sci::SCI_REPLACETARGET, to.size(), to.c_str());
+  }
+  static std::vector<std::uint8_t> Stored(TTreeNode* node) {
+    return UnpackedNodeBytes(node).value_or(std::vector<std::uint8_t>{});
+  }
+  static QString LastMessage(TForm17& w) {
+    auto* list = Find<QListWidget>(w, "ListBox1");
+    return list->count() ? list->item(list->count() - 1)->text() : QString();
+  }
+
+  GeneratedTree g_;
+  std::unique_ptr<testing::TestEditorHost> host_;
+  EditorRegistry registry_;
+  TTreeNode* node_ = nullptr;
+  ScriptedPrompter prompter_;
+  ScopedPrompter scoped_{&prompter_};
+};
+
+TEST_F(ScriptEditorTest, AnEditedConstantIsCompiledStoredAndReadBack) {
+  TForm17* w = Open(node_);
+  ASSERT_TRUE(w);
+  EXPECT_EQ(w->windowTitle(), "Script editor - gen:main.cpi");
+  EXPECT_NE(Text(*w).find("COUNT = 0x5;"), std::string::npos) << Text(*w);
+  EXPECT_FALSE(Find<QToolButton>(*w, "SpeedButton4")->isEnabled());
+
+  Edit(*w, "COUNT = 0x5;", "COUNT = 0x7;");
+  EXPECT_TRUE(w->Modificado());
+  Find<QToolButton>(*w, "SpeedButton1")->click();
+  EXPECT_TRUE(LastMessage(*w).remove(' ').startsWith('0')) << LastMessage(*w).toStdString();
+  ASSERT_TRUE(Find<QToolButton>(*w, "SpeedButton4")->isEnabled());
+  const auto before = Stored(node_);
+  Find<QToolButton>(*w, "SpeedButton4")->click();
+  EXPECT_NE(Stored(node_), before);
+  EXPECT_TRUE(host_->imageModified);
+  EXPECT_FALSE(w->Modificado());
+  EXPECT_FALSE(Find<QToolButton>(*w, "SpeedButton4")->isEnabled());
+  EXPECT_FALSE(w->Editor().isUndoAvailable());  // the fresh decompile cannot be undone into the old text
+  EXPECT_NE(Text(*w).find("COUNT = 0x7;"), std::string::npos);
+
+  Find<QPushButton>(*w, "Button1")->click();  // OK: nothing left to ask
+  QApplication::processEvents();
+  EXPECT_TRUE(prompter_.asked.empty());
+  EXPECT_TRUE(host_->Windows().empty());
+
+  TForm17* again = Open(node_);
+  ASSERT_TRUE(again);
+  EXPECT_NE(Text(*again).find("COUNT = 0x7;"), std::string::npos);
+  EXPECT_EQ(Text(*again).find("COUNT = 0x5;"), std::string::npos);
+}
+
+TEST_F(ScriptEditorTest, AnUnchangedScriptCompilesToItsOwnBytes) {
+  TForm17* w = Open(node_);
+  ASSERT_TRUE(w);
+  Find<QToolButton>(*w, "SpeedButton1")->click();
+  EXPECT_EQ(BytesOfHex(w->Script()->CodeHex), Stored(node_));
+  // Compiling also asks "Save changes?" on close; Yes keeps a script window open.
+  prompter_.answers = {Answer::Yes, Answer::No};
+  Find<QPushButton>(*w, "Button2")->click();
+  QApplication::processEvents();
+  EXPECT_EQ(host_->Windows().size(), 1u);
+  ASSERT_EQ(prompter_.asked.size(), 1u);
+  EXPECT_EQ(prompter_.asked[0].text, "Script editor - gen:main.cpi\n\rSave changes?");
+  Find<QPushButton>(*w, "Button2")->click();
+  QApplication::processEvents();
+  EXPECT_TRUE(host_->Windows().empty());
+}
+
+TEST_F(ScriptEditorTest, SwitchingViewsKeepsUncompiledEditsAndCannotBeUndone) {
+  TForm17* w = Open(node_);
+  ASSERT_TRUE(w);
+  Edit(*w, "TOTAL = ", "TOTAL = 3 + ");
+  Find<QToolButton>(*w, "SpeedButton7")->click();
+  EXPECT_TRUE(w->PCodeView());
+  EXPECT_NE(Text(*w).find("\tPU"), std::string::npos) << Text(*w);
+  EXPECT_FALSE(w->Editor().isUndoAvailable());
+  EXPECT_FALSE(Find<QToolButton>(*w, "SpeedButton2")->isVisible());
+  Find<QToolButton>(*w, "SpeedButton7")->click();
+  EXPECT_FALSE(w->PCodeView());
+  EXPECT_NE(Text(*w).find("TOTAL = 3 + "), std::string::npos);
+  EXPECT_FALSE(w->Editor().isUndoAvailable());
+  EXPECT_TRUE(Find<QToolButton>(*w, "SpeedButton2")->isVisible());
+}
+
+TEST_F(ScriptEditorTest, AStoreThatCannotBeDecompiledLeavesNodeAndText) {
+  TForm17* w = Open(node_);
+  ASSERT_TRUE(w);
+  Find<QToolButton>(*w, "SpeedButton7")->click();  // the PCode view
+  // More pushes than the decompiler's expression stack takes: it assembles, but does not decompile.
+  std::vector<std::string> lines = w->Editor().Lines();
+  const auto end =
+      std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("\tENDS"); });
+  ASSERT_NE(end, lines.end());
+  std::vector<std::string> pushes(4200, "\tPUSHT\t0x1");
+  lines.insert(end, pushes.begin(), pushes.end());
+  w->Editor().SetLines(lines);
+  Find<QToolButton>(*w, "SpeedButton1")->click();
+  ASSERT_TRUE(Find<QToolButton>(*w, "SpeedButton4")->isEnabled()) << LastMessage(*w).toStdString();
+  const auto before = Stored(node_);
+  const std::string text = w->Editor().Bytes();
+  Find<QToolButton>(*w, "SpeedButton4")->click();
+  EXPECT_EQ(Stored(node_), before);
+  EXPECT_EQ(w->Editor().Bytes(), text);
+  EXPECT_FALSE(host_->imageModified);
+  EXPECT_TRUE(LastMessage(*w).contains("too deeply nested")) << LastMessage(*w).toStdString();
+}
+
+TEST_F(ScriptEditorTest, MessagesLeadToTheirLines) {
+  TForm17* w = Open(node_);
+  ASSERT_TRUE(w);
+  Edit(*w, "TOTAL = (", "TOTAL = = (");
+  Find<QToolButton>(*w, "SpeedButton1")->click();
+  auto* list = Find<QListWidget>(*w, "ListBox1");
+  EXPECT_FALSE(Find<QToolButton>(*w, "SpeedButton4")->isEnabled());
+  list->clear();
+  list->addItems({"Warning Message, Line 3:  w", "Error Message, Line 4:  e", "Error Message, Line", "Error"});
+  struct Case {
+    int row;
+    bool doubleClick;
+    int line;  // 0-based caret line after, -1: unchanged
+  };
+  const Case cases[] = {{0, false, -1}, {0, true, 2}, {1, false, 3}, {2, true, -1}, {3, true, -1}};
+  for (const Case& c : cases) {
+    w->Editor().setCursorPosition(0, 2);
+    list->setCurrentRow(c.row);
+    if (c.doubleClick) {
+      emit list->itemDoubleClicked(list->item(c.row));
+    } else {
+      QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+      QApplication::sendEvent(list, &enter);
+    }
+    int line = 0, column = 0;
+    w->Editor().getCursorPosition(&line, &column);
+    EXPECT_EQ(line, c.line < 0 ? 0 : c.line) << c.row;
+    EXPECT_EQ(column, c.line < 0 ? 2 : 0) << c.row;
+  }
+}
+
+TEST_F(ScriptEditorTest, SearchAgainWalksTheOccurrencesBothWays) {
+  TForm17* w = Open(node_);
+  ASSERT_TRUE(w);
+  w->Editor().SetLines({"ab x ab", "AB ab"});
+  CurrentSearchSettings().SearchText = "ab";
+  CurrentSearchSettings().CaseSensitive = true;
+  std::vector<long> starts;
+  for (int i = 0; i < 4; ++i) {
+    Trigger(*w, "Cercasuccessivo1");
+    starts.push_back(w->Editor().SendScintilla(Sci::SCI_GETSELECTIONSTART));
+  }
+  // The last search found nothing: the selection collapsed to its end.
+  EXPECT_EQ(starts, (std::vector<long>{0, 5, 12, 14}));
+  EXPECT_TRUE(prompter_.WasAsked(kMsgTextNotFoundInText));
+  for (long expected : {12, 5, 0}) {
+    Trigger(*w, "Cercaprecedente1");
+    EXPECT_EQ(w->Editor().SendScintilla(Sci::SCI_GETSELECTIONSTART), expected);
+  }
+
+  // With no search text the command asks for one (the dialog is cancelled here).
+  CurrentSearchSettings().SearchText.clear();
+  ModalAnswers answers({Click("btnCancel")});
+  Trigger(*w, "Cercasuccessivo1");
+  EXPECT_EQ(answers.Answered(), 1u);
+}
+
+TEST_F(ScriptEditorTest, ReplaceAllOfEmptyMatchesEndsAndCountsThem) {
+  TForm17* w = Open(node_);
+  ASSERT_TRUE(w);
+  w->Editor().SetLines({"one", "two", "three"});
+  ModalAnswers answers({[](QWidget& d) {
+                          d.findChild<QComboBox*>("cbSearchText")->setEditText("^");
+                          d.findChild<QComboBox*>("cbReplaceText")->setEditText("// ");
+                          d.findChild<QCheckBox*>("cbRegularExpression")->setChecked(true);
+                          d.findChild<QPushButton*>("btnOK")->click();
+                        },
+                        Click("btnSkip"), Click("btnReplaceAll")});
+  Trigger(*w, "Sostituisci1");
+  EXPECT_EQ(w->Editor().Lines(), (std::vector<std::string>{"one", "// two", "// three"}));
+  ASSERT_FALSE(prompter_.asked.empty());
+  EXPECT_EQ(prompter_.asked.back().text, "2  substitutions!");
+  EXPECT_TRUE(w->Modificado());
+  // One undo takes the whole replacement back.
+  Trigger(*w, "Undo1");
+  EXPECT_EQ(w->Editor().Lines(), (std::vector<std::string>{"one", "two", "three"}));
+  // The selection-only option keeps the replacement inside the selection.
+  CurrentSearchSettings().SelectionOnly = true;
+  CurrentSearchSettings().SearchText = "o";
+  CurrentSearchSettings().ReplaceText = "0";
+  w->Editor().SendScintilla(Sci::SCI_SETSEL, 5, 9);  // "two\r"... of line 2
+  ModalAnswers again({[](QWidget& d) { d.findChild<QPushButton*>("btnOK")->click(); }, Click("btnReplaceAll")});
+  Trigger(*w, "Sostituisci1");
+  EXPECT_EQ(w->Editor().Lines(), (std::vector<std::string>{"one", "tw0", "three"}));
+}
+
+TEST_F(ScriptEditorTest, BookmarksToggleWalkAndClear) {
+  TForm17* w = Open(node_);
+  ASSERT_TRUE(w);
+  w->Editor().SetLines({"a", "bbbb", "c", "dddd", "e"});
+  auto enabled = [&](const char* n) { return Find<QAction>(*w, n)->isEnabled(); };
+  w->Editor().setCursorPosition(1, 3);
+  Trigger(*w, "ToggleBookMark1");
+  EXPECT_TRUE(enabled("EliminatuttiiBookMark1"));
+  EXPECT_FALSE(enabled("BookMarksuccessivo1"));
+  w->Editor().setCursorPosition(3, 2);
+  Trigger(*w, "ToggleBookMark1");
+  EXPECT_TRUE(enabled("BookMarksuccessivo1") && enabled("BookMarkprecedente1"));
+  auto caret = [&] {
+    int line = 0, column = 0;
+    w->Editor().getCursorPosition(&line, &column);
+    return std::pair{line, column};
+  };
+  w->Editor().setCursorPosition(4, 0);
+  Trigger(*w, "BookMarksuccessivo1");  // from a line without a mark: the first mark
+  EXPECT_EQ(caret(), (std::pair{1, 3}));
+  Trigger(*w, "BookMarksuccessivo1");
+  EXPECT_EQ(caret(), (std::pair{3, 2}));
+  Trigger(*w, "BookMarksuccessivo1");  // after the last: the first again
+  EXPECT_EQ(caret(), (std::pair{1, 3}));
+  Trigger(*w, "BookMarkprecedente1");
+  EXPECT_EQ(caret(), (std::pair{3, 2}));
+  Trigger(*w, "ToggleBookMark1");  // a line with a mark loses it
+  EXPECT_EQ(w->Editor().Bookmarks().size(), 1u);
+  w->GutterClick(4);
+  EXPECT_TRUE(w->Editor().HasBookmarkOn(4));
+  Trigger(*w, "EliminatuttiiBookMark1");
+  EXPECT_TRUE(w->Editor().Bookmarks().empty());
+  EXPECT_FALSE(enabled("EliminatuttiiBookMark1"));
+}
+
+TEST_F(ScriptEditorTest, GoToLineKeepsTheColumnAndIgnoresWhatIsNoNumber) {
+  TForm17* w = Open(node_);
+  ASSERT_TRUE(w);
+  w->Editor().SetLines({"aaaa", "bbbb", "cccc"});
+  w->Editor().setCursorPosition(0, 2);
+  prompter_.inputs = {"2", "x", std::nullopt, "99"};
+  const std::pair<int, int> expected[] = {{1, 2}, {1, 2}, {1, 2}, {2, 2}};  // 99: the last line
+  for (auto [line, column] : expected) {
+    Trigger(*w, "Vaiallalinea1");
+    int l = 0, c = 0;
+    w->Editor().getCursorPosition(&l, &c);
+    EXPECT_EQ(std::pair(l, c), std::pair(line, column));
+  }
+  EXPECT_EQ(prompter_.inputCaptions.front(), "Go to line");
+  EXPECT_EQ(prompter_.inputInitials.front(), "1");
+}
+
+TEST_F(ScriptEditorTest, HintsComeFromTheTables) {
+  TForm17* w = Open(node_);
+  ASSERT_TRUE(w);
+  w->Editor().SetLines({"Write_Trace($TraceMessCat_01, \"x\");"});
+  w->Editor().setCursorPosition(0, 31);  // inside the second argument
+  Trigger(*w, "SynCompletionProposal1");
+  EXPECT_EQ(w->LastHint(), "Write_Trace(int TraceCat, string)");
+  w->Editor().setCursorPosition(0, 16);  // inside "$TraceMessCat_01"
+  Trigger(*w, "SynCompletionProposal3");
+  EXPECT_EQ(w->LastHint(), "$TRACEMESSCAT_01 = 1");
+  w->Editor().SetLines({"Write_Tr"});
+  w->Editor().setCursorPosition(0, 8);
+  Trigger(*w, "SynCompletionProposal2");
+  ASSERT_TRUE(w->Editor().SendScintilla(Sci::SCI_AUTOCACTIVE));
+  w->Editor().SendScintilla(Sci::SCI_AUTOCCOMPLETE);
+  EXPECT_EQ(w->Editor().Lines().front().substr(0, 11), "Write_Trace");
+}
+
+TEST_F(ScriptEditorTest, WhileBusyCommandsAreOffAndACloseWaits) {
+  TForm17* w = Open(node_);
+  ASSERT_TRUE(w);
+  Edit(*w, "COUNT = 0x5;", "COUNT = 0x6;");
+  prompter_.answers = {Answer::No};
+  w->RunBusy([&] {
+    EXPECT_FALSE(Find<QToolButton>(*w, "SpeedButton1")->isEnabled());
+    EXPECT_FALSE(Find<QAction>(*w, "Cerca1")->isEnabled());
+    EXPECT_FALSE(Find<QPushButton>(*w, "Button1")->isEnabled());
+    w->CloseWindow();
+    QApplication::processEvents();
+    EXPECT_EQ(host_->Windows().size(), 1u);  // put off
+    EXPECT_TRUE(prompter_.asked.empty());
+    w->Compile(TCompileMode::Normal);  // ignored while busy
+  });
+  for (int i = 0; i < 5 && !host_->Windows().empty(); ++i) QApplication::processEvents();
+  EXPECT_TRUE(host_->Windows().empty());
+  EXPECT_EQ(prompter_.asked.size(), 1u);  // the question came once the work ended
+}
+
+TEST_F(ScriptEditorTest, ListingsAreWrittenBackByteForByte) {
+  TestDir dir("listing");
+  const auto file = dir.path() / "~IMAGE.ccc";
+  const std::string bytes = "#Script a()\r\n{\r\n  x = \"\xE9\xFF\x80\";\r\n}\r\n";
+  ASSERT_TRUE(WriteFileReplacing(file, bytes));
+  bool closed = false;
+  TForm17::ListingRequest r;
+  r.Kind = TForm17::ListingKind::Ccc;
+  r.FirmwareName = "image.bin";
+  r.File = file;
+  r.OnClosed = [&] { closed = true; };
+  auto* w = qobject_cast<TForm17*>(host_->Place(TForm17::OpenListing(*host_, r)));
+  ASSERT_TRUE(w);
+  EXPECT_EQ(w->windowTitle(), "Script editor - image.bin - CCC");
+  EXPECT_FALSE(Find<QListWidget>(*w, "ListBox1")->isVisible());
+  EXPECT_EQ(w->Editor().Bytes(), bytes.substr(0, bytes.size() - 2));
+  Edit(*w, "x", "x");  // a change that changes nothing
+  prompter_.answers = {Answer::Yes};
+  w->CloseWindow();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(closed);
+  std::string written;
+  ASSERT_TRUE(ReadWholeFile(file, written));
+  EXPECT_EQ(written, bytes);
+
+  // A write that fails keeps the window.
+  auto* v = qobject_cast<TForm17*>(host_->Place(TForm17::OpenListing(*host_, r)));
+  ASSERT_TRUE(v);
+  std::filesystem::remove(file);
+  std::filesystem::create_directory(file);  // the listing's name is now a folder
+  Edit(*v, "x", "y");
+  prompter_.answers = {Answer::Yes};
+  v->CloseWindow();
+  QApplication::processEvents();
+  EXPECT_EQ(host_->Windows().size(), 1u);
+  EXPECT_EQ(prompter_.asked.back().kind, BoxKind::Error);
+  r.File = dir.path() / "missing.ccc";
+  EXPECT_EQ(TForm17::OpenListing(*host_, r), nullptr);
+}
+
+TEST_F(ScriptEditorTest, TheListingOfAllScriptsIsSavedAsATextFile) {
+  TestDir dir("all");
+  TForm17::ListingRequest r;
+  r.Node = g_.root;
+  r.FirmwareName = "image.bin";
+  r.Lines = {"line 1", "line 2"};
+  struct Case {
+    const char* chosen;
+    const char* written;
+  };
+  for (const Case& c : {Case{"scripts", "scripts.txt"}, Case{"scripts.lst", "scripts.lst"}}) {
+    auto* w = qobject_cast<TForm17*>(host_->Place(TForm17::OpenListing(*host_, r)));
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->windowTitle(), "Script editor - image.bin");
+    EXPECT_EQ(w->nodoAbierto(), g_.root);
+    Edit(*w, "line 2", "line two");
+    FileChoice choice;
+    choice.accepted = true;
+    choice.paths = {(dir.path() / c.chosen).string()};
+    prompter_.files = {choice};
+    prompter_.answers = {Answer::Yes};
+    w->CloseWindow();
+    QApplication::processEvents();
+    std::string written;
+    ASSERT_TRUE(ReadWholeFile(dir.path() / c.written, written)) << c.written;
+    EXPECT_EQ(written, "line 1\r\nline two\r\n");
+  }
+  EXPECT_TRUE(host_->Windows().empty());
+}
+
+TEST_F(ScriptEditorTest, TheEditorIsRegisteredForScriptsAndDeclinesDamagedOnes) {
+  EXPECT_TRUE(registry_.Has(".cp"));
+  TTreeNode* cpz = AddScript("other.cpz", {"COUNT = 1;"});
+  EXPECT_TRUE(Open(cpz));
+  TTreeNode* bad = PackedFile(g_.tree, g_.module, "bad.cpi", {1, 2, 3});
+  EXPECT_EQ(host_->Open(registry_, bad), nullptr);
+  EXPECT_EQ(prompter_.LastMessageId(), -1);
+}
+
+}  // namespace
+}  // namespace vespera::ui
