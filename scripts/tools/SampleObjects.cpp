@@ -138,7 +138,11 @@ std::optional<Bytes> PanelFile(const std::string& fileName, const std::string& c
   panel.PanelClassName = className;
   panel.IconLibrary = "icons";
   panel.InitializationMethod = 0;
-  panel.AddFontName("fudemi");
+  // "arial", a font of every test image that carries fonts. Not "fudemi":
+  // the font table is found by the first "fudemi" in the image, and the test
+  // images keep their fonts behind the modules (real images have them in the
+  // code, in front).
+  panel.AddFontName("arial");
   TElemento box = Element(kPanbox, "PANEL", 60, 60, 460, 320, "", 7, 9, 1);
   box.Styles[0].BorderType = kBorderRaised;
   panel.Elements.push_back(box);

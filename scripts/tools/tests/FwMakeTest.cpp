@@ -13,6 +13,8 @@
 #include "base/messages/Prompter.h"
 #include "base/tables/InstructionTable.h"
 #include "base/testing/RunProgram.h"
+#include "firmware/fonts/FirmwareFonts.h"
+#include "firmware/fonts/MHWFont.h"
 #include "firmware/testing/LoaderTestSupport.h"
 #include "firmware/tree/TreeHelpers.h"
 #include "objects/model/IconLibrary.h"
@@ -126,6 +128,39 @@ TEST(FwMake, TheNokiaKindsSave) {
     // The modules and files come back (the lengths the HDL branch shows follow the layout).
     const auto modules = [](const std::string& out) { return out.substr(0, out.find("D HDL\n")); };
     EXPECT_EQ(modules(again.out), modules(r.out)) << kind;
+  }
+}
+
+// The fonts of an image made with --fonts are found (their table, not a
+// panel's font name) and, as the program saves them, go back unchanged.
+TEST(FwMake, TheFontsOfEveryFontKindAreFoundAndSaveUnchanged) {
+  for (int kind : {1, 5, 6, 14, 32, 37, 38}) {
+    ScratchDir dir;
+    const std::string made = dir.Path("made.bin").string();
+    ASSERT_EQ(RunTool(FWMAKE_PATH, dir, {std::to_string(kind), made, "--fonts"}).status, 0) << kind;
+    TTreeModel tree;
+    ScriptedPrompter prompter;
+    ScopedPrompter scope(&prompter);
+    TFirmware fw(made, kind, tree, kind == 5);
+    ASSERT_TRUE(fw.Loaded) << kind;
+    TMHWFont table;
+    ASSERT_TRUE(LoadFontTable(table, fw, false, "", false)) << kind;
+    ASSERT_EQ(table.LoadedFonts(), kind == 38 ? 2 : 3) << kind;
+    EXPECT_EQ(table.Fonts[0].Name, kind == 6 ? "eurost" : "fudemi") << kind;
+    TMHWFont* const previous = FontTable;
+    FontTable = &table;
+    fw.SavePath = dir.Path("saved.bin").string();
+    const bool saved = fw.Save(false);
+    FontTable = previous;
+    ASSERT_TRUE(saved) << kind << ": " << (prompter.asked.empty() ? "" : prompter.asked.back().text);
+    TTreeModel tree2;
+    TFirmware again(fw.SavePath, kind, tree2, kind == 5);
+    ASSERT_TRUE(again.Loaded) << kind;
+    TMHWFont reread;
+    ASSERT_TRUE(LoadFontTable(reread, again, false, "", false)) << kind;
+    ASSERT_EQ(reread.LoadedFonts(), table.LoadedFonts()) << kind;
+    for (int i = 0; i < table.LoadedFonts(); ++i)
+      for (int c = 32; c < 256; ++c) EXPECT_EQ(reread.GlyphBits(i, c), table.GlyphBits(i, c)) << kind << " " << i << " " << c;
   }
 }
 
