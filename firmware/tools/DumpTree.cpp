@@ -79,6 +79,17 @@ std::string InsertAtPath(TTreeModel& tree, const std::string& path, const std::s
   return {};
 }
 
+std::string ExtractAtPath(const TTreeModel& tree, const std::string& path, const std::string& localFile) {
+  const TTreeNode* node = FindPath(tree, path);
+  const TNodeData* d = node ? node->Data() : nullptr;
+  if (!d || node->IsDirectory() || d->Size < 0 || static_cast<std::size_t>(d->Size) > d->Buffer.size())
+    return "fwdump: no file " + path;
+  std::string error;
+  const std::string_view bytes(reinterpret_cast<const char*>(d->data()), static_cast<std::size_t>(d->Size));
+  if (!WriteFileReplacing(localFile, bytes, &error)) return "fwdump: cannot write " + localFile + ": " + error;
+  return {};
+}
+
 }  // namespace
 
 void DumpTree(const TFirmware& fw, const TTreeModel& tree, std::ostream& out) {
@@ -118,8 +129,9 @@ int DumpEditedFirmwareFile(int kind, const std::string& path, const std::vector<
     return 1;
   }
   for (const TreeEdit& e : edits) {
-    const std::string problem = e.kind == TreeEdit::Kind::Delete ? DeleteAtPath(tree, e.path)
-                                                                 : InsertAtPath(tree, e.path, e.localFile);
+    const std::string problem = e.kind == TreeEdit::Kind::Delete  ? DeleteAtPath(tree, e.path)
+                                : e.kind == TreeEdit::Kind::Insert ? InsertAtPath(tree, e.path, e.localFile)
+                                                                   : ExtractAtPath(tree, e.path, e.localFile);
     if (!problem.empty()) {
       err << problem << '\n';
       return 1;

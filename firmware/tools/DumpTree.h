@@ -30,9 +30,10 @@ int DumpFirmwareFile(int kind, const std::string& path, std::ostream& out, std::
 // file or folder at `path` ("module" or "module/file", further roots by
 // their name); Insert adds the bytes of `localFile`, as stored (not packed),
 // as file `path` ("module/file") of an existing module, replacing a file of
-// that name.
+// that name; Extract writes the stored bytes of the file at `path` to
+// `localFile` (a path that is no file of the image is refused).
 struct TreeEdit {
-  enum class Kind { Delete, Insert } kind = Kind::Delete;
+  enum class Kind { Delete, Insert, Extract } kind = Kind::Delete;
   std::string path;
   std::string localFile;
 };

@@ -1,8 +1,9 @@
 // fwdump KIND FILE [--fonts] [--delete PATH]... [--insert PATH LOCALFILE]...
-// [--save OUT]: loads FILE as firmware kind KIND (1..47), applies the edits
-// in the order given (--delete removes the file or folder at PATH,
-// --insert adds LOCALFILE's bytes as stored as file PATH of an existing
-// module), saves the image with the kind's saver to OUT when asked, and
+// [--extract PATH OUT]... [--save OUT]: loads FILE as firmware kind KIND
+// (1..47), applies the edits in the order given (--delete removes the file
+// or folder at PATH, --insert adds LOCALFILE's bytes as stored as file PATH
+// of an existing module, --extract writes the stored bytes of file PATH to
+// OUT), saves the image with the kind's saver to OUT when asked, and
 // prints the tree in the stable text form of DumpTree; --fonts adds a line
 // per font of the image's font table. A failed load, a refused edit or a
 // refused save prints the message to standard error and exits with 1;
@@ -17,7 +18,8 @@
 namespace {
 
 int Usage() {
-  std::cerr << "usage: fwdump KIND FILE [--fonts] [--delete PATH]... [--insert PATH LOCALFILE]... [--save OUT]\n";
+  std::cerr << "usage: fwdump KIND FILE [--fonts] [--delete PATH]... [--insert PATH LOCALFILE]... "
+               "[--extract PATH OUT]... [--save OUT]\n";
   return 2;
 }
 
@@ -43,6 +45,9 @@ int main(int argc, char** argv) {
       i += 1;
     } else if (a == "--insert" && i + 2 < argc) {
       edits.push_back({vespera::TreeEdit::Kind::Insert, argv[i + 1], argv[i + 2]});
+      i += 2;
+    } else if (a == "--extract" && i + 2 < argc) {
+      edits.push_back({vespera::TreeEdit::Kind::Extract, argv[i + 1], argv[i + 2]});
       i += 2;
     } else if (a == "--save" && i + 1 < argc && saveTo.empty()) {
       saveTo = argv[i + 1];

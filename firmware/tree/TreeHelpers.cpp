@@ -252,6 +252,18 @@ TTreeNode* FindChildByName(TTreeNode* Node, std::string_view Name, bool Exact) {
   return nullptr;
 }
 
+TTreeNode* FindSiblingNamed(TTreeNode* First, std::string_view Name) {
+  const bool object = IsObjectType(FileTypeOfName(Name, false));
+  std::string key = AsciiLower(Name);
+  if (object) key.pop_back();
+  for (TTreeNode* n = First; n; n = n->GetNextSibling()) {
+    std::string text = AsciiLower(n->Text());
+    if (object && !text.empty()) text.pop_back();
+    if (text == key) return n;
+  }
+  return nullptr;
+}
+
 WriteOutcome WriteFileToDisk(const std::filesystem::path& Dir, std::string_view Name, std::int32_t Size,
                              const std::uint8_t* Data, bool Unpack) {
   if (!IsPlainFileName(Name)) return WriteOutcome::UnsafeName;

@@ -92,6 +92,11 @@ void DeleteSubtree(TTreeNode* Node);
 // node text.
 TTreeNode* FindChildByName(TTreeNode* Node, std::string_view Name, bool Exact);
 
+// The first of First and its following siblings named Name: case is
+// ignored, and for object names (types 1..8) the last letter too (x.cpi
+// finds X.CPZ). Unlike FindChildByName it never looks below First.
+TTreeNode* FindSiblingNamed(TTreeNode* First, std::string_view Name);
+
 enum class WriteOutcome {
   Written,
   UnsafeName,   // the name is not one plain path component; nothing written

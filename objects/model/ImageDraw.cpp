@@ -1,5 +1,7 @@
 #include "objects/model/ImageDraw.h"
 
+#include <array>
+
 namespace vespera {
 
 namespace {
@@ -31,10 +33,11 @@ bool DrawNibbles(const NibbleRows& rows, const PaletteEntries& palette, Raster24
   if (!Drawable(rows)) return false;
   out.Resize(static_cast<int>(rows.width), static_cast<int>(rows.height));
   out.Fill(kPlainBackground);
-  ForEachStoredPixel(rows, [&](int c, int r, int index) {
-    const PaletteEntry& e = palette[static_cast<std::size_t>(index)];
-    BlendPixel(out, c, r, Colour(e), OpacityWeight(e.Mode));
-  });
+  // Over the plain background every entry gives one colour: each is blended once.
+  std::array<Rgb, 16> colours;
+  for (std::size_t k = 0; k < colours.size(); ++k)
+    colours[k] = Blend(kPlainBackground, Colour(palette[k]), OpacityWeight(palette[k].Mode));
+  ForEachStoredPixel(rows, [&](int c, int r, int index) { out.SetPixel(c, r, colours[static_cast<std::size_t>(index)]); });
   return true;
 }
 

@@ -115,7 +115,13 @@ std::optional<std::string> ConstantAtCaret(std::string_view line, std::size_t ca
   return std::nullopt;
 }
 
-std::string ConstantHintItem(std::string_view upperName) { return "\"" + ConstantValueText(upperName) + "\""; }
+std::string ConstantHintItem(std::string_view upperName) {
+  // Appended piece by piece: GCC 12 warns wrongly about "+" chains on temporaries when optimising.
+  std::string item = "\"";
+  item.append(ConstantValueText(upperName));
+  item.push_back('"');
+  return item;
+}
 
 std::string PlainCompletionItem(std::string_view item) {
   std::string out;

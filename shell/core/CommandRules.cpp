@@ -116,7 +116,7 @@ CommandChanges UpdateActionsChanges(const ActionContext& ctx) {
     out.Enable({"ToolButton19", "Importarordendearchivos1", "ToolButton20", "Exportarordendearchivos1"}, true);
 
   out.Enable({"ToolButton16", "EditorHexadecimaltrasdescompresin1"},
-             d.file && !d.underHdl && !EndsWith(text, ".fnu"));
+             d.file && !d.underHdl && !IsNeverPackedName(text));
   out.Enable({"ToolButton17", "EditorHexadecimalsindescompresion1"}, d.file || text == imageName);
 
   const bool ordinaryDir = d.dir && !d.isHdl;

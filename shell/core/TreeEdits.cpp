@@ -16,11 +16,6 @@ namespace vespera::ui {
 
 namespace {
 
-bool IsObjectName(std::string_view name) {
-  const std::uint8_t t = FileTypeOfName(name, false);
-  return t >= kTypeClass && t <= kTypeIconLibrary;
-}
-
 // Names the insert commands of a sectioned image always store as they are.
 bool StoredAsIs(std::string_view name) {
   const std::string up = AsciiUpper(name);
@@ -125,17 +120,7 @@ std::string AdaptExtension(const std::string& name, const TTreeNode* root) {
   return name;
 }
 
-TTreeNode* FindClash(TTreeNode* first, std::string_view name) {
-  const bool object = IsObjectName(name);
-  std::string key = AsciiLower(name);
-  if (object) key.pop_back();
-  for (TTreeNode* n = first; n; n = n->GetNextSibling()) {
-    std::string text = AsciiLower(n->Text());
-    if (object && !text.empty()) text.pop_back();
-    if (text == key) return n;
-  }
-  return nullptr;
-}
+TTreeNode* FindClash(TTreeNode* first, std::string_view name) { return FindSiblingNamed(first, name); }
 
 bool FitsSection(std::uint64_t newSize) { return newSize < kSectionLimit; }
 

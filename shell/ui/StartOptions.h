@@ -2,8 +2,12 @@
 //   Vespera                     the main window
 //   Vespera --open KIND FILE    the main window with FILE opened as firmware kind KIND (1..47)
 //   Vespera --screenshot FILE   draws the main window once, saves it as FILE and ends
+//                               (and each editor window opened by --edit as FILE-1, FILE-2 ...)
+//   Vespera --open KIND FILE --edit PATH
+//                               opens the file PATH ("module/file") of the image in its editor
+//                               (--edit may be given more than once)
 //   Vespera --help              prints the usage and ends
-// The first two combine: a screenshot of an opened image. A screenshot run
+// The options combine: a screenshot of an opened image with its editors. A screenshot run
 // is scripted: nobody is there to click, so its message boxes go to
 // standard error, answered with their default button (StreamPrompter.h).
 #pragma once
@@ -18,6 +22,7 @@ struct StartOptions {
   bool usageError = false;  // an option without its values, or a kind outside 1..47
   QString openFile;
   int openKind = 0;
+  QStringList editPaths;  // --edit, only with --open
   QString screenshotFile;
 
   bool Scripted() const { return !screenshotFile.isEmpty(); }

@@ -25,6 +25,7 @@
 #include "firmware/ui/TForm25.h"
 #include "firmware/ui/TForm29.h"
 #include "shell/core/AppFolders.h"
+#include "shell/core/NewObjects.h"
 #include "shell/core/ClassVariableSort.h"
 #include "firmware/image/TFirmware.h"
 #include "shell/ui/TForm19.h"
@@ -143,9 +144,7 @@ constexpr const char* kNotYetAvailable[] = {
     "ToolButton41", "CercaSostituiscinelfirmwarecompletoconZetra1", "ToolButton44",
     "Compilatuttoilfirmwaremodificato1", "ToolButton45", "Ricompilatutto1", "ToolButton47",
     "Ricompilaedeliminacommenti1", "ToolButton48", "RicompilaedeliminaWriteTraces1", "ToolButton49",
-    "Importaecompila1", "Importaecompilamoduli1", "Estraiedecompila1", "NuovaApp1", "ToolButton33", "NuovaCla1",
-    "ToolButton34", "NuovoCpi1", "ToolButton35", "NuovaIco1", "ToolButton38", "NuovaIma1", "ToolButton37",
-    "NuovoLut1", "ToolButton36", "NuovoMpg1", "ToolButton40", "NuovoPan1", "ToolButton39",
+    "Importaecompila1", "Importaecompilamoduli1", "Estraiedecompila1",
 };
 
 // Commands that need an editor window: available once its key is registered.
@@ -534,6 +533,8 @@ bool TMainForm::NotYetAvailable(const QString& name) const {
     if (name == QLatin1String(n)) return true;
   for (auto [command, key] : kEditorCommands)
     if (name == QLatin1String(command)) return !editors_->Registry().Has(key);
+  if (const NewObjectKind* kind = NewObjectKindOfCommand(name.toStdString()))
+    return !editors_->Registry().Has(kind->editorKey);
   return false;
 }
 
@@ -560,6 +561,7 @@ void TMainForm::ConnectCommands() {
   OnCommand("Importasezione1", [this] { files_->ImportSection(); });
   OnCommand("Nuevodirectorio1", [this] { files_->NewDirectoryCommand(); });
   OnCommand("Borrarnodo1", [this] { files_->DeleteSelected(); });
+  for (const NewObjectKind& kind : NewObjectKinds()) OnCommand(kind.command, [this, &kind] { NewObjectClick(kind); });
   OnCommand("EditorHexadecimaltrasdescompresin1", [this] { editors_->OpenHexEditor(tree_->Selected(), true); });
   OnCommand("EditorHexadecimalsindescompresion1", [this] { editors_->OpenHexEditor(tree_->Selected(), false); });
   OnCommand("Editordetiposdeletra1", [this] { ShowFontEditor(*editors_, this); });
@@ -776,6 +778,18 @@ void TMainForm::DuzIdeded1Click() {
   f->OpenCaption = Action("FileOpenItem")->text().remove('&');
   f->SaveAsCaption = Action("FileSaveAsItem")->text().remove('&');
   f->open();
+}
+
+void TMainForm::NewObjectClick(const NewObjectKind& kind) {
+  if (NotYetAvailable(kind.command)) return;
+  TTreeNode* node = NewObjectCommand(tree_->Items(), tree_->Selected(), kind);
+  if (!node) return;
+  SetModified(true);
+  // The new object stays in the tree even when its editor declines to open.
+  EditorRequest request;
+  request.node = node;
+  editors_->Launch(kind.editorKey, request);
+  UpdateActions();
 }
 
 void TMainForm::NuovaprocHDL1Click() {

@@ -15,6 +15,7 @@
 #include "shell/core/CommandRules.h"
 #include "shell/core/Configuration.h"
 #include "shell/core/FileCommands.h"
+#include "shell/core/NewObjects.h"
 #include "shell/core/TreeCommands.h"
 
 class QActionGroup;
@@ -138,6 +139,9 @@ class TMainForm : public QMainWindow, public FileCommandHost {
   void ModificaFATaddresses1Click();
   void DuzIdeded1Click();
   void NuovaprocHDL1Click();
+  // The eight new-object commands (NuovaApp1 .. NuovoPan1 and their tool
+  // buttons): the new node, then its editor; enabled once its editor is registered.
+  void NewObjectClick(const NewObjectKind& kind);
   // The settings (Settings1), panel dimensions (Dimensionimassime1) and
   // information (Informacin1, needs an open image) windows.
   void Settings1Click();

@@ -1,5 +1,8 @@
 // Vespera: start-up of the program (the command line is StartOptions.h).
 #include <QApplication>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPixmap>
 #include <QStringList>
 #include <QTimer>
@@ -9,6 +12,7 @@
 #include "base/messages/Prompter.h"
 #include "base/messages/StreamPrompter.h"
 #include "shell/core/AppFolders.h"
+#include "shell/ui/EditorDispatch.h"
 #include "shell/ui/QtPrompter.h"
 #include "shell/ui/StartOptions.h"
 #include "shell/ui/THETreeView.h"
@@ -41,6 +45,20 @@ int TakeScreenshot(vespera::ui::TMainForm& mainForm, const QString& file) {
       std::fprintf(stderr, "Vespera: cannot write %s\n", qPrintable(file));
       status = 1;
     }
+    // Each editor window opened with --edit also goes into a file of its own: FILE-1.png ...
+    const QFileInfo shot(file);
+    int number = 0;
+    for (QMdiSubWindow* frame : mainForm.MdiArea()->subWindowList(QMdiArea::CreationOrder)) {
+      const QString name = shot.path() + "/" + shot.completeBaseName() + "-" + QString::number(++number) + "." +
+                           (shot.suffix().isEmpty() ? QString("png") : shot.suffix());
+      if (!frame->grab().save(name)) {
+        std::fprintf(stderr, "Vespera: cannot write %s\n", qPrintable(name));
+        status = 1;
+      }
+    }
+    // The editors close without their questions; the image is not saved.
+    mainForm.Editors().DestroyAll();
+    mainForm.SetModified(false);
     // Nobody can answer a question here: a window that stays open ends the run all the same.
     if (!mainForm.close()) {
       std::fprintf(stderr, "Vespera: the main window did not close\n");
@@ -88,6 +106,21 @@ int main(int argc, char** argv) {
       mainForm.close();
       return 1;
     }
+  }
+
+  for (const QString& path : options.editPaths) {
+    vespera::TTreeNode* node = mainForm.HETreeView1()->Items().GetFirstNode();
+    for (const QString& part : path.split('/')) {
+      vespera::TTreeNode* child = node ? node->GetFirstChild() : nullptr;
+      while (child && QString::fromLatin1(child->Text().c_str()) != part) child = child->GetNextSibling();
+      node = child;
+    }
+    if (!node || node->IsDirectory()) {
+      std::fprintf(stderr, "Vespera: %s is no file of the image\n", qPrintable(path));
+      continue;
+    }
+    mainForm.HETreeView1()->SetSelected(node);
+    mainForm.Editors().AbreHijo(node);
   }
 
   if (options.Scripted()) return TakeScreenshot(mainForm, options.screenshotFile);

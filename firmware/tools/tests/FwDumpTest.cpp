@@ -155,7 +155,16 @@ TEST(FwDump, EditsAreAppliedInOrderAndSavedWithTheKindsSaver) {
        "There are too many files inside the firmware.\r\nErase any of the files to save the changes.\n"},
       {{"3", image, "--insert", "GAMES/x.daz"}, 2, ""},
       {{"3", image, "--save"}, 2, ""},
+      {{"3", image, "--extract", "GAMES", dir.Path("x").string()}, 1, "fwdump: no file GAMES\n"},
+      {{"3", image, "--extract", "GAMES/none.daz", dir.Path("x").string()}, 1, "fwdump: no file GAMES/none.daz\n"},
+      {{"3", image, "--extract", "GAMES/x.daz"}, 2, ""},
   };
+  // --extract writes a file's stored bytes: the inserted file comes back as it was.
+  const ProgramRun extracted =
+      RunFwDump(dir, {"3", saved, "--extract", "GAMES/local.daz", dir.Path("back.daz").string()});
+  ASSERT_EQ(extracted.status, 0) << extracted.err;
+  std::ifstream back(dir.Path("back.daz"), std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(back), {}), "local bytes, stored as they are");
   for (const Case& c : cases) {
     const ProgramRun r = RunFwDump(dir, c.args);
     EXPECT_EQ(r.status, c.status) << c.args.back();

@@ -11,51 +11,27 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "base/messages/LangMessages.h"
 #include "base/messages/MessageIds.h"
-#include "base/messages/Prompter.h"
 #include "base/testing/TestDir.h"
-#include "firmware/pack/Pack.h"
-#include "firmware/testing/TreeFixture.h"
-#include "objects/model/tests/ObjectBuilders.h"
-#include "objects/ui/ObjectEditors.h"
 #include "objects/ui/TForm3.h"
-#include "uikit/EditorRegistry.h"
-#include "uikit/testing/TestEditorHost.h"
+#include "objects/ui/tests/ObjectWindowsFixture.h"
 
 namespace vespera::ui {
 namespace {
 
-using testing::TestEditorHost;
 using testobjects::Bytes;
 
-TTreeNode* Object(TTreeModel& tree, TTreeNode* module, const std::string& name, const Bytes& plain) {
-  return vespera::ui::testing::File(tree, module, name, PackBytes(plain.data(), plain.size()));
-}
-
-class PaletteWindow : public ::testing::Test {
+class PaletteWindow : public testing::ObjectWindows {
  protected:
   void SetUp() override {
-    ResetMessagesToDefaults();
-    RegisterObjectEditors(registry);
-    module = vespera::ui::testing::Dir(tree, nullptr, "game");
-    node = Object(tree, module, "FILE.lut", testobjects::PaletteBytes());
+    ObjectWindows::SetUp();
+    module = game;
+    node = Object(module, "FILE.lut", testobjects::PaletteBytes());
   }
   TForm3* OpenPalette() { return qobject_cast<TForm3*>(host.Open(registry, node)); }
-  template <class T>
-  T* In(QWidget* w, const char* name) {
-    T* found = w->findChild<T*>(name);
-    EXPECT_NE(found, nullptr) << name;
-    return found;
-  }
 
-  TTreeModel tree;
   TTreeNode* module = nullptr;
   TTreeNode* node = nullptr;
-  EditorRegistry registry;
-  TestEditorHost host{tree};
-  ScriptedPrompter prompter;
-  ScopedPrompter installed{&prompter};
 };
 
 TEST_F(PaletteWindow, OpensOnThePaletteWithItsColoursModesAndLabels) {
@@ -77,7 +53,7 @@ TEST_F(PaletteWindow, OpensOnThePaletteWithItsColoursModesAndLabels) {
 TEST_F(PaletteWindow, APaletteOfAnotherLengthOpensNoWindow) {
   Bytes shortPalette = testobjects::PaletteBytes();
   shortPalette.pop_back();
-  node = Object(tree, module, "BAD.lut", shortPalette);
+  node = Object(module, "BAD.lut", shortPalette);
   EXPECT_EQ(OpenPalette(), nullptr);
   EXPECT_EQ(prompter.LastMessageId(), kMsgPaletteLength);
   EXPECT_TRUE(host.Windows().empty());
@@ -101,7 +77,7 @@ TEST_F(PaletteWindow, ColourAndModeThenOkStoreAndTellTheOtherWindows) {
   expected[63] = 3;
   EXPECT_EQ(testobjects::NodeContent(node), expected);
   EXPECT_TRUE(host.imageModified);
-  EXPECT_EQ(host.notices, (std::vector<TestEditorHost::Notice>{{"palette", "game:FILE.lut"}}));
+  EXPECT_EQ(host.notices, (std::vector<testing::TestEditorHost::Notice>{{"palette", "game:FILE.lut"}}));
   EXPECT_TRUE(prompter.asked.empty());
 }
 
@@ -120,7 +96,10 @@ TEST_F(PaletteWindow, CancelThenNoStoresNothing) {
 TEST_F(PaletteWindow, ImportsAndTheirRefusalsKeepTheOldColours) {
   TestDir dir("palette_window");
   Bytes eighteen;
-  for (const char* line : {"JASC-PAL", "0100", "16"}) eighteen.insert(eighteen.end(), line, line + std::strlen(line)), eighteen.push_back('\n');
+  for (const std::string line : {"JASC-PAL", "0100", "16"}) {
+    eighteen.insert(eighteen.end(), line.begin(), line.end());
+    eighteen.push_back('\n');
+  }
   for (int k = 0; k < 15; ++k) eighteen.insert(eighteen.end(), {'1', ' ', '2', ' ', '3', '\n'});
   testobjects::WriteBytes(dir.path() / "short.pal", eighteen);
   testobjects::WriteBytes(dir.path() / "deep.bmp", testobjects::BmpBytes(4, 2, 8));

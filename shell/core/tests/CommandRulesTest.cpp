@@ -65,7 +65,9 @@ TEST_F(OrdinaryImage, TruthTableOfTheNodeCommands) {
     TTreeNode* node;
     bool expect[9];
   };
+  TTreeNode* neverPacked = FileOfSize(tree, mod2, "tcs", 4);  // stored unpacked like a still
   const Row rows[] = {
+      {"never-packed file", neverPacked, {true, true, false, true, false, true, true, false, true}},
       {"image root", root, {false, true, false, true, true, true, false, true, false}},
       {"module", mod1, {true, true, false, false, true, true, true, true, true}},
       {"script file", cpi, {true, true, true, true, true, true, true, false, true}},

@@ -22,6 +22,7 @@
 #include "firmware/pack/Pack.h"
 #include "firmware/testing/TreeFixture.h"
 #include "objects/ui/TForm3.h"
+#include "shell/core/NewObjects.h"
 #include "shell/ui/EditorDispatch.h"
 #include "shell/ui/THETreeView.h"
 #include "shell/ui/TMainForm.h"
@@ -83,9 +84,11 @@ class EditorDispatchWindow : public ::testing::Test {
     CurrentFirmware->FileName = "fw.bin";
     CurrentFirmware->Loaded = true;
     form->HETreeView1()->expandAll();
-    EditorRegistry& registry = form->Editors().Registry();
+  }
+  // Recording editors in place of the image window and as the hex editor.
+  void RegisterRecorders() {
     for (const char* key : {".im", "hex"})
-      registry.Register(key, [this, key](EditorHost& host, const EditorRequest& r) {
+      form->Editors().Registry().Register(key, [this, key](EditorHost& host, const EditorRequest& r) {
         auto* w = new RecordingEditor(host, r, std::string(key) != ".im" || imageServesHex);
         made.push_back(w);
         keys.push_back(key);
@@ -118,6 +121,7 @@ class EditorDispatchWindow : public ::testing::Test {
 };
 
 TEST_F(EditorDispatchWindow, DoubleClickOpensTheEditorOfTheKeyOnceAndBringsItForward) {
+  RegisterRecorders();
   DoubleClick(picture);  // LOGO.IMZ: key ".im"
   DoubleClick(plain);    // x.dat: no editor, nothing happens
   DoubleClick(picture);
@@ -135,6 +139,7 @@ TEST_F(EditorDispatchWindow, DoubleClickOpensTheEditorOfTheKeyOnceAndBringsItFor
 }
 
 TEST_F(EditorDispatchWindow, ProceduresAndTheHexCommandsGoToTheHexEditor) {
+  RegisterRecorders();
   form->Editors().AbreHijo(proc);
   ASSERT_EQ(keys, (std::vector<std::string>{"hex"}));
   EXPECT_FALSE(made[0]->request.unpack);
@@ -157,6 +162,7 @@ TEST_F(EditorDispatchWindow, ProceduresAndTheHexCommandsGoToTheHexEditor) {
 }
 
 TEST_F(EditorDispatchWindow, OkEnablesSaveAndThePaletteNoticeReachesEveryEditor) {
+  RegisterRecorders();
   form->Editors().AbreHijo(picture);
   form->Editors().AbreHijo(palette);
   auto* w = qobject_cast<TForm3*>(form->MdiArea()->activeSubWindow()->widget());
@@ -170,6 +176,7 @@ TEST_F(EditorDispatchWindow, OkEnablesSaveAndThePaletteNoticeReachesEveryEditor)
 }
 
 TEST_F(EditorDispatchWindow, TheEditorsOfANodeCloseBeforeItGoes) {
+  RegisterRecorders();
   form->Editors().AbreHijo(picture);
   form->Editors().AbreHijo(palette);
   EXPECT_TRUE(form->NodeInUse(game));
@@ -183,6 +190,7 @@ TEST_F(EditorDispatchWindow, TheEditorsOfANodeCloseBeforeItGoes) {
 }
 
 TEST_F(EditorDispatchWindow, TheProgramStaysOpenWhileAnEditorDoes) {
+  RegisterRecorders();
   form->Editors().AbreHijo(picture);
   form->SetModified(true);
   made[0]->keepOpen = true;
@@ -193,6 +201,69 @@ TEST_F(EditorDispatchWindow, TheProgramStaysOpenWhileAnEditorDoes) {
   EXPECT_TRUE(form->close());
   EXPECT_TRUE(prompter.WasAsked(kMsgSaveChangesBeforeExit));
   EXPECT_EQ(OpenFrames(), 0);
+}
+
+TEST_F(EditorDispatchWindow, NewObjectsFromTheInsertMenuOpenInTheirEditor) {
+  form->HETreeView1()->SetSelected(plain);
+  form->UpdateActions();
+  // A kind's command is enabled exactly when its editor is registered.
+  for (const NewObjectKind& kind : NewObjectKinds()) {
+    const bool registered = form->Editors().Registry().Has(kind.editorKey);
+    EXPECT_EQ(form->Action(kind.command)->isEnabled(), registered) << kind.command;
+    EXPECT_EQ(form->Action(kind.tool)->isEnabled(), registered) << kind.tool;
+  }
+  for (const char* name : {"NuovaIco1", "ToolButton37", "NuovoLut1"}) EXPECT_TRUE(form->Action(name)->isEnabled()) << name;
+
+  const struct {
+    const char* command;
+    const char* typed;
+    const char* title;
+  } cases[] = {{"NuovaIco1", "pal", "Color palette - game:pal.lut"},
+               {"ToolButton37", "pic", "Image - game:pic.ima"},
+               {"NuovoLut1", "lib", "Icon library - game:lib.ico"}};
+  for (const auto& c : cases) {
+    form->SetModified(false);
+    prompter.inputs = {std::string(c.typed)};
+    form->Action(c.command)->trigger();
+    ASSERT_NE(form->MdiArea()->activeSubWindow(), nullptr) << c.command;
+    EXPECT_EQ(form->MdiArea()->activeSubWindow()->widget()->windowTitle(), c.title);
+    EXPECT_EQ(plain->GetNextSibling()->Text(), std::string(c.typed) + std::string(c.title).substr(std::string(c.title).size() - 4));
+    EXPECT_TRUE(form->IsModified()) << c.command;
+  }
+  EXPECT_EQ(OpenFrames(), 3);
+
+  // Every kind whose editor is registered opens its new node in it.
+  int typed = 0;
+  for (const NewObjectKind& kind : NewObjectKinds()) {
+    if (!form->Editors().Registry().Has(kind.editorKey)) continue;
+    prompter.inputs = {"k" + std::to_string(typed++)};
+    form->Action(kind.tool)->trigger();
+    TTreeNode* made = plain->GetNextSibling();
+    ASSERT_EQ(made->Text().substr(made->Text().size() - 4), kind.extension);
+    auto* editor = qobject_cast<EditorWindow*>(form->MdiArea()->activeSubWindow()->widget());
+    ASSERT_NE(editor, nullptr) << kind.extension;
+    EXPECT_EQ(editor->nodoAbierto(), made) << kind.extension;
+  }
+  for (QMdiSubWindow* w : form->MdiArea()->subWindowList()) w->close();
+
+  // An editor that declines to open leaves the new node in the tree.
+  form->Editors().Registry().Register(".lu", [](EditorHost&, const EditorRequest&) -> EditorWindow* {
+    ShowError(kMsgPaletteLength);
+    return nullptr;
+  });
+  prompter.inputs = {std::string("declined")};
+  form->Action("ToolButton36")->trigger();
+  EXPECT_EQ(plain->GetNextSibling()->Text(), "declined.lut");
+  EXPECT_EQ(prompter.LastMessageId(), kMsgPaletteLength);
+  EXPECT_EQ(OpenFrames(), 0);
+
+  // Registering the editor of a kind enables its command.
+  form->Editors().Registry().Register(".cl", [](EditorHost& host, const EditorRequest& r) {
+    return new RecordingEditor(host, r);
+  });
+  form->UpdateActions();
+  EXPECT_TRUE(form->Action("NuovaCla1")->isEnabled());
+  EXPECT_TRUE(form->Action("ToolButton34")->isEnabled());
 }
 
 TEST_F(EditorDispatchWindow, ScriptsHaveTheirEditorAndTheRuleDesignerItsCommand) {

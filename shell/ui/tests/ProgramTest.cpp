@@ -51,7 +51,7 @@ TEST_F(VesperaProgram, HelpPrintsTheUsage) {
   for (const char* option : {"--help", "-h"}) {
     const vespera::ProgramRun run = Run({option});
     EXPECT_EQ(run.status, 0) << option;
-    EXPECT_NE(run.out.find("usage: Vespera [--open KIND FILE] [--screenshot FILE]"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("usage: Vespera [--open KIND FILE [--edit PATH]...] [--screenshot FILE]"), std::string::npos) << run.out;
   }
   const vespera::ProgramRun bad = Run({"--open", "48", "x.bin"});
   EXPECT_EQ(bad.status, 2);

@@ -15,6 +15,7 @@ TEST(StartOptions, TheCommandLine) {
     QString open;
     int kind;
     QString screenshot;
+    QStringList edits = {};
   };
   const Case cases[] = {
       {{"Vespera"}, false, false, "", 0, ""},
@@ -27,6 +28,10 @@ TEST(StartOptions, TheCommandLine) {
       {{"Vespera", "--open", "five", "x.bin"}, false, true, "", 0, ""},
       {{"Vespera", "--open", "5"}, false, true, "", 0, ""},
       {{"Vespera", "--screenshot"}, false, true, "", 0, ""},
+      {{"Vespera", "--open", "13", "x.bin", "--edit", "m/a.paz", "--edit", "m/b.luz"}, false, false, "x.bin", 13, "",
+       {"m/a.paz", "m/b.luz"}},
+      {{"Vespera", "--edit", "m/a.paz"}, false, true, "", 0, ""},  // nothing open to edit in
+      {{"Vespera", "--open", "13", "x.bin", "--edit"}, false, true, "x.bin", 13, ""},
   };
   for (const Case& c : cases) {
     const StartOptions o = ParseStartOptions(c.args);
@@ -38,6 +43,7 @@ TEST(StartOptions, TheCommandLine) {
       EXPECT_EQ(o.openKind, c.kind) << line;
     }
     EXPECT_EQ(o.screenshotFile, c.screenshot) << line;
+    if (!c.usageError) EXPECT_EQ(o.editPaths, c.edits) << line;
     EXPECT_EQ(o.Scripted(), !c.screenshot.isEmpty()) << line;
   }
   EXPECT_NE(std::string(StartUsage()).find("--help"), std::string::npos);

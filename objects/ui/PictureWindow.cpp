@@ -1,0 +1,131 @@
+#include "objects/ui/PictureWindow.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <algorithm>
+
+#include "firmware/image/TFirmware.h"
+#include "base/messages/MessageIds.h"
+#include "objects/ui/ObjectMessages.h"
+#include "uikit/Controls.h"
+#include "uikit/EditorHost.h"
+#include "uikit/RasterImage.h"
+#include "uikit/UiText.h"
+
+namespace vespera::ui {
+
+namespace {
+constexpr int kPanelMargin = 8;   // Panel1 is 16 pixels larger than the picture
+constexpr int kPanelGap = 7;      // Panel2 goes this far below Panel1
+constexpr int kSideMargin = 9;    // the window is 18 pixels wider than the wider panel
+constexpr int kTopMargin = 9;
+constexpr int kBottomMargin = 9;
+}  // namespace
+
+std::string NoticeNameOfItem(const std::string& item) {
+  const std::size_t last = item.rfind(':');
+  if (last == std::string::npos || last == 0) return item;
+  const std::size_t before = item.rfind(':', last - 1);
+  return before == std::string::npos ? item : item.substr(before + 1);
+}
+
+PictureWindow::PictureWindow(EditorHost& host, TTreeNode* node, int captionMessage)
+    : EditorWindow(host, node, captionMessage) {
+  panel1_ = Make<QFrame>(this, "Panel1");
+  panel1_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  image1_ = Make<PictureView>(panel1_, "Image1");
+  panel2_ = Make<QFrame>(this, "Panel2");
+  grid_ = new QGridLayout(panel2_);
+  grid_->setContentsMargins(6, 6, 6, 6);
+
+  comboBox1_ = Make<QComboBox>(panel2_, "ComboBox1");
+  comboBox1_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  label1_ = MakeLabel(panel2_, "Label1", comboBox1_);
+  note_ = Make<QLabel>(panel2_, "PaletteNote");
+  grid_->addWidget(label1_, kPaletteRow, 0);
+  grid_->addWidget(comboBox1_, kPaletteRow, 1, 1, 3);
+  grid_->addWidget(note_, kPaletteRow + 1, 1, 1, 3);
+  connect(comboBox1_, &QComboBox::activated, this, [this] { ComboBox1Change(); });
+}
+
+void PictureWindow::BuildSizeRow(const char* widthLabel, const char* heightLabel) {
+  label5_ = Make<QLabel>(panel2_, "Label5");
+  label4_ = Make<QLabel>(panel2_, "Label4");
+  widthLabel_ = MakeLabel(panel2_, widthLabel, label5_);
+  heightLabel_ = MakeLabel(panel2_, heightLabel, label4_);
+  const int row = kPaletteRow + 2;
+  grid_->addWidget(widthLabel_, row, 0);
+  grid_->addWidget(label5_, row, 1);
+  grid_->addWidget(heightLabel_, row, 2);
+  grid_->addWidget(label4_, row, 3);
+}
+
+QPushButton* PictureWindow::AddButton(const char* name, int column) {
+  QPushButton* b = MakeButton(panel2_, name);
+  grid_->addWidget(b, kButtonRow, column);
+  return b;
+}
+
+void PictureWindow::CambiaIdioma() {
+  EditorWindow::CambiaIdioma();
+  label1_->setText(MsgText(kMsgPaletteLabel));
+  if (widthLabel_) widthLabel_->setText(MsgText(kMsgWidth));
+  if (heightLabel_) heightLabel_->setText(MsgText(kMsgHeight));
+}
+
+void PictureWindow::ChooseAndDraw() {
+  const bool sectioned = CurrentFirmware && CurrentFirmware->IsPatch;
+  PaletteChoice choice = ChoosePalette(Host().Tree(), nodoAbierto(), sectioned);
+  {
+    UpdatingScope updating(*this);
+    comboBox1_->clear();
+    for (const std::string& item : choice.items) comboBox1_->addItem(Latin1Text(item));
+    comboBox1_->setCurrentIndex(choice.selected);
+  }
+  palette_ = std::move(choice.palette);
+  Redraw();
+}
+
+void PictureWindow::ComboBox1Change() {
+  const QString text = comboBox1_->currentText();
+  if (text.isEmpty()) return;
+  CargaPaleta(Host().Tree(), Latin1Bytes(text), palette_);
+  Redraw();
+}
+
+void PictureWindow::Redibuja(const std::string& name) {
+  if (palette_.fallback || name != NoticeNameOfItem(palette_.item)) return;
+  CargaPaleta(Host().Tree(), palette_.item, palette_);
+  Redraw();
+}
+
+void PictureWindow::Redraw() {
+  if (!DrawPicture(shown_, palette_.entries)) shown_ = Raster24();
+  image1_->SetPicture(ToQImage(shown_));
+  note_->setText(palette_.fallback ? QStringLiteral("(default colours: no palette of the image loads)") : QString());
+  note_->setVisible(palette_.fallback);
+  ActualizaTamanos();
+}
+
+void PictureWindow::ActualizaTamanos() {
+  const QSize picture(shown_.Width(), shown_.Height());
+  image1_->setFixedSize(picture);
+  panel1_->setFixedSize(picture.width() + 2 * kPanelMargin, picture.height() + 2 * kPanelMargin);
+  image1_->move(panel1_->width() / 2 - picture.width() / 2, panel1_->height() / 2 - picture.height() / 2);
+  if (label5_) label5_->setText(QString::number(shown_.Width()));
+  if (label4_) label4_->setText(QString::number(shown_.Height()));
+  grid_->activate();
+  panel2_->setFixedSize(panel2_->sizeHint());
+  const int width = std::max(panel1_->width(), panel2_->width()) + 2 * kSideMargin;
+  const int height = kTopMargin + panel1_->height() + kPanelGap + panel2_->height() + kBottomMargin;
+  panel1_->move(width / 2 - panel1_->width() / 2, kTopMargin);
+  panel2_->move(width / 2 - panel2_->width() / 2, kTopMargin + panel1_->height() + kPanelGap);
+  setFixedSize(width, height);
+  setWindowTitle(CaptionText());
+  FitToContents();
+}
+
+}  // namespace vespera::ui

@@ -1,0 +1,65 @@
+// The still viewer: the first frame decoded from the node's bytes, its
+// size and frame rate in the labels, the window's size, the language
+// switch after the decoder is gone, a still it cannot decode.
+#include <QLabel>
+#include <QPushButton>
+
+#include "base/messages/MessageIds.h"
+#include "objects/model/tests/Mpeg2StillWriter.h"
+#include "objects/ui/TViewForm.h"
+#include "objects/ui/tests/ObjectWindowsFixture.h"
+#include "uikit/RasterImage.h"
+
+namespace vespera::ui::testing {
+namespace {
+
+class StillViewer : public ObjectWindows {
+ protected:
+  TViewForm* Open(unsigned width, unsigned height) {
+    testobjects::StillParams params;
+    params.Width = width;
+    params.Height = height;
+    params.Left = {200, 128, 128};
+    node = Object(game, "intro.fnu", testobjects::MakeMpeg2Still(params), false);
+    return qobject_cast<TViewForm*>(host.Open(registry, node));
+  }
+  TTreeNode* node = nullptr;
+};
+
+TEST_F(StillViewer, ShowsTheFrameWithItsSizeAndRate) {
+  TViewForm* w = Open(720, 576);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->windowTitle(), "Editor of file MPEG-2 - game:intro.fnu");
+  EXPECT_EQ(In<QLabel>(w, "Label1")->text(), "Risolution: 720 x 576 pixel");
+  EXPECT_EQ(In<QLabel>(w, "Label2")->text(), "Frame Rate: 25 fps");
+  EXPECT_EQ(w->size(), QSize(720, 576 + 35));
+  const QImage& frame = In<PictureView>(w, "Image1")->Picture();
+  EXPECT_EQ(frame.size(), QSize(720, 576));
+  EXPECT_GT(qGray(frame.pixel(10, 10)), 150);  // the bright left half
+  EXPECT_FALSE(w->ServesHexCommands());
+
+  // The language switch reaches it after the decoder is gone.
+  LangMessages[454] = "Risoluzione:";
+  w->CambiaIdioma();
+  EXPECT_EQ(In<QLabel>(w, "Label1")->text(), "Risoluzione: 720 x 576 pixel");
+  In<QPushButton>(w, "Button1")->click();
+  EXPECT_TRUE(prompter.asked.empty());
+  EXPECT_FALSE(host.imageModified);
+}
+
+TEST_F(StillViewer, ATallFrameIsShownFourThirdsWide) {
+  TViewForm* w = Open(480, 640);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->width(), 853);
+}
+
+TEST_F(StillViewer, AStillThatDoesNotDecodeOpensNoWindow) {
+  node = Object(game, "bad.fnu", {0, 0, 1, 0xB3, 1, 2}, false);
+  EXPECT_EQ(host.Open(registry, node), nullptr);
+  ASSERT_EQ(prompter.asked.size(), 1u);
+  EXPECT_EQ(prompter.asked[0].kind, BoxKind::Error);
+  EXPECT_TRUE(host.Windows().empty());
+}
+
+}  // namespace
+}  // namespace vespera::ui::testing
