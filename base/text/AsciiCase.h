@@ -12,5 +12,7 @@ namespace vespera {
 std::string AsciiLower(std::string_view text);
 // `text` with a-z turned into A-Z.
 std::string AsciiUpper(std::string_view text);
+// Whether AsciiUpper(a) == AsciiUpper(b), without making either.
+bool AsciiEqualNoCase(std::string_view a, std::string_view b);
 
 }  // namespace vespera

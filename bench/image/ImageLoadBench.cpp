@@ -1,42 +1,56 @@
-// Loading a 2 MB image with 1,000 files into the tree, beside reading the
-// same file into memory. The load should stay within ten times the read;
-// the "vs_read" counter shows the factor.
+// Loading a 2 MB image into the tree, beside reading the same file into a
+// buffer sized by the file, with 1,000, 2,000, 4,000 and 8,000 files in the
+// image (8 modules; the files shrink as they grow in number, so that the
+// image stays as full). Each load runs one after the other in this process,
+// as the program opens image after image. The table at the end gives the
+// CPU time of a load over that of a read, from the min and the median of
+// the runs; aim for 2.5 times the read at 1,000 files and no more than 3.5
+// at 8,000.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include <unistd.h>
 
-#include "firmware/testing/TestImageBuilder.h"
+#include "bench/common/BenchReport.h"
 #include "firmware/image/TFirmware.h"
+#include "firmware/testing/TestImageBuilder.h"
 #include "firmware/tree/TreeModel.h"
 
 namespace {
 
 using namespace vespera;
 
-// The benchmark's image file, removed when the program ends.
-struct TemporaryImage {
-  std::filesystem::path path =
-      std::filesystem::temp_directory_path() / ("vespera-bench-" + std::to_string(::getpid()) + ".bin");
-  TemporaryImage() {
-    // 8 modules of 125 files of 1,500 bytes in a 2 MB kind-2 image.
-    testimage::BuildTestImage(2, testimage::ManyFileModules(8, 125, 1500)).WriteTo(path);
+constexpr int kFileCounts[] = {1000, 2000, 4000, 8000};
+
+// The benchmark's image files, removed when the program ends.
+struct TemporaryImages {
+  std::vector<std::filesystem::path> paths;
+  TemporaryImages() {
+    for (int files : kFileCounts) {
+      paths.push_back(std::filesystem::temp_directory_path() /
+                      ("vespera-bench-" + std::to_string(::getpid()) + "-" + std::to_string(files) + ".bin"));
+      // 8 modules of files / 8 files in a 2 MB kind-2 image, 1.5 MB of file bytes.
+      testimage::BuildTestImage(2, testimage::ManyFileModules(8, files / 8, 1500u * 1000u / static_cast<unsigned>(files)))
+          .WriteTo(paths.back());
+    }
   }
-  ~TemporaryImage() {
+  ~TemporaryImages() {
     std::error_code ec;
-    std::filesystem::remove(path, ec);
+    for (const auto& p : paths) std::filesystem::remove(p, ec);
   }
 };
 
-const std::filesystem::path& ImagePath() {
-  static const TemporaryImage image;
-  return image.path;
+const std::filesystem::path& ImagePath(int which) {
+  static const TemporaryImages images;
+  return images.paths[static_cast<std::size_t>(which)];
 }
 
+// The plain read: the file into a buffer of its size.
 std::vector<char> ReadWhole(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary | std::ios::ate);
   std::vector<char> b(static_cast<std::size_t>(in.tellg()));
@@ -45,43 +59,45 @@ std::vector<char> ReadWhole(const std::filesystem::path& p) {
   return b;
 }
 
-double SecondsPerRead() {
-  static const double s = [] {
-    constexpr int kReads = 50;
-    auto t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < kReads; ++i) benchmark::DoNotOptimize(ReadWhole(ImagePath()));
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / kReads;
-  }();
-  return s;
-}
-
-void BM_ReadImageFile(benchmark::State& state) {
+void ReadFile(benchmark::State& state, int which) {
+  const auto& path = ImagePath(which);
   for (auto _ : state) {
-    auto b = ReadWhole(ImagePath());
+    auto b = ReadWhole(path);
     benchmark::DoNotOptimize(b.data());
   }
-  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(std::filesystem::file_size(ImagePath())));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(std::filesystem::file_size(path)));
 }
-BENCHMARK(BM_ReadImageFile);
 
-void BM_LoadImageIntoTree(benchmark::State& state) {
-  const double read = SecondsPerRead();
-  double total = 0;
+// The load alone: each iteration's image and tree are freed after its timing
+// (as the program frees the open image before it opens the next).
+void LoadIntoTree(benchmark::State& state, int which) {
+  const auto& path = ImagePath(which);
   int files = 0;
   for (auto _ : state) {
-    TTreeModel tree;
-    auto t0 = std::chrono::steady_clock::now();
-    TFirmware fw(ImagePath().string(), 2, tree, false);
-    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    state.SetIterationTime(s);
-    total += s;
-    if (!fw.Loaded) state.SkipWithError("the image did not load");
-    files = tree.NodeCount() - 1 - 8;
+    auto tree = std::make_unique<TTreeModel>();
+    auto fw = std::make_unique<TFirmware>(path.string(), 2, *tree, false);
+    state.PauseTiming();
+    if (!fw->Loaded) state.SkipWithError("the image did not load");
+    files = tree->NodeCount() - 1 - 8;
+    fw.reset();
+    tree.reset();
+    state.ResumeTiming();
   }
   state.counters["files"] = files;
-  state.counters["vs_read"] = state.iterations() ? total / static_cast<double>(state.iterations()) / read : 0;
-  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(std::filesystem::file_size(ImagePath())));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(std::filesystem::file_size(path)));
 }
-BENCHMARK(BM_LoadImageIntoTree)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<vespera::bench::Ratio> ratios;
+  for (int which = 0; which < 4; ++which) {
+    const std::string files = std::to_string(kFileCounts[which]);
+    vespera::bench::Repeated(benchmark::RegisterBenchmark(("Read/" + files).c_str(), ReadFile, which))
+        ->Unit(benchmark::kMicrosecond);
+    vespera::bench::Repeated(benchmark::RegisterBenchmark(("Load/" + files).c_str(), LoadIntoTree, which))
+        ->Unit(benchmark::kMicrosecond);
+    ratios.push_back({"load / read, " + files + " files", "Load/" + files, "Read/" + files});
+  }
+  return vespera::bench::RunWithRatios(argc, argv, ratios);
+}

@@ -1,18 +1,21 @@
-// Saving a 2 MB image with 1,000 files, beside writing the same bytes to a
-// file: once plainly, once through the same temporary-file-and-rename write
-// (with its flush to disk) that the saver uses. The "vs_write" counters show
-// the factor of the save over each; aim for 3 times the safe write.
+// Saving a 2 MB image with 1,000, 2,000, 4,000 and 8,000 files, beside
+// writing the same bytes through the temporary-file-and-rename write (with
+// its flush to disk) that the saver uses. The table at the end gives the
+// save over that safe write, in CPU time and in wall-clock time (the flush
+// waits for the disk), from the min and the median of the runs; aim for 3
+// times the safe write.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <filesystem>
-#include <fstream>
+#include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include <unistd.h>
 
 #include "base/files/SafeFile.h"
+#include "bench/common/BenchReport.h"
 #include "firmware/image/TFirmware.h"
 #include "firmware/testing/TestImageBuilder.h"
 #include "firmware/tree/TreeModel.h"
@@ -21,20 +24,19 @@ namespace {
 
 using namespace vespera;
 
-std::filesystem::path BenchPath(const char* what) {
-  return std::filesystem::temp_directory_path() /
-         ("vespera-save-bench-" + std::to_string(::getpid()) + "-" + what + ".bin");
+constexpr int kFileCounts[] = {1000, 2000, 4000, 8000};
+
+std::filesystem::path BenchPath(int files, const char* what) {
+  return std::filesystem::temp_directory_path() / ("vespera-save-bench-" + std::to_string(::getpid()) + "-" +
+                                                   std::to_string(files) + "-" + what + ".bin");
 }
 
-// The loaded image and the files the benchmarks write, removed at the end.
+// A loaded image and the files the benchmarks write, removed at the end.
 struct LoadedImage {
-  std::filesystem::path in = BenchPath("in"), out = BenchPath("out"), plain = BenchPath("plain");
-  std::vector<std::uint8_t> bytes;
-  TTreeModel tree;
-  std::unique_ptr<TFirmware> fw;
-  LoadedImage() {
-    // 8 modules of 125 files of 1,500 bytes in a 2 MB kind-2 image.
-    const testimage::BuiltImage img = testimage::BuildTestImage(2, testimage::ManyFileModules(8, 125, 1500));
+  explicit LoadedImage(int files) : in(BenchPath(files, "in")), out(BenchPath(files, "out")), plain(BenchPath(files, "plain")) {
+    // 8 modules of files / 8 files in a 2 MB kind-2 image, 1.5 MB of file bytes.
+    const testimage::BuiltImage img =
+        testimage::BuildTestImage(2, testimage::ManyFileModules(8, files / 8, 1500u * 1000u / static_cast<unsigned>(files)));
     img.WriteTo(in);
     bytes = img.bytes;
     fw = std::make_unique<TFirmware>(in.string(), 2, tree, false);
@@ -44,66 +46,52 @@ struct LoadedImage {
     std::error_code ec;
     for (const auto& p : {in, out, plain}) std::filesystem::remove(p, ec);
   }
+  std::filesystem::path in, out, plain;
+  std::vector<std::uint8_t> bytes;
+  TTreeModel tree;
+  std::unique_ptr<TFirmware> fw;
 };
 
-LoadedImage& Image() {
-  static LoadedImage image;
-  return image;
+LoadedImage& Image(int which) {
+  static std::vector<std::unique_ptr<LoadedImage>> images = [] {
+    std::vector<std::unique_ptr<LoadedImage>> v;
+    for (int files : kFileCounts) v.push_back(std::make_unique<LoadedImage>(files));
+    return v;
+  }();
+  return *images[static_cast<std::size_t>(which)];
 }
 
-void PlainWrite(const std::filesystem::path& p, const std::vector<std::uint8_t>& b) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-}
-
-void SafeWrite(const std::filesystem::path& p, const std::vector<std::uint8_t>& b) {
-  WriteFileReplacing(p, std::string_view(reinterpret_cast<const char*>(b.data()), b.size()));
-}
-
-template <typename Write>
-double SecondsPer(Write write) {
-  constexpr int kRuns = 20;
-  auto t0 = std::chrono::steady_clock::now();
-  for (int i = 0; i < kRuns; ++i) write();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / kRuns;
-}
-
-void BM_WriteSameBytesPlainly(benchmark::State& state) {
-  LoadedImage& img = Image();
-  for (auto _ : state) PlainWrite(img.plain, img.bytes);
+void SafeWrite(benchmark::State& state, int which) {
+  LoadedImage& img = Image(which);
+  const std::string_view bytes(reinterpret_cast<const char*>(img.bytes.data()), img.bytes.size());
+  for (auto _ : state) WriteFileReplacing(img.plain, bytes);
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(img.bytes.size()));
 }
-BENCHMARK(BM_WriteSameBytesPlainly);
 
-void BM_WriteSameBytesSafely(benchmark::State& state) {
-  LoadedImage& img = Image();
-  for (auto _ : state) SafeWrite(img.plain, img.bytes);
-  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(img.bytes.size()));
-}
-BENCHMARK(BM_WriteSameBytesSafely);
-
-void BM_SaveImage(benchmark::State& state) {
-  LoadedImage& img = Image();
+void Save(benchmark::State& state, int which) {
+  LoadedImage& img = Image(which);
   if (!img.fw->Loaded) {
     state.SkipWithError("the image did not load");
     return;
   }
-  const double plain = SecondsPer([&] { PlainWrite(img.plain, img.bytes); });
-  const double safe = SecondsPer([&] { SafeWrite(img.plain, img.bytes); });
-  double total = 0;
-  for (auto _ : state) {
-    auto t0 = std::chrono::steady_clock::now();
+  for (auto _ : state)
     if (!img.fw->Save(false)) state.SkipWithError("the image did not save");
-    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    state.SetIterationTime(s);
-    total += s;
-  }
-  const double perSave = total / static_cast<double>(state.iterations());
-  state.counters["vs_plain_write"] = perSave / plain;
-  state.counters["vs_safe_write"] = perSave / safe;
   state.counters["files"] = static_cast<double>(img.tree.NodeCount() - 1 - 8);
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(img.bytes.size()));
 }
-BENCHMARK(BM_SaveImage)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<vespera::bench::Ratio> ratios;
+  for (int which = 0; which < 4; ++which) {
+    const std::string files = std::to_string(kFileCounts[which]);
+    vespera::bench::Repeated(benchmark::RegisterBenchmark(("SafeWrite/" + files).c_str(), SafeWrite, which))
+        ->Unit(benchmark::kMillisecond);
+    vespera::bench::Repeated(benchmark::RegisterBenchmark(("Save/" + files).c_str(), Save, which))
+        ->Unit(benchmark::kMillisecond);
+    ratios.push_back({"save / safe write, " + files + " files", "Save/" + files, "SafeWrite/" + files});
+    ratios.push_back({"save / safe write, " + files + " files", "Save/" + files, "SafeWrite/" + files, true});
+  }
+  return vespera::bench::RunWithRatios(argc, argv, ratios);
+}

@@ -1,21 +1,31 @@
-// Speed of PackBuffer and UnpackBuffer on inputs made here, with zlib's
-// deflate at level 1 and inflate on the same inputs as the yardstick:
-//   a  object-like data (big-endian records, short texts, zero padding,
-//      runs, some noise), 64 KB
-//   b  random bytes, 64 KB
-//   c  zeros, 64 KB
-//   d  an image-like 2 MB buffer made of many such objects
-// Every figure is in bytes per second of unpacked data.
+// Speed of PackBuffer and UnpackBuffer beside zlib's deflate at level 1 and
+// inflate, on the same inputs in one run:
+//   a_objects_64K  object-like data (big-endian records, short texts, zero
+//                  padding, runs, some noise)
+//   b_random_64K   random bytes
+//   c_zeros_64K    zeros
+//   d_image_2M     an image-like buffer made of many such objects
+//   e_real_64K     real objects, unpacked: compiled scripts, classes,
+//                  panels, images and text strings from the test builders
+//   f_real_2M      the same, 2 MB
+// Every benchmark runs several times; the table at the end gives the speed
+// of each side over zlib's (zlib's CPU time over ours) from the min and from
+// the median of the runs. The exhaustive search (the plain scan the packer
+// is held to) is timed on a_objects_64K.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
-#include "firmware/pack/tests/ReferencePacker.h"
+#include "bench/common/BenchReport.h"
+#include "bench/common/RealObjects.h"
 #include "firmware/pack/Pack.h"
+#include "firmware/pack/tests/ReferencePacker.h"
 
 namespace {
 
@@ -81,9 +91,12 @@ Bytes MakeObject(std::mt19937& rng, std::size_t size) {
   return b;
 }
 
+const char* const kInputs[] = {"a_objects_64K", "b_random_64K", "c_zeros_64K", "d_image_2M", "e_real_64K", "f_real_2M"};
+constexpr int kInputCount = 6;
+
 const Bytes& Input(int which) {
   static const std::vector<Bytes> inputs = [] {
-    std::vector<Bytes> v(4);
+    std::vector<Bytes> v(kInputCount);
     std::mt19937 rng(1234);
     v[0] = MakeObject(rng, 64 * 1024);
     v[1].resize(64 * 1024);
@@ -94,19 +107,11 @@ const Bytes& Input(int which) {
       v[3].insert(v[3].end(), obj.begin(), obj.end());
     }
     v[3].resize(2 * 1024 * 1024);
+    v[4] = vespera::bench::RealObjects(64 * 1024, 28);
+    v[5] = vespera::bench::RealObjects(2 * 1024 * 1024, 2028);
     return v;
   }();
   return inputs[static_cast<std::size_t>(which)];
-}
-
-const char* Name(int which) {
-  static const char* const kNames[] = {"a_objects_64K", "b_random_64K", "c_zeros_64K", "d_image_2M"};
-  return kNames[which];
-}
-
-Bytes Packed(int which) {
-  const Bytes& in = Input(which);
-  return vespera::PackBytes(in.data(), in.size());
 }
 
 Bytes Deflated(const Bytes& in) {
@@ -123,46 +128,42 @@ void Report(benchmark::State& state, std::size_t unpacked, std::size_t packed) {
   state.counters["ratio"] = static_cast<double>(unpacked) / static_cast<double>(packed);
 }
 
-void BM_PackBuffer(benchmark::State& state) {
-  const Bytes& in = Input(static_cast<int>(state.range(0)));
-  state.SetLabel(Name(static_cast<int>(state.range(0))));
+void PackBuffer(benchmark::State& state, int which) {
+  const Bytes& in = Input(which);
   Bytes out(vespera::PackBound(static_cast<std::int64_t>(in.size())));
   std::uint32_t n = 0;
   for (auto _ : state) {
-    n = vespera::PackBuffer(in.data(), out.data(), static_cast<std::int32_t>(in.size()), 7);
+    n = vespera::PackBuffer(in.data(), out.data(), static_cast<std::int32_t>(in.size()), vespera::kPackDefaultFlags);
     benchmark::DoNotOptimize(out.data());
   }
   Report(state, in.size(), n);
 }
 
-void BM_PackExhaustive(benchmark::State& state) {
-  const Bytes& in = Input(static_cast<int>(state.range(0)));
-  state.SetLabel(Name(static_cast<int>(state.range(0))));
+void PackExhaustive(benchmark::State& state, int which) {
+  const Bytes& in = Input(which);
   Bytes out;
   for (auto _ : state) {
-    out = vespera::packref::ReferencePack(in, 7);
+    out = vespera::packref::ReferencePack(in, vespera::kPackDefaultFlags);
     benchmark::DoNotOptimize(out.data());
   }
   Report(state, in.size(), out.size());
 }
 
-void BM_UnpackBuffer(benchmark::State& state) {
-  const Bytes& in = Input(static_cast<int>(state.range(0)));
-  state.SetLabel(Name(static_cast<int>(state.range(0))));
-  const Bytes packed = Packed(static_cast<int>(state.range(0)));
+void UnpackBuffer(benchmark::State& state, int which) {
+  const Bytes& in = Input(which);
+  const Bytes packed = vespera::PackBytes(in.data(), in.size());
   Bytes out(vespera::UnpackCapacity(static_cast<std::int64_t>(packed.size())));
   std::uint32_t n = 0;
   for (auto _ : state) {
     n = vespera::UnpackBuffer(packed.data(), out.data(), static_cast<std::int32_t>(packed.size()), out.size());
     benchmark::DoNotOptimize(out.data());
   }
-  if (n != in.size()) state.SkipWithError("unpacked length differs");
+  if (n != in.size() || !std::equal(in.begin(), in.end(), out.begin())) state.SkipWithError("unpacked bytes differ");
   Report(state, in.size(), packed.size());
 }
 
-void BM_ZlibDeflate1(benchmark::State& state) {
-  const Bytes& in = Input(static_cast<int>(state.range(0)));
-  state.SetLabel(Name(static_cast<int>(state.range(0))));
+void Deflate1(benchmark::State& state, int which) {
+  const Bytes& in = Input(which);
   Bytes out(compressBound(static_cast<uLong>(in.size())));
   uLongf len = 0;
   for (auto _ : state) {
@@ -173,9 +174,8 @@ void BM_ZlibDeflate1(benchmark::State& state) {
   Report(state, in.size(), len);
 }
 
-void BM_ZlibInflate(benchmark::State& state) {
-  const Bytes& in = Input(static_cast<int>(state.range(0)));
-  state.SetLabel(Name(static_cast<int>(state.range(0))));
+void Inflate(benchmark::State& state, int which) {
+  const Bytes& in = Input(which);
   const Bytes packed = Deflated(in);
   Bytes out(in.size());
   for (auto _ : state) {
@@ -188,8 +188,19 @@ void BM_ZlibInflate(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_PackBuffer)->DenseRange(0, 3);
-BENCHMARK(BM_ZlibDeflate1)->DenseRange(0, 3);
-BENCHMARK(BM_UnpackBuffer)->DenseRange(0, 3);
-BENCHMARK(BM_ZlibInflate)->DenseRange(0, 3);
-BENCHMARK(BM_PackExhaustive)->Arg(0)->Unit(benchmark::kMillisecond);
+int main(int argc, char** argv) {
+  using vespera::bench::Repeated;
+  std::vector<vespera::bench::Ratio> ratios;
+  for (int which = 0; which < kInputCount; ++which) {
+    const std::string input = kInputs[which];
+    const auto unit = which == 3 || which == 5 ? benchmark::kMillisecond : benchmark::kMicrosecond;
+    Repeated(benchmark::RegisterBenchmark(("PackBuffer/" + input).c_str(), PackBuffer, which))->Unit(unit);
+    Repeated(benchmark::RegisterBenchmark(("Deflate1/" + input).c_str(), Deflate1, which))->Unit(unit);
+    Repeated(benchmark::RegisterBenchmark(("UnpackBuffer/" + input).c_str(), UnpackBuffer, which))->Unit(unit);
+    Repeated(benchmark::RegisterBenchmark(("Inflate/" + input).c_str(), Inflate, which))->Unit(unit);
+    ratios.push_back({"PackBuffer, times zlib level 1's speed, " + input, "Deflate1/" + input, "PackBuffer/" + input});
+    ratios.push_back({"UnpackBuffer, times inflate's speed, " + input, "Inflate/" + input, "UnpackBuffer/" + input});
+  }
+  benchmark::RegisterBenchmark("PackExhaustive/a_objects_64K", PackExhaustive, 0)->Unit(benchmark::kMillisecond);
+  return vespera::bench::RunWithRatios(argc, argv, ratios);
+}

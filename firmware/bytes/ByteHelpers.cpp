@@ -1,8 +1,13 @@
 #include "firmware/bytes/ByteHelpers.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <stdexcept>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace vespera {
 namespace {
@@ -80,12 +85,43 @@ std::int64_t FindBytes(std::string_view Pattern, const std::uint8_t* Buffer, std
   if (m == 0 || m > Length) return -1;
   const auto* pat = reinterpret_cast<const std::uint8_t*>(Pattern.data());
   const std::uint8_t* end = Buffer + Length;
-  const std::uint8_t* p = Buffer;
-  while (static_cast<std::size_t>(end - p) >= m) {
-    p = static_cast<const std::uint8_t*>(std::memchr(p, pat[0], static_cast<std::size_t>(end - p) - m + 1));
+  const std::size_t starts = Length - m + 1;  // places where the pattern fits
+  auto holds = [&](std::size_t at) {
+    const std::uint8_t* p = Buffer + at;
+    return std::memcmp(p, pat, m) == 0 && (!NeedNul || p + m == end || p[m] == 0);
+  };
+  std::size_t at = 0;
+#if defined(__SSE2__)
+  // The searches run over whole images: 64 places at a time are tested for
+  // the pattern's first and last bytes together, and only those that have
+  // both are compared.
+  const __m128i first = _mm_set1_epi8(static_cast<char>(pat[0]));
+  const __m128i last = _mm_set1_epi8(static_cast<char>(pat[m - 1]));
+  auto both = [&](const std::uint8_t* p) {
+    const __m128i a = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), first);
+    const __m128i z = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + m - 1)), last);
+    return _mm_and_si128(a, z);
+  };
+  for (; at + 64 <= starts; at += 64) {
+    const std::uint8_t* p = Buffer + at;
+    const __m128i e0 = both(p), e1 = both(p + 16), e2 = both(p + 32), e3 = both(p + 48);
+    if (!_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(e0, e1), _mm_or_si128(e2, e3)))) continue;
+    std::uint64_t hits = static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(e0))) |
+                         static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(e1))) << 16 |
+                         static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(e2))) << 32 |
+                         static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(e3))) << 48;
+    for (; hits; hits &= hits - 1) {
+      const std::size_t k = at + static_cast<std::size_t>(std::countr_zero(hits));
+      if (holds(k)) return static_cast<std::int64_t>(k);
+    }
+  }
+#endif
+  while (at < starts) {
+    const auto* p = static_cast<const std::uint8_t*>(std::memchr(Buffer + at, pat[0], starts - at));
     if (!p) return -1;
-    if (std::memcmp(p, pat, m) == 0 && (!NeedNul || p + m == end || p[m] == 0)) return p - Buffer;
-    ++p;
+    at = static_cast<std::size_t>(p - Buffer);
+    if (holds(at)) return static_cast<std::int64_t>(at);
+    ++at;
   }
   return -1;
 }

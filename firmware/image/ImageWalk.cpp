@@ -1,8 +1,14 @@
 #include "firmware/image/ImageWalk.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
-#include <fstream>
+#include <mutex>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "base/messages/LangMessages.h"
 #include "base/messages/MessageIds.h"
@@ -25,8 +31,8 @@ std::string LastPathComponent(const std::string& path) {
 std::uint32_t ImageView::Word(std::uint64_t pos) const {
   if (!Holds(pos, 4)) throw BadImage{};
   const std::uint8_t* q = p_ + pos;
-  if (be_) return BytesToIntBE(q, 4);
-  return static_cast<std::uint32_t>(BytesToIntLE(q, 4));
+  const std::uint32_t le = std::uint32_t{q[0]} | std::uint32_t{q[1]} << 8 | std::uint32_t{q[2]} << 16 | std::uint32_t{q[3]} << 24;
+  return be_ ? __builtin_bswap32(le) : le;
 }
 
 std::string ImageView::Name(std::uint64_t pos, std::uint32_t n) const {
@@ -42,29 +48,80 @@ ImageView ViewOf(const TFirmware& fw, bool bigEndian) {
   return ImageView(fw.Data.data(), ImageLen(fw), bigEndian);
 }
 
-bool ReadImageFile(TFirmware& fw, std::vector<std::uint8_t>& into, int cannotOpenMessage) {
-  std::ifstream in(fw.FilePath, std::ios::binary | std::ios::ate);
-  if (!in) {
-    ShowError(cannotOpenMessage);
-    return false;
+namespace {
+
+// The file descriptor of an open file, closed when it goes.
+struct OpenFile {
+  int fd;
+  ~OpenFile() {
+    if (fd >= 0) ::close(fd);
   }
-  std::streamoff len = in.tellg();
-  if (len < 0) {
+};
+
+// Reads `len` bytes from `fd` into `to`; false on a read error or a file that ends early.
+bool ReadExactly(int fd, std::uint8_t* to, std::size_t len) {
+  while (len > 0) {
+    const ssize_t got = ::read(fd, to, len);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    to += got;
+    len -= static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
+// The buffer of the last image freed or saved in this process. It is never
+// destroyed, so that an image freed while the program ends can still hand
+// its buffer over; the lock keeps loads on other threads apart.
+struct KeptBuffer {
+  std::mutex lock;
+  std::vector<std::uint8_t> bytes;
+};
+
+KeptBuffer& Kept() {
+  static KeptBuffer* kept = new KeptBuffer;
+  return *kept;
+}
+
+}  // namespace
+
+void KeepImageBuffer(std::vector<std::uint8_t>&& buffer) {
+  KeptBuffer& kept = Kept();
+  const std::lock_guard<std::mutex> hold(kept.lock);
+  if (buffer.capacity() > kept.bytes.capacity()) std::swap(kept.bytes, buffer);
+}
+
+std::vector<std::uint8_t> TakeImageBuffer() {
+  KeptBuffer& kept = Kept();
+  const std::lock_guard<std::mutex> hold(kept.lock);
+  return std::exchange(kept.bytes, {});
+}
+
+bool ReadImageFile(TFirmware& fw, std::vector<std::uint8_t>& into, int cannotOpenMessage) {
+  // The file is read with one read into its buffer: no stream buffer of
+  // our own between them.
+  const OpenFile file{::open(fw.FilePath.c_str(), O_RDONLY | O_CLOEXEC)};
+  struct stat st {};
+  if (file.fd < 0 || ::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ShowError(cannotOpenMessage);
     return false;
   }
   // No firmware kind comes near this; anything longer is not an image.
-  constexpr std::streamoff kLongest = 0x10000000;
-  if (len > kLongest) {
+  constexpr off_t kLongest = 0x10000000;
+  if (st.st_size > kLongest) {
     ShowError(kMsgBadLength);
     return false;
   }
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(len) + 1, 0);
-  in.seekg(0);
-  if (len > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), len)) {
+  const auto len = static_cast<std::size_t>(st.st_size);
+  // The kept buffer's old bytes are read over; only bytes beyond its length
+  // are zero-filled by the resize.
+  std::vector<std::uint8_t> bytes = TakeImageBuffer();
+  bytes.resize(len + 1);
+  if (!ReadExactly(file.fd, bytes.data(), len)) {
     ShowError(cannotOpenMessage);
     return false;
   }
+  bytes[len] = 0;
   into = std::move(bytes);
   fw.FileSize = static_cast<std::uint32_t>(len);
   fw.FileName = LastPathComponent(fw.FilePath);
@@ -236,17 +293,18 @@ WalkResult WalkModules(TFirmware& fw, TTreeNode* root, const DirLayout& d, const
       if (entriesWalked > entryBudget) throw BadImage{};
       if (!img.Holds(static_cast<std::uint64_t>(mod.tableOffset), kFileEntrySize * std::uint64_t{mod.fileCount}))
         throw BadImage{};
+      fw.Tree->ReserveChildren(mod.node, mod.fileCount);
       for (std::uint64_t k = 0; k < mod.fileCount; ++k) {
         std::uint64_t fe = static_cast<std::uint64_t>(mod.tableOffset) + k * kFileEntrySize;
-        std::string fileName = img.Name(fe, 12);
-        std::int64_t off = img.Word(fe + 12);
-        std::int64_t len = img.Word(fe + 16);
-        std::int64_t start = mod.dataOffset + off;
+        const std::int64_t off = img.Word(fe + 12);
+        const std::int64_t len = img.Word(fe + 16);
+        const std::int64_t start = mod.dataOffset + off;
         // A file whose bytes end exactly at the end of the image is kept.
         if (start < 0 || start + len > size) continue;
+        std::string fileName = img.Name(fe, 12);
         bytesCopied += static_cast<std::uint64_t>(len);
         if (bytesCopied > byteBudget) throw BadImage{};
-        AddFileNode(fw.Data.data() + start, static_cast<std::int32_t>(len), fileName, mod.node, *fw.Tree);
+        AddFileNode(fw.Data.data() + start, static_cast<std::int32_t>(len), std::move(fileName), mod.node, *fw.Tree);
         if (onFile) onFile(mod, static_cast<std::uint64_t>(start + len));
       }
     }

@@ -11,6 +11,7 @@
 #include "base/text/HexText.h"
 #include "firmware/bytes/ByteHelpers.h"
 #include "firmware/fonts/MHWFont.h"
+#include "firmware/image/ImageWalk.h"
 #include "firmware/image/SaveSupport.h"
 #include "firmware/image/TFirmware.h"
 
@@ -35,9 +36,13 @@ std::uint64_t SecondRoom(const TFirmware& fw) {
 
 std::uint64_t Room(std::uint64_t start, std::uint64_t end) { return end > start ? end - start : 0; }
 
+// The image as loaded, in the buffer an earlier image or save left behind
+// when there is one (copied over, not zero-filled first); Finish gives it back.
 std::vector<std::uint8_t> WorkingCopy(const TFirmware& fw, std::uint64_t length) {
   length = std::min<std::uint64_t>(length, fw.ImageLength());
-  return std::vector<std::uint8_t>(fw.Data.begin(), fw.Data.begin() + static_cast<std::ptrdiff_t>(length));
+  std::vector<std::uint8_t> image = TakeImageBuffer();
+  image.assign(fw.Data.begin(), fw.Data.begin() + static_cast<std::ptrdiff_t>(length));
+  return image;
 }
 
 // The data area below the directory, or up to the end of the image for data
@@ -140,10 +145,12 @@ std::uint32_t CountBeyond(const TFirmware& fw, const SaveTree& tree, int type) {
 
 bool TooManyModules(const TFirmware& fw, const SaveTree& tree) { return tree.modules.size() > fw.DirEntryCount; }
 
-// Checksums, then the file.
+// Checksums, then the file; the working copy's buffer is kept for the next one.
 bool Finish(const TFirmware& fw, std::vector<std::uint8_t>& image) {
   WriteChecksums(fw, image);
-  return WriteSavedImage(fw, image, image.size());
+  const bool written = WriteSavedImage(fw, image, image.size());
+  KeepImageBuffer(std::move(image));
+  return written;
 }
 
 // The six clean-up ranges of SaveLE16 and SavePhilips30 (ends exclusive).

@@ -1,6 +1,7 @@
 // The small scanners and byte-order helpers the loaders share, and the
 // module-block serialisers of the patch sections.
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "firmware/bytes/ByteHelpers.h"
@@ -11,13 +12,22 @@
 namespace vespera {
 
 namespace {
+// The name characters: "+", ".", "_", the digits and the letters A-Z, a-z.
+constexpr auto kNameChars = [] {
+  std::array<bool, 256> t{};
+  for (int c = 0; c < 256; ++c)
+    t[static_cast<std::size_t>(c)] = c == '+' || c == '.' || c == '_' || (c >= '0' && c <= '9') ||
+                                     (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+  return t;
+}();
+
 // Byte i of the Len bytes at P; bytes at or behind Len read as zero.
 inline std::uint8_t At(const std::uint8_t* P, std::uint64_t Len, std::uint64_t i) { return i < Len ? P[i] : 0; }
 
 bool FourNameChars(const std::uint8_t* P, std::uint64_t Len, std::uint64_t pos, bool allowFF) {
   for (int i = 0; i < 4; ++i) {
     std::uint8_t c = At(P, Len, pos + i);
-    if (!(TFirmware::IsNameChar(c) || (allowFF && c == 0xFF))) return false;
+    if (!(kNameChars[c] || (allowFF && c == 0xFF))) return false;
   }
   return true;
 }
@@ -81,10 +91,7 @@ void TFirmware::WriteBE(std::uint8_t* Buf, std::uint32_t Value, int N) {
 
 void TFirmware::WriteName(std::uint8_t* Dst, const std::string& S, std::uint32_t N) { StrToFixedBytes(Dst, S, N); }
 
-bool TFirmware::IsNameChar(std::uint8_t c) {
-  return c == '+' || c == '.' || c == '_' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
-         (c >= 'a' && c <= 'z');
-}
+bool TFirmware::IsNameChar(std::uint8_t c) { return kNameChars[c]; }
 
 bool TFirmware::IsValidName12(const std::uint8_t* P, std::uint32_t Len) {
   for (std::uint64_t i = 0; i < 12; ++i) {
@@ -128,6 +135,14 @@ std::uint32_t TFirmware::MeasureFileEntryRunEx(const std::uint8_t* P, std::uint3
 
 std::uint32_t TFirmware::SkipFillWords(const std::uint8_t* P, std::uint32_t Pos, std::uint32_t Len) {
   std::uint64_t pos = Pos;
+  // Eight words at a time while all are fill: every byte of a word is 0x00
+  // or 0xFF when each of its bits 0..6 equals the bit above it.
+  constexpr std::uint64_t kLowBits = 0x7F7F7F7F7F7F7F7Full;
+  for (; pos + 32 <= Len; pos += 32) {
+    std::uint64_t w[4];
+    std::memcpy(w, P + pos, 32);
+    if ((((w[0] ^ (w[0] >> 1)) | (w[1] ^ (w[1] >> 1)) | (w[2] ^ (w[2] >> 1)) | (w[3] ^ (w[3] >> 1))) & kLowBits) != 0) break;
+  }
   // Whole words inside the area: a byte is fill when it is 0x00 or 0xFF.
   for (; pos + 4 <= Len; pos += 4) {
     const std::uint8_t* w = P + pos;
@@ -143,19 +158,28 @@ std::uint32_t TFirmware::SkipFillWords(const std::uint8_t* P, std::uint32_t Pos,
 }
 
 std::uint32_t TFirmware::FindFreeRun(const std::uint8_t* P, std::uint32_t Count, std::uint32_t N) {
-  // nextNonFF: the first offset at or after the candidate whose byte is not 0xFF.
-  std::uint64_t nextNonFF = 0;
-  for (std::uint64_t off = 0; off < Count; off += 4) {
-    if (nextNonFF < off) nextNonFF = off;
-    while (nextNonFF + 8 <= Count) {
-      std::uint64_t eight;
-      std::memcpy(&eight, P + nextNonFF, 8);
-      if (eight != ~std::uint64_t{0}) break;
-      nextNonFF += 8;
+  if (N == 0) return 0;  // the first candidate holds
+  std::uint64_t off = 0;
+  while (off < Count) {
+    // A candidate starts with 0xFF: skip to the next one that does.
+    if (P[off] != 0xFF) {
+      const void* ff = std::memchr(P + off, 0xFF, Count - off);
+      if (!ff) return 0;
+      off = (static_cast<std::uint64_t>(static_cast<const std::uint8_t*>(ff) - P) + 3) & ~std::uint64_t{3};
+      continue;
     }
-    while (nextNonFF < Count && P[nextNonFF] == 0xFF) ++nextNonFF;
-    std::uint64_t need = std::min<std::uint64_t>(off + N, Count);
-    if (nextNonFF >= need) return static_cast<std::uint32_t>(off);
+    // The first byte at or after the candidate that is not 0xFF.
+    std::uint64_t q = off;
+    while (q + 8 <= Count) {
+      std::uint64_t eight;
+      std::memcpy(&eight, P + q, 8);
+      if (eight != ~std::uint64_t{0}) break;
+      q += 8;
+    }
+    while (q < Count && P[q] == 0xFF) ++q;
+    if (q >= std::min<std::uint64_t>(off + N, Count)) return static_cast<std::uint32_t>(off);
+    // Every candidate up to q holds that byte within its N bytes.
+    off = (q | 3) + 1;
   }
   return 0;
 }

@@ -3,6 +3,7 @@
 #include "base/messages/LangMessages.h"
 #include "base/messages/Prompter.h"
 #include "firmware/image/FirmwareKinds.h"
+#include "firmware/image/ImageWalk.h"
 
 namespace vespera {
 
@@ -21,6 +22,11 @@ TFirmware::TFirmware(const std::string& FileName, int Type, TTreeModel& TreeMode
   CrcBlockCount = kind->CrcBlockCount;
   SaveFilter = Msg(kind->SaveFilterMessage);
   Loaded = RunLoader(ParseHdl);
+}
+
+TFirmware::~TFirmware() {
+  image_detail::KeepImageBuffer(std::move(Raw));
+  image_detail::KeepImageBuffer(std::move(Data));
 }
 
 bool TFirmware::RunLoader(bool ParseHdl) {

@@ -29,6 +29,9 @@ class TFirmware {
             bool DeleteOldData = false);
   TFirmware(const TFirmware&) = delete;
   TFirmware& operator=(const TFirmware&) = delete;
+  // Keeps the image's buffer for the next load (see
+  // image_detail::ReadImageFile).
+  ~TFirmware();
 
   std::int32_t CrcTablePos = 0;     // image offset of the checksum bytes; 0 = none
   std::uint8_t CrcBlockCount = 0;   // CRC entries written there

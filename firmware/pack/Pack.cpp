@@ -4,40 +4,101 @@
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 namespace vespera {
 namespace {
 
-// Writes fields most significant bit first, 32 bits at a time; every byte
-// it touches is written whole.
-class BitWriter {
- public:
-  explicit BitWriter(std::uint8_t* dst) : dst_(dst) {}
+// ---- Word access. Loads and stores go through memcpy, so that any
+// alignment is fine; the big-endian forms put the first byte on top. ----
 
-  // bits: 1..32, value below 2^bits
+inline std::uint64_t Load64(const std::uint8_t* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+inline std::uint32_t Load32(const std::uint8_t* p) {
+  std::uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+inline void Store64(std::uint8_t* p, std::uint64_t v) { std::memcpy(p, &v, 8); }
+inline void Store32(std::uint8_t* p, std::uint32_t v) { std::memcpy(p, &v, 4); }
+
+inline std::uint64_t FromBigEndian(std::uint64_t v) {
+  if constexpr (std::endian::native == std::endian::little) return __builtin_bswap64(v);
+  return v;
+}
+inline std::uint32_t FromBigEndian(std::uint32_t v) {
+  if constexpr (std::endian::native == std::endian::little) return __builtin_bswap32(v);
+  return v;
+}
+
+// Index of the first differing byte of two unequal 8-byte loads.
+inline int FirstDifference(std::uint64_t differ) {
+  if constexpr (std::endian::native == std::endian::little)
+    return std::countr_zero(differ) / 8;
+  else
+    return std::countl_zero(differ) / 8;
+}
+
+// Bytes equal at a and b, at most maxLen; both ranges lie inside the input.
+inline int MatchLength(const std::uint8_t* a, const std::uint8_t* b, int maxLen) {
+  int k = 0;
+  for (; k + 8 <= maxLen; k += 8)
+    if (const std::uint64_t x = Load64(a + k) ^ Load64(b + k)) return k + FirstDifference(x);
+  while (k < maxLen && a[k] == b[k]) ++k;
+  return k;
+}
+
+// Bytes from p on equal to p[0], counted up to `limit`; p + limit lies inside the input.
+inline int RunLength(const std::uint8_t* p, int limit) {
+  const std::uint64_t pattern = 0x0101010101010101ull * p[0];
+  int r = 0;
+  for (; r + 8 <= limit; r += 8)
+    if (const std::uint64_t x = Load64(p + r) ^ pattern) return r + FirstDifference(x);
+  while (r < limit && p[r] == p[0]) ++r;
+  return r;
+}
+
+// ---- Encoder ----
+
+// Writes fields most significant bit first, 32 bits at a time; every byte
+// it touches is written whole, and none behind the stream. Kept in the
+// encoder's locals, so that its state stays in registers. The word that is
+// not full yet goes to a scratch word instead of the stream: no branch
+// depends on the data.
+struct BitWriter {
+  std::uint8_t* dst;
+  std::size_t pos = 0;
+  std::uint64_t acc = 0;
+  int count = 0;  // bits in acc not yet written, below 32 between calls
+  std::uint8_t scratch[4] = {};
+
+  // bits: 0..32, value below 2^bits
   void Put(std::uint32_t value, int bits) {
-    acc_ = (acc_ << bits) | value;
-    count_ += bits;
-    if (count_ >= 32) {
-      count_ -= 32;
-      const auto w = static_cast<std::uint32_t>(acc_ >> count_);
-      dst_[pos_] = static_cast<std::uint8_t>(w >> 24);
-      dst_[pos_ + 1] = static_cast<std::uint8_t>(w >> 16);
-      dst_[pos_ + 2] = static_cast<std::uint8_t>(w >> 8);
-      dst_[pos_ + 3] = static_cast<std::uint8_t>(w);
-      pos_ += 4;
-    }
+    acc = (acc << bits) | value;
+    count += bits;
+    const int full = count >> 5;  // 1 when 32 bits are ready
+    count -= full * 32;
+    std::uint8_t* to = full ? dst + pos : scratch;
+    Store32(to, FromBigEndian(static_cast<std::uint32_t>(acc >> count)));
+    pos += static_cast<std::size_t>(full) * 4;
   }
 
-  // A literal run of n (1..8) bytes: flag 1, n - 1, the bytes.
-  void Literals(const std::uint8_t* bytes, int n) {
+  // A literal run of n (1..8) bytes: flag 1, n - 1, the bytes. With
+  // `wide`, the 8 bytes from `bytes` on lie inside the input.
+  void Literals(const std::uint8_t* bytes, int n, bool wide) {
     Put(0x8u | static_cast<std::uint32_t>(n - 1), 4);
-    int k = 0;
-    for (; k + 4 <= n; k += 4)
-      Put((std::uint32_t{bytes[k]} << 24) | (std::uint32_t{bytes[k + 1]} << 16) | (std::uint32_t{bytes[k + 2]} << 8) |
-              bytes[k + 3],
-          32);
-    for (; k < n; ++k) Put(bytes[k], 8);
+    if (wide) {
+      const std::uint64_t v = FromBigEndian(Load64(bytes));
+      const int first = std::min(n, 4) * 8;
+      Put(static_cast<std::uint32_t>(v >> (64 - first)), first);
+      const int second = n * 8 - first;
+      Put(static_cast<std::uint32_t>((v << 32) >> (63 - second) >> 1), second);
+      return;
+    }
+    for (int k = 0; k < n; ++k) Put(bytes[k], 8);
   }
 
   // distance 1..2048, length 1..64, both in the narrowest widths.
@@ -53,169 +114,195 @@ class BitWriter {
   }
 
   std::size_t Finish() {
-    while (count_ >= 8) {
-      count_ -= 8;
-      dst_[pos_++] = static_cast<std::uint8_t>(acc_ >> count_);
+    while (count >= 8) {
+      count -= 8;
+      dst[pos++] = static_cast<std::uint8_t>(acc >> count);
     }
-    if (count_ > 0) {
-      dst_[pos_++] = static_cast<std::uint8_t>(acc_ << (8 - count_));
-      count_ = 0;
+    if (count > 0) {
+      dst[pos++] = static_cast<std::uint8_t>(acc << (8 - count));
+      count = 0;
     }
-    return pos_;
+    return pos;
   }
-
- private:
-  std::uint8_t* dst_;
-  std::size_t pos_ = 0;
-  std::uint64_t acc_ = 0;
-  int count_ = 0;  // bits in acc_ not yet written, below 32 between calls
 };
 
-// Finds, for a position, the longest earlier match within the window and
-// the nearest among equally long ones: the same choice as trying every
-// earlier position of the window in turn. Every position is kept in a hash
-// chain on its first three bytes, newest first, so a chain visits the
-// candidates from the nearest to the farthest.
+// The match search: for a position, the longest earlier match within the
+// window and the nearest among equally long ones, which is the choice of
+// trying every earlier position of the window in turn. Every position is
+// kept in a hash chain on its first three bytes, newest first, so a chain
+// visits the candidates from the nearest to the farthest; only a candidate
+// that agrees at the byte where the best match so far stopped is compared,
+// and the walk ends once a match reaches the longest length possible.
 //
 // Runs of one byte would make long chains of candidates that differ only in
-// where inside the run they start; a run is therefore weighed as a whole:
-// inside it the match length is fixed by the two run lengths, so at most
-// one of its positions can be the choice.
-class MatchFinder {
- public:
-  MatchFinder(const std::uint8_t* src, std::int32_t len) : src_(src), len_(len) {
-    // Small inputs get small tables: the choices do not depend on their size.
-    while (hashBits_ > 8 && (std::int32_t{1} << (hashBits_ - 2)) >= len) --hashBits_;
-    std::size_t ring = 64;
-    while (ring < kRingMax && static_cast<std::int64_t>(ring) < len) ring *= 2;
-    ringMask_ = ring - 1;
-    head_.assign(std::size_t{1} << hashBits_, -1);
-    prev_.assign(ring, -1);
-    runStart_.assign(ring, 0);
-  }
+// where inside the run they start; a run is therefore entered once, at its
+// nearest start, and weighed as a whole: inside it the match length is fixed
+// by the two run lengths, so at most one of its positions can be the choice.
+//
+// The links live in a ring as long as the window (an entry leaves the
+// window before its slot is used again). The chain heads take up to 15 bits
+// of hash: with fewer, unrelated starts share chains and the walks that
+// find nothing become hard to predict.
+constexpr int kHashBits = 15;
+constexpr std::uint32_t kRingMask = kPackWindow - 1;
 
-  struct Match {
-    int length = 0;
-    int distance = 0;
-  };
+struct SearchTables {
+  std::int32_t head[1 << kHashBits];   // newest entry of each hash, -1 for none
+  std::int32_t prev[kPackWindow];      // by ring slot: the next older entry of the same hash
+  std::int32_t runStart[kPackWindow];  // by ring slot, for the entry of a run: where the run begins
+  std::int32_t runEnd[kPackWindow];    // and where it ends (the first byte behind it)
+};
+
+struct Match {
+  int length = 0;
+  int distance = 0;
+};
+
+// The first three bytes of a 4-byte load.
+constexpr std::uint32_t kKeyMask = std::endian::native == std::endian::little ? 0x00FFFFFFu : 0xFFFFFF00u;
+
+inline std::uint32_t Key(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+         (static_cast<std::uint32_t>(p[2]) << 16);
+}
+
+class MatchSearch {
+ public:
+  MatchSearch(const std::uint8_t* src, std::int32_t len, SearchTables& tables)
+      : src_(src), len_(len), head_(tables.head), prev_(tables.prev), runStart_(tables.runStart), runEnd_(tables.runEnd) {
+    // Small inputs get small heads: the choices do not depend on their size.
+    int bits = kHashBits;
+    while (bits > 8 && (std::int32_t{1} << (bits - 2)) >= len) --bits;
+    shift_ = 32 - bits;
+    std::fill_n(head_, std::size_t{1} << bits, -1);
+  }
 
   // The best match at cur of at least kPackMinMatch bytes, or length 0.
   // A match never covers the last input byte.
   Match Find(std::int32_t cur) {
-    Match best;
     const int maxLen = std::min<std::int32_t>(kPackMaxCopy, len_ - 1 - cur);
-    if (maxLen < kPackMinMatch) return best;
+    if (maxLen < kPackMinMatch) return {};
     InsertUpTo(cur);
     const std::uint8_t* here = src_ + cur;
     const std::uint32_t key = Key(here);
-    const std::int32_t lowest = cur - kPackWindow;
-    std::int32_t i = head_[Hash(key)];
-    if (here[0] == here[1] && here[1] == here[2]) return FindInRuns(cur, i, maxLen);
+    const std::uint32_t h = Hash(key);
+    const std::int32_t lowest = std::max(0, cur - kPackWindow);  // no entry is -1 or below
+    std::int32_t i = head_[h];
+    if (here[0] == here[1] && here[1] == here[2]) return FindInRuns(cur, i, lowest, maxLen);
+    // A literal run cut in front of cur has it looked up a second time,
+    // with nothing entered since: it found no match the first time.
+    if (i == cur) return {};
+    // cur itself is entered once its chain has been walked (its slot is
+    // that of cur - 2048, still in reach); a run start is left to InsertUpTo.
+    const Match best = Walk(cur, i, lowest, maxLen);
+    prev_[cur & kRingMask] = i;
+    head_[h] = cur;
+    inserted_ = cur + 1;
+    return best;
+  }
+
+ private:
+  std::uint32_t Hash(std::uint32_t key) const { return (key * 2654435761u) >> shift_; }
+
+  // The chain from i on, for a cur that is no run start.
+  Match Walk(std::int32_t cur, std::int32_t i, std::int32_t lowest, int maxLen) const {
+    const std::uint8_t* here = src_ + cur;
+    const std::uint32_t key = Load32(here) & kKeyMask;  // here + 3 lies inside the input (maxLen >= 3)
+    Match best;
     int bestLen = kPackMinMatch - 1;
-    for (; i >= 0 && i >= lowest; i = prev_[static_cast<std::size_t>(i) & ringMask_]) {
+    for (; i >= lowest; i = prev_[i & kRingMask]) {
       const std::uint8_t* cand = src_ + i;
-      // Only a strictly longer match replaces a nearer one.
-      if (cand[bestLen] != here[bestLen] || Key(cand) != key) continue;
+      // Only a strictly longer match replaces a nearer one: it has the three
+      // bytes and agrees where the best one so far stopped.
+      if (((Load32(cand) & kKeyMask) ^ key) | (cand[bestLen] ^ here[bestLen])) continue;
       const int j = MatchLength(cand, here, maxLen);
       if (j > bestLen) {
         bestLen = j;
-        best.length = j;
-        best.distance = cur - i;
+        best = {j, cur - i};
         if (j == maxLen) break;
       }
     }
     return best;
   }
 
- private:
-  // Links of positions in reach stay in the ring: it is larger than the
-  // window, or than the whole input.
-  static constexpr std::size_t kRingMax = 4096;
-
-  static std::uint32_t Key(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16);
-  }
-  std::uint32_t Hash(std::uint32_t key) const { return (key * 2654435761u) >> (32 - hashBits_); }
-
+  // Enters every start below cur that has three bytes. The starts of a run
+  // of one byte (those whose three bytes are equal) make one entry, at the
+  // nearest of them, that remembers where the run begins.
   void InsertUpTo(std::int32_t cur) {
     const std::int32_t end = std::min(cur, len_ - 2);
-    while (inserted_ < end) {
-      std::int32_t p = inserted_;
+    const int shift = shift_;
+    std::int32_t p = inserted_;
+    while (p < end) {
       const std::uint8_t* at = src_ + p;
-      const std::uint32_t h = Hash(Key(at));
-      std::size_t slot = static_cast<std::size_t>(p) & ringMask_;
-      prev_[slot] = head_[h];
-      currentRun_ = (p > 0 && at[0] == at[-1]) ? currentRun_ : p;
-      runStart_[slot] = currentRun_;
-      // Inside a run each position has the same key as the one before it,
-      // which is therefore the head of its chain.
-      if (at[0] == at[1] && at[1] == at[2]) {
-        const std::uint8_t b = at[0];
-        while (p + 1 < end && src_[p + 3] == b) {
-          ++p;
-          slot = static_cast<std::size_t>(p) & ringMask_;
-          prev_[slot] = p - 1;
-          runStart_[slot] = currentRun_;
-        }
+      const std::uint32_t h = (Key(at) * 2654435761u) >> shift;
+      if (at[0] != at[1] || at[1] != at[2]) {
+        prev_[p & kRingMask] = head_[h];
+        head_[h] = p++;
+        continue;
       }
-      head_[h] = p;
-      inserted_ = p + 1;
+      // The run goes on from the entry made up to p - 1, which heads this
+      // chain, or begins at p. Starts p .. last share its three bytes.
+      std::int32_t link, start, runEnd;
+      if (p > 0 && at[-1] == at[0]) {
+        const std::uint32_t entry = static_cast<std::uint32_t>(p - 1) & kRingMask;
+        link = prev_[entry];
+        start = runStart_[entry];
+        runEnd = runEnd_[entry];
+      } else {
+        link = head_[h];
+        start = p;
+        runEnd = p + RunLength(at, len_ - p);
+      }
+      const std::int32_t last = std::min(runEnd - 3, end - 1);
+      const std::uint32_t slot = static_cast<std::uint32_t>(last) & kRingMask;
+      prev_[slot] = link;
+      runStart_[slot] = start;
+      runEnd_[slot] = runEnd;
+      head_[h] = last;
+      p = last + 1;
     }
+    inserted_ = p;
   }
 
-  // Equal bytes from p on, counted up to `limit`.
-  static int RunLength(const std::uint8_t* p, int limit) {
-    const std::uint64_t pattern = 0x0101010101010101ull * p[0];
-    int r = 0;
-    while (r + 8 <= limit) {
-      std::uint64_t x;
-      std::memcpy(&x, p + r, 8);
-      if (x != pattern) {
-        if constexpr (std::endian::native == std::endian::little)
-          return r + std::countr_zero(x ^ pattern) / 8;
-        else
-          return r + std::countl_zero(x ^ pattern) / 8;
-      }
-      r += 8;
-    }
-    while (r < limit && p[r] == p[0]) ++r;
-    return r;
+  // The match length at a and b, whose first `same` bytes are known to be
+  // equal, at most maxLen.
+  static int SameRunMatch(const std::uint8_t* a, const std::uint8_t* b, int same, int maxLen) {
+    return same >= maxLen ? maxLen : same + MatchLength(a + same, b + same, maxLen - same);
   }
 
   // cur starts with three equal bytes b, so every candidate lies in an
-  // earlier run of b. Lengths are counted up to maxLen + 1 (more is never
-  // needed). For a candidate i in a run, a position farther than i starts a
-  // longer run, and the match length at a position with run length r is r
-  // while r < rc, rc while r > rc, and at least rc where r = rc (each capped
-  // at maxLen); the nearest position of the longest length is the choice.
-  Match FindInRuns(std::int32_t cur, std::int32_t i, int maxLen) {
+  // earlier run of b, and each such run is one entry of the chain: its
+  // nearest start i, with the run's first byte s and the end of the run.
+  // Lengths are counted up to
+  // maxLen + 1 (more is never needed). For a candidate i in a run, a
+  // position farther than i starts a longer run, and the match length at a
+  // position with run length r is r while r < rc, rc while r > rc, and at
+  // least rc where r = rc (each capped at maxLen); the nearest position of
+  // the longest length is the choice.
+  Match FindInRuns(std::int32_t cur, std::int32_t i, std::int32_t lowest, int maxLen) const {
     Match best;
     const std::uint8_t* here = src_ + cur;
-    const std::int32_t lowest = cur - kPackWindow;
-    const std::int32_t tail = len_ - cur;  // bytes from cur to the end
-    const int rc = RunLength(here, std::min(maxLen + 1, tail));
+    const std::uint32_t key = Key(here);
+    const int rc = RunLength(here, std::min(maxLen + 1, len_ - cur));
     int bestLen = kPackMinMatch - 1;
-    while (i >= 0 && i >= lowest) {
+    while (i >= lowest) {
       const std::uint8_t* cand = src_ + i;
-      if (Key(cand) != Key(here)) {
-        i = prev_[static_cast<std::size_t>(i) & ringMask_];
+      const std::uint32_t slot = static_cast<std::uint32_t>(i) & kRingMask;
+      if (Key(cand) != key) {
+        i = prev_[slot];
         continue;
       }
-      // The run holding i starts at s; its positions lo..i are the next
-      // entries of this chain, in order.
-      const std::int32_t s = runStart_[static_cast<std::size_t>(i) & ringMask_];
-      const std::int32_t lo = std::max(s, lowest);
-      const int ri = RunLength(cand, maxLen + 1);
+      const std::int32_t lo = std::max(runStart_[slot], lowest);
+      const int ri = std::min(runEnd_[slot] - i, maxLen + 1);
       std::int32_t pick;
       int length;
       if (ri >= rc) {
         pick = i;
-        length = ri > rc ? rc : MatchLength(cand, here, maxLen);
+        length = ri > rc ? rc : SameRunMatch(cand, here, rc, maxLen);
       } else if (const int target = std::min(rc, maxLen); i - (target - ri) >= lo) {
         // the nearest position whose run reaches rc, or maxLen when that is shorter
         pick = i - (target - ri);
-        length = MatchLength(src_ + pick, here, maxLen);
+        length = SameRunMatch(src_ + pick, here, target, maxLen);
       } else {
         pick = lo;
         length = ri + (i - lo);
@@ -223,50 +310,34 @@ class MatchFinder {
       length = std::min(length, maxLen);
       if (length > bestLen) {
         bestLen = length;
-        best.length = length;
-        best.distance = cur - pick;
+        best = {length, cur - pick};
         if (length == maxLen) break;
       }
       if (lo == lowest) break;
-      i = prev_[static_cast<std::size_t>(lo) & ringMask_];
+      i = prev_[slot];
     }
     return best;
   }
 
-  // Bytes equal at a and b, at most maxLen; b + maxLen lies inside the input.
-  static int MatchLength(const std::uint8_t* a, const std::uint8_t* b, int maxLen) {
-    int k = 0;
-    while (k + 8 <= maxLen) {
-      std::uint64_t x, y;
-      std::memcpy(&x, a + k, 8);
-      std::memcpy(&y, b + k, 8);
-      if (x != y) {
-        if constexpr (std::endian::native == std::endian::little)
-          return k + std::countr_zero(x ^ y) / 8;
-        else
-          return k + std::countl_zero(x ^ y) / 8;
-      }
-      k += 8;
-    }
-    while (k < maxLen && a[k] == b[k]) ++k;
-    return k;
-  }
-
   const std::uint8_t* src_;
   std::int32_t len_;
+  std::int32_t* head_;
+  std::int32_t* prev_;
+  std::int32_t* runStart_;
+  std::int32_t* runEnd_;
+  int shift_ = 32 - kHashBits;
   std::int32_t inserted_ = 0;
-  int hashBits_ = 14;
-  std::size_t ringMask_ = kRingMax - 1;
-  std::vector<std::int32_t> head_;
-  std::vector<std::int32_t> prev_;
-  std::vector<std::int32_t> runStart_;  // where the run of equal bytes holding each position starts
-  std::int32_t currentRun_ = 0;
 };
 
-// Reads fields most significant bit first; bits past the end read as 0.
+// ---- Decoder ----
+
+// Reads fields most significant bit first from any bit position; bits past
+// the end read as 0. The careful reader of the last bytes of a stream.
 class BitReader {
  public:
-  BitReader(const std::uint8_t* src, std::size_t len) : src_(src), len_(len) {}
+  BitReader(const std::uint8_t* src, std::size_t len, std::uint64_t bit) : src_(src), len_(len), next_(bit / 8) {
+    if (const int skip = static_cast<int>(bit % 8)) Get(skip);
+  }
 
   // bits: 1..32
   std::uint32_t Get(int bits) {
@@ -281,13 +352,6 @@ class BitReader {
 
  private:
   void Refill() {
-    if (next_ + 8 <= len_) {
-      while (count_ <= 56) {
-        buf_ |= static_cast<std::uint64_t>(src_[next_++]) << (56 - count_);
-        count_ += 8;
-      }
-      return;
-    }
     while (count_ <= 56) {
       const std::uint8_t b = next_ < len_ ? src_[next_] : 0;
       ++next_;
@@ -298,81 +362,78 @@ class BitReader {
 
   const std::uint8_t* src_;
   std::size_t len_;
-  std::size_t next_ = 0;
+  std::size_t next_;
   std::uint64_t buf_ = 0;
   int count_ = 0;
 };
 
-}  // namespace
-
-std::uint32_t PackBuffer(const std::uint8_t* Src, std::uint8_t* Dst, std::int32_t Len, std::uint8_t Flags) {
-  if (Len <= 0) return 0;
-  BitWriter out(Dst);
-  MatchFinder finder(Src, Len);
-  const int limit = (Flags & kPackLateCut) ? 9 : 8;
-  std::int32_t pos = 0;
-  int pending = 0;
-
-  // Writes the pending literals ending before `pos + pending`, then the 0
-  // flag a copy token needs after nothing or after a run of eight.
-  auto closeLiterals = [&] {
-    if (pending > 0) {
-      out.Literals(Src + pos, pending);
-      pos += pending;
-    }
-    if (pending == 0 || pending == 8) out.Put(0, 1);
-  };
-
-  for (;;) {
-    const std::int32_t cur = pos + pending;
-    if (cur >= Len) break;
-    ++pending;
-    if (pending == limit) {
-      out.Literals(Src + pos, 8);
-      pos += 8;
-      pending = 0;
-      continue;
-    }
-    if (Flags & kPackBackReferences) {
-      const MatchFinder::Match m = finder.Find(cur);
-      if (m.length >= kPackMinMatch) {
-        --pending;
-        closeLiterals();
-        out.Copy(m.distance, m.length);
-        pos += m.length;
-        pending = 0;
-        continue;
-      }
-    }
-    if (Flags & kPackRuns) {
-      const std::uint8_t b = Src[cur];
-      int r = 0;
-      while (r < kPackMaxCopy && cur + 1 + r < Len && Src[cur + 1 + r] == b) ++r;
-      if (pending == 1 && pos > 0 && r >= 1 && Src[pos - 1] == Src[pos]) {
-        if (r < kPackMaxCopy) ++r;
-        pending = 0;
-      }
-      if (r >= 2) {
-        closeLiterals();
-        out.Copy(1, r);
-        pos += r;
-        pending = 0;
-        continue;
-      }
-    }
-  }
-  if (pending > 0) out.Literals(Src + pos, pending);
-  if (pending == 0 || pending == 8) out.Put(0, 1);
-  out.Put(0x20, 8);
-  return static_cast<std::uint32_t>(out.Finish());
+// Copies n (1..64) bytes from `from` to `to` in 8-byte moves, in the order
+// a byte-by-byte copy would (to - from >= 8, so a move reads only bytes
+// already written), and writes up to 7 bytes more behind to + n: the
+// decoder's quick steps, which have room for them.
+inline void CopyFarWide(std::uint8_t* to, const std::uint8_t* from, std::size_t n) {
+  std::size_t k = 0;
+  do {
+    Store64(to + k, Load64(from + k));
+    k += 8;
+  } while (k < n);
 }
 
-std::uint32_t UnpackBuffer(const std::uint8_t* Src, std::uint8_t* Dst, std::int32_t SrcLen, std::size_t Capacity) {
-  if (SrcLen <= 0) return 0;
-  const std::size_t cap = std::min<std::size_t>(Capacity, std::numeric_limits<std::uint32_t>::max());
+// Copies n (1..64) bytes from `from` to `to` in 8-byte moves, in the order a
+// byte-by-byte copy would (to - from >= 8, so a move reads only bytes
+// already written); writes nothing behind to + n.
+inline void CopyFar(std::uint8_t* to, const std::uint8_t* from, std::size_t n) {
+  if (n >= 8) {
+    std::size_t k = 0;
+    do {
+      Store64(to + k, Load64(from + k));
+      k += 8;
+    } while (k + 8 <= n);
+    if (k < n) Store64(to + n - 8, Load64(from + n - 8));
+  } else if (n >= 4) {
+    Store32(to, Load32(from));
+    Store32(to + n - 4, Load32(from + n - 4));
+  } else {
+    to[0] = from[0];
+    to[n / 2] = from[n / 2];
+    to[n - 1] = from[n - 1];
+  }
+}
+
+// n (1..64) bytes repeating the last `distance` bytes before `to`; writes
+// nothing behind to + n.
+inline void CopyBack(std::uint8_t* to, std::size_t distance, std::size_t n) {
+  if (distance >= 8) {
+    CopyFar(to, to - distance, n);
+    return;
+  }
+  if (distance == 1) {
+    const std::uint64_t pattern = 0x0101010101010101ull * to[-1];
+    std::size_t k = 0;
+    for (; k + 8 <= n; k += 8) Store64(to + k, pattern);
+    if (k < n) {
+      if (n >= 8) Store64(to + n - 8, pattern);
+      else std::memset(to + k, to[-1], n - k);
+    }
+    return;
+  }
+  // A short period: the first eight bytes one by one, then the rest from a
+  // whole number of periods back, at least eight.
+  const std::uint8_t* from = to - distance;
+  const std::size_t head = std::min<std::size_t>(n, 8);
+  for (std::size_t k = 0; k < head; ++k) to[k] = from[k];
+  if (n > 8) {
+    const std::size_t period = distance * ((8 + distance - 1) / distance);
+    CopyFar(to + 8, to + 8 - period, n - 8);
+  }
+}
+
+// Decodes groups from bit `bit` with every read and write checked: the
+// careful end of UnpackBuffer. Starts at a literal part.
+std::uint32_t UnpackCarefully(const std::uint8_t* Src, std::uint8_t* Dst, std::int32_t SrcLen, std::size_t cap,
+                              std::uint64_t bit, std::size_t out) {
   const std::uint64_t totalBits = static_cast<std::uint64_t>(SrcLen) * 8;
-  BitReader in(Src, static_cast<std::size_t>(SrcLen));
-  std::size_t out = 0;
+  BitReader in(Src, static_cast<std::size_t>(SrcLen), bit);
   do {
     int last = 8;
     while (last == 8 && in.Get(1) != 0) {
@@ -392,21 +453,143 @@ std::uint32_t UnpackBuffer(const std::uint8_t* Src, std::uint8_t* Dst, std::int3
     const std::size_t want = l + 1;
     const std::size_t count = std::min(want, cap - out);
     if (count == 0) return static_cast<std::uint32_t>(out);
-    std::uint8_t* to = Dst + out;
-    if (out < distance) {
-      std::memset(to, 0, count);
-    } else if (distance == 1) {
-      std::memset(to, to[-1], count);
-    } else if (distance >= count) {
-      std::memcpy(to, to - distance, count);
-    } else {
-      const std::uint8_t* from = to - distance;
-      for (std::size_t k = 0; k < count; ++k) to[k] = from[k];
-    }
+    if (out < distance) std::memset(Dst + out, 0, count);
+    else CopyBack(Dst + out, distance, count);
     out += count;
     if (count < want) return static_cast<std::uint32_t>(out);
   } while (in.BitsConsumed() < totalBits);
   return static_cast<std::uint32_t>(out);
+}
+
+}  // namespace
+
+std::uint32_t PackBuffer(const std::uint8_t* Src, std::uint8_t* Dst, std::int32_t Len, std::uint8_t Flags) {
+  if (Len <= 0) return 0;
+  BitWriter out{Dst};
+  const auto tables = std::make_unique_for_overwrite<SearchTables>();
+  MatchSearch search(Src, Len, *tables);
+  const int limit = (Flags & kPackLateCut) ? 9 : 8;
+  std::int32_t pos = 0;
+  int pending = 0;
+
+  // Writes the pending literals ending before `pos + pending`, then the 0
+  // flag a copy token needs after nothing or after a run of eight.
+  auto closeLiterals = [&] {
+    if (pending > 0) {
+      out.Literals(Src + pos, pending, pos + 8 <= Len);
+      pos += pending;
+    }
+    if (pending == 0 || pending == 8) out.Put(0, 1);
+  };
+
+  for (;;) {
+    const std::int32_t cur = pos + pending;
+    if (cur >= Len) break;
+    ++pending;
+    if (pending == limit) {
+      out.Literals(Src + pos, 8, true);
+      pos += 8;
+      pending = 0;
+      continue;
+    }
+    if (Flags & kPackBackReferences) {
+      const Match m = search.Find(cur);
+      if (m.length >= kPackMinMatch) {
+        --pending;
+        closeLiterals();
+        out.Copy(m.distance, m.length);
+        pos += m.length;
+        pending = 0;
+        continue;
+      }
+    }
+    if ((Flags & kPackRuns) && cur + 1 < Len && Src[cur + 1] == Src[cur]) {
+      int r = RunLength(Src + cur, std::min<std::int32_t>(kPackMaxCopy + 1, Len - cur)) - 1;
+      if (pending == 1 && pos > 0 && Src[pos - 1] == Src[pos]) {
+        if (r < kPackMaxCopy) ++r;
+        pending = 0;
+      }
+      if (r >= 2) {
+        closeLiterals();
+        out.Copy(1, r);
+        pos += r;
+        pending = 0;
+        continue;
+      }
+    }
+  }
+  if (pending > 0) out.Literals(Src + pos, pending, pos + 8 <= Len);
+  if (pending == 0 || pending == 8) out.Put(0, 1);
+  out.Put(0x20, 8);
+  return static_cast<std::uint32_t>(out.Finish());
+}
+
+std::uint32_t UnpackBuffer(const std::uint8_t* Src, std::uint8_t* Dst, std::int32_t SrcLen, std::size_t Capacity) {
+  if (SrcLen <= 0) return 0;
+  const std::size_t cap = std::min<std::size_t>(Capacity, std::numeric_limits<std::uint32_t>::max());
+  // The quick steps. A step (a literal run, or a literal part and the copy
+  // token after it) reads at most 90 bits and writes at most 64 bytes; one
+  // that starts below fastBits reads whole words inside the input and ends
+  // before the last 8 bytes of it (so the end of the stream is always met by
+  // the careful steps), and with kRoom bytes of target left it writes in
+  // 8-byte moves without a check.
+  // Those moves write up to 7 bytes behind the output, which later steps
+  // write over; `dirty` is the end of what was written, and what lies
+  // behind the output when the quick steps end is set to zero again.
+  constexpr std::size_t kRoom = kPackMaxCopy + 8;
+  const std::uint64_t fastBits = SrcLen > 24 ? static_cast<std::uint64_t>(SrcLen - 24) * 8 : 0;
+  // The 64 bits from bit b on.
+  auto peek = [Src](std::uint64_t b) {
+    const std::uint8_t* p = Src + b / 8;
+    const unsigned shift = b % 8;
+    return (FromBigEndian(Load64(p)) << shift) | ((std::uint64_t{p[8]} << shift) >> 8);
+  };
+  std::uint64_t bit = 0;
+  std::size_t out = 0, dirty = 0;
+  auto cleanBehind = [&] {
+    if (dirty > out) std::memset(Dst + out, 0, dirty - out);
+  };
+  while (bit < fastBits && cap - out >= kRoom) {
+    // 128 bits from the step's start, both words read at once: the token
+    // behind a literal run lies in them wherever the run ends.
+    const std::uint64_t w0 = peek(bit), w1 = peek(bit + 64);
+    unsigned skip = 1;  // bits before the token
+    if (w0 >> 63) {
+      // A literal run: its count, then its bytes straight out of the stream.
+      const unsigned n = static_cast<unsigned>((w0 >> 60) & 7) + 1;
+      Store64(Dst + out, FromBigEndian((w0 << 4) | (w1 >> 60)));
+      dirty = std::max(dirty, out + 8);
+      out += n;
+      if (n == 8) {  // a flag follows
+        bit += 68;
+        continue;
+      }
+      skip = 4 + 8 * n;
+    }
+    // The copy token: n, D (n + 4 bits), m, L (m + 3 bits).
+    const std::uint64_t t = (w0 << skip) | (w1 >> (64 - skip));
+    const unsigned dbits = static_cast<unsigned>(t >> 61) + 4;
+    const std::size_t d = static_cast<std::size_t>((t << 3) >> (64 - dbits));
+    const std::uint64_t rest = t << (3 + dbits);
+    const unsigned lbits = static_cast<unsigned>(rest >> 62) + 3;
+    const std::size_t l = static_cast<std::size_t>((rest << 2) >> (64 - lbits));
+    bit += skip + 5 + dbits + lbits;
+    if (d != 0 || l != 0) {
+      const std::size_t distance = d + 1, count = l + 1;
+      std::uint8_t* to = Dst + out;
+      if (distance >= 8 && out >= distance) {
+        CopyFarWide(to, to - distance, count);
+        dirty = std::max(dirty, out + ((count + 7) & ~std::size_t{7}));
+      } else if (out < distance) {
+        std::memset(to, 0, count);
+      } else {
+        CopyBack(to, distance, count);
+      }
+      out += count;
+    }
+  }
+  cleanBehind();
+  return UnpackCarefully(Src, Dst, SrcLen, cap, bit, out);
 }
 
 std::uint32_t UnpackBuffer(const std::uint8_t* Src, std::uint8_t* Dst, std::int32_t SrcLen) {

@@ -37,15 +37,22 @@ constexpr std::size_t PackBound(std::int64_t len) {
 }
 
 // Packs Len bytes at Src into Dst, which must hold PackBound(Len) bytes;
-// every byte up to the returned length is written. Len <= 0 writes nothing
-// and returns 0.
+// every byte up to the returned length is written, none behind it. The
+// choices are those of the exhaustive search (every earlier position of the
+// window tried for every byte: the longest match, the nearest of equally
+// long ones), made through hash chains. Len <= 0 writes nothing and returns
+// 0.
 std::uint32_t PackBuffer(const std::uint8_t* Src, std::uint8_t* Dst, std::int32_t Len, std::uint8_t Flags);
 
 // Unpacks the SrcLen-byte stream at Src into Dst and returns the number of
-// bytes produced. Never writes at or past Dst + Capacity: a stream that
-// describes more stops there and the result is Capacity. Bytes of a copy
-// whose source would lie before the start of the output are written as 0.
-// SrcLen <= 0 returns 0 and writes nothing.
+// bytes produced. Never reads outside Src's SrcLen bytes and never writes at
+// or past Dst + Capacity, whatever the stream: a stream that describes more
+// stops there and the result is Capacity. Bytes of a copy whose source
+// would lie before the start of the output are written as 0. The decoder
+// moves 8 bytes at a time where the target has room, so up to 7 bytes
+// behind the output may be written on the way; those it leaves as zeros,
+// so a target filled with zeros (as every caller makes it) ends holding the
+// output and zeros. SrcLen <= 0 returns 0 and writes nothing.
 std::uint32_t UnpackBuffer(const std::uint8_t* Src, std::uint8_t* Dst, std::int32_t SrcLen, std::size_t Capacity);
 // The same with Capacity = UnpackCapacity(SrcLen), which is enough for any
 // stream. Dst must hold UnpackCapacity(SrcLen) bytes: this form cannot see a

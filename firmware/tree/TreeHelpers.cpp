@@ -35,9 +35,9 @@ void ForgetStill(const TTreeNode* node) {
   for (const TTreeNode* c = node->GetFirstChild(); c; c = c->GetNextSibling()) ForgetStill(c);
 }
 
-std::string DropTilde(std::string name) {
-  if (name.empty() || name.front() != '~') return name;
-  return name.substr(1);
+// Drops the "~" in front of a reserved device name (see DiskName).
+void DropTilde(std::string& name) {
+  if (!name.empty() && name.front() == '~') name.erase(0, 1);
 }
 
 TTreeNode* PlaceNode(std::string name, TTreeNode* parent, TTreeModel& tree) {
@@ -121,14 +121,22 @@ std::string JoinLines(const std::vector<std::string>& lines) {
 std::uint8_t FileTypeOfName(std::string_view Name, bool IsHdl) {
   if (IsHdl) return kTypeHdlProc;
   if (Name.size() < 4) return kTypeOther;
-  const std::string ext = AsciiLower(Name.substr(Name.size() - 4, 3));
-  static constexpr std::pair<const char*, std::uint8_t> kTypes[] = {
-      {".cl", kTypeClass},      {".ap", kTypeApplication}, {".lu", kTypePalette},
-      {".cp", kTypeScript},     {".pa", kTypePanel},       {".mp", kTypeTextStrings},
-      {".im", kTypeImage},      {".ic", kTypeIconLibrary}, {".da", kTypeData},
+  // The three characters before the last one, compared without regard to
+  // the case of A-Z (this runs for every file of an image).
+  const char* ext = Name.data() + Name.size() - 4;
+  if (ext[0] != '.') return kTypeOther;
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  const char a = lower(ext[1]), b = lower(ext[2]);
+  static constexpr struct {
+    char a, b;
+    std::uint8_t type;
+  } kTypes[] = {
+      {'c', 'l', kTypeClass}, {'a', 'p', kTypeApplication}, {'l', 'u', kTypePalette},
+      {'c', 'p', kTypeScript}, {'p', 'a', kTypePanel},      {'m', 'p', kTypeTextStrings},
+      {'i', 'm', kTypeImage}, {'i', 'c', kTypeIconLibrary}, {'d', 'a', kTypeData},
   };
-  for (const auto& [key, type] : kTypes)
-    if (ext == key) return type;
+  for (const auto& t : kTypes)
+    if (a == t.a && b == t.b) return t.type;
   return kTypeOther;
 }
 
@@ -140,7 +148,7 @@ bool IsNeverPackedName(std::string_view Name) {
 
 TTreeNode* AddFileNode(const std::uint8_t* Data, std::int32_t Size, std::string Name, TTreeNode* Parent,
                        TTreeModel& Tree) {
-  Name = DropTilde(std::move(Name));
+  DropTilde(Name);
   const bool still = EndsWith(Name, ".fnu");
   auto record = std::make_unique<TNodeData>();
   int image = kTypeDirectory;
@@ -189,7 +197,7 @@ std::optional<HdlProcTrailer> ReadHdlTrailer(const TNodeData& Data) {
 
 TTreeNode* AddFileNodeFromEntry(std::span<const std::uint8_t> Code, std::span<const std::uint8_t> Entry,
                                 std::int32_t Size, std::string Name, TTreeNode* Parent, TTreeModel& Tree) {
-  Name = DropTilde(std::move(Name));
+  DropTilde(Name);
   auto record = std::make_unique<TNodeData>();
   int image = kTypeDirectory;
   if (Size <= 0) {

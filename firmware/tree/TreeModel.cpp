@@ -9,8 +9,12 @@ namespace vespera {
 void TNodeData::Assign(const std::uint8_t* src, std::int32_t size) {
   if (size < 0) size = 0;
   Size = size;
-  Buffer.assign(static_cast<std::size_t>(size) + 1, 0);
-  if (size > 0 && src) std::memcpy(Buffer.data(), src, static_cast<std::size_t>(size));
+  // One allocation and one copy: the bytes are not zero-filled first.
+  Buffer.clear();
+  Buffer.reserve(static_cast<std::size_t>(size) + 1);
+  if (size > 0 && src) Buffer.insert(Buffer.end(), src, src + size);
+  else Buffer.resize(static_cast<std::size_t>(size));
+  Buffer.push_back(0);
 }
 
 void TTreeNode::SetText(std::string text) {
@@ -93,6 +97,11 @@ TTreeNode* TTreeModel::AddChild(TTreeNode* parent, std::string text) {
   node->index_ = index;
   if (observer_) observer_->NodeInserted(node);
   return node;
+}
+
+void TTreeModel::ReserveChildren(TTreeNode* parent, std::size_t count) {
+  auto& list = childList(parent);
+  list.reserve(list.size() + count);
 }
 
 TTreeNode* TTreeModel::Insert(TTreeNode* sibling, std::string text) {

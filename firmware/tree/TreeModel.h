@@ -110,6 +110,9 @@ class TTreeModel {
 
   // Appends a node as the last child of `parent` (nullptr: as the last root).
   TTreeNode* AddChild(TTreeNode* parent, std::string text);
+  // Makes room for `count` more children of `parent`, so that adding them
+  // does not move the list (a loader that knows how many files follow).
+  void ReserveChildren(TTreeNode* parent, std::size_t count);
   // Inserts a node in front of `sibling`, as its sibling.
   TTreeNode* Insert(TTreeNode* sibling, std::string text);
   // Removes `node` with everything below it.

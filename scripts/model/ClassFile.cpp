@@ -222,9 +222,8 @@ void TMHWClass::MoveVariable(int fromIndex, int toIndex) {
 }
 
 int TMHWClass::FindVariable(const std::string& name) const {
-  const std::string wanted = AsciiUpper(name);
   for (std::size_t i = 0; i < Variables.size(); ++i)
-    if (AsciiUpper(Variables[i].Name) == wanted) return static_cast<int>(i);
+    if (AsciiEqualNoCase(Variables[i].Name, name)) return static_cast<int>(i);
   return -1;
 }
 

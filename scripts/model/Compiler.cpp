@@ -3,12 +3,12 @@
 #include <cctype>
 #include <charconv>
 #include <limits>
-#include <map>
 #include <memory>
 
 #include "base/tables/InstructionTable.h"
 #include "base/text/AsciiCase.h"
 #include "scripts/model/ClassFile.h"
+#include "scripts/model/InstructionIndex.h"
 #include "scripts/model/ScriptConstants.h"
 #include "scripts/model/ScriptObject.h"
 
@@ -22,12 +22,11 @@ constexpr char kReal = static_cast<char>(128);
 constexpr int kMaxDepth = 200;  // nesting of expressions and blocks
 constexpr std::int64_t kMaxInteger = std::numeric_limits<std::int64_t>::max();
 
-bool IsAlpha(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
+// The letters A-Z in either case and "_", whatever the program's locale.
+bool IsAlpha(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsAlnum(char c) { return IsAlpha(c) || IsDigit(c) || c == '.'; }
 bool IsWhite(char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
-
-std::string BeforeParen(const std::string& text) { return AsciiUpper(text.substr(0, text.find('('))); }
 
 bool IsCallInExpression(int kw) {
   return kw == 105 || (kw >= 109 && kw <= 126) || (kw >= 141 && kw <= 148) || kw == 151 || (kw >= 153 && kw <= 156) ||
@@ -43,10 +42,6 @@ class Pass1 {
   Pass1(const TTreeNode* node, std::string name, const std::vector<std::string>& source, TCompileMode mode)
       : node_(node), name_(std::move(name)), mode_(mode) {
     for (std::size_t i = 0; i < source.size(); ++i) text_ += (i ? "\r\n" : "") + source[i];
-    for (int i = 300; i < kInstructionCount; ++i) AddKeyword(AsciiUpper(Entry(i).name), i);
-    for (int i = 107; i >= 105; --i) AddKeyword(AsciiUpper(Entry(i).name), i);
-    for (int i = 126; i >= 109; --i) AddKeyword(AsciiUpper(Entry(i).name), i);
-    for (int i = 168; i >= 141; --i) AddKeyword(AsciiUpper(Entry(i).name), i);
   }
 
   void Run() {
@@ -66,9 +61,6 @@ class Pass1 {
 
  private:
   static const TAsmInstr& Entry(int i) { return InstructionTable[static_cast<std::size_t>(i)]; }
-  void AddKeyword(const std::string& name, int number) {
-    if (!name.empty()) keywords_.emplace(name, number);  // the first one named wins
-  }
 
   // --- scanner ---
   void GetChar() {
@@ -99,7 +91,7 @@ class Pass1 {
     token_ = kIdentifier;
     value_.clear();
     while (IsAlnum(look_)) {
-      value_ += static_cast<char>(std::toupper(static_cast<unsigned char>(look_)));
+      value_ += look_ >= 'a' && look_ <= 'z' ? static_cast<char>(look_ - 'a' + 'A') : look_;
       GetChar();
     }
   }
@@ -224,13 +216,16 @@ class Pass1 {
       }
       if (hex) return static_cast<int>(n);
     }
-    const auto k = keywords_.find(v);
-    if (k != keywords_.end()) return k->second;
-    if (v == BeforeParen(Entry(1).mnem) && !Entry(1).mnem.empty()) return 1;
-    if (v == BeforeParen(Entry(3).mnem) && !Entry(3).mnem.empty()) return 3;
-    if (v == AsciiUpper(Entry(16).name)) return 16;
-    if (v == BeforeParen(Entry(17).mnem) && !Entry(17).mnem.empty()) return 17;
-    if (v == BeforeParen(Entry(2).mnem) && !Entry(2).mnem.empty()) return 2;
+    if (const auto k = index_.Keyword(v)) return *k;
+    auto mnemIs = [&](int entry) {
+      const std::string* word = index_.MnemWord(entry);
+      return word && v == *word;
+    };
+    if (mnemIs(1)) return 1;
+    if (mnemIs(3)) return 3;
+    if (v == index_.Name16()) return 16;
+    if (mnemIs(17)) return 17;
+    if (mnemIs(2)) return 2;
     if (v == "WHILE") return -2;
     if (v == "IF") return -3;
     if (v == "FOR") return -4;
@@ -243,7 +238,7 @@ class Pass1 {
   // --- classes ---
   int ClassIndex(const std::string& cls, bool report) {
     for (std::size_t i = 0; i < classes_.size(); ++i)
-      if (AsciiUpper(classes_[i].Name) == AsciiUpper(cls)) return static_cast<int>(i);
+      if (AsciiEqualNoCase(classes_[i].Name, cls)) return static_cast<int>(i);
     if (report) Error(cls + " Class Not Declared");
     return -1;
   }
@@ -1143,7 +1138,7 @@ class Pass1 {
   int line_ = 1;
   std::string out_;
   int labels_ = 0;
-  std::map<std::string, int> keywords_;
+  const InstructionIndex& index_ = InstructionIndex::Current();
   bool haveDefault_ = false;
   std::string defaultClass_;
   std::vector<TNomClas> classes_;

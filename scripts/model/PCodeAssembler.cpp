@@ -14,6 +14,7 @@
 #include "base/tables/InstructionTable.h"
 #include "base/text/AsciiCase.h"
 #include "scripts/model/ClassFile.h"
+#include "scripts/model/InstructionIndex.h"
 #include "scripts/model/ScriptObject.h"
 
 namespace vespera {
@@ -23,7 +24,8 @@ namespace {
 constexpr std::size_t kMaxCodeBytes = 0xFFFF;
 constexpr std::size_t kMaxClassEntries = 255;
 
-bool IsAlpha(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
+// The letters A-Z in either case and "_", whatever the program's locale.
+bool IsAlpha(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 bool IsAlnum(char c) { return IsAlpha(c) || std::isdigit(static_cast<unsigned char>(c)) || c == '.'; }
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -104,10 +106,7 @@ struct LineCursor {
 class Assembler {
  public:
   Assembler(const TTreeNode* node, const std::string& name, const std::vector<std::string>& lines)
-      : node_(node), name_(name), lines_(lines) {
-    for (int i = 0; i < kInstructionCount; ++i)
-      byName_[AsciiUpper(InstructionTable[static_cast<std::size_t>(i)].name)] = i;
-  }
+      : node_(node), name_(name), lines_(lines) {}
 
   AssembleOutcome Run(std::vector<std::string>& messages) {
     ScanLabels();
@@ -260,7 +259,7 @@ class Assembler {
 
   int ClassIndex(const std::string& cls) const {
     for (std::size_t k = 0; k < classes_.size(); ++k)
-      if (AsciiUpper(classes_[k].Name) == AsciiUpper(cls)) return static_cast<int>(k);
+      if (AsciiEqualNoCase(classes_[k].Name, cls)) return static_cast<int>(k);
     return -1;
   }
 
@@ -305,12 +304,12 @@ class Assembler {
           ++c.p;
           continue;  // a label definition
         }
-        const auto entry = byName_.find(AsciiUpper(id));
-        if (entry == byName_.end()) {
+        const auto number = index_.Mnemonic(AsciiUpper(id));
+        if (!number) {
           Error("Unknown Parameter", i);
           break;
         }
-        Instruction(entry->second, c, idStart, i);
+        Instruction(*number, c, idStart, i);
         if (!c.OnlyCommentLeft()) {
           Error("Unknown Parameter", i);
           break;
@@ -351,7 +350,7 @@ class Assembler {
       if (e.par == "char") {
         // The text is the rest of the line after one separator; a listing's
         // own "// code:" note after a tab is not part of it.
-        std::size_t start = idStart + AsciiUpper(e.name).size();
+        std::size_t start = idStart + e.name.size();
         if (start < c.text.size()) ++start;
         std::string_view rest = c.text.substr(std::min(start, c.text.size()));
         const std::size_t note = rest.rfind("\t// code: ");
@@ -439,7 +438,7 @@ class Assembler {
   const TTreeNode* node_;
   std::string name_;
   const std::vector<std::string>& lines_;
-  std::unordered_map<std::string, int> byName_;
+  const InstructionIndex& index_ = InstructionIndex::Current();
   std::map<std::string, std::int64_t> labels_;
   std::vector<std::string> messages_;
   int errors_ = 0;

@@ -1,5 +1,7 @@
 #include "scripts/model/ScriptObject.h"
 
+#include <cstring>
+
 #include "base/messages/LangMessages.h"
 #include "base/messages/MessageIds.h"
 #include "base/text/AsciiCase.h"
@@ -231,8 +233,20 @@ std::vector<std::string> SplitCrLf(std::string_view text) {
 }
 
 void ReplaceLast(std::string_view from, std::string_view to, std::string& text) {
-  const std::size_t at = text.rfind(from);
-  if (at != std::string::npos) text.replace(at, from.size(), to);
+  if (from.empty() || from.size() > text.size()) return;
+  // Backwards from the last place the text fits, only where its first
+  // character stands (the texts grow to whole listings).
+  std::size_t places = text.size() - from.size() + 1;
+  while (places > 0) {
+    const auto* hit = static_cast<const char*>(::memrchr(text.data(), from[0], places));
+    if (!hit) return;
+    const auto at = static_cast<std::size_t>(hit - text.data());
+    if (text.compare(at, from.size(), from) == 0) {
+      text.replace(at, from.size(), to);
+      return;
+    }
+    places = at;
+  }
 }
 
 std::string FieldText(const std::uint8_t* p, std::size_t n) {

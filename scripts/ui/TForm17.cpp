@@ -227,6 +227,7 @@ void TForm17::BuildControls() {
   ListBox1_->setMinimumHeight(60);
   ListBox1_->setContextMenuPolicy(Qt::CustomContextMenu);
   ListBox1_->installEventFilter(this);
+  SynEdit1_->installEventFilter(this);
   lowerLayout->addWidget(ListBox1_, 1);
 
   connect(SpeedButton1_, &QToolButton::clicked, this, [this] { Compile(TCompileMode::Normal); });
@@ -683,7 +684,30 @@ void TForm17::closeEvent(QCloseEvent* event) {
   }
 }
 
+bool TForm17::event(QEvent* event) {
+  if (event->type() == QEvent::ShortcutOverride) {
+    // Sent to the focused control and passed up when it does not want the
+    // key; accepting it here keeps the key from the shortcut map.
+    auto* key = static_cast<QKeyEvent*>(event);
+    const QKeySequence pressed(key->keyCombination());
+    for (QAction* a : actions()) {
+      if (!a->isEnabled() || a->shortcut().matches(pressed) != QKeySequence::ExactMatch) continue;
+      key->accept();
+      keyTaken_ = key->keyCombination().toCombined();
+      a->trigger();
+      return true;
+    }
+  }
+  return EditorWindow::event(event);
+}
+
 bool TForm17::eventFilter(QObject* watched, QEvent* event) {
+  if ((watched == SynEdit1_ || watched == ListBox1_) && event->type() == QEvent::KeyPress && keyTaken_ != 0) {
+    // The key press that follows a command run above goes nowhere else.
+    const bool taken = static_cast<QKeyEvent*>(event)->keyCombination().toCombined() == keyTaken_;
+    keyTaken_ = 0;
+    if (taken) return true;
+  }
   if (watched == ListBox1_ && event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {

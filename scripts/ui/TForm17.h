@@ -103,6 +103,9 @@ class TForm17 : public EditorWindow {
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // The window's own keys come before the main window's: Ctrl+S is Replace
+  // here and Save there, and a key claimed twice would do neither.
+  bool event(QEvent* event) override;
 
  private:
   TForm17(EditorHost& host, TTreeNode* node, bool listingMode);
@@ -130,6 +133,7 @@ class TForm17 : public EditorWindow {
   int busy_ = 0;
   bool closePending_ = false;
   bool shownOnce_ = false;
+  int keyTaken_ = 0;  // a key whose command ran before its key press arrived
   std::filesystem::path rulesFile_;
   struct LastFound {
     qsizetype start = -1;

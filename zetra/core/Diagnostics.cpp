@@ -61,8 +61,12 @@ void Diagnostics::Emit(const std::string& listing, int line, int kind, int code,
   if (count) ++(warning ? WarningCount : ErrorCount);
   std::string text = Format("%-8s %c%04d %-13s %5d: %-20s", warning ? "Warning" : "Error", warning ? 'W' : 'E',
                             code, listing.c_str(), line, warning ? WarningText(code) : ErrorText(code));
-  if (detail) text += Format(" %s", detail);
-  out_ << text << '\n';
+  if (detail) {
+    text += ' ';
+    text += detail;
+  }
+  text += '\n';
+  out_.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
 void Diagnostics::FileNameTooLong(const std::string& fileName) {

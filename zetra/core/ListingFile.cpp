@@ -11,17 +11,30 @@ bool ListingFile::Create(const std::string& name) {
   Discard();
   name_ = name;
   temporary_ = name + ".tmp~";
+  pending_.clear();
   file_ = std::fopen(temporary_.c_str(), "wb");
   failed_ = false;
   return file_ != nullptr;
 }
 
+namespace {
+constexpr std::size_t kPieceSize = 1 << 20;
+}  // namespace
+
 void ListingFile::Write(const void* bytes, std::size_t size) {
-  if (file_ && size > 0 && std::fwrite(bytes, 1, size, file_) != size) failed_ = true;
+  if (!file_ || size == 0) return;
+  pending_.append(static_cast<const char*>(bytes), size);
+  if (pending_.size() >= kPieceSize) Flush();
+}
+
+void ListingFile::Flush() {
+  if (!pending_.empty() && std::fwrite(pending_.data(), 1, pending_.size(), file_) != pending_.size()) failed_ = true;
+  pending_.clear();
 }
 
 bool ListingFile::Commit() {
   if (!file_) return false;
+  Flush();
   const bool written = std::fflush(file_) == 0 && fsync(fileno(file_)) == 0 && !failed_;
   std::fclose(file_);
   file_ = nullptr;
@@ -33,6 +46,7 @@ bool ListingFile::Commit() {
 }
 
 void ListingFile::Discard() {
+  pending_.clear();
   if (!file_) return;
   std::fclose(file_);
   file_ = nullptr;

@@ -22,6 +22,8 @@ class ListingFile {
   bool IsOpen() const { return file_ != nullptr; }
   const std::string& Name() const { return name_; }
 
+  // The text is gathered in memory and written in large pieces (at Commit at
+  // the latest): a listing is written line by line.
   void Write(const std::string& text) { Write(text.data(), text.size()); }
   void Write(const void* bytes, std::size_t size);
 
@@ -31,9 +33,12 @@ class ListingFile {
   void Discard();
 
  private:
+  void Flush();
+
   std::FILE* file_ = nullptr;
   std::string name_;
   std::string temporary_;
+  std::string pending_;  // written text not yet handed to the file
   bool failed_ = false;
 };
 

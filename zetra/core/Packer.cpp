@@ -294,7 +294,10 @@ class MatchIndex {
 // read as 0.
 class BitReader {
  public:
-  BitReader(const std::uint8_t* source, std::size_t length) : source_(source), length_(length) {}
+  BitReader(const std::uint8_t* source, std::size_t length, std::size_t firstBit = 0)
+      : source_(source), length_(length), next_(firstBit / 8) {
+    if (firstBit % 8) Get(static_cast<int>(firstBit % 8));
+  }
 
   // 1 to 32 bits.
   std::uint32_t Get(int count) {
@@ -326,10 +329,44 @@ class BitReader {
 
   const std::uint8_t* source_;
   std::size_t length_;
-  std::size_t next_ = 0;
+  std::size_t next_;
   std::uint64_t buffer_ = 0;  // unread bits, the next one at the top
   int avail_ = 0;
 };
+
+inline std::uint64_t BigEndian64(const std::uint8_t* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
+  return v;
+}
+
+// The 64 bits of `source` from bit `bit` on; the 9 bytes from bit / 8 lie inside it.
+inline std::uint64_t BitsAt(const std::uint8_t* source, std::size_t bit) {
+  const std::uint8_t* p = source + bit / 8;
+  const unsigned shift = bit % 8;
+  return (BigEndian64(p) << shift) | ((std::uint64_t{p[8]} << shift) >> 8);
+}
+
+inline void Store8(std::uint8_t* to, std::uint64_t bytes) { std::memcpy(to, &bytes, sizeof bytes); }
+
+// Copies `count` bytes from `distance` back, one period at a time as a byte-by-byte copy would.
+void CopyBack(std::uint8_t* to, std::size_t distance, std::size_t count) {
+  if (distance == 1) {
+    std::memset(to, to[-1], count);  // a run of the last byte
+  } else if (distance >= count) {
+    std::memcpy(to, to - distance, count);  // no overlap: the same bytes
+  } else {
+    // The copy repeats the last `distance` bytes; each pass copies a whole number of periods
+    // from before `to`, doubling what is available.
+    std::size_t done = 0;
+    while (done < count) {
+      const std::size_t n = std::min(done + distance, count - done);
+      std::memcpy(to + done, to - distance, n);
+      done += n;
+    }
+  }
+}
 
 }  // namespace
 
@@ -393,8 +430,69 @@ std::size_t PackStream(const std::uint8_t* source, std::uint8_t* target, std::si
 
 UnpackResult UnpackStream(const std::uint8_t* source, std::size_t length, std::uint8_t* target, std::size_t capacity) {
   UnpackResult result;
-  BitReader in(source, length);
   std::size_t& out = result.Size;
+  std::size_t bit = 0;
+  // Quick steps while 24 input bytes and 72 target bytes are left: a step (a literal part and its
+  // copy field, or a full literal part) reads its fields from two 64-bit words and writes in 8-byte
+  // moves, which may write up to 7 bytes behind the output; those are cleared again when the quick
+  // steps end (the target comes cleared). The end mark and the end of the input lie in the careful
+  // steps' part.
+  constexpr std::size_t kRoom = kMaxCopy + 8;
+  const std::size_t quickBits = length > 24 ? (length - 24) * 8 : 0;
+  std::size_t written = 0;  // the end of what the quick steps wrote
+  auto clearBehind = [&] {
+    if (written > out) std::memset(target + out, 0, written - out);
+  };
+  while (bit < quickBits && capacity - out >= kRoom) {
+    const std::uint64_t first = BitsAt(source, bit), second = BitsAt(source, bit + 64);
+    unsigned skip = 1;  // the bits in front of the copy field
+    if (first >> 63) {
+      const unsigned n = static_cast<unsigned>((first >> 60) & 7) + 1;
+      std::uint64_t bytes = (first << 4) | (second >> 60);
+      if constexpr (std::endian::native == std::endian::little) bytes = __builtin_bswap64(bytes);
+      Store8(target + out, bytes);
+      written = std::max(written, out + 8);
+      out += n;
+      if (n == 8) {
+        bit += 68;
+        continue;
+      }
+      skip = 4 + 8 * n;
+    }
+    const std::uint64_t field = (first << skip) | (second >> (64 - skip));
+    const unsigned dbits = static_cast<unsigned>(field >> 61) + 4;
+    const std::size_t d = static_cast<std::size_t>((field << 3) >> (64 - dbits));
+    const std::uint64_t rest = field << (3 + dbits);
+    const unsigned lbits = static_cast<unsigned>(rest >> 62) + 3;
+    const std::size_t count = static_cast<std::size_t>((rest << 2) >> (64 - lbits)) + 1;
+    if (d == 0 && count == 1) {  // end mark
+      clearBehind();
+      return result;
+    }
+    bit += skip + 5 + dbits + lbits;
+    const std::size_t distance = d + 1;
+    if (distance > out) {
+      clearBehind();
+      result.Fault = true;
+      return result;
+    }
+    std::uint8_t* to = target + out;
+    if (distance >= 8) {
+      // Each move reads only bytes already written: they lie 8 or more bytes back.
+      for (std::size_t k = 0; k < count; k += 8) {
+        std::uint64_t bytes;
+        std::memcpy(&bytes, to + k - distance, sizeof bytes);
+        Store8(to + k, bytes);
+      }
+      written = std::max(written, out + ((count + 7) & ~std::size_t{7}));
+    } else {
+      CopyBack(to, distance, count);
+    }
+    out += count;
+  }
+  clearBehind();
+
+  BitReader in(source, length, bit);
   while (!in.AtEnd()) {
     while (in.Get(1) == 1) {
       const std::size_t n = in.Get(3) + 1;
@@ -415,21 +513,7 @@ UnpackResult UnpackStream(const std::uint8_t* source, std::size_t length, std::u
       result.Fault = true;
       return result;
     }
-    std::uint8_t* to = target + out;
-    if (distance == 1) {
-      std::memset(to, to[-1], count);  // a run of the last byte
-    } else if (distance >= count) {
-      std::memcpy(to, to - distance, count);  // no overlap: the same bytes
-    } else {
-      // The copy repeats the last `distance` bytes; each pass copies a whole number of periods
-      // from before `to`, doubling what is available.
-      std::size_t done = 0;
-      while (done < count) {
-        const std::size_t n = std::min(done + distance, count - done);
-        std::memcpy(to + done, to - distance, n);
-        done += n;
-      }
-    }
+    CopyBack(target + out, distance, count);
     out += count;
   }
   return result;

@@ -50,6 +50,9 @@ struct UnpackResult {
 
 // Unpacks `length` packed bytes into `target` of `capacity` bytes. Decoding stops at the end mark,
 // when the input bits are used up, or at the first fault; nothing is ever written past `capacity`.
+// Where the target has room the decoder moves 8 bytes at a time, touching up to 7 bytes behind the
+// output on the way; it leaves those as zeros, so a cleared target (as every caller gives it) ends
+// holding the output and zeros.
 UnpackResult UnpackStream(const std::uint8_t* source, std::size_t length, std::uint8_t* target, std::size_t capacity);
 
 }  // namespace zetra

@@ -83,6 +83,7 @@ void ScriptAssembler::ClearBlock() {
   code_.clear();
   counter_ = 0;
   labels_.clear();
+  labelIndex_.clear();
   branches_.clear();
   ended_ = false;
   broken_ = false;
@@ -111,16 +112,16 @@ void ScriptAssembler::Word(const std::string& word) {
     return;
   }
   if (word.back() == ':') {
-    for (Label& label : labels_)
-      if (label.Name == word) {
-        label.Counter = counter_;
-        return;
-      }
+    if (const auto known = labelIndex_.find(word); known != labelIndex_.end()) {
+      labels_[known->second].Counter = counter_;
+      return;
+    }
     if (labels_.size() >= kMaxLabels) {
       Report(kLabelError, word);
       broken_ = true;
       return;
     }
+    labelIndex_.emplace(word, labels_.size());
     labels_.push_back({word, counter_});
     return;
   }
@@ -299,15 +300,14 @@ void ScriptAssembler::HandleOperand(const std::string& word) {
 
 void ScriptAssembler::FinishBlock() {
   for (const Branch& branch : branches_)
-    for (const Label& label : labels_)
-      if (label.Name == branch.Name) {
-        const auto offset = static_cast<std::uint16_t>(label.Counter - branch.Counter);
-        if (branch.Position + 1 < code_.size()) {
-          code_[branch.Position] = static_cast<std::uint8_t>(offset >> 8);
-          code_[branch.Position + 1] = static_cast<std::uint8_t>(offset);
-        }
-        break;
+    if (const auto found = labelIndex_.find(branch.Name); found != labelIndex_.end()) {
+      const Label& label = labels_[found->second];
+      const auto offset = static_cast<std::uint16_t>(label.Counter - branch.Counter);
+      if (branch.Position + 1 < code_.size()) {
+        code_[branch.Position] = static_cast<std::uint8_t>(offset >> 8);
+        code_[branch.Position + 1] = static_cast<std::uint8_t>(offset);
       }
+    }
 
   CompiledScript script;
   // The field is written as the listing gives it; a name that does not fit is refused by Write.

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "zetra/core/RunContext.h"
@@ -75,6 +76,7 @@ class ScriptAssembler {
   std::vector<std::uint8_t> code_;
   int counter_ = 0;
   std::vector<Label> labels_;
+  std::unordered_map<std::string, std::size_t> labelIndex_;  // position in labels_ of each name
   std::vector<Branch> branches_;
   bool ended_ = false;
   bool broken_ = false;  // a limit was passed: the block is not written

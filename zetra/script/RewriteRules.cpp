@@ -50,7 +50,9 @@ bool SourceCompiler::RewriteStep() {
     parameterCode_.clear();
   }
   if (Holds(' ')) return false;
+  NoteSymbols();
   const bool changed = Holds("@SF(") ? HeaderRules() : StatementRules();
+  symbolsNoted_ = false;
   if (!changed && run_.Opt.Has('h')) Write(Format("; ID = %03d ", 0));
   return changed;
 }

@@ -61,6 +61,7 @@ int SourceCompiler::SkipBlanks() {
 }
 
 void SourceCompiler::ResetStatement() {
+  symbolsNoted_ = false;
   pattern_.assign(1, '@');
   slots_.assign(1, std::string());
   types_.assign(1, 0);
@@ -152,6 +153,7 @@ void SourceCompiler::Append(char symbol, std::string slot, std::uint32_t type) {
     failed_ = true;
     return;
   }
+  symbolsNoted_ = false;
   pattern_ += symbol;
   slots_.push_back(std::move(slot));
   types_.push_back(type);
@@ -166,7 +168,21 @@ bool SourceCompiler::CheckBrackets() const {
   return round == 0 && square == 0;
 }
 
+void SourceCompiler::NoteSymbols() {
+  for (auto& word : symbols_) word = 0;
+  for (char c : pattern_) {
+    const auto u = static_cast<unsigned char>(c);
+    symbols_[u >> 6] |= std::uint64_t{1} << (u & 63);
+  }
+  symbolsNoted_ = true;
+}
+
 int SourceCompiler::FindPattern(std::string_view text, char notBefore) const {
+  if (symbolsNoted_)
+    for (char c : text) {
+      const auto u = static_cast<unsigned char>(c);
+      if (!(symbols_[u >> 6] & (std::uint64_t{1} << (u & 63)))) return -1;
+    }
   for (std::size_t at = pattern_.find(text); at != std::string::npos; at = pattern_.find(text, at + 1)) {
     if (notBefore == 0 || Sym(static_cast<int>(at + text.size())) != notBefore) return static_cast<int>(at);
   }
@@ -174,6 +190,7 @@ int SourceCompiler::FindPattern(std::string_view text, char notBefore) const {
 }
 
 void SourceCompiler::ReducePattern(int position, int count, bool replace, const std::string& code) {
+  symbolsNoted_ = false;
   const auto at = static_cast<std::size_t>(position);
   if (replace) {
     pattern_[at] = 'x';

@@ -56,6 +56,10 @@ class SourceCompiler {
 
   // Pattern store.
   void Append(char symbol, std::string slot, std::uint32_t type = 0);
+  // Notes which symbols the pattern holds, so that FindPattern turns down a
+  // text with a symbol the pattern lacks without searching; valid until the
+  // pattern changes.
+  void NoteSymbols();
   bool CheckBrackets() const;
   int FindPattern(std::string_view text, char notBefore = 0) const;
   void ReducePattern(int position, int count, bool replace, const std::string& code);
@@ -90,6 +94,8 @@ class SourceCompiler {
 
   // Statement state.
   std::string pattern_;
+  std::uint64_t symbols_[4] = {};  // bit c: symbol c is in the pattern (while symbolsNoted_)
+  bool symbolsNoted_ = false;
   std::vector<std::string> slots_;
   std::vector<std::uint32_t> types_;
   std::string sourceText_;

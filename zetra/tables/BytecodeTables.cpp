@@ -107,6 +107,16 @@ TSysCallTable::TSysCallTable() { Reset(); }
 void TSysCallTable::Reset() {
   std::memcpy(rows_.data(), BuiltInSysCalls, sizeof BuiltInSysCalls);
   strongPatched_ = false;
+  IndexNames();
+}
+
+void TSysCallTable::IndexNames() {
+  rowOfName_.clear();
+  for (int r = 0; r < kSysCallRowCount; ++r) {
+    const char* name = rows_[static_cast<std::size_t>(r)].Name;
+    const std::string_view key(name, strnlen(name, kSysCallNameField));
+    if (!key.empty()) rowOfName_.emplace(key, r);  // an earlier row of the name stays
+  }
 }
 
 const SysCallRow* TSysCallTable::Row(int row) const {
@@ -121,10 +131,9 @@ const SysCallRow* TSysCallTable::RowOfNumber(int number) const {
 
 std::optional<int> TSysCallTable::RowOfName(std::string_view name) const {
   if (name.empty()) return std::nullopt;
-  for (int r = 0; r < kSysCallRowCount; ++r) {
-    if (FieldEquals(rows_[static_cast<std::size_t>(r)].Name, kSysCallNameField, name)) return r;
-  }
-  return std::nullopt;
+  const auto found = rowOfName_.find(name);
+  if (found == rowOfName_.end()) return std::nullopt;
+  return found->second;
 }
 
 std::optional<int> TSysCallTable::NumberOfName(std::string_view name) const {
@@ -144,6 +153,7 @@ void TSysCallTable::ApplyStrongPatch() {
     for (int typeRow : patch.TypeRows) row.Params[i++] = MakeParamWord(typeRow);
   }
   strongPatched_ = true;
+  IndexNames();
 }
 
 }  // namespace zetra

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 
 namespace zetra {
 
@@ -125,12 +126,15 @@ std::optional<int> OperatorNumberOfMnemonic(std::string_view mnemonic);
 class TSysCallTable {
  public:
   TSysCallTable();
+  TSysCallTable(const TSysCallTable&) = delete;  // the name index views the rows
+  TSysCallTable& operator=(const TSysCallTable&) = delete;
 
   // Row 0 .. 533; nullptr outside.
   const SysCallRow* Row(int row) const;
   // Row of a system-call number (nullptr when the number has none).
   const SysCallRow* RowOfNumber(int number) const;
-  // First row whose name is exactly `name`; nullopt for "" or an unknown name.
+  // First row whose name is exactly `name`; nullopt for "" or an unknown name
+  // (looked up in an index of the names, kept with the rows).
   std::optional<int> RowOfName(std::string_view name) const;
   // System-call number of a name (RowOfName, then SysCallNumberOfRow).
   std::optional<int> NumberOfName(std::string_view name) const;
@@ -143,7 +147,10 @@ class TSysCallTable {
   void Reset();
 
  private:
+  void IndexNames();
+
   std::array<SysCallRow, kSysCallRowCount> rows_;
+  std::unordered_map<std::string_view, int> rowOfName_;  // the first row of each name, viewing rows_
   bool strongPatched_ = false;
 };
 

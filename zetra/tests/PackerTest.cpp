@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <random>
@@ -357,6 +358,32 @@ TEST(Unpacker, RefusesStreamsThatLeaveTheTarget) {
   EXPECT_EQ(out.size(), 1u + 64u * 1023u);  // whole groups that fit
   EXPECT_EQ(Unpack(stream, &fault, 100000).size(), 1u + 64u * 1100u);
   EXPECT_FALSE(fault);
+}
+
+TEST(Unpacker, LongStreamsLeaveZerosBehindTheOutputAndStillStopAtAFault) {
+  // Long streams are decoded 8 bytes at a time and may touch bytes behind the output on the way;
+  // the cleared target must end holding the output and zeros only.
+  for (std::size_t size : {std::size_t{40}, std::size_t{301}, std::size_t{5000}})
+    for (const Bytes& source : {RandomBytes(size, 4), Bytes(size, 7)}) {
+      const Bytes packed = Pack(source);
+      Bytes target(zetra::kObjectBufferSize, 0);
+      const zetra::UnpackResult result = UnpackStream(packed.data(), packed.size(), target.data(), target.size());
+      ASSERT_EQ(result.Size, source.size());
+      EXPECT_FALSE(result.Fault);
+      EXPECT_TRUE(std::equal(source.begin(), source.end(), target.begin()));
+      EXPECT_TRUE(std::all_of(target.begin() + static_cast<std::ptrdiff_t>(size), target.end(), [](std::uint8_t b) { return b == 0; }));
+    }
+
+  // Five literals, then a copy from 16 bytes back, with enough stream behind it to be decoded the
+  // quick way: a fault after the five bytes (0xAB), and nothing but them written.
+  Bytes stream = {0b11001010, 0b10111010, 0b10111010, 0b10111010, 0b10111010, 0b10110001, 0b11100010};
+  stream.resize(64, 0);
+  Bytes target(zetra::kObjectBufferSize, 0);
+  const zetra::UnpackResult result = UnpackStream(stream.data(), stream.size(), target.data(), target.size());
+  EXPECT_TRUE(result.Fault);
+  ASSERT_EQ(result.Size, 5u);
+  EXPECT_TRUE(std::all_of(target.begin(), target.begin() + 5, [](std::uint8_t b) { return b == 0xAB; }));
+  EXPECT_TRUE(std::all_of(target.begin() + 5, target.end(), [](std::uint8_t b) { return b == 0; }));
 }
 
 TEST(Unpacker, AStreamWithoutEndMarkStopsAtItsEnd) {

@@ -16,6 +16,10 @@ TEST(AsciiCase, ChangesOnlyTheAsciiLetters) {
   EXPECT_EQ(AsciiUpper(mixed), "@AZ[`AZ{09.\xC0\xC9\xE0\xE9\xFF");
   EXPECT_EQ(AsciiLower(""), "");
   EXPECT_EQ(AsciiUpper(std::string("a\0b", 3)), std::string("A\0B", 3));
+  // The compare without copies agrees with comparing the upper-cased copies.
+  const char* const words[] = {"", "a", "A", "ab", "aB", "b", "@", "`", "[", "{", "\xE0", "\xC0", "main.Var", "MAIN.VAR"};
+  for (const char* a : words)
+    for (const char* b : words) EXPECT_EQ(AsciiEqualNoCase(a, b), AsciiUpper(a) == AsciiUpper(b)) << a << " " << b;
 }
 
 TEST(HexText, UpperHexNumberHasNoLeadingZerosBeyondTheMinimum) {

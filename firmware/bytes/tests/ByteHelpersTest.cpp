@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -69,6 +71,33 @@ TEST(ByteHelpers, FindBytes) {
   }
   EXPECT_EQ(FindBytes("abc", buf + 6, 3, true), 0);
   EXPECT_EQ(FindBytes("ab", buf + 6, 6, true), -1);
+}
+
+TEST(ByteHelpers, FindBytesOverLongBuffersFindsTheFirstPlace) {
+  // Buffers long enough for the search that tests many places at once,
+  // against the place-by-place search; the pattern is planted anywhere,
+  // also across the blocks the search takes and at the very end.
+  auto plain = [](std::string_view pat, const std::vector<std::uint8_t>& b, bool needNul) -> std::int64_t {
+    for (std::size_t at = 0; at + pat.size() <= b.size(); ++at)
+      if (std::equal(pat.begin(), pat.end(), b.begin() + static_cast<std::ptrdiff_t>(at)) &&
+          (!needNul || at + pat.size() == b.size() || b[at + pat.size()] == 0))
+        return static_cast<std::int64_t>(at);
+    return -1;
+  };
+  std::mt19937 rng(11);
+  for (int round = 0; round < 400; ++round) {
+    std::vector<std::uint8_t> b(100 + rng() % 400);
+    for (auto& x : b) x = static_cast<std::uint8_t>("bot\0/TS6"[rng() % 8]);  // many near misses
+    const std::string pat = round % 3 == 0 ? "/TS6/" : round % 3 == 1 ? "boot" : "b";
+    if (rng() % 2) {
+      const std::size_t at = rng() % (b.size() - pat.size() + 1);
+      std::copy(pat.begin(), pat.end(), b.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+    for (bool needNul : {false, true}) {
+      SCOPED_TRACE("round " + std::to_string(round) + (needNul ? " with zero" : ""));
+      ASSERT_EQ(FindBytes(pat, b.data(), static_cast<std::uint32_t>(b.size()), needNul), plain(pat, b, needNul));
+    }
+  }
 }
 
 TEST(ByteHelpers, CheckedFormsRefuseFieldsOutsideTheBuffer) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -136,6 +137,41 @@ TEST(ImageScanners, FindFreeRun) {
     SCOPED_TRACE(c.what);
     Exact b(c.bytes);
     EXPECT_EQ(TFirmware::FindFreeRun(b.p.get(), b.n, c.n), c.want);
+  }
+}
+
+TEST(ImageScanners, FillAndFreeRunScansOverLongAreas) {
+  // Areas long enough for the scans that take many bytes at a time, against
+  // the word-by-word rules: a fill area with one word that is not fill, and
+  // 0xFF runs of every length among other bytes.
+  auto fillEnd = [](const std::vector<std::uint8_t>& b, std::uint32_t pos) {
+    auto fill = [](std::uint8_t c) { return c == 0x00 || c == 0xFF; };
+    for (;; pos += 4) {
+      if (pos + 3 > b.size()) return pos;
+      for (std::uint32_t i = 0; i < 4; ++i)
+        if (!fill(pos + i < b.size() ? b[pos + i] : 0)) return pos;
+    }
+  };
+  auto freeRun = [](const std::vector<std::uint8_t>& b, std::uint32_t n) -> std::uint32_t {
+    for (std::uint32_t off = 0; off < b.size(); off += 4) {
+      std::uint32_t k = off;
+      while (k < b.size() && k < off + n && b[k] == 0xFF) ++k;
+      if (k == b.size() || k == off + n) return off;
+    }
+    return 0;
+  };
+  std::mt19937 rng(3);
+  for (int round = 0; round < 300; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<std::uint8_t> b(40 + rng() % 300);
+    for (auto& x : b) x = rng() % 2 ? 0xFF : 0x00;
+    if (round % 4) b[rng() % b.size()] = static_cast<std::uint8_t>(1 + rng() % 254);
+    const auto pos = static_cast<std::uint32_t>(rng() % 8);
+    ASSERT_EQ(TFirmware::SkipFillWords(b.data(), pos, static_cast<std::uint32_t>(b.size())), fillEnd(b, pos));
+
+    for (auto& x : b) x = static_cast<std::uint8_t>(rng() % 3 ? 0xFF : rng());
+    const auto n = static_cast<std::uint32_t>(1 + rng() % 40);
+    ASSERT_EQ(TFirmware::FindFreeRun(b.data(), static_cast<std::uint32_t>(b.size()), n), freeRun(b, n)) << n;
   }
 }
 

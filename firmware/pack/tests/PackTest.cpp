@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -247,6 +248,27 @@ TEST(Pack, UnpackStopsAtTheCapacity) {
     Bytes target(cap);  // exactly cap bytes: any write past them is caught
     EXPECT_EQ(UnpackBuffer(dense.data(), target.data(), static_cast<std::int32_t>(dense.size()), cap), cap);
     EXPECT_EQ(target, Bytes(cap, 0x4F));
+  }
+}
+
+TEST(Pack, AZeroFilledTargetHoldsOnlyZerosBehindTheOutput) {
+  // The decoder moves 8 bytes at a time and may touch bytes behind the
+  // output on its way; a zero-filled target must end as if it had not. The
+  // zero bytes behind each stream decode as no-op tokens, so the output
+  // ends where the quick steps leave it.
+  std::mt19937 rng(31);
+  for (int kind = 0; kind < 6; ++kind) {
+    for (std::size_t size : {std::size_t{40}, std::size_t{301}, std::size_t{5000}}) {
+      SCOPED_TRACE("kind " + std::to_string(kind) + " size " + std::to_string(size));
+      const Bytes in = MakeInput(kind, size, rng);
+      Bytes packed = Pack(in, 7);
+      packed.insert(packed.end(), 40, 0);
+      Bytes target(UnpackCapacity(static_cast<std::int64_t>(packed.size())), 0);
+      const auto n = UnpackBuffer(packed.data(), target.data(), static_cast<std::int32_t>(packed.size()));
+      ASSERT_EQ(n, in.size());
+      EXPECT_TRUE(std::equal(in.begin(), in.end(), target.begin()));
+      EXPECT_TRUE(std::all_of(target.begin() + static_cast<std::ptrdiff_t>(n), target.end(), [](std::uint8_t b) { return b == 0; }));
+    }
   }
 }
 

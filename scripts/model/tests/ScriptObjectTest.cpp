@@ -152,6 +152,15 @@ TEST(ScriptObject, TextHelpers) {
   EXPECT_EQ(s, "a<X>b{c");
   ReplaceLast("zz", "y", s);
   EXPECT_EQ(s, "a<X>b{c");
+  // The last place wins also at either end, after near misses, and for a
+  // text that is the pattern itself.
+  for (const char* text : {"<X>", "<X>ab", "ab<X>", "<<X>", "<X<X>>", "<X", "X>", "", "<X><X>"}) {
+    std::string expected = text;
+    if (const std::size_t at = expected.rfind("<X>"); at != std::string::npos) expected.replace(at, 3, "[]");
+    std::string t = text;
+    ReplaceLast("<X>", "[]", t);
+    EXPECT_EQ(t, expected) << text;
+  }
   const std::uint8_t field[4] = {'a', 'b', 'c', 'd'};
   EXPECT_EQ(FieldText(field, 4), "abcd");
   EXPECT_EQ(TrimBlanks("ab \t  "), "ab \t");

@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
+#include <QtTest/QTest>
 #include <QToolButton>
 #include <functional>
 
@@ -313,6 +314,37 @@ TEST_F(ScriptEditorTest, ReplaceAllOfEmptyMatchesEndsAndCountsThem) {
   EXPECT_EQ(w->Editor().Lines(), (std::vector<std::string>{"one", "tw0", "three"}));
 }
 
+TEST_F(ScriptEditorTest, ItsKeysComeBeforeTheMainWindows) {
+  TForm17* w = Open(node_);
+  ASSERT_TRUE(w);
+  // Save has Ctrl+S in the main window; in the editor it is Replace.
+  QAction save(&host_->Area());
+  save.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+  host_->Area().addAction(&save);
+  int saves = 0;
+  QObject::connect(&save, &QAction::triggered, [&] { ++saves; });
+  const std::string text = w->Editor().Bytes();
+  QWidget* editor = &w->Editor();
+  QWidget* messages = Find<QListWidget>(*w, "ListBox1");
+  for (QWidget* focus : {editor, messages}) {
+    host_->Area().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host_->Area()));
+    focus->setFocus();
+    ModalAnswers answers({Click("btnCancel")});
+    QTest::keyClick(focus, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(answers.Answered(), 1u) << focus->objectName().toStdString();  // the replace dialog came up
+  }
+  EXPECT_EQ(saves, 0);
+  EXPECT_EQ(w->Editor().Bytes(), text);
+  // A key the window does not use still reaches the main window.
+  save.setShortcut(QKeySequence(Qt::Key_F12));
+  host_->Area().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&host_->Area()));
+  editor->setFocus();
+  QTest::keyClick(editor, Qt::Key_F12);
+  EXPECT_EQ(saves, 1);
+}
+
 TEST_F(ScriptEditorTest, BookmarksToggleWalkAndClear) {
   TForm17* w = Open(node_);
   ASSERT_TRUE(w);
@@ -480,6 +512,17 @@ TEST_F(ScriptEditorTest, TheEditorIsRegisteredForScriptsAndDeclinesDamagedOnes) 
   TTreeNode* bad = PackedFile(g_.tree, g_.module, "bad.cpi", {1, 2, 3});
   EXPECT_EQ(host_->Open(registry_, bad), nullptr);
   EXPECT_EQ(prompter_.LastMessageId(), -1);
+
+  // A new script (Insert > New Cpi: 19 zero bytes, no code, no classes) opens empty and takes code.
+  TTreeNode* fresh = PackedFile(g_.tree, g_.module, "fresh.cpi", std::vector<std::uint8_t>(19, 0));
+  TForm17* w = Open(fresh);
+  ASSERT_TRUE(w);
+  EXPECT_EQ(w->Editor().Lines(), (std::vector<std::string>{"#Script fresh()", "{", "}"}));
+  Edit(*w, "{", "{\r\nWrite_Trace($TraceMessCat_01, \"new\");");
+  Find<QToolButton>(*w, "SpeedButton1")->click();
+  Find<QToolButton>(*w, "SpeedButton4")->click();
+  EXPECT_GT(Stored(fresh).size(), 19u) << LastMessage(*w).toStdString();
+  EXPECT_NE(Text(*w).find("Write_Trace($TraceMessCat_01, \"new\");"), std::string::npos) << Text(*w);
 }
 
 }  // namespace
