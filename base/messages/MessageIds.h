@@ -255,6 +255,12 @@ constexpr int kMsgNoSuchStill = 654;
 constexpr int kMsgBackgroundNotShown = 655;
 constexpr int kMsgElementNotCopied = 656;
 constexpr int kMsgElementNotPasted = 657;
+// The image, icon-library and still windows.
+constexpr int kMsgImageCannotOpen = 658;
+constexpr int kMsgBitmapNotWritten = 659;
+constexpr int kMsgIconLibraryCannotOpen = 660;
+constexpr int kMsgIconLibraryCannotStore = 661;
+constexpr int kMsgErrorDecodingVideo = 662;
 
 // The script editor, its search, replace and bookmark commands.
 constexpr int kMsgPosition = 83;             // "Position:"

@@ -75,6 +75,12 @@ const OwnMessageDefault kOwnMessageDefaults[] = {
     {655, "The background cannot be shown: %1"},
     {656, "The element cannot be copied: %1"},
     {657, "The element cannot be pasted: %1"},
+    // The image, icon-library and still windows.
+    {658, "The image cannot be opened: %1"},
+    {659, "The bitmap cannot be written: %1"},
+    {660, "The icon library cannot be opened: %1"},
+    {661, "The icon library cannot be stored: %1"},
+    {662, "Error decoding video"},
 
     // 700..799: the firmware loaders and savers.
 };
