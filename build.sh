@@ -88,7 +88,7 @@ case "${1:-}" in
       mkdir -p "build/fuzz/corpus/$t"
       echo "== $t: $SECONDS_EACH s"
       "build/fuzz/fuzz/$t" -max_total_time="$SECONDS_EACH" -timeout=20 -rss_limit_mb=4096 \
-        -print_final_stats=1 -artifact_prefix="build/fuzz/findings/$t-" \
+        -print_final_stats=1 -artifact_prefix="$PWD/build/fuzz/findings/$t-" \
         "build/fuzz/corpus/$t" "fuzz/corpus/$t" || failed="$failed $t"
     done
     if [ -n "$failed" ]; then

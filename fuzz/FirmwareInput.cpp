@@ -1,6 +1,7 @@
 #include "fuzz/FirmwareInput.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <memory>
 #include <utility>
 
+#include "firmware/image/FirmwareKinds.h"
 #include "firmware/testing/TestDumpBuilder.h"
 #include "firmware/testing/TestImageBuilder.h"
 #include "firmware/testing/TestPatchBuilder.h"
@@ -55,12 +57,46 @@ BaseImage FromDirectoryImage(const BuiltImage& img) {
   return b;
 }
 
-BaseImage FromDump(const BuiltDump& dump) {
+constexpr std::uint32_t kSlot = 0x10000;
+
+bool AllFill(const std::vector<std::uint8_t>& flat, std::uint32_t slot) {
+  const auto from = flat.begin() + static_cast<std::ptrdiff_t>(slot) * kSlot;
+  return std::all_of(from, from + kSlot, [](std::uint8_t b) { return b == 0xFF; });
+}
+
+// The main-area slots of a dump that are fill, as their neighbours are: a
+// dump without their records loads to the same tree with the same areas
+// (a free run still follows every used slot), in a file a fraction of the
+// size. Slots 16..31 of kinds 37 and 38 stay: their records are the extra
+// slots' too.
+std::vector<std::uint32_t> FillSlots(int kind, const std::vector<std::uint8_t>& flat) {
+  const std::uint32_t main = FindFirmwareKind(kind)->Arg1;
+  std::vector<bool> fill(main);
+  for (std::uint32_t s = 0; s < main; ++s) fill[s] = AllFill(flat, s);
+  std::vector<std::uint32_t> dropped;
+  for (std::uint32_t s = 0; s < main; ++s) {
+    const bool mirrored = (kind == 37 || kind == 38) && s >= 16 && s < 32;
+    if (fill[s] && !mirrored && (s == 0 || fill[s - 1]) && (s + 1 == main || fill[s + 1])) dropped.push_back(s);
+  }
+  return dropped;
+}
+
+BaseImage FromDump(int kind, const BuiltDump& dump, const std::vector<std::uint32_t>& dropped, bool reversed) {
   std::vector<std::uint32_t> flat = {dump.dirPos, dump.fileTablePos, dump.mhwStart, dump.secondAreaData};
   AddFontAnchors(dump.extras, flat);
   BaseImage b{dump.bytes, {0, 4}};
-  // Records of 8 header bytes and 64 KB, in slot order (the others land near by).
-  for (std::uint32_t at : flat) b.Anchors.push_back(at / 0x10000 * 0x10008 + 8 + at % 0x10000);
+  // Records of 8 header bytes and 64 KB: main slots, extra slots (kind 36
+  // only), second-flash slots; reversed behind a stray record.
+  const std::uint32_t main = FindFirmwareKind(kind)->Arg1;
+  const std::uint32_t records = static_cast<std::uint32_t>(dump.bytes.size() / (kSlot + 8));
+  for (std::uint32_t at : flat) {
+    const std::uint32_t slot = at / kSlot;
+    std::uint32_t index = slot - static_cast<std::uint32_t>(std::count_if(
+                                     dropped.begin(), dropped.end(), [&](std::uint32_t d) { return d < slot; }));
+    if (slot >= main && (kind == 37 || kind == 38)) index -= 16;
+    if (reversed) index = index + 1 < records ? records - 1 - index : 0;
+    b.Anchors.push_back(index * (kSlot + 8) + 8 + at % kSlot);
+  }
   return b;
 }
 
@@ -90,7 +126,8 @@ BaseImage Build(int kind, int base, bool variant) {
     testimage::DumpOptions o;
     o.reverseRecords = variant;
     o.fonts = base == kFontsAndHdl;
-    return FromDump(testimage::BuildTestDump(kind, modules, o));
+    o.missingSlots = FillSlots(kind, testimage::BuildTestDump(kind, modules, o).flat);
+    return FromDump(kind, testimage::BuildTestDump(kind, modules, o), o.missingSlots, variant);
   }
   testimage::ImageOptions o;
   o.fonts = base == kFontsAndHdl;
@@ -104,10 +141,12 @@ BaseImage Build(int kind, int base, bool variant) {
   return FromDirectoryImage(testimage::BuildTestImage(kind, modules, o));
 }
 
-// The images made last: building one takes longer than loading it.
+// The images made last, up to a total size: building one takes longer than
+// loading it, and mutations move between kinds and bases all the time.
 const BaseImage* CachedBase(int kind, int base, bool variant) {
-  constexpr std::size_t kKept = 12;
+  constexpr std::size_t kKeptBytes = 384u << 20;
   static std::list<std::pair<int, std::unique_ptr<BaseImage>>> cache;
+  static std::size_t keptBytes = 0;
   const int key = (kind * 4 + base) * 2 + (variant ? 1 : 0);
   for (auto it = cache.begin(); it != cache.end(); ++it) {
     if (it->first == key) {
@@ -125,8 +164,12 @@ const BaseImage* CachedBase(int kind, int base, bool variant) {
   if (!made && base != kSample) return CachedBase(kind, kSample, variant);
   if (!made && variant) return CachedBase(kind, kSample, false);
   if (!made) return nullptr;
+  keptBytes += made->File.size();
   cache.emplace_front(key, std::move(made));
-  if (cache.size() > kKept) cache.pop_back();
+  while (keptBytes > kKeptBytes && cache.size() > 1) {
+    keptBytes -= cache.back().second->File.size();
+    cache.pop_back();
+  }
   return cache.front().second.get();
 }
 
@@ -223,6 +266,23 @@ void WriteScratchFile(const std::filesystem::path& path, const std::vector<std::
   if (fd >= 0) ok = ::close(fd) == 0 && ok;
   if (!ok) {
     std::fprintf(stderr, "cannot write %s\n", path.string().c_str());
+    std::abort();
+  }
+}
+
+void ReadScratchFile(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat st {};
+  bool ok = fd >= 0 && ::fstat(fd, &st) == 0 && st.st_size >= 0;
+  if (ok) bytes.resize(static_cast<std::size_t>(st.st_size));
+  for (std::size_t done = 0; ok && done < bytes.size();) {
+    const ssize_t n = ::pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+    ok = n > 0;
+    if (ok) done += static_cast<std::size_t>(n);
+  }
+  if (fd >= 0) ::close(fd);
+  if (!ok) {
+    std::fprintf(stderr, "cannot read %s\n", path.string().c_str());
     std::abort();
   }
 }

@@ -47,4 +47,8 @@ const std::filesystem::path& ScratchFolder();
 // it cannot (the target could test nothing).
 void WriteScratchFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
 
+// Reads the whole file at `path` into `bytes` (reusing its buffer) in one
+// read; aborts when it cannot.
+void ReadScratchFile(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes);
+
 }  // namespace vespera::fuzzing

@@ -11,8 +11,6 @@
 //   - saving the same tree again writes the same bytes.
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -44,11 +42,6 @@ std::string TreeText(const TFirmware& fw, const TTreeModel& tree) {
 std::vector<std::vector<std::uint8_t>> FontLines(const TMHWFont& table) {
   if (!table.FromImage) return {};
   return vespera::fuzzing::FontsAsWritten(table);
-}
-
-std::vector<std::uint8_t> FileBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // The open command's steps: the image, then its font table.
@@ -120,10 +113,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto fonts = FontLines(first->fonts);
   if (!SaveTo(*first, saved)) return 0;
 
-  const std::vector<std::uint8_t> bytes = FileBytes(saved);
+  // Image-sized buffers kept from run to run, as the decoded case's.
+  static std::vector<std::uint8_t> bytes, bytesAgain;
+  vespera::fuzzing::ReadScratchFile(saved, bytes);
   FUZZ_CHECK(bytes.size() == c->File.size(), "the saved file is not as long as the loaded one");
   FUZZ_CHECK(SaveTo(*first, again), "a second save of the same tree was refused");
-  FUZZ_CHECK(FileBytes(again) == bytes, "two saves of the same tree differ");
+  vespera::fuzzing::ReadScratchFile(again, bytesAgain);
+  FUZZ_CHECK(bytesAgain == bytes, "two saves of the same tree differ");
 
   auto reloaded = Open(saved, *c, false);
   FUZZ_CHECK(reloaded->fw->Loaded, "a saved image does not load");

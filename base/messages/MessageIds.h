@@ -261,6 +261,14 @@ constexpr int kMsgBitmapNotWritten = 659;
 constexpr int kMsgIconLibraryCannotOpen = 660;
 constexpr int kMsgIconLibraryCannotStore = 661;
 constexpr int kMsgErrorDecodingVideo = 662;
+// Used by the log window, the whole-image jobs and the Zetra option picker.
+constexpr int kMsgReportScript = 297;           // "Script:"
+constexpr int kMsgPreviousPage = 434;           // "Previous|Go to the previous page"
+constexpr int kMsgNextPage = 435;               // "Next|Go to the next page"
+constexpr int kMsgClose = 507;                  // "Close"
+constexpr int kMsgZetraOptionCount = 536;       // "Erroneous parameteres number."
+constexpr int kMsgCheckZetraOpt = 537;          // "Check the file ZetraOpt.ini"
+constexpr int kMsgCannotCreateDirectory = 557;  // "Error on creating the directory:"
 
 // The script editor, its search, replace and bookmark commands.
 constexpr int kMsgPosition = 83;             // "Position:"

@@ -133,4 +133,21 @@ std::optional<std::string> Utf8ToLatin1(std::string_view s) {
   return out;
 }
 
+std::string Utf8ToLatin1Lossy(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size();) {
+    const std::size_t len = SequenceLength(s, i);
+    const auto c = static_cast<std::uint8_t>(s[i]);
+    if (len == 1)
+      out += s[i];
+    else if (len == 2 && c <= 0xC3)
+      out += static_cast<char>(((c & 0x1F) << 6) | (static_cast<std::uint8_t>(s[i + 1]) & 0x3F));
+    else
+      out += '?';
+    i += len == 0 ? 1 : len;
+  }
+  return out;
+}
+
 }  // namespace vespera

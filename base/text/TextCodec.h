@@ -26,5 +26,8 @@ std::string Latin1ToUtf8(std::string_view s);
 // UTF-8 text as Latin-1 bytes; nullopt when `s` is not UTF-8 or holds a
 // character beyond U+00FF.
 std::optional<std::string> Utf8ToLatin1(std::string_view s);
+// The same for texts of ours shown among 8-bit bytes (a log): a character
+// beyond U+00FF, or a byte that is no UTF-8, becomes "?".
+std::string Utf8ToLatin1Lossy(std::string_view s);
 
 }  // namespace vespera

@@ -8,6 +8,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define VESPERA_FIND_AVX2 1
+#endif
 
 namespace vespera {
 namespace {
@@ -80,6 +84,42 @@ void StrToFixedBytes(std::uint8_t* Dst, std::string_view S, std::uint32_t N) {
   if (N > n) std::memset(Dst + n, 0, N - n);
 }
 
+namespace {
+
+#if defined(VESPERA_FIND_AVX2)
+// The wide scan of FindBytes on processors with 32-byte compares: 64 places
+// at a time are tested for the pattern's first and last bytes together, and
+// only those that have both are handed to `holds`. Returns the first place
+// that holds, or -1 with `at` at the first place not scanned.
+__attribute__((target("avx2"))) inline __m256i BothAvx2(const std::uint8_t* p, std::size_t m, __m256i first, __m256i last) {
+  const __m256i a = _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), first);
+  const __m256i z = _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + m - 1)), last);
+  return _mm256_and_si256(a, z);
+}
+
+template <class Holds>
+__attribute__((target("avx2"))) std::int64_t ScanAvx2(const std::uint8_t* buffer, std::size_t& at, std::size_t starts,
+                                                      const std::uint8_t* pat, std::size_t m, const Holds& holds) {
+  const __m256i first = _mm256_set1_epi8(static_cast<char>(pat[0]));
+  const __m256i last = _mm256_set1_epi8(static_cast<char>(pat[m - 1]));
+  for (; at + 64 <= starts; at += 64) {
+    const std::uint8_t* p = buffer + at;
+    const __m256i e0 = BothAvx2(p, m, first, last), e1 = BothAvx2(p + 32, m, first, last);
+    const __m256i any = _mm256_or_si256(e0, e1);
+    if (_mm256_testz_si256(any, any)) continue;
+    std::uint64_t hits = static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(e0))) |
+                         static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(e1))) << 32;
+    for (; hits; hits &= hits - 1) {
+      const std::size_t k = at + static_cast<std::size_t>(std::countr_zero(hits));
+      if (holds(k)) return static_cast<std::int64_t>(k);
+    }
+  }
+  return -1;
+}
+#endif
+
+}  // namespace
+
 std::int64_t FindBytes(std::string_view Pattern, const std::uint8_t* Buffer, std::uint32_t Length, bool NeedNul) {
   const std::size_t m = Pattern.size();
   if (m == 0 || m > Length) return -1;
@@ -91,6 +131,12 @@ std::int64_t FindBytes(std::string_view Pattern, const std::uint8_t* Buffer, std
     return std::memcmp(p, pat, m) == 0 && (!NeedNul || p + m == end || p[m] == 0);
   };
   std::size_t at = 0;
+#if defined(VESPERA_FIND_AVX2)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) {
+    if (const std::int64_t hit = ScanAvx2(Buffer, at, starts, pat, m, holds); hit >= 0) return hit;
+  }
+#endif
 #if defined(__SSE2__)
   // The searches run over whole images: 64 places at a time are tested for
   // the pattern's first and last bytes together, and only those that have

@@ -72,34 +72,46 @@ ExtraRun FirstExtraRun(const TFirmware& fw) {
   return run;
 }
 
-// The bytes a slot writes into its record. In kinds 37 and 38 a main slot
-// 16..31 and its extra slot are one block of flash: the extra slot wins
-// where this save placed data in it or changed it, the main slot elsewhere,
-// so that an edit of either copy survives.
-std::vector<std::uint8_t> SlotBytes(const TFirmware& fw, const std::vector<std::uint8_t>& image, std::uint32_t slot,
-                                    const Range& claimed) {
+// The bytes a slot writes into its record, the first `n` of them into
+// `out`. In kinds 37 and 38 a main slot 16..31 and its extra slot are one
+// block of flash: the extra slot wins where this save placed data in it or
+// changed it, the main slot elsewhere, so that an edit of either copy
+// survives.
+void CopySlotBytes(const TFirmware& fw, const std::vector<std::uint8_t>& image, std::uint32_t slot,
+                   const Range& claimed, std::uint8_t* out, std::uint64_t n) {
   const std::uint64_t at = static_cast<std::uint64_t>(slot) * kBlock;
-  std::vector<std::uint8_t> bytes(image.begin() + static_cast<std::ptrdiff_t>(at),
-                                  image.begin() + static_cast<std::ptrdiff_t>(at + kBlock));
-  if (!ExtraMirrorsMain(fw.FwType)) return bytes;
   const std::uint32_t main = fw.MainBlocks;
-  std::uint32_t mainSlot, extraSlot;
-  if (slot >= kMirroredMainSlot && slot < kMirroredMainSlot + kExtraSlots) {
+  std::uint32_t mainSlot = 0, extraSlot = 0;
+  bool mirrored = ExtraMirrorsMain(fw.FwType);
+  if (mirrored && slot >= kMirroredMainSlot && slot < kMirroredMainSlot + kExtraSlots) {
     mainSlot = slot;
     extraSlot = main + slot - kMirroredMainSlot;
-  } else if (slot >= main && slot < main + kExtraSlots) {
+  } else if (mirrored && slot >= main && slot < main + kExtraSlots) {
     mainSlot = kMirroredMainSlot + slot - main;
     extraSlot = slot;
   } else {
-    return bytes;
+    mirrored = false;
+  }
+  if (!mirrored) {
+    std::memcpy(out, image.data() + at, static_cast<std::size_t>(n));
+    return;
   }
   const std::uint64_t m = static_cast<std::uint64_t>(mainSlot) * kBlock, x = static_cast<std::uint64_t>(extraSlot) * kBlock;
   const bool extraClaimed = claimed.end > claimed.start && x < claimed.end && x + kBlock > claimed.start;
-  for (std::uint64_t i = 0; i < kBlock; ++i) {
-    const bool extraChanged = extraClaimed || image[x + i] != fw.Data[x + i];
-    bytes[i] = extraChanged ? image[x + i] : image[m + i];
+  if (extraClaimed) {
+    std::memcpy(out, image.data() + x, static_cast<std::size_t>(n));
+    return;
   }
-  return bytes;
+  // Unchanged stretches of the extra slot take the main slot's bytes whole.
+  constexpr std::uint64_t kStretch = 64;
+  for (std::uint64_t i = 0; i < n; i += kStretch) {
+    const std::size_t len = static_cast<std::size_t>(std::min(kStretch, n - i));
+    if (std::memcmp(image.data() + x + i, fw.Data.data() + x + i, len) == 0) {
+      std::memcpy(out + i, image.data() + m + i, len);
+      continue;
+    }
+    for (std::uint64_t k = i; k < i + len; ++k) out[k] = image[x + k] != fw.Data[x + k] ? image[x + k] : image[m + k];
+  }
 }
 
 // Every slot with a record goes back into the first record of its address;
@@ -112,8 +124,7 @@ bool SplitBackAndWrite(TFirmware& fw, const std::vector<std::uint8_t>& image, co
     if (rec < 0) continue;
     const std::uint64_t from = static_cast<std::uint64_t>(rec) + 8;
     const std::uint64_t n = std::min<std::uint64_t>(kBlock, fw.FileSize - std::min<std::uint64_t>(from, fw.FileSize));
-    const std::vector<std::uint8_t> bytes = SlotBytes(fw, image, slot, claimed);
-    std::memcpy(raw.data() + from, bytes.data(), static_cast<std::size_t>(n));
+    CopySlotBytes(fw, image, slot, claimed, raw.data() + from, n);
   }
   if (!WriteSavedImage(fw, raw, fw.FileSize)) return false;
   fw.Raw = std::move(raw);

@@ -353,7 +353,13 @@ std::optional<std::vector<std::uint8_t>> BuildPrtFromText(std::string_view text,
     const auto dim = l.find(" > Dim = ");
     const auto bound = dim == std::string::npos ? std::nullopt : LeadingDecimal(std::string_view(l).substr(dim + 9));
     if (!bound || *bound > 0xFFFF) return fail("section line " + std::to_string(s + 1) + " has no bound");
-    sections.push_back({Trim(Columns(l, 14, 33)), static_cast<std::uint16_t>(*bound)});
+    // The name stands in columns 14 to 33, or up to the bound's " > Dim = "
+    // in a line whose name was not padded to its columns.
+    std::string name = Trim(Columns(l, 14, std::min<std::size_t>(33, dim)));
+    // The file ends each name with a line feed (the last with a zero byte).
+    if (name.find_first_of(std::string_view("\0\n", 2)) != std::string::npos)
+      return fail("section line " + std::to_string(s + 1) + " has a character a name cannot hold");
+    sections.push_back({std::move(name), static_cast<std::uint16_t>(*bound)});
   }
 
   // Entry lines.

@@ -72,7 +72,8 @@ std::string ExportPrtText(const PrtTable& table);
 
 // The bytes of a new file built from the text form. nullopt, with `error`,
 // for a text that breaks the layout: missing or non-numeric header or
-// section lines, no sections, an entry line with another kind, a level that
+// section lines, no sections, a section name holding a zero byte (the
+// file's end of a name), an entry line with another kind, a level that
 // is not one below a group, a name that does not continue its group's, a
 // group without procedures or without a label of its own, procedure numbers
 // that are not 0 .. n - 1 each once, a type code without a name, or a tree or

@@ -229,6 +229,7 @@ bool TMHWIconLib::DrawIconOver(int index, Raster24& target, const Raster24& back
 std::vector<std::uint8_t> TMHWIconLib::IconBitmapBytes(int index, const PaletteEntries& palette) const {
   if (!Valid(index)) return {};
   const TIcono& icon = Icons[static_cast<std::size_t>(index)];
+  if (icon.Width == 0 || icon.Height == 0) return {};
   std::vector<std::uint8_t> rows = icon.Pixels;
   rows.resize(static_cast<std::size_t>(icon.Height) * (icon.Width / 2), 0);
   return MakeBmp4(icon.Width, icon.Height, PaletteColourTable(palette), rows.data(), icon.Width / 2);
@@ -237,6 +238,9 @@ std::vector<std::uint8_t> TMHWIconLib::IconBitmapBytes(int index, const PaletteE
 bool TMHWIconLib::ExportIconBitmap(const std::filesystem::path& fileName, int index, const PaletteEntries& palette,
                                    std::string* error) const {
   if (!Valid(index)) return Fail(error, "There is no icon " + std::to_string(index) + ".");
+  // A BMP of no pixels is no picture: the import (ours too) refuses it.
+  const TIcono& icon = Icons[static_cast<std::size_t>(index)];
+  if (icon.Width == 0 || icon.Height == 0) return Fail(error, "The icon has no pixels to export.");
   return WriteBmpFile(fileName, IconBitmapBytes(index, palette), error);
 }
 

@@ -79,8 +79,11 @@ class TMHWIconLib {
   bool DrawIcon(int index, Raster24& out, const PaletteEntries& palette) const;
   bool DrawIconOver(int index, Raster24& target, const Raster24& background, int x, int y,
                     const PaletteEntries& palette) const;
+  // A 16-colour BMP of icon `index`; an icon without pixels (a width or
+  // height of 0) is not written, as no import reads such a BMP.
   bool ExportIconBitmap(const std::filesystem::path& fileName, int index, const PaletteEntries& palette,
                         std::string* error = nullptr) const;
+  // The BMP file bytes; empty for an index outside the list or an icon without pixels.
   std::vector<std::uint8_t> IconBitmapBytes(int index, const PaletteEntries& palette) const;
 
  private:

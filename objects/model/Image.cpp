@@ -28,6 +28,8 @@ NibbleRows RowsOf(const std::vector<std::uint8_t>& data, std::uint32_t width, st
 }
 
 const char kTooLarge[] = "The image is too large to be drawn.";
+// A BMP of no pixels is no picture: the import (ours too) refuses it.
+const char kNoPixels[] = "The image has no pixels to export.";
 
 }  // namespace
 
@@ -69,7 +71,7 @@ bool TMHWImage::DrawOver(Raster24& target, const Raster24& background, int x, in
 }
 
 std::vector<std::uint8_t> TMHWImage::BitmapBytes(const PaletteEntries& palette) const {
-  if (static_cast<std::uint64_t>(Width()) * Height() > kMaxDrawPixels) return {};
+  if (static_cast<std::uint64_t>(Width()) * Height() > kMaxDrawPixels || Width() == 0 || Height() == 0) return {};
   // Rows missing from a short image are exported as index 0.
   std::vector<std::uint8_t> rows(data_.begin() + kImageHeaderBytes, data_.end());
   const std::uint64_t whole = WholeSize() - kImageHeaderBytes;
@@ -79,6 +81,7 @@ std::vector<std::uint8_t> TMHWImage::BitmapBytes(const PaletteEntries& palette) 
 
 bool TMHWImage::ExportBitmap(const std::filesystem::path& fileName, const PaletteEntries& palette,
                              std::string* error) const {
+  if (Width() == 0 || Height() == 0) return Fail(error, kNoPixels);
   const std::vector<std::uint8_t> bytes = BitmapBytes(palette);
   if (bytes.empty()) return Fail(error, kTooLarge);
   return WriteBmpFile(fileName, bytes, error);

@@ -47,10 +47,12 @@ class TMHWImage {
   bool DrawOver(Raster24& target, const Raster24& background, int x, int y, const PaletteEntries& palette) const;
 
   // Writes a 16-colour BMP: the palette's colours as its table, each stored
-  // row copied unchanged (an odd width's last column is index 0).
+  // row copied unchanged (an odd width's last column is index 0). An image
+  // without pixels is not written.
   bool ExportBitmap(const std::filesystem::path& fileName, const PaletteEntries& palette,
                     std::string* error = nullptr) const;
-  // The BMP file bytes; empty when the picture is too large to draw.
+  // The BMP file bytes; empty when the picture is too large to draw or has
+  // no pixels (a width or height of 0: such a BMP is refused by every import).
   std::vector<std::uint8_t> BitmapBytes(const PaletteEntries& palette) const;
   // Replaces the image by a 16-colour BMP (its colour table is not used).
   // Another depth, a damaged or short file, or a side above 65535: false,

@@ -80,6 +80,15 @@ TTreeNode* FindPaletteNode(const TTreeModel& tree, std::string_view item) {
 
 DrawingPalette::DrawingPalette() : entries(TemplatePalette()) {}
 
+bool DrawingPalette::Concerns(std::string_view name) const { return !fallback && name == NoticeNameOfItem(item); }
+
+std::string NoticeNameOfItem(std::string_view item) {
+  const std::size_t last = item.rfind(':');
+  if (last == std::string_view::npos || last == 0) return std::string(item);
+  const std::size_t before = item.rfind(':', last - 1);
+  return std::string(before == std::string_view::npos ? item : item.substr(before + 1));
+}
+
 bool CargaPaleta(const TTreeModel& tree, std::string_view item, DrawingPalette& palette) {
   TTreeNode* node = FindPaletteNode(tree, item);
   if (!node) return false;

@@ -50,7 +50,14 @@ struct DrawingPalette {
   bool fallback = true;             // the template palette, as no palette loaded
 
   DrawingPalette();
+  // Whether the palette notice `name` (the stored palette's parent text,
+  // ":" and its own text) is about this palette; never for the fallback.
+  bool Concerns(std::string_view name) const;
 };
+
+// The notice name of a palette item: the palette's parent and its own
+// text ("dir:file" for "module:dir:file").
+std::string NoticeNameOfItem(std::string_view item);
 
 // CargaPaleta: loads `item` into `palette`; false, with `palette`
 // unchanged, when the item does not resolve or its node holds no palette.

@@ -71,6 +71,7 @@ struct FrameBuffer {
 // At most this many buffers for one still: the first frame is out long before.
 constexpr std::size_t kMaxBuffers = 16;
 constexpr std::size_t kAlign = 64;
+constexpr std::size_t kSpareRows = 32;
 
 std::uint8_t* Aligned(std::uint8_t* p) {
   const auto v = reinterpret_cast<std::uintptr_t>(p);
@@ -85,8 +86,11 @@ std::unique_ptr<FrameBuffer> MakeBuffer(const mpeg2_sequence_t& seq) {
   fb->chromaHeight = seq.chroma_height;
   fb->pictureWidth = std::min(seq.picture_width, seq.width);
   fb->pictureHeight = std::min(seq.picture_height, seq.height);
-  const std::size_t luma = static_cast<std::size_t>(fb->width) * fb->height;
-  const std::size_t chroma = static_cast<std::size_t>(fb->chromaWidth) * fb->chromaHeight;
+  // Each plane has two macroblock rows to spare behind it: on a damaged
+  // stream the decoder writes blocks past the last row of a plane (seen
+  // with libmpeg2 0.5.1), which must land in our buffer, not in the heap.
+  const std::size_t luma = static_cast<std::size_t>(fb->width) * (fb->height + kSpareRows);
+  const std::size_t chroma = static_cast<std::size_t>(fb->chromaWidth) * (fb->chromaHeight + kSpareRows);
   const std::size_t lumaRoom = (luma + kAlign - 1) / kAlign * kAlign;
   const std::size_t chromaRoom = (chroma + kAlign - 1) / kAlign * kAlign;
   fb->bytes.assign(lumaRoom + 2 * chromaRoom + kAlign, 0);
@@ -162,6 +166,12 @@ bool DecodeStillFrame(std::span<const std::uint8_t> stream, StillFrame& out, std
         break;
       case STATE_PICTURE: {
         if (!sequence || !info->sequence || !Fits(*info->sequence) || buffers.size() == kMaxBuffers)
+          return Fail(error, kDecodeError);
+        // A still is intra coded. A predicted picture before the first frame
+        // is out would be decoded from reference frames that do not exist
+        // (the decoder reads them through null pointers): not a still.
+        if (!info->current_picture ||
+            (info->current_picture->flags & PIC_MASK_CODING_TYPE) != PIC_FLAG_CODING_TYPE_I)
           return Fail(error, kDecodeError);
         buffers.push_back(MakeBuffer(*info->sequence));
         mpeg2_set_buf(d.dec, buffers.back()->planes, buffers.back().get());

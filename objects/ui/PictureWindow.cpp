@@ -25,13 +25,6 @@ constexpr int kTopMargin = 9;
 constexpr int kBottomMargin = 9;
 }  // namespace
 
-std::string NoticeNameOfItem(const std::string& item) {
-  const std::size_t last = item.rfind(':');
-  if (last == std::string::npos || last == 0) return item;
-  const std::size_t before = item.rfind(':', last - 1);
-  return before == std::string::npos ? item : item.substr(before + 1);
-}
-
 PictureWindow::PictureWindow(EditorHost& host, TTreeNode* node, int captionMessage)
     : EditorWindow(host, node, captionMessage) {
   panel1_ = Make<QFrame>(this, "Panel1");
@@ -92,12 +85,16 @@ void PictureWindow::ChooseAndDraw() {
 void PictureWindow::ComboBox1Change() {
   const QString text = comboBox1_->currentText();
   if (text.isEmpty()) return;
-  CargaPaleta(Host().Tree(), Latin1Bytes(text), palette_);
+  if (!CargaPaleta(Host().Tree(), Latin1Bytes(text), palette_)) {
+    // The palette in use stays, and the list says which it is.
+    UpdatingScope updating(*this);
+    comboBox1_->setCurrentIndex(palette_.fallback ? -1 : comboBox1_->findText(Latin1Text(palette_.item)));
+  }
   Redraw();
 }
 
 void PictureWindow::Redibuja(const std::string& name) {
-  if (palette_.fallback || name != NoticeNameOfItem(palette_.item)) return;
+  if (!palette_.Concerns(name)) return;
   CargaPaleta(Host().Tree(), palette_.item, palette_);
   Redraw();
 }

@@ -86,8 +86,4 @@ class PictureWindow : public EditorWindow {
   QLabel* label4_ = nullptr;
 };
 
-// The notice name of a palette item: the palette's parent and its own
-// text ("dir:file" for "module:dir:file").
-std::string NoticeNameOfItem(const std::string& item);
-
 }  // namespace vespera::ui

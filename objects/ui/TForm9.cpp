@@ -145,7 +145,7 @@ void TForm9::render() {
   preview_.View.StyleIndex = shownStyle();
   preview_.View.Language = shownLanguage();
   preview_.View.DrawIcons = !comboBox15_->currentText().isEmpty();
-  preview_.Render(Panel(), state_->Canvas().Items(), palette_);
+  preview_.Render(Panel(), state_->Canvas().Items(), palette_.entries);
 }
 
 void TForm9::reframe() {
@@ -289,8 +289,9 @@ void TForm9::refreshPasteButton() {
 // --- notices from the main window ---
 
 void TForm9::Redibuja(const std::string& name) {
-  if (paletteName_.empty() || name != paletteName_) return;
-  CargaPaleta();
+  if (!palette_.Concerns(name)) return;
+  // The palette in use is read again (the list may show a pick that did not load).
+  vespera::CargaPaleta(Host().Tree(), palette_.item, palette_);
   fullRedraw(false);
 }
 

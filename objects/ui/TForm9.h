@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "objects/model/PaletteChooser.h"
 #include "objects/model/PanelEditorState.h"
 #include "objects/model/PanelPreview.h"
 #include "uikit/EditorWindow.h"
@@ -60,8 +61,8 @@ class TForm9 : public EditorWindow {
   const TMHWPanel& Panel() const { return state_->Panel(); }
   const PanelPreview& Preview() const { return preview_; }
   // The palette the preview is drawn with; FallbackPalette() says it is the frame's fallback.
-  const PaletteEntries& Palette() const { return palette_; }
-  bool FallbackPalette() const { return fallbackPalette_; }
+  const PaletteEntries& Palette() const { return palette_.entries; }
+  bool FallbackPalette() const { return palette_.fallback; }
   // The element selected; -1 for none.
   int Selected() const { return state_->Canvas().Selected(); }
 
@@ -139,7 +140,7 @@ class TForm9 : public EditorWindow {
   int shownStyle() const;
   int shownLanguage() const;
 
-  // Palette (TForm9Palette.cpp).
+  // Palette: the shared chooser on ComboBox4 (TForm9Commands.cpp).
   void fillPalettes();
   void CargaPaleta();
 
@@ -169,12 +170,10 @@ class TForm9 : public EditorWindow {
   std::unique_ptr<PanelEditorState> state_;
   PanelPreview preview_;
   QImage image_;  // the preview's picture as Qt shows it (shares its bytes)
-  PaletteEntries palette_{};
-  std::string paletteName_;  // "module:file" of the palette in use ("" for the fallback)
-  bool fallbackPalette_ = false;
+  DrawingPalette palette_;  // the palette in use (the chooser's; the template palette when none loads)
   bool shown_ = false;
   int dragShown_ = 0;  // the drag redrew the picture
-  std::vector<std::string> paletteItems_;
+  std::vector<std::string> paletteItems_;  // the chooser's items, as bytes
   // Fields the user typed into since their value was last committed or shown.
   std::set<const QLineEdit*> typed_;
 

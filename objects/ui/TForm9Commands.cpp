@@ -12,16 +12,15 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QToolButton>
+#include <algorithm>
 
 #include "base/messages/LangMessages.h"
 #include "base/messages/MessageIds.h"
 #include "base/messages/Prompter.h"
 #include "base/text/HexText.h"
 #include "firmware/fonts/MHWFont.h"
-#include "firmware/tree/TreeHelpers.h"
 #include "firmware/tree/TreeModel.h"
 #include "objects/model/ElementClipboard.h"
-#include "objects/model/Palette.h"
 #include "objects/model/PanelProperties.h"
 #include "objects/ui/PanelCanvasView.h"
 #include "objects/ui/PanelMessages.h"
@@ -34,29 +33,6 @@
 #include "uikit/UiText.h"
 
 namespace vespera::ui {
-
-namespace {
-
-// The palette a panel is drawn with when the image holds none that reads:
-// the colours of a new palette.
-PaletteEntries DefaultPalette() {
-  static const std::uint8_t kColours[16][3] = {
-      {0x00, 0x00, 0x00}, {0x00, 0x00, 0xFF}, {0x29, 0x94, 0x6B}, {0xCE, 0x9C, 0x8C},
-      {0xD6, 0x94, 0x63}, {0xD6, 0x94, 0x6B}, {0xD6, 0xAD, 0xA5}, {0xD6, 0xD6, 0xCE},
-      {0xDE, 0xBD, 0xB5}, {0xE7, 0x9C, 0x42}, {0xE7, 0x9C, 0x5A}, {0xE7, 0xC6, 0xAD},
-      {0xE7, 0xCE, 0xC6}, {0xEF, 0x5A, 0x18}, {0xFF, 0x5A, 0x31}, {0xFF, 0xFF, 0x00}};
-  PaletteEntries entries{};
-  for (std::size_t i = 0; i < 16; ++i) entries[i] = {kColours[i][0], kColours[i][1], kColours[i][2], 1};
-  return entries;
-}
-
-TTreeNode* ChildNamed(const TTreeNode* parent, const std::string& text) {
-  for (TTreeNode* c = parent ? parent->GetFirstChild() : nullptr; c; c = c->GetNextSibling())
-    if (c->Text() == text) return c;
-  return nullptr;
-}
-
-}  // namespace
 
 void TForm9::connectHandlers() {
   image1_->onPress = [this](int x, int y) { Image1MouseDown(x, y); };
@@ -362,7 +338,7 @@ void TForm9::ColourClick(int which) {
       e->Styles[static_cast<std::size_t>(std::min<int>(shownStyle(), static_cast<int>(e->Styles.size()) - 1))];
   std::uint8_t& value = which == 0 ? s.FillColour : which == 1 ? s.BorderColour : s.TextColour;
   QPushButton* button = colourButtons_[static_cast<std::size_t>(which)];
-  TForm11 popup(palette_, value, this);
+  TForm11 popup(palette_.entries, value, this);
   const QPoint corner = button->mapToGlobal(QPoint(button->width(), button->height()));
   popup.move(corner.x() - popup.width(), corner.y());
   const int result = popup.exec();
@@ -392,67 +368,28 @@ void TForm9::chooseColour(bool grid) {
 
 void TForm9::fillPalettes() {
   UpdatingScope updating(*this);
-  paletteItems_.clear();
+  paletteItems_ = BuscaPaletas(Host().Tree());
   comboBox4_->clear();
-  const TTreeNode* root = Host().Tree().GetFirstNode();
-  for (const TTreeNode* module = root ? root->GetFirstChild() : nullptr; module; module = module->GetNextSibling())
-    for (const TTreeNode* c = module->GetFirstChild(); c; c = c->GetNextSibling()) {
-      if (!c->IsDirectory()) {
-        if (FileTypeOfName(c->Text(), false) == kTypePalette && c->Data()->Size > 0)
-          paletteItems_.push_back(module->Text() + ":" + c->Text());
-        continue;
-      }
-      for (const TTreeNode* f = c->GetFirstChild(); f; f = f->GetNextSibling())
-        if (!f->IsDirectory() && FileTypeOfName(f->Text(), false) == kTypePalette && f->Data()->Size > 0)
-          paletteItems_.push_back(module->Text() + ":" + c->Text() + ":" + f->Text());
-    }
   for (const std::string& item : paletteItems_) comboBox4_->addItem(Latin1Text(item));
-
-  // The palette named like the panel, else the first of its module, else the first of "basic", else the first.
+  // A panel picks the palette named after it without its extension, in its module.
   const TTreeNode* node = nodoAbierto();
   const std::string module = node && node->Parent() ? node->Parent()->Text() : std::string();
   const std::string name = node ? node->Text().substr(0, node->Text().find('.')) : std::string();
-  const auto pick = [&](auto&& hit) -> int {
-    for (std::size_t i = 0; i < paletteItems_.size(); ++i)
-      if (hit(paletteItems_[i])) return static_cast<int>(i);
-    return -1;
-  };
-  int chosen =
-      pick([&](const std::string& item) { return item.substr(0, item.size() - 1) == module + ":" + name + ".lu"; });
-  if (chosen < 0) chosen = pick([&](const std::string& item) { return item.substr(0, item.rfind(':')) == module; });
-  if (chosen < 0)
-    chosen = pick([](const std::string& item) {
-      return item.compare(0, 5, "basic") == 0 || item.compare(item.find(':') + 1, 5, "basic") == 0;
-    });
-  if (chosen < 0 && !paletteItems_.empty()) chosen = 0;
-  comboBox4_->setCurrentIndex(chosen);
+  comboBox4_->setCurrentIndex(SeleccionaPaleta(paletteItems_, module, name));
 }
 
 void TForm9::CargaPaleta() {
   const int at = comboBox4_->currentIndex();
-  TTreeNode* node = nullptr;
-  if (at >= 0 && at < static_cast<int>(paletteItems_.size())) {
-    const std::string& item = paletteItems_[static_cast<std::size_t>(at)];
-    node = Host().Tree().GetFirstNode();
-    std::size_t from = 0;
-    while (node) {
-      const std::size_t colon = item.find(':', from);
-      node = ChildNamed(node, item.substr(from, colon == std::string::npos ? std::string::npos : colon - from));
-      if (colon == std::string::npos) break;
-      from = colon + 1;
-    }
+  // A pick that does not load keeps the palette in use (at first the template palette).
+  if (at >= 0 && at < static_cast<int>(paletteItems_.size()) &&
+      !vespera::CargaPaleta(Host().Tree(), paletteItems_[static_cast<std::size_t>(at)], palette_) &&
+      !palette_.fallback) {
+    // The list shows the palette in use again.
+    UpdatingScope updating(*this);
+    const auto in = std::find(paletteItems_.begin(), paletteItems_.end(), palette_.item);
+    comboBox4_->setCurrentIndex(in == paletteItems_.end() ? -1 : static_cast<int>(in - paletteItems_.begin()));
   }
-  std::unique_ptr<TMHWPalette> palette = node ? TMHWPalette::Create(node) : nullptr;
-  if (palette) {
-    palette_ = palette->Entries;
-    paletteName_ = node->Parent()->Text() + ":" + node->Text();
-    fallbackPalette_ = false;
-  } else if (paletteName_.empty()) {
-    // No palette that reads: the panel is drawn with the default colours, and the window says so.
-    palette_ = DefaultPalette();
-    fallbackPalette_ = true;
-  }
-  paletteNote_->setVisible(fallbackPalette_);
+  paletteNote_->setVisible(palette_.fallback);
 }
 
 }  // namespace vespera::ui

@@ -196,7 +196,7 @@ void TForm9::MuestraEstilo() {
   label30_->setEnabled(compound);
   const std::uint8_t colours[3] = {s.FillColour, s.BorderColour, s.TextColour};
   for (int i = 0; i < 3; ++i)
-    colourButtons_[static_cast<std::size_t>(i)]->setIcon(colours[i] < 16 ? Swatch(palette_[colours[i]]) : QIcon());
+    colourButtons_[static_cast<std::size_t>(i)]->setIcon(colours[i] < 16 ? Swatch(palette_.entries[colours[i]]) : QIcon());
 }
 
 // The text control for the element's type: the panel, icon or image list

@@ -20,8 +20,7 @@ constexpr int kControlPanelHeight = 35;
 constexpr int kButtonHalf = 37;          // Button1 sits at half the width less this
 constexpr int kLabel1Left = 192;         // Label1 this far left of Button1
 constexpr int kLabel2Right = 136;        // Label2 this far right of Button1
-// A still narrower than this gets a wider window, so that the two labels fit.
-constexpr int kMinClientWidth = 2 * (kLabel1Left + kButtonHalf) + 4;
+constexpr int kGap = 6;                  // least room between a label and the button or the edge
 }  // namespace
 
 TViewForm* TViewForm::Create(EditorHost& host, TTreeNode* node) {
@@ -53,21 +52,31 @@ TViewForm::TViewForm(EditorHost& host, TTreeNode* node, const QImage& frame, uns
   button1_ = MakeButton(controlPanel_, "Button1");
   connect(button1_, &QPushButton::clicked, this, [this] { CloseWindow(); });
 
+  CambiaIdioma();
+}
+
+void TViewForm::Layout() {
+  label1_->adjustSize();
+  label2_->adjustSize();
+  // Label1 ends before the button and Label2 starts after it; a label
+  // longer than its place moves out, and the window widens so that both
+  // labels fit.
+  const int label1Offset = std::max(kLabel1Left, label1_->width() + kGap);
+  const int labelsWidth =
+      2 * std::max(kButtonHalf + label1Offset + kGap, kLabel2Right - kButtonHalf + label2_->width() + kGap);
   // The client area: the frame's width (a frame taller than wide shows 4:3
   // wide) over the control panel.
-  const int clientWidth =
-      std::max(kMinClientWidth, static_cast<int>(height_ > width_ ? height_ * 4 / 3 : width_));
+  const int frameWidth = static_cast<int>(height_ > width_ ? height_ * 4 / 3 : width_);
+  const int clientWidth = std::max(labelsWidth, frameWidth);
   const int clientHeight = static_cast<int>(height_) + kControlPanelHeight;
   image1_->setGeometry(0, 0, clientWidth, static_cast<int>(height_));
   controlPanel_->setGeometry(0, static_cast<int>(height_), clientWidth, kControlPanelHeight);
   const int buttonLeft = clientWidth / 2 - kButtonHalf;
   button1_->setGeometry(buttonLeft, 5, 2 * kButtonHalf, 25);
-  CambiaIdioma();
-  label1_->adjustSize();
-  label2_->adjustSize();
-  label1_->move(std::max(0, buttonLeft - kLabel1Left), 9);
+  label1_->move(buttonLeft - label1Offset, 9);
   label2_->move(buttonLeft + kLabel2Right, 9);
   setFixedSize(clientWidth, clientHeight);
+  FitToContents();
 }
 
 QString TViewForm::CaptionText() const { return MsgText(kMsgStillCaption) + " " + Latin1Text(reference_); }
@@ -79,8 +88,7 @@ void TViewForm::CambiaIdioma() {
                    MsgText(kMsgFps));
   label1_->setText(MsgText(kMsgResolution) + " " + QString::number(width_) + " x " + QString::number(height_) + " " +
                    MsgText(kMsgPixel));
-  label1_->adjustSize();
-  label2_->adjustSize();
+  Layout();
 }
 
 }  // namespace vespera::ui

@@ -39,6 +39,9 @@ class TViewForm : public EditorWindow {
 
  private:
   TViewForm(EditorHost& host, TTreeNode* node, const QImage& frame, unsigned width, unsigned height, double rate);
+  // Places the picture, the button and the labels for the frame's size and
+  // the labels' texts (again after a language switch).
+  void Layout();
 
   std::string reference_;  // "module:file" when opened
   unsigned width_ = 0;

@@ -41,7 +41,13 @@ class Pass1 {
  public:
   Pass1(const TTreeNode* node, std::string name, const std::vector<std::string>& source, TCompileMode mode)
       : node_(node), name_(std::move(name)), mode_(mode) {
-    for (std::size_t i = 0; i < source.size(); ++i) text_ += (i ? "\r\n" : "") + source[i];
+    std::size_t size = 0;
+    for (const std::string& line : source) size += line.size() + 2;
+    text_.reserve(size);
+    for (std::size_t i = 0; i < source.size(); ++i) {
+      if (i) text_ += "\r\n";
+      text_ += source[i];
+    }
   }
 
   void Run() {
@@ -174,12 +180,24 @@ class Pass1 {
 
   // --- output and messages ---
   void Emit(const std::string& text) { out_ += text; }
-  void EmitLn(const std::string& text) { out_ += text + "\r\n"; }
+  void EmitLn(const std::string& text) {
+    out_ += text;
+    out_ += "\r\n";
+  }
   void Line(int number, const std::string& operand = {}) {
-    EmitLn("\t" + Entry(number).name + (operand.empty() ? std::string() : "\t" + operand));
+    out_ += '\t';
+    out_ += Entry(number).name;
+    if (!operand.empty()) {
+      out_ += '\t';
+      out_ += operand;
+    }
+    out_ += "\r\n";
   }
   std::string NewLabel() { return "lbl_" + std::to_string(labels_++); }
-  void Label(const std::string& label) { EmitLn(label + ":"); }
+  void Label(const std::string& label) {
+    out_ += label;
+    out_ += ":\r\n";
+  }
   void Warning(const std::string& text) {
     messages.push_back("Warning Message, Line " + std::to_string(line_) + ":  " + text);
     ++warnings;
@@ -1159,7 +1177,7 @@ CompileOutcome CompileScript(const TTreeNode* node, const std::string& name, con
   out.PCode = pass.Listing();
   out.Errors = pass.errors;
   out.Warnings = pass.warnings;
-  out.Messages = pass.messages;
+  out.Messages = std::move(pass.messages);
   out.Messages.push_back(CompileStamp());
   const PassOneCounts counts{pass.errors, pass.warnings};
   out.Assembled = AssembleScript(node, name, out.PCode, &counts, out.Messages);
@@ -1167,10 +1185,10 @@ CompileOutcome CompileScript(const TTreeNode* node, const std::string& name, con
 }
 
 bool CompileSource(TMHWScript& script, TCompileMode mode) {
-  const CompileOutcome out = CompileScript(script.Node, script.Name, script.Source, mode);
-  script.PCode = out.PCode;
-  script.Messages = out.Messages;
-  script.CodeHex = out.Assembled.Hex;
+  CompileOutcome out = CompileScript(script.Node, script.Name, script.Source, mode);
+  script.PCode = std::move(out.PCode);
+  script.Messages = std::move(out.Messages);
+  script.CodeHex = std::move(out.Assembled.Hex);
   return !script.CodeHex.empty();
 }
 

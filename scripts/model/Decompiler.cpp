@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <set>
+#include <string_view>
 
 #include "base/messages/LangMessages.h"
 #include "base/tables/InstructionTable.h"
@@ -41,6 +43,7 @@ class TStringStack {
     items_.push_back(std::move(text));
   }
   std::string Peek() const { return items_.empty() ? std::string() : items_.back(); }
+  bool TopIs(std::string_view text) const { return !items_.empty() && items_.back() == text; }
   std::string& Top() { return items_.back(); }
   bool Empty() const { return items_.empty(); }
   std::size_t Count() const { return items_.size(); }
@@ -92,8 +95,14 @@ class Decoder {
     return false;
   }
 
-  void SrcLine(const std::string& line) { source_ += line + "\r\n"; }
-  void CodeLine(const std::string& line) { code_ += line + "\r\n"; }
+  void SrcLine(const std::string& line) {
+    source_ += line;
+    source_ += "\r\n";
+  }
+  void CodeLine(const std::string& line) {
+    code_ += line;
+    code_ += "\r\n";
+  }
 
   void Header(const CompiledScriptHeader& h) {
     std::vector<std::string> lines = {"#Script " + s_.Name + "()", "{"};
@@ -237,16 +246,17 @@ class Decoder {
   }
 
   bool Instruction(std::int32_t opcode) {
-    const TAsmInstr& e = InstructionTable[opcode < kInstructionCount ? static_cast<std::size_t>(opcode) : 0];
     const bool known = opcode < kInstructionCount;
-    const TAsmInstr fallback = [&] {
-      TAsmInstr d;
-      d.name = "func" + UpperHexText(static_cast<std::uint32_t>(opcode), 4);
-      d.type = "function";
-      d.comment = "????";
-      return d;
-    }();
-    const TAsmInstr& entry = known ? e : fallback;
+    TAsmInstr fallback;
+    if (!known) {
+      fallback.name = "func" + UpperHexText(static_cast<std::uint32_t>(opcode), 4);
+      fallback.type = "function";
+      fallback.comment = "????";
+    }
+    const TAsmInstr& entry = known ? InstructionTable[static_cast<std::size_t>(opcode)] : fallback;
+    const bool isPrimary = entry.type == "primary", isJump = entry.type == "jump", isLoop = entry.type == "loop",
+               isFunction = entry.type == "function";
+    const bool parInt = entry.par == "int";
     std::string k, l;
     std::string templ = entry.mnem;
     int push = entry.push, pop = entry.pop, shift = entry.shift, modpush = entry.modpush;
@@ -259,7 +269,7 @@ class Decoder {
                             UpperHexText(static_cast<std::uint32_t>(opcode), 4));
     auto truncated = [&] { return Fail("The script ends inside an instruction."); };
     const std::int64_t number = f_ + 1;
-    if (entry.type == "primary" && entry.par == "char") {
+    if (isPrimary && entry.par == "char") {
       if (!Need(oplen + 2)) return truncated();
       const std::size_t n = ReadU(g_ + oplen, 2);
       const std::size_t textAt = g_ + oplen + std::max<std::size_t>(parlen, 2);
@@ -277,16 +287,16 @@ class Decoder {
       }
       codeOperand_ = k;
       k = "\"" + EscapeText(k) + "\"";
-    } else if (entry.type == "primary") {
+    } else if (isPrimary) {
       std::size_t at = g_ + oplen;
-      if (entry.par == "int" || entry.par == "var") {
+      if (parInt || entry.par == "var") {
         if (parlen > 2) {
           if ((at - codeStart_) % 4 != 0) at += 2;
           if (parlen == 8 && (at - codeStart_) % 8 != 0) at += 4;
         }
         if (at > data_.size() || data_.size() - at < parlen) return truncated();
       }
-      if (entry.par == "int") {
+      if (parInt) {
         if (parlen == 8) {
           char text[64];
           std::snprintf(text, sizeof text, "%.6f", DoubleFromWords(ReadU(at + 4, 4), ReadU(at, 4)));
@@ -324,7 +334,7 @@ class Decoder {
       if (!Need(oplen)) return truncated();
       g_ += oplen;
       codeOperand_.clear();
-    } else if (entry.type == "jump" || entry.type == "loop") {
+    } else if (isJump || isLoop) {
       if (!Need(oplen + parlen)) return truncated();
       std::int64_t d = parlen == 2 ? static_cast<std::int16_t>(ReadU(g_ + oplen, 2))
                                    : static_cast<std::int64_t>(ReadU(g_ + oplen, static_cast<int>(std::min<std::size_t>(parlen, 4))));
@@ -332,7 +342,7 @@ class Decoder {
       // A target already passed can no longer get its label: the listing
       // keeps the branch's own offset, which the assembler takes as it is.
       k = t < number ? std::to_string(d) : "lbl_" + std::to_string(t);
-      if (entry.type == "loop") {
+      if (isLoop) {
         AddLabel(targets_, t);
         if (opcode == 31) AddLabel(plain_, t);
       } else if (opcode == 22 && h1_ == 56 && d == 1) {
@@ -366,7 +376,7 @@ class Decoder {
     } else {  // function
       if (!Need(oplen)) return truncated();
       g_ += oplen;
-      if (entry.par == "int") {
+      if (parInt) {
         if (!Need(parlen)) return truncated();
         const std::uint32_t v = parlen == 0 ? 0 : ReadU(g_, static_cast<int>(std::min<std::size_t>(parlen, 4)));
         if ((opcode == 3 || opcode == 1) && v == 1 && h1_ == 18) {
@@ -407,8 +417,8 @@ class Decoder {
     }
     // 5: the statement
     if (!templ.empty() && h1_ != 56) {
-      if (entry.type == "jump" || entry.type == "loop") l = templ + " " + k;
-      else if (entry.type == "primary") {
+      if (isJump || isLoop) l = templ + " " + k;
+      else if (isPrimary) {
         if (opcode == 12 || opcode == 39 || opcode == 40) l = k + templ;
         else if ((opcode >= 41 && opcode <= 50) || opcode == 52) l = k;
         else if (opcode == 51 || opcode == 53 || opcode == 54) l = templ + k;
@@ -466,7 +476,7 @@ class Decoder {
       if (opcode >= 300) RemoveSpareMarks(l);
     }
     // 8: an undefined function takes the whole stack
-    if (entry.type == "function" && (entry.Undefined || !known) && pop == 0) {
+    if (isFunction && (entry.Undefined || !known) && pop == 0) {
       std::vector<std::string> values;
       while (!expr_.Empty()) values.insert(values.begin(), expr_.Pop());
       l = entry.name + "(";
@@ -481,7 +491,7 @@ class Decoder {
       l = entry.name + "(" + called + rest + ")";
     }
     // 10
-    if (entry.type == "loop")
+    if (isLoop)
       for (std::size_t p = l.find('$'); p != std::string::npos; p = l.find('$', p + v_.size())) l.replace(p, 1, v_);
     // 11: the end of a counted loop's set-up
     if (opcode == 15 && !(h1_ == 8 && h2_ == 3)) {
@@ -510,7 +520,7 @@ class Decoder {
     }
     // 14
     if (push > 0) {
-      const bool pushK = entry.type == "primary" && !(opcode >= 39 && opcode <= 53);
+      const bool pushK = isPrimary && !(opcode >= 39 && opcode <= 53);
       if (!expr_.Push(pushK ? k : l)) overflow_ = true;
     }
     // 15
@@ -535,15 +545,15 @@ class Decoder {
       RemoveOne(targets_, number);
     }
     // 17
-    if (blocks_.Peek() != "method" && opcode == 1) shift = 0;
+    if (opcode == 1 && !blocks_.TopIs("method")) shift = 0;
     if (labelWritten && (code_.size() < 2 || code_.compare(code_.size() - 2, 2, "\r\n") != 0)) code_ += "\r\n";
     if (shift < 0) --indent_;
     // 18
     if (l.empty() || push > 0) noSource_ = true;
     if (templ == "else") l = "else {";
     // 19
-    if ((entry.type == "function" && opcode != 3) ||
-        (entry.type != "function" && (opcode == 2 || opcode == 12 || opcode == 17 || opcode == 54 || opcode == 157 ||
+    if ((isFunction && opcode != 3) ||
+        (!isFunction && (opcode == 2 || opcode == 12 || opcode == 17 || opcode == 54 || opcode == 157 ||
                                       opcode == 158 || opcode == 159 || opcode == 161)))
       l += ";";
     std::string statement = l;
@@ -561,7 +571,7 @@ class Decoder {
     // to a while loop's condition; the first statement of a do or for body
     // keeps its line.
     if (skipNext_) {
-      if (entry.type == "jump") noSource_ = true;
+      if (isJump) noSource_ = true;
       skipNext_ = false;
     }
     // 21
@@ -589,8 +599,15 @@ class Decoder {
     // 22
     std::string listed = codeOperand_;
     // 23
-    code_ += "\t" + entry.name + "\t" + listed + "\t// code: " + UpperHexText(static_cast<std::uint32_t>(opcode), 4) +
-             " | " + entry.comment + "\r\n";
+    code_ += '\t';
+    code_ += entry.name;
+    code_ += '\t';
+    code_ += listed;
+    code_ += "\t// code: ";
+    code_ += UpperHexText(static_cast<std::uint32_t>(opcode), 4);
+    code_ += " | ";
+    code_ += entry.comment;
+    code_ += "\r\n";
     // 24
     if (!noSource_) {
       // The statement stands in a block comment of the listing: a "*/" of
@@ -598,7 +615,9 @@ class Decoder {
       std::string commented = statement;
       for (std::size_t p = commented.find("*/"); p != std::string::npos; p = commented.find("*/", p + 3))
         commented.replace(p, 2, "* /");
-      code_ += "\t\t\t/* " + commented + " */\r\n";
+      code_ += "\t\t\t/* ";
+      code_ += commented;
+      code_ += " */\r\n";
       const std::string tabs(static_cast<std::size_t>(std::max(indent_, 0)), '\t');
       if (opcode == 29) {
         // The loop variable's start assignment just before is part of the
@@ -607,7 +626,8 @@ class Decoder {
           source_.erase(lastLineAt_);
           --sourceLines_;
         }
-        source_ += tabs + statement;
+        source_ += tabs;
+        source_ += statement;
       } else if (opcode == 31 && forPending_) {
         source_ += statement + "\r\n";
         forPending_ = false;
@@ -615,7 +635,9 @@ class Decoder {
       } else {
         lastLineAt_ = source_.size();
         lastLineBy_ = f_;
-        source_ += tabs + statement + "\r\n";
+        source_ += tabs;
+        source_ += statement;
+        source_ += "\r\n";
         ++sourceLines_;
       }
     }
@@ -694,7 +716,7 @@ class Decoder {
   void End() {
     while (!blocks_.Empty()) {
       --indent_;
-      if (blocks_.Peek() != "method") source_ += std::string(static_cast<std::size_t>(std::max(indent_, 0)), '\t') + "}\r\n";
+      if (!blocks_.TopIs("method")) source_ += std::string(static_cast<std::size_t>(std::max(indent_, 0)), '\t') + "}\r\n";
       blocks_.Pop();
     }
     for (std::string& line : SplitCrLf(source_)) s_.Source.push_back(std::move(line));
@@ -754,10 +776,14 @@ bool Decompile(TMHWScript& script, const DecompileOptions& options) {
   const bool ok = decoder.Run();
   script.Classes = std::move(scratch.Classes);
   script.Panel = std::move(scratch.Panel);
-  script.Messages.insert(script.Messages.end(), scratch.Messages.begin(), scratch.Messages.end());
+  auto moveAll = [](std::vector<std::string>& to, std::vector<std::string>& from) {
+    if (to.empty()) to = std::move(from);
+    else to.insert(to.end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
+  };
+  moveAll(script.Messages, scratch.Messages);
   if (ok) {
-    script.Source.insert(script.Source.end(), scratch.Source.begin(), scratch.Source.end());
-    script.PCode.insert(script.PCode.end(), scratch.PCode.begin(), scratch.PCode.end());
+    moveAll(script.Source, scratch.Source);
+    moveAll(script.PCode, scratch.PCode);
   }
   script.CurrentOpcode = scratch.CurrentOpcode;
   script.PreviousOpcode = scratch.PreviousOpcode;

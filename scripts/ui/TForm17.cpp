@@ -109,10 +109,18 @@ TForm17::TForm17(EditorHost& host, TTreeNode* node, bool listingMode)
 }
 
 TForm17::~TForm17() {
+  // The work folder of a Zetra window goes with it, with its listings.
+  if (zetra_) zetra_->RemoveWorkFolder();
   if (listing_.OnClosed) listing_.OnClosed();
 }
 
 TForm17* TForm17::Create(EditorHost& host, TTreeNode* node) {
+  const int kind = host.Settings().Compilator;
+  if (kind == static_cast<int>(TCompilerKind::Glimmet)) {
+    CurrentPrompter().Ask(BoxKind::Error, Buttons::Ok, -1, GlimmetUnavailableText());
+    return nullptr;
+  }
+  if (kind == static_cast<int>(TCompilerKind::Zetra)) return CreateWithZetra(host, node);
   std::string error;
   auto script = TMHWScript::Create(node, true, &error);
   DecompileOptions options;
@@ -126,11 +134,48 @@ TForm17* TForm17::Create(EditorHost& host, TTreeNode* node) {
   script->Decompiled = true;
   auto* w = new TForm17(host, node, false);
   w->script_ = std::move(script);
-  w->ShowText(w->script_->Source);
-  w->ShowMessages();
-  w->UpdateCommandStates();
-  w->CambiaIdioma();
+  w->ShowScript();
   return w;
+}
+
+TForm17* TForm17::CreateWithZetra(EditorHost& host, TTreeNode* node) {
+  std::string error;
+  auto script = TMHWScript::Create(node, false, &error);
+  if (!script) {
+    CurrentPrompter().Ask(BoxKind::Error, Buttons::Ok, -1, error.empty() ? "The script cannot be read." : error);
+    return nullptr;
+  }
+  const EditorSettings s = host.Settings();
+  ZetraSetup setup;
+  setup.Program = ZetraProgramIn(s.ZetraFolder, s.ExeDir);
+  setup.SessionFolder = s.SessionDir;
+  setup.Decompile = s.ZetraDecompile;
+  setup.Compile = s.ZetraCompile;
+  setup.CompileNoComments = s.ZetraNoComm;
+  setup.CompileNoTraces = s.ZetraNoTraces;
+  setup.Build = s.ZetraMem;
+  auto runner = std::make_unique<ChildProcessRunner>(ChildProcessRunner::Input::Held);
+  auto driver = std::make_unique<ZetraDriver>(std::move(setup), *runner);
+  // The driver tells the user why a decompile failed.
+  if (!driver->Run(*script, true, ZetraMode::Decompile)) {
+    driver->RemoveWorkFolder();
+    return nullptr;
+  }
+  script->Decompiled = true;
+  auto* w = new TForm17(host, node, false);
+  w->compilerKind_ = TCompilerKind::Zetra;
+  w->runner_ = std::move(runner);
+  w->zetra_ = std::move(driver);
+  w->script_ = std::move(script);
+  w->ShowScript();
+  return w;
+}
+
+void TForm17::ShowScript() {
+  ShowText(script_->Source);
+  ShowMessages();
+  UpdateCommandStates();
+  CambiaIdioma();
 }
 
 TForm17* TForm17::OpenListing(EditorHost& host, ListingRequest request) {
@@ -507,12 +552,16 @@ void TForm17::UpdateCommandStates() {
   const bool idle = busy_ == 0;
   for (QAction* a : commands_) a->setEnabled(idle);
   ListBox1_->setVisible(script);
-  for (QToolButton* b : {SpeedButton1_, SpeedButton4_, SpeedButton7_}) b->setVisible(script);
-  for (QToolButton* b : {SpeedButton2_, SpeedButton3_}) b->setVisible(script && !pcodeView_);
-  for (const char* n : {"Compilamodificazioni1", "MemorizzaModificazioni1", "SimilCPCode1"})
-    findChild<QAction*>(n)->setVisible(script);
+  // Zetra's code view offers no compile or store command.
+  const bool compiles = script && !(zetra_ && pcodeView_);
+  for (QToolButton* b : {SpeedButton1_, SpeedButton4_}) b->setVisible(compiles);
+  SpeedButton7_->setVisible(script);
+  for (QToolButton* b : {SpeedButton2_, SpeedButton3_}) b->setVisible(compiles && !pcodeView_);
+  for (const char* n : {"Compilamodificazioni1", "MemorizzaModificazioni1"}) findChild<QAction*>(n)->setVisible(compiles);
+  findChild<QAction*>("SimilCPCode1")->setVisible(script);
   for (const char* n : {"CompilaedEliminaiCommenti1", "CompilaedEliminaiWriteTraces1"})
-    findChild<QAction*>(n)->setVisible(script && !pcodeView_);
+    findChild<QAction*>(n)->setVisible(compiles && !pcodeView_);
+  Button1_->setVisible(!zetra_);
   SpeedButton7_->setChecked(pcodeView_);
   for (QToolButton* b : {SpeedButton1_, SpeedButton2_, SpeedButton3_, SpeedButton7_}) b->setEnabled(idle);
   SpeedButton4_->setEnabled(idle && storeEnabled_);
@@ -568,9 +617,33 @@ void TForm17::RunBusy(const std::function<void()>& work) {
 
 // ---------------------------------------------------------------- compile and store
 
+void TForm17::JudgeCompile() {
+  // The last message line is the error count: "0" first means none.
+  if (ListBox1_->count() > 0) {
+    QString last = ListBox1_->item(ListBox1_->count() - 1)->text();
+    last.remove(' ');
+    storeEnabled_ = last.startsWith('0');
+  }
+}
+
 void TForm17::Compile(TCompileMode mode) {
   if (!script_ || busy_) return;
   if (pcodeView_ && mode != TCompileMode::Normal) return;
+  if (zetra_) {
+    // The code view offers no compile with Zetra.
+    if (pcodeView_) return;
+    const std::vector<std::string> lines = SynEdit1_->Lines();
+    RunBusy([&] {
+      // A class named in the text that is not in the image ends the command
+      // before anything runs; nothing of the window changes.
+      if (mode == TCompileMode::Normal && !zetra_->ExtractClassesNamedIn(*script_, lines, true)) return;
+      zetra_->Compile(*script_, lines, mode);
+      ShowMessages();
+      JudgeCompile();
+      SetModificado(true);
+    });
+    return;
+  }
   RunBusy([&] {
     if (pcodeView_) {
       script_->PCode = SynEdit1_->Lines();
@@ -580,11 +653,7 @@ void TForm17::Compile(TCompileMode mode) {
       CompileSource(*script_, mode);
     }
     ShowMessages();
-    if (ListBox1_->count() > 0) {
-      QString last = ListBox1_->item(ListBox1_->count() - 1)->text();
-      last.remove(' ');
-      storeEnabled_ = last.startsWith('0');
-    }
+    JudgeCompile();
     SetModificado(true);
   });
 }
@@ -594,8 +663,26 @@ void TForm17::GuardaDatos() {
   RunBusy([&] { Store(); });
 }
 
+bool TForm17::StoreWithZetra() {
+  // The driver rebuilds the script in its work folder and stores it only
+  // when Zetra reported no error and the rebuilt file reads back as a
+  // script; otherwise the node and the text stay and the messages say why.
+  std::string error;
+  if (!zetra_->StoreBack(*script_, true, &error)) {
+    ShowMessages();
+    CurrentPrompter().Ask(BoxKind::Error, Buttons::Ok, -1, error);
+    return false;
+  }
+  pcodeView_ = false;
+  storeEnabled_ = false;
+  ShowText(script_->Source);
+  ShowMessages();
+  return true;
+}
+
 bool TForm17::StoreModel() {
   if (!script_) return false;
+  if (zetra_) return StoreWithZetra();
   // The new object is made and decompiled first; the node and the shown
   // text change only when that worked.
   auto bytes = BytesOfHex(script_->CodeHex);

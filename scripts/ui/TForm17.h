@@ -1,9 +1,12 @@
 // The script editor window. Two modes:
 //   - script mode: bound to a compiled-script node (".cpi", ".cpz"); it owns
 //     the script object, shows its decompiled source (or its PCode listing),
-//     compiles the edited text with the built-in compiler, lists the
-//     compiler's messages (Enter or a double click on a message goes to its
-//     line) and stores the compiled script into the node;
+//     compiles the edited text with the compiler in use when it opened (the
+//     built-in one, or Zetra through the script's driver in a work folder of
+//     its own that goes when the window closes), lists the compiler's
+//     messages (Enter or a double click on a message goes to its line) and
+//     stores the compiled script into the node. Glimmet does not exist here:
+//     with it chosen, the window says so and does not open;
 //   - listing mode: a whole-image listing, with no script object: the text
 //     of every decompiled script (kind 0, lines handed over), or a ".ccc"
 //     or ".var" listing file (kinds 1, 2) that "Save changes?" writes back.
@@ -13,7 +16,8 @@
 // instruction table and the constant tables.
 //
 // While a compile or store runs (RunBusy) the window's commands are
-// disabled and a close is put off until it ends.
+// disabled and a close is put off until it ends; while Zetra runs the
+// windows take no input from the user (they still paint).
 #pragma once
 
 #include <filesystem>
@@ -24,7 +28,9 @@
 
 #include "scripts/model/Compiler.h"
 #include "scripts/model/ScriptObject.h"
+#include "scripts/model/ZetraDriver.h"
 #include "scripts/ui/TextSearch.h"
+#include "uikit/ChildProcessRunner.h"
 #include "uikit/EditorWindow.h"
 
 class QAction;
@@ -46,8 +52,9 @@ class TForm17 : public EditorWindow {
   Q_OBJECT
 
  public:
-  // Script mode: decompiles the script of `node` with the built-in
-  // decompiler; nullptr (the user told why) when it cannot be read.
+  // Script mode: decompiles the script of `node` with the compiler in use
+  // (the built-in decompiler, or Zetra); nullptr (the user told why) when
+  // it cannot be read.
   static TForm17* Create(EditorHost& host, TTreeNode* node);
 
   // Listing mode.
@@ -94,6 +101,9 @@ class TForm17 : public EditorWindow {
   bool ListingMode() const { return listingMode_; }
   bool PCodeView() const { return pcodeView_; }
   const TMHWScript* Script() const { return script_.get(); }
+  TCompilerKind CompilerKind() const { return compilerKind_; }
+  // The Zetra driver of a window opened with Zetra (nullptr otherwise).
+  const ZetraDriver* Zetra() const { return zetra_.get(); }
   ScriptEditControl& Editor() const { return *SynEdit1_; }
   // The text of the last hint shown (parameter or constant), for tests.
   const QString& LastHint() const { return lastHint_; }
@@ -109,6 +119,10 @@ class TForm17 : public EditorWindow {
 
  private:
   TForm17(EditorHost& host, TTreeNode* node, bool listingMode);
+  static TForm17* CreateWithZetra(EditorHost& host, TTreeNode* node);
+  void ShowScript();
+  void JudgeCompile();
+  bool StoreWithZetra();
   void BuildControls();
   void BuildMenus();
   QAction* AddAction(QMenu* menu, const char* name, const QKeySequence& shortcut, void (TForm17::*handler)());
@@ -124,6 +138,9 @@ class TForm17 : public EditorWindow {
   void ShowHint(long position, const QString& text, int highlightStart, int highlightEnd);
 
   std::unique_ptr<TMHWScript> script_;
+  // Zetra windows: the runner of the driver's runs and the driver (its work folder).
+  std::unique_ptr<ChildProcessRunner> runner_;
+  std::unique_ptr<ZetraDriver> zetra_;
   TCompilerKind compilerKind_ = TCompilerKind::BuiltIn;
   bool listingMode_ = false;
   ListingRequest listing_;

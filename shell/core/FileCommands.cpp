@@ -296,7 +296,7 @@ bool FileCommands::OpenFile(const std::string& path, int kind) {
   CurrentFirmware = new TFirmware(path, kind, tree_, kind == 5, options.deleteOldData);
   TFirmware& fw = *CurrentFirmware;
   if (!SessionExportDir().empty()) {
-    RemoveFolderTree(SessionExportDir());
+    RemoveFolderTree(SessionExportDir(), SessionFolderPath());
     SessionExportDir().clear();
     CommandChanges jobs;
     for (const char* name : kZetraJobCommands) jobs.push_back({name, CommandChange::Property::Enabled, false});

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "base/files/SafeFile.h"
+#include "shell/core/AppFolders.h"
 
 namespace vespera {
 
@@ -121,16 +122,10 @@ std::vector<std::string> RemoveStaleSessionFolders(const std::filesystem::path& 
     if (!owner || owner->host.empty() || owner->host != host) continue;
     const auto start = ProcessStartTime(owner->pid);
     if (start && *start == owner->start) continue;  // still running
-    RemoveFolderTree(it->path());
+    RemoveFolderTree(it->path(), tempDir);
     removed.push_back(name);
   }
   return removed;
-}
-
-void RemoveFolderTree(const std::filesystem::path& folder) {
-  if (folder.empty() || folder == folder.root_path()) return;
-  std::error_code ec;
-  std::filesystem::remove_all(folder, ec);
 }
 
 std::string& SessionName() {
@@ -141,6 +136,11 @@ std::string& SessionName() {
 std::string& SessionExportDir() {
   static std::string dir;
   return dir;
+}
+
+std::filesystem::path SessionFolderPath() {
+  if (SessionName().empty() || Folders().TempDir.empty()) return {};
+  return Folders().TempDir / SessionName();
 }
 
 }  // namespace vespera

@@ -10,15 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "base/files/FolderRemoval.h"  // RemoveFolderTree
+
 namespace vespera {
 
 // Creates `tempDir` when needed, then creates the first free "Ses<k>"
 // (k = 0, 1, 2 ...) in it and returns its name; "" when none could be made.
 std::string ClaimSessionFolder(const std::filesystem::path& tempDir);
-
-// Deletes `folder` with everything in it; nothing is reported. Refuses an
-// empty path and a filesystem root.
-void RemoveFolderTree(const std::filesystem::path& folder);
 
 // The owner file a claimed session folder holds.
 constexpr const char* kSessionOwnerFile = ".vespera-session";
@@ -39,5 +37,7 @@ std::string SessionOwnerText();
 std::string& SessionName();
 // The session folder export jobs use ("" when none).
 std::string& SessionExportDir();
+// This run's session folder: the Temp folder and SessionName ("" until claimed).
+std::filesystem::path SessionFolderPath();
 
 }  // namespace vespera

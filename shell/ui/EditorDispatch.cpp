@@ -56,12 +56,16 @@ EditorWindow* EditorDispatch::Launch(std::string_view key, const EditorRequest& 
   if (!factory) return nullptr;
   EditorWindow* window = (*factory)(*this, request);
   if (!window) return nullptr;
+  Place(window);
+  return window;
+}
+
+void EditorDispatch::Place(EditorWindow* window) {
   QMdiSubWindow* frame = area_.addSubWindow(window);
   frame->setAttribute(Qt::WA_DeleteOnClose);
   frame->show();
   window->show();
   area_.setActiveSubWindow(frame);
-  return window;
 }
 
 void EditorDispatch::AbreHijo(TTreeNode* node) {

@@ -41,6 +41,8 @@ class EditorDispatch : public EditorHost {
   // Runs the factory of `key` and shows its window; nullptr when there is
   // no factory or the window declined.
   EditorWindow* Launch(std::string_view key, const EditorRequest& request);
+  // Places a window made elsewhere (a listing window) in the area and shows it.
+  void Place(EditorWindow* window);
 
   // The open editor windows, in creation order.
   std::vector<EditorWindow*> Windows() const;

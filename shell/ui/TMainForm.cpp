@@ -35,6 +35,8 @@
 #include "shell/ui/TForm26.h"
 #include "shell/ui/EditorDispatch.h"
 #include "shell/ui/Icons.h"
+#include "shell/ui/JobCommands.h"
+#include "shell/ui/TForm28.h"
 #include "objects/ui/ObjectEditors.h"
 #include "objects/ui/TForm14.h"
 #include "scripts/ui/RuleDesigner.h"
@@ -135,18 +137,6 @@ constexpr const char* kCompilerCommands[] = {
     "ToolButton46",
 };
 
-// Commands whose window or job is not part of the program yet: disabled in
-// the menus and tool bars whatever the rules say, so that no command a user
-// can click does nothing.
-constexpr const char* kNotYetAvailable[] = {
-    "Extraertodoelcdigo1", "ToolButton26",
-    "DecompilatuttigliscripteclassiconZetra1", "ToolButton42", "AggiornatuttigliscriptallenuoveclassiconZetra1",
-    "ToolButton41", "CercaSostituiscinelfirmwarecompletoconZetra1", "ToolButton44",
-    "Compilatuttoilfirmwaremodificato1", "ToolButton45", "Ricompilatutto1", "ToolButton47",
-    "Ricompilaedeliminacommenti1", "ToolButton48", "RicompilaedeliminaWriteTraces1", "ToolButton49",
-    "Importaecompila1", "Importaecompilamoduli1", "Estraiedecompila1",
-};
-
 // Commands that need an editor window: available once its key is registered.
 constexpr std::pair<const char*, std::string_view> kEditorCommands[] = {
     {"EditorHexadecimaltrasdescompresin1", kHexEditorKey}, {"ToolButton16", kHexEditorKey},
@@ -213,6 +203,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   RegisterObjectEditors(editors_->Registry());
   RegisterScriptEditors(editors_->Registry());
   OpenNodeEditor = [this](TTreeNode* node) { editors_->AbreHijo(node); };
+  jobs_ = std::make_unique<JobCommands>(*this);
   ConnectCommands();
   StartTool = StartDetachedTool;
 }
@@ -518,8 +509,6 @@ void TMainForm::ApplyDesignState() {
   for (const char* name : {"Importasegmento1", "Importasezione1"}) Action(name)->setVisible(false);
   for (const char* name : {"ElRelPan1", "MnemonicsAttivati1", "Puliscisporciziadurantesalvataggio1"})
     Action(name)->setChecked(true);
-  for (const char* name : kNotYetAvailable)
-    if (QAction* a = Action(name)) a->setEnabled(false);
 }
 
 QString TMainForm::PairedMenuItem(const QString& tool) {
@@ -529,8 +518,6 @@ QString TMainForm::PairedMenuItem(const QString& tool) {
 }
 
 bool TMainForm::NotYetAvailable(const QString& name) const {
-  for (const char* n : kNotYetAvailable)
-    if (name == QLatin1String(n)) return true;
   for (auto [command, key] : kEditorCommands)
     if (name == QLatin1String(command)) return !editors_->Registry().Has(key);
   if (const NewObjectKind* kind = NewObjectKindOfCommand(name.toStdString()))
@@ -601,7 +588,22 @@ void TMainForm::ConnectCommands() {
   OnCommand("Cerrartodas1", [this] { mdi_->closeAllSubWindows(); });
   connect(Menu("Ventana1"), &QMenu::aboutToShow, this, [this] { Ventana1Click(); });
   connect(languageGroup_, &QActionGroup::triggered, this, [this] { N11Click(); });
-  connect(compilerGroup_, &QActionGroup::triggered, this, [this] { UsaZetra1Click(); });
+  connect(compilerGroup_, &QActionGroup::triggered, this, [this] {
+    UsaZetra1Click();
+    jobs_->CompilerChosen();
+  });
+  // The whole-image jobs (JobCommands.h).
+  OnCommand("DecompilatuttigliscripteclassiconZetra1", [this] { jobs_->DecompileAll(); });
+  OnCommand("AggiornatuttigliscriptallenuoveclassiconZetra1", [this] { jobs_->UpdateScripts(); });
+  OnCommand("CercaSostituiscinelfirmwarecompletoconZetra1", [this] { jobs_->SearchAndReplace(); });
+  OnCommand("Compilatuttoilfirmwaremodificato1", [this] { jobs_->CompileAndUpdate(); });
+  OnCommand("Ricompilatutto1", [this] { jobs_->RecompileAll(1); });
+  OnCommand("Ricompilaedeliminacommenti1", [this] { jobs_->RecompileAll(2); });
+  OnCommand("RicompilaedeliminaWriteTraces1", [this] { jobs_->RecompileAll(3); });
+  OnCommand("Estraiedecompila1", [this] { jobs_->ExtractAndDecompile(); });
+  OnCommand("Importaecompila1", [this] { jobs_->ImportAndCompile(); });
+  OnCommand("Importaecompilamoduli1", [this] { jobs_->ImportAndCompileModule(); });
+  OnCommand("Extraertodoelcdigo1", [this] { jobs_->ExtractAllCode(); });
 
   OnCommand("Taglia1", [this] { Taglia1Click(); });
   OnCommand("Copia1", [this] { Copia1Click(); });
@@ -694,7 +696,10 @@ TForm19* TMainForm::Form19() {
 }
 
 TForm24* TMainForm::Form24() {
-  if (!form24_) form24_ = new TForm24(Configuration(), this);
+  if (!form24_) {
+    form24_ = new TForm24(Configuration(), this);
+    form24_->SetPickOptions([this](const std::string& word) { return PickZetraOptions(form24_, word); });
+  }
   return form24_;
 }
 
@@ -1155,11 +1160,11 @@ void TMainForm::FormClose() {
   TakeSettingsFromMenus(Configuration());
   SaveConfiguration(Folders(), Configuration());
   if (!SessionExportDir().empty()) {
-    RemoveFolderTree(SessionExportDir());
+    RemoveFolderTree(SessionExportDir(), SessionFolderPath());
     SessionExportDir().clear();
   }
   if (!SessionName().empty() && !Folders().TempDir.empty()) {
-    RemoveFolderTree(Folders().TempDir / SessionName());
+    RemoveFolderTree(Folders().TempDir / SessionName(), Folders().TempDir);
     SessionName().clear();
   }
 }
@@ -1167,6 +1172,11 @@ void TMainForm::FormClose() {
 void TMainForm::closeEvent(QCloseEvent* event) {
   if (closing_) {
     event->accept();
+    return;
+  }
+  // A job or a child process that runs puts the close off until it ended.
+  if (jobs_->DeferClose()) {
+    event->ignore();
     return;
   }
   // The editor windows close first (each may ask about its changes); one
@@ -1200,7 +1210,8 @@ void TMainForm::FormCreate() {
   // take the same one.
   RemoveStaleSessionFolders(folders.TempDir);
   SessionName() = ClaimSessionFolder(folders.TempDir);
-  // Nothing needs registering with the system for the script parser server.
+  // Glimmet does not exist here: the settings may not choose it.
+  jobs_->CheckCompilerAtStart();
   ApplyChanges(CompilerCommandsAtStart(CheckedCompilerKind()));
   RelayoutCompilerMenu();
   // The settings window shows the settings as loaded at start-up.

@@ -28,6 +28,7 @@ class QToolBar;
 namespace vespera::ui {
 
 class EditorDispatch;
+class JobCommands;
 class THETreeView;
 class TForm19;
 class TForm2;
@@ -99,6 +100,8 @@ class TMainForm : public QMainWindow, public FileCommandHost {
 
   // The file commands (open, save, insert, extract, lists) of this window.
   FileCommands& Files() { return *files_; }
+  // The whole-image jobs of the Compiler and Edit menus and their log window.
+  JobCommands& Jobs() { return *jobs_; }
   // File > Open; FileOpen1Execute.
   void FileOpen1Execute();
   // Opens `path` as `kind` without the dialogs (the --open start option).
@@ -242,6 +245,7 @@ class TMainForm : public QMainWindow, public FileCommandHost {
   TForm29* form29_ = nullptr;
   std::unique_ptr<EditorDispatch> editors_;
   std::unique_ptr<FileCommands> files_;
+  std::unique_ptr<JobCommands> jobs_;
   NodeClipboard clipboard_;
   TTreeNode* popupNode_ = nullptr;
 };

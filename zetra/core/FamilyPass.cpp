@@ -56,6 +56,8 @@ void DecompileFamily(RunContext& run, FamilyCodec& codec) {
       codec.DecompileObject(run, listing, ObjectEntry{module.Name, file, ObjectPath(run.Volume, module.Name, file)});
     }
     run.Progress(Format("\tEndMod %s\n", module.Name.c_str()));
+    // A caller reading the output through a pipe sees each module as it ends.
+    run.Out.flush();
   }
   run.Progress(Format("EndVol %s\n", run.Volume.c_str()));
   listing.Write(TrailerLine(run.Date));

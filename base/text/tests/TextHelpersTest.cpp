@@ -51,4 +51,7 @@ TEST(TextCodec, Latin1AndUtf8TurnIntoEachOther) {
   // Beyond U+00FF (the euro sign, a CJK character) and malformed UTF-8 have no Latin-1 form.
   for (const char* bad : {"\xE2\x82\xAC", "a\xE4\xB8\x80", "\xC3", "\xFF"})
     EXPECT_EQ(Utf8ToLatin1(bad), std::nullopt) << bad;
+  // The lossy form gives every character of Latin-1 and "?" for each of the others.
+  EXPECT_EQ(Utf8ToLatin1Lossy(utf8), every);
+  EXPECT_EQ(Utf8ToLatin1Lossy("\xE2\x82\xAC 5 \xC3\xA8 a\xE4\xB8\x80\xFF\xC3"), "? 5 \xE8 a???");
 }

@@ -296,6 +296,8 @@ TEST_F(PrtTableTest, TextsThatBreakTheLayoutAreRefused) {
       {"header number missing", [](auto& l) { l[2] = " Num Proc = x"; }},
       {"no sections", [](auto& l) { l[1] = " Num Sez. = 0"; }},
       {"section bound missing", [](auto& l) { l[7] = " Name Sect = Main"; }},
+      // The file ends each section name with a line feed or a zero byte.
+      {"zero byte in a section name", [](auto& l) { l[7][15] = '\0'; }},
       {"unknown kind", [](auto& l) { l[10][6] = 'X'; }},
       {"level jump", [](auto& l) { l[12][8] = '2'; }},
       {"name that does not continue its group", [](auto& l) { l[10].replace(10, 5, ".XetA"); }},
@@ -313,6 +315,19 @@ TEST_F(PrtTableTest, TextsThatBreakTheLayoutAreRefused) {
     EXPECT_FALSE(BuildPrtFromText(text, error).has_value());
     EXPECT_FALSE(error.empty());
   }
+}
+
+// A section line edited by hand, its name not padded to its 20 columns:
+// the name ends where the bound begins.
+TEST_F(PrtTableTest, ASectionNameEndsAtItsBound) {
+  std::vector<std::string> lines = SplitLines(ExportPrtText(Read(SampleFile())));
+  lines[7] = " Name Sect = Main > Dim = 3";
+  std::string text;
+  for (const std::string& l : lines) text += l + "\r\n";
+  const PrtTable t = Read(Build(text));
+  ASSERT_EQ(t.Sections.size(), 1u);
+  EXPECT_EQ(t.Sections[0].Name, "Main");
+  EXPECT_EQ(t.Sections[0].Bound, 3);
 }
 
 TEST_F(PrtTableTest, EditorOpensExportsImportsAndSaves) {

@@ -182,5 +182,20 @@ TEST(IconLibrary, DrawsAndExportsAnIcon) {
   EXPECT_EQ(lib.Icons[0], (TIcono{"A", 4, 2, {0x1F, 0x00, 0xF0, 0x01}}));
 }
 
+// An icon of width or height 0 reads, but a BMP of no pixels would be
+// refused by the import: it is not exported.
+TEST(IconLibrary, AnIconWithoutPixelsIsNotExported) {
+  TestDir dir("icons");
+  TMHWIconLib lib;
+  lib.Icons = {TIcono{"EMPTY", 0, 2, {}}, TIcono{"FLAT", 4, 0, {}}};
+  for (int index = 0; index < 2; ++index) {
+    EXPECT_TRUE(lib.IconBitmapBytes(index, PaletteEntries{}).empty());
+    std::string error;
+    EXPECT_FALSE(lib.ExportIconBitmap(dir.path() / "none.bmp", index, PaletteEntries{}, &error));
+    EXPECT_EQ(error, "The icon has no pixels to export.");
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "none.bmp"));
+  }
+}
+
 }  // namespace
 }  // namespace vespera::testobjects

@@ -96,6 +96,20 @@ TEST(Image, ExportWritesThePaletteAsTheColourTable) {
   EXPECT_EQ(Bytes(pic.Rows.begin(), pic.Rows.end()), (Bytes{0x01, 0x23, 0x45, 0x67}));
 }
 
+// A BMP without pixels is refused by every import, ours too: an image of
+// width or height 0 is not exported rather than written as one.
+TEST(Image, AnImageWithoutPixelsIsNotExported) {
+  TestDir dir("image");
+  for (const Bytes& bytes : {ImageBytes(48902, 0, {}), ImageBytes(0, 3, {})}) {
+    auto image = TMHWImage::FromBytes(bytes);
+    EXPECT_TRUE(image->BitmapBytes(BlendPalette()).empty());
+    std::string error;
+    EXPECT_FALSE(image->ExportBitmap(dir.path() / "none.bmp", BlendPalette(), &error));
+    EXPECT_EQ(error, "The image has no pixels to export.");
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "none.bmp"));
+  }
+}
+
 TEST(Image, DrawOverBlendsOverTheBackgroundInsideItsBounds) {
   Raster24 background(6, 4);
   background.Fill(Rgb{200, 100, 50});

@@ -88,6 +88,17 @@ TEST(Still, SizesAndFrameRatesOfOtherStills) {
   }
 }
 
+// The still with its picture's coding type P instead of I: a picture
+// predicted from frames the stream does not hold.
+Bytes PredictedPicture(Bytes still) {
+  for (std::size_t k = 0; k + 5 < still.size(); ++k)
+    if (still[k] == 0 && still[k + 1] == 0 && still[k + 2] == 1 && still[k + 3] == 0) {
+      still[k + 5] = static_cast<std::uint8_t>((still[k + 5] & 0xC7) | (2 << 3));
+      break;
+    }
+  return still;
+}
+
 TEST(Still, StreamsWithoutADecodableFrameAreRefused) {
   const Bytes still = ReadBytes(kFixture);
   StillParams huge = FixtureParams();
@@ -101,6 +112,7 @@ TEST(Still, StreamsWithoutADecodableFrameAreRefused) {
       {"not MPEG", Bytes(300, 0x5A)},
       {"headers only", Bytes(still.begin(), still.begin() + 40)},
       {"too large", MakeMpeg2Still(huge)},
+      {"predicted picture", PredictedPicture(still)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -82,6 +82,7 @@ TEST_F(ImageWindow, AnotherPaletteIsDrawnWithAndOneThatDoesNotLoadIsNot) {
   Choose(w, 2);  // no longer a palette: the one in use stays
   EXPECT_EQ((w->Shown().Pixel(0, 0)), (Rgb{20, 1, 0}));
   EXPECT_EQ(w->PaletteInUse().item, "game:A.LUT");
+  EXPECT_EQ(In<QComboBox>(w, "ComboBox1")->currentText(), "game:A.LUT");
 }
 
 TEST_F(ImageWindow, AStoredPaletteRedrawsTheWindowsThatDrawWithIt) {

@@ -572,6 +572,38 @@ TEST_F(PanelWindow, TheWidgetLimitHoldsForOkAndForYes) {
   EXPECT_EQ(StoredPanel(node).Elements.size(), 201u);
 }
 
+TEST_F(PanelWindow, ThePaletteListHoldsThePalettesOfDirectoriesAndAFailedPickKeepsThePalette) {
+  TTreeNode* sub = vespera::ui::testing::Dir(tree, module, "SUB");
+  Bytes alt = testobjects::PaletteBytes();
+  alt[12] = 7;  // entry 3 red
+  TTreeNode* altNode = Packed(tree, sub, "ALT.lut", alt);
+  Packed(tree, sub, "BAD.lut", Bytes(10, 1));
+  TForm9* w = Open(fixtures::GeneratedPanel(13, {3, true}));
+  ASSERT_NE(w, nullptr);
+  QComboBox* list = In<QComboBox>(w, "ComboBox4");
+  ASSERT_EQ(list->count(), 3);
+  EXPECT_EQ(list->itemText(1), "MOD:SUB:ALT.lut");
+  EXPECT_EQ(list->currentIndex(), 0);  // named after the panel
+  EXPECT_EQ(w->Palette()[3].R, 48);
+
+  Choose(w, "ComboBox4", 1);
+  EXPECT_EQ(w->Palette()[3].R, 7);
+  Choose(w, "ComboBox4", 2);  // not a palette: the one in use stays, and the list shows it
+  EXPECT_EQ(w->Palette()[3].R, 7);
+  EXPECT_EQ(list->currentIndex(), 1);
+  EXPECT_FALSE(w->FallbackPalette());
+
+  // The notice names a palette in a directory by its directory and its name.
+  alt[12] = 9;
+  const Bytes packed = PackBytes(alt.data(), alt.size());
+  altNode->Data()->Assign(packed.data(), static_cast<std::int32_t>(packed.size()));
+  host.CambioColorPaleta("MOD:ALT.lut");
+  EXPECT_EQ(w->Palette()[3].R, 7);
+  host.CambioColorPaleta("SUB:ALT.lut");
+  EXPECT_EQ(w->Palette()[3].R, 9);
+  EXPECT_FALSE(w->Modificado());
+}
+
 TEST_F(PanelWindow, WithoutAPaletteTheDefaultColoursAreUsedAndTheWindowSaysSo) {
   tree.Delete(palette);
   TForm9* w = Open(fixtures::GeneratedPanel(12, {5, true}));

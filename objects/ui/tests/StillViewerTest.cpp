@@ -53,6 +53,24 @@ TEST_F(StillViewer, ATallFrameIsShownFourThirdsWide) {
   EXPECT_EQ(w->width(), 853);
 }
 
+TEST_F(StillViewer, TheLabelsFitBesideTheButtonWhateverTheLanguage) {
+  TViewForm* w = Open(64, 48);
+  ASSERT_NE(w, nullptr);
+  const auto fits = [&] {
+    const QRect label1 = In<QLabel>(w, "Label1")->geometry();
+    const QRect label2 = In<QLabel>(w, "Label2")->geometry();
+    const QRect button = In<QPushButton>(w, "Button1")->geometry();
+    return label1.left() >= 0 && label1.right() < button.left() && label2.left() > button.right() &&
+           label2.right() < w->width();
+  };
+  EXPECT_TRUE(fits());
+  LangMessages[454] = "A resolution text far longer than the place the design gives it:";
+  LangMessages[455] = "A frame rate text far longer than the place the design gives it:";
+  w->CambiaIdioma();
+  EXPECT_TRUE(fits());
+  EXPECT_GT(w->width(), 64);
+}
+
 TEST_F(StillViewer, AStillThatDoesNotDecodeOpensNoWindow) {
   node = Object(game, "bad.fnu", {0, 0, 1, 0xB3, 1, 2}, false);
   EXPECT_EQ(host.Open(registry, node), nullptr);

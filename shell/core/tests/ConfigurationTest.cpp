@@ -310,13 +310,48 @@ TEST(SessionFolder, FirstFreeNumberIsClaimedAndOthersAreLeftAlone) {
   EXPECT_TRUE(fs::is_directory(temp / "Ses2"));
   EXPECT_TRUE(fs::exists(temp / "Ses3" / "other-run.txt"));
 
-  RemoveFolderTree(temp / "Ses2");
+  EXPECT_TRUE(RemoveFolderTree(temp / "Ses2", temp));
   EXPECT_FALSE(fs::exists(temp / "Ses2"));
   EXPECT_TRUE(fs::exists(temp / "Ses3" / "other-run.txt"));
 
   // A Temp that cannot be a folder: no session folder, no crash.
   WriteText(dir.path() / "file", "x");
   EXPECT_EQ(ClaimSessionFolder(dir.path() / "file"), "");
+}
+
+TEST(SessionFolder, RemovalStaysInsideItsFolderAndFollowsNoLink) {
+  TestDir dir("removal");
+  const fs::path session = dir.path() / "Ses0";
+  const fs::path outside = dir.path() / "outside";
+  WriteText(outside / "precious.txt", "keep");
+  WriteText(outside / "sub" / "reached.txt", "keep");
+  WriteText(session / "export" / "a" / "b.cpi", "x");
+  fs::create_directory_symlink(outside, session / "export" / "link");  // a link inside the tree
+  fs::create_directory_symlink(outside, session / "via");              // a link on the way
+  WriteText(dir.path() / "Ses0x" / "neighbour.txt", "keep");
+
+  struct Case {
+    const char* name;
+    fs::path folder;
+    bool removed;
+  };
+  const Case refused[] = {
+      {"the container itself", session, false},
+      {"the container written another way", session / "export" / "..", false},
+      {"beside it", dir.path() / "Ses0x", false},
+      {"above it", session / ".." / "outside", false},
+      {"through a link", session / "via" / "sub", false},
+      {"an empty path", fs::path(), false},
+  };
+  for (const Case& c : refused) EXPECT_EQ(RemoveFolderTree(c.folder, session), c.removed) << c.name;
+  EXPECT_TRUE(fs::exists(dir.path() / "Ses0x" / "neighbour.txt"));
+  EXPECT_TRUE(fs::exists(outside / "sub" / "reached.txt"));
+  EXPECT_TRUE(fs::exists(session / "export" / "a" / "b.cpi"));
+
+  EXPECT_TRUE(RemoveFolderTree(session / "export", session));
+  EXPECT_FALSE(fs::exists(session / "export"));
+  EXPECT_TRUE(fs::exists(outside / "precious.txt"));
+  EXPECT_TRUE(RemoveFolderTree(session / "export", session));  // already gone
 }
 
 TEST(SettingsCommands, ColoursAreChosenAsBlueGreenRedText) {

@@ -80,6 +80,29 @@ TEST(ZetraOptions, LinesAreKeptInOrderWithoutTheirEndings) {
   EXPECT_FALSE(error.empty());
 }
 
+TEST(ZetraOptions, AWordMarksTheLinesItNamesAndComesBackInListOrder) {
+  const std::vector<std::string> list = {"-s decompile", "-q quiet", "-O source", "-W0012 no W12", "-Q hints",
+                                         "no dash", "-nodescription", "-x in place"};
+  struct Case {
+    const char* word;
+    std::vector<bool> marked;
+    const char* again;
+  };
+  const Case cases[] = {
+      {"sqOW0012Q", {true, true, true, true, true, false, false, false}, "sqOW0012Q"},
+      {"xQZs", {true, false, false, false, true, false, false, true}, "sQx"},  // Z names no line: dropped
+      {"W0013", {false, false, false, false, false, false, false, false}, ""},
+      {"", {false, false, false, false, false, false, false, false}, ""},
+  };
+  for (const Case& c : cases) {
+    const std::vector<bool> marked = MarkZetraOptions(list, c.word);
+    EXPECT_EQ(marked, c.marked) << c.word;
+    EXPECT_EQ(JoinZetraOptions(list, marked), c.again) << c.word;
+  }
+  EXPECT_EQ(ZetraOptionWordOf("-W0012 no W12"), "W0012");
+  EXPECT_EQ(ZetraOptionWordOf("- nothing"), "");
+}
+
 TEST(ZetraOptions, ShippedFileHasOneOptionPerLine) {
   ASSERT_TRUE(LoadZetraOptionList(ShippedInis() / "ZetraOpt.ini"));
   ASSERT_GE(ZetraOptionList.size(), 30u);

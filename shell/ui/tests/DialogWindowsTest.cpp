@@ -78,7 +78,7 @@ TEST_F(DialogWindows, SettingsKeepTypedTextAfterCancelAndStoreOnOk) {
   TForm24* f = form->Form24();
   ASSERT_TRUE(f->isVisible());
   EXPECT_EQ(In<QLineEdit>(f, "Edit2")->text(), "sqOW0012Q");
-  EXPECT_FALSE(In<QPushButton>(f, "Button3")->isEnabled());  // no option picker in this program yet
+  EXPECT_TRUE(In<QPushButton>(f, "Button3")->isEnabled());  // the option picker TForm28
   EXPECT_FALSE(In<QLineEdit>(f, "Edit1")->isEnabled());
   In<QLineEdit>(f, "Edit7")->setText("d:\\work\\proj1");
   In<QPushButton>(f, "Button2")->click();

@@ -2,9 +2,10 @@
 // editor its key is registered for, a second one brings the same window
 // forward; procedures under "HDL" and the hex commands go to the hex
 // editor; OK in an editor enables Save and its notice reaches the other
-// open editors; the editors of a node close before it goes, and the
-// program does not close while an editor stays open; scripts have their
-// editor and the rule designer its command.
+// open editors (palette, image and icon-library notices alike); the
+// editors of a node close before it goes, and the program does not close
+// while an editor stays open; scripts have their editor and the rule
+// designer its command.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -43,9 +44,11 @@ class RecordingEditor : public EditorWindow {
     CambiaIdioma();
   }
   void Redibuja(const std::string& name) override { palettes.push_back(name); }
+  void RedibujaImagen(const std::string& name) override { images.push_back(name); }
+  void RedibujaIcono(const std::string& name) override { icons.push_back(name); }
   bool ServesHexCommands() const override { return servesHex_; }
   EditorRequest request;
-  std::vector<std::string> palettes;
+  std::vector<std::string> palettes, images, icons;
   bool keepOpen = false;
 
  protected:
@@ -173,6 +176,17 @@ TEST_F(EditorDispatchWindow, OkEnablesSaveAndThePaletteNoticeReachesEveryEditor)
   EXPECT_TRUE(form->IsModified());
   EXPECT_EQ(made[0]->palettes, (std::vector<std::string>{"game:FILE.lut"}));
   EXPECT_EQ(OpenFrames(), 1);
+
+  // The image and icon-library notices reach every open editor the same way.
+  form->Editors().OpenHexEditor(plain, false);
+  EditorHost& host = form->Editors();
+  host.CambioImagen("game:LOGO.IMZ");
+  host.CambioIcono("setup.ico");
+  for (RecordingEditor* editor : made) {
+    EXPECT_EQ(editor->images, (std::vector<std::string>{"game:LOGO.IMZ"}));
+    EXPECT_EQ(editor->icons, (std::vector<std::string>{"setup.ico"}));
+  }
+  EXPECT_EQ(made.size(), 2u);
 }
 
 TEST_F(EditorDispatchWindow, TheEditorsOfANodeCloseBeforeItGoes) {

@@ -138,6 +138,17 @@ TEST_F(MainForm, StartsWithImageCommandsDisabledAndCompilerCommandsHidden) {
   EXPECT_EQ(form->CheckedLanguageSlot(), 2);
 }
 
+TEST_F(MainForm, GlimmetInTheSettingsIsToldUnavailableAndTheBuiltInCompilerIsUsed) {
+  WriteText(exeDir / "INIs" / "Vespera.ini", "[Vespera]\nCompilator=3\n");
+  ScriptedPrompter prompter;
+  ScopedPrompter installed(&prompter);
+  form->FormCreate();
+  ASSERT_FALSE(prompter.asked.empty());
+  EXPECT_NE(prompter.asked.back().text.find("Glimmet"), std::string::npos);
+  EXPECT_TRUE(A("UsaCompilatoreInterno1")->isChecked());
+  EXPECT_TRUE(A("Ricompilatutto1")->isVisible());
+}
+
 TEST_F(MainForm, FormCreateShowsTheCheckedCompilersCommandsAndTheDate) {
   WriteText(exeDir / "INIs" / "Vespera.ini", "[Vespera]\nCompilator=4\n");
   form->FormCreate();
@@ -403,14 +414,20 @@ TEST_F(MainForm, LanguageSwitchAppliesTextsAndTellsTheEditors) {
 }
 
 TEST_F(MainForm, CompilerRadioItemsRecomputeTheCompilerCommands) {
+  ScriptedPrompter prompter;
+  ScopedPrompter installed(&prompter);
   LoadSmallImage();
   A("UsaZetra1")->trigger();
   EXPECT_EQ(form->CheckedCompilerKind(), kZetraCompiler);
   EXPECT_TRUE(A("ToolButton41")->isVisible());
-  EXPECT_FALSE(A("ToolButton42")->isEnabled());  // the Zetra jobs do not exist yet
+  EXPECT_TRUE(A("ToolButton42")->isEnabled());
+  EXPECT_FALSE(A("ToolButton41")->isEnabled());  // until a decompile made the listings
+  // Glimmet does not exist here: it says so and Zetra stays.
   A("UsaGlimmet1")->trigger();
-  EXPECT_FALSE(A("ToolButton41")->isVisible());
-  EXPECT_FALSE(A("ToolButton42")->isEnabled());
+  ASSERT_EQ(prompter.asked.size(), 1u);
+  EXPECT_NE(prompter.asked[0].text.find("Glimmet"), std::string::npos);
+  EXPECT_EQ(form->CheckedCompilerKind(), kZetraCompiler);
+  EXPECT_TRUE(A("ToolButton41")->isVisible());
   A("UsaCompilatoreInterno1")->trigger();
   EXPECT_TRUE(A("Ricompilatutto1")->isVisible());
   EXPECT_FALSE(A("ToolButton44")->isVisible());
@@ -423,6 +440,8 @@ TEST_F(MainForm, CompilerRadioItemsRecomputeTheCompilerCommands) {
 }
 
 TEST_F(MainForm, CompilerMenuShowsItsVisibleItemsAfterEverySwitch) {
+  ScriptedPrompter prompter;
+  ScopedPrompter installed(&prompter);
   form->show();
   LoadSmallImage();
   QMenu* menu = form->Menu("Compilatore1");
@@ -439,18 +458,18 @@ TEST_F(MainForm, CompilerMenuShowsItsVisibleItemsAfterEverySwitch) {
     QApplication::processEvents();
     return out;
   };
-  A("UsaGlimmet1")->trigger();
-  EXPECT_EQ(shownItems(), QStringList{});
+  const QStringList zetra{"DecompilatuttigliscripteclassiconZetra1", "AggiornatuttigliscriptallenuoveclassiconZetra1",
+                          "CercaSostituiscinelfirmwarecompletoconZetra1", "Compilatuttoilfirmwaremodificato1"};
+  const QStringList internal{"DecompilatuttigliscripteclassiconZetra1", "Ricompilatutto1",
+                             "Ricompilaedeliminacommenti1", "RicompilaedeliminaWriteTraces1"};
   A("UsaZetra1")->trigger();
-  EXPECT_EQ(shownItems(), (QStringList{"DecompilatuttigliscripteclassiconZetra1",
-                                       "AggiornatuttigliscriptallenuoveclassiconZetra1",
-                                       "CercaSostituiscinelfirmwarecompletoconZetra1",
-                                       "Compilatuttoilfirmwaremodificato1"}));
-  A("UsaGlimmet1")->trigger();
-  EXPECT_EQ(shownItems(), QStringList{});
+  EXPECT_EQ(shownItems(), zetra);
+  A("UsaGlimmet1")->trigger();  // refused: the menu stays as it was
+  EXPECT_EQ(shownItems(), zetra);
   A("UsaCompilatoreInterno1")->trigger();
-  EXPECT_EQ(shownItems(), (QStringList{"DecompilatuttigliscripteclassiconZetra1", "Ricompilatutto1",
-                                       "Ricompilaedeliminacommenti1", "RicompilaedeliminaWriteTraces1"}));
+  EXPECT_EQ(shownItems(), internal);
+  A("UsaZetra1")->trigger();
+  EXPECT_EQ(shownItems(), zetra);
 }
 
 TEST_F(MainForm, NewObjectButtonsGoWithTheItemsThatMakeWhatTheySay) {

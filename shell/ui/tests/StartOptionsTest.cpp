@@ -43,7 +43,9 @@ TEST(StartOptions, TheCommandLine) {
       EXPECT_EQ(o.openKind, c.kind) << line;
     }
     EXPECT_EQ(o.screenshotFile, c.screenshot) << line;
-    if (!c.usageError) EXPECT_EQ(o.editPaths, c.edits) << line;
+    if (!c.usageError) {
+      EXPECT_EQ(o.editPaths, c.edits) << line;
+    }
     EXPECT_EQ(o.Scripted(), !c.screenshot.isEmpty()) << line;
   }
   EXPECT_NE(std::string(StartUsage()).find("--help"), std::string::npos);

@@ -1,0 +1,171 @@
+// Fuzz target: Zetra's object codecs, through whole runs of the program
+// over a volume of one object. Byte 0 picks the object's extension (and so
+// its family), the rest is the object unpacked; it is stored packed as
+// "vol/m/o.<ext>". Three runs, as the IDE makes them:
+//   1. decompile the family into its listing;
+//   2. compile the untouched listing: nothing is rebuilt (no "Nuevo"), for
+//      every family but scripts (see fuzz/open-findings/README.md);
+//   3. compile it with the family's capital letter and "u": every object the
+//      decompile took without an error is rebuilt unpacked, and a class,
+//      application, panel or data object comes back byte for byte.
+// Links only Zetra's libraries.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fuzz/FuzzCheck.h"
+#include "zetra/codecs/AppCodec.h"
+#include "zetra/codecs/ClassCodec.h"
+#include "zetra/codecs/DataCodec.h"
+#include "zetra/codecs/PanelCodec.h"
+#include "zetra/core/Packer.h"
+#include "zetra/core/ZetraRun.h"
+#include "zetra/script/ScriptFamily.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Kind {
+  const char* extension;
+  char family;
+};
+
+// clang-format off
+constexpr Kind kKinds[] = {
+    {"pan", 'p'}, {"cla", 'v'}, {"app", 'a'}, {"cpi", 'c'}, {"ico", 'd'}, {"im4", 'd'},
+    {"lut", 'd'}, {"mp4", 'd'}, {"txt", 'd'}, {"sat", 'd'}, {"dat", 'd'}, {"fnu", 'd'},
+};
+// clang-format on
+
+const zetra::CodecSet& Codecs() {
+  static const zetra::CodecSet* codecs = [] {
+    auto* set = new zetra::CodecSet;
+    set->Install(std::make_unique<zetra::DataCodec>());
+    set->Install(std::make_unique<zetra::ClassCodec>());
+    set->Install(std::make_unique<zetra::AppCodec>());
+    set->Install(std::make_unique<zetra::PanelCodec>());
+    set->Install(std::make_unique<zetra::ScriptFamily>());
+    return set;
+  }();
+  return *codecs;
+}
+
+// A folder of this process for the runs, which work on "vol", their
+// listings and "Nuevo" in the current folder; made on first use and removed
+// at exit.
+const fs::path& ScratchFolder() {
+  static const fs::path* folder = [] {
+    std::error_code ec;
+    const fs::path root = fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
+    auto* f = new fs::path(root / ("zetra-fuzz-" + std::to_string(::getpid())));
+    fs::create_directories(*f, ec);
+    if (ec) {
+      std::fprintf(stderr, "cannot make the scratch folder %s\n", f->string().c_str());
+      std::abort();
+    }
+    std::atexit([] {
+      std::error_code ignored;
+      fs::remove_all(ScratchFolder(), ignored);
+    });
+    return f;
+  }();
+  return *folder;
+}
+
+// The scratch folder is the current folder while it lives; the folder
+// before comes back after (libFuzzer and the replay name their files
+// relative to it).
+class InScratchFolder {
+ public:
+  InScratchFolder() : previous_(fs::current_path()) { fs::current_path(ScratchFolder()); }
+  ~InScratchFolder() {
+    std::error_code ignored;
+    fs::current_path(previous_, ignored);
+  }
+
+ private:
+  fs::path previous_;
+};
+
+void ClearScratchFolder() {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(".", ec)) fs::remove_all(entry.path(), ec);
+}
+
+void WriteFile(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+  std::error_code ec;
+  fs::create_directories(path.parent_path(), ec);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!out) {
+    std::fprintf(stderr, "cannot write %s\n", path.string().c_str());
+    std::abort();
+  }
+}
+
+std::vector<std::uint8_t> ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The output of one run; a run that throws is a finding.
+std::string Run(const std::string& options) {
+  std::ostringstream out;
+  try {
+    zetra::RunZetra({"Zetra", "vol", options}, out, Codecs());
+  } catch (const std::exception& fault) {
+    std::fprintf(stderr, "Zetra %s threw: %s\n%s", options.c_str(), fault.what(), out.str().c_str());
+    FUZZ_CHECK(false, "a run ended in an exception");
+  }
+  return out.str();
+}
+
+// The error count of a run's closing lines ("  N Errors").
+long ErrorsOf(const std::string& output) {
+  const std::size_t at = output.rfind(" Errors");
+  if (at == std::string::npos) return 0;
+  std::size_t start = at;
+  while (start > 0 && output[start - 1] >= '0' && output[start - 1] <= '9') --start;
+  return std::strtol(output.c_str() + start, nullptr, 10);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 1) return 0;
+  InScratchFolder inside;
+  ClearScratchFolder();
+  const Kind& kind = kKinds[data[0] % (sizeof kKinds / sizeof kKinds[0])];
+  const std::vector<std::uint8_t> object(data + 1, data + size);
+  std::vector<std::uint8_t> packed(zetra::PackCapacity(object.size()));
+  packed.resize(zetra::PackStream(object.data(), packed.data(), object.size(), zetra::PackAll));
+  const std::string name = std::string("o.") + kind.extension;
+  WriteFile(fs::path("vol") / "m" / name, packed);
+
+  const std::string small(1, kind.family);
+  const std::string capital(1, static_cast<char>(kind.family - 'a' + 'A'));
+  const long decompileErrors = ErrorsOf(Run(small));
+  Run(small + "s");
+  // A damaged script may assemble to other bytes (an open finding, see
+  // fuzz/open-findings/README.md); every other object must not.
+  if (kind.family != 'c') FUZZ_CHECK(!fs::exists("Nuevo"), "an untouched listing rebuilds an object");
+  Run(small + "s" + capital + "u");
+  const fs::path rebuilt = fs::path("Nuevo") / "m" / name;
+  if (kind.family == 'c') return 0;
+  // An object the decompile refused (with an error) has no block to rebuild.
+  if (decompileErrors == 0) FUZZ_CHECK(fs::exists(rebuilt), "an object is not rebuilt from its listing");
+  if (fs::exists(rebuilt))
+    FUZZ_CHECK(ReadFile(rebuilt) == object, "an object rebuilt from its listing has other bytes");
+  return 0;
+}

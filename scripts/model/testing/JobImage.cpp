@@ -1,0 +1,118 @@
+#include "scripts/model/testing/JobImage.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <tuple>
+
+#include "base/files/SafeFile.h"
+#include "base/testing/SpawnChildRunner.h"
+#include "base/testing/TestDir.h"
+
+#include "firmware/pack/Pack.h"
+#include "firmware/testing/TreeFixture.h"
+#include "firmware/tree/TreeHelpers.h"
+#include "scripts/model/testing/ScriptTree.h"
+#include "zetra/script/testing/EndedScripts.h"
+
+namespace vespera::job_testing {
+
+namespace {
+
+TTreeNode* Packed(TTreeModel& tree, TTreeNode* parent, const std::string& name, const std::vector<std::uint8_t>& bytes,
+                  int imageIndex) {
+  TTreeNode* n = script_testing::PackedFile(tree, parent, name, bytes);
+  n->ImageIndex = imageIndex;
+  n->SelectedIndex = imageIndex;
+  return n;
+}
+
+std::string Numbered(const char* format, int n) {
+  char text[32];
+  std::snprintf(text, sizeof text, format, n);
+  return text;
+}
+
+// The generated scripts as Zetra's source compiler writes them, by name;
+// made once per program for each shape.
+const std::map<std::string, std::vector<std::uint8_t>>& CompilerFormScripts(const JobImageShape& shape) {
+  using Key = std::tuple<int, std::size_t, std::uint32_t>;
+  static std::map<Key, std::map<std::string, std::vector<std::uint8_t>>> made;
+  const Key key{shape.scripts, shape.scriptBytes, shape.seed};
+  if (auto it = made.find(key); it != made.end()) return it->second;
+  namespace fs = std::filesystem;
+  TestDir dir("jobimage");
+  const fs::path volume = dir.path() / "gen";
+  for (int s = 0; s < shape.scripts; ++s) {
+    const std::size_t size = shape.scriptBytes + static_cast<std::size_t>(s % 4) * shape.scriptBytes / 2;
+    const std::vector<std::uint8_t> script =
+        zetra_test::GenerateEndedScript(shape.seed + static_cast<std::uint32_t>(s), size);
+    const std::vector<std::uint8_t> packed = PackBytes(script.data(), script.size());
+    fs::create_directories(volume / "mod");
+    WriteFileReplacing(volume / "mod" / Numbered("s%03d.cpi", s),
+                       std::string(reinterpret_cast<const char*>(packed.data()), packed.size()), nullptr,
+                       Durability::NoSync);
+  }
+  // Decompiled, compiled from the source and every script written ("C").
+  SpawnChildRunner runner;
+  for (const char* options : {"qc", "qB", "qCs"}) RunCaptured(runner, {ZetraProgram(), {"gen", options}, dir.path()});
+  auto& scripts = made[key];
+  for (int s = 0; s < shape.scripts; ++s) {
+    std::string packed;
+    ReadWholeFile(dir.path() / "Nuevo" / "mod" / Numbered("s%03d.cpi", s), packed);
+    scripts[Numbered("s%03d.cpi", s)] =
+        UnpackBytes(reinterpret_cast<const std::uint8_t*>(packed.data()), packed.size());
+  }
+  return scripts;
+}
+
+}  // namespace
+
+std::string ZetraProgram() { return std::string(VESPERA_TEST_BIN_DIR) + "/Zetra"; }
+
+TTreeNode* BuildJobImage(TTreeModel& tree, const JobImageShape& shape) {
+  using script_testing::ClassBytes;
+  using script_testing::Variable;
+  TTreeNode* root = ui::testing::Dir(tree, nullptr, shape.imageName);
+  TTreeNode* basic = ui::testing::Dir(tree, root, "basic");
+  TTreeNode* modules[4];
+  for (int m = 0; m < 4; ++m) modules[m] = ui::testing::Dir(tree, root, Numbered("mod%d", m));
+  Packed(tree, basic, "basic.cla", ClassBytes("Basic", {Variable("COUNT"), Variable("NAME", 0), Variable("TOTAL")}),
+         kTypeClass);
+  Packed(tree, modules[0], "menu.cla", ClassBytes("menu", {Variable("VALUE", 3), Variable("TEXT", 0)}), kTypeClass);
+  for (int c = 2; c < shape.classes; ++c)
+    Packed(tree, modules[c % 4], Numbered("c%03d.cla", c),
+           ClassBytes(Numbered("Class%03d", c), {Variable("FIRST"), Variable("SECOND", 0), Variable("THIRD", 2, 4)}),
+           kTypeClass);
+  const auto& scripts = CompilerFormScripts(shape);
+  for (int s = 0; s < shape.scripts; ++s) {
+    const std::string name = Numbered("s%03d.cpi", s);
+    Packed(tree, modules[s % 4], name, scripts.at(name), kTypeScript);
+  }
+  ui::testing::File(tree, modules[1], "logo.imz", std::vector<std::uint8_t>(40, 0x5A), kTypeImage);
+  return root;
+}
+
+std::vector<std::pair<std::string, std::string>> StoredObjects(const TTreeModel& tree) {
+  std::vector<std::pair<std::string, std::string>> out;
+  const TTreeNode* root = tree.GetFirstNode();
+  for (const TTreeNode* m = root ? root->GetFirstChild() : nullptr; m; m = m->GetNextSibling())
+    for (const TTreeNode* f = m->GetFirstChild(); f; f = f->GetNextSibling()) {
+      const TNodeData* d = f->Data();
+      if (!d || f->IsDirectory()) continue;
+      out.emplace_back(m->Text() + "/" + f->Text(),
+                       std::string(reinterpret_cast<const char*>(d->data()), static_cast<std::size_t>(d->Size)));
+    }
+  return out;
+}
+
+TTreeNode* NodeAt(const TTreeModel& tree, const std::string& module, const std::string& file) {
+  const TTreeNode* root = tree.GetFirstNode();
+  for (TTreeNode* m = root ? root->GetFirstChild() : nullptr; m; m = m->GetNextSibling())
+    if (m->Text() == module)
+      for (TTreeNode* f = m->GetFirstChild(); f; f = f->GetNextSibling())
+        if (f->Text() == file) return f;
+  return nullptr;
+}
+
+}  // namespace vespera::job_testing

@@ -1,0 +1,40 @@
+// A generated image tree for the tests and the benchmark of the whole-image
+// jobs: the module "basic" with the class Basic, the module "mod0" with the
+// class menu, then scripts (Zetra's generated scripts, whose default class
+// is Basic and whose private class is menu) and further classes spread
+// over modules "mod0" to "mod3", and one picture file that no job touches.
+//
+// The scripts are in the form Zetra's source compiler gives them (the
+// generated code compiled once through Zetra), so that decompiling and
+// compiling an untouched image changes nothing.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "firmware/tree/TreeModel.h"
+
+namespace vespera::job_testing {
+
+struct JobImageShape {
+  std::string imageName = "genimage.bin";
+  int scripts = 8;
+  int classes = 4;                 // Basic and menu count among them (at least 2)
+  std::size_t scriptBytes = 1024;  // code bytes of the smallest script
+  std::uint32_t seed = 7;
+};
+
+// The Zetra program the scripts are compiled with once.
+std::string ZetraProgram();
+
+// Builds the image under a new root of `tree`; returns the root.
+TTreeNode* BuildJobImage(TTreeModel& tree, const JobImageShape& shape = {});
+
+// The stored bytes of every class and script node, by "module/file".
+std::vector<std::pair<std::string, std::string>> StoredObjects(const TTreeModel& tree);
+
+// The node "module/file" of the image.
+TTreeNode* NodeAt(const TTreeModel& tree, const std::string& module, const std::string& file);
+
+}  // namespace vespera::job_testing

@@ -1,0 +1,214 @@
+// The Zetra driver of the script object (compiler kind 4): with the real
+// Zetra built beside the tests, and with scripted runs for what Zetra would
+// not do.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "base/files/SafeFile.h"
+#include "base/messages/MessageIds.h"
+#include "base/messages/Prompter.h"
+#include "base/testing/ScriptedChildRunner.h"
+#include "base/testing/SpawnChildRunner.h"
+#include "base/testing/TestDir.h"
+#include "firmware/tree/TreeHelpers.h"
+#include "scripts/model/ZetraDriver.h"
+#include "scripts/model/testing/JobImage.h"
+#include "scripts/model/testing/ScriptTree.h"
+
+namespace vespera {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace job_testing;
+
+std::string Stored(const TTreeNode* node) {
+  return std::string(reinterpret_cast<const char*>(node->Data()->data()), node->Data()->Size);
+}
+
+bool Contains(const std::vector<std::string>& lines, const std::string& text) {
+  for (const std::string& l : lines)
+    if (l.find(text) != std::string::npos) return true;
+  return false;
+}
+
+class ZetraDriverTest : public ::testing::Test {
+ protected:
+  TestDir dir{"zetradriver"};
+  TTreeModel tree;
+  TTreeNode* root = BuildJobImage(tree);
+  TTreeNode* node = NodeAt(tree, "mod1", "s001.cpi");
+  ZetraSetup setup{ZetraProgram(), dir.path() / "Ses0"};
+  SpawnChildRunner runner;
+  ScriptedPrompter prompter;
+  ScopedPrompter installed{&prompter};
+
+  std::unique_ptr<TMHWScript> Script() { return TMHWScript::Create(node, true, nullptr); }
+};
+
+TEST_F(ZetraDriverTest, DecompilesInAWorkFolderOfItsOwnWithTheScriptsObjects) {
+  auto script = Script();
+  ZetraDriver driver(setup, runner);
+  ASSERT_TRUE(driver.Run(*script, true, ZetraMode::Decompile)) << script->Messages.back();
+  EXPECT_EQ(driver.WorkDir(), setup.SessionFolder / "s001~0" / "s001");
+  for (const char* object : {"mod1/s001.cpi", "basic/basic.cla", "mod0/menu.cla"})
+    EXPECT_TRUE(fs::exists(driver.WorkDir() / object)) << object;
+  EXPECT_TRUE(Contains(script->Source, "#Script s001.cpi("));
+  EXPECT_FALSE(script->PCode.empty());
+  EXPECT_EQ(ZetraErrorCount(script->Messages), 0);
+  // A second run keeps the folder; another driver of the same name gets the next one.
+  ASSERT_TRUE(driver.Run(*script, true, ZetraMode::Decompile));
+  EXPECT_EQ(driver.WorkDir(), setup.SessionFolder / "s001~0" / "s001");
+  ZetraDriver other(setup, runner);
+  ASSERT_TRUE(other.Run(*script, true, ZetraMode::Decompile));
+  EXPECT_EQ(other.WorkDir(), setup.SessionFolder / "s001~1" / "s001");
+  EXPECT_TRUE(prompter.asked.empty());
+}
+
+TEST_F(ZetraDriverTest, CompileAndStoreReplaceTheNodeWithTheRebuiltScript) {
+  auto script = Script();
+  ZetraDriver driver(setup, runner);
+  ASSERT_TRUE(driver.Run(*script, true, ZetraMode::Decompile));
+  const std::string before = Stored(node);
+  std::vector<std::string> lines = script->Source;
+  bool edited = false;
+  for (std::string& l : lines)
+    if (!edited && l.find(" = 0x") != std::string::npos) {
+      l.replace(l.find(" = 0x"), 5, " = 1 + 0x");
+      edited = true;
+    }
+  ASSERT_TRUE(edited);
+  ASSERT_TRUE(driver.Compile(*script, lines, TCompileMode::Normal));
+  EXPECT_EQ(ZetraErrorCount(script->Messages), 0);
+  std::string error;
+  ASSERT_TRUE(driver.StoreBack(*script, true, &error)) << error;
+  EXPECT_NE(Stored(node), before);
+  EXPECT_TRUE(Contains(script->Messages, "s001.cpi modificado"));
+  EXPECT_TRUE(Contains(script->Source, "1 + 0x"));  // decompiled again from the node
+
+  // Storing again without a change leaves the node as it is.
+  const std::string stored = Stored(node);
+  ASSERT_TRUE(driver.Compile(*script, script->Source, TCompileMode::Normal));
+  ASSERT_TRUE(driver.StoreBack(*script, true, &error)) << error;
+  EXPECT_EQ(Stored(node), stored);
+}
+
+TEST_F(ZetraDriverTest, AStoreWhoseRebuildFailsLeavesTheNode) {
+  auto script = Script();
+  ScriptedRunner scripted;
+  ZetraDriver driver(setup, scripted);
+  const std::string before = Stored(node);
+  // Zetra reports errors: nothing is stored.
+  scripted.steps.push_back({{"  0 Warnings\n  2 Errors\n"}, {}, ChildOutcome::End::Finished});
+  std::string error;
+  EXPECT_FALSE(driver.StoreBack(*script, false, &error));
+  EXPECT_EQ(error, "Zetra reported 2 errors: nothing was stored.");
+  EXPECT_EQ(scripted.commands[0].arguments, (std::vector<std::string>{"s001", "-bavcdpqx", "s001"}));
+  EXPECT_EQ(scripted.commands[0].workingDir, setup.SessionFolder / "s001~0");
+  // A rebuilt file that does not unpack, or is gone.
+  scripted.steps.push_back({{"  0 Errors\n"},
+                            [&](const ChildCommand&) {
+                              WriteFileReplacing(driver.WorkDir() / "mod1" / "s001.cpi", std::string(40, '\xFF'));
+                            },
+                            ChildOutcome::End::Finished});
+  EXPECT_FALSE(driver.StoreBack(*script, false, &error));
+  EXPECT_NE(error.find("does not unpack"), std::string::npos);
+  scripted.steps.push_back({{"  0 Errors\n"},
+                            [&](const ChildCommand&) { fs::remove(driver.WorkDir() / "mod1" / "s001.cpi"); },
+                            ChildOutcome::End::Finished});
+  EXPECT_FALSE(driver.StoreBack(*script, false, &error));
+  EXPECT_NE(error.find("cannot be read"), std::string::npos);
+  // No closing line at all.
+  scripted.steps.push_back({{"ERROR cannot open file <x>\n"}, {}, ChildOutcome::End::Finished});
+  EXPECT_FALSE(driver.StoreBack(*script, false, &error));
+  EXPECT_EQ(Stored(node), before);
+  EXPECT_TRUE(prompter.asked.empty());
+}
+
+TEST_F(ZetraDriverTest, ListingsOfAnEarlierRunAreNeverTakenForThoseOfThisOne) {
+  auto script = Script();
+  ScriptedRunner scripted;
+  ZetraDriver driver(setup, scripted);
+  scripted.steps.push_back({{"  0 Errors\n"},
+                            [&](const ChildCommand& c) {
+                              WriteFileReplacing(c.workingDir / "s001.ccc", "old\r\n");
+                              WriteFileReplacing(c.workingDir / "s001.cod", "old\r\n");
+                            },
+                            ChildOutcome::End::Finished});
+  ASSERT_TRUE(driver.Run(*script, false, ZetraMode::Decompile));
+  EXPECT_EQ(script->Source, std::vector<std::string>{"old"});
+  // This run writes nothing: the old listings went before it.
+  EXPECT_FALSE(driver.Run(*script, false, ZetraMode::Decompile));
+  EXPECT_TRUE(Contains(script->Messages, "Zetra wrote no listing"));
+  EXPECT_FALSE(fs::exists(driver.WorkDir().parent_path() / "s001.ccc"));
+}
+
+TEST_F(ZetraDriverTest, NothingRunsWithoutZetraOrWithAMissingClass) {
+  auto script = Script();
+  ScriptedRunner scripted;
+  ZetraSetup missing = setup;
+  missing.Program = dir.path() / "nowhere" / "Zetra";
+  ZetraDriver lost(missing, scripted);
+  EXPECT_FALSE(lost.Run(*script, true, ZetraMode::Decompile));
+  ASSERT_EQ(prompter.asked.size(), 1u);
+  EXPECT_EQ(prompter.asked[0].text, "Can't find Zetra: " + missing.Program.string());
+
+  // A script whose private class is not in the image.
+  DeleteNode(NodeAt(tree, "mod0", "menu.cla"));
+  ZetraDriver driver(setup, scripted);
+  EXPECT_FALSE(driver.Run(*script, false, ZetraMode::Decompile));
+  EXPECT_TRUE(Contains(script->Source, "\"menu\""));
+  EXPECT_TRUE(scripted.commands.empty());
+  EXPECT_FALSE(driver.Run(*script, true, ZetraMode::Decompile));
+  EXPECT_EQ(prompter.asked.back().messageId, kMsgClassQuoteOpen);
+  EXPECT_TRUE(scripted.commands.empty());
+}
+
+TEST_F(ZetraDriverTest, ClassesTheTextNamesComeIntoTheWorkFolderWhichGoesOnlyInsideTheSession) {
+  auto script = Script();
+  ZetraDriver driver(setup, runner);
+  ASSERT_TRUE(driver.Run(*script, true, ZetraMode::Decompile));
+  // Class002 (mod2/c002.cla) is no class of the script until a line names it.
+  EXPECT_FALSE(fs::exists(driver.WorkDir() / "mod2" / "c002.cla"));
+  EXPECT_TRUE(driver.ExtractClassesNamedIn(*script, {"  Private   Class002", "private Class003", "Publics X"}, true));
+  EXPECT_TRUE(fs::exists(driver.WorkDir() / "mod2" / "c002.cla"));
+  EXPECT_FALSE(fs::exists(driver.WorkDir() / "mod3" / "c003.cla"));  // only the exact words count
+  const std::vector<std::string> messages = script->Messages;
+  EXPECT_FALSE(driver.ExtractClassesNamedIn(*script, {"Default NoSuchClass"}, true));
+  EXPECT_EQ(prompter.asked.back().messageId, kMsgClassQuoteOpen);
+  EXPECT_EQ(script->Messages, messages);
+
+  const fs::path folder = driver.WorkDir().parent_path();
+  driver.RemoveWorkFolder();
+  EXPECT_FALSE(fs::exists(folder));
+  EXPECT_TRUE(fs::is_directory(setup.SessionFolder));
+
+  // Without a session folder nothing is made anywhere.
+  ZetraSetup homeless = setup;
+  homeless.SessionFolder.clear();
+  ZetraDriver lost(homeless, runner);
+  EXPECT_FALSE(lost.Run(*script, false, ZetraMode::Decompile));
+  EXPECT_TRUE(lost.WorkDir().empty());
+  EXPECT_FALSE(fs::exists(fs::current_path() / "s001~0"));
+}
+
+TEST(ZetraErrorCount, ReadsTheLastClosingLine) {
+  const std::pair<std::vector<std::string>, std::optional<int>> cases[] = {
+      {{"Zetra 3.0 x", "", "  0 Warnings", "  0 Errors"}, 0},
+      {{"  2 Warnings", " 12 Errors", ""}, 12},
+      {{"ERROR cannot open file <x>"}, std::nullopt},
+      {{"  0 Errors", "ERROR late"}, 0},
+      {{"Errors"}, std::nullopt},
+      {{}, std::nullopt},
+  };
+  for (const auto& [lines, expected] : cases) EXPECT_EQ(ZetraErrorCount(lines), expected);
+}
+
+TEST(ZetraProgramIn, TheSettingsFolderOrBesideTheProgram) {
+  EXPECT_EQ(ZetraProgramIn("/opt/zetra/", "/usr/bin"), fs::path("/opt/zetra/Zetra"));
+  EXPECT_EQ(ZetraProgramIn("", "/usr/lib/vespera"), fs::path("/usr/lib/vespera/Zetra"));
+}
+
+}  // namespace
+}  // namespace vespera

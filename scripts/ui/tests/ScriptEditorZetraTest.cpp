@@ -1,0 +1,177 @@
+// The script editor with Zetra as the compiler in use (and with Glimmet,
+// which does not exist here), on the offscreen platform, with the real Zetra
+// built beside the tests, on the generated image of the job tests.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QListWidget>
+#include <QPushButton>
+#include <QToolButton>
+#include <filesystem>
+
+#include "base/messages/MessageIds.h"
+#include "base/messages/Prompter.h"
+#include "base/tables/InstructionTable.h"
+#include "base/tables/VariableTypes.h"
+#include "base/testing/TestDir.h"
+#include "scripts/model/ZetraDriver.h"
+#include "scripts/model/testing/JobImage.h"
+#include "scripts/ui/ScriptEditControl.h"
+#include "scripts/ui/TForm17.h"
+#include "scripts/ui/tests/QStringPrinter.h"
+#include "uikit/EditorRegistry.h"
+#include "uikit/testing/TestEditorHost.h"
+
+namespace vespera::ui {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace job_testing;
+
+class ScriptEditorZetraTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetInstructionTable();
+    ASSERT_TRUE(LoadInstructionTable(VESPERA_TEST_SOURCE_DIR "/data/INIs/asm_inst.ini").ok);
+    LoadVariableTypes(VESPERA_TEST_SOURCE_DIR "/data/INIs/Var.ini");
+    BuildCompletionLists();
+    BuildJobImage(tree_);
+    host_ = std::make_unique<testing::TestEditorHost>(tree_);
+    EditorSettings& s = host_->settings;
+    s.HighlightersDir = VESPERA_TEST_SOURCE_DIR "/data/Highlighters";
+    s.Compilator = static_cast<int>(TCompilerKind::Zetra);
+    s.ZetraFolder = fs::path(ZetraProgram()).parent_path().string();
+    s.SessionDir = dir_.path() / "Ses0";
+    s.ZetraDecompile = "sqOW0012Q";
+    s.ZetraCompile = "BOq";
+    s.ZetraNoComm = "BOqW";
+    s.ZetraNoTraces = "BOqw";
+    s.ZetraMem = "bavcdpqx";
+    RegisterScriptEditors(registry_);
+  }
+  void TearDown() override {
+    for (EditorWindow* w : host_->Windows()) delete w;
+    host_.reset();
+    ClearCompletionLists();
+  }
+
+  TForm17* Open(TTreeNode* node) { return qobject_cast<TForm17*>(host_->Open(registry_, node)); }
+  template <class W>
+  static W* Find(QWidget& w, const char* name) {
+    auto* c = w.findChild<W*>(name);
+    EXPECT_NE(c, nullptr) << name;
+    return c;
+  }
+  static QString LastMessage(TForm17& w) {
+    auto* list = Find<QListWidget>(w, "ListBox1");
+    return list->count() ? list->item(list->count() - 1)->text() : QString();
+  }
+  // The editor's text with the first " = 0x" of a line made " = 1 + 0x".
+  static std::vector<std::string> EditedText(TForm17& w) {
+    std::vector<std::string> lines = w.Editor().Lines();
+    for (std::string& l : lines)
+      if (const std::size_t at = l.find(" = 0x"); at != std::string::npos) {
+        l.replace(at, 5, " = 1 + 0x");
+        return lines;
+      }
+    ADD_FAILURE() << "no constant to edit";
+    return lines;
+  }
+
+  TestDir dir_{"zetraeditor"};
+  TTreeModel tree_;
+  std::unique_ptr<testing::TestEditorHost> host_;
+  EditorRegistry registry_;
+  ScriptedPrompter prompter_;
+  ScopedPrompter scoped_{&prompter_};
+};
+
+TEST_F(ScriptEditorZetraTest, CompilesAndStoresThroughZetraIntoItsOwnNodeOnly) {
+  TTreeNode* node = NodeAt(tree_, "mod1", "s001.cpi");
+  const auto before = StoredObjects(tree_);
+  TForm17* w = Open(node);
+  ASSERT_NE(w, nullptr) << (prompter_.asked.empty() ? "" : prompter_.asked.back().text);
+  ASSERT_NE(w->Zetra(), nullptr);
+  EXPECT_EQ(w->CompilerKind(), TCompilerKind::Zetra);
+  const fs::path work = w->Zetra()->WorkDir().parent_path();
+  EXPECT_EQ(work, dir_.path() / "Ses0" / "s001~0");
+  EXPECT_NE(w->Editor().Bytes().find("#Script s001.cpi("), std::string::npos);
+  EXPECT_TRUE(Find<QPushButton>(*w, "Button1")->isHidden());  // no OK with Zetra
+  EXPECT_FALSE(Find<QToolButton>(*w, "SpeedButton4")->isEnabled());
+
+  // A compile with an error leaves the store disabled and the node as it is.
+  const std::vector<std::string> original = w->Editor().Lines();
+  std::vector<std::string> broken = original;
+  broken.insert(broken.end() - 1, "NOSUCHNAME = = 1;");
+  w->Editor().SetLines(broken);
+  Find<QToolButton>(*w, "SpeedButton1")->click();
+  EXPECT_FALSE(LastMessage(*w).remove(' ').startsWith('0')) << LastMessage(*w).toStdString();
+  EXPECT_FALSE(Find<QToolButton>(*w, "SpeedButton4")->isEnabled());
+  EXPECT_EQ(StoredObjects(tree_), before);
+
+  w->Editor().SetLines(original);
+  w->Editor().SetLines(EditedText(*w));
+  Find<QToolButton>(*w, "SpeedButton1")->click();
+  EXPECT_EQ(LastMessage(*w), "  0 Errors");
+  ASSERT_TRUE(Find<QToolButton>(*w, "SpeedButton4")->isEnabled());
+  Find<QToolButton>(*w, "SpeedButton4")->click();
+  EXPECT_TRUE(host_->imageModified);
+  EXPECT_FALSE(w->Modificado());
+  EXPECT_FALSE(Find<QToolButton>(*w, "SpeedButton4")->isEnabled());
+  EXPECT_NE(w->Editor().Bytes().find("1 + 0x"), std::string::npos);  // the stored script decompiled
+  const auto after = StoredObjects(tree_);
+  for (std::size_t i = 0; i < after.size(); ++i)
+    EXPECT_EQ(after[i] != before[i], after[i].first == "mod1/s001.cpi") << after[i].first;
+
+  // Zetra's code view offers no compile or store.
+  Find<QToolButton>(*w, "SpeedButton7")->click();
+  EXPECT_TRUE(Find<QToolButton>(*w, "SpeedButton1")->isHidden());
+  EXPECT_TRUE(Find<QToolButton>(*w, "SpeedButton4")->isHidden());
+
+  // The work folder and its listings go with the window.
+  delete w;
+  EXPECT_FALSE(fs::exists(work));
+  EXPECT_TRUE(fs::exists(dir_.path() / "Ses0"));
+  EXPECT_TRUE(prompter_.asked.empty());
+}
+
+TEST_F(ScriptEditorZetraTest, AClassTheTextNamesThatIsMissingStopsTheCompileBeforeZetra) {
+  TForm17* w = Open(NodeAt(tree_, "mod2", "s002.cpi"));
+  ASSERT_NE(w, nullptr);
+  const QString shown = LastMessage(*w);
+  std::vector<std::string> lines = w->Editor().Lines();
+  lines.insert(lines.begin() + 1, "Private NoSuchClass");
+  w->Editor().SetLines(lines);
+  const bool modified = w->Modificado();
+  Find<QToolButton>(*w, "SpeedButton1")->click();
+  EXPECT_TRUE(prompter_.WasAsked(kMsgClassQuoteOpen));
+  EXPECT_NE(prompter_.asked.back().text.find("NoSuchClass"), std::string::npos);
+  EXPECT_EQ(LastMessage(*w), shown);
+  EXPECT_EQ(w->Modificado(), modified);
+}
+
+TEST_F(ScriptEditorZetraTest, NoWindowOpensWithGlimmetOrWithoutZetra) {
+  struct Case {
+    int compiler;
+    const char* zetraFolder;
+    const char* told;
+  };
+  const Case cases[] = {
+      {static_cast<int>(TCompilerKind::Glimmet), nullptr, "Glimmet"},
+      {static_cast<int>(TCompilerKind::Zetra), "/no/such/folder", "Can't find Zetra"},
+  };
+  for (const Case& c : cases) {
+    host_->settings.Compilator = c.compiler;
+    if (c.zetraFolder) host_->settings.ZetraFolder = c.zetraFolder;
+    prompter_.asked.clear();
+    EXPECT_EQ(Open(NodeAt(tree_, "mod1", "s001.cpi")), nullptr) << c.told;
+    ASSERT_EQ(prompter_.asked.size(), 1u) << c.told;
+    EXPECT_NE(prompter_.asked[0].text.find(c.told), std::string::npos) << prompter_.asked[0].text;
+  }
+  EXPECT_TRUE(host_->Windows().empty());
+  EXPECT_FALSE(fs::exists(dir_.path() / "Ses0" / "s001~0"));  // nothing left behind
+}
+
+}  // namespace
+}  // namespace vespera::ui

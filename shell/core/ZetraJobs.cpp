@@ -1,0 +1,348 @@
+#include "shell/core/ZetraJobs.h"
+
+#include <algorithm>
+#include <cctype>
+#include <system_error>
+
+#include "base/files/SafeFile.h"
+#include "base/messages/LangMessages.h"
+#include "base/messages/MessageIds.h"
+#include "base/text/AsciiCase.h"
+#include "base/text/PlainName.h"
+#include "firmware/pack/Pack.h"
+#include "firmware/pack/PackCheck.h"
+#include "firmware/tree/TreeHelpers.h"
+#include "objects/model/PackedNode.h"
+#include "shell/core/FileCommands.h"
+#include "shell/core/SessionFolder.h"
+
+namespace vespera {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kNuevo = "Nuevo";
+// Rebuilt objects are at most 64 KB unpacked; a file far beyond that is no object of Zetra's.
+constexpr std::uintmax_t kLargestRebuiltFile = 4u << 20;
+
+std::string PathText(const fs::path& p) { return p.string(); }
+
+void Separator(JobLog& log) {
+  log.Add("");
+  log.Add(std::string(30, '*'));
+  log.Add(std::string(30, '*'));
+}
+
+void ShowExportProgress(JobContext& job) {
+  job.host.SetProgressText(Msg(kMsgSavingFiles) + " " + std::to_string(ProgressPercent()) + "%");
+}
+
+bool Stopped(JobContext& job) {
+  if (!job.log.StopRequested()) return false;
+  job.log.AddText("Stopped: the job ends here.");
+  return true;
+}
+
+// One run of Zetra on the export: the command line in the log, the output
+// as it comes, how it ended. True when it ran to its end (the closing line
+// is the caller's to judge).
+struct ZetraRunResult {
+  bool ran = false;
+  std::vector<std::string> lines;
+};
+
+ZetraRunResult RunZetra(JobContext& job, const ZetraJobSetup& setup, const fs::path& exportDir,
+                        const std::string& rootName, const char* options) {
+  ZetraRunResult result;
+  const ChildCommand command{setup.program, {rootName, options, rootName}, exportDir};
+  job.log.AddText("> " + PathText(setup.program) + " " + rootName + " " + options + " " + rootName);
+  if (!setup.runner) {
+    job.log.AddText("Cannot start " + PathText(setup.program));
+    return result;
+  }
+  const std::size_t first = job.log.Lines().size();
+  const ChildOutcome outcome = setup.runner->Run(command, [&](std::string_view piece) { job.log.AddOutput(piece); });
+  job.log.EndOutput();
+  const auto& lines = job.log.Lines();
+  if (first <= lines.size()) result.lines.assign(lines.begin() + static_cast<std::ptrdiff_t>(first), lines.end());
+  if (!outcome.Ran()) {
+    job.log.AddText(DescribeFailedRun(command, outcome));
+    return result;
+  }
+  result.ran = true;
+  return result;
+}
+
+// A run that compiles or rebuilds: it must end with no error.
+bool RunWithoutErrors(JobContext& job, const ZetraJobSetup& setup, const fs::path& exportDir,
+                      const std::string& rootName, const char* options, const char* whatStops) {
+  const ZetraRunResult run = RunZetra(job, setup, exportDir, rootName, options);
+  if (!run.ran) return false;
+  const std::optional<int> errors = ZetraErrorCount(run.lines);
+  if (!errors) {
+    job.log.AddText(std::string("Zetra did not end its run normally: ") + whatStops);
+    return false;
+  }
+  if (*errors > 0) {
+    job.log.AddText("Zetra reported " + std::to_string(*errors) + " errors: " + whatStops);
+    return false;
+  }
+  return true;
+}
+
+bool ExportNode(JobContext& job, const TTreeNode* node, const fs::path& dir, const TTreeNode* root,
+                const std::string& rootFolderName) {
+  if (node->IsDirectory()) {
+    const std::string name = node == root ? rootFolderName : node->Text();
+    if (!IsPlainFileName(name)) {
+      job.log.AddText("Not exported, not a plain folder name: " + name);
+      ProgressCount += ui::CountFilesForProgress(node->GetFirstChild(), 0);
+      return true;
+    }
+    const fs::path folder = dir / name;
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (!fs::is_directory(folder, ec)) {
+      job.log.AddText("Cannot create the folder " + PathText(folder));
+      return false;
+    }
+    bool ok = true;
+    for (const TTreeNode* child = node->GetFirstChild(); child; child = child->GetNextSibling())
+      ok = ExportNode(job, child, folder, root, rootFolderName) && ok;
+    ShowExportProgress(job);
+    return ok;
+  }
+  if (node->ImageIndex != kTypeClass && node->ImageIndex != kTypeScript) {
+    ++ProgressCount;
+    return true;
+  }
+  const TNodeData* data = node->Data();
+  const std::int32_t size = data ? data->Size : 0;
+  switch (WriteFileToDisk(dir, node->Text(), size, data ? data->data() : nullptr, false)) {
+    case WriteOutcome::Written: return true;
+    case WriteOutcome::UnsafeName:
+      ++ProgressCount;
+      job.log.AddText("Not exported, not a plain file name: " + node->Text());
+      return true;
+    case WriteOutcome::CannotWrite:
+      ++ProgressCount;
+      job.log.AddText("Cannot write " + PathText(dir / node->Text()));
+      return false;
+  }
+  return false;
+}
+
+bool ReadSmallFile(const fs::path& file, std::string& bytes) {
+  std::error_code ec;
+  const std::uintmax_t size = fs::file_size(file, ec);
+  if (ec || size > kLargestRebuiltFile) return false;
+  return ReadWholeFile(file, bytes);
+}
+
+// The child of `parent` whose text is `name` (case ignored), if any.
+TTreeNode* ChildNamed(const TTreeNode* parent, const std::string& name) {
+  if (!parent) return nullptr;
+  const std::string key = AsciiLower(name);
+  for (TTreeNode* c = parent->GetFirstChild(); c; c = c->GetNextSibling())
+    if (AsciiLower(c->Text()) == key) return c;
+  return nullptr;
+}
+
+// Entries of a folder that are real folders or files (no links), names not
+// beginning with "."; in name order.
+std::vector<fs::path> Entries(const fs::path& folder, bool folders) {
+  std::vector<fs::path> out;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.empty() || name[0] == '.') continue;
+    std::error_code typeError;
+    const fs::file_status st = it->symlink_status(typeError);
+    if (typeError) continue;
+    if (folders ? fs::is_directory(st) : fs::is_regular_file(st)) out.push_back(it->path());
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::string_view StoredView(const TNodeData& d) {
+  return std::string_view(reinterpret_cast<const char*>(d.data()), static_cast<std::size_t>(std::max(d.Size, 0)));
+}
+
+}  // namespace
+
+std::string ZetraExportRootName(const std::string& imageFileName) {
+  std::string stem = fs::path(imageFileName).stem().string();
+  if (stem.empty()) stem = imageFileName;
+  const std::string name = "~" + stem.substr(0, 6);
+  return IsPlainFileName(name) && name.size() > 1 ? name : std::string();
+}
+
+bool ExportTreeForZetra(JobContext& job, const TTreeNode* node, const fs::path& dir,
+                        const std::string& rootFolderName) {
+  if (!node) return true;
+  return ExportNode(job, node, dir, job.tree.GetFirstNode(), rootFolderName);
+}
+
+bool RunZetraDecompileAll(JobContext& job, const ZetraJobSetup& setup, std::string& exportDir) {
+  job.log.Clear();
+  TTreeNode* root = job.tree.GetFirstNode();
+  if (!root) return false;
+  if (!exportDir.empty()) {
+    RemoveFolderTree(exportDir, setup.sessionFolder);
+    exportDir.clear();
+  }
+  const std::string rootName = ZetraExportRootName(root->Text());
+  if (rootName.empty()) {
+    job.log.AddText("The image's file name gives no plain folder name: " + root->Text());
+    return false;
+  }
+  if (setup.sessionFolder.empty()) {
+    job.log.AddText("This run has no session folder to export into.");
+    return false;
+  }
+  std::error_code ec;
+  fs::create_directories(setup.sessionFolder, ec);
+  fs::path folder;
+  for (int n = 0; n < 100000 && folder.empty(); ++n) {
+    const fs::path candidate = setup.sessionFolder / (rootName.substr(1) + "~" + std::to_string(n));
+    if (fs::exists(candidate, ec)) continue;
+    if (fs::create_directory(candidate, ec))
+      folder = candidate;
+    else if (ec)
+      break;
+  }
+  if (folder.empty()) {
+    job.log.AddText("Cannot create an export folder in " + PathText(setup.sessionFolder));
+    return false;
+  }
+  exportDir = folder.string();
+  ProgressTotal = ui::CountFilesForProgress(root, 0);
+  ProgressCount = 0;
+  const bool exported = ExportTreeForZetra(job, root, folder, rootName);
+  job.host.SetProgressText("");
+  if (!exported) return false;
+  return RunZetra(job, setup, folder, rootName, kZetraDecompileAll).ran;
+}
+
+bool RunZetraUpdate(JobContext& job, const ZetraJobSetup& setup, const fs::path& exportDir, bool refreshScripts,
+                    TakeBackReport* report) {
+  job.log.Clear();
+  TTreeNode* root = job.tree.GetFirstNode();
+  if (!root) return false;
+  const std::string rootName = ZetraExportRootName(root->Text());
+  std::error_code ec;
+  if (rootName.empty() || !fs::is_directory(exportDir, ec)) {
+    job.log.AddText("The listings of this image are gone: decompile everything again first.");
+    return false;
+  }
+  // Objects of an earlier run must not come back over the edits made since.
+  if (!RemoveFolderTree(exportDir / kNuevo, exportDir)) {
+    job.log.AddText("Cannot remove " + PathText(exportDir / kNuevo));
+    return false;
+  }
+  if (refreshScripts) {
+    // The export is made anew from the tree as it is now.
+    RemoveFolderTree(exportDir / rootName, exportDir);
+    ProgressTotal = ui::CountFilesForProgress(root, 0);
+    ProgressCount = 0;
+    const bool exported = ExportTreeForZetra(job, root, exportDir, rootName);
+    job.host.SetProgressText("");
+    if (!exported) return false;
+    const fs::path listing = exportDir / (rootName + ".ccc");
+    std::string kept;
+    std::string readError;
+    const bool read = ReadWholeFile(listing, kept, &readError);
+    Separator(job.log);
+    if (!RunZetra(job, setup, exportDir, rootName, kZetraDecompileAll).ran || Stopped(job)) return false;
+    if (read) {
+      std::string writeError;
+      if (!WriteFileReplacing(listing, kept, &writeError)) {
+        job.log.AddText("Cannot put back the scripts listing " + PathText(listing) + ": " + writeError);
+        return false;
+      }
+    } else {
+      job.log.AddText("The scripts listing could not be read (" + readError +
+                      "); the one decompiled now stays: " + PathText(listing));
+    }
+  }
+  Separator(job.log);
+  if (!RunWithoutErrors(job, setup, exportDir, rootName, kZetraCompileAll, "nothing is rebuilt.") || Stopped(job))
+    return false;
+  Separator(job.log);
+  if (!RunWithoutErrors(job, setup, exportDir, rootName, kZetraRebuild, "nothing is taken back.") || Stopped(job))
+    return false;
+  const TakeBackReport taken = TakeBackRebuilt(job, exportDir);
+  if (report) *report = taken;
+  return true;
+}
+
+TakeBackReport TakeBackRebuilt(JobContext& job, const fs::path& exportDir) {
+  TakeBackReport report;
+  TTreeNode* root = job.tree.GetFirstNode();
+  const std::string rootName = root ? ZetraExportRootName(root->Text()) : std::string();
+  const fs::path nuevo = exportDir / kNuevo;
+  auto skip = [&](const std::string& what, const std::string& why) {
+    ++report.skipped;
+    job.log.AddText("Not taken back: " + what + ": " + why);
+  };
+  for (const fs::path& moduleFolder : Entries(nuevo, true)) {
+    const std::string module = moduleFolder.filename().string();
+    TTreeNode* moduleNode = ChildNamed(root, module);
+    for (const fs::path& file : Entries(moduleFolder, false)) {
+      const std::string name = file.filename().string();
+      const std::string what = module + "/" + name;
+      TTreeNode* node = moduleNode ? ChildNamed(moduleNode, name) : nullptr;
+      if (!node || node->IsDirectory() || (node->ImageIndex != kTypeClass && node->ImageIndex != kTypeScript) ||
+          !node->Data()) {
+        skip(what, "no such class or script in the image");
+        continue;
+      }
+      std::string rebuilt;
+      if (!ReadSmallFile(file, rebuilt)) {
+        skip(what, "the rebuilt file cannot be read");
+        continue;
+      }
+      const auto* packed = reinterpret_cast<const std::uint8_t*>(rebuilt.data());
+      if (!IsPackedStream(packed, rebuilt.size())) {
+        skip(what, "the rebuilt file does not unpack");
+        continue;
+      }
+      std::vector<std::uint8_t> bytes(UnpackCapacity(static_cast<std::int64_t>(rebuilt.size())), 0);
+      bytes.resize(UnpackBuffer(packed, bytes.data(), static_cast<std::int32_t>(rebuilt.size()), bytes.size()));
+      if (bytes.empty()) {
+        skip(what, "the rebuilt file does not unpack");
+        continue;
+      }
+      if (UnpackedNodeBytes(node) == bytes) continue;  // the same object: nothing to replace
+      if (job.host.NodeInUse(node)) {
+        skip(what, "an editor window is open on it");
+        continue;
+      }
+      const fs::path exported = exportDir / rootName / module / node->Text();
+      std::string before;
+      if (rootName.empty() || !ReadSmallFile(exported, before) || before != StoredView(*node->Data())) {
+        skip(what, "it changed in the image since the listings were made");
+        continue;
+      }
+      if (!AssignPacked(*node->Data(), bytes)) {
+        skip(what, "it cannot be packed");
+        continue;
+      }
+      job.tree.NotifyChanged(node);
+      ++report.replaced;
+      job.log.AddText("Taken back: " + what);
+      // The export follows the node, so a later rebuild of the same listing replaces nothing.
+      std::string error;
+      if (!WriteFileReplacing(exported, StoredView(*node->Data()), &error, Durability::NoSync))
+        job.log.AddText("Cannot update " + PathText(exported) + ": " + error);
+    }
+  }
+  job.log.AddText(report.replaced == 0 ? std::string("No object was taken back.")
+                                       : std::to_string(report.replaced) + " objects taken back.");
+  if (report.replaced > 0) job.host.MarkModified();
+  return report;
+}
+
+}  // namespace vespera

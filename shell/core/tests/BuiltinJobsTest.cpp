@@ -1,0 +1,244 @@
+// The jobs of the built-in compiler headless, on the generated image.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+#include "base/files/SafeFile.h"
+#include "base/messages/LangMessages.h"
+#include "base/messages/MessageIds.h"
+#include "base/messages/Prompter.h"
+#include "base/tables/InstructionTable.h"
+#include "base/tables/VariableTypes.h"
+#include "base/testing/TestDir.h"
+#include "firmware/testing/TreeFixture.h"
+#include "firmware/tree/TreeHelpers.h"
+#include "shell/core/BuiltinJobs.h"
+#include "scripts/model/testing/JobImage.h"
+#include "shell/core/tests/JobTesting.h"
+
+namespace vespera {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace job_testing;
+
+class BuiltinJobsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetInstructionTable();
+    ASSERT_TRUE(LoadInstructionTable(VESPERA_TEST_SOURCE_DIR "/data/INIs/asm_inst.ini").ok);
+    LoadVariableTypes(VESPERA_TEST_SOURCE_DIR "/data/INIs/Var.ini");
+  }
+  TestDir dir{"builtinjobs"};
+  TTreeModel tree;
+  TTreeNode* root = BuildJobImage(tree);
+  const std::vector<std::pair<std::string, std::string>> original = StoredObjects(tree);
+  RecordingHost host;
+  JobLog log;
+  JobContext job{tree, host, log};
+  ScriptedPrompter prompter;
+  ScopedPrompter installed{&prompter};
+
+  std::vector<std::string> Changed() const {
+    std::vector<std::string> out;
+    const auto now = StoredObjects(tree);
+    for (const auto& entry : now) {
+      auto it = std::find_if(original.begin(), original.end(), [&](const auto& o) { return o.first == entry.first; });
+      if (it == original.end() || it->second != entry.second) out.push_back(entry.first);
+    }
+    return out;
+  }
+};
+
+std::string ReadText(const fs::path& p) {
+  std::string s;
+  ReadWholeFile(p, s);
+  return s;
+}
+
+std::vector<std::string> ChildNames(const TTreeNode* node) {
+  std::vector<std::string> out;
+  for (const TTreeNode* c = node->GetFirstChild(); c; c = c->GetNextSibling()) out.push_back(c->Text());
+  return out;
+}
+
+int CountLines(const std::vector<std::string>& lines, const std::string& head) {
+  return static_cast<int>(
+      std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(head, 0) == 0; }));
+}
+
+TEST_F(BuiltinJobsTest, JobsFourToSevenLeaveAnUntouchedImageAsItIs) {
+  // The scripts in the built-in compiler's own form, without comments.
+  RecompileAllScripts(job, TCompileMode::WithoutComments, true);
+  const auto before = StoredObjects(tree);
+  host.modified = false;
+  for (auto mode : {TCompileMode::Normal, TCompileMode::WithoutComments, TCompileMode::WithoutTraces}) {
+    EXPECT_EQ(RecompileAllScripts(job, mode, true), 0);
+    EXPECT_EQ(CountLines(log.Lines(), "Script: "), 8);
+    EXPECT_EQ(CountLines(log.Lines(), "  0 Errors"), 8);
+  }
+  EXPECT_EQ(StoredObjects(tree), before);
+  EXPECT_FALSE(host.modified);
+
+  const std::vector<std::string> listing = DecompileAllScripts(job, true);
+  EXPECT_EQ(CountLines(listing, std::string(41, '-')), 8);
+  EXPECT_EQ(CountLines(listing, "#Script s003("), 1);
+  EXPECT_EQ(listing[1], "Directory: mod0");
+  EXPECT_EQ(listing[2], "Script: s000.cpi");
+  EXPECT_EQ(CountLines(log.Lines(), "Script: "), 8);
+  EXPECT_EQ(StoredObjects(tree), before);
+  EXPECT_FALSE(host.progress.empty());
+  EXPECT_EQ(host.progress.back(), "");
+}
+
+TEST_F(BuiltinJobsTest, StopEndsTheWalkAfterTheCurrentScript) {
+  host.onPump = [&] {
+    if (HasLine(log.Lines(), "Script: ")) log.RequestStop();
+  };
+  const std::vector<std::string> listing = DecompileAllScripts(job, true);
+  EXPECT_EQ(CountLines(listing, "Script: "), 1);
+  EXPECT_TRUE(HasLine(log.Lines(), "Stopped"));
+
+  log.ResetStop();
+  EXPECT_EQ(RecompileAllScripts(job, TCompileMode::WithoutComments, true), 1);
+  EXPECT_EQ(Changed(), std::vector<std::string>{"mod0/s000.cpi"});
+  EXPECT_TRUE(host.modified);
+}
+
+TEST_F(BuiltinJobsTest, ExtractAllCodeWritesTheFourReports) {
+  ASSERT_TRUE(ExtractAllCode(tree, dir.path(), true, nullptr));
+  EXPECT_EQ(ReadText(dir.path() / "Applications.txt"), "");
+  const std::string classes = ReadText(dir.path() / "Classes.txt");
+  EXPECT_NE(classes.find("Class name: Class003\r\n"), std::string::npos);
+  const std::string scripts = ReadText(dir.path() / "Scripts.txt");
+  EXPECT_NE(scripts.find("Script: s007.cpi\r\n\r\n#Script s007("), std::string::npos);
+  EXPECT_NE(ReadText(dir.path() / "PCode.txt").find("Script: s007.cpi\r\n"), std::string::npos);
+
+  std::string error;
+  EXPECT_FALSE(ExtractAllCode(tree, dir.path() / "missing", true, &error));
+  EXPECT_NE(error.find("Applications.txt"), std::string::npos);
+}
+
+TEST_F(BuiltinJobsTest, ExtractAndDecompileWritesSourcesAndPassesOverFoldersThatExist) {
+  // An upper-case name is a script for the whole-image jobs, not for this command.
+  const TTreeNode* s001 = NodeAt(tree, "mod1", "s001.cpi");
+  ui::testing::File(tree, s001->Parent(), "MENU.CPZ",
+                    std::vector<std::uint8_t>(s001->Data()->data(), s001->Data()->data() + s001->Data()->Size),
+                    kTypeScript);
+  ExtractAndDecompile(job, root, dir.path(), true);
+  const fs::path image = dir.path() / "genimage";
+  EXPECT_EQ(ReadText(image / "mod1" / "s001.cpi").rfind("#Script s001(", 0), 0u);
+  EXPECT_TRUE(fs::exists(image / "mod3" / "s007.cpi"));
+  EXPECT_FALSE(fs::exists(image / "mod1" / "MENU.CPZ"));
+  EXPECT_FALSE(fs::exists(image / "mod1" / "logo.imz"));
+  EXPECT_TRUE(fs::is_directory(image / "basic"));
+  EXPECT_EQ(CountLines(DecompileAllScripts(job, true), "Script: MENU.CPZ"), 1);
+
+  log.Clear();
+  fs::remove(image / "mod1" / "s001.cpi");
+  ExtractAndDecompile(job, NodeAt(tree, "mod1", "s001.cpi")->Parent(), image, true);
+  EXPECT_TRUE(HasLine(log.Lines(), "Passed over, the folder exists: " + (image / "mod1").string()));
+  EXPECT_FALSE(fs::exists(image / "mod1" / "s001.cpi"));
+
+  // A folder that cannot be made: error box 557, nothing else.
+  ASSERT_TRUE(WriteFileReplacing(dir.path() / "file", "x"));
+  ExtractAndDecompile(job, NodeAt(tree, "mod2", "s002.cpi")->Parent(), dir.path() / "file", true);
+  EXPECT_EQ(prompter.LastMessageId(), kMsgCannotCreateDirectory);
+}
+
+class ImportTest : public BuiltinJobsTest {
+ protected:
+  void SetUp() override {
+    BuiltinJobsTest::SetUp();
+    // The source of s001, as the user would have it on disk.
+    ExtractAndDecompile(job, NodeAt(tree, "mod1", "s001.cpi"), dir.path(), true);
+    good = dir.path() / "s001.cpi";
+    ASSERT_TRUE(fs::exists(good));
+    bad = dir.path() / "bad.cpi";
+    ASSERT_TRUE(WriteFileReplacing(bad, "#Script bad()\r\n{\r\n\tNo_Such_Call(;\r\n}\r\n"));
+    log.Clear();
+  }
+  // The good source under the script name `name`, as file `file`.
+  void WriteSource(const fs::path& file, const std::string& name) {
+    std::string text = ReadText(good);
+    text.replace(0, std::string("#Script s001").size(), "#Script " + name);
+    fs::create_directories(file.parent_path());
+    ASSERT_TRUE(WriteFileReplacing(file, text));
+  }
+  fs::path good, bad;
+  ImportOptions options;
+  ImportAnswers answers;
+};
+
+TEST_F(ImportTest, AGoodFileBecomesAScriptAndABadOrUnreadableOneChangesNothing) {
+  TTreeNode* mod2 = NodeAt(tree, "mod2", "s002.cpi")->Parent();
+  const fs::path renamed = dir.path() / "Imported Script.TXT";
+  WriteSource(renamed, "imported");
+  options.lowercase = true;
+  ImportAndCompileFile(job, renamed, mod2, options, answers);
+  // Cut to 8.3, lower-cased, and given the image's script extension, in front of the module's files.
+  ASSERT_EQ(ChildNames(mod2).front(), "imported.cpi");
+  EXPECT_EQ(mod2->GetFirstChild()->ImageIndex, kTypeScript);
+  EXPECT_EQ(StoredObjects(tree).size(), original.size() + 1);
+  EXPECT_TRUE(host.modified);
+  EXPECT_EQ(Changed(), std::vector<std::string>{"mod2/imported.cpi"});
+
+  host.modified = false;
+  const auto children = ChildNames(mod2);
+  ImportAndCompileFile(job, bad, mod2, options, answers);
+  ImportAndCompileFile(job, dir.path() / "missing.cpi", mod2, options, answers);
+  EXPECT_EQ(ChildNames(mod2), children);
+  EXPECT_FALSE(host.modified);
+  EXPECT_TRUE(HasLine(log.Lines(), "Not imported, it does not compile: " + bad.string()));
+  EXPECT_TRUE(HasLine(log.Lines(), "Not imported, cannot read " + (dir.path() / "missing.cpi").string()));
+  EXPECT_TRUE(HasLine(log.Lines(), "Error"));  // the compiler's messages
+  EXPECT_TRUE(prompter.asked.empty());
+}
+
+TEST_F(ImportTest, AClashAsksAndAnOpenScriptIsLeftAlone) {
+  TTreeNode* s001 = NodeAt(tree, "mod1", "s001.cpi");
+  TTreeNode* s005 = NodeAt(tree, "mod1", "s005.cpi");
+  // The same name in another module is no clash.
+  const fs::path other = dir.path() / "sub" / "s002.cpi";
+  WriteSource(other, "s002");
+
+  prompter.answers = {Answer::No};
+  ImportAndCompileFile(job, good, s005, options, answers);  // a file selected: its siblings clash
+  ASSERT_EQ(prompter.asked.size(), 1u);
+  EXPECT_EQ(prompter.asked[0].text, Msg(kMsgAlreadyThere) + " mod1:s001.cpi\r\n" + Msg(kMsgReplaceIt));
+  EXPECT_TRUE(Changed().empty());
+
+  host.inUse.insert(s001);
+  ImportAndCompileFile(job, good, s005, options, answers);
+  EXPECT_EQ(prompter.asked.size(), 1u);
+  EXPECT_TRUE(HasLine(log.Lines(), "Not imported, an editor window is open on mod1:s001.cpi"));
+  EXPECT_TRUE(Changed().empty());
+
+  host.inUse.clear();
+  prompter.answers = {Answer::YesToAll};
+  ImportAndCompileFile(job, good, s005, options, answers);
+  ImportAndCompileFile(job, other, s005, options, answers);  // new in mod1, after s005
+  EXPECT_EQ(prompter.asked.size(), 2u);
+  EXPECT_TRUE(answers.yesToAll);
+  EXPECT_EQ(ChildNames(s005->Parent()), (std::vector<std::string>{"s001.cpi", "s005.cpi", "s002.cpi", "logo.imz"}));
+  EXPECT_EQ(Changed(), (std::vector<std::string>{"mod1/s001.cpi", "mod1/s002.cpi"}));
+}
+
+TEST_F(ImportTest, ModulesComeInByFolderAndNewScriptsGoInFront) {
+  const fs::path folder = dir.path() / "modules";
+  for (const char* name : {"a", "b", "c"}) WriteSource(folder / "newmod" / (std::string(name) + ".cpi"), name);
+  WriteSource(folder / "newmod" / "d.CPI", "d");  // the folder import takes exact ".cpi" and ".cpz"
+  WriteSource(folder / "mod0" / "x.cpz", "x");
+  WriteSource(folder / ".hidden" / "h.cpi", "h");
+  ImportAndCompileModules(job, folder, options, answers);
+  const TTreeNode* added = root->GetLastChild();
+  EXPECT_EQ(added->Text(), "newmod");
+  EXPECT_EQ(ChildNames(added), (std::vector<std::string>{"c.cpi", "b.cpi", "a.cpi"}));
+  EXPECT_EQ(ChildNames(NodeAt(tree, "mod0", "menu.cla")->Parent()).front(), "x.cpi");
+  EXPECT_EQ(root->Count(), 6);
+}
+
+}  // namespace
+}  // namespace vespera

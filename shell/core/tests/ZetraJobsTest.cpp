@@ -1,0 +1,253 @@
+// The Zetra jobs headless: with the real Zetra built beside the tests, and
+// with a scripted runner for the runs Zetra would not give.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "base/files/SafeFile.h"
+#include "base/testing/SpawnChildRunner.h"
+#include "base/testing/TestDir.h"
+#include "base/messages/LangMessages.h"
+#include "base/messages/MessageIds.h"
+#include "firmware/pack/Pack.h"
+#include "firmware/testing/TreeFixture.h"
+#include "firmware/tree/TreeHelpers.h"
+#include "shell/core/ZetraJobs.h"
+#include "scripts/model/testing/JobImage.h"
+#include "shell/core/tests/JobTesting.h"
+
+namespace vespera {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace job_testing;
+using vespera::ScriptedRunner;
+
+std::string ReadText(const fs::path& p) {
+  std::string s;
+  ReadWholeFile(p, s);
+  return s;
+}
+
+// Replaces the first `from` after `anchor` in the file.
+void EditListing(const fs::path& file, const std::string& anchor, const std::string& from, const std::string& to) {
+  std::string text = ReadText(file);
+  const std::size_t at = text.find(from, text.find(anchor));
+  ASSERT_NE(text.find(anchor), std::string::npos) << anchor;
+  ASSERT_NE(at, std::string::npos) << from;
+  text.replace(at, from.size(), to);
+  ASSERT_TRUE(WriteFileReplacing(file, text));
+}
+
+class ZetraJobsTest : public ::testing::Test {
+ protected:
+  TestDir dir{"zetrajobs"};
+  TTreeModel tree;
+  TTreeNode* root = BuildJobImage(tree);
+  const std::vector<std::pair<std::string, std::string>> original = StoredObjects(tree);
+  RecordingHost host;
+  JobLog log;
+  SpawnChildRunner runner;
+  ZetraJobSetup setup{ZetraProgram(), dir.path() / "Ses0", &runner};
+  JobContext job{tree, host, log};
+  std::string exportDir;
+
+  fs::path Export() const { return exportDir; }
+  fs::path Listing(const char* extension) const { return Export() / (std::string("~genima") + extension); }
+  // The objects whose stored bytes differ from those of the generated image.
+  std::vector<std::string> Changed() const {
+    std::vector<std::string> out;
+    const auto now = StoredObjects(tree);
+    for (std::size_t i = 0; i < now.size(); ++i)
+      if (now[i] != original[i]) out.push_back(now[i].first);
+    return out;
+  }
+};
+
+TEST_F(ZetraJobsTest, UntouchedImageGivesListingsAndReplacesNothing) {
+  ASSERT_TRUE(RunZetraDecompileAll(job, setup, exportDir));
+  // The export root strips the image's extension and names the listings.
+  EXPECT_EQ(Export(), setup.sessionFolder / "genima~0");
+  EXPECT_TRUE(HasLine(log.Lines(), "> " + ZetraProgram() + " ~genima -sqOTW0012Q ~genima"));
+  EXPECT_TRUE(fs::exists(Listing(".ccc")));
+  EXPECT_TRUE(fs::exists(Listing(".var")));
+  EXPECT_TRUE(fs::exists(Export() / "~genima" / "mod0" / "menu.cla"));
+  EXPECT_TRUE(fs::exists(Export() / "~genima" / "mod2" / "s002.cpi"));
+  EXPECT_FALSE(fs::exists(Export() / "~genima" / "mod1" / "logo.imz"));  // only classes and scripts
+
+  for (const bool refresh : {true, false}) {
+    TakeBackReport report;
+    log.Add("from before");
+    EXPECT_TRUE(RunZetraUpdate(job, setup, Export(), refresh, &report)) << refresh;
+    EXPECT_FALSE(HasLine(log.Lines(), "from before"));  // each job clears the log
+    EXPECT_EQ(report.replaced, 0);
+    EXPECT_FALSE(fs::exists(Export() / "Nuevo"));
+    EXPECT_TRUE(HasLine(log.Lines(), "No object was taken back."));
+  }
+  EXPECT_TRUE(Changed().empty());
+  EXPECT_FALSE(host.modified);
+
+  // A second decompile removes the first export and makes a fresh one.
+  ASSERT_TRUE(WriteFileReplacing(Export() / "left.txt", "x"));
+  fs::create_directories(setup.sessionFolder / "genima~1");
+  ASSERT_TRUE(RunZetraDecompileAll(job, setup, exportDir));
+  EXPECT_EQ(Export(), setup.sessionFolder / "genima~0");
+  EXPECT_FALSE(fs::exists(Export() / "left.txt"));
+  EXPECT_TRUE(fs::exists(Listing(".ccc")));
+}
+
+TEST_F(ZetraJobsTest, OneEditedClassVariableRebuildsThatClassAndASecondRunNothing) {
+  ASSERT_TRUE(RunZetraDecompileAll(job, setup, exportDir));
+  EditListing(Listing(".var"), "Class   Class002 {", "THIRD[4][1]", "THIRD[5][1]");
+  TakeBackReport report;
+  ASSERT_TRUE(RunZetraUpdate(job, setup, Export(), false, &report));
+  EXPECT_EQ(report.replaced, 1);
+  EXPECT_EQ(Changed(), std::vector<std::string>{"mod2/c002.cla"});
+  EXPECT_TRUE(HasLine(log.Lines(), "Taken back: mod2/c002.cla"));
+  EXPECT_TRUE(host.modified);
+
+  host.modified = false;
+  ASSERT_TRUE(RunZetraUpdate(job, setup, Export(), false, &report));
+  EXPECT_EQ(report.replaced, 0);
+  EXPECT_EQ(report.skipped, 0);
+  EXPECT_FALSE(host.modified);
+  EXPECT_EQ(Changed(), std::vector<std::string>{"mod2/c002.cla"});
+}
+
+TEST_F(ZetraJobsTest, TakeBackLeavesNodesWithAnEditorOrNewerBytesAndNothingOfAnEarlierRun) {
+  ASSERT_TRUE(RunZetraDecompileAll(job, setup, exportDir));
+  for (const char* script : {"s000.cpi", "s001.cpi", "s002.cpi"})
+    EditListing(Listing(".ccc"), std::string("#Script ") + script, " = 0x", " = 1 + 0x");
+  TTreeNode* open = NodeAt(tree, "mod1", "s001.cpi");
+  host.inUse.insert(open);
+  // s002 was stored from an editor after the listings were made.
+  TTreeNode* newer = NodeAt(tree, "mod2", "s002.cpi");
+  const TTreeNode* other = NodeAt(tree, "mod3", "s003.cpi");
+  newer->Data()->Assign(other->Data()->data(), other->Data()->Size);
+  const std::string newerBytes = StoredObjects(tree)[0].second;
+  // An object left in "Nuevo" by an earlier run.
+  const fs::path stale = Export() / "Nuevo" / "mod3" / "s007.cpi";
+  fs::create_directories(stale.parent_path());
+  ASSERT_TRUE(WriteFileReplacing(stale, ReadText(Export() / "~genima" / "mod3" / "s003.cpi")));
+
+  TakeBackReport report;
+  ASSERT_TRUE(RunZetraUpdate(job, setup, Export(), false, &report));
+  EXPECT_EQ(report.replaced, 1);
+  EXPECT_EQ(report.skipped, 2);
+  EXPECT_TRUE(HasLine(log.Lines(), "Taken back: mod0/s000.cpi"));
+  EXPECT_TRUE(HasLine(log.Lines(), "Not taken back: mod1/s001.cpi: an editor window is open on it"));
+  EXPECT_TRUE(HasLine(log.Lines(), "Not taken back: mod2/s002.cpi: it changed in the image since"));
+  EXPECT_EQ(Changed(), (std::vector<std::string>{"mod0/s000.cpi", "mod2/s002.cpi"}));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(newer->Data()->data()), newer->Data()->Size),
+            std::string(reinterpret_cast<const char*>(other->Data()->data()), other->Data()->Size));
+}
+
+TEST_F(ZetraJobsTest, JobTwoKeepsTheEditedScriptsListingOrSaysItCouldNotReadIt) {
+  ASSERT_TRUE(RunZetraDecompileAll(job, setup, exportDir));
+  EditListing(Listing(".ccc"), "#Script s004.cpi", " = 0x", " = 2 + 0x");
+  const std::string edited = ReadText(Listing(".ccc"));
+  TakeBackReport report;
+  ASSERT_TRUE(RunZetraUpdate(job, setup, Export(), true, &report));
+  EXPECT_EQ(ReadText(Listing(".ccc")), edited);
+  EXPECT_EQ(Changed(), std::vector<std::string>{"mod0/s004.cpi"});
+
+  fs::remove(Listing(".ccc"));
+  ASSERT_TRUE(RunZetraUpdate(job, setup, Export(), true, &report));
+  EXPECT_TRUE(HasLine(log.Lines(), "The scripts listing could not be read"));
+  EXPECT_NE(ReadText(Listing(".ccc")).find("#Script s004.cpi"), std::string::npos);  // the fresh one
+  EXPECT_EQ(report.replaced, 0);
+}
+
+TEST_F(ZetraJobsTest, AZetraThatCannotStartIsLoggedWithItsPathAndTheJobEnds) {
+  setup.program = dir.path() / "no-such-folder" / "Zetra";
+  EXPECT_FALSE(RunZetraDecompileAll(job, setup, exportDir));
+  EXPECT_TRUE(HasLine(log.Lines(), "Cannot start " + setup.program.string()));
+  ASSERT_FALSE(exportDir.empty());
+  EXPECT_FALSE(RunZetraUpdate(job, setup, Export(), false));
+  EXPECT_TRUE(HasLine(log.Lines(), "Cannot start " + setup.program.string()));
+  EXPECT_FALSE(HasLine(log.Lines(), "-bvcq"));  // no step after the one that failed
+  EXPECT_FALSE(host.modified);
+}
+
+TEST_F(ZetraJobsTest, StopEndsTheChildAndTheJob) {
+  ASSERT_TRUE(RunZetraDecompileAll(job, setup, exportDir));
+  log.Changed = [&] {
+    if (runner.Running() && !log.StopRequested()) {
+      log.RequestStop();
+      runner.Stop();
+    }
+  };
+  EXPECT_FALSE(RunZetraUpdate(job, setup, Export(), false));
+  EXPECT_TRUE(HasLine(log.Lines(), "was stopped."));
+  EXPECT_FALSE(HasLine(log.Lines(), "-bvcq"));
+}
+
+TEST_F(ZetraJobsTest, ACompileWithErrorsRebuildsNothingAndAFailedRebuildTakesNothingBack) {
+  ScriptedRunner scripted;
+  setup.runner = &scripted;
+  const fs::path exported = dir.path() / "export";
+  fs::create_directories(exported);
+  scripted.steps.push_back({{"  0 Warnings\n", "  1 Errors\n"}, {}, ChildOutcome::End::Finished});
+  EXPECT_FALSE(RunZetraUpdate(job, setup, exported, false));
+  EXPECT_EQ(scripted.commands.size(), 1u);
+  EXPECT_EQ(scripted.commands[0].arguments, (std::vector<std::string>{"~genima", "-BOqT", "~genima"}));
+  EXPECT_EQ(scripted.commands[0].workingDir, exported);
+  EXPECT_TRUE(HasLine(log.Lines(), "Zetra reported 1 errors: nothing is rebuilt."));
+
+  // The rebuild writes an object but ends without its closing lines.
+  scripted.commands.clear();
+  scripted.steps.push_back({{"  0 Warnings\n  0 Errors\n"}, {}, ChildOutcome::End::Finished});
+  scripted.steps.push_back({{"   s000.cpi modificado"},
+                            [&](const ChildCommand&) {
+                              fs::create_directories(exported / "Nuevo" / "mod0");
+                              WriteFileReplacing(exported / "Nuevo" / "mod0" / "s000.cpi", "x");
+                            },
+                            ChildOutcome::End::Finished});
+  EXPECT_FALSE(RunZetraUpdate(job, setup, exported, false));
+  EXPECT_EQ(scripted.commands.size(), 2u);
+  EXPECT_TRUE(HasLine(log.Lines(), "did not end its run normally: nothing is taken back."));
+  EXPECT_TRUE(Changed().empty());
+}
+
+TEST_F(ZetraJobsTest, TakeBackRefusesWhatDoesNotUnpackOrIsNoObjectOfTheImage) {
+  const fs::path exported = dir.path() / "export";
+  const std::string garbage(64, '\xFF');
+  fs::create_directories(exported / "Nuevo" / "mod0");
+  fs::create_directories(exported / "Nuevo" / "mod1");
+  ASSERT_TRUE(WriteFileReplacing(exported / "Nuevo" / "mod0" / "s000.cpi", garbage));
+  ASSERT_TRUE(WriteFileReplacing(exported / "Nuevo" / "mod0" / "s999.cpi", garbage));
+  ASSERT_TRUE(WriteFileReplacing(exported / "Nuevo" / "mod1" / "logo.imz", garbage));
+  const TakeBackReport report = TakeBackRebuilt(job, exported);
+  EXPECT_EQ(report.replaced, 0);
+  EXPECT_EQ(report.skipped, 3);
+  EXPECT_TRUE(HasLine(log.Lines(), "Not taken back: mod0/s000.cpi: the rebuilt file does not unpack"));
+  EXPECT_TRUE(HasLine(log.Lines(), "Not taken back: mod0/s999.cpi: no such class or script"));
+  EXPECT_TRUE(HasLine(log.Lines(), "Not taken back: mod1/logo.imz: no such class or script"));
+  EXPECT_TRUE(Changed().empty());
+  EXPECT_FALSE(host.modified);
+}
+
+TEST_F(ZetraJobsTest, TreeNamesThatAreNoPlainComponentAreRefusedAndLogged) {
+  TTreeNode* evil = ui::testing::Dir(tree, root, "..");
+  ui::testing::File(tree, evil, "s100.cpi", {1, 2, 3}, kTypeScript);
+  ui::testing::File(tree, NodeAt(tree, "mod0", "menu.cla")->Parent(), "../up.cpi", {1, 2, 3}, kTypeScript);
+  ProgressTotal = 0;
+  ProgressCount = 0;
+  const fs::path out = dir.path() / "out" / "in";
+  EXPECT_TRUE(ExportTreeForZetra(job, root, out, "~genima"));
+  EXPECT_TRUE(HasLine(log.Lines(), "Not exported, not a plain folder name: .."));
+  EXPECT_TRUE(HasLine(log.Lines(), "Not exported, not a plain file name: ../up.cpi"));
+  EXPECT_FALSE(fs::exists(out / "s100.cpi"));
+  EXPECT_FALSE(fs::exists(out / "~genima" / "up.cpi"));
+  EXPECT_FALSE(fs::exists(out / "up.cpi"));
+  // The percentage of a job with nothing to count is 0 %.
+  EXPECT_EQ(host.progress.front(), Msg(kMsgSavingFiles) + " 0%");
+
+  const std::pair<const char*, const char*> roots[] = {
+      {"genimage.bin", "~genima"}, {"ab.bin", "~ab"}, {"x", "~x"}, {"pioneer.dump.bin", "~pionee"}, {"", ""}};
+  for (const auto& [image, expected] : roots) EXPECT_EQ(ZetraExportRootName(image), expected) << image;
+}
+
+}  // namespace
+}  // namespace vespera
