@@ -175,7 +175,9 @@ std::string_view StoredView(const TNodeData& d) {
 std::string ZetraExportRootName(const std::string& imageFileName) {
   std::string stem = fs::path(imageFileName).stem().string();
   if (stem.empty()) stem = imageFileName;
-  const std::string name = "~" + stem.substr(0, 6);
+  // Appended piece by piece: GCC 12 warns wrongly about "~" + substr in a Release build.
+  std::string name(1, '~');
+  name.append(stem, 0, 6);
   return IsPlainFileName(name) && name.size() > 1 ? name : std::string();
 }
 

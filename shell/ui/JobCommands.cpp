@@ -296,16 +296,14 @@ void JobCommands::ExtractAllCode() {
 
 // ---- the compiler in use
 
-void JobCommands::CompilerChosen() {
-  const int kind = form_.CheckedCompilerKind();
-  if (kind != kGlimmetCompiler) {
-    lastCompiler_ = kind;
-    return;
-  }
-  ShowError(-1, GlimmetUnavailableText());
+bool JobCommands::RefuseGlimmet() {
+  if (form_.CheckedCompilerKind() != kGlimmetCompiler) return false;
   form_.CheckCompilerKind(lastCompiler_);
-  form_.UsaZetra1Click();
+  ShowError(-1, GlimmetUnavailableText());
+  return true;
 }
+
+void JobCommands::CompilerChosen() { lastCompiler_ = form_.CheckedCompilerKind(); }
 
 void JobCommands::CheckCompilerAtStart() {
   if (form_.CheckedCompilerKind() == kGlimmetCompiler) {

@@ -47,7 +47,10 @@ class JobCommands : public QObject, public JobHost {
   void ImportAndCompileModule();  // Importaecompilamoduli1
   void ExtractAllCode();          // Extraertodoelcdigo1 / ToolButton26
 
-  // The compiler radio group changed: Glimmet is refused with a message.
+  // The compiler radio group changed to Glimmet: it is told to be
+  // unavailable and the compiler in use stays checked (true).
+  bool RefuseGlimmet();
+  // The compiler radio group changed to a compiler that exists.
   void CompilerChosen();
   // After the settings were loaded: Glimmet in the settings is refused too.
   void CheckCompilerAtStart();

@@ -589,6 +589,8 @@ void TMainForm::ConnectCommands() {
   connect(Menu("Ventana1"), &QMenu::aboutToShow, this, [this] { Ventana1Click(); });
   connect(languageGroup_, &QActionGroup::triggered, this, [this] { N11Click(); });
   connect(compilerGroup_, &QActionGroup::triggered, this, [this] {
+    // Glimmet is refused before anything follows the choice.
+    if (jobs_->RefuseGlimmet()) return;
     UsaZetra1Click();
     jobs_->CompilerChosen();
   });
