@@ -261,6 +261,10 @@ constexpr int kMsgBitmapNotWritten = 659;
 constexpr int kMsgIconLibraryCannotOpen = 660;
 constexpr int kMsgIconLibraryCannotStore = 661;
 constexpr int kMsgErrorDecodingVideo = 662;
+// The whole-image jobs and the compiler choice.
+constexpr int kMsgReportsNotWritten = 663;
+constexpr int kMsgGlimmetUnavailable = 664;
+constexpr int kMsgBuiltInCompilerUsed = 665;
 // Used by the log window, the whole-image jobs and the Zetra option picker.
 constexpr int kMsgReportScript = 297;           // "Script:"
 constexpr int kMsgPreviousPage = 434;           // "Previous|Go to the previous page"

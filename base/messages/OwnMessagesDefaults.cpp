@@ -81,6 +81,10 @@ const OwnMessageDefault kOwnMessageDefaults[] = {
     {660, "The icon library cannot be opened: %1"},
     {661, "The icon library cannot be stored: %1"},
     {662, "Error decoding video"},
+    // The whole-image jobs and the compiler choice.
+    {663, "The reports cannot be written: %1"},
+    {664, "Glimmet, the script parser server (compiler 3), is a Windows component that does not exist on this system: nothing can be decompiled or compiled with it. Choose the built-in compiler or Zetra."},
+    {665, "The built-in compiler is used."},
 
     // 700..799: the firmware loaders and savers.
 };

@@ -117,7 +117,7 @@ TForm17::~TForm17() {
 TForm17* TForm17::Create(EditorHost& host, TTreeNode* node) {
   const int kind = host.Settings().Compilator;
   if (kind == static_cast<int>(TCompilerKind::Glimmet)) {
-    CurrentPrompter().Ask(BoxKind::Error, Buttons::Ok, -1, GlimmetUnavailableText());
+    CurrentPrompter().Ask(BoxKind::Error, Buttons::Ok, kMsgGlimmetUnavailable, GlimmetUnavailableText());
     return nullptr;
   }
   if (kind == static_cast<int>(TCompilerKind::Zetra)) return CreateWithZetra(host, node);
