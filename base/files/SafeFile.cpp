@@ -22,8 +22,11 @@ void SetError(std::string* error, const std::string& text) {
 bool ReadWholeFile(const std::filesystem::path& path, std::string& out, std::string* error) {
   out.clear();
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) {
-    SetError(error, ec ? ec.message() : "not a regular file");
+  const auto status = std::filesystem::status(path, ec);
+  if (ec || !std::filesystem::is_regular_file(status)) {
+    SetError(error, ec                                      ? ec.message()
+                    : std::filesystem::is_directory(status) ? std::strerror(EISDIR)
+                                                            : "not a regular file");
     return false;
   }
   std::ifstream in(path, std::ios::binary);
@@ -56,8 +59,47 @@ int CreateTemporaryBeside(const std::filesystem::path& path, std::filesystem::pa
 }
 }  // namespace
 
+namespace {
+// The final target of a chain of symbolic links starting at `path` (the
+// path itself when it is no link); false for a chain that does not end.
+bool FinalTarget(std::filesystem::path path, std::filesystem::path& target) {
+  for (int hops = 0; hops < 40; ++hops) {
+    std::error_code ec;
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec))) {
+      target = path;
+      return true;
+    }
+    const std::filesystem::path next = std::filesystem::read_symlink(path, ec);
+    if (ec) return false;
+    path = next.is_absolute() ? next : path.parent_path() / next;
+  }
+  errno = ELOOP;
+  return false;
+}
+}  // namespace
+
 bool WriteFileReplacing(const std::filesystem::path& path, std::string_view bytes, std::string* error,
                         Durability durability) {
+  ReplaceOptions options;
+  options.durability = durability;
+  return WriteFileReplacing(path, bytes, error, options);
+}
+
+bool WriteFileReplacing(const std::filesystem::path& requested, std::string_view bytes, std::string* error,
+                        const ReplaceOptions& options) {
+  std::filesystem::path path = requested;
+  if (options.followLinks && !FinalTarget(requested, path)) {
+    SetError(error, std::strerror(errno));
+    return false;
+  }
+  // What stands at the target: nothing, a regular file, or (without
+  // followLinks) a link that the new file replaces; anything else stays.
+  struct stat old {};
+  const bool exists = ::lstat(path.c_str(), &old) == 0;
+  if (exists && !S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode)) {
+    SetError(error, path.string() + " exists and is not a regular file");
+    return false;
+  }
   std::filesystem::path temp;
   const int fd = CreateTemporaryBeside(path, temp);
   if (fd < 0) {
@@ -66,9 +108,7 @@ bool WriteFileReplacing(const std::filesystem::path& path, std::string_view byte
   }
   int failure = 0;
   // A file that is replaced keeps its permission bits (not set-id bits).
-  struct stat old {};
-  if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode) && ::fchmod(fd, old.st_mode & 0777) != 0)
-    failure = errno;
+  if (exists && S_ISREG(old.st_mode) && ::fchmod(fd, old.st_mode & 0777) != 0) failure = errno;
   const char* p = bytes.data();
   std::size_t left = bytes.size();
   while (failure == 0 && left > 0) {
@@ -81,8 +121,14 @@ bool WriteFileReplacing(const std::filesystem::path& path, std::string_view byte
     p += n;
     left -= static_cast<std::size_t>(n);
   }
-  if (failure == 0 && durability == Durability::Sync && ::fsync(fd) != 0) failure = errno;
+  if (failure == 0 && options.durability == Durability::Sync && ::fsync(fd) != 0) failure = errno;
   if (::close(fd) != 0 && failure == 0) failure = errno;
+  std::string refused;
+  if (failure == 0 && options.check && !options.check(temp, refused)) {
+    SetError(error, refused);
+    ::unlink(temp.c_str());
+    return false;
+  }
   if (failure == 0 && std::rename(temp.c_str(), path.c_str()) != 0) failure = errno;
   if (failure != 0) {
     SetError(error, std::strerror(failure));

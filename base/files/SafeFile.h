@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -17,7 +18,24 @@ bool ReadWholeFile(const std::filesystem::path& path, std::string& out, std::str
 // NoSync: leave it to the system (many files of an extraction).
 enum class Durability { Sync, NoSync };
 
-// Writes `bytes` to `path` through a new temporary file beside it and a rename.
+// How WriteFileReplacing treats the file it replaces.
+struct ReplaceOptions {
+  Durability durability = Durability::Sync;
+  // A symbolic link at the path is followed to its final target, which is
+  // written (through a temporary file beside that target) while the link
+  // stays. Without it the link itself is replaced by the new file, so that
+  // nothing is written outside the folder of the path.
+  bool followLinks = false;
+  // Called with the complete temporary file before it replaces the target:
+  // false keeps the target as it was, with `why` as the error.
+  std::function<bool(const std::filesystem::path& written, std::string& why)> check;
+};
+
+// Writes `bytes` to `path` through a new temporary file beside it and a
+// rename. A target that exists and is not a regular file (a device, a
+// folder, a pipe) is refused and stays as it is.
+bool WriteFileReplacing(const std::filesystem::path& path, std::string_view bytes, std::string* error,
+                        const ReplaceOptions& options);
 bool WriteFileReplacing(const std::filesystem::path& path, std::string_view bytes, std::string* error = nullptr,
                         Durability durability = Durability::Sync);
 

@@ -198,8 +198,6 @@ constexpr int kMsgNotAnInteger = 601;            // "'%1' is not a valid integer
 constexpr int kMsgUnableToWrite = 602;           // "Unable to write to %1"
 constexpr int kMsgCannotWriteFile = 603;         // "The file can not be written: %1"
 constexpr int kMsgClassesNotSorted = 604;        // "These classes could not be sorted and were left as they were:"
-constexpr int kMsgLooseFileInSection = 605;      // ""%1" lies directly in %2, which holds only modules or ..."
-constexpr int kMsgNotASectionName = 606;         // ""%1" does not name a section 00 to 06."
 constexpr int kMsgHdlCodeOutside = 607;          // "The code address of these HDL procedures lies outside ..."
 constexpr int kMsgTextIsNoPrtTable = 608;        // "The text does not describe a procedures table: %1."
 constexpr int kMsgBuiltPrtUnreadable = 609;      // "The procedures table built from the text cannot be read: %1."
@@ -318,5 +316,12 @@ constexpr int kMsgShowHideGutter = 514;        // "Show/Hide Gutter"
 constexpr int kMsgSubstitutions = 515;         // " substitutions!"
 constexpr int kMsgSourcePCode = 551;           // "Simil-C / PCode"
 constexpr int kMsgSearchPrevious = 552;        // "Search previous"
+
+// Entries of our own (LangMessages.h), the firmware's from 700 on.
+constexpr int kMsgUnreadEntries = 700;       // "Some entries of the file tables can not be read: ..."
+constexpr int kMsgSavedImageDiffers = 701;   // "The saved image does not read back as the tree shows it, ..."
+constexpr int kMsgNameTooLong = 702;         // "This name is longer than its field in the image:"
+constexpr int kMsgLooseFileInSection = 703;  // "A section holds only directories and its remote-control table; ..."
+constexpr int kMsgSecondAreaEnd = 704;       // "End of the second file area:"
 
 }  // namespace vespera

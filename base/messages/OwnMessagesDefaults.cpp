@@ -20,8 +20,6 @@ const OwnMessageDefault kOwnMessageDefaults[] = {
     {602, "Unable to write to %1"},
     {603, "The file can not be written: %1"},
     {604, "These classes could not be sorted and were left as they were:"},
-    {605, "\"%1\" lies directly in %2, which holds only modules or its remote-control table."},
-    {606, "\"%1\" does not name a section 00 to 06."},
     {607, "The code address of these HDL procedures lies outside the image; they are shown without code: %1"},
     {608, "The text does not describe a procedures table: %1."},
     {609, "The procedures table built from the text cannot be read: %1."},
@@ -62,7 +60,7 @@ const OwnMessageDefault kOwnMessageDefaults[] = {
     {643, "%1 is always stored unpacked: open it without decompression."},
     {644, "The bytes of %1 are not packed: open it without decompression."},
     {645, "This view is read-only: nothing is stored from it."},
-    {646, "A file of 0 bytes cannot be stored: it would read back as a directory. Nothing was stored."},
+    {646, "The hex editor does not store a file of 0 bytes. Nothing was stored."},
     {647, "The file is no longer in the tree. Nothing was stored."},
     {648, "The file is too large to be stored in the firmware. Nothing was stored."},
     {649, "The bytes could not be packed. Nothing was stored."},
@@ -87,6 +85,11 @@ const OwnMessageDefault kOwnMessageDefaults[] = {
     {665, "The built-in compiler is used."},
 
     // 700..799: the firmware loaders and savers.
+    {700, "Some entries of the file tables can not be read: their files are not shown, and saving leaves them out."},
+    {701, "The saved image does not read back as the tree shows it, so it was not written; the file stays as it was."},
+    {702, "This name is longer than its field in the image:"},
+    {703, "A section holds only directories and its remote-control table; this file can not lie in it directly:"},
+    {704, "End of the second file area:"},
 };
 // clang-format on
 

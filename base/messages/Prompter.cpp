@@ -42,6 +42,12 @@ void ShowInfo(int messageId) { ShowInfo(messageId, Msg(messageId)); }
 void ShowInfo(int messageId, const std::string& text) {
   CurrentPrompter().Ask(BoxKind::Information, Buttons::Ok, messageId, text);
 }
+std::string FileMessage(int messageId, const std::string& path, const std::string& reason) {
+  return Msg(messageId) + "\r\n" + path + (reason.empty() ? std::string() : ": " + reason);
+}
+void ShowFileError(int messageId, const std::string& path, const std::string& reason) {
+  ShowError(messageId, FileMessage(messageId, path, reason));
+}
 Answer Confirm(int messageId, Buttons buttons) { return Confirm(messageId, Msg(messageId), buttons); }
 Answer Confirm(int messageId, const std::string& text, Buttons buttons) {
   return CurrentPrompter().Ask(BoxKind::Confirmation, buttons, messageId, text);

@@ -75,6 +75,10 @@ void ShowError(int messageId);
 void ShowError(int messageId, const std::string& text);
 void ShowInfo(int messageId);
 void ShowInfo(int messageId, const std::string& text);
+// A message of the table about a file: its text, then on a second line the
+// path and the system's reason ("/x/y: Is a directory").
+std::string FileMessage(int messageId, const std::string& path, const std::string& reason);
+void ShowFileError(int messageId, const std::string& path, const std::string& reason);
 Answer Confirm(int messageId, Buttons buttons = Buttons::YesNoCancel);
 Answer Confirm(int messageId, const std::string& text, Buttons buttons = Buttons::YesNoCancel);
 

@@ -133,6 +133,15 @@ std::optional<std::string> Utf8ToLatin1(std::string_view s) {
   return out;
 }
 
+std::string NameForMessage(std::string_view name) {
+  std::string shown(name);
+  for (char& ch : shown) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 0x20 || c == 0x7F) ch = '?';
+  }
+  return Latin1ToUtf8(shown);
+}
+
 std::string Utf8ToLatin1Lossy(std::string_view s) {
   std::string out;
   out.reserve(s.size());

@@ -3,7 +3,9 @@
 // its flush to disk) that the saver uses. The table at the end gives the
 // save over that safe write, in CPU time and in wall-clock time (the flush
 // waits for the disk), from the min and the median of the runs; aim for 3
-// times the safe write.
+// times the safe write. The save includes the read-back of the written file
+// (loaded again and compared with the tree); ReadBack measures that step
+// alone.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -16,6 +18,7 @@
 
 #include "base/files/SafeFile.h"
 #include "bench/common/BenchReport.h"
+#include "firmware/image/SaveSupport.h"
 #include "firmware/image/TFirmware.h"
 #include "firmware/testing/TestImageBuilder.h"
 #include "firmware/tree/TreeModel.h"
@@ -80,6 +83,18 @@ void Save(benchmark::State& state, int which) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(img.bytes.size()));
 }
 
+// The saved image loaded again and compared with the tree, the guard every save runs.
+void ReadBack(benchmark::State& state, int which) {
+  LoadedImage& img = Image(which);
+  if (!img.fw->Loaded || !img.fw->Save(false)) {
+    state.SkipWithError("the image did not load or save");
+    return;
+  }
+  for (auto _ : state)
+    if (!image_detail::DifferenceOnReadBack(*img.fw, img.out).empty()) state.SkipWithError("the read-back differs");
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(img.bytes.size()));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -92,6 +107,9 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond);
     ratios.push_back({"save / safe write, " + files + " files", "Save/" + files, "SafeWrite/" + files});
     ratios.push_back({"save / safe write, " + files + " files", "Save/" + files, "SafeWrite/" + files, true});
+    vespera::bench::Repeated(benchmark::RegisterBenchmark(("ReadBack/" + files).c_str(), ReadBack, which))
+        ->Unit(benchmark::kMillisecond);
+    ratios.push_back({"read-back / safe write, " + files + " files", "ReadBack/" + files, "SafeWrite/" + files, true});
   }
   return vespera::bench::RunWithRatios(argc, argv, ratios);
 }

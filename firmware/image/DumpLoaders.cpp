@@ -11,6 +11,7 @@
 #include "firmware/image/DumpLayout.h"
 #include "firmware/image/ImageWalk.h"
 #include "firmware/image/TFirmware.h"
+#include "firmware/tree/TreeModel.h"
 
 namespace vespera {
 
@@ -46,7 +47,7 @@ Slots AssembleSlots(TFirmware& fw, std::uint32_t mainBlocks, std::uint32_t secon
   fw.ImageSize = (mainBlocks + secondBlocks + (s.extra ? kExtraSlots : 0)) * kBlock;
   fw.Data.assign(static_cast<std::size_t>(fw.ImageSize) + 1, 0);
   s.found.assign(fw.ImageSize / kBlock, false);
-  // Records j < file length div 64 KB are examined; the last may be cut short.
+  // Records j < file length div 64 KB are examined.
   const std::uint64_t records = fw.FileSize / kBlock;
   auto fill = [&](std::uint32_t slot, std::uint32_t address) {
     const std::int64_t rec = FindFlashRecord(fw, records, address);
@@ -91,6 +92,10 @@ bool HasFreeRunAt(const TFirmware& fw, std::uint64_t at, std::uint32_t n) {
                      [](std::uint8_t b) { return b == 0xFF; });
 }
 
+// A dump is a series of whole records: one cut short by the end of the file
+// would leave its slot partly zero and change the files lying there.
+bool WholeRecords(const TFirmware& fw) { return fw.FileSize % kFlashRecord == 0 || RefuseLength(fw); }
+
 // The directory words every dump loader reads before the tree is built.
 bool ReadDumpDirectory(TFirmware& fw, std::uint32_t S) {
   const std::int64_t hit = FindInImage(fw, "boot", S, true);
@@ -114,16 +119,36 @@ bool ReadDumpDirectory(TFirmware& fw, std::uint32_t S) {
   return true;
 }
 
+// Bytes [from, end) of the flat image must lie in slots a record was found
+// for; otherwise the load ends with "Some blocks are missing in that file!".
+void RequireFound(const Slots& s, std::uint64_t from, std::uint64_t end) {
+  if (end <= from) return;
+  for (std::uint64_t slot = from / kBlock; slot <= (end - 1) / kBlock && slot < s.found.size(); ++slot)
+    if (!s.found[slot]) throw BadImage{kMsgBlocksMissing};
+}
+
 // Walks the modules of the big-endian 32-byte directory, the addresses
 // mapped by MapAddress; `onModule` sees each module once its files are added.
-WalkResult WalkDumpModules(TFirmware& fw, TTreeNode* root, const ModuleHook& onModule) {
+// Every module's file table and every file's bytes must lie in slots that
+// were found: a dump cut at the end of a record, or lacking the records
+// under its files, loaded them as zeros, and a save wrote them back so.
+WalkResult WalkDumpModules(TFirmware& fw, TTreeNode* root, const Slots& slots, const ModuleHook& onModule) {
   DirLayout d;
   d.bigEndian = true;
   d.entries = fw.DirPos + 4ull;
   d.countWords = d.entries + 32ull * fw.DirEntryCount;
   d.list = fw.FileTableListPos;
   d.mapAddress = [&fw](std::uint32_t a) { return static_cast<std::int64_t>(MapAddress(fw, a)); };
-  return WalkModules(fw, root, d, {}, onModule);
+  auto onFile = [&slots](const WalkedModule& m, std::uint64_t end) {
+    const auto size = static_cast<std::uint64_t>(m.node->GetLastChild()->Data()->Size);
+    RequireFound(slots, end - size, end);
+  };
+  return WalkModules(fw, root, d, onFile, [&](const WalkedModule& m) {
+    if (m.tableOffset >= 0)
+      RequireFound(slots, static_cast<std::uint64_t>(m.tableOffset),
+                   static_cast<std::uint64_t>(m.tableOffset) + 20 * std::uint64_t{m.fileCount});
+    if (onModule) onModule(m);
+  });
 }
 
 void FillFoundExtraSlots(TFirmware& fw, const Slots& slots) {
@@ -134,7 +159,7 @@ void FillFoundExtraSlots(TFirmware& fw, const Slots& slots) {
 }  // namespace
 
 bool TFirmware::LoadStrongDump(std::uint32_t MainCount, std::uint32_t SecondCount, std::uint32_t S) {
-  if (!ReadImageFile(*this, Raw)) return false;
+  if (!ReadImageFile(*this, Raw) || !WholeRecords(*this)) return false;
   const Slots slots = AssembleSlots(*this, MainCount, SecondCount);
   const bool strong8000 = FwType == 36 || FwType == 37;
   Mhw2End = strong8000 ? kBlock * slots.ExtraFound() : 0;
@@ -158,7 +183,7 @@ bool TFirmware::LoadStrongDump(std::uint32_t MainCount, std::uint32_t SecondCoun
     if (FileTablePos < DirPos) throw BadImage{};
     std::uint64_t mhw2Table = 0, mhw2Files = 0, before = 0;
     bool inMhw2 = false;
-    const WalkResult w = WalkDumpModules(*this, root, [&](const WalkedModule& m) {
+    const WalkResult w = WalkDumpModules(*this, root, slots, [&](const WalkedModule& m) {
       const std::uint64_t d = static_cast<std::uint64_t>(m.dataOffset), h = static_cast<std::uint64_t>(m.tableOffset);
       const std::uint32_t c = m.fileCount;
       if (!strong8000) {
@@ -196,7 +221,7 @@ bool TFirmware::LoadStrongDump(std::uint32_t MainCount, std::uint32_t SecondCoun
 }
 
 bool TFirmware::LoadStrongNdsDump(std::uint32_t MainCount, std::uint32_t SecondCount, std::uint32_t S) {
-  if (!ReadImageFile(*this, Raw)) return false;
+  if (!ReadImageFile(*this, Raw) || !WholeRecords(*this)) return false;
   const Slots slots = AssembleSlots(*this, MainCount, SecondCount);
   Mhw2End = 0;
   MhwEnd = 0;
@@ -214,7 +239,7 @@ bool TFirmware::LoadStrongNdsDump(std::uint32_t MainCount, std::uint32_t SecondC
 
     MhwEnd = DirPos;
     if (MhwStart > DirPos) MhwEnd = SkipFill(*this, MhwStart + static_cast<std::uint64_t>(FreeRunDistance(*this, MhwStart, 256)));
-    WalkDumpModules(*this, root, [&](const WalkedModule& m) {
+    WalkDumpModules(*this, root, slots, [&](const WalkedModule& m) {
       const std::uint64_t d = static_cast<std::uint64_t>(m.dataOffset);
       if (FwType == 41 && Mhw2Start == 0 && d > MhwEnd) Mhw2Start = ClampToImage(*this, d);
     });

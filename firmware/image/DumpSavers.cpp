@@ -283,8 +283,15 @@ bool TFirmware::SaveStrongDump() {
 bool TFirmware::SaveStrongNdsDump() {
   const SaveTree tree = ReadSaveTree(*this);
   const auto room = [](std::uint64_t a, std::uint64_t b) { return b > a ? b - a : 0; };
+  // The room the layout gives: the main area to its end (below or above the
+  // directory), then the second area (41) or the first run of extra slots (38).
+  std::uint64_t second = room(Mhw2Start, Mhw2End);
+  if (FwType == 38) {
+    const ExtraRun run = FirstExtraRun(*this);
+    second = run.found ? run.area.end - run.area.start : 0;
+  }
   if (tree.modules.size() > DirEntryCount ||
-      tree.Total(3) + kFileEntryBytes * tree.files > room(MhwStart, DirPos) + room(Mhw2Start, Mhw2End))
+      tree.Total(3) + kFileEntryBytes * tree.files > room(MhwStart, MhwEnd) + second)
     return RefuseTooManyFiles();
 
   std::vector<ModulePlace> places;

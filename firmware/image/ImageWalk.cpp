@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <utility>
 
 #include <fcntl.h>
@@ -13,6 +14,7 @@
 #include "base/messages/LangMessages.h"
 #include "base/messages/MessageIds.h"
 #include "base/messages/Prompter.h"
+#include "base/text/TextCodec.h"
 #include "firmware/bytes/ByteHelpers.h"
 #include "firmware/tree/TreeHelpers.h"
 #include "firmware/tree/TreeModel.h"
@@ -98,18 +100,23 @@ std::vector<std::uint8_t> TakeImageBuffer() {
 }
 
 bool ReadImageFile(TFirmware& fw, std::vector<std::uint8_t>& into, int cannotOpenMessage) {
-  // The file is read with one read into its buffer: no stream buffer of
-  // our own between them.
-  const OpenFile file{::open(fw.FilePath.c_str(), O_RDONLY | O_CLOEXEC)};
-  struct stat st {};
-  if (file.fd < 0 || ::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ShowError(cannotOpenMessage);
+  auto cannotOpen = [&](const std::string& reason) {
+    ShowFileError(cannotOpenMessage, fw.FilePath, reason);
     return false;
-  }
+  };
+  // The file is read with one read into its buffer: no stream buffer of
+  // our own between them. Opened without blocking, so that a pipe named
+  // as the image is refused instead of waiting for a writer.
+  const OpenFile file{::open(fw.FilePath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
+  if (file.fd < 0) return cannotOpen(std::strerror(errno));
+  struct stat st {};
+  if (::fstat(file.fd, &st) != 0) return cannotOpen(std::strerror(errno));
+  if (S_ISDIR(st.st_mode)) return cannotOpen(std::strerror(EISDIR));
+  if (!S_ISREG(st.st_mode)) return cannotOpen("not a regular file");
   // No firmware kind comes near this; anything longer is not an image.
   constexpr off_t kLongest = 0x10000000;
   if (st.st_size > kLongest) {
-    ShowError(kMsgBadLength);
+    ShowFileError(kMsgBadLength, fw.FilePath, std::to_string(st.st_size) + " bytes");
     return false;
   }
   const auto len = static_cast<std::size_t>(st.st_size);
@@ -117,10 +124,8 @@ bool ReadImageFile(TFirmware& fw, std::vector<std::uint8_t>& into, int cannotOpe
   // are zero-filled by the resize.
   std::vector<std::uint8_t> bytes = TakeImageBuffer();
   bytes.resize(len + 1);
-  if (!ReadExactly(file.fd, bytes.data(), len)) {
-    ShowError(cannotOpenMessage);
-    return false;
-  }
+  errno = 0;
+  if (!ReadExactly(file.fd, bytes.data(), len)) return cannotOpen(std::strerror(errno != 0 ? errno : EIO));
   bytes[len] = 0;
   into = std::move(bytes);
   fw.FileSize = static_cast<std::uint32_t>(len);
@@ -128,11 +133,14 @@ bool ReadImageFile(TFirmware& fw, std::vector<std::uint8_t>& into, int cannotOpe
   return true;
 }
 
+bool RefuseLength(const TFirmware& fw) {
+  ShowFileError(kMsgBadLength, fw.FilePath, std::to_string(fw.FileSize) + " bytes");
+  return false;
+}
+
 bool ReadImageOfSize(TFirmware& fw, std::uint32_t size) {
   if (!ReadImageFile(fw, fw.Data)) return false;
-  if (fw.FileSize == size) return true;
-  ShowError(kMsgBadLength);
-  return false;
+  return fw.FileSize == size || RefuseLength(fw);
 }
 
 std::int64_t FindInImage(const TFirmware& fw, std::string_view text, std::uint64_t from, bool needNul) {
@@ -215,12 +223,35 @@ Directory ReadDirectory(TFirmware& fw, const ImageView& img, std::uint32_t heade
   return d;
 }
 
-std::uint32_t ListBehindRun(const TFirmware& fw, std::uint64_t f, bool withMarkers) {
+namespace {
+
+// A 20-byte file entry at `pos` that the run's measure does not take (its
+// name does not begin with four name characters): a name of printable
+// characters padded with zeros, offset and size inside the image.
+bool ReadsAsFileEntry(const TFirmware& fw, std::uint64_t pos, bool bigEndian) {
+  const ImageView img = ViewOf(fw, bigEndian);
+  if (!img.Holds(pos, kFileEntrySize)) return false;
+  const std::uint8_t* name = fw.Data.data() + pos;
+  if (std::all_of(name, name + 4, [](std::uint8_t c) { return TFirmware::IsNameChar(c) || c == 0xFF; })) return false;
+  std::size_t n = 0;
+  while (n < 12 && name[n] >= 0x20 && name[n] < 0x7F) ++n;
+  if (n == 0 || std::any_of(name + n, name + 12, [](std::uint8_t c) { return c != 0; })) return false;
+  return img.Word(pos + 12) < img.Length() && img.Word(pos + 16) < img.Length();
+}
+
+}  // namespace
+
+std::uint32_t ListBehindRun(const TFirmware& fw, std::uint64_t f, bool withMarkers, bool bigEndian) {
   const std::uint32_t len = ImageLen(fw);
-  const std::uint8_t* p = fw.Data.data() + f;
-  const std::uint32_t rest = static_cast<std::uint32_t>(len - f);
-  return static_cast<std::uint32_t>(f) +
-         (withMarkers ? TFirmware::MeasureFileEntryRunEx(p, rest) : TFirmware::MeasureFileEntryRun(p, rest));
+  auto measure = [&](std::uint64_t from) -> std::uint64_t {
+    if (from >= len) return 0;
+    const std::uint8_t* p = fw.Data.data() + from;
+    const std::uint32_t rest = static_cast<std::uint32_t>(len - from);
+    return withMarkers ? TFirmware::MeasureFileEntryRunEx(p, rest) : TFirmware::MeasureFileEntryRun(p, rest);
+  };
+  std::uint64_t pos = f + measure(f);
+  while (ReadsAsFileEntry(fw, pos, bigEndian)) pos += kFileEntrySize + measure(pos + kFileEntrySize);
+  return static_cast<std::uint32_t>(std::min<std::uint64_t>(pos, len));
 }
 
 std::int64_t FindFlashRecord(const TFirmware& fw, std::uint64_t records, std::uint32_t address) {
@@ -233,22 +264,45 @@ std::int64_t FindFlashRecord(const TFirmware& fw, std::uint64_t records, std::ui
   return -1;
 }
 
+namespace {
+
+void NoteUnread(TFirmware& fw, std::string entry, std::uint64_t count = 1) {
+  constexpr std::size_t kNamed = 12;
+  fw.Unread.count += count;
+  if (fw.Unread.first.size() < kNamed) fw.Unread.first.push_back(std::move(entry));
+}
+
+void TellUnread(const TFirmware& fw) {
+  if (fw.Unread.count == 0) return;
+  std::string text = Msg(kMsgUnreadEntries) + "\r\n" + std::to_string(fw.Unread.count) + ":";
+  for (const std::string& e : fw.Unread.first) {
+    text += ' ';
+    text += NameForMessage(e);
+  }
+  if (fw.Unread.count > fw.Unread.first.size()) text += " ...";
+  CurrentPrompter().Ask(BoxKind::Warning, Buttons::Ok, kMsgUnreadEntries, text);
+}
+
+}  // namespace
+
 bool BuildTree(TFirmware& fw, const std::function<void(TTreeNode* root)>& body) {
   TTreeModel& tree = *fw.Tree;
   tree.Selected = nullptr;
+  fw.Unread = {};
   TTreeNode* root = AddFileNode(nullptr, 0, fw.FileName, nullptr, tree);
   try {
     body(root);
-  } catch (const BadImage&) {
+  } catch (const BadImage& bad) {
     // Remove this image's root and an "HDL" root behind it.
     for (int i = tree.RootCount() - 1; i >= 0; --i) {
       TTreeNode* r = tree.Root(i);
       if (r == root || r->Text() == "HDL") DeleteSubtree(r);
     }
-    ShowError(kMsgNotThisType);
+    ShowError(bad.message);
     return false;
   }
   root->Expanded = true;
+  TellUnread(fw);
   return true;
 }
 
@@ -287,7 +341,14 @@ WalkResult WalkModules(TFirmware& fw, TTreeNode* root, const DirLayout& d, const
     mod.dataOffset = d.mapAddress ? d.mapAddress(address) : static_cast<std::int64_t>(address) - d.addrBias;
     mod.tableOffset = d.mapAddress ? d.mapAddress(table) : static_cast<std::int64_t>(table) - d.tableBias;
     mod.node = AddFileNode(nullptr, 0, name, root, *fw.Tree);
-    if (mod.tableOffset >= 0 && mod.tableOffset < size && mod.fileCount != 0) {
+    const bool tableInside = mod.tableOffset >= 0 && mod.tableOffset < size;
+    if (!tableInside && mod.fileCount != 0) {
+      // The module's entries can not be read at all.
+      NoteUnread(fw, name + "/#0", mod.fileCount);
+      for (std::uint32_t k = 1; k < mod.fileCount && fw.Unread.first.size() < 12; ++k)
+        fw.Unread.first.push_back(name + "/#" + std::to_string(k));
+    }
+    if (tableInside && mod.fileCount != 0) {
       ++w.modulesWithFiles;
       entriesWalked += mod.fileCount;
       if (entriesWalked > entryBudget) throw BadImage{};
@@ -300,11 +361,14 @@ WalkResult WalkModules(TFirmware& fw, TTreeNode* root, const DirLayout& d, const
         const std::int64_t len = img.Word(fe + 16);
         const std::int64_t start = mod.dataOffset + off;
         // A file whose bytes end exactly at the end of the image is kept.
-        if (start < 0 || start + len > size) continue;
         std::string fileName = img.Name(fe, 12);
+        if (start < 0 || start + len > size) {
+          NoteUnread(fw, name + "/" + fileName);
+          continue;
+        }
         bytesCopied += static_cast<std::uint64_t>(len);
         if (bytesCopied > byteBudget) throw BadImage{};
-        AddFileNode(fw.Data.data() + start, static_cast<std::int32_t>(len), std::move(fileName), mod.node, *fw.Tree);
+        AddFileNodeOfFile(fw.Data.data() + start, static_cast<std::int32_t>(len), std::move(fileName), mod.node, *fw.Tree);
         if (onFile) onFile(mod, static_cast<std::uint64_t>(start + len));
       }
     }

@@ -20,8 +20,11 @@ class TTreeNode;
 namespace vespera::image_detail {
 
 // Thrown when a walk would leave the image or the image fails its kind's
-// tests: the load ends with "That file is not of the type you selected!".
-struct BadImage {};
+// tests: the load ends with "That file is not of the type you selected!",
+// or with `message` where the loader knows better what is wrong.
+struct BadImage {
+  int message = kMsgNotThisType;
+};
 
 // Bounded reads of 32-bit numbers and fixed name fields over the image.
 class ImageView {
@@ -49,6 +52,9 @@ ImageView ViewOf(const TFirmware& fw, bool bigEndian);
 // left behind (TakeImageBuffer) when there is one: an image after an image
 // costs no zero-filling and no fresh pages.
 bool ReadImageFile(TFirmware& fw, std::vector<std::uint8_t>& into, int cannotOpenMessage = kMsgCannotOpenImage);
+
+// kMsgBadLength with the file's path and length; false.
+bool RefuseLength(const TFirmware& fw);
 
 // Keeps `buffer` (the larger of it and the one kept before) for the next
 // ReadImageFile or saver's working copy.
@@ -83,8 +89,12 @@ struct Directory {
 Directory ReadDirectory(TFirmware& fw, const ImageView& img, std::uint32_t headerSize, std::uint32_t entrySize);
 
 // The run of file entries from f on, measured with or without the "NqNq"
-// and fill-byte skips: where the file-table list starts.
-std::uint32_t ListBehindRun(const TFirmware& fw, std::uint64_t f, bool withMarkers);
+// and fill-byte skips: where the file-table list starts. An entry the
+// measure stops at that still reads as a file entry (a zero-padded name of
+// printable characters that are not all name characters, such as "/x.paz",
+// with offset and size inside the image) is taken into the run, so that
+// one odd name does not move the list into the file entries.
+std::uint32_t ListBehindRun(const TFirmware& fw, std::uint64_t f, bool withMarkers, bool bigEndian);
 
 // Flash dumps and Strong patches: records of 65,544 bytes (4 bytes not read,
 // a big-endian flash address, 64 KB of data). The offset in Raw of the first
@@ -94,7 +104,9 @@ constexpr std::uint32_t kFlashRecord = 0x10000 + 8;
 std::int64_t FindFlashRecord(const TFirmware& fw, std::uint64_t records, std::uint32_t address);
 
 // Adds the root, runs `body`, expands the root. A BadImage thrown by the
-// body shows kMsgNotThisType, removes the roots and gives false.
+// body shows its message, removes the roots and gives false. File
+// entries the body could not read (TFirmware::Unread) are told in one
+// warning once the tree stands.
 bool BuildTree(TFirmware& fw, const std::function<void(TTreeNode* root)>& body);
 
 // Where the module entries, count words and file-table list lie.

@@ -70,7 +70,7 @@ WalkResult WalkRunLayout(TFirmware& fw, TTreeNode* root, std::uint32_t headerSiz
                          bool baseFromList) {
   ImageView img = ViewOf(fw, true);
   Directory dir = ReadDirectory(fw, img, headerSize, 32);
-  fw.FileTableListPos = ListBehindRun(fw, dir.countsEnd, markers);
+  fw.FileTableListPos = ListBehindRun(fw, dir.countsEnd, markers, true);
   const std::uint32_t list0 = img.Word(fw.FileTableListPos);
   if (baseFromList) fw.BaseAddr = list0 - static_cast<std::uint32_t>(dir.countsEnd);
   fw.FileTablePos = list0 - fw.BaseAddr;
@@ -83,7 +83,7 @@ WalkResult WalkRunLayout(TFirmware& fw, TTreeNode* root, std::uint32_t headerSiz
 WalkResult Walk30Layout(TFirmware& fw, TTreeNode* root) {
   ImageView img = ViewOf(fw, true);
   Directory dir = ReadDirectory(fw, img, 4, 30);
-  fw.FileTableListPos = ListBehindRun(fw, dir.countsEnd, false);
+  fw.FileTableListPos = ListBehindRun(fw, dir.countsEnd, false, true);
   fw.FileTablePos = img.Word(fw.FileTableListPos) - fw.BaseAddr;
   fw.MhwStart = img.Word(dir.entries + 10) - fw.BaseAddr;
   return WalkModules(fw, root, BELayout(fw, dir, 30));
@@ -153,8 +153,7 @@ bool TFirmware::LoadSonyTs3(std::uint32_t S) {
   if (!ReadImageFile(*this, Raw)) return false;
   if (FileSize > 0x200000) {
     Raw.clear();
-    ShowError(kMsgBadLength);
-    return false;
+    return RefuseLength(*this);
   }
   UnwrapMagicBlocks();
   if (!FoundDirectory(*this, FindDirectory(*this, S, 4))) return false;

@@ -44,10 +44,7 @@ DirLayout LELayout(const Directory& dir, std::uint32_t entrySize, std::uint64_t 
 
 // The LE32 layout once the file is in Data.
 bool ParseLE32(TFirmware& fw, std::uint32_t S) {
-  if (!LE32SizeAccepted(fw.FwType, fw.FileSize)) {
-    ShowError(kMsgBadLength);
-    return false;
-  }
+  if (!LE32SizeAccepted(fw.FwType, fw.FileSize)) return RefuseLength(fw);
   if (!FoundDirectory(fw, FindDirectory(fw, S, 4))) return false;
   return BuildTree(fw, [&](TTreeNode* root) {
     ImageView img = ViewOf(fw, false);
@@ -55,7 +52,7 @@ bool ParseLE32(TFirmware& fw, std::uint32_t S) {
     const std::uint8_t* data = fw.Data.data();
     const Directory dir = ReadDirectory(fw, img, 4, 32);
     const std::uint64_t f = dir.countsEnd;
-    fw.FileTableListPos = ListBehindRun(fw, f, false);
+    fw.FileTableListPos = ListBehindRun(fw, f, false, false);
     const std::uint32_t list0 = img.Word(fw.FileTableListPos);
     if (fw.FwType == 8 || fw.FwType == 10 || fw.FwType == 20)
       fw.BaseAddr = list0 - static_cast<std::uint32_t>(f);
@@ -115,8 +112,7 @@ bool TFirmware::LoadLE16(std::uint32_t Size, std::uint32_t S) {
       BaseAddr = 0x40500000;
       return ParseLE32(*this, 0x10000);
     }
-    ShowError(kMsgBadLength);
-    return false;
+    return RefuseLength(*this);
   }
   if (!FoundDirectory(*this, FindDirectory(*this, S, 4))) return false;
   return BuildTree(*this, [&](TTreeNode* root) {
@@ -133,7 +129,7 @@ bool TFirmware::LoadLE16(std::uint32_t Size, std::uint32_t S) {
       FileTableEnd = 0x134254;
       tableBase = BaseAddr2;
     } else {
-      FileTableListPos = ListBehindRun(*this, f, false);
+      FileTableListPos = ListBehindRun(*this, f, false, false);
       BaseAddr = img.Word(FileTableListPos) - static_cast<std::uint32_t>(f);
       FileTablePos = static_cast<std::uint32_t>(f);
       tableBase = BaseAddr;
@@ -151,7 +147,7 @@ bool TFirmware::LoadPhilipsNds(std::uint32_t Size, std::uint32_t S) {
   return BuildTree(*this, [&](TTreeNode* root) {
     ImageView img = ViewOf(*this, false);
     const Directory dir = ReadDirectory(*this, img, 4, 16);
-    FileTableListPos = ListBehindRun(*this, dir.countsEnd, false);
+    FileTableListPos = ListBehindRun(*this, dir.countsEnd, false, false);
     BaseAddr = (FwType == 13 || FwType == 14) ? 0x401FFED0 : 0xC057FE28;
     FileTablePos = DirPos - 0x40E98;
     MhwStart = img.Word(DirPos + 4 + 12) - BaseAddr;
@@ -218,8 +214,7 @@ bool TFirmware::LoadPioneer(std::uint32_t S) {
   bool sizeOk = (FwType == 22 && FileSize == 0x100000) || (FwType == 24 && FileSize == 0x200000) ||
                 (FwType == 25 && (FileSize == 0x100000 || FileSize == 0x200000));
   if (!sizeOk) {
-    ShowError(kMsgBadLength);
-    return false;
+    return RefuseLength(*this);
   }
   if (FwType == 25 && FileSize == 0x200000) {
     BaseAddr = 0x7FE00000;

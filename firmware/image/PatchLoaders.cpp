@@ -62,7 +62,7 @@ class SectionReader {
         if (!img_.Holds(start, size) || size > 0x7FFFFFFF) throw BadImage{};
         copied_ += size;
         if (copied_ > 4ull * len_ + 0x100000) throw BadImage{};
-        AddFileNode(fw_.Data.data() + start, static_cast<std::int32_t>(size), name, module, *fw_.Tree);
+        AddFileNodeOfFile(fw_.Data.data() + start, static_cast<std::int32_t>(size), name, module, *fw_.Tree);
       }
     }
   }
@@ -112,10 +112,12 @@ bool LoadSectionFile(TFirmware& fw, std::uint64_t first, std::uint32_t count, st
   });
 }
 
-bool PatchLengthAccepted(std::uint32_t len) {
+// `len`: the patch area's length (the file's but for a whole Sony flash).
+bool PatchLengthAccepted(const TFirmware& fw, std::uint32_t len) {
   if (len != 0 && len % kSection == 0 && len <= 0x80000) return true;
-  ShowError(kMsgPatchLengthIncorrect, Msg(kMsgPatchLengthIncorrect) + "\n" + Msg(kMsgPatchLengthMultipleOf64K) + "\n" +
-                                          Msg(kMsgPatchLengthAtMost512K));
+  ShowError(kMsgPatchLengthIncorrect,
+            FileMessage(kMsgPatchLengthIncorrect, fw.FilePath, std::to_string(fw.FileSize) + " bytes") + "\n" +
+                Msg(kMsgPatchLengthMultipleOf64K) + "\n" + Msg(kMsgPatchLengthAtMost512K));
   return false;
 }
 
@@ -142,16 +144,13 @@ bool TFirmware::IsBlockEmpty(const std::uint8_t* P, std::uint32_t Len) {
 
 bool TFirmware::LoadPhilipsPatch() {
   if (!ReadImageFile(*this, Data, kMsgCannotOpenFile)) return false;
-  if (FileSize != 0x200000) {
-    ShowError(kMsgBadLength);
-    return false;
-  }
+  if (FileSize != 0x200000) return RefuseLength(*this);
   return LoadSectionFile(*this, kSection, 7, 1, false);
 }
 
 bool TFirmware::LoadPioneerPatch() {
   if (!ReadImageFile(*this, Data, kMsgCannotOpenFile)) return false;
-  if (!PatchLengthAccepted(FileSize)) return false;
+  if (!PatchLengthAccepted(*this, FileSize)) return false;
   return LoadSectionFile(*this, 0, FileSize / kSection, 0, false);
 }
 
@@ -161,7 +160,7 @@ bool TFirmware::LoadSonyPatch() {
   const bool wholeFlash = FileSize == 0x1F0000;
   const std::uint32_t start = wholeFlash ? 0x170000 : 0;
   const std::uint32_t len = wholeFlash ? 0x80000 : FileSize;
-  if (!PatchLengthAccepted(len)) return false;
+  if (!PatchLengthAccepted(*this, len)) return false;
   return LoadSectionFile(*this, start, std::min<std::uint32_t>(len / kSection, 7), 0, true);
 }
 

@@ -5,7 +5,9 @@
 // Every write stays inside its section and inside the file: a section whose
 // content does not fit its 64 KB (or holds more than sixteen modules) refuses
 // the save with "There's no room left in that section!" and nothing is
-// written. A module removed from a section does not come back on reload: the
+// written; so does a section that holds both modules and the remote-control
+// table, or any other file directly, and a section beyond the file's. A
+// module removed from a section does not come back on reload: the
 // offset table ends behind the modules written (slot value 0), a section
 // that held the remote-control table and no longer does is erased, and a
 // Strong section that the tree shows emptied is written even when it is all
@@ -64,11 +66,36 @@ bool RefuseSection(const TTreeNode* section) {
   return false;
 }
 
+// A section node beyond the sections of the file (a folder imported beside
+// the sections) has no place to go.
+bool RefuseExtraSection(const TTreeNode* section) {
+  ShowError(kMsgTooMuchSections, Msg(kMsgTooMuchSections) + "\r\n" + section->Text());
+  return false;
+}
+
+// The section rules the edits apply, checked again: a child the section can
+// not hold is refused before anything is written.
+bool SectionHoldsWhatItMay(const TTreeNode* section) {
+  bool modules = false, table = false;
+  for (const TTreeNode* c = section->GetFirstChild(); c; c = c->GetNextSibling()) {
+    if (c->IsDirectory()) {
+      modules = true;
+    } else if (IsRemoteControlName(c->Text())) {
+      table = true;
+    } else {
+      ShowSectionRefusal(kMsgLooseFileInSection, section, c->Text());
+      return false;
+    }
+  }
+  return !(modules && table) || RefuseSection(section);
+}
+
 // Writes the section node's children into the 64 KB at `sec`, whose old
 // content the loader reads as `old`. False (and nothing sensible in `sec`)
 // when they do not fit.
 bool WriteSection(const TTreeNode* section, std::uint8_t* sec, bool bigEndian, SectionContent old,
                   std::uint8_t eraseByte) {
+  if (!SectionHoldsWhatItMay(section)) return false;
   if (old == SectionContent::Rcu && !HoldsRcu(section)) std::memset(sec, eraseByte, kSection);
   std::uint32_t next = 32, slot = 0;
   std::vector<std::uint8_t> block;
@@ -78,12 +105,6 @@ bool WriteSection(const TTreeNode* section, std::uint8_t* sec, bool bigEndian, S
       if (size < 0 || static_cast<std::uint32_t>(size) > kSection) return RefuseSection(section);
       if (size > 0) std::memcpy(sec, c->Data()->data(), static_cast<std::size_t>(size));
       continue;
-    }
-    if (!c->IsDirectory()) {
-      // A section holds modules or its remote-control table; a loose file
-      // has no place in its layout and would be lost.
-      ShowError(kMsgLooseFileInSection, FormatMsg(kMsgLooseFileInSection, {c->Text(), section->Text()}));
-      return false;
     }
     if (slot == kTableSlots) return RefuseSection(section);
     const std::uint32_t len = bigEndian ? TFirmware::BuildModuleBE(c, block) : TFirmware::BuildModuleLE(c, block);
@@ -118,7 +139,7 @@ bool SaveSectionFile(const TFirmware& fw, std::uint32_t first, std::uint32_t cou
   if (const TTreeNode* root = RootOf(fw)) {
     for (const TTreeNode* section = root->GetFirstChild(); section; section = section->GetNextSibling(), ++k) {
       const std::uint64_t at = first + static_cast<std::uint64_t>(kSection) * k;
-      if (k >= count || at + kSection > len) return RefuseSection(section);
+      if (k >= count || at + kSection > len) return RefuseExtraSection(section);
       std::uint8_t* sec = copy.data() + at;
       if (!WriteSection(section, sec, bigEndian, ContentOf(sec, false), 0xFF)) return false;
     }
@@ -150,10 +171,7 @@ bool TFirmware::SaveStrongPatch() {
       const std::string& text = section->Text();
       const std::size_t dash = text.find('-');
       const std::int64_t i = dash == std::string::npos ? -1 : HexToInt(text.substr(dash + 1));
-      if (i < 0 || i >= static_cast<std::int64_t>(kStrongSections)) {
-        ShowError(kMsgNotASectionName, FormatMsg(kMsgNotASectionName, {text}));
-        return false;
-      }
+      if (i < 0 || i >= static_cast<std::int64_t>(kStrongSections)) return RefuseExtraSection(section);
       shown[i] = true;
       if (!WriteSection(section, area.data() + kSection * i, true, SectionContent::Nothing, 0)) return false;
     }

@@ -9,9 +9,11 @@
 #include "base/files/SafeFile.h"
 #include "base/messages/LangMessages.h"
 #include "base/messages/Prompter.h"
+#include "base/text/TextCodec.h"
 #include "firmware/bytes/ByteHelpers.h"
 #include "firmware/crc/Crc32.h"
 #include "firmware/fonts/MHWFont.h"
+#include "firmware/image/FirmwareKinds.h"
 #include "firmware/tree/TreeModel.h"
 
 namespace vespera::image_detail {
@@ -208,16 +210,122 @@ void WriteChecksums(const TFirmware& fw, std::vector<std::uint8_t>& image) {
   if (built) std::memcpy(image.data() + at.start, out, static_cast<std::size_t>(at.end - at.start));
 }
 
-bool WriteSavedImage(const TFirmware& fw, const std::vector<std::uint8_t>& bytes, std::uint64_t length) {
-  length = std::min<std::uint64_t>(length, bytes.size());
-  std::string error;
-  const std::string_view view(reinterpret_cast<const char*>(bytes.data()), static_cast<std::size_t>(length));
-  if (fw.SavePath.empty() || !WriteFileReplacing(fw.SavePath, view, &error)) {
-    ShowError(kMsgUnableToWrite,
-              FormatMsg(kMsgUnableToWrite, {fw.SavePath}) + (error.empty() ? std::string() : ": " + error));
+namespace {
+
+// The first difference between the children of `a` and of `b`, named by the
+// path below `prefix`.
+std::string FirstDifference(const TTreeNode* a, const TTreeNode* b, const std::string& prefix) {
+  const TTreeNode* x = a ? a->GetFirstChild() : nullptr;
+  const TTreeNode* y = b ? b->GetFirstChild() : nullptr;
+  for (; x || y; x = x ? x->GetNextSibling() : nullptr, y = y ? y->GetNextSibling() : nullptr) {
+    const std::string path = prefix + NameForMessage((x ? x : y)->Text());
+    if (!x || !y) return path + (x ? ": missing after reading back" : ": more after reading back");
+    if (x->Text() != y->Text()) return path + ": read back as " + NameForMessage(y->Text());
+    const TNodeData* dx = x->Data();
+    const TNodeData* dy = y->Data();
+    const std::int32_t sx = dx && !x->IsDirectory() ? std::max(0, dx->Size) : 0;
+    const std::int32_t sy = dy && !y->IsDirectory() ? std::max(0, dy->Size) : 0;
+    if (sx != sy) return path + ": " + std::to_string(sx) + " bytes read back as " + std::to_string(sy);
+    if (sx > 0 && std::memcmp(dx->data(), dy->data(), static_cast<std::size_t>(sx)) != 0)
+      return path + ": other bytes read back";
+    if (std::string inner = FirstDifference(x, y, path + "/"); !inner.empty()) return inner;
+  }
+  return {};
+}
+
+}  // namespace
+
+namespace {
+
+bool NameFits(const std::string& name, std::size_t field, const std::string& path) {
+  if (name.size() <= field) return true;
+  ShowError(kMsgNameTooLong, Msg(kMsgNameTooLong) + "\r\n" + NameForMessage(path) + " (" + std::to_string(field) + ")");
+  return false;
+}
+
+// The modules under `parent` and their files.
+bool ModuleNamesFit(const TTreeNode* parent, std::size_t moduleField, const std::string& prefix) {
+  constexpr std::size_t kFileField = 12;
+  for (const TTreeNode* m = parent->GetFirstChild(); m; m = m->GetNextSibling()) {
+    if (!m->IsDirectory()) continue;  // a section's remote-control table is stored without its name
+    if (!NameFits(m->Text(), moduleField, prefix + m->Text())) return false;
+    for (const TTreeNode* f = m->GetFirstChild(); f; f = f->GetNextSibling())
+      if (!NameFits(f->Text(), kFileField, prefix + m->Text() + "/" + f->Text())) return false;
+  }
+  return true;
+}
+
+// The loader finds the directory by the text "boot" of the first module
+// entry (all but the kinds that search the image's own first name, the
+// marker of kind 12 and the patch files).
+bool FoundByBoot(const FirmwareKind& kind) {
+  switch (kind.Loader) {
+    case LoaderFamily::LE32: return kind.Arg1 != 0;
+    case LoaderFamily::ModuleAddFlash:
+    case LoaderFamily::PhilipsPatch:
+    case LoaderFamily::PioneerPatch:
+    case LoaderFamily::SonyPatch:
+    case LoaderFamily::StrongPatch: return false;
+    default: return true;
+  }
+}
+
+}  // namespace
+
+bool TreeFitsTheImage(const TFirmware& fw) {
+  const FirmwareKind* kind = FindFirmwareKind(fw.FwType);
+  const TTreeNode* root = fw.Tree && fw.Tree->RootCount() > 0 ? fw.Tree->Root(0) : nullptr;
+  if (!kind || !root) return true;
+  if (kind->IsPatch()) {
+    for (const TTreeNode* section = root->GetFirstChild(); section; section = section->GetNextSibling())
+      if (!ModuleNamesFit(section, 10, section->Text() + "/")) return false;
+    return true;
+  }
+  const bool shortNames = kind->Loader == LoaderFamily::Philips30 || kind->Loader == LoaderFamily::Thomson ||
+                          kind->Loader == LoaderFamily::SonyTs;
+  if (!ModuleNamesFit(root, shortNames ? 10 : 12, "")) return false;
+  const TTreeNode* first = root->GetFirstChild();
+  if (FoundByBoot(*kind) && (!first || first->Text() != "boot")) {
+    ShowError(kMsgBootFirst);
     return false;
   }
   return true;
+}
+
+std::string DifferenceOnReadBack(const TFirmware& fw, const std::filesystem::path& written) {
+  TTreeModel tree;
+  tree.KeepsStillList = false;
+  // The load's own boxes are this check's findings, not the user's.
+  ScriptedPrompter quiet;
+  Prompter& before = CurrentPrompter();
+  SetPrompter(&quiet);
+  const TFirmware again(written.string(), fw.FwType, tree, false, false);
+  SetPrompter(&before);
+  if (!again.Loaded || tree.RootCount() == 0)
+    return quiet.asked.empty() ? std::string("it does not load") : quiet.asked.front().text;
+  if (!quiet.asked.empty()) return quiet.asked.front().text;
+  const TTreeNode* root = fw.Tree && fw.Tree->RootCount() > 0 ? fw.Tree->Root(0) : nullptr;
+  return FirstDifference(root, tree.Root(0), "");
+}
+
+bool WriteSavedImage(const TFirmware& fw, const std::vector<std::uint8_t>& bytes, std::uint64_t length) {
+  length = std::min<std::uint64_t>(length, bytes.size());
+  std::string error, difference;
+  ReplaceOptions options;
+  options.followLinks = true;
+  options.check = [&](const std::filesystem::path& written, std::string& why) {
+    difference = DifferenceOnReadBack(fw, written);
+    why = difference;
+    return difference.empty();
+  };
+  const std::string_view view(reinterpret_cast<const char*>(bytes.data()), static_cast<std::size_t>(length));
+  if (!fw.SavePath.empty() && WriteFileReplacing(fw.SavePath, view, &error, options)) return true;
+  if (!difference.empty())
+    ShowError(kMsgSavedImageDiffers, Msg(kMsgSavedImageDiffers) + "\r\n" + fw.SavePath + "\r\n" + difference);
+  else
+    ShowError(kMsgUnableToWrite,
+              FormatMsg(kMsgUnableToWrite, {fw.SavePath}) + (error.empty() ? std::string() : ": " + error));
+  return false;
 }
 
 bool RefuseTooManyFiles() {
@@ -225,9 +333,13 @@ bool RefuseTooManyFiles() {
   return false;
 }
 
-bool RefuseNoFreeSpace(const std::string& residueNote) {
-  ShowError(kMsgNoFreeSpace, Msg(kMsgNoFreeSpace) + "\r\n\r\n" + Msg(kMsgDeleteSomeFiles) + "\r\n" +
-                                 Msg(kMsgOlderResidues) + residueNote + "\r\n" + Msg(kMsgOtherProgramsUse));
+bool RefuseNoFreeSpace(const std::string& secondAreaEnd) {
+  // The end of the second area goes on a line of its own, with its label,
+  // behind the sentence (it used to stick to "residues from older files").
+  ShowError(kMsgNoFreeSpace,
+            Msg(kMsgNoFreeSpace) + "\r\n\r\n" + Msg(kMsgDeleteSomeFiles) + "\r\n" + Msg(kMsgOlderResidues) + "\r\n" +
+                Msg(kMsgOtherProgramsUse) +
+                (secondAreaEnd.empty() ? std::string() : "\r\n" + Msg(kMsgSecondAreaEnd) + " " + secondAreaEnd));
   return false;
 }
 

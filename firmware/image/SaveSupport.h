@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -110,14 +111,31 @@ void RestoreGlyphArea(const TFirmware& fw, std::vector<std::uint8_t>& image);
 // The block CRC table or the NDS header checksum, when the kind has one.
 void WriteChecksums(const TFirmware& fw, std::vector<std::uint8_t>& image);
 
+// What every saver checks of the tree first: each name fits its field in
+// the image (module names 10 bytes in the 30-byte directory entries and the
+// patch modules, else 12; file names 12), else kMsgNameTooLong naming it;
+// and in the kinds whose loader finds the directory by its first module
+// "boot", the first module is "boot", else kMsgBootFirst. False when the
+// message was shown.
+bool TreeFitsTheImage(const TFirmware& fw);
+
 // Writes the first `length` bytes of `bytes` to SavePath through a temporary
-// file and a rename; a failure is shown and gives false.
+// file and a rename; a failure is shown and gives false. A link at SavePath
+// is followed (the file it leads to is written, the link stays). Before the
+// temporary file replaces the target it is loaded again as the same kind
+// and must give the tree being saved (names, sizes and bytes of every node
+// under the root): otherwise kMsgSavedImageDiffers names the first
+// difference, the target stays as it was and the result is false.
 bool WriteSavedImage(const TFirmware& fw, const std::vector<std::uint8_t>& bytes, std::uint64_t length);
 
-// The refusals the families share. `residueNote` goes behind the line of
-// residues from older files (the Pioneer saver puts the end of its second
-// area there).
+// The first difference between the tree of `fw` and the image at `written`
+// loaded as the same kind ("" when they agree): a node's path and what
+// differs, or the message that refused the load.
+std::string DifferenceOnReadBack(const TFirmware& fw, const std::filesystem::path& written);
+
+// The refusals the families share. The Pioneer saver names the end of its
+// second area (`secondAreaEnd`) on a last line of its own.
 bool RefuseTooManyFiles();
-bool RefuseNoFreeSpace(const std::string& residueNote = {});
+bool RefuseNoFreeSpace(const std::string& secondAreaEnd = {});
 
 }  // namespace vespera::image_detail

@@ -50,25 +50,29 @@ void PutNumber(std::uint8_t* at, std::uint32_t value, int n, bool bigEndian) {
     IntToBytesLE(at, value, static_cast<std::uint8_t>(n));
 }
 
+// The block holds a 20-byte entry and the bytes of every child, whatever
+// its kind: a child without bytes (an empty file, or a directory that has
+// no place in a module) is an entry of size 0.
 std::uint32_t BuildModule(const TTreeNode* Node, std::vector<std::uint8_t>& Dst, bool bigEndian) {
-  const std::uint32_t d = DirectorySize(Node);
-  const std::uint32_t rounded = (d + 3) & ~3u;
   const std::uint32_t n = static_cast<std::uint32_t>(Node->Count());
-  const std::uint32_t blockLen = rounded + 16;
+  auto sizeOf = [](const TTreeNode* c) {
+    return c->Data() && !c->IsDirectory() ? static_cast<std::uint32_t>(std::max(0, c->Data()->Size)) : 0u;
+  };
   std::uint64_t fileBytes = 0;
-  for (int i = 0; i < Node->Count(); ++i)
-    if (const TTreeNode* c = Node->Item(i); c->Data()) fileBytes += static_cast<std::uint32_t>(std::max(0, c->Data()->Size));
-  Dst.assign(std::max<std::uint64_t>(blockLen, 16 + 20ull * n + fileBytes), 0);
+  for (int i = 0; i < Node->Count(); ++i) fileBytes += sizeOf(Node->Item(i));
+  const std::uint64_t rounded = (20ull * n + fileBytes + 3) & ~std::uint64_t{3};
+  const std::uint64_t blockLen = rounded + 16;
+  Dst.assign(static_cast<std::size_t>(blockLen), 0);
 
   TFirmware::WriteName(Dst.data(), Node->Text(), 10);
-  PutNumber(Dst.data() + 10, (rounded + 4) & 0xFFFF, 2, bigEndian);
+  PutNumber(Dst.data() + 10, static_cast<std::uint32_t>((rounded + 4) & 0xFFFF), 2, bigEndian);
   PutNumber(Dst.data() + 12, n, 4, bigEndian);
   std::uint32_t before = 0;
   std::uint64_t out = 16 + 20ull * n;
   for (std::uint32_t k = 0; k < n; ++k) {
     const TTreeNode* c = Node->Item(static_cast<int>(k));
     std::uint8_t* e = Dst.data() + 16 + 20ull * k;
-    std::uint32_t size = c->Data() ? static_cast<std::uint32_t>(std::max(0, c->Data()->Size)) : 0;
+    const std::uint32_t size = sizeOf(c);
     TFirmware::WriteName(e, c->Text(), 12);
     PutNumber(e + 12, 20 * n + before + 4, 4, bigEndian);
     PutNumber(e + 16, size, 4, bigEndian);
@@ -76,7 +80,7 @@ std::uint32_t BuildModule(const TTreeNode* Node, std::vector<std::uint8_t>& Dst,
     out += size;
     before += size;
   }
-  return blockLen;
+  return static_cast<std::uint32_t>(blockLen);
 }
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include "base/messages/Prompter.h"
 #include "firmware/image/FirmwareKinds.h"
 #include "firmware/image/ImageWalk.h"
+#include "firmware/image/SaveSupport.h"
 
 namespace vespera {
 
@@ -69,6 +70,7 @@ bool TFirmware::Save(bool AskName) {
   }
   const FirmwareKind* kind = FindFirmwareKind(FwType);
   if (!kind) return true;  // nothing to write for kinds outside 1..47
+  if (!image_detail::TreeFitsTheImage(*this)) return false;
   // A save rebuilds the image file from the tree: it counts as a change of the image.
   const bool saved = [&] {
     switch (kind->Loader) {

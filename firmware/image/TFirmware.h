@@ -83,6 +83,15 @@ class TFirmware {
   // write the fonts puts back. Empty when nothing was cleared.
   std::uint32_t GlyphAreaPos = 0;
   std::vector<std::uint8_t> GlyphAreaAsRead;
+  // File entries the loader could not read (bytes outside the image, or a
+  // module's file table outside it): how many, and the first of them as
+  // "module/name" ("module/#k" for the k-th entry of an unreadable table).
+  // The load tells them once; the tree and a save leave them out.
+  struct UnreadEntries {
+    std::uint64_t count = 0;
+    std::vector<std::string> first;
+  };
+  UnreadEntries Unread;
   // Counts the changes of the whole image: a successful save, a run of the
   // proc_ tool and a store of the whole-image hex window each add one. A
   // window that holds a copy of the image stores it back only while the

@@ -43,16 +43,22 @@ BuiltDump BuildTestDump(int kind, const std::vector<TestModule>& modules, const 
   // The extra and second-flash slots hold something other than fill.
   std::fill(f.begin() + mainBlocks * kBlock, f.end(), 0x5A);
 
-  const std::uint32_t dirPos = kind == 36 || kind == 37 ? 0x80000 : kind == 38 ? 0x100000 : 0x170000;
+  const std::uint32_t dirPos =
+      o.dirPos ? o.dirPos : kind == 36 || kind == 37 ? 0x80000 : kind == 38 ? 0x100000 : 0x170000;
+  if (dirPos < 0x20000 && !nds) throw std::logic_error("only the NDS kinds keep their data above the directory");
   const std::uint32_t counts = dirPos + 4 + 32 * n;
   const std::uint32_t list = counts + 4 * n;
-  std::uint32_t low = 0x20000, high = dirPos + 0x20000;
+  // The extra slots begin at flat offset 0x100000 in every kind that has
+  // them: behind 16 main slots (36), or as main slots 16.. (37, 38).
+  constexpr std::uint32_t kExtraFlat = 0x100000, kExtraAddress = 0xA1300000;
+  const bool extraSecond = o.secondInExtraSlots && extra;
+  std::uint32_t low = 0x20000, high = extraSecond ? kExtraFlat : dirPos + 0x20000;
   // Not NDS: the tables one block behind the list, so that the directory and
   // the first table lie in different records.
   std::uint32_t tables = Align4(list + 4 * n) + kBlock;
   std::vector<std::uint32_t> data(n), table(n);
   for (std::uint32_t m = 0; m < n; ++m) {
-    const bool second = modules[m].secondArea && m != 0 && (kind >= 39);
+    const bool second = modules[m].secondArea && m != 0 && (kind >= 39 || extraSecond);
     std::uint32_t& cur = second ? high : low;
     data[m] = cur;
     for (const TestFile& file : modules[m].files) {
@@ -69,16 +75,22 @@ BuiltDump BuildTestDump(int kind, const std::vector<TestModule>& modules, const 
       tables += 20 * static_cast<std::uint32_t>(modules[m].files.size());
     }
   }
-  if (low > dirPos) throw std::logic_error("test dump files reach the directory");
+  if (dirPos > 0x20000 && low > dirPos) throw std::logic_error("test dump files reach the directory");
+  if (extraSecond && kind != 36 && dirPos >= kExtraFlat && dirPos < high)
+    throw std::logic_error("test dump extra-slot files reach the directory");
+  // Receiver addresses: the extra slots' flash for their modules, else the main flash.
+  auto address = [&](std::uint32_t at) {
+    return extraSecond && at >= kExtraFlat ? kExtraAddress + (at - kExtraFlat) : at + base;
+  };
 
   PutBE(f, dirPos, n);
   for (std::uint32_t m = 0; m < n; ++m) {
     const std::uint32_t e = dirPos + 4 + 32 * m;
     std::fill(f.begin() + e, f.begin() + e + 32, 0);
     PutName(f, e, modules[m].name, 12);
-    PutBE(f, e + 12, data[m] + base);
+    PutBE(f, e + 12, address(data[m]));
     PutBE(f, counts + 4 * m, static_cast<std::uint32_t>(modules[m].files.size()));
-    PutBE(f, list + 4 * m, table[m] + base);
+    PutBE(f, list + 4 * m, address(table[m]));
     std::uint32_t offset = 0;
     for (std::size_t i = 0; i < modules[m].files.size(); ++i) {
       const std::uint32_t t = table[m] + 20 * static_cast<std::uint32_t>(i);

@@ -14,6 +14,14 @@ struct DumpOptions {
   std::vector<std::uint32_t> missingSlots;  // flat-image slots written without a record
   bool reverseRecords = true;               // records in reverse order behind a stray one
   bool fonts = false;                       // a font table behind the directory's tables (extras)
+  // Kinds 36 to 38: modules flagged secondArea go into the extra slots
+  // (flash from 0xA1300000, the addresses of main slots 16.. in kinds 37
+  // and 38), each with its file table behind its data.
+  bool secondInExtraSlots = false;
+  // The directory's offset in the flat image; 0: the kind's usual one.
+  // NDS kinds only below 0x20000, where every module's data then lies
+  // above the directory.
+  std::uint32_t dirPos = 0;
 };
 
 struct BuiltDump {

@@ -6,6 +6,7 @@
 #include "base/messages/LangMessages.h"
 #include "base/messages/Prompter.h"
 #include "base/text/HexText.h"
+#include "base/text/PlainName.h"
 #include "firmware/crc/Crc32.h"
 #include "firmware/fonts/FirmwareFonts.h"
 #include "firmware/image/FirmwareKinds.h"
@@ -59,15 +60,28 @@ std::string DeleteAtPath(TTreeModel& tree, const std::string& path) {
   return {};
 }
 
-std::string InsertAtPath(TTreeModel& tree, const std::string& path, const std::string& localFile) {
+// The name shaped as the window's insert shapes it: cut to 8.3, and in a
+// volume image with the extension of the image's convention. A section of
+// a patch image takes a file only as the section rules allow (the refusal
+// goes through the prompter, as the window shows it); "" then.
+std::string InsertAtPath(const TFirmware& fw, TTreeModel& tree, const std::string& path, const std::string& localFile) {
   const std::size_t cut = path.rfind('/');
-  const std::string name = cut == std::string::npos ? std::string() : path.substr(cut + 1);
+  const std::string typed = cut == std::string::npos ? std::string() : path.substr(cut + 1);
   TTreeNode* module = cut == std::string::npos ? nullptr : FindPath(tree, path.substr(0, cut));
   if (!module || !module->IsDirectory()) return "fwdump: no module for " + path;
-  if (name.empty()) return "fwdump: no file name in " + path;
+  if (typed.empty()) return "fwdump: no file name in " + path;
+  std::string name = RecortaNombre(typed);
+  if (!fw.IsPatch) name = AdaptExtension(name, tree.Root(0));
+  if (!IsPlainFileName(name)) return "fwdump: not a plain file name: " + typed;
+  if (fw.IsPatch && module->Parent() == tree.Root(0)) {
+    if (const int refusal = SectionRefusal(module, name, false)) {
+      ShowSectionRefusal(refusal, module, name);
+      return "";
+    }
+  }
   std::string bytes, error;
   if (!ReadWholeFile(localFile, bytes, &error)) return "fwdump: cannot read " + localFile + ": " + error;
-  if (bytes.empty() || bytes.size() > 0x7FFFFFF) return "fwdump: " + localFile + " is empty or too large";
+  if (bytes.size() > 0x7FFFFFF) return "fwdump: " + localFile + " is too large";
   const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
   const auto size = static_cast<std::int32_t>(bytes.size());
   for (TTreeNode* c = module->GetFirstChild(); c; c = c->GetNextSibling())
@@ -75,7 +89,7 @@ std::string InsertAtPath(TTreeModel& tree, const std::string& path, const std::s
       c->Data()->Assign(data, size);
       return {};
     }
-  AddFileNode(data, size, name, module, tree);
+  AddFileNodeOfFile(data, size, name, module, tree);
   return {};
 }
 
@@ -128,12 +142,17 @@ int DumpEditedFirmwareFile(int kind, const std::string& path, const std::vector<
     if (prompter.asked.empty()) err << "The file could not be loaded.\n";
     return 1;
   }
+  // What the load told (the file entries it could not read) goes to `err` too.
+  for (const auto& a : prompter.asked)
+    if (a.kind == BoxKind::Warning) err << a.text << '\n';
+  prompter.asked.clear();
   for (const TreeEdit& e : edits) {
     const std::string problem = e.kind == TreeEdit::Kind::Delete  ? DeleteAtPath(tree, e.path)
-                                : e.kind == TreeEdit::Kind::Insert ? InsertAtPath(tree, e.path, e.localFile)
+                                : e.kind == TreeEdit::Kind::Insert ? InsertAtPath(fw, tree, e.path, e.localFile)
                                                                    : ExtractAtPath(tree, e.path, e.localFile);
-    if (!problem.empty()) {
-      err << problem << '\n';
+    if (!problem.empty() || !prompter.asked.empty()) {
+      if (!problem.empty()) err << problem << '\n';
+      messagesTo(err);
       return 1;
     }
   }
@@ -149,7 +168,8 @@ int DumpEditedFirmwareFile(int kind, const std::string& path, const std::vector<
   if (fonts) {
     TMHWFont table;
     const std::filesystem::path folder = std::filesystem::path(path).parent_path();
-    LoadFontTable(table, fw, false, folder.empty() ? std::string() : folder.string() + "/", false);
+    // A dump whose flag says its fonts are external reads them from the files, as the window does.
+    LoadFontTable(table, fw, fw.ForceExternalFonts, folder.empty() ? std::string() : folder.string() + "/", false);
     for (int i = 0; i < table.LoadedFonts(); ++i) out << FontDumpLine(table, i) << '\n';
   }
   return 0;

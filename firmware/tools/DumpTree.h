@@ -19,7 +19,8 @@ class TTreeModel;
 void DumpTree(const TFirmware& fw, const TTreeModel& tree, std::ostream& out);
 
 // Loads `path` as `kind` and dumps it to `out`; on a failed load writes the
-// message shown to `err` and returns 1. Returns 2 for a kind outside 1..47.
+// message shown to `err` and returns 1. What a load tells (file entries it
+// could not read) goes to `err` as well. Returns 2 for a kind outside 1..47.
 // With `fonts`, one line per font of the image's font table follows the
 // tree (FontDumpLine: "font INDEX NAME HEIGHT GLYPHS CRC"); kinds whose
 // fonts come from the external files look for them beside `path`.
@@ -30,8 +31,10 @@ int DumpFirmwareFile(int kind, const std::string& path, std::ostream& out, std::
 // file or folder at `path` ("module" or "module/file", further roots by
 // their name); Insert adds the bytes of `localFile`, as stored (not packed),
 // as file `path` ("module/file") of an existing module, replacing a file of
-// that name; Extract writes the stored bytes of the file at `path` to
-// `localFile` (a path that is no file of the image is refused).
+// that name, its name shaped as the window's insert shapes it (8.3, the
+// image's extensions; a section of a patch image takes only what the
+// section rules allow); Extract writes the stored bytes of the file at
+// `path` to `localFile` (a path that is no file of the image is refused).
 struct TreeEdit {
   enum class Kind { Delete, Insert, Extract } kind = Kind::Delete;
   std::string path;

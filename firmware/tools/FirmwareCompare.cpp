@@ -6,6 +6,7 @@
 
 #include "base/messages/LangMessages.h"
 #include "base/text/AsciiCase.h"
+#include "base/text/TextCodec.h"
 #include "firmware/image/TFirmware.h"
 #include "firmware/pack/Pack.h"
 #include "firmware/tree/TreeHelpers.h"
@@ -20,19 +21,7 @@ bool IsObjectName(std::string_view lowerName) {
 }
 
 // Node texts are 8-bit names shown through Latin-1; the log is UTF-8 like the messages.
-std::string LogName(const TTreeNode* node) {
-  std::string out;
-  for (char ch : node->Text()) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c < 0x80) {
-      out.push_back(ch);
-    } else {
-      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-  }
-  return out;
-}
+std::string LogName(const TTreeNode* node) { return Latin1ToUtf8(node->Text()); }
 
 struct Bytes {
   const std::uint8_t* data = nullptr;

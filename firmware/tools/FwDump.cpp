@@ -2,11 +2,13 @@
 // [--extract PATH OUT]... [--save OUT]: loads FILE as firmware kind KIND
 // (1..47), applies the edits in the order given (--delete removes the file
 // or folder at PATH, --insert adds LOCALFILE's bytes as stored as file PATH
-// of an existing module, --extract writes the stored bytes of file PATH to
-// OUT), saves the image with the kind's saver to OUT when asked, and
-// prints the tree in the stable text form of DumpTree; --fonts adds a line
-// per font of the image's font table. A failed load, a refused edit or a
-// refused save prints the message to standard error and exits with 1;
+// of an existing module, its name shaped as the window's insert shapes it,
+// --extract writes the stored bytes of file PATH to OUT), saves the image
+// with the kind's saver to OUT when asked, and prints the tree in the
+// stable text form of DumpTree; --fonts adds a line per font of the image's
+// font table (from the external font files beside FILE where the image says
+// so). What a load tells goes to standard error. A failed load, a refused
+// edit or a refused save prints the message to standard error and exits with 1;
 // usage errors exit with 2.
 #include <cstdlib>
 #include <iostream>

@@ -38,11 +38,16 @@ bool IsUpperHex(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'
 
 std::uint32_t RoundUp4(std::uint32_t v) { return (v + 3) & ~3u; }
 
-std::optional<std::vector<std::uint8_t>> ReadBytes(const std::string& path) {
-  if (path.empty()) return std::nullopt;
+// The file's bytes; nullopt with the reason in `error` when it can not be read.
+std::optional<std::vector<std::uint8_t>> ReadBytes(const std::string& path, std::string& error) {
   std::string text;
-  if (!ReadWholeFile(path, text)) return std::nullopt;
+  if (!ReadWholeFile(path, text, &error)) return std::nullopt;
   return std::vector<std::uint8_t>(text.begin(), text.end());
+}
+
+// "The file can not be opened!" behind `head`, with the path and the reason.
+void ShowCannotOpen(int messageId, const std::string& head, const std::string& path, const std::string& reason) {
+  ShowError(messageId, head + FileMessage(kMsgCannotOpenImage, path, reason));
 }
 
 }  // namespace
@@ -193,9 +198,10 @@ bool ProcPatchTool::ModifyProc(const ProcEditRequest& r) {
   }
   std::optional<std::vector<std::uint8_t>> code;
   if (r.ReplaceCode) {
-    code = ReadBytes(r.CodeFile);
+    std::string error;
+    code = ReadBytes(r.CodeFile, error);
     if (!code) {
-      ShowError(kMsgProcFile, Msg(kMsgProcFile) + Msg(kMsgCannotOpenImage));
+      ShowCannotOpen(kMsgProcFile, Msg(kMsgProcFile), r.CodeFile, error);
       return false;
     }
     if (static_cast<std::uint64_t>(offset) + code->size() >= kProcToolImageLimit) {
@@ -223,9 +229,9 @@ bool ProcPatchTool::ModifyProc(const ProcEditRequest& r) {
 }
 
 bool ProcPatchTool::ApplyPatchFile(const ProcEditRequest& r) {
-  std::string text;
-  if (r.PatchAddressFile.empty() || !ReadWholeFile(r.PatchAddressFile, text)) {
-    ShowError(kMsgPatchAddressFile, Msg(kMsgPatchAddressFile) + Msg(kMsgCannotOpenImage));
+  std::string text, reason;
+  if (!ReadWholeFile(r.PatchAddressFile, text, &reason)) {
+    ShowCannotOpen(kMsgPatchAddressFile, Msg(kMsgPatchAddressFile), r.PatchAddressFile, reason);
     return false;
   }
   std::string error;
@@ -260,9 +266,10 @@ bool ProcPatchTool::AddPatch(const std::string& address, const std::string& file
     ShowError(kMsgPatchBeyondLimit);
     return false;
   }
-  const auto bytes = ReadBytes(file);
+  std::string reason;
+  const auto bytes = ReadBytes(file, reason);
   if (!bytes) {
-    ShowError(kMsgPatch, Msg(kMsgPatch) + ": " + Msg(kMsgCannotOpenImage));
+    ShowCannotOpen(kMsgPatch, Msg(kMsgPatch) + ": ", file, reason);
     return false;
   }
   if (static_cast<std::uint64_t>(*offset) + bytes->size() >= kProcToolImageLimit) {

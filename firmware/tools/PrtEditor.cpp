@@ -22,9 +22,9 @@ bool PrtEditor::Show(std::optional<PrtTable> table) {
 
 bool PrtEditor::Open(const std::string& path) {
   rows_.clear();
-  std::string bytes;
-  if (path.empty() || !ReadWholeFile(path, bytes)) {
-    ShowError(kMsgCannotOpenImage);
+  std::string bytes, reason;
+  if (!ReadWholeFile(path, bytes, &reason)) {
+    ShowFileError(kMsgCannotOpenImage, path, reason);
     return false;
   }
   fileName_ = std::filesystem::path(path).filename().string();
@@ -35,9 +35,9 @@ bool PrtEditor::Open(const std::string& path) {
 }
 
 bool PrtEditor::Import(const std::string& textPath) {
-  std::string text;
-  if (textPath.empty() || !ReadWholeFile(textPath, text)) {
-    ShowError(kMsgCannotOpenImage);
+  std::string text, reason;
+  if (!ReadWholeFile(textPath, text, &reason)) {
+    ShowFileError(kMsgCannotOpenImage, textPath, reason);
     return false;
   }
   std::string error;

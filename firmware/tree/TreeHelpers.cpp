@@ -9,6 +9,7 @@
 #include "base/messages/MessageIds.h"
 #include "base/text/AsciiCase.h"
 #include "base/text/PlainName.h"
+#include "base/text/TextCodec.h"
 #include "base/messages/Prompter.h"
 #include "base/files/SafeFile.h"
 #include "firmware/pack/Pack.h"
@@ -146,17 +147,18 @@ bool IsNeverPackedName(std::string_view Name) {
   return IsRemoteControlName(up) || up == "TCS" || up == "TPT" || up == "PATCH" || up == "EMM_MAIL";
 }
 
-TTreeNode* AddFileNode(const std::uint8_t* Data, std::int32_t Size, std::string Name, TTreeNode* Parent,
-                       TTreeModel& Tree) {
+namespace {
+TTreeNode* AddNode(const std::uint8_t* Data, std::int32_t Size, std::string Name, TTreeNode* Parent,
+                   TTreeModel& Tree, bool emptyIsFile) {
   DropTilde(Name);
   const bool still = EndsWith(Name, ".fnu");
   auto record = std::make_unique<TNodeData>();
   int image = kTypeDirectory;
-  if (Size <= 0) {
+  if (Size <= 0 && !emptyIsFile) {
     record->IsDir = 1;
   } else {
     record->IsDir = 0;
-    record->Assign(Data, Size);
+    record->Assign(Data, std::max(Size, 0));
     image = FileTypeOfName(Name, false);
   }
   TTreeNode* node = PlaceNode(std::move(Name), Parent, Tree);
@@ -172,6 +174,17 @@ TTreeNode* AddFileNode(const std::uint8_t* Data, std::int32_t Size, std::string 
   node->SetData(std::move(record));
   Tree.NotifyChanged(node);
   return node;
+}
+}  // namespace
+
+TTreeNode* AddFileNode(const std::uint8_t* Data, std::int32_t Size, std::string Name, TTreeNode* Parent,
+                       TTreeModel& Tree) {
+  return AddNode(Data, Size, std::move(Name), Parent, Tree, false);
+}
+
+TTreeNode* AddFileNodeOfFile(const std::uint8_t* Data, std::int32_t Size, std::string Name, TTreeNode* Parent,
+                             TTreeModel& Tree) {
+  return AddNode(Data, Size, std::move(Name), Parent, Tree, true);
 }
 
 std::int32_t HdlCodeLength(const TNodeData& Data) {
@@ -371,6 +384,57 @@ std::uint32_t TotalSectionsSize(const TTreeNode* FirstRoot, std::uint8_t Mask) {
 }
 
 bool IsRemoteControlName(std::string_view Name) { return AsciiUpper(Name) == "CANAL_P.RCU"; }
+
+std::string RecortaNombre(std::string_view Name) {
+  const std::size_t dot = Name.find('.');
+  if (dot == std::string_view::npos) return std::string(Name.substr(0, 8));
+  return std::string(Name.substr(0, std::min<std::size_t>(dot, 8))) + "." + std::string(Name.substr(dot + 1, 3));
+}
+
+std::string AdaptExtension(const std::string& name, const TTreeNode* root) {
+  const TTreeNode* first = root ? root->GetFirstChild() : nullptr;
+  const TTreeNode* firstFile = first ? first->GetFirstChild() : nullptr;
+  if (!firstFile || name.size() < 4 || name[name.size() - 4] != '.') return name;
+  const bool packedNames = !firstFile->Text().empty() && firstFile->Text().back() == 'z';
+  static const std::pair<const char*, const char*> kToPacked[] = {
+      {"app", "apz"}, {"cpi", "cpz"}, {"cla", "clz"}, {"pan", "paz"}, {"paa", "paz"}, {"ico", "icz"}, {"lut", "luz"}};
+  static const std::pair<const char*, const char*> kToPlain[] = {{"apz", "app"}, {"cpz", "cpi"}, {"clz", "cla"},
+                                                                 {"paz", "pan"}, {"icz", "ico"}, {"luz", "lut"}};
+  const std::string ext = name.substr(name.size() - 3);
+  if (packedNames) {
+    for (auto [from, to] : kToPacked)
+      if (ext == from) return name.substr(0, name.size() - 4) + "." + to;
+  } else {
+    for (auto [from, to] : kToPlain)
+      if (ext == from) return name.substr(0, name.size() - 4) + "." + to;
+  }
+  return name;
+}
+
+int SectionRefusal(const TTreeNode* section, std::string_view name, bool directory) {
+  bool modules = false, table = false;
+  for (const TTreeNode* c = section ? section->GetFirstChild() : nullptr; c; c = c->GetNextSibling()) {
+    if (c->IsDirectory())
+      modules = true;
+    else if (IsRemoteControlName(c->Text()))
+      table = true;
+  }
+  if (directory) return table ? kMsgNoRoomInSection : 0;
+  if (!IsRemoteControlName(name)) return kMsgLooseFileInSection;
+  return modules ? kMsgNoRoomInSection : 0;
+}
+
+void ShowSectionRefusal(int message, const TTreeNode* section, std::string_view name) {
+  std::string where = section ? section->Text() : std::string();
+  if (message == kMsgLooseFileInSection) {
+    where += '/';
+    where += name;
+  }
+  std::string text = Msg(message);
+  text += "\r\n";
+  text += NameForMessage(where);
+  ShowError(message, text);
+}
 
 std::uint32_t SectionAllowance(const TTreeNode* Section) {
   const TTreeNode* first = Section ? Section->GetFirstChild() : nullptr;

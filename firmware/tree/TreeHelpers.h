@@ -54,6 +54,11 @@ bool IsNeverPackedName(std::string_view Name);
 // node holding a copy of the Size bytes at Data.
 TTreeNode* AddFileNode(const std::uint8_t* Data, std::int32_t Size, std::string Name, TTreeNode* Parent,
                        TTreeModel& Tree);
+// AddFileNode for a file that is known to be one (an entry of an image's
+// file table, a file read from disk, a pasted file record): it stays a file
+// node also when it holds 0 bytes.
+TTreeNode* AddFileNodeOfFile(const std::uint8_t* Data, std::int32_t Size, std::string Name, TTreeNode* Parent,
+                             TTreeModel& Tree);
 
 // The HDL proc trailer behind the code of a file under the "HDL" root:
 // number digits (3), address digits (6), mode, n type bytes, n.
@@ -149,6 +154,33 @@ bool IsRemoteControlName(std::string_view Name);
 std::uint32_t SectionAllowance(const TTreeNode* Section);
 // Sum of SectionSize less SectionAllowance over the children of FirstRoot.
 std::uint32_t TotalSectionsSizeLessAllowance(const TTreeNode* FirstRoot);
+// ---- Names of inserted files ----
+
+// The 8.3 form of a file name (TMainForm.RecortaNombre): without a dot its
+// first 8 characters; else the base (cut to 8 characters) with the dot and
+// at most 3 characters behind it (averylongname.panel gives averylon.pan).
+std::string RecortaNombre(std::string_view Name);
+
+// `name` with its extension adapted to the image's convention: packed
+// extensions ("apz", "cpz", "clz", "paz", "icz", "luz") when the first module
+// of `root` has files and its first file's extension ends in "z", unpacked
+// ones otherwise; other extensions, and all when the first module is
+// empty, stay.
+std::string AdaptExtension(const std::string& name, const TTreeNode* root);
+
+// ---- What a section of a patch image holds ----
+
+// A section holds its modules (directories) or its remote-control table
+// "CANAL_P.RCU", never both, and no other file: the table is stored from
+// the section's first byte, over the offset table of the modules. 0 when
+// `section` may take a new child named `name` (a directory when
+// `directory`), else the message that refuses it: kMsgNoRoomInSection for
+// a module beside the table or the table beside modules,
+// kMsgLooseFileInSection for any other file.
+int SectionRefusal(const TTreeNode* section, std::string_view name, bool directory);
+// Shows that refusal: the message, then the section (and the file).
+void ShowSectionRefusal(int message, const TTreeNode* section, std::string_view name);
+
 // Number of files below and among Node and its following siblings; a
 // directory named "HDL" ends the walk. Given the first root: the files of the
 // image's modules, "HDL" left out.

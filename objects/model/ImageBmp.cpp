@@ -5,6 +5,8 @@
 #include <string_view>
 
 #include "base/files/SafeFile.h"
+#include "base/messages/MessageIds.h"
+#include "base/messages/Prompter.h"
 #include "firmware/bytes/ByteHelpers.h"
 #include "firmware/raster/BmpHeader.h"
 
@@ -87,8 +89,8 @@ bool ReadBmpBytes(const std::vector<std::uint8_t>& bytes, Bmp4Picture& out, std:
 }
 
 bool ReadBmpFile(const std::filesystem::path& path, Bmp4Picture& out, std::string* error, const BmpLimits& limits) {
-  std::string file;
-  if (!ReadWholeFile(path, file)) return Fail(error, "The file can not be opened!");
+  std::string file, reason;
+  if (!ReadWholeFile(path, file, &reason)) return Fail(error, FileMessage(kMsgCannotOpenFile, path.string(), reason));
   const std::vector<std::uint8_t> bytes(file.begin(), file.end());
   return ReadBmpBytes(bytes, out, error, limits);
 }

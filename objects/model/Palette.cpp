@@ -3,6 +3,7 @@
 
 #include "base/files/SafeFile.h"
 #include "base/messages/LangMessages.h"
+#include "base/messages/Prompter.h"
 #include "base/text/TextLines.h"
 #include "firmware/pack/Pack.h"
 #include "objects/model/PackedNode.h"
@@ -104,8 +105,9 @@ bool TMHWPalette::ParseJascPal(std::string_view text, PaletteEntries& entries, s
 }
 
 bool TMHWPalette::ImportJascPal(const std::filesystem::path& fileName, std::string* error) {
-  std::string text;
-  if (!ReadWholeFile(fileName, text)) return Fail(error, Msg(kMsgCannotOpenFile));
+  std::string text, reason;
+  if (!ReadWholeFile(fileName, text, &reason))
+    return Fail(error, FileMessage(kMsgCannotOpenFile, fileName.string(), reason));
   return ParseJascPal(text, Entries, error);
 }
 

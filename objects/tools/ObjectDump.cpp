@@ -54,13 +54,13 @@ struct Run {
     if (!WriteFileReplacing(options.outPath,
                             std::string_view(reinterpret_cast<const char*>(d->data()), static_cast<std::size_t>(d->Size)),
                             &error))
-      return Refuse(error);
+      return Refuse(options.outPath + ": " + error);
     return 0;
   }
   int WriteBmp(const Raster24& picture) {
     if (options.bmpPath.empty()) return 0;
     std::string error;
-    if (!WriteBmpFile(options.bmpPath, MakeBmp24(picture), &error)) return Refuse(error);
+    if (!WriteBmpFile(options.bmpPath, MakeBmp24(picture), &error)) return Refuse(options.bmpPath + ": " + error);
     return 0;
   }
 };
@@ -259,9 +259,9 @@ int RunMhwObj(const std::vector<std::string>& args, std::ostream& out, std::ostr
     err << "mhwobj: unknown family " << family << "\n" << kUsage;
     return 2;
   }
-  std::string bytes;
-  if (!ReadWholeFile(options.file, bytes)) {
-    err << "The file can not be opened!\n";
+  std::string bytes, error;
+  if (!ReadWholeFile(options.file, bytes, &error)) {
+    err << "The file can not be opened!\n" << options.file << ": " << error << "\n";
     return 1;
   }
   if (bytes.size() > 0x7FFFFFFF) {

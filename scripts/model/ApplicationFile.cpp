@@ -1,6 +1,7 @@
 #include "scripts/model/ApplicationFile.h"
 
 #include "base/messages/LangMessages.h"
+#include "base/text/AsciiCase.h"
 #include "base/messages/MessageIds.h"
 #include "firmware/tree/TreeModel.h"
 #include "objects/model/PackedNode.h"
@@ -141,6 +142,25 @@ void TMHWApplication::AppendReport(std::vector<std::string>& list) const {
   list.push_back(Msg(kMsgDefaultPalette) + " " + LutFile);
   for (const std::string& c : Classes) list.push_back(Msg(kMsgClassEntry) + " : " + c);
   for (const std::string& line : Comments()) list.push_back(Msg(kMsgComments) + line);
+}
+
+ApplicationChoices ApplicationSiblingChoices(const TTreeNode& node) {
+  ApplicationChoices choices;
+  const TTreeNode* parent = node.Parent();
+  if (!parent) return choices;
+  for (const TTreeNode* n = parent->GetFirstChild(); n; n = n->GetNextSibling()) {
+    const std::string& name = n->Text();
+    if (name.size() < 4) continue;
+    const std::string tail = AsciiLower(std::string_view(name).substr(name.size() - 4, 3));
+    const std::string base = name.substr(0, name.find('.'));
+    if (tail == ".cp")
+      choices.Scripts.push_back(base);
+    else if (tail == ".lu")
+      choices.Palettes.push_back(base);
+    else if (tail == ".cl")
+      choices.Classes.push_back(base);
+  }
+  return choices;
 }
 
 }  // namespace vespera

@@ -64,4 +64,16 @@ class TMHWApplication {
   std::array<std::vector<std::string>, kAppCommentListCount> CommentLists;
 };
 
+// What the application editor offers in its lists: the files beside the
+// application (the children of its parent, in tree order) whose name's last
+// four characters begin, in lower case, with ".cp" (scripts), ".lu"
+// (palettes) or ".cl" (class files), each as the part of its name before
+// the first ".". Names of fewer than four characters are passed over.
+struct ApplicationChoices {
+  std::vector<std::string> Scripts;
+  std::vector<std::string> Palettes;
+  std::vector<std::string> Classes;
+};
+ApplicationChoices ApplicationSiblingChoices(const TTreeNode& node);
+
 }  // namespace vespera

@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
   }
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   if (!vespera::WriteFileReplacing(argv[2], text, &error)) {
-    std::cerr << "fwmake: " << error << "\n";
+    std::cerr << "fwmake: " << argv[2] << ": " << error << "\n";
     return 1;
   }
   return 0;

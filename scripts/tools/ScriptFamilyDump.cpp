@@ -59,7 +59,7 @@ bool WritePacked(const fs::path& path, const std::vector<std::uint8_t>& bytes, s
   const std::vector<std::uint8_t> packed = PackBytes(bytes.data(), bytes.size());
   std::string error;
   if (!WriteFileReplacing(path, std::string_view(reinterpret_cast<const char*>(packed.data()), packed.size()), &error)) {
-    err << error << "\n";
+    err << path.string() << ": " << error << "\n";
     return false;
   }
   return true;
@@ -211,7 +211,7 @@ int RunScriptFamily(const std::vector<std::string>& args, std::ostream& out, std
   }
   std::string bytes, error;
   if (!ReadWholeFile(file, bytes, &error)) {
-    err << error << "\n";
+    err << file << ": " << error << "\n";
     return 1;
   }
   TTreeModel tree;

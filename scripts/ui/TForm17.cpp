@@ -15,6 +15,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStyle>
@@ -35,9 +38,14 @@
 #include "scripts/model/HighlightRules.h"
 #include "scripts/model/ScriptConstants.h"
 #include "scripts/ui/HighlightLexer.h"
+#include "scripts/ui/PageSetupDialog.h"
+#include "scripts/ui/PrintPreviewDialog.h"
 #include "scripts/ui/RuleDesigner.h"
 #include "scripts/ui/ScriptEditControl.h"
+#include "scripts/ui/ScriptPrinter.h"
 #include "scripts/ui/SearchDialogs.h"
+#include "scripts/ui/TForm16.h"
+#include "scripts/ui/TForm18.h"
 #include "uikit/EditorHost.h"
 #include "uikit/EditorRegistry.h"
 #include "uikit/FileDialogs.h"
@@ -364,6 +372,17 @@ void TForm17::BuildMenus() {
       SynEdit1_->recolor();
     }
   });
+  File1_->addSeparator();
+  // The print items keep their design captions.
+  const std::pair<const char*, void (TForm17::*)()> printing[] = {
+      {"Impostazionipagina1", &TForm17::Impostazionipagina1Click},
+      {"Impostazionistampante1", &TForm17::Impostazionistampante1Click},
+      {"Anteprimadistampa1", &TForm17::Anteprimadistampa1Click},
+      {"Stampa1", &TForm17::Stampa1Click}};
+  const char* const captions[] = {"Impostazioni pagina...", "Impostazioni stampante...", "Anteprima di stampa...",
+                                  "Stampa"};
+  for (std::size_t i = 0; i < 4; ++i)
+    AddAction(File1_, printing[i].first, {}, printing[i].second)->setText(QString::fromLatin1(captions[i]));
 
   auto edit = [this](QMenu* menu, const char* name, const QKeySequence& key, auto fn) {
     QAction* a = AddAction(menu, name, key, nullptr);
@@ -1048,11 +1067,59 @@ void TForm17::ShowConstantHint() {
   ShowHint(pos, "$" + QString::fromLatin1(*name) + " = " + value, 0, 0);
 }
 
+// ---------------------------------------------------------------- printing
+
+ScriptPrinter& TForm17::Printer() {
+  if (!printer_) printer_ = std::make_unique<ScriptPrinter>();
+  return *printer_;
+}
+
+void TForm17::AttachPrinter() {
+  ScriptPrinter& printer = Printer();
+  printer.Attach(*SynEdit1_, lexer_->BaseFont(), lexer_->Rules());
+  // A listing window has no script node under a module: its title is its caption.
+  printer.Settings().Title = listingMode_ ? Latin1Bytes(CaptionText()) : NodeReference();
+}
+
+void TForm17::Impostazionipagina1Click() {
+  TPageSetupDlg dialog(this);
+  dialog.SetValues(Printer().Settings());
+  if (dialog.exec() == QDialog::Accepted) dialog.GetValues(Printer().Settings());
+}
+
+void TForm17::Impostazionistampante1Click() {
+  QPageSetupDialog dialog(&Printer(), this);
+  dialog.exec();
+}
+
+void TForm17::Anteprimadistampa1Click() {
+  AttachPrinter();
+  TTestPrintPreviewDlg preview(Printer(), this);
+  preview.exec();
+}
+
+void TForm17::Stampa1Click() {
+  AttachPrinter();
+  ScriptPrinter& printer = Printer();
+  if (QPrinterInfo::availablePrinters().isEmpty()) {
+    // Without a printer the document goes to a PDF file.
+    if (!AskPdfTarget(printer)) return;
+  } else {
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() != QDialog::Accepted) return;
+  }
+  if (printer.Print() < 0) ShowError(-1, "The document could not be printed.");
+}
+
 // ---------------------------------------------------------------- registration
 
 void RegisterScriptEditors(EditorRegistry& registry) {
   registry.Register(
       ".cp", [](EditorHost& host, const EditorRequest& r) -> EditorWindow* { return TForm17::Create(host, r.node); });
+  registry.Register(
+      ".cl", [](EditorHost& host, const EditorRequest& r) -> EditorWindow* { return TForm16::Create(host, r.node); });
+  registry.Register(
+      ".ap", [](EditorHost& host, const EditorRequest& r) -> EditorWindow* { return TForm18::Create(host, r.node); });
 }
 
 }  // namespace vespera::ui

@@ -47,6 +47,7 @@ namespace vespera::ui {
 class EditorRegistry;
 class HighlightLexer;
 class ScriptEditControl;
+class ScriptPrinter;
 
 class TForm17 : public EditorWindow {
   Q_OBJECT
@@ -92,6 +93,13 @@ class TForm17 : public EditorWindow {
   void ShowParameterHint();   // Shift+Ctrl+Space
   void ShowConstantHint();    // Shift+Ctrl+V
   void JumpToMessage(int row, bool warningsToo);
+  // Printing (File menu): page setup, printer setup, preview, print.
+  void Impostazionipagina1Click();
+  void Impostazionistampante1Click();
+  void Anteprimadistampa1Click();
+  void Stampa1Click();
+  // The window's print component: its settings stay while the window is open.
+  ScriptPrinter& Printer();
 
   // Runs `work` with the window's commands disabled; a close asked for
   // meanwhile happens when it ends. Nests.
@@ -136,6 +144,8 @@ class TForm17 : public EditorWindow {
   bool SaveListing();
   void SearchWith(bool replace, bool backwards);
   void ShowHint(long position, const QString& text, int highlightStart, int highlightEnd);
+  // The text, font and colouring go to the print component with the title.
+  void AttachPrinter();
 
   std::unique_ptr<TMHWScript> script_;
   // Zetra windows: the runner of the driver's runs and the driver (its work folder).
@@ -157,6 +167,7 @@ class TForm17 : public EditorWindow {
     qsizetype length = 0;
   } lastFound_;
   QString lastHint_;
+  std::unique_ptr<ScriptPrinter> printer_;
 
   QMenuBar* menuBar_;
   ScriptEditControl* SynEdit1_;

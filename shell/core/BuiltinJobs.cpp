@@ -65,7 +65,7 @@ std::unique_ptr<TMHWScript> DecompiledScript(TTreeNode* node, bool nameConstants
 std::string ImportedScriptName(const fs::path& file, const TTreeNode* root, bool lowercase) {
   std::string name = file.filename().string();
   if (lowercase) name = AsciiLower(name);
-  name = ui::RecortaNombre(name);
+  name = RecortaNombre(name);
   const std::size_t dot = name.rfind('.');
   const std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
   const std::string ownExt = dot == std::string::npos ? std::string() : AsciiLower(name.substr(dot + 1));

@@ -424,9 +424,9 @@ void FileCommands::ImportFileOrderFrom(const std::string& path) {
   TFirmware* fw = CurrentFirmware;
   TTreeNode* root = Root();
   if (!fw || !root) return;
-  std::string text;
-  if (!ReadWholeFile(path, text)) {
-    ShowError(kMsgCannotOpenFile);
+  std::string text, error;
+  if (!ReadWholeFile(path, text, &error)) {
+    ShowFileError(kMsgCannotOpenFile, path, error);
     return;
   }
   const std::vector<std::string> lines = SplitLines(text);
@@ -479,7 +479,7 @@ void FileCommands::ImportFileOrderFrom(const std::string& path) {
         if (found && (found->IsDirectory() || !CloseEditorsOf(host_, found))) continue;
         const bool pack = host_.Options().compressFromList && !EndsWith(nodeName, ".fnu");
         const std::vector<std::uint8_t> stored = StoredBytes(bytes, pack);
-        AddFileNode(stored.data(), static_cast<std::int32_t>(stored.size()), nodeName, current, tree_);
+        AddFileNodeOfFile(stored.data(), static_cast<std::int32_t>(stored.size()), nodeName, current, tree_);
         if (found) DeleteNode(found);
       }
     }
@@ -576,8 +576,8 @@ void FileCommands::InsertSection(TTreeNode* node, const std::string& folder) {
   for (const fs::directory_entry& entry : FolderEntries(folder, false)) {
     std::string bytes;
     if (!ReadWholeFile(entry.path(), bytes)) continue;
-    AddFileNode(reinterpret_cast<const std::uint8_t*>(bytes.data()), static_cast<std::int32_t>(bytes.size()),
-                entry.path().filename().string(), node, tree_);
+    AddFileNodeOfFile(reinterpret_cast<const std::uint8_t*>(bytes.data()), static_cast<std::int32_t>(bytes.size()),
+                      entry.path().filename().string(), node, tree_);
   }
 }
 
@@ -585,6 +585,10 @@ void FileCommands::InsertSegment(TTreeNode* section, const std::string& folder) 
   for (const fs::directory_entry& entry : FolderEntries(folder, true)) {
     if (section->Count() >= kMaxSectionDirectories) {
       ShowError(kMsgTooMuchSections);
+      return;
+    }
+    if (const int refusal = SectionRefusal(section, entry.path().filename().string(), true)) {
+      ShowSectionRefusal(refusal, section, entry.path().filename().string());
       return;
     }
     TTreeNode* dir = AddDirectoryNode(tree_, section, entry.path().filename().string());
@@ -613,7 +617,23 @@ void FileCommands::ImportSection() {
   config_.LastInsertDirectory = choice.path();
   const std::string name = fs::path(choice.path()).lexically_normal().parent_path().filename().string();
   const std::string last = fs::path(choice.path()).filename().string();
-  TTreeNode* dir = AddDirectoryNode(tree_, node->Parent(), last.empty() ? name : last);
+  const std::string dirName = last.empty() ? name : last;
+  TTreeNode* parent = node->Parent();
+  if (CurrentFirmware->IsPatch) {
+    // The section rules, refused as the save would refuse them: a folder
+    // beside the sections is one section more than the file has.
+    if (parent == Root()) {
+      ShowError(kMsgTooMuchSections, Msg(kMsgTooMuchSections) + "\r\n" + dirName);
+      return;
+    }
+    if (parent->Parent() == Root()) {
+      if (const int refusal = SectionRefusal(parent, dirName, true)) {
+        ShowSectionRefusal(refusal, parent, dirName);
+        return;
+      }
+    }
+  }
+  TTreeNode* dir = AddDirectoryNode(tree_, parent, dirName);
   InsertSection(dir, choice.path());
   host_.SetModified(true);
   host_.RefreshNodeStatus();

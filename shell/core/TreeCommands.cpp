@@ -221,8 +221,14 @@ TTreeNode* NodeClipboard::Paste(const TreeImage& image, TTreeNode* place) const 
   TTreeNode* level = intoPlace ? place : place->Parent();
   if (!level) return nullptr;  // no file lands among the roots
   if (image.sectioned) {
-    // A section holds directories, and only its remote-control table as a file.
-    if ((level == tree.GetFirstNode() || IsSection(image, level)) && !IsRemoteControlName(name_)) return nullptr;
+    // A section holds directories, or only its remote-control table as a file.
+    if (level == tree.GetFirstNode()) return nullptr;
+    if (IsSection(image, level)) {
+      if (const int refusal = SectionRefusal(level, name_, false)) {
+        ShowSectionRefusal(refusal, level, name_);
+        return nullptr;
+      }
+    }
     if (!FitsSection(std::uint64_t{SectionSize(level)} + bytes_.size() + kFileEntry)) {
       ShowError(kMsgNoRoomInSection);
       return nullptr;
@@ -233,13 +239,8 @@ TTreeNode* NodeClipboard::Paste(const TreeImage& image, TTreeNode* place) const 
       UniquePasteName(place->Parent() ? place->Parent()->GetFirstChild() : tree.GetFirstNode(), name_, counter);
   if (intoPlace) name = UniquePasteName(place->GetFirstChild(), name, counter);
   const auto size = static_cast<std::int32_t>(bytes_.size());
-  TTreeNode* copy = AddFileNode(bytes_.data(), size, name, level, tree);
+  TTreeNode* copy = AddFileNodeOfFile(bytes_.data(), size, name, level, tree);
   if (!copy) return nullptr;
-  if (size <= 0) {
-    // AddFileNode makes a directory of an empty record; a pasted file stays a file.
-    copy->SetData(std::make_unique<TNodeData>());
-    copy->ImageIndex = copy->SelectedIndex = FileTypeOfName(name, false);
-  }
   if (!intoPlace && place->GetNextSibling() != copy) MoveAfter(tree, copy, place);
   return copy;
 }

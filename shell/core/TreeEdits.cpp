@@ -25,9 +25,9 @@ bool StoredAsIs(std::string_view name) {
 // The bytes to store for a chosen file; false (message 3 shown) when it
 // cannot be read.
 bool ReadPayload(const std::string& path, bool pack, std::vector<std::uint8_t>& out) {
-  std::string bytes;
-  if (!ReadWholeFile(path, bytes)) {
-    ShowError(kMsgCannotOpenFile);
+  std::string bytes, error;
+  if (!ReadWholeFile(path, bytes, &error)) {
+    ShowFileError(kMsgCannotOpenFile, path, error);
     return false;
   }
   const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data());
@@ -51,7 +51,7 @@ TTreeNode* ClashStart(TTreeNode* selected) {
 bool ReplaceNode(TTreeModel& tree, TTreeNode* existing, const std::vector<std::uint8_t>& payload,
                  const std::string& name, InsertHost& host) {
   if (!CloseEditorsOf(host, existing)) return false;
-  AddFileNode(payload.data(), static_cast<std::int32_t>(payload.size()), name, existing, tree);
+  AddFileNodeOfFile(payload.data(), static_cast<std::int32_t>(payload.size()), name, existing, tree);
   DeleteNode(existing);
   return true;
 }
@@ -93,33 +93,6 @@ bool CloseEditorsOf(InsertHost& host, TTreeNode* node) {
   return false;
 }
 
-std::string RecortaNombre(std::string_view Name) {
-  const std::size_t dot = Name.find('.');
-  if (dot == std::string_view::npos) return std::string(Name.substr(0, 8));
-  return std::string(Name.substr(0, std::min<std::size_t>(dot, 8))) + "." + std::string(Name.substr(dot + 1, 3));
-}
-
-std::string AdaptExtension(const std::string& name, const TTreeNode* root) {
-  const TTreeNode* first = root ? root->GetFirstChild() : nullptr;
-  const TTreeNode* firstFile = first ? first->GetFirstChild() : nullptr;
-  if (!firstFile || name.size() < 4 || name[name.size() - 4] != '.') return name;
-  const bool packedNames = !firstFile->Text().empty() && firstFile->Text().back() == 'z';
-  static const std::pair<const char*, const char*> kToPacked[] = {
-      {"app", "apz"}, {"cpi", "cpz"}, {"cla", "clz"}, {"pan", "paz"},
-      {"paa", "paz"}, {"ico", "icz"}, {"lut", "luz"}};
-  static const std::pair<const char*, const char*> kToPlain[] = {
-      {"apz", "app"}, {"cpz", "cpi"}, {"clz", "cla"}, {"paz", "pan"}, {"icz", "ico"}, {"luz", "lut"}};
-  const std::string ext = name.substr(name.size() - 3);
-  if (packedNames) {
-    for (auto [from, to] : kToPacked)
-      if (ext == from) return name.substr(0, name.size() - 4) + "." + to;
-  } else {
-    for (auto [from, to] : kToPlain)
-      if (ext == from) return name.substr(0, name.size() - 4) + "." + to;
-  }
-  return name;
-}
-
 TTreeNode* FindClash(TTreeNode* first, std::string_view name) { return FindSiblingNamed(first, name); }
 
 bool FitsSection(std::uint64_t newSize) { return newSize < kSectionLimit; }
@@ -135,8 +108,16 @@ int InsertFilesSectioned(const InsertRequest& request, InsertHost& host) {
   int done = 0;
   for (const std::string& path : request.paths) {
     const std::string diskName = std::filesystem::path(path).filename().string();
-    // A section takes only the remote-control table; the rest goes into its directories.
-    if (atSectionLevel && !(sectionSelected && IsRemoteControlName(diskName))) continue;
+    if (atSectionLevel) {
+      // The image root takes no file; a section only its remote-control
+      // table, while it holds no modules (the section rules, refused as the
+      // save would refuse them).
+      if (!sectionSelected) continue;
+      if (const int refusal = SectionRefusal(s, diskName, false)) {
+        ShowSectionRefusal(refusal, s, diskName);
+        continue;
+      }
+    }
     const std::string name = NameOfPath(path, request.lowercase);
     if (!IsPlainFileName(name)) continue;
     TTreeNode* clash = FindClash(ClashStart(s), name);
@@ -146,7 +127,7 @@ int InsertFilesSectioned(const InsertRequest& request, InsertHost& host) {
     bool stop = false;
     if (!clash) {
       if (FitsSection(sectionSize + payload.size() + 20)) {
-        AddFileNode(payload.data(), static_cast<std::int32_t>(payload.size()), name, s, tree);
+        AddFileNodeOfFile(payload.data(), static_cast<std::int32_t>(payload.size()), name, s, tree);
         ++done;
       } else {
         ShowError(kMsgNoRoomInSection);
@@ -186,7 +167,7 @@ int InsertFiles(const InsertRequest& request, InsertHost& host) {
     if (!ReadPayload(path, request.pack, payload)) continue;
     bool stop = false;
     if (!clash) {
-      AddFileNode(payload.data(), static_cast<std::int32_t>(payload.size()), name, s, tree);
+      AddFileNodeOfFile(payload.data(), static_cast<std::int32_t>(payload.size()), name, s, tree);
       ++done;
     } else {
       const ClashQuestion::Choice choice = question.Ask(name);
@@ -214,9 +195,13 @@ bool NewSectionDirectory(TTreeModel& tree, TTreeNode* selected, InsertHost& host
   if (!selected) return false;
   bool added = false;
   if (const auto name = AskDirectoryName()) {
+    const bool section = selected->Parent() && selected->Parent() == tree.GetFirstNode();
+    const int refusal = section ? SectionRefusal(selected, *name, true) : 0;
     if (name->empty() || name->size() > kSectionDirNameMax || !IsPlainFileName(*name) ||
         FindClash(selected->GetFirstChild(), *name)) {
       ShowError(kMsgIncorrectName);
+    } else if (refusal != 0) {
+      ShowSectionRefusal(refusal, selected, *name);
     } else {
       AddDirectoryNode(tree, selected, *name);
       host.SetModified(true);
@@ -239,7 +224,10 @@ bool NewDirectory(TTreeModel& tree, TTreeNode* selected, InsertHost& host) {
     return false;
   }
   if (selected == root) {
-    AddDirectoryNode(tree, root, *name, root->GetFirstChild());
+    // Behind the first module: the image's directory is found by its first
+    // module's name, which a module in front of it would hide.
+    const TTreeNode* first = root->GetFirstChild();
+    AddDirectoryNode(tree, root, *name, first ? first->GetNextSibling() : nullptr);
   } else {
     TTreeNode* next = selected->GetNextSibling();
     AddDirectoryNode(tree, selected->Parent(), *name, next);

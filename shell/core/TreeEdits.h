@@ -12,21 +12,13 @@
 #include <string_view>
 #include <vector>
 
+#include "firmware/tree/TreeHelpers.h"
 #include "firmware/tree/TreeModel.h"
 
 namespace vespera::ui {
 
-// The 8.3 form of a file name: without a dot its first 8 characters; else
-// the base (cut to 8 characters) with the dot and at most 3 characters
-// behind it (averylongname.panel gives averylon.pan).
-std::string RecortaNombre(std::string_view Name);
-
-// `name` with its extension adapted to the image's convention: packed
-// extensions ("apz", "cpz", "clz", "paz", "icz", "luz") when the first module
-// of `root` has files and its first file's extension ends in "z", unpacked
-// ones otherwise; other extensions, and all when the first module is
-// empty, stay.
-std::string AdaptExtension(const std::string& name, const TTreeNode* root);
+// The 8.3 cut of inserted names (RecortaNombre) and the extension of the
+// image's convention (AdaptExtension) are the tree's (TreeHelpers.h).
 
 // The sibling from `first` on whose name clashes with `name`: case is
 // ignored, and for object files the last extension letter too (x.cpi
@@ -70,13 +62,17 @@ struct InsertRequest {
 };
 
 // Inserts the chosen files at the selected node of a sectioned image (room
-// rules of the sections) or of a volume image. They return the number of
-// files inserted or replaced.
+// rules of the sections; a file a section can not hold is refused with the
+// save's message) or of a volume image. They return the number of files
+// inserted or replaced.
 int InsertFilesSectioned(const InsertRequest& request, InsertHost& host);
 int InsertFiles(const InsertRequest& request, InsertHost& host);
 
 // Ask a name and add an empty directory relative to the selected node;
-// true when one was added.
+// true when one was added. In a volume image with the root selected the new
+// module goes behind the first one (the image's directory is found by the
+// first module's name); a section that holds its remote-control table takes
+// no module.
 bool NewSectionDirectory(TTreeModel& tree, TTreeNode* selected, InsertHost& host);
 bool NewDirectory(TTreeModel& tree, TTreeNode* selected, InsertHost& host);
 

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
+
 #include "base/files/SafeFile.h"
 #include "base/testing/TestDir.h"
 
@@ -44,4 +46,67 @@ TEST(SafeFile, AFailedWriteReportsAndKeepsNothing) {
   EXPECT_FALSE(WriteFileReplacing(dir / "missing-folder" / "x.bin", "data", &error));
   EXPECT_FALSE(error.empty());
   EXPECT_TRUE(fs::is_empty(dir));
+}
+
+TEST(SafeFile, FollowingLinksWritesTheFinalTargetAndKeepsTheLinks) {
+  const TestDir folder("safefile-follow");
+  const fs::path& dir = folder.path();
+  fs::create_directories(dir / "real");
+  { std::ofstream(dir / "real" / "image.bin") << "old"; }
+  fs::create_symlink("real/image.bin", dir / "first");  // relative, then a chain of two
+  fs::create_symlink(dir / "first", dir / "second");
+  ReplaceOptions follow;
+  follow.followLinks = true;
+  ASSERT_TRUE(WriteFileReplacing(dir / "second", "new", nullptr, follow));
+  std::string back;
+  ASSERT_TRUE(ReadWholeFile(dir / "real" / "image.bin", back));
+  EXPECT_EQ(back, "new");
+  EXPECT_TRUE(fs::is_symlink(dir / "first"));
+  EXPECT_TRUE(fs::is_symlink(dir / "second"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir / "real"), fs::directory_iterator()), 1);
+}
+
+TEST(SafeFile, ATargetThatIsNoRegularFileIsRefusedAndStays) {
+  const TestDir folder("safefile-special");
+  const fs::path& dir = folder.path();
+  fs::create_directories(dir / "folder");
+  ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+  fs::create_symlink("/dev/null", dir / "to-device");
+  ReplaceOptions follow;
+  follow.followLinks = true;
+  struct Case {
+    fs::path target;
+    ReplaceOptions options;
+  } cases[] = {{"/dev/null", {}}, {dir / "pipe", {}}, {dir / "folder", {}}, {dir / "to-device", follow}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target.string());
+    std::string error;
+    EXPECT_FALSE(WriteFileReplacing(c.target, "data", &error, c.options));
+    EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+  }
+  EXPECT_TRUE(fs::is_fifo(dir / "pipe"));
+  EXPECT_TRUE(fs::is_directory(dir / "folder"));
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 3);
+}
+
+TEST(SafeFile, ACheckThatRefusesTheWrittenFileKeepsTheTarget) {
+  const TestDir folder("safefile-check");
+  const fs::path& dir = folder.path();
+  { std::ofstream(dir / "out.bin") << "old"; }
+  std::string seen;
+  ReplaceOptions options;
+  options.check = [&](const fs::path& written, std::string& why) {
+    EXPECT_TRUE(ReadWholeFile(written, seen));
+    why = "differs";
+    return false;
+  };
+  std::string error;
+  EXPECT_FALSE(WriteFileReplacing(dir / "out.bin", "new", &error, options));
+  EXPECT_EQ(seen, "new");
+  EXPECT_EQ(error, "differs");
+  std::string back;
+  ASSERT_TRUE(ReadWholeFile(dir / "out.bin", back));
+  EXPECT_EQ(back, "old");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 }

@@ -55,3 +55,9 @@ TEST(TextCodec, Latin1AndUtf8TurnIntoEachOther) {
   EXPECT_EQ(Utf8ToLatin1Lossy(utf8), every);
   EXPECT_EQ(Utf8ToLatin1Lossy("\xE2\x82\xAC 5 \xC3\xA8 a\xE4\xB8\x80\xFF\xC3"), "? 5 \xE8 a???");
 }
+
+TEST(TextCodec, NamesFromImagesReachMessagesAsUtf8WithoutControlCharacters) {
+  EXPECT_EQ(vespera::NameForMessage("a\x01"
+                                    "b\r\n\xE9\x7F"),
+            "a?b??\xC3\xA9?");
+}

@@ -57,6 +57,28 @@ TEST(DumpLoaders, EveryDumpKindLoads) {
   }
 }
 
+// A dump cut short (a 3,211,656-byte image cut to 3,000,000 bytes) loaded
+// with the cut record's slot partly zero and every file there changed: a
+// file that is not a series of whole records is refused with the length
+// message. Cut at the end of a record, the records lost held the first
+// module's files (the test dumps store their records in reverse order),
+// which loaded as zeros: refused as blocks missing.
+TEST(DumpLoaders, ADumpCutShortIsRefused) {
+  ScratchDir dir;
+  for (int kind = 36; kind <= 41; ++kind) {
+    const BuiltDump dump = BuildTestDump(kind, SampleModules());
+    const struct {
+      std::size_t cut;
+      int message;
+    } cases[] = {{1, 5}, {kBlock, 5}, {dump.bytes.size() % 3000000, 5}, {3 * (kBlock + 8), 229}};
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << "kind " << kind << " less " << c.cut << " bytes");
+      std::vector<std::uint8_t> bytes(dump.bytes.begin(), dump.bytes.end() - static_cast<std::ptrdiff_t>(c.cut));
+      ExpectRefused(*LoadBytes(dir, kind, bytes), c.message);
+    }
+  }
+}
+
 TEST(DumpLoaders, MissingRecords) {
   ScratchDir dir;
   struct Case {
@@ -72,6 +94,11 @@ TEST(DumpLoaders, MissingRecords) {
       {"a second-flash block", 36, 16 + 16 + 3, true, true},
       {"a second-flash block, NDS", 38, 32 + 16 + 15, true, true},
       {"an extra block", 36, 16 + 2, true, false},
+      // The first module's files lie in slot 2: they loaded as zeros.
+      {"the block of a module's files, Strong 8000", 36, 2, false, false},
+      {"the block of a module's files, Strong 8100", 39, 2, false, false},
+      {"the block of a module's files, NDS", 38, 2, false, false},
+      {"the block of a module's files, NDS 8100", 41, 2, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

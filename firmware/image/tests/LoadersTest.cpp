@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+
+#include <sys/stat.h>
 
 #include "base/messages/LangMessages.h"
 #include "base/messages/MessageIds.h"
@@ -307,20 +310,27 @@ TEST(ImageLoaders, FileEndingAtTheEndOfTheImage) {
     TFirmware::WriteBE(bytes.data() + entry + 16, size, 4);
     auto run = LoadBytes(dir, 42, bytes);
     ASSERT_TRUE(run->fw->Loaded);
-    EXPECT_TRUE(run->prompter.asked.empty());
     const TTreeNode* boot = run->tree.Root(0)->GetFirstChild();
     if (extra == 0) {
+      EXPECT_TRUE(run->prompter.asked.empty());
       ASSERT_EQ(boot->Count(), 2);
       EXPECT_EQ(boot->GetFirstChild()->Data()->Size, static_cast<std::int32_t>(size));
       EXPECT_EQ(0, std::memcmp(boot->GetFirstChild()->Data()->data(), bytes.data() + fileOffset, size));
     } else {
+      // Left out, and told.
       ASSERT_EQ(boot->Count(), 1);
       EXPECT_EQ(boot->GetFirstChild()->Text(), "main.paz");
+      ASSERT_EQ(run->prompter.asked.size(), 1u);
+      EXPECT_EQ(run->prompter.asked[0].kind, BoxKind::Warning);
+      EXPECT_EQ(run->prompter.asked[0].messageId, kMsgUnreadEntries);
+      EXPECT_NE(run->prompter.asked[0].text.find("1: boot/boot.cpz"), std::string::npos) << run->prompter.asked[0].text;
     }
   }
 }
 
-TEST(ImageLoaders, EmptyFileEntryBecomesADirectoryNode) {
+// A file entry of size 0 is a file of no bytes, not a directory node: a
+// module's entries all stay files through load and save.
+TEST(ImageLoaders, EmptyFileEntryStaysAFileOfNoBytes) {
   ScratchDir dir;
   BuiltImage img = BuildTestImage(42, SampleModules());
   std::vector<std::uint8_t> bytes = img.bytes;
@@ -329,7 +339,8 @@ TEST(ImageLoaders, EmptyFileEntryBecomesADirectoryNode) {
   ASSERT_TRUE(run->fw->Loaded);
   const TTreeNode* first = run->tree.Root(0)->GetFirstChild()->GetFirstChild();
   EXPECT_EQ(first->Text(), "boot.cpz");
-  EXPECT_TRUE(first->IsDirectory());
+  EXPECT_FALSE(first->IsDirectory());
+  EXPECT_EQ(first->Data()->Size, 0);
 }
 
 TEST(ImageLoaders, DirectoryWalksThatLeaveTheImageEmptyTheTree) {
@@ -427,6 +438,49 @@ TEST(ImageLoaders, SonyTs3PlainFileReleasesRaw) {
   ASSERT_TRUE(wrappedRun->fw->Loaded);
   EXPECT_EQ(wrappedRun->fw->Raw.size(), wrapped.bytes.size() + 1);
   EXPECT_EQ(wrappedRun->fw->FileSize, wrapped.bytes.size());
+}
+
+}  // namespace
+}  // namespace vespera::testimage
+
+namespace vespera::testimage {
+namespace {
+
+// "The file can not be opened!" and "The file length is incorrect!" keep
+// their texts and name the file and the system's reason on a second line;
+// a folder is a file that can not be opened (it gave the length message).
+TEST(ImageLoaders, OpenAndLengthMessagesNameThePathAndTheReason) {
+  ResetMessagesToDefaults();
+  ScratchDir dir;
+  std::filesystem::create_directories(dir.Path("folder.bin"));
+  { std::ofstream(dir.Path("short.bin"), std::ios::binary) << std::string(1000, 'x'); }
+  // A pipe named as the image is refused at once (the open waited for a writer).
+  ASSERT_EQ(::mkfifo(dir.Path("pipe.bin").c_str(), 0600), 0);
+  struct Case {
+    std::string file;
+    int kind;
+    int message;
+    std::string reason;
+  } cases[] = {
+      {"missing.bin", 2, 6, "No such file or directory"},
+      {"folder.bin", 2, 6, "Is a directory"},
+      {"folder.bin", 44, 3, "Is a directory"},
+      {"short.bin", 2, 5, "1000 bytes"},
+      {"short.bin", 43, 5, "1000 bytes"},
+      {"short.bin", 36, 5, "1000 bytes"},
+      {"pipe.bin", 2, 6, "not a regular file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file + " as " + std::to_string(c.kind));
+    TTreeModel tree;
+    ScriptedPrompter prompter;
+    ScopedPrompter scope(&prompter);
+    const TFirmware fw(dir.Path(c.file).string(), c.kind, tree, false);
+    EXPECT_FALSE(fw.Loaded);
+    ASSERT_EQ(prompter.asked.size(), 1u);
+    EXPECT_EQ(prompter.asked[0].messageId, c.message);
+    EXPECT_EQ(prompter.asked[0].text, Msg(c.message) + "\r\n" + dir.Path(c.file).string() + ": " + c.reason);
+  }
 }
 
 }  // namespace

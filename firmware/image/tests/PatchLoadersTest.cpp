@@ -152,7 +152,9 @@ TEST(PatchLoaders, StrongPatchSectionsFromTheirRecords) {
 TEST(PatchLoaders, RefusedFiles) {
   ResetMessagesToDefaults();
   ScratchDir dir;
-  const std::string threeLines = Msg(0) + "\n" + Msg(1) + "\n" + Msg(2);
+  // The first line names the file and its length.
+  const std::string threeLines =
+      Msg(0) + "\r\n" + dir.Path("image.bin").string() + ": %u bytes\n" + Msg(1) + "\n" + Msg(2);
   struct Case {
     int kind;
     std::size_t size;
@@ -164,7 +166,9 @@ TEST(PatchLoaders, RefusedFiles) {
     auto run = LoadBytes(dir, c.kind, std::vector<std::uint8_t>(c.size, 0));
     ExpectRefused(*run, c.message);
     if (c.message == 0) {
-      EXPECT_EQ(run->prompter.asked.back().text, threeLines);
+      std::string want = threeLines;
+      want.replace(want.find("%u"), 2, std::to_string(c.size));
+      EXPECT_EQ(run->prompter.asked.back().text, want);
     }
     if (c.kind >= 46) {
       EXPECT_NE(run->fw->ImageBytes(), nullptr);

@@ -76,6 +76,29 @@ TEST(PatchSavers, EveryKindSavesAnEditedTreeThatReloadsTheSame) {
   }
 }
 
+// A module holding a file of 0 bytes: the file loads as a file, and an
+// unchanged save sizes the module's block by all its entries, so that the
+// next module does not overwrite the last bytes of this one.
+TEST(PatchSavers, AZeroByteFileStaysAFileAndAnUnchangedSaveKeepsTheNextFile) {
+  ResetMessagesToDefaults();
+  const std::vector<TestModule> modules = {
+      {"A", {{"e", {}}, {"b", {'W', 'X', 'Y', 'Z'}}}, false},
+      {"B", {{"c", {'1', '2', '3'}}}, false}};
+  for (int kind = 43; kind <= 47; ++kind) {
+    SCOPED_TRACE(kind);
+    ScratchDir dir;
+    auto run = LoadBytes(dir, kind, BuildTestPatch(kind, {PatchSection{kind == 43 ? 1u : 0u, modules, {}}}), "p.bin");
+    ASSERT_TRUE(run->fw->Loaded);
+    const TTreeNode* empty = run->tree.GetFirstNode()->Item(0)->Item(0)->Item(0);
+    ASSERT_EQ(empty->Text(), "e");
+    EXPECT_FALSE(empty->IsDirectory());
+    EXPECT_EQ(empty->Data()->Size, 0);
+    const std::string want = Dump(*run);
+    ASSERT_TRUE(SaveTo(*run, dir.Path("saved.bin")));
+    EXPECT_EQ(Dump(*LoadBytes(dir, kind, FileBytes(dir.Path("saved.bin")), "saved.bin")), want);
+  }
+}
+
 TEST(PatchSavers, DeletedModulesAndRemoteControlTablesDoNotComeBack) {
   ResetMessagesToDefaults();
   for (int kind = 43; kind <= 47; ++kind) {
@@ -153,6 +176,32 @@ TEST(PatchSavers, AFileDirectlyInASectionRefusesTheSaveAndWritesNothing) {
     EXPECT_FALSE(SaveTo(*run, dir.Path("saved.bin")));
     ASSERT_FALSE(run->prompter.asked.empty());
     EXPECT_NE(run->prompter.asked.back().text.find("LOOSE.DAT"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("saved.bin")));
+  }
+}
+
+// "CANAL_P.RCU" beside modules in one section was saved over the modules'
+// offset table, and the modules were gone on reload; a section beyond the
+// file's sections had no place. Both refuse the save naming the section.
+TEST(PatchSavers, ASectionHoldingTheRemoteControlTableBesideModulesOrBeyondTheFileRefusesTheSave) {
+  ResetMessagesToDefaults();
+  for (int kind = 43; kind <= 47; ++kind) {
+    SCOPED_TRACE(kind);
+    ScratchDir dir;
+    auto run = LoadBytes(dir, kind, BuildTestPatch(kind, SectionsOf(kind)), "patch.bin");
+    ASSERT_TRUE(run->fw->Loaded);
+    TTreeNode* root = run->tree.GetFirstNode();
+    TTreeNode* section = root->Item(0);
+    const std::vector<std::uint8_t> table = RcuFile(30);
+    TTreeNode* rcu =
+        AddFileNode(table.data(), static_cast<std::int32_t>(table.size()), "CANAL_P.RCU", section, run->tree);
+    EXPECT_FALSE(SaveTo(*run, dir.Path("saved.bin")));
+    EXPECT_EQ(run->prompter.asked.back().text, Msg(7) + "\r\n" + section->Text());
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("saved.bin")));
+    DeleteNode(rcu);
+    AddFileNode(nullptr, 0, "EXTRA", root, run->tree);
+    EXPECT_FALSE(SaveTo(*run, dir.Path("saved.bin")));
+    EXPECT_EQ(run->prompter.asked.back().text, Msg(556) + "\r\nEXTRA");
     EXPECT_FALSE(std::filesystem::exists(dir.Path("saved.bin")));
   }
 }

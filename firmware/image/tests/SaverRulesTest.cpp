@@ -8,7 +8,10 @@
 #include <fstream>
 #include <sstream>
 
+#include <sys/stat.h>
+
 #include "base/messages/LangMessages.h"
+#include "base/messages/MessageIds.h"
 #include "firmware/bytes/ByteHelpers.h"
 #include "firmware/crc/Crc32.h"
 #include "firmware/fonts/FirmwareFonts.h"
@@ -19,9 +22,6 @@
 
 namespace vespera::testimage {
 namespace {
-
-constexpr int kMsgTooManyFiles = 223;
-constexpr int kMsgNoFreeSpace = 347;
 
 std::string TreeText(const TTreeModel& tree) {
   std::ostringstream out;
@@ -302,6 +302,44 @@ TEST(SaverDumps, KeepTheRecordsAndWriteNoSlotWithoutARecord) {
     EXPECT_TRUE(std::equal(saved.begin() + rec, saved.begin() + rec + 8, dump.bytes.begin() + rec)) << rec;
 }
 
+// Dumps laid out as their loaders read them save unchanged: the room is the
+// main area to its end and, for kind 38, the first run of extra slots; for
+// kind 41 with its main area above the directory the room used to be
+// measured from the directory, so only a second area larger than the tree
+// let it save.
+TEST(SaverDumps, NdsDumpsThatLoadSaveUnchanged) {
+  ScratchDir dir;
+  std::vector<TestModule> modules = {{"boot", {{"big.dat", std::vector<std::uint8_t>(0xD0000, 0x11)}}, false},
+                                     {"MORE", {{"more.dat", std::vector<std::uint8_t>(0x9000, 0x22)}}, true}};
+  {  // 38: the second module in the extra slots, the directory in main slot 15
+    DumpOptions o;
+    o.secondInExtraSlots = true;
+    o.dirPos = 0xF8100;
+    auto run = LoadBytes(dir, 38, BuildTestDump(38, modules, o).bytes);
+    ASSERT_TRUE(run->fw->Loaded) << run->prompter.LastMessageId();
+    const std::string loaded = TreeText(run->tree);
+    ASSERT_TRUE(SaveTo(*run, dir.Path("out38.bin"))) << run->prompter.LastMessageId();
+    EXPECT_EQ(TreeText(LoadBytes(dir, 38, ReadImageFile(dir.Path("out38.bin")))->tree), loaded);
+  }
+  {  // 41: one module of 128 KB above the directory; a second area of 64 KB
+     // (two words that are no fill bound the areas)
+    modules.resize(1);
+    modules[0].files[0].bytes.resize(0x20000);
+    DumpOptions o;
+    o.dirPos = 0x10000;
+    o.reverseRecords = false;  // record j holds slot j
+    std::vector<std::uint8_t> bytes = BuildTestDump(41, modules, o).bytes;
+    for (std::uint32_t flat : {0x60000u, 0x70100u})
+      TFirmware::WriteBE(bytes.data() + flat / 0x10000 * 0x10008 + 8 + flat % 0x10000, 0x12345678, 4);
+    auto run = LoadBytes(dir, 41, bytes);
+    ASSERT_TRUE(run->fw->Loaded) << run->prompter.LastMessageId();
+    ASSERT_GT(run->fw->MhwStart, run->fw->DirPos);
+    const std::string loaded = TreeText(run->tree);
+    ASSERT_TRUE(SaveTo(*run, dir.Path("out41.bin"))) << run->prompter.LastMessageId();
+    EXPECT_EQ(TreeText(LoadBytes(dir, 41, ReadImageFile(dir.Path("out41.bin")))->tree), loaded);
+  }
+}
+
 TEST(SaverDumps, Kind38EditsInTheMirroredSlotsSurviveTheCleanOnSaveFill) {
   // The directory lies in main slot 16, whose extra copy the clean-on-save
   // option filled at load: the edited directory must win.
@@ -444,6 +482,8 @@ TEST(SaverPioneer, AModuleThatReachesTheDirectoryTakesTheFileTableIntoTheSecondA
   EXPECT_EQ(TreeText(reloaded->tree), edited);
 }
 
+// The end of the second area is named on a line of its own (it was stuck to
+// "residues from older files", as "files001000").
 TEST(SaverPioneer, FilesBeyondBothAreasAreRefusedNamingTheEndOfTheSecondArea) {
   ScratchDir dir;
   std::vector<TestModule> modules = SampleModules();
@@ -455,7 +495,79 @@ TEST(SaverPioneer, FilesBeyondBothAreasAreRefusedNamingTheEndOfTheSecondArea) {
   char end[16];
   std::snprintf(end, sizeof end, "%06X", run->fw->Mhw2End);
   EXPECT_EQ(run->prompter.asked.back().text,
-            Msg(347) + "\r\n\r\n" + Msg(348) + "\r\n" + Msg(349) + end + "\r\n" + Msg(350));
+            Msg(347) + "\r\n\r\n" + Msg(348) + "\r\n" + Msg(349) + "\r\n" + Msg(350) + "\r\n" + Msg(704) + " " + end);
+}
+
+}  // namespace
+}  // namespace vespera::testimage
+
+namespace vespera::testimage {
+namespace {
+
+// A name longer than its field in the image was cut at save ("averyverylongname.paz"
+// came back as "averyverylon"): the save is refused naming it, and a name
+// that fills its field saves.
+TEST(SaverNames, ANameLongerThanItsFieldIsRefusedNamingIt) {
+  ResetMessagesToDefaults();
+  ScratchDir dir;
+  struct Case {
+    int kind;
+    std::size_t moduleField;
+  } cases[] = {{2, 12}, {42, 10}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    ImageOptions room;
+    room.spareFileEntries = 8;
+    auto run = LoadBytes(dir, c.kind, BuildTestImage(c.kind, SampleModules(), room).bytes);
+    ASSERT_TRUE(run->fw->Loaded);
+    TTreeNode* menus = run->tree.Root(0)->Item(1);
+    AddFile(*run, menus, "averyverylongname.paz", 10);
+    ExpectRefusal(*run, dir, kMsgNameTooLong);
+    EXPECT_EQ(run->prompter.asked.back().text, Msg(kMsgNameTooLong) + "\r\nMENUS/averyverylongname.paz (12)");
+    DeleteNode(menus->GetLastChild());
+    menus->SetText(std::string(c.moduleField + 1, 'M'));
+    ExpectRefusal(*run, dir, kMsgNameTooLong);
+    menus->SetText(std::string(c.moduleField, 'M'));
+    AddFile(*run, menus, "twelve.chars", 10);
+    ASSERT_TRUE(SaveTo(*run, dir.Path("fits.bin"))) << run->prompter.asked.back().text;
+    EXPECT_EQ(TreeText(LoadBytes(dir, c.kind, ReadImageFile(dir.Path("fits.bin")))->tree), TreeText(run->tree));
+  }
+}
+
+// Saving onto a symbolic link writes the file it leads to and keeps the
+// link; a target that is no regular file (a pipe here, a device node the
+// same) is refused and stays.
+TEST(SaverWrite, ALinkIsFollowedAndATargetThatIsNoFileIsRefused) {
+  ResetMessagesToDefaults();
+  ScratchDir dir;
+  auto run = LoadBytes(dir, 3, BuildTestImage(3, SampleModules()).bytes);
+  ASSERT_TRUE(run->fw->Loaded);
+  std::filesystem::create_directories(dir.Path("real"));
+  { std::ofstream(dir.Path("real") / "image.bin") << "old"; }
+  std::filesystem::create_symlink("real/image.bin", dir.Path("link.bin"));
+  ASSERT_TRUE(SaveTo(*run, dir.Path("link.bin")));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.Path("link.bin")));
+  EXPECT_EQ(TreeText(LoadBytes(dir, 3, ReadImageFile(dir.Path("real") / "image.bin"))->tree), TreeText(run->tree));
+
+  ASSERT_EQ(::mkfifo(dir.Path("pipe").c_str(), 0600), 0);
+  EXPECT_FALSE(SaveTo(*run, dir.Path("pipe")));
+  ASSERT_EQ(run->prompter.asked.size(), 1u);
+  EXPECT_NE(run->prompter.asked[0].text.find("not a regular file"), std::string::npos) << run->prompter.asked[0].text;
+  EXPECT_TRUE(std::filesystem::is_fifo(dir.Path("pipe")));
+}
+
+// A tree whose first module is not "boot" saved an image whose directory
+// its loader could not find again: refused in every kind found by "boot".
+TEST(SaverDirectory, TheFirstModuleMustBeBootWhereTheLoaderFindsTheDirectoryByIt) {
+  ResetMessagesToDefaults();
+  ScratchDir dir;
+  for (int kind : {1, 3, 13, 24, 31, 42}) {
+    SCOPED_TRACE(kind);
+    auto run = LoadBytes(dir, kind, BuildTestImage(kind, SampleModules()).bytes);
+    ASSERT_TRUE(run->fw->Loaded);
+    run->tree.Move(run->tree.Root(0)->Item(2), run->tree.Root(0), 0);
+    ExpectRefusal(*run, dir, kMsgBootFirst);
+  }
 }
 
 }  // namespace

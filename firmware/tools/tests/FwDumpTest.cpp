@@ -7,9 +7,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/messages/LangMessages.h"
+#include "base/messages/MessageIds.h"
 #include "base/testing/RunProgram.h"
 #include "firmware/tools/DumpTree.h"
 #include "firmware/testing/LoaderTestSupport.h"
+#include "firmware/testing/TestDumpBuilder.h"
 #include "firmware/crc/Crc32.h"
 #include "firmware/tree/TreeHelpers.h"
 
@@ -61,8 +64,12 @@ TEST(FwDump, FailedLoadPrintsTheMessageAndExitsWithOne) {
     std::string err;
   } cases[] = {
       {{"2", dir.Path("zeros.bin").string()}, 1, "The directories list can't be found!\n"},
-      {{"2", dir.Path("missing.bin").string()}, 1, "The file can not be opened!\n"},
-      {{"31", dir.Path("zeros.bin").string()}, 1, "The file length is incorrect!\n"},
+      {{"2", dir.Path("missing.bin").string()},
+       1,
+       "The file can not be opened!\r\n" + dir.Path("missing.bin").string() + ": No such file or directory\n"},
+      {{"31", dir.Path("zeros.bin").string()},
+       1,
+       "The file length is incorrect!\r\n" + dir.Path("zeros.bin").string() + ": 2097152 bytes\n"},
       {{"0", dir.Path("zeros.bin").string()}, 2, ""},
       {{"x", dir.Path("zeros.bin").string()}, 2, ""},
       {{"2"}, 2, ""},
@@ -208,6 +215,11 @@ TEST(FwMake, RefusesBadArguments) {
     EXPECT_FALSE(r.err.empty());
   }
   EXPECT_FALSE(std::filesystem::exists(out));
+  // A file that can not be written is named with the reason.
+  const std::string nowhere = dir.Path("missing-folder").string() + "/x.bin";
+  const ProgramRun failed = RunFwMake(dir, {"2", nowhere});
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_EQ(failed.err, "fwmake: " + nowhere + ": No such file or directory\n");
 }
 
 // A patch file of each patch kind, edited and saved by fwdump, reloads with the edit.
@@ -242,6 +254,81 @@ TEST_P(FwDumpPatchEdit, DeleteInsertAndSaveReloadEdited) {
 
 INSTANTIATE_TEST_SUITE_P(PatchKinds, FwDumpPatchEdit, ::testing::Range(43, 48),
                          [](const ::testing::TestParamInfo<int>& info) { return "kind" + std::to_string(info.param); });
+
+}  // namespace
+}  // namespace vespera::testimage
+
+namespace vespera::testimage {
+namespace {
+
+// --insert shapes the name as the window's insert does (8.3, the image's
+// extensions): "averyverylongname.paz" was stored and saved as
+// "averyverylon". A name that is no plain component is refused, and so is
+// a file a section of a patch can not hold.
+TEST(FwDump, InsertShapesNamesAsTheWindowsInsertDoes) {
+  ResetMessagesToDefaults();
+  ScratchDir dir;
+  ImageOptions room;
+  room.spareFileEntries = 8;
+  BuildTestImage(3, SampleModules(), room).WriteTo(dir.Path("pace.bin"));
+  std::ofstream(dir.Path("local.bin"), std::ios::binary) << "local";
+  std::ofstream(dir.Path("empty.bin"), std::ios::binary).flush();
+  const std::string image = dir.Path("pace.bin").string(), local = dir.Path("local.bin").string();
+  const std::string saved = dir.Path("saved.bin").string();
+  // A file of 0 bytes is inserted as the window inserts it (it was refused).
+  const ProgramRun edited =
+      RunFwDump(dir, {"3", image, "--insert", "MENUS/averyverylongname.paz", local, "--insert", "MENUS/x.cpi", local,
+                      "--insert", "MENUS/e.cpi", dir.Path("empty.bin").string(), "--save", saved});
+  ASSERT_EQ(edited.status, 0) << edited.err;
+  EXPECT_NE(edited.out.find("F MENUS/averyver.paz 5 "), std::string::npos) << edited.out;
+  EXPECT_NE(edited.out.find("F MENUS/x.cpz 5 "), std::string::npos) << edited.out;
+  EXPECT_NE(edited.out.find("F MENUS/e.cpz 0 "), std::string::npos) << edited.out;
+  EXPECT_EQ(RunFwDump(dir, {"3", saved}).out, edited.out);
+
+  const ProgramRun unsafe = RunFwDump(dir, {"3", image, "--insert", "MENUS/..", local});
+  EXPECT_EQ(unsafe.status, 1);
+  EXPECT_EQ(unsafe.err, "fwdump: not a plain file name: ..\n");
+
+  ASSERT_EQ(RunFwMake(dir, {"44", dir.Path("patch.bin").string()}).status, 0);
+  const ProgramRun loose =
+      RunFwDump(dir, {"44", dir.Path("patch.bin").string(), "--insert", Msg(32) + "-00/x.daz", local});
+  EXPECT_EQ(loose.status, 1);
+  EXPECT_EQ(loose.err, Msg(kMsgLooseFileInSection) + "\r\n" + Msg(32) + "-00/x.daz\n");
+}
+
+// What a load tells goes to standard error, and the load goes on.
+TEST(FwDump, TheEntriesALoadCanNotReadAreToldOnStandardError) {
+  ScratchDir dir;
+  const std::string finding =
+      (std::filesystem::path(VESPERA_TEST_SOURCE_DIR) / "firmware/image/tests/data/type42-huge-size-field.bin")
+          .string();
+  const ProgramRun r = RunFwDump(dir, {"42", finding});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err.rfind(Msg(kMsgUnreadEntries) + "\r\n", 0), 0u) << r.err;
+}
+
+void BuildTestDumpFile(int kind, const DumpOptions& options, const std::filesystem::path& path) {
+  const std::vector<std::uint8_t> bytes = BuildTestDump(kind, SampleModules(), options).bytes;
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A kind-37 dump lacking a block of its second flash takes its fonts from the
+// external files, in the window and in --fonts alike (none lie beside it).
+TEST(FwDump, FontsFollowTheDumpsExternalFontsFlag) {
+  ScratchDir dir;
+  DumpOptions options;
+  options.fonts = true;
+  options.missingSlots = {32 + 16};  // the first slot of the second flash
+  BuildTestDumpFile(37, options, dir.Path("strong.bin"));
+  const ProgramRun external = RunFwDump(dir, {"37", dir.Path("strong.bin").string(), "--fonts"});
+  ASSERT_EQ(external.status, 0) << external.err;
+  EXPECT_NE(external.out.find("\nfont 0  0 0 00000000\n"), std::string::npos) << external.out;
+  options.missingSlots.clear();
+  BuildTestDumpFile(37, options, dir.Path("whole.bin"));
+  const ProgramRun own = RunFwDump(dir, {"37", dir.Path("whole.bin").string(), "--fonts"});
+  EXPECT_NE(own.out.find("\nfont 0 fudemi "), std::string::npos) << own.out;
+}
 
 }  // namespace
 }  // namespace vespera::testimage

@@ -195,7 +195,8 @@ TEST_F(ProcTool, RefusedEditsChangeNothing) {
   r = Request();
   r.CodeFile = dir_.Path("nope.bin").string();
   tool_->Modify(r);
-  EXPECT_EQ(prompter_.asked[0].text, "File of the proc_ :The file can not be opened!");
+  EXPECT_EQ(prompter_.asked[0].text,
+            "File of the proc_ :The file can not be opened!\r\n" + r.CodeFile + ": No such file or directory");
 }
 
 TEST_F(ProcTool, WithoutTheTableEditTheCodeGoesToTheCurrentAddress) {
@@ -217,7 +218,8 @@ TEST_F(ProcTool, PatchesGrowTheImageUpToTheLimit) {
   EXPECT_FALSE(tool_->AddPatch("200000", four));
   EXPECT_EQ(prompter_.LastMessageId(), 395);
   EXPECT_FALSE(tool_->AddPatch("100000", dir_.Path("none").string()));
-  EXPECT_EQ(prompter_.asked.back().text, " Patch: The file can not be opened!");
+  EXPECT_EQ(prompter_.asked.back().text,
+            " Patch: The file can not be opened!\r\n" + dir_.Path("none").string() + ": No such file or directory");
   EXPECT_FALSE(tool_->AddPatch("10000G", four));
   EXPECT_EQ(modified_, 0);
   EXPECT_EQ(fw_->FileSize, 0x100000u);
@@ -275,7 +277,8 @@ TEST_F(ProcTool, PatchAddressFileRunsAfterTheProcEditAndIsAllOrNothing) {
   EXPECT_EQ(Image(), before) << "the good first line is not written either";
   r.PatchAddressFile = dir_.Path("none.txt").string();
   EXPECT_FALSE(tool_->Modify(r));
-  EXPECT_EQ(prompter_.asked.back().text, "Patch Address File:The file can not be opened!");
+  EXPECT_EQ(prompter_.asked.back().text,
+            "Patch Address File:The file can not be opened!\r\n" + r.PatchAddressFile + ": No such file or directory");
   EXPECT_EQ(modified_, 1);
 }
 

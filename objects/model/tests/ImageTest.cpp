@@ -188,7 +188,8 @@ TEST(Image, ImportRefusesOtherDepthsAndDamagedFilesAndKeepsTheImage) {
   }
   std::string error;
   EXPECT_FALSE(image->ImportBitmap(dir.path() / "missing.bmp", &error));
-  EXPECT_EQ(error, "The file can not be opened!");
+  EXPECT_EQ(error,
+            "The file can not be opened!\r\n" + (dir.path() / "missing.bmp").string() + ": No such file or directory");
 }
 
 TEST(Image, AHeaderTooLargeToDrawIsRefusedWithoutAllocatingIt) {

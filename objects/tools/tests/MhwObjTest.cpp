@@ -183,7 +183,8 @@ TEST(MhwObj, RefusedObjectsPrintTheMessageAndExitWithOne) {
   EXPECT_FALSE(panel.err.empty());
   const ProgramRun missing = InProcess({"image", (dir.path() / "missing").string()});
   EXPECT_EQ(missing.status, 1);
-  EXPECT_EQ(missing.err, "The file can not be opened!\n");
+  EXPECT_EQ(missing.err,
+            "The file can not be opened!\n" + (dir.path() / "missing").string() + ": No such file or directory\n");
 }
 
 TEST(MhwObj, UsageErrorsExitWithTwo) {

@@ -28,6 +28,19 @@ inline TTreeNode* PackedFile(TTreeModel& tree, TTreeNode* parent, const std::str
   return n;
 }
 
+// A string of an application file: a u16 big-endian length and the bytes.
+inline std::vector<std::uint8_t> AppString(const std::string& s) {
+  std::vector<std::uint8_t> out{static_cast<std::uint8_t>(s.size() >> 8), static_cast<std::uint8_t>(s.size())};
+  out.insert(out.end(), s.begin(), s.end());
+  return out;
+}
+
+inline std::vector<std::uint8_t> Concat(std::initializer_list<std::vector<std::uint8_t>> parts) {
+  std::vector<std::uint8_t> out;
+  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
 inline std::vector<std::uint8_t> ClassBytes(const std::string& className, const std::vector<TVariables>& vars) {
   TMHWClass c;
   c.ClassName = className;

@@ -3,21 +3,14 @@
 #include "firmware/pack/Pack.h"
 #include "firmware/tree/TreeModel.h"
 #include "scripts/model/ApplicationFile.h"
+#include "scripts/model/testing/ScriptTree.h"
 
 namespace vespera {
 namespace {
 
-std::vector<std::uint8_t> Str(const std::string& s) {
-  std::vector<std::uint8_t> out{static_cast<std::uint8_t>(s.size() >> 8), static_cast<std::uint8_t>(s.size())};
-  out.insert(out.end(), s.begin(), s.end());
-  return out;
-}
-
-std::vector<std::uint8_t> Cat(std::initializer_list<std::vector<std::uint8_t>> parts) {
-  std::vector<std::uint8_t> out;
-  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
+using script_testing::AppString;
+const auto& Str = AppString;
+const auto& Cat = script_testing::Concat;
 
 TEST(ApplicationFile, WritesTheLayoutWithEveryListInPlace) {
   TMHWApplication app;
@@ -102,6 +95,18 @@ TEST(ApplicationFile, OversizedNamesAndListsAreRefusedOnWriting) {
   EXPECT_FALSE(app.Serialize(nullptr));
   app.Classes.pop_back();
   EXPECT_TRUE(app.Serialize(nullptr));
+}
+
+TEST(ApplicationFile, TheEditorsListsComeFromTheFilesBesideIt) {
+  TTreeModel tree;
+  TTreeNode* module = tree.AddChild(tree.AddChild(nullptr, "fw"), "GAME");
+  for (const char* name : {"a.c", "app.app", "main.cpi", "END.CPZ", "pal.lut", "gen.cla", "k.clz", "x", "menu.pan",
+                           "two.dots.cpi"})
+    tree.AddChild(module, name);
+  const ApplicationChoices c = ApplicationSiblingChoices(*module->GetFirstChild()->GetNextSibling());
+  EXPECT_EQ(c.Scripts, (std::vector<std::string>{"main", "END", "two"}));
+  EXPECT_EQ(c.Palettes, std::vector<std::string>{"pal"});
+  EXPECT_EQ(c.Classes, (std::vector<std::string>{"gen", "k"}));
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "firmware/tools/DumpTree.h"
 #include "firmware/tree/TreeHelpers.h"
 #include "shell/core/FileCommands.h"
+#include "shell/core/TreeCommands.h"
 #include "shell/core/tests/FileCommandTestHost.h"
 
 namespace vespera::ui {
@@ -427,6 +428,74 @@ TEST_F(FileCommandsTest, SegmentAndSectionImportsAddFoldersAsDirectories) {
   commands_.ImportSection();
   EXPECT_EQ(section->GetLastChild()->Text(), "BETA");
   EXPECT_TRUE(host_.modified);
+}
+
+// New directory on the image root, then Save As, on the kinds whose loader
+// finds the directory by its first module "boot" (3 and 28 were seen): the
+// new module went in front of "boot" and the saved image could not be read
+// again. It now goes behind the first module, and a tree whose first module
+// is not "boot" (dragged there) is refused at Save with the file kept.
+TEST_F(FileCommandsTest, ANewDirectoryOnTheRootSavesAnImageThatOpensAgain) {
+  for (int kind : {3, 28}) {
+    SCOPED_TRACE(kind);
+    std::vector<TestModule> modules = SampleModules();
+    modules.push_back({"SPARE", {{"spare.dat", {1, 2, 3}}}, false});  // a directory entry to spare
+    ImageOptions options;
+    options.spareFileEntries = 8;
+    const fs::path image = WriteFile(dir_.path() / "n.bin", BuildTestImage(kind, modules, options).bytes);
+    host_.modified = false;
+    ASSERT_TRUE(OpenImage(image, kind));
+    TTreeNode* root = tree_.GetFirstNode();
+    DeleteSubtree(root->GetLastChild());
+    tree_.Selected = root;
+    prompter_.inputs.push_back(std::string("NEWDIR"));
+    commands_.NewDirectoryCommand();
+    ASSERT_EQ(root->Item(1)->Text(), "NEWDIR");
+    const std::string edited = Dump(tree_);
+    prompter_.files.push_back(Chosen(dir_.path() / "saved.bin"));
+    ASSERT_TRUE(commands_.SaveAs()) << prompter_.asked.back().text;
+    host_.modified = false;
+    ASSERT_TRUE(OpenImage(dir_.path() / "saved.bin", kind));
+    EXPECT_EQ(Dump(tree_), edited);
+
+    root = tree_.GetFirstNode();
+    ASSERT_TRUE(DropNode(TreeImage{&tree_, false, Msg(32)}, root->Item(2), root->Item(0)));
+    ASSERT_NE(root->Item(0)->Text(), "boot");
+    const auto saved = fs::file_size(dir_.path() / "saved.bin");
+    std::string bytes;
+    ASSERT_TRUE(ReadWholeFile(dir_.path() / "saved.bin", bytes));
+    EXPECT_FALSE(commands_.SaveFirmware(false));
+    EXPECT_EQ(prompter_.LastMessageId(), kMsgBootFirst);
+    std::string after;
+    ASSERT_TRUE(ReadWholeFile(dir_.path() / "saved.bin", after));
+    EXPECT_EQ(after, bytes);
+    EXPECT_EQ(fs::file_size(dir_.path() / "saved.bin"), saved);
+  }
+}
+
+// The section rules at the time of the import, with the save's messages: a
+// folder imported beside the sections is one section more than the file
+// has, and a section holding its remote-control table takes no module.
+TEST_F(FileCommandsTest, ASectionImportTheSaveWouldRefuseIsRefusedWhenMade) {
+  const fs::path image = WriteFile(dir_.path() / "p.bin", ImageOfKind(44));
+  ASSERT_TRUE(OpenImage(image, 44));
+  const std::string before = Dump(tree_);
+  WriteFile(dir_.path() / "EXTRA" / "x.dat", {1, 2});
+  TTreeNode* root = tree_.GetFirstNode();
+  struct Case {
+    TTreeNode* selected;
+    std::string text;
+  } cases[] = {{root->Item(0), Msg(kMsgTooMuchSections) + "\r\nEXTRA"},
+               {root->Item(1)->GetFirstChild(), Msg(kMsgNoRoomInSection) + "\r\n" + root->Item(1)->Text()}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.selected->Text());
+    tree_.Selected = c.selected;
+    prompter_.files.push_back(Chosen(dir_.path() / "EXTRA"));
+    commands_.ImportSection();
+    ASSERT_FALSE(prompter_.asked.empty());
+    EXPECT_EQ(prompter_.asked.back().text, c.text);
+    EXPECT_EQ(Dump(tree_), before);
+  }
 }
 
 TEST_F(FileCommandsTest, DeleteKeepsNodesInUseAndTheImagesOwnNodes) {

@@ -144,8 +144,12 @@ TEST(Language, KeysFillTheirMessagesAndTexts) {
             "Translation118=Importar...\r\n"          // message 73 and, derived, Importa1
             "Translation487=Nueva App\r\n"            // ToolButton33 and, derived, NuovaApp1
             "Translation57=E&xtraer\r\n"              // "..." appended
-            "Translation31=\" --- Libre:\"\r\n");     // quotes keep the blanks
+            "Translation31=\" --- Libre:\"\r\n"      // quotes keep the blanks
+            "Translation1702=Nombre demasiado largo:\r\n"  // a message of our own
+            "Translation701=not this key\r\n");
   const MainWindowTexts texts = LoadLanguageFile(dir.path(), "Test");
+  EXPECT_EQ(Msg(702), "Nombre demasiado largo:");
+  EXPECT_EQ(Msg(701), DefaultMessage(701));
   EXPECT_EQ(Msg(20), "Filter|*.x");
   EXPECT_EQ(Msg(50), "Acerca de...");
   EXPECT_EQ(Msg(442), "Opciones");
@@ -222,6 +226,7 @@ TEST(ShippedLanguages, EnglishFileHoldsTheBuiltInTexts) {
   const MainWindowTexts defaults = LoadLanguageFile(ShippedInis(), "");
   const MainWindowTexts english = LoadLanguageFile(ShippedInis(), "English");
   for (int n = 0; n < kMessageCount; ++n) EXPECT_EQ(Msg(n), DefaultMessage(n)) << "message " << n;
+  for (int n : OwnMessageNumbers()) EXPECT_EQ(Msg(n), DefaultMessage(n)) << n;
   for (const auto& [target, text] : defaults) EXPECT_EQ(english.at(target), text) << target;
 }
 

@@ -202,10 +202,19 @@ TEST_F(TreeCommands, PasteInASectionedImageKeepsTheSectionRules) {
   EXPECT_EQ(clip.Paste(Sectioned(), big), nullptr);  // 2 x 40000 bytes do not fit in 64 KB
   EXPECT_EQ(prompter_.LastMessageId(), kMsgNoRoomInSection);
   EXPECT_EQ(d->Count(), 1);
-  EXPECT_EQ(clip.Paste(Sectioned(), s), nullptr);  // a section takes no file but its remote-control table
+  // A section takes no file but its remote-control table, and that only
+  // while it holds no modules: refused as the save refuses them.
+  EXPECT_EQ(clip.Paste(Sectioned(), s), nullptr);
+  EXPECT_EQ(prompter_.LastMessageId(), kMsgLooseFileInSection);
+  EXPECT_EQ(prompter_.asked.back().text, Msg(kMsgLooseFileInSection) + "\r\n" + s->Text() + "/big.dat");
   TTreeNode* small = FileOfSize(tree_, d, "small.dat", 10);
   ASSERT_TRUE(clip.Copy(small));
   EXPECT_NE(clip.Paste(Sectioned(), small), nullptr);
+  TTreeNode* table = FileOfSize(tree_, d, "CANAL_P.RCU", 10);
+  ASSERT_TRUE(clip.Copy(table));
+  EXPECT_EQ(clip.Paste(Sectioned(), s), nullptr);
+  EXPECT_EQ(prompter_.asked.back().text, Msg(kMsgNoRoomInSection) + "\r\n" + s->Text());
+  EXPECT_EQ(s->Count(), 1);
 }
 
 TEST_F(TreeCommands, DropWithinAModuleAndOntoADirectory) {

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "base/messages/LangMessages.h"
+#include "base/messages/MessageIds.h"
 #include "base/messages/Prompter.h"
 #include "base/testing/TestDir.h"
 #include "firmware/pack/Pack.h"
@@ -131,7 +132,10 @@ TEST_F(TreeEdits, SectionsTakeOnlyTheRemoteControlTableAndNeverPackIt) {
   ASSERT_EQ(section->Count(), 1);
   EXPECT_EQ(section->GetFirstChild()->Text(), "canal_p.rcu");
   EXPECT_EQ(section->GetFirstChild()->Data()->Size, 50);  // stored as it is
-  EXPECT_TRUE(prompter_.asked.empty());
+  // The other file is refused with the message the save would give.
+  ASSERT_EQ(prompter_.asked.size(), 1u);
+  EXPECT_EQ(prompter_.asked[0].messageId, kMsgLooseFileInSection);
+  EXPECT_EQ(prompter_.asked[0].text, Msg(kMsgLooseFileInSection) + "\r\n" + Msg(32) + "-00/x.cpi");
   EXPECT_EQ(InsertFilesSectioned(Request(root, {rcu}), host_), 0);  // the root takes nothing
 
   // "patch" is never packed in a sectioned image, but packed in a volume image.
@@ -148,6 +152,25 @@ TEST_F(TreeEdits, SectionsTakeOnlyTheRemoteControlTableAndNeverPackIt) {
   EXPECT_LT(vmod->GetFirstChild()->Data()->Size, 400);
   const auto unpacked = UnpackBytes(vmod->GetFirstChild()->Data()->data(), vmod->GetFirstChild()->Data()->Size);
   EXPECT_EQ(unpacked, std::vector<std::uint8_t>(400, 'p'));
+}
+
+// A section holds its modules or its remote-control table: the table is
+// stored from the section's first byte, over the modules' offset table.
+// Inserting one beside the other is refused as the save refuses it.
+TEST_F(TreeEdits, ASectionTakesNoRemoteControlTableBesideModulesAndNoModuleBesideIt) {
+  TTreeNode* root = Dir(tree_, nullptr, "p.bin");
+  TTreeNode* withModules = Dir(tree_, root, Msg(32) + "-00");
+  Dir(tree_, withModules, "CODE");
+  TTreeNode* withTable = Dir(tree_, root, Msg(32) + "-01");
+  File(tree_, withTable, "CANAL_P.RCU", {'u', 'c', 'r'});
+  EXPECT_EQ(InsertFilesSectioned(Request(withModules, {Write("CANAL_P.RCU", 60)}), host_), 0);
+  EXPECT_EQ(withModules->Count(), 1);
+  EXPECT_EQ(prompter_.LastMessageId(), kMsgNoRoomInSection);
+  EXPECT_EQ(prompter_.asked.back().text, Msg(kMsgNoRoomInSection) + "\r\n" + Msg(32) + "-00");
+  prompter_.inputs = {std::string("KEYS")};
+  EXPECT_FALSE(NewSectionDirectory(tree_, withTable, host_));
+  EXPECT_EQ(withTable->Count(), 1);
+  EXPECT_EQ(prompter_.asked.back().text, Msg(kMsgNoRoomInSection) + "\r\n" + Msg(32) + "-01");
 }
 
 TEST_F(TreeEdits, VolumeInsertAdaptsExtensionsToTheImage) {
@@ -235,8 +258,10 @@ TEST_F(TreeEdits, NewDirectoriesFollowTheNameRules) {
   EXPECT_TRUE(NewDirectory(volume, boot, host_));   // after the selected module
   EXPECT_EQ(vroot->Item(1)->Text(), "ABCDEFGHIJKL");
   EXPECT_FALSE(NewDirectory(volume, boot, host_));  // 13 characters
-  EXPECT_TRUE(NewDirectory(volume, vroot, host_));  // the root: a new first module
-  EXPECT_EQ(vroot->Item(0)->Text(), "FIRST");
+  // The root: a new module behind the first, which the image's directory is found by.
+  EXPECT_TRUE(NewDirectory(volume, vroot, host_));
+  EXPECT_EQ(vroot->Item(0)->Text(), "boot");
+  EXPECT_EQ(vroot->Item(1)->Text(), "FIRST");
   EXPECT_TRUE(NewDirectory(volume, last, host_));   // the last file: the module's last child
   EXPECT_EQ(boot->GetLastChild()->Text(), "INNER");
   EXPECT_TRUE(boot->GetLastChild()->IsDirectory());

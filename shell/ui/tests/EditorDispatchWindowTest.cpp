@@ -10,9 +10,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -278,6 +282,31 @@ TEST_F(EditorDispatchWindow, NewObjectsFromTheInsertMenuOpenInTheirEditor) {
   form->UpdateActions();
   EXPECT_TRUE(form->Action("NuovaCla1")->isEnabled());
   EXPECT_TRUE(form->Action("ToolButton34")->isEnabled());
+}
+
+TEST_F(EditorDispatchWindow, ANewClassAndANewApplicationOpenInTheirEditors) {
+  form->HETreeView1()->SetSelected(plain);
+  form->UpdateActions();
+  prompter.inputs = {std::string("Foo")};
+  form->Action("NuovaCla1")->trigger();
+  ASSERT_NE(form->MdiArea()->activeSubWindow(), nullptr);
+  QWidget* cls = form->MdiArea()->activeSubWindow()->widget();
+  EXPECT_EQ(cls->windowTitle(), "Class editor - game:Foo.cla");
+  EXPECT_EQ(cls->findChild<QLineEdit*>("Edit7")->text(), "Foo");
+  auto* grid = cls->findChild<QTableWidget*>("StringGrid1");
+  ASSERT_EQ(grid->rowCount(), 1);
+  EXPECT_EQ(grid->item(0, 1)->text(), "NUOVA VAR");
+  EXPECT_EQ(cls->findChild<QComboBox*>("ComboBox1")->currentIndex(), 2);
+  EXPECT_EQ(cls->findChild<QLineEdit*>("Edit5")->text(), "10");
+
+  prompter.inputs = {std::string("App")};
+  form->Action("NuovaApp1")->trigger();
+  QWidget* app = form->MdiArea()->activeSubWindow()->widget();
+  EXPECT_EQ(app->windowTitle(), "Application editor - game:App.app");
+  EXPECT_EQ(app->findChild<QListWidget*>("ListBox1")->count(), 0);
+  EXPECT_EQ(app->findChild<QComboBox*>("ComboBox1")->currentText(), "");
+  for (QMdiSubWindow* w : form->MdiArea()->subWindowList()) w->close();
+  EXPECT_EQ(OpenFrames(), 0) << "unedited, they close without a question";
 }
 
 TEST_F(EditorDispatchWindow, ScriptsHaveTheirEditorAndTheRuleDesignerItsCommand) {

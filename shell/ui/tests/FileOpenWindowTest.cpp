@@ -207,7 +207,9 @@ TEST_F(FileOpenWindow, CommandsWithoutTheirWindowStayDisabled) {
         EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
       }
   }
-  EXPECT_TRUE(form->NotYetAvailable("NuovaCla1"));
+  // The new class and application open in their editors.
+  EXPECT_FALSE(form->NotYetAvailable("NuovaCla1"));
+  EXPECT_FALSE(form->NotYetAvailable("NuovaApp1"));
   EXPECT_FALSE(form->NotYetAvailable("Ordinalevariabilipernome1"));
   EXPECT_FALSE(form->NotYetAvailable("Buscar1"));
   EXPECT_FALSE(form->NotYetAvailable("FileOpenItem"));

@@ -1,0 +1,246 @@
+// The class editor window on the offscreen platform, opened through the
+// registry on class files built for the test: edits reach the stored class
+// and nothing else does; numbers are held to their stored width; a class
+// without variables and an unknown type code open safely; the textual view
+// is read-only.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include "base/messages/LangMessages.h"
+#include "base/messages/Prompter.h"
+#include "base/tables/VariableTypes.h"
+#include "firmware/pack/Pack.h"
+#include "firmware/testing/TreeFixture.h"
+#include "scripts/model/testing/ScriptTree.h"
+#include "scripts/ui/ScriptEditControl.h"
+#include "scripts/ui/TForm16.h"
+#include "scripts/ui/TForm17.h"
+#include "uikit/testing/TestEditorHost.h"
+
+namespace vespera::ui {
+namespace {
+
+using script_testing::ClassBytes;
+
+TVariables Var(std::string name, std::uint8_t type, std::int32_t length, std::int32_t attribute = 0) {
+  TVariables v;
+  v.Name = std::move(name);
+  v.VarType = type;
+  v.Length = length;
+  v.Attribute = attribute;
+  return v;
+}
+
+class ClassEditor : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetMessagesToDefaults();
+    LoadVariableTypes(VESPERA_TEST_SOURCE_DIR "/data/INIs/Var.ini");
+    host.settings.HighlightersDir = VESPERA_TEST_SOURCE_DIR "/data/Highlighters";
+    RegisterScriptEditors(registry);
+    module = testing::Dir(tree, nullptr, "MOD");
+  }
+  void TearDown() override {
+    for (EditorWindow* w : host.Windows()) delete w;
+  }
+  TForm16* Open(const std::vector<std::uint8_t>& plain) {
+    node = script_testing::PackedFile(tree, module, "x.cla", plain);
+    return qobject_cast<TForm16*>(host.Open(registry, node));
+  }
+  std::vector<std::uint8_t> Stored() const {
+    const TNodeData* d = node->Data();
+    return UnpackBytes(d->Buffer.data(), static_cast<std::size_t>(d->Size));
+  }
+  std::unique_ptr<TMHWClass> Reopened() const { return TMHWClass::Create(node, nullptr); }
+  template <class T>
+  static T* In(QWidget* w, const char* name) {
+    T* found = w->findChild<T*>(name);
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+  }
+  // Types into a field as a user does and leaves it.
+  static void Type(QWidget* w, const char* field, const QString& text) {
+    auto* edit = In<QLineEdit>(w, field);
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+    emit edit->editingFinished();
+  }
+
+  TTreeModel tree;
+  TTreeNode* module = nullptr;
+  TTreeNode* node = nullptr;
+  EditorRegistry registry;
+  testing::TestEditorHost host{tree};
+  ScriptedPrompter prompter;
+  ScopedPrompter installed{&prompter};
+};
+
+TEST_F(ClassEditor, AValueARowMoveAndANewNameAreAllThatOkStores) {
+  TForm16* w = Open(ClassBytes("menu", {Var("A", 2, 5), Var("B", 0, 10, 1), Var("C", 3, 4, 2)}));
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->windowTitle(), "Class editor - MOD:x.cla");
+  EXPECT_EQ(In<QLabel>(w, "Label1")->buddy(), In<QLineEdit>(w, "Edit1"));
+  EXPECT_EQ(In<QLabel>(w, "Label7")->buddy(), In<QLineEdit>(w, "Edit5"));
+  EXPECT_EQ(In<QLabel>(w, "Label7")->text(), "Digits:") << "type 2 shows digits";
+  auto* grid = In<QTableWidget>(w, "StringGrid1");
+  ASSERT_EQ(grid->rowCount(), 3);
+  EXPECT_EQ(grid->item(1, 0)->text(), "0001");
+  EXPECT_EQ(grid->item(1, 2)->text(), "ALPHA");
+
+  // A row move alone marks the window: closing would ask.
+  grid->verticalHeader()->moveSection(2, 0);
+  EXPECT_TRUE(w->Modificado());
+  EXPECT_EQ(grid->item(0, 1)->text(), "C");
+  EXPECT_EQ(w->Shown(), 0);
+
+  w->StringGrid1Click(2);  // B, now last
+  EXPECT_EQ(In<QLineEdit>(w, "Edit1")->text(), "B");
+  EXPECT_TRUE(In<QCheckBox>(w, "CheckBox1")->isChecked());
+  Type(w, "Edit5", "20");
+  Type(w, "Edit7", "menu2");
+  In<QPushButton>(w, "Button1")->click();
+  EXPECT_TRUE(host.imageModified);
+
+  const auto read = Reopened();
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->ClassName, "menu2");
+  const std::vector<TVariables> expected = {Var("C", 3, 4, 2), Var("A", 2, 5), Var("B", 0, 20, 1)};
+  EXPECT_EQ(read->Variables, expected);
+}
+
+TEST_F(ClassEditor, ANewClassNameAloneIsAskedAboutOnClosing) {
+  TForm16* w = Open(ClassBytes("menu", {Var("A", 2, 5)}));
+  ASSERT_NE(w, nullptr);
+  const auto before = Stored();
+  Type(w, "Edit7", "other");
+  EXPECT_TRUE(w->Modificado());
+  prompter.answers = {Answer::No};
+  w->CloseWindow();
+  ASSERT_EQ(prompter.asked.size(), 1u);
+  EXPECT_EQ(prompter.asked[0].text, "Class editor - MOD:x.cla\n\rSave changes?");
+  EXPECT_EQ(Stored(), before);
+}
+
+TEST_F(ClassEditor, OpenedAndStoredUnchangedKeepsItsBytes) {
+  TVariables unknown = Var("Z", 12, 3, 1);  // a type code above the table
+  const std::vector<std::vector<TVariables>> classes = {
+      {Var("A", 2, 5), Var("B", 0, 10, 1), Var("C", 3, 4, 2), Var("D", 6, 300, 7)}, {}, {unknown}};
+  for (const auto& vars : classes) {
+    TForm16* w = Open(ClassBytes("menu", vars));
+    ASSERT_NE(w, nullptr);
+    const auto before = Stored();
+    if (vars.empty()) {
+      EXPECT_EQ(w->Shown(), -1);
+      EXPECT_FALSE(In<QLineEdit>(w, "Edit1")->isEnabled());
+      w->BitBtn2Click();  // nothing to delete
+      w->StringGrid1Click(0);
+    }
+    if (!vars.empty() && vars[0].VarType == 12) {
+      EXPECT_EQ(In<QComboBox>(w, "ComboBox1")->currentIndex(), -1);
+      EXPECT_EQ(In<QTableWidget>(w, "StringGrid1")->item(0, 2)->text(), "? C");
+    }
+    EXPECT_FALSE(w->Modificado());
+    w->OkClick();
+    EXPECT_EQ(Stored(), before);
+    EXPECT_TRUE(prompter.asked.empty());
+  }
+}
+
+TEST_F(ClassEditor, NumbersAreHeldToTheWidthTheirTypeStores) {
+  struct Case {
+    std::uint8_t type;
+    const char* field;
+    const char* typed;
+    std::int32_t length, attribute, dim1;  // what the variable holds afterwards
+  };
+  // The variable starts with length 4, attribute 1 (none for type 2) and one dimension of 1.
+  const Case cases[] = {
+      {0, "Edit5", "65535", 65535, 1, 1}, {0, "Edit5", "70000", 4, 1, 1},  // 16-bit length
+      {2, "Edit5", "255", 255, 0, 1},     {2, "Edit5", "256", 4, 0, 1},    // digits in a byte (no attribute)
+      {3, "Edit5", "15", 15, 1, 1},       {3, "Edit5", "16", 4, 1, 1},     // nibbles
+      {3, "Edit6", "15", 4, 15, 1},       {6, "Edit6", "256", 4, 1, 1},    // attribute byte
+      {6, "Edit3", "65535", 4, 1, 65535}, {6, "Edit3", "99999", 4, 1, 1},  // dimensions
+      {6, "Edit3", "4a2", 4, 1, 42},                                       // letters never get in
+  };
+  for (const Case& c : cases) {
+    TForm16* w = Open(ClassBytes("k", {Var("V", c.type, 4, 1)}));
+    ASSERT_NE(w, nullptr);
+    Type(w, c.field, c.typed);
+    const TVariables& v = w->Model().Variables[0];
+    EXPECT_EQ(v.Length, c.length) << c.field << " " << c.typed << " type " << int(c.type);
+    EXPECT_EQ(v.Attribute, c.attribute) << c.field << " " << c.typed << " type " << int(c.type);
+    EXPECT_EQ(v.Dim1, c.dim1) << c.field << " " << c.typed << " type " << int(c.type);
+    EXPECT_EQ(In<QLineEdit>(w, c.field)->text().toInt(),
+              std::string(c.field) == "Edit3" ? v.Dim1 : std::string(c.field) == "Edit5" ? v.Length : v.Attribute)
+        << "the field shows what is stored";
+    delete w;
+  }
+  // An emptied field shows the stored value at once.
+  TForm16* w = Open(ClassBytes("k", {Var("V", 0, 7)}));
+  auto* length = In<QLineEdit>(w, "Edit5");
+  length->selectAll();
+  QTest::keyClick(length, Qt::Key_Backspace);
+  EXPECT_EQ(length->text(), "7");
+}
+
+TEST_F(ClassEditor, ListCommandsNamesAndDuplicates) {
+  TForm16* w = Open(ClassBytes("k", {Var("A", 2, 5), Var("B", 2, 5), Var("A", 2, 5), Var("A", 2, 5)}));
+  ASSERT_NE(w, nullptr);
+  w->SpeedButton1Click();
+  EXPECT_EQ(In<QPlainTextEdit>(w, "Memo1")->toPlainText(), "A - 0000\nA - 0002");
+
+  // A dropped row outside the variables (the header) does nothing.
+  w->StringGrid1RowMoved(1, -1);
+  EXPECT_FALSE(w->Modificado());
+
+  // A name with a blank is refused: the stored name comes back.
+  w->StringGrid1Click(1);
+  Type(w, "Edit1", "X Y");
+  EXPECT_EQ(In<QLineEdit>(w, "Edit1")->text(), "B");
+  EXPECT_EQ(w->Model().Variables[1].Name, "B");
+  Type(w, "Edit1", "B_2.x");
+  EXPECT_EQ(w->Model().Variables[1].Name, "B_2.x");
+
+  // Inserting after the last selects the new last row; one variable always stays.
+  w->StringGrid1Click(3);
+  w->BitBtn1Click();
+  EXPECT_EQ(w->Shown(), 4);
+  EXPECT_EQ(w->Model().Variables[4].Name, "NEW_VAR");
+  for (int i = 0; i < 6; ++i) w->BitBtn2Click();
+  EXPECT_EQ(w->Model().Variables.size(), 1u);
+  EXPECT_EQ(w->Model().Variables[0].Name, "A");
+  EXPECT_EQ(In<QTableWidget>(w, "StringGrid1")->rowCount(), 1);
+}
+
+TEST_F(ClassEditor, TheTextualViewIsReadOnlyAndSortsItsOwnLines) {
+  TForm16* w = Open(ClassBytes("k", {Var("B", 2, 5), Var("A", 0, 3)}));
+  ASSERT_NE(w, nullptr);
+  w->SpeedButton2Click();
+  auto* view = In<ScriptEditControl>(w, "SynEdit1");
+  EXPECT_TRUE(view->isVisible());
+  EXPECT_FALSE(In<QTableWidget>(w, "StringGrid1")->isVisible());
+  EXPECT_TRUE(view->isReadOnly());
+  EXPECT_EQ(view->Lines(), (std::vector<std::string>{"struct\tk {", "\tINTEGER\tB;", "\tALPHA\tA[0x3];", "}"}))
+      << "the listing as read";
+  In<QCheckBox>(w, "CheckBox2")->setChecked(true);
+  In<QCheckBox>(w, "CheckBox3")->setChecked(true);
+  w->Button4Click();
+  EXPECT_EQ(view->Lines(), (std::vector<std::string>{"struct\tk {", "(0001)\tALPHA\tA[0x3];", "(0000)\tINTEGER\tB;", "}"}));
+  QTest::keyClicks(view, "zz");
+  EXPECT_EQ(view->Lines().size(), 4u);
+  EXPECT_EQ(view->Lines()[0], "struct\tk {");
+  EXPECT_FALSE(w->Modificado());
+}
+
+}  // namespace
+}  // namespace vespera::ui
