@@ -263,6 +263,14 @@ constexpr int kMsgErrorDecodingVideo = 662;
 constexpr int kMsgReportsNotWritten = 663;
 constexpr int kMsgGlimmetUnavailable = 664;
 constexpr int kMsgBuiltInCompilerUsed = 665;
+// The class and application editors and printing.
+constexpr int kMsgInvalidNumber = 666;
+constexpr int kMsgNotPrinted = 667;
+constexpr int kMsgClassCannotRead = 668;
+constexpr int kMsgClassCannotStore = 669;
+constexpr int kMsgApplicationCannotRead = 670;
+constexpr int kMsgApplicationCannotStore = 671;
+constexpr int kMsgAppCommentsLatin1 = 672;
 // Used by the log window, the whole-image jobs and the Zetra option picker.
 constexpr int kMsgReportScript = 297;           // "Script:"
 constexpr int kMsgPreviousPage = 434;           // "Previous|Go to the previous page"

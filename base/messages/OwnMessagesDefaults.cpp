@@ -83,6 +83,14 @@ const OwnMessageDefault kOwnMessageDefaults[] = {
     {663, "The reports cannot be written: %1"},
     {664, "Glimmet, the script parser server (compiler 3), is a Windows component that does not exist on this system: nothing can be decompiled or compiled with it. Choose the built-in compiler or Zetra."},
     {665, "The built-in compiler is used."},
+    // The class and application editors and printing.
+    {666, "Invalid number!"},
+    {667, "The document could not be printed."},
+    {668, "The class cannot be read: %1"},
+    {669, "The class cannot be stored: %1"},
+    {670, "The application cannot be read: %1"},
+    {671, "The application cannot be stored: %1"},
+    {672, "Only characters of the Latin-1 set can be typed into an application's comments."},
 
     // 700..799: the firmware loaders and savers.
     {700, "Some entries of the file tables can not be read: their files are not shown, and saving leaves them out."},

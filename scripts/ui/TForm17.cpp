@@ -1108,7 +1108,7 @@ void TForm17::Stampa1Click() {
     QPrintDialog dialog(&printer, this);
     if (dialog.exec() != QDialog::Accepted) return;
   }
-  if (printer.Print() < 0) ShowError(-1, "The document could not be printed.");
+  if (printer.Print() < 0) ShowError(kMsgNotPrinted);
 }
 
 // ---------------------------------------------------------------- registration
