@@ -3,6 +3,8 @@
 #   ./build.sh run    install what is missing, build the programs (Release, build/run), start Vespera
 #   ./build.sh test   install what is missing, build with the sanitizers, run every test
 #   ./build.sh bench  install what is missing, build with the benchmarks (Release, build/release), run them
+#   ./build.sh tools  install what is missing, build the helper programs fwmake, fwdump and mhwobj
+#                     (Release, no sanitizers) into build/tools/tests/
 #   ./build.sh fuzz [TARGET...]
 #                     install clang as well, build the libFuzzer targets of fuzz/
 #                     in build/fuzz and run each (or the named ones) for
@@ -52,6 +54,13 @@ case "${1:-}" in
     cd build/test
     QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j "$JOBS" --timeout 600
     ;;
+  tools)
+    install_missing
+    # Only the three helper programs; the tests are configured but not built.
+    cmake -S . -B build/tools -G Ninja -DCMAKE_BUILD_TYPE=Release -DVESPERA_TESTS=ON -DVESPERA_BENCH=OFF
+    cmake --build build/tools -j "$JOBS" --target fwmake fwdump mhwobj
+    echo "fwmake, fwdump and mhwobj are in build/tools/tests/"
+    ;;
   bench)
     install_missing
     cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVESPERA_BENCH=ON
@@ -90,7 +99,7 @@ case "${1:-}" in
     echo "no findings"
     ;;
   *)
-    echo "usage: $0 run|test|bench|fuzz [TARGET...]" >&2
+    echo "usage: $0 run|test|tools|bench|fuzz [TARGET...]" >&2
     exit 2
     ;;
 esac

@@ -10,8 +10,6 @@
 namespace vespera::ui {
 
 namespace {
-constexpr int kNoMessageId = -1;
-
 std::string FolderOf(const std::string& path) { return std::filesystem::path(path).parent_path().string(); }
 
 std::string Choose(FileRequest::Mode mode, std::string* folder, const DialogSpec& spec, int* filterIndex,
@@ -47,7 +45,7 @@ bool SaveLogText(const DialogFolders& folders, const std::string& text) {
   if (path.empty()) return false;
   std::string error;
   if (!WriteFileReplacing(path, text, &error)) {
-    ShowError(kNoMessageId, "The file " + path + " could not be written: " + error);
+    ShowError(kMsgCannotWriteFile, FormatMsg(kMsgCannotWriteFile, {path}) + "\r\n" + error);
     return false;
   }
   if (folders.LastSavedDirectory) *folders.LastSavedDirectory = FolderOf(path);

@@ -189,6 +189,88 @@ constexpr int kMsgFirstAreaLabel = 544;  // 544..548: the five bounds
 constexpr int kMsgWarning = 549;
 constexpr int kMsgFatAddressesCaption = 550;
 constexpr int kMsgTooMuchSections = 556;
+constexpr int kMsgDone = 522;  // "Done!"
+
+// Messages of our own, past the table's last entry (LangMessages.h).
+// 600..699: start-up, settings, the main window's commands and the tool windows.
+constexpr int kMsgCannotOpenFileReason = 600;    // "Cannot open file "%1". %2"
+constexpr int kMsgNotAnInteger = 601;            // "'%1' is not a valid integer value"
+constexpr int kMsgUnableToWrite = 602;           // "Unable to write to %1"
+constexpr int kMsgCannotWriteFile = 603;         // "The file can not be written: %1"
+constexpr int kMsgClassesNotSorted = 604;        // "These classes could not be sorted and were left as they were:"
+constexpr int kMsgHdlCodeOutside = 607;          // "The code address of these HDL procedures lies outside ..."
+constexpr int kMsgTextIsNoPrtTable = 608;        // "The text does not describe a procedures table: %1."
+constexpr int kMsgBuiltPrtUnreadable = 609;      // "The procedures table built from the text cannot be read: %1."
+constexpr int kMsgNotHexNumber = 610;            // "%1 "%2" is not a hexadecimal number."
+constexpr int kMsgParamCountNotDigit = 611;      // "The number of parameters "%1" is not a digit from 0 to B."
+constexpr int kMsgParamTypesNotHex = 612;        // "The parameter types "%1" are not hexadecimal pairs."
+constexpr int kMsgProcWithoutCode = 613;         // "The proc_ %1 has no code in the image: give it a new ..."
+constexpr int kMsgNothingWritten = 614;          // "%1 Nothing was written."
+constexpr int kMsgBaseEndNotFound = 615;         // "The end of the base firmware was not found: ..."
+constexpr int kMsgHdlTableOutsideBase = 616;     // "The HDL table does not lie inside the base firmware: ..."
+constexpr int kMsgNoListedFileReadable = 617;    // "None of the files the list names can be read from the folder %1: ..."
+// The box shown before any language is read (so always in English).
+constexpr int kMsgNoIniFolder = 618;             // "INIs directory not found!"
+constexpr int kMsgNoIniFolderHint = 619;         // "Create a directory called INIs and move all the ini files to ..."
+// The editor windows of the objects (font, text strings, hex) and their models; texts in
+// base/messages/OwnMessagesDefaults.cpp.
+constexpr int kMsgNoFontToMap = 620;
+constexpr int kMsgFontZeroHigh = 621;
+constexpr int kMsgFontZeroWide = 622;
+constexpr int kMsgHeightWipesWidths = 623;
+constexpr int kMsgFontSizeZero = 624;
+constexpr int kMsgGlyphTooWide = 625;
+constexpr int kMsgNotABitmap = 626;
+constexpr int kMsgNoFontsToEdit = 627;
+constexpr int kMsgStringsCannotOpen = 628;
+constexpr int kMsgLatin1Only = 629;
+constexpr int kMsgOneStringCut = 630;
+constexpr int kMsgStringsCut = 631;
+constexpr int kMsgOneStringLeft = 632;
+constexpr int kMsgStringsCannotStore = 633;
+constexpr int kMsgPasteMustFit = 634;
+constexpr int kMsgCannotReadFile = 635;
+constexpr int kMsgImageKeepsLength = 636;
+constexpr int kMsgHexImageLost = 637;
+constexpr int kMsgHexImageChanged = 638;
+constexpr int kMsgHexNoNode = 639;
+constexpr int kMsgHexNoImage = 640;
+constexpr int kMsgHexNoImageBytes = 641;
+constexpr int kMsgHexDirectory = 642;
+constexpr int kMsgHexNeverPacked = 643;
+constexpr int kMsgHexNotPacked = 644;
+constexpr int kMsgHexReadOnly = 645;
+constexpr int kMsgHexZeroBytes = 646;
+constexpr int kMsgHexNodeGone = 647;
+constexpr int kMsgHexTooLarge = 648;
+constexpr int kMsgHexCannotPack = 649;
+constexpr int kMsgHexCannotShow = 650;
+constexpr int kMsgHexCannotStore = 651;
+// The panel editor.
+constexpr int kMsgPanelCannotOpen = 652;
+constexpr int kMsgPanelCannotStore = 653;
+constexpr int kMsgNoSuchStill = 654;
+constexpr int kMsgBackgroundNotShown = 655;
+constexpr int kMsgElementNotCopied = 656;
+constexpr int kMsgElementNotPasted = 657;
+// The image, icon-library and still windows.
+constexpr int kMsgImageCannotOpen = 658;
+constexpr int kMsgBitmapNotWritten = 659;
+constexpr int kMsgIconLibraryCannotOpen = 660;
+constexpr int kMsgIconLibraryCannotStore = 661;
+constexpr int kMsgErrorDecodingVideo = 662;
+// The whole-image jobs and the compiler choice.
+constexpr int kMsgReportsNotWritten = 663;
+constexpr int kMsgGlimmetUnavailable = 664;
+constexpr int kMsgBuiltInCompilerUsed = 665;
+// The class and application editors and printing.
+constexpr int kMsgInvalidNumber = 666;
+constexpr int kMsgNotPrinted = 667;
+constexpr int kMsgClassCannotRead = 668;
+constexpr int kMsgClassCannotStore = 669;
+constexpr int kMsgApplicationCannotRead = 670;
+constexpr int kMsgApplicationCannotStore = 671;
+constexpr int kMsgAppCommentsLatin1 = 672;
 // Used by the log window, the whole-image jobs and the Zetra option picker.
 constexpr int kMsgReportScript = 297;           // "Script:"
 constexpr int kMsgPreviousPage = 434;           // "Previous|Go to the previous page"

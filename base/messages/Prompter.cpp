@@ -8,7 +8,17 @@ namespace {
 NullPrompter g_null;
 Prompter* g_current = nullptr;
 
-Answer FirstButton(Buttons b) {
+// The next scripted answer, or `whenEmpty` once the script has run out.
+template <class T>
+T Next(std::deque<T>& script, T whenEmpty) {
+  if (script.empty()) return whenEmpty;
+  T next = std::move(script.front());
+  script.pop_front();
+  return next;
+}
+}  // namespace
+
+Answer DefaultAnswer(Buttons b) {
   switch (b) {
     case Buttons::Ok:
     case Buttons::OkCancel:
@@ -20,16 +30,6 @@ Answer FirstButton(Buttons b) {
   }
   return Answer::Ok;
 }
-
-// The next scripted answer, or `whenEmpty` once the script has run out.
-template <class T>
-T Next(std::deque<T>& script, T whenEmpty) {
-  if (script.empty()) return whenEmpty;
-  T next = std::move(script.front());
-  script.pop_front();
-  return next;
-}
-}  // namespace
 
 Prompter& CurrentPrompter() { return g_current ? *g_current : g_null; }
 void SetPrompter(Prompter* p) { g_current = p; }
@@ -53,11 +53,11 @@ Answer Confirm(int messageId, const std::string& text, Buttons buttons) {
   return CurrentPrompter().Ask(BoxKind::Confirmation, buttons, messageId, text);
 }
 
-Answer NullPrompter::Ask(BoxKind, Buttons buttons, int, const std::string&) { return FirstButton(buttons); }
+Answer NullPrompter::Ask(BoxKind, Buttons buttons, int, const std::string&) { return DefaultAnswer(buttons); }
 
 Answer ScriptedPrompter::Ask(BoxKind kind, Buttons buttons, int messageId, const std::string& text) {
   asked.push_back({kind, buttons, messageId, text});
-  return Next(answers, FirstButton(buttons));
+  return Next(answers, DefaultAnswer(buttons));
 }
 
 FileChoice ScriptedPrompter::ChooseFile(const FileRequest& request) {

@@ -61,6 +61,9 @@ class Prompter {
   }
 };
 
+// The answer of a box's default button: OK, or Yes for the questions.
+Answer DefaultAnswer(Buttons buttons);
+
 // The installed prompter; a NullPrompter (every box answered with its first
 // button, every dialog cancelled) until one is installed.
 Prompter& CurrentPrompter();

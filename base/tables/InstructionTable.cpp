@@ -1,5 +1,7 @@
 #include "base/tables/InstructionTable.h"
 
+#include "base/messages/LangMessages.h"
+#include "base/messages/MessageIds.h"
 #include "base/text/AsciiCase.h"
 #include "base/text/HexText.h"
 #include "base/files/IniFile.h"
@@ -140,7 +142,7 @@ InstructionLoadResult ApplyInstructionLines(const std::vector<std::string>& line
     }
     if (number) {
       const auto parsed = TIniFile::ParseInteger(value);
-      if (!parsed) return {false, "'" + value + "' is not a valid integer value"};
+      if (!parsed) return {false, FormatMsg(kMsgNotAnInteger, {value}), kMsgNotAnInteger};
       *number = *parsed;
     }
   }
@@ -150,7 +152,7 @@ InstructionLoadResult ApplyInstructionLines(const std::vector<std::string>& line
 InstructionLoadResult LoadInstructionTable(const std::filesystem::path& file) {
   std::string bytes, reason;
   if (!ReadWholeFile(file, bytes, &reason))
-    return {false, "Cannot open file \"" + file.string() + "\". " + reason};
+    return {false, FormatMsg(kMsgCannotOpenFileReason, {file.string(), reason}), kMsgCannotOpenFileReason};
   return ApplyInstructionLines(SplitLines(DecodeTextFile(bytes)));
 }
 

@@ -55,6 +55,7 @@ void ResetInstructionTable();
 struct InstructionLoadResult {
   bool ok = true;
   std::string error;  // the text to show when !ok
+  int messageId = -1;  // the message it was made from
 };
 
 // Applies the lines of asm_inst.ini to the table (see the .cpp for the

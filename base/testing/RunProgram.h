@@ -5,6 +5,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,8 +33,11 @@ inline std::string ReadCapturedOutput(const std::filesystem::path& p) {
 }
 
 // Runs `program` with `args`; stdout goes to `outPath`, stderr to `errPath`.
+// With `limitSeconds` above 0 a program still running after that long is
+// killed (a hang guard, not a measure: the status is then -1).
 inline ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args,
-                             const std::filesystem::path& outPath, const std::filesystem::path& errPath) {
+                             const std::filesystem::path& outPath, const std::filesystem::path& errPath,
+                             int limitSeconds = 0) {
   const std::string out = outPath.string(), err = errPath.string();
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
@@ -49,7 +53,19 @@ inline ProgramRun RunProgram(const std::string& program, const std::vector<std::
   ProgramRun r;
   if (posix_spawn(&pid, program.c_str(), &fa, nullptr, cargv.data(), environ) == 0) {
     int st = 0;
-    waitpid(pid, &st, 0);
+    if (limitSeconds > 0) {
+      // Polled in tenths of a second; past the limit the program is killed.
+      for (int tenths = 0; waitpid(pid, &st, WNOHANG) == 0; ++tenths) {
+        if (tenths >= limitSeconds * 10) {
+          kill(pid, SIGKILL);
+          waitpid(pid, &st, 0);
+          break;
+        }
+        usleep(100000);
+      }
+    } else {
+      waitpid(pid, &st, 0);
+    }
     r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
   }
   posix_spawn_file_actions_destroy(&fa);

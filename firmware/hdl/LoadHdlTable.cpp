@@ -4,13 +4,13 @@
 #include "firmware/hdl/HdlTable.h"
 #include "firmware/image/TFirmware.h"
 #include "base/messages/MessageIds.h"
+#include "base/messages/LangMessages.h"
 #include "base/messages/Prompter.h"
 
 namespace vespera {
 
 namespace {
 // A text that comes from no single entry of the message table.
-constexpr int kNoMessageId = -1;
 }  // namespace
 
 bool TFirmware::LoadHdlTable(std::uint32_t StartPos) {
@@ -28,8 +28,7 @@ bool TFirmware::LoadHdlTable(std::uint32_t StartPos) {
   if (!table->EntriesWithoutCode.empty()) {
     std::string names;
     for (const std::string& name : table->EntriesWithoutCode) names += (names.empty() ? "" : ", ") + name;
-    ShowError(kNoMessageId, "The code address of these HDL procedures lies outside the image; they are shown "
-                            "without code: " + names);
+    ShowError(kMsgHdlCodeOutside, FormatMsg(kMsgHdlCodeOutside, {names}));
   }
   return true;
 }

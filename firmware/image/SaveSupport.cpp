@@ -323,7 +323,8 @@ bool WriteSavedImage(const TFirmware& fw, const std::vector<std::uint8_t>& bytes
   if (!difference.empty())
     ShowError(kMsgSavedImageDiffers, Msg(kMsgSavedImageDiffers) + "\r\n" + fw.SavePath + "\r\n" + difference);
   else
-    ShowError(-1, "Unable to write to " + fw.SavePath + (error.empty() ? std::string() : ": " + error));
+    ShowError(kMsgUnableToWrite,
+              FormatMsg(kMsgUnableToWrite, {fw.SavePath}) + (error.empty() ? std::string() : ": " + error));
   return false;
 }
 

@@ -35,6 +35,10 @@ std::vector<std::array<std::uint32_t, 256>> PutGlyphs(std::vector<std::uint8_t>&
   return pos;
 }
 
+// The kinds whose saver checks each "fudemi" or "eurost" font against its
+// own header: in their images a font's glyphs lie below its header.
+bool EachFontBelowItsHeader(std::uint8_t fwType) { return fwType == 5 || fwType == 6 || fwType == 32; }
+
 }  // namespace
 
 void PutBE(std::vector<std::uint8_t>& b, std::uint32_t at, std::uint32_t v, int bytes) {
@@ -120,14 +124,32 @@ FontTablePlacement PlaceFontTable(std::vector<std::uint8_t>& image, std::uint8_t
     return out;
   }
 
-  // Big-endian: headers first, so that the name search meets font 0's header.
-  putHeadersAndWidths(at);
-  at = Align(at, 16);
-  out.GlyphAreaStart = at;
-  const auto glyphPos = PutGlyphs(image, at, fonts);
-  out.GlyphAreaEnd = Align(at, 4) + fillWords;
-  image[out.GlyphAreaEnd] = 0x5A;  // the data behind the fill words
-  at = Align(out.GlyphAreaEnd + 16, 16);
+  std::vector<std::array<std::uint32_t, 256>> glyphPos;
+  if (EachFontBelowItsHeader(fwType)) {
+    // Each font's glyphs, then its header and width table: the saver of
+    // these kinds lays a font out again from its first glyph up to its header.
+    out.GlyphAreaStart = at;
+    for (const FixtureFont& f : fonts) {
+      glyphPos.push_back(PutGlyphs(image, at, {f})[0]);
+      at = Align(Align(at, 4) + fillWords, 16);
+      out.HeaderPos.push_back(at);
+      PutHeader(image, at, f);
+      out.WidthTablePos.push_back(at + 16);
+      std::copy(f.Widths.begin(), f.Widths.end(), image.begin() + at + 16);
+      at += 16 + 256;
+    }
+    out.GlyphAreaEnd = out.HeaderPos.back();
+    at = Align(at + 16, 16);
+  } else {
+    // Headers first, so that the name search meets font 0's header.
+    putHeadersAndWidths(at);
+    at = Align(at, 16);
+    out.GlyphAreaStart = at;
+    glyphPos = PutGlyphs(image, at, fonts);
+    out.GlyphAreaEnd = Align(at, 4) + fillWords;
+    image[out.GlyphAreaEnd] = 0x5A;  // the data behind the fill words
+    at = Align(out.GlyphAreaEnd + 16, 16);
+  }
   std::uint32_t t, p;
   switch (fwType) {
     case 5: case 6: case 32: case 34: case 35: p = at; t = p + 1024 * n; break;

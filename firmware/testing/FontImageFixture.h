@@ -34,7 +34,9 @@ struct FontTablePlacement {
 // Lays the font table of `fonts` out in `image` from `regionStart` on, the
 // way kind `fwType` holds it: glyphs, headers and width tables, the glyph
 // address slots and the table. Big-endian kinds get `fillWords` zero bytes
-// behind the last glyph. Types 14 and 17 keep their table at its fixed
+// behind the last glyph (types 5, 6 and 32, whose saver checks each font
+// against its own header: behind each font's glyphs, which lie below its
+// header). Types 14 and 17 keep their table at its fixed
 // offset, which `image` must hold. Type 38 needs exactly two fonts.
 FontTablePlacement PlaceFontTable(std::vector<std::uint8_t>& image, std::uint8_t fwType, std::uint32_t baseAddr,
                                   std::uint32_t regionStart, const std::vector<FixtureFont>& fonts,

@@ -18,7 +18,6 @@ namespace vespera {
 
 namespace {
 
-constexpr int kNoMessageId = -1;
 
 std::string WithoutBlanks(std::string_view s) {
   std::string r;
@@ -29,9 +28,9 @@ std::string WithoutBlanks(std::string_view s) {
 
 // A field of the window read as an upper-case hexadecimal number; shows a
 // message naming the field when it is not one.
-std::optional<std::uint32_t> HexField(const std::string& text, const char* what) {
+std::optional<std::uint32_t> HexField(const std::string& text, const std::string& what) {
   const auto v = UpperHexValue(WithoutBlanks(text));
-  if (!v) ShowError(kNoMessageId, std::string("The ") + what + " \"" + text + "\" is not a hexadecimal number.");
+  if (!v) ShowError(kMsgNotHexNumber, FormatMsg(kMsgNotHexNumber, {what, text}));
   return v;
 }
 
@@ -164,7 +163,7 @@ bool ProcPatchTool::ModifyProc(const ProcEditRequest& r) {
     ShowError(kMsgProcNotPresent);
     return false;
   }
-  const auto address = HexField(r.NewAddress, "new address");
+  const auto address = HexField(r.NewAddress, Msg(kMsgNewAddress));
   if (!address) return false;
   if (*address >= kProcToolImageLimit) {
     ShowError(kMsgProcBeyondLimit);
@@ -173,7 +172,7 @@ bool ProcPatchTool::ModifyProc(const ProcEditRequest& r) {
   const std::string countText = r.ParamCount.empty() ? "0" : r.ParamCount;
   const auto count = UpperHexValue(countText);
   if (!count || countText.size() != 1 || *count > static_cast<std::uint32_t>(kHdlMaxParams)) {
-    ShowError(kNoMessageId, "The number of parameters \"" + r.ParamCount + "\" is not a digit from 0 to B.");
+    ShowError(kMsgParamCountNotDigit, FormatMsg(kMsgParamCountNotDigit, {r.ParamCount}));
     return false;
   }
   const std::string types = WithoutBlanks(r.ParamTypes);
@@ -182,18 +181,17 @@ bool ProcPatchTool::ModifyProc(const ProcEditRequest& r) {
     return false;
   }
   if (!std::all_of(types.begin(), types.end(), IsUpperHex)) {
-    ShowError(kNoMessageId, "The parameter types \"" + r.ParamTypes + "\" are not hexadecimal pairs.");
+    ShowError(kMsgParamTypesNotHex, FormatMsg(kMsgParamTypesNotHex, {r.ParamTypes}));
     return false;
   }
   std::uint32_t offset = *address;
   if (!r.EditTable) {
-    const auto current = HexField(r.CurrentAddress, "current address");
+    const auto current = HexField(r.CurrentAddress, Msg(kMsgCurrentAddress1) + " " + Msg(kMsgCurrentAddress2));
     if (!current) return false;
     // Address 0 means the procedure has no code in the image: its code
     // would land on the first bytes of the image.
     if (*current == 0 && r.ReplaceCode) {
-      ShowError(kNoMessageId, "The proc_ " + r.ProcName + " has no code in the image: give it a new address with the "
-                              "table edit.");
+      ShowError(kMsgProcWithoutCode, FormatMsg(kMsgProcWithoutCode, {r.ProcName}));
       return false;
     }
     offset = *current;
@@ -239,7 +237,7 @@ bool ProcPatchTool::ApplyPatchFile(const ProcEditRequest& r) {
   std::string error;
   const auto lines = ParsePatchAddressFile(text, std::min(fw_.FileSize, fw_.ImageLength()), error);
   if (!lines) {
-    ShowError(kNoMessageId, error + " Nothing was written.");
+    ShowError(kMsgNothingWritten, FormatMsg(kMsgNothingWritten, {error}));
     return false;
   }
   AddLog(kProcToolSeparator);
@@ -262,7 +260,7 @@ bool ProcPatchTool::Modify(const ProcEditRequest& request) {
 }
 
 bool ProcPatchTool::AddPatch(const std::string& address, const std::string& file) {
-  const auto offset = HexField(address, "patch address");
+  const auto offset = HexField(address, Msg(kMsgPatchAddress));
   if (!offset) return false;
   if (*offset >= kProcToolImageLimit) {
     ShowError(kMsgPatchBeyondLimit);
@@ -291,7 +289,7 @@ bool ProcPatchTool::ResetFirmware() {
       FindBytes(std::string_view(reinterpret_cast<const char*>(kEndOfBaseMarker.data()), kEndOfBaseMarker.size()),
                 fw_.ImageBytes(), size, false);
   if (marker < 0) {
-    ShowError(kNoMessageId, "The end of the base firmware was not found: the firmware was not changed.");
+    ShowError(kMsgBaseEndNotFound);
     return false;
   }
   const std::uint32_t end = static_cast<std::uint32_t>(marker) + static_cast<std::uint32_t>(kEndOfBaseMarker.size());
@@ -299,7 +297,7 @@ bool ProcPatchTool::ResetFirmware() {
   if (fw_.HdlTablePos != 0) {
     const auto table = TableEntries();
     if (!table || (!table->empty() && table->back().Pos + kHdlEntryBytes > end)) {
-      ShowError(kNoMessageId, "The HDL table does not lie inside the base firmware: the firmware was not changed.");
+      ShowError(kMsgHdlTableOutsideBase);
       return false;
     }
     entries = *table;

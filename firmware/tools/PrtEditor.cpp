@@ -11,8 +11,6 @@ namespace vespera {
 
 namespace {
 
-constexpr int kNoMessageId = -1;
-constexpr const char* kDone = "Done!";
 
 }  // namespace
 
@@ -45,13 +43,13 @@ bool PrtEditor::Import(const std::string& textPath) {
   std::string error;
   const auto bytes = BuildPrtFromText(text, error);
   if (!bytes) {
-    ShowError(kNoMessageId, "The text does not describe a procedures table: " + error + ".");
+    ShowError(kMsgTextIsNoPrtTable, FormatMsg(kMsgTextIsNoPrtTable, {error}));
     return false;
   }
-  ShowInfo(kNoMessageId, kDone);
+  ShowInfo(kMsgDone);
   rows_.clear();
   auto table = ReadPrt(*bytes, error);
-  if (!table) ShowError(kNoMessageId, "The procedures table built from the text cannot be read: " + error + ".");
+  if (!table) ShowError(kMsgBuiltPrtUnreadable, FormatMsg(kMsgBuiltPrtUnreadable, {error}));
   return Show(std::move(table));
 }
 
@@ -59,10 +57,10 @@ bool PrtEditor::Export(const std::string& path) {
   if (!table_) return false;
   std::string error;
   if (!WriteFileReplacing(path, ExportPrtText(*table_), &error)) {
-    ShowError(kNoMessageId, "The file " + path + " could not be written: " + error);
+    ShowError(kMsgCannotWriteFile, FormatMsg(kMsgCannotWriteFile, {path}) + "\r\n" + error);
     return false;
   }
-  ShowInfo(kNoMessageId, kDone);
+  ShowInfo(kMsgDone);
   return true;
 }
 
@@ -71,7 +69,7 @@ bool PrtEditor::SaveAs(const std::string& path) {
   std::string error;
   const std::string bytes(table_->Bytes.begin(), table_->Bytes.end());
   if (!WriteFileReplacing(path, bytes, &error)) {
-    ShowError(kNoMessageId, "The file " + path + " could not be written: " + error);
+    ShowError(kMsgCannotWriteFile, FormatMsg(kMsgCannotWriteFile, {path}) + "\r\n" + error);
     return false;
   }
   return true;

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "base/messages/LangMessages.h"
+#include "base/messages/MessageIds.h"
+
 namespace vespera {
 namespace {
 
@@ -60,11 +63,11 @@ int WidestGlyph(const TMHWFont& fonts, int slot) {
 
 std::optional<std::string> GlyphMapProblem(const TMHWFont* fonts, int slot) {
   if (!fonts || !fonts->ValidFont(slot))
-    return "The firmware has no font " + std::to_string(slot) + ": there is no character map to show.";
+    return FormatMsg(kMsgNoFontToMap, {std::to_string(slot)});
   const TFuente& f = fonts->Fonts[static_cast<std::size_t>(slot)];
-  if (f.Height == 0) return "The font " + f.Name + " is 0 pixels high: there is no character map to show.";
+  if (f.Height == 0) return FormatMsg(kMsgFontZeroHigh, {f.Name});
   if (WidestGlyph(*fonts, slot) == 0)
-    return "Every character of the font " + f.Name + " is 0 pixels wide: there is no character map to show.";
+    return FormatMsg(kMsgFontZeroWide, {f.Name});
   return std::nullopt;
 }
 

@@ -3,6 +3,8 @@
 #include <climits>
 
 #include "base/hex/HexDocument.h"
+#include "base/messages/LangMessages.h"
+#include "base/messages/MessageIds.h"
 #include "base/tables/InstructionTable.h"
 #include "base/tables/VariableTypes.h"
 #include "base/text/HexText.h"
@@ -13,10 +15,6 @@
 
 namespace vespera {
 namespace {
-
-constexpr const char* kImageChanged =
-    "The firmware image has changed since this window was opened (it was saved, changed by the proc_ tool or "
-    "stored from another window). Nothing was stored: open the window again to edit the image as it is now.";
 
 std::string NodeName(const TTreeNode* node) {
   return node->Parent() ? node->Parent()->Text() + ":" + node->Text() : node->Text();
@@ -57,14 +55,14 @@ std::optional<HdlProcView> ReadProcView(const TTreeNode* node) {
 
 std::optional<HexSource> HexSource::Open(TTreeNode* node, bool unpack, bool procView, TFirmware* firmware,
                                          std::string* refusal) {
-  if (!node) return NoSource(refusal, "No node is selected.");
+  if (!node) return NoSource(refusal, Msg(kMsgHexNoNode));
   HexSource s;
   s.node_ = node;
   s.firmware_ = firmware;
   const TNodeData* data = node->Data();
 
   if (!unpack && !procView && IsImageRoot(node)) {
-    if (!firmware) return NoSource(refusal, "No firmware image is open.");
+    if (!firmware) return NoSource(refusal, Msg(kMsgHexNoImage));
     if (firmware->ImageLength() > 0) {
       s.kind_ = Kind::WholeImage;
       s.imageBytes_ = firmware->ImageBytes();
@@ -73,7 +71,7 @@ std::optional<HexSource> HexSource::Open(TTreeNode* node, bool unpack, bool proc
       return s;
     }
     if (firmware->Raw.empty())
-      return NoSource(refusal, "The firmware " + node->Text() + " keeps no image bytes to show.");
+      return NoSource(refusal, FormatMsg(kMsgHexNoImageBytes, {node->Text()}));
     // Patch files whose sections live only in the tree: the file as read.
     s.kind_ = Kind::ImageFile;
     s.bytes_.assign(firmware->Raw.begin(),
@@ -82,7 +80,7 @@ std::optional<HexSource> HexSource::Open(TTreeNode* node, bool unpack, bool proc
   }
 
   if (!data || data->IsDir || data->Size < 0 || static_cast<std::size_t>(data->Size) > data->Buffer.size())
-    return NoSource(refusal, NodeName(node) + " is a directory: it has no bytes of its own.");
+    return NoSource(refusal, FormatMsg(kMsgHexDirectory, {NodeName(node)}));
   const std::uint8_t* stored = data->data();
   const auto size = static_cast<std::size_t>(data->Size);
 
@@ -96,10 +94,10 @@ std::optional<HexSource> HexSource::Open(TTreeNode* node, bool unpack, bool proc
   if (unpack) {
     s.kind_ = Kind::Unpacked;
     if (IsNeverPackedName(node->Text()))
-      return NoSource(refusal, NodeName(node) + " is always stored unpacked: open it without decompression.");
+      return NoSource(refusal, FormatMsg(kMsgHexNeverPacked, {NodeName(node)}));
     if (size == 0) return s;
     if (!IsPackedStream(stored, size))
-      return NoSource(refusal, "The bytes of " + NodeName(node) + " are not packed: open it without decompression.");
+      return NoSource(refusal, FormatMsg(kMsgHexNotPacked, {NodeName(node)}));
     s.bytes_ = UnpackBytes(stored, size);
     return s;
   }
@@ -126,7 +124,7 @@ bool HexSource::ImageUnchanged(std::uint64_t length) const {
 
 bool HexSource::StoreEdits(const HexDocument& document, std::string* refusal) {
   if (kind_ != Kind::WholeImage) return Store(document.AllBytes(), refusal);
-  if (!ImageUnchanged(document.Size())) return Refuse(refusal, kImageChanged);
+  if (!ImageUnchanged(document.Size())) return Refuse(refusal, Msg(kMsgHexImageChanged));
   // Only the bytes the edits put in go back: the rest is the image itself.
   document.ForEachChangedRun([this](std::uint64_t pos, std::span<const std::uint8_t> run) {
     std::copy(run.begin(), run.end(), firmware_->Data.begin() + static_cast<std::ptrdiff_t>(pos));
@@ -137,23 +135,22 @@ bool HexSource::StoreEdits(const HexDocument& document, std::string* refusal) {
 }
 
 bool HexSource::Store(const std::vector<std::uint8_t>& bytes, std::string* refusal) {
-  if (ReadOnly()) return Refuse(refusal, "This view is read-only: nothing is stored from it.");
+  if (ReadOnly()) return Refuse(refusal, Msg(kMsgHexReadOnly));
   if (bytes.empty())
-    return Refuse(refusal,
-                  "A file of 0 bytes cannot be stored: it would read back as a directory. Nothing was stored.");
+    return Refuse(refusal, Msg(kMsgHexZeroBytes));
   if (kind_ == Kind::WholeImage) {
-    if (!ImageUnchanged(bytes.size())) return Refuse(refusal, kImageChanged);
+    if (!ImageUnchanged(bytes.size())) return Refuse(refusal, Msg(kMsgHexImageChanged));
     std::copy(bytes.begin(), bytes.end(), firmware_->Data.begin());
     ++firmware_->Generation;
     generation_ = firmware_->Generation;
     return true;
   }
   TNodeData* data = node_ ? node_->Data() : nullptr;
-  if (!data || data->IsDir) return Refuse(refusal, "The file is no longer in the tree. Nothing was stored.");
+  if (!data || data->IsDir) return Refuse(refusal, Msg(kMsgHexNodeGone));
   if (bytes.size() > static_cast<std::size_t>(INT32_MAX) / 32)
-    return Refuse(refusal, "The file is too large to be stored in the firmware. Nothing was stored.");
+    return Refuse(refusal, Msg(kMsgHexTooLarge));
   if (kind_ == Kind::Unpacked) {
-    if (!AssignPacked(*data, bytes)) return Refuse(refusal, "The bytes could not be packed. Nothing was stored.");
+    if (!AssignPacked(*data, bytes)) return Refuse(refusal, Msg(kMsgHexCannotPack));
     return true;
   }
   data->Assign(bytes.data(), static_cast<std::int32_t>(bytes.size()));

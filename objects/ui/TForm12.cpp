@@ -8,6 +8,7 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+#include "base/messages/MessageIds.h"
 #include "base/messages/Prompter.h"
 #include "objects/ui/GlyphMap.h"
 #include "objects/ui/ObjectMessages.h"
@@ -18,7 +19,6 @@
 namespace vespera::ui {
 
 namespace {
-constexpr int kNoMessageId = -1;
 }
 
 TForm12::TForm12(QWidget* parent) : QDialog(parent) {
@@ -54,7 +54,7 @@ bool TForm12::Prepare(const TMHWFont* fonts, int slot) {
   edit1_->clear();
   status_->clearMessage();
   if (!map_->SetFont(fonts, slot)) {
-    ShowError(kNoMessageId, map_->Problem());
+    ShowError(kMsgNoFontToMap, map_->Problem());
     return false;
   }
   adjustSize();

@@ -35,7 +35,6 @@ namespace vespera::ui {
 
 namespace {
 
-constexpr int kNoMessageId = -1;
 constexpr int kWidthItems = 111;  // "0" .. "110"
 constexpr int kHeightItems = 51;  // "0" .. "50"
 constexpr int kZooms[] = {10, 15, 20, 25};
@@ -280,10 +279,8 @@ void TForm14::ComboBox5Change() {
   if (updating_ || comboBox5_->currentIndex() < 0) return;
   const int height = comboBox5_->currentText().toInt();
   if (height != session_->Height() && session_->HeightChangeWipesWidths() &&
-      Confirm(kNoMessageId,
-              "A new height makes every character of the font " + session_->Font().Name +
-                  " 0 pixels wide and empty. Change the height?",
-              Buttons::YesNo) != Answer::Yes) {
+      Confirm(kMsgHeightWipesWidths, FormatMsg(kMsgHeightWipesWidths, {session_->Font().Name}), Buttons::YesNo) !=
+          Answer::Yes) {
     DibujaCaracter();
     return;
   }
@@ -296,7 +293,7 @@ void TForm14::Edit1Exit() {
   if (text.empty() || text == std::to_string(session_->Font().Size)) return;
   if (!session_->SetSize(text)) {
     edit1_->setText(QString::number(session_->Font().Size));
-    ShowError(kNoMessageId, "A font cannot have the size 0.");
+    ShowError(kMsgFontSizeZero);
     return;
   }
   comboBox1_->setItemText(session_->CurrentFont(), Latin1Text(session_->FontItem(session_->CurrentFont())));
@@ -333,9 +330,9 @@ void TForm14::Button3Click() {
     case GlyphImportResult::Imported: DibujaCaracter(); return;
     case GlyphImportResult::NotMonochromeOrWrongHeight: ShowError(kMsgGlyphBitmapRefused); return;
     case GlyphImportResult::TooWide:
-      ShowError(kNoMessageId, "The bitmap " + path + " is wider than 255 pixels: a character cannot be that wide.");
+      ShowError(kMsgGlyphTooWide, FormatMsg(kMsgGlyphTooWide, {path}));
       return;
-    default: ShowError(kNoMessageId, "The file " + path + " is not a bitmap that can be read."); return;
+    default: ShowError(kMsgNotABitmap, FormatMsg(kMsgNotABitmap, {path})); return;
   }
 }
 
@@ -345,7 +342,7 @@ void TForm14::Button4Click() {
   spec.defaultExt = "bmp";
   const std::string path = ChooseSaveFile(host_.Settings().Folders, spec);
   if (path.empty()) return;
-  if (!session_->ExportGlyph(path)) ShowError(kNoMessageId, "The file " + path + " could not be written.");
+  if (!session_->ExportGlyph(path)) ShowError(kMsgCannotWriteFile, FormatMsg(kMsgCannotWriteFile, {path}));
 }
 
 void TForm14::Commit() {
@@ -378,7 +375,7 @@ void TForm14::reject() {
 
 void ShowFontEditor(EditorHost& host, QWidget* parent) {
   if (!FontTable || FontTable->LoadedFonts() == 0) {
-    ShowError(kNoMessageId, "The open firmware has no fonts to edit.");
+    ShowError(kMsgNoFontsToEdit);
     return;
   }
   TForm14 editor(host, *FontTable, CurrentFirmware ? CurrentFirmware->FwType : 0, parent);

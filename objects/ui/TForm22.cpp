@@ -5,6 +5,7 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+#include "base/messages/MessageIds.h"
 #include "base/messages/Prompter.h"
 #include "objects/ui/GlyphMap.h"
 #include "objects/ui/ObjectMessages.h"
@@ -14,7 +15,6 @@
 namespace vespera::ui {
 
 namespace {
-constexpr int kNoMessageId = -1;
 // The map is shown whole up to this size; a larger one scrolls.
 constexpr int kMaxMapWidth = 800;
 constexpr int kMaxMapHeight = 600;
@@ -45,7 +45,7 @@ bool TForm22::Prepare(const TMHWFont* fonts, int slot) {
   selected_ = -1;
   status_->clearMessage();
   if (!map_->SetFont(fonts, slot)) {
-    ShowError(kNoMessageId, map_->Problem());
+    ShowError(kMsgNoFontToMap, map_->Problem());
     return false;
   }
   area_->setFixedSize(std::min(map_->width(), kMaxMapWidth), std::min(map_->height(), kMaxMapHeight));

@@ -213,7 +213,8 @@ void TForm3::Button4Click() {
   if (path.empty()) return;
   exportName_ = path;
   std::string error;
-  if (!palette_->ExportJascPal(path, &error)) ShowError(-1, error);
+  if (!palette_->ExportJascPal(path, &error))
+    ShowError(kMsgCannotWriteFile, FormatMsg(kMsgCannotWriteFile, {path}) + "\r\n" + error);
 }
 
 bool TForm3::StoreModel() { return palette_->Save() >= 0; }

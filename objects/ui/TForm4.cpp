@@ -16,7 +16,7 @@ TForm4* TForm4::Create(EditorHost& host, TTreeNode* node) {
   std::string error;
   std::unique_ptr<TMHWImage> image = TMHWImage::Create(node, &error);
   if (!image) {
-    ShowError(-1, error);
+    ShowError(kMsgImageCannotOpen, FormatMsg(kMsgImageCannotOpen, {error}));
     return nullptr;
   }
   return new TForm4(host, node, std::move(image));
@@ -57,7 +57,8 @@ void TForm4::Button2Click() {
   const std::string path = ChooseSaveFile(Host().Settings().Folders, spec);
   if (path.empty()) return;
   std::string error;
-  if (!image_->ExportBitmap(path, PaletteInUse().entries, &error)) ShowError(-1, error);
+  if (!image_->ExportBitmap(path, PaletteInUse().entries, &error))
+    ShowError(kMsgBitmapNotWritten, FormatMsg(kMsgBitmapNotWritten, {error}));
 }
 
 void TForm4::Button3Click() {

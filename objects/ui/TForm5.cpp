@@ -33,7 +33,7 @@ TForm5* TForm5::Create(EditorHost& host, TTreeNode* node) {
   std::string error;
   std::unique_ptr<TMHWIconLib> library = TMHWIconLib::Create(node, &error);
   if (!library) {
-    ShowError(-1, error);
+    ShowError(kMsgIconLibraryCannotOpen, FormatMsg(kMsgIconLibraryCannotOpen, {error}));
     return nullptr;
   }
   return new TForm5(host, node, std::move(library));
@@ -181,14 +181,15 @@ void TForm5::Button3Click() {
   const std::string path = ChooseSaveFile(Host().Settings().Folders, spec);
   if (path.empty()) return;
   std::string error;
-  if (!library_->ExportIconBitmap(path, shown, PaletteInUse().entries, &error)) ShowError(-1, error);
+  if (!library_->ExportIconBitmap(path, shown, PaletteInUse().entries, &error))
+    ShowError(kMsgBitmapNotWritten, FormatMsg(kMsgBitmapNotWritten, {error}));
 }
 
 bool TForm5::StoreModel() {
   if (readOnly_) return false;
   std::string error;
   if (library_->Save(&error) < 0) {
-    ShowError(-1, error);
+    ShowError(kMsgIconLibraryCannotStore, FormatMsg(kMsgIconLibraryCannotStore, {error}));
     return false;
   }
   return true;

@@ -24,17 +24,16 @@ namespace vespera::ui {
 
 namespace {
 
-constexpr int kNoMessageId = -1;
 
 std::string WithoutFirstAmpersand(std::string text) {
   if (const auto at = text.find('&'); at != std::string::npos) text.erase(at, 1);
   return text;
 }
 
-std::string CutMessage(std::size_t strings, std::size_t maxLength) {
-  return (strings == 1 ? std::string("A string was") : std::to_string(strings) + " strings were") + " longer than " +
-         std::to_string(maxLength) + " characters, the most this table holds in a string, and " +
-         (strings == 1 ? "was" : "were") + " cut to " + std::to_string(maxLength) + ".";
+// The box of strings cut to the table's longest string.
+void ShowCut(std::size_t strings, std::size_t maxLength) {
+  const int message = strings == 1 ? kMsgOneStringCut : kMsgStringsCut;
+  ShowError(message, FormatMsg(message, {std::to_string(maxLength), std::to_string(strings)}));
 }
 
 }  // namespace
@@ -43,7 +42,7 @@ TForm6* TForm6::Create(EditorHost& host, TTreeNode* node) {
   std::string error;
   std::unique_ptr<TMHWStringsList> strings = TMHWStringsList::Create(node, &error);
   if (!strings) {
-    ShowError(kNoMessageId, error);
+    ShowError(kMsgStringsCannotOpen, FormatMsg(kMsgStringsCannotOpen, {error}));
     return nullptr;
   }
   return new TForm6(host, node, std::move(strings));
@@ -93,7 +92,7 @@ TForm6::TForm6(EditorHost& host, TTreeNode* node, std::unique_ptr<TMHWStringsLis
   connect(comboBox1_, &QComboBox::currentIndexChanged, this, [this] { ComboBox1Change(); });
   connect(memo1_, &QPlainTextEdit::textChanged, this, [this] { Memo1Change(); });
   connect(memo1_, &Latin1TextEdit::Refused, this,
-          [] { ShowError(kNoMessageId, "Only characters of the Latin-1 set can be typed into a text string."); });
+          [] { ShowError(kMsgLatin1Only); });
   connect(bitBtn1_, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
   connect(bitBtn2_, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
   connect(bitBtn3_, &QPushButton::clicked, this, [this] { BitBtn3Click(); });
@@ -161,7 +160,7 @@ void TForm6::Memo1Change() {
       memo1_->SetBytes(text);
       memo1_->moveCursor(QTextCursor::End);
     }
-    ShowError(kNoMessageId, CutMessage(1, strings_->MaxLength()));
+    ShowCut(1, strings_->MaxLength());
   }
 }
 
@@ -184,7 +183,7 @@ void TForm6::BitBtn2Click() {
 void TForm6::BitBtn3Click() {
   const int index = Selected();
   if (strings_->Strings.size() <= 1) {
-    ShowError(kNoMessageId, "A text strings table keeps at least one string.");
+    ShowError(kMsgOneStringLeft);
     return;
   }
   if (!strings_->Delete(index)) return;
@@ -216,13 +215,13 @@ void TForm6::SpeedButton1Click() {
     comboBox1_->setCurrentIndex(selected);
   }
   MarkModified();
-  if (cuts) ShowError(kNoMessageId, CutMessage(cuts, strings_->MaxLength()));
+  if (cuts) ShowCut(cuts, strings_->MaxLength());
 }
 
 bool TForm6::StoreModel() {
   std::string error;
   if (strings_->Save(&error) < 0) {
-    ShowError(kNoMessageId, "The text strings cannot be stored: " + error);
+    ShowError(kMsgStringsCannotStore, FormatMsg(kMsgStringsCannotStore, {error}));
     return false;
   }
   return true;

@@ -36,7 +36,6 @@ namespace vespera::ui {
 
 namespace {
 
-constexpr int kNoMessageId = -1;
 constexpr int kDefaultBytesPerRow = 16;
 constexpr int kDefaultBytesPerColumn = 2;
 constexpr int kDefaultWidth = 600;
@@ -49,9 +48,6 @@ constexpr const char* kWholeImageNote =
 constexpr const char* kImageFileNote =
     "This firmware keeps its sections in the tree, not as one image: the file is shown as it was read, and "
     "nothing is stored from this window.";
-constexpr const char* kImageLost =
-    "The firmware image was changed by another command while this window was open: the window no longer shows "
-    "it and nothing can be stored from it. Open the whole image again to edit it as it is now.";
 
 // The design names of the bytes-per-row items: N121 .. N321.
 QString RowItemName(int bytes) { return QString("N%11").arg(bytes); }
@@ -68,7 +64,7 @@ TForm7* TForm7::Create(EditorHost& host, const EditorRequest& request) {
   std::optional<HexSource> source =
       HexSource::Open(request.node, request.unpack, request.procView, CurrentFirmware, &refusal);
   if (!source) {
-    ShowError(kNoMessageId, refusal);
+    ShowError(kMsgHexCannotShow, FormatMsg(kMsgHexCannotShow, {refusal}));
     return nullptr;
   }
   return new TForm7(host, std::move(*source));
@@ -214,7 +210,7 @@ void TForm7::BuildMenus() {
   const auto copy = [this] { grid_->CopySelection(); };
   const auto paste = [this] {
     if (!grid_->PasteFromClipboard() && grid_->FixedLength() && !source_.ReadOnly())
-      ShowError(kNoMessageId, "The whole image keeps its length: the pasted bytes must end inside it.");
+      ShowError(kMsgPasteMustFit);
   };
   const auto erase = [this] { grid_->DeleteSelection(); };
   const auto selectAll = [this] { grid_->SelectAll(); };
@@ -423,12 +419,12 @@ void TForm7::Abrir1Click() {
   if (path.empty()) return;
   std::string bytes, error;
   if (!ReadWholeFile(path, bytes, &error)) {
-    ShowError(kNoMessageId, "The file " + path + " could not be read: " + error);
+    ShowError(kMsgCannotReadFile, FormatMsg(kMsgCannotReadFile, {path, error}));
     return;
   }
   if (grid_->FixedLength() && bytes.size() != grid_->Size()) {
-    ShowError(kNoMessageId, "The whole image keeps its length of " + std::to_string(grid_->Size()) +
-                                " bytes: a file of " + std::to_string(bytes.size()) + " bytes cannot replace it.");
+    ShowError(kMsgImageKeepsLength,
+              FormatMsg(kMsgImageKeepsLength, {std::to_string(grid_->Size()), std::to_string(bytes.size())}));
     return;
   }
   grid_->ReplaceAll(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
@@ -442,7 +438,7 @@ void TForm7::Guardarcomo1Click() {
   const std::vector<std::uint8_t> bytes = grid_->Bytes();
   std::string error;
   if (!WriteFileReplacing(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &error))
-    ShowError(kNoMessageId, "The file " + path + " could not be written: " + error);
+    ShowError(kMsgCannotWriteFile, FormatMsg(kMsgCannotWriteFile, {path}) + "\r\n" + error);
 }
 
 void TForm7::Search(bool hex) {
@@ -503,7 +499,7 @@ void TForm7::Button1Click() {
 bool TForm7::StoreModel() {
   std::string refusal;
   if (!source_.StoreEdits(grid_->Document(), &refusal)) {
-    ShowError(kNoMessageId, refusal);
+    ShowError(kMsgHexCannotStore, FormatMsg(kMsgHexCannotStore, {refusal}));
     return false;
   }
   return true;
@@ -513,9 +509,9 @@ void TForm7::SourceLost() {
   grid_->SetReadOnly(true);
   SetModificado(false);
   UpdateCommands();
-  note_->setText(kImageLost);
+  note_->setText(QString::fromStdString(Msg(kMsgHexImageLost)));
   note_->setVisible(true);
-  ShowError(kNoMessageId, kImageLost);
+  ShowError(kMsgHexImageLost);
 }
 
 }  // namespace vespera::ui

@@ -63,7 +63,7 @@ TForm9* TForm9::Create(EditorHost& host, TTreeNode* node) {
   std::string error;
   std::unique_ptr<TMHWPanel> panel = TMHWPanel::Create(node, SettingsOfPanels(host.Settings()), &error);
   if (!panel) {
-    ShowError(-1, error);
+    ShowError(kMsgPanelCannotOpen, FormatMsg(kMsgPanelCannotOpen, {error}));
     return nullptr;
   }
   return new TForm9(host, node, std::move(panel));
@@ -267,7 +267,9 @@ bool TForm9::StoreModel() {
   return true;
 }
 
-void TForm9::storeFailed(const std::string& error) { ShowError(-1, error); }
+void TForm9::storeFailed(const std::string& error) {
+  ShowError(kMsgPanelCannotStore, FormatMsg(kMsgPanelCannotStore, {error}));
+}
 
 void TForm9::closeEvent(QCloseEvent* event) {
   EditorWindow::closeEvent(event);
@@ -332,11 +334,11 @@ void TForm9::BitBtn7Click() {
   }
   // The still is decoded from the node's bytes; nothing goes through a file or the clipboard.
   const TTreeNode* still = FindNodeByFullName(Host().Tree().GetFirstNode(), text);
-  std::string error = "No MPEG-2 still \"" + text + "\" in the image.";
+  std::string error = FormatMsg(kMsgNoSuchStill, {text});
   std::optional<Raster24> picture = still ? DecodeStillNode(still, &error) : std::nullopt;
   const bool decoded = picture.has_value();
   show(std::move(picture));
-  if (!decoded) ShowError(-1, error);
+  if (!decoded) ShowError(kMsgBackgroundNotShown, FormatMsg(kMsgBackgroundNotShown, {error}));
 }
 
 }  // namespace vespera::ui

@@ -14,6 +14,8 @@
 #include <QToolButton>
 #include <algorithm>
 
+#include "base/messages/LangMessages.h"
+#include "base/messages/MessageIds.h"
 #include "base/messages/Prompter.h"
 #include "base/text/HexText.h"
 #include "firmware/fonts/MHWFont.h"
@@ -255,7 +257,7 @@ void TForm9::Button8Click() {
   std::string error;
   const std::string text = state_->Copy(&error);
   if (text.empty()) {
-    if (Selected() > 0) ShowError(-1, error);
+    if (Selected() > 0) ShowError(kMsgElementNotCopied, FormatMsg(kMsgElementNotCopied, {error}));
     return;
   }
   QApplication::clipboard()->setText(Latin1Text(text));
@@ -268,7 +270,7 @@ void TForm9::Button9Click() {
   if (!IsElementText(text)) return;
   std::string error;
   if (!state_->Paste(text, &error)) {
-    if (!error.empty()) ShowError(-1, error);
+    if (!error.empty()) ShowError(kMsgElementNotPasted, FormatMsg(kMsgElementNotPasted, {error}));
     return;
   }
   MarkModified();

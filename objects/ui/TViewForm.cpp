@@ -26,14 +26,14 @@ constexpr int kGap = 6;                  // least room between a label and the b
 TViewForm* TViewForm::Create(EditorHost& host, TTreeNode* node) {
   const TNodeData* data = node ? node->Data() : nullptr;
   if (!data || data->Size <= 0 || static_cast<std::size_t>(data->Size) > data->Buffer.size()) {
-    ShowError(-1, "Error decoding video");
+    ShowError(kMsgErrorDecodingVideo);
     return nullptr;
   }
   StillFrame frame;
   std::string error;
   if (!DecodeStillFrame(std::span<const std::uint8_t>(data->data(), static_cast<std::size_t>(data->Size)), frame,
                         &error)) {
-    ShowError(-1, error.empty() ? std::string("Error decoding video") : error);
+    ShowError(kMsgErrorDecodingVideo);  // the decoder's one error
     return nullptr;
   }
   return new TViewForm(host, node, ToQImage(frame.Picture), frame.Width, frame.Height, frame.FrameRate);

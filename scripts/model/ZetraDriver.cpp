@@ -76,8 +76,7 @@ std::optional<int> ZetraErrorCount(const std::vector<std::string>& lines) {
 }
 
 std::string GlimmetUnavailableText() {
-  return "Glimmet, the script parser server (compiler 3), is a Windows component that does not exist on this "
-         "system: nothing can be decompiled or compiled with it. Choose the built-in compiler or Zetra.";
+  return Msg(kMsgGlimmetUnavailable);
 }
 
 const std::string& ZetraDriver::OptionsOf(ZetraMode mode) const {

@@ -270,7 +270,7 @@ bool TPageSetupDlg::ReadMargins(PrintMargins& margins) {
     bool ok = false;
     const double value = locale_.toDouble(edits_[static_cast<std::size_t>(i)]->text().trimmed(), &ok);
     if (!ok) {
-      ShowError(-1, "Invalid number!");
+      ShowError(kMsgInvalidNumber);
       if (isVisible()) edits_[static_cast<std::size_t>(i)]->setFocus();
       all = false;
       break;

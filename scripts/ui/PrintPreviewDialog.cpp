@@ -18,6 +18,7 @@
 #include <algorithm>
 
 #include "base/messages/LangMessages.h"
+#include "base/messages/MessageIds.h"
 #include "base/messages/Prompter.h"
 #include "scripts/ui/ScriptPrinter.h"
 #include "scripts/ui/ScriptWindowMessages.h"
@@ -207,7 +208,7 @@ void TTestPrintPreviewDlg::ZoomCmd() { SetZoom(ZoomOfTag(zoom_, -1)); }
 bool TTestPrintPreviewDlg::PrintCmd() {
   if (!EnsurePrintTarget(printer_)) return false;
   if (printer_.Print() < 0) {
-    ShowError(-1, "The document could not be printed.");
+    ShowError(kMsgNotPrinted);
     return false;
   }
   return true;

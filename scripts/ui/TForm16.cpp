@@ -49,7 +49,7 @@ TForm16* TForm16::Create(EditorHost& host, TTreeNode* node) {
   std::string error;
   auto cls = TMHWClass::Create(node, &error);
   if (!cls) {
-    ShowError(-1, error.empty() ? "The class cannot be read." : error);
+    ShowError(kMsgClassCannotRead, FormatMsg(kMsgClassCannotRead, {error}));
     return nullptr;
   }
   return new TForm16(host, node, std::move(cls));
@@ -628,7 +628,7 @@ void TForm16::Button3Click() {
 bool TForm16::StoreModel() {
   std::string error;
   if (!class_->Save(&error)) {
-    ShowError(-1, error);
+    ShowError(kMsgClassCannotStore, FormatMsg(kMsgClassCannotStore, {error}));
     return false;
   }
   return true;

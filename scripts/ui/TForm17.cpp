@@ -125,7 +125,7 @@ TForm17::~TForm17() {
 TForm17* TForm17::Create(EditorHost& host, TTreeNode* node) {
   const int kind = host.Settings().Compilator;
   if (kind == static_cast<int>(TCompilerKind::Glimmet)) {
-    CurrentPrompter().Ask(BoxKind::Error, Buttons::Ok, -1, GlimmetUnavailableText());
+    CurrentPrompter().Ask(BoxKind::Error, Buttons::Ok, kMsgGlimmetUnavailable, GlimmetUnavailableText());
     return nullptr;
   }
   if (kind == static_cast<int>(TCompilerKind::Zetra)) return CreateWithZetra(host, node);
@@ -1108,7 +1108,7 @@ void TForm17::Stampa1Click() {
     QPrintDialog dialog(&printer, this);
     if (dialog.exec() != QDialog::Accepted) return;
   }
-  if (printer.Print() < 0) ShowError(-1, "The document could not be printed.");
+  if (printer.Print() < 0) ShowError(kMsgNotPrinted);
 }
 
 // ---------------------------------------------------------------- registration

@@ -58,7 +58,7 @@ TForm18* TForm18::Create(EditorHost& host, TTreeNode* node) {
   std::string error;
   auto app = TMHWApplication::Create(node, &error);
   if (!app) {
-    ShowError(-1, error.empty() ? "The application cannot be read." : error);
+    ShowError(kMsgApplicationCannotRead, FormatMsg(kMsgApplicationCannotRead, {error}));
     return nullptr;
   }
   return new TForm18(host, node, std::move(app));
@@ -152,7 +152,7 @@ TForm18::TForm18(EditorHost& host, TTreeNode* node, std::unique_ptr<TMHWApplicat
   for (QComboBox* box : {ComboBox1_, ComboBox2_, ComboBox3_}) LimitTyping(box->lineEdit(), 0xFFFF);
   connect(Memo1_, &QPlainTextEdit::textChanged, this, [this] { MarkModified(); });
   connect(Memo1_, &Latin1TextEdit::Refused, this,
-          [] { ShowError(-1, "Only characters of the Latin-1 set can be typed into an application's comments."); });
+          [] { ShowError(kMsgAppCommentsLatin1); });
   connect(ListBox1_, &QListWidget::itemClicked, this, [this] { Button4_->setEnabled(true); });
   connect(ListBox1_, &QListWidget::itemSelectionChanged, this,
           [this] { if (!ListBox1_->selectedItems().isEmpty()) Button4_->setEnabled(true); });
@@ -235,7 +235,7 @@ void TForm18::Button4Click() {
 bool TForm18::StoreModel() {
   std::string error;
   if (!app_->Save(&error)) {
-    ShowError(-1, error);
+    ShowError(kMsgApplicationCannotStore, FormatMsg(kMsgApplicationCannotStore, {error}));
     return false;
   }
   return true;

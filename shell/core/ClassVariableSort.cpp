@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/messages/LangMessages.h"
+#include "base/messages/MessageIds.h"
 #include "base/messages/Prompter.h"
 #include "base/text/AsciiCase.h"
 #include "firmware/tree/TreeHelpers.h"
@@ -73,9 +75,9 @@ ClassSortReport SortAllClassVariables(TTreeModel& tree, const ProgressFn& progre
     tell();
   }
   if (!report.failed.empty()) {
-    std::string text;
-    for (const std::string& line : report.failed) text += (text.empty() ? "" : "\r\n") + line;
-    ShowError(-1, text);
+    std::string text = Msg(kMsgClassesNotSorted);
+    for (const std::string& line : report.failed) text += "\r\n" + line;
+    ShowError(kMsgClassesNotSorted, text);
   }
   return report;
 }

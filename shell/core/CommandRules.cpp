@@ -143,8 +143,12 @@ CommandChanges UpdateActionsChanges(const ActionContext& ctx) {
                          static_cast<std::uint64_t>(SectionSize(d.s)) + 16 < 65536;
     const bool insideSection = d.sectioned && d.root && d.s != d.root && !d.topSection &&
                                SectionOf(d.s)->Parent() == d.root;
+    const bool section = d.sectioned && (insideSection || d.rcuSection);
+    // Offered where they apply, and usable there (a hidden command stays disabled).
     out.Show({"Importasegmento1"}, segment);
-    out.Show({"Importasezione1"}, d.sectioned && (insideSection || d.rcuSection));
+    out.Enable({"Importasegmento1"}, segment);
+    out.Show({"Importasezione1"}, section);
+    out.Enable({"Importasezione1"}, section);
   }
 
   out.Enable({"ToolButton10", "Editordetiposdeletra1", "ToolButton29", "Inseriscilistadeifont1", "ToolButton30",

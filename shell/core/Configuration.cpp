@@ -5,6 +5,8 @@
 
 #include "base/files/IniFile.h"
 #include "base/text/PlainName.h"
+#include "base/messages/LangMessages.h"
+#include "base/messages/MessageIds.h"
 #include "base/messages/Prompter.h"
 
 namespace vespera {
@@ -179,7 +181,7 @@ bool SaveConfiguration(const AppFolders& folders, const TConfiguration& c) {
   if (folders.ConfigFile != folders.ShippedConfigFile)
     std::filesystem::create_directories(folders.ConfigFile.parent_path(), ec);
   if (!ini.UpdateFile()) {
-    ShowError(-1, "Unable to write to " + folders.ConfigFile.string());
+    ShowError(kMsgUnableToWrite, FormatMsg(kMsgUnableToWrite, {folders.ConfigFile.string()}));
     return false;
   }
   return true;

@@ -5,6 +5,8 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <system_error>
 
 #include "base/files/IniFile.h"
@@ -75,6 +77,42 @@ std::optional<fs::path> RelativeListPath(const std::string& text) {
     if (sep == std::string::npos) return out;
     start = sep + 1;
   }
+}
+
+// A "FILE" line of a files-order list: the node's name (shortened to what a
+// node may hold) and the file's path as listed, with its safe relative form.
+struct ListedFile {
+  std::string nodeName;
+  std::string listed;
+  std::optional<fs::path> relative;
+};
+
+ListedFile ParseFileLine(const std::string& line) {
+  const std::string rest = Trim(std::string_view(line).substr(4));
+  const std::size_t blank = rest.find(' ');
+  ListedFile f;
+  f.nodeName = RecortaNombre(rest.substr(0, blank));
+  f.listed = blank == std::string::npos ? std::string() : Trim(rest.substr(blank + 1));
+  f.relative = RelativeListPath(f.listed);
+  return f;
+}
+
+bool IsReadableFile(const fs::path& path) {
+  std::error_code ec;
+  return fs::is_regular_file(path, ec) && std::ifstream(path, std::ios::binary).is_open();
+}
+
+// True when the list names files and none of them can be read from `folder`
+// (a list taken away from the files it names).
+bool NoListedFileReadable(const std::vector<std::string>& lines, const fs::path& folder) {
+  bool anyFile = false;
+  for (const std::string& line : lines) {
+    if (!StartsWith(line, "FILE")) continue;
+    anyFile = true;
+    const ListedFile f = ParseFileLine(line);
+    if (IsPlainFileName(f.nodeName) && f.relative && IsReadableFile(folder / *f.relative)) return false;
+  }
+  return anyFile;
 }
 
 int RoundedPercent(std::int64_t done, std::int64_t total) {
@@ -288,8 +326,9 @@ bool FileCommands::SaveFirmware(bool askName) {
   TFirmware* fw = CurrentFirmware;
   if (!fw || !fw->Loaded) return false;
   if (askName) {
-    const FileChoice choice = AskFile(FileRequest::Mode::Save, "", fw->SaveFilter, config_.LastSavedDirectory,
-                                      fw->SaveExtension());
+    // The dialog starts beside the image, where a copy of it most likely goes.
+    const std::string folder = imagePath_.empty() ? config_.LastSavedDirectory : FolderOf(imagePath_);
+    const FileChoice choice = AskFile(FileRequest::Mode::Save, "", fw->SaveFilter, folder, fw->SaveExtension());
     if (!choice.accepted || choice.path().empty()) return false;
     fw->SavePath = choice.path();
   } else {
@@ -358,7 +397,8 @@ void FileCommands::Extract(bool unpack) {
 bool FileCommands::ExportFileOrder(const std::string& path) {
   std::string error;
   if (WriteFileReplacing(path, FileOrderText(Root()), &error, Durability::NoSync)) return true;
-  ShowError(-1, "The file can not be written: " + path + (error.empty() ? "" : "\r\n" + error));
+  ShowError(kMsgCannotWriteFile,
+            FormatMsg(kMsgCannotWriteFile, {path}) + (error.empty() ? "" : kCrLf + error));
   return false;
 }
 
@@ -393,6 +433,11 @@ void FileCommands::ImportFileOrderFrom(const std::string& path) {
   const bool update = EndsWith(path, ".upg");
   const fs::path listFolder = fs::path(path).parent_path();
   std::vector<std::string> missing;
+  // A list whose files are all out of reach would only empty the modules: refused, nothing changes.
+  if (NoListedFileReadable(lines, listFolder)) {
+    ShowError(kMsgNoListedFileReadable, FormatMsg(kMsgNoListedFileReadable, {listFolder.string()}));
+    return;
+  }
   const auto sections = std::count_if(lines.begin(), lines.end(),
                                       [](const std::string& l) { return StartsWith(l, "SECTION"); });
   if (sections > static_cast<std::int64_t>(fw->DirEntryCount) && fw->FwType != 5) {
@@ -421,11 +466,7 @@ void FileCommands::ImportFileOrderFrom(const std::string& path) {
         current = found && found->IsDirectory() ? found : AddFileNode(nullptr, 0, name, root, tree_);
         ShowProgress(kMsgInsertingFiles, RoundedPercent(i + 1, total));
       } else if (StartsWith(line, "FILE")) {
-        const std::string rest = Trim(std::string_view(line).substr(4));
-        const std::size_t blank = rest.find(' ');
-        const std::string nodeName = RecortaNombre(rest.substr(0, blank));
-        const std::string listed = blank == std::string::npos ? std::string() : Trim(rest.substr(blank + 1));
-        const auto relative = RelativeListPath(listed);
+        const auto [nodeName, listed, relative] = ParseFileLine(line);
         std::string bytes;
         if (!currentUsable || !IsPlainFileName(nodeName) || !relative ||
             !ReadWholeFile(listFolder / *relative, bytes)) {
@@ -488,7 +529,9 @@ void FileCommands::ExportFontsList() {
     }
   }
   std::string error;
-  if (!ini.UpdateFile(&error)) ShowError(-1, "The file can not be written: " + iniPath.string());
+  if (!ini.UpdateFile(&error))
+    ShowError(kMsgCannotWriteFile,
+              FormatMsg(kMsgCannotWriteFile, {iniPath.string()}) + (error.empty() ? "" : kCrLf + error));
   host_.SetProgressText(Msg(kMsgSavingFiles) + " 100%");
   host_.SetProgressText("");
 }

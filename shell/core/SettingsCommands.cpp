@@ -2,6 +2,8 @@
 
 #include "base/text/HexText.h"
 #include "base/files/IniFile.h"
+#include "base/messages/LangMessages.h"
+#include "base/messages/MessageIds.h"
 #include "base/messages/Prompter.h"
 
 namespace vespera {
@@ -38,7 +40,7 @@ void ChooseGridSize(TConfiguration& config, const std::string& menuCaption) {
   if (!answer) return;  // cancelled: the value stays
   const auto value = TIniFile::ParseInteger(*answer);
   if (!value) {
-    ShowError(-1, "'" + *answer + "' is not a valid integer value");
+    ShowError(kMsgNotAnInteger, FormatMsg(kMsgNotAnInteger, {*answer}));
     return;
   }
   std::uint8_t size = static_cast<std::uint8_t>(*value & 0xFF);

@@ -3,6 +3,8 @@
 #include <system_error>
 
 #include "base/tables/InstructionTable.h"
+#include "base/messages/LangMessages.h"
+#include "base/messages/MessageIds.h"
 #include "base/messages/Prompter.h"
 #include "base/tables/VariableTypes.h"
 #include "shell/core/ZetraOptions.h"
@@ -19,7 +21,7 @@ MainWindowTexts LoadConfiguration(const AppFolders& folders, TConfiguration& con
   if (std::filesystem::exists(options, ec)) {
     std::string reason;
     if (!LoadZetraOptionList(options, &reason))
-      ShowError(-1, "Cannot open file \"" + options.string() + "\". " + reason);
+      ShowError(kMsgCannotOpenFileReason, FormatMsg(kMsgCannotOpenFileReason, {options.string(), reason}));
   }
 
   LoadVariableTypes(folders.INIsDir / "Var.ini");
@@ -30,7 +32,7 @@ MainWindowTexts LoadConfiguration(const AppFolders& folders, TConfiguration& con
   if (loaded.ok)
     BuildCompletionLists();
   else
-    ShowError(-1, loaded.error);
+    ShowError(loaded.messageId, loaded.error);
   return texts;
 }
 

@@ -291,7 +291,7 @@ void JobCommands::ExtractAllCode() {
   config.LastExportDirectory = folder;
   std::string error;
   if (!vespera::ExtractAllCode(form_.HETreeView1()->Items(), folder, NameConstants(), &error))
-    ShowError(-1, "The reports cannot be written: " + error);
+    ShowError(kMsgReportsNotWritten, FormatMsg(kMsgReportsNotWritten, {error}));
 }
 
 // ---- the compiler in use
@@ -299,7 +299,7 @@ void JobCommands::ExtractAllCode() {
 bool JobCommands::RefuseGlimmet() {
   if (form_.CheckedCompilerKind() != kGlimmetCompiler) return false;
   form_.CheckCompilerKind(lastCompiler_);
-  ShowError(-1, GlimmetUnavailableText());
+  ShowError(kMsgGlimmetUnavailable, GlimmetUnavailableText());
   return true;
 }
 
@@ -307,7 +307,7 @@ void JobCommands::CompilerChosen() { lastCompiler_ = form_.CheckedCompilerKind()
 
 void JobCommands::CheckCompilerAtStart() {
   if (form_.CheckedCompilerKind() == kGlimmetCompiler) {
-    ShowError(-1, GlimmetUnavailableText() + "\r\nThe built-in compiler is used.");
+    ShowError(kMsgGlimmetUnavailable, GlimmetUnavailableText() + "\r\n" + Msg(kMsgBuiltInCompilerUsed));
     form_.CheckCompilerKind(kInternalCompiler);
   }
   lastCompiler_ = form_.CheckedCompilerKind();

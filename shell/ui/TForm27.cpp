@@ -114,7 +114,8 @@ void TForm27::Button2Click() {
   if (!choice.accepted || choice.path().empty()) return;
   std::string error;
   if (!log_.Save(choice.path(), &error))
-    ShowError(-1, "The log cannot be written: " + choice.path() + (error.empty() ? "" : "\r\n" + error));
+    ShowError(kMsgCannotWriteFile,
+              FormatMsg(kMsgCannotWriteFile, {choice.path()}) + (error.empty() ? "" : "\r\n" + error));
 }
 
 void TForm27::Button3Click() {

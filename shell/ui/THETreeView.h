@@ -42,6 +42,8 @@ class THETreeView : public QTreeView {
   void SetSelected(TTreeNode* node);
   TTreeNode* NodeAtPosition(const QPoint& viewportPos) const;
   void SetExpanded(TTreeNode* node, bool expanded);
+  // The width the shown rows need: indentation, icon and text.
+  int ContentWidth() const { return sizeHintForColumn(0); }
 
   SortKind SortType() const { return sortType_; }
   void SetSortType(SortKind kind);

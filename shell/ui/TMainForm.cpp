@@ -12,9 +12,12 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
+#include <algorithm>
 #include <vector>
 
 #include "firmware/ui/TForm21.h"
@@ -100,7 +103,8 @@ constexpr std::pair<const char*, const char*> kToolOfItem[] = {
     {"ToolButton31", "NuovaprocHDL1"},
 };
 
-// Commands that need an open image: disabled until one is loaded.
+// Commands that need an open image: disabled until one is loaded. (The
+// firmware compare loads both its files itself and is enabled from the start.)
 // clang-format off
 constexpr const char* kNeedImage[] = {
     "Salva1", "ToolButton2", "FileSaveAsItem", "Buscar1", "ToolButton24", "Borrarnodo1", "ToolButton8",
@@ -111,7 +115,7 @@ constexpr const char* kNeedImage[] = {
     "Inseriscilistadeifont1", "ToolButton29", "Estrailistadeifont1", "ToolButton30",
     "EditorHexadecimaltrasdescompresin1", "ToolButton16", "EditorHexadecimalsindescompresion1", "ToolButton17",
     "Extraertodoelcdigo1", "ToolButton26", "ModificaFATaddresses1", "Informacin1", "ToolButton22",
-    "Compararfirmwares1", "ToolButton28", "DecompilatuttigliscripteclassiconZetra1", "ToolButton42",
+    "DecompilatuttigliscripteclassiconZetra1", "ToolButton42",
     "AggiornatuttigliscriptallenuoveclassiconZetra1", "ToolButton41",
     "CercaSostituiscinelfirmwarecompletoconZetra1", "ToolButton44", "Compilatuttoilfirmwaremodificato1",
     "ToolButton45", "Ricompilatutto1", "ToolButton47", "Ricompilaedeliminacommenti1", "ToolButton48",
@@ -636,6 +640,7 @@ void TMainForm::ConnectCommands() {
   OnCommand("Apri1", openSelected);
   tree_->addActions(popup_->actions());
   connect(tree_, &THETreeView::NodeClicked, this, [this] { UpdateActions(); });
+  connect(tree_, &QTreeView::expanded, this, [this] { FitTreeToContent(); });
   connect(tree_, &THETreeView::NodeKeyReleased, this, [this] { UpdateActions(); });
   connect(tree_, &THETreeView::NodeDoubleClicked, this, openSelected);
   connect(tree_, &THETreeView::SelectionMoved, this, [this](TTreeNode* node) {
@@ -994,6 +999,24 @@ bool TMainForm::OpenFirmware(const QString& path, int kind) {
 
 void TMainForm::ShowOpenedTree() {
   if (TTreeNode* root = tree_->Items().GetFirstNode()) tree_->SetExpanded(root, true);
+  // Once the window is laid out (an image opened at start-up is opened before it is shown).
+  QTimer::singleShot(0, this, [this] { FitTreeToContent(); });
+}
+
+void TMainForm::FitTreeToContent() {
+  auto* splitter = qobject_cast<QSplitter*>(centralWidget());
+  if (!splitter || splitter->count() != 2 || !isVisible()) return;
+  constexpr int kStartWidth = 177;
+  constexpr int kEditorAreaWidth = 200;  // the editors' area never shrinks below this
+  const int chrome = tree_->width() - tree_->viewport()->width();  // frame and a shown scroll bar
+  const int scrollBar = tree_->verticalScrollBar()->isVisible() ? 0 : tree_->verticalScrollBar()->sizeHint().width();
+  const int wanted = tree_->ContentWidth() + chrome + scrollBar;
+  const int target = std::clamp(wanted, kStartWidth, std::max(kStartWidth, width() / 2));
+  const QList<int> sizes = splitter->sizes();
+  const int total = sizes[0] + sizes[1];
+  const int fitted = std::min(target, total - kEditorAreaWidth);
+  if (sizes[0] >= fitted) return;
+  splitter->setSizes({fitted, total - fitted});
 }
 
 FileOptions TMainForm::Options() const {
@@ -1174,9 +1197,7 @@ void TMainForm::FormCreate() {
   const AppFolders& folders = Folders();
   std::error_code ec;
   if (!std::filesystem::is_directory(folders.INIsDir, ec))
-    ShowError(-1,
-              "INIs directory not found!\nCreate a directory called INIs and move all the ini files to that "
-              "directory.");
+    ShowError(kMsgNoIniFolder, Msg(kMsgNoIniFolder) + "\n" + Msg(kMsgNoIniFolderHint));
 
   TConfiguration& config = Configuration();
   const MainWindowTexts texts = LoadConfiguration(folders, config);
@@ -1186,8 +1207,10 @@ void TMainForm::FormCreate() {
   SetStatusText(2, QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat));
   StillFileList.clear();
   SessionExportDir().clear();
-  // The session folder is claimed (created) here, so no other copy of the
-  // program can take the same one.
+  // Session folders of runs that were killed are removed first; this run's
+  // folder is claimed (created) here, so no other copy of the program can
+  // take the same one.
+  RemoveStaleSessionFolders(folders.TempDir);
   SessionName() = ClaimSessionFolder(folders.TempDir);
   // Glimmet does not exist here: the settings may not choose it.
   jobs_->CheckCompilerAtStart();

@@ -106,6 +106,10 @@ class TMainForm : public QMainWindow, public FileCommandHost {
   void FileOpen1Execute();
   // Opens `path` as `kind` without the dialogs (the --open start option).
   bool OpenFirmware(const QString& path, int kind);
+  // Widens the tree pane until its shown names fit (never narrower than its
+  // starting 177 pixels, nor wider than half the window); a pane the user
+  // made wider stays as it is. Runs after an open and when a node unfolds.
+  void FitTreeToContent();
 
   // ---- What the file commands need of the window. ----
   FileOptions Options() const override;

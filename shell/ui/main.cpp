@@ -1,12 +1,4 @@
-// Vespera: start-up of the program.
-//   Vespera                     the main window
-//   Vespera --open KIND FILE    the main window with FILE opened as firmware kind KIND (1..47)
-//   Vespera --screenshot FILE   draws the main window once, saves it as FILE and ends
-//                               (and each editor window opened by --edit as FILE-1, FILE-2 ...)
-//   Vespera --open KIND FILE --edit PATH
-//                               opens the file PATH ("module/file") of the image in its editor
-//                               (--edit may be given more than once)
-// The options combine: a screenshot of an opened image with its editors.
+// Vespera: start-up of the program (the command line is StartOptions.h).
 #include <QApplication>
 #include <QFileInfo>
 #include <QMdiArea>
@@ -15,63 +7,108 @@
 #include <QStringList>
 #include <QTimer>
 #include <cstdio>
+#include <iostream>
 
-#include "shell/core/AppFolders.h"
 #include "base/messages/Prompter.h"
-#include "shell/ui/QtPrompter.h"
+#include "base/messages/StreamPrompter.h"
+#include "shell/core/AppFolders.h"
 #include "shell/ui/EditorDispatch.h"
+#include "shell/ui/QtPrompter.h"
+#include "shell/ui/StartOptions.h"
 #include "shell/ui/THETreeView.h"
 #include "shell/ui/TMainForm.h"
 
-int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  QApplication::setApplicationName("Vespera");
-  QApplication::setApplicationDisplayName("Vespera");
+namespace {
 
-  QString screenshotFile, openFile;
-  int openKind = 0;
-  const QStringList args = QApplication::arguments();
-  const char* const usage = "usage: Vespera [--open KIND FILE [--edit PATH]...] [--screenshot FILE]\n";
-  const qsizetype at = args.indexOf("--screenshot");
-  if (at >= 0) {
-    if (at + 1 >= args.size()) {
-      std::fprintf(stderr, "%s", usage);
-      return 2;
-    }
-    screenshotFile = args[at + 1];
+// Draws the window once into `file` and ends the run: 0, or 1 when the picture
+// could not be written or the window would not close.
+int TakeScreenshot(vespera::ui::TMainForm& mainForm, const QString& file) {
+  mainForm.setWindowState(Qt::WindowNoState);
+  mainForm.resize(1100, 640);
+  mainForm.show();
+  // An opened image is shown unfolded, with its first module selected.
+  vespera::ui::THETreeView* view = mainForm.HETreeView1();
+  vespera::TTreeNode* firstModule = nullptr;
+  for (vespera::TTreeNode* n = view->Items().GetFirstNode(); n; n = n->GetNext()) {
+    if (!n->IsDirectory()) continue;
+    view->SetExpanded(n, true);
+    if (!firstModule && n->Parent() && n->HasChildren() && !n->GetFirstChild()->IsDirectory()) firstModule = n;
   }
-  const qsizetype openAt = args.indexOf("--open");
-  if (openAt >= 0) {
-    bool number = false;
-    openKind = openAt + 2 < args.size() ? args[openAt + 1].toInt(&number) : 0;
-    if (!number || openKind < 1 || openKind > 47) {
-      std::fprintf(stderr, "%s", usage);
-      return 2;
-    }
-    openFile = args[openAt + 2];
+  if (firstModule) {
+    view->SetSelected(firstModule);
+    mainForm.UpdateActions();
   }
-  QStringList editPaths;
-  for (qsizetype i = 0; i < args.size(); ++i)
-    if (args[i] == "--edit") {
-      if (i + 1 >= args.size() || openFile.isEmpty()) {
-        std::fprintf(stderr, "%s", usage);
-        return 2;
+  mainForm.FitTreeToContent();
+  int status = 0;
+  QTimer::singleShot(300, &mainForm, [&] {
+    if (!mainForm.grab().save(file)) {
+      std::fprintf(stderr, "Vespera: cannot write %s\n", qPrintable(file));
+      status = 1;
+    }
+    // Each editor window opened with --edit also goes into a file of its own: FILE-1.png ...
+    const QFileInfo shot(file);
+    int number = 0;
+    for (QMdiSubWindow* frame : mainForm.MdiArea()->subWindowList(QMdiArea::CreationOrder)) {
+      const QString name = shot.path() + "/" + shot.completeBaseName() + "-" + QString::number(++number) + "." +
+                           (shot.suffix().isEmpty() ? QString("png") : shot.suffix());
+      if (!frame->grab().save(name)) {
+        std::fprintf(stderr, "Vespera: cannot write %s\n", qPrintable(name));
+        status = 1;
       }
-      editPaths << args[++i];
     }
+    // The editors close without their questions; the image is not saved.
+    mainForm.Editors().DestroyAll();
+    mainForm.SetModified(false);
+    // Nobody can answer a question here: a window that stays open ends the run all the same.
+    if (!mainForm.close()) {
+      std::fprintf(stderr, "Vespera: the main window did not close\n");
+      status = 1;
+      QApplication::exit(1);
+    }
+  });
+  const int loop = QApplication::exec();
+  return status != 0 ? status : loop;
+}
 
-  vespera::ui::QtPrompter prompter;
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The options are read before the window system is: the usage prints without a display.
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  const vespera::ui::StartOptions options = vespera::ui::ParseStartOptions(arguments);
+  if (options.help) {
+    std::fputs(vespera::ui::StartUsage(), stdout);
+    return 0;
+  }
+  if (options.usageError) {
+    std::fputs(vespera::ui::StartUsage(), stderr);
+    return 2;
+  }
+
+  QApplication app(argc, argv);
+  vespera::ui::NameApplication();
+
+  // A scripted run writes its message boxes to standard error and answers them itself.
+  vespera::ui::QtPrompter windowPrompter;
+  vespera::StreamPrompter scriptPrompter(std::cerr, "Vespera");
+  vespera::Prompter& prompter = options.Scripted() ? static_cast<vespera::Prompter&>(scriptPrompter)
+                                                   : static_cast<vespera::Prompter&>(windowPrompter);
   vespera::ScopedPrompter installed(&prompter);
 
   vespera::Folders() = vespera::DefaultAppFolders();
   vespera::ui::TMainForm mainForm;
-  prompter.SetParent(&mainForm);
+  windowPrompter.SetParent(&mainForm);
   mainForm.FormCreate();
-  if (!openFile.isEmpty() && !mainForm.OpenFirmware(openFile, openKind)) {
-    std::fprintf(stderr, "Vespera: %s was not opened as kind %d\n", qPrintable(openFile), openKind);
-    if (!screenshotFile.isEmpty()) return 1;
+  if (!options.openFile.isEmpty() && !mainForm.OpenFirmware(options.openFile, options.openKind)) {
+    std::fprintf(stderr, "Vespera: %s was not opened as kind %d\n", qPrintable(options.openFile), options.openKind);
+    if (options.Scripted()) {
+      mainForm.close();
+      return 1;
+    }
   }
-  for (const QString& path : editPaths) {
+
+  for (const QString& path : options.editPaths) {
     vespera::TTreeNode* node = mainForm.HETreeView1()->Items().GetFirstNode();
     for (const QString& part : path.split('/')) {
       vespera::TTreeNode* child = node ? node->GetFirstChild() : nullptr;
@@ -86,45 +123,7 @@ int main(int argc, char** argv) {
     mainForm.Editors().AbreHijo(node);
   }
 
-  if (!screenshotFile.isEmpty()) {
-    mainForm.setWindowState(Qt::WindowNoState);
-    mainForm.resize(1100, 640);
-    mainForm.show();
-    // An opened image is shown unfolded, with its first module selected.
-    vespera::ui::THETreeView* view = mainForm.HETreeView1();
-    vespera::TTreeNode* firstModule = nullptr;
-    for (vespera::TTreeNode* n = view->Items().GetFirstNode(); n; n = n->GetNext()) {
-      if (!n->IsDirectory()) continue;
-      view->SetExpanded(n, true);
-      if (!firstModule && n->Parent() && n->HasChildren() && !n->GetFirstChild()->IsDirectory()) firstModule = n;
-    }
-    if (firstModule) {
-      view->SetSelected(firstModule);
-      mainForm.UpdateActions();
-    }
-    int status = 0;
-    QTimer::singleShot(300, &mainForm, [&] {
-      if (!mainForm.grab().save(screenshotFile)) {
-        std::fprintf(stderr, "Vespera: cannot write %s\n", qPrintable(screenshotFile));
-        status = 1;
-      }
-      // Each editor window opened with --edit also goes into a file of its own: FILE-1.png ...
-      const QFileInfo shot(screenshotFile);
-      int number = 0;
-      for (QMdiSubWindow* frame : mainForm.MdiArea()->subWindowList(QMdiArea::CreationOrder)) {
-        const QString name = shot.path() + "/" + shot.completeBaseName() + "-" + QString::number(++number) + "." +
-                             (shot.suffix().isEmpty() ? QString("png") : shot.suffix());
-        if (!frame->grab().save(name)) status = 1;
-      }
-      // The editors close without their questions; the image is not saved.
-      mainForm.Editors().DestroyAll();
-      mainForm.SetModified(false);
-      mainForm.close();
-    });
-    const int loop = QApplication::exec();
-    return status != 0 ? status : loop;
-  }
-
+  if (options.Scripted()) return TakeScreenshot(mainForm, options.screenshotFile);
   mainForm.show();
   return QApplication::exec();
 }

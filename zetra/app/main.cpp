@@ -24,8 +24,7 @@ int main(int argc, char** argv) {
   try {
     return zetra::RunZetra(words, std::cout, codecs);
   } catch (const std::exception& fault) {
-    // Callers judge a run by its last line and rely on status 0.
     std::cout << "ERROR " << fault.what() << '\n';
   }
-  return 0;
+  return 1;
 }

@@ -196,6 +196,13 @@ std::optional<std::vector<std::uint8_t>> BuildDataBlock(const ListingBlock& bloc
                IsKeyword(word, "SRATE") || IsKeyword(word, "FEC") || IsKeyword(word, "BANDA")) {
       std::vector<std::uint8_t> row;
       s.HexValues(row);
+      // The bytes end at ";", a "//" comment or the line's end; any other word (a typo such as
+      // "ZZ", or a value above FF) is an error naming the line, and the block is not written.
+      if (std::string stop; s.Word(stop) && stop.rfind(";", 0) != 0 && stop != "//") {
+        reporter.Report(line.Number, 1, 19, line.Text);
+        fits = false;
+        continue;
+      }
       Icon* target = mode == Mode::Icons   ? (icons.empty() ? nullptr : &icons.back())
                      : mode == Mode::Image ? &image
                                            : nullptr;

@@ -52,6 +52,20 @@ bool TakeBlockHeader(const std::string& keyword, const std::string& restOfLine, 
 
 namespace {
 
+std::string SlashSeparated(std::string path) {
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  return path;
+}
+
+// The form two spellings of one folder share: "/" separators, no trailing separator, "." and
+// ".." steps folded where the text allows ("vol/./x/.." is "vol"; a "../" lead stays).
+std::string FolderKey(const std::string& path) {
+  std::string key = fs::path(VolumePath(SlashSeparated(path))).lexically_normal().generic_string();
+  while (key.size() > 1 && key.back() == '/') key.pop_back();
+  return key;
+}
+
 bool MakeFolder(RunContext& run, const std::string& folder) {
   std::error_code error;
   fs::create_directories(folder, error);
@@ -70,10 +84,7 @@ WriteOutcome WriteRebuiltObject(RunContext& run, const RebuiltBlock& block, cons
   std::string target = "Nuevo";
   if (run.Opt.Has('x')) {
     // Listings written elsewhere may carry "\" separators.
-    target = block.Volume;
-    for (char& c : target)
-      if (c == '\\') c = '/';
-    while (target.size() > 1 && target.back() == '/') target.pop_back();
+    target = VolumePath(SlashSeparated(block.Volume));
   }
   target += '/';
   if (!block.Module.empty()) target += block.Module + "/";
@@ -81,6 +92,12 @@ WriteOutcome WriteRebuiltObject(RunContext& run, const RebuiltBlock& block, cons
   if (block.File.empty()) return WriteOutcome::NoFileName;
   if (run.Opt.Has('x') && block.Volume.empty()) {
     run.Diag.Fault(Format("no #Volume for <%s>", block.File.c_str()));
+    return WriteOutcome::BadName;
+  }
+  // Written into the volume folder, an object may only go into the volume of this run: a listing
+  // edited or written elsewhere never points the output at another folder.
+  if (run.Opt.Has('x') && FolderKey(block.Volume) != FolderKey(run.Volume)) {
+    run.Diag.Fault(Format("volume <%s> is not the volume of the run <%s>", block.Volume.c_str(), run.Volume.c_str()));
     return WriteOutcome::BadName;
   }
   if ((!block.Module.empty() && !IsPlainComponent(block.Module)) || !IsPlainComponent(block.File)) {

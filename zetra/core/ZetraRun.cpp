@@ -76,16 +76,18 @@ int RunZetra(const std::vector<std::string>& words, std::ostream& out, const Cod
     return 0;
   }
   RunContext run(out, Options::Parse(words[2]), VolumePath(words[1]), BaseName(words), DateText());
+  bool stopped = false;
   try {
     Run(run, codecs);
   } catch (const RunStopped& stop) {
     // The run ends here, as it always has; the line says which file stopped it.
     out << Format("ERROR cannot open file <%s>\n", stop.Path.c_str());
+    stopped = true;
   }
   run.CloseCallLog();
   run.Diag.FinalPass = false;
   out.flush();
-  return 0;
+  return stopped || run.Diag.ErrorCount > 0 ? 1 : 0;
 }
 
 }  // namespace zetra

@@ -49,12 +49,6 @@ unsigned ErrorFormValue(const std::string& name) {
   return static_cast<unsigned>(std::strtoul(name.c_str() + digits, nullptr, 16));
 }
 
-std::string SlashSeparated(std::string path) {
-  for (char& c : path)
-    if (c == '\\') c = '/';
-  return path;
-}
-
 }  // namespace
 
 ScriptAssembler::ScriptAssembler(RunContext& run, std::string listingName)
@@ -330,10 +324,8 @@ void ScriptAssembler::FinishBlock() {
     Report(kScriptName, {});
   } else if (Crc32(image.data(), image.size()) == listedCrc_ && !run_.Opt.Has('C')) {
     // Unchanged: nothing to write.
-  } else if (run_.Opt.Has('x') && VolumePath(SlashSeparated(volume_)) != VolumePath(SlashSeparated(run_.Volume))) {
-    // Written into the volume folder, a script may only go into the volume of this run.
-    run_.Diag.Fault(Format("volume <%s> is not the volume of the run <%s>", volume_.c_str(), run_.Volume.c_str()));
   } else {
+    // With option `x` the writer refuses a volume that is not the run's own.
     RebuiltBlock block{volume_, module_, script_, listedCrc_};
     WriteRebuiltObject(run_, block, image, run_.Opt.Has('C'));
   }

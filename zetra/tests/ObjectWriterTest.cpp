@@ -15,8 +15,8 @@ class ObjectWriter : public zetra_test::ScratchFolder {
  protected:
   std::ostringstream out;
 
-  zetra::RunContext Run(const char* options) {
-    return zetra::RunContext(out, zetra::Options::Parse(options), "vol", "vol", "date\n");
+  zetra::RunContext Run(const char* options, const char* volume = "vol") {
+    return zetra::RunContext(out, zetra::Options::Parse(options), volume, "vol", "date\n");
   }
 };
 
@@ -48,7 +48,7 @@ TEST_F(ObjectWriter, WritesOnlyWhenTheCrcChangedOrAllAreWanted) {
 
 TEST_F(ObjectWriter, UnpackedInPlaceAndWithoutModule) {
   WriteText("exported/vol 1/menu/main.pan", "old");
-  auto run = Run("pux");
+  auto run = Run("pux", "exported/vol 1");
   EXPECT_EQ(zetra::WriteRebuiltObject(run, {"exported\\vol 1\\", "menu", "main.pan", 0}, Object, false),
             WriteOutcome::Written);
   EXPECT_EQ(ReadFile("exported/vol 1/menu/main.pan"), Object);

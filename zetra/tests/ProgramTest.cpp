@@ -40,19 +40,26 @@ class Program : public zetra_test::ScratchFolder {
   }
 };
 
-TEST_F(Program, ExitStatusIsAlwaysZero) {
+// The status is 1 exactly when the run reported an error; the closing lines stay as they were.
+TEST_F(Program, ExitStatusIsOneWhenTheRunReportedAnError) {
   std::string output;
   EXPECT_EQ(Start({}, output), 0);
   EXPECT_EQ(output, zetra::UsageText());
   EXPECT_EQ(Start({"vol"}, output), 0);
   EXPECT_EQ(output, zetra::UsageText());
   WriteText("vol/m/bad.bin", "\x01\x02");
-  EXPECT_EQ(Start({"vol", "kE0011"}, output), 0);
+  EXPECT_EQ(Start({"vol", "kE0011"}, output), 0);  // the error is suppressed
   EXPECT_NE(output.find("  0 Errors\n"), std::string::npos);
-  EXPECT_EQ(Start({"vol", "k"}, output), 0);
+  EXPECT_EQ(Start({"vol", "k"}, output), 1);
   EXPECT_NE(output.find("  1 Errors\n"), std::string::npos);
   EXPECT_EQ(Start({"vol", "BOq"}, output), 0);  // a build without its source listing
   EXPECT_EQ(output, "");
+  EXPECT_EQ(Start({"missing", "s"}, output), 1);  // "volume folder not found"
+  EXPECT_NE(output.find("  1 Errors\n"), std::string::npos);
+  // A data listing with a byte that is no hexadecimal byte: an error, and status 1.
+  WriteText("vol.dat", "File    x {\n#Volume vol\n#Module m\n#File   x.dat\n#CRC32  0\nHEX  10 EF ZZ 01 ;\n}\n");
+  EXPECT_EQ(Start({"vol", "dsq"}, output), 1);
+  EXPECT_NE(output.find("  1 Errors\n"), std::string::npos);
 }
 
 TEST(ConsoleKey, OnlyATerminalIsPolled) {

@@ -58,8 +58,16 @@ std::vector<std::string> ScratchFolder::Entries(const std::string& relative) {
 
 std::string ScratchFolder::RunProgram(const zetra::CodecSet& codecs, const std::vector<std::string>& words) {
   std::ostringstream out;
-  EXPECT_EQ(zetra::RunZetra(words, out, codecs), 0);
+  const int status = zetra::RunZetra(words, out, codecs);
+  EXPECT_EQ(status, ReportsAnError(out.str()) ? 1 : 0) << out.str();
   return out.str();
+}
+
+bool ScratchFolder::ReportsAnError(const std::string& output) {
+  std::istringstream lines(output);
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("Error ", 0) == 0 || line.rfind("ERROR ", 0) == 0) return true;
+  return false;
 }
 
 std::vector<std::uint8_t> ScratchFolder::Packed(const std::vector<std::uint8_t>& bytes) {

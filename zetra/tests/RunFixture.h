@@ -30,8 +30,11 @@ class ScratchFolder : public ::testing::Test {
   // Names of the regular files and folders directly in `relative`, sorted.
   static std::vector<std::string> Entries(const std::string& relative);
 
-  // One run over the command-line words with `codecs`; its output (exit status checked to be 0).
+  // One run over the command-line words with `codecs`; its output. The exit status is checked:
+  // 1 exactly when the output reports an error.
   static std::string RunProgram(const zetra::CodecSet& codecs, const std::vector<std::string>& words);
+  // True when a line of `output` is an error ("Error    E..." or "ERROR ...").
+  static bool ReportsAnError(const std::string& output);
 
   // The packed form of `bytes`.
   static std::vector<std::uint8_t> Packed(const std::vector<std::uint8_t>& bytes);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -49,30 +50,45 @@ TEST(LangMessagesDefaults, ResetRestoresTheDefaults) {
   EXPECT_EQ(Msg(4), "That file is not of the type you selected!");
 }
 
-namespace vespera {
-namespace {
-
-// Messages of our own, past the table's last: Msg and DefaultMessage reach
-// them, SetOwnMessage changes them, a reset restores them, and the numbers
-// between the table and our own stay empty.
-TEST(LangMessagesOwn, EntriesPastTheTableReadSetAndReset) {
+TEST(OwnMessages, LiePastTheTableWithTheirEnglishTexts) {
   const std::vector<int>& own = OwnMessageNumbers();
   ASSERT_FALSE(own.empty());
   for (int n : own) {
     EXPECT_GE(n, kOwnMessageFirst);
+    EXPECT_LT(n, kOwnMessageEnd);
     EXPECT_NE(std::string(DefaultMessage(n)), "") << n;
     EXPECT_EQ(Msg(n), DefaultMessage(n)) << n;
   }
-  EXPECT_EQ(Msg(700), "Some entries of the file tables can not be read: their files are not shown, and saving leaves them out.");
-  SetOwnMessage(700, "translated");
-  SetOwnMessage(kMessageCount, "nowhere");
-  EXPECT_EQ(Msg(700), "translated");
-  EXPECT_EQ(Msg(kMessageCount), "");
-  ResetMessagesToDefaults();
-  EXPECT_EQ(Msg(700), DefaultMessage(700));
-  EXPECT_EQ(Msg(kOwnMessageFirst - 1), "");
-  EXPECT_STREQ(DefaultMessage(kOwnMessageFirst - 1), "");
+  EXPECT_EQ(Msg(601), "'%1' is not a valid integer value");
+  // Numbers between the table and our own, and past our own, have no text.
+  for (int n : {kMessageCount, kOwnMessageFirst - 1, kOwnMessageEnd}) EXPECT_EQ(Msg(n), "") << n;
 }
 
-}  // namespace
-}  // namespace vespera
+TEST(OwnMessages, TakeTheirLanguageTextAndGoBackToEnglish) {
+  SetOwnMessage(601, "'%1' n'est pas un nombre");
+  SetOwnMessage(kMessageCount, "ignored");
+  EXPECT_EQ(Msg(601), "'%1' n'est pas un nombre");
+  EXPECT_EQ(Msg(kMessageCount), "");
+  ResetMessagesToDefaults();
+  EXPECT_EQ(Msg(601), DefaultMessage(601));
+}
+
+TEST(OwnMessages, FormatFillsThePlaceholdersInOrder) {
+  struct Case {
+    const char* text;
+    std::initializer_list<std::string> args;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"%1 in %2", {"a.paz", "Section-01"}, "a.paz in Section-01"},
+      {"%2 before %1", {"one", "two"}, "two before one"},
+      {"%1 and %3", {"x"}, "x and %3"},        // a placeholder without an argument stays
+      {"100% of %1", {"%2"}, "100% of %2"},     // "%" alone, and an argument's own "%2", are kept
+      {"%1%1", {"ab"}, "abab"},
+  };
+  for (const Case& c : cases) {
+    SetOwnMessage(650, c.text);
+    EXPECT_EQ(FormatMsg(650, c.args), c.expected) << c.text;
+  }
+  ResetMessagesToDefaults();
+}

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/messages/MessageIds.h"
 #include "base/files/SafeFile.h"
 #include "base/messages/LangMessages.h"
 #include "firmware/testing/LoaderTestSupport.h"
@@ -259,7 +260,7 @@ TEST(PatchSavers, AFileThatCannotBeWrittenIsReportedAsAFailure) {
   auto run = LoadBytes(dir, 44, BuildTestPatch(44, SectionsOf(44)), "patch.bin");
   ASSERT_TRUE(run->fw->Loaded);
   EXPECT_FALSE(SaveTo(*run, dir.Path("missing-folder") / "saved.bin"));
-  EXPECT_TRUE(run->prompter.WasAsked(-1));
+  EXPECT_TRUE(run->prompter.WasAsked(kMsgUnableToWrite));
   // The same report as the image savers give.
   ASSERT_FALSE(run->prompter.asked.empty());
   EXPECT_NE(run->prompter.asked.back().text.find("Unable to write to"), std::string::npos);

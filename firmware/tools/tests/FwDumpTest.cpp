@@ -198,7 +198,7 @@ TEST_P(FwMakeKind, WritesAFileThatFwDumpLoads) {
   EXPECT_EQ(dumped.out.rfind("kind " + std::to_string(kind) + " base 0x", 0), 0u) << dumped.out;
   // The sample modules, down to a file of "boot".
   EXPECT_NE(dumped.out.find("boot\n"), std::string::npos) << dumped.out;
-  EXPECT_NE(dumped.out.find("boot/boot.cpz "), std::string::npos) << dumped.out;
+  EXPECT_NE(dumped.out.find("boot/start.cpz "), std::string::npos) << dumped.out;
   EXPECT_NE(dumped.out.find("MENUS/menu1.paz "), std::string::npos) << dumped.out;
 }
 
@@ -237,13 +237,13 @@ TEST_P(FwDumpPatchEdit, DeleteInsertAndSaveReloadEdited) {
   const std::size_t at = loaded.out.find("\nD ");
   ASSERT_NE(at, std::string::npos) << loaded.out;
   const std::string section = loaded.out.substr(at + 3, loaded.out.find('\n', at + 1) - at - 3);
-  ASSERT_NE(loaded.out.find("F " + section + "/boot/main.paz "), std::string::npos) << loaded.out;
+  ASSERT_NE(loaded.out.find("F " + section + "/boot/start.paz "), std::string::npos) << loaded.out;
 
   const ProgramRun edited =
-      RunFwDump(dir, {std::to_string(kind), made, "--delete", section + "/boot/main.paz", "--insert",
+      RunFwDump(dir, {std::to_string(kind), made, "--delete", section + "/boot/start.paz", "--insert",
                       section + "/MENUS/local.daz", dir.Path("local.daz").string(), "--save", saved});
   ASSERT_EQ(edited.status, 0) << edited.err;
-  EXPECT_EQ(edited.out.find("main.paz"), std::string::npos) << edited.out;
+  EXPECT_EQ(edited.out.find("start.paz"), std::string::npos) << edited.out;
   EXPECT_NE(edited.out.find("F " + section + "/MENUS/local.daz 11 "), std::string::npos) << edited.out;
   EXPECT_NE(edited.out, loaded.out);
   const ProgramRun reloaded = RunFwDump(dir, {std::to_string(kind), saved});

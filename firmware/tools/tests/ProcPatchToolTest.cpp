@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/messages/MessageIds.h"
 #include "base/messages/LangMessages.h"
 #include "base/messages/Prompter.h"
 #include "firmware/bytes/ByteHelpers.h"
@@ -162,13 +163,13 @@ TEST_F(ProcTool, RefusedEditsChangeNothing) {
       {"no name", [](auto& r) { r.ProcName = ""; }, 379},
       {"address at the limit", [](auto& r) { r.NewAddress = "200000"; }, 380},
       {"three one-digit types", [](auto& r) { r.ParamCount = "3"; r.ParamTypes = "1 2 3"; }, 381},
-      {"pasted address text", [](auto& r) { r.NewAddress = "1O0000"; }, -1},
-      {"lower-case types", [](auto& r) { r.ParamTypes = "0a 1b"; }, -1},
-      {"count above B", [](auto& r) { r.ParamCount = "C"; }, -1},
+      {"pasted address text", [](auto& r) { r.NewAddress = "1O0000"; }, kMsgNotHexNumber},
+      {"lower-case types", [](auto& r) { r.ParamTypes = "0a 1b"; }, kMsgParamTypesNotHex},
+      {"count above B", [](auto& r) { r.ParamCount = "C"; }, kMsgParamCountNotDigit},
       {"code file missing", [this](auto& r) { r.CodeFile = dir_.Path("nope.bin").string(); }, 377},
       {"code too big for the limit", [](auto& r) { r.NewAddress = "1FFFFB"; }, 385},
-      {"current address not hexadecimal", [](auto& r) { r.EditTable = false; r.CurrentAddress = "x"; }, -1},
-      {"code over the image start", [](auto& r) { r.EditTable = false; r.CurrentAddress = "000000"; }, -1},
+      {"current address not hexadecimal", [](auto& r) { r.EditTable = false; r.CurrentAddress = "x"; }, kMsgNotHexNumber},
+      {"code over the image start", [](auto& r) { r.EditTable = false; r.CurrentAddress = "000000"; }, kMsgProcWithoutCode},
   };
   const Bytes before = Image();
   for (const Case& c : cases) {

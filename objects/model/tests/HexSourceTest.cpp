@@ -71,7 +71,7 @@ TEST_F(HexSourceTest, ZeroBytesAreNeverStored) {
     auto s = Open(node, unpack);
     ASSERT_TRUE(s);
     EXPECT_FALSE(s->Store({}, &refusal_));
-    EXPECT_NE(refusal_.find("directory"), std::string::npos) << refusal_;
+    EXPECT_NE(refusal_.find("0 bytes"), std::string::npos) << refusal_;
     EXPECT_EQ(Stored(node), before);
     EXPECT_FALSE(node->Data()->IsDir);
   }

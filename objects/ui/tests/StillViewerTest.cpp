@@ -76,6 +76,7 @@ TEST_F(StillViewer, AStillThatDoesNotDecodeOpensNoWindow) {
   EXPECT_EQ(host.Open(registry, node), nullptr);
   ASSERT_EQ(prompter.asked.size(), 1u);
   EXPECT_EQ(prompter.asked[0].kind, BoxKind::Error);
+  EXPECT_EQ(prompter.asked[0].messageId, kMsgErrorDecodingVideo);
   EXPECT_TRUE(host.Windows().empty());
 }
 

@@ -206,6 +206,9 @@ TEST_F(SectionedImage, SectionCommands) {
     const CommandChanges changes = Select(r.node);
     EXPECT_EQ(ChangeOf(changes, "Importasegmento1", P::Visible), r.segment) << r.node->Text();
     EXPECT_EQ(ChangeOf(changes, "Importasezione1", P::Visible), r.section) << r.node->Text();
+    // Where they are offered they can be used.
+    EXPECT_EQ(ChangeOf(changes, "Importasegmento1"), r.segment) << r.node->Text();
+    EXPECT_EQ(ChangeOf(changes, "Importasezione1"), r.section) << r.node->Text();
     EXPECT_EQ(ChangeOf(changes, "ToolButton7"), r.newDirectory) << r.node->Text();
     EXPECT_EQ(ChangeOf(changes, "NuovoPan1"), r.newObject) << r.node->Text();
     EXPECT_EQ(ChangeOf(changes, "Borrarnodo1"), r.erase) << r.node->Text();

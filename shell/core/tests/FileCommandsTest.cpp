@@ -217,7 +217,10 @@ TEST_F(FileCommandsTest, SaveWritesTheImagesOwnFileAndSaveAsTakesTheNewName) {
   prompter_.files.push_back(Chosen(dir_.path() / "b" / "q.rsc"));
   fs::create_directories(dir_.path() / "b");
   host_.modified = true;
+  config_.LastSavedDirectory = (dir_.path() / "elsewhere").string() + "/";
   ASSERT_TRUE(commands_.SaveAs());
+  // Save As starts in the image's folder.
+  EXPECT_EQ(prompter_.fileRequests.back().initialDir, (dir_.path() / "a").string() + "/");
   EXPECT_EQ(prompter_.fileRequests.back().filter, Msg(24));
   EXPECT_EQ(prompter_.fileRequests.back().defaultExt, "dat");
   EXPECT_FALSE(host_.modified);
@@ -226,9 +229,10 @@ TEST_F(FileCommandsTest, SaveWritesTheImagesOwnFileAndSaveAsTakesTheNewName) {
   EXPECT_EQ(config_.LastSavedDirectory, (dir_.path() / "b").string() + "/");
   EXPECT_EQ(config_.LastOpenedDirectory, config_.LastSavedDirectory);
   EXPECT_EQ(commands_.ImagePath(), (dir_.path() / "b" / "q.rsc").string());
-  // A cancelled Save As changes nothing.
+  // A cancelled Save As changes nothing; the next one starts beside the new name.
   host_.modified = true;
   EXPECT_FALSE(commands_.SaveAs());
+  EXPECT_EQ(prompter_.fileRequests.back().initialDir, (dir_.path() / "b").string() + "/");
   EXPECT_TRUE(host_.modified);
 }
 
@@ -306,6 +310,35 @@ TEST_F(FileCommandsTest, AnUpdateListReplacesFoundFilesAndKeepsWhatItCannotRead)
   EXPECT_EQ(prompter_.LastMessageId(), 282);
   EXPECT_EQ(prompter_.asked.back().text, Msg(282) + "\r\n\r\n" + Msg(283) + "\r\n" +
                                              (dir_.path() / "NotFound.txt").string());
+}
+
+// A list moved away from its files (export-files-order writes only the list) names nothing that
+// can be read: it is refused and every module stays.
+TEST_F(FileCommandsTest, AListWhoseFilesAreAllOutOfReachIsRefused) {
+  const fs::path image = WriteFile(dir_.path() / "x.bin", ImageOfKind(2));
+  ASSERT_TRUE(OpenImage(image, 2));
+  const std::string before = Dump(tree_);
+  const std::string lines = FileOrderText(tree_.GetFirstNode());
+  const fs::path away = dir_.path() / "away";
+  for (const char* name : {"x.bin.def", "x.bin.upg"}) {
+    SCOPED_TRACE(name);
+    prompter_.asked.clear();
+    host_.modified = false;
+    commands_.ImportFileOrderFrom(WriteText(away / name, lines).string());
+    EXPECT_EQ(Dump(tree_), before);
+    EXPECT_FALSE(host_.modified);
+    ASSERT_EQ(prompter_.asked.size(), 1u);
+    EXPECT_EQ(prompter_.asked[0].messageId, kMsgNoListedFileReadable);
+    EXPECT_NE(prompter_.asked[0].text.find(away.string()), std::string::npos) << prompter_.asked[0].text;
+    EXPECT_FALSE(fs::exists(away / "NotFound.txt"));
+  }
+  // One file within reach is enough: the list is imported and the others are listed as missing.
+  const TTreeNode* module = tree_.GetFirstNode()->GetFirstChild();
+  WriteFile(away / ("~x.bin") / module->Text() / module->GetFirstChild()->Text(), {1, 2, 3});
+  commands_.ImportFileOrderFrom((away / "x.bin.def").string());
+  EXPECT_TRUE(host_.modified);
+  EXPECT_EQ(tree_.GetFirstNode()->GetFirstChild()->GetFirstChild()->Data()->Size, 3);
+  EXPECT_EQ(prompter_.LastMessageId(), 282);
 }
 
 TEST_F(FileCommandsTest, AListWithTooManyModulesIsRefusedAndAnEditorKeepsTheModules) {

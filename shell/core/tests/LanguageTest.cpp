@@ -14,6 +14,7 @@
 #include "shell/core/Language.h"
 #include "shell/core/LanguageKeys.h"
 #include "base/messages/Prompter.h"
+#include "shell/core/SettingsCommands.h"
 #include "shell/core/Startup.h"
 #include "base/testing/TestDir.h"
 #include "base/tables/VariableTypes.h"
@@ -67,6 +68,25 @@ TEST(LanguageKeys, EveryKeyButOneIsReadAndOnlyKey515Twice) {
   // Our own messages read keys of their own, past the table's.
   for (int n : OwnMessageNumbers()) EXPECT_EQ(MessageKey(n), n + 1000) << n;
   EXPECT_EQ(MessageKey(kOwnMessageEnd - 1), -1);  // no message of that number
+}
+
+TEST(Language, OwnMessagesAreTranslatedLikeTheTable) {
+  TestDir dir("lang");
+  WriteText(dir.path() / "Test.ini",
+            "[Test]\r\nTranslation1601='%1' no es un valor entero\r\nTranslation601=not this key\r\n");
+  LoadLanguageFile(dir.path(), "Test");
+  EXPECT_EQ(Msg(601), "'%1' no es un valor entero");
+  // A box built from it shows the language's text.
+  ScriptedPrompter prompter;
+  ScopedPrompter scope(&prompter);
+  prompter.inputs.push_back("ocho");
+  TConfiguration config;
+  ChooseGridSize(config, "Dimensioni griglia...");
+  ASSERT_EQ(prompter.asked.size(), 1u);
+  EXPECT_EQ(prompter.asked[0].messageId, 601);
+  EXPECT_EQ(prompter.asked[0].text, "'ocho' no es un valor entero");
+  LoadLanguageFile(dir.path(), "Nowhere");
+  EXPECT_EQ(Msg(601), DefaultMessage(601));
 }
 
 TEST(Language, MissingFileGivesTheEnglishTexts) {

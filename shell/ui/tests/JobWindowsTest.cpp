@@ -237,7 +237,8 @@ TEST_F(JobWindows, TheLogRunsItsJobOncePerShowingAndStopEndsTheChild) {
   prompter.files.push_back(FileChoice{true, {(folder.path() / "no" / "such" / "log.txt").string()}, 1});
   In<QPushButton>(log, "Button2")->click();
   ASSERT_FALSE(prompter.asked.empty());
-  EXPECT_NE(prompter.asked.back().text.find("The log cannot be written"), std::string::npos);
+  EXPECT_EQ(prompter.asked.back().messageId, kMsgCannotWriteFile);
+  EXPECT_NE(prompter.asked.back().text.find((folder.path() / "no" / "such" / "log.txt").string()), std::string::npos);
 }
 
 TEST_F(JobWindows, EditMenuExtractsCodeAndDecompilesToSourceFiles) {

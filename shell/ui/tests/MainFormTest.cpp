@@ -7,6 +7,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
@@ -127,6 +128,9 @@ TEST_F(MainForm, StartsWithImageCommandsDisabledAndCompilerCommandsHidden) {
                            "NuovaprocHDL1", "Informacin1", "Ordinaimodulipernome1"})
     EXPECT_FALSE(A(name)->isEnabled()) << name;
   EXPECT_FALSE(form->IsModified());
+  // The firmware compare loads both files itself.
+  for (const char* name : {"Compararfirmwares1", "ToolButton28", "DuzIdeded1", "Settings1"})
+    EXPECT_TRUE(A(name)->isEnabled()) << name;
   for (const char* name : {"ToolButton41", "ToolButton42", "ToolButton46", "ToolButton49", "Ricompilatutto1"})
     EXPECT_FALSE(A(name)->isVisible()) << name;
   EXPECT_TRUE(A("N21")->isChecked());
@@ -179,6 +183,34 @@ TEST_F(MainForm, ClickingANodeUpdatesCommandsAndStatus) {
   QTest::keyRelease(form->HETreeView1(), Qt::Key_Down);
   EXPECT_EQ(form->StatusText(0), "Node size: 10");
   EXPECT_TRUE(A("ToolButton11")->isEnabled());
+}
+
+// The tree pane starts 177 pixels wide and widens until the names it shows fit.
+TEST_F(MainForm, TheTreePaneWidensToItsNames) {
+  THETreeView* view = form->HETreeView1();
+  TTreeModel& tree = view->Items();
+  root = Dir(tree, nullptr, "a-firmware-image-with-a-long-name.bin");
+  mod = Dir(tree, root, "A_MODULE_WITH_A_LONG_NAME");
+  file = FileOfSize(tree, mod, "a-file-name-that-is-long.cpi", 10);
+  OpenImage(root->Text(), false, true);
+  form->FitTreeToContent();  // before the window is shown: nothing to measure yet
+  form->resize(1100, 640);
+  form->show();
+  QApplication::processEvents();
+  EXPECT_EQ(view->width(), 177);
+  EXPECT_GT(form->MdiArea()->width(), 800);
+  view->SetExpanded(root, true);
+  view->SetExpanded(mod, true);  // unfolding fits the pane
+  QApplication::processEvents();
+  EXPECT_GE(view->viewport()->width(), view->ContentWidth());
+  EXPECT_LE(view->width(), form->width() / 2);
+  EXPECT_GE(form->MdiArea()->width(), 200);
+  // A pane the user made wider stays so.
+  auto* splitter = form->findChild<QSplitter*>("Splitter1");
+  ASSERT_NE(splitter, nullptr);
+  splitter->setSizes({500, 600});
+  form->FitTreeToContent();
+  EXPECT_EQ(splitter->sizes()[0], 500);
 }
 
 TEST_F(MainForm, PatchFilesShowTheFreeSpaceOfTheSection) {

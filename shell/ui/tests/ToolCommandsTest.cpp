@@ -34,8 +34,7 @@ namespace {
 using namespace vespera::testimage;
 using namespace vespera::ui::testing;
 
-constexpr const char* kImageCommands[] = {"Compararfirmwares1", "ToolButton28", "ModificaFATaddresses1",
-                                          "NuovaprocHDL1", "ToolButton31"};
+constexpr const char* kImageCommands[] = {"ModificaFATaddresses1", "NuovaprocHDL1", "ToolButton31"};
 
 class ToolCommands : public ::testing::Test {
  protected:
@@ -67,6 +66,8 @@ class ToolCommands : public ::testing::Test {
 TEST_F(ToolCommands, ImageToolsStayDisabledWhileNoImageIsOpen) {
   for (const char* name : kImageCommands) EXPECT_FALSE(form->Action(name)->isEnabled()) << name;
   EXPECT_TRUE(form->Action("DuzIdeded1")->isEnabled()) << "the procedure-table editor works on files";
+  for (const char* name : {"Compararfirmwares1", "ToolButton28"})
+    EXPECT_TRUE(form->Action(name)->isEnabled()) << name << ": the compare loads both files itself";
   form->Action("DuzIdeded1")->trigger();
   ASSERT_NE(form->findChild<TForm25*>(), nullptr);
   EXPECT_TRUE(form->findChild<TForm25*>()->isVisible());

@@ -148,5 +148,72 @@ TEST_F(DataCodecTest, AnEditedLineRewritesItsFileAndTsrRatesNameTheSatellites) {
   EXPECT_EQ(ReadFile("Nuevo/m/a.txt"), Text("one\n2\n"));
 }
 
+// A word where a hexadecimal byte belongs is an error naming its line; that block is not written,
+// the others are.
+TEST_F(DataCodecTest, AWordThatIsNoHexadecimalByteStopsItsBlock) {
+  struct Case {
+    const char* line;
+    bool written;
+  };
+  const Case cases[] = {
+      {"HEX  10 EF ZZ 01 ;", false},
+      {"HEX  10 EF 100 ;", false},         // above FF
+      {"ACTIVA     0G   ; EN USO", false},
+      {"HEX  10 EF", true},                // the line's end closes the bytes
+      {"HEX  10 EF // note ZZ", true},
+      {"HEX  10 EF ;ZZ", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::filesystem::remove_all("Nuevo");
+    std::filesystem::create_directories("vol");
+    WriteText("vol.dat", std::string("File    p {\n#Volume vol\n#Module m\n#File   p.bin\n#CRC32  0\n") + c.line +
+                             "\n}\n\nFile    q {\n#Volume vol\n#Module m\n#File   q.bin\n#CRC32  0\nHEX  01 ;\n}\n");
+    const std::string output = RunProgram(ProgramCodecs(), {"Zetra", "vol", "dsqu"});
+    EXPECT_EQ(Exists("Nuevo/m/p.bin"), c.written) << output;
+    EXPECT_TRUE(Exists("Nuevo/m/q.bin")) << output;
+    if (c.written) {
+      EXPECT_EQ(ReadFile("Nuevo/m/p.bin"), (std::vector<std::uint8_t>{0x10, 0xEF}));
+      EXPECT_NE(output.find("  0 Errors"), std::string::npos) << output;
+    } else {
+      EXPECT_NE(output.find(std::string("Error    E0019 vol.dat           6: Sintax               ") + c.line),
+                std::string::npos)
+          << output;
+      EXPECT_NE(output.find("  1 Errors"), std::string::npos) << output;
+    }
+  }
+}
+
+// With option `x` a block goes only into the volume of the run, whatever its "#Volume" line says.
+TEST_F(DataCodecTest, InPlaceWritesStayInTheVolumeOfTheRun) {
+  WriteVolume({{"m/a.bin", Counting(40)}});
+  std::filesystem::create_directories("outside/m");
+  RunProgram(ProgramCodecs(), {"Zetra", "vol", "d"});
+  const std::string listing = ReadText("vol.dat");
+  const std::string absolute = (std::filesystem::current_path() / "outside").string();
+  for (const std::string& volume : {std::string("../escape"), std::string("outside"), absolute,
+                                    std::string("vol/../outside")}) {
+    SCOPED_TRACE(volume);
+    std::string edited = listing;
+    edited.replace(edited.find("#Volume vol\n"), 12, "#Volume " + volume + "\n");
+    WriteText("vol.dat", edited);
+    const std::string output = RunProgram(ProgramCodecs(), {"Zetra", "vol", "dsxDq"});
+    EXPECT_NE(output.find("ERROR volume <" + volume + "> is not the volume of the run <vol>"), std::string::npos)
+        << output;
+    EXPECT_FALSE(Exists("../escape"));
+    EXPECT_TRUE(Entries("outside/m").empty());
+  }
+  // The run's own volume, however it is spelled, is written in place.
+  for (const char* volume : {"vol", "./vol", "vol/", "vol\\"}) {
+    SCOPED_TRACE(volume);
+    std::string edited = listing;
+    edited.replace(edited.find("#Volume vol\n"), 12, std::string("#Volume ") + volume + "\n");
+    WriteText("vol.dat", edited);
+    std::filesystem::remove("vol/m/a.bin");
+    RunProgram(ProgramCodecs(), {"Zetra", "vol", "dsxDq"});
+    EXPECT_TRUE(Exists("vol/m/a.bin"));
+  }
+}
+
 }  // namespace
 }  // namespace zetra_test
