@@ -25,7 +25,7 @@
 namespace {
 
 using namespace vespera;
-using namespace vespera::ui;
+using namespace vespera::shell;
 namespace fs = std::filesystem;
 
 struct QuietHost : FileCommandHost {

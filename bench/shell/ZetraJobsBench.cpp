@@ -18,6 +18,8 @@
 #include "shell/core/ZetraJobs.h"
 #include "shell/ui/TForm27.h"
 
+using namespace vespera::shell;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <system_error>
 
-namespace vespera {
+namespace vespera::shell {
 
 std::string AppFolders::ExeDirText() const {
   std::string s = ExeDir.string();
@@ -68,4 +68,4 @@ AppFolders& Folders() {
   return folders;
 }
 
-}  // namespace vespera
+}  // namespace vespera::shell

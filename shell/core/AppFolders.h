@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <string>
 
-namespace vespera {
+namespace vespera::shell {
 
 struct AppFolders {
   std::filesystem::path ExeDir;             // program folder
@@ -48,4 +48,4 @@ bool IsFolderWritable(const std::filesystem::path& folder);
 // The folders of the running program, set once at start-up.
 AppFolders& Folders();
 
-}  // namespace vespera
+}  // namespace vespera::shell

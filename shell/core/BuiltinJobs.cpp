@@ -20,7 +20,7 @@
 #include "shell/core/FileCommands.h"
 #include "shell/core/TreeEdits.h"
 
-namespace vespera {
+namespace vespera::shell {
 
 namespace fs = std::filesystem;
 
@@ -189,7 +189,7 @@ std::vector<std::string> ScriptBlock(const TTreeNode& script, const std::vector<
 bool WalkWholeImage(JobContext& job, const std::function<void(TTreeNode*)>& visit, bool stoppable) {
   TTreeNode* root = job.tree.GetFirstNode();
   ProgressCount = 0;
-  ProgressTotal = root ? ui::CountFilesForProgress(root->GetFirstChild(), 0) : 0;
+  ProgressTotal = root ? shell::CountFilesForProgress(root->GetFirstChild(), 0) : 0;
   ShowWalkProgress(job);
   auto stop = [&] { return stoppable && job.log.StopRequested(); };
   bool stopped = false;
@@ -357,7 +357,7 @@ void ImportAndCompileFile(JobContext& job, const fs::path& file, TTreeNode* node
   // The clash is looked for among the siblings the new node would join.
   TTreeNode* first =
       node->IsDirectory() ? node->GetFirstChild() : (node->Parent() ? node->Parent()->GetFirstChild() : nullptr);
-  TTreeNode* target = first ? ui::FindClash(first, name) : nullptr;
+  TTreeNode* target = first ? shell::FindClash(first, name) : nullptr;
   bool added = false;
   if (target) {
     const std::string where = (target->Parent() ? target->Parent()->Text() : std::string()) + ":" + name;
@@ -424,13 +424,13 @@ void ImportAndCompileModules(JobContext& job, const fs::path& folder, const Impo
     std::string name = entry.filename().string();
     if (name.empty() || name[0] == '.') continue;
     if (options.lowercase) name = AsciiLower(name);
-    TTreeNode* module = root->HasChildren() ? ui::FindClash(root->GetFirstChild(), name) : nullptr;
+    TTreeNode* module = root->HasChildren() ? shell::FindClash(root->GetFirstChild(), name) : nullptr;
     if (module && !module->IsDirectory()) {
       job.log.AddText("Not imported, a file has the module's name: " + name);
       continue;
     }
     if (!module) {
-      module = ui::AddDirectoryNode(job.tree, root, name);
+      module = shell::AddDirectoryNode(job.tree, root, name);
       job.host.MarkModified();
     }
     ImportAndCompileFolder(job, entry, module, options, answers);
@@ -438,4 +438,4 @@ void ImportAndCompileModules(JobContext& job, const fs::path& folder, const Impo
   }
 }
 
-}  // namespace vespera
+}  // namespace vespera::shell

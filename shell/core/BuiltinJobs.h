@@ -19,7 +19,7 @@
 #include "scripts/model/Compiler.h"
 #include "shell/core/ZetraJobs.h"
 
-namespace vespera {
+namespace vespera::shell {
 
 // A name of a script as the whole-image jobs see it: ".cpi" or ".cpz" at
 // its end, in any case.
@@ -87,4 +87,4 @@ void ImportAndCompileFolder(JobContext& job, const std::filesystem::path& folder
 void ImportAndCompileModules(JobContext& job, const std::filesystem::path& folder, const ImportOptions& options,
                              ImportAnswers& answers);
 
-}  // namespace vespera
+}  // namespace vespera::shell

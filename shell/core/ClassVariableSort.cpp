@@ -10,7 +10,7 @@
 #include "scripts/model/ClassFile.h"
 #include "shell/core/FileCommands.h"
 
-namespace vespera::ui {
+namespace vespera::shell {
 
 bool IsClassFileName(const std::string& name) {
   if (name.size() < 4) return false;
@@ -82,4 +82,4 @@ ClassSortReport SortAllClassVariables(TTreeModel& tree, const ProgressFn& progre
   return report;
 }
 
-}  // namespace vespera::ui
+}  // namespace vespera::shell

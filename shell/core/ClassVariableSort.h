@@ -14,7 +14,7 @@
 #include "firmware/tree/TreeModel.h"
 #include "firmware/tree/TreeHelpers.h"
 
-namespace vespera::ui {
+namespace vespera::shell {
 
 struct ClassSortReport {
   int classes = 0;                  // class files visited
@@ -33,4 +33,4 @@ bool IsClassFileName(const std::string& name);
 // marks the image modified when `changed` is not zero.
 ClassSortReport SortAllClassVariables(TTreeModel& tree, const ProgressFn& progress = {});
 
-}  // namespace vespera::ui
+}  // namespace vespera::shell

@@ -5,7 +5,7 @@
 
 #include "firmware/tree/TreeHelpers.h"
 
-namespace vespera::ui {
+namespace vespera::shell {
 
 namespace {
 
@@ -261,4 +261,4 @@ std::optional<ToolLaunch> HPanelLaunch(const std::string& hpanelFolder) {
   return launch;
 }
 
-}  // namespace vespera::ui
+}  // namespace vespera::shell

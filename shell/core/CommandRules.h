@@ -14,7 +14,7 @@
 #include "firmware/image/TFirmware.h"
 #include "firmware/tree/TreeModel.h"
 
-namespace vespera::ui {
+namespace vespera::shell {
 
 // One change of one command: its enabled state or its visibility.
 struct CommandChange {
@@ -86,4 +86,4 @@ struct ToolLaunch {
 // nullopt when no tool folder is configured.
 std::optional<ToolLaunch> HPanelLaunch(const std::string& hpanelFolder);
 
-}  // namespace vespera::ui
+}  // namespace vespera::shell

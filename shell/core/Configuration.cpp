@@ -9,7 +9,7 @@
 #include "base/messages/MessageIds.h"
 #include "base/messages/Prompter.h"
 
-namespace vespera {
+namespace vespera::shell {
 
 namespace {
 
@@ -192,4 +192,4 @@ TConfiguration& Configuration() {
   return config;
 }
 
-}  // namespace vespera
+}  // namespace vespera::shell

@@ -12,7 +12,7 @@
 #include "shell/core/AppFolders.h"
 #include "base/messages/EditorFont.h"
 
-namespace vespera {
+namespace vespera::shell {
 
 constexpr int kLanguageSlots = 10;
 
@@ -106,4 +106,4 @@ std::uint8_t LoadedColumnWidth(std::int32_t value);
 std::int32_t LoadedPanelAlt(std::int32_t value);
 std::int32_t LoadedPanelLarg(std::int32_t value);
 
-}  // namespace vespera
+}  // namespace vespera::shell

@@ -1,6 +1,6 @@
 #include "shell/core/DialogFilter.h"
 
-namespace vespera::ui {
+namespace vespera::shell {
 
 namespace {
 std::vector<std::string> Split(const std::string& s, char sep) {
@@ -42,4 +42,4 @@ std::vector<std::string> NameFilters(const std::string& filter) {
   return out;
 }
 
-}  // namespace vespera::ui
+}  // namespace vespera::shell

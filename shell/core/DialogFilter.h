@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace vespera::ui {
+namespace vespera::shell {
 
 struct FilterRow {
   std::string description;
@@ -19,4 +19,4 @@ std::vector<FilterRow> SplitFilter(const std::string& filter);
 // parentheses with blanks between them ("Firmware (*.bin *.img)").
 std::vector<std::string> NameFilters(const std::string& filter);
 
-}  // namespace vespera::ui
+}  // namespace vespera::shell

@@ -24,7 +24,7 @@
 #include "shell/core/AppFolders.h"
 #include "shell/core/SessionFolder.h"
 
-namespace vespera::ui {
+namespace vespera::shell {
 
 namespace fs = std::filesystem;
 
@@ -665,4 +665,4 @@ void FileCommands::DeleteSelected() {
   host_.SetModified(true);
 }
 
-}  // namespace vespera::ui
+}  // namespace vespera::shell

@@ -21,7 +21,7 @@
 #include "shell/core/Configuration.h"
 #include "shell/core/TreeEdits.h"
 
-namespace vespera::ui {
+namespace vespera::shell {
 
 // The window's check items the commands read.
 struct FileOptions {
@@ -121,4 +121,4 @@ class FileCommands {
   std::string imagePath_;
 };
 
-}  // namespace vespera::ui
+}  // namespace vespera::shell

@@ -7,7 +7,7 @@
 #include "firmware/pack/Pack.h"
 #include "scripts/model/Decompiler.h"
 
-namespace vespera::ui {
+namespace vespera::shell {
 
 namespace {
 
@@ -66,4 +66,4 @@ TTreeNode* FindNextMatch(const TTreeModel& tree, const TTreeNode* selected, std:
   return nullptr;
 }
 
-}  // namespace vespera::ui
+}  // namespace vespera::shell

@@ -6,7 +6,7 @@
 
 #include "firmware/tree/TreeModel.h"
 
-namespace vespera::ui {
+namespace vespera::shell {
 
 // The node after `node` in search order: its first child, else its next
 // sibling, else its parent's or its grandparent's next sibling (the walk
@@ -29,4 +29,4 @@ enum class SearchWhere { NamesAndContents, Names, Contents };
 TTreeNode* FindNextMatch(const TTreeModel& tree, const TTreeNode* selected, std::string_view text, bool caseSensitive,
                          SearchWhere where);
 
-}  // namespace vespera::ui
+}  // namespace vespera::shell

@@ -6,7 +6,7 @@
 
 #include "firmware/tree/TreeHelpers.h"
 
-namespace vespera::ui {
+namespace vespera::shell {
 
 namespace {
 
@@ -106,4 +106,4 @@ std::string UsageText(const UsageLine& line, char decimalSeparator) {
   return text + "  (" + p + "%)";
 }
 
-}  // namespace vespera::ui
+}  // namespace vespera::shell

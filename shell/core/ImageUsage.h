@@ -9,7 +9,7 @@
 #include "firmware/image/TFirmware.h"
 #include "firmware/tree/TreeModel.h"
 
-namespace vespera::ui {
+namespace vespera::shell {
 
 struct UsageLine {
   std::uint64_t used = 0;
@@ -36,4 +36,4 @@ int GaugePosition(const UsageLine& line);
 // "used / ???" for an unknown total, "used / 0" for an empty one.
 std::string UsageText(const UsageLine& line, char decimalSeparator = '.');
 
-}  // namespace vespera::ui
+}  // namespace vespera::shell

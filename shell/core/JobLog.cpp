@@ -3,7 +3,7 @@
 #include "base/files/SafeFile.h"
 #include "base/text/TextCodec.h"
 
-namespace vespera {
+namespace vespera::shell {
 
 void JobLog::Notify() {
   if (Changed) Changed();
@@ -50,4 +50,4 @@ bool JobLog::Save(const std::filesystem::path& file, std::string* error) const {
   return WriteFileReplacing(file, text, error);
 }
 
-}  // namespace vespera
+}  // namespace vespera::shell

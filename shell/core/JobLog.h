@@ -18,8 +18,10 @@
 #include "base/process/ChildRunner.h"
 
 namespace vespera {
-
 class TTreeNode;
+}
+
+namespace vespera::shell {
 
 class JobLog {
  public:
@@ -74,4 +76,4 @@ class JobHost {
   virtual void Pump() {}
 };
 
-}  // namespace vespera
+}  // namespace vespera::shell

@@ -8,7 +8,7 @@
 #include "shell/core/LanguageKeys.h"
 #include "base/text/PlainName.h"
 
-namespace vespera {
+namespace vespera::shell {
 
 namespace {
 
@@ -140,4 +140,4 @@ std::vector<std::string> MainWindowTextTargets() {
   return targets;
 }
 
-}  // namespace vespera
+}  // namespace vespera::shell

@@ -16,7 +16,7 @@
 #include "shell/core/AppFolders.h"
 #include "shell/core/Configuration.h"
 
-namespace vespera {
+namespace vespera::shell {
 
 using MainWindowTexts = std::map<std::string, std::string>;
 
@@ -34,4 +34,4 @@ MainWindowTexts LoadLanguage(int slot, const TConfiguration& config, const AppFo
 // they have an object for each.
 std::vector<std::string> MainWindowTextTargets();
 
-}  // namespace vespera
+}  // namespace vespera::shell

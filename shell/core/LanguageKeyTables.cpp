@@ -2,7 +2,7 @@
 // and the texts of the main window's menus and tool buttons.
 #include "shell/core/LanguageKeys.h"
 
-namespace vespera::detail {
+namespace vespera::shell::detail {
 
 // Key number ("Translation" + number) of message-table entry n.
 // clang-format off
@@ -176,4 +176,4 @@ const MainWindowKey kMainWindowKeys[kMainWindowKeyCount] = {
 };
 // clang-format on
 
-}  // namespace vespera::detail
+}  // namespace vespera::shell::detail

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace vespera {
+namespace vespera::shell {
 
 int MessageKey(int n) {
   if (n >= 0 && n < kMessageCount) return detail::kMessageKeys[n];
@@ -24,4 +24,4 @@ std::vector<int> LanguageKeysRead() {
 
 std::string LanguageKeyName(int key) { return "Translation" + std::to_string(key); }
 
-}  // namespace vespera
+}  // namespace vespera::shell

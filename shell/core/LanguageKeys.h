@@ -12,7 +12,7 @@
 
 #include "base/messages/LangMessages.h"
 
-namespace vespera {
+namespace vespera::shell {
 
 // One main-window text: its key, English default, whether "..." is appended
 // to the text read, and the target as "<object name>.caption" or
@@ -43,4 +43,4 @@ std::vector<int> LanguageKeysRead();
 // "Translation" + key.
 std::string LanguageKeyName(int key);
 
-}  // namespace vespera
+}  // namespace vespera::shell

@@ -10,7 +10,7 @@
 #include "objects/model/ObjectTemplates.h"
 #include "objects/model/PackedNode.h"
 
-namespace vespera::ui {
+namespace vespera::shell {
 
 namespace {
 
@@ -126,4 +126,4 @@ TTreeNode* NewObjectCommand(TTreeModel& tree, TTreeNode* selected, const NewObje
   return node;
 }
 
-}  // namespace vespera::ui
+}  // namespace vespera::shell

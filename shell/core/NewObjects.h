@@ -12,7 +12,7 @@
 
 #include "firmware/tree/TreeModel.h"
 
-namespace vespera::ui {
+namespace vespera::shell {
 
 struct NewObjectKind {
   const char* command;    // the menu item
@@ -46,4 +46,4 @@ std::vector<std::uint8_t> NewObjectTemplate(const NewObjectKind& kind, std::stri
 // new node (template packed into it), or nullptr when nothing was made.
 TTreeNode* NewObjectCommand(TTreeModel& tree, TTreeNode* selected, const NewObjectKind& kind);
 
-}  // namespace vespera::ui
+}  // namespace vespera::shell

@@ -13,7 +13,7 @@
 #include "base/files/SafeFile.h"
 #include "shell/core/AppFolders.h"
 
-namespace vespera {
+namespace vespera::shell {
 
 namespace fs = std::filesystem;
 
@@ -143,4 +143,4 @@ std::filesystem::path SessionFolderPath() {
   return Folders().TempDir / SessionName();
 }
 
-}  // namespace vespera
+}  // namespace vespera::shell

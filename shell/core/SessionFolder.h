@@ -12,7 +12,7 @@
 
 #include "base/files/FolderRemoval.h"  // RemoveFolderTree
 
-namespace vespera {
+namespace vespera::shell {
 
 // Creates `tempDir` when needed, then creates the first free "Ses<k>"
 // (k = 0, 1, 2 ...) in it and returns its name; "" when none could be made.
@@ -40,4 +40,4 @@ std::string& SessionExportDir();
 // This run's session folder: the Temp folder and SessionName ("" until claimed).
 std::filesystem::path SessionFolderPath();
 
-}  // namespace vespera
+}  // namespace vespera::shell

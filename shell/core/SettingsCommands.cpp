@@ -6,7 +6,7 @@
 #include "base/messages/MessageIds.h"
 #include "base/messages/Prompter.h"
 
-namespace vespera {
+namespace vespera::shell {
 
 namespace {
 
@@ -53,4 +53,4 @@ void ChooseEditorFont(TConfiguration& config) {
   if (const auto chosen = CurrentPrompter().ChooseFont(config.EditorFont)) config.EditorFont = *chosen;
 }
 
-}  // namespace vespera
+}  // namespace vespera::shell

@@ -11,7 +11,7 @@
 
 #include "shell/core/Configuration.h"
 
-namespace vespera {
+namespace vespera::shell {
 
 // A colour setting (six hexadecimal digits: blue, green, red) as 0x00BBGGRR;
 // nullopt when the text is not upper-case hexadecimal.
@@ -27,4 +27,4 @@ void ChooseGridColour(TConfiguration& config);
 void ChooseGridSize(TConfiguration& config, const std::string& menuCaption);
 void ChooseEditorFont(TConfiguration& config);
 
-}  // namespace vespera
+}  // namespace vespera::shell

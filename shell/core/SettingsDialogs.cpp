@@ -3,7 +3,7 @@
 #include <cctype>
 #include <limits>
 
-namespace vespera {
+namespace vespera::shell {
 
 namespace {
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
@@ -73,4 +73,4 @@ void StoreFields(TConfiguration& c, const ToolSettingsFields& f) {
   c.DefaultDir = f.defaultDir;
 }
 
-}  // namespace vespera
+}  // namespace vespera::shell

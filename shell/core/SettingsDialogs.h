@@ -9,7 +9,7 @@
 
 #include "shell/core/Configuration.h"
 
-namespace vespera {
+namespace vespera::shell {
 
 // The text before the path's last "\" or "/" (empty when it has none).
 std::string PathWithoutLastPart(std::string_view path);
@@ -35,4 +35,4 @@ ToolSettingsFields FieldsOf(const TConfiguration& config);
 // OK of the dialog: stores every field and derives ProgHPanel.
 void StoreFields(TConfiguration& config, const ToolSettingsFields& fields);
 
-}  // namespace vespera
+}  // namespace vespera::shell

@@ -9,7 +9,7 @@
 #include "base/tables/VariableTypes.h"
 #include "shell/core/ZetraOptions.h"
 
-namespace vespera {
+namespace vespera::shell {
 
 MainWindowTexts LoadConfiguration(const AppFolders& folders, TConfiguration& config) {
   ReadSettings(folders, config);
@@ -36,4 +36,4 @@ MainWindowTexts LoadConfiguration(const AppFolders& folders, TConfiguration& con
   return texts;
 }
 
-}  // namespace vespera
+}  // namespace vespera::shell

@@ -7,7 +7,7 @@
 #include "shell/core/Configuration.h"
 #include "shell/core/Language.h"
 
-namespace vespera {
+namespace vespera::shell {
 
 // Fills `config` and the shared tables, and returns the main-window texts
 // of the loaded language. Problems are shown through the Prompter:
@@ -17,4 +17,4 @@ namespace vespera {
 // just gives the defaults.
 MainWindowTexts LoadConfiguration(const AppFolders& folders, TConfiguration& config);
 
-}  // namespace vespera
+}  // namespace vespera::shell

@@ -10,7 +10,7 @@
 #include "base/text/HexText.h"
 #include "firmware/tree/TreeHelpers.h"
 
-namespace vespera::ui {
+namespace vespera::shell {
 
 namespace {
 
@@ -329,4 +329,4 @@ bool SortProceduresByAddress(TTreeModel& tree) {
   return SortProcedures(tree, [](const TTreeNode* a, const TTreeNode* b) { return AddressKey(a) < AddressKey(b); });
 }
 
-}  // namespace vespera::ui
+}  // namespace vespera::shell

@@ -19,7 +19,7 @@
 #include "firmware/tree/TreeModel.h"
 #include "shell/core/TreeEdits.h"
 
-namespace vespera::ui {
+namespace vespera::shell {
 
 // What the commands need to know of the open image.
 struct TreeImage {
@@ -102,4 +102,4 @@ void SortFilesByType(TTreeModel& tree);
 bool SortProceduresByName(TTreeModel& tree);
 bool SortProceduresByAddress(TTreeModel& tree);
 
-}  // namespace vespera::ui
+}  // namespace vespera::shell

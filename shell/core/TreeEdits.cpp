@@ -12,7 +12,7 @@
 #include "firmware/pack/Pack.h"
 #include "firmware/tree/TreeHelpers.h"
 
-namespace vespera::ui {
+namespace vespera::shell {
 
 namespace {
 
@@ -245,4 +245,4 @@ bool MayDelete(const TTreeNode* node, const std::string& imageName, const std::s
   return node->IsDirectory() || !underHdl;
 }
 
-}  // namespace vespera::ui
+}  // namespace vespera::shell

@@ -15,7 +15,7 @@
 #include "firmware/tree/TreeHelpers.h"
 #include "firmware/tree/TreeModel.h"
 
-namespace vespera::ui {
+namespace vespera::shell {
 
 // The 8.3 cut of inserted names (RecortaNombre) and the extension of the
 // image's convention (AdaptExtension) are the tree's (TreeHelpers.h).
@@ -86,4 +86,4 @@ TTreeNode* AddDirectoryNode(TTreeModel& tree, TTreeNode* parent, const std::stri
 // "HDL".
 bool MayDelete(const TTreeNode* node, const std::string& imageName, const std::string& sectionWord);
 
-}  // namespace vespera::ui
+}  // namespace vespera::shell

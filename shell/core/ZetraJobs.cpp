@@ -16,7 +16,7 @@
 #include "shell/core/FileCommands.h"
 #include "shell/core/SessionFolder.h"
 
-namespace vespera {
+namespace vespera::shell {
 
 namespace fs = std::filesystem;
 
@@ -97,7 +97,7 @@ bool ExportNode(JobContext& job, const TTreeNode* node, const fs::path& dir, con
     const std::string name = node == root ? rootFolderName : node->Text();
     if (!IsPlainFileName(name)) {
       job.log.AddText("Not exported, not a plain folder name: " + name);
-      ProgressCount += ui::CountFilesForProgress(node->GetFirstChild(), 0);
+      ProgressCount += shell::CountFilesForProgress(node->GetFirstChild(), 0);
       return true;
     }
     const fs::path folder = dir / name;
@@ -220,7 +220,7 @@ bool RunZetraDecompileAll(JobContext& job, const ZetraJobSetup& setup, std::stri
     return false;
   }
   exportDir = folder.string();
-  ProgressTotal = ui::CountFilesForProgress(root, 0);
+  ProgressTotal = shell::CountFilesForProgress(root, 0);
   ProgressCount = 0;
   const bool exported = ExportTreeForZetra(job, root, folder, rootName);
   job.host.SetProgressText("");
@@ -247,7 +247,7 @@ bool RunZetraUpdate(JobContext& job, const ZetraJobSetup& setup, const fs::path&
   if (refreshScripts) {
     // The export is made anew from the tree as it is now.
     RemoveFolderTree(exportDir / rootName, exportDir);
-    ProgressTotal = ui::CountFilesForProgress(root, 0);
+    ProgressTotal = shell::CountFilesForProgress(root, 0);
     ProgressCount = 0;
     const bool exported = ExportTreeForZetra(job, root, exportDir, rootName);
     job.host.SetProgressText("");
@@ -347,4 +347,4 @@ TakeBackReport TakeBackRebuilt(JobContext& job, const fs::path& exportDir) {
   return report;
 }
 
-}  // namespace vespera
+}  // namespace vespera::shell

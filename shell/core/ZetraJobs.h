@@ -27,7 +27,7 @@
 #include "scripts/model/ZetraDriver.h"  // ZetraErrorCount
 #include "shell/core/JobLog.h"
 
-namespace vespera {
+namespace vespera::shell {
 
 // The option words of the three runs.
 inline constexpr const char* kZetraDecompileAll = "-sqOTW0012Q";
@@ -82,4 +82,4 @@ bool RunZetraUpdate(JobContext& job, const ZetraJobSetup& setup, const std::file
 // in the export is rewritten with the node's new bytes.
 TakeBackReport TakeBackRebuilt(JobContext& job, const std::filesystem::path& exportDir);
 
-}  // namespace vespera
+}  // namespace vespera::shell

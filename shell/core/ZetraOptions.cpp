@@ -4,7 +4,7 @@
 #include "base/text/TextCodec.h"
 #include "base/text/TextLines.h"
 
-namespace vespera {
+namespace vespera::shell {
 
 std::vector<std::string> ZetraOptionList;
 
@@ -49,4 +49,4 @@ std::string JoinZetraOptions(const std::vector<std::string>& list, const std::ve
   return word;
 }
 
-}  // namespace vespera
+}  // namespace vespera::shell

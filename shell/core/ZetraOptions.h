@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace vespera {
+namespace vespera::shell {
 
 extern std::vector<std::string> ZetraOptionList;
 
@@ -29,4 +29,4 @@ std::vector<bool> MarkZetraOptions(const std::vector<std::string>& list, const s
 // The option words of the marked lines, in list order.
 std::string JoinZetraOptions(const std::vector<std::string>& list, const std::vector<bool>& marked);
 
-}  // namespace vespera
+}  // namespace vespera::shell

@@ -13,6 +13,8 @@
 #include "uikit/EditorWindow.h"
 #include "uikit/NodeEditor.h"
 
+using namespace vespera::shell;
+
 namespace vespera::ui {
 
 namespace {

@@ -18,6 +18,8 @@
 #include "shell/ui/TForm27.h"
 #include "shell/ui/TMainForm.h"
 
+using namespace vespera::shell;
+
 namespace vespera::ui {
 
 namespace fs = std::filesystem;
@@ -234,7 +236,7 @@ void JobCommands::ExtractAndDecompile() {
   config.LastExportDirectory = folder;
   RunInLog([this, selected, folder](JobContext& job) {
     job.log.Clear();
-    vespera::ExtractAndDecompile(job, selected, folder, NameConstants());
+    vespera::shell::ExtractAndDecompile(job, selected, folder, NameConstants());
   });
 }
 
@@ -290,7 +292,7 @@ void JobCommands::ExtractAllCode() {
   if (folder.empty()) return;
   config.LastExportDirectory = folder;
   std::string error;
-  if (!vespera::ExtractAllCode(form_.HETreeView1()->Items(), folder, NameConstants(), &error))
+  if (!vespera::shell::ExtractAllCode(form_.HETreeView1()->Items(), folder, NameConstants(), &error))
     ShowError(kMsgReportsNotWritten, FormatMsg(kMsgReportsNotWritten, {error}));
 }
 

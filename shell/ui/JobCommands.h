@@ -29,7 +29,7 @@ namespace vespera::ui {
 class TForm27;
 class TMainForm;
 
-class JobCommands : public QObject, public JobHost {
+class JobCommands : public QObject, public shell::JobHost {
   Q_OBJECT
 
  public:
@@ -75,8 +75,8 @@ class JobCommands : public QObject, public JobHost {
  private:
   // Shows the log window and runs `job` in it (nothing when one runs).
   // `after` runs once the job ended and the commands are back.
-  void RunInLog(std::function<void(JobContext&)> job, std::function<void()> after = {});
-  ZetraJobSetup ZetraSetupNow();
+  void RunInLog(std::function<void(shell::JobContext&)> job, std::function<void()> after = {});
+  shell::ZetraJobSetup ZetraSetupNow();
   bool ImageLoaded() const;
   bool NameConstants() const;
   int CompileModeChecked() const;

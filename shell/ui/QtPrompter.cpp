@@ -13,6 +13,8 @@
 
 #include "shell/core/DialogFilter.h"
 
+using namespace vespera::shell;
+
 namespace vespera::ui {
 
 namespace {

@@ -10,6 +10,8 @@
 #include "shell/core/ImageUsage.h"
 #include "shell/ui/TSimplePie.h"
 
+using namespace vespera::shell;
+
 namespace vespera::ui {
 
 namespace {

@@ -15,6 +15,8 @@
 #include "shell/core/FindCommand.h"
 #include "shell/ui/THETreeView.h"
 
+using namespace vespera::shell;
+
 namespace vespera::ui {
 
 namespace {
@@ -71,8 +73,8 @@ void TForm20::FindNextMatch() {
                             : radio_[2]->isChecked() ? SearchWhere::Contents
                                                      : SearchWhere::NamesAndContents;
   // Node texts are Latin-1, so the search text is too.
-  TTreeNode* found = vespera::ui::FindNextMatch(tree_->Items(), tree_->Selected(), text.toLatin1().toStdString(),
-                                                checkBox1_->isChecked(), where);
+  TTreeNode* found = vespera::shell::FindNextMatch(tree_->Items(), tree_->Selected(), text.toLatin1().toStdString(),
+                                                   checkBox1_->isChecked(), where);
   if (!found) {
     ShowError(kMsgTextNotFound);
     return;

@@ -12,6 +12,8 @@
 #include "base/messages/Prompter.h"
 #include "shell/core/SettingsDialogs.h"
 
+using namespace vespera::shell;
+
 namespace vespera::ui {
 
 namespace {

@@ -22,7 +22,7 @@ class TForm24 : public QDialog {
   Q_OBJECT
 
  public:
-  TForm24(TConfiguration& config, QWidget* parent = nullptr);
+  TForm24(shell::TConfiguration& config, QWidget* parent = nullptr);
   // The texts of the message table, set each time the window is shown.
   void Prepare();
 
@@ -41,7 +41,7 @@ class TForm24 : public QDialog {
   QLineEdit* AddRow(int row, const char* labelName, const char* editName, const char* buttonName,
                     const std::string& value, bool speedButton);
 
-  TConfiguration& config_;
+  shell::TConfiguration& config_;
   QLineEdit* edit1_ = nullptr;
   QLineEdit* edit2_ = nullptr;
   QLineEdit* edit3_ = nullptr;

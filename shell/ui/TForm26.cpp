@@ -9,6 +9,8 @@
 #include "base/messages/MessageIds.h"
 #include "shell/core/SettingsDialogs.h"
 
+using namespace vespera::shell;
+
 namespace vespera::ui {
 
 namespace {

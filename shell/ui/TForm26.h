@@ -15,14 +15,14 @@ class TForm26 : public QDialog {
   Q_OBJECT
 
  public:
-  TForm26(TConfiguration& config, QWidget* parent = nullptr);
+  TForm26(shell::TConfiguration& config, QWidget* parent = nullptr);
   // Fills the fields from the settings and the texts from the message
   // table; `menuCaption` is the caption of the menu item that opened it.
   void Prepare(const QString& menuCaption);
   void Button1Click();
 
  private:
-  TConfiguration& config_;
+  shell::TConfiguration& config_;
   QLabel* label1_;
   QLabel* label2_;
   QLineEdit* edit1_;

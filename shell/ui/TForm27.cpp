@@ -14,6 +14,8 @@
 #include "uikit/Controls.h"
 #include "uikit/UiText.h"
 
+using namespace vespera::shell;
+
 namespace vespera::ui {
 
 TForm27::TForm27(TConfiguration& config, QWidget* parent)

@@ -24,9 +24,9 @@ class TForm27 : public QDialog {
   Q_OBJECT
 
  public:
-  TForm27(TConfiguration& config, QWidget* parent = nullptr);
+  TForm27(shell::TConfiguration& config, QWidget* parent = nullptr);
 
-  JobLog& Log() { return log_; }
+  shell::JobLog& Log() { return log_; }
   ChildRunner& Runner() { return runner_; }
 
   // FormShow and FormActivate: the texts, Close and Save disabled, the
@@ -54,8 +54,8 @@ class TForm27 : public QDialog {
   void RunPending();
   void ShowNewLines();
 
-  TConfiguration& config_;
-  JobLog log_;
+  shell::TConfiguration& config_;
+  shell::JobLog log_;
   ChildProcessRunner runner_;
   std::function<void()> pending_;
   bool running_ = false;

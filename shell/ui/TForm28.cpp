@@ -13,6 +13,8 @@
 #include "uikit/Controls.h"
 #include "uikit/UiText.h"
 
+using namespace vespera::shell;
+
 namespace vespera::ui {
 
 namespace {

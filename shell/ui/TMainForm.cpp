@@ -57,6 +57,8 @@
 #include "scripts/model/Decompiler.h"
 #include "firmware/tree/TreeHelpers.h"
 
+using namespace vespera::shell;
+
 namespace vespera::ui {
 
 namespace {
@@ -929,7 +931,7 @@ void TMainForm::RelayoutCompilerMenu() {
 
 void TMainForm::N11Click() {
   const int slot = CheckedLanguageSlot();
-  ApplyTexts(LoadLanguage ? LoadLanguage(slot) : vespera::LoadLanguage(slot, Configuration(), Folders()));
+  ApplyTexts(LoadLanguage ? LoadLanguage(slot) : vespera::shell::LoadLanguage(slot, Configuration(), Folders()));
   for (QMdiSubWindow* w : mdi_->subWindowList(QMdiArea::CreationOrder))
     if (auto* editor = dynamic_cast<LanguageAware*>(w->widget())) editor->CambiaIdioma();
 }

@@ -40,7 +40,7 @@ class TForm23;
 class TForm25;
 class TForm29;
 
-class TMainForm : public QMainWindow, public FileCommandHost {
+class TMainForm : public QMainWindow, public shell::FileCommandHost {
   Q_OBJECT
 
  public:
@@ -79,12 +79,12 @@ class TMainForm : public QMainWindow, public FileCommandHost {
 
   // The settings kept in menu items: into the items after loading, back
   // into the settings before saving.
-  void ShowSettingsInMenus(const TConfiguration& config);
-  void TakeSettingsFromMenus(TConfiguration& config) const;
+  void ShowSettingsInMenus(const shell::TConfiguration& config);
+  void TakeSettingsFromMenus(shell::TConfiguration& config) const;
 
   // Applies a list of command changes by object name. Commands whose
   // window or job does not exist yet stay disabled.
-  void ApplyChanges(const CommandChanges& changes) override;
+  void ApplyChanges(const shell::CommandChanges& changes) override;
   // True for such a command, and for a command whose editor window no
   // window library has registered.
   bool NotYetAvailable(const QString& name) const;
@@ -99,7 +99,7 @@ class TMainForm : public QMainWindow, public FileCommandHost {
   EditorDispatch& Editors() { return *editors_; }
 
   // The file commands (open, save, insert, extract, lists) of this window.
-  FileCommands& Files() { return *files_; }
+  shell::FileCommands& Files() { return *files_; }
   // The whole-image jobs of the Compiler and Edit menus and their log window.
   JobCommands& Jobs() { return *jobs_; }
   // File > Open; FileOpen1Execute.
@@ -112,7 +112,7 @@ class TMainForm : public QMainWindow, public FileCommandHost {
   void FitTreeToContent();
 
   // ---- What the file commands need of the window. ----
-  FileOptions Options() const override;
+  shell::FileOptions Options() const override;
   void SetProgressText(const std::string& text) override;
   void SetCaption(const std::string& caption) override;
   bool CloseAllEditors() override;
@@ -144,7 +144,7 @@ class TMainForm : public QMainWindow, public FileCommandHost {
   void NuovaprocHDL1Click();
   // The eight new-object commands (NuovaApp1 .. NuovoPan1 and their tool
   // buttons): the new node, then its editor; enabled once its editor is registered.
-  void NewObjectClick(const NewObjectKind& kind);
+  void NewObjectClick(const shell::NewObjectKind& kind);
   // The settings (Settings1), panel dimensions (Dimensionimassime1) and
   // information (Informacin1, needs an open image) windows.
   void Settings1Click();
@@ -172,7 +172,7 @@ class TMainForm : public QMainWindow, public FileCommandHost {
   // popup items; true when the popup is offered for it.
   bool EnablePopUpMenuRules(TTreeNode* node);
   TTreeNode* PopupNode() const { return popupNode_; }
-  const NodeClipboard& Clipboard() const { return clipboard_; }
+  const shell::NodeClipboard& Clipboard() const { return clipboard_; }
   void Taglia1Click();
   void Copia1Click();
   void Incolla1Click();
@@ -184,7 +184,7 @@ class TMainForm : public QMainWindow, public FileCommandHost {
   void HETreeView1Edited(TTreeNode* node, const std::string& text);
   void ExpandModules(bool expand);
   // The image facts the tree commands read.
-  TreeImage TreeImageNow();
+  shell::TreeImage TreeImageNow();
 
   // Returns whether the window may close (asks about unsaved changes).
   bool FormCloseQuery();
@@ -200,7 +200,7 @@ class TMainForm : public QMainWindow, public FileCommandHost {
   std::function<std::map<std::string, std::string>(int slot)> LoadLanguage;
   // Starts a tool without a shell; returns whether it started
   // (StartDetachedTool unless replaced).
-  std::function<bool(const ToolLaunch&)> StartTool;
+  std::function<bool(const shell::ToolLaunch&)> StartTool;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -219,9 +219,9 @@ class TMainForm : public QMainWindow, public FileCommandHost {
   void ArrangeEditors(Qt::Orientation orientation);
   void OnTreeDoubleClick();
   void OnTreeRightRelease(TTreeNode* node, const QPoint& globalPos);
-  ActionContext Context() const;
+  shell::ActionContext Context() const;
   void ShowOpenedTree();
-  static StatusWords StatusWordsNow();
+  static shell::StatusWords StatusWordsNow();
 
   THETreeView* tree_ = nullptr;
   QMdiArea* mdi_ = nullptr;
@@ -244,9 +244,9 @@ class TMainForm : public QMainWindow, public FileCommandHost {
   TForm25* form25_ = nullptr;
   TForm29* form29_ = nullptr;
   std::unique_ptr<EditorDispatch> editors_;
-  std::unique_ptr<FileCommands> files_;
+  std::unique_ptr<shell::FileCommands> files_;
   std::unique_ptr<JobCommands> jobs_;
-  NodeClipboard clipboard_;
+  shell::NodeClipboard clipboard_;
   TTreeNode* popupNode_ = nullptr;
 };
 

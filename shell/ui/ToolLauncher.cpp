@@ -3,6 +3,8 @@
 #include <QProcess>
 #include <QStringList>
 
+using namespace vespera::shell;
+
 namespace vespera::ui {
 
 bool StartDetachedTool(const ToolLaunch& launch) {

@@ -7,6 +7,6 @@
 namespace vespera::ui {
 
 // Returns whether the process started.
-bool StartDetachedTool(const ToolLaunch& launch);
+bool StartDetachedTool(const shell::ToolLaunch& launch);
 
 }  // namespace vespera::ui

@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
                                                    : static_cast<vespera::Prompter&>(windowPrompter);
   vespera::ScopedPrompter installed(&prompter);
 
-  vespera::Folders() = vespera::DefaultAppFolders();
+  vespera::shell::Folders() = vespera::shell::DefaultAppFolders();
   vespera::ui::TMainForm mainForm;
   windowPrompter.SetParent(&mainForm);
   mainForm.FormCreate();

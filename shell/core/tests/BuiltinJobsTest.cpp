@@ -18,7 +18,7 @@
 #include "scripts/model/testing/JobImage.h"
 #include "shell/core/tests/JobTesting.h"
 
-namespace vespera {
+namespace vespera::shell {
 namespace {
 
 namespace fs = std::filesystem;
@@ -241,4 +241,4 @@ TEST_F(ImportTest, ModulesComeInByFolderAndNewScriptsGoInFront) {
 }
 
 }  // namespace
-}  // namespace vespera
+}  // namespace vespera::shell

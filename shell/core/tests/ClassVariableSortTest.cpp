@@ -5,7 +5,7 @@
 #include "scripts/model/testing/ScriptTree.h"
 #include "shell/core/ClassVariableSort.h"
 
-namespace vespera::ui {
+namespace vespera::shell {
 namespace {
 
 using script_testing::ClassBytes;
@@ -104,4 +104,4 @@ TEST(ClassVariableSort, EmptyTreeDoesNothing) {
 }
 
 }  // namespace
-}  // namespace vespera::ui
+}  // namespace vespera::shell

@@ -6,7 +6,7 @@
 
 #include "firmware/testing/TreeFixture.h"
 
-namespace vespera::ui {
+namespace vespera::shell {
 namespace {
 
 using namespace vespera::ui::testing;
@@ -316,4 +316,4 @@ TEST(HPanelTool, ProgramArgumentsAndFolder) {
 }
 
 }  // namespace
-}  // namespace vespera::ui
+}  // namespace vespera::shell

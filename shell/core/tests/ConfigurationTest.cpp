@@ -16,6 +16,7 @@
 #include "base/testing/TestDir.h"
 
 using namespace vespera;
+using namespace vespera::shell;
 namespace fs = std::filesystem;
 
 namespace {

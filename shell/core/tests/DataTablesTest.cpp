@@ -14,6 +14,7 @@
 #include "shell/core/ZetraOptions.h"
 
 using namespace vespera;
+using namespace vespera::shell;
 namespace fs = std::filesystem;
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace vespera::ui {
+namespace vespera::shell {
 namespace {
 
 TEST(DialogFilter, RowsBecomeNameFilters) {
@@ -20,4 +20,4 @@ TEST(DialogFilter, RowsBecomeNameFilters) {
 }
 
 }  // namespace
-}  // namespace vespera::ui
+}  // namespace vespera::shell

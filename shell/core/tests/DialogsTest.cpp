@@ -10,11 +10,11 @@
 #include "shell/core/ImageUsage.h"
 #include "shell/core/SettingsDialogs.h"
 
-namespace vespera::ui {
+namespace vespera::shell {
 namespace {
 
-using testing::Dir;
-using testing::FileOfSize;
+using ui::testing::Dir;
+using ui::testing::FileOfSize;
 
 TEST(SettingsDialogs, ProgHPanelAndFolderParts) {
   EXPECT_EQ(ProgHPanelOf("C:\\tools\\work\\proj1"), "WORK::proj1:");
@@ -138,4 +138,4 @@ TEST_F(InformationMeasures, APatchCountsSixteenDirectoriesPerSection) {
 }
 
 }  // namespace
-}  // namespace vespera::ui
+}  // namespace vespera::shell

@@ -7,7 +7,7 @@
 
 #include "shell/core/FileCommands.h"
 
-namespace vespera::ui {
+namespace vespera::shell {
 
 // The window side of the commands, recorded.
 struct TestHost : FileCommandHost {
@@ -39,4 +39,4 @@ struct TestHost : FileCommandHost {
   void UpdateActions() override {}
 };
 
-}  // namespace vespera::ui
+}  // namespace vespera::shell

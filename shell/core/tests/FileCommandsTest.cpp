@@ -25,7 +25,7 @@
 #include "shell/core/TreeCommands.h"
 #include "shell/core/tests/FileCommandTestHost.h"
 
-namespace vespera::ui {
+namespace vespera::shell {
 namespace {
 
 namespace fs = std::filesystem;
@@ -520,4 +520,4 @@ TEST_F(FileCommandsTest, DeleteKeepsNodesInUseAndTheImagesOwnNodes) {
 }
 
 }  // namespace
-}  // namespace vespera::ui
+}  // namespace vespera::shell

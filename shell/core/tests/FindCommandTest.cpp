@@ -11,11 +11,11 @@
 #include "scripts/model/testing/ScriptTree.h"
 #include "shell/core/FindCommand.h"
 
-namespace vespera::ui {
+namespace vespera::shell {
 namespace {
 
-using testing::Dir;
-using testing::File;
+using ui::testing::Dir;
+using ui::testing::File;
 
 class Find : public ::testing::Test {
  protected:
@@ -93,4 +93,4 @@ TEST(FindInScripts, ScriptsAreSearchedInTheirDecompiledSource) {
 }
 
 }  // namespace
-}  // namespace vespera::ui
+}  // namespace vespera::shell

@@ -13,7 +13,7 @@
 
 namespace vespera::job_testing {
 
-class RecordingHost : public JobHost {
+class RecordingHost : public shell::JobHost {
  public:
   bool NodeInUse(const TTreeNode* node) const override { return inUse.count(node) > 0; }
   void MarkModified() override { modified = true; }

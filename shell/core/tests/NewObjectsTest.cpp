@@ -26,11 +26,11 @@
 
 #include <fstream>
 
-namespace vespera::ui {
+namespace vespera::shell {
 namespace {
 
-using testing::Dir;
-using testing::File;
+using ui::testing::Dir;
+using ui::testing::File;
 
 const NewObjectKind& Kind(const char* command) { return *NewObjectKindOfCommand(command); }
 
@@ -203,4 +203,4 @@ TEST(NewObjectsEndToEnd, EveryKindIsSavedAndReadBackAfterReopening) {
 }
 
 }  // namespace
-}  // namespace vespera::ui
+}  // namespace vespera::shell

@@ -10,7 +10,7 @@
 #include "base/testing/TestDir.h"
 #include "shell/core/SessionFolder.h"
 
-namespace vespera {
+namespace vespera::shell {
 namespace {
 
 namespace fs = std::filesystem;
@@ -82,4 +82,4 @@ TEST(SessionFolders, StaleFoldersOfEndedRunsAreRemovedAndNothingElse) {
 }
 
 }  // namespace
-}  // namespace vespera
+}  // namespace vespera::shell

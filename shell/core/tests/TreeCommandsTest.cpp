@@ -8,13 +8,13 @@
 #include "firmware/tree/TreeHelpers.h"
 #include "shell/core/TreeCommands.h"
 
-namespace vespera::ui {
+namespace vespera::shell {
 namespace {
 
-using testing::Dir;
-using testing::File;
-using testing::FileOfSize;
-using testing::Proc;
+using ui::testing::Dir;
+using ui::testing::File;
+using ui::testing::FileOfSize;
+using ui::testing::Proc;
 
 std::vector<std::string> Names(const TTreeNode* parent) {
   std::vector<std::string> out;
@@ -269,4 +269,4 @@ TEST_F(TreeCommands, SectionedDropsMeasureTheSection) {
 }
 
 }  // namespace
-}  // namespace vespera::ui
+}  // namespace vespera::shell

@@ -13,12 +13,12 @@
 #include "firmware/tree/TreeHelpers.h"
 #include "shell/core/TreeEdits.h"
 
-namespace vespera::ui {
+namespace vespera::shell {
 namespace {
 
-using testing::Dir;
-using testing::File;
-using testing::FileOfSize;
+using ui::testing::Dir;
+using ui::testing::File;
+using ui::testing::FileOfSize;
 
 struct RecordingHost : InsertHost {
   std::vector<const TTreeNode*> closed;
@@ -284,4 +284,4 @@ TEST(MayDelete, KeepsTheRootSectionsAndHdl) {
 }
 
 }  // namespace
-}  // namespace vespera::ui
+}  // namespace vespera::shell

@@ -17,7 +17,7 @@
 #include "scripts/model/testing/JobImage.h"
 #include "shell/core/tests/JobTesting.h"
 
-namespace vespera {
+namespace vespera::shell {
 namespace {
 
 namespace fs = std::filesystem;
@@ -250,4 +250,4 @@ TEST_F(ZetraJobsTest, TreeNamesThatAreNoPlainComponentAreRefusedAndLogged) {
 }
 
 }  // namespace
-}  // namespace vespera
+}  // namespace vespera::shell

@@ -32,6 +32,8 @@
 #include "shell/ui/tests/MainWindowState.h"
 #include "shell/ui/TSimplePie.h"
 
+using namespace vespera::shell;
+
 namespace vespera::ui {
 namespace {
 

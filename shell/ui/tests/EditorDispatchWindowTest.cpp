@@ -35,6 +35,8 @@
 #include "uikit/EditorHost.h"
 #include "uikit/EditorWindow.h"
 
+using namespace vespera::shell;
+
 namespace vespera::ui {
 namespace {
 

@@ -29,6 +29,8 @@
 #include "shell/ui/THETreeView.h"
 #include "shell/ui/TMainForm.h"
 
+using namespace vespera::shell;
+
 namespace vespera::ui {
 namespace {
 

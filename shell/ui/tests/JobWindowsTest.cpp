@@ -32,6 +32,8 @@
 #include "shell/ui/TForm28.h"
 #include "shell/ui/tests/MainWindowState.h"
 
+using namespace vespera::shell;
+
 namespace vespera::ui {
 namespace {
 

@@ -30,6 +30,8 @@
 #include "firmware/image/TFirmware.h"
 #include "firmware/tree/TreeHelpers.h"
 
+using namespace vespera::shell;
+
 namespace vespera::ui {
 namespace {
 

@@ -20,7 +20,7 @@ namespace vespera::ui::testing {
 // Default messages and settings and no still files.
 inline void ResetWindowSettings() {
   ResetMessagesToDefaults();
-  Configuration() = TConfiguration{};
+  shell::Configuration() = shell::TConfiguration{};
   StillFileList.clear();
 }
 
@@ -28,8 +28,8 @@ inline void ResetWindowSettings() {
 // own configuration and cache folders, and leaves no session open.
 inline void UseProgramFolder(const std::filesystem::path& programDir) {
   std::filesystem::create_directories(programDir / "INIs");
-  Folders() = ResolveAppFolders(programDir, true, programDir / "config", programDir / "cache");
-  SessionName().clear();
+  shell::Folders() = shell::ResolveAppFolders(programDir, true, programDir / "config", programDir / "cache");
+  shell::SessionName().clear();
 }
 
 // Closes the window before the image it may still point at.

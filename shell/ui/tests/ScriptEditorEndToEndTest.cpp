@@ -25,6 +25,8 @@
 #include "shell/ui/TMainForm.h"
 #include "shell/ui/tests/MainWindowState.h"
 
+using namespace vespera::shell;
+
 namespace vespera::ui {
 namespace {
 

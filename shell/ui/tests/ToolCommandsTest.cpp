@@ -28,6 +28,8 @@
 #include "shell/ui/TMainForm.h"
 #include "shell/ui/tests/MainWindowState.h"
 
+using namespace vespera::shell;
+
 namespace vespera::ui {
 namespace {
 

@@ -8,6 +8,8 @@
 
 #include "base/testing/TestDir.h"
 
+using namespace vespera::shell;
+
 namespace vespera::ui {
 namespace {
 

@@ -27,6 +27,8 @@
 #include "shell/ui/TMainForm.h"
 #include "shell/ui/tests/MainWindowState.h"
 
+using namespace vespera::shell;
+
 namespace vespera::ui {
 namespace {
 
