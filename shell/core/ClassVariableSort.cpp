@@ -26,9 +26,13 @@ std::string PlaceOf(const TTreeNode* node) {
   return place;
 }
 
-void SortOne(TTreeNode* node, ClassSortReport& report) {
+void SortOne(TTreeNode* node, ClassSortReport& report, const NodeInUseFn& inUse) {
   if (node->IsDirectory() || !IsClassFileName(node->Text())) return;
   ++report.classes;
+  if (inUse && inUse(node)) {
+    report.failed.push_back(PlaceOf(node) + ": an editor window is open on it");
+    return;
+  }
   std::string error;
   std::unique_ptr<TMHWClass> cls = TMHWClass::Create(node, &error);
   if (!cls) {
@@ -47,7 +51,7 @@ void SortOne(TTreeNode* node, ClassSortReport& report) {
 
 }  // namespace
 
-ClassSortReport SortAllClassVariables(TTreeModel& tree, const ProgressFn& progress) {
+ClassSortReport SortAllClassVariables(TTreeModel& tree, const ProgressFn& progress, const NodeInUseFn& inUse) {
   ClassSortReport report;
   TTreeNode* root = tree.GetFirstNode();
   if (!root) return report;
@@ -63,11 +67,11 @@ ClassSortReport SortAllClassVariables(TTreeModel& tree, const ProgressFn& progre
     for (TTreeNode* c = m->GetFirstChild(); c; c = c->GetNextSibling()) {
       if (c->HasChildren()) {
         for (TTreeNode* f = c->GetFirstChild(); f; f = f->GetNextSibling()) {
-          SortOne(f, report);
+          SortOne(f, report, inUse);
           ++ProgressCount;
         }
       } else {
-        SortOne(c, report);
+        SortOne(c, report, inUse);
       }
       ++ProgressCount;
       tell();

@@ -8,6 +8,7 @@
 // and named in one error box at the end.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,8 +30,12 @@ bool IsClassFileName(const std::string& name);
 // Sorts the variables of every class under the image root (the tree's first
 // node): for each module M and each child C of M, every child of C when C
 // has children, else C itself. `progress` gets the percentage after every
-// visited node. Failures are told once through the Prompter. The caller
-// marks the image modified when `changed` is not zero.
-ClassSortReport SortAllClassVariables(TTreeModel& tree, const ProgressFn& progress = {});
+// visited node. A class for which `inUse` is true (an editor window is open
+// on it, whose OK would write its own copy back) is left untouched and named
+// among the failures. Failures are told once through the Prompter. The
+// caller marks the image modified when `changed` is not zero.
+using NodeInUseFn = std::function<bool(const TTreeNode*)>;
+ClassSortReport SortAllClassVariables(TTreeModel& tree, const ProgressFn& progress = {},
+                                      const NodeInUseFn& inUse = {});
 
 }  // namespace vespera::shell

@@ -630,10 +630,13 @@ void TMainForm::ConnectCommands() {
   OnCommand("OrdinaprocHDLpernome1", [this] { SortProceduresByName(tree_->Items()); });
   OnCommand("OrdinaprocHDLperIndirizzo1", [this] { SortProceduresByAddress(tree_->Items()); });
   OnCommand("Ordinalevariabilipernome1", [this] {
-    const ClassSortReport report = SortAllClassVariables(tree_->Items(), [this](int percent) {
-      SetProgressText(Msg(kMsgSavingProgress) + " " + std::to_string(percent) + "%");
-      QCoreApplication::processEvents();
-    });
+    const ClassSortReport report = SortAllClassVariables(
+        tree_->Items(),
+        [this](int percent) {
+          SetProgressText(Msg(kMsgSavingProgress) + " " + std::to_string(percent) + "%");
+          QCoreApplication::processEvents();
+        },
+        [this](const TTreeNode* node) { return NodeInUse(node); });
     SetProgressText("");
     if (report.changed > 0) SetModified(true);
   });

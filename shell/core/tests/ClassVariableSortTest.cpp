@@ -97,6 +97,28 @@ TEST(ClassVariableSort, DamagedClassIsReportedAndLeftUntouched) {
   EXPECT_NE(prompter.asked[0].text.find("bad.cla"), std::string::npos);
 }
 
+TEST(ClassVariableSort, AClassOpenInAnEditorIsLeftAndNamed) {
+  ScriptedPrompter prompter;
+  ScopedPrompter scope(&prompter);
+  TTreeModel tree;
+  TTreeNode* root = Dir(tree, nullptr, "image.bin");
+  TTreeNode* m = Dir(tree, root, "MOD");
+  TTreeNode* open = PackedFile(tree, m, "open.cla", ClassBytes("o", {Variable("b"), Variable("a")}));
+  TTreeNode* other = PackedFile(tree, m, "other.cla", ClassBytes("p", {Variable("d"), Variable("c")}));
+  const auto openBefore = Stored(open);
+
+  const ClassSortReport report =
+      SortAllClassVariables(tree, {}, [open](const TTreeNode* node) { return node == open; });
+
+  EXPECT_EQ(report.changed, 1);
+  EXPECT_EQ(Stored(open), openBefore);
+  EXPECT_EQ(VariableNames(other), (std::vector<std::string>{"c", "d"}));
+  ASSERT_EQ(report.failed.size(), 1u);
+  EXPECT_EQ(report.failed[0], "MOD\\open.cla: an editor window is open on it");
+  ASSERT_EQ(prompter.asked.size(), 1u);
+  EXPECT_NE(prompter.asked[0].text.find("open.cla"), std::string::npos);
+}
+
 TEST(ClassVariableSort, EmptyTreeDoesNothing) {
   TTreeModel tree;
   const ClassSortReport report = SortAllClassVariables(tree);
