@@ -52,6 +52,7 @@ unsigned char* NewStandardBlock() {
     if (!spares.blocks.empty()) {
       unsigned char* b = spares.blocks.back();
       spares.blocks.pop_back();
+      Unpoison(b, NodeArena::kBlockBytes);
       return b;
     }
   }
@@ -67,6 +68,7 @@ void DropStandardBlock(unsigned char* b) {
       return;
     }
   }
+  Unpoison(b, NodeArena::kBlockBytes);
   ::operator delete(b);
 }
 
@@ -112,9 +114,14 @@ void NodeArena::Reuse(void* piece, std::size_t bytes) { Unpoison(piece, bytes); 
 
 void NodeArena::Release() {
   for (const Block& b : blocks_) {
-    Unpoison(b.start, b.size);
-    if (b.size == kBlockBytes) DropStandardBlock(b.start);
-    else ::operator delete(b.start);
+    if (b.size == kBlockBytes) {
+      // Stays poisoned while spare: bytes of the emptied tree are not to be read.
+      Poison(b.start, b.size);
+      DropStandardBlock(b.start);
+    } else {
+      Unpoison(b.start, b.size);
+      ::operator delete(b.start);
+    }
   }
   blocks_.clear();
   next_ = end_ = nullptr;
