@@ -528,58 +528,63 @@ std::uint32_t UnpackBuffer(const std::uint8_t* Src, std::uint8_t* Dst, std::int3
   if (SrcLen <= 0) return 0;
   const std::size_t cap = std::min<std::size_t>(Capacity, std::numeric_limits<std::uint32_t>::max());
   // The quick steps. A step (a literal run, or a literal part and the copy
-  // token after it) reads at most 90 bits and writes at most 64 bytes; one
+  // token after it) reads at most 91 bits and writes at most 72 bytes; one
   // that starts below fastBits reads whole words inside the input and ends
   // before the last 8 bytes of it (so the end of the stream is always met by
   // the careful steps), and with kRoom bytes of target left it writes in
   // 8-byte moves without a check.
-  // Those moves write up to 7 bytes behind the output, which later steps
-  // write over; `dirty` is the end of what was written, and what lies
-  // behind the output when the quick steps end is set to zero again.
+  // Every move ends at most 7 bytes behind the output of its step, so what
+  // the quick steps wrote behind the output lies in the 7 bytes behind it
+  // when they end; those are set to zero again.
   constexpr std::size_t kRoom = kPackMaxCopy + 8;
   const std::uint64_t fastBits = SrcLen > 24 ? static_cast<std::uint64_t>(SrcLen - 24) * 8 : 0;
-  // The 64 bits from bit b on.
-  auto peek = [Src](std::uint64_t b) {
-    const std::uint8_t* p = Src + b / 8;
-    const unsigned shift = b % 8;
-    return (FromBigEndian(Load64(p)) << shift) | ((std::uint64_t{p[8]} << shift) >> 8);
-  };
   std::uint64_t bit = 0;
-  std::size_t out = 0, dirty = 0;
-  auto cleanBehind = [&] {
-    if (dirty > out) std::memset(Dst + out, 0, dirty - out);
-  };
+  std::size_t out = 0;
   while (bit < fastBits && cap - out >= kRoom) {
-    // 128 bits from the step's start, both words read at once: the token
-    // behind a literal run lies in them wherever the run ends.
-    const std::uint64_t w0 = peek(bit), w1 = peek(bit + 64);
-    unsigned skip = 1;  // bits before the token
-    if (w0 >> 63) {
+    // The three words from the byte the step starts in: it starts s bits
+    // into the first. The words are not aligned to the step, so that
+    // reading them is all that stands between one step's end and the next
+    // step's fields.
+    const std::uint8_t* p = Src + bit / 8;
+    const unsigned s = bit % 8;
+    const std::uint64_t u = FromBigEndian(Load64(p));
+    const std::uint64_t v = FromBigEndian(Load64(p + 8));
+    std::uint64_t t;         // the copy token at the top
+    unsigned before = 1;     // bits of the step before the token
+    if ((u << s) >> 63) {
       // A literal run: its count, then its bytes straight out of the stream.
-      const unsigned n = static_cast<unsigned>((w0 >> 60) & 7) + 1;
-      Store64(Dst + out, FromBigEndian((w0 << 4) | (w1 >> 60)));
-      dirty = std::max(dirty, out + 8);
+      const unsigned n = static_cast<unsigned>((u >> (60 - s)) & 7) + 1;
+      const std::uint64_t w = FromBigEndian(Load64(p + 16));
+      const std::uint64_t bytes = (u << (s + 4)) | (v >> (60 - s));  // bits 4..67 of the step
+      const std::uint64_t after = (v << (s + 4)) | (w >> (60 - s));  // bits 68..131
+      Store64(Dst + out, FromBigEndian(bytes));
       out += n;
-      if (n == 8) {  // a flag follows
-        bit += 68;
-        continue;
+      if (n == 8) {  // a flag follows: another run, or the token
+        if (after >> 63) {
+          bit += 68;
+          continue;
+        }
+        t = after << 1;
+        before = 69;
+      } else {
+        t = (bytes << (8 * n)) | (after >> (64 - 8 * n));
+        before = 4 + 8 * n;
       }
-      skip = 4 + 8 * n;
+    } else {
+      t = u << (s + 1);  // the token has at most 22 bits, all in u
     }
     // The copy token: n, D (n + 4 bits), m, L (m + 3 bits).
-    const std::uint64_t t = (w0 << skip) | (w1 >> (64 - skip));
-    const unsigned dbits = static_cast<unsigned>(t >> 61) + 4;
-    const std::size_t d = static_cast<std::size_t>((t << 3) >> (64 - dbits));
-    const std::uint64_t rest = t << (3 + dbits);
-    const unsigned lbits = static_cast<unsigned>(rest >> 62) + 3;
-    const std::size_t l = static_cast<std::size_t>((rest << 2) >> (64 - lbits));
-    bit += skip + 5 + dbits + lbits;
+    const unsigned nt = static_cast<unsigned>(t >> 61);
+    const std::size_t d = static_cast<std::size_t>((t << 3) >> (60 - nt));
+    const std::uint64_t rest = (t << 7) << nt;
+    const unsigned mt = static_cast<unsigned>(rest >> 62);
+    const std::size_t l = static_cast<std::size_t>((rest << 2) >> (61 - mt));
+    bit = bit + (before + 12) + nt + mt;
     if (d != 0 || l != 0) {
       const std::size_t distance = d + 1, count = l + 1;
       std::uint8_t* to = Dst + out;
       if (distance >= 8 && out >= distance) {
         CopyFarWide(to, to - distance, count);
-        dirty = std::max(dirty, out + ((count + 7) & ~std::size_t{7}));
       } else if (out < distance) {
         std::memset(to, 0, count);
       } else {
@@ -588,7 +593,7 @@ std::uint32_t UnpackBuffer(const std::uint8_t* Src, std::uint8_t* Dst, std::int3
       out += count;
     }
   }
-  cleanBehind();
+  if (bit > 0) std::memset(Dst + out, 0, std::min<std::size_t>(7, cap - out));
   return UnpackCarefully(Src, Dst, SrcLen, cap, bit, out);
 }
 
