@@ -241,6 +241,45 @@ TEST(UnpackDifferential, TheLargestStepsAgainstEveryCapacity) {
   }
 }
 
+TEST(UnpackDifferential, StretchesOfLiteralRunsEndingTheOutput) {
+  // Runs of 8 one after the other (stored bytes make them) starting at every
+  // bit of a byte, as the last output of a stream, with or without zero
+  // bytes behind the stream.
+  std::mt19937 rng(808);
+  for (unsigned runs = 1; runs <= 9; ++runs) {
+    for (std::uint32_t lead = 0; lead < 8; ++lead) {
+      for (std::size_t zeros : {std::size_t{0}, std::size_t{3}, std::size_t{60}}) {
+        SCOPED_TRACE(std::to_string(runs) + " runs, lead " + std::to_string(lead) + ", zeros " + std::to_string(zeros));
+        BitSink s;
+        for (int k = 0; k < 3; ++k) {
+          s.Put(15, 4);
+          for (int b = 0; b < 8; ++b) s.Put(rng() % 256, 8);
+        }
+        s.Put(0, 1);
+        s.Put(0, 3);
+        s.Put(rng() % 16, 4);
+        s.Put(0, 2);
+        s.Put(rng() % 8, 3);
+        // A token that does nothing, 12 + lead bits long.
+        s.Put(lead / 2, 3);
+        s.Put(0, 4 + static_cast<int>(lead / 2));
+        s.Put(lead % 2, 2);
+        s.Put(0, 3 + static_cast<int>(lead % 2));
+        for (unsigned k = 0; k < runs; ++k) {
+          s.Put(15, 4);
+          for (int b = 0; b < 8; ++b) s.Put(rng() % 256, 8);
+        }
+        s.Put(0, 1);
+        s.Put(0, 12);
+        Bytes stream = s.Done();
+        stream.insert(stream.end(), zeros, 0);
+        ExpectSameAsPlain(stream, UnpackCapacity(static_cast<std::int64_t>(stream.size())));
+        ExpectSameAsPlain(stream, PlainUnpack(stream, std::size_t{1} << 20).size() + 8);
+      }
+    }
+  }
+}
+
 TEST(UnpackDifferential, JunkOfEveryLength) {
   std::mt19937 rng(31337);
   for (std::size_t len = 1; len <= 160; ++len) {
