@@ -194,7 +194,7 @@ class MatchSearch {
     if (i == cur) return {};
     // cur itself is entered once its chain has been walked (its slot is
     // that of cur - 2048, still in reach); a run start is left to InsertUpTo.
-    const Match best = Walk(cur, i, lowest, maxLen);
+    const Match best = Walk(cur, i, 0, lowest, maxLen, kPackMinMatch - 1);
     prev_[cur & kRingMask] = i;
     head_[h] = cur;
     inserted_ = cur + 1;
@@ -204,21 +204,25 @@ class MatchSearch {
  private:
   std::uint32_t Hash(std::uint32_t key) const { return (key * 2654435761u) >> shift_; }
 
-  // The chain from i on, for a cur that is no run start.
-  Match Walk(std::int32_t cur, std::int32_t i, std::int32_t lowest, int maxLen) const {
+  // The longest match at cur of more than `shorter` bytes (the nearest of
+  // equally long ones), walking the chain of the three bytes at cur + offset
+  // from its entry i on: entry i stands for the candidate i - offset. Every
+  // candidate of more than offset + 2 bytes is in that chain once its entry
+  // lies below cur.
+  Match Walk(std::int32_t cur, std::int32_t i, int offset, std::int32_t lowest, int maxLen, int shorter) const {
     const std::uint8_t* here = src_ + cur;
-    const std::uint32_t key = Load32(here) & kKeyMask;  // here + 3 lies inside the input (maxLen >= 3)
+    const std::uint32_t key = Load32(here + offset) & kKeyMask;  // here + offset + 3 lies inside the input
     Match best;
-    int bestLen = kPackMinMatch - 1;
-    for (; i >= lowest; i = prev_[i & kRingMask]) {
-      const std::uint8_t* cand = src_ + i;
+    int bestLen = shorter;
+    for (; i >= lowest + offset; i = prev_[i & kRingMask]) {
+      const std::uint8_t* cand = src_ + (i - offset);
       // Only a strictly longer match replaces a nearer one: it has the three
       // bytes and agrees where the best one so far stopped.
-      if (((Load32(cand) & kKeyMask) ^ key) | (cand[bestLen] ^ here[bestLen])) continue;
+      if (((Load32(cand + offset) & kKeyMask) ^ key) | (cand[bestLen] ^ here[bestLen])) continue;
       const int j = MatchLength(cand, here, maxLen);
       if (j > bestLen) {
         bestLen = j;
-        best = {j, cur - i};
+        best = {j, cur - (i - offset)};
         if (j == maxLen) break;
       }
     }
@@ -264,56 +268,41 @@ class MatchSearch {
     inserted_ = p;
   }
 
-  // The match length at a and b, whose first `same` bytes are known to be
-  // equal, at most maxLen.
-  static int SameRunMatch(const std::uint8_t* a, const std::uint8_t* b, int same, int maxLen) {
-    return same >= maxLen ? maxLen : same + MatchLength(a + same, b + same, maxLen - same);
-  }
-
-  // cur starts with three equal bytes b, so every candidate lies in an
-  // earlier run of b, and each such run is one entry of the chain: its
-  // nearest start i, with the run's first byte s and the end of the run.
-  // Lengths are counted up to
-  // maxLen + 1 (more is never needed). For a candidate i in a run, a
-  // position farther than i starts a longer run, and the match length at a
-  // position with run length r is r while r < rc, rc while r > rc, and at
-  // least rc where r = rc (each capped at maxLen); the nearest position of
-  // the longest length is the choice.
+  // cur starts with rc equal bytes b (rc counted up to maxLen + 1, more is
+  // never needed), so every candidate lies in an earlier run of b.
+  // A match longer than rc starts exactly rc bytes before the end of such a
+  // run and goes on with the byte x behind cur's run: two bytes before that
+  // end stands an ordinary entry with the bytes b b x, and the chain of
+  // b b x finds those matches. Otherwise the choice is the nearest position
+  // whose run reaches rc (or maxLen, when that is shorter), or failing
+  // that, the start of the longest run, the nearest of equally long ones.
+  // Each run is one entry of the chain of b b b: its nearest start i, with
+  // the run's first byte and the end of the run.
   Match FindInRuns(std::int32_t cur, std::int32_t i, std::int32_t lowest, int maxLen) const {
-    Match best;
     const std::uint8_t* here = src_ + cur;
-    const std::uint32_t key = Key(here);
     const int rc = RunLength(here, std::min(maxLen + 1, len_ - cur));
+    if (rc < maxLen) {
+      const int offset = rc - 2;
+      const std::int32_t entry = head_[Hash(Key(here + offset))];
+      if (const Match longer = Walk(cur, entry, offset, lowest, maxLen, rc); longer.length > 0) return longer;
+    }
+    const int target = std::min(rc, maxLen);
+    const std::uint32_t key = Key(here);
+    Match best;
     int bestLen = kPackMinMatch - 1;
     while (i >= lowest) {
-      const std::uint8_t* cand = src_ + i;
       const std::uint32_t slot = static_cast<std::uint32_t>(i) & kRingMask;
-      if (Key(cand) != key) {
-        i = prev_[slot];
-        continue;
+      if (Key(src_ + i) == key) {
+        const std::int32_t lo = std::max(runStart_[slot], lowest);
+        const std::int32_t end = runEnd_[slot];
+        if (end - lo >= target) return {target, cur - std::min(i, end - target)};
+        // the run is shorter than target: its start is its longest match
+        if (end - lo > bestLen) {
+          bestLen = end - lo;
+          best = {bestLen, cur - lo};
+        }
+        if (lo == lowest) break;
       }
-      const std::int32_t lo = std::max(runStart_[slot], lowest);
-      const int ri = std::min(runEnd_[slot] - i, maxLen + 1);
-      std::int32_t pick;
-      int length;
-      if (ri >= rc) {
-        pick = i;
-        length = ri > rc ? rc : SameRunMatch(cand, here, rc, maxLen);
-      } else if (const int target = std::min(rc, maxLen); i - (target - ri) >= lo) {
-        // the nearest position whose run reaches rc, or maxLen when that is shorter
-        pick = i - (target - ri);
-        length = SameRunMatch(src_ + pick, here, target, maxLen);
-      } else {
-        pick = lo;
-        length = ri + (i - lo);
-      }
-      length = std::min(length, maxLen);
-      if (length > bestLen) {
-        bestLen = length;
-        best = {length, cur - pick};
-        if (length == maxLen) break;
-      }
-      if (lo == lowest) break;
       i = prev_[slot];
     }
     return best;
