@@ -30,14 +30,14 @@ std::string Hnd(const char* line, const std::string& name) { return Format(line,
 
 }  // namespace
 
-bool SourceCompiler::Apply(int trace, int anchor, int remove, const std::string& code, bool replace) {
+bool SourceCompiler::Apply(int trace, int anchor, int remove, std::string code, bool replace) {
   if (run_.Opt.Has('h')) Write(Format("; ID = %03d ", trace));
   if (code.size() > kMaxText) {
     Report(kError, 1, sourceText_);
     failed_ = true;
     return true;
   }
-  ReducePattern(anchor, remove, replace, code);
+  ReducePattern(anchor, remove, replace, std::move(code));
   return true;
 }
 
@@ -93,7 +93,8 @@ bool SourceCompiler::StatementRules() {
   if (!inFor) {
     for (char right : {'x', 'h', 's'})
       for (char op : {'P', 'I', kSubAssign}) {
-        if ((m = FindPattern(std::string("h") + op + right)) < 0) continue;
+        const char form[] = {'h', op, right, '\0'};
+        if ((m = FindPattern(form)) < 0) continue;
         const std::string& target = S(m);
         std::string value = right == 'x'   ? S(m + 2)
                             : right == 'h' ? Format("       PUSHV    HND <%s>", S(m + 2).c_str())
@@ -122,7 +123,8 @@ bool SourceCompiler::StatementRules() {
   // The step of a for.
   if (inFor) {
     if ((m = FindPattern(";hIi)")) >= 0) return Apply(9, m + 3, 0, "       PUSHT    SHT " + S(m + 3));
-    if ((m = FindPattern(std::string(";h") + kSubAssign + "i)")) >= 0) {
+    static constexpr char kSubStep[] = {';', 'h', kSubAssign, 'i', ')', '\0'};
+    if ((m = FindPattern(kSubStep)) >= 0) {
       pattern_[static_cast<std::size_t>(m + 2)] = 'I';
       return Apply(9, m + 3, 0, "       PUINT    INT -" + S(m + 3));
     }

@@ -170,31 +170,37 @@ bool SourceCompiler::CheckBrackets() const {
 
 void SourceCompiler::NoteSymbols() {
   for (auto& word : symbols_) word = 0;
+  for (auto& word : pairs_) word = 0;
+  unsigned previous = 0;
+  bool first = true;
   for (char c : pattern_) {
     const auto u = static_cast<unsigned char>(c);
     symbols_[u >> 6] |= std::uint64_t{1} << (u & 63);
+    if (!first) pairs_[previous & 63] |= std::uint64_t{1} << (u & 63);
+    previous = u;
+    first = false;
   }
   symbolsNoted_ = true;
 }
 
-int SourceCompiler::FindPattern(std::string_view text, char notBefore) const {
-  if (symbolsNoted_)
-    for (char c : text) {
-      const auto u = static_cast<unsigned char>(c);
-      if (!(symbols_[u >> 6] & (std::uint64_t{1} << (u & 63)))) return -1;
-    }
-  for (std::size_t at = pattern_.find(text); at != std::string::npos; at = pattern_.find(text, at + 1)) {
-    if (notBefore == 0 || Sym(static_cast<int>(at + text.size())) != notBefore) return static_cast<int>(at);
+int SourceCompiler::Locate(const char* text, char notBefore) const {
+  const std::size_t length = std::strlen(text);
+  if (length == 0 || length > pattern_.size()) return -1;
+  const char* symbols = pattern_.data();
+  const std::size_t last = pattern_.size() - length;
+  for (std::size_t at = 0; at <= last; ++at) {
+    if (symbols[at] != text[0] || std::memcmp(symbols + at + 1, text + 1, length - 1) != 0) continue;
+    if (notBefore == 0 || Sym(static_cast<int>(at + length)) != notBefore) return static_cast<int>(at);
   }
   return -1;
 }
 
-void SourceCompiler::ReducePattern(int position, int count, bool replace, const std::string& code) {
+void SourceCompiler::ReducePattern(int position, int count, bool replace, std::string code) {
   symbolsNoted_ = false;
   const auto at = static_cast<std::size_t>(position);
   if (replace) {
     pattern_[at] = 'x';
-    slots_[at] = code;
+    slots_[at] = std::move(code);
     types_[at] = 0;
   }
   const std::size_t first = at + 1;
