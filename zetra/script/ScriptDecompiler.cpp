@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdio>
+#include <cstring>
 
 #include "zetra/constants/ConstantVocabulary.h"
 #include "zetra/core/TextFormat.h"
@@ -543,7 +544,7 @@ void ScriptDecompiler::DecodeInstruction(int number, const OpcodeRow& row) {
     line.assign(row.Mnemonic);
     Pad(line, 7);
     line += "  ";
-    line += operand.Y;
+    line.append(operand.Y.c_str(), std::strlen(operand.Y.c_str()));  // as far as a NUL, as "%s" wrote it
   }
   Pad(line, Has('h') ? 90 : 50);
 
