@@ -17,6 +17,8 @@
 
 namespace vespera {
 
+using namespace std::string_view_literals;
+
 namespace {
 
 constexpr std::size_t kMaxStackDepth = 4096;
@@ -182,14 +184,14 @@ class Decoder {
       case 494: case 521: if (k == 1) FormatHexName(w, "TraceMessCat_"); if (last) FormatOnOff(w); break;
       case 498:
         if (k == 1) { FormatFixed(w, "0x0", "$BYTE_ORDER"); FormatFixed(w, "0x1", "$STRING_FORMAT"); }
-        else if (k == 2 && argAt(1) == "0x1") FormatStringFormat(w);
+        else if (k == 2 && argAt(1) == "0x1"sv) FormatStringFormat(w);
         break;
       case 501:
         if (k == 1) FormatFixed(w, "-1", "$CURRENT"); else if (k == 2) FormatKeyPanel(w); else if (k == 3) FormatEnable(w);
         break;
       case 503:
         if (k == 1) FormatFixed(w, "-1", "$CURRENT"); else if (k == 2) FormatValueOption(w);
-        else if (k == 3 && argAt(2) == "0x0") FormatBlock(w);
+        else if (k == 3 && argAt(2) == "0x0"sv) FormatBlock(w);
         break;
       case 505:
         if (k == 1) FormatFixed(w, "-1", "$CURRENT");
@@ -199,8 +201,8 @@ class Decoder {
           if (attribute && (*attribute == 0 || *attribute == 1 || *attribute == 4 || (*attribute >= 0x34 && *attribute <= 0x37) ||
                             (*attribute >= 0x3C && *attribute <= 0x43)))
             FormatHexName(w, "COL_");
-          else if (argAt(3) == "0x3A") FormatOnOff(w);
-          else if (argAt(3) == "0x6") FormatJustification(w);
+          else if (argAt(3) == "0x3A"sv) FormatOnOff(w);
+          else if (argAt(3) == "0x6"sv) FormatJustification(w);
         }
         break;
       case 506: if (k == 1) FormatFixed(w, "-1", "$CURRENT"); else if (k == 3) FormatSlider(w); break;
@@ -254,9 +256,9 @@ class Decoder {
       fallback.comment = "????";
     }
     const TAsmInstr& entry = known ? InstructionTable[static_cast<std::size_t>(opcode)] : fallback;
-    const bool isPrimary = entry.type == "primary", isJump = entry.type == "jump", isLoop = entry.type == "loop",
-               isFunction = entry.type == "function";
-    const bool parInt = entry.par == "int";
+    const bool isPrimary = entry.type == "primary"sv, isJump = entry.type == "jump"sv, isLoop = entry.type == "loop"sv,
+               isFunction = entry.type == "function"sv;
+    const bool parInt = entry.par == "int"sv;
     std::string k, l;
     std::string templ = entry.mnem;
     int push = entry.push, pop = entry.pop, shift = entry.shift, modpush = entry.modpush;
@@ -269,7 +271,7 @@ class Decoder {
                             UpperHexText(static_cast<std::uint32_t>(opcode), 4));
     auto truncated = [&] { return Fail("The script ends inside an instruction."); };
     const std::int64_t number = f_ + 1;
-    if (isPrimary && entry.par == "char") {
+    if (isPrimary && entry.par == "char"sv) {
       if (!Need(oplen + 2)) return truncated();
       const std::size_t n = ReadU(g_ + oplen, 2);
       const std::size_t textAt = g_ + oplen + std::max<std::size_t>(parlen, 2);
@@ -289,7 +291,7 @@ class Decoder {
       k = "\"" + EscapeText(k) + "\"";
     } else if (isPrimary) {
       std::size_t at = g_ + oplen;
-      if (parInt || entry.par == "var") {
+      if (parInt || entry.par == "var"sv) {
         if (parlen > 2) {
           if ((at - codeStart_) % 4 != 0) at += 2;
           if (parlen == 8 && (at - codeStart_) % 8 != 0) at += 4;
@@ -307,7 +309,7 @@ class Decoder {
           k = NumberText(static_cast<std::int32_t>(ReadU(at, static_cast<int>(std::min<std::size_t>(parlen, 4)))));
         }
         g_ = at + parlen;
-      } else if (entry.par == "var") {
+      } else if (entry.par == "var"sv) {
         if (parlen < 4) return truncated();
         const std::uint32_t slot = ReadU(at, 2);
         const std::uint32_t index = ReadU(at + 2, 2);
@@ -330,7 +332,7 @@ class Decoder {
         g_ += oplen;
       }
       codeOperand_ = k;
-    } else if (entry.type == "secondary") {
+    } else if (entry.type == "secondary"sv) {
       if (!Need(oplen)) return truncated();
       g_ += oplen;
       codeOperand_.clear();
@@ -356,7 +358,7 @@ class Decoder {
           const bool nextIsNop = next + 2 <= data_.size() && ReadU(next, 2) == 3;
           // The jump right after a loop start leads to the loop's condition:
           // it is never the else of an if that closed before the loop.
-          if (currentBlock_ == "if" && !nextIsNop && h1_ != 31) {
+          if (currentBlock_ == "if"sv && !nextIsNop && h1_ != 31) {
             templ = "else";
             currentBlock_.clear();
           } else {
@@ -550,7 +552,7 @@ class Decoder {
     if (shift < 0) --indent_;
     // 18
     if (l.empty() || push > 0) noSource_ = true;
-    if (templ == "else") l = "else {";
+    if (templ == "else"sv) l = "else {";
     // 19
     if ((isFunction && opcode != 3) ||
         (!isFunction && (opcode == 2 || opcode == 12 || opcode == 17 || opcode == 54 || opcode == 157 ||
@@ -645,7 +647,7 @@ class Decoder {
     h2_ = h1_;
     h1_ = opcode;
     // 26
-    if (templ == "else") {
+    if (templ == "else"sv) {
       blocks_.Push("else");
       RemoveOne(targets_, number);
       RemoveOne(plain_, number);
