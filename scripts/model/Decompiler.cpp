@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <string_view>
 
@@ -57,15 +58,19 @@ class TStringStack {
   std::vector<std::string> items_;
 };
 
-// Positions of the '#' characters of `text` that stand outside double quotes.
-std::vector<std::size_t> MarksOutsideQuotes(const std::string& text) {
-  std::vector<std::size_t> marks;
+// The first or the last '#' of `text` that stands outside double quotes (npos: none).
+std::size_t MarkOutsideQuotes(const std::string& text, bool last) {
+  std::size_t found = std::string::npos;
   bool quoted = false;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '"' && (i == 0 || text[i - 1] != '\\')) quoted = !quoted;
-    else if (text[i] == '#' && !quoted) marks.push_back(i);
+    if (text[i] == '"' && (i == 0 || text[i - 1] != '\\')) {
+      quoted = !quoted;
+    } else if (text[i] == '#' && !quoted) {
+      found = i;
+      if (!last) break;
+    }
   }
-  return marks;
+  return found;
 }
 
 class Decoder {
@@ -243,19 +248,20 @@ class Decoder {
   }
 
   void PutLast(std::string& l, const std::string& w) {
-    const auto marks = MarksOutsideQuotes(l);
-    if (!marks.empty()) l.replace(marks.back(), 1, w);
+    const std::size_t mark = MarkOutsideQuotes(l, true);
+    if (mark != std::string::npos) l.replace(mark, 1, w);
   }
 
   bool Instruction(std::int32_t opcode) {
     const bool known = opcode < kInstructionCount;
-    TAsmInstr fallback;
+    std::optional<TAsmInstr> fallback;  // built only for an opcode past the table
     if (!known) {
-      fallback.name = "func" + UpperHexText(static_cast<std::uint32_t>(opcode), 4);
-      fallback.type = "function";
-      fallback.comment = "????";
+      fallback.emplace();
+      fallback->name = "func" + UpperHexText(static_cast<std::uint32_t>(opcode), 4);
+      fallback->type = "function";
+      fallback->comment = "????";
     }
-    const TAsmInstr& entry = known ? InstructionTable[static_cast<std::size_t>(opcode)] : fallback;
+    const TAsmInstr& entry = known ? InstructionTable[static_cast<std::size_t>(opcode)] : *fallback;
     const bool isPrimary = entry.type == "primary"sv, isJump = entry.type == "jump"sv, isLoop = entry.type == "loop"sv,
                isFunction = entry.type == "function"sv;
     const bool parInt = entry.par == "int"sv;
@@ -463,9 +469,9 @@ class Decoder {
             NameNumber(w);
           }
           if (opcode == 3) {
-            const auto marks = MarksOutsideQuotes(l);
-            if (!marks.empty()) {
-              l.insert(std::min(marks.back() + 2, l.size()), w);
+            const std::size_t mark = MarkOutsideQuotes(l, true);
+            if (mark != std::string::npos) {
+              l.insert(std::min(mark + 2, l.size()), w);
               l.replace(l.find('#'), 1, w);
               const std::int64_t method = HexToInt(w);
               l += s_.UsedByText(static_cast<std::int32_t>(method));
@@ -558,7 +564,7 @@ class Decoder {
         (!isFunction && (opcode == 2 || opcode == 12 || opcode == 17 || opcode == 54 || opcode == 157 ||
                                       opcode == 158 || opcode == 159 || opcode == 161)))
       l += ";";
-    std::string statement = l;
+    std::string statement = std::move(l);  // the line is not used past here
     // 20
     switch (opcode) {
       case 6: case 14: case 20: case 21: case 22: case 23: case 24: case 25: case 26: case 27: case 28: case 30:
@@ -599,7 +605,7 @@ class Decoder {
       blocks_.Push("if");
     }
     // 22
-    std::string listed = codeOperand_;
+    const std::string& listed = codeOperand_;
     // 23
     code_ += '\t';
     code_ += entry.name;
@@ -614,11 +620,15 @@ class Decoder {
     if (!noSource_) {
       // The statement stands in a block comment of the listing: a "*/" of
       // its own would end that comment early.
-      std::string commented = statement;
-      for (std::size_t p = commented.find("*/"); p != std::string::npos; p = commented.find("*/", p + 3))
-        commented.replace(p, 2, "* /");
       code_ += "\t\t\t/* ";
-      code_ += commented;
+      if (statement.find("*/") == std::string::npos) {
+        code_ += statement;
+      } else {
+        std::string commented = statement;
+        for (std::size_t p = commented.find("*/"); p != std::string::npos; p = commented.find("*/", p + 3))
+          commented.replace(p, 2, "* /");
+        code_ += commented;
+      }
       code_ += " */\r\n";
       const std::string tabs(static_cast<std::size_t>(std::max(indent_, 0)), '\t');
       if (opcode == 29) {
@@ -702,9 +712,8 @@ class Decoder {
 
   static void RemoveSpareMarks(std::string& l) {
     for (;;) {
-      const auto marks = MarksOutsideQuotes(l);
-      if (marks.empty()) return;
-      const std::size_t p = marks.front();
+      const std::size_t p = MarkOutsideQuotes(l, false);
+      if (p == std::string::npos) return;
       if (p + 1 < l.size() && l[p + 1] == ',') {
         l.erase(p, std::min<std::size_t>(3, l.size() - p));
       } else if (p + 1 < l.size() && l[p + 1] == ')' && p >= 2 && l.compare(p - 2, 2, ", ") == 0) {
