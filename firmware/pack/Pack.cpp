@@ -81,8 +81,10 @@ struct BitWriter {
     count += bits;
     const int full = count >> 5;  // 1 when 32 bits are ready
     count -= full * 32;
-    std::uint8_t* to = full ? dst + pos : scratch;
-    Store32(to, FromBigEndian(static_cast<std::uint32_t>(acc >> count)));
+    // The select goes through integers so that it stays free of branches.
+    const std::uintptr_t mask = std::uintptr_t{0} - static_cast<std::uintptr_t>(full);
+    const std::uintptr_t to = (reinterpret_cast<std::uintptr_t>(dst + pos) & mask) | (reinterpret_cast<std::uintptr_t>(scratch) & ~mask);
+    Store32(reinterpret_cast<std::uint8_t*>(to), FromBigEndian(static_cast<std::uint32_t>(acc >> count)));
     pos += static_cast<std::size_t>(full) * 4;
   }
 
@@ -166,6 +168,12 @@ inline std::uint32_t Key(const std::uint8_t* p) {
          (static_cast<std::uint32_t>(p[2]) << 16);
 }
 
+// The same from one 4-byte load: p + 3 lies inside the input.
+inline std::uint32_t Key4(const std::uint8_t* p) {
+  if constexpr (std::endian::native == std::endian::little) return Load32(p) & 0x00FFFFFFu;
+  return __builtin_bswap32(Load32(p)) & 0x00FFFFFFu;
+}
+
 class MatchSearch {
  public:
   MatchSearch(const std::uint8_t* src, std::int32_t len, SearchTables& tables)
@@ -178,14 +186,15 @@ class MatchSearch {
   }
 
   // The best match at cur of at least kPackMinMatch bytes, or length 0.
-  // A match never covers the last input byte.
+  // A match never covers the last input byte. The lookups that meet an
+  // empty chain (most of them) stay inside the encoder's loop; entering
+  // and walking are calls of their own.
   Match Find(std::int32_t cur) {
     const int maxLen = std::min<std::int32_t>(kPackMaxCopy, len_ - 1 - cur);
     if (maxLen < kPackMinMatch) return {};
-    InsertUpTo(cur);
+    if (inserted_ < cur) InsertUpTo(cur);
     const std::uint8_t* here = src_ + cur;
-    const std::uint32_t key = Key(here);
-    const std::uint32_t h = Hash(key);
+    const std::uint32_t h = Hash(Key4(here));  // here + 3 lies inside the input (maxLen >= 3)
     const std::int32_t lowest = std::max(0, cur - kPackWindow);  // no entry is -1 or below
     std::int32_t i = head_[h];
     if (here[0] == here[1] && here[1] == here[2]) return FindInRuns(cur, i, lowest, maxLen);
@@ -194,7 +203,8 @@ class MatchSearch {
     if (i == cur) return {};
     // cur itself is entered once its chain has been walked (its slot is
     // that of cur - 2048, still in reach); a run start is left to InsertUpTo.
-    const Match best = Walk(cur, i, 0, lowest, maxLen, kPackMinMatch - 1);
+    Match best;
+    if (i >= lowest) best = Walk(cur, i, 0, lowest, maxLen, kPackMinMatch - 1);
     prev_[cur & kRingMask] = i;
     head_[h] = cur;
     inserted_ = cur + 1;
@@ -209,7 +219,7 @@ class MatchSearch {
   // from its entry i on: entry i stands for the candidate i - offset. Every
   // candidate of more than offset + 2 bytes is in that chain once its entry
   // lies below cur.
-  Match Walk(std::int32_t cur, std::int32_t i, int offset, std::int32_t lowest, int maxLen, int shorter) const {
+  [[gnu::noinline]] Match Walk(std::int32_t cur, std::int32_t i, int offset, std::int32_t lowest, int maxLen, int shorter) const {
     const std::uint8_t* here = src_ + cur;
     const std::uint32_t key = Load32(here + offset) & kKeyMask;  // here + offset + 3 lies inside the input
     Match best;
@@ -232,14 +242,15 @@ class MatchSearch {
   // Enters every start below cur that has three bytes. The starts of a run
   // of one byte (those whose three bytes are equal) make one entry, at the
   // nearest of them, that remembers where the run begins.
-  void InsertUpTo(std::int32_t cur) {
+  [[gnu::noinline]] void InsertUpTo(std::int32_t cur) {
     const std::int32_t end = std::min(cur, len_ - 2);
     const int shift = shift_;
     std::int32_t p = inserted_;
     while (p < end) {
       const std::uint8_t* at = src_ + p;
-      const std::uint32_t h = (Key(at) * 2654435761u) >> shift;
-      if (at[0] != at[1] || at[1] != at[2]) {
+      const std::uint32_t key = p + 4 <= len_ ? Key4(at) : Key(at);
+      const std::uint32_t h = (key * 2654435761u) >> shift;
+      if ((key ^ (key >> 8)) & 0xFFFFu) {  // not three equal bytes
         prev_[p & kRingMask] = head_[h];
         head_[h] = p++;
         continue;
@@ -278,7 +289,7 @@ class MatchSearch {
   // that, the start of the longest run, the nearest of equally long ones.
   // Each run is one entry of the chain of b b b: its nearest start i, with
   // the run's first byte and the end of the run.
-  Match FindInRuns(std::int32_t cur, std::int32_t i, std::int32_t lowest, int maxLen) const {
+  [[gnu::noinline]] Match FindInRuns(std::int32_t cur, std::int32_t i, std::int32_t lowest, int maxLen) const {
     const std::uint8_t* here = src_ + cur;
     const int rc = RunLength(here, std::min(maxLen + 1, len_ - cur));
     if (rc < maxLen) {
