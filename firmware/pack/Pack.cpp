@@ -81,8 +81,10 @@ struct BitWriter {
     count += bits;
     const int full = count >> 5;  // 1 when 32 bits are ready
     count -= full * 32;
-    std::uint8_t* to = full ? dst + pos : scratch;
-    Store32(to, FromBigEndian(static_cast<std::uint32_t>(acc >> count)));
+    // The select goes through integers so that it stays free of branches.
+    const std::uintptr_t mask = std::uintptr_t{0} - static_cast<std::uintptr_t>(full);
+    const std::uintptr_t to = (reinterpret_cast<std::uintptr_t>(dst + pos) & mask) | (reinterpret_cast<std::uintptr_t>(scratch) & ~mask);
+    Store32(reinterpret_cast<std::uint8_t*>(to), FromBigEndian(static_cast<std::uint32_t>(acc >> count)));
     pos += static_cast<std::size_t>(full) * 4;
   }
 
@@ -166,6 +168,12 @@ inline std::uint32_t Key(const std::uint8_t* p) {
          (static_cast<std::uint32_t>(p[2]) << 16);
 }
 
+// The same from one 4-byte load: p + 3 lies inside the input.
+inline std::uint32_t Key4(const std::uint8_t* p) {
+  if constexpr (std::endian::native == std::endian::little) return Load32(p) & 0x00FFFFFFu;
+  return __builtin_bswap32(Load32(p)) & 0x00FFFFFFu;
+}
+
 class MatchSearch {
  public:
   MatchSearch(const std::uint8_t* src, std::int32_t len, SearchTables& tables)
@@ -178,14 +186,15 @@ class MatchSearch {
   }
 
   // The best match at cur of at least kPackMinMatch bytes, or length 0.
-  // A match never covers the last input byte.
+  // A match never covers the last input byte. The lookups that meet an
+  // empty chain (most of them) stay inside the encoder's loop; entering
+  // and walking are calls of their own.
   Match Find(std::int32_t cur) {
     const int maxLen = std::min<std::int32_t>(kPackMaxCopy, len_ - 1 - cur);
     if (maxLen < kPackMinMatch) return {};
-    InsertUpTo(cur);
+    if (inserted_ < cur) InsertUpTo(cur);
     const std::uint8_t* here = src_ + cur;
-    const std::uint32_t key = Key(here);
-    const std::uint32_t h = Hash(key);
+    const std::uint32_t h = Hash(Key4(here));  // here + 3 lies inside the input (maxLen >= 3)
     const std::int32_t lowest = std::max(0, cur - kPackWindow);  // no entry is -1 or below
     std::int32_t i = head_[h];
     if (here[0] == here[1] && here[1] == here[2]) return FindInRuns(cur, i, lowest, maxLen);
@@ -194,7 +203,8 @@ class MatchSearch {
     if (i == cur) return {};
     // cur itself is entered once its chain has been walked (its slot is
     // that of cur - 2048, still in reach); a run start is left to InsertUpTo.
-    const Match best = Walk(cur, i, lowest, maxLen);
+    Match best;
+    if (i >= lowest) best = Walk(cur, i, 0, lowest, maxLen, kPackMinMatch - 1);
     prev_[cur & kRingMask] = i;
     head_[h] = cur;
     inserted_ = cur + 1;
@@ -204,21 +214,25 @@ class MatchSearch {
  private:
   std::uint32_t Hash(std::uint32_t key) const { return (key * 2654435761u) >> shift_; }
 
-  // The chain from i on, for a cur that is no run start.
-  Match Walk(std::int32_t cur, std::int32_t i, std::int32_t lowest, int maxLen) const {
+  // The longest match at cur of more than `shorter` bytes (the nearest of
+  // equally long ones), walking the chain of the three bytes at cur + offset
+  // from its entry i on: entry i stands for the candidate i - offset. Every
+  // candidate of more than offset + 2 bytes is in that chain once its entry
+  // lies below cur.
+  [[gnu::noinline]] Match Walk(std::int32_t cur, std::int32_t i, int offset, std::int32_t lowest, int maxLen, int shorter) const {
     const std::uint8_t* here = src_ + cur;
-    const std::uint32_t key = Load32(here) & kKeyMask;  // here + 3 lies inside the input (maxLen >= 3)
+    const std::uint32_t key = Load32(here + offset) & kKeyMask;  // here + offset + 3 lies inside the input
     Match best;
-    int bestLen = kPackMinMatch - 1;
-    for (; i >= lowest; i = prev_[i & kRingMask]) {
-      const std::uint8_t* cand = src_ + i;
+    int bestLen = shorter;
+    for (; i >= lowest + offset; i = prev_[i & kRingMask]) {
+      const std::uint8_t* cand = src_ + (i - offset);
       // Only a strictly longer match replaces a nearer one: it has the three
       // bytes and agrees where the best one so far stopped.
-      if (((Load32(cand) & kKeyMask) ^ key) | (cand[bestLen] ^ here[bestLen])) continue;
+      if (((Load32(cand + offset) & kKeyMask) ^ key) | (cand[bestLen] ^ here[bestLen])) continue;
       const int j = MatchLength(cand, here, maxLen);
       if (j > bestLen) {
         bestLen = j;
-        best = {j, cur - i};
+        best = {j, cur - (i - offset)};
         if (j == maxLen) break;
       }
     }
@@ -228,14 +242,15 @@ class MatchSearch {
   // Enters every start below cur that has three bytes. The starts of a run
   // of one byte (those whose three bytes are equal) make one entry, at the
   // nearest of them, that remembers where the run begins.
-  void InsertUpTo(std::int32_t cur) {
+  [[gnu::noinline]] void InsertUpTo(std::int32_t cur) {
     const std::int32_t end = std::min(cur, len_ - 2);
     const int shift = shift_;
     std::int32_t p = inserted_;
     while (p < end) {
       const std::uint8_t* at = src_ + p;
-      const std::uint32_t h = (Key(at) * 2654435761u) >> shift;
-      if (at[0] != at[1] || at[1] != at[2]) {
+      const std::uint32_t key = p + 4 <= len_ ? Key4(at) : Key(at);
+      const std::uint32_t h = (key * 2654435761u) >> shift;
+      if ((key ^ (key >> 8)) & 0xFFFFu) {  // not three equal bytes
         prev_[p & kRingMask] = head_[h];
         head_[h] = p++;
         continue;
@@ -264,56 +279,41 @@ class MatchSearch {
     inserted_ = p;
   }
 
-  // The match length at a and b, whose first `same` bytes are known to be
-  // equal, at most maxLen.
-  static int SameRunMatch(const std::uint8_t* a, const std::uint8_t* b, int same, int maxLen) {
-    return same >= maxLen ? maxLen : same + MatchLength(a + same, b + same, maxLen - same);
-  }
-
-  // cur starts with three equal bytes b, so every candidate lies in an
-  // earlier run of b, and each such run is one entry of the chain: its
-  // nearest start i, with the run's first byte s and the end of the run.
-  // Lengths are counted up to
-  // maxLen + 1 (more is never needed). For a candidate i in a run, a
-  // position farther than i starts a longer run, and the match length at a
-  // position with run length r is r while r < rc, rc while r > rc, and at
-  // least rc where r = rc (each capped at maxLen); the nearest position of
-  // the longest length is the choice.
-  Match FindInRuns(std::int32_t cur, std::int32_t i, std::int32_t lowest, int maxLen) const {
-    Match best;
+  // cur starts with rc equal bytes b (rc counted up to maxLen + 1, more is
+  // never needed), so every candidate lies in an earlier run of b.
+  // A match longer than rc starts exactly rc bytes before the end of such a
+  // run and goes on with the byte x behind cur's run: two bytes before that
+  // end stands an ordinary entry with the bytes b b x, and the chain of
+  // b b x finds those matches. Otherwise the choice is the nearest position
+  // whose run reaches rc (or maxLen, when that is shorter), or failing
+  // that, the start of the longest run, the nearest of equally long ones.
+  // Each run is one entry of the chain of b b b: its nearest start i, with
+  // the run's first byte and the end of the run.
+  [[gnu::noinline]] Match FindInRuns(std::int32_t cur, std::int32_t i, std::int32_t lowest, int maxLen) const {
     const std::uint8_t* here = src_ + cur;
-    const std::uint32_t key = Key(here);
     const int rc = RunLength(here, std::min(maxLen + 1, len_ - cur));
+    if (rc < maxLen) {
+      const int offset = rc - 2;
+      const std::int32_t entry = head_[Hash(Key(here + offset))];
+      if (const Match longer = Walk(cur, entry, offset, lowest, maxLen, rc); longer.length > 0) return longer;
+    }
+    const int target = std::min(rc, maxLen);
+    const std::uint32_t key = Key(here);
+    Match best;
     int bestLen = kPackMinMatch - 1;
     while (i >= lowest) {
-      const std::uint8_t* cand = src_ + i;
       const std::uint32_t slot = static_cast<std::uint32_t>(i) & kRingMask;
-      if (Key(cand) != key) {
-        i = prev_[slot];
-        continue;
+      if (Key(src_ + i) == key) {
+        const std::int32_t lo = std::max(runStart_[slot], lowest);
+        const std::int32_t end = runEnd_[slot];
+        if (end - lo >= target) return {target, cur - std::min(i, end - target)};
+        // the run is shorter than target: its start is its longest match
+        if (end - lo > bestLen) {
+          bestLen = end - lo;
+          best = {bestLen, cur - lo};
+        }
+        if (lo == lowest) break;
       }
-      const std::int32_t lo = std::max(runStart_[slot], lowest);
-      const int ri = std::min(runEnd_[slot] - i, maxLen + 1);
-      std::int32_t pick;
-      int length;
-      if (ri >= rc) {
-        pick = i;
-        length = ri > rc ? rc : SameRunMatch(cand, here, rc, maxLen);
-      } else if (const int target = std::min(rc, maxLen); i - (target - ri) >= lo) {
-        // the nearest position whose run reaches rc, or maxLen when that is shorter
-        pick = i - (target - ri);
-        length = SameRunMatch(src_ + pick, here, target, maxLen);
-      } else {
-        pick = lo;
-        length = ri + (i - lo);
-      }
-      length = std::min(length, maxLen);
-      if (length > bestLen) {
-        bestLen = length;
-        best = {length, cur - pick};
-        if (length == maxLen) break;
-      }
-      if (lo == lowest) break;
       i = prev_[slot];
     }
     return best;
@@ -461,6 +461,131 @@ std::uint32_t UnpackCarefully(const std::uint8_t* Src, std::uint8_t* Dst, std::i
   return static_cast<std::uint32_t>(out);
 }
 
+// Runs of 8 literals one after the other (stored bytes make them), from
+// bit `bit` on, while the stream is below fastBits and `out` at most
+// `lastOut`: nothing to decode but each run's 4-bit head (a 1 flag and 7).
+// Two runs take 17 bytes, so pairs of them start at the same bit of a byte;
+// two pairs are taken at a time, their heads looked at before anything is
+// written. Returns the bit of the first run left.
+inline std::uint64_t LiteralStretch(const std::uint8_t* Src, std::uint64_t fastBits, std::uint8_t* Dst,
+                                    std::size_t lastOut, std::uint64_t bit, std::size_t& out) {
+  const unsigned r = bit % 8;
+  std::uint64_t at = bit / 8;
+  while (at + 34 < fastBits / 8 && out + 32 <= lastOut) {
+    const std::uint8_t* q = Src + at;
+    const std::uint64_t a0 = FromBigEndian(Load64(q)), b0 = FromBigEndian(Load64(q + 8));
+    const std::uint64_t a1 = FromBigEndian(Load64(q + 17)), b1 = FromBigEndian(Load64(q + 25));
+    if ((((a0 << r) >> 60) & ((b0 << (r + 4)) >> 60) & ((a1 << r) >> 60) & ((b1 << (r + 4)) >> 60)) != 15) break;
+    std::uint8_t* to = Dst + out;
+    Store64(to, FromBigEndian((a0 << (r + 4)) | (b0 >> (60 - r))));
+    Store64(to + 8, FromBigEndian((FromBigEndian(Load64(q + 9)) << r) | ((std::uint64_t{q[17]} << r) >> 8)));
+    Store64(to + 16, FromBigEndian((a1 << (r + 4)) | (b1 >> (60 - r))));
+    Store64(to + 24, FromBigEndian((FromBigEndian(Load64(q + 26)) << r) | ((std::uint64_t{q[34]} << r) >> 8)));
+    out += 32;
+    at += 34;
+  }
+  return at * 8 + r;
+}
+
+// Where the quick steps of UnpackBuffer end: the bit of the stream and the
+// output they reached.
+struct QuickEnd {
+  std::uint64_t bit;
+  std::size_t out;
+};
+
+// UnpackBuffer's quick steps, from the start of the stream while there is
+// room. A step (a literal run, or a literal part and the copy token after
+// it; runs of 8 in a row go to LiteralStretch) reads at most 91 bits and
+// writes at most 72 bytes; one that starts below fastBits reads whole words
+// inside the input and ends before the last 8 bytes of it (so the end of
+// the stream is always met by the careful steps), and with kRoom bytes of
+// target left it writes in 8-byte moves without a check.
+// Every move ends at most 7 bytes behind the output of its step, so what
+// the quick steps write behind the output lies in the 7 bytes behind where
+// they end.
+[[gnu::always_inline]] inline QuickEnd QuickStepsOf(const std::uint8_t* Src, std::uint8_t* Dst, std::int32_t SrcLen,
+                                                    std::size_t cap) {
+  constexpr std::size_t kRoom = kPackMaxCopy + 8;
+  const std::uint64_t fastBits = SrcLen > 24 ? static_cast<std::uint64_t>(SrcLen - 24) * 8 : 0;
+  std::uint64_t bit = 0;
+  std::size_t out = 0;
+  while (bit < fastBits && cap - out >= kRoom) {
+    // The words from the byte the step starts in; it starts s bits into the
+    // first. They are not shifted to the step first, so that one read is all
+    // that stands between one step's end and the next step's fields: the
+    // steps follow each other as fast as the chain of their field widths.
+    const std::uint8_t* p = Src + bit / 8;
+    const unsigned s = bit % 8;
+    const std::uint64_t u = FromBigEndian(Load64(p));
+    const std::uint64_t v = FromBigEndian(Load64(p + 8));
+    std::uint64_t t;         // the copy token at the top
+    unsigned before = 1;     // bits of the step before the token
+    if ((u << s) >> 63) {
+      // A literal run: its count, then its bytes straight out of the stream.
+      const unsigned n = static_cast<unsigned>((u >> (60 - s)) & 7) + 1;
+      const std::uint64_t w = FromBigEndian(Load64(p + 16));
+      const std::uint64_t bytes = (u << (s + 4)) | (v >> (60 - s));  // bits 4..67 of the step
+      const std::uint64_t after = (v << (s + 4)) | (w >> (60 - s));  // bits 68..131
+      Store64(Dst + out, FromBigEndian(bytes));
+      out += n;
+      if (n == 8) {  // a flag follows: another run, or the token
+        if (after >> 63) {
+          bit = LiteralStretch(Src, fastBits, Dst, cap - kRoom, bit + 68, out);
+          continue;
+        }
+        t = after << 1;
+        before = 69;
+      } else {
+        t = (bytes << (8 * n)) | (after >> (64 - 8 * n));
+        before = 4 + 8 * n;
+      }
+    } else {
+      t = u << (s + 1);  // the token has at most 22 bits, all in u
+    }
+    // The copy token: n, D (n + 4 bits), m, L (m + 3 bits).
+    const unsigned nt = static_cast<unsigned>(t >> 61);
+    const std::size_t d = static_cast<std::size_t>((t << 3) >> (60 - nt));
+    const std::uint64_t rest = (t << 7) << nt;
+    const unsigned mt = static_cast<unsigned>(rest >> 62);
+    const std::size_t l = static_cast<std::size_t>((rest << 2) >> (61 - mt));
+    bit = bit + (before + 12) + nt + mt;
+    if (d != 0 || l != 0) {
+      const std::size_t distance = d + 1, count = l + 1;
+      std::uint8_t* to = Dst + out;
+      if (distance >= 8 && out >= distance) {
+        CopyFarWide(to, to - distance, count);
+      } else if (out < distance) {
+        std::memset(to, 0, count);
+      } else {
+        CopyBack(to, distance, count);
+      }
+      out += count;
+    }
+  }
+  return {bit, out};
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// The steps are chains of shifts by amounts the stream gives; BMI2 makes
+// each one instruction on any register, with nothing waiting on flags.
+[[gnu::target("bmi2")]] QuickEnd QuickStepsBmi2(const std::uint8_t* Src, std::uint8_t* Dst, std::int32_t SrcLen,
+                                                std::size_t cap) {
+  return QuickStepsOf(Src, Dst, SrcLen, cap);
+}
+QuickEnd QuickStepsPlain(const std::uint8_t* Src, std::uint8_t* Dst, std::int32_t SrcLen, std::size_t cap) {
+  return QuickStepsOf(Src, Dst, SrcLen, cap);
+}
+QuickEnd QuickSteps(const std::uint8_t* Src, std::uint8_t* Dst, std::int32_t SrcLen, std::size_t cap) {
+  static const bool bmi2 = __builtin_cpu_supports("bmi2");
+  return bmi2 ? QuickStepsBmi2(Src, Dst, SrcLen, cap) : QuickStepsPlain(Src, Dst, SrcLen, cap);
+}
+#else
+QuickEnd QuickSteps(const std::uint8_t* Src, std::uint8_t* Dst, std::int32_t SrcLen, std::size_t cap) {
+  return QuickStepsOf(Src, Dst, SrcLen, cap);
+}
+#endif
+
 }  // namespace
 
 std::uint32_t PackBuffer(const std::uint8_t* Src, std::uint8_t* Dst, std::int32_t Len, std::uint8_t Flags) {
@@ -527,71 +652,11 @@ std::uint32_t PackBuffer(const std::uint8_t* Src, std::uint8_t* Dst, std::int32_
 std::uint32_t UnpackBuffer(const std::uint8_t* Src, std::uint8_t* Dst, std::int32_t SrcLen, std::size_t Capacity) {
   if (SrcLen <= 0) return 0;
   const std::size_t cap = std::min<std::size_t>(Capacity, std::numeric_limits<std::uint32_t>::max());
-  // The quick steps. A step (a literal run, or a literal part and the copy
-  // token after it) reads at most 90 bits and writes at most 64 bytes; one
-  // that starts below fastBits reads whole words inside the input and ends
-  // before the last 8 bytes of it (so the end of the stream is always met by
-  // the careful steps), and with kRoom bytes of target left it writes in
-  // 8-byte moves without a check.
-  // Those moves write up to 7 bytes behind the output, which later steps
-  // write over; `dirty` is the end of what was written, and what lies
-  // behind the output when the quick steps end is set to zero again.
-  constexpr std::size_t kRoom = kPackMaxCopy + 8;
-  const std::uint64_t fastBits = SrcLen > 24 ? static_cast<std::uint64_t>(SrcLen - 24) * 8 : 0;
-  // The 64 bits from bit b on.
-  auto peek = [Src](std::uint64_t b) {
-    const std::uint8_t* p = Src + b / 8;
-    const unsigned shift = b % 8;
-    return (FromBigEndian(Load64(p)) << shift) | ((std::uint64_t{p[8]} << shift) >> 8);
-  };
-  std::uint64_t bit = 0;
-  std::size_t out = 0, dirty = 0;
-  auto cleanBehind = [&] {
-    if (dirty > out) std::memset(Dst + out, 0, dirty - out);
-  };
-  while (bit < fastBits && cap - out >= kRoom) {
-    // 128 bits from the step's start, both words read at once: the token
-    // behind a literal run lies in them wherever the run ends.
-    const std::uint64_t w0 = peek(bit), w1 = peek(bit + 64);
-    unsigned skip = 1;  // bits before the token
-    if (w0 >> 63) {
-      // A literal run: its count, then its bytes straight out of the stream.
-      const unsigned n = static_cast<unsigned>((w0 >> 60) & 7) + 1;
-      Store64(Dst + out, FromBigEndian((w0 << 4) | (w1 >> 60)));
-      dirty = std::max(dirty, out + 8);
-      out += n;
-      if (n == 8) {  // a flag follows
-        bit += 68;
-        continue;
-      }
-      skip = 4 + 8 * n;
-    }
-    // The copy token: n, D (n + 4 bits), m, L (m + 3 bits).
-    const std::uint64_t t = (w0 << skip) | (w1 >> (64 - skip));
-    const unsigned dbits = static_cast<unsigned>(t >> 61) + 4;
-    const std::size_t d = static_cast<std::size_t>((t << 3) >> (64 - dbits));
-    const std::uint64_t rest = t << (3 + dbits);
-    const unsigned lbits = static_cast<unsigned>(rest >> 62) + 3;
-    const std::size_t l = static_cast<std::size_t>((rest << 2) >> (64 - lbits));
-    bit += skip + 5 + dbits + lbits;
-    if (d != 0 || l != 0) {
-      const std::size_t distance = d + 1, count = l + 1;
-      std::uint8_t* to = Dst + out;
-      if (distance >= 8 && out >= distance) {
-        CopyFarWide(to, to - distance, count);
-        dirty = std::max(dirty, out + ((count + 7) & ~std::size_t{7}));
-      } else if (out < distance) {
-        std::memset(to, 0, count);
-      } else {
-        CopyBack(to, distance, count);
-      }
-      out += count;
-    }
-  }
-  cleanBehind();
-  return UnpackCarefully(Src, Dst, SrcLen, cap, bit, out);
+  const QuickEnd quick = QuickSteps(Src, Dst, SrcLen, cap);
+  // What the quick steps wrote behind their output lies in the 7 bytes behind it.
+  if (quick.bit > 0) std::memset(Dst + quick.out, 0, std::min<std::size_t>(7, cap - quick.out));
+  return UnpackCarefully(Src, Dst, SrcLen, cap, quick.bit, quick.out);
 }
-
 std::uint32_t UnpackBuffer(const std::uint8_t* Src, std::uint8_t* Dst, std::int32_t SrcLen) {
   return UnpackBuffer(Src, Dst, SrcLen, UnpackCapacity(SrcLen));
 }

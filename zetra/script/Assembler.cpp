@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <unordered_map>
 
 #include "zetra/core/Crc32.h"
@@ -38,8 +39,19 @@ const std::unordered_map<std::string, int>& Mnemonics() {
   return map;
 }
 
-bool StartsWith(const std::string& word, const char* prefix) {
-  return word.compare(0, std::strlen(prefix), prefix) == 0;
+bool StartsWith(std::string_view word, std::string_view prefix) { return word.substr(0, prefix.size()) == prefix; }
+
+// Whether the word starts with one of the keywords of the listing's header lines.
+bool IsKeyword(const std::string& word) {
+  if (word.size() < 4) return false;
+  const std::string_view head(word.data(), 4);
+  switch (word[0]) {
+    case 'P': return head == "Publ" || head == "Priv";
+    case 'D': return head == "Defa";
+    case '#': return head == "#Vol" || head == "#Mod" || head == "#Scr" || head == "#CRC";
+    case 'E': return head == "ENDV" || head == "ENDM";
+    default: return false;
+  }
 }
 
 // "_ERROR_%X": the number an error-form name carries (0 when it has no digits).
@@ -125,12 +137,10 @@ void ScriptAssembler::Word(const std::string& word) {
     labels_.push_back({word, counter_});
     return;
   }
-  static const char* const kKeywords[] = {"Publ", "Priv", "Defa", "#Vol", "ENDV", "#Mod", "ENDM", "#Scr", "#CRC"};
-  for (const char* keyword : kKeywords)
-    if (StartsWith(word, keyword)) {
-      Keyword(word);
-      return;
-    }
+  if (IsKeyword(word)) {
+    Keyword(word);
+    return;
+  }
   if (word == "CALL") {
     text_->ReadWord(word_);
     Emit16(static_cast<std::uint32_t>(std::atoi(word_.size() > 1 ? word_.c_str() + 1 : "")));
@@ -193,7 +203,7 @@ void ScriptAssembler::Operand(const std::string& kind) {
     StringOperand();
     return;
   }
-  std::string word;
+  std::string& word = operandWord_;
   text_->ReadWord(word);
   if (kind == "SHT") {
     const int base = word.size() > 1 && word[1] == 'x' ? 16 : 10;
@@ -259,12 +269,12 @@ void ScriptAssembler::StringOperand() {
 }
 
 void ScriptAssembler::HandleOperand(const std::string& word) {
-  std::string inner = word;
-  if (!inner.empty() && inner.front() == '<') inner.erase(0, 1);
-  if (const std::size_t close = inner.find('>'); close != std::string::npos) inner.resize(close);
+  std::string_view inner = word;
+  if (!inner.empty() && inner.front() == '<') inner.remove_prefix(1);
+  if (const std::size_t close = inner.find('>'); close != std::string_view::npos) inner = inner.substr(0, close);
   const std::size_t firstDot = inner.find('.'), lastDot = inner.rfind('.');
-  const std::string classPart = inner.substr(0, firstDot);
-  const std::string variablePart = lastDot == std::string::npos ? inner : inner.substr(lastDot + 1);
+  const std::string_view classPart = inner.substr(0, firstDot);
+  const std::string_view variablePart = lastDot == std::string_view::npos ? inner : inner.substr(lastDot + 1);
 
   int slot = -1, symbolIndex = -1;
   for (std::size_t k = 0; k < classes_.size(); ++k)
@@ -275,11 +285,11 @@ void ScriptAssembler::HandleOperand(const std::string& word) {
     }
   if (slot < 0) {
     if (StartsWith(classPart, "_ERROR")) {
-      slot = static_cast<int>(ErrorFormValue(classPart));
+      slot = static_cast<int>(ErrorFormValue(std::string(classPart)));
       if (static_cast<std::size_t>(slot) < classes_.size())
         symbolIndex = classes_[static_cast<std::size_t>(slot)].SymbolIndex;
     } else {
-      Report(kClassNotFound, classPart);
+      Report(kClassNotFound, std::string(classPart));
       slot = static_cast<int>(classes_.size());
       symbolIndex = FindClassIndex(run_.Classes, classPart, 0);
     }
@@ -287,9 +297,9 @@ void ScriptAssembler::HandleOperand(const std::string& word) {
   int index = FindVarIndex(run_.Classes, symbolIndex, variablePart);
   if (index < 0) {
     if (StartsWith(variablePart, "_ERROR")) {
-      index = static_cast<int>(ErrorFormValue(variablePart));
+      index = static_cast<int>(ErrorFormValue(std::string(variablePart)));
     } else {
-      Report(kVarNotFound, variablePart);
+      Report(kVarNotFound, std::string(variablePart));
       index = 0xFFFF;
     }
   }

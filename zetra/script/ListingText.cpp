@@ -13,10 +13,15 @@ void ListingText::ReadWord(std::string& word) {
       return;
     }
   }
-  while (c != kEnd && c > ' ') {
-    word += static_cast<char>(c);
-    c = Get();
-  }
+  if (c == kEnd) return;
+  // The word runs from the character just read to the next one at or below the blank (a carriage
+  // return among them), and is copied at once.
+  const std::size_t start = at_ - 1;
+  std::size_t end = at_;
+  while (end < text_.size() && static_cast<unsigned char>(text_[end]) > ' ') ++end;
+  word.assign(text_, start, end - start);
+  at_ = end;
+  c = Get();
   if (c == '\n') {
     ++Line;
     wordEndedLine_ = true;

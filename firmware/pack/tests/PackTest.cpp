@@ -201,6 +201,47 @@ TEST(Pack, MatchesTheExhaustiveSearchOnLargerObjects) {
   }
 }
 
+// Runs of one byte, each followed by one of a few short tails: many runs
+// whose matches go on past their end, runs longer than a copy, and runs
+// that reach back over the window's far end.
+Bytes RunsWithTails(std::size_t size, std::mt19937& rng) {
+  static const char* const kTails[] = {"a", "ab", "abc", "abcdefgh", "b", "xyz0123456789", "\x01", "\x01\x02"};
+  static const int kRunLengths[] = {1, 2, 3, 4, 5, 6, 8, 9, 15, 62, 63, 64, 65, 66, 130, 2100};
+  Bytes b;
+  while (b.size() < size) {
+    const std::uint8_t v = rng() % 3 == 0 ? 0xFF : 0x00;
+    b.insert(b.end(), static_cast<std::size_t>(kRunLengths[rng() % (rng() % 8 == 0 ? 16 : 15)]), v);
+    for (const char* t = kTails[rng() % 8]; *t; ++t) b.push_back(static_cast<std::uint8_t>(*t));
+  }
+  b.resize(size);
+  return b;
+}
+
+TEST(Pack, MatchesTheExhaustiveSearchOnRunsWithTails) {
+  std::mt19937 rng(4242);
+  std::vector<Bytes> inputs;
+  for (std::size_t size = 1; size <= 200; size += 7) inputs.push_back(RunsWithTails(size, rng));
+  for (std::size_t size : {2047u, 2049u, 3000u, 9000u}) inputs.push_back(RunsWithTails(size, rng));
+  // A run that begins before the window's far end, with a tail that comes back.
+  for (std::size_t lead : {2000u, 2046u, 2047u, 2048u, 2060u}) {
+    Bytes b(lead, 0);
+    for (const char* t = "tail"; *t; ++t) b.push_back(static_cast<std::uint8_t>(*t));
+    b.insert(b.end(), 70, 0xAA);
+    b.insert(b.end(), 10, 0);
+    for (const char* t = "tail"; *t; ++t) b.push_back(static_cast<std::uint8_t>(*t));
+    b.push_back('!');
+    inputs.push_back(b);
+  }
+  for (const Bytes& in : inputs) {
+    for (std::uint8_t flags = 0; flags <= 7; ++flags) {
+      SCOPED_TRACE("size " + std::to_string(in.size()) + " flags " + std::to_string(flags));
+      const Bytes fast = Pack(in, flags);
+      ASSERT_EQ(fast, packref::ReferencePack(in, flags));
+      ASSERT_EQ(Unpack(fast), in);
+    }
+  }
+}
+
 TEST(Pack, WindowEndsAt2048Back) {
   const Bytes near = RepeatAtDistance(2048, 30);
   const Bytes far = RepeatAtDistance(2049, 30);
