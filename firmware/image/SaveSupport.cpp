@@ -84,6 +84,7 @@ SaveTree ReadSaveTree(const TFirmware& fw) {
   for (const TTreeNode* m = root->GetFirstChild(); m; m = m->GetNextSibling()) {
     SaveModule mod;
     mod.name = m->Text();
+    mod.files.reserve(static_cast<std::size_t>(m->Count()));
     for (const TTreeNode* f = m->GetFirstChild(); f; f = f->GetNextSibling()) {
       SaveFile file;
       file.name = f->Text();
@@ -241,9 +242,11 @@ std::string FirstDifference(const TTreeNode* a, const TTreeNode* b, const std::s
 
 namespace {
 
-bool NameFits(const std::string& name, std::size_t field, const std::string& path) {
+// `path` spells out the node's path; it runs only for a name that does not fit.
+template <class Path>
+bool NameFits(const std::string& name, std::size_t field, const Path& path) {
   if (name.size() <= field) return true;
-  ShowError(kMsgNameTooLong, Msg(kMsgNameTooLong) + "\r\n" + NameForMessage(path) + " (" + std::to_string(field) + ")");
+  ShowError(kMsgNameTooLong, Msg(kMsgNameTooLong) + "\r\n" + NameForMessage(path()) + " (" + std::to_string(field) + ")");
   return false;
 }
 
@@ -252,9 +255,9 @@ bool ModuleNamesFit(const TTreeNode* parent, std::size_t moduleField, const std:
   constexpr std::size_t kFileField = 12;
   for (const TTreeNode* m = parent->GetFirstChild(); m; m = m->GetNextSibling()) {
     if (!m->IsDirectory()) continue;  // a section's remote-control table is stored without its name
-    if (!NameFits(m->Text(), moduleField, prefix + m->Text())) return false;
+    if (!NameFits(m->Text(), moduleField, [&] { return prefix + m->Text(); })) return false;
     for (const TTreeNode* f = m->GetFirstChild(); f; f = f->GetNextSibling())
-      if (!NameFits(f->Text(), kFileField, prefix + m->Text() + "/" + f->Text())) return false;
+      if (!NameFits(f->Text(), kFileField, [&] { return prefix + m->Text() + "/" + f->Text(); })) return false;
   }
   return true;
 }

@@ -14,7 +14,19 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VESPERA_ARENA_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VESPERA_ARENA_ASAN 1
+#endif
+#endif
+#if defined(VESPERA_ARENA_ASAN)
+#include <sanitizer/asan_interface.h>
+#endif
 
 namespace vespera {
 
@@ -25,14 +37,23 @@ class NodeArena {
   NodeArena(const NodeArena&) = delete;
   NodeArena& operator=(const NodeArena&) = delete;
 
-  // `bytes` bytes aligned to `align` (a power of two up to 16), valid until
+  // `bytes` bytes aligned to `align` (a power of two), valid until
   // Release. A request larger than a quarter of a block gets a block of its own.
-  void* Take(std::size_t bytes, std::size_t align);
+  void* Take(std::size_t bytes, std::size_t align) {
+    const auto next = reinterpret_cast<std::uintptr_t>(next_);
+    const std::uintptr_t p = (next + align - 1) & ~static_cast<std::uintptr_t>(align - 1);
+    if (next_ && p + bytes + kGap <= reinterpret_cast<std::uintptr_t>(end_)) {
+      next_ = reinterpret_cast<unsigned char*>(p + bytes + kGap);
+      Unpoison(reinterpret_cast<void*>(p), bytes);
+      return reinterpret_cast<void*>(p);
+    }
+    return TakeFromNewBlock(bytes, align);
+  }
   // A piece that is no longer used but stays in the arena (a deleted node's
   // place, kept for the next node): poisoned under AddressSanitizer until
   // Reuse hands it out again.
-  static void Drop(void* piece, std::size_t bytes);
-  static void Reuse(void* piece, std::size_t bytes);
+  static void Drop(void* piece, std::size_t bytes) { Poison(piece, bytes); }
+  static void Reuse(void* piece, std::size_t bytes) { Unpoison(piece, bytes); }
   // Gives every block back; every piece taken before is gone.
   void Release();
   // Bytes of the blocks held (for the tests).
@@ -41,6 +62,18 @@ class NodeArena {
   static constexpr std::size_t kBlockBytes = 256 * 1024;
 
  private:
+#if defined(VESPERA_ARENA_ASAN)
+  static constexpr std::size_t kGap = 16;  // poisoned bytes behind every piece
+  static void Poison(void* p, std::size_t n) { ASAN_POISON_MEMORY_REGION(p, n); }
+  static void Unpoison(void* p, std::size_t n) { ASAN_UNPOISON_MEMORY_REGION(p, n); }
+#else
+  static constexpr std::size_t kGap = 0;
+  static void Poison(void*, std::size_t) {}
+  static void Unpoison(void*, std::size_t) {}
+#endif
+  // A standard block: one of the spare blocks kept for the next tree, or a new one.
+  static unsigned char* NewStandardBlock();
+  static void DropStandardBlock(unsigned char* block);
   struct Block {
     unsigned char* start;
     std::size_t size;

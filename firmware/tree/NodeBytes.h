@@ -67,7 +67,7 @@ class NodeBytes {
     std::uint8_t* fresh = n == 0 ? nullptr : (zeroed ? new std::uint8_t[n]() : new std::uint8_t[n]);
     clear();
     data_ = fresh;
-    size_ = n;
+    size_ = static_cast<std::uint32_t>(n);
     own_ = fresh != nullptr;
     return fresh;
   }
@@ -75,7 +75,7 @@ class NodeBytes {
   void Hold(std::uint8_t* bytes, std::size_t n) {
     clear();
     data_ = bytes;
-    size_ = n;
+    size_ = static_cast<std::uint32_t>(n);
   }
   // Whether the bytes are held by the tree rather than the record's own.
   bool Held() const { return data_ != nullptr && !own_; }
@@ -114,7 +114,7 @@ class NodeBytes {
   }
 
   std::uint8_t* data_ = nullptr;
-  std::size_t size_ = 0;
+  std::uint32_t size_ = 0;  // a record holds at most 2 GB and its zero byte
   bool own_ = false;
 };
 

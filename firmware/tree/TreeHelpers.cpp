@@ -166,7 +166,7 @@ TTreeNode* AddNode(const std::uint8_t* Data, std::int32_t Size, std::string_view
   DropTilde(Name);
   const bool still = EndsWith(Name, ".fnu");
   const bool directory = Size <= 0 && how == Stored::DirWhenEmpty;
-  const int image = directory ? kTypeDirectory : FileTypeOfName(Name, false);
+  const int image = directory ? static_cast<int>(kTypeDirectory) : FileTypeOfName(Name, false);
   TTreeNode* node = PlaceNode(Name, Parent, Tree);
   // The entry names the node's real parent (Parent may be the file it was
   // inserted in front of), as DeleteNode does when it takes the entry out.

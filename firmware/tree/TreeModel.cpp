@@ -7,6 +7,11 @@
 
 namespace vespera {
 
+namespace {
+// Nodes start on a cache line: what emptying the tree reads of a node lies in one line.
+constexpr std::size_t kNodeAlign = 64;
+}  // namespace
+
 void TNodeData::Assign(const std::uint8_t* src, std::int32_t size) {
   if (size < 0) size = 0;
   const auto n = static_cast<std::size_t>(size);
@@ -110,7 +115,7 @@ TTreeNode* TTreeModel::NewNode(TTreeNode* parent, std::string_view text) {
     freeSlots_.pop_back();
     NodeArena::Reuse(place, sizeof(TTreeNode));
   } else {
-    place = arena_.Take(sizeof(TTreeNode), alignof(TTreeNode));
+    place = nodeArena_.Take(sizeof(TTreeNode), kNodeAlign);
   }
   return new (place) TTreeNode(this, parent, text);
 }
@@ -120,7 +125,11 @@ void TTreeModel::Destroy(TTreeNode* node, bool keepPlace) {
   for (std::size_t i = 0; i < children.size(); ++i) {
     // The nodes of a large directory lie apart in the arena: the next ones
     // are asked for while this one goes.
-    if (i + 4 < children.size()) __builtin_prefetch(children[i + 4]);
+    if (i + 8 < children.size()) {
+      const char* ahead = reinterpret_cast<const char*>(children[i + 8]);
+      __builtin_prefetch(ahead);
+      __builtin_prefetch(ahead + sizeof(TTreeNode) - 1);
+    }
     Destroy(children[i], keepPlace);
   }
   node->~TTreeNode();
@@ -203,6 +212,7 @@ void TTreeModel::Delete(TTreeNode* node) {
   Destroy(node, !last);
   if (last) {
     freeSlots_.clear();
+    nodeArena_.Release();
     arena_.Release();
   }
   if (observer_) observer_->NodeRemoved(parent, index);

@@ -44,6 +44,16 @@ struct TNodeData {
 class TTreeModel;
 
 class TTreeNode {
+  // What emptying the tree reads of every node (the record's bytes, the
+  // children, the text's storage) comes first, in the node's first 64 bytes.
+  TNodeData record_;
+  std::vector<TTreeNode*> children_;  // owned through the model
+  std::string text_;
+  int index_ = -1;  // position among its siblings, kept by TTreeModel
+  TNodeData* data_ = nullptr;  // &record_ once the node has a record
+  TTreeNode* parent_;
+  TTreeModel* owner_;
+
  public:
   TTreeNode(const TTreeNode&) = delete;
   TTreeNode& operator=(const TTreeNode&) = delete;
@@ -88,13 +98,6 @@ class TTreeNode {
   ~TTreeNode() = default;
   const std::vector<TTreeNode*>& siblings() const;
 
-  std::string text_;
-  int index_ = -1;  // position among its siblings, kept by TTreeModel
-  TNodeData record_;
-  TNodeData* data_ = nullptr;  // &record_ once the node has a record
-  TTreeNode* parent_;
-  TTreeModel* owner_;
-  std::vector<TTreeNode*> children_;  // owned through the model
 };
 
 // Told about every change of the tree, so that a view can follow it.
@@ -144,10 +147,12 @@ class TTreeModel {
   void SetObserver(TreeObserver* observer) { observer_ = observer; }
   TreeObserver* Observer() const { return observer_; }
 
-  // The memory the nodes are cut from, for the bytes of the files an image
-  // load adds (TNodeData::AssignHeld). It is given back at once when the
-  // tree is left without roots.
+  // The memory for the bytes of the files an image load adds
+  // (TNodeData::AssignHeld). It is given back at once, with the memory of
+  // the nodes, when the tree is left without roots.
   NodeArena& Arena() { return arena_; }
+  // Bytes of the blocks the tree's arenas hold.
+  std::size_t MemoryHeld() const { return nodeArena_.HeldBytes() + arena_.HeldBytes(); }
 
   TTreeNode* Selected = nullptr;
   // The MPEG-2 still files of this tree are listed in StillFileList. Trees
@@ -165,6 +170,9 @@ class TTreeModel {
   void Destroy(TTreeNode* node, bool keepPlace);
   std::vector<TTreeNode*> roots_;
   TreeObserver* observer_ = nullptr;
+  // Nodes and file bytes are cut from arenas of their own, so that the
+  // nodes lie one behind the other, each in two cache lines.
+  NodeArena nodeArena_;
   NodeArena arena_;
   std::vector<void*> freeSlots_;  // node places of deleted nodes, for the next nodes
 };

@@ -63,7 +63,7 @@ TEST(NodeArena, PiecesAreAlignedApartAndLargeOnesGetABlockOfTheirOwn) {
   NodeArena arena;
   std::vector<std::pair<std::uint8_t*, std::size_t>> pieces;
   for (std::size_t n : {1u, 7u, 16u, 100u, 3000u, 65000u, 70000u, 300000u, 5u}) {
-    for (std::size_t align : {1u, 8u, 16u}) {
+    for (std::size_t align : {1u, 8u, 16u, 64u}) {
       auto* p = static_cast<std::uint8_t*>(arena.Take(n, align));
       ASSERT_NE(p, nullptr);
       EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % align, 0u) << n << " " << align;
@@ -74,9 +74,9 @@ TEST(NodeArena, PiecesAreAlignedApartAndLargeOnesGetABlockOfTheirOwn) {
   // No piece overlaps another: every one still holds its own fill.
   for (const auto& [p, n] : pieces)
     for (std::size_t i = 0; i < n; ++i) ASSERT_EQ(p[i], static_cast<std::uint8_t>(n & 0xFF)) << n;
-  // Two standard blocks at least, and the three pieces above a quarter block
-  // each in a block of its own.
-  EXPECT_GE(arena.HeldBytes(), 3 * 300000u + 3 * 70000u + 3 * 65000u);
+  // The four pieces of each size above a quarter block each in a block of
+  // its own, the others in standard blocks.
+  EXPECT_GE(arena.HeldBytes(), 4 * 300000u + 4 * 70000u + 4 * 65000u);
   arena.Release();
   EXPECT_EQ(arena.HeldBytes(), 0u);
   EXPECT_NE(arena.Take(10, 8), nullptr) << "an arena is usable again after Release";
@@ -204,7 +204,7 @@ TEST(NodeArena, ARecordKeepsItsPlaceInTheNode) {
 
 TEST(NodeArena, AnEmptiedTreeGivesItsMemoryBackAndDeletedPlacesAreReused) {
   LoadedTree t(400);
-  const std::size_t loaded = t.tree.Arena().HeldBytes();
+  const std::size_t loaded = t.tree.MemoryHeld();
   EXPECT_GT(loaded, 0u);
   // Files deleted and added again, many times over: the nodes take the
   // places of the deleted ones, so the arena does not grow with them.
@@ -212,16 +212,16 @@ TEST(NodeArena, AnEmptiedTreeGivesItsMemoryBackAndDeletedPlacesAreReused) {
     for (int i = 0; i < 50; ++i) DeleteNode(t.module->GetLastChild());
     for (int i = 0; i < 50; ++i) AddFileNode(nullptr, 0, "d" + std::to_string(i), t.module, t.tree);
   }
-  EXPECT_EQ(t.tree.Arena().HeldBytes(), loaded);
+  EXPECT_EQ(t.tree.MemoryHeld(), loaded);
   EXPECT_EQ(t.module->Count(), 400);
   // A second root keeps the tree (and its arena) alive; the last root takes it along.
   TTreeNode* hdl = AddFileNode(nullptr, 0, "HDL", nullptr, t.tree);
   DeleteNode(t.root);
-  EXPECT_EQ(t.tree.Arena().HeldBytes(), loaded);
+  EXPECT_EQ(t.tree.MemoryHeld(), loaded);
   EXPECT_EQ(t.tree.NodeCount(), 1);
   DeleteNode(hdl);
   EXPECT_EQ(t.tree.RootCount(), 0);
-  EXPECT_EQ(t.tree.Arena().HeldBytes(), 0u);
+  EXPECT_EQ(t.tree.MemoryHeld(), 0u);
   // And a load after that starts afresh.
   TTreeNode* root = AddFileNode(nullptr, 0, "next.bin", nullptr, t.tree);
   const Bytes b = Pattern(30, 3);
