@@ -332,7 +332,8 @@ class MatchSearch {
 // ---- Decoder ----
 
 // Reads fields most significant bit first from any bit position; bits past
-// the end read as 0. The careful reader of the last bytes of a stream.
+// the end read as 0. The careful reader of the last bytes of a stream (and
+// of a whole short one).
 class BitReader {
  public:
   BitReader(const std::uint8_t* src, std::size_t len, std::uint64_t bit) : src_(src), len_(len), next_(bit / 8) {
@@ -352,6 +353,14 @@ class BitReader {
 
  private:
   void Refill() {
+    if (next_ + 8 <= len_) {
+      // A whole word; its bits past the ones counted are the stream's next
+      // bits as well, which the next refill puts there again.
+      buf_ |= FromBigEndian(Load64(src_ + next_)) >> count_;
+      next_ += static_cast<std::size_t>(63 - count_) >> 3;
+      count_ |= 56;
+      return;
+    }
     while (count_ <= 56) {
       const std::uint8_t b = next_ < len_ ? src_[next_] : 0;
       ++next_;
