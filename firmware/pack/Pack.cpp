@@ -376,16 +376,28 @@ class BitReader {
   int count_ = 0;
 };
 
+// `whenTrue` or `whenFalse`, picked without a branch: for choices that
+// follow the data, where a branch would be mispredicted often. The compiler
+// is kept from seeing where the choice comes from, so that it cannot turn
+// it into a branch.
+inline std::uint8_t* Pick(bool choice, std::uint8_t* whenTrue, std::uint8_t* whenFalse) {
+  std::uintptr_t mask = 0 - static_cast<std::uintptr_t>(choice);
+  asm("" : "+r"(mask));
+  return reinterpret_cast<std::uint8_t*>((reinterpret_cast<std::uintptr_t>(whenTrue) & mask) |
+                                         (reinterpret_cast<std::uintptr_t>(whenFalse) & ~mask));
+}
+
 // Copies n (1..64) bytes from `from` to `to` in 8-byte moves, in the order
 // a byte-by-byte copy would (to - from >= 8, so a move reads only bytes
 // already written), and writes up to 7 bytes more behind to + n: the
-// decoder's quick steps, which have room for them.
-inline void CopyFarWide(std::uint8_t* to, const std::uint8_t* from, std::size_t n) {
-  std::size_t k = 0;
-  do {
-    Store64(to + k, Load64(from + k));
-    k += 8;
-  } while (k < n);
+// decoder's quick steps, which have room for them. The second move is made
+// whatever n is, into `spare` when the copy is 8 bytes or shorter (whether
+// it is follows the data); it reads at most 15 bytes from `from` on, which
+// lie before to + 8.
+inline void CopyFarWide(std::uint8_t* to, const std::uint8_t* from, std::size_t n, std::uint8_t* spare) {
+  Store64(to, Load64(from));
+  Store64(Pick(n > 8, to + 8, spare), Load64(from + 8));
+  for (std::size_t k = 16; k < n; k += 8) Store64(to + k, Load64(from + k));
 }
 
 // Copies n (1..64) bytes from `from` to `to` in 8-byte moves, in the order a
@@ -526,6 +538,7 @@ struct QuickEnd {
   const std::uint64_t fastBits = SrcLen > 24 ? static_cast<std::uint64_t>(SrcLen - 24) * 8 : 0;
   std::uint64_t bit = 0;
   std::size_t out = 0;
+  std::uint8_t spare[8];  // where moves a copy does not need go
   while (bit < fastBits && cap - out >= kRoom) {
     // The words from the byte the step starts in; it starts s bits into the
     // first. They are not shifted to the step first, so that one read is all
@@ -570,7 +583,7 @@ struct QuickEnd {
       const std::size_t distance = d + 1, count = l + 1;
       std::uint8_t* to = Dst + out;
       if (distance >= 8 && out >= distance) {
-        CopyFarWide(to, to - distance, count);
+        CopyFarWide(to, to - distance, count, spare);
       } else if (out < distance) {
         std::memset(to, 0, count);
       } else {
