@@ -2,10 +2,13 @@
 // buffer sized by the file, with 1,000, 2,000, 4,000 and 8,000 files in the
 // image (8 modules; the files shrink as they grow in number, so that the
 // image stays as full). Each load runs one after the other in this process,
-// as the program opens image after image. The table at the end gives the
-// CPU time of a load over that of a read, from the min and the median of
-// the runs; aim for 2.5 times the read at 1,000 files and no more than 3.5
-// at 8,000.
+// as the program opens image after image. Load times the load alone (a
+// fresh tree, the last one freed outside the timing); Reload times what the
+// program's Open does, load after load into one tree: the open image's
+// tree emptied node by node as the main window does, its image freed, the
+// next one loaded. The table at the end gives the CPU time of a load over
+// that of a read, from the min and the median of the runs; aim for 2.5
+// times the read at 1,000 files and no more than 3.5 at 8,000.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -19,6 +22,7 @@
 #include "bench/common/BenchReport.h"
 #include "firmware/image/TFirmware.h"
 #include "firmware/testing/TestImageBuilder.h"
+#include "firmware/tree/TreeHelpers.h"
 #include "firmware/tree/TreeModel.h"
 
 namespace {
@@ -87,6 +91,21 @@ void LoadIntoTree(benchmark::State& state, int which) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(std::filesystem::file_size(path)));
 }
 
+// Load after load into one tree, the emptying of the tree and the freeing
+// of the image timed with it.
+void ReloadIntoTree(benchmark::State& state, int which) {
+  const auto& path = ImagePath(which);
+  TTreeModel tree;
+  std::unique_ptr<TFirmware> fw;
+  for (auto _ : state) {
+    while (tree.RootCount() > 0) DeleteSubtree(tree.Root(tree.RootCount() - 1));
+    fw.reset();
+    fw = std::make_unique<TFirmware>(path.string(), 2, tree, false);
+    if (!fw->Loaded) state.SkipWithError("the image did not load");
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(std::filesystem::file_size(path)));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -97,7 +116,10 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMicrosecond);
     vespera::bench::Repeated(benchmark::RegisterBenchmark(("Load/" + files).c_str(), LoadIntoTree, which))
         ->Unit(benchmark::kMicrosecond);
+    vespera::bench::Repeated(benchmark::RegisterBenchmark(("Reload/" + files).c_str(), ReloadIntoTree, which))
+        ->Unit(benchmark::kMicrosecond);
     ratios.push_back({"load / read, " + files + " files", "Load/" + files, "Read/" + files});
+    ratios.push_back({"reload / read, " + files + " files", "Reload/" + files, "Read/" + files});
   }
   return vespera::bench::RunWithRatios(argc, argv, ratios);
 }

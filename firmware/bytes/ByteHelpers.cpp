@@ -66,11 +66,15 @@ void IntToBytesLE(std::uint8_t* Buf, std::uint32_t Value, std::uint8_t N) {
   for (int k = 0; k < N; ++k) Buf[k] = static_cast<std::uint8_t>(Value >> (8 * k));
 }
 
-void BytesToStr(const std::uint8_t* P, std::uint8_t N, std::string& S) {
-  const void* nul = std::memchr(P, 0, N);
-  const std::size_t len = nul ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) - P) : N;
-  S.assign(reinterpret_cast<const char*>(P), len);
+std::string_view BytesToView(const std::uint8_t* P, std::uint8_t N) {
+  // Fields are names of 8 to 12 bytes, read once for every file of an
+  // image: a plain loop costs less than a call.
+  std::size_t len = 0;
+  while (len < N && P[len] != 0) ++len;
+  return std::string_view(reinterpret_cast<const char*>(P), len);
 }
+
+void BytesToStr(const std::uint8_t* P, std::uint8_t N, std::string& S) { S.assign(BytesToView(P, N)); }
 
 std::string BytesToStr(const std::uint8_t* P, std::uint8_t N) {
   std::string s;

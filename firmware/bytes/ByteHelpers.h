@@ -29,7 +29,8 @@ std::int64_t BytesToInt64BE(const std::uint8_t* P, std::uint8_t N);
 // Writes the low N (up to 4) bytes of Value at Buf, least significant first.
 void IntToBytesLE(std::uint8_t* Buf, std::uint32_t Value, std::uint8_t N);
 
-// The N-byte field at P up to its first zero byte.
+// The N-byte field at P up to its first zero byte (the view points into P).
+std::string_view BytesToView(const std::uint8_t* P, std::uint8_t N);
 void BytesToStr(const std::uint8_t* P, std::uint8_t N, std::string& S);
 std::string BytesToStr(const std::uint8_t* P, std::uint8_t N);
 // Copies at most N characters of S to Dst and zero-fills the rest of the N

@@ -37,9 +37,11 @@ std::uint32_t ImageView::Word(std::uint64_t pos) const {
   return be_ ? __builtin_bswap32(le) : le;
 }
 
-std::string ImageView::Name(std::uint64_t pos, std::uint32_t n) const {
+std::string ImageView::Name(std::uint64_t pos, std::uint32_t n) const { return std::string(NameView(pos, n)); }
+
+std::string_view ImageView::NameView(std::uint64_t pos, std::uint32_t n) const {
   if (!Holds(pos, n)) throw BadImage{};
-  return BytesToStr(p_ + pos, static_cast<std::uint8_t>(n));
+  return BytesToView(p_ + pos, static_cast<std::uint8_t>(n));
 }
 
 std::uint32_t ImageLen(const TFirmware& fw) {
@@ -361,14 +363,14 @@ WalkResult WalkModules(TFirmware& fw, TTreeNode* root, const DirLayout& d, const
         const std::int64_t len = img.Word(fe + 16);
         const std::int64_t start = mod.dataOffset + off;
         // A file whose bytes end exactly at the end of the image is kept.
-        std::string fileName = img.Name(fe, 12);
+        const std::string_view fileName = img.NameView(fe, 12);
         if (start < 0 || start + len > size) {
-          NoteUnread(fw, name + "/" + fileName);
+          NoteUnread(fw, name + "/" + std::string(fileName));
           continue;
         }
         bytesCopied += static_cast<std::uint64_t>(len);
         if (bytesCopied > byteBudget) throw BadImage{};
-        AddFileNodeOfFile(fw.Data.data() + start, static_cast<std::int32_t>(len), std::move(fileName), mod.node, *fw.Tree);
+        AddFileNodeOfImage(fw.Data.data() + start, static_cast<std::int32_t>(len), fileName, mod.node, *fw.Tree);
         if (onFile) onFile(mod, static_cast<std::uint64_t>(start + len));
       }
     }

@@ -32,6 +32,8 @@ class ImageView {
   ImageView(const std::uint8_t* p, std::uint32_t len, bool bigEndian) : p_(p), len_(len), be_(bigEndian) {}
   std::uint32_t Word(std::uint64_t pos) const;
   std::string Name(std::uint64_t pos, std::uint32_t n) const;
+  // Name, as a view into the image.
+  std::string_view NameView(std::uint64_t pos, std::uint32_t n) const;
   bool Holds(std::uint64_t pos, std::uint64_t n) const { return pos <= len_ && n <= len_ - pos; }
   std::uint32_t Length() const { return len_; }
   bool BigEndian() const { return be_; }

@@ -62,7 +62,7 @@ class SectionReader {
         if (!img_.Holds(start, size) || size > 0x7FFFFFFF) throw BadImage{};
         copied_ += size;
         if (copied_ > 4ull * len_ + 0x100000) throw BadImage{};
-        AddFileNodeOfFile(fw_.Data.data() + start, static_cast<std::int32_t>(size), name, module, *fw_.Tree);
+        AddFileNodeOfImage(fw_.Data.data() + start, static_cast<std::int32_t>(size), name, module, *fw_.Tree);
       }
     }
   }

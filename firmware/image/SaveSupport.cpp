@@ -218,17 +218,21 @@ std::string FirstDifference(const TTreeNode* a, const TTreeNode* b, const std::s
   const TTreeNode* x = a ? a->GetFirstChild() : nullptr;
   const TTreeNode* y = b ? b->GetFirstChild() : nullptr;
   for (; x || y; x = x ? x->GetNextSibling() : nullptr, y = y ? y->GetNextSibling() : nullptr) {
-    const std::string path = prefix + NameForMessage((x ? x : y)->Text());
-    if (!x || !y) return path + (x ? ": missing after reading back" : ": more after reading back");
-    if (x->Text() != y->Text()) return path + ": read back as " + NameForMessage(y->Text());
+    // The path is spelt out only where it is needed: a difference, or a
+    // level below (every file of the image passes here on every save).
+    const TTreeNode* named = x ? x : y;
+    auto path = [&] { return prefix + NameForMessage(named->Text()); };
+    if (!x || !y) return path() + (x ? ": missing after reading back" : ": more after reading back");
+    if (x->Text() != y->Text()) return path() + ": read back as " + NameForMessage(y->Text());
     const TNodeData* dx = x->Data();
     const TNodeData* dy = y->Data();
     const std::int32_t sx = dx && !x->IsDirectory() ? std::max(0, dx->Size) : 0;
     const std::int32_t sy = dy && !y->IsDirectory() ? std::max(0, dy->Size) : 0;
-    if (sx != sy) return path + ": " + std::to_string(sx) + " bytes read back as " + std::to_string(sy);
+    if (sx != sy) return path() + ": " + std::to_string(sx) + " bytes read back as " + std::to_string(sy);
     if (sx > 0 && std::memcmp(dx->data(), dy->data(), static_cast<std::size_t>(sx)) != 0)
-      return path + ": other bytes read back";
-    if (std::string inner = FirstDifference(x, y, path + "/"); !inner.empty()) return inner;
+      return path() + ": other bytes read back";
+    if (!x->HasChildren() && !y->HasChildren()) continue;
+    if (std::string inner = FirstDifference(x, y, path() + "/"); !inner.empty()) return inner;
   }
   return {};
 }

@@ -354,7 +354,8 @@ class MatchSearch {
 // ---- Decoder ----
 
 // Reads fields most significant bit first from any bit position; bits past
-// the end read as 0. The careful reader of the last bytes of a stream.
+// the end read as 0. The careful reader of the last bytes of a stream (and
+// of a whole short one).
 class BitReader {
  public:
   BitReader(const std::uint8_t* src, std::size_t len, std::uint64_t bit) : src_(src), len_(len), next_(bit / 8) {
@@ -374,6 +375,14 @@ class BitReader {
 
  private:
   void Refill() {
+    if (next_ + 8 <= len_) {
+      // A whole word; its bits past the ones counted are the stream's next
+      // bits as well, which the next refill puts there again.
+      buf_ |= FromBigEndian(Load64(src_ + next_)) >> count_;
+      next_ += static_cast<std::size_t>(63 - count_) >> 3;
+      count_ |= 56;
+      return;
+    }
     while (count_ <= 56) {
       const std::uint8_t b = next_ < len_ ? src_[next_] : 0;
       ++next_;
@@ -493,16 +502,23 @@ inline std::uint64_t LiteralStretch(const std::uint8_t* Src, std::uint64_t fastB
                                     std::size_t lastOut, std::uint64_t bit, std::size_t& out) {
   const unsigned r = bit % 8;
   std::uint64_t at = bit / 8;
-  while (at + 34 < fastBits / 8 && out + 32 <= lastOut) {
+  // The bits of a head, in the first word of a pair and in its second.
+  const std::uint64_t headA = 0xF000000000000000ull >> r, headB = headA >> 4;
+  // Two pairs (34 bytes of stream, 32 of output) at a time, as many as the
+  // stream and the target have room for.
+  const std::uint64_t streamRoom = fastBits / 8 > at + 34 ? (fastBits / 8 - at - 35) / 34 + 1 : 0;
+  const std::size_t targetRoom = lastOut >= out + 32 ? (lastOut - out - 32) / 32 + 1 : 0;
+  for (std::uint64_t rounds = std::min<std::uint64_t>(streamRoom, targetRoom); rounds > 0; --rounds) {
     const std::uint8_t* q = Src + at;
     const std::uint64_t a0 = FromBigEndian(Load64(q)), b0 = FromBigEndian(Load64(q + 8));
     const std::uint64_t a1 = FromBigEndian(Load64(q + 17)), b1 = FromBigEndian(Load64(q + 25));
-    if ((((a0 << r) >> 60) & ((b0 << (r + 4)) >> 60) & ((a1 << r) >> 60) & ((b1 << (r + 4)) >> 60)) != 15) break;
+    if (((~a0 & headA) | (~b0 & headB) | (~a1 & headA) | (~b1 & headB)) != 0) break;
+    const std::uint64_t c0 = FromBigEndian(Load64(q + 16)), c1 = FromBigEndian(Load64(q + 33));
     std::uint8_t* to = Dst + out;
     Store64(to, FromBigEndian((a0 << (r + 4)) | (b0 >> (60 - r))));
-    Store64(to + 8, FromBigEndian((FromBigEndian(Load64(q + 9)) << r) | ((std::uint64_t{q[17]} << r) >> 8)));
+    Store64(to + 8, FromBigEndian((b0 << (r + 8)) | (c0 >> (56 - r))));
     Store64(to + 16, FromBigEndian((a1 << (r + 4)) | (b1 >> (60 - r))));
-    Store64(to + 24, FromBigEndian((FromBigEndian(Load64(q + 26)) << r) | ((std::uint64_t{q[34]} << r) >> 8)));
+    Store64(to + 24, FromBigEndian((b1 << (r + 8)) | (c1 >> (56 - r))));
     out += 32;
     at += 34;
   }
@@ -590,8 +606,9 @@ struct QuickEnd {
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 // The steps are chains of shifts by amounts the stream gives; BMI2 makes
-// each one instruction on any register, with nothing waiting on flags.
-[[gnu::target("bmi2")]] QuickEnd QuickStepsBmi2(const std::uint8_t* Src, std::uint8_t* Dst, std::int32_t SrcLen,
+// each one instruction on any register, with nothing waiting on flags (and
+// BMI1 tests the heads of literal runs in one instruction each).
+[[gnu::target("bmi,bmi2")]] QuickEnd QuickStepsBmi(const std::uint8_t* Src, std::uint8_t* Dst, std::int32_t SrcLen,
                                                 std::size_t cap) {
   return QuickStepsOf(Src, Dst, SrcLen, cap);
 }
@@ -599,8 +616,8 @@ QuickEnd QuickStepsPlain(const std::uint8_t* Src, std::uint8_t* Dst, std::int32_
   return QuickStepsOf(Src, Dst, SrcLen, cap);
 }
 QuickEnd QuickSteps(const std::uint8_t* Src, std::uint8_t* Dst, std::int32_t SrcLen, std::size_t cap) {
-  static const bool bmi2 = __builtin_cpu_supports("bmi2");
-  return bmi2 ? QuickStepsBmi2(Src, Dst, SrcLen, cap) : QuickStepsPlain(Src, Dst, SrcLen, cap);
+  static const bool bmi = __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
+  return bmi ? QuickStepsBmi(Src, Dst, SrcLen, cap) : QuickStepsPlain(Src, Dst, SrcLen, cap);
 }
 #else
 QuickEnd QuickSteps(const std::uint8_t* Src, std::uint8_t* Dst, std::int32_t SrcLen, std::size_t cap) {

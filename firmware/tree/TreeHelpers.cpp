@@ -31,19 +31,25 @@ std::string StillEntry(const TTreeNode* node) {
   return AsciiLower((parent ? parent->Text() : std::string()) + ":" + node->Text());
 }
 
+// Every entry ends in ".fnu": a file whose name does not (in any case)
+// has none, and an empty list has nothing to forget (the whole image goes
+// without a text built for each of its files).
 void ForgetStill(const TTreeNode* node) {
-  if (!node->IsDirectory()) std::erase(StillFileList, StillEntry(node));
+  if (StillFileList.empty()) return;
+  const std::string& text = node->Text();
+  if (!node->IsDirectory() && text.size() >= 4 && AsciiEqualNoCase(std::string_view(text).substr(text.size() - 4), ".fnu"))
+    std::erase(StillFileList, StillEntry(node));
   for (const TTreeNode* c = node->GetFirstChild(); c; c = c->GetNextSibling()) ForgetStill(c);
 }
 
 // Drops the "~" in front of a reserved device name (see DiskName).
-void DropTilde(std::string& name) {
-  if (!name.empty() && name.front() == '~') name.erase(0, 1);
+void DropTilde(std::string_view& name) {
+  if (!name.empty() && name.front() == '~') name.remove_prefix(1);
 }
 
-TTreeNode* PlaceNode(std::string name, TTreeNode* parent, TTreeModel& tree) {
-  if (parent && !parent->IsDirectory()) return tree.Insert(parent, std::move(name));
-  return tree.AddChild(parent, std::move(name));
+TTreeNode* PlaceNode(std::string_view name, TTreeNode* parent, TTreeModel& tree) {
+  if (parent && !parent->IsDirectory()) return tree.Insert(parent, name);
+  return tree.AddChild(parent, name);
 }
 
 bool IsObjectType(std::uint8_t t) { return t >= kTypeClass && t <= kTypeIconLibrary; }
@@ -148,20 +154,20 @@ bool IsNeverPackedName(std::string_view Name) {
 }
 
 namespace {
-TTreeNode* AddNode(const std::uint8_t* Data, std::int32_t Size, std::string Name, TTreeNode* Parent,
-                   TTreeModel& Tree, bool emptyIsFile) {
+// How AddNode stores a node's record.
+enum class Stored {
+  DirWhenEmpty,  // Size <= 0 makes a directory
+  File,          // a file node also when it holds 0 bytes
+  FileOfImage,   // File, its bytes held in the tree's arena
+};
+
+TTreeNode* AddNode(const std::uint8_t* Data, std::int32_t Size, std::string_view Name, TTreeNode* Parent,
+                   TTreeModel& Tree, Stored how) {
   DropTilde(Name);
   const bool still = EndsWith(Name, ".fnu");
-  auto record = std::make_unique<TNodeData>();
-  int image = kTypeDirectory;
-  if (Size <= 0 && !emptyIsFile) {
-    record->IsDir = 1;
-  } else {
-    record->IsDir = 0;
-    record->Assign(Data, std::max(Size, 0));
-    image = FileTypeOfName(Name, false);
-  }
-  TTreeNode* node = PlaceNode(std::move(Name), Parent, Tree);
+  const bool directory = Size <= 0 && how == Stored::DirWhenEmpty;
+  const int image = directory ? kTypeDirectory : FileTypeOfName(Name, false);
+  TTreeNode* node = PlaceNode(Name, Parent, Tree);
   // The entry names the node's real parent (Parent may be the file it was
   // inserted in front of), as DeleteNode does when it takes the entry out.
   if (still && Tree.KeepsStillList) {
@@ -171,7 +177,14 @@ TTreeNode* AddNode(const std::uint8_t* Data, std::int32_t Size, std::string Name
   }
   node->ImageIndex = image;
   node->SelectedIndex = image;
-  node->SetData(std::move(record));
+  TNodeData& record = node->ResetData();
+  if (directory) {
+    record.IsDir = 1;
+  } else if (how == Stored::FileOfImage) {
+    record.AssignHeld(Data, std::max(Size, 0), Tree.Arena());
+  } else {
+    record.Assign(Data, std::max(Size, 0));
+  }
   Tree.NotifyChanged(node);
   return node;
 }
@@ -179,12 +192,17 @@ TTreeNode* AddNode(const std::uint8_t* Data, std::int32_t Size, std::string Name
 
 TTreeNode* AddFileNode(const std::uint8_t* Data, std::int32_t Size, std::string Name, TTreeNode* Parent,
                        TTreeModel& Tree) {
-  return AddNode(Data, Size, std::move(Name), Parent, Tree, false);
+  return AddNode(Data, Size, Name, Parent, Tree, Stored::DirWhenEmpty);
 }
 
 TTreeNode* AddFileNodeOfFile(const std::uint8_t* Data, std::int32_t Size, std::string Name, TTreeNode* Parent,
                              TTreeModel& Tree) {
-  return AddNode(Data, Size, std::move(Name), Parent, Tree, true);
+  return AddNode(Data, Size, Name, Parent, Tree, Stored::File);
+}
+
+TTreeNode* AddFileNodeOfImage(const std::uint8_t* Data, std::int32_t Size, std::string_view Name, TTreeNode* Parent,
+                              TTreeModel& Tree) {
+  return AddNode(Data, Size, Name, Parent, Tree, Stored::FileOfImage);
 }
 
 std::int32_t HdlCodeLength(const TNodeData& Data) {
@@ -210,7 +228,8 @@ std::optional<HdlProcTrailer> ReadHdlTrailer(const TNodeData& Data) {
 
 TTreeNode* AddFileNodeFromEntry(std::span<const std::uint8_t> Code, std::span<const std::uint8_t> Entry,
                                 std::int32_t Size, std::string Name, TTreeNode* Parent, TTreeModel& Tree) {
-  DropTilde(Name);
+  std::string_view name = Name;
+  DropTilde(name);
   auto record = std::make_unique<TNodeData>();
   int image = kTypeDirectory;
   if (Size <= 0) {
@@ -231,7 +250,7 @@ TTreeNode* AddFileNodeFromEntry(std::span<const std::uint8_t> Code, std::span<co
     b[Size - 1] = static_cast<std::uint8_t>(n);
     image = kTypeHdlProc;
   }
-  TTreeNode* node = PlaceNode(std::move(Name), Parent, Tree);
+  TTreeNode* node = PlaceNode(name, Parent, Tree);
   node->ImageIndex = image;
   node->SelectedIndex = image;
   node->SetData(std::move(record));

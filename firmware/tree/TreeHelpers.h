@@ -59,6 +59,12 @@ TTreeNode* AddFileNode(const std::uint8_t* Data, std::int32_t Size, std::string 
 // node also when it holds 0 bytes.
 TTreeNode* AddFileNodeOfFile(const std::uint8_t* Data, std::int32_t Size, std::string Name, TTreeNode* Parent,
                              TTreeModel& Tree);
+// AddFileNodeOfFile for the files an image load puts into the tree: the
+// bytes are held in the tree's arena (no allocation of their own) and go
+// with the tree when it is emptied. Replacing them later (TNodeData::Assign)
+// gives the node a buffer of its own as usual.
+TTreeNode* AddFileNodeOfImage(const std::uint8_t* Data, std::int32_t Size, std::string_view Name, TTreeNode* Parent,
+                              TTreeModel& Tree);
 
 // The HDL proc trailer behind the code of a file under the "HDL" root:
 // number digits (3), address digits (6), mode, n type bytes, n.

@@ -2,19 +2,50 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 
 namespace vespera {
 
 void TNodeData::Assign(const std::uint8_t* src, std::int32_t size) {
   if (size < 0) size = 0;
+  const auto n = static_cast<std::size_t>(size);
+  // One allocation and one copy: the bytes are not zero-filled first. The
+  // new buffer is filled before the old one goes, so `src` may lie in it.
+  NodeBytes fresh;
+  std::uint8_t* to = fresh.MakeOwn(n + 1, !(size > 0 && src));
+  if (size > 0 && src) std::memcpy(to, src, n);
+  to[n] = 0;
+  Buffer = std::move(fresh);
   Size = size;
-  // One allocation and one copy: the bytes are not zero-filled first.
-  Buffer.clear();
-  Buffer.reserve(static_cast<std::size_t>(size) + 1);
-  if (size > 0 && src) Buffer.insert(Buffer.end(), src, src + size);
-  else Buffer.resize(static_cast<std::size_t>(size));
-  Buffer.push_back(0);
+}
+
+void TNodeData::AssignHeld(const std::uint8_t* src, std::int32_t size, NodeArena& arena) {
+  if (size < 0) size = 0;
+  const auto n = static_cast<std::size_t>(size);
+  auto* to = static_cast<std::uint8_t*>(arena.Take(n + 1, 1));
+  if (size > 0 && src) std::memcpy(to, src, n);
+  else std::memset(to, 0, n);
+  to[n] = 0;
+  Buffer.Hold(to, n + 1);
+  Size = size;
+}
+
+void TTreeNode::SetData(std::unique_ptr<TNodeData> data) {
+  if (!data) {
+    record_ = TNodeData{};
+    data_ = nullptr;
+    return;
+  }
+  record_ = std::move(*data);
+  data_ = &record_;
+}
+
+TNodeData& TTreeNode::ResetData() {
+  // Without a record the node's record_ is empty already (see SetData).
+  if (data_) record_ = TNodeData{};
+  data_ = &record_;
+  return record_;
 }
 
 void TTreeNode::SetText(std::string text) {
@@ -24,20 +55,20 @@ void TTreeNode::SetText(std::string text) {
 
 TTreeNode* TTreeNode::Item(int i) const {
   if (i < 0 || i >= Count()) return nullptr;
-  return children_[static_cast<std::size_t>(i)].get();
+  return children_[static_cast<std::size_t>(i)];
 }
 
-const std::vector<std::unique_ptr<TTreeNode>>& TTreeNode::siblings() const {
+const std::vector<TTreeNode*>& TTreeNode::siblings() const {
   return parent_ ? parent_->children_ : owner_->roots_;
 }
 
 int TTreeNode::Index() const {
   const auto& list = siblings();
   if (index_ >= 0 && static_cast<std::size_t>(index_) < list.size() &&
-      list[static_cast<std::size_t>(index_)].get() == this)
+      list[static_cast<std::size_t>(index_)] == this)
     return index_;
   for (std::size_t i = 0; i < list.size(); ++i)
-    if (list[i].get() == this) return static_cast<int>(i);
+    if (list[i] == this) return static_cast<int>(i);
   return -1;
 }
 
@@ -45,14 +76,14 @@ TTreeNode* TTreeNode::GetNextSibling() const {
   const auto& list = siblings();
   int i = Index();
   if (i < 0 || static_cast<std::size_t>(i) + 1 >= list.size()) return nullptr;
-  return list[static_cast<std::size_t>(i) + 1].get();
+  return list[static_cast<std::size_t>(i) + 1];
 }
 
 TTreeNode* TTreeNode::GetPrevSibling() const {
   const auto& list = siblings();
   int i = Index();
   if (i <= 0) return nullptr;
-  return list[static_cast<std::size_t>(i) - 1].get();
+  return list[static_cast<std::size_t>(i) - 1];
 }
 
 int TTreeNode::Level() const {
@@ -62,14 +93,39 @@ int TTreeNode::Level() const {
 }
 
 TTreeNode* TTreeNode::GetNext() const {
-  if (!children_.empty()) return children_.front().get();
+  if (!children_.empty()) return children_.front();
   for (const TTreeNode* n = this; n; n = n->parent_)
     if (TTreeNode* s = n->GetNextSibling()) return s;
   return nullptr;
 }
 
-void TTreeModel::Renumber(std::vector<std::unique_ptr<TTreeNode>>& list, std::size_t from) {
+void TTreeModel::Renumber(std::vector<TTreeNode*>& list, std::size_t from) {
   for (std::size_t i = from; i < list.size(); ++i) list[i]->index_ = static_cast<int>(i);
+}
+
+TTreeNode* TTreeModel::NewNode(TTreeNode* parent, std::string_view text) {
+  void* place;
+  if (!freeSlots_.empty()) {
+    place = freeSlots_.back();
+    freeSlots_.pop_back();
+    NodeArena::Reuse(place, sizeof(TTreeNode));
+  } else {
+    place = arena_.Take(sizeof(TTreeNode), alignof(TTreeNode));
+  }
+  return new (place) TTreeNode(this, parent, text);
+}
+
+void TTreeModel::Destroy(TTreeNode* node, bool keepPlace) {
+  const std::vector<TTreeNode*>& children = node->children_;
+  for (std::size_t i = 0; i < children.size(); ++i) {
+    // The nodes of a large directory lie apart in the arena: the next ones
+    // are asked for while this one goes.
+    if (i + 4 < children.size()) __builtin_prefetch(children[i + 4]);
+    Destroy(children[i], keepPlace);
+  }
+  node->~TTreeNode();
+  NodeArena::Drop(node, sizeof(TTreeNode));
+  if (keepPlace) freeSlots_.push_back(node);
 }
 
 TTreeModel::~TTreeModel() {
@@ -79,7 +135,7 @@ TTreeModel::~TTreeModel() {
 
 TTreeNode* TTreeModel::Root(int i) const {
   if (i < 0 || i >= RootCount()) return nullptr;
-  return roots_[static_cast<std::size_t>(i)].get();
+  return roots_[static_cast<std::size_t>(i)];
 }
 
 int TTreeModel::NodeCount() const {
@@ -88,12 +144,17 @@ int TTreeModel::NodeCount() const {
   return n;
 }
 
-TTreeNode* TTreeModel::AddChild(TTreeNode* parent, std::string text) {
+TTreeNode* TTreeModel::AddChild(TTreeNode* parent, std::string_view text) {
   auto& list = childList(parent);
   int index = static_cast<int>(list.size());
   if (observer_) observer_->NodeAboutToBeInserted(parent, index);
-  list.push_back(std::unique_ptr<TTreeNode>(new TTreeNode(this, parent, std::move(text))));
-  TTreeNode* node = list.back().get();
+  TTreeNode* node = NewNode(parent, text);
+  try {
+    list.push_back(node);
+  } catch (...) {
+    Destroy(node, false);
+    throw;
+  }
   node->index_ = index;
   if (observer_) observer_->NodeInserted(node);
   return node;
@@ -104,14 +165,19 @@ void TTreeModel::ReserveChildren(TTreeNode* parent, std::size_t count) {
   list.reserve(list.size() + count);
 }
 
-TTreeNode* TTreeModel::Insert(TTreeNode* sibling, std::string text) {
-  if (!sibling) return AddChild(nullptr, std::move(text));
+TTreeNode* TTreeModel::Insert(TTreeNode* sibling, std::string_view text) {
+  if (!sibling) return AddChild(nullptr, text);
   TTreeNode* parent = sibling->parent_;
   auto& list = childList(parent);
   int index = sibling->Index();
   if (observer_) observer_->NodeAboutToBeInserted(parent, index);
-  auto it = list.insert(list.begin() + index, std::unique_ptr<TTreeNode>(new TTreeNode(this, parent, std::move(text))));
-  TTreeNode* node = it->get();
+  TTreeNode* node = NewNode(parent, text);
+  try {
+    list.insert(list.begin() + index, node);
+  } catch (...) {
+    Destroy(node, false);
+    throw;
+  }
   Renumber(list, static_cast<std::size_t>(index));
   if (observer_) observer_->NodeInserted(node);
   return node;
@@ -129,15 +195,21 @@ void TTreeModel::Delete(TTreeNode* node) {
   int index = node->Index();
   if (index < 0) return;
   if (observer_) observer_->NodeAboutToBeRemoved(node);
-  std::unique_ptr<TTreeNode> owned = std::move(list[static_cast<std::size_t>(index)]);
   list.erase(list.begin() + index);
   Renumber(list, static_cast<std::size_t>(index));
-  owned.reset();
+  // When the last root goes, the places of its nodes are not kept: the
+  // arena goes back in one piece.
+  const bool last = roots_.empty();
+  Destroy(node, !last);
+  if (last) {
+    freeSlots_.clear();
+    arena_.Release();
+  }
   if (observer_) observer_->NodeRemoved(parent, index);
 }
 
 void TTreeModel::Clear() {
-  while (!roots_.empty()) Delete(roots_.back().get());
+  while (!roots_.empty()) Delete(roots_.back());
   Selected = nullptr;
 }
 
@@ -148,13 +220,13 @@ void TTreeModel::Move(TTreeNode* node, TTreeNode* newParent, int index) {
   if (observer_) observer_->LayoutAboutToChange();
   auto& from = childList(node->parent_);
   int oldIndex = node->Index();
-  std::unique_ptr<TTreeNode> owned = std::move(from[static_cast<std::size_t>(oldIndex)]);
+  TTreeNode* owned = from[static_cast<std::size_t>(oldIndex)];
   from.erase(from.begin() + oldIndex);
   Renumber(from, static_cast<std::size_t>(oldIndex));
   auto& to = childList(newParent);
   if (index < 0 || index > static_cast<int>(to.size())) index = static_cast<int>(to.size());
   owned->parent_ = newParent;
-  to.insert(to.begin() + index, std::move(owned));
+  to.insert(to.begin() + index, owned);
   Renumber(to, static_cast<std::size_t>(index));
   if (observer_) observer_->LayoutChanged();
 }
@@ -164,9 +236,7 @@ void TTreeModel::SortChildren(TTreeNode* parent,
   auto& list = childList(parent);
   if (observer_) observer_->LayoutAboutToChange();
   std::stable_sort(list.begin(), list.end(),
-                   [&](const std::unique_ptr<TTreeNode>& a, const std::unique_ptr<TTreeNode>& b) {
-                     return less(a.get(), b.get());
-                   });
+                   [&](const TTreeNode* a, const TTreeNode* b) { return less(a, b); });
   Renumber(list, 0);
   if (observer_) observer_->LayoutChanged();
 }

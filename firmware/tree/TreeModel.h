@@ -9,9 +9,12 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "firmware/pack/Pack.h"  // UnpackCapacity
+#include "firmware/tree/NodeArena.h"
+#include "firmware/tree/NodeBytes.h"
 
 namespace vespera {
 
@@ -25,12 +28,17 @@ namespace vespera {
 struct TNodeData {
   std::int32_t Size = 0;
   std::uint8_t IsDir = 0;
-  std::vector<std::uint8_t> Buffer;
+  NodeBytes Buffer;
 
   std::uint8_t* data() { return Buffer.data(); }
   const std::uint8_t* data() const { return Buffer.data(); }
-  // Replaces the content with `size` bytes from `src` (a trailing zero is kept).
+  // Replaces the content with `size` bytes from `src` (a trailing zero is
+  // kept), in a buffer of the record's own; `src` may point into the old content.
   void Assign(const std::uint8_t* src, std::int32_t size);
+  // Assign, the bytes cut from `arena` instead: only for the record of a
+  // node of the tree that owns `arena` (TTreeModel::Arena), whose bytes
+  // then go with the tree.
+  void AssignHeld(const std::uint8_t* src, std::int32_t size, NodeArena& arena);
 };
 
 class TTreeModel;
@@ -43,8 +51,12 @@ class TTreeNode {
   const std::string& Text() const { return text_; }
   void SetText(std::string text);
 
-  TNodeData* Data() const { return data_.get(); }
-  void SetData(std::unique_ptr<TNodeData> data) { data_ = std::move(data); }
+  // The node's record, nullptr when it has none. The record lives inside
+  // the node: SetData replaces its content, the pointer stays the same.
+  TNodeData* Data() const { return data_; }
+  void SetData(std::unique_ptr<TNodeData> data);
+  // Gives the node an empty record (replacing its content) and returns it.
+  TNodeData& ResetData();
 
   int ImageIndex = 0;
   int SelectedIndex = 0;
@@ -54,8 +66,8 @@ class TTreeNode {
   int Count() const { return static_cast<int>(children_.size()); }
   bool HasChildren() const { return !children_.empty(); }
   TTreeNode* Item(int i) const;
-  TTreeNode* GetFirstChild() const { return children_.empty() ? nullptr : children_.front().get(); }
-  TTreeNode* GetLastChild() const { return children_.empty() ? nullptr : children_.back().get(); }
+  TTreeNode* GetFirstChild() const { return children_.empty() ? nullptr : children_.front(); }
+  TTreeNode* GetLastChild() const { return children_.empty() ? nullptr : children_.back(); }
   TTreeNode* GetNextSibling() const;
   TTreeNode* GetPrevSibling() const;
   // Position among its siblings (roots count as siblings of each other).
@@ -70,16 +82,19 @@ class TTreeNode {
 
  private:
   friend class TTreeModel;
-  TTreeNode(TTreeModel* owner, TTreeNode* parent, std::string text)
-      : text_(std::move(text)), parent_(parent), owner_(owner) {}
-  const std::vector<std::unique_ptr<TTreeNode>>& siblings() const;
+  // Nodes are made and destroyed by their TTreeModel only, in its arena.
+  TTreeNode(TTreeModel* owner, TTreeNode* parent, std::string_view text)
+      : text_(text), parent_(parent), owner_(owner) {}
+  ~TTreeNode() = default;
+  const std::vector<TTreeNode*>& siblings() const;
 
   std::string text_;
   int index_ = -1;  // position among its siblings, kept by TTreeModel
-  std::unique_ptr<TNodeData> data_;
+  TNodeData record_;
+  TNodeData* data_ = nullptr;  // &record_ once the node has a record
   TTreeNode* parent_;
   TTreeModel* owner_;
-  std::vector<std::unique_ptr<TTreeNode>> children_;
+  std::vector<TTreeNode*> children_;  // owned through the model
 };
 
 // Told about every change of the tree, so that a view can follow it.
@@ -104,17 +119,17 @@ class TTreeModel {
 
   int RootCount() const { return static_cast<int>(roots_.size()); }
   TTreeNode* Root(int i) const;
-  TTreeNode* GetFirstNode() const { return roots_.empty() ? nullptr : roots_.front().get(); }
+  TTreeNode* GetFirstNode() const { return roots_.empty() ? nullptr : roots_.front(); }
   // Number of nodes in the whole tree.
   int NodeCount() const;
 
   // Appends a node as the last child of `parent` (nullptr: as the last root).
-  TTreeNode* AddChild(TTreeNode* parent, std::string text);
+  TTreeNode* AddChild(TTreeNode* parent, std::string_view text);
   // Makes room for `count` more children of `parent`, so that adding them
   // does not move the list (a loader that knows how many files follow).
   void ReserveChildren(TTreeNode* parent, std::size_t count);
   // Inserts a node in front of `sibling`, as its sibling.
-  TTreeNode* Insert(TTreeNode* sibling, std::string text);
+  TTreeNode* Insert(TTreeNode* sibling, std::string_view text);
   // Removes `node` with everything below it.
   void Delete(TTreeNode* node);
   void Clear();
@@ -129,6 +144,11 @@ class TTreeModel {
   void SetObserver(TreeObserver* observer) { observer_ = observer; }
   TreeObserver* Observer() const { return observer_; }
 
+  // The memory the nodes are cut from, for the bytes of the files an image
+  // load adds (TNodeData::AssignHeld). It is given back at once when the
+  // tree is left without roots.
+  NodeArena& Arena() { return arena_; }
+
   TTreeNode* Selected = nullptr;
   // The MPEG-2 still files of this tree are listed in StillFileList. Trees
   // that hold a second image for a moment (the compare window's) turn it
@@ -137,10 +157,16 @@ class TTreeModel {
 
  private:
   friend class TTreeNode;
-  std::vector<std::unique_ptr<TTreeNode>>& childList(TTreeNode* parent) { return parent ? parent->children_ : roots_; }
-  static void Renumber(std::vector<std::unique_ptr<TTreeNode>>& list, std::size_t from);
-  std::vector<std::unique_ptr<TTreeNode>> roots_;
+  std::vector<TTreeNode*>& childList(TTreeNode* parent) { return parent ? parent->children_ : roots_; }
+  static void Renumber(std::vector<TTreeNode*>& list, std::size_t from);
+  TTreeNode* NewNode(TTreeNode* parent, std::string_view text);
+  // Destroys `node` and everything below it; its place in the list is the
+  // caller's. `keepPlace`: their places go to freeSlots_ for later nodes.
+  void Destroy(TTreeNode* node, bool keepPlace);
+  std::vector<TTreeNode*> roots_;
   TreeObserver* observer_ = nullptr;
+  NodeArena arena_;
+  std::vector<void*> freeSlots_;  // node places of deleted nodes, for the next nodes
 };
 
 }  // namespace vespera

@@ -1,5 +1,6 @@
 #include "scripts/model/Compiler.h"
 
+#include <string_view>
 #include <cctype>
 #include <charconv>
 #include <limits>
@@ -13,6 +14,8 @@
 #include "scripts/model/ScriptObject.h"
 
 namespace vespera {
+
+using namespace std::string_view_literals;
 
 namespace {
 
@@ -244,12 +247,12 @@ class Pass1 {
     if (v == index_.Name16()) return 16;
     if (mnemIs(17)) return 17;
     if (mnemIs(2)) return 2;
-    if (v == "WHILE") return -2;
-    if (v == "IF") return -3;
-    if (v == "FOR") return -4;
-    if (v == "DO") return -5;
-    if (v == "ELSE") return -6;
-    if (v == "ABS") return -8;
+    if (v == "WHILE"sv) return -2;
+    if (v == "IF"sv) return -3;
+    if (v == "FOR"sv) return -4;
+    if (v == "DO"sv) return -5;
+    if (v == "ELSE"sv) return -6;
+    if (v == "ABS"sv) return -8;
     return -1;
   }
 
@@ -282,16 +285,16 @@ class Pass1 {
 
   // --- header ---
   void Header() {
-    if (value_ != "#") Expected("#Script");
+    if (value_ != "#"sv) Expected("#Script");
     else Next();
     MatchString("SCRIPT");
     MatchString(AsciiUpper(name_));
     EmitLn("#Script " + name_ + "()");
-    if (value_ != "(") {
+    if (value_ != "("sv) {
       Expected("(");
     } else {
       Next();
-      while (value_ != ")" && !AtEnd()) {
+      while (value_ != ")"sv && !AtEnd()) {
         bool reference = false;
         // The decompiler declares each parameter with its type in front
         // ("INTEGER gen.X", "ALPHA *gen.Y"): a word followed by a name or
@@ -299,16 +302,16 @@ class Pass1 {
         if (token_ == kIdentifier) {
           const std::string word = value_;
           Next();
-          if (token_ != kIdentifier && value_ != "*") {
+          if (token_ != kIdentifier && value_ != "*"sv) {
             parameters_.push_back(word);
-            if (value_ == ",") {
+            if (value_ == ","sv) {
               Next();
               continue;
             }
             break;
           }
         }
-        if (value_ == "*") {
+        if (value_ == "*"sv) {
           reference = true;
           Next();
         }
@@ -319,30 +322,30 @@ class Pass1 {
         }
         parameters_.push_back((reference ? "*" : "") + value_);
         Next();
-        if (value_ == ",") Next();
+        if (value_ == ","sv) Next();
         else break;
       }
-      if (value_ != ")") Expected(")");
+      if (value_ != ")"sv) Expected(")");
       else Next();
     }
-    if (value_ != "{") Expected("{");
+    if (value_ != "{"sv) Expected("{");
     else Next();
     EmitLn("{");
-    while (value_ == "#") {
+    while (value_ == "#"sv) {
       Next();
       const std::string word = value_;
-      if (word == "DEFAULT" || word == "PRIVATE" || word == "PUBLIC") {
+      if (word == "DEFAULT"sv || word == "PRIVATE"sv || word == "PUBLIC"sv) {
         Next();
         MatchString("CLASS");
         const std::string cls = value_;
-        if (word == "DEFAULT") {
+        if (word == "DEFAULT"sv) {
           if (haveDefault_) Error("Default Class Redeclared");
           else defaultClass_ = cls;
           haveDefault_ = true;
           EmitLn("#Default Class " + cls);
         } else {
-          Declare(cls, word == "PRIVATE");
-          EmitLn((word == "PRIVATE" ? "#Private Class " : "#Public Class ") + cls);
+          Declare(cls, word == "PRIVATE"sv);
+          EmitLn((word == "PRIVATE"sv ? "#Private Class " : "#Public Class ") + cls);
         }
       }
       Next();
@@ -372,17 +375,17 @@ class Pass1 {
       while (!AtEnd()) Next();
       return;
     }
-    while (value_ != "}" && !AtEnd()) {
+    while (value_ != "}"sv && !AtEnd()) {
       const std::size_t before = pos_;
       Statement(depth);
-      if (pos_ == before && value_ != "}" && !AtEnd()) Next();  // never stand still on a fault
+      if (pos_ == before && value_ != "}"sv && !AtEnd()) Next();  // never stand still on a fault
     }
-    if (value_ != "}") Expected("\"}\"");
+    if (value_ != "}"sv) Expected("\"}\"");
     else Next();
   }
 
   void Braced(int depth) {
-    if (value_ != "{") {
+    if (value_ != "{"sv) {
       Expected("{");
       return;
     }
@@ -441,7 +444,7 @@ class Pass1 {
     const std::string l1 = NewLabel();
     Line(19, l1);
     Braced(depth);
-    if (value_ == "ELSE") {
+    if (value_ == "ELSE"sv) {
       const std::string l2 = NewLabel(), l3 = NewLabel(), l4 = NewLabel();
       Line(18, l2);
       Label(l1);
@@ -499,7 +502,7 @@ class Pass1 {
     const std::string var = value_;
     Resolve(var);
     Next();
-    if (value_ != "=") {
+    if (value_ != "="sv) {
       Expected("Valid Variable Assignment");
       return;
     }
@@ -511,9 +514,9 @@ class Pass1 {
     MatchString(";");
     if (value_ != var) Expected("First Member Variable Must Be Equal To The Second One");
     Next();
-    if (value_ != "<" && value_ != ">") Expected("< or >");
+    if (value_ != "<"sv && value_ != ">"sv) Expected("< or >");
     else Next();
-    if (value_ != "=") Expected("=");
+    if (value_ != "="sv) Expected("=");
     else Next();
     const std::string limit = Captured([&] {
       ResetContext();
@@ -546,30 +549,30 @@ class Pass1 {
 
   void Step() {
     const std::string op = value_;
-    if (op != "+" && op != "-") {
+    if (op != "+"sv && op != "-"sv) {
       Expected("'+' or '-'");
       return;
     }
     if (look_ == op[0]) {  // V++ or V--
       GetChar();
       Next();
-      if (op == "+") Line(4, "0x1");
+      if (op == "+"sv) Line(4, "0x1");
       else Line(5, "-1");
       return;
     }
     Next();
-    if (value_ != "=") {
-      Expected(op == "+" ? "'+' or '='" : "'-' or '='");
+    if (value_ != "="sv) {
+      Expected(op == "+"sv ? "'+' or '='" : "'-' or '='");
       return;
     }
     Next();
-    const bool negate = op == "-" || value_ == "-";
-    if (op == "+" && value_ == "-") Next();
+    const bool negate = op == "-"sv || value_ == "-"sv;
+    if (op == "+"sv && value_ == "-"sv) Next();
     if (negate) {
       if (token_ == kInteger || token_ == kReal) {
         Line(token_ == kReal ? 7 : 5, "-" + Dotted(value_));
         Next();
-      } else if (value_ == "$") {
+      } else if (value_ == "$"sv) {
         const auto v = ConstantAfterDollar();
         if (v) Line(5, std::to_string(-static_cast<std::int64_t>(*v)));
       } else {
@@ -651,16 +654,16 @@ class Pass1 {
   bool Deep(int depth) {
     if (depth <= kMaxDepth) return false;
     Error("Expression Nested Too Deeply");
-    while (!AtEnd() && value_ != ";") Next();
+    while (!AtEnd() && value_ != ";"sv) Next();
     return true;
   }
 
   void Expression(int depth) {
     if (Deep(depth)) return;
     Conjunction(depth);
-    while (value_ == "^" || value_ == "|") {
+    while (value_ == "^"sv || value_ == "|"sv) {
       int op = 129;
-      if (value_ == "|") {
+      if (value_ == "|"sv) {
         op = 128;
         if (look_ == '|') {
           GetChar();
@@ -677,7 +680,7 @@ class Pass1 {
 
   void Conjunction(int depth) {
     Negation(depth);
-    while (value_ == "&") {
+    while (value_ == "&"sv) {
       int op = 127;
       if (look_ == '&') {
         GetChar();
@@ -692,7 +695,7 @@ class Pass1 {
   }
 
   void Negation(int depth) {
-    if (value_ == "!" && look_ != '=') {
+    if (value_ == "!"sv && look_ != '=') {
       notPending_ = true;
       valueContext_ = true;
       Next();
@@ -703,13 +706,13 @@ class Pass1 {
   void Relation(int depth) {
     Sum(depth);
     int op = 0;
-    if (value_ == "=") {
+    if (value_ == "="sv) {
       if (look_ == '=') { GetChar(); op = 135; } else { Expected("=="); }
-    } else if (value_ == "!") {
+    } else if (value_ == "!"sv) {
       if (look_ == '=') { GetChar(); op = 136; } else { Expected("!="); }
-    } else if (value_ == "<") {
+    } else if (value_ == "<"sv) {
       if (look_ == '=') { GetChar(); op = 140; } else if (look_ == '<') { GetChar(); op = 130; } else { op = 139; }
-    } else if (value_ == ">") {
+    } else if (value_ == ">"sv) {
       if (look_ == '=') { GetChar(); op = 138; } else if (look_ == '>') { GetChar(); op = 131; } else { op = 137; }
     }
     if (op == 0) return;
@@ -722,8 +725,8 @@ class Pass1 {
 
   void Sum(int depth) {
     Term(depth);
-    while (value_ == "+" || value_ == "-") {
-      const int op = value_ == "+" ? 100 : 101;
+    while (value_ == "+"sv || value_ == "-"sv) {
+      const int op = value_ == "+"sv ? 100 : 101;
       Next();
       AfterOperator();
       Term(depth);
@@ -744,8 +747,8 @@ class Pass1 {
       notPending_ = false;
       valueContext_ = false;
     }
-    while (value_ == "*" || value_ == "/" || value_ == "%") {
-      const int op = value_ == "*" ? 102 : value_ == "/" ? 103 : 104;
+    while (value_ == "*"sv || value_ == "/"sv || value_ == "%"sv) {
+      const int op = value_ == "*"sv ? 102 : value_ == "/"sv ? 103 : 104;
       Next();
       AfterOperator();
       Factor(depth);
@@ -758,24 +761,24 @@ class Pass1 {
     if (Deep(depth)) return;
     const bool neg = negPending_, no = notPending_, context = valueContext_;
     negPending_ = notPending_ = false;
-    if (value_ == "(") {
+    if (value_ == "("sv) {
       Next();
       Expression(depth + 1);
       MatchString(")");
-    } else if (value_ == "!") {
+    } else if (value_ == "!"sv) {
       Next();
       Expression(depth + 1);
       Line(134);
     } else if (token_ == kIdentifier && IsCallInExpression(Classify())) {
       valueContext_ = true;
       Call(Classify(), false, depth + 1);
-    } else if (token_ == kIdentifier && value_ == "ABS") {
+    } else if (token_ == kIdentifier && value_ == "ABS"sv) {
       Next();
       AbsCode();
     } else if (token_ == kInteger || token_ == kReal) {
       Lookahead();
       Constant(false);
-    } else if (value_ == "-") {
+    } else if (value_ == "-"sv) {
       Next();
       if (token_ == kInteger || token_ == kReal) {
         Lookahead();
@@ -828,26 +831,26 @@ class Pass1 {
   void Lookahead() {
     const ScanState s = Save();
     Next();
-    while (value_ == "[" && !AtEnd()) {
+    while (value_ == "["sv && !AtEnd()) {
       int nesting = 0;
       do {
-        if (value_ == "[") ++nesting;
-        else if (value_ == "]") --nesting;
+        if (value_ == "["sv) ++nesting;
+        else if (value_ == "]"sv) --nesting;
         Next();
       } while (nesting > 0 && !AtEnd());
     }
-    if (value_ != ")" && value_ != "," && value_ != ";") valueContext_ = true;
+    if (value_ != ")"sv && value_ != ","sv && value_ != ";"sv) valueContext_ = true;
     Restore(s);
   }
 
   void Operand(int depth) {
-    if (value_ == "\"") {
+    if (value_ == "\""sv) {
       StringOperand();
       return;
     }
-    if (value_ == "$") {
+    if (value_ == "$"sv) {
       const auto v = ConstantAfterDollar();  // leaves the token after the name
-      if (value_ != ")" && value_ != "," && value_ != ";") valueContext_ = true;
+      if (value_ != ")"sv && value_ != ","sv && value_ != ";"sv) valueContext_ = true;
       if (v) {
         if (Direct()) Line(46, std::to_string(*v));
         else Line(shortConstants_ && *v >= 0 && *v <= 0x7FFF ? 4 : 5, std::to_string(*v));
@@ -857,7 +860,7 @@ class Pass1 {
     // The address of a variable: what follows the variable decides, not
     // the variable after the "&".
     bool address = false;
-    if (value_ == "&") {
+    if (value_ == "&"sv) {
       Next();
       if (token_ != kIdentifier) {
         Expected("Variable Name");
@@ -874,7 +877,7 @@ class Pass1 {
     const std::string name = value_;
     const TVariables* var = Resolve(name);
     Next();
-    if (value_ == "(") {
+    if (value_ == "("sv) {
       Error("Unknown Function " + name);
       const std::string discarded = Captured([&] {
         Next();
@@ -883,7 +886,7 @@ class Pass1 {
       });
       return;
     }
-    if (value_ == "[") {
+    if (value_ == "["sv) {
       Element(name, var, address, depth);
       return;
     }
@@ -896,7 +899,7 @@ class Pass1 {
   // The bracketed indexes after a variable, compiled into their own text.
   std::string Indexes(int& count, int depth) {
     return Captured([&] {
-      while (value_ == "[") {
+      while (value_ == "["sv) {
         Next();
         const bool context = valueContext_, onStack = valueOnStack_, target = assignTarget_;
         valueContext_ = false;
@@ -969,7 +972,7 @@ class Pass1 {
     if (!closed) Expected("'\"" + text + "' Close String Parameter");
     const ScanState after = Save();
     Next();
-    if (value_ != ")" && value_ != "," && value_ != ";") valueContext_ = true;
+    if (value_ != ")"sv && value_ != ","sv && value_ != ";"sv) valueContext_ = true;
     Restore(after);
     const bool passed = !valueContext_ && (callContext_ >= 300 || callContext_ == 106 || callContext_ == 107);
     Line(passed ? 49 : 8, text);
@@ -997,11 +1000,11 @@ class Pass1 {
     callContext_ = kw;
     Next();
     std::vector<std::string> arguments;
-    if (value_ != "(") {
+    if (value_ != "("sv) {
       Expected("(");
     } else {
       Next();
-      if (value_ != ")") {
+      if (value_ != ")"sv) {
         for (std::size_t n = 0;; ++n) {
           const bool context = valueContext_, onStack = valueOnStack_;
           valueContext_ = false;
@@ -1011,11 +1014,11 @@ class Pass1 {
           arguments.push_back(code);
           valueContext_ = context;
           valueOnStack_ = onStack;
-          if (value_ != ",") break;
+          if (value_ != ","sv) break;
           Next();
         }
       }
-      if (value_ != ")") Expected(")");
+      if (value_ != ")"sv) Expected(")");
       else Next();
     }
     if (kw == 16)
@@ -1050,7 +1053,7 @@ class Pass1 {
     Next();
     int count = 0;
     std::string index;
-    if (value_ == "[") index = Indexes(count, 0);
+    if (value_ == "["sv) index = Indexes(count, 0);
     const std::string op = value_;
     static const std::string kOperators = "%&*+-/<>^|";
     if (op.size() == 1 && kOperators.find(op[0]) != std::string::npos) {
@@ -1058,10 +1061,10 @@ class Pass1 {
       assignTarget_ = false;
       return;
     }
-    if (op != "=") {
+    if (op != "="sv) {
       Expected("\"=\"");
       assignTarget_ = false;
-      while (!AtEnd() && value_ != ";") Next();
+      while (!AtEnd() && value_ != ";"sv) Next();
       Next();
       return;
     }
@@ -1119,9 +1122,9 @@ class Pass1 {
       return;
     }
     Next();
-    if (op == 0 || value_ != "=") {
+    if (op == 0 || value_ != "="sv) {
       Expected("\"=\"");
-      while (!AtEnd() && value_ != ";") Next();
+      while (!AtEnd() && value_ != ";"sv) Next();
       Next();
       return;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <string_view>
 
@@ -16,6 +17,8 @@
 #include "scripts/model/ScriptObject.h"
 
 namespace vespera {
+
+using namespace std::string_view_literals;
 
 namespace {
 
@@ -55,15 +58,19 @@ class TStringStack {
   std::vector<std::string> items_;
 };
 
-// Positions of the '#' characters of `text` that stand outside double quotes.
-std::vector<std::size_t> MarksOutsideQuotes(const std::string& text) {
-  std::vector<std::size_t> marks;
+// The first or the last '#' of `text` that stands outside double quotes (npos: none).
+std::size_t MarkOutsideQuotes(const std::string& text, bool last) {
+  std::size_t found = std::string::npos;
   bool quoted = false;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '"' && (i == 0 || text[i - 1] != '\\')) quoted = !quoted;
-    else if (text[i] == '#' && !quoted) marks.push_back(i);
+    if (text[i] == '"' && (i == 0 || text[i - 1] != '\\')) {
+      quoted = !quoted;
+    } else if (text[i] == '#' && !quoted) {
+      found = i;
+      if (!last) break;
+    }
   }
-  return marks;
+  return found;
 }
 
 class Decoder {
@@ -182,14 +189,14 @@ class Decoder {
       case 494: case 521: if (k == 1) FormatHexName(w, "TraceMessCat_"); if (last) FormatOnOff(w); break;
       case 498:
         if (k == 1) { FormatFixed(w, "0x0", "$BYTE_ORDER"); FormatFixed(w, "0x1", "$STRING_FORMAT"); }
-        else if (k == 2 && argAt(1) == "0x1") FormatStringFormat(w);
+        else if (k == 2 && argAt(1) == "0x1"sv) FormatStringFormat(w);
         break;
       case 501:
         if (k == 1) FormatFixed(w, "-1", "$CURRENT"); else if (k == 2) FormatKeyPanel(w); else if (k == 3) FormatEnable(w);
         break;
       case 503:
         if (k == 1) FormatFixed(w, "-1", "$CURRENT"); else if (k == 2) FormatValueOption(w);
-        else if (k == 3 && argAt(2) == "0x0") FormatBlock(w);
+        else if (k == 3 && argAt(2) == "0x0"sv) FormatBlock(w);
         break;
       case 505:
         if (k == 1) FormatFixed(w, "-1", "$CURRENT");
@@ -199,8 +206,8 @@ class Decoder {
           if (attribute && (*attribute == 0 || *attribute == 1 || *attribute == 4 || (*attribute >= 0x34 && *attribute <= 0x37) ||
                             (*attribute >= 0x3C && *attribute <= 0x43)))
             FormatHexName(w, "COL_");
-          else if (argAt(3) == "0x3A") FormatOnOff(w);
-          else if (argAt(3) == "0x6") FormatJustification(w);
+          else if (argAt(3) == "0x3A"sv) FormatOnOff(w);
+          else if (argAt(3) == "0x6"sv) FormatJustification(w);
         }
         break;
       case 506: if (k == 1) FormatFixed(w, "-1", "$CURRENT"); else if (k == 3) FormatSlider(w); break;
@@ -241,22 +248,23 @@ class Decoder {
   }
 
   void PutLast(std::string& l, const std::string& w) {
-    const auto marks = MarksOutsideQuotes(l);
-    if (!marks.empty()) l.replace(marks.back(), 1, w);
+    const std::size_t mark = MarkOutsideQuotes(l, true);
+    if (mark != std::string::npos) l.replace(mark, 1, w);
   }
 
   bool Instruction(std::int32_t opcode) {
     const bool known = opcode < kInstructionCount;
-    TAsmInstr fallback;
+    std::optional<TAsmInstr> fallback;  // built only for an opcode past the table
     if (!known) {
-      fallback.name = "func" + UpperHexText(static_cast<std::uint32_t>(opcode), 4);
-      fallback.type = "function";
-      fallback.comment = "????";
+      fallback.emplace();
+      fallback->name = "func" + UpperHexText(static_cast<std::uint32_t>(opcode), 4);
+      fallback->type = "function";
+      fallback->comment = "????";
     }
-    const TAsmInstr& entry = known ? InstructionTable[static_cast<std::size_t>(opcode)] : fallback;
-    const bool isPrimary = entry.type == "primary", isJump = entry.type == "jump", isLoop = entry.type == "loop",
-               isFunction = entry.type == "function";
-    const bool parInt = entry.par == "int";
+    const TAsmInstr& entry = known ? InstructionTable[static_cast<std::size_t>(opcode)] : *fallback;
+    const bool isPrimary = entry.type == "primary"sv, isJump = entry.type == "jump"sv, isLoop = entry.type == "loop"sv,
+               isFunction = entry.type == "function"sv;
+    const bool parInt = entry.par == "int"sv;
     std::string k, l;
     std::string templ = entry.mnem;
     int push = entry.push, pop = entry.pop, shift = entry.shift, modpush = entry.modpush;
@@ -269,7 +277,7 @@ class Decoder {
                             UpperHexText(static_cast<std::uint32_t>(opcode), 4));
     auto truncated = [&] { return Fail("The script ends inside an instruction."); };
     const std::int64_t number = f_ + 1;
-    if (isPrimary && entry.par == "char") {
+    if (isPrimary && entry.par == "char"sv) {
       if (!Need(oplen + 2)) return truncated();
       const std::size_t n = ReadU(g_ + oplen, 2);
       const std::size_t textAt = g_ + oplen + std::max<std::size_t>(parlen, 2);
@@ -289,7 +297,7 @@ class Decoder {
       k = "\"" + EscapeText(k) + "\"";
     } else if (isPrimary) {
       std::size_t at = g_ + oplen;
-      if (parInt || entry.par == "var") {
+      if (parInt || entry.par == "var"sv) {
         if (parlen > 2) {
           if ((at - codeStart_) % 4 != 0) at += 2;
           if (parlen == 8 && (at - codeStart_) % 8 != 0) at += 4;
@@ -307,7 +315,7 @@ class Decoder {
           k = NumberText(static_cast<std::int32_t>(ReadU(at, static_cast<int>(std::min<std::size_t>(parlen, 4)))));
         }
         g_ = at + parlen;
-      } else if (entry.par == "var") {
+      } else if (entry.par == "var"sv) {
         if (parlen < 4) return truncated();
         const std::uint32_t slot = ReadU(at, 2);
         const std::uint32_t index = ReadU(at + 2, 2);
@@ -330,7 +338,7 @@ class Decoder {
         g_ += oplen;
       }
       codeOperand_ = k;
-    } else if (entry.type == "secondary") {
+    } else if (entry.type == "secondary"sv) {
       if (!Need(oplen)) return truncated();
       g_ += oplen;
       codeOperand_.clear();
@@ -356,7 +364,7 @@ class Decoder {
           const bool nextIsNop = next + 2 <= data_.size() && ReadU(next, 2) == 3;
           // The jump right after a loop start leads to the loop's condition:
           // it is never the else of an if that closed before the loop.
-          if (currentBlock_ == "if" && !nextIsNop && h1_ != 31) {
+          if (currentBlock_ == "if"sv && !nextIsNop && h1_ != 31) {
             templ = "else";
             currentBlock_.clear();
           } else {
@@ -461,9 +469,9 @@ class Decoder {
             NameNumber(w);
           }
           if (opcode == 3) {
-            const auto marks = MarksOutsideQuotes(l);
-            if (!marks.empty()) {
-              l.insert(std::min(marks.back() + 2, l.size()), w);
+            const std::size_t mark = MarkOutsideQuotes(l, true);
+            if (mark != std::string::npos) {
+              l.insert(std::min(mark + 2, l.size()), w);
               l.replace(l.find('#'), 1, w);
               const std::int64_t method = HexToInt(w);
               l += s_.UsedByText(static_cast<std::int32_t>(method));
@@ -550,13 +558,13 @@ class Decoder {
     if (shift < 0) --indent_;
     // 18
     if (l.empty() || push > 0) noSource_ = true;
-    if (templ == "else") l = "else {";
+    if (templ == "else"sv) l = "else {";
     // 19
     if ((isFunction && opcode != 3) ||
         (!isFunction && (opcode == 2 || opcode == 12 || opcode == 17 || opcode == 54 || opcode == 157 ||
                                       opcode == 158 || opcode == 159 || opcode == 161)))
       l += ";";
-    std::string statement = l;
+    std::string statement = std::move(l);  // the line is not used past here
     // 20
     switch (opcode) {
       case 6: case 14: case 20: case 21: case 22: case 23: case 24: case 25: case 26: case 27: case 28: case 30:
@@ -597,7 +605,7 @@ class Decoder {
       blocks_.Push("if");
     }
     // 22
-    std::string listed = codeOperand_;
+    const std::string& listed = codeOperand_;
     // 23
     code_ += '\t';
     code_ += entry.name;
@@ -612,11 +620,15 @@ class Decoder {
     if (!noSource_) {
       // The statement stands in a block comment of the listing: a "*/" of
       // its own would end that comment early.
-      std::string commented = statement;
-      for (std::size_t p = commented.find("*/"); p != std::string::npos; p = commented.find("*/", p + 3))
-        commented.replace(p, 2, "* /");
       code_ += "\t\t\t/* ";
-      code_ += commented;
+      if (statement.find("*/") == std::string::npos) {
+        code_ += statement;
+      } else {
+        std::string commented = statement;
+        for (std::size_t p = commented.find("*/"); p != std::string::npos; p = commented.find("*/", p + 3))
+          commented.replace(p, 2, "* /");
+        code_ += commented;
+      }
       code_ += " */\r\n";
       const std::string tabs(static_cast<std::size_t>(std::max(indent_, 0)), '\t');
       if (opcode == 29) {
@@ -645,7 +657,7 @@ class Decoder {
     h2_ = h1_;
     h1_ = opcode;
     // 26
-    if (templ == "else") {
+    if (templ == "else"sv) {
       blocks_.Push("else");
       RemoveOne(targets_, number);
       RemoveOne(plain_, number);
@@ -700,9 +712,8 @@ class Decoder {
 
   static void RemoveSpareMarks(std::string& l) {
     for (;;) {
-      const auto marks = MarksOutsideQuotes(l);
-      if (marks.empty()) return;
-      const std::size_t p = marks.front();
+      const std::size_t p = MarkOutsideQuotes(l, false);
+      if (p == std::string::npos) return;
       if (p + 1 < l.size() && l[p + 1] == ',') {
         l.erase(p, std::min<std::size_t>(3, l.size() - p));
       } else if (p + 1 < l.size() && l[p + 1] == ')' && p >= 2 && l.compare(p - 2, 2, ", ") == 0) {

@@ -1,5 +1,6 @@
 #include "scripts/model/PCodeAssembler.h"
 
+#include <string_view>
 #include <cctype>
 #include <chrono>
 #include <cmath>
@@ -18,6 +19,8 @@
 #include "scripts/model/ScriptObject.h"
 
 namespace vespera {
+
+using namespace std::string_view_literals;
 
 namespace {
 
@@ -189,7 +192,7 @@ class Assembler {
       return i;
     }
     ++c.p;
-    if (AsciiUpper(c.Identifier()) != "SCRIPT") Expected("\"SCRIPT\"", headerLine);
+    if (AsciiUpper(c.Identifier()) != "SCRIPT"sv) Expected("\"SCRIPT\"", headerLine);
     const std::string script = AsciiUpper(c.Identifier());
     if (script != AsciiUpper(name_)) {
       std::string quoted(1, '"');
@@ -223,16 +226,16 @@ class Assembler {
       if (d.Peek() != '#') break;
       ++d.p;
       const std::string word = AsciiUpper(d.Identifier());
-      if (word == "DEFAULT" || word == "PRIVATE" || word == "PUBLIC") {
-        if (AsciiUpper(d.Identifier()) != "CLASS") Expected("\"CLASS\"", i);
+      if (word == "DEFAULT"sv || word == "PRIVATE"sv || word == "PUBLIC"sv) {
+        if (AsciiUpper(d.Identifier()) != "CLASS"sv) Expected("\"CLASS\"", i);
         const std::string cls = d.Identifier();
-        if (word == "DEFAULT") {
+        if (word == "DEFAULT"sv) {
           if (haveDefault_) Error("Default Class Redeclared", i);
           haveDefault_ = true;
           defaultClass_ = cls;
           if (cls.size() > kClassNameMax) Error("Class Name Too Long", i);
         } else {
-          DeclareClass(cls, word == "PRIVATE" ? kPrivateClassKind : 0, i);
+          DeclareClass(cls, word == "PRIVATE"sv ? kPrivateClassKind : 0, i);
         }
       }
       ++i;
@@ -332,22 +335,22 @@ class Assembler {
     const TAsmInstr& e = InstructionTable[static_cast<std::size_t>(number)];
     const int parlen = std::max(0, std::min(e.parlen, 8));
     ++instructionCount_;
-    if (e.type != "function" && e.type != "secondary" && e.type != "primary" && e.type != "jump" && e.type != "loop") {
+    if (e.type != "function"sv && e.type != "secondary"sv && e.type != "primary"sv && e.type != "jump"sv && e.type != "loop"sv) {
       Error("Unknown Parameter", line);
       return;
     }
     Put(static_cast<std::uint64_t>(number), 2);
     if (number == 106 || number == 107) Put(0xBA, 2);
     else if (e.oplen > 2) Put(0, std::min(e.oplen - 2, 8));
-    if (e.type == "function") {
+    if (e.type == "function"sv) {
       if (e.Undefined) Warning("Unkown Function", line);
-      if (e.par == "int") {
+      if (e.par == "int"sv) {
         const auto v = c.Integer();
         if (!v) Expected("Integer Number", line);
         else Put(static_cast<std::uint64_t>(*v), parlen);
       }
-    } else if (e.type == "primary") {
-      if (e.par == "char") {
+    } else if (e.type == "primary"sv) {
+      if (e.par == "char"sv) {
         // The text is the rest of the line after one separator; a listing's
         // own "// code:" note after a tab is not part of it.
         std::size_t start = idStart + e.name.size();
@@ -374,7 +377,7 @@ class Assembler {
         code_.push_back(0);
         if (code_.size() % 2 != 0) code_.push_back(0);
         c.p = c.text.size();
-      } else if (e.par == "int") {
+      } else if (e.par == "int"sv) {
         if (parlen > 2) Align(parlen);
         if (parlen == 8) {
           const auto d = c.Real();
@@ -390,7 +393,7 @@ class Assembler {
           if (!v) Expected("Integer Number", line);
           else Put(static_cast<std::uint64_t>(*v), parlen);
         }
-      } else if (e.par == "var") {
+      } else if (e.par == "var"sv) {
         if (parlen > 2) Align(parlen);
         const std::string full = c.Identifier();
         if (full.empty()) {
@@ -415,7 +418,7 @@ class Assembler {
         Put(static_cast<std::uint64_t>(index), 2);
         if (parlen > 4) Put(0, parlen - 4);
       }
-    } else if (e.type == "jump" || e.type == "loop") {
+    } else if (e.type == "jump"sv || e.type == "loop"sv) {
       std::int64_t offset = 0;
       if (IsAlpha(c.Peek())) {
         const auto label = labels_.find(AsciiUpper(c.Identifier()));
@@ -427,7 +430,7 @@ class Assembler {
       } else if (const auto v = c.Integer()) {
         offset = *v;
       } else {
-        Expected(e.type == "jump" ? "Integer Number or Label Reference" : "Integer Number", line);
+        Expected(e.type == "jump"sv ? "Integer Number or Label Reference" : "Integer Number", line);
         return;
       }
       if (parlen == 2 && (offset < -32768 || offset > 65535)) Error("Label Too Far", line);

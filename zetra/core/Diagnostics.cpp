@@ -1,5 +1,7 @@
 #include "zetra/core/Diagnostics.h"
 
+#include <cstring>
+
 #include "zetra/core/TextFormat.h"
 
 namespace zetra {
@@ -59,8 +61,27 @@ void Diagnostics::Emit(const std::string& listing, int line, int kind, int code,
   if (!warning && kind != static_cast<int>(MessageKind::Error)) return;
   if (Suppressed(warning ? WarningOff : ErrorOff, code)) return;
   if (count) ++(warning ? WarningCount : ErrorCount);
-  std::string text = Format("%-8s %c%04d %-13s %5d: %-20s", warning ? "Warning" : "Error", warning ? 'W' : 'E',
-                            code, listing.c_str(), line, warning ? WarningText(code) : ErrorText(code));
+  // "%-8s %c%04d %-13s %5d: %-20s", written piece by piece.
+  auto field = [](std::string& out, const char* text, std::size_t width) {
+    const std::size_t size = std::strlen(text);
+    out.append(text, size);
+    if (size < width) out.append(width - size, ' ');
+  };
+  std::string text;
+  text.reserve(96);
+  field(text, warning ? "Warning" : "Error", 8);
+  text += ' ';
+  text += warning ? 'W' : 'E';
+  AppendDecimal(text, code, 4);
+  text += ' ';
+  field(text, listing.c_str(), 13);
+  text += ' ';
+  std::string number;
+  AppendDecimal(number, line);
+  if (number.size() < 5) text.append(5 - number.size(), ' ');
+  text += number;
+  text += ": ";
+  field(text, warning ? WarningText(code) : ErrorText(code), 20);
   if (detail) {
     text += ' ';
     text += detail;

@@ -341,13 +341,6 @@ inline std::uint64_t BigEndian64(const std::uint8_t* p) {
   return v;
 }
 
-// The 64 bits of `source` from bit `bit` on; the 9 bytes from bit / 8 lie inside it.
-inline std::uint64_t BitsAt(const std::uint8_t* source, std::size_t bit) {
-  const std::uint8_t* p = source + bit / 8;
-  const unsigned shift = bit % 8;
-  return (BigEndian64(p) << shift) | ((std::uint64_t{p[8]} << shift) >> 8);
-}
-
 inline void Store8(std::uint8_t* to, std::uint64_t bytes) { std::memcpy(to, &bytes, sizeof bytes); }
 
 // Copies `count` bytes from `distance` back, one period at a time as a byte-by-byte copy would.
@@ -367,6 +360,142 @@ void CopyBack(std::uint8_t* to, std::size_t distance, std::size_t count) {
     }
   }
 }
+
+inline std::uint64_t ToBigEndian(std::uint64_t v) {
+  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
+  return v;
+}
+
+// Literal parts of 8 one after the other (stored bytes make them), from `bit` on, while the input
+// has its quick part and `out` is at most `lastOut`: nothing to decode but each part's 4-bit head
+// (a 1 flag and 7). Two parts take 17 bytes, so pairs of them start at the same bit of a byte; two
+// pairs are taken at a time, their heads looked at before anything is written. Returns the bit of
+// the first part left.
+inline std::size_t LiteralStretch(const std::uint8_t* source, std::size_t quickBits, std::uint8_t* target,
+                                  std::size_t lastOut, std::size_t bit, std::size_t& out) {
+  const unsigned r = bit % 8;
+  std::size_t at = bit / 8;
+  // The bits of a head, in the first word of a pair and in its second.
+  const std::uint64_t headA = 0xF000000000000000ull >> r, headB = headA >> 4;
+  // Two pairs (34 bytes of input, 32 of output) at a time, as many as the input and the target
+  // have room for.
+  const std::size_t inputRoom = quickBits / 8 > at + 34 ? (quickBits / 8 - at - 35) / 34 + 1 : 0;
+  const std::size_t targetRoom = lastOut >= out + 32 ? (lastOut - out - 32) / 32 + 1 : 0;
+  for (std::size_t rounds = std::min(inputRoom, targetRoom); rounds > 0; --rounds) {
+    const std::uint8_t* q = source + at;
+    const std::uint64_t a0 = BigEndian64(q), b0 = BigEndian64(q + 8);
+    const std::uint64_t a1 = BigEndian64(q + 17), b1 = BigEndian64(q + 25);
+    if (((~a0 & headA) | (~b0 & headB) | (~a1 & headA) | (~b1 & headB)) != 0) break;
+    const std::uint64_t c0 = BigEndian64(q + 16), c1 = BigEndian64(q + 33);
+    std::uint8_t* to = target + out;
+    Store8(to, ToBigEndian((a0 << (r + 4)) | (b0 >> (60 - r))));
+    Store8(to + 8, ToBigEndian((b0 << (r + 8)) | (c0 >> (56 - r))));
+    Store8(to + 16, ToBigEndian((a1 << (r + 4)) | (b1 >> (60 - r))));
+    Store8(to + 24, ToBigEndian((b1 << (r + 8)) | (c1 >> (56 - r))));
+    out += 32;
+    at += 34;
+  }
+  return at * 8 + r;
+}
+
+// The quick steps of UnpackStream, while 24 input bytes and 72 target bytes are left: a step (a
+// literal part and its copy field, or literal parts of 8 one after the other) reads its fields from
+// the words at the byte it starts in and writes in 8-byte moves, which may write up to 7 bytes behind
+// the output of the step. Those 7 bytes behind where the steps end are cleared again (the target
+// comes cleared). The end mark and the end of the input lie in the careful steps' part. Returns
+// true when decoding ended in them (at the end mark or a fault, set in `result`); `bit` is where
+// they stopped.
+[[gnu::always_inline]] inline bool QuickStepsOf(const std::uint8_t* source, std::size_t length, std::uint8_t* target,
+                                                std::size_t capacity, UnpackResult& result, std::size_t& bit) {
+  std::size_t& out = result.Size;
+  constexpr std::size_t kRoom = kMaxCopy + 8;
+  const std::size_t quickBits = length > 24 ? (length - 24) * 8 : 0;
+  bool ended = false;
+  while (bit < quickBits && capacity - out >= kRoom) {
+    // The step starts `s` bits into the first word; the words are read from its byte, so that
+    // reading them is all that lies between the end of one step and the fields of the next.
+    const std::uint8_t* at = source + bit / 8;
+    const unsigned s = bit % 8;
+    const std::uint64_t first = BigEndian64(at), second = BigEndian64(at + 8);
+    std::uint64_t field;    // the copy field at the top
+    unsigned before = 1;    // bits of the step in front of it
+    if ((first << s) >> 63) {
+      const unsigned n = static_cast<unsigned>((first >> (60 - s)) & 7) + 1;
+      const std::uint64_t third = BigEndian64(at + 16);
+      const std::uint64_t bytes = (first << (s + 4)) | (second >> (60 - s));  // bits 4..67 of the step
+      const std::uint64_t after = (second << (s + 4)) | (third >> (60 - s));  // bits 68..131
+      Store8(target + out, ToBigEndian(bytes));
+      out += n;
+      if (n == 8) {  // a flag follows: another literal part, or the copy field
+        if (after >> 63) {
+          bit = LiteralStretch(source, quickBits, target, capacity - kRoom, bit + 68, out);
+          continue;
+        }
+        field = after << 1;
+        before = 69;
+      } else {
+        field = (bytes << (8 * n)) | (after >> (64 - 8 * n));
+        before = 4 + 8 * n;
+      }
+    } else {
+      field = first << (s + 1);  // a copy field has at most 22 bits, all in the first word
+    }
+    const unsigned w = static_cast<unsigned>(field >> 61);
+    const std::size_t d = static_cast<std::size_t>((field << 3) >> (60 - w));
+    const std::uint64_t rest = (field << 7) << w;
+    const unsigned l = static_cast<unsigned>(rest >> 62);
+    const std::size_t count = static_cast<std::size_t>((rest << 2) >> (61 - l)) + 1;
+    bit = bit + (before + 12) + w + l;
+    if (d == 0 && count == 1) {  // end mark
+      ended = true;
+      break;
+    }
+    const std::size_t distance = d + 1;
+    if (distance > out) {
+      result.Fault = true;
+      ended = true;
+      break;
+    }
+    std::uint8_t* to = target + out;
+    if (distance >= 8) {
+      // Each move reads only bytes already written: they lie 8 or more bytes back.
+      for (std::size_t k = 0; k < count; k += 8) {
+        std::uint64_t moved;
+        std::memcpy(&moved, to + k - distance, sizeof moved);
+        Store8(to + k, moved);
+      }
+    } else {
+      CopyBack(to, distance, count);
+    }
+    out += count;
+  }
+  if (bit > 0) std::memset(target + out, 0, std::min<std::size_t>(7, capacity - out));
+  return ended;
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// The steps are chains of shifts by amounts the stream gives; BMI2 makes each one instruction on
+// any register (and BMI1 tests the heads of full literal parts in one instruction each).
+[[gnu::target("bmi,bmi2")]] bool QuickStepsBmi(const std::uint8_t* source, std::size_t length, std::uint8_t* target,
+                                               std::size_t capacity, UnpackResult& result, std::size_t& bit) {
+  return QuickStepsOf(source, length, target, capacity, result, bit);
+}
+bool QuickStepsPlain(const std::uint8_t* source, std::size_t length, std::uint8_t* target, std::size_t capacity,
+                     UnpackResult& result, std::size_t& bit) {
+  return QuickStepsOf(source, length, target, capacity, result, bit);
+}
+bool QuickSteps(const std::uint8_t* source, std::size_t length, std::uint8_t* target, std::size_t capacity,
+                UnpackResult& result, std::size_t& bit) {
+  static const bool bmi = __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
+  return bmi ? QuickStepsBmi(source, length, target, capacity, result, bit)
+             : QuickStepsPlain(source, length, target, capacity, result, bit);
+}
+#else
+bool QuickSteps(const std::uint8_t* source, std::size_t length, std::uint8_t* target, std::size_t capacity,
+                UnpackResult& result, std::size_t& bit) {
+  return QuickStepsOf(source, length, target, capacity, result, bit);
+}
+#endif
 
 }  // namespace
 
@@ -432,65 +561,7 @@ UnpackResult UnpackStream(const std::uint8_t* source, std::size_t length, std::u
   UnpackResult result;
   std::size_t& out = result.Size;
   std::size_t bit = 0;
-  // Quick steps while 24 input bytes and 72 target bytes are left: a step (a literal part and its
-  // copy field, or a full literal part) reads its fields from two 64-bit words and writes in 8-byte
-  // moves, which may write up to 7 bytes behind the output; those are cleared again when the quick
-  // steps end (the target comes cleared). The end mark and the end of the input lie in the careful
-  // steps' part.
-  constexpr std::size_t kRoom = kMaxCopy + 8;
-  const std::size_t quickBits = length > 24 ? (length - 24) * 8 : 0;
-  std::size_t written = 0;  // the end of what the quick steps wrote
-  auto clearBehind = [&] {
-    if (written > out) std::memset(target + out, 0, written - out);
-  };
-  while (bit < quickBits && capacity - out >= kRoom) {
-    const std::uint64_t first = BitsAt(source, bit), second = BitsAt(source, bit + 64);
-    unsigned skip = 1;  // the bits in front of the copy field
-    if (first >> 63) {
-      const unsigned n = static_cast<unsigned>((first >> 60) & 7) + 1;
-      std::uint64_t bytes = (first << 4) | (second >> 60);
-      if constexpr (std::endian::native == std::endian::little) bytes = __builtin_bswap64(bytes);
-      Store8(target + out, bytes);
-      written = std::max(written, out + 8);
-      out += n;
-      if (n == 8) {
-        bit += 68;
-        continue;
-      }
-      skip = 4 + 8 * n;
-    }
-    const std::uint64_t field = (first << skip) | (second >> (64 - skip));
-    const unsigned dbits = static_cast<unsigned>(field >> 61) + 4;
-    const std::size_t d = static_cast<std::size_t>((field << 3) >> (64 - dbits));
-    const std::uint64_t rest = field << (3 + dbits);
-    const unsigned lbits = static_cast<unsigned>(rest >> 62) + 3;
-    const std::size_t count = static_cast<std::size_t>((rest << 2) >> (64 - lbits)) + 1;
-    if (d == 0 && count == 1) {  // end mark
-      clearBehind();
-      return result;
-    }
-    bit += skip + 5 + dbits + lbits;
-    const std::size_t distance = d + 1;
-    if (distance > out) {
-      clearBehind();
-      result.Fault = true;
-      return result;
-    }
-    std::uint8_t* to = target + out;
-    if (distance >= 8) {
-      // Each move reads only bytes already written: they lie 8 or more bytes back.
-      for (std::size_t k = 0; k < count; k += 8) {
-        std::uint64_t bytes;
-        std::memcpy(&bytes, to + k - distance, sizeof bytes);
-        Store8(to + k, bytes);
-      }
-      written = std::max(written, out + ((count + 7) & ~std::size_t{7}));
-    } else {
-      CopyBack(to, distance, count);
-    }
-    out += count;
-  }
-  clearBehind();
+  if (QuickSteps(source, length, target, capacity, result, bit)) return result;
 
   BitReader in(source, length, bit);
   while (!in.AtEnd()) {

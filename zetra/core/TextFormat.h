@@ -8,4 +8,9 @@ namespace zetra {
 // printf-style formatting into a string (the console and listing lines are printf formats).
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// The conversions the listings use most, appended in place: `value` as "%0<width>d" writes it
+// (width 0: as "%d"), and as "%0<width>X".
+void AppendDecimal(std::string& out, long long value, int width = 0);
+void AppendHex(std::string& out, unsigned long long value, int width = 0);
+
 }  // namespace zetra

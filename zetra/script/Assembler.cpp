@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <unordered_map>
 
 #include "zetra/core/Crc32.h"
@@ -14,6 +15,9 @@
 #include "zetra/tables/BytecodeTables.h"
 
 namespace zetra {
+
+using namespace std::string_view_literals;
+
 namespace {
 
 constexpr int kError = static_cast<int>(MessageKind::Error);
@@ -38,8 +42,19 @@ const std::unordered_map<std::string, int>& Mnemonics() {
   return map;
 }
 
-bool StartsWith(const std::string& word, const char* prefix) {
-  return word.compare(0, std::strlen(prefix), prefix) == 0;
+bool StartsWith(std::string_view word, std::string_view prefix) { return word.substr(0, prefix.size()) == prefix; }
+
+// Whether the word starts with one of the keywords of the listing's header lines.
+bool IsKeyword(const std::string& word) {
+  if (word.size() < 4) return false;
+  const std::string_view head(word.data(), 4);
+  switch (word[0]) {
+    case 'P': return head == "Publ" || head == "Priv";
+    case 'D': return head == "Defa";
+    case '#': return head == "#Vol" || head == "#Mod" || head == "#Scr" || head == "#CRC";
+    case 'E': return head == "ENDV" || head == "ENDM";
+    default: return false;
+  }
 }
 
 // "_ERROR_%X": the number an error-form name carries (0 when it has no digits).
@@ -125,13 +140,11 @@ void ScriptAssembler::Word(const std::string& word) {
     labels_.push_back({word, counter_});
     return;
   }
-  static const char* const kKeywords[] = {"Publ", "Priv", "Defa", "#Vol", "ENDV", "#Mod", "ENDM", "#Scr", "#CRC"};
-  for (const char* keyword : kKeywords)
-    if (StartsWith(word, keyword)) {
-      Keyword(word);
-      return;
-    }
-  if (word == "CALL") {
+  if (IsKeyword(word)) {
+    Keyword(word);
+    return;
+  }
+  if (word == "CALL"sv) {
     text_->ReadWord(word_);
     Emit16(static_cast<std::uint32_t>(std::atoi(word_.size() > 1 ? word_.c_str() + 1 : "")));
     ++counter_;
@@ -189,31 +202,31 @@ void ScriptAssembler::Keyword(const std::string& word) {
 }
 
 void ScriptAssembler::Operand(const std::string& kind) {
-  if (kind == "STR") {
+  if (kind == "STR"sv) {
     StringOperand();
     return;
   }
-  std::string word;
+  std::string& word = operandWord_;
   text_->ReadWord(word);
-  if (kind == "SHT") {
+  if (kind == "SHT"sv) {
     const int base = word.size() > 1 && word[1] == 'x' ? 16 : 10;
     Emit16(static_cast<std::uint32_t>(std::strtol(word.c_str(), nullptr, base)));
     if (ended_) FinishBlock();
-  } else if (kind == "INT") {
+  } else if (kind == "INT"sv) {
     const bool hex = (word.size() > 1 && word[1] == 'x') || (word.size() > 2 && word[0] == '-' && word[2] == 'x');
     const auto value = static_cast<std::uint32_t>(std::strtoll(word.c_str(), nullptr, hex ? 16 : 10));
     Align(4);
     Emit16(value >> 16);
     Emit16(value & 0xFFFF);
-  } else if (kind == "FLT" || kind == "DBL") {
+  } else if (kind == "FLT"sv || kind == "DBL"sv) {
     const double value = std::strtod(word.c_str(), nullptr);
     std::uint64_t bits;
     std::memcpy(&bits, &value, sizeof bits);
     Align(8);
     for (int shift = 48; shift >= 0; shift -= 16) Emit16(static_cast<std::uint32_t>(bits >> shift) & 0xFFFF);
-  } else if (kind == "HND") {
+  } else if (kind == "HND"sv) {
     HandleOperand(word);
-  } else if (kind == "OF7") {
+  } else if (kind == "OF7"sv) {
     if (branches_.size() >= kMaxBranches) {
       Report(kLabelError, word);
       broken_ = true;
@@ -259,12 +272,12 @@ void ScriptAssembler::StringOperand() {
 }
 
 void ScriptAssembler::HandleOperand(const std::string& word) {
-  std::string inner = word;
-  if (!inner.empty() && inner.front() == '<') inner.erase(0, 1);
-  if (const std::size_t close = inner.find('>'); close != std::string::npos) inner.resize(close);
+  std::string_view inner = word;
+  if (!inner.empty() && inner.front() == '<') inner.remove_prefix(1);
+  if (const std::size_t close = inner.find('>'); close != std::string_view::npos) inner = inner.substr(0, close);
   const std::size_t firstDot = inner.find('.'), lastDot = inner.rfind('.');
-  const std::string classPart = inner.substr(0, firstDot);
-  const std::string variablePart = lastDot == std::string::npos ? inner : inner.substr(lastDot + 1);
+  const std::string_view classPart = inner.substr(0, firstDot);
+  const std::string_view variablePart = lastDot == std::string_view::npos ? inner : inner.substr(lastDot + 1);
 
   int slot = -1, symbolIndex = -1;
   for (std::size_t k = 0; k < classes_.size(); ++k)
@@ -275,11 +288,11 @@ void ScriptAssembler::HandleOperand(const std::string& word) {
     }
   if (slot < 0) {
     if (StartsWith(classPart, "_ERROR")) {
-      slot = static_cast<int>(ErrorFormValue(classPart));
+      slot = static_cast<int>(ErrorFormValue(std::string(classPart)));
       if (static_cast<std::size_t>(slot) < classes_.size())
         symbolIndex = classes_[static_cast<std::size_t>(slot)].SymbolIndex;
     } else {
-      Report(kClassNotFound, classPart);
+      Report(kClassNotFound, std::string(classPart));
       slot = static_cast<int>(classes_.size());
       symbolIndex = FindClassIndex(run_.Classes, classPart, 0);
     }
@@ -287,9 +300,9 @@ void ScriptAssembler::HandleOperand(const std::string& word) {
   int index = FindVarIndex(run_.Classes, symbolIndex, variablePart);
   if (index < 0) {
     if (StartsWith(variablePart, "_ERROR")) {
-      index = static_cast<int>(ErrorFormValue(variablePart));
+      index = static_cast<int>(ErrorFormValue(std::string(variablePart)));
     } else {
-      Report(kVarNotFound, variablePart);
+      Report(kVarNotFound, std::string(variablePart));
       index = 0xFFFF;
     }
   }

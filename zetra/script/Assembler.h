@@ -66,6 +66,7 @@ class ScriptAssembler {
   std::string listingName_;
   ListingText* text_ = nullptr;
   std::string word_;
+  std::string operandWord_;  // the word after an operand kind
 
   std::string volume_, module_;
   std::uint32_t listedCrc_ = 0;

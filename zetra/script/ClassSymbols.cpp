@@ -28,10 +28,11 @@ int ErrorFormNumber(std::string_view name) {
 int FindClassIndex(const ClassTable& classes, std::string_view name, int first) {
   const auto& entries = classes.Entries();
   const int used = static_cast<int>(std::min<std::size_t>(entries.size(), kClassTableCapacity));
-  for (int k = std::max(first, 0); k < kClassTableCapacity; ++k) {
-    const std::string_view entry = k < used ? std::string_view(entries[static_cast<std::size_t>(k)].Name) : "";
-    if (entry == name) return k;
-  }
+  const int start = std::max(first, 0);
+  for (int k = start; k < used; ++k)
+    if (entries[static_cast<std::size_t>(k)].Name == name) return k;
+  // Every entry past the used ones is unused: only an empty name finds one.
+  if (name.empty() && std::max(start, used) < kClassTableCapacity) return std::max(start, used);
   return ErrorFormNumber(name);
 }
 
@@ -49,6 +50,15 @@ int FindVarIndex(const ClassTable& classes, int classIndex, std::string_view nam
 HandleNames ResolveHandle(const ClassTable& classes, const CompiledScriptView& script, std::uint16_t slot,
                           std::uint16_t index) {
   HandleNames names;
+  ResolveHandle(classes, script, slot, index, names);
+  return names;
+}
+
+void ResolveHandle(const ClassTable& classes, const CompiledScriptView& script, std::uint16_t slot,
+                   std::uint16_t index, HandleNames& names) {
+  names.Class.clear();
+  names.Variable.clear();
+  names.Type.reset();
   if (slot < script.ClassCount()) {
     const std::string_view wanted = script.ClassName(slot);
     const auto& entries = classes.Entries();
@@ -56,17 +66,22 @@ HandleNames ResolveHandle(const ClassTable& classes, const CompiledScriptView& s
     for (std::size_t k = 0; k < count; ++k) {
       const ClassEntry& entry = entries[k];
       if (entry.Name.empty() || entry.Name != wanted) continue;
-      names.Class = entry.Name;
+      names.Class.assign(entry.Name);
       if (index < kClassVariableCapacity && index < entry.Variables.size() && !entry.Variables[index].empty()) {
-        names.Variable = entry.Variables[index];
+        names.Variable.assign(entry.Variables[index]);
         if (index < entry.Descriptors.size()) names.Type = entry.Descriptors[index];
         break;
       }
     }
   }
-  if (names.Class.empty()) names.Class = Format("_ERROR_%04X", slot);
-  if (names.Variable.empty()) names.Variable = Format("_ERROR_%04X", index);
-  return names;
+  if (names.Class.empty()) {
+    names.Class.assign("_ERROR_");
+    AppendHex(names.Class, slot, 4);
+  }
+  if (names.Variable.empty()) {
+    names.Variable.assign("_ERROR_");
+    AppendHex(names.Variable, index, 4);
+  }
 }
 
 }  // namespace zetra

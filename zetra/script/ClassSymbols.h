@@ -39,5 +39,8 @@ struct HandleNames {
 // the index.
 HandleNames ResolveHandle(const ClassTable& classes, const CompiledScriptView& script, std::uint16_t slot,
                           std::uint16_t index);
+// The same into `names`, whose texts keep their room from one operand to the next.
+void ResolveHandle(const ClassTable& classes, const CompiledScriptView& script, std::uint16_t slot,
+                   std::uint16_t index, HandleNames& names);
 
 }  // namespace zetra

@@ -2,6 +2,7 @@
 // finds the first occurrence of its pattern, builds assembly text from the slots of the matched
 // symbols and replaces them by one "x" holding that text.
 #include <cstdlib>
+#include <string_view>
 #include <initializer_list>
 #include <iterator>
 #include <vector>
@@ -10,6 +11,9 @@
 #include "zetra/script/SourceCompiler.h"
 
 namespace zetra {
+
+using namespace std::string_view_literals;
+
 namespace {
 
 constexpr int kError = static_cast<int>(MessageKind::Error);
@@ -30,14 +34,14 @@ std::string Hnd(const char* line, const std::string& name) { return Format(line,
 
 }  // namespace
 
-bool SourceCompiler::Apply(int trace, int anchor, int remove, const std::string& code, bool replace) {
+bool SourceCompiler::Apply(int trace, int anchor, int remove, std::string code, bool replace) {
   if (run_.Opt.Has('h')) Write(Format("; ID = %03d ", trace));
   if (code.size() > kMaxText) {
     Report(kError, 1, sourceText_);
     failed_ = true;
     return true;
   }
-  ReducePattern(anchor, remove, replace, code);
+  ReducePattern(anchor, remove, replace, std::move(code));
   return true;
 }
 
@@ -67,7 +71,7 @@ bool SourceCompiler::HeaderRules() {
     if ((m = FindPattern(p)) >= 0)
       return Apply(
           3, m, 2,
-          Format(S(m + 1) == "MUL" ? "       POPV     HND <%s>" : "       MODADV   HND <%s>", S(m + 2).c_str()));
+          Format(S(m + 1) == "MUL"sv ? "       POPV     HND <%s>" : "       MODADV   HND <%s>", S(m + 2).c_str()));
   if ((m = FindPattern("(x,x")) >= 0) {
     const int a = m + 1;
     return Apply(4, a, 2, S(a) + "\n" + S(a + 2));
@@ -93,7 +97,8 @@ bool SourceCompiler::StatementRules() {
   if (!inFor) {
     for (char right : {'x', 'h', 's'})
       for (char op : {'P', 'I', kSubAssign}) {
-        if ((m = FindPattern(std::string("h") + op + right)) < 0) continue;
+        const char form[] = {'h', op, right, '\0'};
+        if ((m = FindPattern(form)) < 0) continue;
         const std::string& target = S(m);
         std::string value = right == 'x'   ? S(m + 2)
                             : right == 'h' ? Format("       PUSHV    HND <%s>", S(m + 2).c_str())
@@ -122,7 +127,8 @@ bool SourceCompiler::StatementRules() {
   // The step of a for.
   if (inFor) {
     if ((m = FindPattern(";hIi)")) >= 0) return Apply(9, m + 3, 0, "       PUSHT    SHT " + S(m + 3));
-    if ((m = FindPattern(std::string(";h") + kSubAssign + "i)")) >= 0) {
+    static constexpr char kSubStep[] = {';', 'h', kSubAssign, 'i', ')', '\0'};
+    if ((m = FindPattern(kSubStep)) >= 0) {
       pattern_[static_cast<std::size_t>(m + 2)] = 'I';
       return Apply(9, m + 3, 0, "       PUINT    INT -" + S(m + 3));
     }
@@ -137,7 +143,7 @@ bool SourceCompiler::StatementRules() {
   }
   // Unary operators.
   if ((m = FindPattern("ui")) >= 0) {
-    if (S(m) == "NEG") {
+    if (S(m) == "NEG"sv) {
       const char before = Sym(m - 1), after = Sym(m + 2);
       const bool parameter = (before == ',' || before == '(') && (after == ',' || after == ')') && Holds('5');
       return Apply(16, m, 1, (parameter ? "       PAINT    INT -" : "       PUINT    INT -") + S(m + 1));
@@ -145,7 +151,7 @@ bool SourceCompiler::StatementRules() {
     return Apply(16, m, 1, "       PUINT    INT " + S(m + 1) + "\n" + S(m));
   }
   if ((m = FindPattern("ud")) >= 0) {
-    if (S(m) == "NEG") return Apply(17, m, 1, "       PUDBL    DBL -" + S(m + 1));
+    if (S(m) == "NEG"sv) return Apply(17, m, 1, "       PUDBL    DBL -" + S(m + 1));
     return Apply(17, m, 1, "       PUDBL    DBL " + S(m + 1) + "\n" + S(m));
   }
   if ((m = FindPattern("uh", '[')) >= 0)
@@ -383,15 +389,15 @@ bool SourceCompiler::CallRules() {
     const bool system = Sym(m - 1) == '5';
     const std::string form = forms[0];
     const std::string toval = IsStringType(T(a)) ? "" : kToval;
-    if (form == "(h,")
+    if (form == "(h,"sv)
       return Apply(
           24, a, 0,
           system ? Format((T(a) & 0x8000) ? "       PATAB    HND <%s>" : "       PAVAL    SHT 0 HND <%s>", S(a).c_str())
                  : Hnd("       PUSHV    HND <%s>", S(a)));
-    if (form == "(i,") return Apply(25, a, 0, (system ? "       PAINT    INT " : "       PUINT    INT ") + S(a));
-    if (form == "(s,") return Apply(26, a, 0, (system ? "       PASTR    STR " : "       PUSTR    STR ") + S(a));
-    if (form == "(d,") return Apply(27, a, 0, (system ? "       PADBL    DBL " : "       PUDBL    DBL ") + S(a));
-    if (form == "(h[x],") {
+    if (form == "(i,"sv) return Apply(25, a, 0, (system ? "       PAINT    INT " : "       PUINT    INT ") + S(a));
+    if (form == "(s,"sv) return Apply(26, a, 0, (system ? "       PASTR    STR " : "       PUSTR    STR ") + S(a));
+    if (form == "(d,"sv) return Apply(27, a, 0, (system ? "       PADBL    DBL " : "       PUDBL    DBL ") + S(a));
+    if (form == "(h[x],"sv) {
       if (T(a) == kByteBuffer)
         return Apply(28, a, 3, Format("       PUSHV    HND <%s>\n%s\n       PEEK", S(a).c_str(), S(a + 2).c_str()));
       return Apply(28, a, 3,
@@ -399,18 +405,18 @@ bool SourceCompiler::CallRules() {
                        ? Format("%s\n       IN1      HND <%s>\n       PAIND    SHT 0", S(a + 2).c_str(), S(a).c_str())
                        : Format("%s\n       IN1      HND <%s>", S(a + 2).c_str(), S(a).c_str()) + toval);
     }
-    if (form == "(h[x][x],")
+    if (form == "(h[x][x],"sv)
       return Apply(
           29, a, 6,
           system
               ? Format("%s\n%s\n       IN2      HND <%s>\n       PAIND    SHT 0", S(a + 2).c_str(), S(a + 5).c_str(),
                        S(a).c_str())
               : Format("%s\n%s\n       IN2      HND <%s>", S(a + 2).c_str(), S(a + 5).c_str(), S(a).c_str()) + toval);
-    if (form == "(&h,")
+    if (form == "(&h,"sv)
       return Apply(
           30, a, 1,
           system ? Hnd("       PAREF    SHT 0 HND <%s>", S(a + 1)) : Hnd("       PUADV    HND <%s>", S(a + 1)));
-    if (form == "(&h[x],")
+    if (form == "(&h[x],"sv)
       return Apply(31, a, 4,
                    Format("%s\n       IN1      HND <%s>", S(a + 3).c_str(), S(a + 1).c_str()) + (system ? kPamov : ""));
     return Apply(32, a, 7,
@@ -443,13 +449,13 @@ bool SourceCompiler::CallRules() {
     const int v = reference ? b + 1 : b;  // the variable of the new argument
     const bool element1 = argument.find("[x]") != std::string::npos;
     const bool element2 = argument.find("[x][x]") != std::string::npos;
-    const int remove = argument == "x" || argument.size() == 1 ? 2
-                       : argument == "&h"                      ? 3
-                       : argument == "h[x]"                    ? 5
-                       : argument == "&h[x]"                   ? 6
-                       : argument == "h[x][x]"                 ? 8
+    const int remove = argument == "x"sv || argument.size() == 1 ? 2
+                       : argument == "&h"sv                      ? 3
+                       : argument == "h[x]"sv                    ? 5
+                       : argument == "&h[x]"sv                   ? 6
+                       : argument == "h[x][x]"sv                 ? 8
                                                                : 9;
-    if (argument == "h[x]" && T(b) == kByteBuffer)
+    if (argument == "h[x]"sv && T(b) == kByteBuffer)
       return Apply(trace, b, 3, Format("       PUSHV    HND <%s>\n%s\n       PEEK", S(b).c_str(), S(b + 2).c_str()));
     const std::string toval = !reference && !IsStringType(T(v)) ? kToval : "";
     // The element read: its index code and the IN1 or IN2 line.
@@ -460,17 +466,17 @@ bool SourceCompiler::CallRules() {
       elementRead = Format("%s\n       IN1      HND <%s>", S(v + 2).c_str(), S(v).c_str());
     // The push form of the new argument.
     std::string push;
-    if (argument == "x")
+    if (argument == "x"sv)
       push = S(b);
-    else if (argument == "h")
+    else if (argument == "h"sv)
       push = Hnd("       PUSHV    HND <%s>", S(b));
-    else if (argument == "i")
+    else if (argument == "i"sv)
       push = "       PUINT    INT " + S(b);
-    else if (argument == "s")
+    else if (argument == "s"sv)
       push = "       PUSTR    STR " + S(b);
-    else if (argument == "d")
+    else if (argument == "d"sv)
       push = "       PUDBL    DBL " + S(b);
-    else if (argument == "&h")
+    else if (argument == "&h"sv)
       push = Hnd("       PUADV    HND <%s>", S(v));
     else
       push = elementRead + toval;
@@ -478,25 +484,25 @@ bool SourceCompiler::CallRules() {
     if (caller == '4') return Apply(trace, a, remove, push + "\n" + A);
     if (caller == '5') {
       std::string code = A + (aParameter ? "" : kPamov) + "\n";
-      if (argument == "x") {
+      if (argument == "x"sv) {
         code += S(b) + (InParameterForm(S(b)) ? "" : kPamov);
-      } else if (argument == "h") {
+      } else if (argument == "h"sv) {
         code += (T(b) & 0x8000) && aParameter ? Hnd("       PATAB    HND <%s>", S(b))
                                               : Hnd("       PAVAL    SHT 0 HND <%s>", S(b));
-      } else if (argument == "i") {
+      } else if (argument == "i"sv) {
         code += "       PAINT    INT " + S(b);
-      } else if (argument == "s") {
+      } else if (argument == "s"sv) {
         code += "       PASTR    STR " + S(b);
-      } else if (argument == "d") {
+      } else if (argument == "d"sv) {
         code += "       PADBL    DBL " + S(b);
-      } else if (argument == "&h") {
+      } else if (argument == "&h"sv) {
         code += Hnd("       PAREF    SHT 0 HND <%s>", S(v));
       } else {
         code += elementRead + (reference ? kPamov : "\n       PAIND    SHT 0");
       }
       return Apply(trace, a, remove, code);
     }
-    if (caller == '7' && (argument == "x" || argument == "h" || argument == "i"))
+    if (caller == '7' && (argument == "x"sv || argument == "h"sv || argument == "i"sv))
       return Apply(trace, a, remove, A + (aParameter ? "" : kPamov) + "\n" + push);
     return Apply(trace, a, remove, A + "\n" + push);
   }
@@ -566,12 +572,12 @@ bool SourceCompiler::BinaryRules() {
     if (m < 0) continue;
     const int trace = 67 + static_cast<int>(&form - kForms);
     const std::string& op = S(m + 1);
-    if (Holds('2') && (op == "LOGLE" || op == "LOGGE")) {
+    if (Holds('2') && (op == "LOGLE"sv || op == "LOGGE"sv)) {
       // The condition of a for gives only its limit; the loop variable comes from the step.
       const std::string p = form.Pattern;
-      if (p == "hoi") return Apply(trace, m, 2, "       PUINT    INT " + S(m + 2) + "\n       DUP");
-      if (p == "hox") return Apply(trace, m, 2, S(m + 2) + "\n       DUP");
-      if (p == "hoh") return Apply(trace, m, 2, "       PUSHV    HND <" + S(m + 2) + ">\n       DUP");
+      if (p == "hoi"sv) return Apply(trace, m, 2, "       PUINT    INT " + S(m + 2) + "\n       DUP");
+      if (p == "hox"sv) return Apply(trace, m, 2, S(m + 2) + "\n       DUP");
+      if (p == "hoh"sv) return Apply(trace, m, 2, "       PUSHV    HND <" + S(m + 2) + ">\n       DUP");
     }
     return Apply(trace, m, 2,
                  Format(form.Left, S(m).c_str()) + "\n" + Format(form.Right, S(m + 2).c_str()) + "\n       " + op);

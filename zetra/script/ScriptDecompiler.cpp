@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdio>
+#include <cstring>
 
 #include "zetra/constants/ConstantVocabulary.h"
 #include "zetra/core/TextFormat.h"
@@ -62,8 +63,10 @@ void AppendEscaped(std::string& text, std::uint8_t byte) {
     text += "\\n";
   else if (byte == '>')
     text += "\\f";
-  else if (byte < 0x20)
-    text += Format("\\0x%02X", byte);
+  else if (byte < 0x20) {
+    text += "\\0x";
+    AppendHex(text, byte, 2);
+  }
   else
     text += static_cast<char>(byte);
 }
@@ -89,8 +92,6 @@ ScriptDecompiler::ScriptDecompiler() {
   statement_.reserve(256);
 }
 
-bool ScriptDecompiler::Has(char option) const { return run_->Opt.Has(option); }
-
 bool ScriptDecompiler::FirstPass() const { return !run_->Diag.FinalPass; }
 
 std::string& ScriptDecompiler::S(int index) {
@@ -99,13 +100,22 @@ std::string& ScriptDecompiler::S(int index) {
   return spare_;
 }
 
-void ScriptDecompiler::Assign(std::string& slot, std::string text) {
+void ScriptDecompiler::Assign(std::string& slot, std::string&& text) {
   if (text.size() > kTextLimit) {
     ReportAssembly(1, 1, text.c_str());
     slot.clear();
     return;
   }
   slot = std::move(text);
+}
+
+void ScriptDecompiler::Assign(std::string& slot, const std::string& text) {
+  if (text.size() > kTextLimit) {
+    ReportAssembly(1, 1, text.c_str());
+    slot.clear();
+    return;
+  }
+  slot.assign(text);  // the slot keeps its room
 }
 
 void ScriptDecompiler::PushExprText(int n) {
@@ -203,13 +213,21 @@ void ScriptDecompiler::DecompileScript(RunContext& run, const ScriptOutputs& out
   while (position_ < script_->CodeWords()) {
     ++instruction_;
     const std::uint16_t number = NextWord();
-    std::string prefix = Has('S') ? "/*" : "";
+    std::string& prefix = scratch_;
+    prefix.clear();
+    if (Has('S')) prefix += "/*";
     if (Has('i'))
       prefix += Format("(%02d)(%02d)(%02d)(%02d)(%02d) ", top_ - kStackBase, static_cast<int>(arguments_.size()),
                        static_cast<int>(exitLabels_.size()), underflow_, static_cast<int>(limits_.size()));
     const bool labelled = instruction_ < kLabelCount && (blockEnds_[static_cast<std::size_t>(instruction_)] > 0 ||
                                                          labels_[static_cast<std::size_t>(instruction_)] > 0);
-    prefix += labelled ? Format("L%04d: ", instruction_) : std::string(7, ' ');
+    if (labelled) {
+      prefix += 'L';
+      AppendDecimal(prefix, instruction_, 4);
+      prefix += ": ";
+    } else {
+      prefix.append(7, ' ');
+    }
     WriteAssembly(prefix);
     statement_.clear();
     indentDelta_ = 0;
@@ -228,7 +246,11 @@ void ScriptDecompiler::ResetPass() {
   instruction_ = 0;
   history_ = {0, 0, 0};
   for (int k = 0; k < kStackSlots; ++k) stack_[static_cast<std::size_t>(k)].clear();
-  for (int k = 0; k < 20; ++k) stack_[static_cast<std::size_t>(kStackBase - k)] = Format("param%02X", k);
+  for (int k = 0; k < 20; ++k) {
+    std::string& slot = stack_[static_cast<std::size_t>(kStackBase - k)];
+    slot.assign("param");
+    AppendHex(slot, static_cast<unsigned>(k), 2);
+  }
   top_ = kStackBase;
   underflow_ = 0;
   lastTarget_.clear();
@@ -319,9 +341,14 @@ void ScriptDecompiler::PostProcessStatement() {
 
 void ScriptDecompiler::WriteStatement() {
   if (statement_.empty()) return;
-  const std::string indentation = quillet_ ? std::string(4 * static_cast<std::size_t>(indent_), ' ')
-                                           : std::string(static_cast<std::size_t>(indent_), '\t');
-  WriteSource(indentation + statement_ + "\n", 1);
+  std::string& text = scratch_;
+  if (quillet_)
+    text.assign(4 * static_cast<std::size_t>(indent_), ' ');
+  else
+    text.assign(static_cast<std::size_t>(indent_), '\t');
+  text += statement_;
+  text += '\n';
+  WriteSource(text, 1);
   indent_ = std::max(indent_ + indentDelta_, 0);
 }
 
@@ -332,7 +359,9 @@ void ScriptDecompiler::CloseBlocks() {
     if (indent_ != 0) --indent_;
     const auto level = static_cast<std::size_t>(indent_);
     if (!quillet_) {
-      WriteSource(std::string(level, '\t') + "}\n", 1);
+      scratch_.assign(level, '\t');
+      scratch_ += "}\n";
+      WriteSource(scratch_, 1);
       if (Has('O')) WriteAssembly(std::string(58, ' ') + ";" + std::string(level, '\t') + "}\n", 1);
     } else {
       const bool skipped = position_ >= 1 && script_->Word(position_ - 1) == 1 && PeekWord(0) == kBRA &&
@@ -359,11 +388,14 @@ void ScriptDecompiler::ReadHandle(Operand& operand, bool ownKind) {
   if (position_ % 2 != 0) ++position_;
   const std::uint16_t slot = NextWord();
   const std::uint16_t index = NextWord();
-  handle_ = ResolveHandle(run_->Classes, *script_, slot, index);
-  if (Has('F') && !defaultClass_.empty() && handle_.Class == defaultClass_)
+  ResolveHandle(run_->Classes, *script_, slot, index, handle_);
+  if (Has('F') && !defaultClass_.empty() && handle_.Class == defaultClass_) {
     operand.X = handle_.Variable;
-  else
-    operand.X = handle_.Class + "." + handle_.Variable;
+  } else {
+    operand.X = handle_.Class;
+    operand.X += '.';
+    operand.X += handle_.Variable;
+  }
   if (ownKind) TrackReference(handle_.Class, ".cl");  // not the HND after an SHT
   if (Has('h')) {
     operand.Columns[1] = Format("%04X", slot);
@@ -380,8 +412,14 @@ void ScriptDecompiler::ReadOperand(int kind, Operand& operand) {
     case OperandSHT: {
       const std::uint16_t word = NextWord();
       const auto value = static_cast<std::int16_t>(word);
-      operand.X = value > 0 ? Format("0x%X", value) : Format("%d", value);
-      operand.Y = Format("SHT %d", value);
+      if (value > 0) {
+        operand.X = "0x";
+        AppendHex(operand.X, static_cast<unsigned>(value));
+      } else {
+        AppendDecimal(operand.X, value);
+      }
+      operand.Y = "SHT ";
+      AppendDecimal(operand.Y, value);
       if (columns) operand.Columns[0] = Format("%04X", word);
       shortValue_ = value;
       break;
@@ -391,14 +429,24 @@ void ScriptDecompiler::ReadOperand(int kind, Operand& operand) {
       const std::uint16_t high = NextWord();
       const std::uint16_t low = NextWord();
       const auto value = static_cast<std::int32_t>(static_cast<std::uint32_t>(high) << 16 | low);
-      operand.X = value == -1 ? std::string("-1") : Format("0x%X", static_cast<unsigned>(value));
+      if (value == -1) {
+        operand.X = "-1";
+      } else {
+        operand.X = "0x";
+        AppendHex(operand.X, static_cast<unsigned>(value));
+      }
       if (!Has('#')) {
         if (value >= 0x2000)
           NameErrorCode(operand.X);
         else if (value >= 601)
           NameKey(operand.X);
       }
-      operand.Y = value == 0 ? std::string("INT 0") : Format("INT 0x%X", static_cast<unsigned>(value));
+      if (value == 0) {
+        operand.Y = "INT 0";
+      } else {
+        operand.Y = "INT 0x";
+        AppendHex(operand.Y, static_cast<unsigned>(value));
+      }
       if (columns) {
         operand.Columns[0] = Format("%04X", high);
         operand.Columns[1] = Format("%04X", low);
@@ -433,8 +481,12 @@ void ScriptDecompiler::ReadOperand(int kind, Operand& operand) {
         ReportAssembly(1, 1, "string operand");
         escaped.clear();
       }
-      operand.X = "\"" + escaped + "\"";
-      operand.Y = "STR <" + escaped + ">";
+      operand.X = '"';
+      operand.X += escaped;
+      operand.X += '"';
+      operand.Y = "STR <";
+      operand.Y += escaped;
+      operand.Y += '>';
       if (columns) {
         operand.Columns[0] = Format("%04X", length);
         operand.Columns[1] = "....";
@@ -443,14 +495,20 @@ void ScriptDecompiler::ReadOperand(int kind, Operand& operand) {
     }
     case OperandHND:
       ReadHandle(operand, true);
-      operand.Y = "HND <" + handle_.Class + "." + handle_.Variable + ">";
+      operand.Y = "HND <";
+      operand.Y += handle_.Class;
+      operand.Y += '.';
+      operand.Y += handle_.Variable;
+      operand.Y += '>';
       break;
     case OperandOF7: {
       const std::uint16_t distance = NextWord();
       branchDistance_ = distance;
       const int target = instruction_ + distance + 1;
-      operand.X = Format("L%04d", target);
-      operand.Y = Format("OF7 L%04d", target);
+      operand.X = 'L';
+      AppendDecimal(operand.X, target, 4);
+      operand.Y = "OF7 ";
+      operand.Y += operand.X;
       if (columns) operand.Columns[0] = Format("%04X", distance);
       break;
     }
@@ -478,10 +536,16 @@ void ScriptDecompiler::DecodeInstruction(int number, const OpcodeRow& row) {
   } else if (first != OperandHND) {
     handle_ = {};
   }
-  std::string line = Has('h') ? Format("OP_%04X  %s  %s  %s  %s  %-7s  %s", number, operand.Columns[0].c_str(),
-                                       operand.Columns[1].c_str(), operand.Columns[2].c_str(),
-                                       operand.Columns[3].c_str(), row.Mnemonic, operand.Y.c_str())
-                              : Format("%-7s  %s", row.Mnemonic, operand.Y.c_str());
+  std::string& line = line_;
+  if (Has('h')) {
+    line = Format("OP_%04X  %s  %s  %s  %s  %-7s  %s", number, operand.Columns[0].c_str(), operand.Columns[1].c_str(),
+                  operand.Columns[2].c_str(), operand.Columns[3].c_str(), row.Mnemonic, operand.Y.c_str());
+  } else {
+    line.assign(row.Mnemonic);
+    Pad(line, 7);
+    line += "  ";
+    line.append(operand.Y.c_str(), std::strlen(operand.Y.c_str()));  // as far as a NUL, as "%s" wrote it
+  }
   Pad(line, Has('h') ? 90 : 50);
 
   const std::string& x = operand.X;
@@ -823,7 +887,7 @@ void ScriptDecompiler::DecodeOperator(int number, const OperatorRow& row) {
     }
   }
   int effect = row.StackEffect;
-  std::string line;
+  std::string& line = line_;
   if (number == kEVSET || number == kEVCLR) {
     const auto value = static_cast<std::int16_t>(NextWord());
     line = Has('h') ? Format("OP_%04X  %04X%20s%-7s  SHT %d", number, static_cast<std::uint16_t>(value), "",
@@ -840,7 +904,12 @@ void ScriptDecompiler::DecodeOperator(int number, const OperatorRow& row) {
       Assign(S(top_ - 3), std::move(removed));
     }
   } else {
-    line = Has('h') ? Format("OP_%04X%26s%-7s", number, "", row.Mnemonic) : Format("%-7s", row.Mnemonic);
+    if (Has('h')) {
+      line = Format("OP_%04X%26s%-7s", number, "", row.Mnemonic);
+    } else {
+      line.assign(row.Mnemonic);
+      Pad(line, 7);
+    }
   }
   Pad(line, Has('h') ? 90 : 50);
 
@@ -883,14 +952,21 @@ void ScriptDecompiler::DecodeSysCall(int number, const SysCallRow& row) {
   const bool named = row.Name[0] != '\0';
   // A name that leads back to another number (a second row of the same name) is written as its number.
   const bool nameReadsBack = named && NameLeadsBack(number, row);
-  std::string prototype = named ? std::string(row.Name) + "(" : Format("func_%03X(", number);
+  // The prototype is written only into the prototype list and by option `o`.
+  const bool prototypes = out_.Prototypes || Has('o');
+  std::string prototype;
+  if (prototypes) prototype = named ? std::string(row.Name) + "(" : Format("func_%03X(", number);
   std::string call;
-  if (named && Has('f'))
+  if (named && Has('f')) {
     call = Format("func_%03X_%s(", number, row.Name);
-  else if (nameReadsBack)
-    call = std::string(row.Name) + "(";
-  else
-    call = Format("func_%03X(", number);
+  } else if (nameReadsBack) {
+    call = row.Name;
+    call += '(';
+  } else {
+    call = "func_";
+    AppendHex(call, static_cast<unsigned>(number), 3);
+    call += '(';
+  }
 
   TrackCallReferences(number);
   const int count = static_cast<int>(arguments_.size());
@@ -908,19 +984,30 @@ void ScriptDecompiler::DecodeSysCall(int number, const SysCallRow& row) {
     if (Has('t') && type.TypeText[0] != '?')
       Assign(argument, argument + "(" + type.TypeText + (BeginsWith(argument, "&") ? "*" : "") + type.Name + ")");
     if (i > 0) {
-      prototype += ", ";
+      if (prototypes) prototype += ", ";
       call += ", ";
     }
-    prototype += std::string(type.TypeText) + type.Name;
+    if (prototypes) {
+      prototype += type.TypeText;
+      prototype += type.Name;
+    }
     call += argument;
   }
-  prototype += ");";
+  if (prototypes) prototype += ");";
   call += ");";
   if (out_.Prototypes) out_.Prototypes->Write(Format("(OP_%04X) void %s\n", number, prototype.c_str()));
   Assign(statement_, std::move(call));
 
-  std::string line = Has('h') ? Format("OP_%04X%26sCALL     <%d, %s>", number, "", number, row.Name)
-                              : Format("CALL     <%d, %s>", number, row.Name);
+  std::string& line = line_;
+  if (Has('h')) {
+    line = Format("OP_%04X%26sCALL     <%d, %s>", number, "", number, row.Name);
+  } else {
+    line.assign("CALL     <");
+    AppendDecimal(line, number);
+    line += ", ";
+    line += row.Name;
+    line += '>';
+  }
   Pad(line, Has('h') ? 90 : 50);
   int lines = 1;
   if (Has('o')) {

@@ -90,7 +90,8 @@ class ScriptDecompiler : public ScriptCodec {
   // State helpers.
   std::string& S(int index);
   void PushExprText(int n);
-  void Assign(std::string& slot, std::string text);
+  void Assign(std::string& slot, std::string&& text);
+  void Assign(std::string& slot, const std::string& text);
   void CountLabel(std::array<int, kLabelCount>& counts, int target);
   void AddArgument(std::string text);
   void Push(std::vector<std::string>& stack, const std::string& text, const char* what);
@@ -106,7 +107,7 @@ class ScriptDecompiler : public ScriptCodec {
 
   std::uint16_t NextWord() { return script_->Word(position_++); }
   std::uint16_t PeekWord(std::size_t ahead) const { return script_->Word(position_ + ahead); }
-  bool Has(char option) const;
+  bool Has(char option) const { return run_->Opt.Has(option); }
 
   RunContext* run_ = nullptr;
   ScriptOutputs out_;
@@ -121,6 +122,8 @@ class ScriptDecompiler : public ScriptCodec {
   std::array<int, 3> history_{};
   std::array<std::string, kStackSlots> stack_;
   std::string spare_;
+  std::string line_;     // the listing line of the instruction being decoded
+  std::string scratch_;  // a text on its way to a listing
   int top_ = kStackBase;
   int underflow_ = 0;
   std::string lastTarget_;

@@ -3,7 +3,9 @@
 #include <cstdlib>
 #include <cctype>
 #include <cstdio>
+#include <array>
 #include <cstring>
+#include <string_view>
 
 #include "zetra/constants/ConstantVocabulary.h"
 #include "zetra/core/TextFormat.h"
@@ -11,6 +13,9 @@
 #include "zetra/tables/BytecodeTables.h"
 
 namespace zetra {
+
+using namespace std::string_view_literals;
+
 namespace {
 
 constexpr int kWarning = static_cast<int>(MessageKind::Warning);
@@ -18,7 +23,14 @@ constexpr int kError = static_cast<int>(MessageKind::Error);
 constexpr int kEnd = ListingText::kEnd;
 constexpr std::size_t kMaxHeaderRest = 200;
 
-bool IsDelimiter(int c) { return c == ' ' || c == '"' || (c > 0 && std::strchr("=+-*:%^&|();[],{}<>!", c)); }
+// The characters that end a word: the blank, the quote and the operators.
+constexpr std::array<bool, 256> kDelimiters = [] {
+  std::array<bool, 256> table{};
+  for (const char* c = " \"=+-*:%^&|();[],{}<>!"; *c != '\0'; ++c) table[static_cast<unsigned char>(*c)] = true;
+  return table;
+}();
+
+bool IsDelimiter(int c) { return c > 0 && c < 256 && kDelimiters[static_cast<std::size_t>(c)]; }
 
 bool StartsWith(const std::string& text, const char* prefix) {
   return text.compare(0, std::strlen(prefix), prefix) == 0;
@@ -87,7 +99,7 @@ void SourceCompiler::Compile(ListingText& source, ListingFile& assembly) {
     if (c == '\n') ++in_->Line;
     if (!control && !IsDelimiter(c)) {
       token += static_cast<char>(c);
-      if (token == "//") {
+      if (token == "//"sv) {
         ClassifyWord(token, 0);
         token.clear();
         c = SkipBlanks();
@@ -170,31 +182,37 @@ bool SourceCompiler::CheckBrackets() const {
 
 void SourceCompiler::NoteSymbols() {
   for (auto& word : symbols_) word = 0;
+  for (auto& word : pairs_) word = 0;
+  unsigned previous = 0;
+  bool first = true;
   for (char c : pattern_) {
     const auto u = static_cast<unsigned char>(c);
     symbols_[u >> 6] |= std::uint64_t{1} << (u & 63);
+    if (!first) pairs_[previous & 63] |= std::uint64_t{1} << (u & 63);
+    previous = u;
+    first = false;
   }
   symbolsNoted_ = true;
 }
 
-int SourceCompiler::FindPattern(std::string_view text, char notBefore) const {
-  if (symbolsNoted_)
-    for (char c : text) {
-      const auto u = static_cast<unsigned char>(c);
-      if (!(symbols_[u >> 6] & (std::uint64_t{1} << (u & 63)))) return -1;
-    }
-  for (std::size_t at = pattern_.find(text); at != std::string::npos; at = pattern_.find(text, at + 1)) {
-    if (notBefore == 0 || Sym(static_cast<int>(at + text.size())) != notBefore) return static_cast<int>(at);
+int SourceCompiler::Locate(const char* text, char notBefore) const {
+  const std::size_t length = std::strlen(text);
+  if (length == 0 || length > pattern_.size()) return -1;
+  const char* symbols = pattern_.data();
+  const std::size_t last = pattern_.size() - length;
+  for (std::size_t at = 0; at <= last; ++at) {
+    if (symbols[at] != text[0] || std::memcmp(symbols + at + 1, text + 1, length - 1) != 0) continue;
+    if (notBefore == 0 || Sym(static_cast<int>(at + length)) != notBefore) return static_cast<int>(at);
   }
   return -1;
 }
 
-void SourceCompiler::ReducePattern(int position, int count, bool replace, const std::string& code) {
+void SourceCompiler::ReducePattern(int position, int count, bool replace, std::string code) {
   symbolsNoted_ = false;
   const auto at = static_cast<std::size_t>(position);
   if (replace) {
     pattern_[at] = 'x';
-    slots_[at] = code;
+    slots_[at] = std::move(code);
     types_[at] = 0;
   }
   const std::size_t first = at + 1;
@@ -293,7 +311,7 @@ int SourceCompiler::Comment() {
 
 int SourceCompiler::ClassifyWord(const std::string& word, int delimiter) {
   // The script's name and the keywords.
-  if (pattern_ == "@S") {
+  if (pattern_ == "@S"sv) {
     Append('F', word);
     return 0;
   }
@@ -302,33 +320,33 @@ int SourceCompiler::ClassifyWord(const std::string& word, int delimiter) {
     expected_ = expect;
     return 0;
   };
-  if (word == "continue") return keyword('E', ';');
-  if (word == "break") return keyword('K', ';');
-  if (word == "return") return keyword('R', ';');
-  if (word == "if") {
+  if (word == "continue"sv) return keyword('E', ';');
+  if (word == "break"sv) return keyword('K', ';');
+  if (word == "return"sv) return keyword('R', ';');
+  if (word == "if"sv) {
     PushBlock(Format("L%04d", NewLabel()));
     return keyword('1', '(');
   }
-  if (word == "else") {
+  if (word == "else"sv) {
     PushBlock(Format("L%04d", NewLabel()));
     return keyword('0', '{');
   }
-  if (word == "void") return keyword('V', 0);
-  if (word == "alpha") return keyword('A', 0);
-  if (word == "string") return keyword('G', 0);
+  if (word == "void"sv) return keyword('V', 0);
+  if (word == "alpha"sv) return keyword('A', 0);
+  if (word == "string"sv) return keyword('G', 0);
   if (delimiter != '(') {
-    if (word == "char") return keyword('C', 0);
-    if (word == "int") return keyword(delimiter == ')' ? '5' : 'T', 0);
-    if (word == "short") return keyword('S', 0);
-    if (word == "double" || word == "real") return keyword('D', 0);
+    if (word == "char"sv) return keyword('C', 0);
+    if (word == "int"sv) return keyword(delimiter == ')' ? '5' : 'T', 0);
+    if (word == "short"sv) return keyword('S', 0);
+    if (word == "double"sv || word == "real"sv) return keyword('D', 0);
   }
-  if (word == "case") return keyword('A', 0);
-  if (word == "default") return keyword('U', 0);
+  if (word == "case"sv) return keyword('A', 0);
+  if (word == "default"sv) return keyword('U', 0);
   // Header lines and comments.
-  if (word[0] == '#' || word == "Public" || word == "Private" || word == "Default") return HeaderLine(word);
+  if (word[0] == '#' || word == "Public"sv || word == "Private"sv || word == "Default"sv) return HeaderLine(word);
   if (StartsWith(word, "//")) return Comment();
   // "do".
-  if (word == "do") {
+  if (word == "do"sv) {
     PushBlock("DOWHILE");
     const int continueLabel = NewLabel();
     PushLoop(continueLabel, NewLabel());
@@ -336,19 +354,19 @@ int SourceCompiler::ClassifyWord(const std::string& word, int delimiter) {
   }
   // Words used as functions.
   if (delimiter == '(') {
-    if (word == "ABS") {
+    if (word == "ABS"sv) {
       const int label = NewLabel();
       Append('u', Format("DUP\n       TBGE    OF7 L%04d\n       NEG\nL%04d:", label, label));
       expected_ = '(';
       return 0;
     }
-    if (word == "End_Methode") return keyword('N', '(');
-    if (word == "Start_Methode") return keyword('M', '(');
-    if (word == "for" || word == "while" || word == "switch") {
+    if (word == "End_Methode"sv) return keyword('N', '(');
+    if (word == "Start_Methode"sv) return keyword('M', '(');
+    if (word == "for"sv || word == "while"sv || word == "switch"sv) {
       PushBlock(Format("L%04d", NewLabel()));
-      return keyword(word == "for" ? '2' : word == "while" ? '3' : '9', word == "switch" ? 0 : '(');
+      return keyword(word == "for"sv ? '2' : word == "while"sv ? '3' : '9', word == "switch"sv ? 0 : '(');
     }
-    if (word == "Call_Script") {
+    if (word == "Call_Script"sv) {
       Append('4', "JSR      SHT 0");
       expected_ = '(';
       return 0;
@@ -465,7 +483,7 @@ int SourceCompiler::ReadStringLiteral() {
 void SourceCompiler::TranslateOperator(int c) {
   std::string& previous = slots_.back();
   char& last = pattern_.back();
-  const bool closedBefore = previous == ")" || previous == "]";
+  const bool closedBefore = previous == ")"sv || previous == "]"sv;
   switch (c) {
     case '!': Append('u', "LOGNO"); return;
     case '%': Append('o', "MOD"); return;
@@ -473,13 +491,13 @@ void SourceCompiler::TranslateOperator(int c) {
     case '^': Append('o', "BXOR"); return;
     case '+': Append('o', "ADD"); return;
     case '*':
-      if (previous == "MUL")
+      if (previous == "MUL"sv)
         previous = "POW";
       else
         Append('o', "MUL");
       return;
     case '&':
-      if (previous == "BAND") {
+      if (previous == "BAND"sv) {
         last = 'o';
         previous = "AND";
       } else if (!operandFlag_ && !closedBefore) {
@@ -489,7 +507,7 @@ void SourceCompiler::TranslateOperator(int c) {
       }
       return;
     case '|':
-      if (previous == "BOR")
+      if (previous == "BOR"sv)
         previous = "OR";
       else
         Append('o', "BOR");
@@ -506,22 +524,22 @@ void SourceCompiler::TranslateOperator(int c) {
       }
       return;
     case '=':
-      if (previous == "ADD") {
+      if (previous == "ADD"sv) {
         last = 'I';
-      } else if (previous == "SUB") {
+      } else if (previous == "SUB"sv) {
         last = kSubAssign;
-      } else if (previous == "MUL" || previous == "DIV" || previous == "BAND" || previous == "BOR" ||
-                 previous == "BXOR" || previous == "BSL" || previous == "BSR" || previous == "AND" ||
-                 previous == "OR") {
+      } else if (previous == "MUL"sv || previous == "DIV"sv || previous == "BAND"sv || previous == "BOR"sv ||
+                 previous == "BXOR"sv || previous == "BSL"sv || previous == "BSR"sv || previous == "AND"sv ||
+                 previous == "OR"sv) {
         last = 'P';
-      } else if (previous == "=") {
+      } else if (previous == "="sv) {
         last = 'o';
         previous = "LOGEQ";
-      } else if (previous == "LOGLT") {
+      } else if (previous == "LOGLT"sv) {
         previous = "LOGLE";
-      } else if (previous == "LOGGT") {
+      } else if (previous == "LOGGT"sv) {
         previous = "LOGGE";
-      } else if (previous == "LOGNO") {
+      } else if (previous == "LOGNO"sv) {
         last = 'o';
         previous = "LOGNE";
       } else {
@@ -529,13 +547,13 @@ void SourceCompiler::TranslateOperator(int c) {
       }
       return;
     case '<':
-      if (previous == "LOGLT")
+      if (previous == "LOGLT"sv)
         previous = "BSL";
       else
         Append('o', "LOGLT");
       return;
     case '>':
-      if (previous == "LOGGT")
+      if (previous == "LOGGT"sv)
         previous = "BSR";
       else
         Append('o', "LOGGT");
@@ -561,7 +579,7 @@ void SourceCompiler::CloseBrace() {
   blocks_.pop_back();
   lastClosed_ = block.Text;
   if (block.LoopBody && !loops_.empty()) loops_.pop_back();
-  if (block.Text == "DOWHILE")
+  if (block.Text == "DOWHILE"sv)
     Append('L', "");
   else if (block.Text.size() == 5)
     Append('L', block.Text + ":");
@@ -579,9 +597,16 @@ void SourceCompiler::EndStatement(int delimiter) {
     if (trace) Write(Format(" %s\n", pattern_.c_str()));
   if (failed_) {
     // Reported where it failed; the statement writes nothing.
-  } else if (pattern_ == "@x@") {
-    Write(Format("\n%s\n", slots_[1].c_str()));
-    Write(run_.Opt.Has('O') ? Format("\t\t\t\t\t; %s\n", sourceText_.c_str()) : std::string("\n"));
+  } else if (pattern_ == "@x@"sv) {
+    // A text is written as far as its first NUL byte, as a "%s" would.
+    out_->Write("\n", 1);
+    out_->Write(slots_[1].c_str(), std::strlen(slots_[1].c_str()));
+    out_->Write("\n", 1);
+    if (run_.Opt.Has('O')) {
+      out_->Write("\t\t\t\t\t; ", 7);
+      out_->Write(sourceText_.c_str(), std::strlen(sourceText_.c_str()));
+    }
+    out_->Write("\n", 1);
   } else if (pattern_.size() < 2 || pattern_[1] != '@') {
     Report(kError, 22, pattern_);
   }

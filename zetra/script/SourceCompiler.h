@@ -56,14 +56,37 @@ class SourceCompiler {
 
   // Pattern store.
   void Append(char symbol, std::string slot, std::uint32_t type = 0);
-  // Notes which symbols the pattern holds, so that FindPattern turns down a
-  // text with a symbol the pattern lacks without searching; valid until the
-  // pattern changes.
+  // Notes which symbols and which pairs of neighbouring symbols the pattern
+  // holds, so that FindPattern turns down a text with a symbol or a pair the
+  // pattern lacks without searching; valid until the pattern changes.
   void NoteSymbols();
   bool CheckBrackets() const;
-  int FindPattern(std::string_view text, char notBefore = 0) const;
-  void ReducePattern(int position, int count, bool replace, const std::string& code);
-  bool Holds(char symbol) const { return pattern_.find(symbol) != std::string::npos; }
+  // The first place of `text` in the pattern not followed by `notBefore`, or -1. Most rules do
+  // not match; the noted symbols turn those down here, inline, before any search.
+  int FindPattern(const char* text, char notBefore = 0) const {
+    if (symbolsNoted_ && !MayHold(text)) return -1;
+    return Locate(text, notBefore);
+  }
+  int FindPattern(const std::string& text, char notBefore = 0) const { return FindPattern(text.c_str(), notBefore); }
+  // Whether every symbol of `text` and every pair of neighbours in it stand in the noted pattern.
+  bool MayHold(const char* text) const {
+    unsigned previous = static_cast<unsigned char>(text[0]);
+    if (!(symbols_[previous >> 6] & (std::uint64_t{1} << (previous & 63)))) return false;
+    for (const char* p = text + 1; *p != '\0'; ++p) {
+      const unsigned u = static_cast<unsigned char>(*p);
+      if (!(pairs_[previous & 63] & (std::uint64_t{1} << (u & 63)))) return false;
+      if (!(symbols_[u >> 6] & (std::uint64_t{1} << (u & 63)))) return false;
+      previous = u;
+    }
+    return true;
+  }
+  int Locate(const char* text, char notBefore) const;
+  void ReducePattern(int position, int count, bool replace, std::string code);
+  bool Holds(char symbol) const {
+    const auto u = static_cast<unsigned char>(symbol);
+    if (symbolsNoted_) return (symbols_[u >> 6] >> (u & 63)) & 1;
+    return pattern_.find(symbol) != std::string::npos;
+  }
   bool Holds(std::string_view text) const { return pattern_.find(text) != std::string::npos; }
   const std::string& S(int k) const { return slots_[static_cast<std::size_t>(k)]; }
   std::uint32_t T(int k) const { return types_[static_cast<std::size_t>(k)]; }
@@ -78,7 +101,7 @@ class SourceCompiler {
   bool CallRules();
   bool ElementRules();
   bool BinaryRules();
-  bool Apply(int trace, int anchor, int remove, const std::string& code, bool replace = true);
+  bool Apply(int trace, int anchor, int remove, std::string code, bool replace = true);
   int NewLabel() { return labelCounter_++; }
   bool PushBlock(std::string text);
   bool PushLoop(int continueLabel, int breakLabel);
@@ -95,6 +118,7 @@ class SourceCompiler {
   // Statement state.
   std::string pattern_;
   std::uint64_t symbols_[4] = {};  // bit c: symbol c is in the pattern (while symbolsNoted_)
+  std::uint64_t pairs_[64] = {};   // bit b of word a: a symbol a (mod 64) stands before a b (mod 64)
   bool symbolsNoted_ = false;
   std::vector<std::string> slots_;
   std::vector<std::uint32_t> types_;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include <sys/stat.h>
@@ -16,6 +17,7 @@
 #include "firmware/crc/Crc32.h"
 #include "firmware/fonts/FirmwareFonts.h"
 #include "firmware/image/FirmwareKinds.h"
+#include "firmware/image/SaveSupport.h"
 #include "firmware/testing/LoaderTestSupport.h"
 #include "firmware/testing/TestDumpBuilder.h"
 #include "firmware/tree/TreeHelpers.h"
@@ -567,6 +569,47 @@ TEST(SaverDirectory, TheFirstModuleMustBeBootWhereTheLoaderFindsTheDirectoryByIt
     ASSERT_TRUE(run->fw->Loaded);
     run->tree.Move(run->tree.Root(0)->Item(2), run->tree.Root(0), 0);
     ExpectRefusal(*run, dir, kMsgBootFirst);
+  }
+}
+
+TEST(SaverReadBack, TheFirstDifferenceIsNamedByItsPath) {
+  // Each change makes the tree differ from the image file it was loaded
+  // from, which the read-back then finds as a written file would be.
+  struct Case {
+    const char* what;
+    std::function<void(LoadRun&)> change;
+    std::string difference;
+  };
+  auto menus = [](LoadRun& run) { return run.tree.Root(0)->Item(1); };
+  const BuiltImage image = BuildTestImage(2, SampleModules());
+  const std::size_t logo = image.modules[1].files[2].bytes.size();
+  const std::vector<Case> cases = {
+      {"unchanged", [](LoadRun&) {}, ""},
+      {"a byte", [&](LoadRun& run) { menus(run)->Item(1)->Data()->data()[10] ^= 1; },
+       "MENUS/menu.mpz: other bytes read back"},
+      {"a size",
+       [&](LoadRun& run) {
+         TNodeData* d = menus(run)->Item(2)->Data();
+         d->Assign(d->data(), d->Size - 1);
+       },
+       "MENUS/logo.imz: " + std::to_string(logo - 1) + " bytes read back as " + std::to_string(logo)},
+      {"a name", [&](LoadRun& run) { menus(run)->Item(0)->SetText("menu2.paz"); },
+       "MENUS/menu2.paz: read back as menu1.paz"},
+      {"a file more", [&](LoadRun& run) { AddFile(run, run.tree.Root(0)->Item(2), "new.daz", 8); },
+       "GAMES/new.daz: missing after reading back"},
+      {"a file less", [&](LoadRun& run) { DeleteNode(run.tree.Root(0)->Item(2)->Item(0)); },
+       "GAMES/game.cpz: more after reading back"},
+      {"a module less", [&](LoadRun& run) { DeleteNode(run.tree.Root(0)->Item(2)); },
+       "GAMES: more after reading back"},
+  };
+  ScratchDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto run = LoadBytes(dir, 2, image.bytes);
+    ASSERT_TRUE(run->fw->Loaded);
+    c.change(*run);
+    ScopedPrompter scope(&run->prompter);
+    EXPECT_EQ(image_detail::DifferenceOnReadBack(*run->fw, dir.Path("image.bin")), c.difference);
   }
 }
 

@@ -74,7 +74,7 @@ TEST_F(TreeCommands, ProcedureSortsReorderInPlaceAndMoveHdlLast) {
   Dir(tree_, nullptr, "Other");
   auto proc = [&](const std::string& name, const std::string& address) {
     TTreeNode* p = Proc(tree_, hdl, name, 4, 0);
-    std::vector<std::uint8_t>& b = p->Data()->Buffer;
+    NodeBytes& b = p->Data()->Buffer;
     // trailer digits: number (3) then address (6), before mode and n
     const std::size_t at = static_cast<std::size_t>(p->Data()->Size) - 1 - 1 - 6;
     for (std::size_t i = 0; i < 6; ++i) b[at + i] = static_cast<std::uint8_t>(address[i]);

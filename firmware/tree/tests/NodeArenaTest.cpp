@@ -1,0 +1,230 @@
+// The tree's arena and the records whose bytes it holds: held bytes behave
+// as the record's own for every reader and writer, a replacement or a copy
+// never points into the arena, and an emptied tree gives its memory back.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "firmware/tree/NodeArena.h"
+#include "firmware/tree/TreeHelpers.h"
+#include "firmware/tree/TreeModel.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define VESPERA_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/asan_interface.h>
+#define VESPERA_TEST_ASAN 1
+#endif
+#endif
+
+using namespace vespera;
+using Bytes = std::vector<std::uint8_t>;
+
+namespace {
+
+Bytes Pattern(std::size_t n, std::uint8_t seed) {
+  Bytes b(n);
+  for (std::size_t i = 0; i < n; ++i) b[i] = static_cast<std::uint8_t>(seed + i * 13);
+  return b;
+}
+
+Bytes WithZero(Bytes b) {
+  b.push_back(0);
+  return b;
+}
+
+// A loaded image's shape: a root, a module, `count` files whose bytes the tree holds.
+struct LoadedTree {
+  explicit LoadedTree(int count, std::size_t size = 40) {
+    root = AddFileNode(nullptr, 0, "image.bin", nullptr, tree);
+    module = AddFileNode(nullptr, 0, "MOD", root, tree);
+    for (int i = 0; i < count; ++i) {
+      contents.push_back(Pattern(size + static_cast<std::size_t>(i), static_cast<std::uint8_t>(i)));
+      files.push_back(AddFileNodeOfImage(contents.back().data(), static_cast<std::int32_t>(contents.back().size()),
+                                         "f" + std::to_string(i) + ".daz", module, tree));
+    }
+  }
+  TTreeModel tree;
+  TTreeNode* root = nullptr;
+  TTreeNode* module = nullptr;
+  std::vector<TTreeNode*> files;
+  std::vector<Bytes> contents;
+};
+
+}  // namespace
+
+TEST(NodeArena, PiecesAreAlignedApartAndLargeOnesGetABlockOfTheirOwn) {
+  NodeArena arena;
+  std::vector<std::pair<std::uint8_t*, std::size_t>> pieces;
+  for (std::size_t n : {1u, 7u, 16u, 100u, 3000u, 65000u, 70000u, 300000u, 5u}) {
+    for (std::size_t align : {1u, 8u, 16u}) {
+      auto* p = static_cast<std::uint8_t*>(arena.Take(n, align));
+      ASSERT_NE(p, nullptr);
+      EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % align, 0u) << n << " " << align;
+      std::memset(p, static_cast<int>(n & 0xFF), n);
+      pieces.push_back({p, n});
+    }
+  }
+  // No piece overlaps another: every one still holds its own fill.
+  for (const auto& [p, n] : pieces)
+    for (std::size_t i = 0; i < n; ++i) ASSERT_EQ(p[i], static_cast<std::uint8_t>(n & 0xFF)) << n;
+  // Two standard blocks at least, and the three pieces above a quarter block
+  // each in a block of its own.
+  EXPECT_GE(arena.HeldBytes(), 3 * 300000u + 3 * 70000u + 3 * 65000u);
+  arena.Release();
+  EXPECT_EQ(arena.HeldBytes(), 0u);
+  EXPECT_NE(arena.Take(10, 8), nullptr) << "an arena is usable again after Release";
+}
+
+#if defined(VESPERA_TEST_ASAN)
+TEST(NodeArena, TheBytesBehindAPieceArePoisoned) {
+  NodeArena arena;
+  auto* a = static_cast<std::uint8_t*>(arena.Take(24, 1));
+  auto* b = static_cast<std::uint8_t*>(arena.Take(300000, 1));
+  EXPECT_FALSE(__asan_address_is_poisoned(a + 23));
+  EXPECT_TRUE(__asan_address_is_poisoned(a + 24)) << "a read past a piece is caught";
+  EXPECT_TRUE(__asan_address_is_poisoned(b + 300000)) << "also past a piece in a block of its own";
+  NodeArena::Drop(a, 24);
+  EXPECT_TRUE(__asan_address_is_poisoned(a)) << "a dropped piece is not to be touched";
+  NodeArena::Reuse(a, 24);
+  EXPECT_FALSE(__asan_address_is_poisoned(a));
+}
+#endif
+
+TEST(NodeArena, HeldBytesReadAndWriteInPlaceAsTheRecordsOwn) {
+  LoadedTree t(50);
+  for (std::size_t i = 0; i < t.files.size(); ++i) {
+    const TNodeData* d = t.files[i]->Data();
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(d->Buffer.Held());
+    EXPECT_EQ(d->IsDir, 0);
+    EXPECT_EQ(d->Size, static_cast<std::int32_t>(t.contents[i].size()));
+    EXPECT_EQ(d->Buffer, WithZero(t.contents[i])) << "the bytes, then one zero byte";
+    EXPECT_EQ(t.files[i]->ImageIndex, 9) << "typed by name as every file";
+  }
+  // Writing one node's bytes in place leaves its neighbours as they were.
+  TNodeData* middle = t.files[25]->Data();
+  std::memset(middle->data(), 0xEE, static_cast<std::size_t>(middle->Size));
+  EXPECT_EQ(t.files[24]->Data()->Buffer, WithZero(t.contents[24]));
+  EXPECT_EQ(t.files[26]->Data()->Buffer, WithZero(t.contents[26]));
+  EXPECT_EQ(middle->Buffer[static_cast<std::size_t>(middle->Size)], 0);
+}
+
+TEST(NodeArena, AFileOfNoBytesIsStillAFile) {
+  LoadedTree t(0);
+  TTreeNode* empty = AddFileNodeOfImage(nullptr, 0, "EMPTY", t.module, t.tree);
+  EXPECT_FALSE(empty->IsDirectory());
+  EXPECT_EQ(empty->Data()->Size, 0);
+  EXPECT_EQ(empty->Data()->Buffer, Bytes{0});
+}
+
+TEST(NodeArena, ReplacedBytesGetABufferOfTheirOwn) {
+  LoadedTree t(3);
+  TNodeData* d = t.files[1]->Data();
+  // Longer, shorter, and taken from the node's own old bytes.
+  const Bytes longer = Pattern(500, 7);
+  d->Assign(longer.data(), static_cast<std::int32_t>(longer.size()));
+  EXPECT_FALSE(d->Buffer.Held());
+  EXPECT_EQ(d->Buffer, WithZero(longer));
+  d->Assign(d->data() + 100, 20);
+  EXPECT_EQ(d->Buffer, WithZero(Bytes(longer.begin() + 100, longer.begin() + 120)));
+  d->Assign(nullptr, 4);
+  EXPECT_EQ(d->Buffer, (Bytes{0, 0, 0, 0, 0}));
+  // The neighbours kept their held bytes.
+  EXPECT_EQ(t.files[0]->Data()->Buffer, WithZero(t.contents[0]));
+  EXPECT_EQ(t.files[2]->Data()->Buffer, WithZero(t.contents[2]));
+  EXPECT_TRUE(t.files[2]->Data()->Buffer.Held());
+}
+
+TEST(NodeArena, CopiedAndMovedRecordsOutliveTheTree) {
+  TNodeData copied, moved;
+  std::unique_ptr<TNodeData> given;
+  Bytes expected0, expected1, expected2;
+  {
+    LoadedTree t(3);
+    expected0 = WithZero(t.contents[0]);
+    expected1 = WithZero(t.contents[1]);
+    expected2 = WithZero(t.contents[2]);
+    copied = *t.files[0]->Data();
+    moved = std::move(*t.files[1]->Data());
+    given = std::make_unique<TNodeData>(*t.files[2]->Data());
+    EXPECT_FALSE(copied.Buffer.Held());
+    EXPECT_FALSE(moved.Buffer.Held());
+    EXPECT_FALSE(given->Buffer.Held());
+    // A record handed to another node of the tree takes its bytes along.
+    TTreeNode* other = AddFileNode(nullptr, 0, "OTHER", t.module, t.tree);
+    other->SetData(std::make_unique<TNodeData>(*t.files[0]->Data()));
+    EXPECT_EQ(other->Data()->Buffer, expected0);
+    t.tree.Clear();
+  }
+  // The tree and its arena are gone, and the next tree's files take the
+  // arena's blocks: the copies are whole.
+  LoadedTree next(3);
+  for (TTreeNode* f : next.files) std::memset(f->Data()->data(), 0xAB, static_cast<std::size_t>(f->Data()->Size));
+  EXPECT_EQ(copied.Buffer, expected0);
+  EXPECT_EQ(moved.Buffer, expected1);
+  EXPECT_EQ(given->Buffer, expected2);
+  const Bytes asVector = copied.Buffer;
+  EXPECT_EQ(asVector, expected0);
+}
+
+TEST(NodeArena, ARecordKeepsItsPlaceInTheNode) {
+  TTreeModel tree;
+  TTreeNode* n = tree.AddChild(nullptr, "n");
+  EXPECT_EQ(n->Data(), nullptr);
+  EXPECT_TRUE(n->IsDirectory()) << "no record: a directory";
+  auto record = std::make_unique<TNodeData>();
+  const Bytes five = Pattern(5, 1);
+  record->Assign(five.data(), 5);
+  n->SetData(std::move(record));
+  TNodeData* first = n->Data();
+  ASSERT_NE(first, nullptr);
+  EXPECT_FALSE(n->IsDirectory());
+  EXPECT_EQ(first->Buffer, WithZero(five));
+  auto dir = std::make_unique<TNodeData>();
+  dir->IsDir = 1;
+  n->SetData(std::move(dir));
+  EXPECT_EQ(n->Data(), first) << "the same record, new content";
+  EXPECT_TRUE(n->IsDirectory());
+  EXPECT_TRUE(n->Data()->Buffer.empty());
+  n->SetData(nullptr);
+  EXPECT_EQ(n->Data(), nullptr);
+  TNodeData& again = n->ResetData();
+  EXPECT_EQ(&again, first);
+  EXPECT_EQ(again.Size, 0);
+  EXPECT_EQ(again.IsDir, 0);
+  EXPECT_TRUE(again.Buffer.empty());
+}
+
+TEST(NodeArena, AnEmptiedTreeGivesItsMemoryBackAndDeletedPlacesAreReused) {
+  LoadedTree t(400);
+  const std::size_t loaded = t.tree.Arena().HeldBytes();
+  EXPECT_GT(loaded, 0u);
+  // Files deleted and added again, many times over: the nodes take the
+  // places of the deleted ones, so the arena does not grow with them.
+  for (int round = 0; round < 20; ++round) {
+    for (int i = 0; i < 50; ++i) DeleteNode(t.module->GetLastChild());
+    for (int i = 0; i < 50; ++i) AddFileNode(nullptr, 0, "d" + std::to_string(i), t.module, t.tree);
+  }
+  EXPECT_EQ(t.tree.Arena().HeldBytes(), loaded);
+  EXPECT_EQ(t.module->Count(), 400);
+  // A second root keeps the tree (and its arena) alive; the last root takes it along.
+  TTreeNode* hdl = AddFileNode(nullptr, 0, "HDL", nullptr, t.tree);
+  DeleteNode(t.root);
+  EXPECT_EQ(t.tree.Arena().HeldBytes(), loaded);
+  EXPECT_EQ(t.tree.NodeCount(), 1);
+  DeleteNode(hdl);
+  EXPECT_EQ(t.tree.RootCount(), 0);
+  EXPECT_EQ(t.tree.Arena().HeldBytes(), 0u);
+  // And a load after that starts afresh.
+  TTreeNode* root = AddFileNode(nullptr, 0, "next.bin", nullptr, t.tree);
+  const Bytes b = Pattern(30, 3);
+  TTreeNode* f = AddFileNodeOfImage(b.data(), 30, "x.daz", root, t.tree);
+  EXPECT_EQ(f->Data()->Buffer, WithZero(b));
+}
