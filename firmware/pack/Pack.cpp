@@ -219,22 +219,44 @@ class MatchSearch {
   // from its entry i on: entry i stands for the candidate i - offset. Every
   // candidate of more than offset + 2 bytes is in that chain once its entry
   // lies below cur.
+  //
+  // Once a match of j bytes is found at `at`, only a farther candidate of
+  // more than j bytes can win, and it agrees with cur at bytes j - 2 .. j:
+  // the walk goes on in the chain of those three bytes, from its first
+  // entry behind `at` + j - 2. That chain holds few of the candidates that
+  // agree only up to byte j - 1, which the chain walked so far is full of.
+  // Its entries of the candidates that count lie below cur: such a
+  // candidate lies more than j - 2 back (one nearer would give cur a period
+  // of its distance, `at`'s distance the same, and so make `at`'s match
+  // longer than j). Three bytes of a run are no key: their starts are not
+  // all entered, and the walk stays where it is.
   [[gnu::noinline]] Match Walk(std::int32_t cur, std::int32_t i, int offset, std::int32_t lowest, int maxLen, int shorter) const {
     const std::uint8_t* here = src_ + cur;
-    const std::uint32_t key = Load32(here + offset) & kKeyMask;  // here + offset + 3 lies inside the input
+    std::uint32_t key = Load32(here + offset) & kKeyMask;  // here + offset + 3 lies inside the input
     Match best;
     int bestLen = shorter;
-    for (; i >= lowest + offset; i = prev_[i & kRingMask]) {
+    while (i >= lowest + offset) {
       const std::uint8_t* cand = src_ + (i - offset);
+      std::int32_t next = prev_[i & kRingMask];
       // Only a strictly longer match replaces a nearer one: it has the three
       // bytes and agrees where the best one so far stopped.
-      if (((Load32(cand + offset) & kKeyMask) ^ key) | (cand[bestLen] ^ here[bestLen])) continue;
-      const int j = MatchLength(cand, here, maxLen);
-      if (j > bestLen) {
-        bestLen = j;
-        best = {j, cur - (i - offset)};
-        if (j == maxLen) break;
+      if (!(((Load32(cand + offset) & kKeyMask) ^ key) | (cand[bestLen] ^ here[bestLen]))) {
+        const int j = MatchLength(cand, here, maxLen);
+        if (j > bestLen) {
+          bestLen = j;
+          const std::int32_t at = i - offset;
+          best = {j, cur - at};
+          if (j == maxLen) break;
+          const int k = j - 2;  // here + k + 3 lies inside the input (j < maxLen)
+          if ((here[k] ^ here[k + 1]) | (here[k + 1] ^ here[k + 2])) {
+            offset = k;
+            key = Load32(here + k) & kKeyMask;
+            next = head_[Hash(Key4(here + k))];
+            while (next >= at + k) next = prev_[next & kRingMask];
+          }
+        }
       }
+      i = next;
     }
     return best;
   }
