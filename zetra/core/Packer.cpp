@@ -366,6 +366,15 @@ inline std::uint64_t ToBigEndian(std::uint64_t v) {
   return v;
 }
 
+// `whenTrue` or `whenFalse`, picked without a branch; the compiler is kept from seeing where the
+// choice comes from, so that it cannot turn it into one.
+inline std::uint8_t* Pick(bool choice, std::uint8_t* whenTrue, std::uint8_t* whenFalse) {
+  std::uintptr_t mask = 0 - static_cast<std::uintptr_t>(choice);
+  asm("" : "+r"(mask));
+  return reinterpret_cast<std::uint8_t*>((reinterpret_cast<std::uintptr_t>(whenTrue) & mask) |
+                                         (reinterpret_cast<std::uintptr_t>(whenFalse) & ~mask));
+}
+
 // Literal parts of 8 one after the other (stored bytes make them), from `bit` on, while the input
 // has its quick part and `out` is at most `lastOut`: nothing to decode but each part's 4-bit head
 // (a 1 flag and 7). Two parts take 17 bytes, so pairs of them start at the same bit of a byte; two
@@ -411,6 +420,7 @@ inline std::size_t LiteralStretch(const std::uint8_t* source, std::size_t quickB
   constexpr std::size_t kRoom = kMaxCopy + 8;
   const std::size_t quickBits = length > 24 ? (length - 24) * 8 : 0;
   bool ended = false;
+  std::uint8_t spare[8];  // where moves a copy does not need go
   while (bit < quickBits && capacity - out >= kRoom) {
     // The step starts `s` bits into the first word; the words are read from its byte, so that
     // reading them is all that lies between the end of one step and the fields of the next.
@@ -458,12 +468,13 @@ inline std::size_t LiteralStretch(const std::uint8_t* source, std::size_t quickB
     }
     std::uint8_t* to = target + out;
     if (distance >= 8) {
-      // Each move reads only bytes already written: they lie 8 or more bytes back.
-      for (std::size_t k = 0; k < count; k += 8) {
-        std::uint64_t moved;
-        std::memcpy(&moved, to + k - distance, sizeof moved);
-        Store8(to + k, moved);
-      }
+      // Each move reads only bytes already written: they lie 8 or more bytes back. The second
+      // move is made whatever the count, into `spare` when the copy is 8 bytes or shorter
+      // (whether it is follows the data, and a branch on it would be mispredicted often).
+      const std::uint8_t* from = to - distance;
+      Store8(to, Load8(from));
+      Store8(Pick(count > 8, to + 8, spare), Load8(from + 8));
+      for (std::size_t k = 16; k < count; k += 8) Store8(to + k, Load8(from + k));
     } else {
       CopyBack(to, distance, count);
     }
