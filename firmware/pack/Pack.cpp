@@ -617,7 +617,9 @@ struct QuickEnd {
   return {bit, out};
 }
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// VESPERA_PLAIN_QUICK_STEPS builds the plain steps only, so that a test
+// runs them on a processor that has BMI2.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(VESPERA_PLAIN_QUICK_STEPS)
 // The steps are chains of shifts by amounts the stream gives; BMI2 makes
 // each one instruction on any register, with nothing waiting on flags (and
 // BMI1 tests the heads of literal runs in one instruction each).

@@ -484,7 +484,9 @@ inline std::size_t LiteralStretch(const std::uint8_t* source, std::size_t quickB
   return ended;
 }
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// ZETRA_PLAIN_QUICK_STEPS builds the plain steps only, so that a test
+// runs them on a processor that has BMI2.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(ZETRA_PLAIN_QUICK_STEPS)
 // The steps are chains of shifts by amounts the stream gives; BMI2 makes each one instruction on
 // any register (and BMI1 tests the heads of full literal parts in one instruction each).
 [[gnu::target("bmi,bmi2")]] bool QuickStepsBmi(const std::uint8_t* source, std::size_t length, std::uint8_t* target,
