@@ -26,13 +26,15 @@ function(vespera_add_test_library)
   vespera_add_library(NAME ${L_NAME} SOURCES ${L_SOURCES} DEPS ${L_DEPS})
 endfunction()
 
-# vespera_add_test(NAME name SOURCES ... LIBS ...)
-# One GoogleTest program, registered with ctest test by test. Every test knows
+# vespera_add_test(NAME name [PREFIX text] SOURCES ... LIBS ...)
+# One GoogleTest program, registered with ctest test by test (PREFIX goes in
+# front of the test names: for a program that runs another one's tests on
+# another build of the code under test). Every test knows
 # the source tree (VESPERA_TEST_SOURCE_DIR) and the folder of the built
 # programs (VESPERA_TEST_BIN_DIR) as compile definitions, and window tests run
 # on Qt's offscreen platform.
 function(vespera_add_test)
-  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "NAME;PREFIX" "SOURCES;LIBS" ${ARGN})
   if(NOT VESPERA_TESTS)
     return()
   endif()
@@ -51,6 +53,7 @@ function(vespera_add_test)
   endif()
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   gtest_discover_tests(${T_NAME}
+    TEST_PREFIX "${T_PREFIX}"
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
     PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen
     DISCOVERY_TIMEOUT 60)

@@ -219,22 +219,44 @@ class MatchSearch {
   // from its entry i on: entry i stands for the candidate i - offset. Every
   // candidate of more than offset + 2 bytes is in that chain once its entry
   // lies below cur.
+  //
+  // Once a match of j bytes is found at `at`, only a farther candidate of
+  // more than j bytes can win, and it agrees with cur at bytes j - 2 .. j:
+  // the walk goes on in the chain of those three bytes, from its first
+  // entry behind `at` + j - 2. That chain holds few of the candidates that
+  // agree only up to byte j - 1, which the chain walked so far is full of.
+  // Its entries of the candidates that count lie below cur: such a
+  // candidate lies more than j - 2 back (one nearer would give cur a period
+  // of its distance, `at`'s distance the same, and so make `at`'s match
+  // longer than j). Three bytes of a run are no key: their starts are not
+  // all entered, and the walk stays where it is.
   [[gnu::noinline]] Match Walk(std::int32_t cur, std::int32_t i, int offset, std::int32_t lowest, int maxLen, int shorter) const {
     const std::uint8_t* here = src_ + cur;
-    const std::uint32_t key = Load32(here + offset) & kKeyMask;  // here + offset + 3 lies inside the input
+    std::uint32_t key = Load32(here + offset) & kKeyMask;  // here + offset + 3 lies inside the input
     Match best;
     int bestLen = shorter;
-    for (; i >= lowest + offset; i = prev_[i & kRingMask]) {
+    while (i >= lowest + offset) {
       const std::uint8_t* cand = src_ + (i - offset);
+      std::int32_t next = prev_[i & kRingMask];
       // Only a strictly longer match replaces a nearer one: it has the three
       // bytes and agrees where the best one so far stopped.
-      if (((Load32(cand + offset) & kKeyMask) ^ key) | (cand[bestLen] ^ here[bestLen])) continue;
-      const int j = MatchLength(cand, here, maxLen);
-      if (j > bestLen) {
-        bestLen = j;
-        best = {j, cur - (i - offset)};
-        if (j == maxLen) break;
+      if (!(((Load32(cand + offset) & kKeyMask) ^ key) | (cand[bestLen] ^ here[bestLen]))) {
+        const int j = MatchLength(cand, here, maxLen);
+        if (j > bestLen) {
+          bestLen = j;
+          const std::int32_t at = i - offset;
+          best = {j, cur - at};
+          if (j == maxLen) break;
+          const int k = j - 2;  // here + k + 3 lies inside the input (j < maxLen)
+          if ((here[k] ^ here[k + 1]) | (here[k + 1] ^ here[k + 2])) {
+            offset = k;
+            key = Load32(here + k) & kKeyMask;
+            next = head_[Hash(Key4(here + k))];
+            while (next >= at + k) next = prev_[next & kRingMask];
+          }
+        }
       }
+      i = next;
     }
     return best;
   }
@@ -332,7 +354,8 @@ class MatchSearch {
 // ---- Decoder ----
 
 // Reads fields most significant bit first from any bit position; bits past
-// the end read as 0. The careful reader of the last bytes of a stream.
+// the end read as 0. The careful reader of the last bytes of a stream (and
+// of a whole short one).
 class BitReader {
  public:
   BitReader(const std::uint8_t* src, std::size_t len, std::uint64_t bit) : src_(src), len_(len), next_(bit / 8) {
@@ -352,6 +375,14 @@ class BitReader {
 
  private:
   void Refill() {
+    if (next_ + 8 <= len_) {
+      // A whole word; its bits past the ones counted are the stream's next
+      // bits as well, which the next refill puts there again.
+      buf_ |= FromBigEndian(Load64(src_ + next_)) >> count_;
+      next_ += static_cast<std::size_t>(63 - count_) >> 3;
+      count_ |= 56;
+      return;
+    }
     while (count_ <= 56) {
       const std::uint8_t b = next_ < len_ ? src_[next_] : 0;
       ++next_;
@@ -367,16 +398,28 @@ class BitReader {
   int count_ = 0;
 };
 
+// `whenTrue` or `whenFalse`, picked without a branch: for choices that
+// follow the data, where a branch would be mispredicted often. The compiler
+// is kept from seeing where the choice comes from, so that it cannot turn
+// it into a branch.
+inline std::uint8_t* Pick(bool choice, std::uint8_t* whenTrue, std::uint8_t* whenFalse) {
+  std::uintptr_t mask = 0 - static_cast<std::uintptr_t>(choice);
+  asm("" : "+r"(mask));
+  return reinterpret_cast<std::uint8_t*>((reinterpret_cast<std::uintptr_t>(whenTrue) & mask) |
+                                         (reinterpret_cast<std::uintptr_t>(whenFalse) & ~mask));
+}
+
 // Copies n (1..64) bytes from `from` to `to` in 8-byte moves, in the order
 // a byte-by-byte copy would (to - from >= 8, so a move reads only bytes
 // already written), and writes up to 7 bytes more behind to + n: the
-// decoder's quick steps, which have room for them.
-inline void CopyFarWide(std::uint8_t* to, const std::uint8_t* from, std::size_t n) {
-  std::size_t k = 0;
-  do {
-    Store64(to + k, Load64(from + k));
-    k += 8;
-  } while (k < n);
+// decoder's quick steps, which have room for them. The second move is made
+// whatever n is, into `spare` when the copy is 8 bytes or shorter (whether
+// it is follows the data); it reads at most 15 bytes from `from` on, which
+// lie before to + 8.
+inline void CopyFarWide(std::uint8_t* to, const std::uint8_t* from, std::size_t n, std::uint8_t* spare) {
+  Store64(to, Load64(from));
+  Store64(Pick(n > 8, to + 8, spare), Load64(from + 8));
+  for (std::size_t k = 16; k < n; k += 8) Store64(to + k, Load64(from + k));
 }
 
 // Copies n (1..64) bytes from `from` to `to` in 8-byte moves, in the order a
@@ -471,16 +514,23 @@ inline std::uint64_t LiteralStretch(const std::uint8_t* Src, std::uint64_t fastB
                                     std::size_t lastOut, std::uint64_t bit, std::size_t& out) {
   const unsigned r = bit % 8;
   std::uint64_t at = bit / 8;
-  while (at + 34 < fastBits / 8 && out + 32 <= lastOut) {
+  // The bits of a head, in the first word of a pair and in its second.
+  const std::uint64_t headA = 0xF000000000000000ull >> r, headB = headA >> 4;
+  // Two pairs (34 bytes of stream, 32 of output) at a time, as many as the
+  // stream and the target have room for.
+  const std::uint64_t streamRoom = fastBits / 8 > at + 34 ? (fastBits / 8 - at - 35) / 34 + 1 : 0;
+  const std::size_t targetRoom = lastOut >= out + 32 ? (lastOut - out - 32) / 32 + 1 : 0;
+  for (std::uint64_t rounds = std::min<std::uint64_t>(streamRoom, targetRoom); rounds > 0; --rounds) {
     const std::uint8_t* q = Src + at;
     const std::uint64_t a0 = FromBigEndian(Load64(q)), b0 = FromBigEndian(Load64(q + 8));
     const std::uint64_t a1 = FromBigEndian(Load64(q + 17)), b1 = FromBigEndian(Load64(q + 25));
-    if ((((a0 << r) >> 60) & ((b0 << (r + 4)) >> 60) & ((a1 << r) >> 60) & ((b1 << (r + 4)) >> 60)) != 15) break;
+    if (((~a0 & headA) | (~b0 & headB) | (~a1 & headA) | (~b1 & headB)) != 0) break;
+    const std::uint64_t c0 = FromBigEndian(Load64(q + 16)), c1 = FromBigEndian(Load64(q + 33));
     std::uint8_t* to = Dst + out;
     Store64(to, FromBigEndian((a0 << (r + 4)) | (b0 >> (60 - r))));
-    Store64(to + 8, FromBigEndian((FromBigEndian(Load64(q + 9)) << r) | ((std::uint64_t{q[17]} << r) >> 8)));
+    Store64(to + 8, FromBigEndian((b0 << (r + 8)) | (c0 >> (56 - r))));
     Store64(to + 16, FromBigEndian((a1 << (r + 4)) | (b1 >> (60 - r))));
-    Store64(to + 24, FromBigEndian((FromBigEndian(Load64(q + 26)) << r) | ((std::uint64_t{q[34]} << r) >> 8)));
+    Store64(to + 24, FromBigEndian((b1 << (r + 8)) | (c1 >> (56 - r))));
     out += 32;
     at += 34;
   }
@@ -510,6 +560,7 @@ struct QuickEnd {
   const std::uint64_t fastBits = SrcLen > 24 ? static_cast<std::uint64_t>(SrcLen - 24) * 8 : 0;
   std::uint64_t bit = 0;
   std::size_t out = 0;
+  std::uint8_t spare[8];  // where moves a copy does not need go
   while (bit < fastBits && cap - out >= kRoom) {
     // The words from the byte the step starts in; it starts s bits into the
     // first. They are not shifted to the step first, so that one read is all
@@ -554,7 +605,7 @@ struct QuickEnd {
       const std::size_t distance = d + 1, count = l + 1;
       std::uint8_t* to = Dst + out;
       if (distance >= 8 && out >= distance) {
-        CopyFarWide(to, to - distance, count);
+        CopyFarWide(to, to - distance, count, spare);
       } else if (out < distance) {
         std::memset(to, 0, count);
       } else {
@@ -566,10 +617,13 @@ struct QuickEnd {
   return {bit, out};
 }
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// VESPERA_PLAIN_QUICK_STEPS builds the plain steps only, so that a test
+// runs them on a processor that has BMI2.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(VESPERA_PLAIN_QUICK_STEPS)
 // The steps are chains of shifts by amounts the stream gives; BMI2 makes
-// each one instruction on any register, with nothing waiting on flags.
-[[gnu::target("bmi2")]] QuickEnd QuickStepsBmi2(const std::uint8_t* Src, std::uint8_t* Dst, std::int32_t SrcLen,
+// each one instruction on any register, with nothing waiting on flags (and
+// BMI1 tests the heads of literal runs in one instruction each).
+[[gnu::target("bmi,bmi2")]] QuickEnd QuickStepsBmi(const std::uint8_t* Src, std::uint8_t* Dst, std::int32_t SrcLen,
                                                 std::size_t cap) {
   return QuickStepsOf(Src, Dst, SrcLen, cap);
 }
@@ -577,8 +631,8 @@ QuickEnd QuickStepsPlain(const std::uint8_t* Src, std::uint8_t* Dst, std::int32_
   return QuickStepsOf(Src, Dst, SrcLen, cap);
 }
 QuickEnd QuickSteps(const std::uint8_t* Src, std::uint8_t* Dst, std::int32_t SrcLen, std::size_t cap) {
-  static const bool bmi2 = __builtin_cpu_supports("bmi2");
-  return bmi2 ? QuickStepsBmi2(Src, Dst, SrcLen, cap) : QuickStepsPlain(Src, Dst, SrcLen, cap);
+  static const bool bmi = __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
+  return bmi ? QuickStepsBmi(Src, Dst, SrcLen, cap) : QuickStepsPlain(Src, Dst, SrcLen, cap);
 }
 #else
 QuickEnd QuickSteps(const std::uint8_t* Src, std::uint8_t* Dst, std::int32_t SrcLen, std::size_t cap) {

@@ -366,6 +366,15 @@ inline std::uint64_t ToBigEndian(std::uint64_t v) {
   return v;
 }
 
+// `whenTrue` or `whenFalse`, picked without a branch; the compiler is kept from seeing where the
+// choice comes from, so that it cannot turn it into one.
+inline std::uint8_t* Pick(bool choice, std::uint8_t* whenTrue, std::uint8_t* whenFalse) {
+  std::uintptr_t mask = 0 - static_cast<std::uintptr_t>(choice);
+  asm("" : "+r"(mask));
+  return reinterpret_cast<std::uint8_t*>((reinterpret_cast<std::uintptr_t>(whenTrue) & mask) |
+                                         (reinterpret_cast<std::uintptr_t>(whenFalse) & ~mask));
+}
+
 // Literal parts of 8 one after the other (stored bytes make them), from `bit` on, while the input
 // has its quick part and `out` is at most `lastOut`: nothing to decode but each part's 4-bit head
 // (a 1 flag and 7). Two parts take 17 bytes, so pairs of them start at the same bit of a byte; two
@@ -375,16 +384,23 @@ inline std::size_t LiteralStretch(const std::uint8_t* source, std::size_t quickB
                                   std::size_t lastOut, std::size_t bit, std::size_t& out) {
   const unsigned r = bit % 8;
   std::size_t at = bit / 8;
-  while (at + 34 < quickBits / 8 && out + 32 <= lastOut) {
+  // The bits of a head, in the first word of a pair and in its second.
+  const std::uint64_t headA = 0xF000000000000000ull >> r, headB = headA >> 4;
+  // Two pairs (34 bytes of input, 32 of output) at a time, as many as the input and the target
+  // have room for.
+  const std::size_t inputRoom = quickBits / 8 > at + 34 ? (quickBits / 8 - at - 35) / 34 + 1 : 0;
+  const std::size_t targetRoom = lastOut >= out + 32 ? (lastOut - out - 32) / 32 + 1 : 0;
+  for (std::size_t rounds = std::min(inputRoom, targetRoom); rounds > 0; --rounds) {
     const std::uint8_t* q = source + at;
     const std::uint64_t a0 = BigEndian64(q), b0 = BigEndian64(q + 8);
     const std::uint64_t a1 = BigEndian64(q + 17), b1 = BigEndian64(q + 25);
-    if ((((a0 << r) >> 60) & ((b0 << (r + 4)) >> 60) & ((a1 << r) >> 60) & ((b1 << (r + 4)) >> 60)) != 15) break;
+    if (((~a0 & headA) | (~b0 & headB) | (~a1 & headA) | (~b1 & headB)) != 0) break;
+    const std::uint64_t c0 = BigEndian64(q + 16), c1 = BigEndian64(q + 33);
     std::uint8_t* to = target + out;
     Store8(to, ToBigEndian((a0 << (r + 4)) | (b0 >> (60 - r))));
-    Store8(to + 8, ToBigEndian((BigEndian64(q + 9) << r) | ((std::uint64_t{q[17]} << r) >> 8)));
+    Store8(to + 8, ToBigEndian((b0 << (r + 8)) | (c0 >> (56 - r))));
     Store8(to + 16, ToBigEndian((a1 << (r + 4)) | (b1 >> (60 - r))));
-    Store8(to + 24, ToBigEndian((BigEndian64(q + 26) << r) | ((std::uint64_t{q[34]} << r) >> 8)));
+    Store8(to + 24, ToBigEndian((b1 << (r + 8)) | (c1 >> (56 - r))));
     out += 32;
     at += 34;
   }
@@ -404,6 +420,7 @@ inline std::size_t LiteralStretch(const std::uint8_t* source, std::size_t quickB
   constexpr std::size_t kRoom = kMaxCopy + 8;
   const std::size_t quickBits = length > 24 ? (length - 24) * 8 : 0;
   bool ended = false;
+  std::uint8_t spare[8];  // where moves a copy does not need go
   while (bit < quickBits && capacity - out >= kRoom) {
     // The step starts `s` bits into the first word; the words are read from its byte, so that
     // reading them is all that lies between the end of one step and the fields of the next.
@@ -451,12 +468,13 @@ inline std::size_t LiteralStretch(const std::uint8_t* source, std::size_t quickB
     }
     std::uint8_t* to = target + out;
     if (distance >= 8) {
-      // Each move reads only bytes already written: they lie 8 or more bytes back.
-      for (std::size_t k = 0; k < count; k += 8) {
-        std::uint64_t moved;
-        std::memcpy(&moved, to + k - distance, sizeof moved);
-        Store8(to + k, moved);
-      }
+      // Each move reads only bytes already written: they lie 8 or more bytes back. The second
+      // move is made whatever the count, into `spare` when the copy is 8 bytes or shorter
+      // (whether it is follows the data, and a branch on it would be mispredicted often).
+      const std::uint8_t* from = to - distance;
+      Store8(to, Load8(from));
+      Store8(Pick(count > 8, to + 8, spare), Load8(from + 8));
+      for (std::size_t k = 16; k < count; k += 8) Store8(to + k, Load8(from + k));
     } else {
       CopyBack(to, distance, count);
     }
@@ -466,11 +484,13 @@ inline std::size_t LiteralStretch(const std::uint8_t* source, std::size_t quickB
   return ended;
 }
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// ZETRA_PLAIN_QUICK_STEPS builds the plain steps only, so that a test
+// runs them on a processor that has BMI2.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(ZETRA_PLAIN_QUICK_STEPS)
 // The steps are chains of shifts by amounts the stream gives; BMI2 makes each one instruction on
-// any register.
-[[gnu::target("bmi2")]] bool QuickStepsBmi2(const std::uint8_t* source, std::size_t length, std::uint8_t* target,
-                                            std::size_t capacity, UnpackResult& result, std::size_t& bit) {
+// any register (and BMI1 tests the heads of full literal parts in one instruction each).
+[[gnu::target("bmi,bmi2")]] bool QuickStepsBmi(const std::uint8_t* source, std::size_t length, std::uint8_t* target,
+                                               std::size_t capacity, UnpackResult& result, std::size_t& bit) {
   return QuickStepsOf(source, length, target, capacity, result, bit);
 }
 bool QuickStepsPlain(const std::uint8_t* source, std::size_t length, std::uint8_t* target, std::size_t capacity,
@@ -479,9 +499,9 @@ bool QuickStepsPlain(const std::uint8_t* source, std::size_t length, std::uint8_
 }
 bool QuickSteps(const std::uint8_t* source, std::size_t length, std::uint8_t* target, std::size_t capacity,
                 UnpackResult& result, std::size_t& bit) {
-  static const bool bmi2 = __builtin_cpu_supports("bmi2");
-  return bmi2 ? QuickStepsBmi2(source, length, target, capacity, result, bit)
-              : QuickStepsPlain(source, length, target, capacity, result, bit);
+  static const bool bmi = __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
+  return bmi ? QuickStepsBmi(source, length, target, capacity, result, bit)
+             : QuickStepsPlain(source, length, target, capacity, result, bit);
 }
 #else
 bool QuickSteps(const std::uint8_t* source, std::size_t length, std::uint8_t* target, std::size_t capacity,

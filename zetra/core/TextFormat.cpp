@@ -216,9 +216,19 @@ std::size_t Digits(char (&digits)[24], unsigned long long magnitude, unsigned ba
 void AppendDigits(std::string& out, bool negative, const char (&digits)[24], std::size_t n, int width) {
   const std::size_t sign = negative ? 1 : 0;
   const std::size_t wanted = width > 0 ? static_cast<std::size_t>(width) : 0;
-  if (negative) out += '-';
-  if (wanted > sign + n) out.append(wanted - sign - n, '0');
-  while (n > 0) out += digits[--n];
+  const std::size_t zeros = wanted > sign + n ? wanted - sign - n : 0;
+  char text[64];
+  if (sign + zeros + n > sizeof text) {  // only a very wide field
+    if (negative) out += '-';
+    out.append(zeros, '0');
+    while (n > 0) out += digits[--n];
+    return;
+  }
+  std::size_t at = 0;
+  if (negative) text[at++] = '-';
+  for (std::size_t k = 0; k < zeros; ++k) text[at++] = '0';
+  while (n > 0) text[at++] = digits[--n];
+  out.append(text, at);
 }
 
 }  // namespace

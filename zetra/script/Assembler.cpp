@@ -15,6 +15,9 @@
 #include "zetra/tables/BytecodeTables.h"
 
 namespace zetra {
+
+using namespace std::string_view_literals;
+
 namespace {
 
 constexpr int kError = static_cast<int>(MessageKind::Error);
@@ -141,7 +144,7 @@ void ScriptAssembler::Word(const std::string& word) {
     Keyword(word);
     return;
   }
-  if (word == "CALL") {
+  if (word == "CALL"sv) {
     text_->ReadWord(word_);
     Emit16(static_cast<std::uint32_t>(std::atoi(word_.size() > 1 ? word_.c_str() + 1 : "")));
     ++counter_;
@@ -199,31 +202,31 @@ void ScriptAssembler::Keyword(const std::string& word) {
 }
 
 void ScriptAssembler::Operand(const std::string& kind) {
-  if (kind == "STR") {
+  if (kind == "STR"sv) {
     StringOperand();
     return;
   }
   std::string& word = operandWord_;
   text_->ReadWord(word);
-  if (kind == "SHT") {
+  if (kind == "SHT"sv) {
     const int base = word.size() > 1 && word[1] == 'x' ? 16 : 10;
     Emit16(static_cast<std::uint32_t>(std::strtol(word.c_str(), nullptr, base)));
     if (ended_) FinishBlock();
-  } else if (kind == "INT") {
+  } else if (kind == "INT"sv) {
     const bool hex = (word.size() > 1 && word[1] == 'x') || (word.size() > 2 && word[0] == '-' && word[2] == 'x');
     const auto value = static_cast<std::uint32_t>(std::strtoll(word.c_str(), nullptr, hex ? 16 : 10));
     Align(4);
     Emit16(value >> 16);
     Emit16(value & 0xFFFF);
-  } else if (kind == "FLT" || kind == "DBL") {
+  } else if (kind == "FLT"sv || kind == "DBL"sv) {
     const double value = std::strtod(word.c_str(), nullptr);
     std::uint64_t bits;
     std::memcpy(&bits, &value, sizeof bits);
     Align(8);
     for (int shift = 48; shift >= 0; shift -= 16) Emit16(static_cast<std::uint32_t>(bits >> shift) & 0xFFFF);
-  } else if (kind == "HND") {
+  } else if (kind == "HND"sv) {
     HandleOperand(word);
-  } else if (kind == "OF7") {
+  } else if (kind == "OF7"sv) {
     if (branches_.size() >= kMaxBranches) {
       Report(kLabelError, word);
       broken_ = true;

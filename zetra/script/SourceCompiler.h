@@ -82,7 +82,11 @@ class SourceCompiler {
   }
   int Locate(const char* text, char notBefore) const;
   void ReducePattern(int position, int count, bool replace, std::string code);
-  bool Holds(char symbol) const { return pattern_.find(symbol) != std::string::npos; }
+  bool Holds(char symbol) const {
+    const auto u = static_cast<unsigned char>(symbol);
+    if (symbolsNoted_) return (symbols_[u >> 6] >> (u & 63)) & 1;
+    return pattern_.find(symbol) != std::string::npos;
+  }
   bool Holds(std::string_view text) const { return pattern_.find(text) != std::string::npos; }
   const std::string& S(int k) const { return slots_[static_cast<std::size_t>(k)]; }
   std::uint32_t T(int k) const { return types_[static_cast<std::size_t>(k)]; }

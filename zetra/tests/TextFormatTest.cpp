@@ -40,6 +40,31 @@ TEST(TextFormat, WritesWhatPrintfWrites) {
   EXPECT_EQ(zetra::Format("%*d", 6, 42), Printf("%*d", 6, 42));
   const std::string wide(600, 'w');
   EXPECT_EQ(zetra::Format("[%s]", wide.c_str()), "[" + wide + "]");
+  // Conversions written here before one left to the C library: the whole text comes from the library.
+  EXPECT_EQ(zetra::Format("%5d|%-4s|%f|%X", 12, "ab", 0.5, 0xBEEFu), Printf("%5d|%-4s|%f|%X", 12, "ab", 0.5, 0xBEEFu));
+  // A text that outgrows the formatter's own buffer part way.
+  const std::string half(200, 'h');
+  EXPECT_EQ(zetra::Format("%s-%08X-%s-%d", half.c_str(), 0xCAFEu, half.c_str(), -77),
+            half + "-0000CAFE-" + half + "--77");
+}
+
+TEST(TextFormat, AppendsNumbersAsTheirConversions) {
+  const long long values[] = {0, 1, -1, 9, 10, -10, 999, 1000, -4096, 65535, 2147483647LL, -2147483648LL};
+  for (int width : {0, 1, 2, 3, 4, 8}) {
+    char format[16];
+    std::snprintf(format, sizeof format, "%%0%dlld", width);
+    for (long long v : values) {
+      std::string text = "L";
+      zetra::AppendDecimal(text, v, width);
+      EXPECT_EQ(text, "L" + Printf(format, v)) << format << ' ' << v;
+    }
+    std::snprintf(format, sizeof format, "%%0%dllX", width);
+    for (unsigned long long v : {0ull, 1ull, 0xAull, 0xFFull, 0x1234ull, 0xFFFFFFFFull, 0x123456789ABCull}) {
+      std::string text = "0x";
+      zetra::AppendHex(text, v, width);
+      EXPECT_EQ(text, "0x" + Printf(format, v)) << format << ' ' << v;
+    }
+  }
 }
 
 }  // namespace

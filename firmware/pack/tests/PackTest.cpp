@@ -217,6 +217,44 @@ Bytes RunsWithTails(std::size_t size, std::mt19937& rng) {
   return b;
 }
 
+// Records as compiled objects hold them: a few fixed heads, each followed
+// by bytes that mostly differ (constants, numbered names), so that many
+// earlier records match a new one up to the same byte and only a few go on
+// past it; some records repeat whole, near and far.
+Bytes RecordsWithSharedHeads(std::size_t size, std::mt19937& rng) {
+  static const Bytes kHeads[] = {{0x00, 0x2E, 0x00, 0x00}, {0x00, 0x31, 0x00, 0x07, 't', 'e', 'x', 't'},
+                                 {0x00, 0x0C, 0x00, 0x00, 0x00, 0x00}, {'a', 'b'}, {'a', 'b', 'c'}};
+  Bytes b;
+  while (b.size() < size) {
+    if (b.size() > 16 && rng() % 8 == 0) {
+      const std::size_t back = 1 + rng() % std::min<std::size_t>(b.size(), 2100);
+      const std::size_t n = 3 + rng() % 70;
+      for (std::size_t k = 0; k < n; ++k) b.push_back(b[b.size() - back]);
+      continue;
+    }
+    const Bytes& head = kHeads[rng() % 5];
+    b.insert(b.end(), head.begin(), head.end());
+    for (std::size_t n = rng() % 5; n > 0; --n) b.push_back(static_cast<std::uint8_t>(rng() % (rng() % 2 ? 4 : 256)));
+  }
+  b.resize(size);
+  return b;
+}
+
+TEST(Pack, MatchesTheExhaustiveSearchOnRecordsWithSharedHeads) {
+  std::mt19937 rng(5150);
+  std::vector<Bytes> inputs;
+  for (std::size_t size = 1; size <= 300; size += 11) inputs.push_back(RecordsWithSharedHeads(size, rng));
+  for (std::size_t size : {2047u, 2049u, 6000u, 20000u}) inputs.push_back(RecordsWithSharedHeads(size, rng));
+  for (const Bytes& in : inputs) {
+    for (std::uint8_t flags = 0; flags <= 7; ++flags) {
+      SCOPED_TRACE("size " + std::to_string(in.size()) + " flags " + std::to_string(flags));
+      const Bytes fast = Pack(in, flags);
+      ASSERT_EQ(fast, packref::ReferencePack(in, flags));
+      ASSERT_EQ(Unpack(fast), in);
+    }
+  }
+}
+
 TEST(Pack, MatchesTheExhaustiveSearchOnRunsWithTails) {
   std::mt19937 rng(4242);
   std::vector<Bytes> inputs;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <tuple>
 
 #include "zetra/core/RunContext.h"
 #include "zetra/script/ClassSymbols.h"
@@ -25,6 +26,10 @@ TEST_F(ClassSymbols, ClassAndVariableIndexes) {
   EXPECT_EQ(zetra::FindClassIndex(classes, "menu"), 1);
   EXPECT_EQ(zetra::FindClassIndex(classes, "MENU"), -1);
   EXPECT_EQ(zetra::FindClassIndex(classes, ""), 3);  // the first unused entry
+  EXPECT_EQ(zetra::FindClassIndex(classes, "", 7), 7);
+  EXPECT_EQ(zetra::FindClassIndex(classes, "", zetra::kClassTableCapacity - 1), zetra::kClassTableCapacity - 1);
+  EXPECT_EQ(zetra::FindClassIndex(classes, "", zetra::kClassTableCapacity), -1);
+  EXPECT_EQ(zetra::FindClassIndex(classes, "menu", 2), -1);
   EXPECT_EQ(zetra::FindClassIndex(classes, "_ERROR_0002"), 2);
   EXPECT_EQ(zetra::FindClassIndex(classes, "_ERROR_12AB"), 0x12AB);
   EXPECT_EQ(zetra::FindClassIndex(classes, "_ERROR_x"), -1);
@@ -55,6 +60,15 @@ TEST_F(ClassSymbols, HandlesOfAScript) {
   EXPECT_EQ(unknown.Class + "." + unknown.Variable, "_ERROR_0001._ERROR_0000");
   const zetra::HandleNames outside = zetra::ResolveHandle(run.Classes, *view, 2, 600);
   EXPECT_EQ(outside.Class + "." + outside.Variable, "_ERROR_0002._ERROR_0258");
+  // Names resolved into the same record, one after the other, keep nothing of the one before.
+  zetra::HandleNames names;
+  for (const auto& [slot, index, expected, typed] :
+       {std::tuple{0, 0, "Basic.x", true}, std::tuple{0, 9, "Basic._ERROR_0009", false},
+        std::tuple{0, 1, "Basic.z", true}, std::tuple{1, 0, "_ERROR_0001._ERROR_0000", false}}) {
+    zetra::ResolveHandle(run.Classes, *view, static_cast<std::uint16_t>(slot), static_cast<std::uint16_t>(index), names);
+    EXPECT_EQ(names.Class + "." + names.Variable, expected);
+    EXPECT_EQ(names.Type.has_value(), typed) << expected;
+  }
 }
 
 }  // namespace
