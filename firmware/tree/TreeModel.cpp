@@ -21,6 +21,8 @@ void TNodeData::Assign(const std::uint8_t* src, std::int32_t size) {
   std::uint8_t* to = fresh.MakeOwn(n + 1, !(size > 0 && src));
   if (size > 0 && src) std::memcpy(to, src, n);
   to[n] = 0;
+  // Bytes the tree held are not to be read once replaced (under AddressSanitizer).
+  if (Buffer.Held()) NodeArena::Drop(Buffer.data(), Buffer.size());
   Buffer = std::move(fresh);
   Size = size;
 }
@@ -132,6 +134,8 @@ void TTreeModel::Destroy(TTreeNode* node, bool keepPlace) {
     }
     Destroy(children[i], keepPlace);
   }
+  NodeBytes& bytes = node->record_.Buffer;
+  if (bytes.Held()) NodeArena::Drop(bytes.data(), bytes.size());
   node->~TTreeNode();
   NodeArena::Drop(node, sizeof(TTreeNode));
   if (keepPlace) freeSlots_.push_back(node);

@@ -95,6 +95,21 @@ TEST(NodeArena, TheBytesBehindAPieceArePoisoned) {
   NodeArena::Reuse(a, 24);
   EXPECT_FALSE(__asan_address_is_poisoned(a));
 }
+
+TEST(NodeArena, HeldBytesOfAReplacedOrDeletedFileArePoisoned) {
+  LoadedTree t(3);
+  const std::uint8_t* replaced = t.files[0]->Data()->data();
+  const std::uint8_t* deleted = t.files[1]->Data()->data();
+  const std::uint8_t* kept = t.files[2]->Data()->data();
+  const Bytes other = Pattern(8, 9);
+  t.files[0]->Data()->Assign(other.data(), 8);
+  DeleteNode(t.files[1]);
+  EXPECT_TRUE(__asan_address_is_poisoned(replaced)) << "a stale pointer to replaced bytes is caught";
+  EXPECT_TRUE(__asan_address_is_poisoned(deleted)) << "and one to the bytes of a deleted file";
+  EXPECT_FALSE(__asan_address_is_poisoned(kept));
+  t.tree.Clear();
+  EXPECT_TRUE(__asan_address_is_poisoned(kept)) << "and to any bytes of an emptied tree";
+}
 #endif
 
 TEST(NodeArena, HeldBytesReadAndWriteInPlaceAsTheRecordsOwn) {
