@@ -640,14 +640,14 @@ QuickEnd QuickSteps(const std::uint8_t* Src, std::uint8_t* Dst, std::int32_t Src
 }
 #endif
 
-}  // namespace
-
-std::uint32_t PackBuffer(const std::uint8_t* Src, std::uint8_t* Dst, std::int32_t Len, std::uint8_t Flags) {
-  if (Len <= 0) return 0;
+// PackBuffer's loop, built once for each set of flags so that none of
+// them is tested per byte. Len > 0.
+template <std::uint8_t Flags>
+std::uint32_t PackWith(const std::uint8_t* Src, std::uint8_t* Dst, std::int32_t Len) {
   BitWriter out{Dst};
   const auto tables = std::make_unique_for_overwrite<SearchTables>();
   MatchSearch search(Src, Len, *tables);
-  const int limit = (Flags & kPackLateCut) ? 9 : 8;
+  constexpr int limit = (Flags & kPackLateCut) ? 9 : 8;
   std::int32_t pos = 0;
   int pending = 0;
 
@@ -671,7 +671,7 @@ std::uint32_t PackBuffer(const std::uint8_t* Src, std::uint8_t* Dst, std::int32_
       pending = 0;
       continue;
     }
-    if (Flags & kPackBackReferences) {
+    if constexpr ((Flags & kPackBackReferences) != 0) {
       const Match m = search.Find(cur);
       if (m.length >= kPackMinMatch) {
         --pending;
@@ -682,7 +682,7 @@ std::uint32_t PackBuffer(const std::uint8_t* Src, std::uint8_t* Dst, std::int32_
         continue;
       }
     }
-    if ((Flags & kPackRuns) && cur + 1 < Len && Src[cur + 1] == Src[cur]) {
+    if ((Flags & kPackRuns) != 0 && cur + 1 < Len && Src[cur + 1] == Src[cur]) {
       int r = RunLength(Src + cur, std::min<std::int32_t>(kPackMaxCopy + 1, Len - cur)) - 1;
       if (pending == 1 && pos > 0 && Src[pos - 1] == Src[pos]) {
         if (r < kPackMaxCopy) ++r;
@@ -701,6 +701,22 @@ std::uint32_t PackBuffer(const std::uint8_t* Src, std::uint8_t* Dst, std::int32_
   if (pending == 0 || pending == 8) out.Put(0, 1);
   out.Put(0x20, 8);
   return static_cast<std::uint32_t>(out.Finish());
+}
+
+}  // namespace
+
+std::uint32_t PackBuffer(const std::uint8_t* Src, std::uint8_t* Dst, std::int32_t Len, std::uint8_t Flags) {
+  if (Len <= 0) return 0;
+  switch (Flags & (kPackBackReferences | kPackRuns | kPackLateCut)) {
+    case 0: return PackWith<0>(Src, Dst, Len);
+    case 1: return PackWith<1>(Src, Dst, Len);
+    case 2: return PackWith<2>(Src, Dst, Len);
+    case 3: return PackWith<3>(Src, Dst, Len);
+    case 4: return PackWith<4>(Src, Dst, Len);
+    case 5: return PackWith<5>(Src, Dst, Len);
+    case 6: return PackWith<6>(Src, Dst, Len);
+    default: return PackWith<7>(Src, Dst, Len);
+  }
 }
 
 std::uint32_t UnpackBuffer(const std::uint8_t* Src, std::uint8_t* Dst, std::int32_t SrcLen, std::size_t Capacity) {
