@@ -99,22 +99,19 @@ std::string& ScriptDecompiler::S(int index) {
   return spare_;
 }
 
+bool ScriptDecompiler::TooLong(std::string& slot, const std::string& text) {
+  if (text.size() <= kTextLimit) return false;
+  ReportAssembly(1, 1, text.c_str());
+  slot.clear();
+  return true;
+}
+
 void ScriptDecompiler::Assign(std::string& slot, std::string&& text) {
-  if (text.size() > kTextLimit) {
-    ReportAssembly(1, 1, text.c_str());
-    slot.clear();
-    return;
-  }
-  slot = std::move(text);
+  if (!TooLong(slot, text)) slot = std::move(text);
 }
 
 void ScriptDecompiler::Assign(std::string& slot, const std::string& text) {
-  if (text.size() > kTextLimit) {
-    ReportAssembly(1, 1, text.c_str());
-    slot.clear();
-    return;
-  }
-  slot.assign(text);  // the slot keeps its room
+  if (!TooLong(slot, text)) slot.assign(text);  // the slot keeps its room
 }
 
 void ScriptDecompiler::PushExprText(int n) {

@@ -90,6 +90,8 @@ class ScriptDecompiler : public ScriptCodec {
   // State helpers.
   std::string& S(int index);
   void PushExprText(int n);
+  // Whether `text` is past the limit of a slot: reported then, and the slot emptied.
+  bool TooLong(std::string& slot, const std::string& text);
   void Assign(std::string& slot, std::string&& text);
   void Assign(std::string& slot, const std::string& text);
   void CountLabel(std::array<int, kLabelCount>& counts, int target);
