@@ -106,6 +106,18 @@ Bytes RepeatAtDistance(std::size_t distance, std::size_t blockLen) {
   return b;
 }
 
+// `in` packed with every set of flags: the exhaustive search's stream,
+// within the bound of stored bytes, and back to `in`.
+void ExpectSameAsExhaustiveSearch(const Bytes& in) {
+  for (std::uint8_t flags = 0; flags <= 7; ++flags) {
+    SCOPED_TRACE("size " + std::to_string(in.size()) + " flags " + std::to_string(flags));
+    const Bytes fast = Pack(in, flags);
+    ASSERT_EQ(fast, packref::ReferencePack(in, flags));
+    ASSERT_LE(fast.size(), (17 * in.size() + 15) / 16 + 2);
+    ASSERT_EQ(Unpack(fast), in);
+  }
+}
+
 }  // namespace
 
 TEST(Pack, KnownStreams) {
@@ -180,15 +192,7 @@ TEST(Pack, MatchesTheExhaustiveSearchOnEveryKindOfInput) {
     b.push_back('z');
     inputs.push_back(b);
   }
-  for (const Bytes& in : inputs) {
-    for (std::uint8_t flags = 0; flags <= 7; ++flags) {
-      SCOPED_TRACE("size " + std::to_string(in.size()) + " flags " + std::to_string(flags));
-      const Bytes fast = Pack(in, flags);
-      ASSERT_EQ(fast, packref::ReferencePack(in, flags));
-      ASSERT_LE(fast.size(), (17 * in.size() + 15) / 16 + 2);
-      ASSERT_EQ(Unpack(fast), in);
-    }
-  }
+  for (const Bytes& in : inputs) ASSERT_NO_FATAL_FAILURE(ExpectSameAsExhaustiveSearch(in));
 }
 
 TEST(Pack, MatchesTheExhaustiveSearchOnLargerObjects) {
@@ -271,12 +275,8 @@ TEST(Pack, MatchesTheExhaustiveSearchOnInputsThatStrainTheSearch) {
     inputs.emplace_back("run over the window's far end", b);
   }
   for (const auto& [shape, in] : inputs) {
-    for (std::uint8_t flags = 0; flags <= 7; ++flags) {
-      SCOPED_TRACE(shape + ", size " + std::to_string(in.size()) + " flags " + std::to_string(flags));
-      const Bytes fast = Pack(in, flags);
-      ASSERT_EQ(fast, packref::ReferencePack(in, flags));
-      ASSERT_EQ(Unpack(fast), in);
-    }
+    SCOPED_TRACE(shape);
+    ASSERT_NO_FATAL_FAILURE(ExpectSameAsExhaustiveSearch(in));
   }
 }
 
