@@ -192,9 +192,8 @@ class Assembler {
       return i;
     }
     ++c.p;
-    if (AsciiUpper(c.Identifier()) != "SCRIPT"sv) Expected("\"SCRIPT\"", headerLine);
-    const std::string script = AsciiUpper(c.Identifier());
-    if (script != AsciiUpper(name_)) {
+    if (!AsciiEqualNoCase(c.Identifier(), "SCRIPT")) Expected("\"SCRIPT\"", headerLine);
+    if (!AsciiEqualNoCase(c.Identifier(), name_)) {
       std::string quoted(1, '"');
       quoted += AsciiUpper(name_);
       quoted += '"';
@@ -227,7 +226,7 @@ class Assembler {
       ++d.p;
       const std::string word = AsciiUpper(d.Identifier());
       if (word == "DEFAULT"sv || word == "PRIVATE"sv || word == "PUBLIC"sv) {
-        if (AsciiUpper(d.Identifier()) != "CLASS"sv) Expected("\"CLASS\"", i);
+        if (!AsciiEqualNoCase(d.Identifier(), "CLASS")) Expected("\"CLASS\"", i);
         const std::string cls = d.Identifier();
         if (word == "DEFAULT"sv) {
           if (haveDefault_) Error("Default Class Redeclared", i);

@@ -27,8 +27,6 @@ int HexDigit(char c) {
   return -1;
 }
 
-bool BeginsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
-
 // Writes a "$" name over the text when the name reads back as the number the text holds.
 void WriteName(std::string& text, std::string_view name) {
   const std::optional<std::int32_t> number = OperandNumber(text);
@@ -119,7 +117,7 @@ NameMap BuildTrailingNames() {
 // A hexadecimal form: the prefix must open the name; at most `digits` digits are read.
 std::int32_t ReadHexForm(std::string_view name, const HexForm& form) {
   const std::string_view prefix = form.Prefix;
-  if (!BeginsWith(name, prefix)) return kUnknownConstant;
+  if (!name.starts_with(prefix)) return kUnknownConstant;
   std::uint32_t value = 0;
   int digits = 0;
   for (std::size_t i = prefix.size(); i < name.size() && digits < form.Digits; ++i, ++digits) {
@@ -155,9 +153,9 @@ std::int32_t NameListed(std::string& text, std::initializer_list<NamedValue> nam
 
 // The prefix mappers test characters: "0x10" begins with "0x1", and "0" with neither "0x0" nor "0x1".
 std::int32_t NameByPrefix(std::string& text, const char* zeroName, const char* oneName) {
-  if (BeginsWith(text, "0x0"))
+  if (text.starts_with("0x0"))
     WriteName(text, zeroName);
-  else if (BeginsWith(text, "0x1"))
+  else if (text.starts_with("0x1"))
     WriteName(text, oneName);
   return 0;
 }
@@ -175,7 +173,7 @@ std::int32_t ReadOperandValue(std::string_view text) {
 
 std::optional<std::int32_t> OperandNumber(std::string_view text) {
   if (text == "0") return 0;
-  if (BeginsWith(text, "0x")) {
+  if (text.starts_with("0x")) {
     const std::string_view digits = text.substr(2);
     if (digits.empty() || digits.size() > 8) return std::nullopt;
     std::uint32_t value = 0;
@@ -186,7 +184,7 @@ std::optional<std::int32_t> OperandNumber(std::string_view text) {
     }
     return static_cast<std::int32_t>(value);
   }
-  if (BeginsWith(text, "-")) {
+  if (text.starts_with("-")) {
     const std::string_view digits = text.substr(1);
     if (digits.empty() || digits.size() > 10) return std::nullopt;
     std::int64_t value = 0;
@@ -270,9 +268,9 @@ std::int32_t NameWindowAttrib(std::string& text) {
 std::int32_t NameForwBack(std::string& text) { return NameByPrefix(text, "$NextBack", "$NextForward"); }
 
 std::int32_t NameReadWrite(std::string& text) {
-  if (BeginsWith(text, "0x1"))
+  if (text.starts_with("0x1"))
     WriteName(text, "$OptionWrite");
-  else if (BeginsWith(text, "0"))
+  else if (text.starts_with("0"))
     WriteName(text, "$OptionRead");
   return 0;
 }
@@ -280,7 +278,7 @@ std::int32_t NameReadWrite(std::string& text) {
 std::int32_t NameChannelFree(std::string& text) { return NameByPrefix(text, "$ChannelFree", "$ChannelUsed"); }
 
 std::int32_t NameCurrent(std::string& text) {
-  if (BeginsWith(text, "-1")) WriteName(text, "$CURRENT");
+  if (text.starts_with("-1")) WriteName(text, "$CURRENT");
   return 0;
 }
 
@@ -347,9 +345,9 @@ std::int32_t NameTraceLevel(std::string& text) {
 
 std::int32_t NameEventCode(std::string& text) {
   std::int32_t value = -2;
-  if (BeginsWith(text, "0")) {
+  if (text.starts_with("0")) {
     value = ReadOperandValue(text);
-  } else if (BeginsWith(text, "-")) {
+  } else if (text.starts_with("-")) {
     const std::optional<std::int32_t> number = OperandNumber(text);
     if (!number) return value;
     value = *number;
@@ -402,7 +400,7 @@ std::int32_t NameSymbolChar(std::string& text) {
 }
 
 std::int32_t NameErrorCode(std::string& text) {
-  if (BeginsWith(text, "-1")) {
+  if (text.starts_with("-1")) {
     WriteName(text, "$FAILED");
     return -1;
   }
@@ -425,9 +423,9 @@ std::int32_t NameKeyPanel(std::string& text, std::string& next) {
       if (entry.Value == value) name = entry.Name;
     WriteName(text, name ? std::string(name) : Printf("%s_%04X", "$Key_Panel_UNK", static_cast<unsigned>(value)));
   }
-  if (BeginsWith(next, "0"))
+  if (next.starts_with("0"))
     WriteName(next, "$Enable");
-  else if (BeginsWith(next, "-1"))
+  else if (next.starts_with("-1"))
     WriteName(next, "$Disable");
   return value;
 }
@@ -486,9 +484,9 @@ std::int32_t NameMemAttrib(std::string& text, std::string& next) {
 
 std::int32_t NameBool(std::string& text, std::string& next) {
   NameTraceCat(text);
-  if (BeginsWith(next, "0x1"))
+  if (next.starts_with("0x1"))
     WriteName(next, "$TRUE");
-  else if (BeginsWith(next, "0"))
+  else if (next.starts_with("0"))
     WriteName(next, "$FALSE");
   return -1;
 }

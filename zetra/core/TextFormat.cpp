@@ -63,27 +63,31 @@ bool ReadConversion(const char*& p, Conversion& c) {
 class Sink {
  public:
   void Append(const char* bytes, std::size_t size) {
-    if (!spilled_ && size_ + size <= sizeof local_) {
-      std::memcpy(local_ + size_, bytes, size);
-      size_ += size;
-      return;
-    }
-    Spill();
-    spill_.append(bytes, size);
+    if (char* at = Room(size))
+      std::memcpy(at, bytes, size);
+    else
+      spill_.append(bytes, size);
   }
   void Fill(std::size_t count, char c) {
-    if (!spilled_ && size_ + count <= sizeof local_) {
-      std::memset(local_ + size_, c, count);
-      size_ += count;
-      return;
-    }
-    Spill();
-    spill_.append(count, c);
+    if (char* at = Room(count))
+      std::memset(at, c, count);
+    else
+      spill_.append(count, c);
   }
   void Put(char c) { Fill(1, c); }
   std::string Take() { return spilled_ ? std::move(spill_) : std::string(local_, size_); }
 
  private:
+  // Room for `count` more bytes in the buffer, or null once the text has moved to `spill_`.
+  char* Room(std::size_t count) {
+    if (!spilled_ && size_ + count <= sizeof local_) {
+      char* at = local_ + size_;
+      size_ += count;
+      return at;
+    }
+    Spill();
+    return nullptr;
+  }
   void Spill() {
     if (spilled_) return;
     spill_.reserve(2 * sizeof local_);
@@ -105,46 +109,40 @@ void PutField(Sink& out, const Conversion& c, const char* body, std::size_t size
   if (c.left && size < width) out.Fill(width - size, ' ');
 }
 
-void PutNumber(Sink& out, const Conversion& c, bool negative, unsigned long long magnitude) {
-  char digits[24];
-  std::size_t n = 0;
-  const bool upper = c.letter == 'X';
-  if (c.letter == 'x' || c.letter == 'X') {
+// The digits of `magnitude` in decimal or in hexadecimal (letters of the case `upper`), written to
+// the end of `digits`; returns where they start.
+std::size_t PutDigits(char (&digits)[24], unsigned long long magnitude, bool hex, bool upper) {
+  std::size_t first = sizeof digits;
+  if (hex) {
     const char* const letters = upper ? "0123456789ABCDEF" : "0123456789abcdef";
     do {
-      digits[n++] = letters[magnitude & 15];
+      digits[--first] = letters[magnitude & 15];
       magnitude >>= 4;
     } while (magnitude != 0);
   } else {
     do {
-      digits[n++] = static_cast<char>('0' + magnitude % 10);
+      digits[--first] = static_cast<char>('0' + magnitude % 10);
       magnitude /= 10;
     } while (magnitude != 0);
   }
+  return first;
+}
+
+void PutNumber(Sink& out, const Conversion& c, bool negative, unsigned long long magnitude) {
+  char digits[24];
+  const std::size_t first = PutDigits(digits, magnitude, c.letter == 'x' || c.letter == 'X', c.letter == 'X');
   // A precision of 0 writes no digit for the value 0.
-  if (c.precision == 0 && n == 1 && digits[0] == '0') n = 0;
+  const std::size_t n = c.precision == 0 && magnitude == 0 ? 0 : sizeof digits - first;
   const std::size_t sign = negative ? 1 : 0;
   const std::size_t width = c.width > 0 ? static_cast<std::size_t>(c.width) : 0;
   std::size_t zeros = c.precision > 0 && static_cast<std::size_t>(c.precision) > n ? c.precision - n : 0;
   // The "0" flag fills the width with zeros behind the sign, unless a precision is given.
   if (c.zero && !c.left && c.precision < 0 && width > sign + n) zeros = width - sign - n;
   const std::size_t size = sign + zeros + n;
-  char text[64];
-  std::size_t at = 0;
-  if (negative) text[at++] = '-';
-  if (zeros + n + at > sizeof text) {  // a width this large comes only from a strange format
-    if (!c.left && size < width) out.Fill(width - size, ' ');
-    if (negative) out.Put('-');
-    out.Fill(zeros, '0');
-    while (n > 0) out.Put(digits[--n]);
-    if (c.left && size < width) out.Fill(width - size, ' ');
-    return;
-  }
-  std::memset(text + at, '0', zeros);
-  at += zeros;
-  while (n > 0) text[at++] = digits[--n];
   if (!c.left && size < width) out.Fill(width - size, ' ');
-  out.Append(text, at);
+  if (negative) out.Put('-');
+  out.Fill(zeros, '0');
+  out.Append(digits + sizeof digits - n, n);
   if (c.left && size < width) out.Fill(width - size, ' ');
 }
 
@@ -202,33 +200,16 @@ bool FormatQuickly(Sink& out, const char* format, va_list args) {
   return true;
 }
 
-// The digits of `magnitude`, last digit first.
-std::size_t Digits(char (&digits)[24], unsigned long long magnitude, unsigned base) {
-  std::size_t n = 0;
-  do {
-    const unsigned d = static_cast<unsigned>(magnitude % base);
-    digits[n++] = static_cast<char>(d < 10 ? '0' + d : 'A' + d - 10);
-    magnitude /= base;
-  } while (magnitude != 0);
-  return n;
-}
-
-void AppendDigits(std::string& out, bool negative, const char (&digits)[24], std::size_t n, int width) {
+// `magnitude` as "%0<width>d" (with the sign) or "%0<width>X" writes it.
+void AppendNumber(std::string& out, bool negative, unsigned long long magnitude, bool hex, int width) {
+  char digits[24];
+  const std::size_t first = PutDigits(digits, magnitude, hex, true);
+  const std::size_t n = sizeof digits - first;
   const std::size_t sign = negative ? 1 : 0;
   const std::size_t wanted = width > 0 ? static_cast<std::size_t>(width) : 0;
-  const std::size_t zeros = wanted > sign + n ? wanted - sign - n : 0;
-  char text[64];
-  if (sign + zeros + n > sizeof text) {  // only a very wide field
-    if (negative) out += '-';
-    out.append(zeros, '0');
-    while (n > 0) out += digits[--n];
-    return;
-  }
-  std::size_t at = 0;
-  if (negative) text[at++] = '-';
-  for (std::size_t k = 0; k < zeros; ++k) text[at++] = '0';
-  while (n > 0) text[at++] = digits[--n];
-  out.append(text, at);
+  if (negative) out += '-';
+  if (wanted > sign + n) out.append(wanted - sign - n, '0');
+  out.append(digits + first, n);
 }
 
 }  // namespace
@@ -237,16 +218,10 @@ void AppendDecimal(std::string& out, long long value, int width) {
   const bool negative = value < 0;
   const unsigned long long magnitude =
       negative ? 0ull - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
-  char digits[24];
-  const std::size_t n = Digits(digits, magnitude, 10);
-  AppendDigits(out, negative, digits, n, width);
+  AppendNumber(out, negative, magnitude, false, width);
 }
 
-void AppendHex(std::string& out, unsigned long long value, int width) {
-  char digits[24];
-  const std::size_t n = Digits(digits, value, 16);
-  AppendDigits(out, false, digits, n, width);
-}
+void AppendHex(std::string& out, unsigned long long value, int width) { AppendNumber(out, false, value, true, width); }
 
 std::string Format(const char* format, ...) {
   va_list args;

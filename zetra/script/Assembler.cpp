@@ -42,8 +42,6 @@ const std::unordered_map<std::string, int>& Mnemonics() {
   return map;
 }
 
-bool StartsWith(std::string_view word, std::string_view prefix) { return word.substr(0, prefix.size()) == prefix; }
-
 // Whether the word starts with one of the keywords of the listing's header lines.
 bool IsKeyword(const std::string& word) {
   if (word.size() < 4) return false;
@@ -164,9 +162,9 @@ void ScriptAssembler::Word(const std::string& word) {
 
 void ScriptAssembler::Keyword(const std::string& word) {
   std::string value;
-  const bool takesValue = !StartsWith(word, "ENDV") && !StartsWith(word, "ENDM");
+  const bool takesValue = !word.starts_with("ENDV") && !word.starts_with("ENDM");
   if (takesValue) text_->ReadWord(value);
-  if (StartsWith(word, "Publ") || StartsWith(word, "Priv")) {
+  if (word.starts_with("Publ") || word.starts_with("Priv")) {
     const int index = FindClassIndex(run_.Classes, value, 0);
     if (index < 0) Report(kClassNotFound, value);
     if (classes_.size() >= kMaxClasses) {
@@ -174,29 +172,29 @@ void ScriptAssembler::Keyword(const std::string& word) {
       broken_ = true;
       return;
     }
-    classes_.push_back({value, index, StartsWith(word, "Priv")});
-  } else if (StartsWith(word, "Defa")) {
+    classes_.push_back({value, index, word.starts_with("Priv")});
+  } else if (word.starts_with("Defa")) {
     defaultClass_ = value;
     if (FindClassIndex(run_.Classes, value, 0) < 0) Report(kClassNotFound, value);
-  } else if (StartsWith(word, "#Vol")) {
+  } else if (word.starts_with("#Vol")) {
     if (value != volume_) {
       volume_ = value;
       run_.Progress(Format("Volume %s\n", volume_.c_str()));
     }
-  } else if (StartsWith(word, "ENDV")) {
+  } else if (word.starts_with("ENDV")) {
     volume_.clear();
-  } else if (StartsWith(word, "#Mod")) {
+  } else if (word.starts_with("#Mod")) {
     if (value != module_) {
       if (!module_.empty()) run_.Progress(Format("\tEndMod %s\n", module_.c_str()));
       run_.Progress(Format("\tModule %s\n", value.c_str()));
       module_ = value;
     }
-  } else if (StartsWith(word, "ENDM")) {
+  } else if (word.starts_with("ENDM")) {
     module_.clear();
-  } else if (StartsWith(word, "#Scr")) {
+  } else if (word.starts_with("#Scr")) {
     script_ = value;
     run_.Progress(Format("\t\tScript %s\n", script_.c_str()));
-  } else if (StartsWith(word, "#CRC")) {
+  } else if (word.starts_with("#CRC")) {
     listedCrc_ = static_cast<std::uint32_t>(std::strtoul(value.c_str(), nullptr, 16));
   }
 }
@@ -287,7 +285,7 @@ void ScriptAssembler::HandleOperand(const std::string& word) {
       break;
     }
   if (slot < 0) {
-    if (StartsWith(classPart, "_ERROR")) {
+    if (classPart.starts_with("_ERROR")) {
       slot = static_cast<int>(ErrorFormValue(std::string(classPart)));
       if (static_cast<std::size_t>(slot) < classes_.size())
         symbolIndex = classes_[static_cast<std::size_t>(slot)].SymbolIndex;
@@ -299,7 +297,7 @@ void ScriptAssembler::HandleOperand(const std::string& word) {
   }
   int index = FindVarIndex(run_.Classes, symbolIndex, variablePart);
   if (index < 0) {
-    if (StartsWith(variablePart, "_ERROR")) {
+    if (variablePart.starts_with("_ERROR")) {
       index = static_cast<int>(ErrorFormValue(std::string(variablePart)));
     } else {
       Report(kVarNotFound, std::string(variablePart));

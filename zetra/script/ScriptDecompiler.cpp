@@ -31,7 +31,6 @@ void Pad(std::string& line, std::size_t width) {
 }
 
 bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
-bool BeginsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
 // The file name without its extension.
 std::string StemOf(const std::string& fileName) {
@@ -334,8 +333,8 @@ void ScriptDecompiler::DecodeOne(std::uint16_t number) {
 void ScriptDecompiler::PostProcessStatement() {
   if (statement_.empty()) return;
   if (Has('w') && Contains(statement_, "Write_Trace")) statement_.insert(0, " //# ");
-  if (Has('E') && BeginsWith(statement_, "//")) statement_.insert(0, " //# ");
-  if (Has('Q') && !BeginsWith(statement_, "//") && !Contains(statement_, "||") && !Contains(statement_, "&&"))
+  if (Has('E') && statement_.starts_with("//")) statement_.insert(0, " //# ");
+  if (Has('Q') && !statement_.starts_with("//") && !Contains(statement_, "||") && !Contains(statement_, "&&"))
     if (const char* hint = BetterHint(statement_)) statement_ += hint;
 }
 
@@ -705,7 +704,7 @@ void ScriptDecompiler::DecodeInstruction(int number, const OpcodeRow& row) {
 }
 
 void ScriptDecompiler::ScriptParameter(int number, const Operand& operand) {
-  if (!BeginsWith(S(top_ - 1), "param0")) return;
+  if (!S(top_ - 1).starts_with("param0")) return;
   if (FirstPass()) {
     const bool typed = number == kPOPV || number == kMODADV;
     std::string entry = ", ";
@@ -845,11 +844,11 @@ void ScriptDecompiler::LoopTest(int number) {
                            : "for(" + init + "; " + S(top_ - 1) + " " + comparison + " " + limit + "; " + step + ") {");
     }
     statement_ = quillet_ ? "NEXT" : "}";
-  } else if (number == kTLNE && BeginsWith(limit, "0")) {
+  } else if (number == kTLNE && limit.starts_with("0")) {
     --depth_;
     if (FirstPass()) storeHeader(quillet_ ? "WHILE (" + S(top_ - 1) + ")" : "while(" + S(top_ - 1) + ") {");
     statement_ = quillet_ ? "DONE" : "}";
-  } else if (number == kTLEQ && BeginsWith(limit, "0")) {
+  } else if (number == kTLEQ && limit.starts_with("0")) {
     Assign(statement_, quillet_ ? "UNTIL (" + S(top_ - 1) + ");" : "} while(!" + S(top_ - 1) + ");");
   } else {
     ReportBoth(1, 3);
@@ -982,7 +981,7 @@ void ScriptDecompiler::DecodeSysCall(int number, const SysCallRow& row) {
     }
     const ParamTypeRow& type = ParamTypeTable[typeRow < kParamTypeCount ? typeRow : 0];
     if (Has('t') && type.TypeText[0] != '?')
-      Assign(argument, argument + "(" + type.TypeText + (BeginsWith(argument, "&") ? "*" : "") + type.Name + ")");
+      Assign(argument, argument + "(" + type.TypeText + (argument.starts_with("&") ? "*" : "") + type.Name + ")");
     if (i > 0) {
       if (prototypes) prototype += ", ";
       call += ", ";

@@ -32,10 +32,6 @@ constexpr std::array<bool, 256> kDelimiters = [] {
 
 bool IsDelimiter(int c) { return c > 0 && c < 256 && kDelimiters[static_cast<std::size_t>(c)]; }
 
-bool StartsWith(const std::string& text, const char* prefix) {
-  return text.compare(0, std::strlen(prefix), prefix) == 0;
-}
-
 // A ">" would end the text early in the assembler; it is written as its escape.
 std::string EscapeClosingBracket(const std::string& text) {
   std::string escaped;
@@ -243,7 +239,7 @@ bool SourceCompiler::PushLoop(int continueLabel, int breakLabel) {
 }
 
 int SourceCompiler::HeaderLine(const std::string& word) {
-  if (StartsWith(word, "#Script")) {
+  if (word.starts_with("#Script")) {
     defaultClass_.clear();
     defaultIndex_ = -1;
     labelCounter_ = 0;
@@ -344,7 +340,7 @@ int SourceCompiler::ClassifyWord(const std::string& word, int delimiter) {
   if (word == "default"sv) return keyword('U', 0);
   // Header lines and comments.
   if (word[0] == '#' || word == "Public"sv || word == "Private"sv || word == "Default"sv) return HeaderLine(word);
-  if (StartsWith(word, "//")) return Comment();
+  if (word.starts_with("//")) return Comment();
   // "do".
   if (word == "do"sv) {
     PushBlock("DOWHILE");
@@ -378,7 +374,7 @@ int SourceCompiler::ClassifyWord(const std::string& word, int delimiter) {
         return 0;
       }
     }
-    if (StartsWith(word, "func_")) {
+    if (word.starts_with("func_")) {
       const long number = std::strtol(word.c_str() + 5, nullptr, 16);
       Append('5', Format("CALL     <%ld, %s>", number, word.c_str()));
       expected_ = '(';
@@ -413,7 +409,7 @@ int SourceCompiler::ClassifyWord(const std::string& word, int delimiter) {
     }
     return 0;
   }
-  if (StartsWith(word, "code_")) {
+  if (word.starts_with("code_")) {
     Append('i', Format("0x%lX", std::strtoul(word.c_str() + 5, nullptr, 16)));
     return 0;
   }

@@ -46,11 +46,14 @@ TEST(TextFormat, WritesWhatPrintfWrites) {
   const std::string half(200, 'h');
   EXPECT_EQ(zetra::Format("%s-%08X-%s-%d", half.c_str(), 0xCAFEu, half.c_str(), -77),
             half + "-0000CAFE-" + half + "--77");
+  // Numbers wider than any small buffer, padded with blanks or zeros.
+  EXPECT_EQ(zetra::Format("%70d|%-70d|%070X|%.70x|%-3.0d|", -5, 6, 0xABCu, 0x1fu, 0),
+            Printf("%70d|%-70d|%070X|%.70x|%-3.0d|", -5, 6, 0xABCu, 0x1fu, 0));
 }
 
 TEST(TextFormat, AppendsNumbersAsTheirConversions) {
   const long long values[] = {0, 1, -1, 9, 10, -10, 999, 1000, -4096, 65535, 2147483647LL, -2147483648LL};
-  for (int width : {0, 1, 2, 3, 4, 8}) {
+  for (int width : {0, 1, 2, 3, 4, 8, 70}) {
     char format[16];
     std::snprintf(format, sizeof format, "%%0%dlld", width);
     for (long long v : values) {
