@@ -34,6 +34,17 @@ inline std::uint32_t FromBigEndian(std::uint32_t v) {
   return v;
 }
 
+// `whenTrue` or `whenFalse`, picked without a branch: for choices that
+// follow the data, where a branch would be mispredicted often. The compiler
+// is kept from seeing where the choice comes from, so that it cannot turn
+// it into a branch.
+inline std::uint8_t* Pick(bool choice, std::uint8_t* whenTrue, std::uint8_t* whenFalse) {
+  std::uintptr_t mask = 0 - static_cast<std::uintptr_t>(choice);
+  asm("" : "+r"(mask));
+  return reinterpret_cast<std::uint8_t*>((reinterpret_cast<std::uintptr_t>(whenTrue) & mask) |
+                                         (reinterpret_cast<std::uintptr_t>(whenFalse) & ~mask));
+}
+
 // Index of the first differing byte of two unequal 8-byte loads.
 inline int FirstDifference(std::uint64_t differ) {
   if constexpr (std::endian::native == std::endian::little)
@@ -81,10 +92,7 @@ struct BitWriter {
     count += bits;
     const int full = count >> 5;  // 1 when 32 bits are ready
     count -= full * 32;
-    // The select goes through integers so that it stays free of branches.
-    const std::uintptr_t mask = std::uintptr_t{0} - static_cast<std::uintptr_t>(full);
-    const std::uintptr_t to = (reinterpret_cast<std::uintptr_t>(dst + pos) & mask) | (reinterpret_cast<std::uintptr_t>(scratch) & ~mask);
-    Store32(reinterpret_cast<std::uint8_t*>(to), FromBigEndian(static_cast<std::uint32_t>(acc >> count)));
+    Store32(Pick(full != 0, dst + pos, scratch), FromBigEndian(static_cast<std::uint32_t>(acc >> count)));
     pos += static_cast<std::size_t>(full) * 4;
   }
 
@@ -397,17 +405,6 @@ class BitReader {
   std::uint64_t buf_ = 0;
   int count_ = 0;
 };
-
-// `whenTrue` or `whenFalse`, picked without a branch: for choices that
-// follow the data, where a branch would be mispredicted often. The compiler
-// is kept from seeing where the choice comes from, so that it cannot turn
-// it into a branch.
-inline std::uint8_t* Pick(bool choice, std::uint8_t* whenTrue, std::uint8_t* whenFalse) {
-  std::uintptr_t mask = 0 - static_cast<std::uintptr_t>(choice);
-  asm("" : "+r"(mask));
-  return reinterpret_cast<std::uint8_t*>((reinterpret_cast<std::uintptr_t>(whenTrue) & mask) |
-                                         (reinterpret_cast<std::uintptr_t>(whenFalse) & ~mask));
-}
 
 // Copies n (1..64) bytes from `from` to `to` in 8-byte moves, in the order
 // a byte-by-byte copy would (to - from >= 8, so a move reads only bytes

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "firmware/pack/tests/ReferencePacker.h"
@@ -105,6 +106,18 @@ Bytes RepeatAtDistance(std::size_t distance, std::size_t blockLen) {
   return b;
 }
 
+// `in` packed with every set of flags: the exhaustive search's stream,
+// within the bound of stored bytes, and back to `in`.
+void ExpectSameAsExhaustiveSearch(const Bytes& in) {
+  for (std::uint8_t flags = 0; flags <= 7; ++flags) {
+    SCOPED_TRACE("size " + std::to_string(in.size()) + " flags " + std::to_string(flags));
+    const Bytes fast = Pack(in, flags);
+    ASSERT_EQ(fast, packref::ReferencePack(in, flags));
+    ASSERT_LE(fast.size(), (17 * in.size() + 15) / 16 + 2);
+    ASSERT_EQ(Unpack(fast), in);
+  }
+}
+
 }  // namespace
 
 TEST(Pack, KnownStreams) {
@@ -179,15 +192,7 @@ TEST(Pack, MatchesTheExhaustiveSearchOnEveryKindOfInput) {
     b.push_back('z');
     inputs.push_back(b);
   }
-  for (const Bytes& in : inputs) {
-    for (std::uint8_t flags = 0; flags <= 7; ++flags) {
-      SCOPED_TRACE("size " + std::to_string(in.size()) + " flags " + std::to_string(flags));
-      const Bytes fast = Pack(in, flags);
-      ASSERT_EQ(fast, packref::ReferencePack(in, flags));
-      ASSERT_LE(fast.size(), (17 * in.size() + 15) / 16 + 2);
-      ASSERT_EQ(Unpack(fast), in);
-    }
-  }
+  for (const Bytes& in : inputs) ASSERT_NO_FATAL_FAILURE(ExpectSameAsExhaustiveSearch(in));
 }
 
 TEST(Pack, MatchesTheExhaustiveSearchOnLargerObjects) {
@@ -240,26 +245,25 @@ Bytes RecordsWithSharedHeads(std::size_t size, std::mt19937& rng) {
   return b;
 }
 
-TEST(Pack, MatchesTheExhaustiveSearchOnRecordsWithSharedHeads) {
-  std::mt19937 rng(5150);
-  std::vector<Bytes> inputs;
-  for (std::size_t size = 1; size <= 300; size += 11) inputs.push_back(RecordsWithSharedHeads(size, rng));
-  for (std::size_t size : {2047u, 2049u, 6000u, 20000u}) inputs.push_back(RecordsWithSharedHeads(size, rng));
-  for (const Bytes& in : inputs) {
-    for (std::uint8_t flags = 0; flags <= 7; ++flags) {
-      SCOPED_TRACE("size " + std::to_string(in.size()) + " flags " + std::to_string(flags));
-      const Bytes fast = Pack(in, flags);
-      ASSERT_EQ(fast, packref::ReferencePack(in, flags));
-      ASSERT_EQ(Unpack(fast), in);
-    }
+TEST(Pack, MatchesTheExhaustiveSearchOnInputsThatStrainTheSearch) {
+  // Each shape from its own seed: sizes from 1 up in steps, then a few
+  // around and past the window.
+  const struct {
+    const char* name;
+    Bytes (*make)(std::size_t, std::mt19937&);
+    unsigned seed;
+    std::size_t step, upTo;
+    std::size_t large[4];
+  } kShapes[] = {
+      {"records with shared heads", RecordsWithSharedHeads, 5150, 11, 300, {2047, 2049, 6000, 20000}},
+      {"runs with tails", RunsWithTails, 4242, 7, 200, {2047, 2049, 3000, 9000}},
+  };
+  std::vector<std::pair<std::string, Bytes>> inputs;
+  for (const auto& shape : kShapes) {
+    std::mt19937 rng(shape.seed);
+    for (std::size_t size = 1; size <= shape.upTo; size += shape.step) inputs.emplace_back(shape.name, shape.make(size, rng));
+    for (std::size_t size : shape.large) inputs.emplace_back(shape.name, shape.make(size, rng));
   }
-}
-
-TEST(Pack, MatchesTheExhaustiveSearchOnRunsWithTails) {
-  std::mt19937 rng(4242);
-  std::vector<Bytes> inputs;
-  for (std::size_t size = 1; size <= 200; size += 7) inputs.push_back(RunsWithTails(size, rng));
-  for (std::size_t size : {2047u, 2049u, 3000u, 9000u}) inputs.push_back(RunsWithTails(size, rng));
   // A run that begins before the window's far end, with a tail that comes back.
   for (std::size_t lead : {2000u, 2046u, 2047u, 2048u, 2060u}) {
     Bytes b(lead, 0);
@@ -268,15 +272,11 @@ TEST(Pack, MatchesTheExhaustiveSearchOnRunsWithTails) {
     b.insert(b.end(), 10, 0);
     for (const char* t = "tail"; *t; ++t) b.push_back(static_cast<std::uint8_t>(*t));
     b.push_back('!');
-    inputs.push_back(b);
+    inputs.emplace_back("run over the window's far end", b);
   }
-  for (const Bytes& in : inputs) {
-    for (std::uint8_t flags = 0; flags <= 7; ++flags) {
-      SCOPED_TRACE("size " + std::to_string(in.size()) + " flags " + std::to_string(flags));
-      const Bytes fast = Pack(in, flags);
-      ASSERT_EQ(fast, packref::ReferencePack(in, flags));
-      ASSERT_EQ(Unpack(fast), in);
-    }
+  for (const auto& [shape, in] : inputs) {
+    SCOPED_TRACE(shape);
+    ASSERT_NO_FATAL_FAILURE(ExpectSameAsExhaustiveSearch(in));
   }
 }
 

@@ -44,9 +44,9 @@ class PlainBits {
 
 // The stream's meaning, step by step: literal runs (another flag after a
 // run of 8), then a copy token; the token with both fields 0 does nothing;
-// the output stops at
-// `cap`, and groups are read while bits of the stream remain. A copy that
-// starts less than its distance into the output is all zeros.
+// the output stops at `cap`, and groups are read while bits of the stream
+// remain. A copy that starts less than its distance into the output is all
+// zeros.
 Bytes PlainUnpack(const Bytes& src, std::size_t cap) {
   Bytes out;
   if (src.empty()) return out;
