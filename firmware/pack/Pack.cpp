@@ -139,28 +139,37 @@ struct BitWriter {
 // The match search: for a position, the longest earlier match within the
 // window and the nearest among equally long ones, which is the choice of
 // trying every earlier position of the window in turn. Every position is
-// kept in a hash chain on its first three bytes, newest first, so a chain
-// visits the candidates from the nearest to the farthest; only a candidate
-// that agrees at the byte where the best match so far stopped is compared,
-// and the walk ends once a match reaches the longest length possible.
+// linked to the nearest earlier one with the same hash of its first three
+// bytes, so following the links from a position visits its candidates from
+// the nearest to the farthest; only a candidate that agrees at the byte
+// where the best match so far stopped is compared, and the walk ends once a
+// match reaches the longest length possible.
+//
+// The links are made ahead of the lookups, thousands of positions at a
+// time, in a loop of their own; a lookup reads the link of its own position
+// and no chain head. They live in a ring of kRingSize positions, which holds
+// the window behind the lookup and the positions linked ahead of it.
 //
 // Runs of one byte would make long chains of candidates that differ only in
-// where inside the run they start; a run is therefore entered once, at its
-// nearest start, and weighed as a whole: inside it the match length is fixed
+// where inside the run they start; a run therefore makes one node, at its
+// last start, and is weighed as a whole: inside it the match length is fixed
 // by the two run lengths, so at most one of its positions can be the choice.
+// Every start of a run holds the run's node data (its first start, its end
+// and the link to the node before the run), so a lookup inside a run sees
+// the part of the run behind it as a node of its own.
 //
-// The links live in a ring as long as the window (an entry leaves the
-// window before its slot is used again). The chain heads take up to 15 bits
-// of hash: with fewer, unrelated starts share chains and the walks that
-// find nothing become hard to predict.
+// The chain heads take up to 15 bits of hash: with fewer, unrelated starts
+// share chains and the walks that find nothing become hard to predict.
 constexpr int kHashBits = 15;
-constexpr std::uint32_t kRingMask = kPackWindow - 1;
+constexpr std::int32_t kRingSize = 8192;
+constexpr std::uint32_t kRingMask = kRingSize - 1;
+static_assert(kRingSize >= 2 * kPackWindow && (kRingSize & (kRingSize - 1)) == 0);
 
 struct SearchTables {
-  std::int32_t head[1 << kHashBits];   // newest entry of each hash, -1 for none
-  std::int32_t prev[kPackWindow];      // by ring slot: the next older entry of the same hash
-  std::int32_t runStart[kPackWindow];  // by ring slot, for the entry of a run: where the run begins
-  std::int32_t runEnd[kPackWindow];    // and where it ends (the first byte behind it)
+  std::int32_t head[1 << kHashBits];  // while linking: the newest position of each hash, -1 for none
+  std::int32_t prev[kRingSize];       // by ring slot: the next older node of the same hash
+  std::int32_t runStart[kRingSize];   // by ring slot, for the starts of a run: where the run begins
+  std::int32_t runEnd[kRingSize];     // and where it ends (the first byte behind it)
 };
 
 struct Match {
@@ -194,50 +203,45 @@ class MatchSearch {
   }
 
   // The best match at cur of at least kPackMinMatch bytes, or length 0.
-  // A match never covers the last input byte. The lookups that meet an
-  // empty chain (most of them) stay inside the encoder's loop; entering
-  // and walking are calls of their own.
+  // A match never covers the last input byte. Lookups come in rising order.
   Match Find(std::int32_t cur) {
     const int maxLen = std::min<std::int32_t>(kPackMaxCopy, len_ - 1 - cur);
     if (maxLen < kPackMinMatch) return {};
-    if (inserted_ < cur) InsertUpTo(cur);
+    // The walks read the links of cur .. cur + maxLen - 3.
+    if (linked_ < cur + maxLen - 2) LinkAhead(cur);
     const std::uint8_t* here = src_ + cur;
-    const std::uint32_t h = Hash(Key4(here));  // here + 3 lies inside the input (maxLen >= 3)
-    const std::int32_t lowest = std::max(0, cur - kPackWindow);  // no entry is -1 or below
-    std::int32_t i = head_[h];
-    if (here[0] == here[1] && here[1] == here[2]) return FindInRuns(cur, i, lowest, maxLen);
-    // A literal run cut in front of cur has it looked up a second time,
-    // with nothing entered since: it found no match the first time.
-    if (i == cur) return {};
-    // cur itself is entered once its chain has been walked (its slot is
-    // that of cur - 2048, still in reach); a run start is left to InsertUpTo.
-    Match best;
-    if (i >= lowest) best = Walk(cur, i, 0, lowest, maxLen, kPackMinMatch - 1);
-    prev_[cur & kRingMask] = i;
-    head_[h] = cur;
-    inserted_ = cur + 1;
-    return best;
+    const std::int32_t lowest = std::max(0, cur - kPackWindow);  // no link is -1 or below
+    if (here[0] == here[1] && here[1] == here[2]) return FindInRuns(cur, lowest, maxLen);
+    const std::int32_t i = prev_[static_cast<std::uint32_t>(cur) & kRingMask];
+    if (i < lowest) return {};
+    return Walk(cur, i, 0, lowest, maxLen, kPackMinMatch - 1);
   }
 
  private:
   std::uint32_t Hash(std::uint32_t key) const { return (key * 2654435761u) >> shift_; }
 
+  // The newest node below `below` of the chain the link `next` belongs to.
+  std::int32_t NodeBelow(std::int32_t next, std::int32_t below) const {
+    while (next >= below) next = prev_[static_cast<std::uint32_t>(next) & kRingMask];
+    return next;
+  }
+
   // The longest match at cur of more than `shorter` bytes (the nearest of
   // equally long ones), walking the chain of the three bytes at cur + offset
-  // from its entry i on: entry i stands for the candidate i - offset. Every
-  // candidate of more than offset + 2 bytes is in that chain once its entry
-  // lies below cur.
+  // from its node i (below cur) on: node i stands for the candidate
+  // i - offset. Every candidate of more than offset + 2 bytes is in that
+  // chain once its node lies below cur.
   //
   // Once a match of j bytes is found at `at`, only a farther candidate of
   // more than j bytes can win, and it agrees with cur at bytes j - 2 .. j:
   // the walk goes on in the chain of those three bytes, from its first
-  // entry behind `at` + j - 2. That chain holds few of the candidates that
+  // node behind `at` + j - 2. That chain holds few of the candidates that
   // agree only up to byte j - 1, which the chain walked so far is full of.
-  // Its entries of the candidates that count lie below cur: such a
+  // Its nodes of the candidates that count lie below cur: such a
   // candidate lies more than j - 2 back (one nearer would give cur a period
   // of its distance, `at`'s distance the same, and so make `at`'s match
   // longer than j). Three bytes of a run are no key: their starts are not
-  // all entered, and the walk stays where it is.
+  // all nodes, and the walk stays where it is.
   [[gnu::noinline]] Match Walk(std::int32_t cur, std::int32_t i, int offset, std::int32_t lowest, int maxLen, int shorter) const {
     const std::uint8_t* here = src_ + cur;
     std::uint32_t key = Load32(here + offset) & kKeyMask;  // here + offset + 3 lies inside the input
@@ -245,7 +249,7 @@ class MatchSearch {
     int bestLen = shorter;
     while (i >= lowest + offset) {
       const std::uint8_t* cand = src_ + (i - offset);
-      std::int32_t next = prev_[i & kRingMask];
+      std::int32_t next = prev_[static_cast<std::uint32_t>(i) & kRingMask];
       // Only a strictly longer match replaces a nearer one: it has the three
       // bytes and agrees where the best one so far stopped.
       if (!(((Load32(cand + offset) & kKeyMask) ^ key) | (cand[bestLen] ^ here[bestLen]))) {
@@ -259,8 +263,7 @@ class MatchSearch {
           if ((here[k] ^ here[k + 1]) | (here[k + 1] ^ here[k + 2])) {
             offset = k;
             key = Load32(here + k) & kKeyMask;
-            next = head_[Hash(Key4(here + k))];
-            while (next >= at + k) next = prev_[next & kRingMask];
+            next = NodeBelow(cur + k, at + k);
           }
         }
       }
@@ -269,66 +272,72 @@ class MatchSearch {
     return best;
   }
 
-  // Enters every start below cur that has three bytes. The starts of a run
-  // of one byte (those whose three bytes are equal) make one entry, at the
-  // nearest of them, that remembers where the run begins.
-  [[gnu::noinline]] void InsertUpTo(std::int32_t cur) {
-    const std::int32_t end = std::min(cur, len_ - 2);
+  // Links the starts from linked_ on, as far ahead of cur as the ring
+  // allows; starts need three bytes.
+  [[gnu::noinline]] void LinkAhead(std::int32_t cur) {
+    const std::int32_t end = std::min(len_ - 2, std::max(0, cur - kPackWindow) + kRingSize);
+    std::int32_t* const head = head_;
+    std::int32_t* const prev = prev_;
+    const std::uint8_t* const src = src_;
     const int shift = shift_;
-    std::int32_t p = inserted_;
+    std::int32_t p = linked_;
+    if (p <= runLast_) p = LinkRun(p, end);  // a run cut by the last call goes on
+    const std::int32_t quickEnd = std::min(end, len_ - 3);  // starts with a 4-byte load
     while (p < end) {
-      const std::uint8_t* at = src_ + p;
-      const std::uint32_t key = p + 4 <= len_ ? Key4(at) : Key(at);
+      const std::uint8_t* at = src + p;
+      const std::uint32_t key = p < quickEnd ? Key4(at) : Key(at);
       const std::uint32_t h = (key * 2654435761u) >> shift;
       if ((key ^ (key >> 8)) & 0xFFFFu) {  // not three equal bytes
-        prev_[p & kRingMask] = head_[h];
-        head_[h] = p++;
+        prev[static_cast<std::uint32_t>(p) & kRingMask] = head[h];
+        head[h] = p++;
         continue;
       }
-      // The run goes on from the entry made up to p - 1, which heads this
-      // chain, or begins at p. Starts p .. last share its three bytes.
-      std::int32_t link, start, runEnd;
-      if (p > 0 && at[-1] == at[0]) {
-        const std::uint32_t entry = static_cast<std::uint32_t>(p - 1) & kRingMask;
-        link = prev_[entry];
-        start = runStart_[entry];
-        runEnd = runEnd_[entry];
-      } else {
-        link = head_[h];
-        start = p;
-        runEnd = p + RunLength(at, len_ - p);
-      }
-      const std::int32_t last = std::min(runEnd - 3, end - 1);
-      const std::uint32_t slot = static_cast<std::uint32_t>(last) & kRingMask;
-      prev_[slot] = link;
-      runStart_[slot] = start;
-      runEnd_[slot] = runEnd;
-      head_[h] = last;
-      p = last + 1;
+      // A run begins at p: its node is its last start.
+      runStartOf_ = p;
+      runEndOf_ = p + RunLength(at, len_ - p);
+      runLast_ = runEndOf_ - 3;
+      runLink_ = head[h];
+      head[h] = runLast_;
+      p = LinkRun(p, end);
     }
-    inserted_ = p;
+    linked_ = p;
+  }
+
+  // Gives the starts p .. of the run being linked its node data, up to its
+  // last start or `end`; returns the first start not done.
+  std::int32_t LinkRun(std::int32_t p, std::int32_t end) {
+    const std::int32_t stop = std::min(runLast_ + 1, end);
+    for (; p < stop; ++p) {
+      const std::uint32_t slot = static_cast<std::uint32_t>(p) & kRingMask;
+      prev_[slot] = runLink_;
+      runStart_[slot] = runStartOf_;
+      runEnd_[slot] = runEndOf_;
+    }
+    return p;
   }
 
   // cur starts with rc equal bytes b (rc counted up to maxLen + 1, more is
   // never needed), so every candidate lies in an earlier run of b.
   // A match longer than rc starts exactly rc bytes before the end of such a
   // run and goes on with the byte x behind cur's run: two bytes before that
-  // end stands an ordinary entry with the bytes b b x, and the chain of
+  // end stands an ordinary node with the bytes b b x, and the chain of
   // b b x finds those matches. Otherwise the choice is the nearest position
   // whose run reaches rc (or maxLen, when that is shorter), or failing
   // that, the start of the longest run, the nearest of equally long ones.
-  // Each run is one entry of the chain of b b b: its nearest start i, with
-  // the run's first byte and the end of the run.
-  [[gnu::noinline]] Match FindInRuns(std::int32_t cur, std::int32_t i, std::int32_t lowest, int maxLen) const {
+  // Each run is one node of the chain of b b b: its nearest start i below
+  // cur, with the run's first start and its end. When cur lies inside a
+  // run, the part of it up to cur - 1 is the first node.
+  [[gnu::noinline]] Match FindInRuns(std::int32_t cur, std::int32_t lowest, int maxLen) const {
     const std::uint8_t* here = src_ + cur;
     const int rc = RunLength(here, std::min(maxLen + 1, len_ - cur));
     if (rc < maxLen) {
       const int offset = rc - 2;
-      const std::int32_t entry = head_[Hash(Key(here + offset))];
-      if (const Match longer = Walk(cur, entry, offset, lowest, maxLen, rc); longer.length > 0) return longer;
+      const std::int32_t node = NodeBelow(cur + offset, cur);
+      if (const Match longer = Walk(cur, node, offset, lowest, maxLen, rc); longer.length > 0) return longer;
     }
     const int target = std::min(rc, maxLen);
     const std::uint32_t key = Key(here);
+    std::int32_t i = cur > 0 && here[-1] == here[0] ? cur - 1 : prev_[static_cast<std::uint32_t>(cur) & kRingMask];
     Match best;
     int bestLen = kPackMinMatch - 1;
     while (i >= lowest) {
@@ -356,7 +365,13 @@ class MatchSearch {
   std::int32_t* runStart_;
   std::int32_t* runEnd_;
   int shift_ = 32 - kHashBits;
-  std::int32_t inserted_ = 0;
+  std::int32_t linked_ = 0;  // starts below it are linked
+  // The run being linked: its first start, its end, its last start (its
+  // node) and the node before it in its chain.
+  std::int32_t runStartOf_ = 0;
+  std::int32_t runEndOf_ = 0;
+  std::int32_t runLast_ = -1;
+  std::int32_t runLink_ = -1;
 };
 
 // ---- Decoder ----
