@@ -6,6 +6,10 @@
 #include <limits>
 #include <memory>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace vespera {
 namespace {
 
@@ -138,25 +142,25 @@ struct BitWriter {
 
 // The match search: for a position, the longest earlier match within the
 // window and the nearest among equally long ones, which is the choice of
-// trying every earlier position of the window in turn. Every position is
+// trying every earlier position of the window in turn. Every start is
 // linked to the nearest earlier one with the same hash of its first three
-// bytes, so following the links from a position visits its candidates from
-// the nearest to the farthest; only a candidate that agrees at the byte
-// where the best match so far stopped is compared, and the walk ends once a
-// match reaches the longest length possible.
+// bytes, so following the links from a start visits its candidates from the
+// nearest to the farthest; only a candidate that agrees at the byte where
+// the best match so far stopped is compared, and the walk ends once a match
+// reaches the longest length possible.
 //
-// The links are made ahead of the lookups, thousands of positions at a
-// time, in a loop of their own; a lookup reads the link of its own position
-// and no chain head. They live in a ring of kRingSize positions, which holds
-// the window behind the lookup and the positions linked ahead of it.
+// The links are made ahead of the lookups, thousands of starts at a time,
+// in a loop of their own; a lookup reads the link of its own start and no
+// chain head. They live in a ring of kRingSize starts, which holds the
+// window behind the lookup and the starts linked ahead of it.
 //
 // Runs of one byte would make long chains of candidates that differ only in
 // where inside the run they start; a run therefore makes one node, at its
 // last start, and is weighed as a whole: inside it the match length is fixed
 // by the two run lengths, so at most one of its positions can be the choice.
-// Every start of a run holds the run's node data (its first start, its end
-// and the link to the node before the run), so a lookup inside a run sees
-// the part of the run behind it as a node of its own.
+// The node holds the run's first start and its end; the run's first start
+// holds the link to the node before the run. The starts in between hold
+// nothing: a lookup there has the run behind it, one byte back.
 //
 // The chain heads take up to 15 bits of hash: with fewer, unrelated starts
 // share chains and the walks that find nothing become hard to predict.
@@ -166,9 +170,9 @@ constexpr std::uint32_t kRingMask = kRingSize - 1;
 static_assert(kRingSize >= 2 * kPackWindow && (kRingSize & (kRingSize - 1)) == 0);
 
 struct SearchTables {
-  std::int32_t head[1 << kHashBits];  // while linking: the newest position of each hash, -1 for none
+  std::int32_t head[1 << kHashBits];  // while linking: the newest start of each hash, -1 for none
   std::int32_t prev[kRingSize];       // by ring slot: the next older node of the same hash
-  std::int32_t runStart[kRingSize];   // by ring slot, for the starts of a run: where the run begins
+  std::int32_t runStart[kRingSize];   // by ring slot, for the node of a run: where the run begins
   std::int32_t runEnd[kRingSize];     // and where it ends (the first byte behind it)
 };
 
@@ -191,15 +195,126 @@ inline std::uint32_t Key4(const std::uint8_t* p) {
   return __builtin_bswap32(Load32(p)) & 0x00FFFFFFu;
 }
 
+inline std::uint32_t HashOf(std::uint32_t key, int shift) { return (key * 2654435761u) >> shift; }
+
+inline bool IsRunKey(std::uint32_t key) { return ((key ^ (key >> 8)) & 0xFFFFu) == 0; }
+
+// Makes the links: the tables, and the run whose node is not written yet.
+struct Linker {
+  const std::uint8_t* src;
+  std::int32_t len;
+  int shift;
+  std::int32_t* head;
+  std::int32_t* prev;
+  std::int32_t* runStart;
+  std::int32_t* runEnd;
+  std::int32_t runFirst = 0;  // the run being linked: its first start,
+  std::int32_t runEndAt = 0;  // its end,
+  std::int32_t runLast = -1;  // its last start (its node)
+  std::int32_t runLink = -1;  // and the node before it in its chain
+
+  void Link(std::int32_t p, std::uint32_t h) {
+    prev[static_cast<std::uint32_t>(p) & kRingMask] = head[h];
+    head[h] = p;
+  }
+
+  // Enters the run that begins at p (hash h); returns the next start to
+  // link, at most `end`.
+  std::int32_t BeginRun(std::int32_t p, std::int32_t end, std::uint32_t h) {
+    runFirst = p;
+    runEndAt = p + RunLength(src + p, len - p);
+    runLast = runEndAt - 3;
+    runLink = head[h];
+    head[h] = runLast;
+    prev[static_cast<std::uint32_t>(p) & kRingMask] = runLink;
+    return FinishRun(end);
+  }
+
+  // Writes the run's node once linking has reached its last start.
+  std::int32_t FinishRun(std::int32_t end) {
+    if (runLast >= end) return end;
+    const std::uint32_t slot = static_cast<std::uint32_t>(runLast) & kRingMask;
+    prev[slot] = runLink;
+    runStart[slot] = runFirst;
+    runEnd[slot] = runEndAt;
+    return runLast + 1;
+  }
+
+  // Links the starts from p up to `end`, one at a time.
+  std::int32_t LinkEach(std::int32_t p, std::int32_t end) {
+    while (p < end) {
+      const std::uint32_t key = p + 4 <= len ? Key4(src + p) : Key(src + p);
+      const std::uint32_t h = HashOf(key, shift);
+      if (IsRunKey(key)) {
+        p = BeginRun(p, end, h);
+      } else {
+        Link(p, h);
+        ++p;
+      }
+    }
+    return p;
+  }
+};
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(VESPERA_PLAIN_LINKS)
+#define VESPERA_PACK_AVX2 1
+// Links the starts from p on, eight at a time: their keys and hashes are
+// made side by side. Stops before `end` where fewer than 16 bytes are left;
+// returns where it stopped.
+[[gnu::target("avx2")]] std::int32_t LinkEightsAvx2(Linker& linker, std::int32_t p, std::int32_t end) {
+  // Each 32-bit lane gets the three bytes of one start, the first lowest.
+  const __m256i spread = _mm256_setr_epi8(0, 1, 2, -1, 1, 2, 3, -1, 2, 3, 4, -1, 3, 4, 5, -1,  //
+                                          4, 5, 6, -1, 5, 6, 7, -1, 6, 7, 8, -1, 7, 8, 9, -1);
+  const __m256i multiplier = _mm256_set1_epi32(static_cast<int>(2654435761u));
+  const __m256i low16 = _mm256_set1_epi32(0xFFFF);
+  const __m128i count = _mm_cvtsi32_si128(linker.shift);
+  const std::uint8_t* const src = linker.src;
+  std::int32_t* const head = linker.head;
+  std::int32_t* const prev = linker.prev;
+  const std::int32_t stop = std::min(end - 7, linker.len - 15);  // starts p .. p + 7 and bytes p .. p + 15
+  alignas(32) std::uint32_t hashes[8];
+  while (p < stop) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + p));
+    const __m256i keys = _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(bytes), spread);
+    const __m256i differ = _mm256_and_si256(_mm256_xor_si256(keys, _mm256_srli_epi32(keys, 8)), low16);
+    const unsigned runs = static_cast<unsigned>(
+        _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(differ, _mm256_setzero_si256()))));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(hashes), _mm256_srl_epi32(_mm256_mullo_epi32(keys, multiplier), count));
+    if (runs == 0) {
+      for (int j = 0; j < 8; ++j) {
+        prev[static_cast<std::uint32_t>(p + j) & kRingMask] = head[hashes[j]];
+        head[hashes[j]] = p + j;
+      }
+      p += 8;
+      continue;
+    }
+    const int n = std::countr_zero(runs);
+    for (int j = 0; j < n; ++j) {
+      prev[static_cast<std::uint32_t>(p + j) & kRingMask] = head[hashes[j]];
+      head[hashes[j]] = p + j;
+    }
+    p = linker.BeginRun(p + n, end, hashes[n]);
+  }
+  return p;
+}
+#else
+#define VESPERA_PACK_AVX2 0
+#endif
+
 class MatchSearch {
  public:
   MatchSearch(const std::uint8_t* src, std::int32_t len, SearchTables& tables)
-      : src_(src), len_(len), head_(tables.head), prev_(tables.prev), runStart_(tables.runStart), runEnd_(tables.runEnd) {
+      : src_(src),
+        len_(len),
+        prev_(tables.prev),
+        runStart_(tables.runStart),
+        runEnd_(tables.runEnd),
+        linker_{src, len, 32 - kHashBits, tables.head, tables.prev, tables.runStart, tables.runEnd} {
     // Small inputs get small heads: the choices do not depend on their size.
     int bits = kHashBits;
     while (bits > 8 && (std::int32_t{1} << (bits - 2)) >= len) --bits;
-    shift_ = 32 - bits;
-    std::fill_n(head_, std::size_t{1} << bits, -1);
+    linker_.shift = 32 - bits;
+    std::fill_n(tables.head, std::size_t{1} << bits, -1);
   }
 
   // The best match at cur of at least kPackMinMatch bytes, or length 0.
@@ -218,8 +333,6 @@ class MatchSearch {
   }
 
  private:
-  std::uint32_t Hash(std::uint32_t key) const { return (key * 2654435761u) >> shift_; }
-
   // The newest node below `below` of the chain the link `next` belongs to.
   std::int32_t NodeBelow(std::int32_t next, std::int32_t below) const {
     while (next >= below) next = prev_[static_cast<std::uint32_t>(next) & kRingMask];
@@ -276,44 +389,13 @@ class MatchSearch {
   // allows; starts need three bytes.
   [[gnu::noinline]] void LinkAhead(std::int32_t cur) {
     const std::int32_t end = std::min(len_ - 2, std::max(0, cur - kPackWindow) + kRingSize);
-    std::int32_t* const head = head_;
-    std::int32_t* const prev = prev_;
-    const std::uint8_t* const src = src_;
-    const int shift = shift_;
     std::int32_t p = linked_;
-    if (p <= runLast_) p = LinkRun(p, end);  // a run cut by the last call goes on
-    const std::int32_t quickEnd = std::min(end, len_ - 3);  // starts with a 4-byte load
-    while (p < end) {
-      const std::uint8_t* at = src + p;
-      const std::uint32_t key = p < quickEnd ? Key4(at) : Key(at);
-      const std::uint32_t h = (key * 2654435761u) >> shift;
-      if ((key ^ (key >> 8)) & 0xFFFFu) {  // not three equal bytes
-        prev[static_cast<std::uint32_t>(p) & kRingMask] = head[h];
-        head[h] = p++;
-        continue;
-      }
-      // A run begins at p: its node is its last start.
-      runStartOf_ = p;
-      runEndOf_ = p + RunLength(at, len_ - p);
-      runLast_ = runEndOf_ - 3;
-      runLink_ = head[h];
-      head[h] = runLast_;
-      p = LinkRun(p, end);
-    }
-    linked_ = p;
-  }
-
-  // Gives the starts p .. of the run being linked its node data, up to its
-  // last start or `end`; returns the first start not done.
-  std::int32_t LinkRun(std::int32_t p, std::int32_t end) {
-    const std::int32_t stop = std::min(runLast_ + 1, end);
-    for (; p < stop; ++p) {
-      const std::uint32_t slot = static_cast<std::uint32_t>(p) & kRingMask;
-      prev_[slot] = runLink_;
-      runStart_[slot] = runStartOf_;
-      runEnd_[slot] = runEndOf_;
-    }
-    return p;
+    if (p <= linker_.runLast) p = linker_.FinishRun(end);  // a run cut by the last call goes on
+#if VESPERA_PACK_AVX2
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) p = LinkEightsAvx2(linker_, p, end);
+#endif
+    linked_ = linker_.LinkEach(p, end);
   }
 
   // cur starts with rc equal bytes b (rc counted up to maxLen + 1, more is
@@ -324,9 +406,9 @@ class MatchSearch {
   // b b x finds those matches. Otherwise the choice is the nearest position
   // whose run reaches rc (or maxLen, when that is shorter), or failing
   // that, the start of the longest run, the nearest of equally long ones.
-  // Each run is one node of the chain of b b b: its nearest start i below
-  // cur, with the run's first start and its end. When cur lies inside a
-  // run, the part of it up to cur - 1 is the first node.
+  // When cur lies inside a run, that is the position one byte back. Else
+  // the chain of b b b is walked: each run is one node, its last start,
+  // with the run's first start and its end.
   [[gnu::noinline]] Match FindInRuns(std::int32_t cur, std::int32_t lowest, int maxLen) const {
     const std::uint8_t* here = src_ + cur;
     const int rc = RunLength(here, std::min(maxLen + 1, len_ - cur));
@@ -336,8 +418,9 @@ class MatchSearch {
       if (const Match longer = Walk(cur, node, offset, lowest, maxLen, rc); longer.length > 0) return longer;
     }
     const int target = std::min(rc, maxLen);
+    if (cur > 0 && here[-1] == here[0]) return {target, 1};
     const std::uint32_t key = Key(here);
-    std::int32_t i = cur > 0 && here[-1] == here[0] ? cur - 1 : prev_[static_cast<std::uint32_t>(cur) & kRingMask];
+    std::int32_t i = prev_[static_cast<std::uint32_t>(cur) & kRingMask];
     Match best;
     int bestLen = kPackMinMatch - 1;
     while (i >= lowest) {
@@ -360,18 +443,11 @@ class MatchSearch {
 
   const std::uint8_t* src_;
   std::int32_t len_;
-  std::int32_t* head_;
-  std::int32_t* prev_;
-  std::int32_t* runStart_;
-  std::int32_t* runEnd_;
-  int shift_ = 32 - kHashBits;
+  const std::int32_t* prev_;
+  const std::int32_t* runStart_;
+  const std::int32_t* runEnd_;
+  Linker linker_;
   std::int32_t linked_ = 0;  // starts below it are linked
-  // The run being linked: its first start, its end, its last start (its
-  // node) and the node before it in its chain.
-  std::int32_t runStartOf_ = 0;
-  std::int32_t runEndOf_ = 0;
-  std::int32_t runLast_ = -1;
-  std::int32_t runLink_ = -1;
 };
 
 // ---- Decoder ----
