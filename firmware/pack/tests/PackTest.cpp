@@ -280,6 +280,39 @@ TEST(Pack, MatchesTheExhaustiveSearchOnInputsThatStrainTheSearch) {
   }
 }
 
+// The encoder indexes the starts ahead of the byte it is at, several
+// thousand at a time (the first stretch ends at 8192); a run must be seen
+// whole wherever it meets the end of a stretch: its last start just before,
+// on or just after it, and a run longer than a stretch. Later bytes match
+// into each run, and lookups fall inside them (without the runs flag).
+TEST(Pack, MatchesTheExhaustiveSearchWhereRunsCrossIndexedStretches) {
+  std::mt19937 rng(8192);
+  std::vector<Bytes> inputs;
+  for (std::size_t runEnd = 8193; runEnd <= 8197; ++runEnd) {
+    Bytes b = RecordsWithSharedHeads(runEnd - 40, rng);
+    b.insert(b.end(), 40, 0x5A);
+    for (const char* t = "tail"; *t; ++t) b.push_back(static_cast<std::uint8_t>(*t));
+    const Bytes more = RecordsWithSharedHeads(600, rng);
+    b.insert(b.end(), more.begin(), more.end());
+    b.insert(b.end(), 50, 0x5A);
+    b.push_back('t');
+    inputs.push_back(b);
+  }
+  Bytes longRun = RecordsWithSharedHeads(3000, rng);
+  longRun.insert(longRun.end(), 20000, 0x00);
+  const Bytes after = RunsWithTails(4000, rng);
+  longRun.insert(longRun.end(), after.begin(), after.end());
+  inputs.push_back(longRun);
+  for (const Bytes& in : inputs) {
+    for (std::uint8_t flags : {1, 7}) {
+      SCOPED_TRACE("size " + std::to_string(in.size()) + " flags " + std::to_string(flags));
+      const Bytes fast = Pack(in, flags);
+      ASSERT_EQ(fast, packref::ReferencePack(in, flags));
+      ASSERT_EQ(Unpack(fast), in);
+    }
+  }
+}
+
 TEST(Pack, WindowEndsAt2048Back) {
   const Bytes near = RepeatAtDistance(2048, 30);
   const Bytes far = RepeatAtDistance(2049, 30);
