@@ -60,6 +60,14 @@ inline int FirstDifference(std::uint64_t differ) {
 // Bytes equal at a and b, at most maxLen; both ranges lie inside the input.
 inline int MatchLength(const std::uint8_t* a, const std::uint8_t* b, int maxLen) {
   int k = 0;
+#if defined(__SSE2__) && !defined(VESPERA_PLAIN_LINKS)
+  for (; k + 16 <= maxLen; k += 16) {
+    const unsigned differ = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(
+                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + k)),
+                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + k))))) ^ 0xFFFFu;
+    if (differ) return k + std::countr_zero(differ);
+  }
+#endif
   for (; k + 8 <= maxLen; k += 8)
     if (const std::uint64_t x = Load64(a + k) ^ Load64(b + k)) return k + FirstDifference(x);
   while (k < maxLen && a[k] == b[k]) ++k;
@@ -329,7 +337,7 @@ class MatchSearch {
     if (here[0] == here[1] && here[1] == here[2]) return FindInRuns(cur, lowest, maxLen);
     const std::int32_t i = prev_[static_cast<std::uint32_t>(cur) & kRingMask];
     if (i < lowest) return {};
-    return Walk(cur, i, 0, lowest, maxLen, kPackMinMatch - 1);
+    return Walk<true>(cur, i, 0, lowest, maxLen, kPackMinMatch - 1);
   }
 
  private:
@@ -355,6 +363,12 @@ class MatchSearch {
   // of its distance, `at`'s distance the same, and so make `at`'s match
   // longer than j). Three bytes of a run are no key: their starts are not
   // all nodes, and the walk stays where it is.
+  //
+  // Such a candidate also shares its first three bytes with `at`, so it is
+  // a node of `at`'s own chain: when the link of `at` already leads out of
+  // the window, nothing farther can win and the walk ends there. That holds
+  // where the first three bytes of cur are no run (`OrdinaryKey`).
+  template <bool OrdinaryKey>
   [[gnu::noinline]] Match Walk(std::int32_t cur, std::int32_t i, int offset, std::int32_t lowest, int maxLen, int shorter) const {
     const std::uint8_t* here = src_ + cur;
     std::uint32_t key = Load32(here + offset) & kKeyMask;  // here + offset + 3 lies inside the input
@@ -372,6 +386,7 @@ class MatchSearch {
           const std::int32_t at = i - offset;
           best = {j, cur - at};
           if (j == maxLen) break;
+          if (OrdinaryKey && prev_[static_cast<std::uint32_t>(at) & kRingMask] < lowest) break;
           const int k = j - 2;  // here + k + 3 lies inside the input (j < maxLen)
           if ((here[k] ^ here[k + 1]) | (here[k + 1] ^ here[k + 2])) {
             offset = k;
@@ -415,7 +430,7 @@ class MatchSearch {
     if (rc < maxLen) {
       const int offset = rc - 2;
       const std::int32_t node = NodeBelow(cur + offset, cur);
-      if (const Match longer = Walk(cur, node, offset, lowest, maxLen, rc); longer.length > 0) return longer;
+      if (const Match longer = Walk<false>(cur, node, offset, lowest, maxLen, rc); longer.length > 0) return longer;
     }
     const int target = std::min(rc, maxLen);
     if (cur > 0 && here[-1] == here[0]) return {target, 1};

@@ -313,6 +313,19 @@ TEST(Pack, MatchesTheExhaustiveSearchWhereRunsCrossIndexedStretches) {
   }
 }
 
+// A block comes back `distance` bytes later; between them stands its first
+// six bytes with another seventh, the nearer but shorter match. The longer
+// one is the farthest start of the window (2048 back) or just out of it.
+TEST(Pack, TheLongerMatchAtTheWindowsFarEndBeatsANearerShorterOne) {
+  for (std::size_t distance : {2046u, 2047u, 2048u, 2049u}) {
+    Bytes in = RepeatAtDistance(distance, 24);
+    for (std::size_t k = 0; k < 6; ++k) in[1000 + k] = in[k];
+    in[1006] = static_cast<std::uint8_t>(in[6] ^ 0x55);
+    SCOPED_TRACE("distance " + std::to_string(distance));
+    ASSERT_NO_FATAL_FAILURE(ExpectSameAsExhaustiveSearch(in));
+  }
+}
+
 TEST(Pack, WindowEndsAt2048Back) {
   const Bytes near = RepeatAtDistance(2048, 30);
   const Bytes far = RepeatAtDistance(2049, 30);
