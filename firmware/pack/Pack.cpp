@@ -182,6 +182,7 @@ struct SearchTables {
   std::int32_t prev[kRingSize];       // by ring slot: the next older node of the same hash
   std::int32_t runStart[kRingSize];   // by ring slot, for the node of a run: where the run begins
   std::int32_t runEnd[kRingSize];     // and where it ends (the first byte behind it)
+  std::uint64_t plain[kRingSize / 64];  // by ring slot, a bit for each start: whether it is plain
 };
 
 struct Match {
@@ -220,6 +221,12 @@ struct Linker {
   std::int32_t runEndAt = 0;  // its end,
   std::int32_t runLast = -1;  // its last start (its node)
   std::int32_t runLink = -1;  // and the node before it in its chain
+  // Runs of kLongRun bytes or more begun since the list was last emptied,
+  // in order: their first start and their end (kLongRunsKept at most).
+  static constexpr std::int32_t kLongRun = 128;
+  static constexpr int kLongRunsKept = 64;
+  std::int32_t longRuns[2 * kLongRunsKept] = {};
+  int longRunCount = 0;
 
   void Link(std::int32_t p, std::uint32_t h) {
     prev[static_cast<std::uint32_t>(p) & kRingMask] = head[h];
@@ -235,7 +242,15 @@ struct Linker {
     runLink = head[h];
     head[h] = runLast;
     prev[static_cast<std::uint32_t>(p) & kRingMask] = runLink;
+    if (runEndAt - p >= kLongRun) KeepLongRun();
     return FinishRun(end);
+  }
+
+  void KeepLongRun() {
+    if (longRunCount == kLongRunsKept) return;
+    longRuns[2 * longRunCount] = runFirst;
+    longRuns[2 * longRunCount + 1] = runEndAt;
+    ++longRunCount;
   }
 
   // Writes the run's node once linking has reached its last start.
@@ -309,6 +324,49 @@ struct Linker {
 #define VESPERA_PACK_AVX2 0
 #endif
 
+#if VESPERA_PACK_AVX2
+// The words of marks of MatchSearch::MarkPlain for the linked starts from p
+// (a multiple of 64) on while p lies below `stop`, made side by side: bit k
+// of a word tells whether start p + k is plain, that is whether its link
+// lies below max(0, p + k - kPackWindow) and its first two bytes differ.
+// They go to the ring `marks` by slot; the starts from `to` on are not
+// linked yet and get 0. A word reads the bytes up to p + 64. Returns where
+// it stopped.
+[[gnu::target("avx2")]] std::int32_t MarkWordsAvx2(const std::int32_t* prev, const std::uint8_t* src,
+                                                   std::uint64_t* marks, std::int32_t p, std::int32_t stop,
+                                                   std::int32_t to) {
+  const __m256i zero = _mm256_setzero_si256();
+  // packs puts the halves of its two sources side by side; this puts the
+  // groups of four starts back in order
+  const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+  for (; p < stop; p += 64) {
+    const std::uint32_t slot = static_cast<std::uint32_t>(p) & kRingMask;
+    const __m256i far = _mm256_set1_epi32(p - kPackWindow);
+    std::uint64_t word = 0;
+    for (int h = 0; h < 2; ++h) {
+      __m256i below[4];
+      for (int k = 0; k < 4; ++k) {
+        const int q = 32 * h + 8 * k;
+        const __m256i link = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(prev + slot + q));
+        const __m256i lowest = _mm256_max_epi32(
+            _mm256_add_epi32(far, _mm256_setr_epi32(q, q + 1, q + 2, q + 3, q + 4, q + 5, q + 6, q + 7)), zero);
+        below[k] = _mm256_cmpgt_epi32(lowest, link);
+      }
+      const __m256i noLink = _mm256_permutevar8x32_epi32(
+          _mm256_packs_epi16(_mm256_packs_epi32(below[0], below[1]), _mm256_packs_epi32(below[2], below[3])), order);
+      const std::uint8_t* at = src + p + 32 * h;
+      const __m256i pairs = _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)),
+                                              _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1)));
+      const unsigned plain = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_andnot_si256(pairs, noLink)));
+      word |= static_cast<std::uint64_t>(plain) << (32 * h);
+    }
+    if (to - p < 64) word &= (std::uint64_t{1} << (to - p)) - 1;
+    marks[slot / 64] = word;
+  }
+  return p;
+}
+#endif
+
 class MatchSearch {
  public:
   MatchSearch(const std::uint8_t* src, std::int32_t len, SearchTables& tables)
@@ -317,6 +375,7 @@ class MatchSearch {
         prev_(tables.prev),
         runStart_(tables.runStart),
         runEnd_(tables.runEnd),
+        plain_(tables.plain),
         linker_{src, len, 32 - kHashBits, tables.head, tables.prev, tables.runStart, tables.runEnd} {
     // Small inputs get small heads: the choices do not depend on their size.
     int bits = kHashBits;
@@ -338,6 +397,20 @@ class MatchSearch {
     const std::int32_t i = prev_[static_cast<std::uint32_t>(cur) & kRingMask];
     if (i < lowest) return {};
     return Walk<true>(cur, i, 0, lowest, maxLen, kPackMinMatch - 1);
+  }
+
+  // Starts below it are linked.
+  std::int32_t Linked() const { return linked_; }
+
+  // How many positions from cur on are plain, counted up to the first that
+  // is not, or to the end of cur's word of marks (the next multiple of 64);
+  // cur lies below Linked(). At a plain position Find returns nothing
+  // without a walk and no run begins. The marks are made as the starts are
+  // linked (see MarkPlain).
+  int PlainFrom(std::int32_t cur) const {
+    if (src_[cur] == src_[cur + 1]) return 0;  // not plain; the word may be one left out inside a run
+    const std::uint32_t slot = static_cast<std::uint32_t>(cur) & kRingMask;
+    return std::countr_one(plain_[slot / 64] >> (slot % 64));
   }
 
  private:
@@ -405,12 +478,60 @@ class MatchSearch {
   [[gnu::noinline]] void LinkAhead(std::int32_t cur) {
     const std::int32_t end = std::min(len_ - 2, std::max(0, cur - kPackWindow) + kRingSize);
     std::int32_t p = linked_;
-    if (p <= linker_.runLast) p = linker_.FinishRun(end);  // a run cut by the last call goes on
+    linker_.longRunCount = 0;
+    if (p <= linker_.runLast) {  // a run cut by the last call goes on
+      if (linker_.runEndAt - linker_.runFirst >= Linker::kLongRun) linker_.KeepLongRun();
+      p = linker_.FinishRun(end);
+    }
 #if VESPERA_PACK_AVX2
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2) p = LinkEightsAvx2(linker_, p, end);
+    if (avx2_) p = LinkEightsAvx2(linker_, p, end);
 #endif
+    const std::int32_t from = linked_;
     linked_ = linker_.LinkEach(p, end);
+    MarkPlain(from, linked_);
+  }
+
+  // Marks which of the starts from `from` to `to` (just linked) are plain: a
+  // plain start p has no candidate, its link lying below
+  // max(0, p - kPackWindow), and a second byte that differs from its first.
+  // The second byte keeps out the starts inside a run, whose ring slots hold
+  // nothing of theirs, and makes the runs check at p fail. The marks live in
+  // words of 64 starts by ring slot; the word that holds `from` is made
+  // again whole, and the marks at `to` and behind it are left 0. Words that
+  // lie wholly inside a long run, where every start has two equal bytes,
+  // are not made: PlainFrom, which looks at those two bytes first, never
+  // reads them.
+  void MarkPlain(std::int32_t from, std::int32_t to) {
+    std::int32_t p = from & ~63;
+    for (int r = 0; r < linker_.longRunCount && p < to; ++r) {
+      // every start in the words from a to b is followed by a byte equal to its own
+      const std::int32_t a = (linker_.longRuns[2 * r] + 63) & ~63;
+      const std::int32_t b = (linker_.longRuns[2 * r + 1] - 1) & ~63;
+      if (a >= b || b <= p) continue;
+      MarkWords(p, std::min(a, to), to);
+      p = std::max(p, b);
+    }
+    MarkWords(p, to, to);
+  }
+
+  // Makes the words of marks from p (a multiple of 64) on while p lies
+  // below `stop`; the starts from `to` on get 0. Without AVX2 (and built
+  // with VESPERA_PLAIN_LINKS, which a test does) one start at a time.
+  void MarkWords(std::int32_t p, std::int32_t stop, std::int32_t to) {
+#if VESPERA_PACK_AVX2
+    // side by side while the bytes of a word lie inside the input
+    if (avx2_) p = MarkWordsAvx2(prev_, src_, plain_, p, std::min(stop, len_ - 64), to);
+#endif
+    for (; p < stop; p += 64) {
+      std::uint64_t word = 0;
+      for (int k = 0; k < 64 && p + k < to; ++k) word |= static_cast<std::uint64_t>(IsPlain(p + k)) << k;
+      plain_[(static_cast<std::uint32_t>(p) & kRingMask) / 64] = word;
+    }
+  }
+
+  // The same for one linked start p (p + 1 lies inside the input).
+  bool IsPlain(std::int32_t p) const {
+    return prev_[static_cast<std::uint32_t>(p) & kRingMask] < std::max(0, p - kPackWindow) && src_[p] != src_[p + 1];
   }
 
   // cur starts with rc equal bytes b (rc counted up to maxLen + 1, more is
@@ -461,7 +582,11 @@ class MatchSearch {
   const std::int32_t* prev_;
   const std::int32_t* runStart_;
   const std::int32_t* runEnd_;
+  std::uint64_t* plain_;
   Linker linker_;
+#if VESPERA_PACK_AVX2
+  const bool avx2_ = __builtin_cpu_supports("avx2");
+#endif
   std::int32_t linked_ = 0;  // starts below it are linked
 };
 
@@ -783,6 +908,29 @@ std::uint32_t PackWith(const std::uint8_t* Src, std::uint8_t* Dst, std::int32_t 
         pos += m.length;
         pending = 0;
         continue;
+      }
+      // At a plain position the loop would only count the byte as pending
+      // (and write 8 literals when pending reaches the limit); the stretch
+      // of them from cur on is counted in one step.
+      if (cur < search.Linked()) {
+        if (const int n = search.PlainFrom(cur); n > 0) {
+          int more = n - 1;  // cur is counted already
+          for (std::int32_t next = cur + n; next % 64 == 0 && next < search.Linked();) {
+            const int k = search.PlainFrom(next);  // the stretch goes on past the end of a word of marks
+            if (k == 0) break;
+            more += k;
+            next += k;
+          }
+          const int total = pending + more;
+          // With the late cut, 8 literals are written when a ninth would join them.
+          const int runs = (total - (limit - 8)) / 8;
+          for (int k = 0; k < runs; ++k) {
+            out.Literals(Src + pos, 8, true);
+            pos += 8;
+          }
+          pending = total - 8 * runs;
+          continue;
+        }
       }
     }
     if ((Flags & kPackRuns) != 0 && cur + 1 < Len && Src[cur + 1] == Src[cur]) {

@@ -313,6 +313,163 @@ TEST(Pack, MatchesTheExhaustiveSearchWhereRunsCrossIndexedStretches) {
   }
 }
 
+// Noise in which no byte equals the one before it: every start has no
+// candidate (but by chance) and begins no run.
+void AppendNoise(Bytes& b, std::size_t n, std::mt19937& rng) {
+  for (; n > 0; --n) {
+    std::uint8_t v = static_cast<std::uint8_t>(rng());
+    while (!b.empty() && v == b.back()) v = static_cast<std::uint8_t>(rng());
+    b.push_back(v);
+  }
+}
+
+// Noise that is plain to the encoder's index too: besides, the hash of the
+// three bytes of each start (the encoder's 15-bit one, which inputs of more
+// than 8192 bytes get) is that of none of the 2048 starts before it, so no
+// start has a link in the window and a stretch of plain starts lasts as
+// long as the noise. (Another hash only makes such stretches shorter.)
+void AppendUnlinkedNoise(Bytes& b, std::size_t n, std::mt19937& rng) {
+  auto hash = [&b](std::size_t s) {
+    const std::uint32_t key = b[s] | (static_cast<std::uint32_t>(b[s + 1]) << 8) | (static_cast<std::uint32_t>(b[s + 2]) << 16);
+    return (key * 2654435761u) >> 17;
+  };
+  std::vector<std::int64_t> last(std::size_t{1} << 15, -4096);  // the newest start of each hash
+  for (std::size_t s = 0; s + 2 < b.size(); ++s) last[hash(s)] = static_cast<std::int64_t>(s);
+  while (n > 0) {
+    b.push_back(static_cast<std::uint8_t>(rng()));
+    if (b.size() >= 2 && b.back() == b[b.size() - 2]) {
+      b.pop_back();
+      continue;
+    }
+    if (b.size() >= 3) {
+      const std::size_t s = b.size() - 3;
+      if (last[hash(s)] >= static_cast<std::int64_t>(s) - 2048) {
+        b.pop_back();
+        continue;
+      }
+      last[hash(s)] = static_cast<std::int64_t>(s);
+    }
+    --n;
+  }
+}
+
+// Long stretches of noise between the things that end them: a block that
+// came before (a match), two equal bytes, a run of three or more (some
+// longer than 128, whose inner starts the encoder leaves out of its marks).
+Bytes NoiseStretches(std::size_t size, std::mt19937& rng) {
+  Bytes b;
+  while (b.size() < size) {
+    AppendNoise(b, rng() % 4 == 0 ? 1 + rng() % 3000 : 1 + rng() % 80, rng);
+    switch (rng() % 4) {
+      case 0: {
+        const std::size_t back = 1 + rng() % std::min<std::size_t>(b.size(), 2100);
+        for (std::size_t n = 3 + rng() % 70; n > 0; --n) b.push_back(b[b.size() - back]);
+        break;
+      }
+      case 1:
+        b.push_back(b.back());
+        break;
+      case 2:
+        b.insert(b.end(), 2 + rng() % (rng() % 3 == 0 ? 400 : 20), b.back());
+        break;
+      default:
+        break;
+    }
+  }
+  b.resize(size);
+  return b;
+}
+
+// The encoder takes a stretch of starts without a candidate (plain ones)
+// in one step, from marks it makes for 64 starts at a time as it indexes
+// them. Its literal runs must come out as one byte at a time would make
+// them: a stretch that ends as pending literals reach 8 (or 9 with the late
+// cut) or one short of it or one past it; a stretch ended by two equal
+// bytes or a run; stretches across the indexing ring (8192 starts) and
+// the words of marks; and inputs that end inside a stretch.
+TEST(Pack, MatchesTheExhaustiveSearchOnStretchesWithoutCandidates) {
+  std::mt19937 rng(64);
+  std::vector<Bytes> inputs;
+  // A block that comes back over and over with k noise bytes before each
+  // return: literal runs of k bytes after each copy.
+  Bytes block;
+  AppendNoise(block, 12, rng);
+  for (std::size_t k : {1u, 6u, 7u, 8u, 9u, 10u, 15u, 16u, 17u, 18u, 63u, 64u, 65u, 71u}) {
+    Bytes b = block;
+    for (int round = 0; round < 6; ++round) {
+      AppendNoise(b, k, rng);
+      b.insert(b.end(), block.begin(), block.end());
+    }
+    inputs.push_back(b);
+    // the stretch ended by two equal bytes, or by three
+    for (std::size_t same : {2u, 3u}) {
+      Bytes c = block;
+      for (int round = 0; round < 6; ++round) {
+        AppendNoise(c, k, rng);
+        c.insert(c.end(), same, static_cast<std::uint8_t>(c.back() ^ 0x80));
+        AppendNoise(c, 5, rng);
+      }
+      inputs.push_back(c);
+    }
+  }
+  // Inputs that end inside a stretch, from a few bytes into it to past a word of marks.
+  for (std::size_t tail : {1u, 2u, 3u, 4u, 5u, 8u, 9u, 17u, 62u, 63u, 64u, 65u, 66u, 67u, 130u, 200u}) {
+    Bytes b = RecordsWithSharedHeads(300, rng);
+    AppendNoise(b, tail, rng);
+    inputs.push_back(b);
+  }
+  // A start whose only candidate is the window's farthest (2048 back), or just inside or outside it.
+  for (std::size_t distance : {2047u, 2048u, 2049u}) {
+    Bytes b;
+    AppendNoise(b, 3000, rng);
+    std::copy(b.begin() + 500, b.begin() + 512, b.begin() + 500 + static_cast<std::ptrdiff_t>(distance));
+    inputs.push_back(b);
+  }
+  for (std::size_t size : {500u, 3000u}) inputs.push_back(NoiseStretches(size, rng));
+  for (const Bytes& in : inputs) ASSERT_NO_FATAL_FAILURE(ExpectSameAsExhaustiveSearch(in));
+
+  // Across the ring: a few rounds of it, mostly noise. Only the flags with
+  // back-references take stretches.
+  std::vector<Bytes> large;
+  for (std::size_t size : {8194u, 2 * 8192u + 100}) large.push_back(NoiseStretches(size, rng));
+  // Once the ring has come round, its slots ahead of the indexed starts
+  // still hold the marks of the starts 8192 bytes back, and so do the words
+  // of marks that lie inside a long run: unlinked noise there (all plain)
+  // and starts with candidates (a block that came 1000 bytes before) here,
+  // in the word where a run begins or ends, or where the indexed starts
+  // end. The first indexing stretch ends at 8192, the second 6144 bytes
+  // past the lookup at the first block behind 8130.
+  auto again = [](Bytes& b) {
+    const Bytes block(b.end() - 1000, b.end() - 988);
+    b.insert(b.end(), block.begin(), block.end());
+  };
+  for (bool blockFirst : {false, true}) {
+    Bytes b;
+    AppendUnlinkedNoise(b, blockFirst ? 8820 : 8832, rng);  // 8832 = 138 * 64
+    if (blockFirst) again(b);
+    b.insert(b.end(), 300, static_cast<std::uint8_t>(b.back() ^ 0x80));
+    AppendNoise(b, 5, rng);
+    again(b);
+    AppendNoise(b, 200, rng);
+    large.push_back(b);
+  }
+  Bytes stretchEnd;
+  AppendUnlinkedNoise(stretchEnd, 8150, rng);
+  again(stretchEnd);
+  AppendUnlinkedNoise(stretchEnd, 8150 + 6144 - stretchEnd.size(), rng);
+  again(stretchEnd);
+  AppendNoise(stretchEnd, 200, rng);
+  large.push_back(stretchEnd);
+  for (const Bytes& in : large) {
+    for (std::uint8_t flags : {1, 3, 5, 7}) {
+      SCOPED_TRACE("size " + std::to_string(in.size()) + " flags " + std::to_string(flags));
+      const Bytes fast = Pack(in, flags);
+      ASSERT_EQ(fast, packref::ReferencePack(in, flags));
+      ASSERT_EQ(Unpack(fast), in);
+    }
+  }
+}
+
 // A block comes back `distance` bytes later; between them stands its first
 // six bytes with another seventh, the nearer but shorter match. The longer
 // one is the farthest start of the window (2048 back) or just out of it.
