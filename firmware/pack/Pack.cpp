@@ -228,7 +228,8 @@ struct Linker {
   std::int32_t longRuns[2 * kLongRunsKept] = {};
   int longRunCount = 0;
 
-  void Link(std::int32_t p, std::uint32_t h) {
+  // Links start p (hash h) to the newest earlier start of its hash.
+  static void Link(std::int32_t* head, std::int32_t* prev, std::int32_t p, std::uint32_t h) {
     prev[static_cast<std::uint32_t>(p) & kRingMask] = head[h];
     head[h] = p;
   }
@@ -242,12 +243,13 @@ struct Linker {
     runLink = head[h];
     head[h] = runLast;
     prev[static_cast<std::uint32_t>(p) & kRingMask] = runLink;
-    if (runEndAt - p >= kLongRun) KeepLongRun();
+    KeepIfLong();
     return FinishRun(end);
   }
 
-  void KeepLongRun() {
-    if (longRunCount == kLongRunsKept) return;
+  // Puts the run being linked on the list of long runs when it is one.
+  void KeepIfLong() {
+    if (runEndAt - runFirst < kLongRun || longRunCount == kLongRunsKept) return;
     longRuns[2 * longRunCount] = runFirst;
     longRuns[2 * longRunCount + 1] = runEndAt;
     ++longRunCount;
@@ -271,7 +273,7 @@ struct Linker {
       if (IsRunKey(key)) {
         p = BeginRun(p, end, h);
       } else {
-        Link(p, h);
+        Link(head, prev, p, h);
         ++p;
       }
     }
@@ -304,18 +306,12 @@ struct Linker {
         _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(differ, _mm256_setzero_si256()))));
     _mm256_store_si256(reinterpret_cast<__m256i*>(hashes), _mm256_srl_epi32(_mm256_mullo_epi32(keys, multiplier), count));
     if (runs == 0) {
-      for (int j = 0; j < 8; ++j) {
-        prev[static_cast<std::uint32_t>(p + j) & kRingMask] = head[hashes[j]];
-        head[hashes[j]] = p + j;
-      }
+      for (int j = 0; j < 8; ++j) Linker::Link(head, prev, p + j, hashes[j]);
       p += 8;
       continue;
     }
     const int n = std::countr_zero(runs);
-    for (int j = 0; j < n; ++j) {
-      prev[static_cast<std::uint32_t>(p + j) & kRingMask] = head[hashes[j]];
-      head[hashes[j]] = p + j;
-    }
+    for (int j = 0; j < n; ++j) Linker::Link(head, prev, p + j, hashes[j]);
     p = linker.BeginRun(p + n, end, hashes[n]);
   }
   return p;
@@ -480,7 +476,7 @@ class MatchSearch {
     std::int32_t p = linked_;
     linker_.longRunCount = 0;
     if (p <= linker_.runLast) {  // a run cut by the last call goes on
-      if (linker_.runEndAt - linker_.runFirst >= Linker::kLongRun) linker_.KeepLongRun();
+      linker_.KeepIfLong();
       p = linker_.FinishRun(end);
     }
 #if VESPERA_PACK_AVX2
