@@ -175,13 +175,16 @@ struct BitWriter {
 constexpr int kHashBits = 15;
 constexpr std::int32_t kRingSize = 8192;
 constexpr std::uint32_t kRingMask = kRingSize - 1;
+constexpr std::uint32_t kSpareSlot = kRingSize;
 static_assert(kRingSize >= 2 * kPackWindow && (kRingSize & (kRingSize - 1)) == 0);
 
 struct SearchTables {
   std::int32_t head[1 << kHashBits];  // while linking: the newest start of each hash, -1 for none
-  std::int32_t prev[kRingSize];       // by ring slot: the next older node of the same hash
-  std::int32_t runStart[kRingSize];   // by ring slot, for the node of a run: where the run begins
-  std::int32_t runEnd[kRingSize];     // and where it ends (the first byte behind it)
+  // By ring slot; the slot behind the ring (kSpareSlot) takes the writes
+  // that the eight-at-a-time linking makes whether or not they are needed.
+  std::int32_t prev[kRingSize + 1];       // the next older node of the same hash
+  std::int32_t runStart[kRingSize + 1];   // for the node of a run: where the run begins
+  std::int32_t runEnd[kRingSize + 1];     // and where it ends (the first byte behind it)
   std::uint64_t plain[kRingSize / 64];  // by ring slot, a bit for each start: whether it is plain
 };
 
@@ -235,23 +238,38 @@ struct Linker {
   }
 
   // Enters the run that begins at p (hash h); returns the next start to
-  // link, at most `end`.
+  // link, at most `end`. The run is worked out in locals before it is kept
+  // in the members: read back from them, two neighbours written one after
+  // the other may be loaded as one word, which waits for both stores.
   std::int32_t BeginRun(std::int32_t p, std::int32_t end, std::uint32_t h) {
+    const std::int32_t endAt = p + RunLength(src + p, len - p);
+    const std::int32_t last = endAt - 3;
+    const std::int32_t link = head[h];
+    head[h] = last;
+    prev[static_cast<std::uint32_t>(p) & kRingMask] = link;
     runFirst = p;
-    runEndAt = p + RunLength(src + p, len - p);
-    runLast = runEndAt - 3;
-    runLink = head[h];
-    head[h] = runLast;
-    prev[static_cast<std::uint32_t>(p) & kRingMask] = runLink;
-    KeepIfLong();
-    return FinishRun(end);
+    runEndAt = endAt;
+    runLast = last;
+    runLink = link;
+    if (endAt - p >= kLongRun) KeepLong(p, endAt);
+    if (last >= end) return end;
+    const std::uint32_t slot = static_cast<std::uint32_t>(last) & kRingMask;
+    prev[slot] = link;
+    runStart[slot] = p;
+    runEnd[slot] = endAt;
+    return last + 1;
   }
 
   // Puts the run being linked on the list of long runs when it is one.
   void KeepIfLong() {
-    if (runEndAt - runFirst < kLongRun || longRunCount == kLongRunsKept) return;
-    longRuns[2 * longRunCount] = runFirst;
-    longRuns[2 * longRunCount + 1] = runEndAt;
+    if (runEndAt - runFirst >= kLongRun) KeepLong(runFirst, runEndAt);
+  }
+
+  // Puts a run of kLongRun bytes or more on the list while it has room.
+  void KeepLong(std::int32_t first, std::int32_t endAt) {
+    if (longRunCount == kLongRunsKept) return;
+    longRuns[2 * longRunCount] = first;
+    longRuns[2 * longRunCount + 1] = endAt;
     ++longRunCount;
   }
 
@@ -283,9 +301,22 @@ struct Linker {
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(VESPERA_PLAIN_LINKS)
 #define VESPERA_PACK_AVX2 1
-// Links the starts from p on, eight at a time: their keys and hashes are
-// made side by side. Stops before `end` where fewer than 16 bytes are left;
-// returns where it stopped.
+// Links the starts from p on, eight at a time. Stops before `end` where
+// fewer than 24 bytes are left; returns where it stopped.
+//
+// The hashes of up to kAhead starts, and which of them begin a run, are
+// made first, side by side, eight at a time; the links are made from
+// them. So where each link reads and writes a head is known well before
+// the link is made, and the processor need not guess whether it reads a
+// head that a link before it writes.
+//
+// A run that ends among the eight starts is linked start by start like the
+// others, and then made a node: its last start takes the link of its first
+// (the node before the run), the run's first start and its end. Its starts
+// in between keep links that nothing reads. This takes no branch that
+// follows the data. A run that goes on past the eight starts is entered and
+// skipped whole, as one start at a time would; so eight starts never begin
+// inside a run.
 [[gnu::target("avx2")]] std::int32_t LinkEightsAvx2(Linker& linker, std::int32_t p, std::int32_t end) {
   // Each 32-bit lane gets the three bytes of one start, the first lowest.
   const __m256i spread = _mm256_setr_epi8(0, 1, 2, -1, 1, 2, 3, -1, 2, 3, 4, -1, 3, 4, 5, -1,  //
@@ -296,25 +327,63 @@ struct Linker {
   const std::uint8_t* const src = linker.src;
   std::int32_t* const head = linker.head;
   std::int32_t* const prev = linker.prev;
-  const std::int32_t stop = std::min(end - 7, linker.len - 15);  // starts p .. p + 7 and bytes p .. p + 15
-  alignas(32) std::uint32_t hashes[8];
-  while (p < stop) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + p));
-    const __m256i keys = _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(bytes), spread);
-    const __m256i differ = _mm256_and_si256(_mm256_xor_si256(keys, _mm256_srli_epi32(keys, 8)), low16);
-    const unsigned runs = static_cast<unsigned>(
-        _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(differ, _mm256_setzero_si256()))));
-    _mm256_store_si256(reinterpret_cast<__m256i*>(hashes), _mm256_srl_epi32(_mm256_mullo_epi32(keys, multiplier), count));
-    if (runs == 0) {
-      for (int j = 0; j < 8; ++j) Linker::Link(head, prev, p + j, hashes[j]);
-      p += 8;
-      continue;
+  std::int32_t* const runStart = linker.runStart;
+  std::int32_t* const runEnd = linker.runEnd;
+  // Eight hashes are made while their starts lie below `end` and their
+  // bytes inside the input: starts q .. q + 7, bytes q .. q + 15.
+  const std::int32_t stop = std::min(end - 7, linker.len - 15);
+  constexpr int kAhead = 1024;
+  alignas(32) std::uint32_t hashes[kAhead];
+  std::uint8_t runKeys[kAhead / 8 + 1];  // bit k of byte g: start base + 8 * g + k begins a run
+  for (;;) {
+    const std::int32_t base = p;
+    int made = 0;
+    for (; made < kAhead && base + made < stop; made += 8) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + base + made));
+      const __m256i keys = _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(bytes), spread);
+      const __m256i differ = _mm256_and_si256(_mm256_xor_si256(keys, _mm256_srli_epi32(keys, 8)), low16);
+      runKeys[made / 8] = static_cast<std::uint8_t>(
+          _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(differ, _mm256_setzero_si256()))));
+      _mm256_store_si256(reinterpret_cast<__m256i*>(hashes + made),
+                         _mm256_srl_epi32(_mm256_mullo_epi32(keys, multiplier), count));
     }
-    const int n = std::countr_zero(runs);
-    for (int j = 0; j < n; ++j) Linker::Link(head, prev, p + j, hashes[j]);
-    p = linker.BeginRun(p + n, end, hashes[n]);
+    runKeys[made / 8] = 0;
+    // Eight starts are linked where it is known whether the ninth begins a run.
+    if (made < 16) return p;
+    while (p - base + 16 <= made) {
+      const int o = p - base;
+      std::uint16_t pair;
+      std::memcpy(&pair, runKeys + o / 8, 2);
+      const unsigned runs = (pair >> (o % 8)) & 0x1FFu;  // starts p .. p + 8
+      const std::uint32_t* const h = hashes + o;
+      if ((runs & 0x180u) == 0x180u) {  // a run goes on past start p + 7
+        const int n = std::countr_zero(runs);
+        for (int j = 0; j < n; ++j) Linker::Link(head, prev, p + j, h[j]);
+        p = linker.BeginRun(p + n, end, h[n]);
+        continue;
+      }
+      for (int j = 0; j < 8; ++j) Linker::Link(head, prev, p + j, h[j]);
+      unsigned firsts = runs & ~(runs << 1) & 0xFFu;
+      unsigned lasts = runs & ~(runs >> 1) & 0xFFu;
+      // The first run, into the spare slot when there is none.
+      const int first = std::countr_zero(firsts | 0x100u) & 7, last = std::countr_zero(lasts | 0x100u);
+      std::uint32_t none = 0u - static_cast<std::uint32_t>(lasts == 0);
+      asm("" : "+r"(none));  // a choice, not a branch
+      const std::uint32_t node = (kSpareSlot & none) | (static_cast<std::uint32_t>(p + last) & kRingMask & ~none);
+      prev[node] = prev[static_cast<std::uint32_t>(p + first) & kRingMask];
+      runStart[node] = p + first;
+      runEnd[node] = p + last + 3;
+      // The runs after it, seldom more than none.
+      for (firsts &= firsts - 1, lasts &= lasts - 1; lasts != 0; firsts &= firsts - 1, lasts &= lasts - 1) {
+        const std::int32_t f = p + std::countr_zero(firsts), l = p + std::countr_zero(lasts);
+        const std::uint32_t slot = static_cast<std::uint32_t>(l) & kRingMask;
+        prev[slot] = prev[static_cast<std::uint32_t>(f) & kRingMask];
+        runStart[slot] = f;
+        runEnd[slot] = l + 3;
+      }
+      p += 8;
+    }
   }
-  return p;
 }
 #else
 #define VESPERA_PACK_AVX2 0

@@ -313,6 +313,33 @@ TEST(Pack, MatchesTheExhaustiveSearchWhereRunsCrossIndexedStretches) {
   }
 }
 
+// Short runs close together: runs of 3 to 12 bytes (of two values, so that
+// later ones match into earlier ones of other lengths) with 0 to 3 other
+// bytes between them, so that the starts of a run end at every place of a
+// group of eight, two or three runs end in the same eight starts, and a
+// run goes on past them. Now and then a piece that came before comes back.
+Bytes ShortRunsCloseTogether(std::size_t size, std::mt19937& rng) {
+  Bytes b;
+  while (b.size() < size) {
+    if (b.size() > 40 && rng() % 10 == 0) {
+      const std::size_t back = 1 + rng() % std::min<std::size_t>(b.size(), 2100);
+      for (std::size_t n = 3 + rng() % 20; n > 0; --n) b.push_back(b[b.size() - back]);
+      continue;
+    }
+    b.insert(b.end(), 3 + rng() % 10, rng() % 2 ? 0x00 : 0x20);
+    for (std::size_t n = rng() % 4; n > 0; --n) b.push_back(static_cast<std::uint8_t>(0x41 + rng() % 3));
+  }
+  b.resize(size);
+  return b;
+}
+
+TEST(Pack, MatchesTheExhaustiveSearchOnShortRunsCloseTogether) {
+  std::mt19937 rng(38);
+  for (std::size_t size : {5u, 17u, 33u, 64u, 100u, 301u, 1000u, 2500u, 9000u, 20000u}) {
+    for (int round = 0; round < 3; ++round) ASSERT_NO_FATAL_FAILURE(ExpectSameAsExhaustiveSearch(ShortRunsCloseTogether(size, rng)));
+  }
+}
+
 // Noise in which no byte equals the one before it: every start has no
 // candidate (but by chance) and begins no run.
 void AppendNoise(Bytes& b, std::size_t n, std::mt19937& rng) {
