@@ -401,24 +401,26 @@ struct Linker {
                                                    std::uint64_t* marks, std::int32_t p, std::int32_t stop,
                                                    std::int32_t to) {
   const __m256i zero = _mm256_setzero_si256();
+  const __m256i eight = _mm256_set1_epi32(8);
+  const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   // packs puts the halves of its two sources side by side; this puts the
   // groups of four starts back in order
   const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
   for (; p < stop; p += 64) {
     const std::uint32_t slot = static_cast<std::uint32_t>(p) & kRingMask;
-    const __m256i far = _mm256_set1_epi32(p - kPackWindow);
+    // max(0, q - kPackWindow) for the eight starts q from p + 8 * k on
+    __m256i far = _mm256_add_epi32(_mm256_set1_epi32(p - kPackWindow), lanes);
+    __m256i below[8];
+    for (int k = 0; k < 8; ++k) {
+      const __m256i link = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(prev + slot + 8 * k));
+      below[k] = _mm256_cmpgt_epi32(_mm256_max_epi32(far, zero), link);
+      far = _mm256_add_epi32(far, eight);
+    }
     std::uint64_t word = 0;
     for (int h = 0; h < 2; ++h) {
-      __m256i below[4];
-      for (int k = 0; k < 4; ++k) {
-        const int q = 32 * h + 8 * k;
-        const __m256i link = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(prev + slot + q));
-        const __m256i lowest = _mm256_max_epi32(
-            _mm256_add_epi32(far, _mm256_setr_epi32(q, q + 1, q + 2, q + 3, q + 4, q + 5, q + 6, q + 7)), zero);
-        below[k] = _mm256_cmpgt_epi32(lowest, link);
-      }
+      const __m256i* b = below + 4 * h;
       const __m256i noLink = _mm256_permutevar8x32_epi32(
-          _mm256_packs_epi16(_mm256_packs_epi32(below[0], below[1]), _mm256_packs_epi32(below[2], below[3])), order);
+          _mm256_packs_epi16(_mm256_packs_epi32(b[0], b[1]), _mm256_packs_epi32(b[2], b[3])), order);
       const std::uint8_t* at = src + p + 32 * h;
       const __m256i pairs = _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)),
                                               _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1)));
