@@ -103,7 +103,7 @@ struct BitWriter {
     acc = (acc << bits) | value;
     count += bits;
     const int full = count >> 5;  // 1 when 32 bits are ready
-    count -= full * 32;
+    count &= 31;
     Store32(Pick(full != 0, dst + pos, scratch), FromBigEndian(static_cast<std::uint32_t>(acc >> count)));
     pos += static_cast<std::size_t>(full) * 4;
   }
@@ -123,8 +123,10 @@ struct BitWriter {
     for (int k = 0; k < n; ++k) Put(bytes[k], 8);
   }
 
-  // distance 1..2048, length 1..64, both in the narrowest widths.
-  void Copy(int distance, int length) {
+  // distance 1..2048, length 1..64, both in the narrowest widths; with
+  // `flag`, the 0 flag that goes before the token after nothing or after
+  // a run of eight literals (a leading 0 adds only to the width).
+  void Copy(int distance, int length, bool flag) {
     const int dbits = std::max(4, static_cast<int>(std::bit_width(static_cast<unsigned>(distance - 1))));
     const int lbits = std::max(3, static_cast<int>(std::bit_width(static_cast<unsigned>(length - 1))));
     const std::uint32_t token =
@@ -132,7 +134,7 @@ struct BitWriter {
           static_cast<std::uint32_t>(lbits - 3))
          << lbits) |
         static_cast<std::uint32_t>(length - 1);
-    Put(token, 3 + dbits + 2 + lbits);
+    Put(token, 3 + dbits + 2 + lbits + static_cast<int>(flag));
   }
 
   std::size_t Finish() {
@@ -946,14 +948,15 @@ std::uint32_t PackWith(const std::uint8_t* Src, std::uint8_t* Dst, std::int32_t 
   std::int32_t pos = 0;
   int pending = 0;
 
-  // Writes the pending literals ending before `pos + pending`, then the 0
-  // flag a copy token needs after nothing or after a run of eight.
-  auto closeLiterals = [&] {
+  // Writes the pending literals ending before `pos + pending`, then the
+  // copy token, with the 0 flag it needs after nothing or after a run of
+  // eight.
+  auto copy = [&](int distance, int length) {
     if (pending > 0) {
       out.Literals(Src + pos, pending, pos + 8 <= Len);
       pos += pending;
     }
-    if (pending == 0 || pending == 8) out.Put(0, 1);
+    out.Copy(distance, length, pending == 0 || pending == 8);
   };
 
   for (;;) {
@@ -970,8 +973,7 @@ std::uint32_t PackWith(const std::uint8_t* Src, std::uint8_t* Dst, std::int32_t 
       const Match m = search.Find(cur);
       if (m.length >= kPackMinMatch) {
         --pending;
-        closeLiterals();
-        out.Copy(m.distance, m.length);
+        copy(m.distance, m.length);
         pos += m.length;
         pending = 0;
         continue;
@@ -1007,8 +1009,7 @@ std::uint32_t PackWith(const std::uint8_t* Src, std::uint8_t* Dst, std::int32_t 
         pending = 0;
       }
       if (r >= 2) {
-        closeLiterals();
-        out.Copy(1, r);
+        copy(1, r);
         pos += r;
         pending = 0;
         continue;
