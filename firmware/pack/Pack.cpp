@@ -804,15 +804,16 @@ std::uint32_t UnpackCarefully(const std::uint8_t* Src, std::uint8_t* Dst, std::i
 // Runs of 8 literals one after the other (stored bytes make them), from
 // bit `bit` on, while the stream is below fastBits and `out` at most
 // `lastOut`: nothing to decode but each run's 4-bit head (a 1 flag and 7).
-// Two runs take 17 bytes, so pairs of them start at the same bit of a byte;
-// two pairs are taken at a time, their heads looked at before anything is
-// written. Returns the bit of the first run left.
-inline std::uint64_t LiteralStretch(const std::uint8_t* Src, std::uint64_t fastBits, std::uint8_t* Dst,
-                                    std::size_t lastOut, std::uint64_t bit, std::size_t& out) {
-  const unsigned r = bit % 8;
-  std::uint64_t at = bit / 8;
+// Two runs take 17 bytes, so pairs of them start at the same bit R of a
+// byte; two pairs are taken at a time, their heads looked at before
+// anything is written. Built for each R, so that every shift is by a
+// constant and needs no register. Returns the bit of the first run left.
+template <unsigned R>
+inline std::uint64_t LiteralStretchAt(const std::uint8_t* Src, std::uint64_t fastBits, std::uint8_t* Dst,
+                                      std::size_t lastOut, std::uint64_t at, std::size_t& outRef) {
+  std::size_t out = outRef;  // in a register: the stores could write it, as far as the compiler knows
   // The bits of a head, in the first word of a pair and in its second.
-  const std::uint64_t headA = 0xF000000000000000ull >> r, headB = headA >> 4;
+  constexpr std::uint64_t headA = 0xF000000000000000ull >> R, headB = headA >> 4;
   // Two pairs (34 bytes of stream, 32 of output) at a time, as many as the
   // stream and the target have room for.
   const std::uint64_t streamRoom = fastBits / 8 > at + 34 ? (fastBits / 8 - at - 35) / 34 + 1 : 0;
@@ -824,14 +825,30 @@ inline std::uint64_t LiteralStretch(const std::uint8_t* Src, std::uint64_t fastB
     if (((~a0 & headA) | (~b0 & headB) | (~a1 & headA) | (~b1 & headB)) != 0) break;
     const std::uint64_t c0 = FromBigEndian(Load64(q + 16)), c1 = FromBigEndian(Load64(q + 33));
     std::uint8_t* to = Dst + out;
-    Store64(to, FromBigEndian((a0 << (r + 4)) | (b0 >> (60 - r))));
-    Store64(to + 8, FromBigEndian((b0 << (r + 8)) | (c0 >> (56 - r))));
-    Store64(to + 16, FromBigEndian((a1 << (r + 4)) | (b1 >> (60 - r))));
-    Store64(to + 24, FromBigEndian((b1 << (r + 8)) | (c1 >> (56 - r))));
+    Store64(to, FromBigEndian((a0 << (R + 4)) | (b0 >> (60 - R))));
+    Store64(to + 8, FromBigEndian((b0 << (R + 8)) | (c0 >> (56 - R))));
+    Store64(to + 16, FromBigEndian((a1 << (R + 4)) | (b1 >> (60 - R))));
+    Store64(to + 24, FromBigEndian((b1 << (R + 8)) | (c1 >> (56 - R))));
     out += 32;
     at += 34;
   }
-  return at * 8 + r;
+  outRef = out;
+  return at * 8 + R;
+}
+
+inline std::uint64_t LiteralStretch(const std::uint8_t* Src, std::uint64_t fastBits, std::uint8_t* Dst,
+                                    std::size_t lastOut, std::uint64_t bit, std::size_t& out) {
+  const std::uint64_t at = bit / 8;
+  switch (bit % 8) {
+    case 0: return LiteralStretchAt<0>(Src, fastBits, Dst, lastOut, at, out);
+    case 1: return LiteralStretchAt<1>(Src, fastBits, Dst, lastOut, at, out);
+    case 2: return LiteralStretchAt<2>(Src, fastBits, Dst, lastOut, at, out);
+    case 3: return LiteralStretchAt<3>(Src, fastBits, Dst, lastOut, at, out);
+    case 4: return LiteralStretchAt<4>(Src, fastBits, Dst, lastOut, at, out);
+    case 5: return LiteralStretchAt<5>(Src, fastBits, Dst, lastOut, at, out);
+    case 6: return LiteralStretchAt<6>(Src, fastBits, Dst, lastOut, at, out);
+    default: return LiteralStretchAt<7>(Src, fastBits, Dst, lastOut, at, out);
+  }
 }
 
 // Where the quick steps of UnpackBuffer end: the bit of the stream and the
