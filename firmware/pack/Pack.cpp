@@ -169,8 +169,8 @@ struct BitWriter {
 // last start, and is weighed as a whole: inside it the match length is fixed
 // by the two run lengths, so at most one of its positions can be the choice.
 // The node holds the run's first start and its end; the run's first start
-// holds the link to the node before the run. The starts in between hold
-// nothing: a lookup there has the run behind it, one byte back.
+// holds the link to the node before the run. Nothing reads what the starts
+// in between hold: a lookup there has the run behind it, one byte back.
 //
 // The chain heads take up to 15 bits of hash: with fewer, unrelated starts
 // share chains and the walks that find nothing become hard to predict.
@@ -222,9 +222,8 @@ struct Linker {
   std::int32_t* prev;
   std::int32_t* runStart;
   std::int32_t* runEnd;
-  std::int32_t runFirst = 0;  // the run being linked: its first start,
-  std::int32_t runEndAt = 0;  // its end,
-  std::int32_t runLast = -1;  // its last start (its node)
+  std::int32_t runFirst = 0;  // the run entered last: its first start,
+  std::int32_t runEndAt = 0;  // its end (its node is the start 3 bytes before),
   std::int32_t runLink = -1;  // and the node before it in its chain
   // Runs of kLongRun bytes or more begun since the list was last emptied,
   // in order: their first start and their end (kLongRunsKept at most).
@@ -251,38 +250,37 @@ struct Linker {
     prev[static_cast<std::uint32_t>(p) & kRingMask] = link;
     runFirst = p;
     runEndAt = endAt;
-    runLast = last;
     runLink = link;
-    if (endAt - p >= kLongRun) KeepLong(p, endAt);
-    if (last >= end) return end;
-    const std::uint32_t slot = static_cast<std::uint32_t>(last) & kRingMask;
-    prev[slot] = link;
-    runStart[slot] = p;
-    runEnd[slot] = endAt;
-    return last + 1;
+    KeepIfLong(p, endAt);
+    return FinishRun(p, endAt, link, end);
   }
 
-  // Puts the run being linked on the list of long runs when it is one.
-  void KeepIfLong() {
-    if (runEndAt - runFirst >= kLongRun) KeepLong(runFirst, runEndAt);
-  }
-
-  // Puts a run of kLongRun bytes or more on the list while it has room.
-  void KeepLong(std::int32_t first, std::int32_t endAt) {
-    if (longRunCount == kLongRunsKept) return;
+  // Puts the run from `first` to `endAt` on the list of long runs when it
+  // is one and the list has room.
+  void KeepIfLong(std::int32_t first, std::int32_t endAt) {
+    if (endAt - first < kLongRun || longRunCount == kLongRunsKept) return;
     longRuns[2 * longRunCount] = first;
     longRuns[2 * longRunCount + 1] = endAt;
     ++longRunCount;
   }
 
-  // Writes the run's node once linking has reached its last start.
-  std::int32_t FinishRun(std::int32_t end) {
-    if (runLast >= end) return end;
-    const std::uint32_t slot = static_cast<std::uint32_t>(runLast) & kRingMask;
-    prev[slot] = runLink;
-    runStart[slot] = runFirst;
-    runEnd[slot] = runEndAt;
-    return runLast + 1;
+  // Writes the node of the run from `first` to `endAt`, linked to `link`,
+  // once linking has reached its last start; returns the next start to
+  // link, at most `end`.
+  std::int32_t FinishRun(std::int32_t first, std::int32_t endAt, std::int32_t link, std::int32_t end) {
+    const std::int32_t last = endAt - 3;
+    if (last >= end) return end;
+    MakeNode(prev, runStart, runEnd, static_cast<std::uint32_t>(last) & kRingMask, link, first, endAt);
+    return last + 1;
+  }
+
+  // Makes ring slot `slot` the node of the run from `first` to `endAt`;
+  // `link` is the node before the run in its chain.
+  static void MakeNode(std::int32_t* prev, std::int32_t* runStart, std::int32_t* runEnd, std::uint32_t slot,
+                       std::int32_t link, std::int32_t first, std::int32_t endAt) {
+    prev[slot] = link;
+    runStart[slot] = first;
+    runEnd[slot] = endAt;
   }
 
   // Links the starts from p up to `end`, one at a time.
@@ -372,16 +370,13 @@ struct Linker {
       std::uint32_t none = 0u - static_cast<std::uint32_t>(lasts == 0);
       asm("" : "+r"(none));  // a choice, not a branch
       const std::uint32_t node = (kSpareSlot & none) | (static_cast<std::uint32_t>(p + last) & kRingMask & ~none);
-      prev[node] = prev[static_cast<std::uint32_t>(p + first) & kRingMask];
-      runStart[node] = p + first;
-      runEnd[node] = p + last + 3;
+      Linker::MakeNode(prev, runStart, runEnd, node, prev[static_cast<std::uint32_t>(p + first) & kRingMask], p + first,
+                       p + last + 3);
       // The runs after it, seldom more than none.
       for (firsts &= firsts - 1, lasts &= lasts - 1; lasts != 0; firsts &= firsts - 1, lasts &= lasts - 1) {
         const std::int32_t f = p + std::countr_zero(firsts), l = p + std::countr_zero(lasts);
-        const std::uint32_t slot = static_cast<std::uint32_t>(l) & kRingMask;
-        prev[slot] = prev[static_cast<std::uint32_t>(f) & kRingMask];
-        runStart[slot] = f;
-        runEnd[slot] = l + 3;
+        Linker::MakeNode(prev, runStart, runEnd, static_cast<std::uint32_t>(l) & kRingMask,
+                         prev[static_cast<std::uint32_t>(f) & kRingMask], f, l + 3);
       }
       p += 8;
     }
@@ -548,9 +543,9 @@ class MatchSearch {
     const std::int32_t end = std::min(len_ - 2, std::max(0, cur - kPackWindow) + kRingSize);
     std::int32_t p = linked_;
     linker_.longRunCount = 0;
-    if (p <= linker_.runLast) {  // a run cut by the last call goes on
-      linker_.KeepIfLong();
-      p = linker_.FinishRun(end);
+    if (p <= linker_.runEndAt - 3) {  // a run cut by the last call goes on
+      linker_.KeepIfLong(linker_.runFirst, linker_.runEndAt);
+      p = linker_.FinishRun(linker_.runFirst, linker_.runEndAt, linker_.runLink, end);
     }
 #if VESPERA_PACK_AVX2
     if (avx2_) p = LinkEightsAvx2(linker_, p, end);
@@ -967,13 +962,15 @@ std::uint32_t PackWith(const std::uint8_t* Src, std::uint8_t* Dst, std::int32_t 
 
   // Writes the pending literals ending before `pos + pending`, then the
   // copy token, with the 0 flag it needs after nothing or after a run of
-  // eight.
+  // eight, and goes on behind the copy.
   auto copy = [&](int distance, int length) {
     if (pending > 0) {
       out.Literals(Src + pos, pending, pos + 8 <= Len);
       pos += pending;
     }
     out.Copy(distance, length, pending == 0 || pending == 8);
+    pos += length;
+    pending = 0;
   };
 
   for (;;) {
@@ -991,8 +988,6 @@ std::uint32_t PackWith(const std::uint8_t* Src, std::uint8_t* Dst, std::int32_t 
       if (m.length >= kPackMinMatch) {
         --pending;
         copy(m.distance, m.length);
-        pos += m.length;
-        pending = 0;
         continue;
       }
       // At a plain position the loop would only count the byte as pending
@@ -1027,8 +1022,6 @@ std::uint32_t PackWith(const std::uint8_t* Src, std::uint8_t* Dst, std::int32_t 
       }
       if (r >= 2) {
         copy(1, r);
-        pos += r;
-        pending = 0;
         continue;
       }
     }
