@@ -86,11 +86,17 @@ inline int RunLength(const std::uint8_t* p, int limit) {
 
 // ---- Encoder ----
 
-// Writes fields most significant bit first, 32 bits at a time; every byte
-// it touches is written whole, and none behind the stream. Kept in the
-// encoder's locals, so that its state stays in registers. The word that is
-// not full yet goes to a scratch word instead of the stream: no branch
-// depends on the data.
+// Writes fields most significant bit first, 32 bits at a time. Kept in the
+// encoder's locals, so that its state stays in registers. No branch depends
+// on the data: each field ends with a store of the word at `pos`, full or
+// not.
+//
+// With `Careful`, every byte it touches is written whole and none behind
+// the stream: the word that is not full yet goes to a scratch word instead.
+// Without it, that word goes to the stream too, where the word written once
+// it is full replaces it; that is only right while the stream is sure to go
+// on for four more bytes.
+template <bool Careful>
 struct BitWriter {
   std::uint8_t* dst;
   std::size_t pos = 0;
@@ -104,9 +110,16 @@ struct BitWriter {
     count += bits;
     const int full = count >> 5;  // 1 when 32 bits are ready
     count &= 31;
-    Store32(Pick(full != 0, dst + pos, scratch), FromBigEndian(static_cast<std::uint32_t>(acc >> count)));
+    const std::uint32_t word = FromBigEndian(static_cast<std::uint32_t>(acc >> count));
+    if constexpr (Careful)
+      Store32(Pick(full != 0, dst + pos, scratch), word);
+    else
+      Store32(dst + pos, word);
     pos += static_cast<std::size_t>(full) * 4;
   }
+
+  // The careful writer that goes on from here.
+  BitWriter<true> ToCareful() const { return {dst, pos, acc, count}; }
 
   // A literal run of n (1..8) bytes: flag 1, n - 1, the bytes. With
   // `wide`, the 8 bytes from `bytes` on lie inside the input.
@@ -949,83 +962,100 @@ QuickEnd QuickSteps(const std::uint8_t* Src, std::uint8_t* Dst, std::int32_t Src
 }
 #endif
 
+// Input bytes at the end packed with the careful writer.
+constexpr std::int32_t kCarefulTail = 512;
+
 // PackBuffer's loop, built once for each set of flags so that none of
 // them is tested per byte. Len > 0.
 template <std::uint8_t Flags>
 std::uint32_t PackWith(const std::uint8_t* Src, std::uint8_t* Dst, std::int32_t Len) {
-  BitWriter out{Dst};
   const auto tables = std::make_unique_for_overwrite<SearchTables>();
   MatchSearch search(Src, Len, *tables);
   constexpr int limit = (Flags & kPackLateCut) ? 9 : 8;
   std::int32_t pos = 0;
   int pending = 0;
 
-  // Writes the pending literals ending before `pos + pending`, then the
-  // copy token, with the 0 flag it needs after nothing or after a run of
-  // eight, and goes on behind the copy.
-  auto copy = [&](int distance, int length) {
-    if (pending > 0) {
-      out.Literals(Src + pos, pending, pos + 8 <= Len);
-      pos += pending;
-    }
-    out.Copy(distance, length, pending == 0 || pending == 8);
-    pos += length;
-    pending = 0;
-  };
-
-  for (;;) {
-    const std::int32_t cur = pos + pending;
-    if (cur >= Len) break;
-    ++pending;
-    if (pending == limit) {
-      out.Literals(Src + pos, 8, true);
-      pos += 8;
+  // Packs on while the next byte to weigh lies below `stopAt`, writing
+  // with `out`. What it writes stands for bytes below stopAt + 63: a copy
+  // weighed below stopAt reaches 63 bytes past it at most.
+  auto encode = [&](auto& out, std::int32_t stopAt) {
+    // Writes the pending literals ending before `pos + pending`, then the
+    // copy token, with the 0 flag it needs after nothing or after a run of
+    // eight, and goes on behind the copy.
+    auto copy = [&](int distance, int length) {
+      if (pending > 0) {
+        out.Literals(Src + pos, pending, pos + 8 <= Len);
+        pos += pending;
+      }
+      out.Copy(distance, length, pending == 0 || pending == 8);
+      pos += length;
       pending = 0;
-      continue;
-    }
-    if constexpr ((Flags & kPackBackReferences) != 0) {
-      const Match m = search.Find(cur);
-      if (m.length >= kPackMinMatch) {
-        --pending;
-        copy(m.distance, m.length);
+    };
+
+    for (;;) {
+      const std::int32_t cur = pos + pending;
+      if (cur >= stopAt) break;
+      ++pending;
+      if (pending == limit) {
+        out.Literals(Src + pos, 8, true);
+        pos += 8;
+        pending = 0;
         continue;
       }
-      // At a plain position the loop would only count the byte as pending
-      // (and write 8 literals when pending reaches the limit); the stretch
-      // of them from cur on is counted in one step.
-      if (cur < search.Linked()) {
-        if (const int n = search.PlainFrom(cur); n > 0) {
-          int more = n - 1;  // cur is counted already
-          for (std::int32_t next = cur + n; next % 64 == 0 && next < search.Linked();) {
-            const int k = search.PlainFrom(next);  // the stretch goes on past the end of a word of marks
-            if (k == 0) break;
-            more += k;
-            next += k;
+      if constexpr ((Flags & kPackBackReferences) != 0) {
+        const Match m = search.Find(cur);
+        if (m.length >= kPackMinMatch) {
+          --pending;
+          copy(m.distance, m.length);
+          continue;
+        }
+        // At a plain position the loop would only count the byte as pending
+        // (and write 8 literals when pending reaches the limit); the stretch
+        // of them from cur on is counted in one step, up to stopAt.
+        if (cur < search.Linked()) {
+          if (const int n = search.PlainFrom(cur); n > 0) {
+            int more = n - 1;  // cur is counted already
+            for (std::int32_t next = cur + n; next % 64 == 0 && next < search.Linked();) {
+              const int k = search.PlainFrom(next);  // the stretch goes on past the end of a word of marks
+              if (k == 0) break;
+              more += k;
+              next += k;
+            }
+            more = std::min(more, stopAt - 1 - cur);
+            const int total = pending + more;
+            // With the late cut, 8 literals are written when a ninth would join them.
+            const int runs = (total - (limit - 8)) / 8;
+            for (int k = 0; k < runs; ++k) {
+              out.Literals(Src + pos, 8, true);
+              pos += 8;
+            }
+            pending = total - 8 * runs;
+            continue;
           }
-          const int total = pending + more;
-          // With the late cut, 8 literals are written when a ninth would join them.
-          const int runs = (total - (limit - 8)) / 8;
-          for (int k = 0; k < runs; ++k) {
-            out.Literals(Src + pos, 8, true);
-            pos += 8;
-          }
-          pending = total - 8 * runs;
+        }
+      }
+      if ((Flags & kPackRuns) != 0 && cur + 1 < Len && Src[cur + 1] == Src[cur]) {
+        int r = RunLength(Src + cur, std::min<std::int32_t>(kPackMaxCopy + 1, Len - cur)) - 1;
+        if (pending == 1 && pos > 0 && Src[pos - 1] == Src[pos]) {
+          if (r < kPackMaxCopy) ++r;
+          pending = 0;
+        }
+        if (r >= 2) {
+          copy(1, r);
           continue;
         }
       }
     }
-    if ((Flags & kPackRuns) != 0 && cur + 1 < Len && Src[cur + 1] == Src[cur]) {
-      int r = RunLength(Src + cur, std::min<std::int32_t>(kPackMaxCopy + 1, Len - cur)) - 1;
-      if (pending == 1 && pos > 0 && Src[pos - 1] == Src[pos]) {
-        if (r < kPackMaxCopy) ++r;
-        pending = 0;
-      }
-      if (r >= 2) {
-        copy(1, r);
-        continue;
-      }
-    }
-  }
+  };
+
+  // Up to kCarefulTail bytes before the end, the writer may store every
+  // word: at least 448 bytes are left behind what it writes, and no token
+  // stands for more than 64 bytes in fewer than 15 bits, so the stream goes
+  // on for 13 bytes or more.
+  BitWriter<false> fast{Dst};
+  encode(fast, Len - kCarefulTail);
+  BitWriter<true> out = fast.ToCareful();
+  encode(out, Len);
   if (pending > 0) out.Literals(Src + pos, pending, pos + 8 <= Len);
   if (pending == 0 || pending == 8) out.Put(0, 1);
   out.Put(0x20, 8);

@@ -529,6 +529,27 @@ TEST(Pack, EveryOutputByteIsWritten) {
   EXPECT_TRUE(std::equal(a.begin(), a.begin() + na, b.begin()));
 }
 
+// Bytes behind the stream keep what they held, however tightly the end
+// of the input packs: noise up to a point, then zeros (the tightest end,
+// 15 bits for 64 bytes) or noise to the end.
+TEST(Pack, NothingIsWrittenBehindTheStream) {
+  std::mt19937 rng(31);
+  for (const std::size_t size : {1u, 40u, 511u, 512u, 513u, 600u, 1100u, 5000u, 70000u}) {
+    for (const std::size_t zeros : {std::size_t{0}, std::size_t{40}, std::size_t{300}, std::size_t{513}, size}) {
+      if (zeros > size) continue;
+      Bytes in = MakeInput(0, size - zeros, rng);
+      in.resize(size, 0);
+      SCOPED_TRACE("size " + std::to_string(size) + " zeros " + std::to_string(zeros));
+      for (const std::uint8_t fill : {0x00, 0xA5, 0xFF}) {
+        Bytes out(PackBound(static_cast<std::int64_t>(size)), fill);
+        const auto n = PackBuffer(in.data(), out.data(), static_cast<std::int32_t>(size), 7);
+        ASSERT_EQ(Bytes(out.begin(), out.begin() + n), packref::ReferencePack(in, 7));
+        ASSERT_TRUE(std::all_of(out.begin() + n, out.end(), [&](std::uint8_t b) { return b == fill; }));
+      }
+    }
+  }
+}
+
 TEST(Pack, ZeroObjectPacks32To1AndComesBackWhole) {
   const Bytes zeros(65536, 0);
   for (std::uint8_t flags : {1, 7}) {
