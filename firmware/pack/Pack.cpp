@@ -524,25 +524,37 @@ class MatchSearch {
     std::uint32_t key = Load32(here + offset) & kKeyMask;  // here + offset + 3 lies inside the input
     Match best;
     int bestLen = shorter;
+    const std::uint8_t* cand;
+    std::int32_t next;
+    // cur's own link (which the caller found inside the window) has cur's
+    // hash; it is compared without looking at its three bytes first: it
+    // seldom lacks them, and a candidate without them is no match anyway.
+    if (OrdinaryKey) {
+      cand = src_ + i;
+      next = prev_[static_cast<std::uint32_t>(i) & kRingMask];
+      goto compare;
+    }
     while (i >= lowest + offset) {
-      const std::uint8_t* cand = src_ + (i - offset);
-      std::int32_t next = prev_[static_cast<std::uint32_t>(i) & kRingMask];
+      cand = src_ + (i - offset);
+      next = prev_[static_cast<std::uint32_t>(i) & kRingMask];
       // Only a strictly longer match replaces a nearer one: it has the three
       // bytes and agrees where the best one so far stopped.
-      if (!(((Load32(cand + offset) & kKeyMask) ^ key) | (cand[bestLen] ^ here[bestLen]))) {
-        const int j = MatchLength(cand, here, maxLen);
-        if (j > bestLen) {
-          bestLen = j;
-          const std::int32_t at = i - offset;
-          best = {j, cur - at};
-          if (j == maxLen) break;
-          if (OrdinaryKey && prev_[static_cast<std::uint32_t>(at) & kRingMask] < lowest) break;
-          const int k = j - 2;  // here + k + 3 lies inside the input (j < maxLen)
-          if ((here[k] ^ here[k + 1]) | (here[k + 1] ^ here[k + 2])) {
-            offset = k;
-            key = Load32(here + k) & kKeyMask;
-            next = NodeBelow(cur + k, at + k);
-          }
+      if (((Load32(cand + offset) & kKeyMask) ^ key) | (cand[bestLen] ^ here[bestLen])) {
+        i = next;
+        continue;
+      }
+    compare:
+      if (const int j = MatchLength(cand, here, maxLen); j > bestLen) {
+        bestLen = j;
+        const std::int32_t at = i - offset;
+        best = {j, cur - at};
+        if (j == maxLen) break;
+        if (OrdinaryKey && prev_[static_cast<std::uint32_t>(at) & kRingMask] < lowest) break;
+        const int k = j - 2;  // here + k + 3 lies inside the input (j < maxLen)
+        if ((here[k] ^ here[k + 1]) | (here[k + 1] ^ here[k + 2])) {
+          offset = k;
+          key = Load32(here + k) & kKeyMask;
+          next = NodeBelow(cur + k, at + k);
         }
       }
       i = next;
