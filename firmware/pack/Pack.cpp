@@ -86,17 +86,32 @@ inline int RunLength(const std::uint8_t* p, int limit) {
 
 // ---- Encoder ----
 
-// Writes fields most significant bit first, 32 bits at a time. Kept in the
-// encoder's locals, so that its state stays in registers. No branch depends
-// on the data: each field ends with a store of the word at `pos`, full or
-// not.
-//
-// With `Careful`, every byte it touches is written whole and none behind
-// the stream: the word that is not full yet goes to a scratch word instead.
-// Without it, that word goes to the stream too, where the word written once
-// it is full replaces it; that is only right while the stream is sure to go
-// on for four more bytes.
-template <bool Careful>
+// A copy token: distance 1..2048, length 1..64, both in the narrowest
+// widths; with `flag`, the 0 flag that goes before the token after nothing
+// or after a run of eight literals (a leading 0 adds only to the width).
+struct CopyToken {
+  std::uint32_t value;
+  int bits;  // 12..24
+
+  CopyToken(int distance, int length, bool flag) {
+    const int dbits = std::max(4, static_cast<int>(std::bit_width(static_cast<unsigned>(distance - 1))));
+    const int lbits = std::max(3, static_cast<int>(std::bit_width(static_cast<unsigned>(length - 1))));
+    value = (((((static_cast<std::uint32_t>(dbits - 4) << dbits) | static_cast<std::uint32_t>(distance - 1)) << 2) |
+              static_cast<std::uint32_t>(lbits - 3))
+             << lbits) |
+            static_cast<std::uint32_t>(length - 1);
+    bits = 3 + dbits + 2 + lbits + static_cast<int>(flag);
+  }
+};
+
+// The flag and count of a literal run of n (1..8) bytes.
+inline std::uint32_t LiteralsHead(int n) { return 0x8u | static_cast<std::uint32_t>(n - 1); }
+
+// Writes fields most significant bit first, 32 bits at a time; every byte
+// it touches is written whole, and none behind the stream. Kept in the
+// encoder's locals, so that its state stays in registers. The word that is
+// not full yet goes to a scratch word instead of the stream: no branch
+// depends on the data.
 struct BitWriter {
   std::uint8_t* dst;
   std::size_t pos = 0;
@@ -110,21 +125,14 @@ struct BitWriter {
     count += bits;
     const int full = count >> 5;  // 1 when 32 bits are ready
     count &= 31;
-    const std::uint32_t word = FromBigEndian(static_cast<std::uint32_t>(acc >> count));
-    if constexpr (Careful)
-      Store32(Pick(full != 0, dst + pos, scratch), word);
-    else
-      Store32(dst + pos, word);
+    Store32(Pick(full != 0, dst + pos, scratch), FromBigEndian(static_cast<std::uint32_t>(acc >> count)));
     pos += static_cast<std::size_t>(full) * 4;
   }
-
-  // The careful writer that goes on from here.
-  BitWriter<true> ToCareful() const { return {dst, pos, acc, count}; }
 
   // A literal run of n (1..8) bytes: flag 1, n - 1, the bytes. With
   // `wide`, the 8 bytes from `bytes` on lie inside the input.
   void Literals(const std::uint8_t* bytes, int n, bool wide) {
-    Put(0x8u | static_cast<std::uint32_t>(n - 1), 4);
+    Put(LiteralsHead(n), 4);
     if (wide) {
       const std::uint64_t v = FromBigEndian(Load64(bytes));
       const int first = std::min(n, 4) * 8;
@@ -136,18 +144,12 @@ struct BitWriter {
     for (int k = 0; k < n; ++k) Put(bytes[k], 8);
   }
 
-  // distance 1..2048, length 1..64, both in the narrowest widths; with
-  // `flag`, the 0 flag that goes before the token after nothing or after
-  // a run of eight literals (a leading 0 adds only to the width).
-  void Copy(int distance, int length, bool flag) {
-    const int dbits = std::max(4, static_cast<int>(std::bit_width(static_cast<unsigned>(distance - 1))));
-    const int lbits = std::max(3, static_cast<int>(std::bit_width(static_cast<unsigned>(length - 1))));
-    const std::uint32_t token =
-        (((((static_cast<std::uint32_t>(dbits - 4) << dbits) | static_cast<std::uint32_t>(distance - 1)) << 2) |
-          static_cast<std::uint32_t>(lbits - 3))
-         << lbits) |
-        static_cast<std::uint32_t>(length - 1);
-    Put(token, 3 + dbits + 2 + lbits + static_cast<int>(flag));
+  void Copy(const CopyToken& token) { Put(token.value, token.bits); }
+
+  // A literal run and the copy token behind it.
+  void LiteralsAndCopy(const std::uint8_t* bytes, int n, bool wide, const CopyToken& token) {
+    Literals(bytes, n, wide);
+    Copy(token);
   }
 
   std::size_t Finish() {
@@ -161,6 +163,48 @@ struct BitWriter {
     }
     return pos;
   }
+};
+
+// The same for all but the end of the stream, with fewer and longer
+// fields: up to 56 bits each, so that a literal run takes two of them and
+// the copy token behind it joins the second. Each field ends with a store
+// of the 8 bytes at `pos`, full or not, which the bytes written later
+// replace: that is only right while the stream is sure to go on for 8 more
+// bytes. The literal runs read the 8 bytes from theirs on.
+struct QuickBitWriter {
+  std::uint8_t* dst;
+  std::size_t pos = 0;
+  std::uint64_t acc = 0;
+  int count = 0;  // bits in acc not yet written, below 8 between calls
+
+  // bits: 1..56, value below 2^bits
+  void Put(std::uint64_t value, int bits) {
+    acc = (acc << bits) | value;
+    count += bits;
+    Store64(dst + pos, FromBigEndian(acc << (64 - count)));
+    pos += static_cast<std::size_t>(count >> 3);
+    count &= 7;
+  }
+
+  void Literals(const std::uint8_t* bytes, int n, bool /*wide*/) {
+    const std::uint64_t v = FromBigEndian(Load64(bytes));
+    const int first = std::min(n, 6) * 8;
+    Put((static_cast<std::uint64_t>(LiteralsHead(n)) << first) | (v >> (64 - first)), 4 + first);
+    if (const int second = n * 8 - first; second > 0) Put((v << first) >> (64 - second), second);
+  }
+
+  void Copy(const CopyToken& token) { Put(token.value, token.bits); }
+
+  void LiteralsAndCopy(const std::uint8_t* bytes, int n, bool /*wide*/, const CopyToken& token) {
+    const std::uint64_t v = FromBigEndian(Load64(bytes));
+    const int first = std::min(n, 4) * 8;
+    Put((static_cast<std::uint64_t>(LiteralsHead(n)) << first) | (v >> (64 - first)), 4 + first);
+    const int second = n * 8 - first;  // 0..32
+    Put((((v << first) >> 1 >> (63 - second)) << token.bits) | token.value, second + token.bits);
+  }
+
+  // The careful writer that goes on from here.
+  BitWriter ToCareful() const { return {dst, pos, acc, count}; }
 };
 
 // The match search: for a position, the longest earlier match within the
@@ -996,10 +1040,11 @@ std::uint32_t PackWith(const std::uint8_t* Src, std::uint8_t* Dst, std::int32_t 
     // eight, and goes on behind the copy.
     auto copy = [&](int distance, int length) {
       if (pending > 0) {
-        out.Literals(Src + pos, pending, pos + 8 <= Len);
+        out.LiteralsAndCopy(Src + pos, pending, pos + 8 <= Len, CopyToken(distance, length, pending == 8));
         pos += pending;
+      } else {
+        out.Copy(CopyToken(distance, length, true));
       }
-      out.Copy(distance, length, pending == 0 || pending == 8);
       pos += length;
       pending = 0;
     };
@@ -1060,13 +1105,13 @@ std::uint32_t PackWith(const std::uint8_t* Src, std::uint8_t* Dst, std::int32_t 
     }
   };
 
-  // Up to kCarefulTail bytes before the end, the writer may store every
-  // word: at least 448 bytes are left behind what it writes, and no token
-  // stands for more than 64 bytes in fewer than 15 bits, so the stream goes
-  // on for 13 bytes or more.
-  BitWriter<false> fast{Dst};
-  encode(fast, Len - kCarefulTail);
-  BitWriter<true> out = fast.ToCareful();
+  // Up to kCarefulTail bytes before the end, the quick writer may store 8
+  // bytes with every field: at least 448 bytes are left behind what it
+  // writes, and no token stands for more than 64 bytes in fewer than 15
+  // bits, so the stream goes on for 13 bytes or more.
+  QuickBitWriter quick{Dst};
+  encode(quick, Len - kCarefulTail);
+  BitWriter out = quick.ToCareful();
   encode(out, Len);
   if (pending > 0) out.Literals(Src + pos, pending, pos + 8 <= Len);
   if (pending == 0 || pending == 8) out.Put(0, 1);
