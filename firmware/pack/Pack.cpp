@@ -212,9 +212,9 @@ struct QuickBitWriter {
 // trying every earlier position of the window in turn. Every start is
 // linked to the nearest earlier one with the same hash of its first three
 // bytes, so following the links from a start visits its candidates from the
-// nearest to the farthest; only a candidate that agrees at the byte where
-// the best match so far stopped is compared, and the walk ends once a match
-// reaches the longest length possible.
+// nearest to the farthest; once a match is found, the walk goes on in the
+// chain of the three bytes that end at the byte where it stopped (see
+// Walk), and it ends once a match reaches the longest length possible.
 //
 // The links are made ahead of the lookups, thousands of starts at a time,
 // in a loop of their own; a lookup reads the link of its own start and no
@@ -581,9 +581,12 @@ class MatchSearch {
     while (i >= lowest + offset) {
       cand = src_ + (i - offset);
       next = prev_[static_cast<std::uint32_t>(i) & kRingMask];
-      // Only a strictly longer match replaces a nearer one: it has the three
-      // bytes and agrees where the best one so far stopped.
-      if (((Load32(cand + offset) & kKeyMask) ^ key) | (cand[bestLen] ^ here[bestLen])) {
+      // A node whose three bytes differ (its hash is the same) is passed
+      // over; the others are compared. Only a strictly longer match
+      // replaces a nearer one. Once the walk follows the chain of the
+      // bytes at j - 2 .. j, those three bytes hold the one where the best
+      // match so far stopped.
+      if ((Load32(cand + offset) & kKeyMask) ^ key) {
         i = next;
         continue;
       }
