@@ -408,7 +408,7 @@ struct Linker {
     // Eight starts are linked where it is known whether the ninth begins a run.
     if (made < 16) return p;
     while (p - base + 16 <= made) {
-      const int o = p - base;
+      const unsigned o = static_cast<unsigned>(p - base);  // unsigned: o / 8 and o % 8 are a shift and a mask
       std::uint16_t pair;
       std::memcpy(&pair, runKeys + o / 8, 2);
       const unsigned runs = (pair >> (o % 8)) & 0x1FFu;  // starts p .. p + 8
