@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <type_traits>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -507,8 +508,10 @@ class MatchSearch {
 
   // The best match at cur of at least kPackMinMatch bytes, or length 0.
   // A match never covers the last input byte. Lookups come in rising order.
+  // With `Far`, cur lies more than kPackMaxCopy bytes before the end.
+  template <bool Far>
   Match Find(std::int32_t cur) {
-    const int maxLen = std::min<std::int32_t>(kPackMaxCopy, len_ - 1 - cur);
+    const int maxLen = Far ? kPackMaxCopy : std::min<std::int32_t>(kPackMaxCopy, len_ - 1 - cur);
     if (maxLen < kPackMinMatch) return {};
     // The walks read the links of cur .. cur + maxLen - 3.
     if (linked_ < cur + maxLen - 2) LinkAhead(cur);
@@ -1038,6 +1041,8 @@ std::uint32_t PackWith(const std::uint8_t* Src, std::uint8_t* Dst, std::int32_t 
   // with `out`. What it writes stands for bytes below stopAt + 63: a copy
   // weighed below stopAt reaches 63 bytes past it at most.
   auto encode = [&](auto& out, std::int32_t stopAt) {
+    // The quick writer's part ends kCarefulTail bytes before the end.
+    constexpr bool kQuick = std::is_same_v<std::remove_cvref_t<decltype(out)>, QuickBitWriter>;
     // Writes the pending literals ending before `pos + pending`, then the
     // copy token, with the 0 flag it needs after nothing or after a run of
     // eight, and goes on behind the copy.
@@ -1063,7 +1068,7 @@ std::uint32_t PackWith(const std::uint8_t* Src, std::uint8_t* Dst, std::int32_t 
         continue;
       }
       if constexpr ((Flags & kPackBackReferences) != 0) {
-        const Match m = search.Find(cur);
+        const Match m = search.template Find<kQuick>(cur);
         if (m.length >= kPackMinMatch) {
           --pending;
           copy(m.distance, m.length);
