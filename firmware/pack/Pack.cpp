@@ -242,7 +242,10 @@ struct SearchTables {
   std::int32_t head[1 << kHashBits];  // while linking: the newest start of each hash, -1 for none
   // By ring slot; the slot behind the ring (kSpareSlot) takes the writes
   // that the eight-at-a-time linking makes whether or not they are needed.
-  std::int32_t prev[kRingSize + 1];       // the next older node of the same hash
+  // The eight-at-a-time linking writes the links of eight starts side by
+  // side, into the 7 slots behind the ring as well where the eight wrap
+  // round, and then moves those to the front.
+  std::int32_t prev[kRingSize + 8];       // the next older node of the same hash
   std::int32_t runStart[kRingSize + 1];   // for the node of a run: where the run begins
   std::int32_t runEnd[kRingSize + 1];     // and where it ends (the first byte behind it)
   std::uint64_t plain[kRingSize / 64];  // by ring slot, a bit for each start: whether it is plain
@@ -420,7 +423,15 @@ struct Linker {
         p = linker.BeginRun(p + n, end, h[n]);
         continue;
       }
-      for (int j = 0; j < 8; ++j) Linker::Link(head, prev, p + j, h[j]);
+      // Their links side by side, so that they need no slot worked out each.
+      const std::uint32_t slot = static_cast<std::uint32_t>(p) & kRingMask;
+      std::int32_t* const links = prev + slot;
+      for (int j = 0; j < 8; ++j) {
+        links[j] = head[h[j]];
+        head[h[j]] = p + j;
+      }
+      if (slot > kRingSize - 8) [[unlikely]]  // the eight wrap round the ring
+        std::memcpy(prev, prev + kRingSize, (slot + 8 - kRingSize) * sizeof(std::int32_t));
       unsigned firsts = runs & ~(runs << 1) & 0xFFu;
       unsigned lasts = runs & ~(runs >> 1) & 0xFFu;
       // The first run, into the spare slot when there is none.
