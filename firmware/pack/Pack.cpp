@@ -528,7 +528,9 @@ class MatchSearch {
     if (linked_ < cur + maxLen - 2) LinkAhead(cur);
     const std::uint8_t* here = src_ + cur;
     const std::int32_t lowest = std::max(0, cur - kPackWindow);  // no link is -1 or below
-    if (here[0] == here[1] && here[1] == here[2]) return FindInRuns(cur, lowest, maxLen);
+    // One test of the three bytes, not two of pairs: the first pair alone is
+    // equal far more often than the three are.
+    if (IsRunKey(Key4(here))) return FindInRuns(cur, lowest, maxLen);  // here + 3 lies inside the input
     const std::int32_t i = prev_[static_cast<std::uint32_t>(cur) & kRingMask];
     if (i < lowest) return {};
     return Walk<true>(cur, i, 0, lowest, maxLen, kPackMinMatch - 1);
