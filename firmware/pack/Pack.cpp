@@ -1071,7 +1071,7 @@ std::uint32_t PackWith(const std::uint8_t* Src, std::uint8_t* Dst, std::int32_t 
     };
 
     for (;;) {
-      const std::int32_t cur = pos + pending;
+      std::int32_t cur = pos + pending;
       if (cur >= stopAt) break;
       ++pending;
       if (pending == limit) {
@@ -1085,7 +1085,19 @@ std::uint32_t PackWith(const std::uint8_t* Src, std::uint8_t* Dst, std::int32_t 
         if (m.length >= kPackMinMatch) {
           --pending;
           copy(m.distance, m.length);
-          continue;
+          // The lookups right behind a copy, for as long as they find
+          // copies: nothing is pending there, and a loop of their own
+          // writes the copies without asking, where a shared one would
+          // have to guess whether literals go first.
+          for (;;) {
+            if (pos >= stopAt) return;
+            const Match next = search.template Find<kQuick>(pos);
+            if (next.length < kPackMinMatch) break;
+            out.Copy(CopyToken(next.distance, next.length, true));
+            pos += next.length;
+          }
+          cur = pos;
+          pending = 1;
         }
         // At a plain position the loop would only count the byte as pending
         // (and write 8 literals when pending reaches the limit); the stretch
