@@ -95,8 +95,9 @@ struct CopyToken {
   int bits;  // 12..24
 
   CopyToken(int distance, int length, bool flag) {
-    const int dbits = std::max(4, static_cast<int>(std::bit_width(static_cast<unsigned>(distance - 1))));
-    const int lbits = std::max(3, static_cast<int>(std::bit_width(static_cast<unsigned>(length - 1))));
+    // Or-ing in the lowest width's top bit sets the floor without a test.
+    const int dbits = static_cast<int>(std::bit_width(static_cast<unsigned>(distance - 1) | 8u));  // 4..11
+    const int lbits = static_cast<int>(std::bit_width(static_cast<unsigned>(length - 1) | 4u));    // 3..6
     value = (((((static_cast<std::uint32_t>(dbits - 4) << dbits) | static_cast<std::uint32_t>(distance - 1)) << 2) |
               static_cast<std::uint32_t>(lbits - 3))
              << lbits) |
