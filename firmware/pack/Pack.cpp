@@ -245,7 +245,8 @@ struct SearchTables {
   // that the eight-at-a-time linking makes whether or not they are needed.
   // The eight-at-a-time linking writes the links of eight starts side by
   // side, into the 7 slots behind the ring as well where the eight wrap
-  // round, and then moves those to the front.
+  // round, and then moves those to the front before it writes the spare
+  // slot, which is the first of them.
   std::int32_t prev[kRingSize + 8];       // the next older node of the same hash
   std::int32_t runStart[kRingSize + 1];   // for the node of a run: where the run begins
   std::int32_t runEnd[kRingSize + 1];     // and where it ends (the first byte behind it)
