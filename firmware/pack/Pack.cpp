@@ -1058,18 +1058,23 @@ std::uint32_t PackWith(const std::uint8_t* Src, std::uint8_t* Dst, std::int32_t 
   auto encode = [&](auto& out, std::int32_t stopAt) {
     // The quick writer's part ends kCarefulTail bytes before the end.
     constexpr bool kQuick = std::is_same_v<std::remove_cvref_t<decltype(out)>, QuickBitWriter>;
+    // Writes a copy token with nothing pending before it (so with its 0
+    // flag) and goes on behind the copy.
+    auto copyAlone = [&](int distance, int length) {
+      out.Copy(CopyToken(distance, length, true));
+      pos += length;
+    };
     // Writes the pending literals ending before `pos + pending`, then the
     // copy token, with the 0 flag it needs after nothing or after a run of
     // eight, and goes on behind the copy.
     auto copy = [&](int distance, int length) {
       if (pending > 0) {
         out.LiteralsAndCopy(Src + pos, pending, pos + 8 <= Len, CopyToken(distance, length, pending == 8));
-        pos += pending;
+        pos += pending + length;
+        pending = 0;
       } else {
-        out.Copy(CopyToken(distance, length, true));
+        copyAlone(distance, length);
       }
-      pos += length;
-      pending = 0;
     };
 
     for (;;) {
@@ -1095,8 +1100,7 @@ std::uint32_t PackWith(const std::uint8_t* Src, std::uint8_t* Dst, std::int32_t 
             if (pos >= stopAt) return;
             const Match next = search.template Find<kQuick>(pos);
             if (next.length < kPackMinMatch) break;
-            out.Copy(CopyToken(next.distance, next.length, true));
-            pos += next.length;
+            copyAlone(next.distance, next.length);
           }
           cur = pos;
           pending = 1;
