@@ -237,17 +237,21 @@ constexpr int kHashBits = 15;
 constexpr std::int32_t kRingSize = 8192;
 constexpr std::uint32_t kRingMask = kRingSize - 1;
 constexpr std::uint32_t kSpareSlot = kRingSize;
+// Starts linked together by the AVX2 linking: the more of them, the fewer
+// times per start it works out where the runs among them begin and end.
+constexpr int kLinkGroup = 32;
+static_assert(kLinkGroup % 8 == 0 && (kLinkGroup & (kLinkGroup - 1)) == 0 && kLinkGroup <= 32);
 static_assert(kRingSize >= 2 * kPackWindow && (kRingSize & (kRingSize - 1)) == 0);
 
 struct SearchTables {
   std::int32_t head[1 << kHashBits];  // while linking: the newest start of each hash, -1 for none
   // By ring slot; the slot behind the ring (kSpareSlot) takes the writes
-  // that the eight-at-a-time linking makes whether or not they are needed.
-  // The eight-at-a-time linking writes the links of eight starts side by
-  // side, into the 7 slots behind the ring as well where the eight wrap
-  // round, and then moves those to the front before it writes the spare
-  // slot, which is the first of them.
-  std::int32_t prev[kRingSize + 8];       // the next older node of the same hash
+  // that the linking of groups makes whether or not they are needed. The
+  // linking of groups writes the links of a group's starts side by side,
+  // into the slots behind the ring as well where the group wraps round, and
+  // then moves those to the front before it writes the spare slot, which is
+  // the first of them.
+  std::int32_t prev[kRingSize + kLinkGroup];  // the next older node of the same hash
   std::int32_t runStart[kRingSize + 1];   // for the node of a run: where the run begins
   std::int32_t runEnd[kRingSize + 1];     // and where it ends (the first byte behind it)
   std::uint64_t plain[kRingSize / 64];  // by ring slot, a bit for each start: whether it is plain
@@ -364,8 +368,8 @@ struct Linker {
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(VESPERA_PLAIN_LINKS)
 #define VESPERA_PACK_AVX2 1
-// Links the starts from p on, eight at a time. Stops before `end` where
-// fewer than 24 bytes are left; returns where it stopped.
+// Links the starts from p on, kLinkGroup at a time. Stops before `end`
+// where fewer than 24 bytes are left; returns where it stopped.
 //
 // The hashes of up to kAhead starts, and which of them begin a run, are
 // made first, side by side, eight at a time; the links are made from
@@ -373,14 +377,14 @@ struct Linker {
 // the link is made, and the processor need not guess whether it reads a
 // head that a link before it writes.
 //
-// A run that ends among the eight starts is linked start by start like the
+// A run that ends among a group's starts is linked start by start like the
 // others, and then made a node: its last start takes the link of its first
 // (the node before the run), the run's first start and its end. Its starts
 // in between keep links that nothing reads. This takes no branch that
-// follows the data. A run that goes on past the eight starts is entered and
-// skipped whole, as one start at a time would; so eight starts never begin
+// follows the data. A run that goes on past the group is entered and
+// skipped whole, as one start at a time would; so a group never begins
 // inside a run.
-[[gnu::target("avx2")]] std::int32_t LinkEightsAvx2(Linker& linker, std::int32_t p, std::int32_t end) {
+[[gnu::target("avx2")]] std::int32_t LinkGroupsAvx2(Linker& linker, std::int32_t p, std::int32_t end) {
   // Each 32-bit lane gets the three bytes of one start, the first lowest.
   const __m256i spread = _mm256_setr_epi8(0, 1, 2, -1, 1, 2, 3, -1, 2, 3, 4, -1, 3, 4, 5, -1,  //
                                           4, 5, 6, -1, 5, 6, 7, -1, 6, 7, 8, -1, 7, 8, 9, -1);
@@ -397,7 +401,7 @@ struct Linker {
   const std::int32_t stop = std::min(end - 7, linker.len - 15);
   constexpr int kAhead = 1024;
   alignas(32) std::uint32_t hashes[kAhead];
-  std::uint8_t runKeys[kAhead / 8 + 1];  // bit k of byte g: start base + 8 * g + k begins a run
+  std::uint8_t runKeys[kAhead / 8 + 8];  // bit k of byte g: start base + 8 * g + k begins a run
   for (;;) {
     const std::int32_t base = p;
     int made = 0;
@@ -410,16 +414,18 @@ struct Linker {
       _mm256_store_si256(reinterpret_cast<__m256i*>(hashes + made),
                          _mm256_srl_epi32(_mm256_mullo_epi32(keys, multiplier), count));
     }
-    runKeys[made / 8] = 0;
-    // Eight starts are linked where it is known whether the ninth begins a run.
-    if (made < 16) return p;
-    while (p - base + 16 <= made) {
+    std::memset(runKeys + made / 8, 0, 8);
+    // A group is linked where it is known whether the start behind it begins a run.
+    constexpr std::uint64_t kGroup = (std::uint64_t{1} << kLinkGroup) - 1;  // a bit for each start of a group
+    constexpr std::uint64_t kEdge = std::uint64_t{3} << (kLinkGroup - 1);  // its last start and the one behind it
+    if (made < kLinkGroup + 8) return p;
+    while (p - base + kLinkGroup + 8 <= made) {
       const unsigned o = static_cast<unsigned>(p - base);  // unsigned: o / 8 and o % 8 are a shift and a mask
-      std::uint16_t pair;
-      std::memcpy(&pair, runKeys + o / 8, 2);
-      const unsigned runs = (pair >> (o % 8)) & 0x1FFu;  // starts p .. p + 8
+      std::uint64_t word;
+      std::memcpy(&word, runKeys + o / 8, 8);
+      const std::uint64_t runs = (word >> (o % 8)) & (kGroup * 2 + 1);  // starts p .. p + kLinkGroup
       const std::uint32_t* const h = hashes + o;
-      if ((runs & 0x180u) == 0x180u) {  // a run goes on past start p + 7
+      if ((runs & kEdge) == kEdge) {  // a run goes on past the group
         const int n = std::countr_zero(runs);
         for (int j = 0; j < n; ++j) Linker::Link(head, prev, p + j, h[j]);
         p = linker.BeginRun(p + n, end, h[n]);
@@ -428,28 +434,29 @@ struct Linker {
       // Their links side by side, so that they need no slot worked out each.
       const std::uint32_t slot = static_cast<std::uint32_t>(p) & kRingMask;
       std::int32_t* const links = prev + slot;
-      for (int j = 0; j < 8; ++j) {
+      for (int j = 0; j < kLinkGroup; ++j) {
         links[j] = head[h[j]];
         head[h[j]] = p + j;
       }
-      if (slot > kRingSize - 8) [[unlikely]]  // the eight wrap round the ring
-        std::memcpy(prev, prev + kRingSize, (slot + 8 - kRingSize) * sizeof(std::int32_t));
-      unsigned firsts = runs & ~(runs << 1) & 0xFFu;
-      unsigned lasts = runs & ~(runs >> 1) & 0xFFu;
+      if (slot > kRingSize - kLinkGroup) [[unlikely]]  // the group wraps round the ring
+        std::memcpy(prev, prev + kRingSize, (slot + kLinkGroup - kRingSize) * sizeof(std::int32_t));
+      std::uint64_t firsts = runs & ~(runs << 1) & kGroup;
+      std::uint64_t lasts = runs & ~(runs >> 1) & kGroup;
       // The first run, into the spare slot when there is none.
-      const int first = std::countr_zero(firsts | 0x100u) & 7, last = std::countr_zero(lasts | 0x100u);
+      const int first = std::countr_zero(firsts | (kGroup + 1)) & (kLinkGroup - 1);
+      const int last = std::countr_zero(lasts | (kGroup + 1));
       std::uint32_t none = 0u - static_cast<std::uint32_t>(lasts == 0);
       asm("" : "+r"(none));  // a choice, not a branch
       const std::uint32_t node = (kSpareSlot & none) | (static_cast<std::uint32_t>(p + last) & kRingMask & ~none);
       Linker::MakeNode(prev, runStart, runEnd, node, prev[static_cast<std::uint32_t>(p + first) & kRingMask], p + first,
                        p + last + 3);
-      // The runs after it, seldom more than none.
+      // The runs after it.
       for (firsts &= firsts - 1, lasts &= lasts - 1; lasts != 0; firsts &= firsts - 1, lasts &= lasts - 1) {
         const std::int32_t f = p + std::countr_zero(firsts), l = p + std::countr_zero(lasts);
         Linker::MakeNode(prev, runStart, runEnd, static_cast<std::uint32_t>(l) & kRingMask,
                          prev[static_cast<std::uint32_t>(f) & kRingMask], f, l + 3);
       }
-      p += 8;
+      p += kLinkGroup;
     }
   }
 }
@@ -638,7 +645,7 @@ class MatchSearch {
       p = linker_.FinishRun(linker_.runFirst, linker_.runEndAt, linker_.runLink, end);
     }
 #if VESPERA_PACK_AVX2
-    if (avx2_) p = LinkEightsAvx2(linker_, p, end);
+    if (avx2_) p = LinkGroupsAvx2(linker_, p, end);
 #endif
     const std::int32_t from = linked_;
     linked_ = linker_.LinkEach(p, end);

@@ -316,8 +316,8 @@ TEST(Pack, MatchesTheExhaustiveSearchWhereRunsCrossIndexedStretches) {
 // Short runs close together: runs of 3 to 12 bytes (of two values, so that
 // later ones match into earlier ones of other lengths) with 0 to 3 other
 // bytes between them, so that the starts of a run end at every place of a
-// group of eight, two or three runs end in the same eight starts, and a
-// run goes on past them. Now and then a piece that came before comes back.
+// group the linking makes, several runs end in the same group, and a run
+// goes on past it. Now and then a piece that came before comes back.
 Bytes ShortRunsCloseTogether(std::size_t size, std::mt19937& rng) {
   Bytes b;
   while (b.size() < size) {
