@@ -306,15 +306,22 @@ struct Linker {
   }
 
   // Enters the run that begins at p (hash h); returns the next start to
-  // link, at most `end`. The run is worked out in locals before it is kept
-  // in the members: read back from them, two neighbours written one after
-  // the other may be loaded as one word, which waits for both stores.
+  // link, at most `end`.
   std::int32_t BeginRun(std::int32_t p, std::int32_t end, std::uint32_t h) {
+    const std::int32_t link = head[h];
+    prev[static_cast<std::uint32_t>(p) & kRingMask] = link;
+    return GoOnInRun(p, end, h, link);
+  }
+
+  // The same for a run whose first start p is linked already, to `link`;
+  // the starts behind p that were linked too keep links that nothing reads.
+  // The run is worked out in locals before it is kept in the members: read
+  // back from them, two neighbours written one after the other may be
+  // loaded as one word, which waits for both stores.
+  std::int32_t GoOnInRun(std::int32_t p, std::int32_t end, std::uint32_t h, std::int32_t link) {
     const std::int32_t endAt = p + RunLength(src + p, len - p);
     const std::int32_t last = endAt - 3;
-    const std::int32_t link = head[h];
     head[h] = last;
-    prev[static_cast<std::uint32_t>(p) & kRingMask] = link;
     runFirst = p;
     runEndAt = endAt;
     runLink = link;
@@ -368,8 +375,8 @@ struct Linker {
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(VESPERA_PLAIN_LINKS)
 #define VESPERA_PACK_AVX2 1
-// Links the starts from p on, kLinkGroup at a time. Stops before `end`
-// where fewer than 24 bytes are left; returns where it stopped.
+// Links the starts from p on, kLinkGroup at a time. Stops short of `end`
+// where too few starts are left for a group; returns where it stopped.
 //
 // The hashes of up to kAhead starts, and which of them begin a run, are
 // made first, side by side, eight at a time; the links are made from
@@ -381,8 +388,9 @@ struct Linker {
 // others, and then made a node: its last start takes the link of its first
 // (the node before the run), the run's first start and its end. Its starts
 // in between keep links that nothing reads. This takes no branch that
-// follows the data. A run that goes on past the group is entered and
-// skipped whole, as one start at a time would; so a group never begins
+// follows the data. A run that goes on past the group is linked the same
+// way up to the group's end; then the linking goes on in it as one start at
+// a time would, skipping the rest of it whole. So a group never begins
 // inside a run.
 [[gnu::target("avx2")]] std::int32_t LinkGroupsAvx2(Linker& linker, std::int32_t p, std::int32_t end) {
   // Each 32-bit lane gets the three bytes of one start, the first lowest.
@@ -425,15 +433,10 @@ struct Linker {
       std::memcpy(&word, runKeys + o / 8, 8);
       const std::uint64_t runs = (word >> (o % 8)) & (kGroup * 2 + 1);  // starts p .. p + kLinkGroup
       const std::uint32_t* const h = hashes + o;
-      if ((runs & kEdge) == kEdge) {  // a run goes on past the group
-        const int n = std::countr_zero(runs);
-        for (int j = 0; j < n; ++j) Linker::Link(head, prev, p + j, h[j]);
-        p = linker.BeginRun(p + n, end, h[n]);
-        continue;
-      }
       // Their links side by side, so that they need no slot worked out each.
       const std::uint32_t slot = static_cast<std::uint32_t>(p) & kRingMask;
       std::int32_t* const links = prev + slot;
+#pragma GCC unroll 8
       for (int j = 0; j < kLinkGroup; ++j) {
         links[j] = head[h[j]];
         head[h[j]] = p + j;
@@ -441,6 +444,7 @@ struct Linker {
       if (slot > kRingSize - kLinkGroup) [[unlikely]]  // the group wraps round the ring
         std::memcpy(prev, prev + kRingSize, (slot + kLinkGroup - kRingSize) * sizeof(std::int32_t));
       std::uint64_t firsts = runs & ~(runs << 1) & kGroup;
+      const int lastFirst = 63 - std::countl_zero(firsts);  // -1 for none
       std::uint64_t lasts = runs & ~(runs >> 1) & kGroup;
       // The first run, into the spare slot when there is none.
       const int first = std::countr_zero(firsts | (kGroup + 1)) & (kLinkGroup - 1);
@@ -455,6 +459,11 @@ struct Linker {
         const std::int32_t f = p + std::countr_zero(firsts), l = p + std::countr_zero(lasts);
         Linker::MakeNode(prev, runStart, runEnd, static_cast<std::uint32_t>(l) & kRingMask,
                          prev[static_cast<std::uint32_t>(f) & kRingMask], f, l + 3);
+      }
+      if ((runs & kEdge) == kEdge) {  // the run that begins at lastFirst goes on past the group
+        p += lastFirst;
+        p = linker.GoOnInRun(p, end, h[lastFirst], prev[static_cast<std::uint32_t>(p) & kRingMask]);
+        continue;
       }
       p += kLinkGroup;
     }
