@@ -379,7 +379,7 @@ struct Linker {
 // where too few starts are left for a group; returns where it stopped.
 //
 // The hashes of up to kAhead starts, and which of them begin a run, are
-// made first, side by side, eight at a time; the links are made from
+// made first, side by side, 32 at a time; the links are made from
 // them. So where each link reads and writes a head is known well before
 // the link is made, and the processor need not guess whether it reads a
 // head that a link before it writes.
@@ -397,30 +397,38 @@ struct Linker {
   const __m256i spread = _mm256_setr_epi8(0, 1, 2, -1, 1, 2, 3, -1, 2, 3, 4, -1, 3, 4, 5, -1,  //
                                           4, 5, 6, -1, 5, 6, 7, -1, 6, 7, 8, -1, 7, 8, 9, -1);
   const __m256i multiplier = _mm256_set1_epi32(static_cast<int>(2654435761u));
-  const __m256i low16 = _mm256_set1_epi32(0xFFFF);
   const __m128i count = _mm_cvtsi32_si128(linker.shift);
   const std::uint8_t* const src = linker.src;
   std::int32_t* const head = linker.head;
   std::int32_t* const prev = linker.prev;
   std::int32_t* const runStart = linker.runStart;
   std::int32_t* const runEnd = linker.runEnd;
-  // Eight hashes are made while their starts lie below `end` and their
-  // bytes inside the input: starts q .. q + 7, bytes q .. q + 15.
-  const std::int32_t stop = std::min(end - 7, linker.len - 15);
+  // Hashes are made 32 at a time while their starts lie below `end` and
+  // the bytes read for them inside the input: starts q .. q + 31, bytes
+  // q .. q + 39 (the last eight hashes read 16 bytes from q + 24).
+  const std::int32_t stop = std::min(end - 31, linker.len - 39);
   constexpr int kAhead = 1024;
   alignas(32) std::uint32_t hashes[kAhead];
   std::uint8_t runKeys[kAhead / 8 + 8];  // bit k of byte g: start base + 8 * g + k begins a run
   for (;;) {
     const std::int32_t base = p;
     int made = 0;
-    for (; made < kAhead && base + made < stop; made += 8) {
-      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + base + made));
-      const __m256i keys = _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(bytes), spread);
-      const __m256i differ = _mm256_and_si256(_mm256_xor_si256(keys, _mm256_srli_epi32(keys, 8)), low16);
-      runKeys[made / 8] = static_cast<std::uint8_t>(
-          _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(differ, _mm256_setzero_si256()))));
-      _mm256_store_si256(reinterpret_cast<__m256i*>(hashes + made),
-                         _mm256_srl_epi32(_mm256_mullo_epi32(keys, multiplier), count));
+    for (; made < kAhead && base + made < stop; made += 32) {
+      const std::uint8_t* const at = src + base + made;
+      // Which of the 32 starts begin a run: those whose byte equals the
+      // next and the next the one after.
+      const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1));
+      const __m256i runs = _mm256_and_si256(
+          _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)), next),
+          _mm256_cmpeq_epi8(next, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 2))));
+      const std::uint32_t bits = static_cast<std::uint32_t>(_mm256_movemask_epi8(runs));
+      for (int k = 0; k < 4; ++k) runKeys[made / 8 + k] = static_cast<std::uint8_t>(bits >> (8 * k));
+      for (int k = 0; k < 32; k += 8) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + k));
+        const __m256i keys = _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(bytes), spread);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(hashes + made + k),
+                           _mm256_srl_epi32(_mm256_mullo_epi32(keys, multiplier), count));
+      }
     }
     std::memset(runKeys + made / 8, 0, 8);
     // A group is linked where it is known whether the start behind it begins a run.
@@ -646,7 +654,7 @@ class MatchSearch {
   // Links the starts from linked_ on, as far ahead of cur as the ring
   // allows; starts need three bytes.
   [[gnu::noinline]] void LinkAhead(std::int32_t cur) {
-    const std::int32_t end = std::min(len_ - 2, std::max(0, cur - kPackWindow) + kRingSize);
+    std::int32_t end = std::min(len_ - 2, std::max(0, cur - kPackWindow) + kRingSize);
     std::int32_t p = linked_;
     linker_.longRunCount = 0;
     if (p <= linker_.runEndAt - 3) {  // a run cut by the last call goes on
@@ -654,7 +662,13 @@ class MatchSearch {
       p = linker_.FinishRun(linker_.runFirst, linker_.runEndAt, linker_.runLink, end);
     }
 #if VESPERA_PACK_AVX2
-    if (avx2_) p = LinkGroupsAvx2(linker_, p, end);
+    if (avx2_) {
+      p = LinkGroupsAvx2(linker_, p, end);
+      // The few starts short of `end` that make no group are left to the
+      // next call, which links them in one, unless the input ends there or
+      // this lookup needs them.
+      if (end < len_ - 2 && p >= cur + kPackMaxCopy) end = p;
+    }
 #endif
     const std::int32_t from = linked_;
     linked_ = linker_.LinkEach(p, end);
