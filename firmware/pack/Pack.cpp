@@ -231,9 +231,13 @@ struct QuickBitWriter {
 // holds the link to the node before the run. Nothing reads what the starts
 // in between hold: a lookup there has the run behind it, one byte back.
 //
-// The chain heads take up to 15 bits of hash: with fewer, unrelated starts
-// share chains and the walks that find nothing become hard to predict.
-constexpr int kHashBits = 15;
+// The chain heads take up to 16 bits of hash: with fewer, unrelated starts
+// share chains and the walks that find nothing become hard to predict, and
+// fewer starts are plain. The heads are filled on every call, so inputs
+// shorter than kWideHeadsFrom take one bit less: for them the filling
+// would cost more than the walks it saves.
+constexpr int kHashBits = 16;
+constexpr std::int32_t kWideHeadsFrom = 256 * 1024;
 constexpr std::int32_t kRingSize = 8192;
 constexpr std::uint32_t kRingMask = kRingSize - 1;
 constexpr std::uint32_t kSpareSlot = kRingSize;
@@ -537,7 +541,7 @@ class MatchSearch {
         plain_(tables.plain),
         linker_{src, len, 32 - kHashBits, tables.head, tables.prev, tables.runStart, tables.runEnd} {
     // Small inputs get small heads: the choices do not depend on their size.
-    int bits = kHashBits;
+    int bits = len >= kWideHeadsFrom ? kHashBits : kHashBits - 1;
     while (bits > 8 && (std::int32_t{1} << (bits - 2)) >= len) --bits;
     linker_.shift = 32 - bits;
     std::fill_n(tables.head, std::size_t{1} << bits, -1);

@@ -352,9 +352,10 @@ void AppendNoise(Bytes& b, std::size_t n, std::mt19937& rng) {
 
 // Noise that is plain to the encoder's index too: besides, the hash of the
 // three bytes of each start (the encoder's 15-bit one, which inputs of more
-// than 8192 bytes get) is that of none of the 2048 starts before it, so no
-// start has a link in the window and a stretch of plain starts lasts as
-// long as the noise. (Another hash only makes such stretches shorter.)
+// than 8192 bytes and less than 256 KB get) is that of none of the 2048
+// starts before it, so no start has a link in the window and a stretch of
+// plain starts lasts as long as the noise. (Another hash only makes such
+// stretches shorter.)
 void AppendUnlinkedNoise(Bytes& b, std::size_t n, std::mt19937& rng) {
   auto hash = [&b](std::size_t s) {
     const std::uint32_t key = b[s] | (static_cast<std::uint32_t>(b[s + 1]) << 8) | (static_cast<std::uint32_t>(b[s + 2]) << 16);
