@@ -245,6 +245,23 @@ Bytes RecordsWithSharedHeads(std::size_t size, std::mt19937& rng) {
   return b;
 }
 
+// Inputs of 256 KB or more get chain heads of more bits of hash than
+// shorter ones; the choices stay those of the exhaustive search.
+TEST(Pack, MatchesTheExhaustiveSearchOnAnInputLongEnoughForWiderHeads) {
+  std::mt19937 rng(91);
+  Bytes in;
+  while (in.size() < 300000) {
+    const int shape = static_cast<int>(rng() % 4);
+    const Bytes piece = shape == 0   ? RunsWithTails(6000, rng)
+                        : shape == 1 ? RecordsWithSharedHeads(6000, rng)
+                                     : MakeInput(1 + static_cast<int>(rng() % 5), 6000, rng);
+    in.insert(in.end(), piece.begin(), piece.end());
+  }
+  const Bytes fast = Pack(in, 7);
+  ASSERT_EQ(fast, packref::ReferencePack(in, 7));
+  ASSERT_EQ(Unpack(fast), in);
+}
+
 TEST(Pack, MatchesTheExhaustiveSearchOnInputsThatStrainTheSearch) {
   // Each shape from its own seed: sizes from 1 up in steps, then a few
   // around and past the window.
