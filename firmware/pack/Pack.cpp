@@ -244,7 +244,9 @@ constexpr std::uint32_t kSpareSlot = kRingSize;
 // Starts linked together by the AVX2 linking: the more of them, the fewer
 // times per start it works out where the runs among them begin and end.
 constexpr int kLinkGroup = 32;
-static_assert(kLinkGroup % 8 == 0 && (kLinkGroup & (kLinkGroup - 1)) == 0 && kLinkGroup <= 32);
+// A power of two, so that a start's place in its group is a mask; its bits
+// and the one behind them, shifted by up to 7, fit in one 64-bit word.
+static_assert((kLinkGroup & (kLinkGroup - 1)) == 0 && kLinkGroup >= 8 && kLinkGroup + 1 + 7 <= 64);
 static_assert(kRingSize >= 2 * kPackWindow && (kRingSize & (kRingSize - 1)) == 0);
 
 struct SearchTables {
@@ -407,27 +409,30 @@ struct Linker {
   std::int32_t* const prev = linker.prev;
   std::int32_t* const runStart = linker.runStart;
   std::int32_t* const runEnd = linker.runEnd;
-  // Hashes are made 32 at a time while their starts lie below `end` and
-  // the bytes read for them inside the input: starts q .. q + 31, bytes
-  // q .. q + 39 (the last eight hashes read 16 bytes from q + 24).
-  const std::int32_t stop = std::min(end - 31, linker.len - 39);
+  // Hashes are made kMade at a time, one AVX2 register of bytes, while
+  // their starts lie below `end` and the bytes read for them inside the
+  // input: starts q .. q + kMade - 1, bytes q .. q + kMade + 7 (the last
+  // eight hashes read 16 bytes from q + kMade - 8).
+  constexpr int kMade = 32;
+  const std::int32_t stop = std::min(end - (kMade - 1), linker.len - (kMade + 7));
   constexpr int kAhead = 1024;
+  static_assert(kAhead % kMade == 0);
   alignas(32) std::uint32_t hashes[kAhead];
   std::uint8_t runKeys[kAhead / 8 + 8];  // bit k of byte g: start base + 8 * g + k begins a run
   for (;;) {
     const std::int32_t base = p;
     int made = 0;
-    for (; made < kAhead && base + made < stop; made += 32) {
+    for (; made < kAhead && base + made < stop; made += kMade) {
       const std::uint8_t* const at = src + base + made;
-      // Which of the 32 starts begin a run: those whose byte equals the
-      // next and the next the one after.
+      // Which of the starts begin a run: those whose byte equals the next
+      // and the next the one after.
       const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1));
       const __m256i runs = _mm256_and_si256(
           _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)), next),
           _mm256_cmpeq_epi8(next, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 2))));
       const std::uint32_t bits = static_cast<std::uint32_t>(_mm256_movemask_epi8(runs));
-      for (int k = 0; k < 4; ++k) runKeys[made / 8 + k] = static_cast<std::uint8_t>(bits >> (8 * k));
-      for (int k = 0; k < 32; k += 8) {
+      for (int k = 0; k < kMade / 8; ++k) runKeys[made / 8 + k] = static_cast<std::uint8_t>(bits >> (8 * k));
+      for (int k = 0; k < kMade; k += 8) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + k));
         const __m256i keys = _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(bytes), spread);
         _mm256_store_si256(reinterpret_cast<__m256i*>(hashes + made + k),
@@ -456,7 +461,6 @@ struct Linker {
       if (slot > kRingSize - kLinkGroup) [[unlikely]]  // the group wraps round the ring
         std::memcpy(prev, prev + kRingSize, (slot + kLinkGroup - kRingSize) * sizeof(std::int32_t));
       std::uint64_t firsts = runs & ~(runs << 1) & kGroup;
-      const int lastFirst = 63 - std::countl_zero(firsts);  // -1 for none
       std::uint64_t lasts = runs & ~(runs >> 1) & kGroup;
       // The first run, into the spare slot when there is none.
       const int first = std::countr_zero(firsts | (kGroup + 1)) & (kLinkGroup - 1);
@@ -472,9 +476,10 @@ struct Linker {
         Linker::MakeNode(prev, runStart, runEnd, static_cast<std::uint32_t>(l) & kRingMask,
                          prev[static_cast<std::uint32_t>(f) & kRingMask], f, l + 3);
       }
-      if ((runs & kEdge) == kEdge) {  // the run that begins at lastFirst goes on past the group
-        p += lastFirst;
-        p = linker.GoOnInRun(p, end, h[lastFirst], prev[static_cast<std::uint32_t>(p) & kRingMask]);
+      if ((runs & kEdge) == kEdge) {  // the group's last run goes on past it
+        const int f = 63 - std::countl_zero(runs & ~(runs << 1) & kGroup);  // where that run begins
+        p += f;
+        p = linker.GoOnInRun(p, end, h[f], prev[static_cast<std::uint32_t>(p) & kRingMask]);
         continue;
       }
       p += kLinkGroup;
