@@ -609,15 +609,22 @@ class MatchSearch {
   // longer than j). Three bytes of a run are no key: their starts are not
   // all nodes, and the walk stays where it is.
   //
-  // Such a candidate also shares its first three bytes with `at`, so it is
-  // a node of `at`'s own chain: when the link of `at` already leads out of
-  // the window, nothing farther can win and the walk ends there. That holds
-  // where the first three bytes of cur are no run (`OrdinaryKey`).
+  // Such a candidate also shares with `at` the three bytes at the offset
+  // the walk began with, which are no run (cur's first three where they
+  // are no run, `OrdinaryKey`; else the two last bytes of cur's run and the
+  // one behind it). So it has a node in the first chain as well, at or
+  // below the link of `at`'s node there: the walk passes over the nodes
+  // of the candidates nearer than that link one load each, without looking
+  // at their bytes, and when the link already leads out of the window,
+  // nothing farther can win and the walk ends there.
   template <bool OrdinaryKey>
   [[gnu::noinline]] Match Walk(std::int32_t cur, std::int32_t i, int offset, std::int32_t lowest, int maxLen, int shorter) const {
     const std::uint8_t* here = src_ + cur;
     std::uint32_t key = Load32(here + offset) & kKeyMask;  // here + offset + 3 lies inside the input
-    Match best;
+    // The best match so far, 0 bytes back until there is one; kept apart
+    // rather than as a Match, which GCC keeps in memory.
+    int bestDistance = 0;
+    const int firstOffset = offset;
     int bestLen = shorter;
     const std::uint8_t* cand;
     std::int32_t next;
@@ -645,19 +652,23 @@ class MatchSearch {
       if (const int j = MatchLength(cand, here, maxLen); j > bestLen) {
         bestLen = j;
         const std::int32_t at = i - offset;
-        best = {j, cur - at};
+        bestDistance = cur - at;
         if (j == maxLen) break;
-        if (OrdinaryKey && prev_[static_cast<std::uint32_t>(at) & kRingMask] < lowest) break;
+        // the farthest candidate that can still win
+        const std::int32_t older = prev_[static_cast<std::uint32_t>(at + firstOffset) & kRingMask] - firstOffset;
+        if (older < lowest) break;
         const int k = j - 2;  // here + k + 3 lies inside the input (j < maxLen)
         if ((here[k] ^ here[k + 1]) | (here[k + 1] ^ here[k + 2])) {
           offset = k;
           key = Load32(here + k) & kKeyMask;
-          next = NodeBelow(cur + k, at + k);
+          next = NodeBelow(cur + k, older + k + 1);
+        } else {
+          next = NodeBelow(next, older + offset + 1);
         }
       }
       i = next;
     }
-    return best;
+    return {bestDistance != 0 ? bestLen : 0, bestDistance};
   }
 
   // Links the starts from linked_ on, as far ahead of cur as the ring
