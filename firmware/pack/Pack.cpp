@@ -600,31 +600,30 @@ class MatchSearch {
   //
   // Once a match of j bytes is found at `at`, only a farther candidate of
   // more than j bytes can win, and it agrees with cur at bytes j - 2 .. j:
-  // the walk goes on in the chain of those three bytes, from its first
-  // node behind `at` + j - 2. That chain holds few of the candidates that
-  // agree only up to byte j - 1, which the chain walked so far is full of.
-  // Its nodes of the candidates that count lie below cur: such a
-  // candidate lies more than j - 2 back (one nearer would give cur a period
-  // of its distance, `at`'s distance the same, and so make `at`'s match
-  // longer than j). Three bytes of a run are no key: their starts are not
-  // all nodes, and the walk stays where it is.
+  // the walk goes on in the chain of those three bytes (WalkChain). That
+  // chain holds few of the candidates that agree only up to byte j - 1,
+  // which the chain walked so far is full of. Its nodes of the candidates
+  // that count lie below cur: such a candidate lies more than j - 2 back
+  // (one nearer would give cur a period of its distance, `at`'s distance
+  // the same, and so make `at`'s match longer than j). Three bytes of a run
+  // are no key: their starts are not all nodes, and the walk stays where it
+  // is.
   //
   // Such a candidate also shares with `at` the three bytes at the offset
   // the walk began with, which are no run (cur's first three where they
   // are no run, `OrdinaryKey`; else the two last bytes of cur's run and the
   // one behind it). So it has a node in the first chain as well, at or
-  // below the link of `at`'s node there: the walk passes over the nodes
-  // of the candidates nearer than that link one load each, without looking
-  // at their bytes, and when the link already leads out of the window,
-  // nothing farther can win and the walk ends there.
+  // below the link of `at`'s node there: when that link already leads out
+  // of the window, nothing farther can win and the walk ends there; where
+  // the walk stays in the first chain, it passes over the nodes above that
+  // link one load each, without looking at their bytes.
   template <bool OrdinaryKey>
   [[gnu::noinline]] Match Walk(std::int32_t cur, std::int32_t i, int offset, std::int32_t lowest, int maxLen, int shorter) const {
     const std::uint8_t* here = src_ + cur;
-    std::uint32_t key = Load32(here + offset) & kKeyMask;  // here + offset + 3 lies inside the input
+    const std::uint32_t key = Load32(here + offset) & kKeyMask;  // here + offset + 3 lies inside the input
     // The best match so far, 0 bytes back until there is one; kept apart
     // rather than as a Match, which GCC keeps in memory.
     int bestDistance = 0;
-    const int firstOffset = offset;
     int bestLen = shorter;
     const std::uint8_t* cand;
     std::int32_t next;
@@ -641,9 +640,7 @@ class MatchSearch {
       next = prev_[static_cast<std::uint32_t>(i) & kRingMask];
       // A node whose three bytes differ (its hash is the same) is passed
       // over; the others are compared. Only a strictly longer match
-      // replaces a nearer one. Once the walk follows the chain of the
-      // bytes at j - 2 .. j, those three bytes hold the one where the best
-      // match so far stopped.
+      // replaces a nearer one.
       if ((Load32(cand + offset) & kKeyMask) ^ key) {
         i = next;
         continue;
@@ -655,20 +652,75 @@ class MatchSearch {
         bestDistance = cur - at;
         if (j == maxLen) break;
         // the farthest candidate that can still win
-        const std::int32_t older = prev_[static_cast<std::uint32_t>(at + firstOffset) & kRingMask] - firstOffset;
+        const std::int32_t older = prev_[static_cast<std::uint32_t>(at + offset) & kRingMask] - offset;
         if (older < lowest) break;
         const int k = j - 2;  // here + k + 3 lies inside the input (j < maxLen)
         if ((here[k] ^ here[k + 1]) | (here[k + 1] ^ here[k + 2])) {
-          offset = k;
-          key = Load32(here + k) & kKeyMask;
-          next = NodeBelow(cur + k, older + k + 1);
-        } else {
-          next = NodeBelow(next, older + offset + 1);
+          const std::int32_t node = prev_[static_cast<std::uint32_t>(cur + k) & kRingMask];
+          // here + 16 lies inside the input when maxLen is 16 or more
+          if (maxLen >= 16) return WalkChain<true>(cur, node, k, lowest, maxLen, bestLen, bestDistance);
+          return WalkChain<false>(cur, node, k, lowest, maxLen, bestLen, bestDistance);
         }
+        next = NodeBelow(next, older + offset + 1);
       }
       i = next;
     }
     return {bestDistance != 0 ? bestLen : 0, bestDistance};
+  }
+
+  // The rest of a walk, from the match of bestLen bytes bestDistance back
+  // on, in the chain of the three bytes at cur + offset (no run) from its
+  // node i on, to the end of the window: the longest match of the chain's
+  // candidates longer than that one, the nearest of equally long ones, or
+  // that one. With `Wide`, here + 16 lies inside the input.
+  //
+  // The walk's choices follow the data, so each one taken by a branch would
+  // be guessed wrong often. Here they are made without one: every node is
+  // compared, its own three bytes unseen (a node that lacks them matches
+  // for fewer bytes than the best so far anyway), and a longer match is
+  // picked. That costs less than a branch per node, and less than passing
+  // over the nodes that cannot win (those of candidates nearer than the
+  // best so far, or than the link of its node in the walk's first chain)
+  // in a loop whose end follows the data. The walk follows the nodes to
+  // the end of the chain's part in the window, or to a match of maxLen
+  // bytes.
+  template <bool Wide>
+  [[gnu::always_inline]] Match WalkChain(std::int32_t cur, std::int32_t i, int offset, std::int32_t lowest, int maxLen,
+                                         int bestLen, int bestDistance) const {
+    const std::uint8_t* here = src_ + cur;
+#if defined(__SSE2__) && !defined(VESPERA_PLAIN_LINKS)
+    // The first 16 bytes tell any match shorter than 16 in one compare.
+    const __m128i first = Wide ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(here)) : _mm_setzero_si128();
+#endif
+    for (; i >= lowest + offset; ) {
+      const std::int32_t at = i - offset;
+      const std::uint8_t* cand = src_ + at;
+      const std::int32_t next = prev_[static_cast<std::uint32_t>(i) & kRingMask];
+      int j;
+#if defined(__SSE2__) && !defined(VESPERA_PLAIN_LINKS)
+      if constexpr (Wide) {
+        const unsigned differ = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(
+                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(cand)), first))) ^ 0xFFFFu;
+        if (differ == 0) [[unlikely]]
+          j = 16 + MatchLength(cand + 16, here + 16, maxLen - 16);
+        else
+          j = std::countr_zero(differ);
+      } else {
+        j = MatchLength(cand, here, maxLen);
+      }
+#else
+      j = MatchLength(cand, here, maxLen);
+#endif
+      // a longer match is picked by a mask, which the compiler is kept
+      // from turning into a branch (see Pick)
+      int longer = -static_cast<int>(j > bestLen);
+      asm("" : "+r"(longer));
+      bestLen = (j & longer) | (bestLen & ~longer);
+      bestDistance = ((cur - at) & longer) | (bestDistance & ~longer);
+      if (bestLen == maxLen) [[unlikely]] break;
+      i = next;
+    }
+    return {bestLen, bestDistance};
   }
 
   // Links the starts from linked_ on, as far ahead of cur as the ring
