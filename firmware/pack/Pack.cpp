@@ -50,14 +50,6 @@ inline std::uint8_t* Pick(bool choice, std::uint8_t* whenTrue, std::uint8_t* whe
                                          (reinterpret_cast<std::uintptr_t>(whenFalse) & ~mask));
 }
 
-// All ones for true, 0 for false, for choices made with masks in the same
-// way as Pick's.
-inline int ChoiceMask(bool choice) {
-  int mask = -static_cast<int>(choice);
-  asm("" : "+r"(mask));
-  return mask;
-}
-
 // Index of the first differing byte of two unequal 8-byte loads.
 inline int FirstDifference(std::uint64_t differ) {
   if constexpr (std::endian::native == std::endian::little)
@@ -661,17 +653,14 @@ class MatchSearch {
         if (j == maxLen) break;
         // the farthest candidate that can still win
         const std::int32_t older = prev_[static_cast<std::uint32_t>(at + offset) & kRingMask] - offset;
+        if (older < lowest) break;
         const int k = j - 2;  // here + k + 3 lies inside the input (j < maxLen)
         if ((here[k] ^ here[k + 1]) | (here[k + 1] ^ here[k + 2])) {
-          // When nothing farther can win, the chain is walked from no node
-          // (-1): its loop then ends at once, and that takes no branch of
-          // its own.
-          const std::int32_t node = prev_[static_cast<std::uint32_t>(cur + k) & kRingMask] | ChoiceMask(older < lowest);
+          const std::int32_t node = prev_[static_cast<std::uint32_t>(cur + k) & kRingMask];
           // here + 16 lies inside the input when maxLen is 16 or more
           if (maxLen >= 16) return WalkChain<true>(cur, node, k, lowest, maxLen, bestLen, bestDistance);
           return WalkChain<false>(cur, node, k, lowest, maxLen, bestLen, bestDistance);
         }
-        if (older < lowest) break;
         next = NodeBelow(next, older + offset + 1);
       }
       i = next;
@@ -681,7 +670,7 @@ class MatchSearch {
 
   // The rest of a walk, from the match of bestLen bytes bestDistance back
   // on, in the chain of the three bytes at cur + offset (no run) from its
-  // node i on (none when i lies below the window), to the end of the window: the longest match of the chain's
+  // node i on, to the end of the window: the longest match of the chain's
   // candidates longer than that one, the nearest of equally long ones, or
   // that one. With `Wide`, here + 16 lies inside the input.
   //
@@ -722,7 +711,10 @@ class MatchSearch {
 #else
       j = MatchLength(cand, here, maxLen);
 #endif
-      const int longer = ChoiceMask(j > bestLen);
+      // a longer match is picked by a mask, which the compiler is kept
+      // from turning into a branch (see Pick)
+      int longer = -static_cast<int>(j > bestLen);
+      asm("" : "+r"(longer));
       bestLen = (j & longer) | (bestLen & ~longer);
       bestDistance = ((cur - at) & longer) | (bestDistance & ~longer);
       if (bestLen == maxLen) [[unlikely]] break;
