@@ -689,7 +689,10 @@ class MatchSearch {
                                          int bestLen, int bestDistance) const {
     const std::uint8_t* here = src_ + cur;
 #if defined(__SSE2__) && !defined(VESPERA_PLAIN_LINKS)
-    // The first 16 bytes tell any match shorter than 16 in one compare.
+    // The first 16 bytes tell any match shorter than 16 in one compare. It
+    // is MatchLength's first step with cur's bytes loaded once for the
+    // whole walk; MatchLength itself, called for every node, made packing
+    // 1-2.5% slower.
     const __m128i first = Wide ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(here)) : _mm_setzero_si128();
 #endif
     for (; i >= lowest + offset; ) {
