@@ -1,6 +1,10 @@
 #!/bin/sh
 # Set-up, build, run and test on Debian 12.
-#   ./build.sh run    install what is missing, build the programs (Release, build/run), start Vespera
+#   ./build.sh run [KIND FILE]
+#                     install what is missing, build the programs and the helper programs
+#                     fwmake, fwdump and mhwobj (Release, build/run), start Vespera with
+#                     FILE opened as firmware kind KIND, or with a sample image of kind 1
+#                     (build/run/sample-kind1.bin, written by fwmake when missing)
 #   ./build.sh test   install what is missing, build with the sanitizers, run every test
 #   ./build.sh bench  install what is missing, build with the benchmarks (Release, build/release), run them
 #   ./build.sh tools  install what is missing, build the helper programs fwmake, fwdump and mhwobj
@@ -10,6 +14,7 @@
 #                     in build/fuzz and run each (or the named ones) for
 #                     FUZZ_SECONDS seconds (default 180); findings land in
 #                     build/fuzz/findings/, grown corpora in build/fuzz/corpus/
+# JOBS=N limits the build to N parallel jobs (default: every core).
 set -eu
 cd "$(dirname "$0")"
 
@@ -33,19 +38,41 @@ install_missing() {
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq $missing
 }
 
-JOBS=$(nproc 2>/dev/null || echo 2)
+JOBS=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 case "${1:-}" in
   run)
-    install_missing
-    # Only the programs and their data: no tests, no benchmarks.
-    cmake -S . -B build/run -G Ninja -DCMAKE_BUILD_TYPE=Release -DVESPERA_TESTS=OFF -DVESPERA_BENCH=OFF
-    cmake --build build/run -j "$JOBS"
-    if [ -x build/run/bin/Vespera ]; then
-      exec build/run/bin/Vespera
-    else
-      echo "Built the programs; Vespera would start from build/run/bin/Vespera."
+    shift
+    if [ $# -ne 0 ] && [ $# -ne 2 ]; then
+      echo "usage: $0 run [KIND FILE]" >&2
+      exit 2
     fi
+    # Vespera is a window: without a display say so now, not after the build.
+    HAVE_DISPLAY=1
+    if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+      HAVE_DISPLAY=0
+      echo "No display (DISPLAY is not set): the programs are built, but Vespera needs a display to start;"
+      echo "without a screen, run it under Xvfb: xvfb-run -a ./build.sh run"
+    fi
+    install_missing
+    # The programs, their data and the three helper programs; no tests, no benchmarks.
+    cmake -S . -B build/run -G Ninja -DCMAKE_BUILD_TYPE=Release -DVESPERA_TESTS=ON -DVESPERA_BENCH=OFF
+    cmake --build build/run -j "$JOBS" --target Vespera Zetra zetra vespera_data fwmake fwdump mhwobj
+    if [ $# -eq 0 ]; then
+      # A sample image of real objects with fonts; kept once written, so that edits saved into it stay.
+      SAMPLE=build/run/sample-kind1.bin
+      if [ ! -f "$SAMPLE" ]; then
+        build/run/tests/fwmake 1 "$SAMPLE" --fonts
+        echo "Wrote a sample image of kind 1: $SAMPLE"
+      fi
+      set -- 1 "$SAMPLE"
+    fi
+    if [ "$HAVE_DISPLAY" -eq 0 ]; then
+      echo "Built. Vespera needs a display; to draw it into a picture instead:"
+      echo "  xvfb-run -a build/run/bin/Vespera --open $1 $2 --screenshot window.png"
+      exit 1
+    fi
+    exec build/run/bin/Vespera --open "$1" "$2"
     ;;
   test)
     install_missing

@@ -9,25 +9,32 @@
 // font table (from the external font files beside FILE where the image says
 // so). What a load tells goes to standard error. A failed load, a refused
 // edit or a refused save prints the message to standard error and exits with 1;
-// usage errors exit with 2.
+// usage errors exit with 2. "fwdump --kinds" prints the table of the 47 kinds
+// that docs/Kinds.md holds.
 #include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "firmware/tools/DumpTree.h"
+#include "firmware/tools/KindTable.h"
 
 namespace {
 
 int Usage() {
   std::cerr << "usage: fwdump KIND FILE [--fonts] [--delete PATH]... [--insert PATH LOCALFILE]... "
-               "[--extract PATH OUT]... [--save OUT]\n";
+               "[--extract PATH OUT]... [--save OUT]\n"
+               "       fwdump --kinds\n";
   return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string(argv[1]) == "--kinds") {
+    std::cout << vespera::KindTableMarkdown();
+    return 0;
+  }
   if (argc < 3) return Usage();
   char* end = nullptr;
   long kind = std::strtol(argv[1], &end, 10);

@@ -11,9 +11,11 @@
 #include "base/messages/MessageIds.h"
 #include "base/testing/RunProgram.h"
 #include "firmware/tools/DumpTree.h"
+#include "firmware/tools/KindTable.h"
 #include "firmware/testing/LoaderTestSupport.h"
 #include "firmware/testing/TestDumpBuilder.h"
 #include "firmware/crc/Crc32.h"
+#include "firmware/image/FirmwareKinds.h"
 #include "firmware/tree/TreeHelpers.h"
 
 namespace vespera::testimage {
@@ -328,6 +330,31 @@ TEST(FwDump, FontsFollowTheDumpsExternalFontsFlag) {
   BuildTestDumpFile(37, options, dir.Path("whole.bin"));
   const ProgramRun own = RunFwDump(dir, {"37", dir.Path("whole.bin").string(), "--fonts"});
   EXPECT_NE(own.out.find("\nfont 0 fudemi "), std::string::npos) << own.out;
+}
+
+TEST(KindTable, TheDocumentedTableIsTheProgramsOwn) {
+  std::ifstream in(std::string(VESPERA_TEST_SOURCE_DIR) + "/docs/Kinds.md", std::ios::binary);
+  ASSERT_TRUE(in) << "docs/Kinds.md is missing: write it with fwdump --kinds";
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str(), KindTableMarkdown()) << "docs/Kinds.md differs from the kind table: fwdump --kinds > docs/Kinds.md";
+}
+
+TEST(KindTable, HasARowPerKindWithItsTextPatternsAndFonts) {
+  const std::string table = KindTableMarkdown();
+  EXPECT_NE(table.find("| 1 | Asscom Firmware (BIN) | `.bin` | yes |\n"), std::string::npos);
+  EXPECT_NE(table.find("| 13 | Philips 6071 NDS Firmware (BIN) | `.bin` | no |\n"), std::string::npos);
+  EXPECT_NE(table.find("| 26 | Pioneer BCT-14xx Firmware (RCU,BIN) | `.rcu`, `.bin` | yes |\n"), std::string::npos);
+  int rows = 0;
+  for (std::size_t at = table.find("\n| "); at != std::string::npos; at = table.find("\n| ", at + 1)) ++rows;
+  EXPECT_EQ(rows, 1 + kFirmwareKindCount);  // the heading row and one per kind
+}
+
+TEST(FwDump, KindsPrintsTheKindTable) {
+  ScratchDir dir;
+  const ProgramRun run = RunFwDump(dir, {"--kinds"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, KindTableMarkdown());
 }
 
 }  // namespace
