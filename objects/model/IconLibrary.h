@@ -45,8 +45,9 @@ class TMHWIconLib {
 
   // Fills Icons from unpacked library bytes, in file order. False (Icons
   // untouched, `error` set) when the table, a name or a pixel run lies past
-  // the bytes, or the entries take more bytes than follow the table. An icon of odd width or height empties Icons and sets
-  // LostIcons() (true is returned: the library reads as empty).
+  // the bytes, or the entries take more bytes than follow the table. An
+  // icon of odd width or height empties Icons and sets LostIcons() (true is
+  // returned: the library reads as empty).
   bool LoadFromBuffer(std::span<const std::uint8_t> data, std::string* error = nullptr);
   // The library's stored count was above 0 but it read as empty.
   bool LostIcons() const { return lostIcons_; }
