@@ -21,7 +21,7 @@ cd "$(dirname "$0")"
 PACKAGES="build-essential cmake ninja-build pkg-config ccache
   qt6-base-dev libgl-dev libqscintilla2-qt6-dev libmpeg2-4-dev
   libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev xvfb xauth
-  poppler-utils"
+  poppler-utils valgrind"
 # Only the fuzz command needs clang and its libFuzzer and sanitizer runtimes.
 FUZZ_PACKAGES="clang libclang-rt-14-dev"
 

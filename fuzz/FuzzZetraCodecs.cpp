@@ -7,7 +7,10 @@
 //      every family but scripts (see fuzz/open-findings/README.md);
 //   3. compile it with the family's capital letter and "u": every object the
 //      decompile took without an error is rebuilt unpacked, and a class,
-//      application, panel or data object comes back byte for byte.
+//      application, panel or data object comes back byte for byte; but for
+//      a block whose "#Canon" line says it does not hold all of its object's
+//      bytes, which is not rebuilt (warning W0040) and was listed with a
+//      message.
 // Links only Zetra's libraries.
 #include <unistd.h>
 
@@ -131,9 +134,9 @@ std::string Run(const std::string& options) {
   return out.str();
 }
 
-// The error count of a run's closing lines ("  N Errors").
-long ErrorsOf(const std::string& output) {
-  const std::size_t at = output.rfind(" Errors");
+// A count of a run's closing lines ("  N Errors", "  N Warnings").
+long CountOf(const std::string& output, const char* what) {
+  const std::size_t at = output.rfind(what);
   if (at == std::string::npos) return 0;
   std::size_t start = at;
   while (start > 0 && output[start - 1] >= '0' && output[start - 1] <= '9') --start;
@@ -155,14 +158,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::string small(1, kind.family);
   const std::string capital(1, static_cast<char>(kind.family - 'a' + 'A'));
-  const long decompileErrors = ErrorsOf(Run(small));
+  const std::string decompile = Run(small);
+  const long decompileErrors = CountOf(decompile, " Errors");
+  const long decompileWarnings = CountOf(decompile, " Warnings");
   Run(small + "s");
   // A damaged script may assemble to other bytes (an open finding, see
   // fuzz/open-findings/README.md); every other object must not.
   if (kind.family != 'c') FUZZ_CHECK(!fs::exists("Nuevo"), "an untouched listing rebuilds an object");
-  Run(small + "s" + capital + "u");
+  const std::string forced = Run(small + "s" + capital + "u");
   const fs::path rebuilt = fs::path("Nuevo") / "m" / name;
   if (kind.family == 'c') return 0;
+  // A block that does not hold all of its object's bytes is left alone, and
+  // the decompile said what it could not list.
+  if (forced.find("W0040") != std::string::npos) {
+    FUZZ_CHECK(!fs::exists(rebuilt), "an object is rebuilt from a block that does not hold all of its bytes");
+    FUZZ_CHECK(decompileErrors + decompileWarnings > 0, "an object is listed incompletely without a message");
+    return 0;
+  }
   // An object the decompile refused (with an error) has no block to rebuild.
   if (decompileErrors == 0) FUZZ_CHECK(fs::exists(rebuilt), "an object is not rebuilt from its listing");
   if (fs::exists(rebuilt))

@@ -82,6 +82,12 @@ bool TMHWIconLib::LoadFromBuffer(std::span<const std::uint8_t> data, std::string
     return Fail(error, "The icon library's table of " + std::to_string(count) + " icons runs past its end.");
   TVectorIconos icons;
   bool lost = false;
+  // The writer lays the entries one after the other: together they take no
+  // more than the bytes after the table. Entries that share their bytes
+  // could otherwise make a library of a few kilobytes unfold into
+  // gigabytes of icons; such a library is refused.
+  const std::uint64_t entryRoom = data.size() - tableEnd;
+  std::uint64_t entryTotal = 0;
   for (std::uint32_t i = 0; i < count; ++i) {
     const std::string which = "Icon " + std::to_string(i) + " of the icon library ";
     const std::size_t start = tableEnd + BytesToIntBE(data.data() + kLibraryHeaderBytes + 2 * i, 2);
@@ -101,6 +107,11 @@ bool TMHWIconLib::LoadFromBuffer(std::span<const std::uint8_t> data, std::string
     const std::size_t pixelsAt = nameEnd + kEntryFixedBytes;
     const std::size_t pixelBytes = static_cast<std::size_t>(icon.Height) * (icon.Width / 2);
     if (pixelsAt + pixelBytes > data.size()) return Fail(error, which + "has pixel rows past the end of the library.");
+    entryTotal += (nameEnd - start) + kEntryFixedBytes + pixelBytes;
+    if (entryTotal > entryRoom)
+      return Fail(error, "The icon library's first " + std::to_string(i + 1) + " icons take " +
+                             std::to_string(entryTotal) + " bytes, more than the " + std::to_string(entryRoom) +
+                             " bytes after its table: its entries overlap.");
     icon.Pixels.assign(data.begin() + static_cast<std::ptrdiff_t>(pixelsAt),
                        data.begin() + static_cast<std::ptrdiff_t>(pixelsAt + pixelBytes));
     icons.push_back(std::move(icon));

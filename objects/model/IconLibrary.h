@@ -6,7 +6,8 @@
 // u8 height, 0, height rows of width div 2 bytes. A library holding an icon
 // of odd width or height reads as empty; such a library is marked so that
 // it is never written back empty. Every offset, name and pixel run is
-// checked against the bytes present: a damaged library is refused.
+// checked against the bytes present, and the entries together may take no
+// more than the bytes after the table: a damaged library is refused.
 #pragma once
 
 #include <cstdint>
@@ -44,8 +45,9 @@ class TMHWIconLib {
 
   // Fills Icons from unpacked library bytes, in file order. False (Icons
   // untouched, `error` set) when the table, a name or a pixel run lies past
-  // the bytes. An icon of odd width or height empties Icons and sets
-  // LostIcons() (true is returned: the library reads as empty).
+  // the bytes, or the entries take more bytes than follow the table. An
+  // icon of odd width or height empties Icons and sets LostIcons() (true is
+  // returned: the library reads as empty).
   bool LoadFromBuffer(std::span<const std::uint8_t> data, std::string* error = nullptr);
   // The library's stored count was above 0 but it read as empty.
   bool LostIcons() const { return lostIcons_; }

@@ -309,6 +309,7 @@ std::optional<std::vector<std::uint8_t>> BuildClassBlock(const ListingBlock& blo
   std::vector<Variable> variables;
   std::uint16_t const1 = kConstWord1, const2 = kConstWord2;
   std::optional<std::uint16_t> listedSize;
+  std::uint16_t endWord = 0;
   bool ideRule = false;
   for (const ListingLineText& line : block.Lines) {
     LineScanner scanner(line.Text);
@@ -328,6 +329,13 @@ std::optional<std::vector<std::uint8_t>> BuildClassBlock(const ListingBlock& blo
     if (word == "#Size") {
       if (scanner.Word(first) && ParseNumber(first, 16, a) && a >= 0 && a <= 0xFFFF)
         listedSize = static_cast<std::uint16_t>(a);
+      else
+        reporter.Report(line.Number, 0, 15, line.Text);
+      continue;
+    }
+    if (word == "#EndWord") {
+      if (scanner.Word(first) && ParseNumber(first, 16, a) && a >= 0 && a <= 0xFFFF)
+        endWord = static_cast<std::uint16_t>(a);
       else
         reporter.Report(line.Number, 0, 15, line.Text);
       continue;
@@ -397,7 +405,7 @@ std::optional<std::vector<std::uint8_t>> BuildClassBlock(const ListingBlock& blo
     AppendU16(out, word);
   out.insert(out.end(), descriptors.begin(), descriptors.end());
   out.insert(out.end(), names.begin(), names.end());
-  AppendU16(out, 0);
+  AppendU16(out, endWord);
   return out;
 }
 
@@ -434,6 +442,9 @@ void ClassCodec::DecompileObject(RunContext& run, ListingFile& listing, const Ob
     else
       text += Format("#Size   %04X\n", file.Header[3]);
   }
+  // The word after the names is 0 in the classes the compiler writes; any
+  // other value is listed so that the class rebuilds with it.
+  if (file.EndWord != 0) text += Format("#EndWord %04X\n", file.EndWord);
   text += "\n";
   const bool hex = run.Opt.Has('h');
   PendingReports pending;

@@ -5,7 +5,8 @@
 //
 // Beyond the plain listing form, a block may carry "#Const" (the two unused header words when
 // they are not 0101 0000), "#Rule IDE" (the data size follows the IDE's rule rather than Zetra's)
-// and "#Size" (a stored data size that follows neither rule); a descriptor the type words cannot
+// "#Size" (a stored data size that follows neither rule) and "#EndWord" (the word after the
+// names when it is not 0); a descriptor the type words cannot
 // say is listed with the type word "RAW_<byte 0>_<byte 1>[_<extra byte>]" and its words in
 // brackets. Attribute bytes are kept whole.
 #include <cstdint>

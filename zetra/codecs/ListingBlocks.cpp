@@ -100,7 +100,12 @@ void CompileObjectListing(RunContext& run, std::FILE* listing, const std::string
       reporter.Report(block.EndLine, 1, 18, block.Header.File);
       continue;
     }
-    if (block.Canonical && *block.Canonical == Crc32(bytes->data(), bytes->size())) continue;
+    if (block.Canonical && *block.Canonical == Crc32(bytes->data(), bytes->size())) {
+      // An untouched block that does not hold all of its object's bytes: rebuilding it would
+      // lose them, so even a forced rebuild leaves the object as it is, and says so.
+      if (writeAll) reporter.Report(block.EndLine, 0, 40, block.Header.File);
+      continue;
+    }
     std::string target;
     if (WriteRebuiltObject(run, block.Header, *bytes, writeAll, &target) == WriteOutcome::NoFileName)
       reporter.Report(block.EndLine, 1, 23, missingFileDetail ? missingFileDetail(block) : target);

@@ -73,9 +73,11 @@ class PendingReports {
 using BlockBuilder = std::function<std::optional<std::vector<std::uint8_t>>(const ListingBlock&, const BuildReporter&)>;
 
 // The compile pass of one object listing: reads it whole, builds every closed block and writes the
-// objects whose CRC-32 changed (all with `writeAll`). An object over 65,536 bytes gets E0018 and
-// is not written; a block without "#File" gets E0023 with `missingFileDetail` (the path built so
-// far when empty); a cut block gets E0019 with its first line.
+// objects whose CRC-32 changed (all with `writeAll`, but for an untouched block whose "#Canon"
+// says it does not hold all of its object's bytes: warning W0040, not written). An object over
+// 65,536 bytes gets E0018 and is not written; a block without "#File" gets E0023 with
+// `missingFileDetail` (the path built so far when empty); a cut block gets E0019 with its first
+// line.
 void CompileObjectListing(RunContext& run, std::FILE* listing, const std::string& listingName,
                           const std::function<bool(const std::string&)>& opens, const BlockBuilder& build,
                           bool writeAll, const std::function<std::string(const ListingBlock&)>& missingFileDetail = {},

@@ -22,7 +22,9 @@ const char* const WarningTexts[] = {
     "number of styles", "'>' in text", "Size file", "refered file", "init methode", "end methode",
     "methode not found", "number of function", "opcode unknown", "Sintax", "cla not found",
     "Sintax waiting", "OJO USAMOS PEEK", "win hight low (font)", "num dib error",
-    "usseless JPos,JPage", "", ""};
+    "usseless JPos,JPage", "", "",
+    "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",  // 24..39
+    "listing incomplete"};                                            // 40: not rebuilt, its bytes kept
 // clang-format on
 
 template <std::size_t N>

@@ -1,7 +1,9 @@
 #include "zetra/core/ListingFile.h"
 
-#include <cstdio>
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 namespace zetra {
 
@@ -12,7 +14,10 @@ bool ListingFile::Create(const std::string& name) {
   name_ = name;
   temporary_ = name + ".tmp~";
   pending_.clear();
-  file_ = std::fopen(temporary_.c_str(), "wb");
+  // The temporary is never reached through a link planted under its name.
+  const int fd = open(temporary_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+  file_ = fd < 0 ? nullptr : fdopen(fd, "wb");
+  if (fd >= 0 && !file_) close(fd);
   failed_ = false;
   return file_ != nullptr;
 }

@@ -15,8 +15,12 @@ namespace fs = std::filesystem;
 namespace zetra {
 
 bool IsPlainComponent(const std::string& name) {
-  return !name.empty() && name != "." && name != ".." &&
-         name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
+  if (name.empty() || name == "." || name == ".." || name.find_first_of(std::string("/\\\0", 3)) != std::string::npos)
+    return false;
+  // Control characters would reach the terminal and the file system as they stand.
+  for (const char c : name)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
+  return true;
 }
 
 namespace {
@@ -66,6 +70,29 @@ std::string FolderKey(const std::string& path) {
   return key;
 }
 
+// A name as a message shows it: control characters as "\xHH", every other byte as it stands.
+std::string Shown(const std::string& name) {
+  std::string text;
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    text += byte < 0x20 || byte == 0x7F ? Format("\\x%02X", byte) : std::string(1, c);
+  }
+  return text;
+}
+
+// The folder a volume argument names, with every link followed; empty when it does not exist.
+fs::path RealFolder(const std::string& volume) {
+  std::error_code error;
+  fs::path real = fs::canonical(VolumePath(SlashSeparated(volume)), error);
+  if (error || !fs::is_directory(real, error)) return {};
+  return real;
+}
+
+bool IsLink(const std::string& path) {
+  std::error_code error;
+  return fs::is_symlink(fs::symlink_status(path, error));
+}
+
 bool MakeFolder(RunContext& run, const std::string& folder) {
   std::error_code error;
   fs::create_directories(folder, error);
@@ -91,19 +118,35 @@ WriteOutcome WriteRebuiltObject(RunContext& run, const RebuiltBlock& block, cons
   if (targetSoFar) *targetSoFar = target;
   if (block.File.empty()) return WriteOutcome::NoFileName;
   if (run.Opt.Has('x') && block.Volume.empty()) {
-    run.Diag.Fault(Format("no #Volume for <%s>", block.File.c_str()));
+    run.Diag.Fault(Format("no #Volume for <%s>", Shown(block.File).c_str()));
     return WriteOutcome::BadName;
   }
   // Written into the volume folder, an object may only go into the volume of this run: a listing
   // edited or written elsewhere never points the output at another folder.
-  if (run.Opt.Has('x') && FolderKey(block.Volume) != FolderKey(run.Volume)) {
-    run.Diag.Fault(Format("volume <%s> is not the volume of the run <%s>", block.Volume.c_str(), run.Volume.c_str()));
+  // The text and the folder it names both: a link inside the volume ("vol/link/..") names
+  // another folder under the volume's own text.
+  if (run.Opt.Has('x') && (FolderKey(block.Volume) != FolderKey(run.Volume) ||
+                           RealFolder(block.Volume).empty() || RealFolder(block.Volume) != RealFolder(run.Volume))) {
+    run.Diag.Fault(Format("volume <%s> is not the volume of the run <%s>", Shown(block.Volume).c_str(),
+                          Shown(run.Volume).c_str()));
     return WriteOutcome::BadName;
   }
   if ((!block.Module.empty() && !IsPlainComponent(block.Module)) || !IsPlainComponent(block.File)) {
-    run.Diag.Fault(Format("name is not a plain file name <%s> <%s>", block.Module.c_str(), block.File.c_str()));
+    run.Diag.Fault(Format("name is not a plain file name <%s> <%s>", Shown(block.Module).c_str(),
+                          Shown(block.File).c_str()));
     return WriteOutcome::BadName;
   }
+  // An object goes only into folders of Zetra's own or of the volume: a link planted at "Nuevo",
+  // at the module's folder or at the object's name would send it elsewhere.
+  std::vector<std::string> destinations;
+  if (!run.Opt.Has('x')) destinations.push_back("Nuevo");
+  if (!block.Module.empty()) destinations.push_back(target.substr(0, target.size() - 1));
+  destinations.push_back(target + block.File);
+  for (const std::string& path : destinations)
+    if (IsLink(path)) {
+      run.Diag.Fault(Format("a link stands where an object is written <%s>", path.c_str()));
+      return WriteOutcome::BadName;
+    }
 
   if (crc != block.ListedCrc)
     run.Print(Format("%13s modificado Crc_leido %08X nuevo %08X\n", block.File.c_str(), block.ListedCrc, crc));

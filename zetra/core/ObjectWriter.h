@@ -31,13 +31,16 @@ enum class WriteOutcome {
   Failed,      // a folder or the file could not be made: reported, any earlier file stays
 };
 
-// A name usable as one path component: not empty, not "." or "..", no "/", "\" or NUL.
+// A name usable as one path component: not empty, not "." or "..", no "/", "\", NUL or other
+// control character.
 bool IsPlainComponent(const std::string& name);
 
 // Writes a rebuilt object when its CRC-32 differs from the listed one or `writeAll` (the family's
 // capital letter) is set: into "Nuevo/<module>/<file>" under the current folder, or with option `x`
-// under the block's volume folder, which must be the volume of the run (another one is reported
-// and nothing is written: BadName); packed unless option `u`. `targetSoFar` receives the path built
+// under the block's volume folder, which must be the volume of the run both as text and as the
+// folder it names once links are followed (another one is reported and nothing is written:
+// BadName); a link at "Nuevo", at the module folder or at the file is refused the same way;
+// packed unless option `u`. `targetSoFar` receives the path built
 // before the file name (for the callers' "file not found" message).
 WriteOutcome WriteRebuiltObject(RunContext& run, const RebuiltBlock& block, const std::vector<std::uint8_t>& bytes,
                                 bool writeAll, std::string* targetSoFar = nullptr);

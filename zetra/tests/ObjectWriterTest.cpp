@@ -72,6 +72,8 @@ TEST_F(ObjectWriter, RefusesNamesThatAreNotOnePlainComponent) {
       {"menu", "../../a.pan", WriteOutcome::BadName}, {"a/b", "a.pan", WriteOutcome::BadName},
       {"menu", "x\\y.pan", WriteOutcome::BadName}, {".", "a.pan", WriteOutcome::BadName},
       {"menu", "..", WriteOutcome::BadName},
+      {"menu", "a\x1B[2J.pan", WriteOutcome::BadName}, {"m\tx", "a.pan", WriteOutcome::BadName},
+      {"menu", "a\x7F.pan", WriteOutcome::BadName}, {"menu", "a\n.pan", WriteOutcome::BadName},
   };
   for (const Case& c : cases) {
     out.str("");
@@ -82,6 +84,8 @@ TEST_F(ObjectWriter, RefusesNamesThatAreNotOnePlainComponent) {
     if (c.outcome == WriteOutcome::BadName) {
       EXPECT_EQ(run.Diag.ErrorCount, 1);
       EXPECT_NE(out.str().find("ERROR name is not a plain file name"), std::string::npos) << out.str();
+      // Control characters are shown, not sent to the terminal.
+      EXPECT_EQ(out.str().find_first_of("\x1B\t\x7F"), std::string::npos) << out.str();
     } else {
       EXPECT_EQ(target, "Nuevo/menu/");
       EXPECT_EQ(out.str(), "");
@@ -90,6 +94,61 @@ TEST_F(ObjectWriter, RefusesNamesThatAreNotOnePlainComponent) {
   EXPECT_FALSE(Exists("Nuevo"));
   EXPECT_FALSE(zetra::IsPlainComponent(std::string("a\0b", 3)));
   EXPECT_TRUE(zetra::IsPlainComponent("main.pan"));
+  EXPECT_TRUE(zetra::IsPlainComponent("b\xE9zier.pan"));  // a Latin-1 letter is a plain byte
+}
+
+// A link planted where an object is written would send it elsewhere: at
+// "Nuevo", at a module folder, at the object's name, or (with `x`) at a
+// module folder of the volume. Nothing is written through it.
+TEST_F(ObjectWriter, RefusesLinksWhereObjectsAreWritten) {
+  namespace fs = std::filesystem;
+  const struct {
+    const char* options;
+    const char* link;
+    const char* folders;  // made before the link
+  } cases[] = {
+      {"p", "Nuevo", ""},
+      {"p", "Nuevo/menu", "Nuevo"},
+      {"p", "Nuevo/menu/main.pan", "Nuevo/menu"},
+      {"px", "vol/menu", "vol"},
+      {"px", "vol/menu/main.pan", "vol/menu"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.link);
+    fs::remove_all("Nuevo");
+    fs::remove_all("vol");
+    fs::remove_all("outside");
+    fs::create_directories("outside/menu");
+    fs::create_directories("vol");
+    if (*c.folders) fs::create_directories(c.folders);
+    const bool file = std::string(c.link).ends_with(".pan");
+    fs::create_symlink(fs::absolute(file ? "outside/main.pan" : "outside"), c.link);
+    out.str("");
+    auto run = Run(c.options);
+    EXPECT_EQ(zetra::WriteRebuiltObject(run, {"vol", "menu", "main.pan", 0}, Object, false), WriteOutcome::BadName);
+    EXPECT_EQ(run.Diag.ErrorCount, 1);
+    EXPECT_NE(out.str().find("ERROR a link stands where an object is written"), std::string::npos) << out.str();
+    EXPECT_EQ(Entries("outside"), std::vector<std::string>{"menu"});
+    EXPECT_TRUE(Entries("outside/menu").empty());
+  }
+}
+
+// With `x` the listed volume must be the run's volume as a folder too, not
+// only as text: "vol/lnk/.." reads as "vol" but names the folder above
+// wherever the link points.
+TEST_F(ObjectWriter, TheListedVolumeIsComparedAsAFolder) {
+  namespace fs = std::filesystem;
+  fs::create_directories("vol/menu");
+  fs::create_directories("outside/deep");
+  fs::create_symlink(fs::absolute("outside/deep"), "vol/lnk");
+  auto run = Run("pux");
+  EXPECT_EQ(zetra::WriteRebuiltObject(run, {"vol/lnk/..", "menu", "main.pan", 0}, Object, false),
+            WriteOutcome::BadName);
+  EXPECT_NE(out.str().find("ERROR volume <vol/lnk/..> is not the volume of the run <vol>"), std::string::npos)
+      << out.str();
+  EXPECT_EQ(Entries("outside"), std::vector<std::string>{"deep"});
+  EXPECT_EQ(zetra::WriteRebuiltObject(run, {"./vol/", "menu", "main.pan", 0}, Object, false), WriteOutcome::Written);
+  EXPECT_EQ(ReadFile("vol/menu/main.pan"), Object);
 }
 
 TEST(BlockHeader, LinesOfAListingBlock) {

@@ -69,6 +69,41 @@ TEST(IconLibrary, AnOddIconEmptiesTheLibraryWhichIsNeverWrittenBackEmpty) {
   EXPECT_EQ(node->Data()->Buffer, stored);
 }
 
+// A library whose `count` table entries all name the one icon stored.
+Bytes SharedEntries(std::uint16_t count, std::uint8_t width, std::uint8_t height) {
+  Bytes b{0, 0, static_cast<std::uint8_t>(count >> 8), static_cast<std::uint8_t>(count)};
+  b.resize(b.size() + 2 * std::size_t{count}, 0);
+  b.insert(b.end(), {'A', 0, width, height, 0});
+  const Bytes pixels = PatternRows(width / 2, height);
+  b.insert(b.end(), pixels.begin(), pixels.end());
+  return b;
+}
+
+// Entries sharing their bytes would unfold a small library into far more
+// icon bytes than it holds (65535 copies of a 254×254 icon: 2 GB).
+TEST(IconLibrary, EntriesThatShareTheirBytesAreRefused) {
+  const struct {
+    std::uint16_t count;
+    std::uint8_t width, height;
+    std::string error;
+  } cases[] = {
+      {2, 4, 2, "The icon library's first 2 icons take 18 bytes, more than the 9 bytes after its table: "
+                "its entries overlap."},
+      {65535, 254, 254, "The icon library's first 2 icons take 64526 bytes, more than the 32263 bytes after "
+                        "its table: its entries overlap."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.count);
+    std::string error;
+    EXPECT_FALSE(TMHWIconLib::FromBytes(SharedEntries(c.count, c.width, c.height), &error));
+    EXPECT_EQ(error, c.error);
+  }
+  std::string error;
+  auto one = TMHWIconLib::FromBytes(SharedEntries(1, 254, 254), &error);
+  ASSERT_TRUE(one) << error;
+  EXPECT_EQ(one->Icons.size(), 1u);
+}
+
 TEST(IconLibrary, SortsByUpperCasedNamesKeepingEqualNamesInPlace) {
   EXPECT_TRUE(IconNameLess("A", "b"));
   EXPECT_TRUE(IconNameLess("ab", "ABC"));

@@ -125,6 +125,36 @@ TEST(Still, StreamsWithoutADecodableFrameAreRefused) {
   }
 }
 
+// The still with its picture coding extension's picture structure set to
+// `structure` (1 top field, 2 bottom field, 3 frame).
+Bytes WithPictureStructure(Bytes still, unsigned structure) {
+  for (std::size_t k = 0; k + 6 < still.size(); ++k)
+    if (still[k] == 0 && still[k + 1] == 0 && still[k + 2] == 1 && still[k + 3] == 0xB5 && (still[k + 4] >> 4) == 8) {
+      still[k + 6] = static_cast<std::uint8_t>((still[k + 6] & ~3u) | structure);
+      break;
+    }
+  return still;
+}
+
+// A field picture in a frame of a single macroblock row is not bounded by
+// the decoder, which writes rows far past the frame: refused.
+TEST(Still, FieldPicturesOfAOneMacroblockRowFrameAreRefused) {
+  StillParams oneRow = FixtureParams();
+  oneRow.Width = 32;
+  oneRow.Height = 16;
+  const Bytes frame16 = MakeMpeg2Still(oneRow);
+  for (const unsigned structure : {1u, 2u, 0u}) {
+    SCOPED_TRACE(structure);
+    StillFrame frame;
+    std::string error;
+    EXPECT_FALSE(DecodeStillFrame(WithPictureStructure(frame16, structure), frame, &error));
+    EXPECT_EQ(error, "Error decoding video");
+  }
+  StillFrame frame;
+  std::string error;
+  EXPECT_TRUE(DecodeStillFrame(WithPictureStructure(frame16, 3), frame, &error)) << error;
+}
+
 TEST(Still, ExportNodeWritesTheStoredBytesWithoutCounting) {
   TestDir dir("still");
   TTreeModel tree;

@@ -125,6 +125,44 @@ TEST_F(ClassCodecTest, OneEditedVariableRewritesOnlyItsClass) {
   EXPECT_NE(output.find("b.cla modificado Crc_leido"), std::string::npos);
 }
 
+// A class whose word after the names is not 0 rebuilds with it: untouched
+// with the capital letter, and after an edit.
+TEST_F(ClassCodecTest, TheWordAfterTheNamesIsKept) {
+  std::vector<std::uint8_t> bytes = IdeClass("Gen", {{"count", 2, 10}, {"title", 0, 20, 1}});
+  bytes[bytes.size() - 2] = 0x03;
+  WriteVolume({{"m/c.cla", bytes}});
+  RunProgram(ProgramCodecs(), {"Zetra", "vol", "v"});
+  std::string listing = ReadText("vol.var");
+  EXPECT_NE(listing.find("\n#EndWord 0300\n"), std::string::npos) << listing;
+  EXPECT_EQ(listing.find("#Canon"), std::string::npos) << listing;
+  std::string output = RunProgram(ProgramCodecs(), {"Zetra", "vol", "vsVu"});
+  EXPECT_EQ(ReadFile("Nuevo/m/c.cla"), bytes) << output;
+
+  std::filesystem::remove_all("Nuevo");
+  const std::size_t at = listing.find("INTEGER               count");
+  ASSERT_NE(at, std::string::npos);
+  listing.replace(at, 27, "INTEGER_04            count");
+  WriteText("vol.var", listing);
+  output = RunProgram(ProgramCodecs(), {"Zetra", "vol", "vsu"});
+  std::vector<std::uint8_t> edited = IdeClass("Gen", {{"count", 2, 4}, {"title", 0, 20, 1}});
+  edited[edited.size() - 2] = 0x03;
+  EXPECT_EQ(ReadFile("Nuevo/m/c.cla"), edited) << output;
+}
+
+// A block that does not hold all of its class's bytes (its "#Canon" line
+// says so) is not rebuilt even with the capital letter, and the run says so.
+TEST_F(ClassCodecTest, AForcedRebuildLeavesAnIncompleteBlockAndSaysSo) {
+  std::vector<std::uint8_t> bytes = IdeClass("CL", {{"a"}, {"b"}});
+  bytes[13] = 9;  // a names size no rebuild gives
+  WriteVolume({{"m/c.cla", bytes}});
+  RunProgram(ProgramCodecs(), {"Zetra", "vol", "v"});
+  ASSERT_NE(ReadText("vol.var").find("#Canon"), std::string::npos);
+  const std::string output = RunProgram(ProgramCodecs(), {"Zetra", "vol", "vsVu"});
+  EXPECT_FALSE(Exists("Nuevo/m/c.cla")) << output;
+  EXPECT_NE(output.find("Warning  W0040 vol.var"), std::string::npos) << output;
+  EXPECT_NE(output.find("listing incomplete"), std::string::npos) << output;
+}
+
 TEST_F(ClassCodecTest, HandWrittenFormsAndFaults) {
   std::filesystem::create_directories("vol");
   WriteText("vol.var",
