@@ -15,7 +15,7 @@ namespace {
 enum : int {
   kENDS = 0, kHLT = 1, kBRK = 2, kNOP = 3, kPUSHT = 4, kPUINT = 5, kPUSTR = 8, kPUSHV = 11, kPOPV = 12,
   kPOPADR = 13, kPOPHDN = 14, kPOP = 15, kJSR = 16, kRET = 17, kBRA = 18, kTBEQ = 19, kTBGE = 22, kTBLT = 23,
-  kTBLE = 24, kCBEQ = 25, kCBLE = 30, kPLOOP = 31, kNEXT = 32, kTLEQ = 33, kTLNE = 34, kTLLE = 38, kIN1 = 39,
+  kTBLE = 24, kCBEQ = 25, kCBLT = 29, kCBLE = 30, kPLOOP = 31, kNEXT = 32, kTLEQ = 33, kTLNE = 34, kTLLE = 38, kIN1 = 39,
   kIN2 = 40, kIN3 = 41, kIN4 = 42, kPAMOV = 43, kPAIND = 44, kPASHT = 45, kPAVAL = 50, kPAREF = 51, kPATAB = 52,
   kPUADV = 53, kMODADV = 54, kSWI = 55, kDUP = 56, kTOVAL = 57,
   kADD = 100, kDIV = 103, kEVSET = 106, kEVCLR = 107, kNEG = 108, kBAND = 127, kOR = 133, kLOGEQ = 135,
@@ -688,7 +688,7 @@ void ScriptDecompiler::DecodeInstruction(int number, const OpcodeRow& row) {
       if (number >= kTBEQ && number <= kTBLE)
         Conditions(number, branchDistance_, target);
       else if (number >= kCBEQ && number <= kCBLE)
-        CountLabel(labels_, target);
+        CompareBranch(number, target);
       else if (number >= kTLEQ && number <= kTLLE)
         LoopTest(number);
       else if ((number >= kPASHT && number <= kPAVAL) || number == kPATAB)
@@ -735,6 +735,26 @@ void ScriptDecompiler::Conditions(int number, int distance, int target) {
     Assign(S(top_ - 1), std::string(statement_));
     CountLabel(blockEnds_, target);
   }
+}
+
+// A compare-and-branch heads a counted loop's start (followed by PLOOP, or by the jump of a
+// descending loop's start); any other one skips a block when its comparison holds, and the block
+// becomes an if whose condition is the comparison that lets it run.
+void ScriptDecompiler::CompareBranch(int number, int target) {
+  const bool loopStart =
+      PeekWord(0) == kPLOOP || (number == kCBLT && history_[0] == kTBLT && PeekWord(0) == kBRA);
+  if (loopStart) {
+    CountLabel(labels_, target);
+    return;
+  }
+  // Written as the test-and-branch forms are, right after the left value ("a!= b"), which the
+  // compiler reads back as this branch.
+  static constexpr const char* kRuns[] = {"!= ", "== ", "<= ", "< ", ">= ", "> "};
+  const std::string test = S(top_ - 2) + kRuns[number - kCBEQ] + S(top_ - 1);
+  indentDelta_ = 1;
+  Assign(statement_, quillet_ ? "IF (" + test + ") THEN" : "if(" + test + ") {");
+  Assign(S(top_ - 2), std::string(statement_));
+  CountLabel(blockEnds_, target);
 }
 
 void ScriptDecompiler::ElseBranch(int target) {

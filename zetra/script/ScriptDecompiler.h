@@ -70,6 +70,7 @@ class ScriptDecompiler : public ScriptCodec {
   void ReadOperand(int kind, Operand& operand);
   void ReadHandle(Operand& operand, bool ownKind);
   void Conditions(int number, int distance, int target);
+  void CompareBranch(int number, int target);
   void ElseBranch(int target);
   void MethodStart(std::uint16_t method);
   void LoopHead(int distance, int target);

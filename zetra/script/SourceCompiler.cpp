@@ -56,7 +56,11 @@ void SourceCompiler::Report(int kind, int code, const std::string& detail, bool 
 
 int SourceCompiler::SkipBlanks() {
   int c;
+  const int justAfter = lastOperator_;
+  lastOperator_ = -1;
   while ((c = in_->Get()) != kEnd && c <= ' ') {
+    if (justAfter >= 0 && static_cast<std::size_t>(justAfter) < types_.size() && (c == ' ' || c == '\t'))
+      types_[static_cast<std::size_t>(justAfter)] |= kBlankAfter;
     if (c == '\n') ++in_->Line;
     // The skipped characters are read as any other: a control character (a line end) empties the
     // statement's text, a blank goes into it.
@@ -139,7 +143,17 @@ void SourceCompiler::Compile(ListingText& source, ListingFile& assembly) {
         break;
       }
       if (delimiter > ' ') {
+        const std::size_t symbols = pattern_.size();
+        const std::size_t length = sourceText_.size();
+        const bool tight = length >= 2 && sourceText_[length - 1] == delimiter && sourceText_[length - 2] > ' ';
+        const bool comparison = std::strchr("=<>!", delimiter) != nullptr;
         TranslateOperator(delimiter);
+        if (comparison && pattern_.size() == symbols + 1 && !failed_) {
+          types_.back() = tight ? kTightBefore : 0;
+          lastOperator_ = static_cast<int>(symbols);
+        } else if (comparison && pattern_.size() == symbols && symbols > 0) {
+          lastOperator_ = static_cast<int>(symbols) - 1;  // the second character of "==", "<=", "!="
+        }
         operandFlag_ = false;
       } else {
         Report(kError, 19, sourceText_);

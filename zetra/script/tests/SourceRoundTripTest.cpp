@@ -1,0 +1,165 @@
+// The source round trip (decompile, compile, assemble) of scripts that other compilers wrote: every
+// instruction form either comes back as the same bytes or is refused with a message that names
+// the construct and where it stands.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "zetra/script/ScriptFamily.h"
+#include "zetra/script/testing/ScriptBuilder.h"
+#include "zetra/script/tests/ScriptTestSupport.h"
+#include "zetra/tests/RunFixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+enum : std::uint16_t {
+  ENDS = 0, BRK = 2, PUSHT = 4, PUINT = 5, PUFLT = 6, PUDBL = 7, PUSTR = 8, PUSHV = 11, POPV = 12, POP = 15,
+  RET = 17, BRA = 18, TBEQ = 19, TBNE = 20, TBGT = 21, TBGE = 22, TBLT = 23, TBLE = 24, CBEQ = 25, CBNE = 26,
+  CBGT = 27, CBGE = 28, CBLT = 29, CBLE = 30, PLOOP = 31, NEXT = 32, TLEQ = 33, TLNE = 34, TLGT = 35, TLGE = 36,
+  TLLT = 37, TLLE = 38, PUADR = 9, DUP = 56, ADD = 100, LOGEQ = 135,
+};
+
+// The class "Basic" with the variables x (int), y (int) and r (double), entered whenever a run
+// decompiles or compiles the classes.
+class BasicClass : public zetra_test::ClassPassStub {
+ public:
+  void Decompile(zetra::RunContext& run) override { Enter(run); }
+  void CompileListing(zetra::RunContext& run, std::FILE*) override { Enter(run); }
+
+ private:
+  static void Enter(zetra::RunContext& run) {
+    run.Classes.Enter(run, zetra::ClassEntry{"Basic", "basic.cla", "basic", 1, {}, {}},
+                      {{"x", 0x0200}, {"y", 0x0200}, {"r", 0x0300}});
+  }
+};
+
+struct BranchCase {
+  const char* Name;
+  std::function<void(zetra_test::ScriptBuilder&)> Body;
+};
+
+struct Outcome {
+  std::string Console;            // every run's messages
+  std::vector<std::uint8_t> Out;  // the rebuilt script, unpacked; empty when none was written
+};
+
+class SourceRoundTrip : public zetra_test::ScratchFolder {
+ protected:
+  static std::string Zetra(const std::string& options) {
+    zetra::CodecSet codecs;
+    codecs.Install(std::make_unique<BasicClass>());
+    codecs.Install(std::make_unique<zetra::ScriptFamily>());
+    return RunProgram(codecs, {"Zetra", "vol", options});
+  }
+  // Decompiles, compiles and assembles one script (with option `C`, so that it is written even
+  // when it did not change).
+  Outcome Run(const std::vector<std::uint8_t>& bytes) {
+    fs::remove_all("vol");
+    fs::remove_all("Nuevo");
+    WriteFile("vol/basic/main.cpi", Packed(bytes));
+    Outcome outcome;
+    outcome.Console = Zetra("vqc");
+    WriteText("vol.var", "");  // read by the build run, which then enters the class
+    outcome.Console += Zetra("qB");
+    outcome.Console += Zetra("qCsu");
+    if (fs::exists("Nuevo/basic/main.cpi")) {
+      const std::string text = ReadText("Nuevo/basic/main.cpi");
+      outcome.Out.assign(text.begin(), text.end());
+    }
+    return outcome;
+  }
+  void ExpectSameBytes(std::span<const BranchCase> cases);
+};
+
+// A script of `body` after a start that pushes x, ended by RET and ENDS.
+std::vector<std::uint8_t> Script(const std::function<void(zetra_test::ScriptBuilder&)>& body) {
+  zetra_test::ScriptBuilder s;
+  s.Default("Basic").Class("Basic");
+  body(s);
+  s.Op(RET);
+  s.Sht(ENDS, 0);
+  return s.Bytes();
+}
+
+std::string Body(const std::string& listing) {
+  const std::size_t from = listing.find("#ENDS");
+  return listing.substr(from == std::string::npos ? 0 : from, 1500);
+}
+
+
+// if(...) { y = 1; } skipped by `branch`: a test of x, or a compare of x with 2.
+std::function<void(zetra_test::ScriptBuilder&)> SkippedBlock(std::uint16_t branch) {
+  return [branch](zetra_test::ScriptBuilder& s) {
+    s.Hnd(PUSHV, 0, 0);
+    if (branch >= CBEQ) s.Int(PUINT, 2);
+    s.Branch(branch, s.Next() + 3);
+    s.Int(PUINT, 1);
+    s.Hnd(POPV, 0, 1);
+  };
+}
+
+const BranchCase kBranchCases[] = {
+    {"TBEQ", SkippedBlock(TBEQ)}, {"TBNE", SkippedBlock(TBNE)}, {"TBGT", SkippedBlock(TBGT)},
+    {"TBGE", SkippedBlock(TBGE)}, {"TBLT", SkippedBlock(TBLT)}, {"TBLE", SkippedBlock(TBLE)},
+    {"CBEQ", SkippedBlock(CBEQ)}, {"CBNE", SkippedBlock(CBNE)}, {"CBGT", SkippedBlock(CBGT)},
+    {"CBGE", SkippedBlock(CBGE)}, {"CBLT", SkippedBlock(CBLT)}, {"CBLE", SkippedBlock(CBLE)},
+};
+
+// for(i = 0; i ? 9; i += step) { y = 1; } as the compiler lays it out, ending in `test`.
+std::function<void(zetra_test::ScriptBuilder&)> CountedLoop(std::uint16_t test, std::int16_t step) {
+  return [test, step](zetra_test::ScriptBuilder& s) {
+    s.Int(PUINT, 9);
+    s.Op(DUP);
+    s.Int(PUINT, 0);
+    s.Op(DUP);
+    s.Hnd(POPV, 0, 0);
+    const int first = s.Next();
+    s.Branch(CBLT, first + 9);
+    s.Branch(PLOOP, first + 2);
+    s.Int(PUINT, 1);
+    s.Hnd(POPV, 0, 1);
+    s.Hnd(PUADR, 0, 0);
+    if (step > 0)
+      s.Sht(PUSHT, step);
+    else
+      s.Int(PUINT, step);  // the compiler's own form of a negative step
+    s.Op(NEXT);
+    s.Op(test);
+    s.Branch(BRA, first + 10);
+    s.Op(POP);
+  };
+}
+
+const BranchCase kLoopCases[] = {
+    {"TLEQ up", CountedLoop(TLEQ, 1)},   {"TLNE up", CountedLoop(TLNE, 1)},   {"TLGT up", CountedLoop(TLGT, 1)},
+    {"TLGE up", CountedLoop(TLGE, 1)},   {"TLLT up", CountedLoop(TLLT, 1)},   {"TLLE up", CountedLoop(TLLE, 1)},
+    {"TLEQ down", CountedLoop(TLEQ, -1)}, {"TLNE down", CountedLoop(TLNE, -1)}, {"TLGT down", CountedLoop(TLGT, -1)},
+    {"TLGE down", CountedLoop(TLGE, -1)}, {"TLLT down", CountedLoop(TLLT, -1)}, {"TLLE down", CountedLoop(TLLE, -1)},
+};
+
+// Every case comes back as the same bytes, without a message.
+void SourceRoundTrip::ExpectSameBytes(std::span<const BranchCase> cases) {
+  for (const BranchCase& c : cases) {
+    const std::vector<std::uint8_t> bytes = Script(c.Body);
+    const Outcome outcome = Run(bytes);
+    EXPECT_EQ(outcome.Console.find("Error "), std::string::npos) << c.Name << "\n" << outcome.Console;
+    EXPECT_EQ(outcome.Out, bytes) << c.Name << "\n"
+                                  << outcome.Console << Body(ReadText("vol.ccc")) << Body(ReadText("vol.cod"));
+  }
+}
+
+// The test of a counted loop reads back as the comparison it stands for, either way of counting.
+TEST_F(SourceRoundTrip, CountedLoopsKeepTheirTest) { ExpectSameBytes(kLoopCases); }
+
+// An if skipped by any test-and-branch or compare-and-branch keeps its condition and its branch.
+TEST_F(SourceRoundTrip, IfBlocksKeepTheirBranch) { ExpectSameBytes(kBranchCases); }
+
+}  // namespace
