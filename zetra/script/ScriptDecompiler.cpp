@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <bit>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "zetra/constants/ConstantVocabulary.h"
@@ -54,6 +57,19 @@ std::string FillTemplate(const char* format, std::initializer_list<const std::st
     }
   }
   return result;
+}
+
+// A real as "%f" writes it when that text reads back to the same bits, else the shortest text
+// that does (with ".0" when it would read as an integer).
+std::string RealText(double value) {
+  std::string text = Format("%f", value);
+  if (std::bit_cast<std::uint64_t>(std::strtod(text.c_str(), nullptr)) == std::bit_cast<std::uint64_t>(value))
+    return text;
+  char shortest[64];
+  const auto result = std::to_chars(shortest, shortest + sizeof shortest, value);
+  text.assign(shortest, result.ptr);
+  if (std::isfinite(value) && text.find_first_of(".e") == std::string::npos) text += ".0";
+  return text;
 }
 
 // Escapes a string operand's bytes the way both script listings write them.
@@ -208,6 +224,7 @@ void ScriptDecompiler::DecompileScript(RunContext& run, const ScriptOutputs& out
   WriteSourceHeader(script, crc);
   while (position_ < script_->CodeWords()) {
     ++instruction_;
+    instructionAt_ = position_;
     const std::uint16_t number = NextWord();
     std::string& prefix = scratch_;
     prefix.clear();
@@ -459,8 +476,15 @@ void ScriptDecompiler::ReadOperand(int kind, Operand& operand) {
         if (columns) operand.Columns[static_cast<std::size_t>(k)] = Format("%04X", word);
       }
       const double value = std::bit_cast<double>(bits);
-      operand.X = Format("%f", value);
-      operand.Y = Format(kind == OperandFLT ? "FLT %f" : "DBL %lf", value);
+      if (!std::isfinite(value)) {
+        // No source text stands for it: the script cannot come back from its listings.
+        ReportBoth(1, 5, Format("%s %s in the instruction at code offset 0x%04zX", kind == OperandFLT ? "FLT" : "DBL",
+                                std::isnan(value) ? "NaN" : "infinity", 2 * instructionAt_)
+                             .c_str());
+      }
+      operand.X = RealText(value);
+      operand.Y = kind == OperandFLT ? "FLT " : "DBL ";
+      operand.Y += operand.X;
       break;
     }
     case OperandSTR: {

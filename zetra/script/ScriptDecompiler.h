@@ -121,6 +121,7 @@ class ScriptDecompiler : public ScriptCodec {
 
   // Decoder state (reset every pass).
   std::size_t position_ = 0;
+  std::size_t instructionAt_ = 0;  // the word position of the instruction being decoded
   int instruction_ = 0;
   std::array<int, 3> history_{};
   std::array<std::string, kStackSlots> stack_;

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <array>
 #include <cstring>
@@ -43,6 +44,18 @@ std::string EscapeClosingBracket(const std::string& text) {
       escaped += c;
   }
   return escaped;
+}
+
+// Whether `token` is a real that waits for its exponent's sign: digits, maybe a fraction, and "e".
+bool ExponentOpen(const std::string& token) {
+  if (token.size() < 2 || (token.back() != 'e' && token.back() != 'E')) return false;
+  std::size_t k = token[0] == '-' ? 1 : 0;
+  const std::size_t digits = k;
+  while (k + 1 < token.size() && std::isdigit(static_cast<unsigned char>(token[k]))) ++k;
+  if (k == digits) return false;
+  if (token[k] == '.')
+    for (++k; k + 1 < token.size() && std::isdigit(static_cast<unsigned char>(token[k]));) ++k;
+  return k + 1 == token.size();
 }
 
 }  // namespace
@@ -97,6 +110,11 @@ void SourceCompiler::Compile(ListingText& source, ListingFile& assembly) {
     else if (sourceText_.size() < kMaxText)
       sourceText_ += static_cast<char>(c);
     if (c == '\n') ++in_->Line;
+    if ((c == '-' || c == '+') && ExponentOpen(token)) {
+      token += static_cast<char>(c);  // the sign of a real's exponent
+      c = in_->Get();
+      continue;
+    }
     if (!control && !IsDelimiter(c)) {
       token += static_cast<char>(c);
       if (token == "//"sv) {
@@ -410,7 +428,10 @@ int SourceCompiler::ClassifyWord(const std::string& word, int delimiter) {
   }
   // Operands.
   if (std::isdigit(static_cast<unsigned char>(word[0])) || word[0] == '-') {
-    Append(word.find('.') != std::string::npos ? 'd' : 'i', word);
+    const bool hexadecimal = word.size() > 1 && (word[1] == 'x' || (word[0] == '-' && word.size() > 2 && word[2] == 'x'));
+    const bool real = !hexadecimal && word.find_first_of(".eE") != std::string::npos;
+    if (real && !std::isfinite(std::strtod(word.c_str(), nullptr))) Report(kError, 19, word);  // past a double
+    Append(real ? 'd' : 'i', word);
     return 0;
   }
   if (word[0] == '$') {

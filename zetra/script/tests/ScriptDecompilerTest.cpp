@@ -3,6 +3,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -151,6 +152,37 @@ TEST_F(Decompile, CompoundAssignmentAndDefaultClassPrefix) {
   EXPECT_EQ(Statements(), "\tBasic.x += 0x1;\n");
   Run(s, "F");  // variables of the default class without their class
   EXPECT_EQ(Statements(), "\tx += 0x1;\n");
+}
+
+// A real keeps the six decimals wherever they read back to the same bits, and is written in its
+// shortest exact form elsewhere, in both listings.
+TEST_F(Decompile, RealsAreWrittenSoTheyReadBackExactly) {
+  const std::pair<double, const char*> cases[] = {
+      {1.5, "1.500000"},         {-0.0, "-0.000000"},         {1e22, "10000000000000000000000.000000"},
+      {3.14159265, "3.14159265"}, {0.0000001, "1e-07"},         {5e-7, "5e-07"},
+      {1.0 / 3.0, "0.3333333333333333"}, {5e-324, "5e-324"}, {-1e-300, "-1e-300"},
+      {123456.0000001, "123456.0000001"},
+  };
+  for (const auto& [value, text] : cases) {
+    ScriptBuilder s;
+    s.Dbl(PUDBL, value);
+    s.Op(POP);
+    const std::string console = Run(s);
+    EXPECT_EQ(AssemblyBody(), CodLine("", std::string("PUDBL    DBL ") + text) + CodLine("", "POP      ") + "\n") << text;
+    EXPECT_EQ(console.find("E0005"), std::string::npos) << console;
+  }
+}
+
+// NaN and the infinities have no source text: the instruction and its code offset are named.
+TEST_F(Decompile, RealsWithoutTextAreRefused) {
+  ScriptBuilder s;
+  s.Sht(PUSHT, 0);
+  s.Dbl(PUDBL, std::numeric_limits<double>::quiet_NaN());
+  s.Op(POP);
+  s.Op(POP);
+  const std::string console = Run(s);
+  EXPECT_NE(console.find("E0005"), std::string::npos) << console;
+  EXPECT_NE(console.find("DBL NaN in the instruction at code offset 0x0004"), std::string::npos) << console;
 }
 
 TEST_F(Decompile, SwitchAndCase) {

@@ -44,6 +44,7 @@ class BasicClass : public zetra_test::ClassPassStub {
 struct BranchCase {
   const char* Name;
   std::function<void(zetra_test::ScriptBuilder&)> Body;
+  std::function<void(zetra_test::ScriptBuilder&)> Expected = nullptr;  // when not the body's bytes
 };
 
 struct Outcome {
@@ -151,7 +152,7 @@ void SourceRoundTrip::ExpectSameBytes(std::span<const BranchCase> cases) {
     const std::vector<std::uint8_t> bytes = Script(c.Body);
     const Outcome outcome = Run(bytes);
     EXPECT_EQ(outcome.Console.find("Error "), std::string::npos) << c.Name << "\n" << outcome.Console;
-    EXPECT_EQ(outcome.Out, bytes) << c.Name << "\n"
+    EXPECT_EQ(outcome.Out, c.Expected ? Script(c.Expected) : bytes) << c.Name << "\n"
                                   << outcome.Console << Body(ReadText("vol.ccc")) << Body(ReadText("vol.cod"));
   }
 }
@@ -161,5 +162,34 @@ TEST_F(SourceRoundTrip, CountedLoopsKeepTheirTest) { ExpectSameBytes(kLoopCases)
 
 // An if skipped by any test-and-branch or compare-and-branch keeps its condition and its branch.
 TEST_F(SourceRoundTrip, IfBlocksKeepTheirBranch) { ExpectSameBytes(kBranchCases); }
+
+}  // namespace
+
+namespace {
+
+// r = value; with the value pushed by PUDBL or PUFLT (both hold a double).
+std::function<void(zetra_test::ScriptBuilder&)> RealAssignment(std::uint16_t push, double value) {
+  return [push, value](zetra_test::ScriptBuilder& s) {
+    s.Dbl(push, value);
+    s.Hnd(POPV, 0, 2);
+  };
+}
+
+const BranchCase kRealCases[] = {
+    {"3.14159265", RealAssignment(PUDBL, 3.14159265)},
+    {"1e-07", RealAssignment(PUDBL, 0.0000001)},
+    {"5e-07", RealAssignment(PUDBL, 5e-7)},
+    {"1/3", RealAssignment(PUDBL, 1.0 / 3.0)},
+    {"smallest denormal", RealAssignment(PUDBL, 5e-324)},
+    {"1e300", RealAssignment(PUDBL, 1e300)},
+    {"2.5", RealAssignment(PUDBL, 2.5)},
+    {"-2.5", RealAssignment(PUDBL, -2.5)},
+    {"-0.0", RealAssignment(PUDBL, -0.0)},
+    {"float 0.1", RealAssignment(PUFLT, 0.1), RealAssignment(PUDBL, 0.1)},
+    {"float 1/3", RealAssignment(PUFLT, 1.0 / 3.0), RealAssignment(PUDBL, 1.0 / 3.0)},
+};
+
+// A real comes back bit for bit, whatever its digits (a float push may come back as a double push).
+TEST_F(SourceRoundTrip, RealsKeepEveryBit) { ExpectSameBytes(kRealCases); }
 
 }  // namespace
