@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -72,18 +73,28 @@ std::string RealText(double value) {
   return text;
 }
 
-// Escapes a string operand's bytes the way both script listings write them.
-void AppendEscaped(std::string& text, std::uint8_t byte) {
-  if (byte == 0x0A)
+bool IsHexDigit(std::uint8_t c) { return std::isxdigit(c) != 0; }
+
+// Escapes the bytes of a string operand as the STR text of the assembly listing holds them: a line
+// feed as "\n", ">" as "\f", every other byte below the blank as "\0x%02X", and a backslash as
+// "\0x5C" where the reader would take it and what follows for an escape.
+void AppendEscaped(std::string& text, std::span<const std::uint8_t> bytes, std::size_t k) {
+  const std::uint8_t byte = bytes[k];
+  if (byte == 0x0A) {
     text += "\\n";
-  else if (byte == '>')
+  } else if (byte == '>') {
     text += "\\f";
-  else if (byte < 0x20) {
+  } else if (byte < 0x20) {
     text += "\\0x";
     AppendHex(text, byte, 2);
-  }
-  else
+  } else if (byte == '\\') {
+    auto at = [&](std::size_t ahead) { return k + ahead < bytes.size() ? bytes[k + ahead] : 0; };
+    const bool escape = at(1) == 'n' || at(1) == 'f' ||
+                        (at(1) == '0' && at(2) == 'x' && IsHexDigit(at(3)) && IsHexDigit(at(4)));
+    text += escape ? "\\0x5C" : "\\";
+  } else {
     text += static_cast<char>(byte);
+  }
 }
 
 // The hint of option `Q` for a statement.
@@ -490,19 +501,33 @@ void ScriptDecompiler::ReadOperand(int kind, Operand& operand) {
     case OperandSTR: {
       const std::uint16_t length = NextWord();
       const std::span<const std::uint8_t> code = script_->Code();
+      const std::size_t start = std::min<std::size_t>(2 * position_, code.size());
+      const std::span<const std::uint8_t> bytes = code.subspan(start, std::min<std::size_t>(length, code.size() - start));
       std::string escaped;
-      const std::size_t start = 2 * position_;
-      for (std::size_t k = 0; k < length && escaped.size() <= kTextLimit; ++k) {
-        const std::size_t at = start + k;
-        AppendEscaped(escaped, at < code.size() ? code[at] : 0);
-      }
+      for (std::size_t k = 0; k < bytes.size() && escaped.size() <= kTextLimit; ++k) AppendEscaped(escaped, bytes, k);
+      for (std::size_t k = bytes.size(); k < length && escaped.size() <= kTextLimit; ++k)
+        escaped += "\\0x00";  // a text cut by the end of the code reads as zero bytes
       position_ += (static_cast<std::size_t>(length) + 2) / 2;
-      if (escaped.size() + 2 > kTextLimit) {
-        ReportAssembly(1, 1, "string operand");
+      // In the source listing the text stands between double quotes, so a quote is escaped there.
+      std::string quoted;
+      if (escaped.find('"') == std::string::npos) {
+        quoted = escaped;
+      } else {
+        for (const char c : escaped)
+          if (c == '"')
+            quoted += "\\0x22";
+          else
+            quoted += c;
+      }
+      if (quoted.size() + 2 > kTextLimit) {
+        ReportAssembly(1, 1, Format("STR of %u bytes in the instruction at code offset 0x%04zX", length,
+                                    2 * instructionAt_)
+                                 .c_str());
         escaped.clear();
+        quoted.clear();
       }
       operand.X = '"';
-      operand.X += escaped;
+      operand.X += quoted;
       operand.X += '"';
       operand.Y = "STR <";
       operand.Y += escaped;

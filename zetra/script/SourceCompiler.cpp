@@ -499,12 +499,21 @@ int SourceCompiler::ClassifyWord(const std::string& word, int delimiter) {
 int SourceCompiler::ReadStringLiteral() {
   std::string text;
   int c;
+  bool cut = false;
   while ((c = in_->Get()) != kEnd && c != '"') {
     if (c == '\n') ++in_->Line;
-    if (text.size() < kMaxText) text += static_cast<char>(c);
+    if (text.size() < kMaxText)
+      text += static_cast<char>(c);
+    else
+      cut = true;
   }
   std::string slot(1, '<');
   slot += EscapeClosingBracket(text);
+  if (cut || slot.size() + 1 > kMaxText) {
+    // Cut, the text would change: the statement is refused.
+    if (!failed_) Report(kError, 1, Format("string of more than %zu characters", kMaxText - 2));
+    failed_ = true;
+  }
   slot += '>';
   if (sourceText_.size() + slot.size() <= kMaxText) sourceText_ += slot;
   Append('s', std::move(slot));

@@ -117,6 +117,15 @@ TEST_F(SourceCompile, RealsWithAnExponent) {
   EXPECT_NE(console_.find("E0019 t.ccc            14: Sintax               1e999"), std::string::npos) << console_;
 }
 
+// A string longer than a slot holds is refused on its line, not cut.
+TEST_F(SourceCompile, StringPastTheSlotIsRefused) {
+  const std::string cod = Compile("t = \"" + std::string(2600, 'z') + "\";");
+  EXPECT_NE(console_.find("E0001 t.ccc            14: stack overflow       string of more than 2498 characters"),
+            std::string::npos)
+      << console_;
+  EXPECT_EQ(cod.find("PUSTR"), std::string::npos);
+}
+
 TEST_F(SourceCompile, IfElseWhileAndForTakeTheirLabels) {
   const std::string cod = Compile(
       "if(a == 1) {\nx = 1;\n} else {\nx = 2;\n}\nwhile(x) {\nbreak;\ncontinue;\n}\n"

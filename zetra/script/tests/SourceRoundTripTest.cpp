@@ -27,7 +27,7 @@ enum : std::uint16_t {
   TLLT = 37, TLLE = 38, PUADR = 9, DUP = 56, ADD = 100, LOGEQ = 135,
 };
 
-// The class "Basic" with the variables x (int), y (int) and r (double), entered whenever a run
+// The class "Basic" with the variables x (int), y (int), r (double) and s (string), entered whenever a run
 // decompiles or compiles the classes.
 class BasicClass : public zetra_test::ClassPassStub {
  public:
@@ -37,7 +37,7 @@ class BasicClass : public zetra_test::ClassPassStub {
  private:
   static void Enter(zetra::RunContext& run) {
     run.Classes.Enter(run, zetra::ClassEntry{"Basic", "basic.cla", "basic", 1, {}, {}},
-                      {{"x", 0x0200}, {"y", 0x0200}, {"r", 0x0300}});
+                      {{"x", 0x0200}, {"y", 0x0200}, {"r", 0x0300}, {"s", 0x0100}});
   }
 };
 
@@ -191,5 +191,46 @@ const BranchCase kRealCases[] = {
 
 // A real comes back bit for bit, whatever its digits (a float push may come back as a double push).
 TEST_F(SourceRoundTrip, RealsKeepEveryBit) { ExpectSameBytes(kRealCases); }
+
+}  // namespace
+
+namespace {
+
+// s = text; the whole text of a string operand.
+std::function<void(zetra_test::ScriptBuilder&)> StringAssignment(std::string text) {
+  return [text](zetra_test::ScriptBuilder& s) {
+    s.Str(PUSTR, text);
+    s.Hnd(POPV, 0, 3);
+  };
+}
+
+std::string EveryByte() {
+  std::string text;
+  for (int c = 0; c < 256; ++c) text += static_cast<char>(c);
+  return text;
+}
+
+const BranchCase kStringCases[] = {
+    {"backslash n", StringAssignment("a\\nb")},
+    {"backslash f", StringAssignment("a\\fb")},
+    {"backslash 0x41", StringAssignment("\\0x41\\0x4")},
+    {"lone backslashes", StringAssignment("\\\\ \\x \\0 \\")},
+    {"zero byte", StringAssignment(std::string("a\0b", 3))},
+    {"CR TAB and control bytes", StringAssignment("\r\t\x01\x1F\x7F")},
+    {"line feed and >", StringAssignment("\n>")},
+    {"double quote", StringAssignment("say \"hi\"")},
+    {"every byte", StringAssignment(EveryByte())},
+    {"2,000 bytes", StringAssignment(std::string(2000, 'z'))},
+};
+
+// Every byte of a string comes back, through the escapes both listings write and read.
+TEST_F(SourceRoundTrip, StringsKeepEveryByte) { ExpectSameBytes(kStringCases); }
+
+// A text longer than the listings hold is refused by name with its code offset, not cut.
+TEST_F(SourceRoundTrip, StringsTooLongAreRefused) {
+  const Outcome outcome = Run(Script(StringAssignment(std::string(2600, 'z'))));
+  EXPECT_NE(outcome.Console.find("STR of 2600 bytes in the instruction at code offset 0x0000"), std::string::npos)
+      << outcome.Console;
+}
 
 }  // namespace
