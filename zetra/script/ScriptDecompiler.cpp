@@ -979,6 +979,9 @@ void ScriptDecompiler::DecodeOperator(int number, const OperatorRow& row) {
   Pad(line, Has('h') ? 90 : 50);
 
   const int s = effect + row.Statement;
+  const std::string where = Format("%s in the instruction at code offset 0x%04zX", row.Mnemonic, 2 * instructionAt_);
+  // An operator without a template has no source form: the script cannot come back from its source.
+  if (*format == '\0') ReportBoth(1, 5, where.c_str());
   std::string result;
   switch (s) {
     case 0: result = FillTemplate(format, {&S(top_ - 1)}); break;
@@ -989,7 +992,7 @@ void ScriptDecompiler::DecodeOperator(int number, const OperatorRow& row) {
       result = FillTemplate(format, {&S(top_ - 5), &S(top_ - 4), &S(top_ - 3), &S(top_ - 2), &S(top_ - 1)});
       break;
     case 2: result = FillTemplate(format, {}); break;
-    default: ReportBoth(1, 5); break;
+    default: ReportBoth(1, 5, where.c_str()); break;
   }
   PushExprText(-s);
   Assign(S(top_ - 1), result);

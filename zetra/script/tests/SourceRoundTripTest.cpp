@@ -234,3 +234,57 @@ TEST_F(SourceRoundTrip, StringsTooLongAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// Scripts as Zetra's own compiler lays them out.
+const char* const kOwnSources[] = {
+    "while(x) {\n\tif(y) {\n\t\tbreak;\n\t}\n\tcontinue;\n}\n",
+    "for(x = 0; x <= 9; x += 1) {\n\tif(y) {\n\t\tbreak;\n\t}\n\tcontinue;\n}\n",
+    "do {\n\tx += 1;\n} while(!x);\n",
+    "switch(x) {\ncase 3: y = 1;\ndefault: y = 2;\n}\n",
+    "if(x == 1) {\n\ty = 1;\n} else {\n\ty = 2;\n}\n",
+};
+
+// What Zetra compiles comes back from its own listings as the same bytes.
+TEST_F(SourceRoundTrip, OwnLoopsSwitchesAndJumpsComeBack) {
+  for (const char* body : kOwnSources) {
+    fs::remove_all("Nuevo");
+    WriteFile("vol/basic/main.cpi", Packed(Script([](zetra_test::ScriptBuilder&) {})));
+    WriteText("vol.ccc", std::string("#Volume vol\n#Module basic\n\n\n#Script main.cpi()\n{\n#Volume vol\n#Module basic\n"
+                                     "#CRC32  00000000\n#ENDS   0\n\nDefault Basic\nPublic  Basic\n") +
+                             body + "\treturn;\n}\n");
+    WriteText("vol.var", "");
+    std::string built = Zetra("qB");
+    built += Zetra("qCsu");
+    const std::string text = ReadText("Nuevo/basic/main.cpi");
+    ASSERT_FALSE(text.empty()) << body << built << ReadText("vol.cod");
+    const std::vector<std::uint8_t> bytes(text.begin(), text.end());
+    const Outcome outcome = Run(bytes);
+    EXPECT_EQ(outcome.Console.find("Error "), std::string::npos) << body << outcome.Console;
+    EXPECT_EQ(outcome.Out, bytes) << body << outcome.Console << Body(ReadText("vol.ccc")) << Body(ReadText("vol.cod"));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The operators without a source form are refused by name and code offset.
+TEST_F(SourceRoundTrip, OperatorsWithoutSourceAreRefused) {
+  const std::pair<std::uint16_t, const char*> operators[] = {
+      {167, "VCSPARAM"}, {168, "OPENSTREAM"}, {169, "CLOSESTREAM"}, {170, "NEXTOBJECT"}, {171, "MAPSTREAM"},
+      {172, "CALLCIL"}};
+  for (const auto& [number, mnemonic] : operators) {
+    const Outcome outcome = Run(Script([number](zetra_test::ScriptBuilder& s) {
+      s.Hnd(PUSHV, 0, 0);
+      s.Op(number);
+      s.Hnd(POPV, 0, 1);
+    }));
+    EXPECT_NE(outcome.Console.find(std::string(mnemonic) + " in the instruction at code offset 0x0008"),
+              std::string::npos)
+        << outcome.Console;
+  }
+}
+
+}  // namespace
