@@ -128,6 +128,8 @@ bool SourceCompiler::HeaderRules() {
 bool SourceCompiler::StatementRules() {
   int m;
   const bool inFor = Holds('2');
+  // A text alone: pushed and dropped.
+  if (pattern_ == "@s@"sv) return Apply(89, 1, 0, "       PUSTR    STR " + S(1) + "\n       POP");
   // Compound assignments.
   if (!inFor) {
     for (char right : {'x', 'h', 's'})

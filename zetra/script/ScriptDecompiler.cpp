@@ -652,9 +652,12 @@ void ScriptDecompiler::DecodeInstruction(int number, const OpcodeRow& row) {
       Assign(statement_, S(top_ - 1) + (quillet_ ? " := " : " = ") + S(top_ - 2) + ";");
       break;
     case kPOP:
-      if (history_[0] == kPUSTR) {
+      if (history_[0] == kPUSTR && history_[1] == kNOP && history_[2] == kBRA) {
+        // A comment as the compiler writes it: jumped over, with a NOP before its text.
         const std::string& text = S(top_ - 1);
         Assign(statement_, "//" + (text.size() >= 2 ? text.substr(1, text.size() - 2) : std::string()));
+      } else if (history_[0] == kPUSTR) {
+        Assign(statement_, S(top_ - 1) + ";");  // a text pushed and dropped, read back as such
       } else if (history_[0] == kBRA && branchDistance_ == 0) {
         statement_ = "}";
         if (indent_ != 0) --indent_;

@@ -444,6 +444,10 @@ int SourceCompiler::ClassifyWord(const std::string& word, int delimiter) {
     }
     return 0;
   }
+  if (word.starts_with("SEEK_0x")) {  // a seek mode without a name, as the decompiler writes it
+    Append('i', word.substr(5));
+    return 0;
+  }
   if (word.starts_with("code_")) {
     Append('i', Format("0x%lX", std::strtoul(word.c_str() + 5, nullptr, 16)));
     return 0;

@@ -133,7 +133,7 @@ TEST_F(Decompile, OperandForms) {
   s.Dbl(PUDBL, 1.5);
   s.Op(POP);
   Run(s);
-  EXPECT_EQ(Statements(), "\tCopy_Mem2I(0x5, -3, 0x0, -1);\n\t//a\\n\\f\\0x01\n");
+  EXPECT_EQ(Statements(), "\tCopy_Mem2I(0x5, -3, 0x0, -1);\n\t\"a\\n\\f\\0x01\";\n");
   EXPECT_EQ(AssemblyBody(), CodLine("", "PASHT    SHT 5") + CodLine("", "PASHT    SHT -3") +
                                   CodLine("", "PAINT    INT 0") + CodLine("", "PAINT    INT 0xFFFFFFFF") +
                                   CodLine("", "CALL     <329, Copy_Mem2I>") +
@@ -470,7 +470,9 @@ TEST_F(Decompile, StatementOptions) {
   s.Str(PASTR, "x");
   s.Op(552);  // Write_Trace
   s.Hnd(PUSHV, 0, 0);
-  s.Branch(TBNE, 8);
+  s.Branch(TBNE, 10);
+  s.Branch(BRA, 10);  // a comment as the compiler writes it
+  s.Sht(NOP, 1);
   s.Str(PUSTR, "done");
   s.Op(POP);
   WriteText("Function.fun", "");
