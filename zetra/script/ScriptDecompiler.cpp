@@ -287,6 +287,7 @@ void ScriptDecompiler::ResetPass() {
   branchDistance_ = 0;
   arguments_.clear();
   exitLabels_.clear();
+  loopKinds_.clear();
   limits_.clear();
   initialisations_.clear();
   steps_.clear();
@@ -860,6 +861,8 @@ void ScriptDecompiler::LoopHead(int distance, int target) {
       Assign(statement_, std::string(headers_[depth][headerCounts_[depth]]));
     ++headerCounts_[depth];
   };
+  if (static_cast<int>(loopKinds_.size()) < kLoopStackSlots)
+    loopKinds_.push_back(distance == 0 && !afterShort ? 'c' : distance == 0 ? 'd' : distance == 1 ? 'w' : '?');
   if (distance == 0 && !afterShort) {
     if (FirstPass())
       Push(initialisations_, lastTarget_ + (quillet_ ? " := " : " = ") + S(top_ + 1), "loop initialisations");
@@ -872,7 +875,7 @@ void ScriptDecompiler::LoopHead(int distance, int target) {
     if (!FirstPass()) takeHeader();
     ++depth_;
   } else {
-    ReportBoth(1, 3);
+    ReportBoth(1, 3, Format("PLOOP in the instruction at code offset 0x%04zX", 2 * instructionAt_).c_str());
   }
 }
 
@@ -887,6 +890,8 @@ void ScriptDecompiler::LoopNext() {
 void ScriptDecompiler::LoopTest(int number) {
   Pop(exitLabels_);
   const std::string limit = Pop(limits_);
+  const char kind = loopKinds_.empty() ? '?' : loopKinds_.back();
+  if (!loopKinds_.empty()) loopKinds_.pop_back();
   auto storeHeader = [this](std::string header) {
     if (depth_ < 0 || depth_ >= kLoopDepths) {
       ReportAssembly(1, 1, "loop depth");
@@ -913,14 +918,20 @@ void ScriptDecompiler::LoopTest(int number) {
                            : "for(" + init + "; " + S(top_ - 1) + " " + comparison + " " + limit + "; " + step + ") {");
     }
     statement_ = quillet_ ? "NEXT" : "}";
-  } else if (number == kTLNE && limit.starts_with("0")) {
+  } else if (number == kTLNE && limit.starts_with("0") && kind != 'd') {
     --depth_;
     if (FirstPass()) storeHeader(quillet_ ? "WHILE (" + S(top_ - 1) + ")" : "while(" + S(top_ - 1) + ") {");
     statement_ = quillet_ ? "DONE" : "}";
-  } else if (number == kTLEQ && limit.starts_with("0")) {
+  } else if (number == kTLEQ && limit.starts_with("0") && kind != 'w') {
     Assign(statement_, quillet_ ? "UNTIL (" + S(top_ - 1) + ");" : "} while(!" + S(top_ - 1) + ");");
+  } else if (number == kTLNE && limit.starts_with("0") && !S(top_ - 1).starts_with("!")) {
+    // A loop tested at its end that goes on while its condition holds.
+    Assign(statement_, quillet_ ? "UNTIL (!" + S(top_ - 1) + ");" : "} while(" + S(top_ - 1) + ");");
   } else {
-    ReportBoth(1, 3);
+    const OpcodeRow* row = FindOpcode(static_cast<std::uint16_t>(number));
+    ReportBoth(1, 3, Format("%s in the instruction at code offset 0x%04zX", row ? row->Mnemonic : "?",
+                            2 * instructionAt_)
+                         .c_str());
   }
   if (--openLoops_ < 0) ReportBoth(1, 4);
   if (indent_ != 0) --indent_;

@@ -144,6 +144,7 @@ class ScriptDecompiler : public ScriptCodec {
   std::int16_t shortValue_ = 0;  // the last SHT operand read
   std::vector<std::string> arguments_;
   std::vector<std::string> exitLabels_, limits_, initialisations_, steps_;
+  std::vector<char> loopKinds_;  // of every open loop: 'c' counted, 'w' tested at its head, 'd' at its end
   int openLoops_ = 0;
   std::array<std::vector<std::string>, kLoopDepths> headers_;
   std::array<std::size_t, kLoopDepths> headerCounts_{};

@@ -288,3 +288,40 @@ TEST_F(SourceRoundTrip, OperatorsWithoutSourceAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// do { y = 1; } while(x); as the compiler lays it out: tested at its end, going on with TLNE.
+void DoWhile(zetra_test::ScriptBuilder& s) {
+  s.Sht(PUSHT, 0);
+  s.Branch(PLOOP, s.Next() + 1);
+  s.Int(PUINT, 1);
+  s.Hnd(POPV, 0, 1);
+  s.Hnd(PUSHV, 0, 0);
+  s.Op(TLNE);
+}
+
+const BranchCase kEndTestedCases[] = {{"do while TLNE", DoWhile}};
+
+// A loop tested at its end that goes on while its condition holds keeps its test.
+TEST_F(SourceRoundTrip, LoopsTestedAtTheirEndKeepTheirTest) { ExpectSameBytes(kEndTestedCases); }
+
+// A loop tested at its head that ends in any test but TLNE has no source form: it is refused with
+// the test and its code offset.
+TEST_F(SourceRoundTrip, LoopsWithoutASourceFormAreRefused) {
+  const Outcome outcome = Run(Script([](zetra_test::ScriptBuilder& s) {
+    s.Sht(PUSHT, 0);
+    const int head = s.Next();
+    s.Branch(PLOOP, head + 2);
+    s.Branch(BRA, head + 4);
+    s.Int(PUINT, 1);
+    s.Hnd(POPV, 0, 1);
+    s.Hnd(PUSHV, 0, 0);
+    s.Op(TLEQ);
+  }));
+  EXPECT_NE(outcome.Console.find("E0003"), std::string::npos) << outcome.Console;
+  EXPECT_NE(outcome.Console.find("TLEQ in the instruction at code offset 0x0024"), std::string::npos)
+      << outcome.Console;
+}
+
+}  // namespace
