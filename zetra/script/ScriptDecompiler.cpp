@@ -19,9 +19,9 @@ namespace {
 enum : int {
   kENDS = 0, kHLT = 1, kBRK = 2, kNOP = 3, kPUSHT = 4, kPUINT = 5, kPUSTR = 8, kPUSHV = 11, kPOPV = 12,
   kPOPADR = 13, kPOPHDN = 14, kPOP = 15, kJSR = 16, kRET = 17, kBRA = 18, kTBEQ = 19, kTBGE = 22, kTBLT = 23,
-  kTBLE = 24, kCBEQ = 25, kCBLT = 29, kCBLE = 30, kPLOOP = 31, kNEXT = 32, kTLEQ = 33, kTLNE = 34, kTLLE = 38, kIN1 = 39,
-  kIN2 = 40, kIN3 = 41, kIN4 = 42, kPAMOV = 43, kPAIND = 44, kPASHT = 45, kPAVAL = 50, kPAREF = 51, kPATAB = 52,
-  kPUADV = 53, kMODADV = 54, kSWI = 55, kDUP = 56, kTOVAL = 57,
+  kTBLE = 24, kCBEQ = 25, kCBLT = 29, kCBLE = 30, kPLOOP = 31, kNEXT = 32, kTLEQ = 33, kTLNE = 34, kTLLE = 38,
+  kIN1 = 39, kIN2 = 40, kIN3 = 41, kIN4 = 42, kPAMOV = 43, kPAIND = 44, kPASHT = 45, kPAVAL = 50, kPAREF = 51,
+  kPATAB = 52, kPUADV = 53, kMODADV = 54, kSWI = 55, kDUP = 56, kTOVAL = 57,
   kADD = 100, kDIV = 103, kEVSET = 106, kEVCLR = 107, kNEG = 108, kBAND = 127, kOR = 133, kLOGEQ = 135,
   kCHR = 148, kHVAL = 164,
   kBackgroundScript = 304, kCopyMem2var = 331, kCopyVar2Mem = 333, kModuleGetId = 397, kModuleLoad = 451,
@@ -89,8 +89,8 @@ void AppendEscaped(std::string& text, std::span<const std::uint8_t> bytes, std::
     AppendHex(text, byte, 2);
   } else if (byte == '\\') {
     auto at = [&](std::size_t ahead) { return k + ahead < bytes.size() ? bytes[k + ahead] : 0; };
-    const bool escape = at(1) == 'n' || at(1) == 'f' ||
-                        (at(1) == '0' && at(2) == 'x' && IsHexDigit(at(3)) && IsHexDigit(at(4)));
+    const bool escape =
+        at(1) == 'n' || at(1) == 'f' || (at(1) == '0' && at(2) == 'x' && IsHexDigit(at(3)) && IsHexDigit(at(4)));
     text += escape ? "\\0x5C" : "\\";
   } else {
     text += static_cast<char>(byte);
@@ -490,9 +490,10 @@ void ScriptDecompiler::ReadOperand(int kind, Operand& operand) {
       const double value = std::bit_cast<double>(bits);
       if (!std::isfinite(value)) {
         // No source text stands for it: the script cannot come back from its listings.
-        ReportBoth(1, 5, Format("%s %s in the instruction at code offset 0x%04zX", kind == OperandFLT ? "FLT" : "DBL",
-                                std::isnan(value) ? "NaN" : "infinity", 2 * instructionAt_)
-                             .c_str());
+        ReportBoth(1, 5,
+                   Format("%s %s in the instruction at code offset 0x%04zX", kind == OperandFLT ? "FLT" : "DBL",
+                          std::isnan(value) ? "NaN" : "infinity", 2 * instructionAt_)
+                       .c_str());
       }
       operand.X = RealText(value);
       operand.Y = kind == OperandFLT ? "FLT " : "DBL ";
@@ -503,7 +504,8 @@ void ScriptDecompiler::ReadOperand(int kind, Operand& operand) {
       const std::uint16_t length = NextWord();
       const std::span<const std::uint8_t> code = script_->Code();
       const std::size_t start = std::min<std::size_t>(2 * position_, code.size());
-      const std::span<const std::uint8_t> bytes = code.subspan(start, std::min<std::size_t>(length, code.size() - start));
+      const std::span<const std::uint8_t> bytes =
+          code.subspan(start, std::min<std::size_t>(length, code.size() - start));
       std::string escaped;
       for (std::size_t k = 0; k < bytes.size() && escaped.size() <= kTextLimit; ++k) AppendEscaped(escaped, bytes, k);
       for (std::size_t k = bytes.size(); k < length && escaped.size() <= kTextLimit; ++k)
@@ -521,9 +523,9 @@ void ScriptDecompiler::ReadOperand(int kind, Operand& operand) {
             quoted += c;
       }
       if (quoted.size() + 2 > kTextLimit) {
-        ReportAssembly(1, 1, Format("STR of %u bytes in the instruction at code offset 0x%04zX", length,
-                                    2 * instructionAt_)
-                                 .c_str());
+        ReportAssembly(
+            1, 1,
+            Format("STR of %u bytes in the instruction at code offset 0x%04zX", length, 2 * instructionAt_).c_str());
         escaped.clear();
         quoted.clear();
       }
@@ -794,8 +796,7 @@ void ScriptDecompiler::Conditions(int number, int distance, int target) {
 // descending loop's start); any other one skips a block when its comparison holds, and the block
 // becomes an if whose condition is the comparison that lets it run.
 void ScriptDecompiler::CompareBranch(int number, int target) {
-  const bool loopStart =
-      PeekWord(0) == kPLOOP || (number == kCBLT && history_[0] == kTBLT && PeekWord(0) == kBRA);
+  const bool loopStart = PeekWord(0) == kPLOOP || (number == kCBLT && history_[0] == kTBLT && PeekWord(0) == kBRA);
   if (loopStart) {
     CountLabel(labels_, target);
     return;
@@ -929,9 +930,9 @@ void ScriptDecompiler::LoopTest(int number) {
     Assign(statement_, quillet_ ? "UNTIL (!" + S(top_ - 1) + ");" : "} while(" + S(top_ - 1) + ");");
   } else {
     const OpcodeRow* row = FindOpcode(static_cast<std::uint16_t>(number));
-    ReportBoth(1, 3, Format("%s in the instruction at code offset 0x%04zX", row ? row->Mnemonic : "?",
-                            2 * instructionAt_)
-                         .c_str());
+    ReportBoth(
+        1, 3,
+        Format("%s in the instruction at code offset 0x%04zX", row ? row->Mnemonic : "?", 2 * instructionAt_).c_str());
   }
   if (--openLoops_ < 0) ReportBoth(1, 4);
   if (indent_ != 0) --indent_;

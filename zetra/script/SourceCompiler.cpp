@@ -428,7 +428,8 @@ int SourceCompiler::ClassifyWord(const std::string& word, int delimiter) {
   }
   // Operands.
   if (std::isdigit(static_cast<unsigned char>(word[0])) || word[0] == '-') {
-    const bool hexadecimal = word.size() > 1 && (word[1] == 'x' || (word[0] == '-' && word.size() > 2 && word[2] == 'x'));
+    const bool hexadecimal =
+        word.size() > 1 && (word[1] == 'x' || (word[0] == '-' && word.size() > 2 && word[2] == 'x'));
     const bool real = !hexadecimal && word.find_first_of(".eE") != std::string::npos;
     if (real && !std::isfinite(std::strtod(word.c_str(), nullptr))) Report(kError, 19, word);  // past a double
     Append(real ? 'd' : 'i', word);

@@ -108,7 +108,8 @@ std::string ShortsAsInts(const std::string& listing) {
     std::string line = listing.substr(from, end - from);
     from = end + 1;
     if (line.starts_with("#CRC32")) continue;
-    for (const auto& [shortForm, intForm] : {std::pair{"PASHT    SHT ", "PAINT    INT "}, {"PUSHT    SHT ", "PUINT    INT "}}) {
+    for (const auto& [shortForm, intForm] :
+         {std::pair{"PASHT    SHT ", "PAINT    INT "}, {"PUSHT    SHT ", "PUINT    INT "}}) {
       const std::size_t at = line.find(shortForm);
       if (at == std::string::npos) continue;
       const auto value = static_cast<std::uint32_t>(std::atoi(line.c_str() + at + 13));
@@ -138,13 +139,15 @@ TEST_F(RoundTrip, GeneratedVolumeComesBackThroughItsSource) {
   EXPECT_NE(again.find("  0 Errors"), std::string::npos) << again;
   std::string rebuilt = ShortsAsInts(ReadText("back.cod"));
   // The volume's name stands in the listing.
-  for (std::size_t at = rebuilt.find("#Volume back\n"); at != std::string::npos; at = rebuilt.find("#Volume back\n", at))
+  for (std::size_t at = rebuilt.find("#Volume back\n"); at != std::string::npos;
+       at = rebuilt.find("#Volume back\n", at))
     rebuilt.replace(at, 13, "#Volume vol\n");
   EXPECT_TRUE(rebuilt == original);
   if (rebuilt != original) {
     std::size_t at = 0;
     while (at < rebuilt.size() && at < original.size() && rebuilt[at] == original[at]) ++at;
-    ADD_FAILURE() << original.substr(at > 300 ? at - 300 : 0, 600) << "\n----\n" << rebuilt.substr(at > 300 ? at - 300 : 0, 600);
+    ADD_FAILURE() << original.substr(at > 300 ? at - 300 : 0, 600) << "\n----\n"
+                  << rebuilt.substr(at > 300 ? at - 300 : 0, 600);
   }
 }
 

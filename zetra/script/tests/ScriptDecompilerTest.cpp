@@ -158,9 +158,15 @@ TEST_F(Decompile, CompoundAssignmentAndDefaultClassPrefix) {
 // shortest exact form elsewhere, in both listings.
 TEST_F(Decompile, RealsAreWrittenSoTheyReadBackExactly) {
   const std::pair<double, const char*> cases[] = {
-      {1.5, "1.500000"},         {-0.0, "-0.000000"},         {1e22, "10000000000000000000000.000000"},
-      {3.14159265, "3.14159265"}, {0.0000001, "1e-07"},         {5e-7, "5e-07"},
-      {1.0 / 3.0, "0.3333333333333333"}, {5e-324, "5e-324"}, {-1e-300, "-1e-300"},
+      {1.5, "1.500000"},
+      {-0.0, "-0.000000"},
+      {1e22, "10000000000000000000000.000000"},
+      {3.14159265, "3.14159265"},
+      {0.0000001, "1e-07"},
+      {5e-7, "5e-07"},
+      {1.0 / 3.0, "0.3333333333333333"},
+      {5e-324, "5e-324"},
+      {-1e-300, "-1e-300"},
       {123456.0000001, "123456.0000001"},
   };
   for (const auto& [value, text] : cases) {
@@ -168,7 +174,8 @@ TEST_F(Decompile, RealsAreWrittenSoTheyReadBackExactly) {
     s.Dbl(PUDBL, value);
     s.Op(POP);
     const std::string console = Run(s);
-    EXPECT_EQ(AssemblyBody(), CodLine("", std::string("PUDBL    DBL ") + text) + CodLine("", "POP      ") + "\n") << text;
+    EXPECT_EQ(AssemblyBody(), CodLine("", std::string("PUDBL    DBL ") + text) + CodLine("", "POP      ") + "\n")
+        << text;
     EXPECT_EQ(console.find("E0005"), std::string::npos) << console;
   }
 }

@@ -21,14 +21,43 @@ namespace fs = std::filesystem;
 namespace {
 
 enum : std::uint16_t {
-  ENDS = 0, BRK = 2, PUSHT = 4, PUINT = 5, PUFLT = 6, PUDBL = 7, PUSTR = 8, PUSHV = 11, POPV = 12, POP = 15,
-  RET = 17, BRA = 18, TBEQ = 19, TBNE = 20, TBGT = 21, TBGE = 22, TBLT = 23, TBLE = 24, CBEQ = 25, CBNE = 26,
-  CBGT = 27, CBGE = 28, CBLT = 29, CBLE = 30, PLOOP = 31, NEXT = 32, TLEQ = 33, TLNE = 34, TLGT = 35, TLGE = 36,
-  TLLT = 37, TLLE = 38, PUADR = 9, DUP = 56, ADD = 100, LOGEQ = 135,
+  ENDS = 0,
+  PUSHT = 4,
+  PUINT = 5,
+  PUFLT = 6,
+  PUDBL = 7,
+  PUSTR = 8,
+  PUSHV = 11,
+  POPV = 12,
+  POP = 15,
+  RET = 17,
+  BRA = 18,
+  TBEQ = 19,
+  TBNE = 20,
+  TBGT = 21,
+  TBGE = 22,
+  TBLT = 23,
+  TBLE = 24,
+  CBEQ = 25,
+  CBNE = 26,
+  CBGT = 27,
+  CBGE = 28,
+  CBLT = 29,
+  CBLE = 30,
+  PLOOP = 31,
+  NEXT = 32,
+  TLEQ = 33,
+  TLNE = 34,
+  TLGT = 35,
+  TLGE = 36,
+  TLLT = 37,
+  TLLE = 38,
+  PUADR = 9,
+  DUP = 56,
 };
 
-// The class "Basic" with the variables x (int), y (int), r (double) and s (string), entered whenever a run
-// decompiles or compiles the classes.
+// The class "Basic" with the variables x (int), y (int), r (double) and s (string), entered
+// whenever a run decompiles or compiles the classes.
 class BasicClass : public zetra_test::ClassPassStub {
  public:
   void Decompile(zetra::RunContext& run) override { Enter(run); }
@@ -41,7 +70,7 @@ class BasicClass : public zetra_test::ClassPassStub {
   }
 };
 
-struct BranchCase {
+struct RoundTripCase {
   const char* Name;
   std::function<void(zetra_test::ScriptBuilder&)> Body;
   std::function<void(zetra_test::ScriptBuilder&)> Expected = nullptr;  // when not the body's bytes
@@ -77,7 +106,7 @@ class SourceRoundTrip : public zetra_test::ScratchFolder {
     }
     return outcome;
   }
-  void ExpectSameBytes(std::span<const BranchCase> cases);
+  void ExpectSameBytes(std::span<const RoundTripCase> cases);
 };
 
 // A script of `body` after a start that pushes x, ended by RET and ENDS.
@@ -95,7 +124,6 @@ std::string Body(const std::string& listing) {
   return listing.substr(from == std::string::npos ? 0 : from, 1500);
 }
 
-
 // if(...) { y = 1; } skipped by `branch`: a test of x, or a compare of x with 2.
 std::function<void(zetra_test::ScriptBuilder&)> SkippedBlock(std::uint16_t branch) {
   return [branch](zetra_test::ScriptBuilder& s) {
@@ -107,7 +135,7 @@ std::function<void(zetra_test::ScriptBuilder&)> SkippedBlock(std::uint16_t branc
   };
 }
 
-const BranchCase kBranchCases[] = {
+const RoundTripCase kBranchCases[] = {
     {"TBEQ", SkippedBlock(TBEQ)}, {"TBNE", SkippedBlock(TBNE)}, {"TBGT", SkippedBlock(TBGT)},
     {"TBGE", SkippedBlock(TBGE)}, {"TBLT", SkippedBlock(TBLT)}, {"TBLE", SkippedBlock(TBLE)},
     {"CBEQ", SkippedBlock(CBEQ)}, {"CBNE", SkippedBlock(CBNE)}, {"CBGT", SkippedBlock(CBGT)},
@@ -139,21 +167,22 @@ std::function<void(zetra_test::ScriptBuilder&)> CountedLoop(std::uint16_t test, 
   };
 }
 
-const BranchCase kLoopCases[] = {
-    {"TLEQ up", CountedLoop(TLEQ, 1)},   {"TLNE up", CountedLoop(TLNE, 1)},   {"TLGT up", CountedLoop(TLGT, 1)},
-    {"TLGE up", CountedLoop(TLGE, 1)},   {"TLLT up", CountedLoop(TLLT, 1)},   {"TLLE up", CountedLoop(TLLE, 1)},
+const RoundTripCase kLoopCases[] = {
+    {"TLEQ up", CountedLoop(TLEQ, 1)},    {"TLNE up", CountedLoop(TLNE, 1)},    {"TLGT up", CountedLoop(TLGT, 1)},
+    {"TLGE up", CountedLoop(TLGE, 1)},    {"TLLT up", CountedLoop(TLLT, 1)},    {"TLLE up", CountedLoop(TLLE, 1)},
     {"TLEQ down", CountedLoop(TLEQ, -1)}, {"TLNE down", CountedLoop(TLNE, -1)}, {"TLGT down", CountedLoop(TLGT, -1)},
     {"TLGE down", CountedLoop(TLGE, -1)}, {"TLLT down", CountedLoop(TLLT, -1)}, {"TLLE down", CountedLoop(TLLE, -1)},
 };
 
 // Every case comes back as the same bytes, without a message.
-void SourceRoundTrip::ExpectSameBytes(std::span<const BranchCase> cases) {
-  for (const BranchCase& c : cases) {
+void SourceRoundTrip::ExpectSameBytes(std::span<const RoundTripCase> cases) {
+  for (const RoundTripCase& c : cases) {
     const std::vector<std::uint8_t> bytes = Script(c.Body);
     const Outcome outcome = Run(bytes);
     EXPECT_EQ(outcome.Console.find("Error "), std::string::npos) << c.Name << "\n" << outcome.Console;
-    EXPECT_EQ(outcome.Out, c.Expected ? Script(c.Expected) : bytes) << c.Name << "\n"
-                                  << outcome.Console << Body(ReadText("vol.ccc")) << Body(ReadText("vol.cod"));
+    EXPECT_EQ(outcome.Out, c.Expected ? Script(c.Expected) : bytes)
+        << c.Name << "\n"
+        << outcome.Console << Body(ReadText("vol.ccc")) << Body(ReadText("vol.cod"));
   }
 }
 
@@ -175,7 +204,7 @@ std::function<void(zetra_test::ScriptBuilder&)> RealAssignment(std::uint16_t pus
   };
 }
 
-const BranchCase kRealCases[] = {
+const RoundTripCase kRealCases[] = {
     {"3.14159265", RealAssignment(PUDBL, 3.14159265)},
     {"1e-07", RealAssignment(PUDBL, 0.0000001)},
     {"5e-07", RealAssignment(PUDBL, 5e-7)},
@@ -210,7 +239,7 @@ std::string EveryByte() {
   return text;
 }
 
-const BranchCase kStringCases[] = {
+const RoundTripCase kStringCases[] = {
     {"backslash n", StringAssignment("a\\nb")},
     {"backslash f", StringAssignment("a\\fb")},
     {"backslash 0x41", StringAssignment("\\0x41\\0x4")},
@@ -251,9 +280,10 @@ TEST_F(SourceRoundTrip, OwnLoopsSwitchesAndJumpsComeBack) {
   for (const char* body : kOwnSources) {
     fs::remove_all("Nuevo");
     WriteFile("vol/basic/main.cpi", Packed(Script([](zetra_test::ScriptBuilder&) {})));
-    WriteText("vol.ccc", std::string("#Volume vol\n#Module basic\n\n\n#Script main.cpi()\n{\n#Volume vol\n#Module basic\n"
-                                     "#CRC32  00000000\n#ENDS   0\n\nDefault Basic\nPublic  Basic\n") +
-                             body + "\treturn;\n}\n");
+    WriteText("vol.ccc",
+              std::string("#Volume vol\n#Module basic\n\n\n#Script main.cpi()\n{\n#Volume vol\n#Module basic\n"
+                          "#CRC32  00000000\n#ENDS   0\n\nDefault Basic\nPublic  Basic\n") +
+                  body + "\treturn;\n}\n");
     WriteText("vol.var", "");
     std::string built = Zetra("qB");
     built += Zetra("qCsu");
@@ -272,9 +302,9 @@ namespace {
 
 // The operators without a source form are refused by name and code offset.
 TEST_F(SourceRoundTrip, OperatorsWithoutSourceAreRefused) {
-  const std::pair<std::uint16_t, const char*> operators[] = {
-      {167, "VCSPARAM"}, {168, "OPENSTREAM"}, {169, "CLOSESTREAM"}, {170, "NEXTOBJECT"}, {171, "MAPSTREAM"},
-      {172, "CALLCIL"}};
+  const std::pair<std::uint16_t, const char*> operators[] = {{167, "VCSPARAM"},    {168, "OPENSTREAM"},
+                                                             {169, "CLOSESTREAM"}, {170, "NEXTOBJECT"},
+                                                             {171, "MAPSTREAM"},   {172, "CALLCIL"}};
   for (const auto& [number, mnemonic] : operators) {
     const Outcome outcome = Run(Script([number](zetra_test::ScriptBuilder& s) {
       s.Hnd(PUSHV, 0, 0);
@@ -301,7 +331,7 @@ void DoWhile(zetra_test::ScriptBuilder& s) {
   s.Op(TLNE);
 }
 
-const BranchCase kEndTestedCases[] = {{"do while TLNE", DoWhile}};
+const RoundTripCase kEndTestedCases[] = {{"do while TLNE", DoWhile}};
 
 // A loop tested at its end that goes on while its condition holds keeps its test.
 TEST_F(SourceRoundTrip, LoopsTestedAtTheirEndKeepTheirTest) { ExpectSameBytes(kEndTestedCases); }
