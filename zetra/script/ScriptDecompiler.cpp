@@ -919,16 +919,17 @@ void ScriptDecompiler::LoopTest(int number) {
                            : "for(" + init + "; " + S(top_ - 1) + " " + comparison + " " + limit + "; " + step + ") {");
     }
     statement_ = quillet_ ? "NEXT" : "}";
-  } else if (number == kTLNE && limit.starts_with("0") && kind != 'd') {
+  } else if (number == kTLNE && limit.starts_with("0") && kind == 'w') {
     --depth_;
     if (FirstPass()) storeHeader(quillet_ ? "WHILE (" + S(top_ - 1) + ")" : "while(" + S(top_ - 1) + ") {");
     statement_ = quillet_ ? "DONE" : "}";
-  } else if (number == kTLEQ && limit.starts_with("0") && kind != 'w') {
+  } else if (number == kTLEQ && limit.starts_with("0") && kind == 'd') {
     Assign(statement_, quillet_ ? "UNTIL (" + S(top_ - 1) + ");" : "} while(!" + S(top_ - 1) + ");");
-  } else if (number == kTLNE && limit.starts_with("0") && !S(top_ - 1).starts_with("!")) {
+  } else if (number == kTLNE && limit.starts_with("0") && kind == 'd' && !S(top_ - 1).starts_with("!")) {
     // A loop tested at its end that goes on while its condition holds.
     Assign(statement_, quillet_ ? "UNTIL (!" + S(top_ - 1) + ");" : "} while(" + S(top_ - 1) + ");");
   } else {
+    if (kind == 'c' || kind == 'w') --depth_;  // its head went one depth in
     const OpcodeRow* row = FindOpcode(static_cast<std::uint16_t>(number));
     ReportBoth(
         1, 3,

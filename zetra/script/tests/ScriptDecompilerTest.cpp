@@ -458,7 +458,8 @@ TEST_F(Decompile, BoundedTablesAndTexts) {
   EXPECT_NE(console.find("E0001 vol.cod"), std::string::npos);
 }
 
-// A damaged script found by fuzzing, as it was stored: its loops end before they begin.
+// A damaged script found by fuzzing, as it was stored: its loops end before they begin. A loop test
+// with no loop open is refused by name, and the depths stay within their table.
 TEST_F(Decompile, DamagedLoopsStayWithinTheLoopDepths) {
   std::ifstream in(VESPERA_TEST_SOURCE_DIR "/zetra/script/tests/data/loop-depth-below-zero.cpi", std::ios::binary);
   ASSERT_TRUE(in);
@@ -466,7 +467,9 @@ TEST_F(Decompile, DamagedLoopsStayWithinTheLoopDepths) {
   zetra::CodecSet codecs;
   codecs.Install(std::make_unique<zetra::ScriptDecompiler>());
   const std::string console = RunProgram(codecs, {"Zetra", "vol", "qc"});
-  EXPECT_NE(console.find("loop depth"), std::string::npos) << console;
+  EXPECT_NE(console.find("E0003 vol.ccc          41: loop                 TLNE in the instruction at code offset 0x01E0"),
+            std::string::npos)
+      << console;
   EXPECT_NE(console.find(" Errors"), std::string::npos) << console;
 }
 

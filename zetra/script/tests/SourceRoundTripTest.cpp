@@ -336,22 +336,42 @@ const RoundTripCase kEndTestedCases[] = {{"do while TLNE", DoWhile}};
 // A loop tested at its end that goes on while its condition holds keeps its test.
 TEST_F(SourceRoundTrip, LoopsTestedAtTheirEndKeepTheirTest) { ExpectSameBytes(kEndTestedCases); }
 
-// A loop tested at its head that ends in any test but TLNE has no source form: it is refused with
-// the test and its code offset.
+// A loop whose test fits no loop of its head's kind has no source form: it is refused with the
+// test and its code offset. A loop tested at its head ending in TLEQ; a counted loop's head whose
+// test follows no step.
 TEST_F(SourceRoundTrip, LoopsWithoutASourceFormAreRefused) {
-  const Outcome outcome = Run(Script([](zetra_test::ScriptBuilder& s) {
-    s.Sht(PUSHT, 0);
-    const int head = s.Next();
-    s.Branch(PLOOP, head + 2);
-    s.Branch(BRA, head + 4);
-    s.Int(PUINT, 1);
-    s.Hnd(POPV, 0, 1);
-    s.Hnd(PUSHV, 0, 0);
-    s.Op(TLEQ);
-  }));
-  EXPECT_NE(outcome.Console.find("E0003"), std::string::npos) << outcome.Console;
-  EXPECT_NE(outcome.Console.find("TLEQ in the instruction at code offset 0x0024"), std::string::npos)
-      << outcome.Console;
+  const std::pair<RoundTripCase, const char*> cases[] = {
+      {{"while TLEQ",
+        [](zetra_test::ScriptBuilder& s) {
+          s.Sht(PUSHT, 0);
+          const int head = s.Next();
+          s.Branch(PLOOP, head + 2);
+          s.Branch(BRA, head + 4);
+          s.Int(PUINT, 1);
+          s.Hnd(POPV, 0, 1);
+          s.Hnd(PUSHV, 0, 0);
+          s.Op(TLEQ);
+        }},
+       "TLEQ in the instruction at code offset 0x0024"},
+      {{"counted head, TLNE without a step",
+        [](zetra_test::ScriptBuilder& s) {
+          s.Int(PUINT, 9);
+          s.Op(DUP);
+          s.Int(PUINT, 0);
+          s.Op(DUP);
+          s.Hnd(POPV, 0, 0);
+          s.Branch(PLOOP, s.Next() + 1);
+          s.Hnd(PUSHV, 0, 0);
+          s.Op(TLNE);
+          s.Op(POP);
+        }},
+       "TLNE in the instruction at code offset 0x0024"},
+  };
+  for (const auto& [c, message] : cases) {
+    const Outcome outcome = Run(Script(c.Body));
+    EXPECT_NE(outcome.Console.find("E0003"), std::string::npos) << c.Name << "\n" << outcome.Console;
+    EXPECT_NE(outcome.Console.find(message), std::string::npos) << c.Name << "\n" << outcome.Console;
+  }
 }
 
 }  // namespace
