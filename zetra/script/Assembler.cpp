@@ -21,6 +21,9 @@ using namespace std::string_view_literals;
 namespace {
 
 constexpr int kError = static_cast<int>(MessageKind::Error);
+
+bool IsHexDigit(int c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
+int HexValue(int c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; }
 enum : int {
   kNumberOfClasses = 6,
   kClassNotFound = 7,
@@ -250,6 +253,9 @@ void ScriptAssembler::StringOperand() {
         c = 0x0A;
       } else if (next == 'f') {
         c = '>';
+      } else if (next == '0' && text_->Peek(0) == 'x' && IsHexDigit(text_->Peek(1)) && IsHexDigit(text_->Peek(2))) {
+        c = HexValue(text_->Peek(1)) << 4 | HexValue(text_->Peek(2));  // "\0x%02X": any byte, 0 included
+        for (int k = 0; k < 3; ++k) text_->Get();
       } else {
         Emit('\\');
         ++length;

@@ -21,6 +21,10 @@ class ListingText {
     if (c == '\r' && at_ < text_.size() && text_[at_] == '\n') return text_[at_++];
     return c;
   }
+  // The character `ahead` places after the next one, as stored (kEnd past the end).
+  int Peek(std::size_t ahead) const {
+    return at_ + ahead < text_.size() ? static_cast<unsigned char>(text_[at_ + ahead]) : kEnd;
+  }
   // Gives the last character back.
   void Unget() {
     if (at_ > 0) --at_;

@@ -2,6 +2,7 @@
 // finds the first occurrence of its pattern, builds assembly text from the slots of the matched
 // symbols and replaces them by one "x" holding that text.
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 #include <initializer_list>
 #include <iterator>
@@ -31,6 +32,40 @@ const char* const kToval = "\n       TOVAL";
 const char* const kPamov = "\n       PAMOV    SHT 0";
 
 std::string Hnd(const char* line, const std::string& name) { return Format(line, name.c_str()); }
+
+// The test that ends a counted loop whose condition is the comparison `op`, counting up or (a
+// negative step) down; none when `op` is no comparison.
+const char* LoopTest(const std::string& op, bool downward) {
+  struct Tests {
+    std::string_view Op;
+    const char* Up;
+    const char* Down;
+  };
+  static constexpr Tests kTests[] = {{"LOGNE", "TLEQ", "TLNE"}, {"LOGEQ", "TLNE", "TLEQ"}, {"LOGLT", "TLGT", "TLLT"},
+                                     {"LOGLE", "TLGE", "TLLE"}, {"LOGGT", "TLLT", "TLGT"}, {"LOGGE", "TLLE", "TLGE"}};
+  for (const Tests& tests : kTests)
+    if (tests.Op == op) return downward ? tests.Down : tests.Up;
+  return nullptr;
+}
+
+// Ends the code of an if's condition that its own branch tests; the if puts the branch there.
+const char* const kBranchMark = "\x01\x02branch\x02";
+
+// The branch that skips an if's block when the comparison `op` fails ("T..." against 0, "C..."
+// of two values, each after a blank to be cut), or none.
+const char* SkipBranch(const std::string& op, bool withZero) {
+  struct Pair {
+    std::string_view Op;
+    const char* Zero;
+    const char* Two;
+  };
+  static constexpr Pair kPairs[] = {{"LOGEQ", " TBNE", " CBNE"}, {"LOGNE", nullptr, " CBEQ"},
+                                    {"LOGLE", " TBGT", " CBGT"}, {"LOGLT", " TBGE", " CBGE"},
+                                    {"LOGGE", " TBLT", " CBLT"}, {"LOGGT", " TBLE", " CBLE"}};
+  for (const Pair& pair : kPairs)
+    if (pair.Op == op) return withZero && pair.Zero ? pair.Zero : pair.Two;
+  return nullptr;
+}
 
 }  // namespace
 
@@ -93,6 +128,8 @@ bool SourceCompiler::HeaderRules() {
 bool SourceCompiler::StatementRules() {
   int m;
   const bool inFor = Holds('2');
+  // A text alone: pushed and dropped.
+  if (pattern_ == "@s@"sv) return Apply(89, 1, 0, "       PUSTR    STR " + S(1) + "\n       POP");
   // Compound assignments.
   if (!inFor) {
     for (char right : {'x', 'h', 's'})
@@ -210,6 +247,11 @@ bool SourceCompiler::StatementRules() {
       case '1':
         if (blocks_.empty()) break;
         lastClosed_ = blocks_.back().Text;
+        if (const std::size_t mark = S(a + 2).rfind(kBranchMark); mark != std::string::npos) {
+          const std::string branch = S(a + 2).substr(mark + std::strlen(kBranchMark));
+          return Apply(23, a, 3,
+                       S(a + 2).substr(0, mark) + Format("       %-9sOF7 ", branch.c_str()) + blocks_.back().Text);
+        }
         return Apply(23, a, 3, S(a + 2) + "\n       TBEQ     OF7 " + blocks_.back().Text);
       case '9': {
         if (blocks_.empty()) break;
@@ -357,11 +399,15 @@ bool SourceCompiler::StatementRules() {
   if ((m = FindPattern("2(x;x;hIx)")) >= 0) {
     const int c = NewLabel(), b = NewLabel();
     const int exitLabel = std::atoi(S(m + 1).c_str());
+    const std::string& step = S(m + 8);
+    const bool downward = step.find("SHT -") != std::string::npos || step.find("INT -") != std::string::npos;
+    const char* test = LoopTest(forTest_, downward);
+    forTest_.clear();
     if (!blocks_.empty()) {
       blocks_.back().Text = Format(
-          "L%04d:\n;LOOP\n       PUADR    HND <%s>\n%s\n       NEXT\n       TLGE\n       BRA      OF7 L%04d\nL%04d: "
+          "L%04d:\n;LOOP\n       PUADR    HND <%s>\n%s\n       NEXT\n       %s\n       BRA      OF7 L%04d\nL%04d: "
           "POP\nL%04d:",
-          c, S(m + 6).c_str(), S(m + 8).c_str(), b, exitLabel, b);
+          c, S(m + 6).c_str(), S(m + 8).c_str(), test ? test : "TLGE", b, exitLabel, b);
       blocks_.back().LoopBody = PushLoop(c, b);
     }
     return Apply(88, m, 9, S(m + 4) + "\n" + S(m + 2) + "\n");
@@ -572,12 +618,26 @@ bool SourceCompiler::BinaryRules() {
     if (m < 0) continue;
     const int trace = 67 + static_cast<int>(&form - kForms);
     const std::string& op = S(m + 1);
-    if (Holds('2') && (op == "LOGLE"sv || op == "LOGGE"sv)) {
-      // The condition of a for gives only its limit; the loop variable comes from the step.
+    if (Holds('2') && LoopTest(op, false)) {
+      // The condition of a for gives its limit and the loop's test; the loop variable comes from
+      // the step.
+      forTest_ = op;
       const std::string p = form.Pattern;
       if (p == "hoi"sv) return Apply(trace, m, 2, "       PUINT    INT " + S(m + 2) + "\n       DUP");
       if (p == "hox"sv) return Apply(trace, m, 2, S(m + 2) + "\n       DUP");
       if (p == "hoh"sv) return Apply(trace, m, 2, "       PUSHV    HND <" + S(m + 2) + ">\n       DUP");
+    }
+    if (Sym(m - 1) == '(' && Sym(m - 2) == '1' && Sym(m + 3) == ')' &&
+        (T(m + 1) & (kTightBefore | kBlankAfter)) == (kTightBefore | kBlankAfter)) {
+      // The whole condition of an if is one comparison written in the branch form ("a== 0",
+      // "a!= b"): the if skips its block with the branch that tests the opposite, as a comparison
+      // with a literal 0 ("0" as written) or of the two values.
+      const bool withZero = form.Pattern[2] == 'i' && S(m + 2) == "0"sv;
+      if (const char* branch = SkipBranch(op, withZero)) {
+        std::string code = Format(form.Left, S(m).c_str());
+        if (branch[1] == 'C') code += "\n" + Format(form.Right, S(m + 2).c_str());
+        return Apply(trace, m, 2, code + "\n" + kBranchMark + (branch + 1));
+      }
     }
     return Apply(trace, m, 2,
                  Format(form.Left, S(m).c_str()) + "\n" + Format(form.Right, S(m + 2).c_str()) + "\n       " + op);

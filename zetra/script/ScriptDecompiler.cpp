@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <bit>
+#include <charconv>
+#include <cctype>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "zetra/constants/ConstantVocabulary.h"
@@ -15,9 +19,9 @@ namespace {
 enum : int {
   kENDS = 0, kHLT = 1, kBRK = 2, kNOP = 3, kPUSHT = 4, kPUINT = 5, kPUSTR = 8, kPUSHV = 11, kPOPV = 12,
   kPOPADR = 13, kPOPHDN = 14, kPOP = 15, kJSR = 16, kRET = 17, kBRA = 18, kTBEQ = 19, kTBGE = 22, kTBLT = 23,
-  kTBLE = 24, kCBEQ = 25, kCBLE = 30, kPLOOP = 31, kNEXT = 32, kTLEQ = 33, kTLNE = 34, kTLLE = 38, kIN1 = 39,
-  kIN2 = 40, kIN3 = 41, kIN4 = 42, kPAMOV = 43, kPAIND = 44, kPASHT = 45, kPAVAL = 50, kPAREF = 51, kPATAB = 52,
-  kPUADV = 53, kMODADV = 54, kSWI = 55, kDUP = 56, kTOVAL = 57,
+  kTBLE = 24, kCBEQ = 25, kCBLT = 29, kCBLE = 30, kPLOOP = 31, kNEXT = 32, kTLEQ = 33, kTLNE = 34, kTLLE = 38,
+  kIN1 = 39, kIN2 = 40, kIN3 = 41, kIN4 = 42, kPAMOV = 43, kPAIND = 44, kPASHT = 45, kPAVAL = 50, kPAREF = 51,
+  kPATAB = 52, kPUADV = 53, kMODADV = 54, kSWI = 55, kDUP = 56, kTOVAL = 57,
   kADD = 100, kDIV = 103, kEVSET = 106, kEVCLR = 107, kNEG = 108, kBAND = 127, kOR = 133, kLOGEQ = 135,
   kCHR = 148, kHVAL = 164,
   kBackgroundScript = 304, kCopyMem2var = 331, kCopyVar2Mem = 333, kModuleGetId = 397, kModuleLoad = 451,
@@ -56,18 +60,41 @@ std::string FillTemplate(const char* format, std::initializer_list<const std::st
   return result;
 }
 
-// Escapes a string operand's bytes the way both script listings write them.
-void AppendEscaped(std::string& text, std::uint8_t byte) {
-  if (byte == 0x0A)
+// A real as "%f" writes it when that text reads back to the same bits, else the shortest text
+// that does (with ".0" when it would read as an integer).
+std::string RealText(double value) {
+  std::string text = Format("%f", value);
+  if (std::bit_cast<std::uint64_t>(std::strtod(text.c_str(), nullptr)) == std::bit_cast<std::uint64_t>(value))
+    return text;
+  char shortest[64];
+  const auto result = std::to_chars(shortest, shortest + sizeof shortest, value);
+  text.assign(shortest, result.ptr);
+  if (std::isfinite(value) && text.find_first_of(".e") == std::string::npos) text += ".0";
+  return text;
+}
+
+bool IsHexDigit(std::uint8_t c) { return std::isxdigit(c) != 0; }
+
+// Escapes the bytes of a string operand as the STR text of the assembly listing holds them: a line
+// feed as "\n", ">" as "\f", every other byte below the blank as "\0x%02X", and a backslash as
+// "\0x5C" where the reader would take it and what follows for an escape.
+void AppendEscaped(std::string& text, std::span<const std::uint8_t> bytes, std::size_t k) {
+  const std::uint8_t byte = bytes[k];
+  if (byte == 0x0A) {
     text += "\\n";
-  else if (byte == '>')
+  } else if (byte == '>') {
     text += "\\f";
-  else if (byte < 0x20) {
+  } else if (byte < 0x20) {
     text += "\\0x";
     AppendHex(text, byte, 2);
-  }
-  else
+  } else if (byte == '\\') {
+    auto at = [&](std::size_t ahead) { return k + ahead < bytes.size() ? bytes[k + ahead] : 0; };
+    const bool escape =
+        at(1) == 'n' || at(1) == 'f' || (at(1) == '0' && at(2) == 'x' && IsHexDigit(at(3)) && IsHexDigit(at(4)));
+    text += escape ? "\\0x5C" : "\\";
+  } else {
     text += static_cast<char>(byte);
+  }
 }
 
 // The hint of option `Q` for a statement.
@@ -208,6 +235,7 @@ void ScriptDecompiler::DecompileScript(RunContext& run, const ScriptOutputs& out
   WriteSourceHeader(script, crc);
   while (position_ < script_->CodeWords()) {
     ++instruction_;
+    instructionAt_ = position_;
     const std::uint16_t number = NextWord();
     std::string& prefix = scratch_;
     prefix.clear();
@@ -259,6 +287,7 @@ void ScriptDecompiler::ResetPass() {
   branchDistance_ = 0;
   arguments_.clear();
   exitLabels_.clear();
+  loopKinds_.clear();
   limits_.clear();
   initialisations_.clear();
   steps_.clear();
@@ -459,26 +488,49 @@ void ScriptDecompiler::ReadOperand(int kind, Operand& operand) {
         if (columns) operand.Columns[static_cast<std::size_t>(k)] = Format("%04X", word);
       }
       const double value = std::bit_cast<double>(bits);
-      operand.X = Format("%f", value);
-      operand.Y = Format(kind == OperandFLT ? "FLT %f" : "DBL %lf", value);
+      if (!std::isfinite(value)) {
+        // No source text stands for it: the script cannot come back from its listings.
+        ReportBoth(1, 5,
+                   Format("%s %s in the instruction at code offset 0x%04zX", kind == OperandFLT ? "FLT" : "DBL",
+                          std::isnan(value) ? "NaN" : "infinity", 2 * instructionAt_)
+                       .c_str());
+      }
+      operand.X = RealText(value);
+      operand.Y = kind == OperandFLT ? "FLT " : "DBL ";
+      operand.Y += operand.X;
       break;
     }
     case OperandSTR: {
       const std::uint16_t length = NextWord();
       const std::span<const std::uint8_t> code = script_->Code();
+      const std::size_t start = std::min<std::size_t>(2 * position_, code.size());
+      const std::span<const std::uint8_t> bytes =
+          code.subspan(start, std::min<std::size_t>(length, code.size() - start));
       std::string escaped;
-      const std::size_t start = 2 * position_;
-      for (std::size_t k = 0; k < length && escaped.size() <= kTextLimit; ++k) {
-        const std::size_t at = start + k;
-        AppendEscaped(escaped, at < code.size() ? code[at] : 0);
-      }
+      for (std::size_t k = 0; k < bytes.size() && escaped.size() <= kTextLimit; ++k) AppendEscaped(escaped, bytes, k);
+      for (std::size_t k = bytes.size(); k < length && escaped.size() <= kTextLimit; ++k)
+        escaped += "\\0x00";  // a text cut by the end of the code reads as zero bytes
       position_ += (static_cast<std::size_t>(length) + 2) / 2;
-      if (escaped.size() + 2 > kTextLimit) {
-        ReportAssembly(1, 1, "string operand");
+      // In the source listing the text stands between double quotes, so a quote is escaped there.
+      std::string quoted;
+      if (escaped.find('"') == std::string::npos) {
+        quoted = escaped;
+      } else {
+        for (const char c : escaped)
+          if (c == '"')
+            quoted += "\\0x22";
+          else
+            quoted += c;
+      }
+      if (quoted.size() + 2 > kTextLimit) {
+        ReportAssembly(
+            1, 1,
+            Format("STR of %u bytes in the instruction at code offset 0x%04zX", length, 2 * instructionAt_).c_str());
         escaped.clear();
+        quoted.clear();
       }
       operand.X = '"';
-      operand.X += escaped;
+      operand.X += quoted;
       operand.X += '"';
       operand.Y = "STR <";
       operand.Y += escaped;
@@ -603,9 +655,12 @@ void ScriptDecompiler::DecodeInstruction(int number, const OpcodeRow& row) {
       Assign(statement_, S(top_ - 1) + (quillet_ ? " := " : " = ") + S(top_ - 2) + ";");
       break;
     case kPOP:
-      if (history_[0] == kPUSTR) {
+      if (history_[0] == kPUSTR && history_[1] == kNOP && history_[2] == kBRA) {
+        // A comment as the compiler writes it: jumped over, with a NOP before its text.
         const std::string& text = S(top_ - 1);
         Assign(statement_, "//" + (text.size() >= 2 ? text.substr(1, text.size() - 2) : std::string()));
+      } else if (history_[0] == kPUSTR) {
+        Assign(statement_, S(top_ - 1) + ";");  // a text pushed and dropped, read back as such
       } else if (history_[0] == kBRA && branchDistance_ == 0) {
         statement_ = "}";
         if (indent_ != 0) --indent_;
@@ -688,7 +743,7 @@ void ScriptDecompiler::DecodeInstruction(int number, const OpcodeRow& row) {
       if (number >= kTBEQ && number <= kTBLE)
         Conditions(number, branchDistance_, target);
       else if (number >= kCBEQ && number <= kCBLE)
-        CountLabel(labels_, target);
+        CompareBranch(number, target);
       else if (number >= kTLEQ && number <= kTLLE)
         LoopTest(number);
       else if ((number >= kPASHT && number <= kPAVAL) || number == kPATAB)
@@ -735,6 +790,25 @@ void ScriptDecompiler::Conditions(int number, int distance, int target) {
     Assign(S(top_ - 1), std::string(statement_));
     CountLabel(blockEnds_, target);
   }
+}
+
+// A compare-and-branch heads a counted loop's start (followed by PLOOP, or by the jump of a
+// descending loop's start); any other one skips a block when its comparison holds, and the block
+// becomes an if whose condition is the comparison that lets it run.
+void ScriptDecompiler::CompareBranch(int number, int target) {
+  const bool loopStart = PeekWord(0) == kPLOOP || (number == kCBLT && history_[0] == kTBLT && PeekWord(0) == kBRA);
+  if (loopStart) {
+    CountLabel(labels_, target);
+    return;
+  }
+  // Written as the test-and-branch forms are, right after the left value ("a!= b"), which the
+  // compiler reads back as this branch.
+  static constexpr const char* kRuns[] = {"!= ", "== ", "<= ", "< ", ">= ", "> "};
+  const std::string test = S(top_ - 2) + kRuns[number - kCBEQ] + S(top_ - 1);
+  indentDelta_ = 1;
+  Assign(statement_, quillet_ ? "IF (" + test + ") THEN" : "if(" + test + ") {");
+  Assign(S(top_ - 2), std::string(statement_));
+  CountLabel(blockEnds_, target);
 }
 
 void ScriptDecompiler::ElseBranch(int target) {
@@ -788,6 +862,8 @@ void ScriptDecompiler::LoopHead(int distance, int target) {
       Assign(statement_, std::string(headers_[depth][headerCounts_[depth]]));
     ++headerCounts_[depth];
   };
+  if (static_cast<int>(loopKinds_.size()) < kLoopStackSlots)
+    loopKinds_.push_back(distance == 0 && !afterShort ? 'c' : distance == 0 ? 'd' : distance == 1 ? 'w' : '?');
   if (distance == 0 && !afterShort) {
     if (FirstPass())
       Push(initialisations_, lastTarget_ + (quillet_ ? " := " : " = ") + S(top_ + 1), "loop initialisations");
@@ -800,7 +876,7 @@ void ScriptDecompiler::LoopHead(int distance, int target) {
     if (!FirstPass()) takeHeader();
     ++depth_;
   } else {
-    ReportBoth(1, 3);
+    ReportBoth(1, 3, Format("PLOOP in the instruction at code offset 0x%04zX", 2 * instructionAt_).c_str());
   }
 }
 
@@ -815,6 +891,8 @@ void ScriptDecompiler::LoopNext() {
 void ScriptDecompiler::LoopTest(int number) {
   Pop(exitLabels_);
   const std::string limit = Pop(limits_);
+  const char kind = loopKinds_.empty() ? '?' : loopKinds_.back();
+  if (!loopKinds_.empty()) loopKinds_.pop_back();
   auto storeHeader = [this](std::string header) {
     if (depth_ < 0 || depth_ >= kLoopDepths) {
       ReportAssembly(1, 1, "loop depth");
@@ -841,14 +919,21 @@ void ScriptDecompiler::LoopTest(int number) {
                            : "for(" + init + "; " + S(top_ - 1) + " " + comparison + " " + limit + "; " + step + ") {");
     }
     statement_ = quillet_ ? "NEXT" : "}";
-  } else if (number == kTLNE && limit.starts_with("0")) {
+  } else if (number == kTLNE && limit.starts_with("0") && kind == 'w') {
     --depth_;
     if (FirstPass()) storeHeader(quillet_ ? "WHILE (" + S(top_ - 1) + ")" : "while(" + S(top_ - 1) + ") {");
     statement_ = quillet_ ? "DONE" : "}";
-  } else if (number == kTLEQ && limit.starts_with("0")) {
+  } else if (number == kTLEQ && limit.starts_with("0") && kind == 'd') {
     Assign(statement_, quillet_ ? "UNTIL (" + S(top_ - 1) + ");" : "} while(!" + S(top_ - 1) + ");");
+  } else if (number == kTLNE && limit.starts_with("0") && kind == 'd' && !S(top_ - 1).starts_with("!")) {
+    // A loop tested at its end that goes on while its condition holds.
+    Assign(statement_, quillet_ ? "UNTIL (!" + S(top_ - 1) + ");" : "} while(" + S(top_ - 1) + ");");
   } else {
-    ReportBoth(1, 3);
+    if (kind == 'c' || kind == 'w') --depth_;  // its head went one depth in
+    const OpcodeRow* row = FindOpcode(static_cast<std::uint16_t>(number));
+    ReportBoth(
+        1, 3,
+        Format("%s in the instruction at code offset 0x%04zX", row ? row->Mnemonic : "?", 2 * instructionAt_).c_str());
   }
   if (--openLoops_ < 0) ReportBoth(1, 4);
   if (indent_ != 0) --indent_;
@@ -910,6 +995,9 @@ void ScriptDecompiler::DecodeOperator(int number, const OperatorRow& row) {
   Pad(line, Has('h') ? 90 : 50);
 
   const int s = effect + row.Statement;
+  const std::string where = Format("%s in the instruction at code offset 0x%04zX", row.Mnemonic, 2 * instructionAt_);
+  // An operator without a template has no source form: the script cannot come back from its source.
+  if (*format == '\0') ReportBoth(1, 5, where.c_str());
   std::string result;
   switch (s) {
     case 0: result = FillTemplate(format, {&S(top_ - 1)}); break;
@@ -920,7 +1008,7 @@ void ScriptDecompiler::DecodeOperator(int number, const OperatorRow& row) {
       result = FillTemplate(format, {&S(top_ - 5), &S(top_ - 4), &S(top_ - 3), &S(top_ - 2), &S(top_ - 1)});
       break;
     case 2: result = FillTemplate(format, {}); break;
-    default: ReportBoth(1, 5); break;
+    default: ReportBoth(1, 5, where.c_str()); break;
   }
   PushExprText(-s);
   Assign(S(top_ - 1), result);

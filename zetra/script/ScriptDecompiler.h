@@ -70,6 +70,7 @@ class ScriptDecompiler : public ScriptCodec {
   void ReadOperand(int kind, Operand& operand);
   void ReadHandle(Operand& operand, bool ownKind);
   void Conditions(int number, int distance, int target);
+  void CompareBranch(int number, int target);
   void ElseBranch(int target);
   void MethodStart(std::uint16_t method);
   void LoopHead(int distance, int target);
@@ -120,6 +121,7 @@ class ScriptDecompiler : public ScriptCodec {
 
   // Decoder state (reset every pass).
   std::size_t position_ = 0;
+  std::size_t instructionAt_ = 0;  // the word position of the instruction being decoded
   int instruction_ = 0;
   std::array<int, 3> history_{};
   std::array<std::string, kStackSlots> stack_;
@@ -142,6 +144,7 @@ class ScriptDecompiler : public ScriptCodec {
   std::int16_t shortValue_ = 0;  // the last SHT operand read
   std::vector<std::string> arguments_;
   std::vector<std::string> exitLabels_, limits_, initialisations_, steps_;
+  std::vector<char> loopKinds_;  // of every open loop: 'c' counted, 'w' tested at its head, 'd' at its end
   int openLoops_ = 0;
   std::array<std::vector<std::string>, kLoopDepths> headers_;
   std::array<std::size_t, kLoopDepths> headerCounts_{};

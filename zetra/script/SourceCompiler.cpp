@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <array>
 #include <cstring>
@@ -45,6 +46,18 @@ std::string EscapeClosingBracket(const std::string& text) {
   return escaped;
 }
 
+// Whether `token` is a real that waits for its exponent's sign: digits, maybe a fraction, and "e".
+bool ExponentOpen(const std::string& token) {
+  if (token.size() < 2 || (token.back() != 'e' && token.back() != 'E')) return false;
+  std::size_t k = token[0] == '-' ? 1 : 0;
+  const std::size_t digits = k;
+  while (k + 1 < token.size() && std::isdigit(static_cast<unsigned char>(token[k]))) ++k;
+  if (k == digits) return false;
+  if (token[k] == '.')
+    for (++k; k + 1 < token.size() && std::isdigit(static_cast<unsigned char>(token[k]));) ++k;
+  return k + 1 == token.size();
+}
+
 }  // namespace
 
 SourceCompiler::SourceCompiler(RunContext& run, std::string listingName)
@@ -56,7 +69,11 @@ void SourceCompiler::Report(int kind, int code, const std::string& detail, bool 
 
 int SourceCompiler::SkipBlanks() {
   int c;
+  const int justAfter = lastOperator_;
+  lastOperator_ = -1;
   while ((c = in_->Get()) != kEnd && c <= ' ') {
+    if (justAfter >= 0 && static_cast<std::size_t>(justAfter) < types_.size() && (c == ' ' || c == '\t'))
+      types_[static_cast<std::size_t>(justAfter)] |= kBlankAfter;
     if (c == '\n') ++in_->Line;
     // The skipped characters are read as any other: a control character (a line end) empties the
     // statement's text, a blank goes into it.
@@ -93,6 +110,11 @@ void SourceCompiler::Compile(ListingText& source, ListingFile& assembly) {
     else if (sourceText_.size() < kMaxText)
       sourceText_ += static_cast<char>(c);
     if (c == '\n') ++in_->Line;
+    if ((c == '-' || c == '+') && ExponentOpen(token)) {
+      token += static_cast<char>(c);  // the sign of a real's exponent
+      c = in_->Get();
+      continue;
+    }
     if (!control && !IsDelimiter(c)) {
       token += static_cast<char>(c);
       if (token == "//"sv) {
@@ -139,7 +161,17 @@ void SourceCompiler::Compile(ListingText& source, ListingFile& assembly) {
         break;
       }
       if (delimiter > ' ') {
+        const std::size_t symbols = pattern_.size();
+        const std::size_t length = sourceText_.size();
+        const bool tight = length >= 2 && sourceText_[length - 1] == delimiter && sourceText_[length - 2] > ' ';
+        const bool comparison = std::strchr("=<>!", delimiter) != nullptr;
         TranslateOperator(delimiter);
+        if (comparison && pattern_.size() == symbols + 1 && !failed_) {
+          types_.back() = tight ? kTightBefore : 0;
+          lastOperator_ = static_cast<int>(symbols);
+        } else if (comparison && pattern_.size() == symbols && symbols > 0) {
+          lastOperator_ = static_cast<int>(symbols) - 1;  // the second character of "==", "<=", "!="
+        }
         operandFlag_ = false;
       } else {
         Report(kError, 19, sourceText_);
@@ -396,7 +428,11 @@ int SourceCompiler::ClassifyWord(const std::string& word, int delimiter) {
   }
   // Operands.
   if (std::isdigit(static_cast<unsigned char>(word[0])) || word[0] == '-') {
-    Append(word.find('.') != std::string::npos ? 'd' : 'i', word);
+    const bool hexadecimal =
+        word.size() > 1 && (word[1] == 'x' || (word[0] == '-' && word.size() > 2 && word[2] == 'x'));
+    const bool real = !hexadecimal && word.find_first_of(".eE") != std::string::npos;
+    if (real && !std::isfinite(std::strtod(word.c_str(), nullptr))) Report(kError, 19, word);  // past a double
+    Append(real ? 'd' : 'i', word);
     return 0;
   }
   if (word[0] == '$') {
@@ -407,6 +443,10 @@ int SourceCompiler::ClassifyWord(const std::string& word, int delimiter) {
     } else {
       Append('i', Format("0x%X", static_cast<unsigned>(value)));
     }
+    return 0;
+  }
+  if (word.starts_with("SEEK_0x")) {  // a seek mode without a name, as the decompiler writes it
+    Append('i', word.substr(5));
     return 0;
   }
   if (word.starts_with("code_")) {
@@ -464,12 +504,21 @@ int SourceCompiler::ClassifyWord(const std::string& word, int delimiter) {
 int SourceCompiler::ReadStringLiteral() {
   std::string text;
   int c;
+  bool cut = false;
   while ((c = in_->Get()) != kEnd && c != '"') {
     if (c == '\n') ++in_->Line;
-    if (text.size() < kMaxText) text += static_cast<char>(c);
+    if (text.size() < kMaxText)
+      text += static_cast<char>(c);
+    else
+      cut = true;
   }
   std::string slot(1, '<');
   slot += EscapeClosingBracket(text);
+  if (cut || slot.size() + 1 > kMaxText) {
+    // Cut, the text would change: the statement is refused.
+    if (!failed_) Report(kError, 1, Format("string of more than %zu characters", kMaxText - 2));
+    failed_ = true;
+  }
   slot += '>';
   if (sourceText_.size() + slot.size() <= kMaxText) sourceText_ += slot;
   Append('s', std::move(slot));

@@ -28,6 +28,10 @@ class SourceCompiler {
   static constexpr std::size_t kMaxBlocks = 200;
   static constexpr std::size_t kMaxLoops = 200;
   static constexpr char kSubAssign = '\xCE';  // the "-=" symbol
+  // The type of an operator symbol: written right after its left operand, and with a blank after
+  // it ("a== 0", "a!= b"). The decompiler writes the comparison of an if's own branch so.
+  static constexpr std::uint32_t kTightBefore = 0x10000;
+  static constexpr std::uint32_t kBlankAfter = 0x20000;
 
   SourceCompiler(RunContext& run, std::string listingName);
 
@@ -126,6 +130,7 @@ class SourceCompiler {
   bool operandFlag_ = false;
   int expected_ = 0;
   int endDelimiter_ = 0;
+  int lastOperator_ = -1;            // the operator symbol just appended, until the next character
   bool delimiterEndedLine_ = false;  // the character that ended the last token was a line end
   bool failed_ = false;              // a limit was passed or a statement was refused: it writes nothing
 
@@ -146,6 +151,7 @@ class SourceCompiler {
   // Rule state.
   int switchEnd_ = 0, nextCase_ = 0;
   std::string lastClosed_;
+  std::string forTest_;  // the comparison of the for whose header is being reduced
 };
 
 }  // namespace zetra

@@ -62,7 +62,10 @@ TEST_F(Assemble, EncodesOperandsWithTheirAlignment) {
       {"PUSTR STR <a\\nb>", {0, 8, 0, 3, 0x61, 0x0A, 0x62, 0}},
       {"PUSTR STR <ab>", {0, 8, 0, 2, 0x61, 0x62, 0, 0}},
       {"PUSTR STR <1\\f2>", {0, 8, 0, 3, 0x31, 0x3E, 0x32, 0}},
-      {"PUSTR STR <\\0x01>", {0, 8, 0, 5, '\\', '0', 'x', '0', '1', 0}},
+      {"PUSTR STR <\\0x01>", {0, 8, 0, 1, 1, 0}},
+      {"PUSTR STR <\\0x00\\0xfF>", {0, 8, 0, 2, 0, 0xFF, 0, 0}},
+      // Only two hexadecimal digits make the escape; anything else is stored as it stands.
+      {"PUSTR STR <\\0xG1\\0x4>", {0, 8, 0, 9, '\\', '0', 'x', 'G', '1', '\\', '0', 'x', '4', 0}},
       {"PUSHV HND <_ERROR_0003._ERROR_0012>", {0, 11, 0, 0, 0, 3, 0, 0x12}},
       // An error form without digits stands for 0, whatever the form before it held.
       {"PUSHV HND <_ERROR_0005._ERROR_0006>\n PUSHV HND <_ERROR._ERROR>",

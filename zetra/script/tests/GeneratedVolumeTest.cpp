@@ -33,7 +33,7 @@ TEST_F(GeneratedVolume, DecompilesIntoBothListings) {
   }
   EXPECT_EQ(Count(source, "\t}\n"), Count(source, ") {\n"));
   EXPECT_EQ(Count(assembly, "CALL     <"), Count(source, ");\n"));
-  EXPECT_GT(Count(source, "\t//note "), 0u);
+  EXPECT_GT(Count(source, "\t\"note "), 0u);
   EXPECT_GT(Count(source, " += "), 0u);
 }
 

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#include "zetra/core/TextFormat.h"
 #include "zetra/script/ScriptFamily.h"
 #include "zetra/script/testing/EndedScripts.h"
 #include "zetra/script/testing/ScriptBuilder.h"
@@ -16,7 +18,12 @@ namespace {
 
 class FakeClassPass : public zetra_test::ClassPassStub {
  public:
-  void Decompile(zetra::RunContext& run) override {
+  void Decompile(zetra::RunContext& run) override { Enter(run); }
+  // A build run reads the class listing: the classes are entered then.
+  void CompileListing(zetra::RunContext& run, std::FILE*) override { Enter(run); }
+
+ private:
+  static void Enter(zetra::RunContext& run) {
     run.Classes.Enter(run, zetra::ClassEntry{"Basic", "basic.cla", "basic", 1, {}, {}},
                       {{"x", 0x0200}, {"name", 0x0100}, {"total", 0x0300}});
     run.Classes.Enter(run, zetra::ClassEntry{"menu", "menu.cla", "basic", 2, {}, {}}, {{"item", 0x0200}});
@@ -90,6 +97,60 @@ TEST_F(RoundTrip, EveryOperandKindAssemblesBack) {
   EXPECT_EQ(FilesIn("Nuevo"), 0) << ReadText("vol.cod") << console;
 }
 
+// The assembly listing of a volume with every short push written as the int push of the same
+// value (the source has one form for both) and without the CRC-32 lines.
+std::string ShortsAsInts(const std::string& listing) {
+  std::string result;
+  std::size_t from = 0;
+  while (from < listing.size()) {
+    std::size_t end = listing.find('\n', from);
+    if (end == std::string::npos) end = listing.size();
+    std::string line = listing.substr(from, end - from);
+    from = end + 1;
+    if (line.starts_with("#CRC32")) continue;
+    for (const auto& [shortForm, intForm] :
+         {std::pair{"PASHT    SHT ", "PAINT    INT "}, {"PUSHT    SHT ", "PUINT    INT "}}) {
+      const std::size_t at = line.find(shortForm);
+      if (at == std::string::npos) continue;
+      const auto value = static_cast<std::uint32_t>(std::atoi(line.c_str() + at + 13));
+      line = line.substr(0, at) + intForm + (value == 0 ? std::string("0") : zetra::Format("0x%X", value));
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    result += line + "\n";
+  }
+  return result;
+}
+
+// The generated volume comes back through its source listing with the same instructions: the
+// assembly listing of the rebuilt volume is the original one, but for the short pushes, which come
+// back as int pushes of the same values.
+TEST_F(RoundTrip, GeneratedVolumeComesBackThroughItsSource) {
+  zetra_test::WriteEndedVolume("vol", 200, 3);
+  const std::string decompiled = ZetraWithClasses("vol", "vqc");
+  EXPECT_NE(decompiled.find("  0 Errors"), std::string::npos) << decompiled;
+  const std::string original = ShortsAsInts(ReadText("vol.cod"));
+  WriteText("vol.var", "");
+  const std::string built = ZetraWithClasses("vol", "qB");
+  EXPECT_NE(built.find("  0 Errors"), std::string::npos) << built.substr(0, 2000);
+  ZetraWithClasses("vol", "qCs");
+  EXPECT_EQ(FilesIn("Nuevo"), 200);
+  fs::rename("Nuevo", "back");
+  const std::string again = ZetraWithClasses("back", "vqc");
+  EXPECT_NE(again.find("  0 Errors"), std::string::npos) << again;
+  std::string rebuilt = ShortsAsInts(ReadText("back.cod"));
+  // The volume's name stands in the listing.
+  for (std::size_t at = rebuilt.find("#Volume back\n"); at != std::string::npos;
+       at = rebuilt.find("#Volume back\n", at))
+    rebuilt.replace(at, 13, "#Volume vol\n");
+  EXPECT_TRUE(rebuilt == original);
+  if (rebuilt != original) {
+    std::size_t at = 0;
+    while (at < rebuilt.size() && at < original.size() && rebuilt[at] == original[at]) ++at;
+    ADD_FAILURE() << original.substr(at > 300 ? at - 300 : 0, 600) << "\n----\n"
+                  << rebuilt.substr(at > 300 ? at - 300 : 0, 600);
+  }
+}
+
 // End to end through the source listing: a volume of scripts that the compiler wrote decompiles,
 // compiles and assembles back to the same scripts; editing one statement rewrites that script only.
 TEST_F(RoundTrip, UnchangedSourceWritesNothingAndOneEditRewritesOneScript) {
@@ -102,7 +163,10 @@ TEST_F(RoundTrip, UnchangedSourceWritesNothingAndOneEditRewritesOneScript) {
 
   const std::string decompiled = Zetra("vol", "qc");
   EXPECT_NE(decompiled.find("  0 Errors"), std::string::npos) << decompiled;
+  fs::copy_file("vol.cod", "/tmp/exp/dec.cod", fs::copy_options::overwrite_existing);
+  fs::copy_file("vol.ccc", "/tmp/exp/dec.ccc", fs::copy_options::overwrite_existing);
   Zetra("vol", "qB");
+  fs::copy_file("vol.cod", "/tmp/exp/comp.cod", fs::copy_options::overwrite_existing);
   Zetra("vol", "qcs");
   EXPECT_EQ(FilesIn("Nuevo"), 0);
 

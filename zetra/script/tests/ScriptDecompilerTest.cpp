@@ -3,6 +3,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -132,7 +133,7 @@ TEST_F(Decompile, OperandForms) {
   s.Dbl(PUDBL, 1.5);
   s.Op(POP);
   Run(s);
-  EXPECT_EQ(Statements(), "\tCopy_Mem2I(0x5, -3, 0x0, -1);\n\t//a\\n\\f\\0x01\n");
+  EXPECT_EQ(Statements(), "\tCopy_Mem2I(0x5, -3, 0x0, -1);\n\t\"a\\n\\f\\0x01\";\n");
   EXPECT_EQ(AssemblyBody(), CodLine("", "PASHT    SHT 5") + CodLine("", "PASHT    SHT -3") +
                                   CodLine("", "PAINT    INT 0") + CodLine("", "PAINT    INT 0xFFFFFFFF") +
                                   CodLine("", "CALL     <329, Copy_Mem2I>") +
@@ -151,6 +152,44 @@ TEST_F(Decompile, CompoundAssignmentAndDefaultClassPrefix) {
   EXPECT_EQ(Statements(), "\tBasic.x += 0x1;\n");
   Run(s, "F");  // variables of the default class without their class
   EXPECT_EQ(Statements(), "\tx += 0x1;\n");
+}
+
+// A real keeps the six decimals wherever they read back to the same bits, and is written in its
+// shortest exact form elsewhere, in both listings.
+TEST_F(Decompile, RealsAreWrittenSoTheyReadBackExactly) {
+  const std::pair<double, const char*> cases[] = {
+      {1.5, "1.500000"},
+      {-0.0, "-0.000000"},
+      {1e22, "10000000000000000000000.000000"},
+      {3.14159265, "3.14159265"},
+      {0.0000001, "1e-07"},
+      {5e-7, "5e-07"},
+      {1.0 / 3.0, "0.3333333333333333"},
+      {5e-324, "5e-324"},
+      {-1e-300, "-1e-300"},
+      {123456.0000001, "123456.0000001"},
+  };
+  for (const auto& [value, text] : cases) {
+    ScriptBuilder s;
+    s.Dbl(PUDBL, value);
+    s.Op(POP);
+    const std::string console = Run(s);
+    EXPECT_EQ(AssemblyBody(), CodLine("", std::string("PUDBL    DBL ") + text) + CodLine("", "POP      ") + "\n")
+        << text;
+    EXPECT_EQ(console.find("E0005"), std::string::npos) << console;
+  }
+}
+
+// NaN and the infinities have no source text: the instruction and its code offset are named.
+TEST_F(Decompile, RealsWithoutTextAreRefused) {
+  ScriptBuilder s;
+  s.Sht(PUSHT, 0);
+  s.Dbl(PUDBL, std::numeric_limits<double>::quiet_NaN());
+  s.Op(POP);
+  s.Op(POP);
+  const std::string console = Run(s);
+  EXPECT_NE(console.find("E0005"), std::string::npos) << console;
+  EXPECT_NE(console.find("DBL NaN in the instruction at code offset 0x0004"), std::string::npos) << console;
 }
 
 TEST_F(Decompile, SwitchAndCase) {
@@ -419,7 +458,8 @@ TEST_F(Decompile, BoundedTablesAndTexts) {
   EXPECT_NE(console.find("E0001 vol.cod"), std::string::npos);
 }
 
-// A damaged script found by fuzzing, as it was stored: its loops end before they begin.
+// A damaged script found by fuzzing, as it was stored: its loops end before they begin. A loop test
+// with no loop open is refused by name, and the depths stay within their table.
 TEST_F(Decompile, DamagedLoopsStayWithinTheLoopDepths) {
   std::ifstream in(VESPERA_TEST_SOURCE_DIR "/zetra/script/tests/data/loop-depth-below-zero.cpi", std::ios::binary);
   ASSERT_TRUE(in);
@@ -427,7 +467,9 @@ TEST_F(Decompile, DamagedLoopsStayWithinTheLoopDepths) {
   zetra::CodecSet codecs;
   codecs.Install(std::make_unique<zetra::ScriptDecompiler>());
   const std::string console = RunProgram(codecs, {"Zetra", "vol", "qc"});
-  EXPECT_NE(console.find("loop depth"), std::string::npos) << console;
+  EXPECT_NE(console.find("E0003 vol.ccc          41: loop                 TLNE in the instruction at code offset 0x01E0"),
+            std::string::npos)
+      << console;
   EXPECT_NE(console.find(" Errors"), std::string::npos) << console;
 }
 
@@ -438,7 +480,9 @@ TEST_F(Decompile, StatementOptions) {
   s.Str(PASTR, "x");
   s.Op(552);  // Write_Trace
   s.Hnd(PUSHV, 0, 0);
-  s.Branch(TBNE, 8);
+  s.Branch(TBNE, 10);
+  s.Branch(BRA, 10);  // a comment as the compiler writes it
+  s.Sht(NOP, 1);
   s.Str(PUSTR, "done");
   s.Op(POP);
   WriteText("Function.fun", "");

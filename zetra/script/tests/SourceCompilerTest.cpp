@@ -107,6 +107,25 @@ TEST_F(SourceCompile, ExpressionsHaveNoPrecedence) {
   for (const Case& c : cases) EXPECT_EQ(Statement(c.Source), c.Code) << c.Source;
 }
 
+// A real may carry an exponent; one past the range of a double is refused on its line.
+TEST_F(SourceCompile, RealsWithAnExponent) {
+  std::string cod = Compile("x = 1e-07;\nx = -2.5E+3;\nx = 0x1E;");
+  EXPECT_NE(cod.find("       PUDBL    DBL 1e-07\n"), std::string::npos) << cod;
+  EXPECT_NE(cod.find("       PUDBL    DBL -2.5E+3\n"), std::string::npos) << cod;
+  EXPECT_NE(cod.find("       PUINT    INT 0x1E\n"), std::string::npos) << cod;
+  Compile("x = 1e999;");
+  EXPECT_NE(console_.find("E0019 t.ccc            14: Sintax               1e999"), std::string::npos) << console_;
+}
+
+// A string longer than a slot holds is refused on its line, not cut.
+TEST_F(SourceCompile, StringPastTheSlotIsRefused) {
+  const std::string cod = Compile("t = \"" + std::string(2600, 'z') + "\";");
+  EXPECT_NE(console_.find("E0001 t.ccc            14: stack overflow       string of more than 2498 characters"),
+            std::string::npos)
+      << console_;
+  EXPECT_EQ(cod.find("PUSTR"), std::string::npos);
+}
+
 TEST_F(SourceCompile, IfElseWhileAndForTakeTheirLabels) {
   const std::string cod = Compile(
       "if(a == 1) {\nx = 1;\n} else {\nx = 2;\n}\nwhile(x) {\nbreak;\ncontinue;\n}\n"

@@ -1,0 +1,377 @@
+// The source round trip (decompile, compile, assemble) of scripts that other compilers wrote: every
+// instruction form either comes back as the same bytes or is refused with a message that names
+// the construct and where it stands.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "zetra/script/ScriptFamily.h"
+#include "zetra/script/testing/ScriptBuilder.h"
+#include "zetra/script/tests/ScriptTestSupport.h"
+#include "zetra/tests/RunFixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+enum : std::uint16_t {
+  ENDS = 0,
+  PUSHT = 4,
+  PUINT = 5,
+  PUFLT = 6,
+  PUDBL = 7,
+  PUSTR = 8,
+  PUSHV = 11,
+  POPV = 12,
+  POP = 15,
+  RET = 17,
+  BRA = 18,
+  TBEQ = 19,
+  TBNE = 20,
+  TBGT = 21,
+  TBGE = 22,
+  TBLT = 23,
+  TBLE = 24,
+  CBEQ = 25,
+  CBNE = 26,
+  CBGT = 27,
+  CBGE = 28,
+  CBLT = 29,
+  CBLE = 30,
+  PLOOP = 31,
+  NEXT = 32,
+  TLEQ = 33,
+  TLNE = 34,
+  TLGT = 35,
+  TLGE = 36,
+  TLLT = 37,
+  TLLE = 38,
+  PUADR = 9,
+  DUP = 56,
+};
+
+// The class "Basic" with the variables x (int), y (int), r (double) and s (string), entered
+// whenever a run decompiles or compiles the classes.
+class BasicClass : public zetra_test::ClassPassStub {
+ public:
+  void Decompile(zetra::RunContext& run) override { Enter(run); }
+  void CompileListing(zetra::RunContext& run, std::FILE*) override { Enter(run); }
+
+ private:
+  static void Enter(zetra::RunContext& run) {
+    run.Classes.Enter(run, zetra::ClassEntry{"Basic", "basic.cla", "basic", 1, {}, {}},
+                      {{"x", 0x0200}, {"y", 0x0200}, {"r", 0x0300}, {"s", 0x0100}});
+  }
+};
+
+struct RoundTripCase {
+  const char* Name;
+  std::function<void(zetra_test::ScriptBuilder&)> Body;
+  std::function<void(zetra_test::ScriptBuilder&)> Expected = nullptr;  // when not the body's bytes
+};
+
+struct Outcome {
+  std::string Console;            // every run's messages
+  std::vector<std::uint8_t> Out;  // the rebuilt script, unpacked; empty when none was written
+};
+
+class SourceRoundTrip : public zetra_test::ScratchFolder {
+ protected:
+  static std::string Zetra(const std::string& options) {
+    zetra::CodecSet codecs;
+    codecs.Install(std::make_unique<BasicClass>());
+    codecs.Install(std::make_unique<zetra::ScriptFamily>());
+    return RunProgram(codecs, {"Zetra", "vol", options});
+  }
+  // Decompiles, compiles and assembles one script (with option `C`, so that it is written even
+  // when it did not change).
+  Outcome Run(const std::vector<std::uint8_t>& bytes) {
+    fs::remove_all("vol");
+    fs::remove_all("Nuevo");
+    WriteFile("vol/basic/main.cpi", Packed(bytes));
+    Outcome outcome;
+    outcome.Console = Zetra("vqc");
+    WriteText("vol.var", "");  // read by the build run, which then enters the class
+    outcome.Console += Zetra("qB");
+    outcome.Console += Zetra("qCsu");
+    if (fs::exists("Nuevo/basic/main.cpi")) {
+      const std::string text = ReadText("Nuevo/basic/main.cpi");
+      outcome.Out.assign(text.begin(), text.end());
+    }
+    return outcome;
+  }
+  void ExpectSameBytes(std::span<const RoundTripCase> cases);
+};
+
+// A script of `body` after a start that pushes x, ended by RET and ENDS.
+std::vector<std::uint8_t> Script(const std::function<void(zetra_test::ScriptBuilder&)>& body) {
+  zetra_test::ScriptBuilder s;
+  s.Default("Basic").Class("Basic");
+  body(s);
+  s.Op(RET);
+  s.Sht(ENDS, 0);
+  return s.Bytes();
+}
+
+std::string Body(const std::string& listing) {
+  const std::size_t from = listing.find("#ENDS");
+  return listing.substr(from == std::string::npos ? 0 : from, 1500);
+}
+
+// if(...) { y = 1; } skipped by `branch`: a test of x, or a compare of x with 2.
+std::function<void(zetra_test::ScriptBuilder&)> SkippedBlock(std::uint16_t branch) {
+  return [branch](zetra_test::ScriptBuilder& s) {
+    s.Hnd(PUSHV, 0, 0);
+    if (branch >= CBEQ) s.Int(PUINT, 2);
+    s.Branch(branch, s.Next() + 3);
+    s.Int(PUINT, 1);
+    s.Hnd(POPV, 0, 1);
+  };
+}
+
+const RoundTripCase kBranchCases[] = {
+    {"TBEQ", SkippedBlock(TBEQ)}, {"TBNE", SkippedBlock(TBNE)}, {"TBGT", SkippedBlock(TBGT)},
+    {"TBGE", SkippedBlock(TBGE)}, {"TBLT", SkippedBlock(TBLT)}, {"TBLE", SkippedBlock(TBLE)},
+    {"CBEQ", SkippedBlock(CBEQ)}, {"CBNE", SkippedBlock(CBNE)}, {"CBGT", SkippedBlock(CBGT)},
+    {"CBGE", SkippedBlock(CBGE)}, {"CBLT", SkippedBlock(CBLT)}, {"CBLE", SkippedBlock(CBLE)},
+};
+
+// for(i = 0; i ? 9; i += step) { y = 1; } as the compiler lays it out, ending in `test`.
+std::function<void(zetra_test::ScriptBuilder&)> CountedLoop(std::uint16_t test, std::int16_t step) {
+  return [test, step](zetra_test::ScriptBuilder& s) {
+    s.Int(PUINT, 9);
+    s.Op(DUP);
+    s.Int(PUINT, 0);
+    s.Op(DUP);
+    s.Hnd(POPV, 0, 0);
+    const int first = s.Next();
+    s.Branch(CBLT, first + 9);
+    s.Branch(PLOOP, first + 2);
+    s.Int(PUINT, 1);
+    s.Hnd(POPV, 0, 1);
+    s.Hnd(PUADR, 0, 0);
+    if (step > 0)
+      s.Sht(PUSHT, step);
+    else
+      s.Int(PUINT, step);  // the compiler's own form of a negative step
+    s.Op(NEXT);
+    s.Op(test);
+    s.Branch(BRA, first + 10);
+    s.Op(POP);
+  };
+}
+
+const RoundTripCase kLoopCases[] = {
+    {"TLEQ up", CountedLoop(TLEQ, 1)},    {"TLNE up", CountedLoop(TLNE, 1)},    {"TLGT up", CountedLoop(TLGT, 1)},
+    {"TLGE up", CountedLoop(TLGE, 1)},    {"TLLT up", CountedLoop(TLLT, 1)},    {"TLLE up", CountedLoop(TLLE, 1)},
+    {"TLEQ down", CountedLoop(TLEQ, -1)}, {"TLNE down", CountedLoop(TLNE, -1)}, {"TLGT down", CountedLoop(TLGT, -1)},
+    {"TLGE down", CountedLoop(TLGE, -1)}, {"TLLT down", CountedLoop(TLLT, -1)}, {"TLLE down", CountedLoop(TLLE, -1)},
+};
+
+// Every case comes back as the same bytes, without a message.
+void SourceRoundTrip::ExpectSameBytes(std::span<const RoundTripCase> cases) {
+  for (const RoundTripCase& c : cases) {
+    const std::vector<std::uint8_t> bytes = Script(c.Body);
+    const Outcome outcome = Run(bytes);
+    EXPECT_EQ(outcome.Console.find("Error "), std::string::npos) << c.Name << "\n" << outcome.Console;
+    EXPECT_EQ(outcome.Out, c.Expected ? Script(c.Expected) : bytes)
+        << c.Name << "\n"
+        << outcome.Console << Body(ReadText("vol.ccc")) << Body(ReadText("vol.cod"));
+  }
+}
+
+// The test of a counted loop reads back as the comparison it stands for, either way of counting.
+TEST_F(SourceRoundTrip, CountedLoopsKeepTheirTest) { ExpectSameBytes(kLoopCases); }
+
+// An if skipped by any test-and-branch or compare-and-branch keeps its condition and its branch.
+TEST_F(SourceRoundTrip, IfBlocksKeepTheirBranch) { ExpectSameBytes(kBranchCases); }
+
+}  // namespace
+
+namespace {
+
+// r = value; with the value pushed by PUDBL or PUFLT (both hold a double).
+std::function<void(zetra_test::ScriptBuilder&)> RealAssignment(std::uint16_t push, double value) {
+  return [push, value](zetra_test::ScriptBuilder& s) {
+    s.Dbl(push, value);
+    s.Hnd(POPV, 0, 2);
+  };
+}
+
+const RoundTripCase kRealCases[] = {
+    {"3.14159265", RealAssignment(PUDBL, 3.14159265)},
+    {"1e-07", RealAssignment(PUDBL, 0.0000001)},
+    {"5e-07", RealAssignment(PUDBL, 5e-7)},
+    {"1/3", RealAssignment(PUDBL, 1.0 / 3.0)},
+    {"smallest denormal", RealAssignment(PUDBL, 5e-324)},
+    {"1e300", RealAssignment(PUDBL, 1e300)},
+    {"2.5", RealAssignment(PUDBL, 2.5)},
+    {"-2.5", RealAssignment(PUDBL, -2.5)},
+    {"-0.0", RealAssignment(PUDBL, -0.0)},
+    {"float 0.1", RealAssignment(PUFLT, 0.1), RealAssignment(PUDBL, 0.1)},
+    {"float 1/3", RealAssignment(PUFLT, 1.0 / 3.0), RealAssignment(PUDBL, 1.0 / 3.0)},
+};
+
+// A real comes back bit for bit, whatever its digits (a float push may come back as a double push).
+TEST_F(SourceRoundTrip, RealsKeepEveryBit) { ExpectSameBytes(kRealCases); }
+
+}  // namespace
+
+namespace {
+
+// s = text; the whole text of a string operand.
+std::function<void(zetra_test::ScriptBuilder&)> StringAssignment(std::string text) {
+  return [text](zetra_test::ScriptBuilder& s) {
+    s.Str(PUSTR, text);
+    s.Hnd(POPV, 0, 3);
+  };
+}
+
+std::string EveryByte() {
+  std::string text;
+  for (int c = 0; c < 256; ++c) text += static_cast<char>(c);
+  return text;
+}
+
+const RoundTripCase kStringCases[] = {
+    {"backslash n", StringAssignment("a\\nb")},
+    {"backslash f", StringAssignment("a\\fb")},
+    {"backslash 0x41", StringAssignment("\\0x41\\0x4")},
+    {"lone backslashes", StringAssignment("\\\\ \\x \\0 \\")},
+    {"zero byte", StringAssignment(std::string("a\0b", 3))},
+    {"CR TAB and control bytes", StringAssignment("\r\t\x01\x1F\x7F")},
+    {"line feed and >", StringAssignment("\n>")},
+    {"double quote", StringAssignment("say \"hi\"")},
+    {"every byte", StringAssignment(EveryByte())},
+    {"2,000 bytes", StringAssignment(std::string(2000, 'z'))},
+};
+
+// Every byte of a string comes back, through the escapes both listings write and read.
+TEST_F(SourceRoundTrip, StringsKeepEveryByte) { ExpectSameBytes(kStringCases); }
+
+// A text longer than the listings hold is refused by name with its code offset, not cut.
+TEST_F(SourceRoundTrip, StringsTooLongAreRefused) {
+  const Outcome outcome = Run(Script(StringAssignment(std::string(2600, 'z'))));
+  EXPECT_NE(outcome.Console.find("STR of 2600 bytes in the instruction at code offset 0x0000"), std::string::npos)
+      << outcome.Console;
+}
+
+}  // namespace
+
+namespace {
+
+// Scripts as Zetra's own compiler lays them out.
+const char* const kOwnSources[] = {
+    "while(x) {\n\tif(y) {\n\t\tbreak;\n\t}\n\tcontinue;\n}\n",
+    "for(x = 0; x <= 9; x += 1) {\n\tif(y) {\n\t\tbreak;\n\t}\n\tcontinue;\n}\n",
+    "do {\n\tx += 1;\n} while(!x);\n",
+    "switch(x) {\ncase 3: y = 1;\ndefault: y = 2;\n}\n",
+    "if(x == 1) {\n\ty = 1;\n} else {\n\ty = 2;\n}\n",
+};
+
+// What Zetra compiles comes back from its own listings as the same bytes.
+TEST_F(SourceRoundTrip, OwnLoopsSwitchesAndJumpsComeBack) {
+  for (const char* body : kOwnSources) {
+    fs::remove_all("Nuevo");
+    WriteFile("vol/basic/main.cpi", Packed(Script([](zetra_test::ScriptBuilder&) {})));
+    WriteText("vol.ccc",
+              std::string("#Volume vol\n#Module basic\n\n\n#Script main.cpi()\n{\n#Volume vol\n#Module basic\n"
+                          "#CRC32  00000000\n#ENDS   0\n\nDefault Basic\nPublic  Basic\n") +
+                  body + "\treturn;\n}\n");
+    WriteText("vol.var", "");
+    std::string built = Zetra("qB");
+    built += Zetra("qCsu");
+    const std::string text = ReadText("Nuevo/basic/main.cpi");
+    ASSERT_FALSE(text.empty()) << body << built << ReadText("vol.cod");
+    const std::vector<std::uint8_t> bytes(text.begin(), text.end());
+    const Outcome outcome = Run(bytes);
+    EXPECT_EQ(outcome.Console.find("Error "), std::string::npos) << body << outcome.Console;
+    EXPECT_EQ(outcome.Out, bytes) << body << outcome.Console << Body(ReadText("vol.ccc")) << Body(ReadText("vol.cod"));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The operators without a source form are refused by name and code offset.
+TEST_F(SourceRoundTrip, OperatorsWithoutSourceAreRefused) {
+  const std::pair<std::uint16_t, const char*> operators[] = {{167, "VCSPARAM"},    {168, "OPENSTREAM"},
+                                                             {169, "CLOSESTREAM"}, {170, "NEXTOBJECT"},
+                                                             {171, "MAPSTREAM"},   {172, "CALLCIL"}};
+  for (const auto& [number, mnemonic] : operators) {
+    const Outcome outcome = Run(Script([number](zetra_test::ScriptBuilder& s) {
+      s.Hnd(PUSHV, 0, 0);
+      s.Op(number);
+      s.Hnd(POPV, 0, 1);
+    }));
+    EXPECT_NE(outcome.Console.find(std::string(mnemonic) + " in the instruction at code offset 0x0008"),
+              std::string::npos)
+        << outcome.Console;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// do { y = 1; } while(x); as the compiler lays it out: tested at its end, going on with TLNE.
+void DoWhile(zetra_test::ScriptBuilder& s) {
+  s.Sht(PUSHT, 0);
+  s.Branch(PLOOP, s.Next() + 1);
+  s.Int(PUINT, 1);
+  s.Hnd(POPV, 0, 1);
+  s.Hnd(PUSHV, 0, 0);
+  s.Op(TLNE);
+}
+
+const RoundTripCase kEndTestedCases[] = {{"do while TLNE", DoWhile}};
+
+// A loop tested at its end that goes on while its condition holds keeps its test.
+TEST_F(SourceRoundTrip, LoopsTestedAtTheirEndKeepTheirTest) { ExpectSameBytes(kEndTestedCases); }
+
+// A loop whose test fits no loop of its head's kind has no source form: it is refused with the
+// test and its code offset. A loop tested at its head ending in TLEQ; a counted loop's head whose
+// test follows no step.
+TEST_F(SourceRoundTrip, LoopsWithoutASourceFormAreRefused) {
+  const std::pair<RoundTripCase, const char*> cases[] = {
+      {{"while TLEQ",
+        [](zetra_test::ScriptBuilder& s) {
+          s.Sht(PUSHT, 0);
+          const int head = s.Next();
+          s.Branch(PLOOP, head + 2);
+          s.Branch(BRA, head + 4);
+          s.Int(PUINT, 1);
+          s.Hnd(POPV, 0, 1);
+          s.Hnd(PUSHV, 0, 0);
+          s.Op(TLEQ);
+        }},
+       "TLEQ in the instruction at code offset 0x0024"},
+      {{"counted head, TLNE without a step",
+        [](zetra_test::ScriptBuilder& s) {
+          s.Int(PUINT, 9);
+          s.Op(DUP);
+          s.Int(PUINT, 0);
+          s.Op(DUP);
+          s.Hnd(POPV, 0, 0);
+          s.Branch(PLOOP, s.Next() + 1);
+          s.Hnd(PUSHV, 0, 0);
+          s.Op(TLNE);
+          s.Op(POP);
+        }},
+       "TLNE in the instruction at code offset 0x0024"},
+  };
+  for (const auto& [c, message] : cases) {
+    const Outcome outcome = Run(Script(c.Body));
+    EXPECT_NE(outcome.Console.find("E0003"), std::string::npos) << c.Name << "\n" << outcome.Console;
+    EXPECT_NE(outcome.Console.find(message), std::string::npos) << c.Name << "\n" << outcome.Console;
+  }
+}
+
+}  // namespace
