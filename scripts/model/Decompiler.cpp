@@ -1,6 +1,8 @@
 #include "scripts/model/Decompiler.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <iterator>
 #include <optional>
@@ -73,9 +75,40 @@ std::size_t MarkOutsideQuotes(const std::string& text, bool last) {
   return found;
 }
 
+// Marks on expression texts whose value no source expression gives: the
+// value a DUP repeats, and the address PUADR pushes. Only the instructions
+// of the pattern that the compiler writes around them (a for loop's set-up
+// and step, an abs) take them; any other use has no source form. Every
+// byte below 0x20 of a string is written as an escape, so the marks never
+// stand in a text of their own.
+constexpr char kRepeated = '\x01';
+constexpr char kAddress = '\x02';
+
+// The comparison of a condition that branches past its block: the branch
+// is taken when the comparison holds (nullptr: not such a branch).
+const char* BranchComparison(std::int32_t opcode) {
+  switch (opcode) {
+    case 20: case 26: return "!=";
+    case 21: case 27: return ">";
+    case 22: case 28: return ">=";
+    case 23: return "<";
+    case 24: case 30: return "<=";
+    case 25: return "==";
+    default: return nullptr;
+  }
+}
+
+// Instructions that no statement or expression of the source gives.
+bool WithoutSourceForm(std::int32_t opcode) {
+  return opcode == 10 || opcode == 14 || opcode == 41 || opcode == 42 || opcode == 55 ||
+         (opcode >= 169 && opcode <= 172);
+}
+
 class Decoder {
  public:
   Decoder(TMHWScript& script, const DecompileOptions& options) : s_(script), o_(options) {}
+
+  bool Refused() const { return refused_; }
 
   bool Run() {
     const std::span<const std::uint8_t> data = s_.Bytes();
@@ -100,6 +133,28 @@ class Decoder {
   bool Fail(const std::string& why) {
     s_.Messages.push_back("Error Message, Line " + std::to_string(sourceLines_) + ":  " + why);
     return false;
+  }
+
+  // An instruction whose meaning the source cannot carry: an error with
+  // its name and its code offset, and the source ends there with a line
+  // naming it, which no compile takes. The code listing goes on to the end.
+  // The instruction is then decoded for the listing as usual.
+  void Refuse(std::size_t at, const std::string& name, const std::string& why) {
+    if (refused_) return;
+    refused_ = true;
+    const std::string text =
+        name + " at code offset 0x" + UpperHexText(static_cast<std::uint32_t>(at - codeStart_), 4) + ": " + why + ".";
+    s_.Messages.push_back("Error Message, Line " + std::to_string(sourceLines_) + ":  " + text);
+    ++errors_;
+    refusedSource_ = source_ + "\t#Refused: " + text + "\r\n";
+  }
+
+  static bool Marked(std::string_view text) { return text.find_first_of("\x01\x02") != std::string_view::npos; }
+  void RefuseMarked(std::size_t at, const std::string& name, std::string_view text) {
+    Refuse(at, name,
+                  text.find(kRepeated) != std::string_view::npos
+                      ? "a value repeated by DUP has no source form here"
+                      : "an address pushed by PUADR has no source form here");
   }
 
   void SrcLine(const std::string& line) {
@@ -276,25 +331,42 @@ class Decoder {
       s_.Messages.push_back("Warning Message, Line " + std::to_string(sourceLines_) + ":  " + Msg(341) + " " +
                             UpperHexText(static_cast<std::uint32_t>(opcode), 4));
     auto truncated = [&] { return Fail("The script ends inside an instruction."); };
+    const std::size_t here = g_;  // the instruction's offset
+    if (WithoutSourceForm(opcode)) Refuse(here, entry.name, "this instruction has no source form");
+    std::string realListed;
+    // The opcode after this instruction, once its operand has been read.
+    auto nextOpcode = [&] { return g_ + 2 <= data_.size() ? static_cast<std::int32_t>(ReadU(g_, 2)) : -1; };
+    bool unless = false, absTest = false;
     const std::int64_t number = f_ + 1;
     if (isPrimary && entry.par == "char"sv) {
       if (!Need(oplen + 2)) return truncated();
       const std::size_t n = ReadU(g_ + oplen, 2);
       const std::size_t textAt = g_ + oplen + std::max<std::size_t>(parlen, 2);
       if (textAt > data_.size() || data_.size() - textAt < n + 1) return truncated();
-      k = FieldText(data_.data() + textAt, n);
+      const std::string_view bytes(reinterpret_cast<const char*>(data_.data() + textAt), n);
       g_ = textAt + n + 1;
       if ((g_ - codeStart_) % 2 != 0) ++g_;
-      std::string escaped;
-      for (char c : k) escaped += c == '\n' ? std::string("\\n") : std::string(1, c);
-      k = escaped;
+      // The listing carries a line feed as "\n" and every other byte as it is.
+      std::string listed;
+      listed.reserve(n);
+      for (char c : bytes) {
+        if (c == '\n') listed += "\\n";
+        else listed += c;
+      }
       if (h1_ == 3 && h2_ == 18) {
+        // A comment line is read back up to its line end, as it is.
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+          const auto c = static_cast<unsigned char>(bytes[i]);
+          if ((c < 0x20 && c != '\n' && c != '\t') || (c == '\\' && i + 1 < bytes.size() && bytes[i + 1] == 'n'))
+            Refuse(here, entry.name, "a comment holding the byte 0x" + UpperHexText(c, 2) + " has no source form");
+        }
+        if (!bytes.empty() && bytes[0] == '#') Refuse(here, entry.name, "a comment beginning with # has no source form");
         push = 0;
-        l = "//" + k;
+        l = "//" + listed;
         currentBlock_ = blocks_.Pop();
       }
-      codeOperand_ = k;
-      k = "\"" + EscapeText(k) + "\"";
+      codeOperand_ = std::move(listed);
+      k = "\"" + SourceStringText(bytes) + "\"";
     } else if (isPrimary) {
       std::size_t at = g_ + oplen;
       if (parInt || entry.par == "var"sv) {
@@ -306,9 +378,12 @@ class Decoder {
       }
       if (parInt) {
         if (parlen == 8) {
-          char text[64];
-          std::snprintf(text, sizeof text, "%.6f", DoubleFromWords(ReadU(at + 4, 4), ReadU(at, 4)));
-          k = text;
+          const std::uint64_t bits = static_cast<std::uint64_t>(ReadU(at, 4)) << 32 | ReadU(at + 4, 4);
+          double value;
+          std::memcpy(&value, &bits, sizeof value);
+          if (!std::isfinite(value)) Refuse(here, entry.name, "a real that is not a finite number has no source form");
+          k = RealSourceText(value);
+          realListed = RealListingText(value);
         } else if (parlen == 2) {
           k = NumberText(static_cast<std::int16_t>(ReadU(at, 2)));
         } else {
@@ -337,7 +412,7 @@ class Decoder {
         if (!Need(oplen)) return truncated();
         g_ += oplen;
       }
-      codeOperand_ = k;
+      codeOperand_ = realListed.empty() ? k : realListed;
     } else if (entry.type == "secondary"sv) {
       if (!Need(oplen)) return truncated();
       g_ += oplen;
@@ -350,10 +425,17 @@ class Decoder {
       // A target already passed can no longer get its label: the listing
       // keeps the branch's own offset, which the assembler takes as it is.
       k = t < number ? std::to_string(d) : "lbl_" + std::to_string(t);
+      g_ += oplen + parlen;
+      absTest = opcode == 22 && h1_ == 56 && d == 1 && nextOpcode() == 108;
+      g_ -= oplen + parlen;
+      if ((opcode == 19 || BranchComparison(opcode)) && !absTest) {
+        if (t <= number) Refuse(here, entry.name, "a branch backwards has no source form");
+        else unless = opcode != 19;
+      }
       if (isLoop) {
         AddLabel(targets_, t);
         if (opcode == 31) AddLabel(plain_, t);
-      } else if (opcode == 22 && h1_ == 56 && d == 1) {
+      } else if (absTest) {
         AddLabel(targets_, t);
         AddLabel(plain_, t);
         noSource_ = true;
@@ -418,6 +500,30 @@ class Decoder {
       parameter = true;
       if (!expr_.Push(opcode == 51 ? "&" + k : k)) overflow_ = true;
     }
+    // The test that ends a for loop's step; the loop's comparison follows
+    // from it when the set-up's POP closes the loop.
+    if (opcode >= 33 && opcode <= 38) {
+      if (h1_ == 32) {
+        if (opcode == 33 || opcode == 34)
+          Refuse(here, entry.name, "a for loop ending in this test has no source form");
+        forTest_ = opcode;
+        pop = 0;
+        modpush = 0;
+      } else if (opcode >= 35) {
+        Refuse(here, entry.name, "this test outside the step of a for loop has no source form");
+      }
+    }
+    // A condition that branches past its block on a comparison: "unless".
+    if (unless) {
+      const char* comparison = BranchComparison(opcode);
+      const std::string right = opcode >= 25 ? expr_.Pop() : std::string("0");
+      const std::string left = expr_.Pop();
+      if (Marked(left)) RefuseMarked(here, entry.name, left);
+      if (Marked(right)) RefuseMarked(here, entry.name, right);
+      if (left.empty() || right.empty()) Refuse(here, entry.name, "a condition without its value has no source form");
+      l = "unless (" + left + " " + comparison + " " + right + ")";
+      pop = 0;
+    }
     // 4: an element address handed to a call
     if (opcode == 43 && (h1_ == 39 || h1_ == 40) && !expr_.Empty()) {
       expr_.Top() = "&" + expr_.Top();
@@ -438,6 +544,10 @@ class Decoder {
     // 6
     if (entry.peek > 0) l += expr_.Peek();
     // 7: the values taken
+    const std::int32_t next = nextOpcode();
+    const bool takesRepeated = opcode == 29 || (opcode == 22 && absTest) || (opcode == 12 && h1_ == 56 && next == 29);
+    if (opcode == 12 && h1_ == 56 && next != 29)
+      Refuse(here, entry.name, "a value repeated by DUP has no source form");
     if (pop > 0) {
       const std::size_t count = opcode >= 300 ? expr_.Count() : static_cast<std::size_t>(pop);
       takenArgs_.clear();
@@ -445,6 +555,8 @@ class Decoder {
         takenArgs_.push_back(expr_.FromBottom(i));
       for (std::size_t kk = 1; kk <= count; ++kk) {
         std::string w = expr_.Pop();
+        if (!w.empty() && ((w[0] == kRepeated && takesRepeated) || (w[0] == kAddress && opcode == 32))) w.erase(0, 1);
+        if (Marked(w)) RefuseMarked(here, entry.name, w);
         if (w.empty()) {
           DeclareParameter(l);
           continue;
@@ -504,8 +616,16 @@ class Decoder {
     // 11: the end of a counted loop's set-up
     if (opcode == 15 && !(h1_ == 8 && h2_ == 3)) {
       const std::string var = loops_.Pop(), step = loops_.Pop(), bound = loops_.Pop(), start = loops_.Pop();
-      const std::string header = var + " = " + start + "; " + var + (step.rfind('-', 0) == 0 ? " >= " : " <= ") + bound +
-                                 "; " + var + " += " + step;
+      const bool down = step.rfind('-', 0) == 0;
+      const char* comparison = " <= ";
+      switch (forTest_) {
+        case 35: comparison = down ? " > " : " < "; break;
+        case 37: comparison = down ? " < " : " > "; break;
+        case 38: comparison = down ? " <= " : " >= "; break;
+        default: comparison = down ? " >= " : " <= "; break;
+      }
+      forTest_ = 36;
+      const std::string header = var + " = " + start + "; " + var + comparison + bound + "; " + var + " += " + step;
       ReplaceLast("<FOR>", header, source_);
       ReplaceLast("<FOR>", header, code_);
       ReplaceLast("<LOOP>", " {", source_);
@@ -526,6 +646,13 @@ class Decoder {
       l = "} while (!" + var + ");";
       blocks_.Pop();
     }
+    // A repeated value or an address that reached any other instruction.
+    if (opcode != 56 && opcode != 9) {
+      const std::string_view made = push > 0 && isPrimary && !(opcode >= 39 && opcode <= 53) ? std::string_view(k) : std::string_view(l);
+      if (Marked(made)) RefuseMarked(here, entry.name, made);
+    }
+    if (opcode == 56 && (l.empty() || l[0] != kRepeated)) l.insert(0, 1, kRepeated);
+    if (opcode == 9) k.insert(0, 1, kAddress);
     // 14
     if (push > 0) {
       const bool pushK = isPrimary && !(opcode >= 39 && opcode <= 53);
@@ -573,6 +700,7 @@ class Decoder {
         break;
       default: break;
     }
+    if (unless) noSource_ = false;
     if (opcode == 108 && h1_ == 22 && h2_ == 56) noSource_ = true;
     if (parameter) noSource_ = true;
     // The instruction after a loop start writes no line when it is the jump
@@ -594,7 +722,11 @@ class Decoder {
       statement = "<LOOP>";
       blocks_.Push("loop");
     }
-    if (opcode == 19) {
+    if (unless) {
+      AddLabel(targets_, std::atoll(k.c_str() + 4));
+      statement += " {";
+      blocks_.Push("if");
+    } else if (opcode == 19) {
       const std::size_t us = statement.rfind('_');
       if (us != std::string::npos) AddLabel(targets_, std::atoll(statement.c_str() + us + 1));
       const std::size_t open = statement.find('('), close = statement.rfind(')');
@@ -725,6 +857,10 @@ class Decoder {
   }
 
   void End() {
+    if (refused_) {
+      source_ = std::move(refusedSource_);
+      blocks_.Clear();
+    }
     while (!blocks_.Empty()) {
       --indent_;
       if (!blocks_.TopIs("method")) source_ += std::string(static_cast<std::size_t>(std::max(indent_, 0)), '\t') + "}\r\n";
@@ -765,6 +901,9 @@ class Decoder {
   std::string v_;
   std::string codeOperand_;
   std::vector<std::string> takenArgs_;
+  bool refused_ = false;
+  std::string refusedSource_;  // the source up to a refused instruction
+  std::int32_t forTest_ = 36;  // the test of the for loop being closed
   bool noSource_ = false, forPending_ = false, skipNext_ = false, overflow_ = false;
   std::int32_t h1_ = -1, h2_ = -1;
 };
@@ -799,6 +938,7 @@ bool Decompile(TMHWScript& script, const DecompileOptions& options) {
   script.CurrentOpcode = scratch.CurrentOpcode;
   script.PreviousOpcode = scratch.PreviousOpcode;
   script.Decompiled = ok;
+  script.SourceRefused = ok && decoder.Refused();
   return ok;
 }
 

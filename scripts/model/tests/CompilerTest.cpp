@@ -129,8 +129,8 @@ TEST_F(Compiler, ErrorsWithLineNumbersAndNoBytes) {
   EXPECT_EQ(out.Messages[0], "Error Message, Line 6:  NOPE Variable Not Declared");
   Body("COUNT = $NO_SUCH;", &out);
   EXPECT_EQ(out.Messages[0], "Error Message, Line 6:  Unknown Costant Mnemonics NO_SUCH");
-  Body("for (COUNT = 0; COUNT < 9; COUNT++) { }", &out);
-  EXPECT_EQ(out.Messages[0], "Error Message, Line 6:  = Expected");
+  Body("for (COUNT = 0; COUNT 9; COUNT++) { }", &out);
+  EXPECT_EQ(out.Messages[0], "Error Message, Line 6:  < or > Expected");
   EXPECT_EQ(out.Messages.back(), "  1 Errors");
 }
 
