@@ -446,7 +446,7 @@ class Pass1 {
     } else if (kw == 2 || kw == 17) {
       Next();
       MatchString(";");
-      Line(kw);
+      Line(kw, kw == 2 ? "0" : "");  // BRK carries a word
     } else if (kw >= 0 && IsCall(kw)) {
       CallStatement(kw);
     } else if (kw == -8) {

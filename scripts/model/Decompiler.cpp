@@ -50,6 +50,7 @@ class TStringStack {
   std::string Peek() const { return items_.empty() ? std::string() : items_.back(); }
   bool TopIs(std::string_view text) const { return !items_.empty() && items_.back() == text; }
   std::string& Top() { return items_.back(); }
+  std::vector<std::string>& Items() { return items_; }
   bool Empty() const { return items_.empty(); }
   std::size_t Count() const { return items_.size(); }
   // Item `k` counted from the bottom (0 = first pushed).
@@ -83,6 +84,10 @@ std::size_t MarkOutsideQuotes(const std::string& text, bool last) {
 // stand in a text of their own.
 constexpr char kRepeated = '\x01';
 constexpr char kAddress = '\x02';
+// The mark of an abs value not yet taken: the compiler's own "abs(x);"
+// statement leaves its value on the stack, where no later instruction
+// takes it.
+constexpr char kAbsValue = '\x03';
 
 // The comparison of a condition that branches past its block: the branch
 // is taken when the comparison holds (nullptr: not such a branch).
@@ -147,6 +152,32 @@ class Decoder {
     s_.Messages.push_back("Error Message, Line " + std::to_string(sourceLines_) + ":  " + text);
     ++errors_;
     refusedSource_ = source_ + "\t#Refused: " + text + "\r\n";
+  }
+
+  // The top value, taken by an instruction: an abs value it takes is no
+  // longer a statement of its own.
+  std::string PopValue() {
+    std::string w = expr_.Pop();
+    w.erase(std::remove(w.begin(), w.end(), kAbsValue), w.end());
+    return w;
+  }
+  // The abs values that no instruction took become "abs(x);" statements,
+  // before the line or the block end now written.
+  void AbsStatements() {
+    std::vector<std::string>& items = expr_.Items();
+    for (std::size_t i = 0; i < items.size();) {
+      if (items[i].empty() || items[i][0] != kAbsValue) {
+        ++i;
+        continue;
+      }
+      if (refused_) {
+        items.erase(items.begin() + static_cast<std::ptrdiff_t>(i));
+        continue;
+      }
+      source_ += std::string(static_cast<std::size_t>(std::max(indent_, 0)), '\t') + items[i].substr(1) + ";\r\n";
+      ++sourceLines_;
+      items.erase(items.begin() + static_cast<std::ptrdiff_t>(i));
+    }
   }
 
   static bool Marked(std::string_view text) { return text.find_first_of("\x01\x02") != std::string_view::npos; }
@@ -396,8 +427,13 @@ class Decoder {
         const std::uint32_t index = ReadU(at + 2, 2);
         v_ = ClassText(slot);
         const bool found = slot < s_.Classes.size() && s_.Classes[slot];
+        varKind_ = VarKind::Unknown;
         if (found && index < s_.Classes[slot]->Variables.size()) {
           const TVariables& var = s_.Classes[slot]->Variables[index];
+          const bool numeric = var.VarType == 2 || var.VarType == 3 || var.VarType == 6;
+          varKind_ = numeric ? (var.Dim1 > 1 || var.Dim2 > 1 ? VarKind::NumberArray : VarKind::Number)
+                     : var.VarType == 9 ? VarKind::Memory
+                                        : VarKind::Other;
           v_ += var.Name;
           typeStack_.PushDroppingOldest(var.VarType < kVariableTypeCount ? VariableTypeTable[var.VarType].type
                                                                          : std::string());
@@ -481,6 +517,27 @@ class Decoder {
       }
       codeOperand_ = k;
     }
+    // A parameter of a variable goes as PATAB for an array of numbers and
+    // as PAVAL for every other variable.
+    if ((opcode == 50 || opcode == 52) && varKind_ != VarKind::Unknown &&
+        (opcode == 52) != (varKind_ == VarKind::NumberArray))
+      Refuse(here, entry.name, "this parameter instruction for a variable of this kind has no source form");
+    // The element of a number array is read with TOVAL (or handed over,
+    // or stored to); an element of a text is never followed by one.
+    if (h1_ == 39 || h1_ == 40) {
+      if (opcode == 57 && (indexedKind_ == VarKind::Other))
+        Refuse(here, entry.name, "a TOVAL after an element of a text has no source form");
+      if (opcode != 57 && opcode != 13 && opcode != 43 && opcode != 44 &&
+          (indexedKind_ == VarKind::Number || indexedKind_ == VarKind::NumberArray))
+        Refuse(here, entry.name, "an element of a number variable read without TOVAL has no source form");
+    }
+    if (opcode == 57 && h1_ == 57) Refuse(here, entry.name, "a second TOVAL has no source form");
+    if (opcode == 39 || opcode == 40) indexedKind_ = varKind_;
+    // A jump followed by BRK or NEXT is a break or a continue of another
+    // compiler: the source has neither.
+    if (opcode == 2 && h1_ == 18) Refuse(here, entry.name, "a break has no source form");
+    if (opcode == 32 && h1_ == 18) Refuse(here, entry.name, "a continue has no source form");
+    if (opcode == 2 && k != "0x0") Refuse(here, entry.name, "a break with an operand other than 0 has no source form");
     // The POP that closes a comment group drops the comment's text, which
     // was never pushed: it takes no value (an empty one would read as a
     // parameter of the script).
@@ -516,8 +573,8 @@ class Decoder {
     // A condition that branches past its block on a comparison: "unless".
     if (unless) {
       const char* comparison = BranchComparison(opcode);
-      const std::string right = opcode >= 25 ? expr_.Pop() : std::string("0");
-      const std::string left = expr_.Pop();
+      const std::string right = opcode >= 25 ? PopValue() : std::string("0");
+      const std::string left = PopValue();
       if (Marked(left)) RefuseMarked(here, entry.name, left);
       if (Marked(right)) RefuseMarked(here, entry.name, right);
       if (left.empty() || right.empty()) Refuse(here, entry.name, "a condition without its value has no source form");
@@ -529,8 +586,13 @@ class Decoder {
       expr_.Top() = "&" + expr_.Top();
       l = templ;
     }
+    // PEEK as the call it is: a[i] compiles to it only inside a larger
+    // expression, and to IN1 and TOVAL elsewhere.
+    if (opcode == 154) templ = "PEEK(#, #)";
     // 5: the statement
-    if (!templ.empty() && h1_ != 56) {
+    if (opcode == 2) {
+      l = templ.substr(0, templ.find('('));
+    } else if (!templ.empty() && h1_ != 56) {
       if (isJump || isLoop) l = templ + " " + k;
       else if (isPrimary) {
         if (opcode == 12 || opcode == 39 || opcode == 40) l = k + templ;
@@ -554,7 +616,7 @@ class Decoder {
       for (std::size_t i = expr_.Count() > count ? expr_.Count() - count : 0; i < expr_.Count(); ++i)
         takenArgs_.push_back(expr_.FromBottom(i));
       for (std::size_t kk = 1; kk <= count; ++kk) {
-        std::string w = expr_.Pop();
+        std::string w = PopValue();
         if (!w.empty() && ((w[0] == kRepeated && takesRepeated) || (w[0] == kAddress && opcode == 32))) w.erase(0, 1);
         if (Marked(w)) RefuseMarked(here, entry.name, w);
         if (w.empty()) {
@@ -598,16 +660,16 @@ class Decoder {
     // 8: an undefined function takes the whole stack
     if (isFunction && (entry.Undefined || !known) && pop == 0) {
       std::vector<std::string> values;
-      while (!expr_.Empty()) values.insert(values.begin(), expr_.Pop());
+      while (!expr_.Empty()) values.insert(values.begin(), PopValue());
       l = entry.name + "(";
       for (std::size_t i = 0; i < values.size(); ++i) l += (i ? ", " : "") + values[i];
       l += ")";
     }
     // 9: JSR
     if (opcode == 16) {
-      std::string called = expr_.Pop();
+      std::string called = PopValue();
       std::string rest;
-      while (!expr_.Empty()) rest += ", " + expr_.Pop();
+      while (!expr_.Empty()) rest += ", " + PopValue();
       l = entry.name + "(" + called + rest + ")";
     }
     // 10
@@ -661,11 +723,12 @@ class Decoder {
     // 15
     if (opcode == 108 && h1_ == 22 && h2_ == 56 && !expr_.Empty()) {
       std::string& top = expr_.Top();
-      top = "abs(" + (top.size() > 2 ? top.substr(2) : std::string()) + ")";
+      top = kAbsValue + ("abs(" + (top.size() > 2 ? top.substr(2) : std::string()) + ")");
     }
     // 16: labels of this instruction
     while (targets_.count(number) > 0) {
       if (plain_.count(number) == 0) {
+        AbsStatements();
         --indent_;
         source_ += std::string(static_cast<std::size_t>(std::max(indent_, 0)), '\t') + "}\r\n";
         ++sourceLines_;
@@ -750,6 +813,7 @@ class Decoder {
     code_ += "\r\n";
     // 24
     if (!noSource_) {
+      AbsStatements();
       // The statement stands in a block comment of the listing: a "*/" of
       // its own would end that comment early.
       code_ += "\t\t\t/* ";
@@ -857,6 +921,7 @@ class Decoder {
   }
 
   void End() {
+    AbsStatements();
     if (refused_) {
       source_ = std::move(refusedSource_);
       blocks_.Clear();
@@ -903,6 +968,9 @@ class Decoder {
   std::vector<std::string> takenArgs_;
   bool refused_ = false;
   std::string refusedSource_;  // the source up to a refused instruction
+  enum class VarKind { Unknown, Number, NumberArray, Memory, Other };
+  VarKind varKind_ = VarKind::Unknown;      // the last variable operand
+  VarKind indexedKind_ = VarKind::Unknown;  // the variable of the last IN1 or IN2
   std::int32_t forTest_ = 36;  // the test of the for loop being closed
   bool noSource_ = false, forPending_ = false, skipNext_ = false, overflow_ = false;
   std::int32_t h1_ = -1, h2_ = -1;

@@ -851,6 +851,59 @@ TEST_F(LayoutRoundTrip, RefusedByName) {
           s.Op(POPHDN);
         }},
        "POPHDN at code offset 0x0010"},
+      {{"table parameter of a plain variable", [](ScriptBuilder& s) {
+          s.Hnd(PATAB, kGen, FLAG);
+          s.Op(WRITE_TRACE);
+        }},
+       "PATAB at code offset 0x0000"},
+      {{"value parameter of a table", [](ScriptBuilder& s) {
+          s.ShtHnd(PAVAL, 0, kGen, TABLE);
+          s.Op(WRITE_TRACE);
+        }},
+       "PAVAL at code offset 0x0000"},
+      {{"element without TOVAL", [](ScriptBuilder& s) {
+          Push(s, FLAG);
+          s.Hnd(IN1, kGen, TABLE);
+          Store(s, COUNT);
+        }},
+       "POPV at code offset 0x0010"},
+      {{"text element with TOVAL", [](ScriptBuilder& s) {
+          s.Int(PUINT, 1);
+          s.Hnd(IN1, kGen, NAME);
+          s.Op(TOVAL);
+          Store(s, COUNT);
+        }},
+       "TOVAL at code offset 0x0010"},
+      {{"two TOVALs", [](ScriptBuilder& s) {
+          Push(s, FLAG);
+          s.Hnd(IN1, kGen, TABLE);
+          s.Op(TOVAL);
+          s.Op(TOVAL);
+          Store(s, COUNT);
+        }},
+       "TOVAL at code offset 0x0012"},
+      {{"break of another compiler", [](ScriptBuilder& s) {
+          const int start = s.Next();
+          s.Sht(PUSHT, 0);
+          s.Branch(PLOOP, start + 3);
+          s.Branch(BRA, start + 6);
+          s.Branch(BRA, start + 7);
+          s.Sht(2, 0);
+          Push(s, FLAG);
+          s.Op(TLNE);
+        }},
+       "BRK at code offset 0x0010"},
+      {{"continue of another compiler", [](ScriptBuilder& s) {
+          const int start = s.Next();
+          s.Sht(PUSHT, 0);
+          s.Branch(PLOOP, start + 3);
+          s.Branch(BRA, start + 6);
+          s.Branch(BRA, start + 6);
+          s.Op(NEXT);
+          Push(s, FLAG);
+          s.Op(TLNE);
+        }},
+       "NEXT at code offset 0x0010"},
       {{"third index", [](ScriptBuilder& s) { s.Op(IN3); }}, "IN3 at code offset 0x0000"},
       {{"fourth index", [](ScriptBuilder& s) { s.Op(IN4); }}, "IN4 at code offset 0x0000"},
       {{"software interrupt", [](ScriptBuilder& s) { s.Sht(SWI, 2); }}, "SWI at code offset 0x0000"},
@@ -858,6 +911,49 @@ TEST_F(LayoutRoundTrip, RefusedByName) {
       {{"operator 172", [](ScriptBuilder& s) { s.Op(172); }}, "CALLCIL at code offset 0x0000"},
   };
   for (const Case& c : cases) CheckRefused(c.form, c.names, false, c.listed);
+}
+
+// Forms that the decompiler dropped or rewrote: the compiler's own abs
+// statement, a memory element read by PEEK where a plain element would be
+// read by IN1 and TOVAL, and the break keyword.
+TEST_F(LayoutRoundTrip, StatementsOnceDroppedOrRewritten) {
+  CheckAll({
+      {"abs statement",
+       [](ScriptBuilder& s) {
+         Push(s, FLAG);
+         s.Op(DUP);
+         s.Branch(TBGE, s.Next() + 2);
+         s.Op(NEG);
+         s.Int(PUINT, 1);
+         Store(s, COUNT);
+       }},
+      {"abs statement last",
+       [](ScriptBuilder& s) {
+         Push(s, FLAG);
+         s.Op(DUP);
+         s.Branch(TBGE, s.Next() + 2);
+         s.Op(NEG);
+       }},
+      {"abs statement ending an if",
+       [](ScriptBuilder& s) {
+         Push(s, TOTAL);
+         s.Branch(TBEQ, s.Next() + 5);
+         Push(s, FLAG);
+         s.Op(DUP);
+         s.Branch(TBGE, s.Next() + 2);
+         s.Op(NEG);
+         s.Int(PUINT, 1);
+         Store(s, COUNT);
+       }},
+      {"memory element read by PEEK",
+       [](ScriptBuilder& s) {
+         Push(s, MEM);
+         s.Int(PUINT, 3);
+         s.Op(PEEK);
+         Store(s, COUNT);
+       }},
+      {"break", [](ScriptBuilder& s) { s.Sht(2, 0); }},
+  });
 }
 
 // A string holding a backslash before an "n" cannot pass the listing, whose
