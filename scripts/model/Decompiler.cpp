@@ -88,6 +88,9 @@ constexpr char kAddress = '\x02';
 // statement leaves its value on the stack, where no later instruction
 // takes it.
 constexpr char kAbsValue = '\x03';
+// The mark of an element of a memory variable of one cell read by IN1 and
+// TOVAL: inside a larger expression the compiler reads it by PEEK.
+constexpr char kMemoryElement = '\x04';
 
 // The comparison of a condition that branches past its block: the branch
 // is taken when the comparison holds (nullptr: not such a branch).
@@ -158,7 +161,7 @@ class Decoder {
   // longer a statement of its own.
   std::string PopValue() {
     std::string w = expr_.Pop();
-    w.erase(std::remove(w.begin(), w.end(), kAbsValue), w.end());
+    w.erase(std::remove_if(w.begin(), w.end(), [](char c) { return c == kAbsValue || c == kMemoryElement; }), w.end());
     return w;
   }
   // The abs values that no instruction took become "abs(x);" statements,
@@ -432,7 +435,7 @@ class Decoder {
           const TVariables& var = s_.Classes[slot]->Variables[index];
           const bool numeric = var.VarType == 2 || var.VarType == 3 || var.VarType == 6;
           varKind_ = numeric ? (var.Dim1 > 1 || var.Dim2 > 1 ? VarKind::NumberArray : VarKind::Number)
-                     : var.VarType == 9 ? VarKind::Memory
+                     : var.VarType == 9 ? (var.Dim1 < 2 && var.Dim2 < 2 ? VarKind::MemoryCell : VarKind::Memory)
                                         : VarKind::Other;
           v_ += var.Name;
           typeStack_.PushDroppingOldest(var.VarType < kVariableTypeCount ? VariableTypeTable[var.VarType].type
@@ -612,6 +615,10 @@ class Decoder {
       Refuse(here, entry.name, "a value repeated by DUP has no source form");
     if (pop > 0) {
       const std::size_t count = opcode >= 300 ? expr_.Count() : static_cast<std::size_t>(pop);
+      if (entry.type == "secondary"sv && opcode >= 100 && opcode <= 140)
+        for (std::size_t i = expr_.Count() > count ? expr_.Count() - count : 0; i < expr_.Count(); ++i)
+          if (!expr_.FromBottom(i).empty() && expr_.FromBottom(i)[0] == kMemoryElement)
+            Refuse(here, entry.name, "an element of a memory variable read by IN1 inside an expression has no source form");
       takenArgs_.clear();
       for (std::size_t i = expr_.Count() > count ? expr_.Count() - count : 0; i < expr_.Count(); ++i)
         takenArgs_.push_back(expr_.FromBottom(i));
@@ -714,6 +721,9 @@ class Decoder {
       if (Marked(made)) RefuseMarked(here, entry.name, made);
     }
     if (opcode == 56 && (l.empty() || l[0] != kRepeated)) l.insert(0, 1, kRepeated);
+    if (opcode == 57 && (h1_ == 39 || h1_ == 40) && indexedKind_ == VarKind::MemoryCell && !expr_.Empty() &&
+        (expr_.Top().empty() || expr_.Top()[0] != kMemoryElement))
+      expr_.Top().insert(0, 1, kMemoryElement);
     if (opcode == 9) k.insert(0, 1, kAddress);
     // 14
     if (push > 0) {
@@ -968,7 +978,7 @@ class Decoder {
   std::vector<std::string> takenArgs_;
   bool refused_ = false;
   std::string refusedSource_;  // the source up to a refused instruction
-  enum class VarKind { Unknown, Number, NumberArray, Memory, Other };
+  enum class VarKind { Unknown, Number, NumberArray, Memory, MemoryCell, Other };
   VarKind varKind_ = VarKind::Unknown;      // the last variable operand
   VarKind indexedKind_ = VarKind::Unknown;  // the variable of the last IN1 or IN2
   std::int32_t forTest_ = 36;  // the test of the for loop being closed

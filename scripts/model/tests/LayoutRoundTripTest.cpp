@@ -904,6 +904,25 @@ TEST_F(LayoutRoundTrip, RefusedByName) {
           s.Op(TLNE);
         }},
        "NEXT at code offset 0x0010"},
+      {{"memory element by IN1 in a sum", [](ScriptBuilder& s) {
+          s.Int(PUINT, 3);
+          s.Hnd(IN1, kGen, MEM);
+          s.Op(TOVAL);
+          s.Int(PUINT, 1);
+          s.Op(ADD);
+          Store(s, COUNT);
+        }},
+       "ADD at code offset 0x0018"},
+      {{"case of another compiler's switch", [](ScriptBuilder& s) {
+          Push(s, FLAG);
+          s.Op(DUP);
+          s.Int(PUINT, 3);
+          s.Op(135);  // LOGEQ
+          s.Branch(TBEQ, s.Next() + 3);
+          s.Int(PUINT, 1);
+          Store(s, COUNT);
+        }},
+       "LOGEQ at code offset 0x0010"},
       {{"third index", [](ScriptBuilder& s) { s.Op(IN3); }}, "IN3 at code offset 0x0000"},
       {{"fourth index", [](ScriptBuilder& s) { s.Op(IN4); }}, "IN4 at code offset 0x0000"},
       {{"software interrupt", [](ScriptBuilder& s) { s.Sht(SWI, 2); }}, "SWI at code offset 0x0000"},
