@@ -699,6 +699,11 @@ class Pass1 {
   void AbsCode() {
     MatchString("(");
     ResetContext();
+    // Inside a system call's arguments the operand is still a value on the
+    // stack, never a parameter instruction, and the result is moved to the
+    // call's parameters.
+    const bool argument = callContext_ >= 300;
+    if (argument) valueContext_ = true;
     Expression(0);
     MatchString(")");
     const std::string l1 = NewLabel();
@@ -706,6 +711,7 @@ class Pass1 {
     Line(22, l1);
     Line(108);
     Label(l1);
+    if (argument) valueOnStack_ = true;
   }
 
   void Comment() {

@@ -551,6 +551,11 @@ class Decoder {
     // argument stays on the expression stack for the call to take.
     bool parameter = false;
     if (opcode == 43 || opcode == 44) {
+      // A value handed to a call is no statement of its own.
+      if (!expr_.Empty()) {
+        std::string& top = expr_.Top();
+        top.erase(std::remove(top.begin(), top.end(), kAbsValue), top.end());
+      }
       pop = 0;
       push = 0;
       parameter = true;
@@ -608,6 +613,9 @@ class Decoder {
     }
     // 6
     if (entry.peek > 0) l += expr_.Peek();
+    // A system call takes the whole stack: an abs value not handed to it
+    // by PAMOV is a statement before it.
+    if (opcode >= 300) AbsStatements();
     // 7: the values taken
     const std::int32_t next = nextOpcode();
     const bool takesRepeated = opcode == 29 || (opcode == 22 && absTest) || (opcode == 12 && h1_ == 56 && next == 29);

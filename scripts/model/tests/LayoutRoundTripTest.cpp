@@ -964,6 +964,26 @@ TEST_F(LayoutRoundTrip, StatementsOnceDroppedOrRewritten) {
          s.Int(PUINT, 1);
          Store(s, COUNT);
        }},
+      {"abs statement before a system call",
+       [](ScriptBuilder& s) {
+         Push(s, FLAG);
+         s.Op(DUP);
+         s.Branch(TBGE, s.Next() + 2);
+         s.Op(NEG);
+         s.Int(PAINT, 1);
+         s.Str(PASTR, "x");
+         s.Op(WRITE_TRACE);
+       }},
+      {"abs handed to a system call",
+       [](ScriptBuilder& s) {
+         Push(s, FLAG);
+         s.Op(DUP);
+         s.Branch(TBGE, s.Next() + 2);
+         s.Op(NEG);
+         s.Sht(PAMOV, 0);
+         s.Str(PASTR, "x");
+         s.Op(WRITE_TRACE);
+       }},
       {"memory element read by PEEK",
        [](ScriptBuilder& s) {
          Push(s, MEM);
