@@ -581,12 +581,17 @@ class Decoder {
     // A condition that branches past its block on a comparison: "unless".
     if (unless) {
       const char* comparison = BranchComparison(opcode);
-      const std::string right = opcode >= 25 ? PopValue() : std::string("0");
-      const std::string left = PopValue();
+      std::string right = opcode >= 25 ? PopValue() : std::string("0");
+      std::string left = PopValue();
       if (Marked(left)) RefuseMarked(here, entry.name, left);
       if (Marked(right)) RefuseMarked(here, entry.name, right);
-      if (left.empty() || right.empty()) Refuse(here, entry.name, "a condition without its value has no source form");
-      l = "unless (" + left + " " + comparison + " " + right + ")";
+      if (left.empty() || right.empty()) {
+        Refuse(here, entry.name, "a condition without its value has no source form");
+        left = right = "0";
+      }
+      // A negation "!(x)" on the left would take the comparison into its
+      // operand when read back.
+      l = "unless (" + (left[0] == '!' ? "(" + left + ")" : left) + " " + comparison + " " + right + ")";
       pop = 0;
     }
     // 4: an element address handed to a call

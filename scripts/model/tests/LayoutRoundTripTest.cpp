@@ -662,6 +662,17 @@ TEST_F(LayoutRoundTrip, EveryConditionalBranch) {
                        s.Int(PUINT, 1);
                        Store(s, COUNT);
                      }});
+    forms.push_back({"if on a negation", [branch, two](ScriptBuilder& s) {
+                       Push(s, FLAG);
+                       s.Op(LOGNO);
+                       if (two) {
+                         Push(s, TOTAL);
+                         s.Op(LOGNO);
+                       }
+                       s.Branch(branch, s.Next() + 3);
+                       s.Int(PUINT, 1);
+                       Store(s, COUNT);
+                     }});
     forms.push_back({"if with a zero pushed", [branch, two](ScriptBuilder& s) {
                        Push(s, FLAG);
                        if (two) s.Int(PUINT, 0);
