@@ -3,6 +3,9 @@
 #include <string_view>
 #include <cctype>
 #include <charconv>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <memory>
 
@@ -107,6 +110,7 @@ class Pass1 {
   void GetNumber() {
     SkipWhite();
     token_ = kInteger;
+    numberHex_ = look_ == '0' && pos_ < text_.size() && (text_[pos_] == 'x' || text_[pos_] == 'X');
     if (look_ == '0' && pos_ < text_.size() && (text_[pos_] == 'x' || text_[pos_] == 'X')) {
       GetChar();
       GetChar();
@@ -132,22 +136,55 @@ class Pass1 {
       value_ += look_;
       GetChar();
     }
-    if (IsAlpha(look_)) {
+    const bool exponent = (look_ == 'e' || look_ == 'E') && ExponentFollows(pos_);
+    if (IsAlpha(look_) && !exponent) {
       Expected("Number");
       while (IsAlnum(look_)) GetChar();
       return;
     }
-    if (!IntegerValue(value_)) NumberTooLarge();
-    if (look_ == '.') {
-      GetChar();
-      value_ += ',';
-      for (int i = 0; i < 6 && IsDigit(look_); ++i) {
-        value_ += look_;
+    if (look_ != '.' && !exponent && !IntegerValue(value_)) NumberTooLarge();
+    // A real: digits, a point and digits, an exponent; or digits and an
+    // exponent.
+    if (look_ == '.' || exponent) {
+      std::string text = value_;
+      if (look_ == '.') {
+        text += '.';
         GetChar();
+        while (IsDigit(look_)) {
+          text += look_;
+          GetChar();
+        }
+      }
+      const bool written = !((look_ == 'e' || look_ == 'E') && ExponentFollows(pos_));
+      if (!written) {
+        text += 'e';
+        GetChar();
+        if (look_ == '+' || look_ == '-') {
+          text += look_;
+          GetChar();
+        }
+        while (IsDigit(look_)) {
+          text += look_;
+          GetChar();
+        }
       }
       token_ = kReal;
       if (IsAlpha(look_)) Expected("Number");
+      const double value = std::strtod(text.c_str(), nullptr);
+      if (!std::isfinite(value)) {
+        Error("Number Too Large");
+        value_ = "0.0";
+      } else {
+        // Digits and a point go to the listing as written; an exponent, as
+        // the fixed digits of the same double.
+        value_ = written ? text : RealListingText(value);
+      }
     }
+  }
+  // Digits, or a sign and digits, at `at` (the text after an "e").
+  bool ExponentFollows(std::size_t at) const {
+    if (at < text_.size() && (text_[at] == '+' || text_[at] == '-')) ++at;
+    return at < text_.size() && IsDigit(text_[at]);
   }
   void GetOp() {
     SkipWhite();
@@ -253,6 +290,7 @@ class Pass1 {
     if (v == "DO"sv) return -5;
     if (v == "ELSE"sv) return -6;
     if (v == "ABS"sv) return -8;
+    if (v == "UNLESS"sv) return -9;
     return -1;
   }
 
@@ -409,7 +447,7 @@ class Pass1 {
     } else if (kw == 2 || kw == 17) {
       Next();
       MatchString(";");
-      Line(kw);
+      Line(kw, kw == 2 ? "0" : "");  // BRK carries a word
     } else if (kw >= 0 && IsCall(kw)) {
       CallStatement(kw);
     } else if (kw == -8) {
@@ -420,6 +458,8 @@ class Pass1 {
       Comment();
     } else if (kw == -3) {
       If(depth);
+    } else if (kw == -9) {
+      Unless(depth);
     } else if (kw == -2) {
       While(depth);
     } else if (kw == -5) {
@@ -443,6 +483,64 @@ class Pass1 {
     Condition();
     const std::string l1 = NewLabel();
     Line(19, l1);
+    IfBlocks(depth, l1);
+  }
+
+  // "unless (a OP b)": the block is passed over when the comparison holds,
+  // by one branch on the comparison; with a right side of a plain 0 by the
+  // branch that tests one value.
+  void Unless(int depth) {
+    Next();
+    MatchString("(");
+    ResetContext();
+    const std::string left = Captured([&] { Sum(0); });
+    std::string comparison;
+    if (value_ == "="sv || value_ == "!"sv) {
+      if (look_ == '=') {
+        comparison = value_ + "=";
+        GetChar();
+      }
+    } else if (value_ == "<"sv || value_ == ">"sv) {
+      comparison = value_;
+      if (look_ == '=') {
+        comparison += "=";
+        GetChar();
+      }
+    }
+    if (comparison.empty()) {
+      Expected("Comparison");
+      while (!AtEnd() && value_ != "{"sv) Next();
+      IfBlocks(depth, NewLabel());
+      return;
+    }
+    Next();
+    AfterOperator();
+    bool test = false;
+    if (token_ == kInteger && value_ == "0"sv && !numberHex_) {
+      const ScanState s = Save();
+      Next();
+      test = value_ == ")"sv;
+      Restore(s);
+    }
+    static constexpr std::string_view kComparisons[] = {"==", "!=", ">", ">=", "<", "<="};
+    static constexpr int kTests[] = {19, 20, 21, 22, 23, 24};
+    static constexpr int kCompares[] = {25, 26, 27, 28, 0, 30};
+    int opcode = 0;
+    for (std::size_t i = 0; i < std::size(kComparisons); ++i)
+      if (comparison == kComparisons[i]) opcode = test ? kTests[i] : kCompares[i];
+    std::string right;
+    if (test) Next();
+    else right = Captured([&] { Sum(0); });
+    MatchString(")");
+    if (opcode == 0) Error("< Between Two Values Not Supported By unless");
+    const std::string l1 = NewLabel();
+    Emit(left);
+    Emit(right);
+    if (opcode != 0) Line(opcode, l1);
+    IfBlocks(depth, l1);
+  }
+
+  void IfBlocks(int depth, const std::string& l1) {
     Braced(depth);
     if (value_ == "ELSE"sv) {
       const std::string l2 = NewLabel(), l3 = NewLabel(), l4 = NewLabel();
@@ -514,10 +612,15 @@ class Pass1 {
     MatchString(";");
     if (value_ != var) Expected("First Member Variable Must Be Equal To The Second One");
     Next();
-    if (value_ != "<"sv && value_ != ">"sv) Expected("< or >");
-    else Next();
-    if (value_ != "="sv) Expected("=");
-    else Next();
+    bool below = true, orEqual = false;
+    if (value_ != "<"sv && value_ != ">"sv) {
+      Expected("< or >");
+    } else {
+      below = value_ == "<"sv;
+      orEqual = look_ == '=';
+      if (orEqual) GetChar();
+      Next();
+    }
     const std::string limit = Captured([&] {
       ResetContext();
       Expression(0);
@@ -525,8 +628,14 @@ class Pass1 {
     MatchString(";");
     if (value_ != var) Expected("First Member Variable Must Be Equal To The Third One");
     Next();
+    stepDown_ = false;
     const std::string step = Captured([&] { Step(); });
     MatchString(")");
+    // The test that repeats the loop, by the comparison and the step's
+    // direction: TLGE, TLGT, TLLE or TLLT.
+    int test = 36;
+    if (below == !stepDown_) test = orEqual ? 36 : 35;
+    else test = orEqual ? 38 : 37;
     Emit(limit);
     Line(56);
     Emit(init);
@@ -539,7 +648,7 @@ class Pass1 {
     Line(9, var);
     Emit(step);
     Line(32);
-    Line(36);
+    Line(test);
     const std::string l3 = NewLabel();
     Line(18, l3);
     Label(l1);
@@ -558,6 +667,7 @@ class Pass1 {
       Next();
       if (op == "+"sv) Line(4, "0x1");
       else Line(5, "-1");
+      stepDown_ = op == "-"sv;
       return;
     }
     Next();
@@ -569,6 +679,7 @@ class Pass1 {
     const bool negate = op == "-"sv || value_ == "-"sv;
     if (op == "+"sv && value_ == "-"sv) Next();
     if (negate) {
+      stepDown_ = true;
       if (token_ == kInteger || token_ == kReal) {
         Line(token_ == kReal ? 7 : 5, "-" + Dotted(value_));
         Next();
@@ -589,6 +700,11 @@ class Pass1 {
   void AbsCode() {
     MatchString("(");
     ResetContext();
+    // Inside a system call's arguments the operand is still a value on the
+    // stack, never a parameter instruction, and the result is moved to the
+    // call's parameters.
+    const bool argument = callContext_ >= 300;
+    if (argument) valueContext_ = true;
     Expression(0);
     MatchString(")");
     const std::string l1 = NewLabel();
@@ -596,6 +712,7 @@ class Pass1 {
     Line(22, l1);
     Line(108);
     Label(l1);
+    if (argument) valueOnStack_ = true;
   }
 
   void Comment() {
@@ -959,8 +1076,16 @@ class Pass1 {
       if (look_ == '\r' || look_ == '\n') break;
       if (look_ == '\\') {
         GetChar();
-        if (look_ == 'n') text += "\\n";
-        else if (look_ == '"') text += '"';
+        if (look_ == 'n') {
+          text += '\n';
+        } else if (look_ == '0' && pos_ + 2 < text_.size() && text_[pos_] == 'x' &&
+                   std::isxdigit(static_cast<unsigned char>(text_[pos_ + 1])) &&
+                   std::isxdigit(static_cast<unsigned char>(text_[pos_ + 2]))) {
+          text += static_cast<char>(std::stoi(text_.substr(pos_ + 1, 2), nullptr, 16));
+          GetChar();
+          GetChar();
+          GetChar();
+        } else if (look_ == '"') text += '"';
         else if (look_ == '\\') text += '\\';
         else Error(std::string("\\") + look_ + " Invalid Char Parameter");
         GetChar();
@@ -970,12 +1095,24 @@ class Pass1 {
       GetChar();
     }
     if (!closed) Expected("'\"" + text + "' Close String Parameter");
+    // The listing carries a line feed as "\n" and every other byte as it
+    // is: a backslash before an "n", or the listing's own note, would not
+    // read back.
+    std::string listed;
+    listed.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '\n') listed += "\\n";
+      else listed += text[i];
+      if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n')
+        Error("A Backslash Before n In A String Not Supported");
+    }
+    if (listed.find("\t// code: ") != std::string::npos) Error("\"// code: \" After A Tab In A String Not Supported");
     const ScanState after = Save();
     Next();
     if (value_ != ")"sv && value_ != ","sv && value_ != ";"sv) valueContext_ = true;
     Restore(after);
     const bool passed = !valueContext_ && (callContext_ >= 300 || callContext_ == 106 || callContext_ == 107);
-    Line(passed ? 49 : 8, text);
+    Line(passed ? 49 : 8, listed);
     Next();
   }
 
@@ -1167,7 +1304,7 @@ class Pass1 {
   std::vector<std::string> parameters_;
   int callContext_ = -1;
   bool valueContext_ = false, assignTarget_ = false, valueOnStack_ = false, negPending_ = false, notPending_ = false,
-       shortConstants_ = false;
+       shortConstants_ = false, numberHex_ = false, stepDown_ = false;
 };
 
 }  // namespace
@@ -1184,6 +1321,22 @@ CompileOutcome CompileScript(const TTreeNode* node, const std::string& name, con
   out.Messages.push_back(CompileStamp());
   const PassOneCounts counts{pass.errors, pass.warnings};
   out.Assembled = AssembleScript(node, name, out.PCode, &counts, out.Messages);
+  if (out.Assembled.Errors > 0 && pass.errors == 0) {
+    // The listing of a clean first pass did not assemble: its errors are
+    // named with their line of the code listing, which the PCode view
+    // shows, and counted.
+    std::vector<std::string> own;
+    AssembleScript(node, name, out.PCode, nullptr, own);
+    std::vector<std::string> listed;
+    const std::string head = "Error Message, Line ";
+    for (const std::string& m : own)
+      if (m.rfind(head, 0) == 0) listed.push_back("Error Message, PCode Line " + m.substr(head.size()));
+    const auto at = out.Messages.begin() + static_cast<std::ptrdiff_t>(std::min(pass.messages.size(), out.Messages.size()));
+    out.Messages.insert(at, listed.begin(), listed.end());
+    for (std::string& m : out.Messages)
+      if (m == "  0 Errors") m = "  " + std::to_string(out.Assembled.Errors) + " Errors";
+    out.Errors = out.Assembled.Errors;
+  }
   return out;
 }
 

@@ -1,6 +1,8 @@
 #include "scripts/model/Decompiler.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <iterator>
 #include <optional>
@@ -48,6 +50,7 @@ class TStringStack {
   std::string Peek() const { return items_.empty() ? std::string() : items_.back(); }
   bool TopIs(std::string_view text) const { return !items_.empty() && items_.back() == text; }
   std::string& Top() { return items_.back(); }
+  std::vector<std::string>& Items() { return items_; }
   bool Empty() const { return items_.empty(); }
   std::size_t Count() const { return items_.size(); }
   // Item `k` counted from the bottom (0 = first pushed).
@@ -73,9 +76,47 @@ std::size_t MarkOutsideQuotes(const std::string& text, bool last) {
   return found;
 }
 
+// Marks on expression texts whose value no source expression gives: the
+// value a DUP repeats, and the address PUADR pushes. Only the instructions
+// of the pattern that the compiler writes around them (a for loop's set-up
+// and step, an abs) take them; any other use has no source form. Every
+// byte below 0x20 of a string is written as an escape, so the marks never
+// stand in a text of their own.
+constexpr char kRepeated = '\x01';
+constexpr char kAddress = '\x02';
+// The mark of an abs value not yet taken: the compiler's own "abs(x);"
+// statement leaves its value on the stack, where no later instruction
+// takes it.
+constexpr char kAbsValue = '\x03';
+// The mark of an element of a memory variable of one cell read by IN1 and
+// TOVAL: inside a larger expression the compiler reads it by PEEK.
+constexpr char kMemoryElement = '\x04';
+
+// The comparison of a condition that branches past its block: the branch
+// is taken when the comparison holds (nullptr: not such a branch).
+const char* BranchComparison(std::int32_t opcode) {
+  switch (opcode) {
+    case 20: case 26: return "!=";
+    case 21: case 27: return ">";
+    case 22: case 28: return ">=";
+    case 23: return "<";
+    case 24: case 30: return "<=";
+    case 25: return "==";
+    default: return nullptr;
+  }
+}
+
+// Instructions that no statement or expression of the source gives.
+bool WithoutSourceForm(std::int32_t opcode) {
+  return opcode == 10 || opcode == 14 || opcode == 41 || opcode == 42 || opcode == 55 ||
+         (opcode >= 169 && opcode <= 172);
+}
+
 class Decoder {
  public:
   Decoder(TMHWScript& script, const DecompileOptions& options) : s_(script), o_(options) {}
+
+  bool Refused() const { return refused_; }
 
   bool Run() {
     const std::span<const std::uint8_t> data = s_.Bytes();
@@ -100,6 +141,54 @@ class Decoder {
   bool Fail(const std::string& why) {
     s_.Messages.push_back("Error Message, Line " + std::to_string(sourceLines_) + ":  " + why);
     return false;
+  }
+
+  // An instruction whose meaning the source cannot carry: an error with
+  // its name and its code offset, and the source ends there with a line
+  // naming it, which no compile takes. The code listing goes on to the end.
+  // The instruction is then decoded for the listing as usual.
+  void Refuse(std::size_t at, const std::string& name, const std::string& why) {
+    if (refused_) return;
+    refused_ = true;
+    const std::string text =
+        name + " at code offset 0x" + UpperHexText(static_cast<std::uint32_t>(at - codeStart_), 4) + ": " + why + ".";
+    s_.Messages.push_back("Error Message, Line " + std::to_string(sourceLines_) + ":  " + text);
+    ++errors_;
+    refusedSource_ = source_ + "\t#Refused: " + text + "\r\n";
+  }
+
+  // The top value, taken by an instruction: an abs value it takes is no
+  // longer a statement of its own.
+  std::string PopValue() {
+    std::string w = expr_.Pop();
+    w.erase(std::remove_if(w.begin(), w.end(), [](char c) { return c == kAbsValue || c == kMemoryElement; }), w.end());
+    return w;
+  }
+  // The abs values that no instruction took become "abs(x);" statements,
+  // before the line or the block end now written.
+  void AbsStatements() {
+    std::vector<std::string>& items = expr_.Items();
+    for (std::size_t i = 0; i < items.size();) {
+      if (items[i].empty() || items[i][0] != kAbsValue) {
+        ++i;
+        continue;
+      }
+      if (refused_) {
+        items.erase(items.begin() + static_cast<std::ptrdiff_t>(i));
+        continue;
+      }
+      source_ += std::string(static_cast<std::size_t>(std::max(indent_, 0)), '\t') + items[i].substr(1) + ";\r\n";
+      ++sourceLines_;
+      items.erase(items.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+  }
+
+  static bool Marked(std::string_view text) { return text.find_first_of("\x01\x02") != std::string_view::npos; }
+  void RefuseMarked(std::size_t at, const std::string& name, std::string_view text) {
+    Refuse(at, name,
+                  text.find(kRepeated) != std::string_view::npos
+                      ? "a value repeated by DUP has no source form here"
+                      : "an address pushed by PUADR has no source form here");
   }
 
   void SrcLine(const std::string& line) {
@@ -276,25 +365,42 @@ class Decoder {
       s_.Messages.push_back("Warning Message, Line " + std::to_string(sourceLines_) + ":  " + Msg(341) + " " +
                             UpperHexText(static_cast<std::uint32_t>(opcode), 4));
     auto truncated = [&] { return Fail("The script ends inside an instruction."); };
+    const std::size_t here = g_;  // the instruction's offset
+    if (WithoutSourceForm(opcode)) Refuse(here, entry.name, "this instruction has no source form");
+    std::string realListed;
+    // The opcode after this instruction, once its operand has been read.
+    auto nextOpcode = [&] { return g_ + 2 <= data_.size() ? static_cast<std::int32_t>(ReadU(g_, 2)) : -1; };
+    bool unless = false, absTest = false;
     const std::int64_t number = f_ + 1;
     if (isPrimary && entry.par == "char"sv) {
       if (!Need(oplen + 2)) return truncated();
       const std::size_t n = ReadU(g_ + oplen, 2);
       const std::size_t textAt = g_ + oplen + std::max<std::size_t>(parlen, 2);
       if (textAt > data_.size() || data_.size() - textAt < n + 1) return truncated();
-      k = FieldText(data_.data() + textAt, n);
+      const std::string_view bytes(reinterpret_cast<const char*>(data_.data() + textAt), n);
       g_ = textAt + n + 1;
       if ((g_ - codeStart_) % 2 != 0) ++g_;
-      std::string escaped;
-      for (char c : k) escaped += c == '\n' ? std::string("\\n") : std::string(1, c);
-      k = escaped;
+      // The listing carries a line feed as "\n" and every other byte as it is.
+      std::string listed;
+      listed.reserve(n);
+      for (char c : bytes) {
+        if (c == '\n') listed += "\\n";
+        else listed += c;
+      }
       if (h1_ == 3 && h2_ == 18) {
+        // A comment line is read back up to its line end, as it is.
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+          const auto c = static_cast<unsigned char>(bytes[i]);
+          if ((c < 0x20 && c != '\n' && c != '\t') || (c == '\\' && i + 1 < bytes.size() && bytes[i + 1] == 'n'))
+            Refuse(here, entry.name, "a comment holding the byte 0x" + UpperHexText(c, 2) + " has no source form");
+        }
+        if (!bytes.empty() && bytes[0] == '#') Refuse(here, entry.name, "a comment beginning with # has no source form");
         push = 0;
-        l = "//" + k;
+        l = "//" + listed;
         currentBlock_ = blocks_.Pop();
       }
-      codeOperand_ = k;
-      k = "\"" + EscapeText(k) + "\"";
+      codeOperand_ = std::move(listed);
+      k = "\"" + SourceStringText(bytes) + "\"";
     } else if (isPrimary) {
       std::size_t at = g_ + oplen;
       if (parInt || entry.par == "var"sv) {
@@ -306,9 +412,12 @@ class Decoder {
       }
       if (parInt) {
         if (parlen == 8) {
-          char text[64];
-          std::snprintf(text, sizeof text, "%.6f", DoubleFromWords(ReadU(at + 4, 4), ReadU(at, 4)));
-          k = text;
+          const std::uint64_t bits = static_cast<std::uint64_t>(ReadU(at, 4)) << 32 | ReadU(at + 4, 4);
+          double value;
+          std::memcpy(&value, &bits, sizeof value);
+          if (!std::isfinite(value)) Refuse(here, entry.name, "a real that is not a finite number has no source form");
+          k = RealSourceText(value);
+          realListed = RealListingText(value);
         } else if (parlen == 2) {
           k = NumberText(static_cast<std::int16_t>(ReadU(at, 2)));
         } else {
@@ -321,8 +430,13 @@ class Decoder {
         const std::uint32_t index = ReadU(at + 2, 2);
         v_ = ClassText(slot);
         const bool found = slot < s_.Classes.size() && s_.Classes[slot];
+        varKind_ = VarKind::Unknown;
         if (found && index < s_.Classes[slot]->Variables.size()) {
           const TVariables& var = s_.Classes[slot]->Variables[index];
+          const bool numeric = var.VarType == 2 || var.VarType == 3 || var.VarType == 6;
+          varKind_ = numeric ? (var.Dim1 > 1 || var.Dim2 > 1 ? VarKind::NumberArray : VarKind::Number)
+                     : var.VarType == 9 ? (var.Dim1 < 2 && var.Dim2 < 2 ? VarKind::MemoryCell : VarKind::Memory)
+                                        : VarKind::Other;
           v_ += var.Name;
           typeStack_.PushDroppingOldest(var.VarType < kVariableTypeCount ? VariableTypeTable[var.VarType].type
                                                                          : std::string());
@@ -337,7 +451,7 @@ class Decoder {
         if (!Need(oplen)) return truncated();
         g_ += oplen;
       }
-      codeOperand_ = k;
+      codeOperand_ = realListed.empty() ? k : realListed;
     } else if (entry.type == "secondary"sv) {
       if (!Need(oplen)) return truncated();
       g_ += oplen;
@@ -350,10 +464,17 @@ class Decoder {
       // A target already passed can no longer get its label: the listing
       // keeps the branch's own offset, which the assembler takes as it is.
       k = t < number ? std::to_string(d) : "lbl_" + std::to_string(t);
+      g_ += oplen + parlen;
+      absTest = opcode == 22 && h1_ == 56 && d == 1 && nextOpcode() == 108;
+      g_ -= oplen + parlen;
+      if ((opcode == 19 || BranchComparison(opcode)) && !absTest) {
+        if (t <= number) Refuse(here, entry.name, "a branch backwards has no source form");
+        else unless = opcode != 19;
+      }
       if (isLoop) {
         AddLabel(targets_, t);
         if (opcode == 31) AddLabel(plain_, t);
-      } else if (opcode == 22 && h1_ == 56 && d == 1) {
+      } else if (absTest) {
         AddLabel(targets_, t);
         AddLabel(plain_, t);
         noSource_ = true;
@@ -399,6 +520,27 @@ class Decoder {
       }
       codeOperand_ = k;
     }
+    // A parameter of a variable goes as PATAB for an array of numbers and
+    // as PAVAL for every other variable.
+    if ((opcode == 50 || opcode == 52) && varKind_ != VarKind::Unknown &&
+        (opcode == 52) != (varKind_ == VarKind::NumberArray))
+      Refuse(here, entry.name, "this parameter instruction for a variable of this kind has no source form");
+    // The element of a number array is read with TOVAL (or handed over,
+    // or stored to); an element of a text is never followed by one.
+    if (h1_ == 39 || h1_ == 40) {
+      if (opcode == 57 && (indexedKind_ == VarKind::Other))
+        Refuse(here, entry.name, "a TOVAL after an element of a text has no source form");
+      if (opcode != 57 && opcode != 13 && opcode != 43 && opcode != 44 &&
+          (indexedKind_ == VarKind::Number || indexedKind_ == VarKind::NumberArray))
+        Refuse(here, entry.name, "an element of a number variable read without TOVAL has no source form");
+    }
+    if (opcode == 57 && h1_ == 57) Refuse(here, entry.name, "a second TOVAL has no source form");
+    if (opcode == 39 || opcode == 40) indexedKind_ = varKind_;
+    // A jump followed by BRK or NEXT is a break or a continue of another
+    // compiler: the source has neither.
+    if (opcode == 2 && h1_ == 18) Refuse(here, entry.name, "a break has no source form");
+    if (opcode == 32 && h1_ == 18) Refuse(here, entry.name, "a continue has no source form");
+    if (opcode == 2 && k != "0x0") Refuse(here, entry.name, "a break with an operand other than 0 has no source form");
     // The POP that closes a comment group drops the comment's text, which
     // was never pushed: it takes no value (an empty one would read as a
     // parameter of the script).
@@ -409,6 +551,11 @@ class Decoder {
     // argument stays on the expression stack for the call to take.
     bool parameter = false;
     if (opcode == 43 || opcode == 44) {
+      // A value handed to a call is no statement of its own.
+      if (!expr_.Empty()) {
+        std::string& top = expr_.Top();
+        top.erase(std::remove(top.begin(), top.end(), kAbsValue), top.end());
+      }
       pop = 0;
       push = 0;
       parameter = true;
@@ -418,13 +565,47 @@ class Decoder {
       parameter = true;
       if (!expr_.Push(opcode == 51 ? "&" + k : k)) overflow_ = true;
     }
+    // The test that ends a for loop's step; the loop's comparison follows
+    // from it when the set-up's POP closes the loop.
+    if (opcode >= 33 && opcode <= 38) {
+      if (h1_ == 32) {
+        if (opcode == 33 || opcode == 34)
+          Refuse(here, entry.name, "a for loop ending in this test has no source form");
+        forTest_ = opcode;
+        pop = 0;
+        modpush = 0;
+      } else if (opcode >= 35) {
+        Refuse(here, entry.name, "this test outside the step of a for loop has no source form");
+      }
+    }
+    // A condition that branches past its block on a comparison: "unless".
+    if (unless) {
+      const char* comparison = BranchComparison(opcode);
+      std::string right = opcode >= 25 ? PopValue() : std::string("0");
+      std::string left = PopValue();
+      if (Marked(left)) RefuseMarked(here, entry.name, left);
+      if (Marked(right)) RefuseMarked(here, entry.name, right);
+      if (left.empty() || right.empty()) {
+        Refuse(here, entry.name, "a condition without its value has no source form");
+        left = right = "0";
+      }
+      // A negation "!(x)" on the left would take the comparison into its
+      // operand when read back.
+      l = "unless (" + (left[0] == '!' ? "(" + left + ")" : left) + " " + comparison + " " + right + ")";
+      pop = 0;
+    }
     // 4: an element address handed to a call
     if (opcode == 43 && (h1_ == 39 || h1_ == 40) && !expr_.Empty()) {
       expr_.Top() = "&" + expr_.Top();
       l = templ;
     }
+    // PEEK as the call it is: a[i] compiles to it only inside a larger
+    // expression, and to IN1 and TOVAL elsewhere.
+    if (opcode == 154) templ = "PEEK(#, #)";
     // 5: the statement
-    if (!templ.empty() && h1_ != 56) {
+    if (opcode == 2) {
+      l = templ.substr(0, templ.find('('));
+    } else if (!templ.empty() && h1_ != 56) {
       if (isJump || isLoop) l = templ + " " + k;
       else if (isPrimary) {
         if (opcode == 12 || opcode == 39 || opcode == 40) l = k + templ;
@@ -437,14 +618,27 @@ class Decoder {
     }
     // 6
     if (entry.peek > 0) l += expr_.Peek();
+    // A system call takes the whole stack: an abs value not handed to it
+    // by PAMOV is a statement before it.
+    if (opcode >= 300) AbsStatements();
     // 7: the values taken
+    const std::int32_t next = nextOpcode();
+    const bool takesRepeated = opcode == 29 || (opcode == 22 && absTest) || (opcode == 12 && h1_ == 56 && next == 29);
+    if (opcode == 12 && h1_ == 56 && next != 29)
+      Refuse(here, entry.name, "a value repeated by DUP has no source form");
     if (pop > 0) {
       const std::size_t count = opcode >= 300 ? expr_.Count() : static_cast<std::size_t>(pop);
+      if (entry.type == "secondary"sv && opcode >= 100 && opcode <= 140)
+        for (std::size_t i = expr_.Count() > count ? expr_.Count() - count : 0; i < expr_.Count(); ++i)
+          if (!expr_.FromBottom(i).empty() && expr_.FromBottom(i)[0] == kMemoryElement)
+            Refuse(here, entry.name, "an element of a memory variable read by IN1 inside an expression has no source form");
       takenArgs_.clear();
       for (std::size_t i = expr_.Count() > count ? expr_.Count() - count : 0; i < expr_.Count(); ++i)
         takenArgs_.push_back(expr_.FromBottom(i));
       for (std::size_t kk = 1; kk <= count; ++kk) {
-        std::string w = expr_.Pop();
+        std::string w = PopValue();
+        if (!w.empty() && ((w[0] == kRepeated && takesRepeated) || (w[0] == kAddress && opcode == 32))) w.erase(0, 1);
+        if (Marked(w)) RefuseMarked(here, entry.name, w);
         if (w.empty()) {
           DeclareParameter(l);
           continue;
@@ -486,16 +680,16 @@ class Decoder {
     // 8: an undefined function takes the whole stack
     if (isFunction && (entry.Undefined || !known) && pop == 0) {
       std::vector<std::string> values;
-      while (!expr_.Empty()) values.insert(values.begin(), expr_.Pop());
+      while (!expr_.Empty()) values.insert(values.begin(), PopValue());
       l = entry.name + "(";
       for (std::size_t i = 0; i < values.size(); ++i) l += (i ? ", " : "") + values[i];
       l += ")";
     }
     // 9: JSR
     if (opcode == 16) {
-      std::string called = expr_.Pop();
+      std::string called = PopValue();
       std::string rest;
-      while (!expr_.Empty()) rest += ", " + expr_.Pop();
+      while (!expr_.Empty()) rest += ", " + PopValue();
       l = entry.name + "(" + called + rest + ")";
     }
     // 10
@@ -504,8 +698,16 @@ class Decoder {
     // 11: the end of a counted loop's set-up
     if (opcode == 15 && !(h1_ == 8 && h2_ == 3)) {
       const std::string var = loops_.Pop(), step = loops_.Pop(), bound = loops_.Pop(), start = loops_.Pop();
-      const std::string header = var + " = " + start + "; " + var + (step.rfind('-', 0) == 0 ? " >= " : " <= ") + bound +
-                                 "; " + var + " += " + step;
+      const bool down = step.rfind('-', 0) == 0;
+      const char* comparison = " <= ";
+      switch (forTest_) {
+        case 35: comparison = down ? " > " : " < "; break;
+        case 37: comparison = down ? " < " : " > "; break;
+        case 38: comparison = down ? " <= " : " >= "; break;
+        default: comparison = down ? " >= " : " <= "; break;
+      }
+      forTest_ = 36;
+      const std::string header = var + " = " + start + "; " + var + comparison + bound + "; " + var + " += " + step;
       ReplaceLast("<FOR>", header, source_);
       ReplaceLast("<FOR>", header, code_);
       ReplaceLast("<LOOP>", " {", source_);
@@ -526,6 +728,16 @@ class Decoder {
       l = "} while (!" + var + ");";
       blocks_.Pop();
     }
+    // A repeated value or an address that reached any other instruction.
+    if (opcode != 56 && opcode != 9) {
+      const std::string_view made = push > 0 && isPrimary && !(opcode >= 39 && opcode <= 53) ? std::string_view(k) : std::string_view(l);
+      if (Marked(made)) RefuseMarked(here, entry.name, made);
+    }
+    if (opcode == 56 && (l.empty() || l[0] != kRepeated)) l.insert(0, 1, kRepeated);
+    if (opcode == 57 && (h1_ == 39 || h1_ == 40) && indexedKind_ == VarKind::MemoryCell && !expr_.Empty() &&
+        (expr_.Top().empty() || expr_.Top()[0] != kMemoryElement))
+      expr_.Top().insert(0, 1, kMemoryElement);
+    if (opcode == 9) k.insert(0, 1, kAddress);
     // 14
     if (push > 0) {
       const bool pushK = isPrimary && !(opcode >= 39 && opcode <= 53);
@@ -534,11 +746,12 @@ class Decoder {
     // 15
     if (opcode == 108 && h1_ == 22 && h2_ == 56 && !expr_.Empty()) {
       std::string& top = expr_.Top();
-      top = "abs(" + (top.size() > 2 ? top.substr(2) : std::string()) + ")";
+      top = kAbsValue + ("abs(" + (top.size() > 2 ? top.substr(2) : std::string()) + ")");
     }
     // 16: labels of this instruction
     while (targets_.count(number) > 0) {
       if (plain_.count(number) == 0) {
+        AbsStatements();
         --indent_;
         source_ += std::string(static_cast<std::size_t>(std::max(indent_, 0)), '\t') + "}\r\n";
         ++sourceLines_;
@@ -573,6 +786,7 @@ class Decoder {
         break;
       default: break;
     }
+    if (unless) noSource_ = false;
     if (opcode == 108 && h1_ == 22 && h2_ == 56) noSource_ = true;
     if (parameter) noSource_ = true;
     // The instruction after a loop start writes no line when it is the jump
@@ -594,7 +808,11 @@ class Decoder {
       statement = "<LOOP>";
       blocks_.Push("loop");
     }
-    if (opcode == 19) {
+    if (unless) {
+      AddLabel(targets_, std::atoll(k.c_str() + 4));
+      statement += " {";
+      blocks_.Push("if");
+    } else if (opcode == 19) {
       const std::size_t us = statement.rfind('_');
       if (us != std::string::npos) AddLabel(targets_, std::atoll(statement.c_str() + us + 1));
       const std::size_t open = statement.find('('), close = statement.rfind(')');
@@ -618,6 +836,7 @@ class Decoder {
     code_ += "\r\n";
     // 24
     if (!noSource_) {
+      AbsStatements();
       // The statement stands in a block comment of the listing: a "*/" of
       // its own would end that comment early.
       code_ += "\t\t\t/* ";
@@ -725,6 +944,11 @@ class Decoder {
   }
 
   void End() {
+    AbsStatements();
+    if (refused_) {
+      source_ = std::move(refusedSource_);
+      blocks_.Clear();
+    }
     while (!blocks_.Empty()) {
       --indent_;
       if (!blocks_.TopIs("method")) source_ += std::string(static_cast<std::size_t>(std::max(indent_, 0)), '\t') + "}\r\n";
@@ -765,6 +989,12 @@ class Decoder {
   std::string v_;
   std::string codeOperand_;
   std::vector<std::string> takenArgs_;
+  bool refused_ = false;
+  std::string refusedSource_;  // the source up to a refused instruction
+  enum class VarKind { Unknown, Number, NumberArray, Memory, MemoryCell, Other };
+  VarKind varKind_ = VarKind::Unknown;      // the last variable operand
+  VarKind indexedKind_ = VarKind::Unknown;  // the variable of the last IN1 or IN2
+  std::int32_t forTest_ = 36;  // the test of the for loop being closed
   bool noSource_ = false, forPending_ = false, skipNext_ = false, overflow_ = false;
   std::int32_t h1_ = -1, h2_ = -1;
 };
@@ -799,6 +1029,7 @@ bool Decompile(TMHWScript& script, const DecompileOptions& options) {
   script.CurrentOpcode = scratch.CurrentOpcode;
   script.PreviousOpcode = scratch.PreviousOpcode;
   script.Decompiled = ok;
+  script.SourceRefused = ok && decoder.Refused();
   return ok;
 }
 

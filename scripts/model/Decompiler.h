@@ -27,7 +27,11 @@ struct DecompileOptions {
 
 // Decompiles `script` (classes already looked up) and appends to its
 // Source, PCode and Messages. False, with a message and nothing appended
-// to Source and PCode, for a script that cannot be read whole.
+// to Source and PCode, for a script that cannot be read whole. An
+// instruction whose meaning the source cannot carry (a form no statement
+// compiles to) gives an error naming it and its code offset, and
+// TMHWScript::SourceRefused: the source ends at it with a "#Refused" line
+// that no compile takes, the code listing is whole, and the result is true.
 bool Decompile(TMHWScript& script, const DecompileOptions& options);
 
 // Decompiles the script of `node` with the built-in decompiler and no

@@ -1,6 +1,9 @@
 #include "scripts/model/ScriptConstants.h"
 
 #include <array>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -387,6 +390,57 @@ std::string UnescapeText(std::string_view text) {
       if (i + 1 < text.size()) out += text[++i];
     } else {
       out += text[i];
+    }
+  }
+  return out;
+}
+
+namespace {
+
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// "%.6f" of `value` when it reads back to the same bits.
+std::optional<std::string> SixDecimals(double value) {
+  char text[512];
+  std::snprintf(text, sizeof text, "%.6f", value);
+  if (!SameBits(std::strtod(text, nullptr), value)) return std::nullopt;
+  return std::string(text);
+}
+
+std::string WithPoint(std::string text) {
+  if (text.find_first_of(".e") == std::string::npos) text += ".0";
+  return text;
+}
+
+}  // namespace
+
+std::string RealSourceText(double value) {
+  if (auto six = SixDecimals(value)) return *six;
+  char text[64];
+  const auto result = std::to_chars(text, text + sizeof text, value);
+  return WithPoint(std::string(text, result.ptr));
+}
+
+std::string RealListingText(double value) {
+  if (auto six = SixDecimals(value)) return *six;
+  char text[512];
+  const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+  return WithPoint(std::string(text, result.ptr));
+}
+
+std::string SourceStringText(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (const char c : bytes) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '\n') {
+      out += "\\n";
+    } else if (u < 0x20 || c == '"' || c == '\\') {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\0x%02X", u);
+      out += escape;
+    } else {
+      out += c;
     }
   }
   return out;

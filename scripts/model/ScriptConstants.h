@@ -66,4 +66,17 @@ std::string EscapeText(std::string_view text);
 // A backslash not followed by "n" dropped, the character after it kept.
 std::string UnescapeText(std::string_view text);
 
+// The source text of a real: "%.6f" when that reads back to the same bits,
+// else the shortest text that does (an exponent allowed, ".0" added when
+// the text has neither a point nor an exponent). Not for NaN or infinities.
+std::string RealSourceText(double value);
+// The same value as a listing operand, digits and a point only: "%.6f"
+// when exact, else the shortest fixed text that reads back to the same bits.
+std::string RealListingText(double value);
+// The bytes of a string operand as source text between double quotes, its
+// quotes left out: a line feed as "\n"; other bytes below 0x20, the double
+// quote and the backslash as "\0x" and two hex digits; every other byte as
+// it is.
+std::string SourceStringText(std::string_view bytes);
+
 }  // namespace vespera

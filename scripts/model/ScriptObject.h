@@ -97,6 +97,10 @@ class TMHWScript {
   std::string Name;  // node text before the first "."
   std::string Ext;   // ".cpi", ".cpz"
   bool Decompiled = false;
+  // The decompiler refused an instruction whose meaning the source cannot
+  // carry (the error is in Messages): the source stops there with a line
+  // that names it, and only the code listing is whole.
+  bool SourceRefused = false;
   std::vector<std::string> Source;
   std::vector<std::string> PCode;
   std::vector<std::string> Messages;

@@ -117,6 +117,19 @@ TEST_F(Compiler, CommentsByMode) {
   EXPECT_TRUE(Body("//# hidden").empty());
 }
 
+// A source that passes the first pass but whose listing does not assemble
+// is refused with the listing's line and the error counted.
+TEST_F(Compiler, ListingErrorsNamedWithTheirCodeListingLine) {
+  CompileOutcome out;
+  Body("NAME = \"" + std::string(70000, 'a') + "\";", &out);
+  EXPECT_TRUE(out.Assembled.Bytes.empty());
+  EXPECT_EQ(out.Errors, 2);  // the string, and the code past 64 KB
+  std::string messages;
+  for (const std::string& m : out.Messages) messages += m + "\n";
+  EXPECT_NE(messages.find("Error Message, PCode Line 7:  String Too Long"), std::string::npos) << messages;
+  EXPECT_NE(messages.find("  2 Errors"), std::string::npos) << messages;
+}
+
 TEST_F(Compiler, ErrorsWithLineNumbersAndNoBytes) {
   CompileOutcome out;
   Body("COUNT = 12abc;", &out);
@@ -129,8 +142,8 @@ TEST_F(Compiler, ErrorsWithLineNumbersAndNoBytes) {
   EXPECT_EQ(out.Messages[0], "Error Message, Line 6:  NOPE Variable Not Declared");
   Body("COUNT = $NO_SUCH;", &out);
   EXPECT_EQ(out.Messages[0], "Error Message, Line 6:  Unknown Costant Mnemonics NO_SUCH");
-  Body("for (COUNT = 0; COUNT < 9; COUNT++) { }", &out);
-  EXPECT_EQ(out.Messages[0], "Error Message, Line 6:  = Expected");
+  Body("for (COUNT = 0; COUNT 9; COUNT++) { }", &out);
+  EXPECT_EQ(out.Messages[0], "Error Message, Line 6:  < or > Expected");
   EXPECT_EQ(out.Messages.back(), "  1 Errors");
 }
 

@@ -4,23 +4,24 @@
 // catch a wrong operand choice: both compiles would make the same wrong one.
 //
 // The forms below are the code that the compiler's statements, expressions,
-// operands and calls give. What no source gives back is left out:
-// - instructions the compiler never writes: BRK (its keyword writes no
-//   operand), PUFLT, PAFLT, PASHT, PUHND, POPHDN, IN3, IN4, SWI, the
-//   operators 169 to 172, and numbers that no entry of the table names;
-// - instructions the decompiler writes no source for: the branches TBNE,
-//   TBGT, TBLT, TBLE, the compare branches other than CBLT, the loop tests
-//   TLGT, TLLT, TLLE, and GMODE, whose value no expression can take;
+// operands and calls give, and every conditional branch, for loop test, real
+// and string byte. What no source gives back is refused by name (the
+// instruction and its code offset) and tested so; left out are:
+// - instructions the compiler never writes but that decompile to an
+//   equivalent form: BRK (its keyword writes no operand), PUFLT, PAFLT,
+//   PASHT, and numbers that no entry of the table names;
+// - GMODE, whose value no expression can take;
 // - operands the compiler writes one way: the word of JSR (0), of EVSET and
-//   EVCLR (186) and of ENDS (0), reals beyond six decimals, class names with
-//   capitals, strings holding a carriage return or a backslash before an n;
+//   EVCLR (186) and of ENDS (0), class names with capitals;
 // - an instruction where the compiler writes another: a number pushed short
 //   outside a loop step or long in a step where the short form fits, a TOVAL
 //   more or less than the element's kind asks, a PEEK whose value is not
-//   part of a larger expression, a DUP outside a for or an abs.
+//   part of a larger expression.
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@
 #include "base/tables/VariableTypes.h"
 #include "scripts/model/Compiler.h"
 #include "scripts/model/Decompiler.h"
+#include "scripts/model/PCodeAssembler.h"
 #include "scripts/model/ScriptObject.h"
 #include "scripts/model/testing/ScriptGenerator.h"
 #include "scripts/model/testing/ScriptTree.h"
@@ -42,6 +44,8 @@ using zetra_test::ScriptBuilder;
 // clang-format off
 enum : std::uint16_t {
   ENDS = 0, HLT = 1, NOP = 3, PUSHT = 4, PUINT = 5, PUDBL = 7, PUSTR = 8, PUADR = 9, PUSHV = 11, POPV = 12,
+  PUFLT = 6, PUHND = 10, POPHDN = 14, TBNE = 20, TBGT = 21, TBLT = 23, TBLE = 24, CBEQ = 25, CBNE = 26, CBGT = 27,
+  CBGE = 28, CBLE = 30, TLGT = 35, TLLT = 37, TLLE = 38, IN3 = 41, IN4 = 42, SWI = 55,
   POPADR = 13, POP = 15, JSR = 16, RET = 17, BRA = 18, TBEQ = 19, TBGE = 22, CBLT = 29, PLOOP = 31, NEXT = 32,
   TLEQ = 33, TLNE = 34, TLGE = 36, IN1 = 39, IN2 = 40, PAMOV = 43, PAIND = 44, PAINT = 46, PADBL = 48, PASTR = 49,
   PAVAL = 50, PAREF = 51, PATAB = 52, PUADV = 53, MODADV = 54, DUP = 56, TOVAL = 57, ADD = 100, EVSET = 106,
@@ -108,6 +112,40 @@ class LayoutRoundTrip : public ::testing::Test {
                     << listing << messages << "--- from the bytes\n"
                     << original;
     }
+  }
+
+  // The script of `code` is refused by the decompiler (`compiled` false):
+  // an error that holds `names`, a source that ends in a line naming it and
+  // that no compile takes, and a code listing that assembles to the same
+  // bytes (`listed`); or it is refused by the compiler of its source, with
+  // an error that holds `names`.
+  void CheckRefused(const Form& form, const std::string& names, bool compiled = false, bool listed = true) {
+    ScriptBuilder s;
+    s.Default("gen").Class("gen", true).Class("basic");
+    form.code(s);
+    s.Sht(ENDS, 0);
+    const std::vector<std::uint8_t> bytes = s.Bytes();
+    TTreeNode* node = PackedFile(g.tree, g.module, "main.cpi", bytes);
+    auto script = TMHWScript::Create(node, false, nullptr);
+    ASSERT_TRUE(script) << form.what;
+    ASSERT_TRUE(Decompile(*script, DecompileOptions{})) << form.what;
+    std::string messages;
+    for (const std::string& m : script->Messages) messages += m + "\n";
+    std::string source;
+    for (const std::string& l : script->Source) source += l + "\n";
+    EXPECT_EQ(script->SourceRefused, !compiled) << form.what << "\n" << messages << source;
+    const CompileOutcome again = CompileScript(node, "main", script->Source);
+    EXPECT_TRUE(again.Assembled.Bytes.empty()) << form.what << "\n" << source;
+    EXPECT_GT(again.Errors, 0) << form.what;
+    if (compiled) {
+      for (const std::string& m : again.Messages) messages += m + "\n";
+    } else {
+      EXPECT_NE(source.find("#Refused: " + names), std::string::npos) << form.what << "\n" << source;
+      std::vector<std::string> assembled;
+      if (listed)
+        EXPECT_EQ(AssembleScript(node, "main", script->PCode, nullptr, assembled).Bytes, bytes) << form.what;
+    }
+    EXPECT_NE(messages.find(names), std::string::npos) << form.what << "\n" << messages;
   }
 
   void CheckAll(const std::vector<Form>& forms) {
@@ -608,6 +646,374 @@ TEST_F(LayoutRoundTrip, EverySystemCall) {
                  s.Op(static_cast<std::uint16_t>(call));
                }
              }}});
+}
+
+// Every branch that passes over a block on a condition keeps its condition:
+// the one-value tests against 0 and the two-value compares, alone and with
+// an else part.
+TEST_F(LayoutRoundTrip, EveryConditionalBranch) {
+  std::vector<Form> forms;
+  for (const std::uint16_t branch : {TBEQ, TBNE, TBGT, TBGE, TBLT, TBLE, CBEQ, CBNE, CBGT, CBGE, CBLE}) {
+    const bool two = branch >= CBEQ;
+    forms.push_back({"if", [branch, two](ScriptBuilder& s) {
+                       Push(s, FLAG);
+                       if (two) Push(s, TOTAL);
+                       s.Branch(branch, s.Next() + 3);
+                       s.Int(PUINT, 1);
+                       Store(s, COUNT);
+                     }});
+    forms.push_back({"if on a negation", [branch, two](ScriptBuilder& s) {
+                       Push(s, FLAG);
+                       s.Op(LOGNO);
+                       if (two) {
+                         Push(s, TOTAL);
+                         s.Op(LOGNO);
+                       }
+                       s.Branch(branch, s.Next() + 3);
+                       s.Int(PUINT, 1);
+                       Store(s, COUNT);
+                     }});
+    forms.push_back({"if with a zero pushed", [branch, two](ScriptBuilder& s) {
+                       Push(s, FLAG);
+                       if (two) s.Int(PUINT, 0);
+                       s.Branch(branch, s.Next() + 3);
+                       s.Int(PUINT, 1);
+                       Store(s, COUNT);
+                     }});
+    forms.push_back({"if else", [branch, two](ScriptBuilder& s) {
+                       Push(s, FLAG);
+                       s.Int(PUINT, 1);
+                       s.Op(ADD);
+                       if (two) Push(s, TOTAL);
+                       const int start = s.Next();
+                       s.Branch(branch, start + 4);
+                       s.Int(PUINT, 1);
+                       Store(s, COUNT);
+                       s.Branch(BRA, start + 5);
+                       s.Branch(BRA, start + 6);
+                       s.Branch(BRA, start + 8);
+                       s.Int(PUINT, 2);
+                       Store(s, COUNT);
+                     }});
+  }
+  for (const Form& form : forms) {
+    SCOPED_TRACE(form.what);
+    for (bool names : {false, true}) Check(form, names);
+  }
+}
+
+// A for loop keeps the test that repeats it, counting up and down.
+TEST_F(LayoutRoundTrip, EveryForLoopTest) {
+  std::vector<Form> forms;
+  for (const std::uint16_t test : {TLGE, TLGT, TLLT, TLLE})
+    for (const std::int32_t step : {1, -1, 3, -3}) {
+      forms.push_back({"for", [test, step](ScriptBuilder& s) {
+                         const int start = s.Next();
+                         s.Int(PUINT, 9);
+                         s.Op(DUP);
+                         s.Int(PUINT, 0);
+                         s.Op(DUP);
+                         Store(s, COUNT);
+                         s.Branch(CBLT, start + 14);
+                         s.Branch(PLOOP, start + 7);
+                         Push(s, FLAG);
+                         Store(s, TOTAL);
+                         s.Hnd(PUADR, kGen, COUNT);
+                         if (step > 0) s.Sht(PUSHT, static_cast<std::int16_t>(step));
+                         else s.Int(PUINT, step);
+                         s.Op(NEXT);
+                         s.Op(test);
+                         s.Branch(BRA, start + 15);
+                         s.Op(POP);
+                       }});
+    }
+  for (const Form& form : forms) {
+    SCOPED_TRACE(form.what);
+    Check(form, false);
+  }
+}
+
+// Reals come back bit for bit: more digits than six decimals, small values,
+// denormals, large values and a negative zero; as a value and as an argument.
+TEST_F(LayoutRoundTrip, EveryReal) {
+  std::vector<Form> forms;
+  for (const double v : {3.14159265, 0.0000001, 5e-7, 1.0 / 3, -2.0 / 3, 5e-324, 2.5e-310, -0.0, 1e300, 1e22, 123456789.125,
+                         0.1, -1e-300, 2.0}) {
+    forms.push_back({"real", [v](ScriptBuilder& s) {
+                       s.Dbl(PUDBL, v);
+                       Store(s, COUNT);
+                     }});
+    forms.push_back({"real argument", [v](ScriptBuilder& s) {
+                       s.Dbl(PADBL, v);
+                       s.Str(PASTR, "x");
+                       s.Op(WRITE_TRACE);
+                     }});
+    forms.push_back({"real in a sum", [v](ScriptBuilder& s) {
+                       Push(s, FLAG);
+                       s.Dbl(PUDBL, v);
+                       s.Op(ADD);
+                       Store(s, COUNT);
+                     }});
+  }
+  for (const Form& form : forms) {
+    SCOPED_TRACE(form.what);
+    Check(form, false);
+  }
+}
+
+// Every byte a string can hold comes back: line feeds, control bytes, 0x00,
+// quotes, backslashes and bytes above 0x7F.
+TEST_F(LayoutRoundTrip, EveryStringByte) {
+  std::string all;
+  for (int c = 0; c < 256; ++c)
+    if (c != 'n') all += static_cast<char>(c);
+  std::vector<Form> forms;
+  for (const std::string text : {std::string("a\0b", 3), std::string("\r\n\t\x01\x1F"), std::string("\"q\" \\ \\\\"),
+                                 std::string("end\\"), std::string("\\0x41"), all}) {
+    forms.push_back({"string", [text](ScriptBuilder& s) {
+                       s.Str(PUSTR, text);
+                       Store(s, NAME);
+                     }});
+    forms.push_back({"string argument", [text](ScriptBuilder& s) {
+                       s.Str(PASTR, text);
+                       s.Op(WRITE_TRACE);
+                     }});
+  }
+  for (const Form& form : forms) {
+    SCOPED_TRACE(form.what);
+    Check(form, false);
+  }
+}
+
+// What the source cannot carry is refused with the instruction's name and
+// its code offset, never decompiled to something else.
+TEST_F(LayoutRoundTrip, RefusedByName) {
+  struct Case {
+    Form form;
+    std::string names;
+    bool listed = true;  // the code listing assembles to the same bytes
+  };
+  const std::vector<Case> cases = {
+      {{"branch backwards", [](ScriptBuilder& s) {
+          s.Int(PUINT, 1);
+          Store(s, COUNT);
+          Push(s, FLAG);
+          s.Branch(TBNE, 1);
+        }},
+       "TBNE at code offset 0x0018"},
+      {{"compare backwards", [](ScriptBuilder& s) {
+          s.Int(PUINT, 1);
+          Store(s, COUNT);
+          Push(s, FLAG);
+          Push(s, TOTAL);
+          s.Branch(CBGE, 1);
+        }},
+       "CBGE at code offset 0x0020"},
+      {{"not a number", [](ScriptBuilder& s) {
+          s.Dbl(PUDBL, std::numeric_limits<double>::quiet_NaN());
+          Store(s, COUNT);
+        }},
+       "PUDBL at code offset 0x0000", false},
+      {{"infinity", [](ScriptBuilder& s) {
+          s.Int(PUINT, 1);
+          s.Dbl(PADBL, std::numeric_limits<double>::infinity());
+          s.Op(WRITE_TRACE);
+        }},
+       "PADBL at code offset 0x0008", false},
+      {{"repeated value", [](ScriptBuilder& s) {
+          Push(s, COUNT);
+          s.Op(DUP);
+          s.Op(ADD);
+          Store(s, TOTAL);
+        }},
+       "ADD at code offset 0x000A"},
+      {{"repeated value stored", [](ScriptBuilder& s) {
+          Push(s, COUNT);
+          s.Op(DUP);
+          Store(s, TOTAL);
+          Store(s, FLAG);
+        }},
+       "POPV at code offset 0x000A"},
+      {{"address", [](ScriptBuilder& s) {
+          s.Hnd(PUADR, kGen, COUNT);
+          Store(s, TOTAL);
+        }},
+       "POPV at code offset 0x0008"},
+      {{"loop test outside a for", [](ScriptBuilder& s) {
+          Push(s, FLAG);
+          s.Op(TLGT);
+        }},
+       "TLGT at code offset 0x0008"},
+      {{"comment with a zero byte", [](ScriptBuilder& s) {
+          s.Branch(BRA, s.Next() + 4);
+          s.Sht(NOP, 1);
+          s.Str(PUSTR, std::string("a\0b", 3));
+          s.Op(POP);
+        }},
+       "PUSTR at code offset 0x0008"},
+      {{"handle push", [](ScriptBuilder& s) {
+          s.Hnd(PUHND, kGen, COUNT);
+          Store(s, TOTAL);
+        }},
+       "PUHND at code offset 0x0000"},
+      {{"handle store", [](ScriptBuilder& s) {
+          Push(s, COUNT);
+          Push(s, TOTAL);
+          s.Op(POPHDN);
+        }},
+       "POPHDN at code offset 0x0010"},
+      {{"table parameter of a plain variable", [](ScriptBuilder& s) {
+          s.Hnd(PATAB, kGen, FLAG);
+          s.Op(WRITE_TRACE);
+        }},
+       "PATAB at code offset 0x0000"},
+      {{"value parameter of a table", [](ScriptBuilder& s) {
+          s.ShtHnd(PAVAL, 0, kGen, TABLE);
+          s.Op(WRITE_TRACE);
+        }},
+       "PAVAL at code offset 0x0000"},
+      {{"element without TOVAL", [](ScriptBuilder& s) {
+          Push(s, FLAG);
+          s.Hnd(IN1, kGen, TABLE);
+          Store(s, COUNT);
+        }},
+       "POPV at code offset 0x0010"},
+      {{"text element with TOVAL", [](ScriptBuilder& s) {
+          s.Int(PUINT, 1);
+          s.Hnd(IN1, kGen, NAME);
+          s.Op(TOVAL);
+          Store(s, COUNT);
+        }},
+       "TOVAL at code offset 0x0010"},
+      {{"two TOVALs", [](ScriptBuilder& s) {
+          Push(s, FLAG);
+          s.Hnd(IN1, kGen, TABLE);
+          s.Op(TOVAL);
+          s.Op(TOVAL);
+          Store(s, COUNT);
+        }},
+       "TOVAL at code offset 0x0012"},
+      {{"break of another compiler", [](ScriptBuilder& s) {
+          const int start = s.Next();
+          s.Sht(PUSHT, 0);
+          s.Branch(PLOOP, start + 3);
+          s.Branch(BRA, start + 6);
+          s.Branch(BRA, start + 7);
+          s.Sht(2, 0);
+          Push(s, FLAG);
+          s.Op(TLNE);
+        }},
+       "BRK at code offset 0x0010"},
+      {{"continue of another compiler", [](ScriptBuilder& s) {
+          const int start = s.Next();
+          s.Sht(PUSHT, 0);
+          s.Branch(PLOOP, start + 3);
+          s.Branch(BRA, start + 6);
+          s.Branch(BRA, start + 6);
+          s.Op(NEXT);
+          Push(s, FLAG);
+          s.Op(TLNE);
+        }},
+       "NEXT at code offset 0x0010"},
+      {{"memory element by IN1 in a sum", [](ScriptBuilder& s) {
+          s.Int(PUINT, 3);
+          s.Hnd(IN1, kGen, MEM);
+          s.Op(TOVAL);
+          s.Int(PUINT, 1);
+          s.Op(ADD);
+          Store(s, COUNT);
+        }},
+       "ADD at code offset 0x0018"},
+      {{"case of another compiler's switch", [](ScriptBuilder& s) {
+          Push(s, FLAG);
+          s.Op(DUP);
+          s.Int(PUINT, 3);
+          s.Op(135);  // LOGEQ
+          s.Branch(TBEQ, s.Next() + 3);
+          s.Int(PUINT, 1);
+          Store(s, COUNT);
+        }},
+       "LOGEQ at code offset 0x0010"},
+      {{"third index", [](ScriptBuilder& s) { s.Op(IN3); }}, "IN3 at code offset 0x0000"},
+      {{"fourth index", [](ScriptBuilder& s) { s.Op(IN4); }}, "IN4 at code offset 0x0000"},
+      {{"software interrupt", [](ScriptBuilder& s) { s.Sht(SWI, 2); }}, "SWI at code offset 0x0000"},
+      {{"operator 169", [](ScriptBuilder& s) { s.Op(169); }}, "CLOSESTREAM at code offset 0x0000"},
+      {{"operator 172", [](ScriptBuilder& s) { s.Op(172); }}, "CALLCIL at code offset 0x0000"},
+  };
+  for (const Case& c : cases) CheckRefused(c.form, c.names, false, c.listed);
+}
+
+// Forms that the decompiler dropped or rewrote: the compiler's own abs
+// statement, a memory element read by PEEK where a plain element would be
+// read by IN1 and TOVAL, and the break keyword.
+TEST_F(LayoutRoundTrip, StatementsOnceDroppedOrRewritten) {
+  CheckAll({
+      {"abs statement",
+       [](ScriptBuilder& s) {
+         Push(s, FLAG);
+         s.Op(DUP);
+         s.Branch(TBGE, s.Next() + 2);
+         s.Op(NEG);
+         s.Int(PUINT, 1);
+         Store(s, COUNT);
+       }},
+      {"abs statement last",
+       [](ScriptBuilder& s) {
+         Push(s, FLAG);
+         s.Op(DUP);
+         s.Branch(TBGE, s.Next() + 2);
+         s.Op(NEG);
+       }},
+      {"abs statement ending an if",
+       [](ScriptBuilder& s) {
+         Push(s, TOTAL);
+         s.Branch(TBEQ, s.Next() + 5);
+         Push(s, FLAG);
+         s.Op(DUP);
+         s.Branch(TBGE, s.Next() + 2);
+         s.Op(NEG);
+         s.Int(PUINT, 1);
+         Store(s, COUNT);
+       }},
+      {"abs statement before a system call",
+       [](ScriptBuilder& s) {
+         Push(s, FLAG);
+         s.Op(DUP);
+         s.Branch(TBGE, s.Next() + 2);
+         s.Op(NEG);
+         s.Int(PAINT, 1);
+         s.Str(PASTR, "x");
+         s.Op(WRITE_TRACE);
+       }},
+      {"abs handed to a system call",
+       [](ScriptBuilder& s) {
+         Push(s, FLAG);
+         s.Op(DUP);
+         s.Branch(TBGE, s.Next() + 2);
+         s.Op(NEG);
+         s.Sht(PAMOV, 0);
+         s.Str(PASTR, "x");
+         s.Op(WRITE_TRACE);
+       }},
+      {"memory element read by PEEK",
+       [](ScriptBuilder& s) {
+         Push(s, MEM);
+         s.Int(PUINT, 3);
+         s.Op(PEEK);
+         Store(s, COUNT);
+       }},
+      {"break", [](ScriptBuilder& s) { s.Sht(2, 0); }},
+  });
+}
+
+// A string holding a backslash before an "n" cannot pass the listing, whose
+// "\n" is a line feed: the compiler refuses it on its line.
+TEST_F(LayoutRoundTrip, BackslashBeforeNRefusedByTheCompiler) {
+  CheckRefused({"backslash n", [](ScriptBuilder& s) {
+                  s.Str(PUSTR, "a\\nb");
+                  Store(s, NAME);
+                }},
+               "Line 7:  A Backslash Before n", true);
 }
 
 }  // namespace
