@@ -44,6 +44,7 @@
 #include "uikit/EditorWindow.h"
 #include "uikit/LanguageAware.h"
 #include "uikit/NodeEditor.h"
+#include "uikit/WindowFit.h"
 #include "base/messages/LangMessages.h"
 #include "base/messages/MessageIds.h"
 #include "shell/core/Language.h"
@@ -935,8 +936,12 @@ void TMainForm::RelayoutCompilerMenu() {
 void TMainForm::N11Click() {
   const int slot = CheckedLanguageSlot();
   ApplyTexts(LoadLanguage ? LoadLanguage(slot) : vespera::shell::LoadLanguage(slot, Configuration(), Folders()));
+  // Every open editor takes the new texts, and its frame the room they need.
   for (QMdiSubWindow* w : mdi_->subWindowList(QMdiArea::CreationOrder))
-    if (auto* editor = dynamic_cast<LanguageAware*>(w->widget())) editor->CambiaIdioma();
+    if (auto* editor = dynamic_cast<LanguageAware*>(w->widget())) {
+      editor->CambiaIdioma();
+      FitFrameToTexts(*w);
+    }
 }
 
 void TMainForm::Ventana1Click() {

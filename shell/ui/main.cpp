@@ -17,6 +17,7 @@
 #include "shell/ui/StartOptions.h"
 #include "shell/ui/THETreeView.h"
 #include "shell/ui/TMainForm.h"
+#include "uikit/WindowFit.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ namespace {
 int TakeScreenshot(vespera::ui::TMainForm& mainForm, const QString& file) {
   mainForm.setWindowState(Qt::WindowNoState);
   mainForm.resize(1100, 640);
+  vespera::ui::FitToScreen(mainForm);
   mainForm.show();
   // An opened image is shown unfolded, with its first module selected.
   vespera::ui::THETreeView* view = mainForm.HETreeView1();

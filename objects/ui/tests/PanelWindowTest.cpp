@@ -12,6 +12,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScreen>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -132,6 +135,31 @@ TEST_F(PanelWindow, OpensOnThePanelWithItsTitleLabelsAndFirstElement) {
   EXPECT_EQ(In<QComboBox>(w, "ComboBox10")->currentText(), "Panbox");
   EXPECT_EQ(In<QWidget>(w, "Image1")->size(), QSize(w->Panel().PanelWidth, w->Panel().PanelHeight));
   EXPECT_TRUE(w->Preview().HasFrame());
+}
+
+// The editor is wider than the editors' area: it opens inside the area
+// (and the screen), its left part in view, and its content scrolls.
+TEST_F(PanelWindow, AWindowWiderThanTheAreaOpensWithItsLeftPartInView) {
+  TForm9* w = Open(fixtures::GeneratedPanel(1, {12, true}));
+  ASSERT_NE(w, nullptr);
+  auto* frame = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+  ASSERT_NE(frame, nullptr);
+  QWidget* viewport = host.Area().viewport();
+  const QRect room =
+      viewport->rect() & host.Area().screen()->availableGeometry().translated(-viewport->mapToGlobal(QPoint(0, 0)));
+  ASSERT_GT(w->findChild<QWidget*>("GroupBox8")->parentWidget()->sizeHint().width(), room.width());
+  EXPECT_TRUE(room.contains(frame->geometry()));
+  for (const char* name : {"Image1", "Label2", "Button3", "Button7", "GroupBox6"}) {
+    QWidget* control = In<QWidget>(w, name);
+    const QPoint corner = control->mapTo(viewport, QPoint(2, 2));
+    EXPECT_GE(corner.x(), room.left()) << name;
+    EXPECT_LT(corner.x(), room.right()) << name;
+  }
+  // A click aimed at the canvas's left part reaches the canvas.
+  QWidget* canvas = In<QWidget>(w, "Image1");
+  const QPoint left = canvas->mapTo(viewport, QPoint(2, 2));
+  ASSERT_TRUE(room.contains(left));
+  EXPECT_EQ(viewport->childAt(left), canvas);
 }
 
 TEST_F(PanelWindow, OpenAndOkWithoutEditsStoresTheSameBytes) {
