@@ -149,7 +149,7 @@ TForm18::TForm18(EditorHost& host, TTreeNode* node, std::unique_ptr<TMHWApplicat
   connect(ComboBox1_->lineEdit(), &QLineEdit::editingFinished, this, [this] { CommitCombo(ComboBox1_, app_->CpiInit); });
   connect(ComboBox2_->lineEdit(), &QLineEdit::editingFinished, this, [this] { CommitCombo(ComboBox2_, app_->CpiEnd); });
   connect(ComboBox3_->lineEdit(), &QLineEdit::editingFinished, this, [this] { CommitCombo(ComboBox3_, app_->LutFile); });
-  for (QComboBox* box : {ComboBox1_, ComboBox2_, ComboBox3_}) LimitTyping(box->lineEdit(), 0xFFFF);
+  for (QComboBox* box : {ComboBox1_, ComboBox2_, ComboBox3_, ComboBox4_}) LimitTyping(box->lineEdit(), 0xFFFF);
   connect(Memo1_, &QPlainTextEdit::textChanged, this, [this] { MarkModified(); });
   connect(Memo1_, &Latin1TextEdit::Refused, this,
           [] { ShowError(kMsgAppCommentsLatin1); });

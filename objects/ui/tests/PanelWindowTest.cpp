@@ -24,6 +24,7 @@
 #include <QKeyEvent>
 
 #include "base/messages/LangMessages.h"
+#include "base/messages/MessageIds.h"
 #include "base/messages/Prompter.h"
 #include "firmware/fonts/MHWFont.h"
 #include "firmware/pack/Pack.h"
@@ -47,6 +48,15 @@
 
 namespace vespera::ui {
 namespace {
+
+// Types `text` character by character, as a keyboard that has them does.
+void TypeChars(QWidget* field, const QString& text) {
+  for (QChar c : text) {
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(field, &key);
+  }
+}
+
 
 using testing::TestEditorHost;
 using testobjects::Bytes;
@@ -160,6 +170,22 @@ TEST_F(PanelWindow, AWindowWiderThanTheAreaOpensWithItsLeftPartInView) {
   const QPoint left = canvas->mapTo(viewport, QPoint(2, 2));
   ASSERT_TRUE(room.contains(left));
   EXPECT_EQ(viewport->childAt(left), canvas);
+}
+
+TEST_F(PanelWindow, NamesRefuseCharactersBeyondLatin1WithAMessage) {
+  TForm9* w = Open(fixtures::GeneratedPanel(1, {12, true}));
+  ASSERT_NE(w, nullptr);
+  for (const char* name : {"Edit9", "Edit6"}) {
+    auto* edit = In<QLineEdit>(w, name);
+    const QString before = edit->text();
+    prompter.asked.clear();
+    edit->end(false);
+    TypeChars(edit, QString::fromUtf8("\xE2\x82\xAC"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(edit->text(), before) << name;
+    ASSERT_EQ(prompter.asked.size(), 1u) << name;
+    EXPECT_EQ(prompter.asked[0].text, Msg(kMsgLatin1Only)) << name;
+  }
 }
 
 TEST_F(PanelWindow, OpenAndOkWithoutEditsStoresTheSameBytes) {

@@ -5,13 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 
 #include "base/messages/LangMessages.h"
+#include "base/messages/MessageIds.h"
 #include "base/messages/Prompter.h"
 #include "firmware/pack/Pack.h"
 #include "firmware/testing/TreeFixture.h"
@@ -23,6 +27,15 @@
 
 namespace vespera::ui {
 namespace {
+
+// Types `text` character by character, as a keyboard that has them does.
+void TypeChars(QWidget* field, const QString& text) {
+  for (QChar c : text) {
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(field, &key);
+  }
+}
+
 
 using script_testing::AppString;
 const auto& Str = AppString;
@@ -121,6 +134,22 @@ TEST_F(ApplicationEditor, TypedTextsAreCommittedBeforeTheStore) {
   EXPECT_EQ(read->Comments(), (std::vector<std::string>{"first comment", "second"}));
   EXPECT_EQ(read->PanInit, "menu:main");
   EXPECT_EQ(read->CommentLists[0], std::vector<std::string>{"list 00"});
+}
+
+TEST_F(ApplicationEditor, CharactersBeyondLatin1AreRefusedWithTheMessageOfEveryTextField) {
+  TForm18* w = Open(kApp);
+  ASSERT_NE(w, nullptr);
+  for (const char* name : {"ComboBox1", "ComboBox2", "ComboBox3", "ComboBox4"}) {
+    auto* box = In<QComboBox>(w, name);
+    const QString before = box->currentText();
+    prompter.asked.clear();
+    box->lineEdit()->end(false);
+    TypeChars(box->lineEdit(), QString::fromUtf8("\xE2\x82\xAC"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(box->currentText(), before) << name;
+    ASSERT_EQ(prompter.asked.size(), 1u) << name;
+    EXPECT_EQ(prompter.asked[0].text, Msg(kMsgLatin1Only)) << name;
+  }
 }
 
 TEST_F(ApplicationEditor, AddAndRemoveClasses) {
