@@ -1,8 +1,11 @@
 #include "uikit/WindowFit.h"
 
+#include <QCoreApplication>
+#include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
+#include <QScrollArea>
 #include <algorithm>
 
 #include "uikit/EditorWindow.h"
@@ -39,6 +42,8 @@ QRect RoomOf(const QMdiArea& area) {
   const QRect whole = viewport->rect();
   const QScreen* screen = area.screen();
   if (!screen) return whole;
+  // An area not shown yet has no size of its own: the screen is the room.
+  if (!area.isVisible()) return QRect(QPoint(0, 0), screen->availableGeometry().size());
   const QRect onScreen = whole & screen->availableGeometry().translated(-viewport->mapToGlobal(QPoint(0, 0)));
   return onScreen.width() > 0 && onScreen.height() > 0 ? onScreen : whole;
 }
@@ -68,6 +73,15 @@ void FitFrame(QMdiSubWindow& frame, QSize client) {
 void FitFrameToTexts(QMdiSubWindow& frame) {
   auto* window = qobject_cast<EditorWindow*>(frame.widget());
   if (!window) return;
+  // The controls' new sizes reach the layout only when it runs again: it
+  // runs now, and the scroll area is told of the content's new minimum.
+  auto* scroll = window->findChild<QScrollArea*>("EditorScroll", Qt::FindDirectChildrenOnly);
+  QWidget* content = scroll && scroll->widget() ? scroll->widget() : window;
+  if (QLayout* own = content->layout()) {
+    own->invalidate();
+    own->activate();
+  }
+  if (content != window) QCoreApplication::postEvent(content, new QEvent(QEvent::LayoutRequest));
   FitFrame(frame, window->size().expandedTo(window->ContentMinimumSize()));
 }
 

@@ -18,7 +18,8 @@ namespace vespera::ui {
 class EditorWindow;
 
 // The part of `area`'s viewport that lies on its screen's available
-// geometry, in viewport coordinates (the whole viewport when none does).
+// geometry, in viewport coordinates (the whole viewport when none does;
+// the screen's size while the area is not shown).
 QRect RoomOf(const QMdiArea& area);
 
 // Puts `window` into `area` in a frame deleted on close, sized to what the

@@ -110,6 +110,13 @@ int main(int argc, char** argv) {
     }
   }
 
+  // The editors are placed in the main window as it will be shown.
+  if (options.Scripted() && !options.editPaths.isEmpty()) {
+    mainForm.setWindowState(Qt::WindowNoState);
+    mainForm.resize(1100, 640);
+    vespera::ui::FitToScreen(mainForm);
+    mainForm.show();
+  }
   for (const QString& path : options.editPaths) {
     vespera::TTreeNode* node = mainForm.HETreeView1()->Items().GetFirstNode();
     for (const QString& part : path.split('/')) {
