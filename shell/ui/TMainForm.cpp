@@ -749,7 +749,10 @@ void TMainForm::HelpAboutItemClick() {
 void TMainForm::ModificaColorazione1Click() {
   const EditorSettings s = editors_->Settings();
   const std::filesystem::path file = RuleFileOfCompiler(s.Compilator, s.HighlightersDir);
-  RunRuleDesigner(this, file, RulePreviewSample(file));
+  // The designer is captioned with its command, in the language of the checked slot.
+  QString title = Action("ModificaColorazione1")->text().remove('&');
+  if (title.endsWith("...")) title.chop(3);
+  RunRuleDesigner(this, file, RulePreviewSample(file), title.trimmed());
 }
 
 void TMainForm::Settings1Click() {

@@ -11,6 +11,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -163,6 +164,30 @@ TEST_F(EditorPlacement, TheStringsEditorFitsInDutchAndTakesASwitchToDutch) {
     }
     form->Editors().DestroyAll();
   }
+}
+
+TEST_F(EditorPlacement, TheRuleDesignerTakesTheLanguageOfTheCheckedSlot) {
+  const std::filesystem::path rules = shell::Folders().HighlightersDir;
+  std::filesystem::create_directories(rules);
+  for (const char* name : {"VesperaQuillet.hgl", "Quillet.hgl", "Zetra.hgl"})
+    std::filesystem::copy_file(std::filesystem::path(VESPERA_TEST_SOURCE_DIR "/data/Highlighters") / name, rules / name,
+                               std::filesystem::copy_options::overwrite_existing);
+  form->LoadLanguage = [](int) { return Dutch(); };
+  QAction* slot = form->Action("N81");
+  slot->setEnabled(true);
+  slot->trigger();
+  QString title;
+  QString ok;
+  QTimer::singleShot(0, [&] {
+    if (QWidget* designer = QApplication::activeModalWidget()) {
+      title = designer->windowTitle();
+      if (auto* button = designer->findChild<QPushButton*>("ButtonOK")) ok = button->text();
+      designer->close();
+    }
+  });
+  form->Action("ModificaColorazione1")->trigger();
+  EXPECT_EQ(title, "Kleuring bewerken");
+  EXPECT_EQ(ok, QString::fromStdString(Msg(kMsgOk)));
 }
 
 }  // namespace
