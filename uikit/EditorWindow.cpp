@@ -3,6 +3,8 @@
 #include <QCloseEvent>
 #include <QLayout>
 #include <QMdiSubWindow>
+#include <QScrollArea>
+#include <QVBoxLayout>
 
 #include "base/messages/LangMessages.h"
 #include "base/messages/MessageIds.h"
@@ -10,6 +12,7 @@
 #include "firmware/tree/TreeModel.h"
 #include "uikit/EditorHost.h"
 #include "uikit/UiText.h"
+#include "uikit/WindowFit.h"
 
 namespace vespera::ui {
 
@@ -56,10 +59,51 @@ void EditorWindow::Redibuja(const std::string&) {}
 void EditorWindow::RedibujaImagen(const std::string&) {}
 void EditorWindow::RedibujaIcono(const std::string&) {}
 
+void EditorWindow::MakeScrollable() {
+  if (scroll_ || !layout()) return;
+  const bool resized = testAttribute(Qt::WA_Resized);
+  const QSize given = size();
+  auto* content = new QWidget;
+  content->setObjectName("EditorContent");
+  // The layout moves with the controls it holds; the other child widgets
+  // (none placed by hand but windows of their own) stay where they are.
+  QLayout* own = layout();
+  content->setLayout(own);
+  scroll_ = new QScrollArea(this);
+  scroll_->setObjectName("EditorScroll");
+  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setWidgetResizable(true);
+  scroll_->setWidget(content);
+  auto* wrapper = new QVBoxLayout(this);
+  wrapper->setContentsMargins(0, 0, 0, 0);
+  wrapper->addWidget(scroll_);
+  if (resized) resize(given);
+}
+
+QSize EditorWindow::ContentMinimumSize() const {
+  if (scroll_ && scroll_->widget()) return scroll_->widget()->minimumSizeHint();
+  return layout() ? layout()->totalMinimumSize() : minimumSizeHint();
+}
+
+QSize EditorWindow::sizeHint() const {
+  if (!scroll_ || !scroll_->widget()) return QWidget::sizeHint();
+  // A window given a fixed size keeps it.
+  return scroll_->widget()->sizeHint().expandedTo(minimumSize()).boundedTo(maximumSize());
+}
+
+QSize EditorWindow::WantedSize() const {
+  const QSize wanted = testAttribute(Qt::WA_Resized) ? size() : sizeHint();
+  return wanted.expandedTo(ContentMinimumSize()).expandedTo(minimumSize()).boundedTo(maximumSize());
+}
+
 void EditorWindow::FitToContents() {
   if (layout()) layout()->activate();
+  if (scroll_ && scroll_->widget() && scroll_->widget()->layout()) scroll_->widget()->layout()->activate();
+  if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+    FitFrame(*frame, sizeHint().expandedTo(ContentMinimumSize()));
+    return;
+  }
   adjustSize();
-  if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget())) frame->adjustSize();
 }
 
 void EditorWindow::closeEvent(QCloseEvent* event) {

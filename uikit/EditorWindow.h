@@ -12,6 +12,9 @@
 //   - on every close of a changed window the question Yes / No / Cancel
 //     (caption, LF, CR, "Save changes?"): Yes stores and closes, No closes,
 //     Cancel keeps the window.
+// The window fits the room it is shown in (WindowFit.h): its content sits
+// in a scroll area that fills the window, so that a window larger than the
+// editors' area or the screen is shown smaller and scrolls.
 // A subclass builds its controls, implements StoreModel (and, where it has
 // one, SendChangeNotice), calls MarkModified from its change handlers, and
 // is registered in the EditorRegistry. It reaches the main window only
@@ -27,6 +30,7 @@
 #include "uikit/NodeEditor.h"
 
 class QCloseEvent;
+class QScrollArea;
 
 namespace vespera::ui {
 
@@ -75,6 +79,17 @@ class EditorWindow : public QWidget, public NodeEditor, public LanguageAware {
   virtual void RedibujaImagen(const std::string& name);
   virtual void RedibujaIcono(const std::string& name);
 
+  // Puts the window's layout, with its controls, into a scroll area that
+  // fills the window (once; done when the window is placed). The window can
+  // then be made smaller than its content, which scrolls.
+  void MakeScrollable();
+  // The size the content needs at least (its layout's minimum) and the size
+  // the window wants: the size given to it before it was placed, else its
+  // size hint, never below the content's minimum.
+  QSize ContentMinimumSize() const;
+  QSize WantedSize() const;
+  QSize sizeHint() const override;
+
   // Whether the hex-editor commands bring this window forward for its node
   // instead of opening the hex editor (every editor but the still viewer).
   virtual bool ServesHexCommands() const { return true; }
@@ -89,7 +104,7 @@ class EditorWindow : public QWidget, public NodeEditor, public LanguageAware {
   // store and before the close question.
   virtual void CommitEdits() {}
   // Resizes the window (and its frame in the main window) to its layout
-  // after the shown content changed size.
+  // after the shown content changed size, within the room it is shown in.
   void FitToContents();
 
   void closeEvent(QCloseEvent* event) override;
@@ -109,6 +124,7 @@ class EditorWindow : public QWidget, public NodeEditor, public LanguageAware {
  private:
   EditorHost& host_;
   TTreeNode* node_;
+  QScrollArea* scroll_ = nullptr;
   int captionMessage_;
   bool modified_ = false;
   int updating_ = 0;

@@ -1,6 +1,9 @@
 // Limits on what a user may type into a field, as validators. A validator
 // judges typing only: a text set from code is never cut (QLineEdit's
 // maxLength would cut it, and the cut value would be written back).
+// A field of 8-bit text refuses characters beyond Latin-1 with the same
+// message everywhere ("Only characters of the Latin-1 set can be typed
+// ..."), shown once the refused typing or paste has been undone.
 #pragma once
 
 #include <QValidator>
@@ -22,9 +25,18 @@ class TypingLimit : public QValidator {
   explicit TypingLimit(int maxLength, Chars chars = Chars::Latin1, QObject* parent = nullptr);
   State validate(QString& input, int& pos) const override;
 
+ signals:
+  // Typing or a paste was refused for a character beyond Latin-1 (queued:
+  // it comes after the field has undone the change). The validator shows
+  // the Latin-1 message on it.
+  void Refused();
+
  private:
+  void ReportRefusal() const;
+
   int maxLength_;
   Chars chars_;
+  mutable bool refusalPending_ = false;
 };
 
 // Installs a TypingLimit on `field` (owned by the field).

@@ -271,6 +271,10 @@ constexpr int kMsgClassCannotStore = 669;
 constexpr int kMsgApplicationCannotRead = 670;
 constexpr int kMsgApplicationCannotStore = 671;
 constexpr int kMsgAppCommentsLatin1 = 672;
+// An application names its scripts, palette and classes by base names of at most 8 characters.
+constexpr int kMsgAppReferenceTooLong = 680;
+// A UTF-8 text file imported into a text-strings table holds characters beyond Latin-1.
+constexpr int kMsgImportBeyondLatin1 = 681;
 // Used by the log window, the whole-image jobs and the Zetra option picker.
 constexpr int kMsgReportScript = 297;           // "Script:"
 constexpr int kMsgPreviousPage = 434;           // "Previous|Go to the previous page"

@@ -24,4 +24,12 @@ std::string StringFromEditedText(std::string_view text, std::size_t maxLength, b
 std::vector<std::string> SplitImportedStrings(std::string_view file, std::size_t maxLength,
                                               std::size_t* cutCount = nullptr);
 
+// The bytes an imported text file gives the strings: a file that is valid
+// UTF-8 and holds characters beyond ASCII (a UTF-8 byte-order mark among
+// them, which is dropped) is converted to Latin-1; any other file is taken
+// byte for byte. When a UTF-8 file holds characters beyond Latin-1 nothing
+// is converted: false, and `badLines` lists the lines (from 1, as
+// SplitImportedStrings counts them) that hold them.
+bool ImportedTextBytes(std::string_view file, std::string& bytes, std::vector<std::size_t>& badLines);
+
 }  // namespace vespera

@@ -202,8 +202,16 @@ void TForm6::SpeedButton1Click() {
     request.initialDir = *folders.LastOpenedDirectory;
   const FileChoice choice = CurrentPrompter().ChooseFile(request);
   if (!choice.accepted || choice.path().empty()) return;
+  std::string raw;
+  if (!ReadWholeFile(choice.path(), raw)) return;  // a file that cannot be read is ignored
   std::string file;
-  if (!ReadWholeFile(choice.path(), file)) return;  // a file that cannot be read is ignored
+  std::vector<std::size_t> badLines;
+  if (!ImportedTextBytes(raw, file, badLines)) {
+    std::string lines;
+    for (std::size_t line : badLines) lines += (lines.empty() ? "" : ", ") + std::to_string(line);
+    ShowError(kMsgImportBeyondLatin1, FormatMsg(kMsgImportBeyondLatin1, {lines}));
+    return;
+  }
   std::size_t cuts = 0;
   const std::vector<std::string> lines = SplitImportedStrings(file, strings_->MaxLength(), &cuts);
   if (lines.empty()) return;

@@ -26,6 +26,9 @@ class TTreeNode;
 
 constexpr int kAppCommentListCount = 25;
 constexpr int kAppEditorCommentList = 5;
+// The longest base name by which an application can name a script, its
+// palette or a class: the reference that the receiver resolves.
+constexpr std::size_t kAppReferenceMax = 8;
 
 class TMHWApplication {
  public:

@@ -376,7 +376,8 @@ void RuleDesigner::accept() {
   if (Save()) QDialog::accept();
 }
 
-bool RunRuleDesigner(QWidget* parent, const std::filesystem::path& file, const std::string& previewText) {
+bool RunRuleDesigner(QWidget* parent, const std::filesystem::path& file, const std::string& previewText,
+                     const QString& title) {
   std::string error;
   const auto rules = LoadHighlightRules(file, &error);
   if (!rules) {
@@ -384,6 +385,7 @@ bool RunRuleDesigner(QWidget* parent, const std::filesystem::path& file, const s
     return false;
   }
   RuleDesigner designer(file, *rules, previewText, parent);
+  if (!title.isEmpty()) designer.setWindowTitle(title);
   return designer.exec() == QDialog::Accepted;
 }
 

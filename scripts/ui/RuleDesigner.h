@@ -84,8 +84,11 @@ class RuleDesigner : public QDialog {
 
 // Runs the designer on `file` modally. A file that cannot be read or is no
 // rule file is reported in an error box and nothing is written. True when
-// the rules were written.
-bool RunRuleDesigner(QWidget* parent, const std::filesystem::path& file, const std::string& previewText);
+// the rules were written. `title`, when given, is the designer's caption:
+// the caller's command in the language of the checked slot, as the other
+// windows take their texts.
+bool RunRuleDesigner(QWidget* parent, const std::filesystem::path& file, const std::string& previewText,
+                     const QString& title = {});
 
 // The rule file of compiler kind `compilator` (1 built-in, 3 Glimmet, 4
 // Zetra) in the folder "Highlighters".

@@ -149,7 +149,7 @@ TForm18::TForm18(EditorHost& host, TTreeNode* node, std::unique_ptr<TMHWApplicat
   connect(ComboBox1_->lineEdit(), &QLineEdit::editingFinished, this, [this] { CommitCombo(ComboBox1_, app_->CpiInit); });
   connect(ComboBox2_->lineEdit(), &QLineEdit::editingFinished, this, [this] { CommitCombo(ComboBox2_, app_->CpiEnd); });
   connect(ComboBox3_->lineEdit(), &QLineEdit::editingFinished, this, [this] { CommitCombo(ComboBox3_, app_->LutFile); });
-  for (QComboBox* box : {ComboBox1_, ComboBox2_, ComboBox3_}) LimitTyping(box->lineEdit(), 0xFFFF);
+  for (QComboBox* box : {ComboBox1_, ComboBox2_, ComboBox3_, ComboBox4_}) LimitTyping(box->lineEdit(), 0xFFFF);
   connect(Memo1_, &QPlainTextEdit::textChanged, this, [this] { MarkModified(); });
   connect(Memo1_, &Latin1TextEdit::Refused, this,
           [] { ShowError(kMsgAppCommentsLatin1); });
@@ -185,9 +185,30 @@ void TForm18::CambiaIdioma() {
   Button4_->setText(M(kMsgRemove));
 }
 
+namespace {
+
+// A name longer than a reference can hold is refused with a message.
+bool FitsReference(const std::string& name) {
+  if (name.size() <= kAppReferenceMax) return true;
+  ShowError(kMsgAppReferenceTooLong, FormatMsg(kMsgAppReferenceTooLong, {name, std::to_string(kAppReferenceMax)}));
+  return false;
+}
+
+}  // namespace
+
 void TForm18::CommitCombo(QComboBox* box, std::string& field) {
   const std::string typed = Latin1Bytes(box->currentText());
   if (typed == field) return;
+  if (typed.size() > kAppReferenceMax) {
+    // The field shows the name kept before the message: leaving the field
+    // while the message shows commits nothing more.
+    {
+      UpdatingScope updating(*this);
+      box->setEditText(Latin1Text(field));
+    }
+    FitsReference(typed);
+    return;
+  }
   field = typed;
   MarkModified();
 }
@@ -209,7 +230,7 @@ void TForm18::CommitEdits() {
 void TForm18::Button3Click() {
   const std::string name = Latin1Bytes(ComboBox4_->currentText());
   // An empty name is no class.
-  if (name.empty()) return;
+  if (name.empty() || !FitsReference(name)) return;
   const std::string wanted = AsciiUpper(name);
   const bool listed = std::any_of(app_->Classes.begin(), app_->Classes.end(),
                                   [&](const std::string& c) { return AsciiUpper(c) == wanted; });

@@ -12,6 +12,7 @@
 #include "shell/ui/TMainForm.h"
 #include "uikit/EditorWindow.h"
 #include "uikit/NodeEditor.h"
+#include "uikit/WindowFit.h"
 
 using namespace vespera::shell;
 
@@ -63,11 +64,8 @@ EditorWindow* EditorDispatch::Launch(std::string_view key, const EditorRequest& 
 }
 
 void EditorDispatch::Place(EditorWindow* window) {
-  QMdiSubWindow* frame = area_.addSubWindow(window);
-  frame->setAttribute(Qt::WA_DeleteOnClose);
-  frame->show();
-  window->show();
-  area_.setActiveSubWindow(frame);
+  QMdiSubWindow* frame = PlaceEditorWindow(area_, window);
+  if (frame) area_.setActiveSubWindow(frame);
 }
 
 void EditorDispatch::AbreHijo(TTreeNode* node) {

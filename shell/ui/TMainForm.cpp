@@ -44,6 +44,7 @@
 #include "uikit/EditorWindow.h"
 #include "uikit/LanguageAware.h"
 #include "uikit/NodeEditor.h"
+#include "uikit/WindowFit.h"
 #include "base/messages/LangMessages.h"
 #include "base/messages/MessageIds.h"
 #include "shell/core/Language.h"
@@ -748,7 +749,10 @@ void TMainForm::HelpAboutItemClick() {
 void TMainForm::ModificaColorazione1Click() {
   const EditorSettings s = editors_->Settings();
   const std::filesystem::path file = RuleFileOfCompiler(s.Compilator, s.HighlightersDir);
-  RunRuleDesigner(this, file, RulePreviewSample(file));
+  // The designer is captioned with its command, in the language of the checked slot.
+  QString title = Action("ModificaColorazione1")->text().remove('&');
+  if (title.endsWith("...")) title.chop(3);
+  RunRuleDesigner(this, file, RulePreviewSample(file), title.trimmed());
 }
 
 void TMainForm::Settings1Click() {
@@ -935,8 +939,12 @@ void TMainForm::RelayoutCompilerMenu() {
 void TMainForm::N11Click() {
   const int slot = CheckedLanguageSlot();
   ApplyTexts(LoadLanguage ? LoadLanguage(slot) : vespera::shell::LoadLanguage(slot, Configuration(), Folders()));
+  // Every open editor takes the new texts, and its frame the room they need.
   for (QMdiSubWindow* w : mdi_->subWindowList(QMdiArea::CreationOrder))
-    if (auto* editor = dynamic_cast<LanguageAware*>(w->widget())) editor->CambiaIdioma();
+    if (auto* editor = dynamic_cast<LanguageAware*>(w->widget())) {
+      editor->CambiaIdioma();
+      FitFrameToTexts(*w);
+    }
 }
 
 void TMainForm::Ventana1Click() {

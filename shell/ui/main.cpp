@@ -17,6 +17,7 @@
 #include "shell/ui/StartOptions.h"
 #include "shell/ui/THETreeView.h"
 #include "shell/ui/TMainForm.h"
+#include "uikit/WindowFit.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ namespace {
 int TakeScreenshot(vespera::ui::TMainForm& mainForm, const QString& file) {
   mainForm.setWindowState(Qt::WindowNoState);
   mainForm.resize(1100, 640);
+  vespera::ui::FitToScreen(mainForm);
   mainForm.show();
   // An opened image is shown unfolded, with its first module selected.
   vespera::ui::THETreeView* view = mainForm.HETreeView1();
@@ -108,6 +110,13 @@ int main(int argc, char** argv) {
     }
   }
 
+  // The editors are placed in the main window as it will be shown.
+  if (options.Scripted() && !options.editPaths.isEmpty()) {
+    mainForm.setWindowState(Qt::WindowNoState);
+    mainForm.resize(1100, 640);
+    vespera::ui::FitToScreen(mainForm);
+    mainForm.show();
+  }
   for (const QString& path : options.editPaths) {
     vespera::TTreeNode* node = mainForm.HETreeView1()->Items().GetFirstNode();
     for (const QString& part : path.split('/')) {

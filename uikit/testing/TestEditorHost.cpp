@@ -3,6 +3,7 @@
 #include <QMdiSubWindow>
 
 #include "firmware/tree/TreeModel.h"
+#include "uikit/WindowFit.h"
 
 namespace vespera::ui::testing {
 
@@ -26,9 +27,7 @@ EditorWindow* TestEditorHost::Open(const EditorRegistry& registry, TTreeNode* no
 
 EditorWindow* TestEditorHost::Place(EditorWindow* window) {
   if (!window) return nullptr;
-  QMdiSubWindow* frame = area_->addSubWindow(window);
-  frame->setAttribute(Qt::WA_DeleteOnClose);
-  frame->show();
+  PlaceEditorWindow(*area_, window);
   return window;
 }
 

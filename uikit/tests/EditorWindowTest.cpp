@@ -4,15 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QHBoxLayout>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
 
 #include "base/messages/LangMessages.h"
 #include "base/messages/Prompter.h"
 #include "firmware/testing/TreeFixture.h"
 #include "uikit/Controls.h"
 #include "uikit/EditorWindow.h"
+#include "uikit/WindowFit.h"
 #include "uikit/testing/TestEditorHost.h"
 
 namespace vespera::ui {
@@ -130,6 +134,75 @@ TEST_F(EditorWindowTest, AStoreThatFailsKeepsTheWindowAndItsChanges) {
   EXPECT_TRUE(editor->Modificado());
   EXPECT_FALSE(host.imageModified);
   EXPECT_TRUE(host.notices.empty());
+}
+
+// An editor whose controls need more room than the area offers: a button at
+// its left edge and one at its bottom-right corner, around a wide field.
+class WideEditor : public EditorWindow {
+ public:
+  WideEditor(EditorHost& host, TTreeNode* node, QSize content) : EditorWindow(host, node, kPaletteCaption) {
+    auto* outer = new QVBoxLayout(this);
+    auto* row = new QHBoxLayout;
+    left = MakeButton(this, "ButtonLeft");
+    left->setText("Left");
+    auto* field = new QWidget(this);
+    field->setMinimumSize(content);
+    row->addWidget(left);
+    row->addWidget(field);
+    outer->addLayout(row);
+    right = MakeButton(this, "ButtonRight");
+    right->setText("A caption");
+    outer->addWidget(right, 0, Qt::AlignRight);
+    CambiaIdioma();
+  }
+  QPushButton* left;
+  QPushButton* right;
+
+ protected:
+  bool StoreModel() override { return true; }
+};
+
+// The part of the area's viewport that lies on the screen, in viewport coordinates.
+QRect VisibleRoom(QMdiArea& area) {
+  const QRect viewport = area.viewport()->rect();
+  return viewport & area.screen()->availableGeometry().translated(-area.viewport()->mapToGlobal(QPoint(0, 0)));
+}
+
+TEST_F(EditorWindowTest, AWindowLargerThanItsRoomOpensInsideItAndScrolls) {
+  QMdiArea& area = host.Area();
+  const QRect room = VisibleRoom(area);
+  ASSERT_FALSE(room.isEmpty());
+  const QSize sizes[] = {room.size() + QSize(400, 300), QSize(room.width() + 344, 80), QSize(80, room.height() + 81)};
+  for (const QSize& content : sizes) {
+    auto* wide = static_cast<WideEditor*>(host.Place(new WideEditor(host, node, content)));
+    auto* frame = qobject_cast<QMdiSubWindow*>(wide->parentWidget());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(room.contains(frame->geometry())) << content.width() << "x" << content.height();
+    // The left button is in view and a click aimed at it reaches it.
+    const QPoint leftButton = wide->left->mapTo(area.viewport(), QPoint(2, 2));
+    EXPECT_TRUE(room.contains(leftButton));
+    EXPECT_EQ(area.viewport()->childAt(leftButton), wide->left);
+    // The content scrolls to the button at the far corner, which keeps its whole caption.
+    EXPECT_GE(wide->right->width(), wide->right->sizeHint().width());
+    frame->close();
+  }
+}
+
+TEST_F(EditorWindowTest, AFrameGrowsToTextsThatNeedMoreRoom) {
+  auto* wide = static_cast<WideEditor*>(host.Place(new WideEditor(host, node, QSize(60, 40))));
+  auto* frame = qobject_cast<QMdiSubWindow*>(wide->parentWidget());
+  ASSERT_NE(frame, nullptr);
+  const QSize before = frame->size();
+  wide->right->setText(QString(60, QChar('W')));
+  FitFrameToTexts(*frame);
+  EXPECT_GT(frame->width(), before.width());
+  EXPECT_GE(wide->right->width(), wide->right->sizeHint().width());
+  EXPECT_TRUE(VisibleRoom(host.Area()).contains(frame->geometry()));
+  // Shorter texts leave the frame as it is.
+  const QSize grown = frame->size();
+  wide->right->setText("x");
+  FitFrameToTexts(*frame);
+  EXPECT_EQ(frame->size(), grown);
 }
 
 }  // namespace

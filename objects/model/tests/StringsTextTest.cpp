@@ -45,4 +45,25 @@ TEST(StringsText, AnImportTakesEveryKindOfLineEnd) {
 }
 
 }  // namespace
+TEST(StringsText, AnImportedUtf8FileBecomesLatin1OrNamesTheLinesThatCannot) {
+  const struct {
+    std::string file;
+    bool taken;
+    std::string bytes;
+    std::vector<std::size_t> badLines;
+  } cases[] = {
+      {"na\xC3\xAFve\r\n\xC3\xA9t\xC3\xA9", true, "na\xEFve\r\n\xE9t\xE9", {}},
+      {"\xEF\xBB\xBF" "abc\n", true, "abc\n", {}},
+      {"na\xEFve", true, "na\xEFve", {}},  // not UTF-8: byte for byte
+      {"a\rb\xE2\x82\xAC\r\nc\n\xC5\x93", false, "", {2, 4}},
+  };
+  for (const auto& c : cases) {
+    std::string bytes;
+    std::vector<std::size_t> bad;
+    EXPECT_EQ(ImportedTextBytes(c.file, bytes, bad), c.taken) << c.file;
+    if (c.taken) EXPECT_EQ(bytes, c.bytes) << c.file;
+    EXPECT_EQ(bad, c.badLines) << c.file;
+  }
+}
+
 }  // namespace vespera

@@ -12,6 +12,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScreen>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -21,6 +24,7 @@
 #include <QKeyEvent>
 
 #include "base/messages/LangMessages.h"
+#include "base/messages/MessageIds.h"
 #include "base/messages/Prompter.h"
 #include "firmware/fonts/MHWFont.h"
 #include "firmware/pack/Pack.h"
@@ -44,6 +48,15 @@
 
 namespace vespera::ui {
 namespace {
+
+// Types `text` character by character, as a keyboard that has them does.
+void TypeChars(QWidget* field, const QString& text) {
+  for (QChar c : text) {
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(field, &key);
+  }
+}
+
 
 using testing::TestEditorHost;
 using testobjects::Bytes;
@@ -132,6 +145,47 @@ TEST_F(PanelWindow, OpensOnThePanelWithItsTitleLabelsAndFirstElement) {
   EXPECT_EQ(In<QComboBox>(w, "ComboBox10")->currentText(), "Panbox");
   EXPECT_EQ(In<QWidget>(w, "Image1")->size(), QSize(w->Panel().PanelWidth, w->Panel().PanelHeight));
   EXPECT_TRUE(w->Preview().HasFrame());
+}
+
+// The editor is wider than the editors' area: it opens inside the area
+// (and the screen), its left part in view, and its content scrolls.
+TEST_F(PanelWindow, AWindowWiderThanTheAreaOpensWithItsLeftPartInView) {
+  TForm9* w = Open(fixtures::GeneratedPanel(1, {12, true}));
+  ASSERT_NE(w, nullptr);
+  auto* frame = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+  ASSERT_NE(frame, nullptr);
+  QWidget* viewport = host.Area().viewport();
+  const QRect room =
+      viewport->rect() & host.Area().screen()->availableGeometry().translated(-viewport->mapToGlobal(QPoint(0, 0)));
+  ASSERT_GT(w->findChild<QWidget*>("GroupBox8")->parentWidget()->sizeHint().width(), room.width());
+  EXPECT_TRUE(room.contains(frame->geometry()));
+  for (const char* name : {"Image1", "Label2", "Button3", "Button7", "GroupBox6"}) {
+    QWidget* control = In<QWidget>(w, name);
+    const QPoint corner = control->mapTo(viewport, QPoint(2, 2));
+    EXPECT_GE(corner.x(), room.left()) << name;
+    EXPECT_LT(corner.x(), room.right()) << name;
+  }
+  // A click aimed at the canvas's left part reaches the canvas.
+  QWidget* canvas = In<QWidget>(w, "Image1");
+  const QPoint left = canvas->mapTo(viewport, QPoint(2, 2));
+  ASSERT_TRUE(room.contains(left));
+  EXPECT_EQ(viewport->childAt(left), canvas);
+}
+
+TEST_F(PanelWindow, NamesRefuseCharactersBeyondLatin1WithAMessage) {
+  TForm9* w = Open(fixtures::GeneratedPanel(1, {12, true}));
+  ASSERT_NE(w, nullptr);
+  for (const char* name : {"Edit9", "Edit6"}) {
+    auto* edit = In<QLineEdit>(w, name);
+    const QString before = edit->text();
+    prompter.asked.clear();
+    edit->end(false);
+    TypeChars(edit, QString::fromUtf8("\xE2\x82\xAC"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(edit->text(), before) << name;
+    ASSERT_EQ(prompter.asked.size(), 1u) << name;
+    EXPECT_EQ(prompter.asked[0].text, Msg(kMsgLatin1Only)) << name;
+  }
 }
 
 TEST_F(PanelWindow, OpenAndOkWithoutEditsStoresTheSameBytes) {

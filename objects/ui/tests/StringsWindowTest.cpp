@@ -165,6 +165,38 @@ TEST_F(StringsWindow, AnImportTakesEveryLineEndAndTellsItsCuts) {
   EXPECT_EQ(prompter.asked.size(), 1u);
 }
 
+TEST_F(StringsWindow, AUtf8FileIsImportedAsLatin1OrRefusedNamingItsLines) {
+  TestDir dir("strings_window_utf8");
+  const struct {
+    std::string file;
+    Strings strings;        // after the import
+    std::string told;       // in the message, "" for none
+  } cases[] = {
+      {"na\xC3\xAFve\r\ncaf\xC3\xA9\n", {"first", "na\xEFve", "caf\xE9"}, ""},
+      {"\xEF\xBB\xBFplain\n", {"first", "plain"}, ""},
+      {"na\xEFve\n", {"first", "na\xEFve"}, ""},  // not UTF-8: taken byte for byte
+      {"ok\n\xE2\x82\xAC 5\nfine\n\xE2\x80\x9Cq\xE2\x80\x9D\n", {"first"}, "2, 4"},
+  };
+  for (const auto& c : cases) {
+    testobjects::WriteBytes(dir.path() / "in.txt", Bytes(c.file.begin(), c.file.end()));
+    TForm6* w = OpenTable({"first"}, false);
+    ASSERT_NE(w, nullptr);
+    prompter.asked.clear();
+    prompter.files = {FileChoice{true, {(dir.path() / "in.txt").string()}, 1}};
+    In<QToolButton>(w, "SpeedButton1")->click();
+    EXPECT_EQ(w->Model().Strings, c.strings) << c.file;
+    if (c.told.empty()) {
+      EXPECT_TRUE(prompter.asked.empty()) << c.file;
+    } else {
+      ASSERT_EQ(prompter.asked.size(), 1u) << c.file;
+      EXPECT_NE(prompter.asked[0].text.find(c.told), std::string::npos) << prompter.asked[0].text;
+      EXPECT_FALSE(w->Modificado());
+    }
+    w->SetModificado(false);
+    w->CloseWindow();
+  }
+}
+
 TEST_F(StringsWindow, CharactersOutsideLatin1AreRefusedNotReplaced) {
   TForm6* w = OpenTable({"abc"}, false);
   ASSERT_NE(w, nullptr);

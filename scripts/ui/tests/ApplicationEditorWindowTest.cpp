@@ -5,13 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 
 #include "base/messages/LangMessages.h"
+#include "base/messages/MessageIds.h"
 #include "base/messages/Prompter.h"
 #include "firmware/pack/Pack.h"
 #include "firmware/testing/TreeFixture.h"
@@ -23,6 +27,15 @@
 
 namespace vespera::ui {
 namespace {
+
+// Types `text` character by character, as a keyboard that has them does.
+void TypeChars(QWidget* field, const QString& text) {
+  for (QChar c : text) {
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(field, &key);
+  }
+}
+
 
 using script_testing::AppString;
 const auto& Str = AppString;
@@ -101,7 +114,7 @@ TEST_F(ApplicationEditor, TypedTextsAreCommittedBeforeTheStore) {
   // Typed without leaving the fields, then closed: the question comes and Yes stores them.
   auto* initial = In<QComboBox>(w, "ComboBox1");
   initial->lineEdit()->selectAll();
-  QTest::keyClicks(initial->lineEdit(), "AVERYLONGNAME");
+  QTest::keyClicks(initial->lineEdit(), "NEWSTART");
   auto* memo = In<Latin1TextEdit>(w, "Memo1");
   memo->moveCursor(QTextCursor::End);
   QTest::keyClick(memo, Qt::Key_Return);
@@ -115,12 +128,62 @@ TEST_F(ApplicationEditor, TypedTextsAreCommittedBeforeTheStore) {
 
   const auto read = TMHWApplication::Create(node, nullptr);
   ASSERT_TRUE(read);
-  EXPECT_EQ(read->CpiInit, "AVERYLONGNAME");
+  EXPECT_EQ(read->CpiInit, "NEWSTART");
   EXPECT_EQ(read->CpiEnd, "END");
   EXPECT_EQ(read->Classes, std::vector<std::string>{"CL2"});
   EXPECT_EQ(read->Comments(), (std::vector<std::string>{"first comment", "second"}));
   EXPECT_EQ(read->PanInit, "menu:main");
   EXPECT_EQ(read->CommentLists[0], std::vector<std::string>{"list 00"});
+}
+
+TEST_F(ApplicationEditor, NamesLongerThanAReferenceAreRefusedWithAMessage) {
+  TForm18* w = Open(kApp);
+  ASSERT_NE(w, nullptr);
+  const QString tooLong = "ABCDEFGHIJKLMNOPQRSTUVWXYZ1";  // 27 characters
+  for (const char* name : {"ComboBox1", "ComboBox2", "ComboBox3"}) {
+    auto* box = In<QComboBox>(w, name);
+    const QString before = box->currentText();
+    prompter.asked.clear();
+    box->lineEdit()->selectAll();
+    QTest::keyClicks(box->lineEdit(), tooLong);
+    emit box->lineEdit()->editingFinished();
+    ASSERT_EQ(prompter.asked.size(), 1u) << name;
+    EXPECT_NE(prompter.asked[0].text.find("ABCDEFGHIJKLMNOPQRSTUVWXYZ1"), std::string::npos);
+    EXPECT_NE(prompter.asked[0].text.find("at most 8"), std::string::npos) << prompter.asked[0].text;
+    EXPECT_EQ(box->currentText(), before) << name;
+  }
+  auto* chooser = In<QComboBox>(w, "ComboBox4");
+  prompter.asked.clear();
+  chooser->setEditText(tooLong);
+  In<QPushButton>(w, "Button3")->click();
+  EXPECT_EQ(prompter.asked.size(), 1u);
+  EXPECT_EQ(In<QListWidget>(w, "ListBox1")->count(), 2);
+  // Eight characters fit.
+  auto* initial = In<QComboBox>(w, "ComboBox1");
+  initial->lineEdit()->selectAll();
+  QTest::keyClicks(initial->lineEdit(), "EIGHTCHR");
+  In<QPushButton>(w, "Button1")->click();
+  const auto read = TMHWApplication::Create(node, nullptr);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->CpiInit, "EIGHTCHR");
+  EXPECT_EQ(read->CpiEnd, "END");
+  EXPECT_EQ(read->Classes.size(), 2u);
+}
+
+TEST_F(ApplicationEditor, CharactersBeyondLatin1AreRefusedWithTheMessageOfEveryTextField) {
+  TForm18* w = Open(kApp);
+  ASSERT_NE(w, nullptr);
+  for (const char* name : {"ComboBox1", "ComboBox2", "ComboBox3", "ComboBox4"}) {
+    auto* box = In<QComboBox>(w, name);
+    const QString before = box->currentText();
+    prompter.asked.clear();
+    box->lineEdit()->end(false);
+    TypeChars(box->lineEdit(), QString::fromUtf8("\xE2\x82\xAC"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(box->currentText(), before) << name;
+    ASSERT_EQ(prompter.asked.size(), 1u) << name;
+    EXPECT_EQ(prompter.asked[0].text, Msg(kMsgLatin1Only)) << name;
+  }
 }
 
 TEST_F(ApplicationEditor, AddAndRemoveClasses) {

@@ -7,8 +7,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -17,6 +20,7 @@
 #include <QToolButton>
 
 #include "base/messages/LangMessages.h"
+#include "base/messages/MessageIds.h"
 #include "base/messages/Prompter.h"
 #include "base/tables/VariableTypes.h"
 #include "firmware/pack/Pack.h"
@@ -29,6 +33,15 @@
 
 namespace vespera::ui {
 namespace {
+
+// Types `text` character by character, as a keyboard that has them does.
+void TypeChars(QWidget* field, const QString& text) {
+  for (QChar c : text) {
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(field, &key);
+  }
+}
+
 
 using script_testing::ClassBytes;
 
@@ -191,6 +204,23 @@ TEST_F(ClassEditor, NumbersAreHeldToTheWidthTheirTypeStores) {
   length->selectAll();
   QTest::keyClick(length, Qt::Key_Backspace);
   EXPECT_EQ(length->text(), "7");
+}
+
+TEST_F(ClassEditor, CharactersBeyondLatin1InNamesAreRefusedWithAMessage) {
+  TForm16* w = Open(ClassBytes("k", {Var("A", 2, 5), Var("B", 2, 5)}));
+  ASSERT_NE(w, nullptr);
+  w->StringGrid1Click(1);
+  for (const char* name : {"Edit1", "Edit7"}) {
+    auto* edit = In<QLineEdit>(w, name);
+    const QString before = edit->text();
+    prompter.asked.clear();
+    edit->end(false);
+    TypeChars(edit, QString::fromUtf8("\xC5\x93"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(edit->text(), before) << name;
+    ASSERT_EQ(prompter.asked.size(), 1u) << name;
+    EXPECT_EQ(prompter.asked[0].text, Msg(kMsgLatin1Only)) << name;
+  }
 }
 
 TEST_F(ClassEditor, ListCommandsNamesAndDuplicates) {

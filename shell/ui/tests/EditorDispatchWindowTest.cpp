@@ -328,7 +328,8 @@ TEST_F(EditorDispatchWindow, ScriptsHaveTheirEditorAndTheRuleDesignerItsCommand)
     }
   });
   command->trigger();
-  EXPECT_EQ(title, "Editor di Highlight");
+  // Captioned with its command, in the texts the menus show.
+  EXPECT_EQ(title, "Modifica colorazione");
   EXPECT_TRUE(prompter.asked.empty());
   // Without the file the command says so and opens nothing.
   std::filesystem::remove(rules);

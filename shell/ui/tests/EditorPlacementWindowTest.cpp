@@ -1,0 +1,194 @@
+// Editors in the main window at a 1,280 × 1,024 screen: a window wider than
+// the editors' area (the panel editor) opens inside the area and the
+// screen, its left part in view, and a click aimed there reaches it; the
+// strings editor in Dutch fits at the default main-window size; a language
+// switch gives every open editor its new texts and the room they need.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+#include "base/messages/LangMessages.h"
+#include "base/messages/MessageIds.h"
+#include "base/messages/Prompter.h"
+#include "base/testing/TestDir.h"
+#include "firmware/fonts/MHWFont.h"
+#include "firmware/image/TFirmware.h"
+#include "firmware/pack/Pack.h"
+#include "firmware/testing/TreeFixture.h"
+#include "objects/model/testing/GeneratedPanels.h"
+#include "objects/model/testing/PanelTestPictures.h"
+#include "objects/model/tests/ObjectBuilders.h"
+#include "shell/core/Language.h"
+#include "shell/ui/EditorDispatch.h"
+#include "shell/ui/THETreeView.h"
+#include "shell/ui/TMainForm.h"
+#include "shell/ui/tests/MainWindowState.h"
+#include "uikit/EditorWindow.h"
+
+namespace vespera::ui {
+namespace {
+
+using namespace vespera::ui::testing;
+
+// The screen of this program, set before the application starts: 1,280 × 1,024.
+struct ScreenConfig {
+  ScreenConfig() {
+    std::ofstream(file) << R"({"screens": [{"name": "Screen1280", "x": 0, "y": 0, "width": 1280, "height": 1024,)"
+                        << R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
+    qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + QByteArray::fromStdString(file.string()));
+  }
+  ~ScreenConfig() {
+    std::error_code ec;
+    std::filesystem::remove(file, ec);
+  }
+  std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("vespera_screen_1280_" + std::to_string(::getpid()) + ".json");
+};
+const ScreenConfig kScreen;
+
+std::vector<std::uint8_t> Packed(const std::vector<std::uint8_t>& plain) { return PackBytes(plain.data(), plain.size()); }
+
+class EditorPlacement : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetWindowSettings();
+    UseProgramFolder(folder.path());
+    form = std::make_unique<TMainForm>();
+    // The image's font table, which the main window owns and frees.
+    FontTable = new TMHWFont(fixtures::SolidLetterFonts());
+    TTreeModel& tree = form->HETreeView1()->Items();
+    TTreeNode* root = Dir(tree, nullptr, "fw.bin");
+    TTreeNode* module = Dir(tree, root, "MENUS");
+    File(tree, module, "MAIN.lut", Packed(testobjects::PaletteBytes()), 3);
+    panel = File(tree, module, "menu1.pan", Packed(fixtures::GeneratedPanel(1, {12, true})), 5);
+    strings = File(tree, module, "menu.mpg", Packed(testobjects::StringsBytes({"one", "two"}, false)), 6);
+    delete CurrentFirmware;
+    CurrentFirmware = new TFirmware;
+    CurrentFirmware->FileName = "fw.bin";
+    CurrentFirmware->Loaded = true;
+  }
+  void TearDown() override {
+    if (form)
+      for (EditorWindow* w : form->Editors().Windows()) w->SetModificado(false);
+    ReleaseWindow(form);
+    ResetMessagesToDefaults();
+  }
+  QMdiSubWindow* Open(TTreeNode* node) {
+    form->Editors().AbreHijo(node);
+    QApplication::processEvents();
+    return form->MdiArea()->activeSubWindow();
+  }
+  // The part of the editors' area that is on the screen, in its viewport's coordinates.
+  QRect Room() {
+    QWidget* viewport = form->MdiArea()->viewport();
+    return viewport->rect() &
+           form->screen()->availableGeometry().translated(-viewport->mapToGlobal(QPoint(0, 0)));
+  }
+  // The Dutch texts, as the language file gives them.
+  static std::map<std::string, std::string> Dutch() {
+    return shell::LoadLanguageFile(VESPERA_TEST_SOURCE_DIR "/data/INIs", "Dutch");
+  }
+
+  TestDir folder{"placement"};
+  std::unique_ptr<TMainForm> form;
+  TTreeNode* panel = nullptr;
+  TTreeNode* strings = nullptr;
+  ScriptedPrompter prompter;
+  ScopedPrompter installed{&prompter};
+};
+
+TEST_F(EditorPlacement, TheScreenIsTheOneOfThisProgram) {
+  EXPECT_EQ(QApplication::primaryScreen()->geometry(), QRect(0, 0, 1280, 1024));
+}
+
+TEST_F(EditorPlacement, APanelEditorWiderThanTheAreaOpensWithItsLeftPartInView) {
+  form->showMaximized();
+  QApplication::processEvents();
+  QMdiSubWindow* frame = Open(panel);
+  ASSERT_NE(frame, nullptr);
+  const QRect room = Room();
+  ASSERT_GT(frame->widget()->findChild<QWidget*>("GroupBox8")->parentWidget()->sizeHint().width(), room.width());
+  EXPECT_TRUE(room.contains(frame->geometry()));
+  // The canvas, "Show screen", "Create widget", "Move to position" and the
+  // MPEG-2 background box: a click aimed at their left part reaches them.
+  for (const char* name : {"Image1", "Label2", "Button3", "Button7", "GroupBox6"}) {
+    QWidget* control = frame->widget()->findChild<QWidget*>(name);
+    ASSERT_NE(control, nullptr) << name;
+    const QPoint aim = control->mapToGlobal(QPoint(3, 3));
+    QWidget* hit = QApplication::widgetAt(aim);
+    EXPECT_TRUE(hit == control || control->isAncestorOf(hit))
+        << name << " at " << aim.x() << "," << aim.y() << " hits " << (hit ? hit->objectName().toStdString() : "nothing");
+  }
+}
+
+TEST_F(EditorPlacement, TheStringsEditorFitsInDutchAndTakesASwitchToDutch) {
+  // The default main-window size.
+  form->resize(1100, 640);
+  form->show();
+  QApplication::processEvents();
+  const struct {
+    bool dutchBeforeOpening;
+  } cases[] = {{true}, {false}};
+  for (const auto& c : cases) {
+    ResetMessagesToDefaults();
+    if (c.dutchBeforeOpening) Dutch();
+    QMdiSubWindow* frame = Open(strings);
+    ASSERT_NE(frame, nullptr);
+    if (!c.dutchBeforeOpening) {
+      form->LoadLanguage = [](int) { return Dutch(); };
+      QAction* slot = form->Action("N81");
+      slot->setEnabled(true);
+      slot->trigger();
+    }
+    QApplication::processEvents();
+    auto* button = frame->widget()->findChild<QPushButton*>("BitBtn2");
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), "Nieuwe tekenreeks");
+    EXPECT_GE(button->width(), button->sizeHint().width()) << "the caption is cut; Dutch before opening: " << c.dutchBeforeOpening;
+    const QRect room = Room();
+    EXPECT_TRUE(room.contains(frame->geometry()));
+    // Every button of the window is whole and in view.
+    for (QPushButton* b : frame->widget()->findChildren<QPushButton*>()) {
+      EXPECT_GE(b->width(), b->sizeHint().width()) << b->objectName().toStdString();
+      EXPECT_TRUE(room.contains(QRect(b->mapTo(form->MdiArea()->viewport(), QPoint(0, 0)), b->size())))
+          << b->objectName().toStdString();
+    }
+    form->Editors().DestroyAll();
+  }
+}
+
+TEST_F(EditorPlacement, TheRuleDesignerTakesTheLanguageOfTheCheckedSlot) {
+  const std::filesystem::path rules = shell::Folders().HighlightersDir;
+  std::filesystem::create_directories(rules);
+  for (const char* name : {"VesperaQuillet.hgl", "Quillet.hgl", "Zetra.hgl"})
+    std::filesystem::copy_file(std::filesystem::path(VESPERA_TEST_SOURCE_DIR "/data/Highlighters") / name, rules / name,
+                               std::filesystem::copy_options::overwrite_existing);
+  form->LoadLanguage = [](int) { return Dutch(); };
+  QAction* slot = form->Action("N81");
+  slot->setEnabled(true);
+  slot->trigger();
+  QString title;
+  QString ok;
+  QTimer::singleShot(0, [&] {
+    if (QWidget* designer = QApplication::activeModalWidget()) {
+      title = designer->windowTitle();
+      if (auto* button = designer->findChild<QPushButton*>("ButtonOK")) ok = button->text();
+      designer->close();
+    }
+  });
+  form->Action("ModificaColorazione1")->trigger();
+  EXPECT_EQ(title, "Kleuring bewerken");
+  EXPECT_EQ(ok, QString::fromStdString(Msg(kMsgOk)));
+}
+
+}  // namespace
+}  // namespace vespera::ui

@@ -1,0 +1,41 @@
+// Every window fits the room it is shown in and opens with its top-left
+// corner in view. The room of an editor window is the part of the editors'
+// area (the main window's MDI area) that lies on the screen's available
+// geometry; a window that wants more is shown at the room's size and its
+// content scrolls (EditorWindow::MakeScrollable). A window of its own (the
+// main window, a dialog) is kept inside the screen's available geometry.
+#pragma once
+
+#include <QRect>
+#include <QSize>
+
+class QMdiArea;
+class QMdiSubWindow;
+class QWidget;
+
+namespace vespera::ui {
+
+class EditorWindow;
+
+// The part of `area`'s viewport that lies on its screen's available
+// geometry, in viewport coordinates (the whole viewport when none does;
+// the screen's size while the area is not shown).
+QRect RoomOf(const QMdiArea& area);
+
+// Puts `window` into `area` in a frame deleted on close, sized to what the
+// window wants within the room, and shows it with its frame inside the room.
+QMdiSubWindow* PlaceEditorWindow(QMdiArea& area, EditorWindow* window);
+
+// Gives `frame` the client size `client` as far as the room allows and
+// moves it so that it lies inside the room, its top-left corner first.
+void FitFrame(QMdiSubWindow& frame, QSize client);
+
+// After a window's texts changed (a language switch): its frame grows so
+// that the content needs no scrolling where the room allows; it never shrinks.
+void FitFrameToTexts(QMdiSubWindow& frame);
+
+// A window of its own: at most the available geometry of its screen, and
+// moved so that it lies on it.
+void FitToScreen(QWidget& window);
+
+}  // namespace vespera::ui
