@@ -271,6 +271,8 @@ constexpr int kMsgClassCannotStore = 669;
 constexpr int kMsgApplicationCannotRead = 670;
 constexpr int kMsgApplicationCannotStore = 671;
 constexpr int kMsgAppCommentsLatin1 = 672;
+// The script editor's store.
+constexpr int kMsgScriptNotStored = 673;
 // Used by the log window, the whole-image jobs and the Zetra option picker.
 constexpr int kMsgReportScript = 297;           // "Script:"
 constexpr int kMsgPreviousPage = 434;           // "Previous|Go to the previous page"

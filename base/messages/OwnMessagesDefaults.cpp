@@ -91,6 +91,8 @@ const OwnMessageDefault kOwnMessageDefaults[] = {
     {670, "The application cannot be read: %1"},
     {671, "The application cannot be stored: %1"},
     {672, "Only characters of the Latin-1 set can be typed into an application's comments."},
+    // The script editor's store.
+    {673, "The script was not stored: %1"},
 
     // 700..799: the firmware loaders and savers.
     {700, "Some entries of the file tables can not be read: their files are not shown, and saving leaves them out."},
