@@ -450,4 +450,26 @@ StoreCheck CheckScriptStore(TTreeNode* node, Bytes stored, Bytes fresh, const st
   return out;
 }
 
+StoreCheck CheckRebuiltScript(TTreeNode* node, Bytes stored, Bytes fresh) {
+  StoreCheck out;
+  const ScriptComparison bytes = CompareCompiledScripts(stored, fresh);
+  out.Match = bytes.Match;
+  if (bytes.Match != ScriptMatch::Different) return out;
+  const auto before = DecompiledBytes(node, stored, false);
+  const auto after = DecompiledBytes(node, fresh, false);
+  // A stored script our decompiler cannot read leaves nothing to compare
+  // with: the rebuild stands as the listing made it.
+  if (!before) return out;
+  if (!after) {
+    out.Ok = false;
+    out.Message = "the rebuilt script cannot be decompiled";
+    return out;
+  }
+  if (before->Source == after->Source) {
+    out.Ok = false;
+    out.Message = "the rebuilt script differs where no text shows it: " + DifferenceText(bytes, before->PCode);
+  }
+  return out;
+}
+
 }  // namespace vespera

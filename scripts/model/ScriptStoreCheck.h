@@ -74,4 +74,12 @@ StoreCheck CheckScriptStore(TTreeNode* node, std::span<const std::uint8_t> store
                             std::span<const std::uint8_t> fresh, const std::vector<std::string>* compiledText,
                             TCompileMode mode = TCompileMode::Normal);
 
+// Checks a script that another compiler rebuilt from a listing the user
+// may have edited, before it replaces `stored`: the same or an equivalent
+// form is nothing to take back (Match tells which); a difference must show
+// in the decompiled text, or it is a change no one could have made in the
+// listing, and it is refused.
+StoreCheck CheckRebuiltScript(TTreeNode* node, std::span<const std::uint8_t> stored,
+                              std::span<const std::uint8_t> fresh);
+
 }  // namespace vespera
