@@ -401,10 +401,18 @@ void ImportAndCompileFile(JobContext& job, const fs::path& file, TTreeNode* node
     added = true;
   }
   const std::size_t dot = name.find('.');
-  const CompileOutcome out = CompileScript(target, name.substr(0, dot), SplitLines(text), options.mode);
+  const std::vector<std::string> lines = SplitLines(text);
+  const CompileOutcome out = CompileScript(target, name.substr(0, dot), lines, options.mode);
   job.log.AddLines(ScriptBlock(*target, out.Messages));
   job.host.Pump();
-  if (out.Assembled.Bytes.empty() || !AssignPacked(*target->Data(), out.Assembled.Bytes)) {
+  // The compiled script must read back as the text imported.
+  StoreCheck check;
+  if (!out.Assembled.Bytes.empty()) {
+    const std::vector<std::uint8_t> stored = UnpackedNodeBytes(target).value_or(std::vector<std::uint8_t>{});
+    check = CheckScriptStore(target, stored, out.Assembled.Bytes, &lines, options.mode);
+    if (!check.Ok) job.log.AddText(check.Message);
+  }
+  if (out.Assembled.Bytes.empty() || !check.Ok || !AssignPacked(*target->Data(), out.Assembled.Bytes)) {
     if (added) {
       job.log.AddText("Not imported, it does not compile: " + file.string());
       if (job.tree.Selected == target) job.tree.Selected = node;

@@ -224,6 +224,24 @@ TEST_F(ImportTest, AGoodFileBecomesAScriptAndABadOrUnreadableOneChangesNothing) 
   EXPECT_TRUE(prompter.asked.empty());
 }
 
+TEST_F(ImportTest, ASourceWhoseScriptReadsBackOtherwiseIsNotImported) {
+  TTreeNode* mod2 = NodeAt(tree, "mod2", "s002.cpi")->Parent();
+  std::string text = ReadText(good);
+  text.replace(0, std::string("#Script s001").size(), "#Script wide");
+  // A number wider than the 32 bits an operand holds.
+  const std::size_t at = text.find(" = 0x");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, 5, " = 0x123456789 + 0x");
+  const fs::path file = dir.path() / "wide.cpi";
+  ASSERT_TRUE(WriteFileReplacing(file, text));
+  const auto children = ChildNames(mod2);
+  ImportAndCompileFile(job, file, mod2, options, answers);
+  EXPECT_EQ(ChildNames(mod2), children);
+  EXPECT_FALSE(host.modified);
+  EXPECT_TRUE(HasLine(log.Lines(), "The compiled script does not read back as the text compiled"));
+  EXPECT_TRUE(HasLine(log.Lines(), "Not imported, it does not compile: " + file.string()));
+}
+
 TEST_F(ImportTest, AClashAsksAndAnOpenScriptIsLeftAlone) {
   TTreeNode* s001 = NodeAt(tree, "mod1", "s001.cpi");
   TTreeNode* s005 = NodeAt(tree, "mod1", "s005.cpi");
