@@ -357,21 +357,40 @@ SourceComparison CompareSourceWithDecompiled(const std::vector<std::string>& com
   SourceComparison out;
   const std::vector<Statement> mine = Statements(compiled, mode);
   const std::vector<Word> a = stream(mine);
+  std::vector<std::vector<Statement>> theirs;
+  for (const auto& text : decompiled) theirs.push_back(Statements(text, TCompileMode::Normal));
+  std::vector<std::vector<Word>> streams;
+  for (const auto& t : theirs) streams.push_back(stream(t));
+  // Texts of the same length word for word (a constant's name in one, its
+  // number in the other) are one text with two spellings of those words:
+  // a text that names some constants and writes others as numbers matches.
+  bool aligned = !streams.empty();
+  for (const auto& b : streams) aligned = aligned && b.size() == streams.front().size();
   std::size_t best = 0;
-  const Statement* theirsAtBest = nullptr;
-  for (const auto& text : decompiled) {
-    const std::vector<Statement> theirs = Statements(text, TCompileMode::Normal);
-    const std::vector<Word> b = stream(theirs);
-    std::size_t i = 0;
-    while (i < a.size() && i < b.size() && *a[i].Text == *b[i].Text) ++i;
-    if (i == a.size() && i == b.size()) return out;
+  auto at = [&](const std::vector<Word>& b, std::size_t i) {
     if (i >= best) {
       best = i;
       out.Decompiled = i < b.size() ? b[i].From->Text : std::string();
-      theirsAtBest = nullptr;
     }
+  };
+  if (aligned) {
+    const std::size_t n = streams.front().size();
+    std::size_t i = 0;
+    auto matches = [&](std::size_t k) {
+      for (const auto& b : streams)
+        if (*b[k].Text == *a[k].Text) return true;
+      return false;
+    };
+    while (i < a.size() && i < n && matches(i)) ++i;
+    if (i == a.size() && i == n) return out;
+    at(streams.front(), i);
   }
-  (void)theirsAtBest;
+  for (const auto& b : streams) {
+    std::size_t i = 0;
+    while (i < a.size() && i < b.size() && *a[i].Text == *b[i].Text) ++i;
+    if (i == a.size() && i == b.size()) return out;
+    at(b, i);
+  }
   out.Same = false;
   out.Line = best < a.size() ? a[best].From->Line : 0;
   out.Compiled = best < a.size() ? a[best].From->Text : std::string();

@@ -189,6 +189,20 @@ TEST_F(ScriptStoreCheckTest, SourceComparisonNamesTheFirstStatementThatReadsBack
     EXPECT_EQ(r.Same, c.line == 0) << c.what;
     EXPECT_EQ(r.Line, c.line) << c.what;
   }
+  // A constant by name in one statement and by number in another.
+  const std::vector<std::string> twoNamed = {"#Script main()", "{", "\tWrite_Trace($X, \"a\");",
+                                             "\tWrite_Trace($Y, \"b\");", "}"};
+  const std::vector<std::string> twoNumbered = {"#Script main()", "{", "\tWrite_Trace(0x1, \"a\");",
+                                                "\tWrite_Trace(0x2, \"b\");", "}"};
+  EXPECT_TRUE(CompareSourceWithDecompiled(
+                  {"#Script main()", "{", "Write_Trace($X, \"a\");", "Write_Trace(2, \"b\");", "}"},
+                  {twoNamed, twoNumbered}, TCompileMode::Normal)
+                  .Same);
+  EXPECT_EQ(CompareSourceWithDecompiled(
+                {"#Script main()", "{", "Write_Trace($X, \"a\");", "Write_Trace(3, \"b\");", "}"},
+                {twoNamed, twoNumbered}, TCompileMode::Normal)
+                .Line,
+            4u);
   // Comments and traces the mode drops are not looked for in the bytes.
   const std::vector<std::string> bare = {"#Script main()", "{", "\tGen.COUNT = 0x5;", "}"};
   EXPECT_TRUE(CompareSourceWithDecompiled({"#Script main()", "{", "Gen.COUNT = 5;", "// gone", "}"}, {bare},
