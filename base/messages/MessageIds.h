@@ -275,6 +275,8 @@ constexpr int kMsgAppCommentsLatin1 = 672;
 constexpr int kMsgAppReferenceTooLong = 680;
 // A UTF-8 text file imported into a text-strings table holds characters beyond Latin-1.
 constexpr int kMsgImportBeyondLatin1 = 681;
+// The script editor's store.
+constexpr int kMsgScriptNotStored = 673;
 // Used by the log window, the whole-image jobs and the Zetra option picker.
 constexpr int kMsgReportScript = 297;           // "Script:"
 constexpr int kMsgPreviousPage = 434;           // "Previous|Go to the previous page"

@@ -93,6 +93,8 @@ const OwnMessageDefault kOwnMessageDefaults[] = {
     {672, "Only characters of the Latin-1 set can be typed into an application's comments."},
     {680, "An application names a script, palette or class by its file's base name, at most %2 characters: \"%1\" is longer and was not taken."},
     {681, "The file is UTF-8 text, and these of its lines hold characters that a text string cannot hold (only the Latin-1 set): %1. Nothing was imported."},
+    // The script editor's store.
+    {673, "The script was not stored: %1"},
 
     // 700..799: the firmware loaders and savers.
     {700, "Some entries of the file tables can not be read: their files are not shown, and saving leaves them out."},

@@ -339,8 +339,21 @@ class Assembler {
       return;
     }
     Put(static_cast<std::uint64_t>(number), 2);
-    if (number == 106 || number == 107) Put(0xBA, 2);
-    else if (e.oplen > 2) Put(0, std::min(e.oplen - 2, 8));
+    if (e.oplen > 2) {
+      // The word between the instruction and its operand (JSR, EVSET,
+      // EVCLR, PAVAL, PAREF): a listing that writes it keeps it; without
+      // it, the word our compiler writes.
+      std::optional<std::int64_t> word;
+      if (c.Peek() == '-' || std::isdigit(static_cast<unsigned char>(c.Peek()))) {
+        word = c.Integer();
+        if (!word) {
+          Expected("Integer Number", line);
+          return;
+        }
+      }
+      const std::uint64_t fallback = number == 106 || number == 107 ? 0xBA : 0;
+      Put(word ? static_cast<std::uint64_t>(*word) : fallback, std::min(e.oplen - 2, 8));
+    }
     if (e.type == "function"sv) {
       if (e.Undefined) Warning("Unkown Function", line);
       if (e.par == "int"sv) {
@@ -383,8 +396,11 @@ class Assembler {
           if (!d) {
             Expected("Real Number", line);
           } else {
+            // A real that reads as zero is stored as +0: the decompiler
+            // writes every zero alike, so a "-0" would not come back.
+            const double value = *d == 0.0 ? 0.0 : *d;
             std::uint64_t bits;
-            std::memcpy(&bits, &*d, sizeof bits);
+            std::memcpy(&bits, &value, sizeof bits);
             Put(bits, 8);
           }
         } else {

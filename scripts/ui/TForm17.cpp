@@ -34,6 +34,7 @@
 #include "base/text/TextLines.h"
 #include "firmware/tree/TreeModel.h"
 #include "scripts/model/Decompiler.h"
+#include "scripts/model/ScriptStoreCheck.h"
 #include "scripts/model/EditorHints.h"
 #include "scripts/model/HighlightRules.h"
 #include "scripts/model/ScriptConstants.h"
@@ -180,6 +181,8 @@ TForm17* TForm17::CreateWithZetra(EditorHost& host, TTreeNode* node) {
 }
 
 void TForm17::ShowScript() {
+  decompiledSource_ = script_->Source;
+  decompiledPCode_ = script_->PCode;
   ShowText(script_->Source);
   ShowMessages();
   UpdateCommandStates();
@@ -671,6 +674,9 @@ void TForm17::Compile(TCompileMode mode) {
       script_->Source = SynEdit1_->Lines();
       CompileSource(*script_, mode);
     }
+    compiledText_ = pcodeView_ ? script_->PCode : script_->Source;
+    compiledMode_ = mode;
+    compiledListing_ = pcodeView_;
     ShowMessages();
     JudgeCompile();
     SetModificado(true);
@@ -707,8 +713,24 @@ bool TForm17::StoreModel() {
   auto bytes = BytesOfHex(script_->CodeHex);
   std::string error;
   std::unique_ptr<TMHWScript> fresh;
-  if (bytes && !bytes->empty())
+  if (bytes && !bytes->empty()) {
+    // The new bytes do what the stored ones did, or what the text compiled
+    // says; a listing the user edited is assembled as written.
+    const bool edited = compiledText_ != (compiledListing_ ? decompiledPCode_ : decompiledSource_);
+    if (!(compiledListing_ && edited)) {
+      const bool byText = edited || compiledMode_ != TCompileMode::Normal;
+      const StoreCheck check =
+          CheckScriptStore(nodoAbierto(), script_->Bytes(), *bytes, byText ? &compiledText_ : nullptr, compiledMode_);
+      if (!check.Ok) {
+        script_->Messages.push_back(check.Message);
+        ShowMessages();
+        CurrentPrompter().Ask(BoxKind::Error, Buttons::Ok, kMsgScriptNotStored,
+                              FormatMsg(kMsgScriptNotStored, {check.Message}));
+        return false;
+      }
+    }
     fresh = TMHWScript::FromBytes(nodoAbierto(), std::move(*bytes), true, &error);
+  }
   else
     error = "The script was not compiled without errors; nothing was stored.";
   DecompileOptions options;
@@ -727,6 +749,8 @@ bool TForm17::StoreModel() {
   }
   fresh->Decompiled = true;
   script_ = std::move(fresh);
+  decompiledSource_ = script_->Source;
+  decompiledPCode_ = script_->PCode;
   pcodeView_ = false;
   storeEnabled_ = false;
   ShowText(script_->Source);

@@ -157,6 +157,12 @@ class TForm17 : public EditorWindow {
   bool pcodeView_ = false;
   bool searchFromCaret_ = false;
   bool storeEnabled_ = false;
+  // The texts as the stored script decompiled, and what the last compile
+  // took: a store checks the new bytes against the stored ones by them.
+  std::vector<std::string> decompiledSource_, decompiledPCode_;
+  std::vector<std::string> compiledText_;
+  TCompileMode compiledMode_ = TCompileMode::Normal;
+  bool compiledListing_ = false;
   int busy_ = 0;
   bool closePending_ = false;
   bool shownOnce_ = false;

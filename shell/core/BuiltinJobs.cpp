@@ -17,6 +17,7 @@
 #include "scripts/model/ClassFile.h"
 #include "scripts/model/Decompiler.h"
 #include "scripts/model/ScriptObject.h"
+#include "scripts/model/ScriptStoreCheck.h"
 #include "shell/core/FileCommands.h"
 #include "shell/core/TreeEdits.h"
 
@@ -257,9 +258,22 @@ int RecompileAllScripts(JobContext& job, TCompileMode mode, bool nameConstants) 
           job.log.AddLines(ScriptBlock(*node, script ? script->Messages : std::vector<std::string>{error}));
           return;
         }
+        const std::vector<std::string> text = script->Source;
         CompileSource(*script, mode);
         job.log.AddLines(ScriptBlock(*node, script->Messages));
         if (script->CodeHex.empty()) return;  // not compiled: the node keeps its script
+        // Only what the mode takes out may change: a script that would do
+        // something else is left as it is stored, and one that compiles to
+        // the same or an equivalent form is not rewritten.
+        const auto fresh = BytesOfHex(script->CodeHex);
+        if (!fresh) return;
+        const StoreCheck check = CheckScriptStore(node, script->Bytes(), *fresh,
+                                                  mode == TCompileMode::Normal ? nullptr : &text, mode);
+        if (!check.Ok) {
+          job.log.AddText("Not stored, the script stays as it was: " + check.Message);
+          return;
+        }
+        if (check.Match != ScriptMatch::Different) return;
         const std::string before = StoredBytesOf(*node);
         if (!StoreCompiled(*script, &error)) {
           job.log.AddText(error);
@@ -387,10 +401,18 @@ void ImportAndCompileFile(JobContext& job, const fs::path& file, TTreeNode* node
     added = true;
   }
   const std::size_t dot = name.find('.');
-  const CompileOutcome out = CompileScript(target, name.substr(0, dot), SplitLines(text), options.mode);
+  const std::vector<std::string> lines = SplitLines(text);
+  const CompileOutcome out = CompileScript(target, name.substr(0, dot), lines, options.mode);
   job.log.AddLines(ScriptBlock(*target, out.Messages));
   job.host.Pump();
-  if (out.Assembled.Bytes.empty() || !AssignPacked(*target->Data(), out.Assembled.Bytes)) {
+  // The compiled script must read back as the text imported.
+  StoreCheck check;
+  if (!out.Assembled.Bytes.empty()) {
+    const std::vector<std::uint8_t> stored = UnpackedNodeBytes(target).value_or(std::vector<std::uint8_t>{});
+    check = CheckScriptStore(target, stored, out.Assembled.Bytes, &lines, options.mode);
+    if (!check.Ok) job.log.AddText(check.Message);
+  }
+  if (out.Assembled.Bytes.empty() || !check.Ok || !AssignPacked(*target->Data(), out.Assembled.Bytes)) {
     if (added) {
       job.log.AddText("Not imported, it does not compile: " + file.string());
       if (job.tree.Selected == target) job.tree.Selected = node;

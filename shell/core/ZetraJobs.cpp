@@ -13,6 +13,7 @@
 #include "firmware/pack/PackCheck.h"
 #include "firmware/tree/TreeHelpers.h"
 #include "objects/model/PackedNode.h"
+#include "scripts/model/ScriptStoreCheck.h"
 #include "shell/core/FileCommands.h"
 #include "shell/core/SessionFolder.h"
 
@@ -317,7 +318,21 @@ TakeBackReport TakeBackRebuilt(JobContext& job, const fs::path& exportDir) {
         skip(what, "the rebuilt file does not unpack");
         continue;
       }
-      if (UnpackedNodeBytes(node) == bytes) continue;  // the same object: nothing to replace
+      const auto storedBytes = UnpackedNodeBytes(node);
+      if (storedBytes == bytes) continue;  // the same object: nothing to replace
+      if (node->ImageIndex == kTypeScript && storedBytes) {
+        // A script comes back only with a change its listing shows; the
+        // same code in another form is left as it is stored.
+        const StoreCheck check = CheckRebuiltScript(node, *storedBytes, bytes);
+        if (!check.Ok) {
+          skip(what, check.Message);
+          continue;
+        }
+        if (check.Match != ScriptMatch::Different) {
+          skip(what, "the rebuilt script does what the stored one does");
+          continue;
+        }
+      }
       if (job.host.NodeInUse(node)) {
         skip(what, "an editor window is open on it");
         continue;

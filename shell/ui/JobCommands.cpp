@@ -99,8 +99,11 @@ bool JobCommands::DeferClose() {
 
 void JobCommands::ChildrenChanged(int active) {
   if (active > 0 && heldStates_.empty()) {
+    // A hidden action reads as disabled whatever its own state, and no one
+    // can use it: it is left alone, so that it comes back as it was set
+    // when it is shown again.
     for (const char* name : kHeldCommands)
-      if (QAction* a = form_.Action(name)) {
+      if (QAction* a = form_.Action(name); a && a->isVisible()) {
         heldStates_.emplace_back(name, a->isEnabled());
         a->setEnabled(false);
       }

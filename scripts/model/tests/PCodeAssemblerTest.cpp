@@ -77,6 +77,39 @@ TEST_F(PCodeAssembler, OperandAlignmentAndStrings) {
             (std::vector<std::uint8_t>{0, 5, 0, 0, 0, 7}));
 }
 
+TEST_F(PCodeAssembler, TheWordBeforeAnOperandIsKeptWhenTheListingWritesIt) {
+  struct Case {
+    const char* line;
+    std::vector<std::uint8_t> code;  // ENDS 0 follows
+  };
+  const std::vector<Case> cases = {
+      {"\tJSR\t0x5", {0, 16, 0, 5}},
+      {"\tJSR", {0, 16, 0, 0}},
+      {"\tEVSET\t7", {0, 106, 0, 7}},
+      {"\tEVSET", {0, 106, 0, 0xBA}},
+      {"\tEVCLR\t0x9\t// code: 006B", {0, 107, 0, 9}},
+      {"\tPAVAL\t0x3\tA", {0, 50, 0, 3, 0, 0, 0, 0}},
+      {"\tPAVAL\tB", {0, 50, 0, 0, 0, 0, 0, 1}},
+  };
+  for (const Case& c : cases) {
+    const auto out = Assemble({"#Script main()", "{", "#Default Class Menu", "#Private Class Menu", c.line, "\tENDS\t0", "}"});
+    ASSERT_EQ(out.Errors, 0) << c.line << ": " << messages[0];
+    std::vector<std::uint8_t> code = c.code;
+    code.insert(code.end(), {0, 0, 0, 0});
+    EXPECT_EQ(Code(out), code) << c.line;
+  }
+}
+
+TEST_F(PCodeAssembler, ARealThatReadsAsZeroIsStoredAsPlusZero) {
+  for (const char* zero : {"-0.000000", "0.000000", "-0"}) {
+    const auto out = Assemble({"#Script main()", "{", std::string("\tPUDBL\t") + zero, "\tENDS\t0", "}"});
+    ASSERT_EQ(out.Errors, 0) << zero << ": " << messages[0];
+    // PUDBL, padding to 8 bytes, the double, ENDS 0.
+    EXPECT_EQ(Code(out), std::vector<std::uint8_t>({0, 7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}))
+        << zero;
+  }
+}
+
 TEST_F(PCodeAssembler, BranchesCountInstructionsAndLabelsResolveForward) {
   const auto out = Assemble({"#Script main()", "{", "\tBRA\tlbl_3", "lbl_2:", "\tBRA\tlbl_3", "lbl_3:\t\t\t/* } */",
                              "\tBRA\tlbl_2", "\tBRA\t3", "\tENDS\t0", "}"});

@@ -30,6 +30,7 @@
 #include "scripts/ui/TForm17.h"
 #include "scripts/ui/tests/QStringPrinter.h"
 #include "uikit/testing/TestEditorHost.h"
+#include "zetra/script/testing/ScriptBuilder.h"
 
 namespace vespera::ui {
 namespace {
@@ -170,6 +171,39 @@ TEST_F(ScriptEditorTest, AnEditedConstantIsCompiledStoredAndReadBack) {
   ASSERT_TRUE(again);
   EXPECT_NE(Text(*again).find("COUNT = 0x7;"), std::string::npos);
   EXPECT_EQ(Text(*again).find("COUNT = 0x5;"), std::string::npos);
+}
+
+// A script of another compiler: a JSR whose word is 5, which neither the
+// source nor the listing shows. Compiled unchanged in either view, its
+// bytes would change; the store refuses and names the instruction.
+TEST_F(ScriptEditorTest, AStoreThatWouldChangeAnUneditedScriptIsRefused) {
+  zetra_test::ScriptBuilder b;
+  b.Default("gen").Class("gen", true).Class("basic");
+  b.Int(5, 3);           // PUINT 3
+  b.Hnd(12, 0, 0);       // POPV gen.COUNT
+  b.Str(8, "other");     // PUSTR
+  b.Sht(16, 5);          // JSR, word 5
+  b.Sht(0, 0);           // ENDS
+  TTreeNode* node = PackedFile(g_.tree, g_.module, "jsr.cpi", b.Bytes());
+  for (bool listing : {false, true}) {
+    SCOPED_TRACE(listing ? "listing" : "source");
+    TForm17* w = Open(node);
+    ASSERT_TRUE(w);
+    if (listing) Find<QToolButton>(*w, "SpeedButton7")->click();
+    Find<QToolButton>(*w, "SpeedButton1")->click();
+    ASSERT_TRUE(Find<QToolButton>(*w, "SpeedButton4")->isEnabled()) << LastMessage(*w).toStdString();
+    const auto before = Stored(node);
+    prompter_.asked.clear();
+    Find<QToolButton>(*w, "SpeedButton4")->click();
+    EXPECT_EQ(Stored(node), before);
+    EXPECT_FALSE(host_->imageModified);
+    ASSERT_EQ(prompter_.asked.size(), 1u);
+    EXPECT_EQ(prompter_.asked[0].messageId, kMsgScriptNotStored);
+    EXPECT_NE(prompter_.asked[0].text.find("JSR 0005"), std::string::npos) << prompter_.asked[0].text;
+    EXPECT_NE(prompter_.asked[0].text.find("JSR(\"other\")"), std::string::npos) << prompter_.asked[0].text;
+    prompter_.answers = {Answer::No};
+    delete w;
+  }
 }
 
 TEST_F(ScriptEditorTest, AnUnchangedScriptCompilesToItsOwnBytes) {

@@ -16,6 +16,8 @@
 #include "firmware/tree/TreeHelpers.h"
 #include "shell/core/BuiltinJobs.h"
 #include "scripts/model/testing/JobImage.h"
+#include "scripts/model/testing/ScriptTree.h"
+#include "zetra/script/testing/ScriptBuilder.h"
 #include "shell/core/tests/JobTesting.h"
 
 namespace vespera::shell {
@@ -91,6 +93,31 @@ TEST_F(BuiltinJobsTest, JobsFourToSevenLeaveAnUntouchedImageAsItIs) {
   EXPECT_EQ(StoredObjects(tree), before);
   EXPECT_FALSE(host.progress.empty());
   EXPECT_EQ(host.progress.back(), "");
+}
+
+TEST_F(BuiltinJobsTest, RecompileAllLeavesANewScriptAndOneItWouldChangeAsTheyAre) {
+  TTreeNode* module = NodeAt(tree, "mod0", "s000.cpi")->Parent();
+  // A new script as the new-object command makes it: 19 zero bytes.
+  script_testing::PackedFile(tree, module, "new.cpi", std::vector<std::uint8_t>(19, 0));
+  // A script of another compiler: a JSR whose word no text shows.
+  zetra_test::ScriptBuilder b;
+  b.Default("Basic").Class("Basic");
+  b.Str(8, "other");
+  b.Sht(16, 5);
+  b.Sht(0, 0);
+  script_testing::PackedFile(tree, module, "jsr.cpi", b.Bytes());
+  const auto before = StoredObjects(tree);
+  ASSERT_EQ(std::count_if(before.begin(), before.end(),
+                          [](const auto& o) { return o.first == "mod0/new.cpi" || o.first == "mod0/jsr.cpi"; }),
+            2);
+  host.modified = false;
+  EXPECT_EQ(RecompileAllScripts(job, TCompileMode::Normal, true), 0);
+  EXPECT_TRUE(StoredObjects(tree) == before);
+  EXPECT_FALSE(host.modified);
+  const auto& lines = log.Lines();
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+    return l.rfind("Not stored, the script stays as it was:", 0) == 0 && l.find("JSR 0005") != std::string::npos;
+  }));
 }
 
 TEST_F(BuiltinJobsTest, StopEndsTheWalkAfterTheCurrentScript) {
@@ -195,6 +222,24 @@ TEST_F(ImportTest, AGoodFileBecomesAScriptAndABadOrUnreadableOneChangesNothing) 
   EXPECT_TRUE(HasLine(log.Lines(), "Not imported, cannot read " + (dir.path() / "missing.cpi").string()));
   EXPECT_TRUE(HasLine(log.Lines(), "Error"));  // the compiler's messages
   EXPECT_TRUE(prompter.asked.empty());
+}
+
+TEST_F(ImportTest, ASourceWhoseScriptReadsBackOtherwiseIsNotImported) {
+  TTreeNode* mod2 = NodeAt(tree, "mod2", "s002.cpi")->Parent();
+  std::string text = ReadText(good);
+  text.replace(0, std::string("#Script s001").size(), "#Script wide");
+  // A number wider than the 32 bits an operand holds.
+  const std::size_t at = text.find(" = 0x");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, 5, " = 0x123456789 + 0x");
+  const fs::path file = dir.path() / "wide.cpi";
+  ASSERT_TRUE(WriteFileReplacing(file, text));
+  const auto children = ChildNames(mod2);
+  ImportAndCompileFile(job, file, mod2, options, answers);
+  EXPECT_EQ(ChildNames(mod2), children);
+  EXPECT_FALSE(host.modified);
+  EXPECT_TRUE(HasLine(log.Lines(), "The compiled script does not read back as the text compiled"));
+  EXPECT_TRUE(HasLine(log.Lines(), "Not imported, it does not compile: " + file.string()));
 }
 
 TEST_F(ImportTest, AClashAsksAndAnOpenScriptIsLeftAlone) {

@@ -2,7 +2,9 @@
 // with a scripted runner for the runs Zetra would not give.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "base/files/SafeFile.h"
@@ -10,7 +12,10 @@
 #include "base/testing/TestDir.h"
 #include "base/messages/LangMessages.h"
 #include "base/messages/MessageIds.h"
+#include "base/tables/InstructionTable.h"
+#include "base/tables/VariableTypes.h"
 #include "firmware/pack/Pack.h"
+#include "objects/model/PackedNode.h"
 #include "firmware/testing/TreeFixture.h"
 #include "firmware/tree/TreeHelpers.h"
 #include "shell/core/ZetraJobs.h"
@@ -42,6 +47,12 @@ void EditListing(const fs::path& file, const std::string& anchor, const std::str
 
 class ZetraJobsTest : public ::testing::Test {
  protected:
+  // The take-back reads scripts with the instruction table, as the program does.
+  void SetUp() override {
+    ResetInstructionTable();
+    ASSERT_TRUE(LoadInstructionTable(VESPERA_TEST_SOURCE_DIR "/data/INIs/asm_inst.ini").ok);
+    LoadVariableTypes(VESPERA_TEST_SOURCE_DIR "/data/INIs/Var.ini");
+  }
   TestDir dir{"zetrajobs"};
   TTreeModel tree;
   TTreeNode* root = BuildJobImage(tree);
@@ -224,6 +235,35 @@ TEST_F(ZetraJobsTest, TakeBackRefusesWhatDoesNotUnpackOrIsNoObjectOfTheImage) {
   EXPECT_TRUE(HasLine(log.Lines(), "Not taken back: mod0/s000.cpi: the rebuilt file does not unpack"));
   EXPECT_TRUE(HasLine(log.Lines(), "Not taken back: mod0/s999.cpi: no such class or script"));
   EXPECT_TRUE(HasLine(log.Lines(), "Not taken back: mod1/logo.imz: no such class or script"));
+  EXPECT_TRUE(Changed().empty());
+  EXPECT_FALSE(host.modified);
+}
+
+TEST_F(ZetraJobsTest, ARebuiltScriptComesBackOnlyWithAChangeItsListingShows) {
+  ASSERT_TRUE(RunZetraDecompileAll(job, setup, exportDir));
+  auto rebuilt = [&](const char* module, const char* name, const std::function<void(std::vector<std::uint8_t>&)>& change) {
+    std::vector<std::uint8_t> bytes = UnpackedNodeBytes(NodeAt(tree, module, name)).value();
+    change(bytes);
+    const std::vector<std::uint8_t> packed = PackBytes(bytes.data(), bytes.size());
+    fs::create_directories(Export() / "Nuevo" / module);
+    ASSERT_TRUE(WriteFileReplacing(Export() / "Nuevo" / module / name,
+                                   std::string(packed.begin(), packed.end())));
+  };
+  // The word of the final ENDS, which no text shows.
+  rebuilt("mod0", "s000.cpi", [](std::vector<std::uint8_t>& b) {
+    ASSERT_EQ(b[b.size() - 4], 0);
+    ASSERT_EQ(b[b.size() - 3], 0);
+    b.back() = 3;
+  });
+  // The default class in capitals: the same script.
+  rebuilt("mod1", "s001.cpi", [](std::vector<std::uint8_t>& b) {
+    for (std::size_t i = 2; i < 18; ++i) b[i] = static_cast<std::uint8_t>(std::toupper(b[i]));
+  });
+  const TakeBackReport report = TakeBackRebuilt(job, Export());
+  EXPECT_EQ(report.replaced, 0);
+  EXPECT_EQ(report.skipped, 2);
+  EXPECT_TRUE(HasLine(log.Lines(), "Not taken back: mod0/s000.cpi: the rebuilt script differs where no text shows it"));
+  EXPECT_TRUE(HasLine(log.Lines(), "Not taken back: mod1/s001.cpi: the rebuilt script does what the stored one does"));
   EXPECT_TRUE(Changed().empty());
   EXPECT_FALSE(host.modified);
 }

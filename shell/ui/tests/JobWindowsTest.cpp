@@ -164,6 +164,22 @@ TEST_F(JobWindows, ZetraJobsRunInTheLogAndTakeBackTheEditOfAListingWindow) {
   EXPECT_TRUE(form->IsModified());
 }
 
+TEST_F(JobWindows, AfterAZetraJobTheBuiltInCompilersJobsComeBackWithIt) {
+  const char* recompile[] = {"ToolButton47", "ToolButton48", "ToolButton49", "Ricompilatutto1",
+                             "Ricompilaedeliminacommenti1", "RicompilaedeliminaWriteTraces1"};
+  for (const char* name : recompile) EXPECT_TRUE(A(name)->isEnabled()) << name;
+  A("UsaZetra1")->trigger();
+  A("ToolButton42")->trigger();
+  WaitForJob();
+  In<QPushButton>(Log(), "Button1")->click();
+  A("UsaCompilatoreInterno1")->trigger();
+  ASSERT_EQ(form->CheckedCompilerKind(), kInternalCompiler);
+  for (const char* name : recompile) {
+    EXPECT_TRUE(A(name)->isVisible()) << name;
+    EXPECT_TRUE(A(name)->isEnabled()) << name;
+  }
+}
+
 TEST_F(JobWindows, BuiltInDecompileAllOpensAListingWindowOnItsLines) {
   ASSERT_EQ(form->CheckedCompilerKind(), kInternalCompiler);
   A("ToolButton42")->trigger();
