@@ -8,6 +8,9 @@
 //   e_real_64K     real objects, unpacked: compiled scripts, classes,
 //                  panels, images and text strings from the test builders
 //   f_real_2M      the same, 2 MB
+//   g_real_4K      e_real_64K cut into 4 KB objects, packed (and deflated)
+//                  one call per object: the size of one object, where the
+//                  fixed costs of a call weigh most
 // Every benchmark runs several times; the table at the end gives the speed
 // of each side over zlib's (zlib's CPU time over ours) from the min and from
 // the median of the runs. The exhaustive search (the plain scan the packer
@@ -139,6 +142,57 @@ void PackBuffer(benchmark::State& state, int which) {
   Report(state, in.size(), n);
 }
 
+// The 4 KB objects of g_real_4K: e_real_64K cut into pieces.
+constexpr std::size_t kObjectSize = 4 * 1024;
+
+std::vector<Bytes> Objects() {
+  const Bytes& all = Input(4);
+  std::vector<Bytes> objects;
+  for (std::size_t at = 0; at + kObjectSize <= all.size(); at += kObjectSize)
+    objects.emplace_back(all.begin() + static_cast<std::ptrdiff_t>(at),
+                         all.begin() + static_cast<std::ptrdiff_t>(at + kObjectSize));
+  return objects;
+}
+
+void PackObjects(benchmark::State& state) {
+  const std::vector<Bytes> objects = Objects();
+  Bytes out(vespera::PackBound(static_cast<std::int64_t>(kObjectSize)));
+  std::size_t packed = 0;
+  for (auto _ : state) {
+    packed = 0;
+    for (const Bytes& in : objects) {
+      packed += vespera::PackBuffer(in.data(), out.data(), static_cast<std::int32_t>(in.size()), vespera::kPackDefaultFlags);
+      benchmark::DoNotOptimize(out.data());
+    }
+  }
+  Report(state, objects.size() * kObjectSize, packed);
+}
+
+// One stream kept for all objects and reset for each, as a caller packing
+// many objects would do: the allocation is not timed, zlib's resetting is.
+void Deflate1Objects(benchmark::State& state) {
+  const std::vector<Bytes> objects = Objects();
+  Bytes out(compressBound(static_cast<uLong>(kObjectSize)));
+  z_stream z{};
+  if (deflateInit(&z, 1) != Z_OK) throw std::runtime_error("deflateInit failed");
+  std::size_t packed = 0;
+  for (auto _ : state) {
+    packed = 0;
+    for (const Bytes& in : objects) {
+      deflateReset(&z);
+      z.next_in = const_cast<Bytef*>(in.data());
+      z.avail_in = static_cast<uInt>(in.size());
+      z.next_out = out.data();
+      z.avail_out = static_cast<uInt>(out.size());
+      if (deflate(&z, Z_FINISH) != Z_STREAM_END) throw std::runtime_error("deflate failed");
+      benchmark::DoNotOptimize(out.data());
+      packed += z.total_out;
+    }
+  }
+  deflateEnd(&z);
+  Report(state, objects.size() * kObjectSize, packed);
+}
+
 void PackExhaustive(benchmark::State& state, int which) {
   const Bytes& in = Input(which);
   Bytes out;
@@ -201,6 +255,9 @@ int main(int argc, char** argv) {
     ratios.push_back({"PackBuffer, times zlib level 1's speed, " + input, "Deflate1/" + input, "PackBuffer/" + input});
     ratios.push_back({"UnpackBuffer, times inflate's speed, " + input, "Inflate/" + input, "UnpackBuffer/" + input});
   }
+  Repeated(benchmark::RegisterBenchmark("PackBuffer/g_real_4K", PackObjects))->Unit(benchmark::kMicrosecond);
+  Repeated(benchmark::RegisterBenchmark("Deflate1/g_real_4K", Deflate1Objects))->Unit(benchmark::kMicrosecond);
+  ratios.push_back({"PackBuffer, times zlib level 1's speed, g_real_4K", "Deflate1/g_real_4K", "PackBuffer/g_real_4K"});
   benchmark::RegisterBenchmark("PackExhaustive/a_objects_64K", PackExhaustive, 0)->Unit(benchmark::kMillisecond);
   return vespera::bench::RunWithRatios(argc, argv, ratios);
 }

@@ -998,17 +998,22 @@ std::uint32_t UnpackCarefully(const std::uint8_t* Src, std::uint8_t* Dst, std::i
 // byte; two pairs are taken at a time, their heads looked at before
 // anything is written. Built for each R, so that every shift is by a
 // constant and needs no register. Returns the bit of the first run left.
+// How many rounds of two pairs (34 bytes of stream, 32 of output) from
+// byte `at` of the stream and `out` of the target the stream and the target
+// have room for.
+inline std::uint64_t StretchRounds(std::uint64_t fastBits, std::size_t lastOut, std::uint64_t at, std::size_t out) {
+  const std::uint64_t streamRoom = fastBits / 8 > at + 34 ? (fastBits / 8 - at - 35) / 34 + 1 : 0;
+  const std::size_t targetRoom = lastOut >= out + 32 ? (lastOut - out - 32) / 32 + 1 : 0;
+  return std::min<std::uint64_t>(streamRoom, targetRoom);
+}
+
 template <unsigned R>
 inline std::uint64_t LiteralStretchAt(const std::uint8_t* Src, std::uint64_t fastBits, std::uint8_t* Dst,
                                       std::size_t lastOut, std::uint64_t at, std::size_t& outRef) {
   std::size_t out = outRef;  // in a register: the stores could write it, as far as the compiler knows
   // The bits of a head, in the first word of a pair and in its second.
   constexpr std::uint64_t headA = 0xF000000000000000ull >> R, headB = headA >> 4;
-  // Two pairs (34 bytes of stream, 32 of output) at a time, as many as the
-  // stream and the target have room for.
-  const std::uint64_t streamRoom = fastBits / 8 > at + 34 ? (fastBits / 8 - at - 35) / 34 + 1 : 0;
-  const std::size_t targetRoom = lastOut >= out + 32 ? (lastOut - out - 32) / 32 + 1 : 0;
-  for (std::uint64_t rounds = std::min<std::uint64_t>(streamRoom, targetRoom); rounds > 0; --rounds) {
+  for (std::uint64_t rounds = StretchRounds(fastBits, lastOut, at, out); rounds > 0; --rounds) {
     const std::uint8_t* q = Src + at;
     const std::uint64_t a0 = FromBigEndian(Load64(q)), b0 = FromBigEndian(Load64(q + 8));
     const std::uint64_t a1 = FromBigEndian(Load64(q + 17)), b1 = FromBigEndian(Load64(q + 25));
@@ -1026,9 +1031,74 @@ inline std::uint64_t LiteralStretchAt(const std::uint8_t* Src, std::uint64_t fas
   return at * 8 + R;
 }
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(VESPERA_PLAIN_QUICK_STEPS)
+#define VESPERA_UNPACK_AVX2 1
+// The same with AVX2, a pair of runs in each half of a register. An output
+// byte is the byte of the stream it starts in and the next one, as a
+// 16-bit word shifted by where it starts: a multiply by a power of two and
+// the high byte. The first run of a pair starts at bit R + 4 of the pair,
+// the second at bit R of its byte 9; so each half needs 16 bytes of one
+// load, and the two runs in it one multiplier each. Reads the bytes up to
+// 43 from a round's start, where the plain steps read up to 41; the room
+// for a round leaves more than that.
+// The 16 bytes of the pair of runs at q, one in each 16-bit lane.
+[[gnu::target("avx2")]] inline __m256i PairOfRuns(const std::uint8_t* q, __m256i words, __m256i shifts) {
+  const __m256i bytes = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(q + 9), reinterpret_cast<const __m128i*>(q));
+  return _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_shuffle_epi8(bytes, words), shifts), 8);
+}
+
+template <unsigned R>
+[[gnu::target("avx2")]] std::uint64_t LiteralStretchAvx2At(const std::uint8_t* Src, std::uint64_t fastBits,
+                                                           std::uint8_t* Dst, std::size_t lastOut, std::uint64_t at,
+                                                           std::size_t& outRef) {
+  std::size_t out = outRef;
+  // The heads of a round (4 bits each), as loaded from the bytes 0 and 17
+  // (a run's head) and 8 and 25 (the second's): they must be all ones.
+  constexpr std::uint64_t headA = __builtin_bswap64(0xF000000000000000ull >> R);  // x86 is little-endian
+  constexpr std::uint64_t headB = __builtin_bswap64(0x0F00000000000000ull >> R);
+  constexpr int a = (R + 4) / 8;  // the first run's first byte
+  // Each 16-bit lane: the byte an output byte starts in on top, the next below.
+  const __m256i words = _mm256_setr_epi8(a + 1, a, a + 2, a + 1, a + 3, a + 2, a + 4, a + 3,  //
+                                         a + 5, a + 4, a + 6, a + 5, a + 7, a + 6, a + 8, a + 7,  //
+                                         1, 0, 2, 1, 3, 2, 4, 3, 5, 4, 6, 5, 7, 6, 8, 7);
+  const __m256i shifts = _mm256_setr_epi16(1 << ((R + 4) % 8), 1 << ((R + 4) % 8), 1 << ((R + 4) % 8), 1 << ((R + 4) % 8),
+                                           1 << ((R + 4) % 8), 1 << ((R + 4) % 8), 1 << ((R + 4) % 8), 1 << ((R + 4) % 8),
+                                           1 << R, 1 << R, 1 << R, 1 << R, 1 << R, 1 << R, 1 << R, 1 << R);
+  for (std::uint64_t rounds = StretchRounds(fastBits, lastOut, at, out); rounds > 0; --rounds) {
+    const std::uint8_t* q = Src + at;
+    const std::uint64_t heads = ((Load64(q) & Load64(q + 17)) & headA) | ((Load64(q + 8) & Load64(q + 25)) & headB);
+    if (heads != (headA | headB)) break;
+    // packing puts the first runs of both pairs in the low half, the second ones in the high half
+    const __m256i runs = _mm256_permute4x64_epi64(_mm256_packus_epi16(PairOfRuns(q, words, shifts), PairOfRuns(q + 17, words, shifts)), 0xD8);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(Dst + out), runs);
+    out += 32;
+    at += 34;
+  }
+  outRef = out;
+  return at * 8 + R;
+}
+#else
+#define VESPERA_UNPACK_AVX2 0
+#endif
+
+template <bool Avx2>
 inline std::uint64_t LiteralStretch(const std::uint8_t* Src, std::uint64_t fastBits, std::uint8_t* Dst,
                                     std::size_t lastOut, std::uint64_t bit, std::size_t& out) {
   const std::uint64_t at = bit / 8;
+#if VESPERA_UNPACK_AVX2
+  if constexpr (Avx2) {
+    switch (bit % 8) {
+      case 0: return LiteralStretchAvx2At<0>(Src, fastBits, Dst, lastOut, at, out);
+      case 1: return LiteralStretchAvx2At<1>(Src, fastBits, Dst, lastOut, at, out);
+      case 2: return LiteralStretchAvx2At<2>(Src, fastBits, Dst, lastOut, at, out);
+      case 3: return LiteralStretchAvx2At<3>(Src, fastBits, Dst, lastOut, at, out);
+      case 4: return LiteralStretchAvx2At<4>(Src, fastBits, Dst, lastOut, at, out);
+      case 5: return LiteralStretchAvx2At<5>(Src, fastBits, Dst, lastOut, at, out);
+      case 6: return LiteralStretchAvx2At<6>(Src, fastBits, Dst, lastOut, at, out);
+      default: return LiteralStretchAvx2At<7>(Src, fastBits, Dst, lastOut, at, out);
+    }
+  }
+#endif
   switch (bit % 8) {
     case 0: return LiteralStretchAt<0>(Src, fastBits, Dst, lastOut, at, out);
     case 1: return LiteralStretchAt<1>(Src, fastBits, Dst, lastOut, at, out);
@@ -1058,6 +1128,7 @@ struct QuickEnd {
 // Every move ends at most 7 bytes behind the output of its step, so what
 // the quick steps write behind the output lies in the 7 bytes behind where
 // they end.
+template <bool Avx2>
 [[gnu::always_inline]] inline QuickEnd QuickStepsOf(const std::uint8_t* Src, std::uint8_t* Dst, std::int32_t SrcLen,
                                                     std::size_t cap) {
   constexpr std::size_t kRoom = kPackMaxCopy + 8;
@@ -1086,7 +1157,7 @@ struct QuickEnd {
       out += n;
       if (n == 8) {  // a flag follows: another run, or the token
         if (after >> 63) {
-          bit = LiteralStretch(Src, fastBits, Dst, cap - kRoom, bit + 68, out);
+          bit = LiteralStretch<Avx2>(Src, fastBits, Dst, cap - kRoom, bit + 68, out);
           continue;
         }
         t = after << 1;
@@ -1122,25 +1193,32 @@ struct QuickEnd {
 }
 
 // VESPERA_PLAIN_QUICK_STEPS builds the plain steps only, so that a test
-// runs them on a processor that has BMI2.
+// runs them on a processor that has BMI2 and AVX2.
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(VESPERA_PLAIN_QUICK_STEPS)
 // The steps are chains of shifts by amounts the stream gives; BMI2 makes
 // each one instruction on any register, with nothing waiting on flags (and
-// BMI1 tests the heads of literal runs in one instruction each).
+// BMI1 tests the heads of literal runs in one instruction each). Runs of 8
+// literals in a row go to AVX2 where the processor has it.
+[[gnu::target("bmi,bmi2")]] QuickEnd QuickStepsBmiAvx2(const std::uint8_t* Src, std::uint8_t* Dst, std::int32_t SrcLen,
+                                                    std::size_t cap) {
+  return QuickStepsOf<true>(Src, Dst, SrcLen, cap);
+}
 [[gnu::target("bmi,bmi2")]] QuickEnd QuickStepsBmi(const std::uint8_t* Src, std::uint8_t* Dst, std::int32_t SrcLen,
                                                 std::size_t cap) {
-  return QuickStepsOf(Src, Dst, SrcLen, cap);
+  return QuickStepsOf<false>(Src, Dst, SrcLen, cap);
 }
 QuickEnd QuickStepsPlain(const std::uint8_t* Src, std::uint8_t* Dst, std::int32_t SrcLen, std::size_t cap) {
-  return QuickStepsOf(Src, Dst, SrcLen, cap);
+  return QuickStepsOf<false>(Src, Dst, SrcLen, cap);
 }
 QuickEnd QuickSteps(const std::uint8_t* Src, std::uint8_t* Dst, std::int32_t SrcLen, std::size_t cap) {
   static const bool bmi = __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
+  static const bool avx2 = bmi && __builtin_cpu_supports("avx2");
+  if (avx2) return QuickStepsBmiAvx2(Src, Dst, SrcLen, cap);
   return bmi ? QuickStepsBmi(Src, Dst, SrcLen, cap) : QuickStepsPlain(Src, Dst, SrcLen, cap);
 }
 #else
 QuickEnd QuickSteps(const std::uint8_t* Src, std::uint8_t* Dst, std::int32_t SrcLen, std::size_t cap) {
-  return QuickStepsOf(Src, Dst, SrcLen, cap);
+  return QuickStepsOf<false>(Src, Dst, SrcLen, cap);
 }
 #endif
 
