@@ -161,6 +161,20 @@ TEST_F(Assemble, ReportsUnknownClassesAndVariables) {
   EXPECT_EQ(Code(), (Bytes{0, 11, 0, 0, 0, 1, 0xFF, 0xFF, 0, 11, 0, 0, 0, 0, 0xFF, 0xFF, 0, 0, 0, 0}));
 }
 
+// A listing that ends inside its last block (before the SHT operand of its "ENDS") names that
+// block, and the blocks before it are written.
+TEST_F(Assemble, ReportsABlockTheListingEndsInside) {
+  for (const std::string cut : {"#Script cut.cpi\n#CRC32  00000000\nPOP\n", "#Script cut.cpi\nPOP ENDS\n"}) {
+    std::filesystem::remove_all("Nuevo");
+    const std::string console = Run(Block("POP") + cut);
+    const std::string message =
+        zetra::Format("E0019 %-13s %5d: %-20s block without its closing ENDS <cut.cpi>\n", "vol.cod", 7, "Sintax");
+    EXPECT_NE(console.find(message), std::string::npos) << cut << console;
+    EXPECT_TRUE(Exists("Nuevo/m/t.cpi")) << cut;
+    EXPECT_FALSE(Exists("Nuevo/m/cut.cpi")) << cut;
+  }
+}
+
 TEST_F(Assemble, OversizedCodeIsReportedAndNotWritten) {
   std::string body;
   for (int k = 0; k < 8200; ++k) body += "PUDBL DBL 1\n";
