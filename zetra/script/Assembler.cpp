@@ -74,6 +74,7 @@ ScriptAssembler::ScriptAssembler(RunContext& run, std::string listingName)
 void ScriptAssembler::Report(int code, const std::string& detail) { ReportAt(text_->Line, code, detail); }
 
 void ScriptAssembler::ReportAt(int line, int code, const std::string& detail) {
+  failed_ = true;
   run_.Diag.Report(listingName_, line, kError, code, detail.empty() ? nullptr : detail.c_str());
 }
 
@@ -106,6 +107,7 @@ void ScriptAssembler::ClearBlock() {
   branches_.clear();
   ended_ = false;
   broken_ = false;
+  failed_ = false;
   startLine_ = 0;
 }
 
@@ -343,8 +345,9 @@ void ScriptAssembler::FinishBlock() {
   script.Code = code_;
   std::vector<std::uint8_t> image;
   std::string error;
-  if (broken_) {
-    // Reported where the limit was passed.
+  if (broken_ || failed_) {
+    // Reported where the limit was passed or the error met: an image made in spite of an error
+    // would replace the script with other bytes.
   } else if (!script.Write(image, &error)) {
     Report(kSizeClassNames, script_ + " " + error);
   } else if (script_.empty()) {

@@ -10,6 +10,9 @@
 // a block (before the SHT operand of its "ENDS") has that block reported, not dropped in silence.
 // Output paths are made of plain names only; with option `x` a block's "#Volume" must be the
 // volume folder of the run.
+//
+// A block whose assembly reported an error is never written: its image would replace the script
+// with other bytes than the user's listing asks for.
 #pragma once
 
 #include <cstdint>
@@ -62,7 +65,7 @@ class ScriptAssembler {
   void Emit16(std::uint32_t value);
   void Align(std::size_t multiple);
   void Emit(std::uint8_t byte);
-  void Report(int code, const std::string& detail);  // at the current line
+  void Report(int code, const std::string& detail);  // at the current line; the block is not written
   void ReportAt(int line, int code, const std::string& detail);
 
   RunContext& run_;
@@ -84,6 +87,7 @@ class ScriptAssembler {
   std::vector<Branch> branches_;
   bool ended_ = false;
   bool broken_ = false;  // a limit was passed: the block is not written
+  bool failed_ = false;  // an error was reported: the block is not written
   int startLine_ = 0;    // the line of the block's first word; 0 before it
 };
 
