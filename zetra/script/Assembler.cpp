@@ -123,7 +123,9 @@ void ScriptAssembler::Assemble(ListingText& listing) {
     Word(word_);
   }
   // A block the listing ends inside of (before the SHT operand of its "ENDS") is not written.
-  if (startLine_ != 0) ReportAt(startLine_, kSyntax, Format("block without its closing ENDS <%s>", script_.c_str()));
+  const bool blockOpen = !script_.empty() || !defaultClass_.empty() || !classes_.empty() || !code_.empty() ||
+                         !labels_.empty();
+  if (blockOpen) ReportAt(startLine_, kSyntax, Format("block without its closing ENDS <%s>", script_.c_str()));
   if (!module_.empty()) run_.Progress(Format("\tEndMod %s\n", module_.c_str()));
   if (!volume_.empty()) run_.Progress(Format("EndVol %s\n", volume_.c_str()));
   text_ = nullptr;
@@ -135,7 +137,8 @@ void ScriptAssembler::Word(const std::string& word) {
     if (!text_->WordEndedLine()) text_->SkipLine();
     return;
   }
-  // The volume and module lines hold for the blocks that follow; every other word is part of one.
+  // The volume and module lines hold for the blocks that follow; every other word is part of one
+  // (the line of its first word names a block the listing ends inside of).
   if (startLine_ == 0 && !word.starts_with("#Vol") && !word.starts_with("ENDV") && !word.starts_with("#Mod") &&
       !word.starts_with("ENDM"))
     startLine_ = text_->Line - (text_->WordEndedLine() ? 1 : 0);

@@ -195,6 +195,11 @@ TEST_F(Assemble, ReportsABlockTheListingEndsInside) {
     EXPECT_TRUE(Exists("Nuevo/m/t.cpi")) << cut;
     EXPECT_FALSE(Exists("Nuevo/m/cut.cpi")) << cut;
   }
+  // The words after the last block that make no block (the closing line of the decompile pass, a
+  // word it could not name) leave nothing open.
+  const std::string console = Run(Block("POP") + "       OP_FFFF_UNKNOW\n\n// Zetra 3.0 Wed Dec 16 00:21:01 2026\n");
+  EXPECT_EQ(console.find("E0019"), std::string::npos) << console;
+  EXPECT_TRUE(Exists("Nuevo/m/t.cpi"));
 }
 
 TEST_F(Assemble, OversizedCodeIsReportedAndNotWritten) {
