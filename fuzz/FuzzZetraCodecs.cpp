@@ -3,14 +3,14 @@
 // its family), the rest is the object unpacked; it is stored packed as
 // "vol/m/o.<ext>". Three runs, as the IDE makes them:
 //   1. decompile the family into its listing;
-//   2. compile the untouched listing: nothing is rebuilt (no "Nuevo"), for
-//      every family but scripts (see fuzz/open-findings/README.md);
+//   2. compile the untouched listing: nothing is rebuilt (no "Nuevo");
 //   3. compile it with the family's capital letter and "u": every object the
 //      decompile took without an error is rebuilt unpacked, and a class,
 //      application, panel or data object comes back byte for byte; but for
 //      a block whose "#Canon" line says it does not hold all of its object's
 //      bytes, which is not rebuilt (warning W0040) and was listed with a
-//      message.
+//      message. A script comes back byte for byte, or is not rebuilt and
+//      the compile says why.
 // Links only Zetra's libraries.
 #include <unistd.h>
 
@@ -162,12 +162,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const long decompileErrors = CountOf(decompile, " Errors");
   const long decompileWarnings = CountOf(decompile, " Warnings");
   Run(small + "s");
-  // A damaged script may assemble to other bytes (an open finding, see
-  // fuzz/open-findings/README.md); every other object must not.
-  if (kind.family != 'c') FUZZ_CHECK(!fs::exists("Nuevo"), "an untouched listing rebuilds an object");
+  FUZZ_CHECK(!fs::exists("Nuevo"), "an untouched listing rebuilds an object");
   const std::string forced = Run(small + "s" + capital + "u");
   const fs::path rebuilt = fs::path("Nuevo") / "m" / name;
-  if (kind.family == 'c') return 0;
+  if (kind.family == 'c') {
+    if (fs::exists(rebuilt))
+      FUZZ_CHECK(ReadFile(rebuilt) == object, "a script rebuilt from its listing has other bytes");
+    else
+      FUZZ_CHECK(CountOf(forced, " Errors") > 0, "a script is not rebuilt from its listing without a message");
+    return 0;
+  }
   // A block that does not hold all of its object's bytes is left alone, and
   // the decompile said what it could not list.
   if (forced.find("W0040") != std::string::npos) {

@@ -30,6 +30,7 @@ enum : int {
   kVarNotFound = 8,
   kSize = 11,
   kSizeClassNames = 12,
+  kSyntax = 19,
   kLabelError = 24,
   kScriptName = 25,
 };
@@ -70,8 +71,11 @@ unsigned ErrorFormValue(const std::string& name) {
 ScriptAssembler::ScriptAssembler(RunContext& run, std::string listingName)
     : run_(run), listingName_(std::move(listingName)) {}
 
-void ScriptAssembler::Report(int code, const std::string& detail) {
-  run_.Diag.Report(listingName_, text_->Line, kError, code, detail.empty() ? nullptr : detail.c_str());
+void ScriptAssembler::Report(int code, const std::string& detail) { ReportAt(text_->Line, code, detail); }
+
+void ScriptAssembler::ReportAt(int line, int code, const std::string& detail) {
+  failed_ = true;
+  run_.Diag.Report(listingName_, line, kError, code, detail.empty() ? nullptr : detail.c_str());
 }
 
 void ScriptAssembler::Emit(std::uint8_t byte) {
@@ -103,6 +107,8 @@ void ScriptAssembler::ClearBlock() {
   branches_.clear();
   ended_ = false;
   broken_ = false;
+  failed_ = false;
+  startLine_ = 0;
 }
 
 void ScriptAssembler::Assemble(ListingText& listing) {
@@ -116,6 +122,10 @@ void ScriptAssembler::Assemble(ListingText& listing) {
     listing.ReadWord(word_);
     Word(word_);
   }
+  // A block the listing ends inside of (before the SHT operand of its "ENDS") is not written.
+  const bool blockOpen = !script_.empty() || !defaultClass_.empty() || !classes_.empty() || !code_.empty() ||
+                         !labels_.empty();
+  if (blockOpen) ReportAt(startLine_, kSyntax, Format("block without its closing ENDS <%s>", script_.c_str()));
   if (!module_.empty()) run_.Progress(Format("\tEndMod %s\n", module_.c_str()));
   if (!volume_.empty()) run_.Progress(Format("EndVol %s\n", volume_.c_str()));
   text_ = nullptr;
@@ -127,6 +137,11 @@ void ScriptAssembler::Word(const std::string& word) {
     if (!text_->WordEndedLine()) text_->SkipLine();
     return;
   }
+  // The volume and module lines hold for the blocks that follow; every other word is part of one
+  // (the line of its first word names a block the listing ends inside of).
+  if (startLine_ == 0 && !word.starts_with("#Vol") && !word.starts_with("ENDV") && !word.starts_with("#Mod") &&
+      !word.starts_with("ENDM"))
+    startLine_ = text_->Line - (text_->WordEndedLine() ? 1 : 0);
   if (word.back() == ':') {
     if (const auto known = labelIndex_.find(word); known != labelIndex_.end()) {
       labels_[known->second].Counter = counter_;
@@ -333,8 +348,9 @@ void ScriptAssembler::FinishBlock() {
   script.Code = code_;
   std::vector<std::uint8_t> image;
   std::string error;
-  if (broken_) {
-    // Reported where the limit was passed.
+  if (broken_ || failed_) {
+    // Reported where the limit was passed or the error met: an image made in spite of an error
+    // would replace the script with other bytes.
   } else if (!script.Write(image, &error)) {
     Report(kSizeClassNames, script_ + " " + error);
   } else if (script_.empty()) {

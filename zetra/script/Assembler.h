@@ -6,8 +6,13 @@
 // runs from the first word after the previous block to the SHT operand of its "ENDS". Branch
 // operands name labels; a label defined twice takes its later definition for every branch. Every
 // fixed limit of a block (20 classes, 1,000 labels, 1,000 branches, 65,535 bytes of code) is
-// checked: what does not fit is reported and the block is not written. Output paths are made of
-// plain names only; with option `x` a block's "#Volume" must be the volume folder of the run.
+// checked: what does not fit is reported and the block is not written. A listing that ends inside
+// a block (before the SHT operand of its "ENDS") has that block reported, not dropped in silence.
+// Output paths are made of plain names only; with option `x` a block's "#Volume" must be the
+// volume folder of the run.
+//
+// A block whose assembly reported an error is never written: its image would replace the script
+// with other bytes than the user's listing asks for.
 #pragma once
 
 #include <cstdint>
@@ -60,7 +65,8 @@ class ScriptAssembler {
   void Emit16(std::uint32_t value);
   void Align(std::size_t multiple);
   void Emit(std::uint8_t byte);
-  void Report(int code, const std::string& detail);
+  void Report(int code, const std::string& detail);  // at the current line; the block is not written
+  void ReportAt(int line, int code, const std::string& detail);
 
   RunContext& run_;
   std::string listingName_;
@@ -81,6 +87,8 @@ class ScriptAssembler {
   std::vector<Branch> branches_;
   bool ended_ = false;
   bool broken_ = false;  // a limit was passed: the block is not written
+  bool failed_ = false;  // an error was reported: the block is not written
+  int startLine_ = 0;    // the line of the block's first word; 0 before it
 };
 
 }  // namespace zetra

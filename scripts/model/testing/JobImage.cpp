@@ -33,6 +33,16 @@ std::string Numbered(const char* format, int n) {
   return text;
 }
 
+// The two classes every generated script names.
+std::vector<std::uint8_t> BasicClassBytes() {
+  using script_testing::Variable;
+  return script_testing::ClassBytes("Basic", {Variable("COUNT"), Variable("NAME", 0), Variable("TOTAL")});
+}
+std::vector<std::uint8_t> MenuClassBytes() {
+  using script_testing::Variable;
+  return script_testing::ClassBytes("menu", {Variable("VALUE", 3), Variable("TEXT", 0)});
+}
+
 // The generated scripts as Zetra's source compiler writes them, by name;
 // made once per program for each shape.
 const std::map<std::string, std::vector<std::uint8_t>>& CompilerFormScripts(const JobImageShape& shape) {
@@ -43,6 +53,15 @@ const std::map<std::string, std::vector<std::uint8_t>>& CompilerFormScripts(cons
   namespace fs = std::filesystem;
   TestDir dir("jobimage");
   const fs::path volume = dir.path() / "gen";
+  // The classes the scripts name: Zetra writes no script whose classes it cannot find.
+  const auto writePacked = [&](const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+    const std::vector<std::uint8_t> packed = PackBytes(bytes.data(), bytes.size());
+    fs::create_directories(path.parent_path());
+    WriteFileReplacing(path, std::string(reinterpret_cast<const char*>(packed.data()), packed.size()), nullptr,
+                       Durability::NoSync);
+  };
+  writePacked(volume / "basic" / "basic.cla", BasicClassBytes());
+  writePacked(volume / "mod0" / "menu.cla", MenuClassBytes());
   for (int s = 0; s < shape.scripts; ++s) {
     const std::size_t size = shape.scriptBytes + static_cast<std::size_t>(s % 4) * shape.scriptBytes / 2;
     const std::vector<std::uint8_t> script =
@@ -77,9 +96,8 @@ TTreeNode* BuildJobImage(TTreeModel& tree, const JobImageShape& shape) {
   TTreeNode* basic = ui::testing::Dir(tree, root, "basic");
   TTreeNode* modules[4];
   for (int m = 0; m < 4; ++m) modules[m] = ui::testing::Dir(tree, root, Numbered("mod%d", m));
-  Packed(tree, basic, "basic.cla", ClassBytes("Basic", {Variable("COUNT"), Variable("NAME", 0), Variable("TOTAL")}),
-         kTypeClass);
-  Packed(tree, modules[0], "menu.cla", ClassBytes("menu", {Variable("VALUE", 3), Variable("TEXT", 0)}), kTypeClass);
+  Packed(tree, basic, "basic.cla", BasicClassBytes(), kTypeClass);
+  Packed(tree, modules[0], "menu.cla", MenuClassBytes(), kTypeClass);
   for (int c = 2; c < shape.classes; ++c)
     Packed(tree, modules[c % 4], Numbered("c%03d.cla", c),
            ClassBytes(Numbered("Class%03d", c), {Variable("FIRST"), Variable("SECOND", 0), Variable("THIRD", 2, 4)}),

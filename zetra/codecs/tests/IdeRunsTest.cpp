@@ -87,6 +87,9 @@ class IdeRunsTest : public CodecTest {
   // source and assembled once (the generator uses code forms the compiler never writes, and
   // scripts in images were written by a compiler).
   static std::map<std::string, std::vector<std::uint8_t>> CompiledScripts() {
+    // With the classes the scripts name: no script is written whose classes are not found.
+    WriteFile("gen/main/basic.cla", Packed(BasicClass(10)));
+    WriteFile("gen/main/menu.cla", Packed(MenuClass()));
     WriteFile("gen/main/s1.cpi", Packed(GenerateEndedScript(7, 600)));
     WriteFile("gen/menu/s2.cpi", Packed(GenerateEndedScript(8, 900)));
     RunProgram(IdeCodecs(), {"Zetra", "gen", "qc"});

@@ -158,7 +158,48 @@ TEST_F(Assemble, ReportsUnknownClassesAndVariables) {
                                      zetra::Format("E0008 %-13s %5d: %-20s v0\n", "vol.cod", 7, "var not found"),
                                      zetra::Format("E0008 %-13s %5d: %-20s nope\n", "vol.cod", 8, "var not found")})
     EXPECT_NE(console.find(message), std::string::npos) << message << console;
-  EXPECT_EQ(Code(), (Bytes{0, 11, 0, 0, 0, 1, 0xFF, 0xFF, 0, 11, 0, 0, 0, 0, 0xFF, 0xFF, 0, 0, 0, 0}));
+  EXPECT_FALSE(Exists("Nuevo/m/t.cpi"));
+}
+
+// A block whose assembly reported an error is written neither into "Nuevo" nor, with `x`, over
+// the script in the volume.
+TEST_F(Assemble, BlocksWithErrorsAreNotWritten) {
+  const struct {
+    std::string body, options, target;
+  } cases[] = {
+      {"Public Q\n POP", "qCsu", "Nuevo/m/t.cpi"},
+      {"Public A\n PUSHV HND <A.nope>", "qCsu", "Nuevo/m/t.cpi"},
+      {"Public A\n PUSHV HND <A.nope>", "qCsxu", "vol/m/t.cpi"},
+      {"Default Q\n POP", "qsxu", "vol/m/t.cpi"},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove_all("Nuevo");
+    std::filesystem::create_directories("vol/m");
+    WriteText("vol/m/t.cpi", "original");
+    const std::string console = Run(Block(c.body), c.options);
+    EXPECT_NE(console.find("  1 Errors"), std::string::npos) << c.body << console;
+    EXPECT_EQ(ReadFile("vol/m/t.cpi"), (Bytes{'o', 'r', 'i', 'g', 'i', 'n', 'a', 'l'})) << c.body << " " << c.options;
+    EXPECT_FALSE(Exists("Nuevo/m/t.cpi")) << c.body << " " << c.options;
+  }
+}
+
+// A listing that ends inside its last block (before the SHT operand of its "ENDS") names that
+// block, and the blocks before it are written.
+TEST_F(Assemble, ReportsABlockTheListingEndsInside) {
+  for (const std::string cut : {"#Script cut.cpi\n#CRC32  00000000\nPOP\n", "#Script cut.cpi\nPOP ENDS\n"}) {
+    std::filesystem::remove_all("Nuevo");
+    const std::string console = Run(Block("POP") + cut);
+    const std::string message =
+        zetra::Format("E0019 %-13s %5d: %-20s block without its closing ENDS <cut.cpi>\n", "vol.cod", 7, "Sintax");
+    EXPECT_NE(console.find(message), std::string::npos) << cut << console;
+    EXPECT_TRUE(Exists("Nuevo/m/t.cpi")) << cut;
+    EXPECT_FALSE(Exists("Nuevo/m/cut.cpi")) << cut;
+  }
+  // The words after the last block that make no block (the closing line of the decompile pass, a
+  // word it could not name) leave nothing open.
+  const std::string console = Run(Block("POP") + "       OP_FFFF_UNKNOW\n\n// Zetra 3.0 Wed Dec 16 00:21:01 2026\n");
+  EXPECT_EQ(console.find("E0019"), std::string::npos) << console;
+  EXPECT_TRUE(Exists("Nuevo/m/t.cpi"));
 }
 
 TEST_F(Assemble, OversizedCodeIsReportedAndNotWritten) {

@@ -59,10 +59,10 @@ std::string RoundTrip::ZetraWithClasses(const std::string& volume, const std::st
 // option `C` every script is written as "Creado" (its CRC-32 equal to the listed one).
 TEST_F(RoundTrip, AssemblyListingOfGeneratedScriptsAssemblesToTheSameBytes) {
   zetra_test::WriteEndedVolume("vol", 12, 11);
-  Zetra("vol", "qc");
-  Zetra("vol", "qcs");
+  ZetraWithClasses("vol", "qc");
+  ZetraWithClasses("vol", "qcs");
   EXPECT_EQ(FilesIn("Nuevo"), 0);
-  const std::string console = Zetra("vol", "qCsu");
+  const std::string console = ZetraWithClasses("vol", "qCsu");
   EXPECT_EQ(FilesIn("Nuevo"), 12);
   EXPECT_EQ(console.find("modificado"), std::string::npos) << console;
   EXPECT_NE(console.find("     s011.cpi Creado\n"), std::string::npos) << console;
@@ -155,19 +155,19 @@ TEST_F(RoundTrip, GeneratedVolumeComesBackThroughItsSource) {
 // compiles and assembles back to the same scripts; editing one statement rewrites that script only.
 TEST_F(RoundTrip, UnchangedSourceWritesNothingAndOneEditRewritesOneScript) {
   zetra_test::WriteEndedVolume("gen", 8, 5);
-  Zetra("gen", "qc");
-  Zetra("gen", "qB");
-  Zetra("gen", "qCs");  // the compiler's own form of every script
+  ZetraWithClasses("gen", "qc");
+  ZetraWithClasses("gen", "qB");
+  ZetraWithClasses("gen", "qCs");  // the compiler's own form of every script
   ASSERT_EQ(FilesIn("Nuevo"), 8);
   fs::rename("Nuevo", "vol");
 
-  const std::string decompiled = Zetra("vol", "qc");
+  const std::string decompiled = ZetraWithClasses("vol", "qc");
   EXPECT_NE(decompiled.find("  0 Errors"), std::string::npos) << decompiled;
   fs::copy_file("vol.cod", "/tmp/exp/dec.cod", fs::copy_options::overwrite_existing);
   fs::copy_file("vol.ccc", "/tmp/exp/dec.ccc", fs::copy_options::overwrite_existing);
-  Zetra("vol", "qB");
+  ZetraWithClasses("vol", "qB");
   fs::copy_file("vol.cod", "/tmp/exp/comp.cod", fs::copy_options::overwrite_existing);
-  Zetra("vol", "qcs");
+  ZetraWithClasses("vol", "qcs");
   EXPECT_EQ(FilesIn("Nuevo"), 0);
 
   std::string source = ReadText("vol.ccc");
@@ -177,8 +177,8 @@ TEST_F(RoundTrip, UnchangedSourceWritesNothingAndOneEditRewritesOneScript) {
   ASSERT_NE(statement, std::string::npos);
   source.replace(statement, 5, " = 1 + 0x");
   WriteText("vol.ccc", source);
-  Zetra("vol", "qB");
-  const std::string console = Zetra("vol", "qcs");
+  ZetraWithClasses("vol", "qB");
+  const std::string console = ZetraWithClasses("vol", "qcs");
   EXPECT_EQ(FilesIn("Nuevo"), 1);
   EXPECT_TRUE(Exists("Nuevo/mod1/s005.cpi"));
   EXPECT_NE(console.find("     s005.cpi modificado Crc_leido "), std::string::npos) << console;
