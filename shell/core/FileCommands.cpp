@@ -281,6 +281,9 @@ bool FileCommands::Open() {
 }
 
 bool FileCommands::OpenFile(const std::string& path, int kind) {
+  // The editor windows point into the tree that goes: each closes first,
+  // asking about its changes; one kept open keeps the tree and the image.
+  if (!host_.CloseAllEditors()) return false;
   DeleteTree();
   host_.SetModified(false);
   if (kind >= 1 && kind <= 47) config_.LastFirmwareTypeOpened = static_cast<std::uint8_t>(kind);

@@ -84,7 +84,8 @@ class FileCommands {
   // File › Open: closes the editors, asks about unsaved changes, asks for
   // the file and its kind, then OpenFile. False when nothing was opened.
   bool Open();
-  // Opens `path` as `kind` (1..47) into the emptied tree; true when it loaded.
+  // Closes the editors (false, nothing changed, when one stays open), then
+  // opens `path` as `kind` (1..47) into the emptied tree; true when it loaded.
   bool OpenFile(const std::string& path, int kind);
   // Save (false) to the image's own path, Save As (true) to a chosen one.
   bool SaveFirmware(bool askName);

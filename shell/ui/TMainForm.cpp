@@ -806,6 +806,10 @@ void TMainForm::NewObjectClick(const NewObjectKind& kind) {
 
 void TMainForm::NuovaprocHDL1Click() {
   if (!CurrentFirmware) return;
+  // The tool builds the "HDL" branch anew when it closes: the editors of its
+  // procedures close first (a changed one asks), and one kept open keeps the tool shut.
+  TTreeModel& tree = tree_->Items();
+  if (tree.RootCount() >= 2 && tree.Root(1)->Text() == "HDL" && !CloseEditorsOf(*this, tree.Root(1))) return;
   TForm23* f = Form23();
   f->SetTarget(CurrentFirmware, &tree_->Items());
   f->open();

@@ -194,6 +194,32 @@ TEST_F(FileCommandsTest, OpenStopsWhenAnEditorRefusesToCloseOrTheSaveQuestionIsC
   EXPECT_TRUE(host_.modified);
 }
 
+// The open without dialogs (a start option, a test) replaces the tree too:
+// the editors close first, and one that stays open keeps the image.
+TEST_F(FileCommandsTest, OpenFileClosesTheEditorsBeforeTheTreeGoes) {
+  const fs::path image = WriteFile(dir_.path() / "p.bin", ImageOfKind(44));
+  const fs::path other = WriteFile(dir_.path() / "q.bin", ImageOfKind(2));
+  ASSERT_TRUE(commands_.OpenFile(image.string(), 44));
+  const TTreeNode* root = tree_.GetFirstNode();
+  const TFirmware* firmware = commands_.Firmware();
+  const std::string before = Dump(tree_);
+  host_.modified = true;
+  host_.refuseClose = true;
+  const int calls = host_.closeAllCalls;
+  EXPECT_FALSE(commands_.OpenFile(other.string(), 2));
+  EXPECT_EQ(host_.closeAllCalls, calls + 1);
+  EXPECT_EQ(tree_.GetFirstNode(), root);
+  EXPECT_EQ(commands_.Firmware(), firmware);
+  EXPECT_EQ(Dump(tree_), before);
+  EXPECT_TRUE(host_.modified);
+  EXPECT_EQ(config_.LastFirmwareTypeOpened, 44);
+
+  host_.refuseClose = false;
+  EXPECT_TRUE(commands_.OpenFile(other.string(), 2));
+  EXPECT_EQ(host_.closeAllCalls, calls + 2);
+  EXPECT_EQ(tree_.GetFirstNode()->Text(), "q.bin");
+}
+
 TEST_F(FileCommandsTest, AFailedOpenLeavesNoImage) {
   const fs::path image = WriteFile(dir_.path() / "p.bin", std::vector<std::uint8_t>(1000, 0));
   EXPECT_FALSE(OpenImage(image, 43));
