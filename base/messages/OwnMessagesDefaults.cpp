@@ -91,6 +91,9 @@ const OwnMessageDefault kOwnMessageDefaults[] = {
     {670, "The application cannot be read: %1"},
     {671, "The application cannot be stored: %1"},
     {672, "Only characters of the Latin-1 set can be typed into an application's comments."},
+    // 690..699: the main window's life (start-up, the event loop, shut-down).
+    {690, "An unexpected error stopped the command: %1"},
+    {691, "an error of an unknown kind"},
 
     // 700..799: the firmware loaders and savers.
     {700, "Some entries of the file tables can not be read: their files are not shown, and saving leaves them out."},

@@ -242,11 +242,22 @@ int CountFilesForProgress(const TTreeNode* node, int start) {
 FileCommands::FileCommands(TTreeModel& tree, FileCommandHost& host, TConfiguration& config)
     : tree_(tree), host_(host), config_(config) {}
 
-FileCommands::~FileCommands() {
-  delete FontTable;
-  FontTable = nullptr;
-  delete CurrentFirmware;
-  CurrentFirmware = nullptr;
+FileCommands::~FileCommands() { CloseImage(); }
+
+void FileCommands::CloseImage() {
+  // The program-wide pointers are cleared only where they show ours.
+  if (FontTable == fonts_.get()) FontTable = nullptr;
+  if (CurrentFirmware == firmware_.get()) CurrentFirmware = nullptr;
+  fonts_.reset();
+  firmware_.reset();
+  imagePath_.clear();
+}
+
+TFirmware& FileCommands::AdoptImage(std::unique_ptr<TFirmware> image) {
+  CloseImage();
+  firmware_ = std::move(image);
+  CurrentFirmware = firmware_.get();
+  return *firmware_;
 }
 
 void FileCommands::DeleteTree() {
@@ -289,15 +300,12 @@ bool FileCommands::OpenFile(const std::string& path, int kind) {
   if (kind >= 1 && kind <= 47) config_.LastFirmwareTypeOpened = static_cast<std::uint8_t>(kind);
   config_.LastOpenedDirectory = FolderOf(path);
   StillFileList.clear();
-  delete CurrentFirmware;
-  CurrentFirmware = nullptr;
-  delete FontTable;
-  FontTable = nullptr;
-  imagePath_.clear();
+  CloseImage();
 
   FileOptions options = host_.Options();
-  CurrentFirmware = new TFirmware(path, kind, tree_, kind == 5, options.deleteOldData);
-  TFirmware& fw = *CurrentFirmware;
+  firmware_ = std::make_unique<TFirmware>(path, kind, tree_, kind == 5, options.deleteOldData);
+  CurrentFirmware = firmware_.get();
+  TFirmware& fw = *firmware_;
   if (!SessionExportDir().empty()) {
     RemoveFolderTree(SessionExportDir(), SessionFolderPath());
     SessionExportDir().clear();
@@ -320,8 +328,9 @@ bool FileCommands::OpenFile(const std::string& path, int kind) {
   }
   host_.ApplyChanges(
       OpenCommandChanges(true, kind, fw.HasFonts && !fw.ForceExternalFonts, fw.IsPatch, options.compilerKind));
-  FontTable = new TMHWFont;
-  LoadFontTable(*FontTable, fw, options.useExternalFonts, Folders().ExeDirText(), options.widthTableFirst);
+  fonts_ = std::make_unique<TMHWFont>();
+  FontTable = fonts_.get();
+  LoadFontTable(*fonts_, fw, options.useExternalFonts, Folders().ExeDirText(), options.widthTableFirst);
   return true;
 }
 

@@ -1164,10 +1164,7 @@ bool TMainForm::FormCloseQuery() {
 void TMainForm::FormClose() {
   editors_->DestroyAll();
   while (TTreeNode* root = tree_->Items().GetFirstNode()) DeleteNode(root);
-  delete CurrentFirmware;
-  CurrentFirmware = nullptr;
-  delete FontTable;
-  FontTable = nullptr;
+  files_->CloseImage();
   TakeSettingsFromMenus(Configuration());
   SaveConfiguration(Folders(), Configuration());
   if (!SessionExportDir().empty()) {
