@@ -94,6 +94,7 @@ const OwnMessageDefault kOwnMessageDefaults[] = {
     // 690..699: the main window's life (start-up, the event loop, shut-down).
     {690, "An unexpected error stopped the command: %1"},
     {691, "an error of an unknown kind"},
+    {692, "These files would have met another file of the same name on disk; they were written under other names (the files-order list names them so):"},
 
     // 700..799: the firmware loaders and savers.
     {700, "Some entries of the file tables can not be read: their files are not shown, and saving leaves them out."},

@@ -54,15 +54,6 @@ std::string FolderOf(const std::string& path) {
   return folder;
 }
 
-// The name a file is written under on disk: "~" before "COMn" and "LPTn".
-std::string DiskNameOf(const std::string& name) {
-  if (name.size() >= 4 && std::isdigit(static_cast<unsigned char>(name[3]))) {
-    const std::string head = AsciiUpper(std::string_view(name).substr(0, 3));
-    if (head == "COM" || head == "LPT") return "~" + name;
-  }
-  return name;
-}
-
 // A path of a files-order list relative to the list's folder: every
 // component one plain name ("\" or "/" between them); nullopt otherwise.
 std::optional<fs::path> RelativeListPath(const std::string& text) {
@@ -217,12 +208,18 @@ CommandChanges OpenCommandChanges(bool loaded, int kind, bool hasFonts, bool isP
 std::string FileOrderText(const TTreeNode* root) {
   std::string text;
   if (!root) return text;
-  for (const TTreeNode* m = root->GetFirstChild(); m; m = m->GetNextSibling()) {
+  // The paths are those the extraction writes (ChildDiskNames: names that
+  // would meet on disk are written under others).
+  const std::vector<std::string> modules = ChildDiskNames(root);
+  std::size_t mi = 0;
+  for (const TTreeNode* m = root->GetFirstChild(); m; m = m->GetNextSibling(), ++mi) {
     text += "SECTION " + m->Text() + kCrLf;
-    for (const TTreeNode* f = m->GetFirstChild(); f; f = f->GetNextSibling()) {
+    const std::vector<std::string> files = ChildDiskNames(m);
+    std::size_t fi = 0;
+    for (const TTreeNode* f = m->GetFirstChild(); f; f = f->GetNextSibling(), ++fi) {
       std::string name = f->Text();
       if (name.size() < 13) name.append(13 - name.size(), ' ');
-      text += "FILE    " + name + "~" + root->Text() + "\\" + m->Text() + "\\" + DiskNameOf(f->Text()) + kCrLf;
+      text += "FILE    " + name + "~" + root->Text() + "\\" + modules[mi] + "\\" + files[fi] + kCrLf;
     }
   }
   return text;

@@ -306,6 +306,36 @@ TEST_F(FileCommandsTest, AnExtractedDefListRebuildsTheImage) {
   EXPECT_FALSE(fs::exists(dir_.path() / "NotFound.txt"));
 }
 
+// A module holding two files of one name (as a damaged or hand-made file
+// table has it): the extraction writes both, says so, and its list brings
+// both back under their own names.
+TEST_F(FileCommandsTest, TwoFilesOfOneNameAreBothExtractedAndBothComeBackFromTheList) {
+  std::vector<TestModule> modules = SampleModules();
+  modules[0].files = {{"start.paz", PackedObject(11, 168)}, {"start.paz", PackedObject(12, 134)},
+                      {"main.paz", PackedObject(2, 120)}};
+  const fs::path image = WriteFile(dir_.path() / "dup.bin", BuildTestImage(13, modules).bytes);
+  ASSERT_TRUE(OpenImage(image, 13));
+  TTreeNode* boot = tree_.GetFirstNode()->GetFirstChild();
+  ASSERT_EQ(boot->Count(), 3);
+  const std::string original = Dump(tree_);
+  tree_.Selected = tree_.GetFirstNode();
+  prompter_.files.push_back(Chosen(dir_.path()));
+  commands_.Extract(false);
+  EXPECT_EQ(prompter_.LastMessageId(), kMsgWrittenUnderOtherNames);
+  const fs::path folder = dir_.path() / "~dup.bin" / boot->Text();
+  std::string first, second;
+  ASSERT_TRUE(ReadWholeFile(folder / "start.paz", first));
+  ASSERT_TRUE(ReadWholeFile(folder / "start~2.paz", second));
+  EXPECT_EQ(first.size(), static_cast<std::size_t>(boot->GetFirstChild()->Data()->Size));
+  EXPECT_EQ(second.size(), static_cast<std::size_t>(boot->GetFirstChild()->GetNextSibling()->Data()->Size));
+  EXPECT_NE(first, second);
+
+  host_.modified = false;
+  commands_.ImportFileOrderFrom((dir_.path() / "dup.bin.def").string());
+  EXPECT_EQ(Dump(tree_), original);
+  EXPECT_FALSE(fs::exists(dir_.path() / "NotFound.txt"));
+}
+
 TEST_F(FileCommandsTest, AnUpdateListReplacesFoundFilesAndKeepsWhatItCannotRead) {
   const fs::path image = WriteFile(dir_.path() / "x.bin", ImageOfKind(2));
   ASSERT_TRUE(OpenImage(image, 2));
