@@ -95,6 +95,7 @@ const OwnMessageDefault kOwnMessageDefaults[] = {
     {690, "An unexpected error stopped the command: %1"},
     {691, "an error of an unknown kind"},
     {692, "These files would have met another file of the same name on disk; they were written under other names (the files-order list names them so):"},
+    {693, "The compare was stopped before its end; the files after this line were not compared."},
 
     // 700..799: the firmware loaders and savers.
     {700, "Some entries of the file tables can not be read: their files are not shown, and saving leaves them out."},
