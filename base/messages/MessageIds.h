@@ -277,6 +277,10 @@ constexpr int kMsgAppReferenceTooLong = 680;
 constexpr int kMsgImportBeyondLatin1 = 681;
 // The script editor's store.
 constexpr int kMsgScriptNotStored = 673;
+constexpr int kMsgUnexpectedError = 690;    // an exception that reached the event loop, %1 its reason
+constexpr int kMsgUnknownErrorKind = 691;  // the reason of one that tells none
+constexpr int kMsgWrittenUnderOtherNames = 692;  // extraction: files whose names met on disk
+constexpr int kMsgCompareStopped = 693;          // the firmware compare ended by Stop
 // Used by the log window, the whole-image jobs and the Zetra option picker.
 constexpr int kMsgReportScript = 297;           // "Script:"
 constexpr int kMsgPreviousPage = 434;           // "Previous|Go to the previous page"

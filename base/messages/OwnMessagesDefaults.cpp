@@ -95,6 +95,11 @@ const OwnMessageDefault kOwnMessageDefaults[] = {
     {681, "The file is UTF-8 text, and these of its lines hold characters that a text string cannot hold (only the Latin-1 set): %1. Nothing was imported."},
     // The script editor's store.
     {673, "The script was not stored: %1"},
+    // 690..699: the main window's life (start-up, the event loop, shut-down).
+    {690, "An unexpected error stopped the command: %1"},
+    {691, "an error of an unknown kind"},
+    {692, "These files would have met another file of the same name on disk; they were written under other names (the files-order list names them so):"},
+    {693, "The compare was stopped before its end; the files after this line were not compared."},
 
     // 700..799: the firmware loaders and savers.
     {700, "Some entries of the file tables can not be read: their files are not shown, and saving leaves them out."},

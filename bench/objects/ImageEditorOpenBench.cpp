@@ -101,7 +101,8 @@ void OpenImageEditor(benchmark::State& state) {
       state.SkipWithError("the image window did not open");
       break;
     }
-    benchmark::DoNotOptimize(w->grab());  // the first paint    w->CloseWindow();
+    benchmark::DoNotOptimize(w->grab());  // the first paint
+    w->CloseWindow();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 }

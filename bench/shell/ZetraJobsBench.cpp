@@ -11,7 +11,9 @@
 #include <QApplication>
 #include <filesystem>
 #include <functional>
+#include <memory>
 
+#include "bench/common/QtBenchMain.h"
 #include "firmware/tree/TreeModel.h"
 #include "scripts/model/testing/JobImage.h"
 #include "shell/core/Configuration.h"
@@ -65,9 +67,15 @@ struct Session {
   std::string exportDir;
 };
 
+// Made by the first benchmark, kept for the others, taken down with its log
+// window before the application goes.
 Session& TheSession() {
-  static Session session;
-  return session;
+  static std::unique_ptr<Session> session;
+  if (!session) {
+    session = std::make_unique<Session>();
+    bench::AtBenchEnd([] { session.reset(); });
+  }
+  return *session;
 }
 
 void Job1DecompileAll(benchmark::State& state) {

@@ -65,14 +65,32 @@ bool FilesCompareEqual(const TTreeNode& file1, const TTreeNode& file2, const Scr
   return sa == scriptSource(file2);
 }
 
+namespace {
+int FilesBelow(const TTreeNode& root) {
+  int n = 0;
+  for (const TTreeNode* d = root.GetFirstChild(); d; d = d->GetNextSibling()) n += d->Count();
+  return n;
+}
+}  // namespace
+
 CompareCounts CompareTrees(const TTreeNode& root1, const TTreeNode& root2, const CompareLogSink& log,
-                           const ScriptSourceFn& scriptSource) {
+                           const ScriptSourceFn& scriptSource, const CompareStepFn& step) {
   CompareCounts counts;
+  const std::int64_t total = std::int64_t{FilesBelow(root1)} + FilesBelow(root2);
+  std::int64_t done = 0;
+  // After each file: false when the walk is to stop there.
+  auto next = [&] {
+    ++done;
+    if (!step || step(static_cast<int>(done * 100 / std::max<std::int64_t>(total, 1)))) return true;
+    counts.stopped = true;
+    return false;
+  };
   if (root1.Count() != root2.Count()) log(Msg(kMsgDirectoryCountDiffers));
   for (const TTreeNode* d1 = root1.GetFirstChild(); d1; d1 = d1->GetNextSibling()) {
     const TTreeNode* d2 = CompareName(&root2, AsciiLower(d1->Text()));
     if (!d2) {
       log(Msg(kMsgDirectoryOpen) + LogName(d1) + Msg(kMsgDirNotInFirmware2));
+      done += d1->Count();
       continue;
     }
     for (const TTreeNode* f1 = d1->GetFirstChild(); f1; f1 = f1->GetNextSibling()) {
@@ -84,19 +102,23 @@ CompareCounts CompareTrees(const TTreeNode& root1, const TTreeNode& root2, const
         log(Msg(kMsgFileQuoteOpen) + LogName(d1) + ":" + LogName(f1) + Msg(kMsgIsDifferent));
         ++counts.differentFiles;
       }
+      if (!next()) return counts;
     }
   }
   for (const TTreeNode* d2 = root2.GetFirstChild(); d2; d2 = d2->GetNextSibling()) {
     const TTreeNode* d1 = CompareName(&root1, AsciiLower(d2->Text()));
     if (!d1) {
       log(Msg(kMsgDirectoryOpen1) + LogName(d2) + Msg(kMsgDirNotInFirmware1));
+      done += d2->Count();
       continue;
     }
-    for (const TTreeNode* f2 = d2->GetFirstChild(); f2; f2 = f2->GetNextSibling())
+    for (const TTreeNode* f2 = d2->GetFirstChild(); f2; f2 = f2->GetNextSibling()) {
       if (!CompareName(d1, AsciiLower(f2->Text()))) {
         log(Msg(kMsgMissingFileOpen1) + LogName(d2) + ":" + LogName(f2) + Msg(kMsgNotInFirmware1));
         ++counts.missingFiles;
       }
+      if (!next()) return counts;
+    }
   }
   return counts;
 }
@@ -112,7 +134,7 @@ void FirmwareComparer::Clear() {
 }
 
 CompareCounts FirmwareComparer::Run(const std::string& path1, int type1, const std::string& path2, int type2,
-                                    const CompareLogSink& log) {
+                                    const CompareLogSink& log, const CompareStepFn& step) {
   CompareCounts counts;
   Clear();
   {
@@ -123,13 +145,17 @@ CompareCounts FirmwareComparer::Run(const std::string& path1, int type1, const s
       if (fw2.Loaded && tree2_.GetFirstNode()) {
         log(Msg(kMsgLoading2) + LogName(tree2_.GetFirstNode()));
         log(Msg(kMsgComparing));
-        counts = CompareTrees(*tree1_.GetFirstNode(), *tree2_.GetFirstNode(), log, scriptSource_);
+        counts = CompareTrees(*tree1_.GetFirstNode(), *tree2_.GetFirstNode(), log, scriptSource_, step);
       } else {
         log(Msg(kMsgLoading2));
       }
     } else {
       log(Msg(kMsgLoading1));
     }
+  }
+  if (counts.stopped) {
+    log(Msg(kMsgCompareStopped));
+    return counts;
   }
   log(counts.differentFiles == 0 ? Msg(kMsgNoDifferences)
                                  : Msg(kMsgDifferentCount) + " " + std::to_string(counts.differentFiles));

@@ -24,7 +24,12 @@ using CompareLogSink = std::function<void(const std::string& line)>;
 struct CompareCounts {
   int differentFiles = 0;
   int missingFiles = 0;
+  bool stopped = false;  // the step asked to stop: the counts are of the files before it
 };
+
+// Called after every file of the walk with the share done (0..100); false
+// stops the walk there. The window pumps its events here and asks its Stop.
+using CompareStepFn = std::function<bool(int percent)>;
 
 // The child of `parent` whose lower-cased text matches `wanted` (already
 // lower case): whole, or without the last letter on both sides when
@@ -48,7 +53,7 @@ bool FilesCompareEqual(const TTreeNode& file1, const TTreeNode& file2, const Scr
 // The walk over two image roots: counts and logs the modules and files
 // missing on either side and the matched files that differ.
 CompareCounts CompareTrees(const TTreeNode& root1, const TTreeNode& root2, const CompareLogSink& log,
-                           const ScriptSourceFn& scriptSource = {});
+                           const ScriptSourceFn& scriptSource = {}, const CompareStepFn& step = {});
 
 // The whole compare of two files of the given firmware kinds, with the two
 // trees it loads them into. The trees stay filled until the next Run or
@@ -57,9 +62,10 @@ class FirmwareComparer {
  public:
   FirmwareComparer();
   // Loads both files (a file that does not load shows the loader's own
-  // messages and stops the compare), walks the trees and logs the totals.
+  // messages and stops the compare), walks the trees and logs the totals;
+  // stopped by `step`, it logs that it stopped instead of totals.
   CompareCounts Run(const std::string& path1, int type1, const std::string& path2, int type2,
-                    const CompareLogSink& log);
+                    const CompareLogSink& log, const CompareStepFn& step = {});
   // Empties both trees.
   void Clear();
   // How compiled scripts that differ in their bytes are decompiled; unset,

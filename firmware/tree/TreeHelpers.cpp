@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <system_error>
 
 #include "base/messages/LangMessages.h"
@@ -73,10 +74,39 @@ bool WriteWhole(const std::filesystem::path& target, const std::uint8_t* data, s
                             Durability::NoSync);
 }
 
-void Extract(TTreeNode* node, const std::filesystem::path& dir, bool unpack, std::string_view rootName,
-             const ProgressFn& progress, ExtractReport& report) {
+// `name` with "~" and `number` before its extension (the last dot that is
+// not the first character): start.paz, 2 -> start~2.paz.
+std::string NumberedName(const std::string& name, int number) {
+  const std::size_t dot = name.rfind('.');
+  const std::size_t at = dot == std::string::npos || dot == 0 ? name.size() : dot;
+  return name.substr(0, at) + "~" + std::to_string(number) + name.substr(at);
+}
+
+WriteOutcome WriteFileAs(const std::filesystem::path& dir, std::string_view name, const std::string& diskName,
+                         std::int32_t size, const std::uint8_t* data, bool unpack) {
+  if (!IsPlainFileName(name) || !IsPlainFileName(diskName)) return WriteOutcome::UnsafeName;
+  if (size < 0) size = 0;
+  if (size > 0 && !data) return WriteOutcome::CannotWrite;
+  const std::filesystem::path target = dir / diskName;
+  bool ok;
+  if (unpack && size > 0 && !IsNeverPackedName(name)) {
+    std::vector<std::uint8_t> block(UnpackCapacity(size), 0);
+    const std::uint32_t got = UnpackBuffer(data, block.data(), size, block.size());
+    ok = got > 0 ? WriteWhole(target, block.data(), got) : WriteWhole(target, data, static_cast<std::size_t>(size));
+  } else {
+    ok = WriteWhole(target, data, static_cast<std::size_t>(size));
+  }
+  if (!ok) return WriteOutcome::CannotWrite;
+  ++ProgressCount;
+  return WriteOutcome::Written;
+}
+
+void Extract(TTreeNode* node, const std::string& diskName, const std::filesystem::path& dir, bool unpack,
+             std::string_view rootName, const ProgressFn& progress, ExtractReport& report) {
+  if (diskName != (node->IsDirectory() ? node->Text() : DiskName(node->Text())))
+    report.renamedPaths.push_back((dir / DiskName(node->Text())).string() + ": " + diskName);
   if (node->IsDirectory()) {
-    std::string name = node->Text();
+    std::string name = diskName;
     if (name == rootName) name.insert(0, 1, '~');
     if (!IsPlainFileName(node->Text())) {
       report.unsafeNames.push_back(node->Text());
@@ -94,8 +124,10 @@ void Extract(TTreeNode* node, const std::filesystem::path& dir, bool unpack, std
       report.failedPaths.push_back(folder.string());
       return;
     }
-    for (TTreeNode* child = node->GetFirstChild(); child; child = child->GetNextSibling())
-      Extract(child, folder, unpack, rootName, progress, report);
+    const std::vector<std::string> names = ChildDiskNames(node);
+    std::size_t i = 0;
+    for (TTreeNode* child = node->GetFirstChild(); child; child = child->GetNextSibling(), ++i)
+      Extract(child, names[i], folder, unpack, rootName, progress, report);
     if (progress) progress(ProgressPercent());
     return;
   }
@@ -103,7 +135,7 @@ void Extract(TTreeNode* node, const std::filesystem::path& dir, bool unpack, std
   std::int32_t length = data->Size;
   if (node->Parent() && node->Parent()->Text() == "HDL") length = HdlCodeLength(*data);
   WriteOutcome outcome = WriteOutcome::CannotWrite;
-  if (length >= 0) outcome = WriteFileToDisk(dir, node->Text(), length, data->data(), unpack);
+  if (length >= 0) outcome = WriteFileAs(dir, node->Text(), diskName, length, data->data(), unpack);
   switch (outcome) {
     case WriteOutcome::Written:
       ++report.written;
@@ -112,7 +144,7 @@ void Extract(TTreeNode* node, const std::filesystem::path& dir, bool unpack, std
       report.unsafeNames.push_back(node->Text());
       break;
     case WriteOutcome::CannotWrite:
-      report.failedPaths.push_back((dir / DiskName(node->Text())).string());
+      report.failedPaths.push_back((dir / diskName).string());
       break;
   }
 }
@@ -306,21 +338,32 @@ TTreeNode* FindSiblingNamed(TTreeNode* First, std::string_view Name) {
 
 WriteOutcome WriteFileToDisk(const std::filesystem::path& Dir, std::string_view Name, std::int32_t Size,
                              const std::uint8_t* Data, bool Unpack) {
-  if (!IsPlainFileName(Name)) return WriteOutcome::UnsafeName;
-  if (Size < 0) Size = 0;
-  if (Size > 0 && !Data) return WriteOutcome::CannotWrite;
-  const std::filesystem::path target = Dir / DiskName(Name);
-  bool ok;
-  if (Unpack && Size > 0 && !IsNeverPackedName(Name)) {
-    std::vector<std::uint8_t> block(UnpackCapacity(Size), 0);
-    const std::uint32_t got = UnpackBuffer(Data, block.data(), Size, block.size());
-    ok = got > 0 ? WriteWhole(target, block.data(), got) : WriteWhole(target, Data, static_cast<std::size_t>(Size));
-  } else {
-    ok = WriteWhole(target, Data, static_cast<std::size_t>(Size));
+  return WriteFileAs(Dir, Name, DiskName(Name), Size, Data, Unpack);
+}
+
+std::vector<std::string> ChildDiskNames(const TTreeNode* Node) {
+  std::vector<std::string> names;
+  if (!Node) return names;
+  for (const TTreeNode* c = Node->GetFirstChild(); c; c = c->GetNextSibling())
+    names.push_back(c->IsDirectory() ? c->Text() : DiskName(c->Text()));
+  // The natural names stay taken, so that a new name never falls on a later child's.
+  std::set<std::string> natural;
+  for (const std::string& n : names) natural.insert(AsciiLower(n));
+  std::set<std::string> used;
+  for (std::string& name : names) {
+    if (used.count(AsciiLower(name)) != 0) {
+      for (int number = 2;; ++number) {
+        const std::string candidate = NumberedName(name, number);
+        const std::string candidateKey = AsciiLower(candidate);
+        if (used.count(candidateKey) == 0 && natural.count(candidateKey) == 0) {
+          name = candidate;
+          break;
+        }
+      }
+    }
+    used.insert(AsciiLower(name));
   }
-  if (!ok) return WriteOutcome::CannotWrite;
-  ++ProgressCount;
-  return WriteOutcome::Written;
+  return names;
 }
 
 int ProgressPercent() {
@@ -338,7 +381,8 @@ ExtractReport ExtractNodeToDir(TTreeNode* Node, const std::filesystem::path& Dir
     std::error_code ec;
     std::filesystem::create_directories(Dir, ec);
   }
-  Extract(Node, Dir, Unpack, FirmwareFileName, Progress, report);
+  Extract(Node, Node->IsDirectory() ? Node->Text() : DiskName(Node->Text()), Dir, Unpack, FirmwareFileName, Progress,
+          report);
   std::string text;
   int first = -1;
   if (!report.unsafeNames.empty()) {
@@ -350,6 +394,9 @@ ExtractReport ExtractNodeToDir(TTreeNode* Node, const std::filesystem::path& Dir
     text += (text.empty() ? "" : "\r\n") + Msg(kMsgCannotOpenFile) + JoinLines(report.failedPaths);
   }
   if (first >= 0) CurrentPrompter().Ask(BoxKind::Error, Buttons::Ok, first, text);
+  if (!report.renamedPaths.empty())
+    CurrentPrompter().Ask(BoxKind::Warning, Buttons::Ok, kMsgWrittenUnderOtherNames,
+                          Msg(kMsgWrittenUnderOtherNames) + JoinLines(report.renamedPaths));
   return report;
 }
 

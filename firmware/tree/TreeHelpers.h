@@ -120,10 +120,19 @@ enum class WriteOutcome {
 WriteOutcome WriteFileToDisk(const std::filesystem::path& Dir, std::string_view Name, std::int32_t Size,
                              const std::uint8_t* Data, bool Unpack);
 
+// The names the children of Node are written under on disk, one per child
+// in tree order: a folder its node text, a file DiskName of it ("~" before
+// "COMn" and "LPTn"). Where two of them would be one entry of the folder
+// (the same name, or names that differ only in the case of ASCII letters,
+// as on the file systems images are often copied to), every later one gets
+// "~2", "~3" ... before its extension, a name no other child has.
+std::vector<std::string> ChildDiskNames(const TTreeNode* Node);
+
 struct ExtractReport {
   int written = 0;
   std::vector<std::string> unsafeNames;   // node texts refused as path components
   std::vector<std::string> failedPaths;   // files and folders that could not be written
+  std::vector<std::string> renamedPaths;  // written under another name (ChildDiskNames): path and new name
 };
 // Called after every directory with the job's percentage.
 using ProgressFn = std::function<void(int percent)>;
@@ -133,9 +142,12 @@ int ProgressPercent();
 // Writes Node into the folder Dir, recursively for directories: a
 // directory's folder is its node text, or "~" + its text for the node named
 // FirmwareFileName (the image root). Children of a node named "HDL" are
-// written without their trailer. Nothing is written outside Dir. Unsafe node
-// texts and files that could not be written are told once at the end
-// through the Prompter; the report lists them too.
+// written without their trailer. Nothing is written outside Dir, and no
+// file over another of the same run: children whose names would meet on
+// disk are written under the names of ChildDiskNames. Unsafe node texts and
+// files that could not be written are told once at the end through the
+// Prompter, and the files written under other names after them; the report
+// lists them too.
 ExtractReport ExtractNodeToDir(TTreeNode* Node, const std::filesystem::path& Dir, bool Unpack,
                                std::string_view FirmwareFileName, const ProgressFn& Progress = {});
 

@@ -1,7 +1,9 @@
 // The firmware compare window: two image files of their own kinds are
 // loaded into trees of the window (not the main tree) and compared; the log
 // grows while the compare runs and can be saved. The open image is not
-// touched.
+// touched. The compare runs as the jobs run: its bar shows how far it got,
+// the window's events are handled between files, and Stop ends it after
+// the file in hand (the window cannot be closed while it runs).
 #pragma once
 
 #include <QDialog>
@@ -13,6 +15,7 @@
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QProgressBar;
 class QPushButton;
 
 namespace vespera::ui {
@@ -29,6 +32,9 @@ class TForm21 : public QDialog {
   void Button1Click();
   // Salva il log
   void Button2Click();
+  // Stop: the compare ends after the file in hand.
+  void Button3Click();
+  bool Running() const { return running_; }
   void Memo1DblClick();
 
   int FirmwareType1() const { return type1_; }
@@ -46,12 +52,14 @@ class TForm21 : public QDialog {
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void done(int result) override;
+  void reject() override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void UpdateCompareButton();
   void Browse(QLineEdit* edit, int& type);
   void Log(const std::string& line);
+  void SetRunning(bool running);
 
   ToolSettings settings_;
   int type1_ = 1;
@@ -65,7 +73,11 @@ class TForm21 : public QDialog {
   QPushButton* bitBtn2_;
   QPushButton* button1_;
   QPushButton* button2_;
+  QPushButton* button3_;
+  QProgressBar* progressBar1_;
   QPlainTextEdit* memo1_;
+  bool running_ = false;
+  bool stopRequested_ = false;
 };
 
 }  // namespace vespera::ui

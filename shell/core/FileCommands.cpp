@@ -54,15 +54,6 @@ std::string FolderOf(const std::string& path) {
   return folder;
 }
 
-// The name a file is written under on disk: "~" before "COMn" and "LPTn".
-std::string DiskNameOf(const std::string& name) {
-  if (name.size() >= 4 && std::isdigit(static_cast<unsigned char>(name[3]))) {
-    const std::string head = AsciiUpper(std::string_view(name).substr(0, 3));
-    if (head == "COM" || head == "LPT") return "~" + name;
-  }
-  return name;
-}
-
 // A path of a files-order list relative to the list's folder: every
 // component one plain name ("\" or "/" between them); nullopt otherwise.
 std::optional<fs::path> RelativeListPath(const std::string& text) {
@@ -217,12 +208,18 @@ CommandChanges OpenCommandChanges(bool loaded, int kind, bool hasFonts, bool isP
 std::string FileOrderText(const TTreeNode* root) {
   std::string text;
   if (!root) return text;
-  for (const TTreeNode* m = root->GetFirstChild(); m; m = m->GetNextSibling()) {
+  // The paths are those the extraction writes (ChildDiskNames: names that
+  // would meet on disk are written under others).
+  const std::vector<std::string> modules = ChildDiskNames(root);
+  std::size_t mi = 0;
+  for (const TTreeNode* m = root->GetFirstChild(); m; m = m->GetNextSibling(), ++mi) {
     text += "SECTION " + m->Text() + kCrLf;
-    for (const TTreeNode* f = m->GetFirstChild(); f; f = f->GetNextSibling()) {
+    const std::vector<std::string> files = ChildDiskNames(m);
+    std::size_t fi = 0;
+    for (const TTreeNode* f = m->GetFirstChild(); f; f = f->GetNextSibling(), ++fi) {
       std::string name = f->Text();
       if (name.size() < 13) name.append(13 - name.size(), ' ');
-      text += "FILE    " + name + "~" + root->Text() + "\\" + m->Text() + "\\" + DiskNameOf(f->Text()) + kCrLf;
+      text += "FILE    " + name + "~" + root->Text() + "\\" + modules[mi] + "\\" + files[fi] + kCrLf;
     }
   }
   return text;
@@ -242,11 +239,22 @@ int CountFilesForProgress(const TTreeNode* node, int start) {
 FileCommands::FileCommands(TTreeModel& tree, FileCommandHost& host, TConfiguration& config)
     : tree_(tree), host_(host), config_(config) {}
 
-FileCommands::~FileCommands() {
-  delete FontTable;
-  FontTable = nullptr;
-  delete CurrentFirmware;
-  CurrentFirmware = nullptr;
+FileCommands::~FileCommands() { CloseImage(); }
+
+void FileCommands::CloseImage() {
+  // The program-wide pointers are cleared only where they show ours.
+  if (FontTable == fonts_.get()) FontTable = nullptr;
+  if (CurrentFirmware == firmware_.get()) CurrentFirmware = nullptr;
+  fonts_.reset();
+  firmware_.reset();
+  imagePath_.clear();
+}
+
+TFirmware& FileCommands::AdoptImage(std::unique_ptr<TFirmware> image) {
+  CloseImage();
+  firmware_ = std::move(image);
+  CurrentFirmware = firmware_.get();
+  return *firmware_;
 }
 
 void FileCommands::DeleteTree() {
@@ -281,20 +289,20 @@ bool FileCommands::Open() {
 }
 
 bool FileCommands::OpenFile(const std::string& path, int kind) {
+  // The editor windows point into the tree that goes: each closes first,
+  // asking about its changes; one kept open keeps the tree and the image.
+  if (!host_.CloseAllEditors()) return false;
   DeleteTree();
   host_.SetModified(false);
   if (kind >= 1 && kind <= 47) config_.LastFirmwareTypeOpened = static_cast<std::uint8_t>(kind);
   config_.LastOpenedDirectory = FolderOf(path);
   StillFileList.clear();
-  delete CurrentFirmware;
-  CurrentFirmware = nullptr;
-  delete FontTable;
-  FontTable = nullptr;
-  imagePath_.clear();
+  CloseImage();
 
   FileOptions options = host_.Options();
-  CurrentFirmware = new TFirmware(path, kind, tree_, kind == 5, options.deleteOldData);
-  TFirmware& fw = *CurrentFirmware;
+  firmware_ = std::make_unique<TFirmware>(path, kind, tree_, kind == 5, options.deleteOldData);
+  CurrentFirmware = firmware_.get();
+  TFirmware& fw = *firmware_;
   if (!SessionExportDir().empty()) {
     RemoveFolderTree(SessionExportDir(), SessionFolderPath());
     SessionExportDir().clear();
@@ -317,8 +325,9 @@ bool FileCommands::OpenFile(const std::string& path, int kind) {
   }
   host_.ApplyChanges(
       OpenCommandChanges(true, kind, fw.HasFonts && !fw.ForceExternalFonts, fw.IsPatch, options.compilerKind));
-  FontTable = new TMHWFont;
-  LoadFontTable(*FontTable, fw, options.useExternalFonts, Folders().ExeDirText(), options.widthTableFirst);
+  fonts_ = std::make_unique<TMHWFont>();
+  FontTable = fonts_.get();
+  LoadFontTable(*fonts_, fw, options.useExternalFonts, Folders().ExeDirText(), options.widthTableFirst);
   return true;
 }
 

@@ -7,14 +7,17 @@
 // Headless: dialogs and messages go through the Prompter, and what the
 // commands need of the window (editor windows, the unsaved flag, the status
 // bar, the caption, the command states) through a FileCommandHost. The
-// commands own the opened image (CurrentFirmware) and its font table
-// (FontTable) and free them when they are destroyed.
+// commands are the one owner of the opened image and its font table; the
+// program-wide CurrentFirmware and FontTable only point at them, and are
+// cleared when the commands free them (at the next open, in CloseImage and
+// when they are destroyed).
 #pragma once
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "firmware/fonts/MHWFont.h"
 #include "firmware/image/TFirmware.h"
 #include "firmware/tree/TreeModel.h"
 #include "shell/core/CommandRules.h"
@@ -77,14 +80,20 @@ class FileCommands {
   FileCommands(const FileCommands&) = delete;
   FileCommands& operator=(const FileCommands&) = delete;
 
-  TFirmware* Firmware() const { return CurrentFirmware; }
+  TFirmware* Firmware() const { return firmware_.get(); }
+  // Frees the image and its font table; the tree stays as it is.
+  void CloseImage();
+  // Takes `image` as the open image in place of the one it had (an image
+  // made without loading, as the window tests build theirs).
+  TFirmware& AdoptImage(std::unique_ptr<TFirmware> image);
   // The full path the image was opened from or last saved to.
   const std::string& ImagePath() const { return imagePath_; }
 
   // File › Open: closes the editors, asks about unsaved changes, asks for
   // the file and its kind, then OpenFile. False when nothing was opened.
   bool Open();
-  // Opens `path` as `kind` (1..47) into the emptied tree; true when it loaded.
+  // Closes the editors (false, nothing changed, when one stays open), then
+  // opens `path` as `kind` (1..47) into the emptied tree; true when it loaded.
   bool OpenFile(const std::string& path, int kind);
   // Save (false) to the image's own path, Save As (true) to a chosen one.
   bool SaveFirmware(bool askName);
@@ -118,6 +127,8 @@ class FileCommands {
   TTreeModel& tree_;
   FileCommandHost& host_;
   TConfiguration& config_;
+  std::unique_ptr<TFirmware> firmware_;
+  std::unique_ptr<TMHWFont> fonts_;
   std::string imagePath_;
 };
 

@@ -7,6 +7,7 @@
 #include "base/messages/LangMessages.h"
 #include "base/messages/MessageIds.h"
 #include "base/messages/Prompter.h"
+#include "base/scope/ScopeExit.h"
 #include "firmware/image/TFirmware.h"
 #include "scripts/model/ZetraDriver.h"
 #include "scripts/ui/TForm17.h"
@@ -127,9 +128,14 @@ void JobCommands::RunInLog(std::function<void(JobContext&)> job, std::function<v
   ChildrenChanged(1);
   log->Start([this, log, job = std::move(job), after = std::move(after)] {
     JobContext context{form_.HETreeView1()->Items(), *this, log->Log()};
-    job(context);
-    jobRunning_ = false;
-    ChildrenChanged(ChildRunNotifier::Instance().Active());
+    {
+      // A job that fails on the way gives the commands back all the same.
+      const ScopeExit ended([this] {
+        jobRunning_ = false;
+        ChildrenChanged(ChildRunNotifier::Instance().Active());
+      });
+      job(context);
+    }
     if (after) after();
   });
 }

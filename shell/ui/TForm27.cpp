@@ -11,6 +11,7 @@
 #include "base/messages/LangMessages.h"
 #include "base/messages/MessageIds.h"
 #include "base/messages/Prompter.h"
+#include "base/scope/ScopeExit.h"
 #include "uikit/Controls.h"
 #include "uikit/UiText.h"
 
@@ -79,12 +80,15 @@ void TForm27::RunPending() {
   running_ = true;
   log_.ResetStop();
   Button3_->setEnabled(true);
+  // A job that fails on the way leaves the window closable all the same.
+  const ScopeExit ended([this] {
+    running_ = false;
+    Button3_->setEnabled(false);
+    Button1_->setEnabled(true);
+    Button2_->setEnabled(true);
+    Button1_->setFocus();
+  });
   job();
-  running_ = false;
-  Button3_->setEnabled(false);
-  Button1_->setEnabled(true);
-  Button2_->setEnabled(true);
-  Button1_->setFocus();
 }
 
 void TForm27::ShowNewLines() {

@@ -810,6 +810,10 @@ void TMainForm::NewObjectClick(const NewObjectKind& kind) {
 
 void TMainForm::NuovaprocHDL1Click() {
   if (!CurrentFirmware) return;
+  // The tool builds the "HDL" branch anew when it closes: the editors of its
+  // procedures close first (a changed one asks), and one kept open keeps the tool shut.
+  TTreeModel& tree = tree_->Items();
+  if (tree.RootCount() >= 2 && tree.Root(1)->Text() == "HDL" && !CloseEditorsOf(*this, tree.Root(1))) return;
   TForm23* f = Form23();
   f->SetTarget(CurrentFirmware, &tree_->Items());
   f->open();
@@ -1168,10 +1172,7 @@ bool TMainForm::FormCloseQuery() {
 void TMainForm::FormClose() {
   editors_->DestroyAll();
   while (TTreeNode* root = tree_->Items().GetFirstNode()) DeleteNode(root);
-  delete CurrentFirmware;
-  CurrentFirmware = nullptr;
-  delete FontTable;
-  FontTable = nullptr;
+  files_->CloseImage();
   TakeSettingsFromMenus(Configuration());
   SaveConfiguration(Folders(), Configuration());
   if (!SessionExportDir().empty()) {

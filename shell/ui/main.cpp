@@ -13,6 +13,7 @@
 #include "base/messages/StreamPrompter.h"
 #include "shell/core/AppFolders.h"
 #include "shell/ui/EditorDispatch.h"
+#include "shell/ui/GuardedApplication.h"
 #include "shell/ui/QtPrompter.h"
 #include "shell/ui/StartOptions.h"
 #include "shell/ui/THETreeView.h"
@@ -88,7 +89,8 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  QApplication app(argc, argv);
+  // An exception that a command lets go ends at the event loop, in a box.
+  vespera::ui::GuardedApplication app(argc, argv);
   vespera::ui::NameApplication();
 
   // A scripted run writes its message boxes to standard error and answers them itself.

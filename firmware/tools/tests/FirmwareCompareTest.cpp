@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "base/messages/LangMessages.h"
+#include "base/messages/MessageIds.h"
 #include "base/messages/Prompter.h"
 #include "firmware/pack/Pack.h"
 #include "firmware/testing/LoaderTestSupport.h"
@@ -184,4 +187,38 @@ TEST_F(CompareRun, AFileThatDoesNotLoadStopsTheCompare) {
   ASSERT_EQ(log_.size(), 4u);
   EXPECT_EQ(log_[1], "Loading firmware 2 ...");
   EXPECT_FALSE(prompter_.asked.empty()) << "the loader says why";
+}
+
+// The walk tells how far it got after every file and stops where the step
+// says so: the lines of the files after it and the totals are not logged.
+TEST_F(CompareRun, TheStepSeesTheShareDoneAndCanStopTheWalk) {
+  std::vector<TestModule> two = SampleModules();
+  two[1].files[0].bytes = PackedObject(33, 500);  // MENUS:menu1.paz differs
+  const std::string a = Write("a.bin", SampleModules()), b = Write("b.bin", two);
+
+  std::vector<int> shares;
+  log_.clear();
+  CompareCounts counts = comparer_.Run(a, kKind, b, kKind, [this](const std::string& l) { log_.push_back(l); },
+                                       [&](int percent) {
+                                         shares.push_back(percent);
+                                         return true;
+                                       });
+  EXPECT_FALSE(counts.stopped);
+  EXPECT_EQ(counts.differentFiles, 1);
+  ASSERT_FALSE(shares.empty());
+  EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end()));
+  EXPECT_EQ(shares.back(), 100);
+
+  // Stopped after the first file (boot:boot.cpz): menu1.paz is never reached.
+  log_.clear();
+  int steps = 0;
+  counts = comparer_.Run(a, kKind, b, kKind, [this](const std::string& l) { log_.push_back(l); },
+                         [&](int) { return ++steps < 1; });
+  EXPECT_TRUE(counts.stopped);
+  EXPECT_EQ(steps, 1);
+  EXPECT_EQ(counts.differentFiles, 0);
+  EXPECT_FALSE(Logged("The file \"MENUS:menu1.paz\" is different"));
+  EXPECT_FALSE(Logged("Number of different files : 1"));
+  ASSERT_FALSE(log_.empty());
+  EXPECT_EQ(log_.back(), Msg(kMsgCompareStopped));
 }

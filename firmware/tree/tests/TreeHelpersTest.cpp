@@ -306,6 +306,45 @@ TEST_F(TreeHelpers, ExtractRefusesUnsafeTextsAndTellsOnceAtTheEnd) {
                                                            "out/~x.bin/main/blocked", "out/~x.bin/main/ok"}));
 }
 
+// Two children of one folder never become one file: names that meet on
+// disk (the same text, texts that differ in case only, a text that DiskName
+// turns into another's) are written under numbered names and told.
+TEST_F(TreeHelpers, ExtractGivesNamesThatMeetOnDiskNamesOfTheirOwn) {
+  TempDir dir;
+  TTreeNode* root = Dir(tree, nullptr, "x.bin");
+  TTreeNode* module = Dir(tree, root, "boot");
+  File(tree, module, "start.paz", Text("first"));
+  File(tree, module, "start.paz", Text("second"));
+  File(tree, module, "START.PAZ", Text("third"));
+  File(tree, module, "start~2.paz", Text("own name"));  // the first numbered name is taken
+  File(tree, module, "COM1", Text("device"));
+  File(tree, module, "~COM1", Text("tilde"));
+  File(tree, module, "plain", Text("plain"));
+  Dir(tree, root, "boot");  // a second module of the same name
+  File(tree, root->GetLastChild(), "start.paz", Text("other module"));
+
+  EXPECT_EQ(ChildDiskNames(module), (std::vector<std::string>{"start.paz", "start~3.paz", "START~4.PAZ",
+                                                              "start~2.paz", "~COM1", "~COM1~2", "plain"}));
+  EXPECT_EQ(ChildDiskNames(root), (std::vector<std::string>{"boot", "boot~2"}));
+
+  ScriptedPrompter prompter;
+  ScopedPrompter scope(&prompter);
+  const ExtractReport r = ExtractNodeToDir(root, dir.out(), false, "x.bin");
+  EXPECT_EQ(r.written, 8) << "every file of the tree";
+  const fs::path boot = dir.out() / "~x.bin" / "boot";
+  const std::pair<const char*, const char*> files[] = {
+      {"start.paz", "first"}, {"start~3.paz", "second"}, {"START~4.PAZ", "third"}, {"start~2.paz", "own name"},
+      {"~COM1", "device"},    {"~COM1~2", "tilde"},      {"plain", "plain"}};
+  for (const auto& [name, text] : files) EXPECT_EQ(ReadFile(boot / name), Text(text)) << name;
+  EXPECT_EQ(ReadFile(dir.out() / "~x.bin" / "boot~2" / "start.paz"), Text("other module"));
+  ASSERT_EQ(prompter.asked.size(), 1u);
+  EXPECT_EQ(prompter.asked[0].kind, BoxKind::Warning);
+  EXPECT_EQ(prompter.asked[0].messageId, 692);
+  EXPECT_EQ(r.renamedPaths.size(), 4u);
+  for (const char* told : {"start~3.paz", "START~4.PAZ", "~COM1~2", "boot~2"})
+    EXPECT_NE(prompter.asked[0].text.find(told), std::string::npos) << told;
+}
+
 TEST_F(TreeHelpers, ExtractDoesNotFollowALinkOutOfTheFolder) {
   TempDir dir;
   fs::create_directories(dir.root() / "elsewhere");

@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <fstream>
@@ -15,6 +16,7 @@
 
 #include "base/files/SafeFile.h"
 #include "base/messages/LangMessages.h"
+#include "base/messages/MessageIds.h"
 #include "base/messages/Prompter.h"
 #include "base/tables/VariableTypes.h"
 #include "firmware/bytes/ByteHelpers.h"
@@ -113,6 +115,49 @@ TEST_F(ToolWindows, CompareWindowComparesTwoFilesAndSavesTheLog) {
 
   form.close();
   EXPECT_EQ(form.Comparer().Tree1().RootCount(), 0) << "closing empties the hidden trees";
+}
+
+// The compare runs as the jobs run: its events are handled between files,
+// the window refuses to close meanwhile, and Stop ends it with a line that
+// says so instead of totals; the window is usable again afterwards.
+TEST_F(ToolWindows, CompareWindowStopsOnStopAndCannotCloseWhileItRuns) {
+  std::vector<TestModule> two = SampleModules();
+  two[1].files[0].bytes = PackedObject(44, 500);
+  const std::string pathA = dir_.Path("a.bin").string(), pathB = dir_.Path("b.bin").string();
+  BuildTestImage(2, SampleModules()).WriteTo(pathA);
+  BuildTestImage(2, two).WriteTo(pathB);
+
+  TForm21 form(settings_);
+  form.show();
+  Child<QLineEdit>(&form, "Edit1")->setText(QString::fromStdString(pathA));
+  Child<QLineEdit>(&form, "Edit2")->setText(QString::fromStdString(pathB));
+  auto* compare = Child<QPushButton>(&form, "Button1");
+  auto* stop = Child<QPushButton>(&form, "Button3");
+  ASSERT_TRUE(compare->isEnabled());
+  EXPECT_FALSE(stop->isEnabled());
+  EXPECT_EQ(stop->text(), "Cancel");
+
+  bool ranInside = false, closed = true, stopEnabled = false, compareEnabled = true;
+  QTimer::singleShot(0, &form, [&] {
+    ranInside = form.Running();
+    stopEnabled = stop->isEnabled();
+    compareEnabled = compare->isEnabled();
+    closed = form.close();
+    QTest::mouseClick(stop, Qt::LeftButton);
+  });
+  QTest::mouseClick(compare, Qt::LeftButton);
+  EXPECT_TRUE(ranInside) << "the window's events are handled while the compare runs";
+  EXPECT_TRUE(stopEnabled);
+  EXPECT_FALSE(compareEnabled);
+  EXPECT_FALSE(closed);
+  EXPECT_TRUE(form.isVisible());
+  const QString log = Child<QPlainTextEdit>(&form, "Memo1")->toPlainText();
+  EXPECT_TRUE(log.endsWith(QString::fromStdString(Msg(kMsgCompareStopped)))) << log.toStdString();
+  EXPECT_FALSE(log.contains("menu1.paz")) << "stopped before it";
+  EXPECT_FALSE(form.Running());
+  EXPECT_FALSE(stop->isEnabled());
+  EXPECT_TRUE(compare->isEnabled());
+  EXPECT_TRUE(form.close());
 }
 
 TEST_F(ToolWindows, AreaAddressWindowShowsAndStoresTheBounds) {

@@ -194,6 +194,32 @@ TEST_F(FileCommandsTest, OpenStopsWhenAnEditorRefusesToCloseOrTheSaveQuestionIsC
   EXPECT_TRUE(host_.modified);
 }
 
+// The open without dialogs (a start option, a test) replaces the tree too:
+// the editors close first, and one that stays open keeps the image.
+TEST_F(FileCommandsTest, OpenFileClosesTheEditorsBeforeTheTreeGoes) {
+  const fs::path image = WriteFile(dir_.path() / "p.bin", ImageOfKind(44));
+  const fs::path other = WriteFile(dir_.path() / "q.bin", ImageOfKind(2));
+  ASSERT_TRUE(commands_.OpenFile(image.string(), 44));
+  const TTreeNode* root = tree_.GetFirstNode();
+  const TFirmware* firmware = commands_.Firmware();
+  const std::string before = Dump(tree_);
+  host_.modified = true;
+  host_.refuseClose = true;
+  const int calls = host_.closeAllCalls;
+  EXPECT_FALSE(commands_.OpenFile(other.string(), 2));
+  EXPECT_EQ(host_.closeAllCalls, calls + 1);
+  EXPECT_EQ(tree_.GetFirstNode(), root);
+  EXPECT_EQ(commands_.Firmware(), firmware);
+  EXPECT_EQ(Dump(tree_), before);
+  EXPECT_TRUE(host_.modified);
+  EXPECT_EQ(config_.LastFirmwareTypeOpened, 44);
+
+  host_.refuseClose = false;
+  EXPECT_TRUE(commands_.OpenFile(other.string(), 2));
+  EXPECT_EQ(host_.closeAllCalls, calls + 2);
+  EXPECT_EQ(tree_.GetFirstNode()->Text(), "q.bin");
+}
+
 TEST_F(FileCommandsTest, AFailedOpenLeavesNoImage) {
   const fs::path image = WriteFile(dir_.path() / "p.bin", std::vector<std::uint8_t>(1000, 0));
   EXPECT_FALSE(OpenImage(image, 43));
@@ -277,6 +303,36 @@ TEST_F(FileCommandsTest, AnExtractedDefListRebuildsTheImage) {
   commands_.ImportFileOrder();
   EXPECT_EQ(Dump(tree_), original);
   EXPECT_TRUE(host_.modified);
+  EXPECT_FALSE(fs::exists(dir_.path() / "NotFound.txt"));
+}
+
+// A module holding two files of one name (as a damaged or hand-made file
+// table has it): the extraction writes both, says so, and its list brings
+// both back under their own names.
+TEST_F(FileCommandsTest, TwoFilesOfOneNameAreBothExtractedAndBothComeBackFromTheList) {
+  std::vector<TestModule> modules = SampleModules();
+  modules[0].files = {{"start.paz", PackedObject(11, 168)}, {"start.paz", PackedObject(12, 134)},
+                      {"main.paz", PackedObject(2, 120)}};
+  const fs::path image = WriteFile(dir_.path() / "dup.bin", BuildTestImage(13, modules).bytes);
+  ASSERT_TRUE(OpenImage(image, 13));
+  TTreeNode* boot = tree_.GetFirstNode()->GetFirstChild();
+  ASSERT_EQ(boot->Count(), 3);
+  const std::string original = Dump(tree_);
+  tree_.Selected = tree_.GetFirstNode();
+  prompter_.files.push_back(Chosen(dir_.path()));
+  commands_.Extract(false);
+  EXPECT_EQ(prompter_.LastMessageId(), kMsgWrittenUnderOtherNames);
+  const fs::path folder = dir_.path() / "~dup.bin" / boot->Text();
+  std::string first, second;
+  ASSERT_TRUE(ReadWholeFile(folder / "start.paz", first));
+  ASSERT_TRUE(ReadWholeFile(folder / "start~2.paz", second));
+  EXPECT_EQ(first.size(), static_cast<std::size_t>(boot->GetFirstChild()->Data()->Size));
+  EXPECT_EQ(second.size(), static_cast<std::size_t>(boot->GetFirstChild()->GetNextSibling()->Data()->Size));
+  EXPECT_NE(first, second);
+
+  host_.modified = false;
+  commands_.ImportFileOrderFrom((dir_.path() / "dup.bin.def").string());
+  EXPECT_EQ(Dump(tree_), original);
   EXPECT_FALSE(fs::exists(dir_.path() / "NotFound.txt"));
 }
 

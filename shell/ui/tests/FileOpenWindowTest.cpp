@@ -26,7 +26,9 @@
 #include "shell/core/Configuration.h"
 #include "shell/core/SessionFolder.h"
 #include "uikit/NodeEditor.h"
+#include "shell/ui/EditorDispatch.h"
 #include "shell/ui/THETreeView.h"
+#include "uikit/EditorWindow.h"
 #include "shell/ui/TMainForm.h"
 
 using namespace vespera::shell;
@@ -150,6 +152,38 @@ TEST_F(FileOpenWindow, AnEditorThatRefusesToCloseStopsTheOpen) {
   A("Borrarnodo1")->trigger();
   EXPECT_EQ(prompter.LastMessageId(), 11);
   EXPECT_EQ(form->HETreeView1()->Items().GetFirstNode()->GetFirstChild(), module);
+}
+
+// Opening without the dialogs (the start option) replaces the tree too: a
+// changed editor asks its question first; Cancel keeps the editor, the tree
+// and the image, No closes it and the new image comes.
+TEST_F(FileOpenWindow, OpeningWithoutDialogsClosesTheEditorsThroughTheirQuestion) {
+  const fs::path image = Write("sat.bin", testimage::BuildTestImage(2, testimage::SampleModules()).bytes);
+  const fs::path other = Write("two.bin", testimage::BuildTestImage(2, testimage::SampleModules()).bytes);
+  ASSERT_TRUE(form->OpenFirmware(QString::fromStdString(image.string()), 2));
+  TTreeModel& tree = form->HETreeView1()->Items();
+  TTreeNode* root = tree.GetFirstNode();
+  TTreeNode* file = root->GetFirstChild()->GetFirstChild();
+  form->Editors().OpenHexEditor(file, false);
+  ASSERT_EQ(form->Editors().Windows().size(), 1u);
+  EditorWindow* editor = form->Editors().Windows().front();
+  editor->MarkModified();
+  const TFirmware* firmware = CurrentFirmware;
+
+  prompter.answers = {Answer::Cancel};
+  EXPECT_FALSE(form->OpenFirmware(QString::fromStdString(other.string()), 2));
+  ASSERT_EQ(prompter.asked.size(), 1u);
+  EXPECT_EQ(prompter.asked[0].buttons, Buttons::YesNoCancel);
+  EXPECT_EQ(tree.GetFirstNode(), root);
+  EXPECT_EQ(root->Text(), "sat.bin");
+  EXPECT_EQ(CurrentFirmware, firmware);
+  ASSERT_EQ(form->Editors().Windows().size(), 1u);
+  EXPECT_EQ(form->Editors().Windows().front()->nodoAbierto(), file);
+
+  prompter.answers = {Answer::No};
+  EXPECT_TRUE(form->OpenFirmware(QString::fromStdString(other.string()), 2));
+  EXPECT_TRUE(form->Editors().Windows().empty());
+  EXPECT_EQ(tree.GetFirstNode()->Text(), "two.bin");
 }
 
 TEST_F(FileOpenWindow, DeleteThenSaveWritesThePatchFileBackToItsOwnPath) {

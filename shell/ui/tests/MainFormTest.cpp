@@ -77,8 +77,7 @@ class MainForm : public ::testing::Test {
   }
   // An image object as an open command leaves it (the window frees it at close).
   void OpenImage(const std::string& name, bool patch, bool loaded) {
-    delete CurrentFirmware;
-    CurrentFirmware = new TFirmware;
+    form->Files().AdoptImage(std::make_unique<TFirmware>());
     CurrentFirmware->FileName = name;
     CurrentFirmware->IsPatch = patch;
     CurrentFirmware->Loaded = loaded;

@@ -24,7 +24,9 @@
 #include "scripts/model/testing/ScriptGenerator.h"
 #include "scripts/model/testing/ScriptTree.h"
 #include "shell/core/Configuration.h"
+#include "shell/ui/EditorDispatch.h"
 #include "shell/ui/THETreeView.h"
+#include "uikit/EditorWindow.h"
 #include "shell/ui/TMainForm.h"
 #include "shell/ui/tests/MainWindowState.h"
 
@@ -170,6 +172,38 @@ TEST_F(ToolCommands, ProcToolEditsTheOpenImageMarksItModifiedAndRebuildsTheBranc
   // proc_0133 (no code) was the first in the list and is now at the end of the image.
   EXPECT_EQ(tree.Root(1)->GetLastChild()->Text().substr(0, 9), "proc_0133");
   EXPECT_NE(first->Text().substr(0, 9), "proc_0133");
+}
+
+// The tool builds the "HDL" branch anew when it closes: a hex editor on a
+// procedure closes before the tool opens, through its own question; Cancel
+// keeps the editor and the tool shut.
+TEST_F(ToolCommands, ProcToolClosesTheEditorsOfTheBranchFirst) {
+  OpenNokiaImage();
+  TTreeModel& tree = form->HETreeView1()->Items();
+  ASSERT_EQ(tree.RootCount(), 2);
+  TTreeNode* proc = tree.Root(1)->GetFirstChild();
+  ASSERT_NE(proc, nullptr);
+  form->Editors().OpenHexEditor(proc, false);
+  ASSERT_EQ(form->Editors().Windows().size(), 1u);
+  EditorWindow* editor = form->Editors().Windows().front();
+  editor->MarkModified();
+
+  prompter.answers = {Answer::Cancel};
+  form->Action("ToolButton31")->trigger();
+  ASSERT_EQ(prompter.asked.size(), 2u) << "the editor's own question, then why the tool stays shut";
+  EXPECT_EQ(prompter.asked[0].buttons, Buttons::YesNoCancel);
+  EXPECT_EQ(prompter.LastMessageId(), 11);
+  ASSERT_EQ(form->Editors().Windows().size(), 1u);
+  EXPECT_EQ(form->Editors().Windows().front(), editor);
+  const TForm23* tool = form->findChild<TForm23*>();
+  EXPECT_TRUE(tool == nullptr || !tool->isVisible());
+
+  prompter.answers = {Answer::No};
+  form->Action("ToolButton31")->trigger();
+  EXPECT_TRUE(form->Editors().Windows().empty());
+  ASSERT_NE(form->findChild<TForm23*>(), nullptr);
+  EXPECT_TRUE(form->findChild<TForm23*>()->isVisible());
+  form->findChild<TForm23*>()->close();
 }
 
 }  // namespace
