@@ -201,14 +201,39 @@ bool RunFontStep(TFirmware& fw, std::vector<std::uint8_t>& image, const FontStep
                         : FontTable->WriteToImageLE(bytes, fw.BaseAddr, message);
 }
 
-void WriteChecksums(const TFirmware& fw, std::vector<std::uint8_t>& image) {
+namespace {
+
+// The checksum bytes of the kind computed over `image` (`len` bytes); empty
+// when the kind has none or the image is too short for them.
+std::vector<std::uint8_t> ComputedChecksums(const TFirmware& fw, const std::uint8_t* image, std::size_t len) {
   const Range at = ChecksumBytes(fw);
-  if (at.end <= at.start || at.end > image.size()) return;
+  if (at.end <= at.start || at.end > len) return {};
   std::uint8_t out[kCrcOutSize];
-  const bool built = IsNdsChecksumKind(fw.FwType)
-                         ? BuildNdsHeaderCrc(image.data(), image.size(), fw.CrcBlockCount, out)
-                         : BuildBlockCrcTable(image.data(), image.size(), fw.CrcBlockCount, out);
-  if (built) std::memcpy(image.data() + at.start, out, static_cast<std::size_t>(at.end - at.start));
+  const bool built = IsNdsChecksumKind(fw.FwType) ? BuildNdsHeaderCrc(image, len, fw.CrcBlockCount, out)
+                                                  : BuildBlockCrcTable(image, len, fw.CrcBlockCount, out);
+  if (!built) return {};
+  return {out, out + (at.end - at.start)};
+}
+
+}  // namespace
+
+void NoteChecksumsAsRead(TFirmware& fw) {
+  fw.ChecksumsAsRead = ComputedChecksums(fw, fw.Data.data(), fw.ImageLength());
+}
+
+void WriteChecksums(const TFirmware& fw, std::vector<std::uint8_t>& image) {
+  const std::vector<std::uint8_t> now = ComputedChecksums(fw, image.data(), image.size());
+  if (now.empty()) return;
+  const Range at = ChecksumBytes(fw);
+  // A checksum whose bytes read as they did in the file loaded keeps the
+  // value the file holds, right or wrong: only what changed is recomputed.
+  // The NDS header's bytes go as one; the block table's entry by entry.
+  const std::size_t unit = IsNdsChecksumKind(fw.FwType) ? now.size() : 4;
+  const bool known = fw.ChecksumsAsRead.size() == now.size();
+  for (std::size_t i = 0; i + unit <= now.size(); i += unit) {
+    if (known && std::memcmp(now.data() + i, fw.ChecksumsAsRead.data() + i, unit) == 0) continue;
+    std::memcpy(image.data() + at.start + i, now.data() + i, unit);
+  }
 }
 
 namespace {

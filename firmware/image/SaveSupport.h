@@ -109,7 +109,12 @@ bool RunFontStep(TFirmware& fw, std::vector<std::uint8_t>& image, const FontStep
 void RestoreGlyphArea(const TFirmware& fw, std::vector<std::uint8_t>& image);
 
 // The block CRC table or the NDS header checksum, when the kind has one.
+// Each entry (the NDS header's bytes as one) is written only when the bytes
+// it covers read otherwise than in the file loaded (NoteChecksumsAsRead):
+// an unchanged block keeps the checksum bytes its file holds.
 void WriteChecksums(const TFirmware& fw, std::vector<std::uint8_t>& image);
+// Notes the checksums of the image as read, before any loader fill.
+void NoteChecksumsAsRead(TFirmware& fw);
 
 // What every saver checks of the tree first: each name fits its field in
 // the image (module names 10 bytes in the 30-byte directory entries and the

@@ -341,9 +341,8 @@ bool TFirmware::SaveModuleAddFlash() {
     files += m.FileCount();
   }
   if (!PlanFits(*this, tree, places, dir, len)) return RefuseTooManyFiles();
+  // The areas keep the bytes the image held where no file goes.
   std::vector<std::uint8_t> image = WorkingCopy(*this, len);
-  FillRange(image, MhwStart, MhwEnd, 0x00);
-  FillRange(image, DirPos, Mhw2End, 0x00);
   WriteDirectoryAndFiles(image, tree, places, dir);
   return Finish(*this, image);
 }
@@ -386,9 +385,8 @@ bool TFirmware::SavePhilipsNds() {
     FillRange(image, MhwStart, DirPos, 0xFF);
     FillRange(image, Mhw2Start, Mhw2End, 0xFF);
   }
-  // Zero bytes between each module's data and its file entries.
-  for (std::size_t k = 0; k < places.size(); ++k)
-    FillRange(image, places[k].data + tree.modules[k].bytes, places[k].table, 0x00);
+  // The bytes between a module's data and its file entries keep what the
+  // image held there.
   WriteDirectoryAndFiles(image, tree, places, dir);
   if (HasFonts && !RunFontStep(*this, image, {FontCheck::EachFontLE, false, false})) return false;
   if (!HasFonts) RestoreGlyphArea(*this, image);
@@ -507,9 +505,12 @@ bool TFirmware::SaveNokia() {
     return false;
   }
 
-  // The new image: the bytes before MhwStart, zeros up to L, the rest as it was.
+  // The new image keeps the bytes the image held where no file and no
+  // directory goes (free space may hold code, such as an HDL procedure).
+  // Only what is left of the old directory in front of the new one is
+  // cleared, so that the search for the directory cannot find it again.
   std::vector<std::uint8_t> image = WorkingCopy(*this, len);
-  FillRange(image, MhwStart, l, 0x00);
+  if (d > DirPos) FillRange(image, DirPos, d, 0x00);
   DirectoryFormat dir;
   dir.bigEndian = true;
   dir.countWord = d;

@@ -89,6 +89,43 @@ TEST(SaverChecksums, TheTableAndTheNdsHeaderCoverTheSavedImage) {
   }
 }
 
+// A checksum whose blocks read as loaded keeps the bytes the file holds,
+// even when they do not match; one whose block changed is recomputed.
+TEST(SaverChecksums, OnlyTheChecksumsOfChangedBlocksAreWritten) {
+  ScratchDir dir;
+  for (int kind : {13, 27, 28}) {
+    SCOPED_TRACE("kind " + std::to_string(kind));
+    const FirmwareKind* k = FindFirmwareKind(kind);
+    std::vector<std::uint8_t> image = BuildTestImage(kind, SampleModules()).bytes;
+    const std::size_t at = static_cast<std::size_t>(k->CrcTablePos);
+    const std::size_t length = kind == 13 ? 6 : 4u * k->CrcBlockCount;
+    for (std::size_t i = 0; i < length; ++i) image[at + i] ^= 0x5A;  // stale checksums
+    auto run = LoadBytes(dir, kind, image);
+    ASSERT_TRUE(run->fw->Loaded);
+    ASSERT_TRUE(SaveTo(*run, dir.Path("same.bin")));
+    EXPECT_TRUE(ReadImageFile(dir.Path("same.bin")) == image) << "nothing changed, nothing recomputed";
+
+    // A module renamed: the block of the directory alone changes.
+    run->tree.Root(0)->Item(1)->SetText("MENUZ");
+    const std::uint32_t offset = run->fw->DirPos;
+    ASSERT_TRUE(SaveTo(*run, dir.Path("edited.bin")));
+    const std::vector<std::uint8_t> saved = ReadImageFile(dir.Path("edited.bin"));
+    if (kind == 13) {
+      const std::uint32_t crc = Crc32(kNdsCrcEnd - kNdsCrcStart, saved.data() + kNdsCrcStart);
+      EXPECT_EQ(BytesToIntBE(saved.data() + at, 4), crc);
+      continue;
+    }
+    const std::size_t changed = offset / 0x10000;
+    for (std::size_t b = 0; b < k->CrcBlockCount; ++b) {
+      const std::uint32_t stored = BytesToIntBE(saved.data() + at + 4 * b, 4);
+      if (b == changed)
+        EXPECT_EQ(stored, Crc32(0x10000, saved.data() + 0x10000 * b)) << "block " << b;
+      else
+        EXPECT_EQ(stored, BytesToIntBE(image.data() + at + 4 * b, 4)) << "block " << b;
+    }
+  }
+}
+
 TEST(SaverLE32, ModulesWhoseEntriesNoLongerFitTheTablesMoveToTheSecondArea) {
   ScratchDir dir;
   auto run = LoadBytes(dir, 2, BuildTestImage(2, SampleModules()).bytes);
@@ -122,7 +159,7 @@ TEST(SaverLE32, Kind15RefusesMoreThan1200FilesEvenWhenTheDataFits) {
   ExpectRefusal(*run, dir, kMsgNoFreeSpace);
 }
 
-TEST(SaverPhilipsNds, FortyModulesAreRefusedAndThirtyNineSaveWithZeroPadding) {
+TEST(SaverPhilipsNds, FortyModulesAreRefusedAndThirtyNineSaveKeepingThePaddingBytes) {
   ScratchDir dir;
   std::vector<TestModule> modules = ManyFileModules(40, 1, 5);
   auto run = LoadBytes(dir, 13, BuildTestImage(13, modules).bytes);
@@ -131,10 +168,10 @@ TEST(SaverPhilipsNds, FortyModulesAreRefusedAndThirtyNineSaveWithZeroPadding) {
   DeleteNode(run->tree.Root(0)->Item(39));
   ASSERT_TRUE(SaveTo(*run, dir.Path("out.bin"))) << run->prompter.LastMessageId();
   const std::vector<std::uint8_t> saved = ReadImageFile(dir.Path("out.bin"));
-  // Module 0: 5 bytes of data, 3 zero bytes, then its file entry.
+  // Module 0: 5 bytes of data, the 3 bytes the image held there, then its file entry.
   const std::uint32_t data0 = run->fw->MhwStart;
-  EXPECT_EQ(saved[data0 + 5], 0);
-  EXPECT_EQ(saved[data0 + 7], 0);
+  EXPECT_EQ(saved[data0 + 5], run->fw->Data[data0 + 5]);
+  EXPECT_EQ(saved[data0 + 7], run->fw->Data[data0 + 7]);
   EXPECT_EQ(BytesToStr(saved.data() + data0 + 8, 12), "file0.daz");
   auto reloaded = LoadBytes(dir, 13, saved);
   ASSERT_TRUE(reloaded->fw->Loaded);
