@@ -12,7 +12,9 @@
 #include "base/text/TextCodec.h"
 #include "firmware/bytes/ByteHelpers.h"
 #include "firmware/crc/Crc32.h"
+#include "base/text/HexText.h"
 #include "firmware/fonts/MHWFont.h"
+#include "firmware/hdl/HdlTable.h"
 #include "firmware/image/FirmwareKinds.h"
 #include "firmware/tree/TreeModel.h"
 
@@ -115,23 +117,98 @@ DirectoryFormat LoadedDirectory(const TFirmware& fw, bool bigEndian, std::uint32
   return d;
 }
 
-bool PlanFits(const TFirmware& fw, const SaveTree& tree, const std::vector<ModulePlace>& places,
-              const DirectoryFormat& dir, std::uint64_t imageLen) {
+namespace {
+
+// The directory words, every module's data and its file entries as the plan puts them.
+std::vector<Range> PlannedWrites(const SaveTree& tree, const std::vector<ModulePlace>& places,
+                                 const DirectoryFormat& dir) {
   const std::uint64_t n = tree.modules.size();
-  if (places.size() != n) return false;
   std::vector<Range> used;
   used.push_back({dir.countWord, dir.countWord + dir.headerBytes});
   used.push_back({dir.entries, dir.entries + n * dir.entrySize});
   used.push_back({dir.counts, dir.counts + 4 * n});
   used.push_back({dir.list, dir.list + 4 * n});
+  for (std::size_t k = 0; k < n && k < places.size(); ++k) {
+    used.push_back({places[k].data, places[k].data + tree.modules[k].bytes});
+    used.push_back({places[k].table, places[k].table + kFileEntryBytes * tree.modules[k].FileCount()});
+  }
+  std::erase_if(used, [](const Range& r) { return r.end <= r.start; });
+  return used;
+}
+
+// A part of the image that no saver writes but that the image holds beside
+// its files: the HDL procedure table and its procedures' code, the fonts.
+struct HeldArea {
+  Range range;
+  std::string name;
+};
+
+std::vector<HeldArea> HeldAreas(const TFirmware& fw) {
+  std::vector<HeldArea> held;
+  auto add = [&](std::uint64_t start, std::uint64_t length, const std::string& name) {
+    if (length > 0) held.push_back({{start, start + length}, name});
+  };
+  const std::span<const std::uint8_t> image(fw.ImageBytes(), fw.ImageLength());
+  if (fw.HdlTablePos >= kHdlTableOffset) {
+    const std::uint32_t signature = fw.HdlTablePos - kHdlTableOffset;
+    if (const auto table = ReadHdlTable(image, fw.BaseAddr, signature)) {
+      add(signature, kHdlTableOffset + 4 + std::uint64_t{kHdlEntryBytes} * table->Count, Msg(kMsgHdlTableArea));
+      for (const THdlEntry& e : table->Entries)
+        if (!e.NoCode && e.Address != 0 && e.CodeLength > 0)
+          add(e.Address, static_cast<std::uint64_t>(e.CodeLength), "HDL/proc_0" + e.Name);
+    }
+  }
+  if (FontTable && FontTable->FromImage && !fw.UseExternalFonts) {
+    for (int i = 0; i < FontTable->LoadedFonts(); ++i) {
+      const TFuente& f = FontTable->Fonts[static_cast<std::size_t>(i)];
+      const std::string name = Msg(kMsgFontTableArea) + " " + NameForMessage(f.Name);
+      if (f.HeaderPos > 0) add(static_cast<std::uint64_t>(f.HeaderPos), 11, name);
+      if (f.WidthTablePos > 0) add(static_cast<std::uint64_t>(f.WidthTablePos), 256, name);
+      if (!f.CharsRead) continue;
+      for (const TFontChar& c : f.Chars) {
+        if (c.PointerPos > 0) add(static_cast<std::uint64_t>(c.PointerPos), 4, name);
+        if (c.GlyphPos > 0) add(static_cast<std::uint64_t>(c.GlyphPos), c.Room, name);
+      }
+    }
+  }
+  return held;
+}
+
+}  // namespace
+
+bool RefuseOverHeldAreas(const TFirmware& fw, const SaveTree& tree, const std::vector<ModulePlace>& places,
+                         const DirectoryFormat& dir) {
+  const std::vector<HeldArea> held = HeldAreas(fw);
+  if (held.empty()) return false;
+  // Not only the bytes written: an area the saver packs files into holds
+  // nothing else, so one that reaches over such a part was taken from a
+  // damaged address (the data of every later save would land there).
+  std::vector<Range> writes = PlannedWrites(tree, places, dir);
+  for (std::size_t k = 0; k < places.size() && k < tree.modules.size(); ++k)
+    if (tree.modules[k].bytes > 0 && places[k].dataArea.end > places[k].dataArea.start)
+      writes.push_back(places[k].dataArea);
+  for (const Range& w : writes)
+    for (const HeldArea& h : held) {
+      if (w.start >= h.range.end || h.range.start >= w.end) continue;
+      const std::uint64_t at = std::max(w.start, h.range.start);
+      ShowError(kMsgOverHeldArea, Msg(kMsgOverHeldArea) + "\r\n" + h.name + " (0x" +
+                                      UpperHexNumber(static_cast<std::uint32_t>(at), 6) + ")");
+      return true;
+    }
+  return false;
+}
+
+bool PlanFits(const TFirmware& fw, const SaveTree& tree, const std::vector<ModulePlace>& places,
+              const DirectoryFormat& dir, std::uint64_t imageLen) {
+  const std::uint64_t n = tree.modules.size();
+  if (places.size() != n) return false;
   for (std::size_t k = 0; k < n; ++k) {
     const ModulePlace& p = places[k];
     const SaveModule& m = tree.modules[k];
     const std::uint64_t tableBytes = kFileEntryBytes * m.FileCount();
     if (!p.dataArea.Holds(p.data, m.bytes) || !p.tableArea.Holds(p.table, tableBytes)) return false;
-    used.push_back({p.data, p.data + m.bytes});
-    used.push_back({p.table, p.table + tableBytes});
   }
+  std::vector<Range> used = PlannedWrites(tree, places, dir);
   const Range crc = ChecksumBytes(fw);
   if (crc.end > crc.start) used.push_back(crc);
   std::erase_if(used, [](const Range& r) { return r.end <= r.start; });

@@ -78,6 +78,14 @@ DirectoryFormat LoadedDirectory(const TFirmware& fw, bool bigEndian, std::uint32
 bool PlanFits(const TFirmware& fw, const SaveTree& tree, const std::vector<ModulePlace>& places,
               const DirectoryFormat& dir, std::uint64_t imageLen);
 
+// True (kMsgOverHeldArea shown, naming the part and where) when the plan
+// would write the directory, a module's data or its file entries over a
+// part of the image that no saver writes: the HDL procedure table and the
+// code of its procedures, the font table's headers, width tables, glyph
+// slots and glyphs. Nothing may be written then.
+bool RefuseOverHeldAreas(const TFirmware& fw, const SaveTree& tree, const std::vector<ModulePlace>& places,
+                         const DirectoryFormat& dir);
+
 // Writes the count word, then for each module its entry, count word,
 // table-address word, file bytes and file entries. The plan must fit.
 void WriteDirectoryAndFiles(std::vector<std::uint8_t>& image, const SaveTree& tree,
