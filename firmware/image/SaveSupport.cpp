@@ -13,6 +13,7 @@
 #include "firmware/bytes/ByteHelpers.h"
 #include "firmware/crc/Crc32.h"
 #include "base/text/HexText.h"
+#include "firmware/fonts/FirmwareFonts.h"
 #include "firmware/fonts/MHWFont.h"
 #include "firmware/hdl/HdlTable.h"
 #include "firmware/image/FirmwareKinds.h"
@@ -137,7 +138,7 @@ std::vector<Range> PlannedWrites(const SaveTree& tree, const std::vector<ModuleP
 }
 
 // A part of the image that no saver writes but that the image holds beside
-// its files: the HDL procedure table and its procedures' code, the fonts.
+// its files: the HDL procedure table, the fonts.
 struct HeldArea {
   Range range;
   std::string name;
@@ -152,10 +153,10 @@ std::vector<HeldArea> HeldAreas(const TFirmware& fw) {
   if (fw.HdlTablePos >= kHdlTableOffset) {
     const std::uint32_t signature = fw.HdlTablePos - kHdlTableOffset;
     if (const auto table = ReadHdlTable(image, fw.BaseAddr, signature)) {
+      // The procedures' code is not among them: its length is measured up
+      // to the next procedure or the end of the code area, which says
+      // nothing of where the code really ends. The read-back compares it.
       add(signature, kHdlTableOffset + 4 + std::uint64_t{kHdlEntryBytes} * table->Count, Msg(kMsgHdlTableArea));
-      for (const THdlEntry& e : table->Entries)
-        if (!e.NoCode && e.Address != 0 && e.CodeLength > 0)
-          add(e.Address, static_cast<std::uint64_t>(e.CodeLength), "HDL/proc_0" + e.Name);
     }
   }
   if (FontTable && FontTable->FromImage && !fw.UseExternalFonts) {
@@ -317,7 +318,8 @@ namespace {
 
 // The first difference between the children of `a` and of `b`, named by the
 // path below `prefix`.
-std::string FirstDifference(const TTreeNode* a, const TTreeNode* b, const std::string& prefix) {
+std::string FirstDifference(const TTreeNode* a, const TTreeNode* b, const std::string& prefix,
+                            bool withBytes = true) {
   const TTreeNode* x = a ? a->GetFirstChild() : nullptr;
   const TTreeNode* y = b ? b->GetFirstChild() : nullptr;
   for (; x || y; x = x ? x->GetNextSibling() : nullptr, y = y ? y->GetNextSibling() : nullptr) {
@@ -331,11 +333,12 @@ std::string FirstDifference(const TTreeNode* a, const TTreeNode* b, const std::s
     const TNodeData* dy = y->Data();
     const std::int32_t sx = dx && !x->IsDirectory() ? std::max(0, dx->Size) : 0;
     const std::int32_t sy = dy && !y->IsDirectory() ? std::max(0, dy->Size) : 0;
-    if (sx != sy) return path() + ": " + std::to_string(sx) + " bytes read back as " + std::to_string(sy);
-    if (sx > 0 && std::memcmp(dx->data(), dy->data(), static_cast<std::size_t>(sx)) != 0)
+    if (withBytes && sx != sy)
+      return path() + ": " + std::to_string(sx) + " bytes read back as " + std::to_string(sy);
+    if (withBytes && sx > 0 && std::memcmp(dx->data(), dy->data(), static_cast<std::size_t>(sx)) != 0)
       return path() + ": other bytes read back";
     if (!x->HasChildren() && !y->HasChildren()) continue;
-    if (std::string inner = FirstDifference(x, y, path() + "/"); !inner.empty()) return inner;
+    if (std::string inner = FirstDifference(x, y, path() + "/", withBytes); !inner.empty()) return inner;
   }
   return {};
 }
@@ -401,20 +404,102 @@ bool TreeFitsTheImage(const TFirmware& fw) {
   return true;
 }
 
+namespace {
+
+// The first difference between the font table the image was saved with and
+// the one read back from `again` ("" when they agree, or when the fonts do
+// not come from the image).
+std::string FontDifference(const TFirmware& fw, TFirmware& again) {
+  if (!FontTable || !FontTable->FromImage || FontTable->LoadedFonts() == 0 || fw.UseExternalFonts) return {};
+  TMHWFont back;
+  ScriptedPrompter quiet;
+  Prompter& before = CurrentPrompter();
+  SetPrompter(&quiet);
+  const bool read = LoadFontTable(back, again, false, std::string(), false);
+  SetPrompter(&before);
+  const std::string what = Msg(kMsgFontTableArea);
+  if (!read || back.LoadedFonts() != FontTable->LoadedFonts())
+    return what + ": " + std::to_string(FontTable->LoadedFonts()) + " fonts read back as " +
+           std::to_string(read ? back.LoadedFonts() : 0);
+  for (int i = 0; i < back.LoadedFonts(); ++i)
+    if (FontDumpLine(back, i) != FontDumpLine(*FontTable, i))
+      return what + " " + NameForMessage(FontTable->Fonts[static_cast<std::size_t>(i)].Name) +
+             ": other glyphs read back";
+  return {};
+}
+
+}  // namespace
+
+namespace {
+
+// The first difference between the HDL procedure tables of the image as
+// loaded and of `again`: the table's place, its entries, and the first
+// bytes of every procedure's code ("" when they agree or there is none).
+std::string HdlDifference(const TFirmware& fw, const TFirmware& again) {
+  if (fw.HdlTablePos < kHdlTableOffset) return {};
+  const std::string what = Msg(kMsgHdlTableArea);
+  if (again.HdlTablePos != fw.HdlTablePos) return what + ": read back elsewhere";
+  const std::span<const std::uint8_t> before(fw.ImageBytes(), fw.ImageLength());
+  const std::span<const std::uint8_t> after(again.ImageBytes(), again.ImageLength());
+  const auto a = ReadHdlTable(before, fw.BaseAddr, fw.HdlTablePos - kHdlTableOffset);
+  const auto b = ReadHdlTable(after, again.BaseAddr, again.HdlTablePos - kHdlTableOffset);
+  if (!a || !b) return a || b ? what + ": does not read back" : std::string();
+  if (a->Count != b->Count || a->Entries.size() != b->Entries.size()) return what + ": other entries read back";
+  for (std::size_t i = 0; i < a->Entries.size(); ++i) {
+    const THdlEntry& x = a->Entries[i];
+    const THdlEntry& y = b->Entries[i];
+    const std::string name = "HDL/proc_0" + x.Name;
+    if (x.Address != y.Address || x.Name != y.Name || x.Mode != y.Mode || x.ParamCount != y.ParamCount ||
+        x.ParamTypes != y.ParamTypes || x.NoCode != y.NoCode)
+      return name + ": other entry read back";
+    // The code's first bytes, as far as the next procedure leaves them.
+    constexpr std::uint64_t kCodeHead = 16;
+    if (x.NoCode || x.CodeLength <= 0) continue;
+    const std::uint64_t n = std::min<std::uint64_t>(kCodeHead, static_cast<std::uint64_t>(x.CodeLength));
+    if (x.Address + n > before.size() || x.Address + n > after.size() ||
+        std::memcmp(before.data() + x.Address, after.data() + x.Address, static_cast<std::size_t>(n)) != 0)
+      return name + ": other code read back";
+  }
+  return {};
+}
+
+}  // namespace
+
 std::string DifferenceOnReadBack(const TFirmware& fw, const std::filesystem::path& written) {
   TTreeModel tree;
   tree.KeepsStillList = false;
+  // The HDL branch is read again when the image showed one.
+  const bool hdl = fw.HdlTablePos != 0;
   // The load's own boxes are this check's findings, not the user's.
   ScriptedPrompter quiet;
   Prompter& before = CurrentPrompter();
   SetPrompter(&quiet);
-  const TFirmware again(written.string(), fw.FwType, tree, false, false);
+  TFirmware again(written.string(), fw.FwType, tree, hdl, false);
   SetPrompter(&before);
+  // Procedures whose code lies outside the image are told on every load of
+  // it; whether they read back as before is the HDL branch's comparison.
+  std::erase_if(quiet.asked, [](const auto& a) { return a.messageId == kMsgHdlCodeOutside; });
   if (!again.Loaded || tree.RootCount() == 0)
     return quiet.asked.empty() ? std::string("it does not load") : quiet.asked.front().text;
   if (!quiet.asked.empty()) return quiet.asked.front().text;
-  const TTreeNode* root = fw.Tree && fw.Tree->RootCount() > 0 ? fw.Tree->Root(0) : nullptr;
-  return FirstDifference(root, tree.Root(0), "");
+  const int roots = fw.Tree ? fw.Tree->RootCount() : 0;
+  for (int r = 0; r < std::max(roots, tree.RootCount()); ++r) {
+    const TTreeNode* a = r < roots ? fw.Tree->Root(r) : nullptr;
+    const TTreeNode* b = r < tree.RootCount() ? tree.Root(r) : nullptr;
+    const TTreeNode* named = a ? a : b;
+    // The first root is the file's name, which the written file does not share.
+    if (r > 0 && (!a || !b || a->Text() != b->Text()))
+      return NameForMessage(named->Text()) + (a && b ? ": read back as " + NameForMessage(b->Text())
+                                                     : a ? ": missing after reading back" : ": more after reading back");
+    // Below the first root (the HDL branch) the names are compared here and
+    // the procedures' entries below: a procedure's bytes are its code up to
+    // the next one, which may take in files that the save moved.
+    if (std::string inner = FirstDifference(a, b, r > 0 ? NameForMessage(named->Text()) + "/" : std::string(), r == 0);
+        !inner.empty())
+      return inner;
+  }
+  if (std::string hdl = HdlDifference(fw, again); !hdl.empty()) return hdl;
+  return FontDifference(fw, again);
 }
 
 bool WriteSavedImage(const TFirmware& fw, const std::vector<std::uint8_t>& bytes, std::uint64_t length) {

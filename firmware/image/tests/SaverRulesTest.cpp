@@ -16,6 +16,7 @@
 #include "firmware/bytes/ByteHelpers.h"
 #include "firmware/crc/Crc32.h"
 #include "firmware/fonts/FirmwareFonts.h"
+#include "firmware/hdl/HdlTable.h"
 #include "firmware/image/FirmwareKinds.h"
 #include "firmware/image/SaveSupport.h"
 #include "firmware/testing/LoaderTestSupport.h"
@@ -123,6 +124,59 @@ TEST(SaverChecksums, OnlyTheChecksumsOfChangedBlocksAreWritten) {
       else
         EXPECT_EQ(stored, BytesToIntBE(image.data() + at + 4 * b, 4)) << "block " << b;
     }
+  }
+}
+
+// The read-back of a save compares everything the image holds beside its
+// files: a file that differs from the image as loaded only in an HDL
+// procedure's code or in one glyph is told apart, naming it.
+TEST(SaverReadBack, ComparesTheHdlProceduresAndTheFontTable) {
+  ScratchDir dir;
+  ImageOptions o;
+  o.fonts = true;
+  o.hdl = true;
+  const BuiltImage img = BuildTestImage(5, WithProgramFiles(5), o);
+  const std::filesystem::path path = dir.Path("image.bin");
+  img.WriteTo(path);
+  TTreeModel tree;
+  ScriptedPrompter prompter;
+  ScopedPrompter scope(&prompter);
+  TFirmware fw(path.string(), 5, tree, true);
+  ASSERT_TRUE(fw.Loaded) << prompter.LastMessageId();
+  ASSERT_NE(fw.HdlTablePos, 0u);
+  TMHWFont table;
+  ASSERT_TRUE(LoadFontTable(table, fw, false, "", false));
+  ScopedFontTable fonts(&table);
+  EXPECT_EQ(image_detail::DifferenceOnReadBack(fw, path), "") << "the image as loaded";
+
+  auto changedCopy = [&](std::uint32_t at) {
+    std::vector<std::uint8_t> bytes = img.bytes;
+    bytes.at(at) ^= 0x81;
+    const std::filesystem::path copy = dir.Path("changed.bin");
+    std::ofstream(copy, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return copy;
+  };
+  {
+    SCOPED_TRACE("a byte of a procedure's code");
+    const auto hdl = ReadHdlTable(std::span<const std::uint8_t>(img.bytes), fw.BaseAddr, fw.HdlTablePos - kHdlTableOffset);
+    ASSERT_TRUE(hdl.has_value());
+    // The procedure added behind the table, away from every file.
+    const std::uint32_t table = img.extras.hdlSignaturePos;
+    const auto coded = std::find_if(hdl->Entries.begin(), hdl->Entries.end(), [&](const THdlEntry& e) {
+      return !e.NoCode && e.CodeLength > 0 && e.Address > table;
+    });
+    ASSERT_NE(coded, hdl->Entries.end());
+    const std::string difference = image_detail::DifferenceOnReadBack(fw, changedCopy(coded->Address));
+    EXPECT_NE(difference.find("HDL/proc_0" + coded->Name), std::string::npos) << difference;
+  }
+  {
+    SCOPED_TRACE("a byte of a glyph");
+    const TFontChar& a = table.Fonts[0].Chars['A'];
+    ASSERT_GT(a.GlyphPos, 0);
+    const std::string difference =
+        image_detail::DifferenceOnReadBack(fw, changedCopy(static_cast<std::uint32_t>(a.GlyphPos)));
+    EXPECT_NE(difference.find(Msg(kMsgFontTableArea)), std::string::npos) << difference;
   }
 }
 
