@@ -3,6 +3,7 @@
 // messages, the write through a temporary file, and the dump records.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -178,6 +179,24 @@ TEST(SaverReadBack, ComparesTheHdlProceduresAndTheFontTable) {
         image_detail::DifferenceOnReadBack(fw, changedCopy(static_cast<std::uint32_t>(a.GlyphPos)));
     EXPECT_NE(difference.find(Msg(kMsgFontTableArea)), std::string::npos) << difference;
   }
+}
+
+// Saving over a write-protected image is refused with the system's reason;
+// the image keeps its bytes and no temporary file stays beside it.
+TEST(SaverTarget, AWriteProtectedImageIsNotReplaced) {
+  ScratchDir dir;
+  const std::vector<std::uint8_t> original = BuildTestImage(2, SampleModules()).bytes;
+  auto run = LoadBytes(dir, 2, original, "image.bin");
+  ASSERT_TRUE(run->fw->Loaded);
+  const std::filesystem::path target = dir.Path("image.bin");
+  namespace fs = std::filesystem;
+  fs::permissions(target, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  EXPECT_FALSE(SaveTo(*run, target));
+  ASSERT_EQ(run->prompter.asked.size(), 1u);
+  EXPECT_EQ(run->prompter.asked[0].messageId, kMsgUnableToWrite);
+  EXPECT_NE(run->prompter.asked[0].text.find(std::strerror(EACCES)), std::string::npos) << run->prompter.asked[0].text;
+  EXPECT_TRUE(ReadImageFile(target) == original);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
 TEST(SaverLE32, ModulesWhoseEntriesNoLongerFitTheTablesMoveToTheSecondArea) {
