@@ -421,10 +421,20 @@ std::string FontDifference(const TFirmware& fw, TFirmware& again) {
   if (!read || back.LoadedFonts() != FontTable->LoadedFonts())
     return what + ": " + std::to_string(FontTable->LoadedFonts()) + " fonts read back as " +
            std::to_string(read ? back.LoadedFonts() : 0);
-  for (int i = 0; i < back.LoadedFonts(); ++i)
-    if (FontDumpLine(back, i) != FontDumpLine(*FontTable, i))
-      return what + " " + NameForMessage(FontTable->Fonts[static_cast<std::size_t>(i)].Name) +
-             ": other glyphs read back";
+  for (int i = 0; i < back.LoadedFonts(); ++i) {
+    const TFuente& x = FontTable->Fonts[static_cast<std::size_t>(i)];
+    const TFuente& y = back.Fonts[static_cast<std::size_t>(i)];
+    const std::string font = what + " " + NameForMessage(x.Name);
+    if (x.Name != y.Name || x.Height != y.Height) return font + ": read back as " + NameForMessage(y.Name);
+    // Characters 0..31 of the fonts that share one glyph for them are laid
+    // out as that one glyph; the others are compared one by one.
+    for (int c = x.SharesLowGlyphs() ? 32 : 0; c < 256; ++c) {
+      const TFontChar& cx = x.Chars[static_cast<std::size_t>(c)];
+      const TFontChar& cy = y.Chars[static_cast<std::size_t>(c)];
+      if (cx.Width != cy.Width || cx.Glyph.value_or(std::string()) != cy.Glyph.value_or(std::string()))
+        return font + ": character " + std::to_string(c) + " read back otherwise";
+    }
+  }
   return {};
 }
 
