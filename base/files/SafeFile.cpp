@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <csignal>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -78,6 +80,39 @@ bool FinalTarget(std::filesystem::path path, std::filesystem::path& target) {
 }
 }  // namespace
 
+namespace {
+// The file at `path` (described by `st`) may not be written by us: its mode
+// grants us no write permission. Checked from the mode bits, as a rename
+// over it would succeed wherever the folder may be written; the
+// superuser, whom the system lets write anything, is held to the bits too.
+bool WriteProtected(const std::filesystem::path& path, const struct stat& st) {
+  if (::geteuid() == 0) return (st.st_mode & 0222) == 0;
+  return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES;
+}
+
+// While it lives, a write beyond the process's file-size limit fails with
+// EFBIG instead of killing the process with SIGXFSZ, so that the failure is
+// reported and the temporary file removed.
+class FileSizeSignalIgnored {
+ public:
+  FileSizeSignalIgnored() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    installed_ = ::sigaction(SIGXFSZ, &ignore, &before_) == 0;
+  }
+  ~FileSizeSignalIgnored() {
+    if (installed_) ::sigaction(SIGXFSZ, &before_, nullptr);
+  }
+  FileSizeSignalIgnored(const FileSizeSignalIgnored&) = delete;
+  FileSizeSignalIgnored& operator=(const FileSizeSignalIgnored&) = delete;
+
+ private:
+  struct sigaction before_ {};
+  bool installed_ = false;
+};
+}  // namespace
+
 bool WriteFileReplacing(const std::filesystem::path& path, std::string_view bytes, std::string* error,
                         Durability durability) {
   ReplaceOptions options;
@@ -100,6 +135,13 @@ bool WriteFileReplacing(const std::filesystem::path& requested, std::string_view
     SetError(error, path.string() + " exists and is not a regular file");
     return false;
   }
+  // A write-protected file is not replaced, as one in a write-protected
+  // folder cannot be.
+  if (exists && S_ISREG(old.st_mode) && WriteProtected(path, old)) {
+    SetError(error, std::strerror(EACCES));
+    return false;
+  }
+  const FileSizeSignalIgnored fileSizeSignal;
   std::filesystem::path temp;
   const int fd = CreateTemporaryBeside(path, temp);
   if (fd < 0) {

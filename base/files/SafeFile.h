@@ -33,7 +33,10 @@ struct ReplaceOptions {
 
 // Writes `bytes` to `path` through a new temporary file beside it and a
 // rename. A target that exists and is not a regular file (a device, a
-// folder, a pipe) is refused and stays as it is.
+// folder, a pipe), or one whose mode does not let us write it, is refused
+// and stays as it is. A write beyond the process's file-size limit fails
+// (SIGXFSZ is ignored while writing): it is reported and the temporary
+// file removed.
 bool WriteFileReplacing(const std::filesystem::path& path, std::string_view bytes, std::string* error,
                         const ReplaceOptions& options);
 bool WriteFileReplacing(const std::filesystem::path& path, std::string_view bytes, std::string* error = nullptr,

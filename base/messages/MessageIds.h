@@ -341,5 +341,8 @@ constexpr int kMsgSavedImageDiffers = 701;   // "The saved image does not read b
 constexpr int kMsgNameTooLong = 702;         // "This name is longer than its field in the image:"
 constexpr int kMsgLooseFileInSection = 703;  // "A section holds only directories and its remote-control table; ..."
 constexpr int kMsgSecondAreaEnd = 704;       // "End of the second file area:"
+constexpr int kMsgOverHeldArea = 705;        // "The files would be written over another part of the image, ..."
+constexpr int kMsgHdlTableArea = 706;        // "HDL procedure table"
+constexpr int kMsgFontTableArea = 707;       // "Font table"
 
 }  // namespace vespera

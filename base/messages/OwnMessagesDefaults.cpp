@@ -107,6 +107,9 @@ const OwnMessageDefault kOwnMessageDefaults[] = {
     {702, "This name is longer than its field in the image:"},
     {703, "A section holds only directories and its remote-control table; this file can not lie in it directly:"},
     {704, "End of the second file area:"},
+    {705, "The files would be written over another part of the image, so nothing was saved:"},
+    {706, "HDL procedure table"},
+    {707, "Font table"},
 };
 // clang-format on
 

@@ -201,6 +201,7 @@ bool WritePlannedDump(TFirmware& fw, const SaveTree& tree, const std::vector<Mod
   const DirectoryFormat dir = DumpDirectory(fw);
   const std::uint64_t len = std::min<std::uint64_t>(fw.ImageSize, fw.ImageLength());
   if (!PlanFits(fw, tree, places, dir, len)) return RefuseTooManyFiles();
+  if (RefuseOverHeldAreas(fw, tree, places, dir)) return false;
   if (!PlanHasRecords(fw, tree, places, dir)) return RefuseMissingBlocks();
 
   std::vector<std::uint8_t> image = FlatCopy(fw);

@@ -1,4 +1,6 @@
 #include "firmware/image/ImageWalk.h"
+#include "firmware/image/FirmwareKinds.h"
+#include "firmware/image/SaveSupport.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -131,6 +133,7 @@ bool ReadImageFile(TFirmware& fw, std::vector<std::uint8_t>& into, int cannotOpe
   bytes[len] = 0;
   into = std::move(bytes);
   fw.FileSize = static_cast<std::uint32_t>(len);
+  if (&into == &fw.Data) NoteChecksumsAsRead(fw);
   fw.FileName = LastPathComponent(fw.FilePath);
   return true;
 }
@@ -417,12 +420,46 @@ std::uint32_t ClampToImage(const TFirmware& fw, std::uint64_t v) {
   return static_cast<std::uint32_t>(std::min<std::uint64_t>(v, ImageLen(fw)));
 }
 
-void FillOld(TFirmware& fw, std::uint64_t start, std::uint64_t end) {
-  if (!fw.DeleteOldData) return;
-  std::uint64_t len = ImageLen(fw);
-  end = std::min(end, len);
+namespace {
+
+// The bytes of one module entry in the kind's directory.
+std::uint64_t ModuleEntrySize(const TFirmware& fw) {
+  const FirmwareKind* kind = FindFirmwareKind(fw.FwType);
+  if (!kind) return 32;
+  switch (kind->Loader) {
+    case LoaderFamily::LE16:
+    case LoaderFamily::PhilipsNds: return 16;
+    case LoaderFamily::Philips30:
+    case LoaderFamily::Thomson:
+    case LoaderFamily::SonyTs: return 30;
+    default: return 32;
+  }
+}
+
+void FillOldPart(TFirmware& fw, std::uint64_t start, std::uint64_t end) {
+  end = std::min<std::uint64_t>(end, ImageLen(fw));
   if (end <= start) return;
   std::memset(fw.Data.data() + start, 0xFF, static_cast<std::size_t>(end - start));
+}
+
+}  // namespace
+
+void FillOld(TFirmware& fw, std::uint64_t start, std::uint64_t end) {
+  if (!fw.DeleteOldData) return;
+  const std::uint64_t q = fw.DirEntryCount;
+  const std::uint64_t dirStart = fw.DirPos;
+  const std::uint64_t dirEnd = dirStart + fw.DirHeaderSize + (ModuleEntrySize(fw) + 4) * q;
+  const std::uint64_t listStart = fw.FileTableListPos, listEnd = listStart + 4 * q;
+  // The fill in pieces around the directory and the list.
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> kept{{dirStart, dirEnd}, {listStart, listEnd}};
+  std::sort(kept.begin(), kept.end());
+  std::uint64_t from = start;
+  for (const auto& [keptStart, keptEnd] : kept) {
+    if (keptEnd <= from || keptStart >= end) continue;
+    FillOldPart(fw, from, std::min(keptStart, end));
+    from = std::max(from, keptEnd);
+  }
+  if (from < end) FillOldPart(fw, from, end);
 }
 
 }  // namespace vespera::image_detail

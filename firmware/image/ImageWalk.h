@@ -173,7 +173,9 @@ std::uint32_t SkipFill(const TFirmware& fw, std::uint64_t pos);
 std::uint32_t ClampToImage(const TFirmware& fw, std::uint64_t v);
 
 // Fills [start, end) of Data with 0xFF when the "clean on save" option is
-// set and end lies above start.
+// set and end lies above start, except the directory's module entries,
+// file-count words and table-address words: the savers write only the name
+// and address of an entry, and its other bytes stay as the image has them.
 void FillOld(TFirmware& fw, std::uint64_t start, std::uint64_t end);
 
 }  // namespace vespera::image_detail

@@ -12,7 +12,10 @@
 #include "base/text/TextCodec.h"
 #include "firmware/bytes/ByteHelpers.h"
 #include "firmware/crc/Crc32.h"
+#include "base/text/HexText.h"
+#include "firmware/fonts/FirmwareFonts.h"
 #include "firmware/fonts/MHWFont.h"
+#include "firmware/hdl/HdlTable.h"
 #include "firmware/image/FirmwareKinds.h"
 #include "firmware/tree/TreeModel.h"
 
@@ -115,23 +118,98 @@ DirectoryFormat LoadedDirectory(const TFirmware& fw, bool bigEndian, std::uint32
   return d;
 }
 
-bool PlanFits(const TFirmware& fw, const SaveTree& tree, const std::vector<ModulePlace>& places,
-              const DirectoryFormat& dir, std::uint64_t imageLen) {
+namespace {
+
+// The directory words, every module's data and its file entries as the plan puts them.
+std::vector<Range> PlannedWrites(const SaveTree& tree, const std::vector<ModulePlace>& places,
+                                 const DirectoryFormat& dir) {
   const std::uint64_t n = tree.modules.size();
-  if (places.size() != n) return false;
   std::vector<Range> used;
   used.push_back({dir.countWord, dir.countWord + dir.headerBytes});
   used.push_back({dir.entries, dir.entries + n * dir.entrySize});
   used.push_back({dir.counts, dir.counts + 4 * n});
   used.push_back({dir.list, dir.list + 4 * n});
+  for (std::size_t k = 0; k < n && k < places.size(); ++k) {
+    used.push_back({places[k].data, places[k].data + tree.modules[k].bytes});
+    used.push_back({places[k].table, places[k].table + kFileEntryBytes * tree.modules[k].FileCount()});
+  }
+  std::erase_if(used, [](const Range& r) { return r.end <= r.start; });
+  return used;
+}
+
+// A part of the image that no saver writes but that the image holds beside
+// its files: the HDL procedure table, the fonts.
+struct HeldArea {
+  Range range;
+  std::string name;
+};
+
+std::vector<HeldArea> HeldAreas(const TFirmware& fw) {
+  std::vector<HeldArea> held;
+  auto add = [&](std::uint64_t start, std::uint64_t length, const std::string& name) {
+    if (length > 0) held.push_back({{start, start + length}, name});
+  };
+  const std::span<const std::uint8_t> image(fw.ImageBytes(), fw.ImageLength());
+  if (fw.HdlTablePos >= kHdlTableOffset) {
+    const std::uint32_t signature = fw.HdlTablePos - kHdlTableOffset;
+    if (const auto table = ReadHdlTable(image, fw.BaseAddr, signature)) {
+      // The procedures' code is not among them: its length is measured up
+      // to the next procedure or the end of the code area, which says
+      // nothing of where the code really ends. The read-back compares it.
+      add(signature, kHdlTableOffset + 4 + std::uint64_t{kHdlEntryBytes} * table->Count, Msg(kMsgHdlTableArea));
+    }
+  }
+  if (FontTable && FontTable->FromImage && !fw.UseExternalFonts) {
+    for (int i = 0; i < FontTable->LoadedFonts(); ++i) {
+      const TFuente& f = FontTable->Fonts[static_cast<std::size_t>(i)];
+      const std::string name = Msg(kMsgFontTableArea) + " " + NameForMessage(f.Name);
+      if (f.HeaderPos > 0) add(static_cast<std::uint64_t>(f.HeaderPos), 11, name);
+      if (f.WidthTablePos > 0) add(static_cast<std::uint64_t>(f.WidthTablePos), 256, name);
+      if (!f.CharsRead) continue;
+      for (const TFontChar& c : f.Chars) {
+        if (c.PointerPos > 0) add(static_cast<std::uint64_t>(c.PointerPos), 4, name);
+        if (c.GlyphPos > 0) add(static_cast<std::uint64_t>(c.GlyphPos), c.Room, name);
+      }
+    }
+  }
+  return held;
+}
+
+}  // namespace
+
+bool RefuseOverHeldAreas(const TFirmware& fw, const SaveTree& tree, const std::vector<ModulePlace>& places,
+                         const DirectoryFormat& dir) {
+  const std::vector<HeldArea> held = HeldAreas(fw);
+  if (held.empty()) return false;
+  // Not only the bytes written: an area the saver packs files into holds
+  // nothing else, so one that reaches over such a part was taken from a
+  // damaged address (the data of every later save would land there).
+  std::vector<Range> writes = PlannedWrites(tree, places, dir);
+  for (std::size_t k = 0; k < places.size() && k < tree.modules.size(); ++k)
+    if (tree.modules[k].bytes > 0 && places[k].dataArea.end > places[k].dataArea.start)
+      writes.push_back(places[k].dataArea);
+  for (const Range& w : writes)
+    for (const HeldArea& h : held) {
+      if (w.start >= h.range.end || h.range.start >= w.end) continue;
+      const std::uint64_t at = std::max(w.start, h.range.start);
+      ShowError(kMsgOverHeldArea, Msg(kMsgOverHeldArea) + "\r\n" + h.name + " (0x" +
+                                      UpperHexNumber(static_cast<std::uint32_t>(at), 6) + ")");
+      return true;
+    }
+  return false;
+}
+
+bool PlanFits(const TFirmware& fw, const SaveTree& tree, const std::vector<ModulePlace>& places,
+              const DirectoryFormat& dir, std::uint64_t imageLen) {
+  const std::uint64_t n = tree.modules.size();
+  if (places.size() != n) return false;
   for (std::size_t k = 0; k < n; ++k) {
     const ModulePlace& p = places[k];
     const SaveModule& m = tree.modules[k];
     const std::uint64_t tableBytes = kFileEntryBytes * m.FileCount();
     if (!p.dataArea.Holds(p.data, m.bytes) || !p.tableArea.Holds(p.table, tableBytes)) return false;
-    used.push_back({p.data, p.data + m.bytes});
-    used.push_back({p.table, p.table + tableBytes});
   }
+  std::vector<Range> used = PlannedWrites(tree, places, dir);
   const Range crc = ChecksumBytes(fw);
   if (crc.end > crc.start) used.push_back(crc);
   std::erase_if(used, [](const Range& r) { return r.end <= r.start; });
@@ -201,21 +279,47 @@ bool RunFontStep(TFirmware& fw, std::vector<std::uint8_t>& image, const FontStep
                         : FontTable->WriteToImageLE(bytes, fw.BaseAddr, message);
 }
 
-void WriteChecksums(const TFirmware& fw, std::vector<std::uint8_t>& image) {
+namespace {
+
+// The checksum bytes of the kind computed over `image` (`len` bytes); empty
+// when the kind has none or the image is too short for them.
+std::vector<std::uint8_t> ComputedChecksums(const TFirmware& fw, const std::uint8_t* image, std::size_t len) {
   const Range at = ChecksumBytes(fw);
-  if (at.end <= at.start || at.end > image.size()) return;
+  if (at.end <= at.start || at.end > len) return {};
   std::uint8_t out[kCrcOutSize];
-  const bool built = IsNdsChecksumKind(fw.FwType)
-                         ? BuildNdsHeaderCrc(image.data(), image.size(), fw.CrcBlockCount, out)
-                         : BuildBlockCrcTable(image.data(), image.size(), fw.CrcBlockCount, out);
-  if (built) std::memcpy(image.data() + at.start, out, static_cast<std::size_t>(at.end - at.start));
+  const bool built = IsNdsChecksumKind(fw.FwType) ? BuildNdsHeaderCrc(image, len, fw.CrcBlockCount, out)
+                                                  : BuildBlockCrcTable(image, len, fw.CrcBlockCount, out);
+  if (!built) return {};
+  return {out, out + (at.end - at.start)};
+}
+
+}  // namespace
+
+void NoteChecksumsAsRead(TFirmware& fw) {
+  fw.ChecksumsAsRead = ComputedChecksums(fw, fw.Data.data(), fw.ImageLength());
+}
+
+void WriteChecksums(const TFirmware& fw, std::vector<std::uint8_t>& image) {
+  const std::vector<std::uint8_t> now = ComputedChecksums(fw, image.data(), image.size());
+  if (now.empty()) return;
+  const Range at = ChecksumBytes(fw);
+  // A checksum whose bytes read as they did in the file loaded keeps the
+  // value the file holds, right or wrong: only what changed is recomputed.
+  // The NDS header's bytes go as one; the block table's entry by entry.
+  const std::size_t unit = IsNdsChecksumKind(fw.FwType) ? now.size() : 4;
+  const bool known = fw.ChecksumsAsRead.size() == now.size();
+  for (std::size_t i = 0; i + unit <= now.size(); i += unit) {
+    if (known && std::memcmp(now.data() + i, fw.ChecksumsAsRead.data() + i, unit) == 0) continue;
+    std::memcpy(image.data() + at.start + i, now.data() + i, unit);
+  }
 }
 
 namespace {
 
 // The first difference between the children of `a` and of `b`, named by the
 // path below `prefix`.
-std::string FirstDifference(const TTreeNode* a, const TTreeNode* b, const std::string& prefix) {
+std::string FirstDifference(const TTreeNode* a, const TTreeNode* b, const std::string& prefix,
+                            bool withBytes = true) {
   const TTreeNode* x = a ? a->GetFirstChild() : nullptr;
   const TTreeNode* y = b ? b->GetFirstChild() : nullptr;
   for (; x || y; x = x ? x->GetNextSibling() : nullptr, y = y ? y->GetNextSibling() : nullptr) {
@@ -229,11 +333,12 @@ std::string FirstDifference(const TTreeNode* a, const TTreeNode* b, const std::s
     const TNodeData* dy = y->Data();
     const std::int32_t sx = dx && !x->IsDirectory() ? std::max(0, dx->Size) : 0;
     const std::int32_t sy = dy && !y->IsDirectory() ? std::max(0, dy->Size) : 0;
-    if (sx != sy) return path() + ": " + std::to_string(sx) + " bytes read back as " + std::to_string(sy);
-    if (sx > 0 && std::memcmp(dx->data(), dy->data(), static_cast<std::size_t>(sx)) != 0)
+    if (withBytes && sx != sy)
+      return path() + ": " + std::to_string(sx) + " bytes read back as " + std::to_string(sy);
+    if (withBytes && sx > 0 && std::memcmp(dx->data(), dy->data(), static_cast<std::size_t>(sx)) != 0)
       return path() + ": other bytes read back";
     if (!x->HasChildren() && !y->HasChildren()) continue;
-    if (std::string inner = FirstDifference(x, y, path() + "/"); !inner.empty()) return inner;
+    if (std::string inner = FirstDifference(x, y, path() + "/", withBytes); !inner.empty()) return inner;
   }
   return {};
 }
@@ -299,20 +404,112 @@ bool TreeFitsTheImage(const TFirmware& fw) {
   return true;
 }
 
+namespace {
+
+// The first difference between the font table the image was saved with and
+// the one read back from `again` ("" when they agree, or when the fonts do
+// not come from the image).
+std::string FontDifference(const TFirmware& fw, TFirmware& again) {
+  if (!FontTable || !FontTable->FromImage || FontTable->LoadedFonts() == 0 || fw.UseExternalFonts) return {};
+  TMHWFont back;
+  ScriptedPrompter quiet;
+  Prompter& before = CurrentPrompter();
+  SetPrompter(&quiet);
+  const bool read = LoadFontTable(back, again, false, std::string(), false);
+  SetPrompter(&before);
+  const std::string what = Msg(kMsgFontTableArea);
+  if (!read || back.LoadedFonts() != FontTable->LoadedFonts())
+    return what + ": " + std::to_string(FontTable->LoadedFonts()) + " fonts read back as " +
+           std::to_string(read ? back.LoadedFonts() : 0);
+  for (int i = 0; i < back.LoadedFonts(); ++i) {
+    const TFuente& x = FontTable->Fonts[static_cast<std::size_t>(i)];
+    const TFuente& y = back.Fonts[static_cast<std::size_t>(i)];
+    const std::string font = what + " " + NameForMessage(x.Name);
+    if (x.Name != y.Name || x.Height != y.Height) return font + ": read back as " + NameForMessage(y.Name);
+    // Characters 0..31 of the fonts that share one glyph for them are laid
+    // out as that one glyph; the others are compared one by one.
+    for (int c = x.SharesLowGlyphs() ? 32 : 0; c < 256; ++c) {
+      const TFontChar& cx = x.Chars[static_cast<std::size_t>(c)];
+      const TFontChar& cy = y.Chars[static_cast<std::size_t>(c)];
+      if (cx.Width != cy.Width || cx.Glyph.value_or(std::string()) != cy.Glyph.value_or(std::string()))
+        return font + ": character " + std::to_string(c) + " read back otherwise";
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+namespace {
+
+// The first difference between the HDL procedure tables of the image as
+// loaded and of `again`: the table's place, its entries, and the first
+// bytes of every procedure's code ("" when they agree or there is none).
+std::string HdlDifference(const TFirmware& fw, const TFirmware& again) {
+  if (fw.HdlTablePos < kHdlTableOffset) return {};
+  const std::string what = Msg(kMsgHdlTableArea);
+  if (again.HdlTablePos != fw.HdlTablePos) return what + ": read back elsewhere";
+  const std::span<const std::uint8_t> before(fw.ImageBytes(), fw.ImageLength());
+  const std::span<const std::uint8_t> after(again.ImageBytes(), again.ImageLength());
+  const auto a = ReadHdlTable(before, fw.BaseAddr, fw.HdlTablePos - kHdlTableOffset);
+  const auto b = ReadHdlTable(after, again.BaseAddr, again.HdlTablePos - kHdlTableOffset);
+  if (!a || !b) return a || b ? what + ": does not read back" : std::string();
+  if (a->Count != b->Count || a->Entries.size() != b->Entries.size()) return what + ": other entries read back";
+  for (std::size_t i = 0; i < a->Entries.size(); ++i) {
+    const THdlEntry& x = a->Entries[i];
+    const THdlEntry& y = b->Entries[i];
+    const std::string name = "HDL/proc_0" + x.Name;
+    if (x.Address != y.Address || x.Name != y.Name || x.Mode != y.Mode || x.ParamCount != y.ParamCount ||
+        x.ParamTypes != y.ParamTypes || x.NoCode != y.NoCode)
+      return name + ": other entry read back";
+    // The code's first bytes, as far as the next procedure leaves them.
+    constexpr std::uint64_t kCodeHead = 16;
+    if (x.NoCode || x.CodeLength <= 0) continue;
+    const std::uint64_t n = std::min<std::uint64_t>(kCodeHead, static_cast<std::uint64_t>(x.CodeLength));
+    if (x.Address + n > before.size() || x.Address + n > after.size() ||
+        std::memcmp(before.data() + x.Address, after.data() + x.Address, static_cast<std::size_t>(n)) != 0)
+      return name + ": other code read back";
+  }
+  return {};
+}
+
+}  // namespace
+
 std::string DifferenceOnReadBack(const TFirmware& fw, const std::filesystem::path& written) {
   TTreeModel tree;
   tree.KeepsStillList = false;
+  // The HDL branch is read again when the image showed one.
+  const bool hdl = fw.HdlTablePos != 0;
   // The load's own boxes are this check's findings, not the user's.
   ScriptedPrompter quiet;
   Prompter& before = CurrentPrompter();
   SetPrompter(&quiet);
-  const TFirmware again(written.string(), fw.FwType, tree, false, false);
+  TFirmware again(written.string(), fw.FwType, tree, hdl, false);
   SetPrompter(&before);
+  // Procedures whose code lies outside the image are told on every load of
+  // it; whether they read back as before is the HDL branch's comparison.
+  std::erase_if(quiet.asked, [](const auto& a) { return a.messageId == kMsgHdlCodeOutside; });
   if (!again.Loaded || tree.RootCount() == 0)
     return quiet.asked.empty() ? std::string("it does not load") : quiet.asked.front().text;
   if (!quiet.asked.empty()) return quiet.asked.front().text;
-  const TTreeNode* root = fw.Tree && fw.Tree->RootCount() > 0 ? fw.Tree->Root(0) : nullptr;
-  return FirstDifference(root, tree.Root(0), "");
+  const int roots = fw.Tree ? fw.Tree->RootCount() : 0;
+  for (int r = 0; r < std::max(roots, tree.RootCount()); ++r) {
+    const TTreeNode* a = r < roots ? fw.Tree->Root(r) : nullptr;
+    const TTreeNode* b = r < tree.RootCount() ? tree.Root(r) : nullptr;
+    const TTreeNode* named = a ? a : b;
+    // The first root is the file's name, which the written file does not share.
+    if (r > 0 && (!a || !b || a->Text() != b->Text()))
+      return NameForMessage(named->Text()) + (a && b ? ": read back as " + NameForMessage(b->Text())
+                                                     : a ? ": missing after reading back" : ": more after reading back");
+    // Below the first root (the HDL branch) the names are compared here and
+    // the procedures' entries below: a procedure's bytes are its code up to
+    // the next one, which may take in files that the save moved.
+    if (std::string inner = FirstDifference(a, b, r > 0 ? NameForMessage(named->Text()) + "/" : std::string(), r == 0);
+        !inner.empty())
+      return inner;
+  }
+  if (std::string hdl = HdlDifference(fw, again); !hdl.empty()) return hdl;
+  return FontDifference(fw, again);
 }
 
 bool WriteSavedImage(const TFirmware& fw, const std::vector<std::uint8_t>& bytes, std::uint64_t length) {

@@ -78,6 +78,14 @@ DirectoryFormat LoadedDirectory(const TFirmware& fw, bool bigEndian, std::uint32
 bool PlanFits(const TFirmware& fw, const SaveTree& tree, const std::vector<ModulePlace>& places,
               const DirectoryFormat& dir, std::uint64_t imageLen);
 
+// True (kMsgOverHeldArea shown, naming the part and where) when the plan
+// would write the directory, a module's data or its file entries over a
+// part of the image that no saver writes: the HDL procedure table, the
+// font table's headers, width tables, glyph slots and glyphs. Nothing may
+// be written then.
+bool RefuseOverHeldAreas(const TFirmware& fw, const SaveTree& tree, const std::vector<ModulePlace>& places,
+                         const DirectoryFormat& dir);
+
 // Writes the count word, then for each module its entry, count word,
 // table-address word, file bytes and file entries. The plan must fit.
 void WriteDirectoryAndFiles(std::vector<std::uint8_t>& image, const SaveTree& tree,
@@ -109,7 +117,12 @@ bool RunFontStep(TFirmware& fw, std::vector<std::uint8_t>& image, const FontStep
 void RestoreGlyphArea(const TFirmware& fw, std::vector<std::uint8_t>& image);
 
 // The block CRC table or the NDS header checksum, when the kind has one.
+// Each entry (the NDS header's bytes as one) is written only when the bytes
+// it covers read otherwise than in the file loaded (NoteChecksumsAsRead):
+// an unchanged block keeps the checksum bytes its file holds.
 void WriteChecksums(const TFirmware& fw, std::vector<std::uint8_t>& image);
+// Notes the checksums of the image as read, before any loader fill.
+void NoteChecksumsAsRead(TFirmware& fw);
 
 // What every saver checks of the tree first: each name fits its field in
 // the image (module names 10 bytes in the 30-byte directory entries and the

@@ -178,6 +178,7 @@ bool SaveInPlace30(TFirmware& fw, const SaveTree& tree, std::uint64_t tableEnd, 
   const auto places = PlaceInPlace(fw, tree, 1, fw.BaseAddr, fw.BaseAddr, {fw.MhwStart, fw.DirPos},
                                    {fw.FileTablePos, tableEnd});
   if (!PlanFits(fw, tree, places, dir, len)) return RefuseTooManyFiles();
+  if (RefuseOverHeldAreas(fw, tree, places, dir)) return false;
   std::vector<std::uint8_t> image = WorkingCopy(fw, len);
   if (cleanSix && fw.DeleteOldData) CleanSixRanges(fw, image, tree, t2, 30);
   WriteDirectoryAndFiles(image, tree, places, dir);
@@ -216,6 +217,7 @@ bool SaveSpillFamily(TFirmware& fw, SpillFamily family) {
   DirectoryFormat dir = LoadedDirectory(fw, be, 32);
   const auto places = PlaceWithSpill(fw, tree, rule);
   if (!PlanFits(fw, tree, places, dir, len)) return le32 ? RefuseNoFreeSpace() : RefuseTooManyFiles();
+  if (RefuseOverHeldAreas(fw, tree, places, dir)) return false;
 
   std::vector<std::uint8_t> image = WorkingCopy(fw, len);
   WriteDirectoryAndFiles(image, tree, places, dir);
@@ -265,6 +267,7 @@ bool TFirmware::SaveAsscom() {
   const auto places = PlaceInPlace(*this, tree, 3, BaseAddr, BaseAddr, DataBelowDirectory(*this, len),
                                    {FileTablePos, Mhw2End});
   if (!PlanFits(*this, tree, places, dir, len)) return RefuseTooManyFiles();
+  if (RefuseOverHeldAreas(*this, tree, places, dir)) return false;
   std::vector<std::uint8_t> image = WorkingCopy(*this, len);
   WriteDirectoryAndFiles(image, tree, places, dir);
   if (!RunFontStep(*this, image, {FontCheck::ContiguousBE, true, true})) return false;
@@ -301,6 +304,7 @@ bool TFirmware::SaveLE16() {
   const auto places = PlaceInPlace(*this, tree, 3, static_cast<std::int64_t>(BaseAddr) - ModuleEntryBytes, tableBase,
                                    {MhwStart, DirPos}, {FileTablePos, tableEnd});
   if (!PlanFits(*this, tree, places, dir, len)) return RefuseTooManyFiles();
+  if (RefuseOverHeldAreas(*this, tree, places, dir)) return false;
   std::vector<std::uint8_t> image = WorkingCopy(*this, len);
   if (DeleteOldData) CleanSixRanges(*this, image, tree, t, 16);
   WriteDirectoryAndFiles(image, tree, places, dir);
@@ -341,9 +345,9 @@ bool TFirmware::SaveModuleAddFlash() {
     files += m.FileCount();
   }
   if (!PlanFits(*this, tree, places, dir, len)) return RefuseTooManyFiles();
+  if (RefuseOverHeldAreas(*this, tree, places, dir)) return false;
+  // The areas keep the bytes the image held where no file goes.
   std::vector<std::uint8_t> image = WorkingCopy(*this, len);
-  FillRange(image, MhwStart, MhwEnd, 0x00);
-  FillRange(image, DirPos, Mhw2End, 0x00);
   WriteDirectoryAndFiles(image, tree, places, dir);
   return Finish(*this, image);
 }
@@ -380,15 +384,15 @@ bool TFirmware::SavePhilipsNds() {
     remainder = remainder > need ? remainder - need : 0;
   }
   if (!PlanFits(*this, tree, places, dir, len)) return RefuseTooManyFiles();
+  if (RefuseOverHeldAreas(*this, tree, places, dir)) return false;
 
   std::vector<std::uint8_t> image = WorkingCopy(*this, len);
   if (DeleteOldData) {
     FillRange(image, MhwStart, DirPos, 0xFF);
     FillRange(image, Mhw2Start, Mhw2End, 0xFF);
   }
-  // Zero bytes between each module's data and its file entries.
-  for (std::size_t k = 0; k < places.size(); ++k)
-    FillRange(image, places[k].data + tree.modules[k].bytes, places[k].table, 0x00);
+  // The bytes between a module's data and its file entries keep what the
+  // image held there.
   WriteDirectoryAndFiles(image, tree, places, dir);
   if (HasFonts && !RunFontStep(*this, image, {FontCheck::EachFontLE, false, false})) return false;
   if (!HasFonts) RestoreGlyphArea(*this, image);
@@ -442,6 +446,7 @@ bool TFirmware::SavePioneer() {
   }
   const DirectoryFormat dir = LoadedDirectory(*this, false, 32);
   if (!PlanFits(*this, tree, places, dir, len)) return RefuseTooManyFiles();
+  if (RefuseOverHeldAreas(*this, tree, places, dir)) return false;
 
   std::vector<std::uint8_t> image = WorkingCopy(*this, len);
   if (moved && DeleteOldData) FillRange(image, abandonedFrom, DirPos, 0xFF);
@@ -507,9 +512,12 @@ bool TFirmware::SaveNokia() {
     return false;
   }
 
-  // The new image: the bytes before MhwStart, zeros up to L, the rest as it was.
+  // The new image keeps the bytes the image held where no file and no
+  // directory goes (free space may hold code, such as an HDL procedure).
+  // Only what is left of the old directory in front of the new one is
+  // cleared, so that the search for the directory cannot find it again.
   std::vector<std::uint8_t> image = WorkingCopy(*this, len);
-  FillRange(image, MhwStart, l, 0x00);
+  if (d > DirPos) FillRange(image, DirPos, d, 0x00);
   DirectoryFormat dir;
   dir.bigEndian = true;
   dir.countWord = d;
@@ -521,6 +529,7 @@ bool TFirmware::SaveNokia() {
     ShowError(kMsgMhwTooBig);
     return false;
   }
+  if (RefuseOverHeldAreas(*this, tree, places, dir)) return false;
   WriteDirectoryAndFiles(image, tree, places, dir);
 
   // The root pointers: four words 8 bytes apart, found by the old address of

@@ -92,6 +92,9 @@ class TFirmware {
     std::vector<std::string> first;
   };
   UnreadEntries Unread;
+  // The kind's checksum bytes computed over the file as read (empty when the
+  // kind has none): a save recomputes only the ones whose blocks changed.
+  std::vector<std::uint8_t> ChecksumsAsRead;
   // Counts the changes of the whole image: a successful save, a run of the
   // proc_ tool and a store of the whole-image hex window each add one. A
   // window that holds a copy of the image stores it back only while the

@@ -67,7 +67,12 @@ BuiltDump BuildTestDump(int kind, const std::vector<TestModule>& modules, const 
     }
     cur = Align4(cur);
     if (second && d.secondAreaData == 0) d.secondAreaData = data[m];
-    if (nds || second) {
+    if (nds) {
+      // As the saver lays them out: the module's file entries right behind
+      // its data, the next module right behind them.
+      table[m] = cur;
+      cur += 20 * static_cast<std::uint32_t>(modules[m].files.size());
+    } else if (second) {
       table[m] = cur;
       cur = Align4(cur + 20 * modules[m].files.size() + 0x40);
     } else {

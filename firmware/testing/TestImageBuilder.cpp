@@ -6,6 +6,8 @@
 #include <stdexcept>
 
 #include "firmware/bytes/ByteHelpers.h"
+#include "firmware/crc/Crc32.h"
+#include "firmware/image/FirmwareKinds.h"
 #include "firmware/image/TFirmware.h"
 #include "firmware/pack/Pack.h"
 
@@ -29,6 +31,8 @@ struct Layout {
   std::uint32_t dataPos = 0x1000;     // first area's file bytes
   std::uint32_t lowTablesPos = 0;     // BehindCounts: where the tables go (0: behind the list)
   std::uint32_t fixedListPos = 0;
+  std::uint32_t fixedTablesPos = 0;   // Fixed: where the loader takes the first file table
+  bool tablesBehindData = false;      // each module's file entries right behind its data (NDS)
   std::int64_t baseAddr = 0;          // image offset O is receiver address O + baseAddr
   std::int64_t addrBase = 0;          // module address = data offset + addrBase
   std::int64_t tableBase = 0;         // list word = table offset + tableBase
@@ -104,6 +108,7 @@ Layout LayoutOf(int kind, const ImageOptions& o, std::size_t moduleCount) {
     l.size = 0x200000;
     l.dirPos = 0x180000;
     l.baseAddr = l.addrBase = l.tableBase = base;
+    l.tablesBehindData = true;
   };
   auto pioneer = [&](std::uint32_t size, std::uint32_t dir, std::uint32_t base) {
     le32(size, dir, base);
@@ -121,6 +126,7 @@ Layout LayoutOf(int kind, const ImageOptions& o, std::size_t moduleCount) {
       le16(0x180000, 0xD0000);
       l.list = ListPlace::Fixed;
       l.fixedListPos = 0x1016B0;
+      l.fixedTablesPos = 0x130050;
       l.baseAddr = 0xC03000F8;
       l.addrBase = l.baseAddr - 16 * n;
       l.tableBase = 0xC0167FB0;
@@ -289,7 +295,7 @@ BuiltImage BuildTestImage(int kind, const std::vector<TestModule>& modules, cons
       lowTables = countsEnd;
       std::uint32_t lowFiles = 0;
       for (const TestModule& m : modules)
-        if (!m.secondArea || kind == 12) lowFiles += static_cast<std::uint32_t>(m.files.size());
+        if (!l.tablesBehindData && (!m.secondArea || kind == 12)) lowFiles += static_cast<std::uint32_t>(m.files.size());
       list = lowTables + 20 * (lowFiles + options.spareFileEntries);
       break;
     }
@@ -298,7 +304,7 @@ BuiltImage BuildTestImage(int kind, const std::vector<TestModule>& modules, cons
       lowTables = l.lowTablesPos ? l.lowTablesPos : list + 4 * n;
       break;
     case ListPlace::Fixed:
-      lowTables = countsEnd;
+      lowTables = l.fixedTablesPos ? l.fixedTablesPos : countsEnd;
       list = l.fixedListPos;
       break;
     case ListPlace::AddFlash:
@@ -328,7 +334,10 @@ BuiltImage BuildTestImage(int kind, const std::vector<TestModule>& modules, cons
       cursor += static_cast<std::uint32_t>(mod.files[f].bytes.size());
     }
     cursor = second ? Align4(cursor) : alignModule(cursor);
-    if (second && kind != 12) {
+    if (l.tablesBehindData) {
+      place[m].table = cursor;
+      cursor += 20 * static_cast<std::uint32_t>(mod.files.size());
+    } else if (second && kind != 12) {
       place[m].table = cursor;
       cursor = Align4(cursor + 20 * mod.files.size() + 4);
     } else {
@@ -380,6 +389,16 @@ BuiltImage BuildTestImage(int kind, const std::vector<TestModule>& modules, cons
   if (options.fonts || options.hdl)
     img.extras = fixtures::PlaceFontsAndHdl(b, kind, img.baseAddr, std::max({highPos, tablePos, list + 4 * n + 48}),
                                            img.mhwStart, options.fonts, options.hdl);
+  // The checksums of the kinds that carry them cover the image, as in a
+  // receiver's file.
+  if (const FirmwareKind* k = FindFirmwareKind(kind); k && k->CrcTablePos != 0) {
+    std::uint8_t out[kCrcOutSize];
+    const bool nds = kind == 13 || kind == 14 || kind == 16 || kind == 17;
+    if (nds && BuildNdsHeaderCrc(b.data(), b.size(), k->CrcBlockCount, out))
+      std::memcpy(b.data() + kNdsHeaderCrcPos, out, 6);
+    else if (!nds && BuildBlockCrcTable(b.data(), b.size(), k->CrcBlockCount, out))
+      std::memcpy(b.data() + k->CrcTablePos, out, 4u * k->CrcBlockCount);
+  }
   img.bytes = ((kind == 34 || kind == 35) && options.container) ? WrapInMagicBlocks(b, 0x10000) : b;
   return img;
 }

@@ -3,7 +3,13 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "base/files/SafeFile.h"
 #include "base/testing/TestDir.h"
@@ -109,4 +115,57 @@ TEST(SafeFile, ACheckThatRefusesTheWrittenFileKeepsTheTarget) {
   ASSERT_TRUE(ReadWholeFile(dir / "out.bin", back));
   EXPECT_EQ(back, "old");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+}
+
+// A target whose mode forbids writing is refused with the system's reason
+// and keeps its bytes and mode (the mode bits decide, for the superuser too).
+TEST(SafeFile, AWriteProtectedTargetIsRefusedAndStays) {
+  const TestDir folder("safefile-protected");
+  const fs::path& dir = folder.path();
+  const fs::path target = dir / "image.bin";
+  { std::ofstream(target) << "keep"; }
+  fs::permissions(target, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  for (bool followLinks : {false, true}) {
+    SCOPED_TRACE(followLinks ? "following links" : "replacing links");
+    ReplaceOptions options;
+    options.followLinks = followLinks;
+    std::string error;
+    EXPECT_FALSE(WriteFileReplacing(target, "new", &error, options));
+    EXPECT_EQ(error, std::strerror(EACCES));
+    std::string back;
+    ASSERT_TRUE(ReadWholeFile(target, back));
+    EXPECT_EQ(back, "keep");
+    EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << "no temporary file left";
+  }
+}
+
+// Under a file-size limit the write fails instead of the process being
+// killed: the failure is reported, the temporary file removed and the
+// target kept. Run in a child process that sets the limit.
+TEST(SafeFile, AWriteBeyondTheFileSizeLimitFailsAndLeavesNothing) {
+  const TestDir folder("safefile-fsize");
+  const fs::path& dir = folder.path();
+  const fs::path target = dir / "image.bin";
+  { std::ofstream(target) << "keep"; }
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    struct rlimit limit {};
+    limit.rlim_cur = limit.rlim_max = 4096;
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(3);
+    std::string error;
+    const bool written = WriteFileReplacing(target, std::string(64 * 1024, 'x'), &error);
+    ::_exit(written ? 1 : error == std::strerror(EFBIG) ? 0 : 2);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_FALSE(WIFSIGNALED(status)) << "killed by signal " << WTERMSIG(status);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: written, 2: another error, 3: no limit";
+  std::string back;
+  ASSERT_TRUE(ReadWholeFile(target, back));
+  EXPECT_EQ(back, "keep");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << "no temporary file left";
 }

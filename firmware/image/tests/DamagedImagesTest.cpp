@@ -9,6 +9,7 @@
 
 #include "base/messages/LangMessages.h"
 #include "base/messages/MessageIds.h"
+#include "firmware/fonts/FirmwareFonts.h"
 #include "firmware/testing/LoaderTestSupport.h"
 #include "firmware/tools/DumpTree.h"
 #include "firmware/tree/TreeHelpers.h"
@@ -93,6 +94,35 @@ TEST(DamagedImages, AnAbsoluteFileNameStaysANameAndTakesNoOtherFileWithIt) {
   EXPECT_EQ(report.written, 2);
   EXPECT_EQ(report.unsafeNames, std::vector<std::string>{"/tmp/x.pz"});
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path("out") / "MENUS"), fs::directory_iterator()), 2);
+}
+
+// A kind-5 image whose first module's address lost one byte: the modules
+// would be packed from 128 KB lower, into an area that holds the HDL table
+// and the font table. The save is refused, naming the first part it would
+// have written over, and nothing is written.
+TEST(DamagedImages, ASaveThatWouldWriteOverTheHdlAndFontTablesIsRefused) {
+  ResetMessagesToDefaults();
+  ScratchDir dir;
+  const fs::path image = dir.Path("image.bin"), out = dir.Path("out.bin");
+  fs::copy_file(Finding("type05-boot-address-one-byte-lower.bin"), image);
+  TTreeModel tree;
+  ScriptedPrompter prompter;
+  ScopedPrompter scope(&prompter);
+  TFirmware fw(image.string(), 5, tree, true);
+  ASSERT_TRUE(fw.Loaded) << prompter.LastMessageId();
+  TMHWFont table;
+  ASSERT_TRUE(LoadFontTable(table, fw, false, "", false));
+  TMHWFont* const before = FontTable;
+  FontTable = &table;
+  prompter.asked.clear();
+  fw.SavePath = out.string();
+  const bool saved = fw.Save(false);
+  FontTable = before;
+  EXPECT_FALSE(saved);
+  ASSERT_EQ(prompter.asked.size(), 1u);
+  EXPECT_EQ(prompter.asked[0].messageId, kMsgOverHeldArea);
+  EXPECT_NE(prompter.asked[0].text.find(Msg(kMsgHdlTableArea)), std::string::npos) << prompter.asked[0].text;
+  EXPECT_FALSE(fs::exists(out));
 }
 
 }  // namespace

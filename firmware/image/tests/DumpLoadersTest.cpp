@@ -176,7 +176,18 @@ TEST(DumpLoaders, CleanOnSaveFillsTheFirstAreaAndTheExtraSlots) {
   auto run = LoadBytes(dir, 36, dump.bytes, "image.bin", true);
   ASSERT_TRUE(run->fw->Loaded);
   const auto& d = run->fw->Data;
-  EXPECT_TRUE(std::all_of(d.begin() + run->fw->MhwStart, d.begin() + run->fw->MhwEnd, [](std::uint8_t x) { return x == 0xFF; }));
+  const TFirmware& fw = *run->fw;
+  auto filled = [](std::uint8_t x) { return x == 0xFF; };
+  // The first area is filled around the directory: its module entries,
+  // file-count words and table-address words stay as the image has them.
+  const std::uint32_t dirEnd = fw.DirPos + 4 + 36 * fw.DirEntryCount;
+  ASSERT_LT(fw.MhwStart, fw.DirPos);
+  ASSERT_EQ(fw.FileTableListPos, dirEnd);
+  ASSERT_LT(dirEnd + 4 * fw.DirEntryCount, fw.MhwEnd);
+  EXPECT_TRUE(std::all_of(d.begin() + fw.MhwStart, d.begin() + fw.DirPos, filled));
+  EXPECT_TRUE(std::equal(d.begin() + fw.DirPos, d.begin() + dirEnd + 4 * fw.DirEntryCount,
+                         dump.flat.begin() + fw.DirPos));
+  EXPECT_TRUE(std::all_of(d.begin() + dirEnd + 4 * fw.DirEntryCount, d.begin() + fw.MhwEnd, filled));
   EXPECT_TRUE(std::all_of(d.begin() + 16 * kBlock, d.begin() + 32 * kBlock, [](std::uint8_t x) { return x == 0xFF; }));
   EXPECT_EQ(d[32 * kBlock], 0x5A);  // the second flash stays
   ExpectTreeMatches(run->tree, AsImage(dump), "image.bin");

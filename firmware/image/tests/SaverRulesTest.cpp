@@ -3,6 +3,7 @@
 // messages, the write through a temporary file, and the dump records.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include "firmware/bytes/ByteHelpers.h"
 #include "firmware/crc/Crc32.h"
 #include "firmware/fonts/FirmwareFonts.h"
+#include "firmware/hdl/HdlTable.h"
 #include "firmware/image/FirmwareKinds.h"
 #include "firmware/image/SaveSupport.h"
 #include "firmware/testing/LoaderTestSupport.h"
@@ -89,6 +91,114 @@ TEST(SaverChecksums, TheTableAndTheNdsHeaderCoverTheSavedImage) {
   }
 }
 
+// A checksum whose blocks read as loaded keeps the bytes the file holds,
+// even when they do not match; one whose block changed is recomputed.
+TEST(SaverChecksums, OnlyTheChecksumsOfChangedBlocksAreWritten) {
+  ScratchDir dir;
+  for (int kind : {13, 27, 28}) {
+    SCOPED_TRACE("kind " + std::to_string(kind));
+    const FirmwareKind* k = FindFirmwareKind(kind);
+    std::vector<std::uint8_t> image = BuildTestImage(kind, SampleModules()).bytes;
+    const std::size_t at = static_cast<std::size_t>(k->CrcTablePos);
+    const std::size_t length = kind == 13 ? 6 : 4u * k->CrcBlockCount;
+    for (std::size_t i = 0; i < length; ++i) image[at + i] ^= 0x5A;  // stale checksums
+    auto run = LoadBytes(dir, kind, image);
+    ASSERT_TRUE(run->fw->Loaded);
+    ASSERT_TRUE(SaveTo(*run, dir.Path("same.bin")));
+    EXPECT_TRUE(ReadImageFile(dir.Path("same.bin")) == image) << "nothing changed, nothing recomputed";
+
+    // A module renamed: the block of the directory alone changes.
+    run->tree.Root(0)->Item(1)->SetText("MENUZ");
+    const std::uint32_t offset = run->fw->DirPos;
+    ASSERT_TRUE(SaveTo(*run, dir.Path("edited.bin")));
+    const std::vector<std::uint8_t> saved = ReadImageFile(dir.Path("edited.bin"));
+    if (kind == 13) {
+      const std::uint32_t crc = Crc32(kNdsCrcEnd - kNdsCrcStart, saved.data() + kNdsCrcStart);
+      EXPECT_EQ(BytesToIntBE(saved.data() + at, 4), crc);
+      continue;
+    }
+    const std::size_t changed = offset / 0x10000;
+    for (std::size_t b = 0; b < k->CrcBlockCount; ++b) {
+      const std::uint32_t stored = BytesToIntBE(saved.data() + at + 4 * b, 4);
+      if (b == changed)
+        EXPECT_EQ(stored, Crc32(0x10000, saved.data() + 0x10000 * b)) << "block " << b;
+      else
+        EXPECT_EQ(stored, BytesToIntBE(image.data() + at + 4 * b, 4)) << "block " << b;
+    }
+  }
+}
+
+// The read-back of a save compares everything the image holds beside its
+// files: a file that differs from the image as loaded only in an HDL
+// procedure's code or in one glyph is told apart, naming it.
+TEST(SaverReadBack, ComparesTheHdlProceduresAndTheFontTable) {
+  ScratchDir dir;
+  ImageOptions o;
+  o.fonts = true;
+  o.hdl = true;
+  const BuiltImage img = BuildTestImage(5, WithProgramFiles(5), o);
+  const std::filesystem::path path = dir.Path("image.bin");
+  img.WriteTo(path);
+  TTreeModel tree;
+  ScriptedPrompter prompter;
+  ScopedPrompter scope(&prompter);
+  TFirmware fw(path.string(), 5, tree, true);
+  ASSERT_TRUE(fw.Loaded) << prompter.LastMessageId();
+  ASSERT_NE(fw.HdlTablePos, 0u);
+  TMHWFont table;
+  ASSERT_TRUE(LoadFontTable(table, fw, false, "", false));
+  ScopedFontTable fonts(&table);
+  EXPECT_EQ(image_detail::DifferenceOnReadBack(fw, path), "") << "the image as loaded";
+
+  auto changedCopy = [&](std::uint32_t at) {
+    std::vector<std::uint8_t> bytes = img.bytes;
+    bytes.at(at) ^= 0x81;
+    const std::filesystem::path copy = dir.Path("changed.bin");
+    std::ofstream(copy, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return copy;
+  };
+  {
+    SCOPED_TRACE("a byte of a procedure's code");
+    const auto hdl = ReadHdlTable(std::span<const std::uint8_t>(img.bytes), fw.BaseAddr, fw.HdlTablePos - kHdlTableOffset);
+    ASSERT_TRUE(hdl.has_value());
+    // The procedure added behind the table, away from every file.
+    const std::uint32_t table = img.extras.hdlSignaturePos;
+    const auto coded = std::find_if(hdl->Entries.begin(), hdl->Entries.end(), [&](const THdlEntry& e) {
+      return !e.NoCode && e.CodeLength > 0 && e.Address > table;
+    });
+    ASSERT_NE(coded, hdl->Entries.end());
+    const std::string difference = image_detail::DifferenceOnReadBack(fw, changedCopy(coded->Address));
+    EXPECT_NE(difference.find("HDL/proc_0" + coded->Name), std::string::npos) << difference;
+  }
+  {
+    SCOPED_TRACE("a byte of a glyph");
+    const TFontChar& a = table.Fonts[0].Chars['A'];
+    ASSERT_GT(a.GlyphPos, 0);
+    const std::string difference =
+        image_detail::DifferenceOnReadBack(fw, changedCopy(static_cast<std::uint32_t>(a.GlyphPos)));
+    EXPECT_NE(difference.find(Msg(kMsgFontTableArea)), std::string::npos) << difference;
+  }
+}
+
+// Saving over a write-protected image is refused with the system's reason;
+// the image keeps its bytes and no temporary file stays beside it.
+TEST(SaverTarget, AWriteProtectedImageIsNotReplaced) {
+  ScratchDir dir;
+  const std::vector<std::uint8_t> original = BuildTestImage(2, SampleModules()).bytes;
+  auto run = LoadBytes(dir, 2, original, "image.bin");
+  ASSERT_TRUE(run->fw->Loaded);
+  const std::filesystem::path target = dir.Path("image.bin");
+  namespace fs = std::filesystem;
+  fs::permissions(target, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  EXPECT_FALSE(SaveTo(*run, target));
+  ASSERT_EQ(run->prompter.asked.size(), 1u);
+  EXPECT_EQ(run->prompter.asked[0].messageId, kMsgUnableToWrite);
+  EXPECT_NE(run->prompter.asked[0].text.find(std::strerror(EACCES)), std::string::npos) << run->prompter.asked[0].text;
+  EXPECT_TRUE(ReadImageFile(target) == original);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
 TEST(SaverLE32, ModulesWhoseEntriesNoLongerFitTheTablesMoveToTheSecondArea) {
   ScratchDir dir;
   auto run = LoadBytes(dir, 2, BuildTestImage(2, SampleModules()).bytes);
@@ -122,7 +232,7 @@ TEST(SaverLE32, Kind15RefusesMoreThan1200FilesEvenWhenTheDataFits) {
   ExpectRefusal(*run, dir, kMsgNoFreeSpace);
 }
 
-TEST(SaverPhilipsNds, FortyModulesAreRefusedAndThirtyNineSaveWithZeroPadding) {
+TEST(SaverPhilipsNds, FortyModulesAreRefusedAndThirtyNineSaveKeepingThePaddingBytes) {
   ScratchDir dir;
   std::vector<TestModule> modules = ManyFileModules(40, 1, 5);
   auto run = LoadBytes(dir, 13, BuildTestImage(13, modules).bytes);
@@ -131,10 +241,10 @@ TEST(SaverPhilipsNds, FortyModulesAreRefusedAndThirtyNineSaveWithZeroPadding) {
   DeleteNode(run->tree.Root(0)->Item(39));
   ASSERT_TRUE(SaveTo(*run, dir.Path("out.bin"))) << run->prompter.LastMessageId();
   const std::vector<std::uint8_t> saved = ReadImageFile(dir.Path("out.bin"));
-  // Module 0: 5 bytes of data, 3 zero bytes, then its file entry.
+  // Module 0: 5 bytes of data, the 3 bytes the image held there, then its file entry.
   const std::uint32_t data0 = run->fw->MhwStart;
-  EXPECT_EQ(saved[data0 + 5], 0);
-  EXPECT_EQ(saved[data0 + 7], 0);
+  EXPECT_EQ(saved[data0 + 5], run->fw->Data[data0 + 5]);
+  EXPECT_EQ(saved[data0 + 7], run->fw->Data[data0 + 7]);
   EXPECT_EQ(BytesToStr(saved.data() + data0 + 8, 12), "file0.daz");
   auto reloaded = LoadBytes(dir, 13, saved);
   ASSERT_TRUE(reloaded->fw->Loaded);

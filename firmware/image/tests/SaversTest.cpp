@@ -18,6 +18,7 @@
 #include "firmware/image/FirmwareKinds.h"
 #include "firmware/testing/LoaderTestSupport.h"
 #include "firmware/testing/TestDumpBuilder.h"
+#include "firmware/testing/TestPatchBuilder.h"
 #include "firmware/tree/TreeHelpers.h"
 
 namespace vespera::testimage {
@@ -75,31 +76,73 @@ void AddFile(LoadRun& run, TTreeNode* module, const std::string& name, const std
   AddFileNode(bytes.data(), static_cast<std::int32_t>(bytes.size()), name, module, run.tree);
 }
 
-// The families that write the directory, tables and data where the test
-// images hold them: an unchanged tree saves to the very bytes loaded (with
-// the checksum bytes the kind carries).
-bool WritesInPlace(int kind) {
-  switch (kind) {
-    case 4:                              // the builder's tables lie away from the kind's fixed place
-    case 5: case 6: case 12:             // rebuilt from zero bytes
-    case 13: case 14: case 16: case 17:  // each module's entries follow its data
-    case 38: case 41:
-      return false;
-    default:
-      return true;
-  }
+// Where two images first differ, and how many bytes differ ("" when equal).
+std::string FirstByteDifference(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+  if (a.size() != b.size()) return std::to_string(a.size()) + " bytes saved as " + std::to_string(b.size());
+  std::size_t count = 0, first = a.size();
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i] && count++ == 0) first = i;
+  if (count == 0) return {};
+  std::ostringstream out;
+  out << count << " bytes differ from 0x" << std::hex << first;
+  return out.str();
 }
 
-// `image` with the checksum bytes of `kind` recomputed.
-std::vector<std::uint8_t> WithChecksums(int kind, std::vector<std::uint8_t> image) {
-  const FirmwareKind* k = FindFirmwareKind(kind);
-  std::uint8_t out[kCrcOutSize];
-  if (kind == 13 || kind == 14 || kind == 16 || kind == 17) {
-    if (BuildNdsHeaderCrc(image.data(), image.size(), 1, out)) std::memcpy(image.data() + kNdsHeaderCrcPos, out, 6);
-  } else if (k->CrcTablePos != 0 && BuildBlockCrcTable(image.data(), image.size(), k->CrcBlockCount, out)) {
-    std::memcpy(image.data() + k->CrcTablePos, out, 4u * k->CrcBlockCount);
+// The test file of any kind, as fwmake writes it: a patch file's one section
+// holds the first two modules; kind 5 carries its HDL table.
+std::vector<std::uint8_t> AnyKindFile(int kind, bool fonts) {
+  const std::vector<TestModule> modules = WithProgramFiles(kind);
+  if (kind >= 43) {
+    PatchSection section;
+    section.number = kind == 43 ? 1 : 0;
+    section.modules.assign(modules.begin(), modules.begin() + 2);
+    return BuildTestPatch(kind, {section});
   }
-  return image;
+  if (IsDumpKind(kind)) return FileBytes(kind, modules, fonts);
+  ImageOptions o;
+  o.fonts = fonts;
+  o.hdl = kind == 5;
+  return BuildTestImage(kind, modules, o).bytes;
+}
+
+// Every kind: an unchanged tree saves to the very bytes loaded, with or
+// without a font table in the image (not read here: what the font writers
+// lay out is the font table's own matter), the HDL table of kind 5 included.
+class UnchangedSave : public ::testing::TestWithParam<std::tuple<int, bool>> {};
+
+TEST_P(UnchangedSave, GivesTheBytesLoaded) {
+  const auto [kind, fonts] = GetParam();
+  ScratchDir dir;
+  const std::vector<std::uint8_t> original = AnyKindFile(kind, fonts);
+  auto run = LoadBytes(dir, kind, original, "in.bin");
+  ASSERT_TRUE(run->fw->Loaded) << run->prompter.LastMessageId();
+  ASSERT_TRUE(SaveTo(*run, dir.Path("out.bin"))) << run->prompter.LastMessageId();
+  EXPECT_EQ(FirstByteDifference(original, ReadImageFile(dir.Path("out.bin"))), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKind, UnchangedSave, ::testing::Combine(::testing::Range(1, 48), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<int, bool>>& info) {
+                           return "kind" + std::to_string(std::get<0>(info.param)) +
+                                  (std::get<1>(info.param) ? "_fonts" : "");
+                         });
+
+// With the "clean on save" option the loader clears the areas the saver
+// rebuilds, but never the directory: the bytes of a module entry behind its
+// name and address stay as the image has them.
+TEST(UnchangedSaveCleaning, KeepsTheModuleEntriesSpareBytes) {
+  ScratchDir dir;
+  const int kind = 1;
+  BuiltImage img = BuildTestImage(kind, WithProgramFiles(kind));
+  const std::size_t modules = img.modules.size();
+  for (std::size_t m = 0; m < modules; ++m)
+    for (std::uint32_t i = 16; i < 32; ++i) img.bytes[img.dirPos + 4 + 32 * m + i] = static_cast<std::uint8_t>(0x40 + i);
+  auto run = LoadBytes(dir, kind, img.bytes, "in.bin", true);
+  ASSERT_TRUE(run->fw->Loaded) << run->prompter.LastMessageId();
+  ASSERT_TRUE(SaveTo(*run, dir.Path("out.bin"))) << run->prompter.LastMessageId();
+  const std::vector<std::uint8_t> saved = ReadImageFile(dir.Path("out.bin"));
+  ASSERT_EQ(saved.size(), img.bytes.size());
+  const auto from = img.bytes.begin() + img.dirPos, to = from + 4 + 32 * static_cast<std::ptrdiff_t>(modules);
+  EXPECT_TRUE(std::equal(from, to, saved.begin() + img.dirPos)) << "the directory as loaded";
 }
 
 class SaverRoundTrip : public ::testing::TestWithParam<int> {};
@@ -117,9 +160,7 @@ TEST_P(SaverRoundTrip, LoadSaveLoadGivesTheSameTreeAndAnEditedTreeComesBackAsEdi
   EXPECT_TRUE(run->prompter.asked.empty());
   const std::vector<std::uint8_t> saved = ReadImageFile(dir.Path("out.bin"));
   EXPECT_EQ(saved.size(), original.size());
-  if (WritesInPlace(kind)) {
-    EXPECT_TRUE(saved == WithChecksums(kind, original)) << "the same bytes again";
-  }
+  EXPECT_EQ(FirstByteDifference(original, saved), "") << "the same bytes again";
   ASSERT_TRUE(SaveTo(*run, dir.Path("again.bin")));
   EXPECT_TRUE(ReadImageFile(dir.Path("again.bin")) == saved) << "two saves give the same bytes";
   EXPECT_EQ(run->fw->Generation, 2u) << "each save counts as a change of the image";
