@@ -21,6 +21,15 @@ FontSource FontSourceOfKind(int fwType, bool useExternalFiles) {
   }
 }
 
+std::string FontTableKeyName(int fwType) {
+  switch (FontSourceOfKind(fwType, false)) {
+    case FontSource::ImageBigEndian: return fwType == 6 ? kFontKeyEurost : kFontKeyFudemi;
+    case FontSource::ImageLittleEndian: return kFontKeyLittleEndian;
+    case FontSource::FontFiles: break;
+  }
+  return {};
+}
+
 FontImage FontImageOf(TFirmware& firmware) {
   return FontImage{firmware.Data.empty() ? nullptr : firmware.Data.data(),
                    firmware.ImageLength(),

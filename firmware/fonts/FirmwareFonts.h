@@ -18,6 +18,12 @@ enum class FontSource { ImageBigEndian, ImageLittleEndian, FontFiles };
 // `useExternalFiles`, the main window's "use external files" option).
 FontSource FontSourceOfKind(int fwType, bool useExternalFiles);
 
+// The name the reader of kind `fwType` finds the image's font table by: the
+// first bytes of the first font's name ("fudem" in the little-endian
+// kinds, "eurost" in kind 6, else "fudemi"); empty for the kinds whose
+// fonts come from the external files.
+std::string FontTableKeyName(int fwType);
+
 // What the font readers and writers need of an opened image.
 FontImage FontImageOf(TFirmware& firmware);
 

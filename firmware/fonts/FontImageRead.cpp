@@ -97,7 +97,7 @@ bool TMHWFont::LoadFromImageLE(const FontImage& image) {
   const std::int64_t start = image.FwType == 25 ? 0
                                                 : static_cast<std::int64_t>(image.FileTableListPos) +
                                                       4 * static_cast<std::int64_t>(image.ModuleCount) + 48;
-  const std::int64_t header0 = in.Find(TextBytes("fudem"), start);
+  const std::int64_t header0 = in.Find(TextBytes(kFontKeyLittleEndian), start);
   if (header0 < 0) return false;
 
   std::int64_t table;
@@ -152,7 +152,7 @@ bool TMHWFont::LoadFromImageBE(const FontImage& image) {
   const std::uint32_t limit = std::min(searchLimit, image.Length);
   BoundedReader in(image.Data, limit);
 
-  const std::int64_t header0 = in.Find(TextBytes(image.FwType == 6 ? "eurost" : "fudemi"), 0);
+  const std::int64_t header0 = in.Find(TextBytes(image.FwType == 6 ? kFontKeyEurost : kFontKeyFudemi), 0);
   if (header0 < 0) return false;
   const std::uint32_t a = image.BaseAddr + static_cast<std::uint32_t>(header0);
   std::uint8_t key[4];

@@ -20,6 +20,10 @@ namespace vespera {
 constexpr int kMaxFontSlots = 4;
 constexpr char kInkPixel = 'o';
 constexpr char kPaperPixel = '.';
+// The names the readers find the first font's header by.
+constexpr const char* kFontKeyFudemi = "fudemi";
+constexpr const char* kFontKeyEurost = "eurost";
+constexpr const char* kFontKeyLittleEndian = "fudem";
 
 // Bytes of one glyph row: one bit per pixel, the leftmost pixel in the most
 // significant bit of the first byte.
