@@ -57,6 +57,22 @@ bool LoadFontTable(TMHWFont& table, TFirmware& firmware, bool useExternalFiles, 
   return table.LoadFromFontFiles(fontFolder, widthTableFirst);
 }
 
+bool FontTablesEqual(const TMHWFont& a, const TMHWFont& b) {
+  if (a.LoadedFonts() != b.LoadedFonts()) return false;
+  for (int i = 0; i < a.LoadedFonts(); ++i) {
+    const TFuente& fa = a.Fonts[static_cast<std::size_t>(i)];
+    const TFuente& fb = b.Fonts[static_cast<std::size_t>(i)];
+    if (fa.Name != fb.Name || fa.Size != fb.Size || fa.Height != fb.Height || fa.HeaderByte8 != fb.HeaderByte8)
+      return false;
+    for (int c = 0; c < 256; ++c) {
+      if (fa.Chars[static_cast<std::size_t>(c)].Width != fb.Chars[static_cast<std::size_t>(c)].Width) return false;
+      if (c < 32 && fa.SharesLowGlyphs()) continue;
+      if (a.GlyphBits(i, c) != b.GlyphBits(i, c)) return false;
+    }
+  }
+  return true;
+}
+
 std::string FontDumpLine(const TMHWFont& table, int fontIndex) {
   if (!table.ValidFont(fontIndex)) return {};
   const TFuente& f = table.Fonts[static_cast<std::size_t>(fontIndex)];

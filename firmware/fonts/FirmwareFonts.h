@@ -35,6 +35,13 @@ FontImage FontImageOf(TFirmware& firmware);
 bool LoadFontTable(TMHWFont& table, TFirmware& firmware, bool useExternalFiles, const std::string& fontFolder,
                    bool widthTableFirst);
 
+// The two tables hold the same fonts as a reader gives them: the same
+// number of fonts, and for each its name, size, height, header byte 8 and
+// every character's width and stored bits (but the bits of characters
+// 0..31 of "fudemi" and "eurost", which share the place of character 32's
+// glyph once written). Where the glyphs lie does not count.
+bool FontTablesEqual(const TMHWFont& a, const TMHWFont& b);
+
 // One line of a font table listing: "font", the slot, the name, the height,
 // the number of characters that hold a glyph and the CRC-32 (eight
 // upper-case hexadecimal digits) of every glyph's stored bits, characters 0
