@@ -20,6 +20,8 @@ const OwnMessageDefault kOwnMessageDefaults[] = {
     {602, "Unable to write to %1"},
     {603, "The file can not be written: %1"},
     {604, "These classes could not be sorted and were left as they were:"},
+    {605, "The font cannot be named \"%1\": the image's font table is found by the name of its first font, which must begin with \"%2\" and which no other font may hold."},
+    {606, "This firmware holds no fonts of its own, and the font files that stand in for them (fuente1.font, fuente2.font and fuente3.font in the program folder) could not be read: there are no characters to show. Put the three font files into the program folder (the menu Configuration > Fonts says how they are laid out) and open the firmware again."},
     {607, "The code address of these HDL procedures lies outside the image; they are shown without code: %1"},
     {608, "The text does not describe a procedures table: %1."},
     {609, "The procedures table built from the text cannot be read: %1."},

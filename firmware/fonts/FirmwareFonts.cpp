@@ -21,6 +21,15 @@ FontSource FontSourceOfKind(int fwType, bool useExternalFiles) {
   }
 }
 
+std::string FontTableKeyName(int fwType) {
+  switch (FontSourceOfKind(fwType, false)) {
+    case FontSource::ImageBigEndian: return fwType == 6 ? kFontKeyEurost : kFontKeyFudemi;
+    case FontSource::ImageLittleEndian: return kFontKeyLittleEndian;
+    case FontSource::FontFiles: break;
+  }
+  return {};
+}
+
 FontImage FontImageOf(TFirmware& firmware) {
   return FontImage{firmware.Data.empty() ? nullptr : firmware.Data.data(),
                    firmware.ImageLength(),
@@ -46,6 +55,22 @@ bool LoadFontTable(TMHWFont& table, TFirmware& firmware, bool useExternalFiles, 
     case FontSource::FontFiles: break;
   }
   return table.LoadFromFontFiles(fontFolder, widthTableFirst);
+}
+
+bool FontTablesEqual(const TMHWFont& a, const TMHWFont& b) {
+  if (a.LoadedFonts() != b.LoadedFonts()) return false;
+  for (int i = 0; i < a.LoadedFonts(); ++i) {
+    const TFuente& fa = a.Fonts[static_cast<std::size_t>(i)];
+    const TFuente& fb = b.Fonts[static_cast<std::size_t>(i)];
+    if (fa.Name != fb.Name || fa.Size != fb.Size || fa.Height != fb.Height || fa.HeaderByte8 != fb.HeaderByte8)
+      return false;
+    for (int c = 0; c < 256; ++c) {
+      if (fa.Chars[static_cast<std::size_t>(c)].Width != fb.Chars[static_cast<std::size_t>(c)].Width) return false;
+      if (c < 32 && fa.SharesLowGlyphs()) continue;
+      if (a.GlyphBits(i, c) != b.GlyphBits(i, c)) return false;
+    }
+  }
+  return true;
 }
 
 std::string FontDumpLine(const TMHWFont& table, int fontIndex) {

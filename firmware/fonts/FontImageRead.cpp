@@ -64,6 +64,8 @@ std::span<const std::uint8_t> TextBytes(const char* s) {
 void ReadHeader(BoundedReader& in, TFuente& f) {
   std::span<const std::uint8_t> h = in.Bytes(f.HeaderPos, 11);
   if (h.empty()) return;
+  std::copy(h.begin(), h.end(), f.HeaderAsRead.begin());
+  f.HeaderRead = true;
   f.Name = BytesToStr(h.data(), 8);
   f.HeaderByte8 = h[8];
   f.Height = h[9] == 0 ? 12 : h[9];
@@ -95,7 +97,7 @@ bool TMHWFont::LoadFromImageLE(const FontImage& image) {
   const std::int64_t start = image.FwType == 25 ? 0
                                                 : static_cast<std::int64_t>(image.FileTableListPos) +
                                                       4 * static_cast<std::int64_t>(image.ModuleCount) + 48;
-  const std::int64_t header0 = in.Find(TextBytes("fudem"), start);
+  const std::int64_t header0 = in.Find(TextBytes(kFontKeyLittleEndian), start);
   if (header0 < 0) return false;
 
   std::int64_t table;
@@ -137,6 +139,7 @@ bool TMHWFont::LoadFromImageLE(const FontImage& image) {
     for (int c = 0; c < 256 && in.Ok(); ++c) ReadChar(in, image, f, c, glyphSlots + 1024 * i + 4 * c, false);
     f.CharsRead = true;
     if (!in.Ok()) return false;
+    f.GlyphsAsRead = read.GlyphState(i);
   }
   read.GlyphAreaEnd = static_cast<std::uint32_t>(read.Fonts[static_cast<std::size_t>(count - 1)].HeaderPos);
   *this = std::move(read);
@@ -149,7 +152,7 @@ bool TMHWFont::LoadFromImageBE(const FontImage& image) {
   const std::uint32_t limit = std::min(searchLimit, image.Length);
   BoundedReader in(image.Data, limit);
 
-  const std::int64_t header0 = in.Find(TextBytes(image.FwType == 6 ? "eurost" : "fudemi"), 0);
+  const std::int64_t header0 = in.Find(TextBytes(image.FwType == 6 ? kFontKeyEurost : kFontKeyFudemi), 0);
   if (header0 < 0) return false;
   const std::uint32_t a = image.BaseAddr + static_cast<std::uint32_t>(header0);
   std::uint8_t key[4];
@@ -189,6 +192,7 @@ bool TMHWFont::LoadFromImageBE(const FontImage& image) {
         f.Chars[static_cast<std::size_t>(c)].Width = 0;
         f.Chars[static_cast<std::size_t>(c)].Glyph = std::string();
       }
+    f.GlyphsAsRead = read.GlyphState(i);
   }
   // The glyphs end behind the last glyph of the last font whose characters
   // were read (font 0 always is: its header was found by its name); a font

@@ -16,12 +16,18 @@ bool Inside(std::span<const std::uint8_t> image, std::int64_t pos, std::int64_t 
   return pos >= 0 && n >= 0 && pos + n <= static_cast<std::int64_t>(image.size());
 }
 
+// Writes the header fields that differ from the header as read (all of
+// them for a font not read from the image): an unchanged field keeps its
+// bytes, so a stored height of 0 stays 0, and the bytes behind a name's
+// terminating zero, which may belong to something else, stay as they were.
 void WriteHeader(std::span<std::uint8_t> image, const TFuente& f) {
   std::uint8_t* h = image.data() + f.HeaderPos;
-  h[10] = f.Size;
-  h[9] = f.Height;
-  h[8] = f.HeaderByte8;
-  StrToFixedBytes(h, f.Name, 8);
+  const std::array<std::uint8_t, 11>& was = f.HeaderAsRead;
+  const bool all = !f.HeaderRead;
+  if (all || f.Size != was[10]) h[10] = f.Size;
+  if (all || f.Height != (was[9] == 0 ? 12 : was[9])) h[9] = f.Height;
+  if (all || f.HeaderByte8 != was[8]) h[8] = f.HeaderByte8;
+  if (all || f.Name != BytesToStr(was.data(), 8)) StrToFixedBytes(h, f.Name, 8);
 }
 
 // Bytes PackGlyph writes for a character (its rows, without the rounding).
@@ -140,11 +146,15 @@ bool Refuse(const TFuente& f, int message) {
 bool TMHWFont::WriteToImageLE(std::span<std::uint8_t> image, std::uint32_t baseAddr, int refusalMessage) {
   if (!FromImage) return true;
   const int count = LoadedFonts();
+  // A font whose characters are as read keeps its glyphs, slots and width
+  // table as they are in the image.
+  std::array<bool, kMaxFontSlots> keep{};
+  for (int i = 0; i < count; ++i) keep[static_cast<std::size_t>(i)] = GlyphsUnchanged(i);
   // Everything is checked before the first byte is written.
   for (int i = 0; i < count; ++i) {
     const TFuente& f = Fonts[static_cast<std::size_t>(i)];
     if (!Inside(image, f.HeaderPos, 11)) return Refuse(f, refusalMessage);
-    if (!f.CharsRead) continue;
+    if (!f.CharsRead || keep[static_cast<std::size_t>(i)]) continue;
     const std::int64_t start = f.Chars[0].GlyphPos;
     const bool fits = f.SharesLowGlyphs()
                           ? RelaidFits(image, f, start, GlyphBytes(i, 32, true), OwnRoomEnd(*this, i, start), false)
@@ -154,7 +164,7 @@ bool TMHWFont::WriteToImageLE(std::span<std::uint8_t> image, std::uint32_t baseA
   for (int i = 0; i < count; ++i) {
     TFuente& f = Fonts[static_cast<std::size_t>(i)];
     WriteHeader(image, f);
-    if (!f.CharsRead) continue;
+    if (!f.CharsRead || keep[static_cast<std::size_t>(i)]) continue;
     if (!f.SharesLowGlyphs()) {
       for (int c = 0; c < 256; ++c) PackGlyph(image, i, true, c);
       continue;
@@ -170,6 +180,17 @@ bool TMHWFont::WriteToImageBE(std::span<std::uint8_t> image, std::uint32_t baseA
   const int count = LoadedFonts();
   const bool round4 = fwType != 6;
   const bool eachFontFromItsOwnStart = fwType == 5 || fwType == 6 || fwType == 32 || fwType == 34 || fwType == 35;
+  // Fonts whose characters are as read keep their glyphs and slots. Fonts
+  // that follow each other are laid out again only all together: with none
+  // changed, their glyph area gets back the bytes it was read with (the
+  // loader may have cleared it in the image).
+  std::array<bool, kMaxFontSlots> keep{};
+  bool allKept = true;
+  for (int i = 0; i < count; ++i) {
+    keep[static_cast<std::size_t>(i)] = GlyphsUnchanged(i);
+    if (Fonts[static_cast<std::size_t>(i)].CharsRead && !keep[static_cast<std::size_t>(i)]) allKept = false;
+  }
+  if (!eachFontFromItsOwnStart && !allKept) keep.fill(false);
 
   // Check the whole layout first: where every font starts and how far it may reach.
   std::array<std::int64_t, kMaxFontSlots> starts{};
@@ -177,7 +198,7 @@ bool TMHWFont::WriteToImageBE(std::span<std::uint8_t> image, std::uint32_t baseA
   for (int i = 0; i < count; ++i) {
     const TFuente& f = Fonts[static_cast<std::size_t>(i)];
     if (!Inside(image, f.HeaderPos, 11)) return Refuse(f, refusalMessage);
-    if (!f.CharsRead) continue;
+    if (!f.CharsRead || keep[static_cast<std::size_t>(i)]) continue;
     const bool shared = f.SharesLowGlyphs();
     starts[static_cast<std::size_t>(i)] = shared || eachFontFromItsOwnStart ? f.Chars[0].GlyphPos : a;
     const std::int64_t start = starts[static_cast<std::size_t>(i)];
@@ -192,10 +213,14 @@ bool TMHWFont::WriteToImageBE(std::span<std::uint8_t> image, std::uint32_t baseA
     a = start + bytes;
   }
 
+  if (!eachFontFromItsOwnStart && allKept && ClearedGlyphPos < image.size()) {
+    const std::size_t n = std::min<std::size_t>(ClearedGlyphBytes.size(), image.size() - ClearedGlyphPos);
+    std::copy_n(ClearedGlyphBytes.begin(), n, image.begin() + ClearedGlyphPos);
+  }
   for (int i = 0; i < count; ++i) {
     TFuente& f = Fonts[static_cast<std::size_t>(i)];
     WriteHeader(image, f);
-    if (!f.CharsRead) continue;
+    if (!f.CharsRead || keep[static_cast<std::size_t>(i)]) continue;
     LayOutFont(*this, image, i, static_cast<std::int32_t>(starts[static_cast<std::size_t>(i)]), round4, baseAddr,
                true);
   }

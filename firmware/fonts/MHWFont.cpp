@@ -68,6 +68,25 @@ int TMHWFont::PackGlyph(std::span<std::uint8_t> image, int fontIndex, bool round
   return static_cast<int>(GlyphStoredLength(ch.Width, f.Height, round4));
 }
 
+std::vector<std::uint8_t> TMHWFont::GlyphState(int fontIndex) const {
+  std::vector<std::uint8_t> state;
+  if (!ValidFont(fontIndex)) return state;
+  const TFuente& f = Fonts[static_cast<std::size_t>(fontIndex)];
+  state.push_back(f.Height);
+  for (int c = 0; c < 256; ++c) {
+    state.push_back(f.Chars[static_cast<std::size_t>(c)].Width);
+    const std::vector<std::uint8_t> bits = GlyphBits(fontIndex, c);
+    state.insert(state.end(), bits.begin(), bits.end());
+  }
+  return state;
+}
+
+bool TMHWFont::GlyphsUnchanged(int fontIndex) const {
+  if (!ValidFont(fontIndex)) return false;
+  const TFuente& f = Fonts[static_cast<std::size_t>(fontIndex)];
+  return f.CharsRead && !f.GlyphsAsRead.empty() && GlyphState(fontIndex) == f.GlyphsAsRead;
+}
+
 std::uint32_t TMHWFont::GlyphBytes(int fontIndex, int firstChar, bool round4) const {
   if (!ValidFont(fontIndex)) return 0;
   const TFuente& f = Fonts[static_cast<std::size_t>(fontIndex)];

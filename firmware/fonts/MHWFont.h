@@ -20,6 +20,10 @@ namespace vespera {
 constexpr int kMaxFontSlots = 4;
 constexpr char kInkPixel = 'o';
 constexpr char kPaperPixel = '.';
+// The names the readers find the first font's header by.
+constexpr const char* kFontKeyFudemi = "fudemi";
+constexpr const char* kFontKeyEurost = "eurost";
+constexpr const char* kFontKeyLittleEndian = "fudem";
 
 // Bytes of one glyph row: one bit per pixel, the leftmost pixel in the most
 // significant bit of the first byte.
@@ -53,6 +57,13 @@ struct TFuente {
   // End of the font's glyphs as read (offset behind the last glyph byte):
   // the room a font laid out from its first glyph on may fill.
   std::uint32_t GlyphRunEnd = 0;
+  // The header's 11 bytes as read (HeaderRead), and the characters as read:
+  // widths and stored bits (GlyphsAsRead, empty when the characters were
+  // not read from an image). What still equals them is not written back:
+  // the image keeps the bytes it came with.
+  bool HeaderRead = false;
+  std::array<std::uint8_t, 11> HeaderAsRead{};
+  std::vector<std::uint8_t> GlyphsAsRead;
 
   // "fudemi" and "eurost": characters 0..31 share one glyph.
   bool SharesLowGlyphs() const { return Name == "fudemi" || Name == "eurost"; }
@@ -119,6 +130,11 @@ class TMHWFont {
   // Writes one glyph at its GlyphPos and returns its laid-out length (4 for
   // width 0, nothing written). Bytes outside the image are not written.
   int PackGlyph(std::span<std::uint8_t> image, int fontIndex, bool round4, int charCode) const;
+  // Height, widths and stored bits of every character of a font: what
+  // GlyphsAsRead holds for a font as it was read.
+  std::vector<std::uint8_t> GlyphState(int fontIndex) const;
+  // The font's characters are still as read from the image.
+  bool GlyphsUnchanged(int fontIndex) const;
   // The bytes the writers lay out for characters firstChar..255 of a font.
   std::uint32_t GlyphBytes(int fontIndex, int firstChar, bool round4) const;
   // The glyph as stored: Height rows of GlyphRowBytes(Width) bytes, the bits

@@ -203,7 +203,7 @@ std::string Trim(std::string_view s) {
 
 // Columns `from`..`to` (1-based, inclusive) of a line; shorter lines give what they have.
 std::string_view Columns(std::string_view line, std::size_t from, std::size_t to) {
-  if (line.size() < from) return {};
+  if (line.size() < from || to < from) return {};
   return line.substr(from - 1, std::min(line.size(), to) - (from - 1));
 }
 
@@ -350,11 +350,18 @@ std::optional<std::vector<std::uint8_t>> BuildPrtFromText(std::string_view text,
   std::vector<PrtSection> sections;
   for (std::uint32_t s = 0; s < numSections; ++s) {
     const std::string& l = lines[7 + s];
-    const auto dim = l.find(" > Dim = ");
+    // The bound follows " > Dim = " in columns 34-42, where the export puts
+    // it behind the padded name (which may hold those characters itself);
+    // a line whose name was not padded has it nearer.
+    constexpr std::string_view kDim = " > Dim = ";
+    const auto dim = l.size() >= 33 + kDim.size() && std::string_view(l).substr(33, kDim.size()) == kDim
+                         ? std::size_t{33}
+                         : l.find(kDim);
     const auto bound = dim == std::string::npos ? std::nullopt : LeadingDecimal(std::string_view(l).substr(dim + 9));
     if (!bound || *bound > 0xFFFF) return fail("section line " + std::to_string(s + 1) + " has no bound");
     // The name stands in columns 14 to 33, or up to the bound's " > Dim = "
-    // in a line whose name was not padded to its columns.
+    // in a line whose name was not padded to its columns (none when that
+    // stands before column 14).
     std::string name = Trim(Columns(l, 14, std::min<std::size_t>(33, dim)));
     // The file ends each name with a line feed (the last with a zero byte).
     if (name.find_first_of(std::string_view("\0\n", 2)) != std::string::npos)

@@ -70,7 +70,10 @@ void SortPrtRows(std::vector<PrtRow>& rows, int column);
 // The fixed-column text form of the table, lines ended by CR LF.
 std::string ExportPrtText(const PrtTable& table);
 
-// The bytes of a new file built from the text form. nullopt, with `error`,
+// The bytes of a new file built from the text form. A section line's bound
+// follows " > Dim = " in columns 34-42, else its first " > Dim = "; its name
+// stands in columns 14-33, before the bound (none when the bound comes
+// first), so the text a built file exports builds that file again. nullopt, with `error`,
 // for a text that breaks the layout: missing or non-numeric header or
 // section lines, no sections, a section name holding a zero byte (the
 // file's end of a name), an entry line with another kind, a level that

@@ -5,6 +5,7 @@
 
 #include "base/messages/LangMessages.h"
 #include "base/messages/MessageIds.h"
+#include "firmware/fonts/FirmwareFonts.h"
 
 namespace vespera {
 namespace {
@@ -61,13 +62,16 @@ int WidestGlyph(const TMHWFont& fonts, int slot) {
   return widest;
 }
 
-std::optional<std::string> GlyphMapProblem(const TMHWFont* fonts, int slot) {
+std::optional<MapProblem> GlyphMapProblem(const TMHWFont* fonts, int slot) {
   if (!fonts || !fonts->ValidFont(slot))
-    return FormatMsg(kMsgNoFontToMap, {std::to_string(slot)});
+    return MapProblem{kMsgNoFontToMap, FormatMsg(kMsgNoFontToMap, {std::to_string(slot)})};
   const TFuente& f = fonts->Fonts[static_cast<std::size_t>(slot)];
-  if (f.Height == 0) return FormatMsg(kMsgFontZeroHigh, {f.Name});
-  if (WidestGlyph(*fonts, slot) == 0)
-    return FormatMsg(kMsgFontZeroWide, {f.Name});
+  // The external font files stand in for the fonts of a firmware without
+  // any; when they could not be read, their fonts are empty.
+  if (!fonts->FromImage && f.Height == 0 && WidestGlyph(*fonts, slot) == 0)
+    return MapProblem{kMsgNoFontsInImage, Msg(kMsgNoFontsInImage)};
+  if (f.Height == 0) return MapProblem{kMsgFontZeroHigh, FormatMsg(kMsgFontZeroHigh, {f.Name})};
+  if (WidestGlyph(*fonts, slot) == 0) return MapProblem{kMsgFontZeroWide, FormatMsg(kMsgFontZeroWide, {f.Name})};
   return std::nullopt;
 }
 
@@ -151,8 +155,18 @@ bool FontEditSession::SetSize(const std::string& text) {
   return true;
 }
 
+std::optional<std::string> FontEditSession::NameProblem(const std::string& name) const {
+  // Fonts from the external files are found by no name.
+  if (!edited_.FromImage) return std::nullopt;
+  const std::string key = FontTableKeyName(fwType_);
+  if (key.empty()) return std::nullopt;
+  const bool findable = font_ == 0 ? name.starts_with(key) : name.find(key) == std::string::npos;
+  if (findable) return std::nullopt;
+  return FormatMsg(kMsgFontTableKeyName, {name, key});
+}
+
 bool FontEditSession::SetName(const std::string& name) {
-  if (name.empty() || name.size() > 8) return false;
+  if (name.empty() || name.size() > 8 || NameProblem(name)) return false;
   MutableFont().Name = name;
   modified_ = true;
   return true;

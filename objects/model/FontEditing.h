@@ -31,9 +31,14 @@ FontControls UsableControls(const std::string& fontName, int charCode);
 bool FontsFitImage(const TMHWFont& fonts, int fwType, int currentFont);
 
 // Why the glyph map of a font slot cannot be drawn (it would divide by a
-// cell of no size): no such font, a height of 0, or every width 0; nullopt
-// when it can.
-std::optional<std::string> GlyphMapProblem(const TMHWFont* fonts, int slot);
+// cell of no size): no such font, a height of 0, or every width 0, or the
+// external font files that stand in for a firmware without fonts could not
+// be read; nullopt when it can. The message number and its text.
+struct MapProblem {
+  int Message = 0;
+  std::string Text;
+};
+std::optional<MapProblem> GlyphMapProblem(const TMHWFont* fonts, int slot);
 // The widest character of a font slot (0 for a slot that holds no font).
 int WidestGlyph(const TMHWFont& fonts, int slot);
 
@@ -75,7 +80,12 @@ class FontEditSession {
   // The size typed in the size field: 1 to 255 in decimal digits; false
   // (nothing changed) for 0, an empty text or anything else.
   bool SetSize(const std::string& text);
-  // The name (1 to 8 characters); false for an empty or longer name.
+  // Why the current font cannot take `name`: the image's font table is
+  // found by the name of its first font, which must keep the name it is
+  // found by and which no other font may take. nullopt when it can.
+  std::optional<std::string> NameProblem(const std::string& name) const;
+  // The name (1 to 8 characters); false for an empty or longer name and
+  // for one NameProblem refuses.
   bool SetName(const std::string& name);
   // Replaces the glyph and width of the current character from a 1-bit BMP.
   GlyphImportResult ImportGlyph(const std::string& fileName);

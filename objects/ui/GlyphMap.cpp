@@ -20,8 +20,9 @@ bool GlyphMap::SetFont(const TMHWFont* fonts, int slot) {
   hovered_ = -1;
   picture_ = QImage();
   cellWidth_ = cellHeight_ = 0;
-  if (const std::optional<std::string> problem = GlyphMapProblem(fonts, slot)) {
-    problem_ = *problem;
+  if (const std::optional<MapProblem> problem = GlyphMapProblem(fonts, slot)) {
+    problem_ = problem->Text;
+    problemMessage_ = problem->Message;
     setFixedSize(0, 0);
     update();
     return false;

@@ -31,6 +31,8 @@ class GlyphMap : public QWidget {
   // not seen). False, with an empty map, when it cannot be drawn.
   bool SetFont(const TMHWFont* fonts, int slot);
   const std::string& Problem() const { return problem_; }
+  // The message number of Problem().
+  int ProblemMessage() const { return problemMessage_; }
 
   int CellWidth() const { return cellWidth_; }
   int CellHeight() const { return cellHeight_; }
@@ -62,6 +64,7 @@ class GlyphMap : public QWidget {
   int cellHeight_ = 0;
   int hovered_ = -1;
   std::string problem_;
+  int problemMessage_ = 0;
 };
 
 }  // namespace vespera::ui

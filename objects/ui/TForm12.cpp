@@ -54,7 +54,7 @@ bool TForm12::Prepare(const TMHWFont* fonts, int slot) {
   edit1_->clear();
   status_->clearMessage();
   if (!map_->SetFont(fonts, slot)) {
-    ShowError(kMsgNoFontToMap, map_->Problem());
+    ShowError(map_->ProblemMessage(), map_->Problem());
     return false;
   }
   adjustSize();

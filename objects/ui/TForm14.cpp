@@ -299,12 +299,19 @@ void TForm14::Edit1Exit() {
   comboBox1_->setItemText(session_->CurrentFont(), Latin1Text(session_->FontItem(session_->CurrentFont())));
 }
 
-void TForm14::Edit2Exit() {
+bool TForm14::Edit2Exit() {
   const std::string name = Latin1Bytes(edit2_->text());
-  if (name.empty() || name == session_->Font().Name) return;
-  if (!session_->SetName(name)) return;
+  if (name.empty() || name == session_->Font().Name) return true;
+  // A name the image's font table could no longer be found by is refused.
+  if (const std::optional<std::string> problem = session_->NameProblem(name)) {
+    edit2_->setText(Latin1Text(session_->Font().Name));
+    ShowError(kMsgFontTableKeyName, *problem);
+    return false;
+  }
+  if (!session_->SetName(name)) return true;
   comboBox1_->setItemText(session_->CurrentFont(), Latin1Text(session_->FontItem(session_->CurrentFont())));
   ApplyControls();
+  return true;
 }
 
 void TForm14::Image2MouseDown(int x, int y) {
@@ -353,7 +360,8 @@ void TForm14::Commit() {
 
 void TForm14::Button1Click() {
   Edit1Exit();
-  Edit2Exit();
+  // A refused name keeps the editor open: the user sees the old name again.
+  if (!Edit2Exit()) return;
   Commit();
   QDialog::accept();
 }

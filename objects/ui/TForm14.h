@@ -40,7 +40,8 @@ class TForm14 : public QDialog {
   void ComboBox4Change();  // width
   void ComboBox5Change();  // height
   void Edit1Exit();        // size
-  void Edit2Exit();        // name
+  // name; false when the name is refused (the field shows the old name again)
+  bool Edit2Exit();
   void Image2MouseDown(int x, int y);
   void BitBtn1Click();  // the character picker
   void Button3Click();  // import

@@ -45,7 +45,7 @@ bool TForm22::Prepare(const TMHWFont* fonts, int slot) {
   selected_ = -1;
   status_->clearMessage();
   if (!map_->SetFont(fonts, slot)) {
-    ShowError(kMsgNoFontToMap, map_->Problem());
+    ShowError(map_->ProblemMessage(), map_->Problem());
     return false;
   }
   area_->setFixedSize(std::min(map_->width(), kMaxMapWidth), std::min(map_->height(), kMaxMapHeight));

@@ -57,3 +57,39 @@ TEST(FirmwareFonts, DumpLineCarriesTheCrcOfAllGlyphBits) {
   EXPECT_EQ(FontDumpLine(t, 1), "font 1 arial 2 2 C090F187");
   EXPECT_EQ(FontDumpLine(t, 2), "");
 }
+
+// An edited font written back and read again equals the edited table; any
+// other difference a reader sees makes the tables differ.
+TEST(FirmwareFonts, TablesAreEqualWhenAReaderGivesTheSameFonts) {
+  const std::vector<FixtureFont> fonts = {MakeFont("fudemi", 12, 20, 1), MakeFont("arial", 10, 14, 2)};
+  FixtureImage img = BuildBigEndianFontImage(1, 0x81200000, fonts);
+  TMHWFont read;
+  ASSERT_TRUE(read.LoadFromImageBE(img.View()));
+  TMHWFont edited = read;
+  edited.Fonts[1].Chars['x'].Glyph = std::string(edited.Fonts[1].Chars['x'].Glyph->size(), 'o');
+  edited.Fonts[0].Chars[5].Glyph = std::string(edited.Fonts[0].Chars[5].Glyph->size(), 'o');
+  std::vector<std::uint8_t> out(img.Bytes.begin(), img.Bytes.end() - 1);
+  ASSERT_TRUE(edited.WriteToImageBE(out, img.BaseAddr, 1));
+  std::copy(out.begin(), out.end(), img.Bytes.begin());
+  TMHWFont again;
+  ASSERT_TRUE(again.LoadFromImageBE(img.View()));
+  EXPECT_TRUE(FontTablesEqual(edited, again)) << "character 5 of fudemi shares glyph 32's place";
+  EXPECT_FALSE(FontTablesEqual(read, again));
+  ASSERT_GT(again.Fonts[1].Chars['x'].Width, 0);
+
+  using Edit = void (*)(TMHWFont&);
+  const Edit edits[] = {
+      [](TMHWFont& t) { t.FontCount = 1; },
+      [](TMHWFont& t) { t.Fonts[1].Name = "arialX"; },
+      [](TMHWFont& t) { t.Fonts[1].Size = 15; },
+      [](TMHWFont& t) { t.Fonts[0].Height = 13; },
+      [](TMHWFont& t) { t.Fonts[1].HeaderByte8 ^= 1; },
+      [](TMHWFont& t) { t.Fonts[0].Chars[3].Width ^= 1; },
+      [](TMHWFont& t) { (*t.Fonts[1].Chars['x'].Glyph)[0] ^= 'o' ^ '.'; },
+  };
+  for (std::size_t k = 0; k < std::size(edits); ++k) {
+    TMHWFont other = again;
+    edits[k](other);
+    EXPECT_FALSE(FontTablesEqual(again, other)) << k;
+  }
+}

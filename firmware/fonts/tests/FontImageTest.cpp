@@ -233,6 +233,7 @@ TEST(FontWriteLE, SharedGlyphFontIsReLaidAndOthersPackedInPlace) {
   TMHWFont t;
   ASSERT_TRUE(t.LoadFromImageLE(img.View()));
   t.Fonts[1].Chars['x'].Glyph = std::string(t.Fonts[1].Chars['x'].Glyph->size(), 'o');  // edit in place
+  t.Fonts[0].Chars['x'].Glyph = std::string(t.Fonts[0].Chars['x'].Glyph->size(), 'o');  // edited: re-laid
   t.Fonts[0].Name = "fudemi";
   t.Fonts[2].Size = 31;
   const std::int32_t s = t.Fonts[0].Chars[0].GlyphPos;
@@ -255,10 +256,14 @@ TEST(FontWriteLE, SharedGlyphFontIsReLaidAndOthersPackedInPlace) {
   ExpectSameGlyphs(t, back, 1);
   ExpectSameGlyphs(t, back, 2);
   EXPECT_EQ(back.Fonts[2].Size, 31);
-  // A second save lays the glyphs out at the same places.
+  // A second save of the same table lays the glyphs out at the same places.
   std::vector<std::uint8_t> again = ImageCopy(img);
-  ASSERT_TRUE(back.WriteToImageLE(again, img.BaseAddr));
+  ASSERT_TRUE(t.WriteToImageLE(again, img.BaseAddr));
   EXPECT_EQ(again, out);
+  // The saved image, read and written back unchanged, keeps its bytes.
+  std::vector<std::uint8_t> resaved = out;
+  ASSERT_TRUE(back.WriteToImageLE(resaved, img.BaseAddr));
+  EXPECT_EQ(resaved, out);
 }
 
 TEST(FontWrite, GrownGlyphIsRefusedAndTheImageStaysUntouched) {
@@ -332,6 +337,8 @@ TEST(FontWriteBE, TypeSixLaysGlyphsOutWithoutPadding) {
   FixtureImage img = BuildBigEndianFontImage(6, 0x2C020000, fonts, 0);
   TMHWFont t;
   ASSERT_TRUE(t.LoadFromImageBE(img.View()));
+  // Only an edited font is laid out again.
+  t.Fonts[2].Chars['x'].Glyph = std::string(t.Fonts[2].Chars['x'].Glyph->size(), 'o');
   std::vector<std::uint8_t> out = ImageCopy(img);
   ASSERT_TRUE(t.WriteToImageBE(out, img.BaseAddr, 6));
   const TFuente& f = t.Fonts[2];  // 17 rows: odd lengths show the missing padding
@@ -351,4 +358,47 @@ TEST(FontWrite, FontsFromTheExternalFilesAreNotWrittenIntoTheImage) {
   EXPECT_TRUE(t.WriteToImageLE(image, 0));
   EXPECT_TRUE(t.WriteToImageBE(image, 0, 5));
   EXPECT_EQ(image, std::vector<std::uint8_t>(64, 0x11));
+}
+
+// Unedited fonts leave the image as it was, whatever the length of their
+// names, the bytes behind a name's terminating zero and a stored height 0
+// (read as 12); an edited header changes only the fields that were edited.
+TEST(FontWrite, HeadersAreWrittenBackAsReadForEveryNameLength) {
+  struct Kind {
+    std::uint8_t type;
+    bool bigEndian;
+  };
+  const Kind kinds[] = {{2, false}, {25, false}, {1, true}, {5, true}, {6, true}, {32, true}, {38, true}};
+  for (const Kind& k : kinds) {
+    for (const std::string name : {"", "a", "euros", "fudemi", "arialbol"}) {
+      SCOPED_TRACE("type " + std::to_string(k.type) + " name \"" + name + "\"");
+      std::vector<FixtureFont> fonts = ThreeFonts(k.type == 6 ? "eurost" : "fudemi");
+      fonts[1].Name = name;  // stored height 0
+      if (k.type == 38) fonts.pop_back();
+      FixtureImage img = k.bigEndian ? BuildBigEndianFontImage(k.type, 0x2C020000, fonts, 8)
+                                     : BuildLittleEndianFontImage(k.type, 0x7FE00000, fonts);
+      // Something other than zeros behind the name's terminating zero.
+      for (std::size_t b = name.size() + 1; b < 8; ++b) img.Bytes[img.HeaderPos[1] + b] = 0x5A;
+      const std::vector<std::uint8_t> pristine = ImageCopy(img);
+      TMHWFont t;
+      ASSERT_TRUE(k.bigEndian ? t.LoadFromImageBE(img.View()) : t.LoadFromImageLE(img.View()));
+      ASSERT_EQ(t.Fonts[1].Name, name);
+
+      // The saver's copy of the opened image (the big-endian reader may
+      // have cleared its glyph area).
+      std::vector<std::uint8_t> out = ImageCopy(img);
+      ASSERT_TRUE(k.bigEndian ? t.WriteToImageBE(out, img.BaseAddr, k.type) : t.WriteToImageLE(out, img.BaseAddr));
+      EXPECT_TRUE(out == pristine);
+
+      // Renamed: the name's eight bytes are written, the stored height stays 0.
+      t.Fonts[1].Name = "renamed";
+      out = ImageCopy(img);
+      ASSERT_TRUE(k.bigEndian ? t.WriteToImageBE(out, img.BaseAddr, k.type) : t.WriteToImageLE(out, img.BaseAddr));
+      const std::uint32_t h = img.HeaderPos[1];
+      EXPECT_EQ(std::string(out.begin() + h, out.begin() + h + 8), std::string("renamed\0", 8));
+      EXPECT_EQ(out[h + 9], 0);
+      for (std::size_t b = 0; b < out.size(); ++b)
+        if (b < h || b >= h + 8) ASSERT_EQ(out[b], pristine[b]) << b;
+    }
+  }
 }

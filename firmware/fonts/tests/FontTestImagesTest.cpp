@@ -97,6 +97,47 @@ TEST_F(FontTestImages, EveryKindWithFontsReadsDrawsAndWritesThemBack) {
   EXPECT_EQ(checked, 25);  // every kind that carries fonts
 }
 
+// Opens `path` as `kind` and writes its fonts back unedited into a copy of
+// the opened image, which must then hold `flat`, the image as built.
+static void ExpectUneditedFontsWrittenBackExactly(int kind, const std::filesystem::path& path,
+                                                  const std::vector<std::uint8_t>& flat) {
+  TTreeModel tree;
+  TFirmware fw(path.string(), kind, tree, false);
+  ASSERT_TRUE(fw.Loaded);
+  TMHWFont table;
+  ASSERT_TRUE(LoadFontTable(table, fw, false, path.parent_path().string() + "/", false));
+  // The copy a saver starts from: the opened image, whose glyph area the
+  // reader of some kinds has cleared.
+  std::vector<std::uint8_t> copy(fw.Data.begin(), fw.Data.begin() + static_cast<std::ptrdiff_t>(flat.size()));
+  const bool bigEndian = FontSourceOfKind(kind, false) == FontSource::ImageBigEndian;
+  ASSERT_TRUE(bigEndian ? table.WriteToImageBE(copy, fw.BaseAddr, static_cast<std::uint8_t>(kind))
+                        : table.WriteToImageLE(copy, fw.BaseAddr));
+  std::size_t changed = 0;
+  for (std::size_t k = 0; k < flat.size(); ++k) changed += copy[k] != flat[k];
+  EXPECT_EQ(changed, 0u);
+}
+
+TEST_F(FontTestImages, UneditedFontsAreWrittenBackToTheBytesTheyCameFrom) {
+  for (int kind : DirectoryKinds()) {
+    if (!fixtures::KindCarriesFonts(kind)) continue;
+    SCOPED_TRACE("kind " + std::to_string(kind));
+    ImageOptions options;
+    options.fonts = true;
+    const BuiltImage img = BuildTestImage(kind, SampleModules(), options);
+    img.WriteTo(dir_ / "image.bin");
+    ExpectUneditedFontsWrittenBackExactly(kind, dir_ / "image.bin", img.flat);
+  }
+  for (int kind = 36; kind <= 41; ++kind) {
+    SCOPED_TRACE("dump kind " + std::to_string(kind));
+    DumpOptions options;
+    options.fonts = true;
+    const BuiltDump dump = BuildTestDump(kind, SampleModules(), options);
+    std::ofstream(dir_ / "dump.bin", std::ios::binary)
+        .write(reinterpret_cast<const char*>(dump.bytes.data()), static_cast<std::streamsize>(dump.bytes.size()));
+    ExpectUneditedFontsWrittenBackExactly(kind, dir_ / "dump.bin", dump.flat);
+  }
+}
+
 TEST_F(FontTestImages, TypeFiveImageGetsItsHdlBranch) {
   ImageOptions options;
   options.fonts = true;

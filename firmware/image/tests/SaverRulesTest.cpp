@@ -345,6 +345,9 @@ TEST(SaverFonts, ACleanOnSaveInsertKeepsTheFontsAndSharesOneGlyphForTheLowCharac
     ASSERT_TRUE(run->fw->Loaded);
     TMHWFont table;
     ASSERT_TRUE(LoadFontTable(table, *run->fw, false, "", false));
+    // An edited font is laid out again (an unedited one keeps its bytes).
+    std::string& glyph = *table.Fonts[0].Chars['A'].Glyph;
+    glyph[0] = glyph[0] == kInkPixel ? kPaperPixel : kInkPixel;
     ScopedFontTable scope(&table);
     AddFile(*run, run->tree.Root(0)->Item(0), "FUZZ.DAT", 100);
     ASSERT_TRUE(SaveTo(*run, dir.Path("out.bin"))) << run->prompter.LastMessageId();

@@ -330,6 +330,37 @@ TEST_F(PrtTableTest, ASectionNameEndsAtItsBound) {
   EXPECT_EQ(t.Sections[0].Bound, 3);
 }
 
+// Text, file, text: the text read back builds the same file, whatever the
+// section line holds, and the name is the one the line gives.
+TEST_F(PrtTableTest, ASectionLineBuildsTheSameFileThroughItsTextForm) {
+  struct Case {
+    const char* what;
+    std::string line;
+    std::string name;
+  };
+  const Case cases[] = {
+      {"the bound before the name's columns", std::string(" \xFE\xFFm         > Dim = 3"), ""},
+      {"no name", " Name Sect = > Dim = 3", ""},
+      {"a short line", " Name Sect = Main > Dim = 3", "Main"},
+      {"a name holding the bound's marker", " Name Sect = a > Dim = 5          > Dim = 3", "a > Dim = 5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> lines = SplitLines(ExportPrtText(Read(SampleFile())));
+    lines[7] = c.line;
+    std::string text;
+    for (const std::string& l : lines) text += l + "\r\n";
+    const std::vector<std::uint8_t> built = Build(text);
+    const PrtTable t = Read(built);
+    ASSERT_EQ(t.Sections.size(), 1u);
+    EXPECT_EQ(t.Sections[0].Name, c.name);
+    EXPECT_EQ(Build(ExportPrtText(t)), built);
+  }
+  // A file's section name with the marker in it comes back whole.
+  const PrtTable model = Model({{'E', 0, "A", {}}}, {{"a > Dim = 5", 0}});
+  EXPECT_EQ(Read(Build(ExportPrtText(model))).Sections[0].Name, "a > Dim = 5");
+}
+
 TEST_F(PrtTableTest, EditorOpensExportsImportsAndSaves) {
   TestDir dir("prt_editor");
   ScriptedPrompter prompter;

@@ -136,6 +136,45 @@ TEST(FontEditing, SizeTakesEveryDigitButNotZeroAndTheNameOneToEightCharacters) {
   EXPECT_FALSE(s.Controls().WidthList) << "the new name decides the controls";
 }
 
+// The image's font table is found by the name of its first font: that font
+// keeps a name that begins with it, no other font may take it.
+TEST(FontEditing, TheNameTheFontTableIsFoundByStaysWithTheFirstFont) {
+  struct Case {
+    int fwType;
+    bool fromImage;
+    int font;
+    const char* name;
+    bool taken;
+  };
+  const Case cases[] = {
+      {1, true, 0, "fudemX", false},   {1, true, 0, "Fudemi", false},  {1, true, 0, "xfudemi", false},
+      {1, true, 0, "fudemi2", true},   {1, true, 1, "fudemi", false},  {1, true, 1, "xfudemix", false},
+      {1, true, 1, "arialX", true},    {1, true, 1, "fudemX", true},   {36, true, 0, "fudemX", false},
+      {6, true, 0, "fudemi", false},   {6, true, 1, "eurost", false},  {6, true, 1, "fudemi", true},
+      {2, true, 0, "fudemX", true},    {2, true, 0, "fudeX", false},   {2, true, 1, "fudemo", false},
+      {25, true, 0, "arial", false},   {13, true, 0, "arial", true},   {1, false, 0, "arial", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.fwType) + " " + std::to_string(c.font) + " " + c.name);
+    TMHWFont table = OneFont(c.fwType == 6 ? "eurost" : "fudemi", 2, 3, 0);
+    table.FromImage = c.fromImage;
+    table.FontCount = 2;
+    table.Fonts[1] = table.Fonts[0];
+    table.Fonts[1].Name = "arial";
+    FontEditSession s(table, c.fwType);
+    s.SelectFont(c.font);
+    const std::string before = s.Font().Name;
+    EXPECT_EQ(s.SetName(c.name), c.taken);
+    EXPECT_EQ(s.Font().Name, c.taken ? c.name : before);
+    EXPECT_EQ(s.Modified(), c.taken);
+    EXPECT_EQ(s.NameProblem(c.name).has_value(), !c.taken);
+  }
+  FontEditSession s(OneFont("fudemi", 2, 3, 0), 1);
+  EXPECT_EQ(s.NameProblem("fudemX").value_or(""),
+            "The font cannot be named \"fudemX\": the image's font table is found by the name of its first font, "
+            "which must begin with \"fudemi\" and which no other font may hold.");
+}
+
 TEST(FontEditing, ControlsFollowTheFontNameAndCharacter) {
   struct Case {
     const char* name;
@@ -173,6 +212,24 @@ TEST(FontEditing, GlyphMapsNeedAFontWithRoomForItsCells) {
   EXPECT_TRUE(GlyphMapProblem(&table, 0));
   table = OneFont("arial", 8, 0, 0);
   EXPECT_TRUE(GlyphMapProblem(&table, 0)) << "every width 0";
+  EXPECT_NE(GlyphMapProblem(&table, 0)->Text.find("0 pixels wide"), std::string::npos);
+}
+
+// A firmware without fonts of its own takes them from the external font
+// files; when those could not be read, the map says so and where they go.
+TEST(FontEditing, AFirmwareWithoutFontsSaysWhereTheFontFilesGo) {
+  TMHWFont files;
+  EXPECT_FALSE(files.LoadFromFontFiles("/nonexistent-font-folder/", false));
+  for (int slot = 0; slot < 3; ++slot)
+    EXPECT_EQ(GlyphMapProblem(&files, slot).value_or(MapProblem{}).Text,
+              "This firmware holds no fonts of its own, and the font files that stand in for them (fuente1.font, "
+              "fuente2.font and fuente3.font in the program folder) could not be read: there are no characters to "
+              "show. Put the three font files into the program folder (the menu Configuration > Fonts says how "
+              "they are laid out) and open the firmware again.");
+  // A font of the image that is 0 pixels high is named as such.
+  TMHWFont image = OneFont("arial", 8, 5, 0);
+  image.Fonts[0].Height = 0;
+  EXPECT_EQ(GlyphMapProblem(&image, 0).value_or(MapProblem{}).Text, "The font arial is 0 pixels high: there is no character map to show.");
 }
 
 }  // namespace

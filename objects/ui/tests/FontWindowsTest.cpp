@@ -16,8 +16,10 @@
 #include <QWheelEvent>
 
 #include "base/messages/LangMessages.h"
+#include "base/messages/MessageIds.h"
 #include "base/messages/Prompter.h"
 #include "firmware/fonts/MHWFont.h"
+#include "firmware/testing/FontImageFixture.h"
 #include "firmware/testing/TreeFixture.h"
 #include "objects/ui/GlyphMap.h"
 #include "objects/ui/TForm12.h"
@@ -211,6 +213,50 @@ TEST_F(FontWindows, OkPutsTheEditsIntoTheSameTableAndCancelAsksFirst) {
   EXPECT_FALSE(host.imageModified);
 }
 
+// The loader finds the font table of a kind-1 image by the name "fudemi" of
+// its first font: a rename that would lose it is refused with the reason,
+// and the fonts written back are still found.
+TEST_F(FontWindows, ARenameThatWouldLoseTheFontTableIsRefused) {
+  const std::vector<fixtures::FixtureFont> fonts = {fixtures::MakeFont("fudemi", 12, 20, 1),
+                                                    fixtures::MakeFont("arial", 0, 14, 2)};
+  fixtures::FixtureImage img = fixtures::BuildBigEndianFontImage(1, 0x81200000, fonts, 8);
+  TMHWFont table;
+  ASSERT_TRUE(table.LoadFromImageBE(img.View()));
+  {
+    TForm14 editor(host, table, 1);
+    auto* name = In<QLineEdit>(&editor, "Edit2");
+    name->setText("fudemX");
+    In<QPushButton>(&editor, "Button1")->click();
+    ASSERT_EQ(prompter.asked.size(), 1u);
+    EXPECT_EQ(prompter.asked[0].messageId, kMsgFontTableKeyName);
+    EXPECT_EQ(prompter.asked[0].kind, BoxKind::Error);
+    EXPECT_EQ(prompter.asked[0].text,
+              "The font cannot be named \"fudemX\": the image's font table is found by the name of its first font, "
+              "which must begin with \"fudemi\" and which no other font may hold.");
+    EXPECT_EQ(name->text(), "fudemi");
+    EXPECT_NE(editor.result(), QDialog::Accepted) << "the editor stays open";
+    // Another font may be renamed, but not to the first font's name.
+    In<QComboBox>(&editor, "ComboBox1")->setCurrentIndex(1);
+    name->setText("fudemi");
+    In<QPushButton>(&editor, "Button1")->click();
+    EXPECT_EQ(prompter.asked.size(), 2u);
+    name->setText("arialX");
+    In<QPushButton>(&editor, "Button1")->click();
+    EXPECT_EQ(prompter.asked.size(), 2u);
+  }
+  EXPECT_EQ(table.Fonts[0].Name, "fudemi");
+  EXPECT_EQ(table.Fonts[1].Name, "arialX");
+
+  std::vector<std::uint8_t> saved(img.Bytes.begin(), img.Bytes.end() - 1);
+  ASSERT_TRUE(table.WriteToImageBE(saved, img.BaseAddr, 1));
+  std::copy(saved.begin(), saved.end(), img.Bytes.begin());
+  TMHWFont reopened;
+  ASSERT_TRUE(reopened.LoadFromImageBE(img.View()));
+  ASSERT_EQ(reopened.FontCount, 2);
+  EXPECT_EQ(reopened.Fonts[0].Name, "fudemi");
+  EXPECT_EQ(reopened.Fonts[1].Name, "arialX");
+}
+
 TEST_F(FontWindows, AnImageWithoutFontsOpensNoEditor) {
   TMHWFont* saved = FontTable;
   TMHWFont empty;
@@ -254,6 +300,22 @@ TEST_F(FontWindows, MapsThatWouldHaveCellsOfNoSizeAreNotShown) {
     EXPECT_EQ(keyboard.Mostrar(c.fonts, c.slot), QDialog::Rejected);
     EXPECT_EQ(prompter.asked.size(), 2u) << "a message each, no window";
   }
+}
+
+// A kind without a font table takes its fonts from the external files; when
+// they could not be read the keyboard says so instead of naming a nameless
+// font 0 pixels high.
+TEST_F(FontWindows, TheKeyboardOfAFirmwareWithoutFontsSaysWhereTheFontFilesGo) {
+  TMHWFont files;
+  files.LoadFromFontFiles("/nonexistent-font-folder/", false);
+  TForm12 keyboard;
+  EXPECT_EQ(keyboard.Mostrar(&files, 0), QDialog::Rejected);
+  ASSERT_EQ(prompter.asked.size(), 1u);
+  EXPECT_EQ(prompter.asked[0].messageId, kMsgNoFontsInImage);
+  EXPECT_NE(prompter.asked[0].text.find("holds no fonts of its own"), std::string::npos) << prompter.asked[0].text;
+  EXPECT_NE(prompter.asked[0].text.find("fuente1.font"), std::string::npos);
+  EXPECT_NE(prompter.asked[0].text.find("Configuration > Fonts"), std::string::npos);
+  EXPECT_EQ(prompter.asked[0].text.find("0 pixels high"), std::string::npos);
 }
 
 TEST_F(FontWindows, TheKeyboardKeepsItsTextOnlyWhenAccepted) {
