@@ -396,11 +396,10 @@ class Assembler {
           if (!d) {
             Expected("Real Number", line);
           } else {
-            // A real that reads as zero is stored as +0: the decompiler
-            // writes every zero alike, so a "-0" would not come back.
-            const double value = *d == 0.0 ? 0.0 : *d;
+            // Stored bit for bit, the sign of a zero too: the decompiler
+            // writes "-0.000000" for -0.
             std::uint64_t bits;
-            std::memcpy(&bits, &value, sizeof bits);
+            std::memcpy(&bits, &*d, sizeof bits);
             Put(bits, 8);
           }
         } else {

@@ -100,13 +100,18 @@ TEST_F(PCodeAssembler, TheWordBeforeAnOperandIsKeptWhenTheListingWritesIt) {
   }
 }
 
-TEST_F(PCodeAssembler, ARealThatReadsAsZeroIsStoredAsPlusZero) {
-  for (const char* zero : {"-0.000000", "0.000000", "-0"}) {
-    const auto out = Assemble({"#Script main()", "{", std::string("\tPUDBL\t") + zero, "\tENDS\t0", "}"});
-    ASSERT_EQ(out.Errors, 0) << zero << ": " << messages[0];
+TEST_F(PCodeAssembler, AZeroRealKeepsItsSign) {
+  struct Case {
+    const char* text;
+    std::uint8_t high;  // the double's first byte
+  };
+  for (const Case c : {Case{"-0.000000", 0x80}, Case{"0.000000", 0}, Case{"-0", 0x80}, Case{"0", 0}}) {
+    const auto out = Assemble({"#Script main()", "{", std::string("\tPUDBL\t") + c.text, "\tENDS\t0", "}"});
+    ASSERT_EQ(out.Errors, 0) << c.text << ": " << messages[0];
     // PUDBL, padding to 8 bytes, the double, ENDS 0.
-    EXPECT_EQ(Code(out), std::vector<std::uint8_t>({0, 7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}))
-        << zero;
+    EXPECT_EQ(Code(out),
+              std::vector<std::uint8_t>({0, 7, 0, 0, 0, 0, 0, 0, c.high, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}))
+        << c.text;
   }
 }
 
