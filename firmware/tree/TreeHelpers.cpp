@@ -43,9 +43,10 @@ void ForgetStill(const TTreeNode* node) {
   for (const TTreeNode* c = node->GetFirstChild(); c; c = c->GetNextSibling()) ForgetStill(c);
 }
 
-// Drops the "~" in front of a reserved device name (see DiskName).
+// Drops the "~" in front of a reserved device name (see DiskName). A "~"
+// alone is a name of its own: without it nothing would be left.
 void DropTilde(std::string_view& name) {
-  if (!name.empty() && name.front() == '~') name.remove_prefix(1);
+  if (name.size() > 1 && name.front() == '~') name.remove_prefix(1);
 }
 
 TTreeNode* PlaceNode(std::string_view name, TTreeNode* parent, TTreeModel& tree) {

@@ -104,6 +104,17 @@ TEST_F(TreeHelpers, AddFileNodeMakesDirectoriesFilesAndInsertsBeforeAFile) {
   EXPECT_EQ(module->Item(1), last);
 }
 
+// The "~" that DiskName puts before a reserved device name goes again when
+// the name comes back into the tree; a "~" alone stays a name.
+TEST_F(TreeHelpers, AddFileNodeDropsTheDiskTildeOnlyBeforeAName) {
+  TTreeModel tree;
+  TTreeNode* module = Dir(tree, nullptr, "~");
+  EXPECT_EQ(module->Text(), "~");
+  EXPECT_EQ(File(tree, module, "~COM1.cpz", Text("x"))->Text(), "COM1.cpz");
+  EXPECT_EQ(File(tree, module, "~", Text("x"))->Text(), "~");
+  EXPECT_EQ(Dir(tree, nullptr, "~~")->Text(), "~");
+}
+
 TEST_F(TreeHelpers, StillListFollowsTheTree) {
   TTreeNode* module = Dir(tree, nullptr, "Fondos");
   TTreeNode* a = File(tree, module, "Sky.fnu", Text("s"));
