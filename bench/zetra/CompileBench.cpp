@@ -21,21 +21,6 @@ namespace fs = std::filesystem;
 
 constexpr int kScripts = 200;
 
-// The classes the generated scripts name, entered whenever a run reads its classes: a script whose
-// classes are not found is not written.
-class ClassPass : public zetra_test::ClassPassStub {
- public:
-  void Decompile(zetra::RunContext& run) override { Enter(run); }
-  void CompileListing(zetra::RunContext& run, std::FILE*) override { Enter(run); }
-
- private:
-  static void Enter(zetra::RunContext& run) {
-    run.Classes.Enter(run, zetra::ClassEntry{"Basic", "basic.cla", "basic", 1, {}, {}},
-                      {{"x", 0x0200}, {"name", 0x0100}, {"total", 0x0300}});
-    run.Classes.Enter(run, zetra::ClassEntry{"menu", "menu.cla", "basic", 2, {}, {}}, {{"item", 0x0200}});
-  }
-};
-
 // A scratch folder with the volume, decompiled once, as the current folder.
 class Volume {
  public:
@@ -45,7 +30,7 @@ class Volume {
     fs::current_path(folder_);
     // The compiler's own form of every script, so that an unchanged volume writes nothing.
     zetra_test::WriteEndedVolume("gen", kScripts, 2026);
-    codecs_.Install(std::make_unique<ClassPass>());
+    codecs_.Install(std::make_unique<zetra_test::GeneratedVolumeClasses>());
     codecs_.Install(std::make_unique<zetra::ScriptFamily>());
     Run("gen", "qc");
     Run("gen", "qB");

@@ -7,21 +7,15 @@
 #include "scripts/model/ScriptObject.h"
 #include "scripts/model/testing/ScriptGenerator.h"
 #include "scripts/model/testing/ScriptTree.h"
+#include "scripts/model/tests/GeneratedTreeTest.h"
 
 namespace vespera {
 namespace {
 
 using namespace script_testing;
 
-class Decompiler : public ::testing::Test {
+class Decompiler : public GeneratedTreeTest {
  protected:
-  void SetUp() override {
-    ResetInstructionTable();
-    ASSERT_TRUE(LoadInstructionTable(VESPERA_TEST_SOURCE_DIR "/data/INIs/asm_inst.ini").ok);
-    LoadVariableTypes(VESPERA_TEST_SOURCE_DIR "/data/INIs/Var.ini");
-    BuildGeneratedTree(g);
-  }
-
   // Assembles `lines` as script `name` of module "gen" and stores it there.
   TTreeNode* Store(const std::string& name, const std::vector<std::string>& lines, std::vector<std::uint8_t>* bytes) {
     std::vector<std::string> messages;
@@ -30,8 +24,6 @@ class Decompiler : public ::testing::Test {
     if (bytes) *bytes = out.Bytes;
     return PackedFile(g.tree, g.module, name + ".cpi", out.Bytes);
   }
-
-  GeneratedTree g;
 };
 
 TEST_F(Decompiler, ScriptWithoutClassesListsHeaderAndCode) {

@@ -33,6 +33,7 @@
 #include "scripts/model/ScriptObject.h"
 #include "scripts/model/testing/ScriptGenerator.h"
 #include "scripts/model/testing/ScriptTree.h"
+#include "scripts/model/tests/GeneratedTreeTest.h"
 #include "zetra/script/testing/ScriptBuilder.h"
 
 namespace vespera {
@@ -70,15 +71,8 @@ struct Form {
 void Push(ScriptBuilder& s, std::uint16_t v) { s.Hnd(PUSHV, kGen, v); }
 void Store(ScriptBuilder& s, std::uint16_t v) { s.Hnd(POPV, kGen, v); }
 
-class LayoutRoundTrip : public ::testing::Test {
+class LayoutRoundTrip : public GeneratedTreeTest {
  protected:
-  void SetUp() override {
-    ResetInstructionTable();
-    ASSERT_TRUE(LoadInstructionTable(VESPERA_TEST_SOURCE_DIR "/data/INIs/asm_inst.ini").ok);
-    LoadVariableTypes(VESPERA_TEST_SOURCE_DIR "/data/INIs/Var.ini");
-    BuildGeneratedTree(g);
-  }
-
   // The script of `code` (ENDS after it), decompiled and compiled again:
   // the same bytes.
   void Check(const Form& form, bool names) {
@@ -152,8 +146,6 @@ class LayoutRoundTrip : public ::testing::Test {
     for (const Form& form : forms)
       for (bool names : {false, true}) Check(form, names);
   }
-
-  GeneratedTree g;
 };
 
 TEST_F(LayoutRoundTrip, AssignmentsAndOperands) {

@@ -16,6 +16,7 @@
 #include "scripts/model/ScriptStoreCheck.h"
 #include "scripts/model/testing/ScriptGenerator.h"
 #include "scripts/model/testing/ScriptTree.h"
+#include "scripts/model/tests/GeneratedTreeTest.h"
 #include "zetra/script/testing/ScriptBuilder.h"
 
 namespace vespera {
@@ -42,16 +43,7 @@ std::vector<std::uint8_t> Script(const Code& code, const std::string& defaultCla
   return s.Bytes();
 }
 
-class ScriptStoreCheckTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ResetInstructionTable();
-    ASSERT_TRUE(LoadInstructionTable(VESPERA_TEST_SOURCE_DIR "/data/INIs/asm_inst.ini").ok);
-    LoadVariableTypes(VESPERA_TEST_SOURCE_DIR "/data/INIs/Var.ini");
-    BuildGeneratedTree(g);
-  }
-  GeneratedTree g;
-};
+class ScriptStoreCheckTest : public GeneratedTreeTest {};
 
 TEST_F(ScriptStoreCheckTest, ComparesInstructionByInstruction) {
   const Code plain = [](ScriptBuilder& s) {

@@ -10,21 +10,15 @@
 #include "scripts/model/ScriptObject.h"
 #include "scripts/model/testing/ScriptGenerator.h"
 #include "scripts/model/testing/ScriptTree.h"
+#include "scripts/model/tests/GeneratedTreeTest.h"
 
 namespace vespera {
 namespace {
 
 using namespace script_testing;
 
-class SourceRoundTrip : public ::testing::Test {
+class SourceRoundTrip : public GeneratedTreeTest {
  protected:
-  void SetUp() override {
-    ResetInstructionTable();
-    ASSERT_TRUE(LoadInstructionTable(VESPERA_TEST_SOURCE_DIR "/data/INIs/asm_inst.ini").ok);
-    LoadVariableTypes(VESPERA_TEST_SOURCE_DIR "/data/INIs/Var.ini");
-    BuildGeneratedTree(g);
-  }
-
   // Compiles `body`, decompiles the bytes to source, compiles that again;
   // gives the source the decompiler wrote.
   std::string Check(const std::string& body, bool same = true, const std::string& parameters = "") {
@@ -63,8 +57,6 @@ class SourceRoundTrip : public ::testing::Test {
     }
     return text;
   }
-
-  GeneratedTree g;
 };
 
 // Compiler-made script -> source -> compiler gives the same bytes.

@@ -16,20 +16,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class FakeClassPass : public zetra_test::ClassPassStub {
- public:
-  void Decompile(zetra::RunContext& run) override { Enter(run); }
-  // A build run reads the class listing: the classes are entered then.
-  void CompileListing(zetra::RunContext& run, std::FILE*) override { Enter(run); }
-
- private:
-  static void Enter(zetra::RunContext& run) {
-    run.Classes.Enter(run, zetra::ClassEntry{"Basic", "basic.cla", "basic", 1, {}, {}},
-                      {{"x", 0x0200}, {"name", 0x0100}, {"total", 0x0300}});
-    run.Classes.Enter(run, zetra::ClassEntry{"menu", "menu.cla", "basic", 2, {}, {}}, {{"item", 0x0200}});
-  }
-};
-
 class RoundTrip : public zetra_test::ScratchFolder {
  protected:
   static std::string Zetra(const std::string& volume, const std::string& options) {
@@ -50,7 +36,7 @@ class RoundTrip : public zetra_test::ScratchFolder {
 
 std::string RoundTrip::ZetraWithClasses(const std::string& volume, const std::string& options) {
   zetra::CodecSet codecs;
-  codecs.Install(std::make_unique<FakeClassPass>());
+  codecs.Install(std::make_unique<zetra_test::GeneratedVolumeClasses>());
   codecs.Install(std::make_unique<zetra::ScriptFamily>());
   return RunProgram(codecs, {"Zetra", volume, options});
 }

@@ -20,4 +20,20 @@ class ClassPassStub : public zetra::FamilyCodec {
   void CompileListing(zetra::RunContext&, std::FILE*) override {}
 };
 
+// The classes the generated script volume names ("Basic" and "menu"),
+// entered whenever a run decompiles or reads its classes: a script whose
+// classes are not found is not written.
+class GeneratedVolumeClasses : public ClassPassStub {
+ public:
+  void Decompile(zetra::RunContext& run) override { Enter(run); }
+  void CompileListing(zetra::RunContext& run, std::FILE*) override { Enter(run); }
+
+ private:
+  static void Enter(zetra::RunContext& run) {
+    run.Classes.Enter(run, zetra::ClassEntry{"Basic", "basic.cla", "basic", 1, {}, {}},
+                      {{"x", 0x0200}, {"name", 0x0100}, {"total", 0x0300}});
+    run.Classes.Enter(run, zetra::ClassEntry{"menu", "menu.cla", "basic", 2, {}, {}}, {{"item", 0x0200}});
+  }
+};
+
 }  // namespace zetra_test
