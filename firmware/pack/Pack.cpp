@@ -1081,34 +1081,36 @@ template <unsigned R>
 #define VESPERA_UNPACK_AVX2 0
 #endif
 
+// Calls step(std::integral_constant<int, R>) for R = bit % 8: the stretch
+// kernels take the bit where the stream stands in its byte as a constant.
+template <class Step>
+inline std::uint64_t AtBitOfByte(std::uint64_t bit, Step step) {
+  switch (bit % 8) {
+    case 0: return step(std::integral_constant<int, 0>{});
+    case 1: return step(std::integral_constant<int, 1>{});
+    case 2: return step(std::integral_constant<int, 2>{});
+    case 3: return step(std::integral_constant<int, 3>{});
+    case 4: return step(std::integral_constant<int, 4>{});
+    case 5: return step(std::integral_constant<int, 5>{});
+    case 6: return step(std::integral_constant<int, 6>{});
+    default: return step(std::integral_constant<int, 7>{});
+  }
+}
+
 template <bool Avx2>
 inline std::uint64_t LiteralStretch(const std::uint8_t* Src, std::uint64_t fastBits, std::uint8_t* Dst,
                                     std::size_t lastOut, std::uint64_t bit, std::size_t& out) {
   const std::uint64_t at = bit / 8;
 #if VESPERA_UNPACK_AVX2
   if constexpr (Avx2) {
-    switch (bit % 8) {
-      case 0: return LiteralStretchAvx2At<0>(Src, fastBits, Dst, lastOut, at, out);
-      case 1: return LiteralStretchAvx2At<1>(Src, fastBits, Dst, lastOut, at, out);
-      case 2: return LiteralStretchAvx2At<2>(Src, fastBits, Dst, lastOut, at, out);
-      case 3: return LiteralStretchAvx2At<3>(Src, fastBits, Dst, lastOut, at, out);
-      case 4: return LiteralStretchAvx2At<4>(Src, fastBits, Dst, lastOut, at, out);
-      case 5: return LiteralStretchAvx2At<5>(Src, fastBits, Dst, lastOut, at, out);
-      case 6: return LiteralStretchAvx2At<6>(Src, fastBits, Dst, lastOut, at, out);
-      default: return LiteralStretchAvx2At<7>(Src, fastBits, Dst, lastOut, at, out);
-    }
+    return AtBitOfByte(bit, [&](auto r) {
+      return LiteralStretchAvx2At<decltype(r)::value>(Src, fastBits, Dst, lastOut, at, out);
+    });
   }
 #endif
-  switch (bit % 8) {
-    case 0: return LiteralStretchAt<0>(Src, fastBits, Dst, lastOut, at, out);
-    case 1: return LiteralStretchAt<1>(Src, fastBits, Dst, lastOut, at, out);
-    case 2: return LiteralStretchAt<2>(Src, fastBits, Dst, lastOut, at, out);
-    case 3: return LiteralStretchAt<3>(Src, fastBits, Dst, lastOut, at, out);
-    case 4: return LiteralStretchAt<4>(Src, fastBits, Dst, lastOut, at, out);
-    case 5: return LiteralStretchAt<5>(Src, fastBits, Dst, lastOut, at, out);
-    case 6: return LiteralStretchAt<6>(Src, fastBits, Dst, lastOut, at, out);
-    default: return LiteralStretchAt<7>(Src, fastBits, Dst, lastOut, at, out);
-  }
+  return AtBitOfByte(bit, [&](auto r) {
+    return LiteralStretchAt<decltype(r)::value>(Src, fastBits, Dst, lastOut, at, out);
+  });
 }
 
 // Where the quick steps of UnpackBuffer end: the bit of the stream and the
