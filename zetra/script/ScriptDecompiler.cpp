@@ -73,11 +73,10 @@ std::string RealText(double value) {
   return text;
 }
 
-bool IsHexDigit(std::uint8_t c) { return std::isxdigit(c) != 0; }
-
 // Escapes the bytes of a string operand as the STR text of the assembly listing holds them: a line
 // feed as "\n", ">" as "\f", every other byte below the blank as "\0x%02X", and a backslash as
-// "\0x5C" where the reader would take it and what follows for an escape.
+// "\0x5C" where the reader would take it and what follows for an escape or
+// the text's end.
 void AppendEscaped(std::string& text, std::span<const std::uint8_t> bytes, std::size_t k) {
   const std::uint8_t byte = bytes[k];
   if (byte == 0x0A) {
@@ -88,10 +87,12 @@ void AppendEscaped(std::string& text, std::span<const std::uint8_t> bytes, std::
     text += "\\0x";
     AppendHex(text, byte, 2);
   } else if (byte == '\\') {
-    auto at = [&](std::size_t ahead) { return k + ahead < bytes.size() ? bytes[k + ahead] : 0; };
-    const bool escape =
-        at(1) == 'n' || at(1) == 'f' || (at(1) == '0' && at(2) == 'x' && IsHexDigit(at(3)) && IsHexDigit(at(4)));
-    text += escape ? "\\0x5C" : "\\";
+    // As it is only before a byte written as it is that cannot begin an
+    // escape or close the text: the reader then takes the two as they are.
+    const std::uint8_t next = k + 1 < bytes.size() ? bytes[k + 1] : 0;
+    const bool plain = next >= 0x20 && next != '\\' && next != '>' && next != '"' && next != 'n' && next != 'f' &&
+                       next != '0';
+    text += plain ? "\\" : "\\0x5C";
   } else {
     text += static_cast<char>(byte);
   }

@@ -244,6 +244,8 @@ const RoundTripCase kStringCases[] = {
     {"backslash f", StringAssignment("a\\fb")},
     {"backslash 0x41", StringAssignment("\\0x41\\0x4")},
     {"lone backslashes", StringAssignment("\\\\ \\x \\0 \\")},
+    {"backslash before an escaped byte", StringAssignment("\\\\n \\\n \\> \\\" \\\x01")},
+    {"backslash last", StringAssignment("end\\")},
     {"zero byte", StringAssignment(std::string("a\0b", 3))},
     {"CR TAB and control bytes", StringAssignment("\r\t\x01\x1F\x7F")},
     {"line feed and >", StringAssignment("\n>")},
