@@ -169,7 +169,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (fs::exists(rebuilt))
       FUZZ_CHECK(ReadFile(rebuilt) == object, "a script rebuilt from its listing has other bytes");
     else
-      FUZZ_CHECK(CountOf(forced, " Errors") > 0, "a script is not rebuilt from its listing without a message");
+      // A script the decompile could not list has no block; the decompile said why.
+      FUZZ_CHECK(decompileErrors > 0 || CountOf(forced, " Errors") > 0,
+                 "a script is not rebuilt from its listing without a message");
     return 0;
   }
   // A block that does not hold all of its object's bytes is left alone, and
