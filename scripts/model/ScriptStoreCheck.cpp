@@ -1,12 +1,16 @@
 #include "scripts/model/ScriptStoreCheck.h"
 
 #include <algorithm>
+#include <bit>
+#include <charconv>
 #include <cctype>
 #include <cstring>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <system_error>
 
 #include "base/tables/InstructionTable.h"
 #include "base/text/AsciiCase.h"
@@ -203,6 +207,28 @@ namespace {
 
 // One statement as tokens: names upper-cased, numbers by value, strings
 // and comments as they are, other characters one by one; blanks dropped.
+// A number as its value, however it is written: "#" and the integer, or
+// "#r" and the bits of a real (a real of the text and of its decompile are
+// the same double); a word that is no number as it is, upper-cased.
+std::string NumberToken(std::string_view word, bool hex) {
+  const char* first = word.data();
+  const char* last = first + word.size();
+  if (hex) {
+    std::uint64_t v = 0;
+    const auto r = std::from_chars(first + 2, last, v, 16);
+    if (r.ec == std::errc() && r.ptr == last && word.size() > 2) return "#" + std::to_string(v);
+  } else if (word.find_first_of(".eE") != std::string_view::npos) {
+    double v = 0;
+    const auto r = std::from_chars(first, last, v);
+    if (r.ec == std::errc() && r.ptr == last) return "#r" + std::to_string(std::bit_cast<std::uint64_t>(v));
+  } else {
+    std::uint64_t v = 0;
+    const auto r = std::from_chars(first, last, v);
+    if (r.ec == std::errc() && r.ptr == last) return "#" + std::to_string(v);
+  }
+  return AsciiUpper(word);
+}
+
 std::vector<std::string> Tokens(std::string_view line) {
   std::vector<std::string> out;
   std::size_t p = 0;
@@ -224,13 +250,13 @@ std::vector<std::string> Tokens(std::string_view line) {
       out.emplace_back(line.substr(p, q - p));
       p = q;
     } else if (std::isdigit(static_cast<unsigned char>(c))) {
+      const bool hex = p + 1 < line.size() && c == '0' && (line[p + 1] == 'x' || line[p + 1] == 'X');
       std::size_t q = p;
-      while (q < line.size() && (std::isalnum(static_cast<unsigned char>(line[q])) || line[q] == '.')) ++q;
-      const std::string word(line.substr(p, q - p));
-      char* end = nullptr;
-      const bool hex = word.size() > 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X');
-      const unsigned long long v = std::strtoull(word.c_str(), &end, hex ? 16 : 10);
-      out.push_back(end == word.c_str() + word.size() ? "#" + std::to_string(v) : AsciiUpper(word));
+      while (q < line.size() && (std::isalnum(static_cast<unsigned char>(line[q])) || line[q] == '.' ||
+                                 // the sign of a real's exponent
+                                 (!hex && (line[q] == '-' || line[q] == '+') && (line[q - 1] | 0x20) == 'e')))
+        ++q;
+      out.push_back(NumberToken(line.substr(p, q - p), hex));
       p = q;
     } else if (std::isalpha(static_cast<unsigned char>(c)) || c == '_' || c == '$') {
       std::size_t q = p + 1;

@@ -195,6 +195,21 @@ TEST_F(ScriptStoreCheckTest, SourceComparisonNamesTheFirstStatementThatReadsBack
                 {twoNamed, twoNumbered}, TCompileMode::Normal)
                 .Line,
             4u);
+  // A real is its value, however it is written.
+  const std::vector<std::string> reals = {"#Script main()", "{", "\tGen.COUNT = 1.500000;", "\tGen.COUNT = 1e-07;",
+                                          "}"};
+  EXPECT_TRUE(CompareSourceWithDecompiled(
+                  {"#Script main()", "{", "Gen.COUNT = 1.5;", "Gen.COUNT = 0.0000001;", "}"}, {reals},
+                  TCompileMode::Normal)
+                  .Same);
+  EXPECT_EQ(CompareSourceWithDecompiled({"#Script main()", "{", "Gen.COUNT = 1.5;", "Gen.COUNT = 1E-7;", "}"},
+                                        {reals}, TCompileMode::Normal)
+                .Line,
+            0u);
+  EXPECT_EQ(CompareSourceWithDecompiled({"#Script main()", "{", "Gen.COUNT = 1.25;", "Gen.COUNT = 1e-07;", "}"},
+                                        {reals}, TCompileMode::Normal)
+                .Line,
+            3u);
   // Comments and traces the mode drops are not looked for in the bytes.
   const std::vector<std::string> bare = {"#Script main()", "{", "\tGen.COUNT = 0x5;", "}"};
   EXPECT_TRUE(CompareSourceWithDecompiled({"#Script main()", "{", "Gen.COUNT = 5;", "// gone", "}"}, {bare},
