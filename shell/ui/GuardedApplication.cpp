@@ -1,5 +1,6 @@
 #include "shell/ui/GuardedApplication.h"
 
+#include <clocale>
 #include <exception>
 
 #include "base/messages/LangMessages.h"
@@ -21,6 +22,10 @@ void ReportEscapedException(const std::string& reason) {
     // Nothing more can be told.
   }
   reporting = false;
+}
+
+GuardedApplication::GuardedApplication(int& argc, char** argv) : QApplication(argc, argv) {
+  std::setlocale(LC_NUMERIC, "C");
 }
 
 bool GuardedApplication::notify(QObject* receiver, QEvent* event) {

@@ -4,6 +4,10 @@
 // (message 690), instead of ending the program with the user's work. The
 // handler's own clean-up (scope guards on busy flags and held commands) has
 // run by then; nothing else is touched, the image stays as it is.
+//
+// It also keeps the C library's numbers in the "C" form, which Qt's start
+// would set from the user's locale: the compilers, listings and files write
+// and read reals with a point ("1.5"), never a comma.
 #pragma once
 
 #include <QApplication>
@@ -13,7 +17,7 @@ namespace vespera::ui {
 
 class GuardedApplication : public QApplication {
  public:
-  using QApplication::QApplication;
+  GuardedApplication(int& argc, char** argv);
   bool notify(QObject* receiver, QEvent* event) override;
 };
 

@@ -3,6 +3,9 @@
 // closed, the job commands come back and the image stays as it was.
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdio>
+
 #include <QAction>
 #include <QPushButton>
 #include <QTest>
@@ -37,6 +40,8 @@ class GuardedEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A user's numbers of another form than the C library's own.
+    qputenv("LC_NUMERIC", "C.UTF-8");
     app_ = std::make_unique<GuardedApplication>(argc_, argv_);
   }
   void TearDown() override { app_.reset(); }
@@ -60,6 +65,14 @@ class FailingPrompter : public ScriptedPrompter {
     return ScriptedPrompter::Ask(kind, buttons, messageId, text);
   }
 };
+
+// Reals are written and read with a point whatever the user's locale says.
+TEST(GuardedApplication, KeepsTheNumbersOfTheCLibrary) {
+  EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
+  char text[16];
+  std::snprintf(text, sizeof text, "%.1f", 1.5);
+  EXPECT_STREQ(text, "1.5");
+}
 
 struct FaultCase {
   const char* name;
