@@ -1318,25 +1318,9 @@ CompileOutcome CompileScript(const TTreeNode* node, const std::string& name, con
   out.Errors = pass.errors;
   out.Warnings = pass.warnings;
   out.Messages = std::move(pass.messages);
-  out.Messages.push_back(CompileStamp());
   const PassOneCounts counts{pass.errors, pass.warnings};
   out.Assembled = AssembleScript(node, name, out.PCode, &counts, out.Messages);
-  if (out.Assembled.Errors > 0 && pass.errors == 0) {
-    // The listing of a clean first pass did not assemble: its errors are
-    // named with their line of the code listing, which the PCode view
-    // shows, and counted.
-    std::vector<std::string> own;
-    AssembleScript(node, name, out.PCode, nullptr, own);
-    std::vector<std::string> listed;
-    const std::string head = "Error Message, Line ";
-    for (const std::string& m : own)
-      if (m.rfind(head, 0) == 0) listed.push_back("Error Message, PCode Line " + m.substr(head.size()));
-    const auto at = out.Messages.begin() + static_cast<std::ptrdiff_t>(std::min(pass.messages.size(), out.Messages.size()));
-    out.Messages.insert(at, listed.begin(), listed.end());
-    for (std::string& m : out.Messages)
-      if (m == "  0 Errors") m = "  " + std::to_string(out.Assembled.Errors) + " Errors";
-    out.Errors = out.Assembled.Errors;
-  }
+  if (pass.errors == 0) out.Errors = out.Assembled.Errors;
   return out;
 }
 

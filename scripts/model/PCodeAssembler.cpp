@@ -489,10 +489,21 @@ AssembleOutcome AssembleScript(const TTreeNode* node, const std::string& name, c
   Assembler assembler(node, name, lines);
   AssembleOutcome out;
   if (passOne) {
-    messages.emplace_back();
-    AppendCounters(messages, passOne->Warnings, passOne->Errors);
     std::vector<std::string> own;
     out = assembler.Run(own);
+    int errors = passOne->Errors;
+    if (out.Errors > 0 && passOne->Errors == 0) {
+      // The listing of a clean pass 1 did not assemble: its errors are
+      // named with their line of the code listing, which the PCode view
+      // shows, and counted.
+      const std::string head = "Error Message, Line ";
+      for (const std::string& m : own)
+        if (m.rfind(head, 0) == 0) messages.push_back("Error Message, PCode Line " + m.substr(head.size()));
+      errors = out.Errors;
+    }
+    messages.push_back(CompileStamp());
+    messages.emplace_back();
+    AppendCounters(messages, passOne->Warnings, errors);
   } else {
     messages.clear();
     out = assembler.Run(messages);

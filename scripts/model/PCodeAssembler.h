@@ -34,7 +34,9 @@ struct PassOneCounts {
 // Assembles `lines`, the listing of script `name` whose tree node is
 // `node` (class files are looked up from it). Standalone (no pass 1):
 // `messages` is replaced by this pass's messages and the counters. After
-// pass 1: `messages` keeps pass 1's lines and gets pass 1's counters.
+// pass 1: `messages` keeps pass 1's lines and gets the stamp and pass 1's
+// counters; when the listing of a clean pass 1 does not assemble, its errors
+// come before them, named by their line of the listing, and are counted.
 AssembleOutcome AssembleScript(const TTreeNode* node, const std::string& name, const std::vector<std::string>& lines,
                                const PassOneCounts* passOne, std::vector<std::string>& messages);
 
