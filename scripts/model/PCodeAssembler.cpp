@@ -351,8 +351,13 @@ class Assembler {
           return;
         }
       }
+      const int width = std::min(e.oplen - 2, 8);
+      if (word && width < 8 && (*word < -(std::int64_t{1} << (8 * width - 1)) || *word >= std::int64_t{1} << (8 * width))) {
+        Error("Number Too Large", line);
+        return;
+      }
       const std::uint64_t fallback = number == 106 || number == 107 ? 0xBA : 0;
-      Put(word ? static_cast<std::uint64_t>(*word) : fallback, std::min(e.oplen - 2, 8));
+      Put(word ? static_cast<std::uint64_t>(*word) : fallback, width);
     }
     if (e.type == "function"sv) {
       if (e.Undefined) Warning("Unkown Function", line);

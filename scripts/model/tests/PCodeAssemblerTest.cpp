@@ -98,6 +98,13 @@ TEST_F(PCodeAssembler, TheWordBeforeAnOperandIsKeptWhenTheListingWritesIt) {
     code.insert(code.end(), {0, 0, 0, 0});
     EXPECT_EQ(Code(out), code) << c.line;
   }
+  // A word that its two bytes cannot hold is an error, not cut.
+  for (const char* line : {"\tJSR\t70000", "\tEVSET\t-40000"}) {
+    const auto out = Assemble({"#Script main()", "{", "#Default Class Menu", "#Private Class Menu", line, "\tENDS\t0", "}"});
+    EXPECT_EQ(out.Errors, 1) << line;
+    ASSERT_FALSE(messages.empty());
+    EXPECT_NE(messages[0].find("Number Too Large"), std::string::npos) << messages[0];
+  }
 }
 
 TEST_F(PCodeAssembler, AZeroRealKeepsItsSign) {
