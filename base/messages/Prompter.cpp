@@ -1,5 +1,7 @@
 #include "base/messages/Prompter.h"
 
+#include <utility>
+
 #include "base/messages/LangMessages.h"
 
 namespace vespera {
@@ -32,7 +34,7 @@ Answer DefaultAnswer(Buttons b) {
 }
 
 Prompter& CurrentPrompter() { return g_current ? *g_current : g_null; }
-void SetPrompter(Prompter* p) { g_current = p; }
+Prompter* SetPrompter(Prompter* p) { return std::exchange(g_current, p); }
 
 void ShowError(int messageId) { ShowError(messageId, Msg(messageId)); }
 void ShowError(int messageId, const std::string& text) {

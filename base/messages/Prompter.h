@@ -67,8 +67,9 @@ Answer DefaultAnswer(Buttons buttons);
 // The installed prompter; a NullPrompter (every box answered with its first
 // button, every dialog cancelled) until one is installed.
 Prompter& CurrentPrompter();
-// Installs `p` (not owned); nullptr restores the NullPrompter.
-void SetPrompter(Prompter* p);
+// Installs `p` (not owned); nullptr restores the NullPrompter. Returns the
+// prompter installed before (nullptr for the NullPrompter).
+Prompter* SetPrompter(Prompter* p);
 
 // Shorthands over CurrentPrompter() that take the text from the message table.
 void ShowError(int messageId);
@@ -126,13 +127,17 @@ class ScriptedPrompter : public Prompter {
   int LastMessageId() const { return asked.empty() ? -2 : asked.back().messageId; }
 };
 
-// Installs a prompter for the life of a scope (tests).
+// Installs a prompter for the life of a scope; the one before comes back
+// when it ends.
 class ScopedPrompter {
  public:
-  explicit ScopedPrompter(Prompter* p) { SetPrompter(p); }
-  ~ScopedPrompter() { SetPrompter(nullptr); }
+  explicit ScopedPrompter(Prompter* p) : before_(SetPrompter(p)) {}
+  ~ScopedPrompter() { SetPrompter(before_); }
   ScopedPrompter(const ScopedPrompter&) = delete;
   ScopedPrompter& operator=(const ScopedPrompter&) = delete;
+
+ private:
+  Prompter* before_;
 };
 
 }  // namespace vespera

@@ -57,21 +57,25 @@ bool LoadFontTable(TMHWFont& table, TFirmware& firmware, bool useExternalFiles, 
   return table.LoadFromFontFiles(fontFolder, widthTableFirst);
 }
 
-bool FontTablesEqual(const TMHWFont& a, const TMHWFont& b) {
-  if (a.LoadedFonts() != b.LoadedFonts()) return false;
+std::string FirstFontDifference(const TMHWFont& a, const TMHWFont& b) {
+  if (a.LoadedFonts() != b.LoadedFonts())
+    return std::to_string(a.LoadedFonts()) + " fonts read back as " + std::to_string(b.LoadedFonts());
   for (int i = 0; i < a.LoadedFonts(); ++i) {
     const TFuente& fa = a.Fonts[static_cast<std::size_t>(i)];
     const TFuente& fb = b.Fonts[static_cast<std::size_t>(i)];
-    if (fa.Name != fb.Name || fa.Size != fb.Size || fa.Height != fb.Height || fa.HeaderByte8 != fb.HeaderByte8)
-      return false;
+    const std::string font = "font " + std::to_string(i);
+    if (fa.Name != fb.Name) return font + ": its name";
+    if (fa.Size != fb.Size || fa.Height != fb.Height || fa.HeaderByte8 != fb.HeaderByte8) return font + ": its header";
     for (int c = 0; c < 256; ++c) {
-      if (fa.Chars[static_cast<std::size_t>(c)].Width != fb.Chars[static_cast<std::size_t>(c)].Width) return false;
-      if (c < 32 && fa.SharesLowGlyphs()) continue;
-      if (a.GlyphBits(i, c) != b.GlyphBits(i, c)) return false;
+      const bool width = fa.Chars[static_cast<std::size_t>(c)].Width != fb.Chars[static_cast<std::size_t>(c)].Width;
+      if (width || (!(c < 32 && fa.SharesLowGlyphs()) && a.GlyphBits(i, c) != b.GlyphBits(i, c)))
+        return font + ": character " + std::to_string(c);
     }
   }
-  return true;
+  return {};
 }
+
+bool FontTablesEqual(const TMHWFont& a, const TMHWFont& b) { return FirstFontDifference(a, b).empty(); }
 
 std::string FontDumpLine(const TMHWFont& table, int fontIndex) {
   if (!table.ValidFont(fontIndex)) return {};

@@ -41,6 +41,9 @@ bool LoadFontTable(TMHWFont& table, TFirmware& firmware, bool useExternalFiles, 
 // 0..31 of "fudemi" and "eurost", which share the place of character 32's
 // glyph once written). Where the glyphs lie does not count.
 bool FontTablesEqual(const TMHWFont& a, const TMHWFont& b);
+// The first way `b` differs from `a` by that measure, in words ("font 1:
+// character 65" ...), or "" when the two are equal.
+std::string FirstFontDifference(const TMHWFont& a, const TMHWFont& b);
 
 // One line of a font table listing: "font", the slot, the name, the height,
 // the number of characters that hold a glyph and the CRC-32 (eight

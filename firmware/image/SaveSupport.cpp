@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -413,29 +414,13 @@ std::string FontDifference(const TFirmware& fw, TFirmware& again) {
   if (!FontTable || !FontTable->FromImage || FontTable->LoadedFonts() == 0 || fw.UseExternalFonts) return {};
   TMHWFont back;
   ScriptedPrompter quiet;
-  Prompter& before = CurrentPrompter();
-  SetPrompter(&quiet);
-  const bool read = LoadFontTable(back, again, false, std::string(), false);
-  SetPrompter(&before);
-  const std::string what = Msg(kMsgFontTableArea);
-  if (!read || back.LoadedFonts() != FontTable->LoadedFonts())
-    return what + ": " + std::to_string(FontTable->LoadedFonts()) + " fonts read back as " +
-           std::to_string(read ? back.LoadedFonts() : 0);
-  for (int i = 0; i < back.LoadedFonts(); ++i) {
-    const TFuente& x = FontTable->Fonts[static_cast<std::size_t>(i)];
-    const TFuente& y = back.Fonts[static_cast<std::size_t>(i)];
-    const std::string font = what + " " + NameForMessage(x.Name);
-    if (x.Name != y.Name || x.Height != y.Height) return font + ": read back as " + NameForMessage(y.Name);
-    // Characters 0..31 of the fonts that share one glyph for them are laid
-    // out as that one glyph; the others are compared one by one.
-    for (int c = x.SharesLowGlyphs() ? 32 : 0; c < 256; ++c) {
-      const TFontChar& cx = x.Chars[static_cast<std::size_t>(c)];
-      const TFontChar& cy = y.Chars[static_cast<std::size_t>(c)];
-      if (cx.Width != cy.Width || cx.Glyph.value_or(std::string()) != cy.Glyph.value_or(std::string()))
-        return font + ": character " + std::to_string(c) + " read back otherwise";
-    }
+  bool read = false;
+  {
+    const ScopedPrompter scope(&quiet);
+    read = LoadFontTable(back, again, false, std::string(), false);
   }
-  return {};
+  const std::string difference = read ? FirstFontDifference(*FontTable, back) : "it does not read back";
+  return difference.empty() ? std::string() : Msg(kMsgFontTableArea) + ", " + difference;
 }
 
 }  // namespace
@@ -482,10 +467,9 @@ std::string DifferenceOnReadBack(const TFirmware& fw, const std::filesystem::pat
   const bool hdl = fw.HdlTablePos != 0;
   // The load's own boxes are this check's findings, not the user's.
   ScriptedPrompter quiet;
-  Prompter& before = CurrentPrompter();
-  SetPrompter(&quiet);
+  std::optional<ScopedPrompter> scope(std::in_place, &quiet);
   TFirmware again(written.string(), fw.FwType, tree, hdl, false);
-  SetPrompter(&before);
+  scope.reset();
   // Procedures whose code lies outside the image are told on every load of
   // it; whether they read back as before is the HDL branch's comparison.
   std::erase_if(quiet.asked, [](const auto& a) { return a.messageId == kMsgHdlCodeOutside; });

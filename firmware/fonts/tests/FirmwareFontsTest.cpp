@@ -78,18 +78,24 @@ TEST(FirmwareFonts, TablesAreEqualWhenAReaderGivesTheSameFonts) {
   ASSERT_GT(again.Fonts[1].Chars['x'].Width, 0);
 
   using Edit = void (*)(TMHWFont&);
-  const Edit edits[] = {
-      [](TMHWFont& t) { t.FontCount = 1; },
-      [](TMHWFont& t) { t.Fonts[1].Name = "arialX"; },
-      [](TMHWFont& t) { t.Fonts[1].Size = 15; },
-      [](TMHWFont& t) { t.Fonts[0].Height = 13; },
-      [](TMHWFont& t) { t.Fonts[1].HeaderByte8 ^= 1; },
-      [](TMHWFont& t) { t.Fonts[0].Chars[3].Width ^= 1; },
-      [](TMHWFont& t) { (*t.Fonts[1].Chars['x'].Glyph)[0] ^= 'o' ^ '.'; },
+  struct Case {
+    Edit edit;
+    const char* difference;
   };
+  const Case edits[] = {
+      {[](TMHWFont& t) { t.FontCount = 1; }, "2 fonts read back as 1"},
+      {[](TMHWFont& t) { t.Fonts[1].Name = "arialX"; }, "font 1: its name"},
+      {[](TMHWFont& t) { t.Fonts[1].Size = 15; }, "font 1: its header"},
+      {[](TMHWFont& t) { t.Fonts[0].Height = 13; }, "font 0: its header"},
+      {[](TMHWFont& t) { t.Fonts[1].HeaderByte8 ^= 1; }, "font 1: its header"},
+      {[](TMHWFont& t) { t.Fonts[0].Chars[3].Width ^= 1; }, "font 0: character 3"},
+      {[](TMHWFont& t) { (*t.Fonts[1].Chars['x'].Glyph)[0] ^= 'o' ^ '.'; }, "font 1: character 120"},
+  };
+  EXPECT_EQ(FirstFontDifference(edited, again), "");
   for (std::size_t k = 0; k < std::size(edits); ++k) {
     TMHWFont other = again;
-    edits[k](other);
+    edits[k].edit(other);
+    EXPECT_EQ(FirstFontDifference(again, other), edits[k].difference) << k;
     EXPECT_FALSE(FontTablesEqual(again, other)) << k;
   }
 }
