@@ -431,7 +431,10 @@ int SourceCompiler::ClassifyWord(const std::string& word, int delimiter) {
     const bool hexadecimal =
         word.size() > 1 && (word[1] == 'x' || (word[0] == '-' && word.size() > 2 && word[2] == 'x'));
     const bool real = !hexadecimal && word.find_first_of(".eE") != std::string::npos;
-    if (real && !std::isfinite(std::strtod(word.c_str(), nullptr))) Report(kError, 19, word);  // past a double
+    if (real && !std::isfinite(std::strtod(word.c_str(), nullptr))) {  // past a double: no statement
+      if (!failed_) Report(kError, 19, word);
+      failed_ = true;
+    }
     Append(real ? 'd' : 'i', word);
     return 0;
   }

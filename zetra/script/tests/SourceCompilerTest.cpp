@@ -113,8 +113,9 @@ TEST_F(SourceCompile, RealsWithAnExponent) {
   EXPECT_NE(cod.find("       PUDBL    DBL 1e-07\n"), std::string::npos) << cod;
   EXPECT_NE(cod.find("       PUDBL    DBL -2.5E+3\n"), std::string::npos) << cod;
   EXPECT_NE(cod.find("       PUINT    INT 0x1E\n"), std::string::npos) << cod;
-  Compile("x = 1e999;");
+  cod = Compile("x = 1e999;");
   EXPECT_NE(console_.find("E0019 t.ccc            14: Sintax               1e999"), std::string::npos) << console_;
+  EXPECT_EQ(cod.find("PUDBL"), std::string::npos) << "a real past a double makes no statement";
 }
 
 // A string longer than a slot holds is refused on its line, not cut.
