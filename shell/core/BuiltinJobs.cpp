@@ -1,6 +1,7 @@
 #include "shell/core/BuiltinJobs.h"
 
 #include <algorithm>
+#include <optional>
 #include <system_error>
 
 #include "base/files/SafeFile.h"
@@ -40,12 +41,6 @@ std::string JoinCrLf(const std::vector<std::string>& lines) {
 
 void ShowWalkProgress(JobContext& job) {
   job.host.SetProgressText(Msg(kMsgSavingProgress) + " " + std::to_string(ProgressPercent()) + "%");
-}
-
-std::string StoredBytesOf(const TTreeNode& node) {
-  const TNodeData* d = node.Data();
-  if (!d || d->Size <= 0) return {};
-  return std::string(reinterpret_cast<const char*>(d->data()), static_cast<std::size_t>(d->Size));
 }
 
 // The script of `node` decompiled with the built-in decompiler and no
@@ -258,7 +253,9 @@ int RecompileAllScripts(JobContext& job, TCompileMode mode, bool nameConstants) 
           job.log.AddLines(ScriptBlock(*node, script ? script->Messages : std::vector<std::string>{error}));
           return;
         }
-        const std::vector<std::string> text = script->Source;
+        // The text compiled is the measure only where the mode takes something out.
+        std::optional<std::vector<std::string>> text;
+        if (mode != TCompileMode::Normal) text = script->Source;
         CompileSource(*script, mode);
         job.log.AddLines(ScriptBlock(*node, script->Messages));
         if (script->CodeHex.empty()) return;  // not compiled: the node keeps its script
@@ -266,23 +263,22 @@ int RecompileAllScripts(JobContext& job, TCompileMode mode, bool nameConstants) 
         // something else is left as it is stored, and one that compiles to
         // the same or an equivalent form is not rewritten.
         const auto fresh = BytesOfHex(script->CodeHex);
-        if (!fresh) return;
-        const StoreCheck check = CheckScriptStore(node, script->Bytes(), *fresh,
-                                                  mode == TCompileMode::Normal ? nullptr : &text, mode);
+        if (!fresh) {
+          job.log.AddText("Not stored, the compiled code cannot be read: " + node->Text());
+          return;
+        }
+        const StoreCheck check = CheckScriptStore(node, script->Bytes(), *fresh, text ? &*text : nullptr, mode);
         if (!check.Ok) {
           job.log.AddText("Not stored, the script stays as it was: " + check.Message);
           return;
         }
         if (check.Match != ScriptMatch::Different) return;
-        const std::string before = StoredBytesOf(*node);
         if (!StoreCompiled(*script, &error)) {
           job.log.AddText(error);
           return;
         }
-        if (StoredBytesOf(*node) != before) {
-          ++changed;
-          job.tree.NotifyChanged(node);
-        }
+        ++changed;
+        job.tree.NotifyChanged(node);
       },
       true);
   if (job.log.StopRequested()) job.log.AddText("Stopped: the scripts done so far stay compiled.");
@@ -414,7 +410,9 @@ void ImportAndCompileFile(JobContext& job, const fs::path& file, TTreeNode* node
   }
   if (out.Assembled.Bytes.empty() || !check.Ok || !AssignPacked(*target->Data(), out.Assembled.Bytes)) {
     if (added) {
-      job.log.AddText("Not imported, it does not compile: " + file.string());
+      job.log.AddText(std::string(check.Ok ? "Not imported, it does not compile: "
+                                           : "Not imported, it does not read back as its text: ") +
+                      file.string());
       if (job.tree.Selected == target) job.tree.Selected = node;
       DeleteNode(target);
     } else {

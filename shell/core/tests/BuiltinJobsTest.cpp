@@ -239,7 +239,7 @@ TEST_F(ImportTest, ASourceWhoseScriptReadsBackOtherwiseIsNotImported) {
   EXPECT_EQ(ChildNames(mod2), children);
   EXPECT_FALSE(host.modified);
   EXPECT_TRUE(HasLine(log.Lines(), "The compiled script does not read back as the text compiled"));
-  EXPECT_TRUE(HasLine(log.Lines(), "Not imported, it does not compile: " + file.string()));
+  EXPECT_TRUE(HasLine(log.Lines(), "Not imported, it does not read back as its text: " + file.string()));
 }
 
 TEST_F(ImportTest, AClashAsksAndAnOpenScriptIsLeftAlone) {
