@@ -13,7 +13,7 @@
 #include "zetra/core/ZetraRun.h"
 #include "zetra/script/ScriptFamily.h"
 #include "zetra/script/testing/EndedScripts.h"
-#include "zetra/script/tests/ScriptTestSupport.h"
+#include "zetra/script/testing/ClassPassStub.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "zetra/core/TextFormat.h"
 #include "zetra/script/CompiledScript.h"
 #include "zetra/script/ScriptFamily.h"
-#include "zetra/script/tests/ScriptTestSupport.h"
+#include "zetra/script/testing/ClassPassStub.h"
 #include "zetra/tests/RunFixture.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "zetra/script/ScriptFamily.h"
 #include "zetra/script/testing/EndedScripts.h"
 #include "zetra/script/testing/ScriptBuilder.h"
-#include "zetra/script/tests/ScriptTestSupport.h"
+#include "zetra/script/testing/ClassPassStub.h"
 #include "zetra/tests/RunFixture.h"
 
 namespace fs = std::filesystem;

@@ -13,7 +13,7 @@
 #include "zetra/core/TextFormat.h"
 #include "zetra/script/ScriptDecompiler.h"
 #include "zetra/script/testing/ScriptBuilder.h"
-#include "zetra/script/tests/ScriptTestSupport.h"
+#include "zetra/script/testing/ClassPassStub.h"
 #include "zetra/tests/RunFixture.h"
 
 namespace {

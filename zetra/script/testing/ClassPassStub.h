@@ -1,5 +1,6 @@
-// Shared pieces of the script tests: a stand-in for the class pass that only fills the run's class
-// tables, so that script tests can decompile and compile without class objects on disk.
+// Shared pieces of the script tests and benchmarks: a stand-in for the class
+// pass that only fills the run's class tables, so that they can decompile and
+// compile without class objects on disk, and the one of the generated volume.
 #pragma once
 
 #include <cstdio>
