@@ -207,8 +207,12 @@ void TForm6::SpeedButton1Click() {
   std::string file;
   std::vector<std::size_t> badLines;
   if (!ImportedTextBytes(raw, file, badLines)) {
+    // The first lines name the fault; a long file's every line would fill the screen.
+    constexpr std::size_t kLinesNamed = 10;
     std::string lines;
-    for (std::size_t line : badLines) lines += (lines.empty() ? "" : ", ") + std::to_string(line);
+    for (std::size_t i = 0; i < badLines.size() && i < kLinesNamed; ++i)
+      lines += (i ? ", " : "") + std::to_string(badLines[i]);
+    if (badLines.size() > kLinesNamed) lines += ", ...";
     ShowError(kMsgImportBeyondLatin1, FormatMsg(kMsgImportBeyondLatin1, {lines}));
     return;
   }

@@ -176,6 +176,12 @@ TEST_F(StringsWindow, AUtf8FileIsImportedAsLatin1OrRefusedNamingItsLines) {
       {"\xEF\xBB\xBFplain\n", {"first", "plain"}, ""},
       {"na\xEFve\n", {"first", "na\xEFve"}, ""},  // not UTF-8: taken byte for byte
       {"ok\n\xE2\x82\xAC 5\nfine\n\xE2\x80\x9Cq\xE2\x80\x9D\n", {"first"}, "2, 4"},
+      {[] {
+         std::string many;
+         for (int i = 0; i < 500; ++i) many += "\xE2\x82\xAC\n";
+         return many;
+       }(),
+       {"first"}, "1, 2, 3, 4, 5, 6, 7, 8, 9, 10, ..."},
   };
   for (const auto& c : cases) {
     testobjects::WriteBytes(dir.path() / "in.txt", Bytes(c.file.begin(), c.file.end()));
