@@ -116,7 +116,7 @@ void EditorWindow::closeEvent(QCloseEvent* event) {
   const std::string question = CaptionText().toStdString() + "\n\r" + Msg(kMsgSaveChanges);
   switch (Confirm(captionMessage_, question, Buttons::YesNoCancel)) {
     case Answer::Yes:
-      if (Store()) {
+      if (SaveOnClose()) {
         event->accept();
       } else {
         event->ignore();

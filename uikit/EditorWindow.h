@@ -10,7 +10,8 @@
 //     modified and the change notice goes out through the host;
 //   - OK (store, then close) and Cancel (close);
 //   - on every close of a changed window the question Yes / No / Cancel
-//     (caption, LF, CR, "Save changes?"): Yes stores and closes, No closes,
+//     (caption, LF, CR, "Save changes?"): Yes stores and closes (a window
+//     that saves otherwise says what Yes does: SaveOnClose), No closes,
 //     Cancel keeps the window.
 // The window fits the room it is shown in (WindowFit.h): its content sits
 // in a scroll area that fills the window, so that a window larger than the
@@ -103,6 +104,10 @@ class EditorWindow : public QWidget, public NodeEditor, public LanguageAware {
   // the window modified when it changed something). Runs before every
   // store and before the close question.
   virtual void CommitEdits() {}
+  // What Yes to the close question does; true lets the window close. The
+  // base stores (Store); a window that is not stored this way writes what
+  // it shows elsewhere, or keeps the window open.
+  virtual bool SaveOnClose() { return Store(); }
   // Resizes the window (and its frame in the main window) to its layout
   // after the shown content changed size, within the room it is shown in.
   void FitToContents();

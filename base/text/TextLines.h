@@ -12,4 +12,8 @@ namespace vespera {
 // does not.
 std::vector<std::string> SplitLines(std::string_view text);
 
+// The lines each ended by a carriage return and a line feed, as text files
+// of the program are written.
+std::string JoinLinesCrLf(const std::vector<std::string>& lines);
+
 }  // namespace vespera

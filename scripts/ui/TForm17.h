@@ -1,19 +1,23 @@
-// The script editor window. Two modes:
-//   - script mode: bound to a compiled-script node (".cpi", ".cpz"); it owns
-//     the script object, shows its decompiled source (or its PCode listing),
-//     compiles the edited text with the compiler in use when it opened (the
-//     built-in one, or Zetra through the script's driver in a work folder of
-//     its own that goes when the window closes), lists the compiler's
-//     messages (Enter or a double click on a message goes to its line) and
-//     stores the compiled script into the node. Glimmet does not exist here:
-//     with it chosen, the window says so and does not open;
-//   - listing mode: a whole-image listing, with no script object: the text
-//     of every decompiled script (kind 0, lines handed over), or a ".ccc"
-//     or ".var" listing file (kinds 1, 2) that "Save changes?" writes back.
-// Text is the script's bytes through Latin-1 (ScriptEditControl). Search,
-// replace, go to line and bookmarks are the window's own commands; the
-// completion list, the parameter hint and the constant hint come from the
-// instruction table and the constant tables.
+// The script editor window, bound to a compiled-script node (".cpi",
+// ".cpz"): it owns the script object, shows its decompiled source (or its
+// PCode listing), compiles the edited text with the compiler in use when it
+// opened (the built-in one, or Zetra through the script's driver in a work
+// folder of its own that goes when the window closes), lists the
+// compiler's messages (Enter or a double click on a message goes to its
+// line) and stores the compiled script into the node. Whether a compile
+// found errors, the line of a message and the store itself are
+// scripts/model/ScriptEditing.h's. Glimmet does not exist here: with it
+// chosen, the window says so and does not open. Yes to "Save changes?"
+// stores nothing: the user compiles and stores with the window's commands.
+//
+// The same window without a script shows a whole-image listing
+// (ScriptListingWindow). Text is the script's bytes through Latin-1
+// (ScriptEditControl). Search, replace, go to line and bookmarks are the
+// window's own commands; the completion list, the parameter hint and the
+// constant hint come from the instruction table and the constant tables.
+// The sources: TForm17.cpp (opening, compile, store, messages, closing),
+// TForm17Layout.cpp (controls, menus, texts, command states) and
+// TForm17Commands.cpp (search, bookmarks, hints, printing, keys).
 //
 // While a compile or store runs (RunBusy) the window's commands are
 // disabled and a close is put off until it ends; while Zetra runs the
@@ -27,6 +31,7 @@
 #include <vector>
 
 #include "scripts/model/Compiler.h"
+#include "scripts/model/ScriptEditing.h"
 #include "scripts/model/ScriptObject.h"
 #include "scripts/model/ZetraDriver.h"
 #include "scripts/ui/TextSearch.h"
@@ -44,7 +49,6 @@ class QWidget;
 
 namespace vespera::ui {
 
-class EditorRegistry;
 class HighlightLexer;
 class ScriptEditControl;
 class ScriptPrinter;
@@ -53,23 +57,10 @@ class TForm17 : public EditorWindow {
   Q_OBJECT
 
  public:
-  // Script mode: decompiles the script of `node` with the compiler in use
+  // Decompiles the script of `node` with the compiler in use
   // (the built-in decompiler, or Zetra); nullptr (the user told why) when
   // it cannot be read.
   static TForm17* Create(EditorHost& host, TTreeNode* node);
-
-  // Listing mode.
-  enum class ListingKind { AllScripts = 0, Ccc = 1, Var = 2 };
-  struct ListingRequest {
-    ListingKind Kind = ListingKind::AllScripts;
-    std::string FirmwareName;        // the caption names it
-    std::filesystem::path File;      // Ccc, Var: read now, written by "Save changes?"
-    std::vector<std::string> Lines;  // AllScripts: the text shown
-    TTreeNode* Node = nullptr;       // AllScripts: the image root (nodoAbierto)
-    std::function<void()> OnClosed;  // runs when the window goes (CccListingOpen, VarListingOpen)
-  };
-  // nullptr (the user told why) when the listing file cannot be read.
-  static TForm17* OpenListing(EditorHost& host, ListingRequest request);
 
   ~TForm17() override;
 
@@ -106,7 +97,8 @@ class TForm17 : public EditorWindow {
   void RunBusy(const std::function<void()>& work);
   bool Busy() const { return busy_ > 0; }
 
-  bool ListingMode() const { return listingMode_; }
+  // A whole-image listing (ScriptListingWindow): no script.
+  bool ListingMode() const { return !script_; }
   bool PCodeView() const { return pcodeView_; }
   const TMHWScript* Script() const { return script_.get(); }
   TCompilerKind CompilerKind() const { return compilerKind_; }
@@ -117,7 +109,17 @@ class TForm17 : public EditorWindow {
   const QString& LastHint() const { return lastHint_; }
 
  protected:
+  // The window on `node` (null for some listings) with its controls and
+  // no script yet: Create gives it one, a listing window none.
+  TForm17(EditorHost& host, TTreeNode* node);
+  void ShowText(const std::vector<std::string>& lines);
+  void UpdateCommandStates();
+  // The title of printed pages: the node as "module:file".
+  virtual std::string PrintTitle() const;
+
   bool StoreModel() override;
+  // Yes to "Save changes?" keeps a script window open, storing nothing.
+  bool SaveOnClose() override { return false; }
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -126,7 +128,8 @@ class TForm17 : public EditorWindow {
   bool event(QEvent* event) override;
 
  private:
-  TForm17(EditorHost& host, TTreeNode* node, bool listingMode);
+  static constexpr int kCompletionListId = 1;
+
   static TForm17* CreateWithZetra(EditorHost& host, TTreeNode* node);
   void ShowScript();
   void JudgeCompile();
@@ -134,14 +137,11 @@ class TForm17 : public EditorWindow {
   void BuildControls();
   void BuildMenus();
   QAction* AddAction(QMenu* menu, const char* name, const QKeySequence& shortcut, void (TForm17::*handler)());
-  void ShowText(const std::vector<std::string>& lines);
   void ShowMessages();
-  void UpdateCommandStates();
   void UpdateEditItems();
   void UpdateBookmarkItems();
   void UpdateCaretLabel();
   void LoadRules();
-  bool SaveListing();
   void SearchWith(bool replace, bool backwards);
   void ShowHint(long position, const QString& text, int highlightStart, int highlightEnd);
   // The text, font and colouring go to the print component with the title.
@@ -152,17 +152,12 @@ class TForm17 : public EditorWindow {
   std::unique_ptr<ChildProcessRunner> runner_;
   std::unique_ptr<ZetraDriver> zetra_;
   TCompilerKind compilerKind_ = TCompilerKind::BuiltIn;
-  bool listingMode_ = false;
-  ListingRequest listing_;
   bool pcodeView_ = false;
   bool searchFromCaret_ = false;
   bool storeEnabled_ = false;
   // The texts as the stored script decompiled, and what the last compile
   // took: a store checks the new bytes against the stored ones by them.
-  std::vector<std::string> decompiledSource_, decompiledPCode_;
-  std::vector<std::string> compiledText_;
-  TCompileMode compiledMode_ = TCompileMode::Normal;
-  bool compiledListing_ = false;
+  ScriptStoreBasis storeBasis_;
   int busy_ = 0;
   bool closePending_ = false;
   bool shownOnce_ = false;
@@ -195,8 +190,5 @@ class TForm17 : public EditorWindow {
   QMenu* PopupMenu2_;
   std::vector<QAction*> commands_;  // disabled while busy
 };
-
-// Registers the script editor under ".cp" (".cpi", ".cpz").
-void RegisterScriptEditors(EditorRegistry& registry);
 
 }  // namespace vespera::ui

@@ -10,7 +10,7 @@
 #include "base/scope/ScopeExit.h"
 #include "firmware/image/TFirmware.h"
 #include "scripts/model/ZetraDriver.h"
-#include "scripts/ui/TForm17.h"
+#include "scripts/ui/ScriptEditors.h"
 #include "shell/core/AppFolders.h"
 #include "shell/core/BuiltinJobs.h"
 #include "shell/core/SessionFolder.h"
@@ -187,12 +187,12 @@ void JobCommands::DecompileAll() {
 void JobCommands::OpenAllScriptsListing(std::vector<std::string> lines) {
   TTreeNode* root = form_.HETreeView1()->Items().GetFirstNode();
   if (!root || !CurrentFirmware) return;
-  TForm17::ListingRequest request;
-  request.Kind = TForm17::ListingKind::AllScripts;
+  ScriptListingRequest request;
+  request.Kind = ScriptListingKind::AllScripts;
   request.FirmwareName = CurrentFirmware->FileName;
   request.Lines = std::move(lines);
   request.Node = root;
-  if (TForm17* window = TForm17::OpenListing(form_.Editors(), std::move(request))) form_.Editors().Place(window);
+  if (EditorWindow* window = OpenScriptListing(form_.Editors(), std::move(request))) form_.Editors().Place(window);
 }
 
 void JobCommands::UpdateScripts() {
@@ -210,17 +210,17 @@ void JobCommands::SearchAndReplace() {
   TTreeNode* root = form_.HETreeView1()->Items().GetFirstNode();
   const std::string base = root ? ZetraExportRootName(root->Text()) : std::string();
   if (base.empty()) return;
-  const std::pair<TForm17::ListingKind, const char*> listings[] = {{TForm17::ListingKind::Ccc, ".ccc"},
-                                                                    {TForm17::ListingKind::Var, ".var"}};
+  const std::pair<ScriptListingKind, const char*> listings[] = {{ScriptListingKind::Ccc, ".ccc"},
+                                                                {ScriptListingKind::Var, ".var"}};
   for (const auto& [kind, extension] : listings) {
-    bool& open = kind == TForm17::ListingKind::Ccc ? cccListingOpen_ : varListingOpen_;
-    TForm17::ListingRequest request;
+    bool& open = kind == ScriptListingKind::Ccc ? cccListingOpen_ : varListingOpen_;
+    ScriptListingRequest request;
     request.Kind = kind;
     request.FirmwareName = CurrentFirmware->FileName;
     request.File = fs::path(SessionExportDir()) / (base + extension);
     request.OnClosed = [&open] { open = false; };
     open = true;
-    if (TForm17* window = TForm17::OpenListing(form_.Editors(), std::move(request)))
+    if (EditorWindow* window = OpenScriptListing(form_.Editors(), std::move(request)))
       form_.Editors().Place(window);
     else
       open = false;

@@ -40,7 +40,7 @@
 #include "objects/ui/ObjectEditors.h"
 #include "objects/ui/TForm14.h"
 #include "scripts/ui/RuleDesigner.h"
-#include "scripts/ui/TForm17.h"
+#include "scripts/ui/ScriptEditors.h"
 #include "uikit/EditorWindow.h"
 #include "uikit/LanguageAware.h"
 #include "uikit/NodeEditor.h"

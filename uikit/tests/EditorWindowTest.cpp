@@ -136,6 +136,40 @@ TEST_F(EditorWindowTest, AStoreThatFailsKeepsTheWindowAndItsChanges) {
   EXPECT_TRUE(host.notices.empty());
 }
 
+// An editor whose Yes on close writes elsewhere instead of storing.
+class ExportingEditor : public CounterEditor {
+ public:
+  using CounterEditor::CounterEditor;
+  int exports = 0;
+  bool exportWorks = true;
+
+ protected:
+  bool SaveOnClose() override {
+    ++exports;
+    return exportWorks;
+  }
+};
+
+TEST_F(EditorWindowTest, YesOnCloseRunsTheWindowsOwnSaveInsteadOfTheStore) {
+  for (const bool works : {false, true}) {
+    QPointer<ExportingEditor> w = static_cast<ExportingEditor*>(host.Place(new ExportingEditor(host, node)));
+    w->exportWorks = works;
+    w->Change();
+    prompter.answers = {Answer::Yes};
+    EXPECT_EQ(w->CloseWindow(), works);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(w.isNull(), works);
+    if (w) {
+      EXPECT_EQ(w->exports, 1);
+      EXPECT_EQ(w->stores, 0);
+      EXPECT_TRUE(w->Modificado());
+      delete w.data();
+    }
+    EXPECT_FALSE(host.imageModified);
+    EXPECT_TRUE(host.notices.empty());
+  }
+}
+
 // An editor whose controls need more room than the area offers: a button at
 // its left edge and one at its bottom-right corner, around a wide field.
 class WideEditor : public EditorWindow {

@@ -20,7 +20,7 @@
 #include "firmware/pack/Pack.h"
 #include "firmware/testing/TreeFixture.h"
 #include "scripts/model/testing/ScriptTree.h"
-#include "scripts/ui/TForm17.h"
+#include "scripts/ui/ScriptEditors.h"
 #include "scripts/ui/TForm18.h"
 #include "uikit/Latin1TextEdit.h"
 #include "uikit/testing/TestEditorHost.h"

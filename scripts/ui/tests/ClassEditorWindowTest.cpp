@@ -28,7 +28,7 @@
 #include "scripts/model/testing/ScriptTree.h"
 #include "scripts/ui/ScriptEditControl.h"
 #include "scripts/ui/TForm16.h"
-#include "scripts/ui/TForm17.h"
+#include "scripts/ui/ScriptEditors.h"
 #include "uikit/testing/TestEditorHost.h"
 
 namespace vespera::ui {

@@ -30,6 +30,7 @@
 #include "scripts/ui/PrintPreviewDialog.h"
 #include "scripts/ui/ScriptEditControl.h"
 #include "scripts/ui/ScriptPrinter.h"
+#include "scripts/ui/ScriptEditors.h"
 #include "scripts/ui/TForm17.h"
 #include "uikit/testing/TestEditorHost.h"
 

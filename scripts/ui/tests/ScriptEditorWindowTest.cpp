@@ -27,6 +27,7 @@
 #include "scripts/model/testing/ScriptGenerator.h"
 #include "scripts/model/testing/ScriptTree.h"
 #include "scripts/ui/ScriptEditControl.h"
+#include "scripts/ui/ScriptEditors.h"
 #include "scripts/ui/TForm17.h"
 #include "scripts/ui/tests/QStringPrinter.h"
 #include "uikit/testing/TestEditorHost.h"
@@ -475,12 +476,12 @@ TEST_F(ScriptEditorTest, ListingsAreWrittenBackByteForByte) {
   const std::string bytes = "#Script a()\r\n{\r\n  x = \"\xE9\xFF\x80\";\r\n}\r\n";
   ASSERT_TRUE(WriteFileReplacing(file, bytes));
   bool closed = false;
-  TForm17::ListingRequest r;
-  r.Kind = TForm17::ListingKind::Ccc;
+  ScriptListingRequest r;
+  r.Kind = ScriptListingKind::Ccc;
   r.FirmwareName = "image.bin";
   r.File = file;
   r.OnClosed = [&] { closed = true; };
-  auto* w = qobject_cast<TForm17*>(host_->Place(TForm17::OpenListing(*host_, r)));
+  auto* w = qobject_cast<TForm17*>(host_->Place(OpenScriptListing(*host_, r)));
   ASSERT_TRUE(w);
   EXPECT_EQ(w->windowTitle(), "Script editor - image.bin - CCC");
   EXPECT_FALSE(Find<QListWidget>(*w, "ListBox1")->isVisible());
@@ -495,7 +496,7 @@ TEST_F(ScriptEditorTest, ListingsAreWrittenBackByteForByte) {
   EXPECT_EQ(written, bytes);
 
   // A write that fails keeps the window.
-  auto* v = qobject_cast<TForm17*>(host_->Place(TForm17::OpenListing(*host_, r)));
+  auto* v = qobject_cast<TForm17*>(host_->Place(OpenScriptListing(*host_, r)));
   ASSERT_TRUE(v);
   std::filesystem::remove(file);
   std::filesystem::create_directory(file);  // the listing's name is now a folder
@@ -506,12 +507,12 @@ TEST_F(ScriptEditorTest, ListingsAreWrittenBackByteForByte) {
   EXPECT_EQ(host_->Windows().size(), 1u);
   EXPECT_EQ(prompter_.asked.back().kind, BoxKind::Error);
   r.File = dir.path() / "missing.ccc";
-  EXPECT_EQ(TForm17::OpenListing(*host_, r), nullptr);
+  EXPECT_EQ(OpenScriptListing(*host_, r), nullptr);
 }
 
 TEST_F(ScriptEditorTest, TheListingOfAllScriptsIsSavedAsATextFile) {
   TestDir dir("all");
-  TForm17::ListingRequest r;
+  ScriptListingRequest r;
   r.Node = g_.root;
   r.FirmwareName = "image.bin";
   r.Lines = {"line 1", "line 2"};
@@ -520,7 +521,7 @@ TEST_F(ScriptEditorTest, TheListingOfAllScriptsIsSavedAsATextFile) {
     const char* written;
   };
   for (const Case& c : {Case{"scripts", "scripts.txt"}, Case{"scripts.lst", "scripts.lst"}}) {
-    auto* w = qobject_cast<TForm17*>(host_->Place(TForm17::OpenListing(*host_, r)));
+    auto* w = qobject_cast<TForm17*>(host_->Place(OpenScriptListing(*host_, r)));
     ASSERT_TRUE(w);
     EXPECT_EQ(w->windowTitle(), "Script editor - image.bin");
     EXPECT_EQ(w->nodoAbierto(), g_.root);

@@ -18,6 +18,7 @@
 #include "scripts/model/ZetraDriver.h"
 #include "scripts/model/testing/JobImage.h"
 #include "scripts/ui/ScriptEditControl.h"
+#include "scripts/ui/ScriptEditors.h"
 #include "scripts/ui/TForm17.h"
 #include "scripts/ui/tests/QStringPrinter.h"
 #include "uikit/EditorRegistry.h"

@@ -1,0 +1,37 @@
+// The script editor's window over a whole-image listing (ScriptEditors.h):
+// the text, search, bookmarks and printing of TForm17 with no script, so
+// no message list, compile, store or view switch. Its caption names the
+// firmware (and " - CCC" or " - VAR"); Yes to "Save changes?" writes the
+// lines with CR LF ends back to the listing file, or, for the text of all
+// scripts, to a text file the user chooses. The window keeps its design
+// name "Form17".
+#pragma once
+
+#include "scripts/ui/ScriptEditors.h"
+#include "scripts/ui/TForm17.h"
+
+namespace vespera::ui {
+
+class ScriptListingWindow : public TForm17 {
+  Q_OBJECT
+
+ public:
+  // nullptr (the user told why) when the listing file cannot be read.
+  static ScriptListingWindow* Open(EditorHost& host, ScriptListingRequest request);
+  ~ScriptListingWindow() override;
+
+  QString CaptionText() const override;
+  ScriptListingKind Kind() const { return request_.Kind; }
+
+ protected:
+  bool StoreModel() override { return false; }  // a listing has no node to store into
+  bool SaveOnClose() override;
+  std::string PrintTitle() const override;
+
+ private:
+  ScriptListingWindow(EditorHost& host, ScriptListingRequest request);
+
+  ScriptListingRequest request_;
+};
+
+}  // namespace vespera::ui
