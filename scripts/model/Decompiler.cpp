@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <cstdio>
+#include <deque>
 #include <iterator>
 #include <optional>
 #include <set>
@@ -41,7 +42,10 @@ class TStringStack {
     items_.pop_back();
     return top;
   }
-  std::string Peek() const { return items_.empty() ? std::string() : items_.back(); }
+  const std::string& Peek() const {
+    static const std::string kEmpty;
+    return items_.empty() ? kEmpty : items_.back();
+  }
   bool TopIs(std::string_view text) const { return !items_.empty() && items_.back() == text; }
   std::string& Top() { return items_.back(); }
   std::vector<std::string>& Items() { return items_; }
@@ -122,7 +126,7 @@ enum Opcode : std::int32_t {
 class TypeHistory {
  public:
   void Push(std::string type) {
-    if (items_.size() >= kMaxStackDepth) items_.erase(items_.begin());
+    if (items_.size() >= kMaxStackDepth) items_.pop_front();
     items_.push_back(std::move(type));
   }
   std::string Pop() {
@@ -133,8 +137,25 @@ class TypeHistory {
   }
 
  private:
-  std::vector<std::string> items_;
+  std::deque<std::string> items_;
 };
+
+// Appends the lines of `text` (each ended by CR LF, the last maybe not) to `lines`.
+void AppendCrLfLines(std::string_view text, std::vector<std::string>& lines) {
+  std::size_t count = 0;
+  for (std::size_t p = text.find("\r\n"); p != std::string_view::npos; p = text.find("\r\n", p + 2)) ++count;
+  lines.reserve(lines.size() + count + 2);
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find("\r\n", start);
+    if (end == std::string_view::npos) {
+      lines.emplace_back(text.substr(start));
+      break;
+    }
+    lines.emplace_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+}
 
 class Decoder {
  public:
@@ -150,6 +171,12 @@ class Decoder {
     data_ = data;
     codeStart_ = header->CodeStart;
     offset_ = codeStart_;
+    // Each text is written into one buffer, sized from the code so that it
+    // seldom grows: the listing takes about ten bytes per byte of code (a
+    // line per instruction and a comment per statement), the source one or two.
+    const std::size_t codeBytes = data_.size() > codeStart_ ? data_.size() - codeStart_ : 0;
+    listing_.reserve(1024 + codeBytes * 12);
+    source_.reserve(1024 + codeBytes * 2);
     Header(*header);
     std::int32_t opcode = -1;
     while (opcode != ENDS && offset_ < data_.size()) {
@@ -1153,9 +1180,9 @@ class Decoder {
       }
       blocks_.Pop();
     }
-    for (std::string& line : SplitCrLf(source_)) script_.Source.push_back(std::move(line));
+    AppendCrLfLines(source_, script_.Source);
     script_.Source.push_back("}");
-    for (std::string& line : SplitCrLf(listing_)) script_.PCode.push_back(std::move(line));
+    AppendCrLfLines(listing_, script_.PCode);
     script_.PCode.push_back("}");
     script_.CurrentOpcode = lastOpcode_;
     script_.PreviousOpcode = opcodeBeforeLast_;
