@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
+#include <mutex>
 
 #include "base/files/SafeFile.h"
 #include "base/text/AsciiCase.h"
@@ -330,12 +332,63 @@ std::optional<HighlightRules> LoadHighlightRules(const std::filesystem::path& fi
   return rules;
 }
 
+namespace {
+
+// The rules read through CachedHighlightRules, by the file's path as given,
+// with the size and modification time the file had when they were read.
+struct KeptRules {
+  std::uintmax_t size = 0;
+  std::filesystem::file_time_type time;
+  std::shared_ptr<const HighlightRules> rules;
+};
+
+std::mutex& KeptRulesLock() {
+  static std::mutex lock;
+  return lock;
+}
+std::map<std::filesystem::path, KeptRules>& KeptRulesByFile() {
+  static std::map<std::filesystem::path, KeptRules> kept;
+  return kept;
+}
+
+}  // namespace
+
 bool SaveHighlightRules(const std::filesystem::path& file, const HighlightRules& rules, std::string* error) {
   if (std::string why = CheckHighlightRules(rules); !why.empty()) {
     if (error) *error = why;
     return false;
   }
+  {
+    // Whatever the write gives, the next open reads the file.
+    const std::lock_guard<std::mutex> hold(KeptRulesLock());
+    KeptRulesByFile().erase(file.lexically_normal());
+  }
   return WriteFileReplacing(file, FormatHighlightRules(rules), error);
+}
+
+std::shared_ptr<const HighlightRules> CachedHighlightRules(const std::filesystem::path& file, std::string* error) {
+  const std::filesystem::path key = file.lexically_normal();
+  std::error_code sizeError, timeError;
+  const std::uintmax_t size = std::filesystem::file_size(file, sizeError);
+  const std::filesystem::file_time_type time = std::filesystem::last_write_time(file, timeError);
+  const bool stated = !sizeError && !timeError;
+  {
+    const std::lock_guard<std::mutex> hold(KeptRulesLock());
+    auto& kept = KeptRulesByFile();
+    const auto found = kept.find(key);
+    if (found != kept.end()) {
+      if (stated && found->second.size == size && found->second.time == time) return found->second.rules;
+      kept.erase(found);
+    }
+  }
+  auto rules = LoadHighlightRules(file, error);
+  if (!rules) return nullptr;
+  auto shared = std::make_shared<const HighlightRules>(std::move(*rules));
+  if (stated) {
+    const std::lock_guard<std::mutex> hold(KeptRulesLock());
+    KeptRulesByFile()[key] = KeptRules{size, time, shared};
+  }
+  return shared;
 }
 
 // --- scanner ---

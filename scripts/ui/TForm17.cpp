@@ -544,7 +544,7 @@ void TForm17::ShowMessages() {
 
 void TForm17::LoadRules() {
   std::string error;
-  const auto rules = LoadHighlightRules(rulesFile_, &error);
+  const auto rules = CachedHighlightRules(rulesFile_, &error);
   if (!rules) {
     lexer_->SetRules(HighlightRules{});
     CurrentPrompter().Ask(BoxKind::Error, Buttons::Ok, -1, error);
