@@ -938,7 +938,7 @@ class Decoder {
     if (st.pop <= 0) return;
     const std::size_t count = opcode >= kFirstSystemCall ? values_.Count() : static_cast<std::size_t>(st.pop);
     const std::size_t first = values_.Count() > count ? values_.Count() - count : 0;
-    if (st.entry->type == "secondary"sv && opcode >= 100 && opcode <= 140)
+    if (st.entry->type == "secondary"sv && opcode >= 100 && opcode <= 140)  // the operators of expressions
       for (std::size_t i = first; i < values_.Count(); ++i)
         if (!values_.FromBottom(i).empty() && values_.FromBottom(i)[0] == kMemoryElement)
           Refuse(st, "an element of a memory variable read by IN1 inside an expression has no source form");
@@ -1023,6 +1023,9 @@ class Decoder {
         (!st.function && (opcode == BRK || opcode == POPV || opcode == RET || opcode == MODADV || opcode == POKE ||
                           opcode == POKES || opcode == POKEI || opcode == POKEB)))
       st.line += ";";
+    // PUFLT and POPHDN, the conditional branches but TBEQ and CBLT (an
+    // unless writes its line below), NEXT and the for loop tests but TLEQ,
+    // TLGE and TLNE, IN3 and IN4, PASHT and PAFLT, SWI and DUP write no line.
     switch (opcode) {
       case 6: case 14: case 20: case 21: case 22: case 23: case 24: case 25: case 26: case 27: case 28: case 30:
       case 32: case 35: case 37: case 38: case 41: case 42: case 45: case 47: case 55: case 56:
