@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <cstdio>
+#include <deque>
 #include <iterator>
 #include <optional>
 #include <set>
@@ -41,13 +42,10 @@ class TStringStack {
     items_.pop_back();
     return top;
   }
-  // For a stack of which only the newest items are ever read: when full,
-  // the oldest item makes room.
-  void PushDroppingOldest(std::string text) {
-    if (items_.size() >= kMaxStackDepth) items_.erase(items_.begin());
-    items_.push_back(std::move(text));
+  const std::string& Peek() const {
+    static const std::string kEmpty;
+    return items_.empty() ? kEmpty : items_.back();
   }
-  std::string Peek() const { return items_.empty() ? std::string() : items_.back(); }
   bool TopIs(std::string_view text) const { return !items_.empty() && items_.back() == text; }
   std::string& Top() { return items_.back(); }
   std::vector<std::string>& Items() { return items_; }
@@ -112,25 +110,78 @@ bool WithoutSourceForm(std::int32_t opcode) {
          (opcode >= 169 && opcode <= 172);
 }
 
+// The opcodes the decoder gives rules of their own; the others follow
+// their entry of the instruction table alone.
+enum Opcode : std::int32_t {
+  ENDS = 0, HLT = 1, BRK = 2, NOP = 3, PUSHT = 4, PUSTR = 8, PUADR = 9, POPV = 12, POPADR = 13, POP = 15, JSR = 16,
+  RET = 17, BRA = 18, TBEQ = 19, TBGE = 22, CBEQ = 25, CBLT = 29, PLOOP = 31, NEXT = 32, TLEQ = 33, TLNE = 34,
+  TLGT = 35, TLGE = 36, TLLT = 37, TLLE = 38, IN1 = 39, IN2 = 40, IN3 = 41, PAMOV = 43, PAIND = 44, PASHT = 45,
+  PAVAL = 50, PAREF = 51, PATAB = 52, PUADV = 53, MODADV = 54, DUP = 56, TOVAL = 57, NEG = 108, PEEK = 154,
+  POKE = 157, POKES = 158, POKEI = 159, POKEB = 161,
+};
+
+// The types of the newest variable operands, for the declarations of the
+// script's parameters: only the newest are ever read, so when full the
+// oldest makes room.
+class TypeHistory {
+ public:
+  void Push(std::string type) {
+    if (items_.size() >= kMaxStackDepth) items_.pop_front();
+    items_.push_back(std::move(type));
+  }
+  std::string Pop() {
+    if (items_.empty()) return {};
+    std::string top = std::move(items_.back());
+    items_.pop_back();
+    return top;
+  }
+
+ private:
+  std::deque<std::string> items_;
+};
+
+// Appends the lines of `text` (each ended by CR LF, the last maybe not) to `lines`.
+void AppendCrLfLines(std::string_view text, std::vector<std::string>& lines) {
+  std::size_t count = 0;
+  for (std::size_t p = text.find("\r\n"); p != std::string_view::npos; p = text.find("\r\n", p + 2)) ++count;
+  lines.reserve(lines.size() + count + 2);
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find("\r\n", start);
+    if (end == std::string_view::npos) {
+      lines.emplace_back(text.substr(start));
+      break;
+    }
+    lines.emplace_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+}
+
 class Decoder {
  public:
-  Decoder(TMHWScript& script, const DecompileOptions& options) : s_(script), o_(options) {}
+  Decoder(TMHWScript& script, const DecompileOptions& options) : script_(script), options_(options) {}
 
   bool Refused() const { return refused_; }
 
   bool Run() {
-    const std::span<const std::uint8_t> data = s_.Bytes();
+    const std::span<const std::uint8_t> data = script_.Bytes();
     std::string error;
     const auto header = ReadCompiledScriptHeader(data, &error);
     if (!header) return Fail(error);
     data_ = data;
     codeStart_ = header->CodeStart;
-    g_ = codeStart_;
+    offset_ = codeStart_;
+    // Each text is written into one buffer, sized from the code so that it
+    // seldom grows: the listing takes about ten bytes per byte of code (a
+    // line per instruction and a comment per statement), the source one or two.
+    const std::size_t codeBytes = data_.size() > codeStart_ ? data_.size() - codeStart_ : 0;
+    listing_.reserve(1024 + codeBytes * 12);
+    source_.reserve(1024 + codeBytes * 2);
     Header(*header);
     std::int32_t opcode = -1;
-    while (opcode != 0 && g_ < data_.size()) {
-      if (g_ + 2 > data_.size()) return Fail("The script ends inside an instruction.");
-      opcode = static_cast<std::int32_t>(data_[g_] << 8 | data_[g_ + 1]);
+    while (opcode != ENDS && offset_ < data_.size()) {
+      if (offset_ + 2 > data_.size()) return Fail("The script ends inside an instruction.");
+      opcode = OpcodeAt(offset_);
       if (!Instruction(opcode)) return false;
     }
     End();
@@ -138,8 +189,58 @@ class Decoder {
   }
 
  private:
+  enum class VarKind { Unknown, Number, NumberArray, Memory, MemoryCell, Other };
+
+  // What one instruction carries from the reading of its operand to the
+  // lines it writes.
+  struct Step {
+    Step(std::int32_t code, std::size_t offset, std::int64_t instructionNumber)
+        : opcode(code), at(offset), number(instructionNumber) {
+      known = opcode < kInstructionCount;
+      if (!known) {  // an opcode past the table reads as an undefined call
+        fallback.emplace();
+        fallback->name = "func" + UpperHexText(static_cast<std::uint32_t>(opcode), 4);
+        fallback->type = "function";
+        fallback->comment = "????";
+      }
+      entry = known ? &InstructionTable[static_cast<std::size_t>(opcode)] : &*fallback;
+      primary = entry->type == "primary"sv;
+      jump = entry->type == "jump"sv;
+      loop = entry->type == "loop"sv;
+      function = entry->type == "function"sv;
+      intOperand = entry->par == "int"sv;
+      statementTemplate = entry->mnem;
+      push = entry->push;
+      pop = entry->pop;
+      shift = entry->shift;
+      modpush = entry->modpush;
+      wordLength = static_cast<std::size_t>(std::max(entry->oplen, 2));
+      operandLength = static_cast<std::size_t>(std::clamp(entry->parlen, 0, 8));
+    }
+    Step(const Step&) = delete;
+    Step& operator=(const Step&) = delete;
+
+    std::int32_t opcode;
+    std::size_t at;        // the instruction's offset in the script
+    std::int64_t number;   // counted from 1: the label a branch to it names
+    std::optional<TAsmInstr> fallback;
+    const TAsmInstr* entry = nullptr;
+    bool known = false, primary = false, jump = false, loop = false, function = false, intOperand = false;
+    std::size_t wordLength = 2;     // the bytes before the operand
+    std::size_t operandLength = 0;  // the operand's bytes
+    std::string_view statementTemplate;
+    int push = 0, pop = 0, shift = 0, modpush = 0;
+    std::string operand;     // the operand as source text
+    std::string line;        // the statement as it is built
+    std::string realListed;  // a real as the listing writes it
+    bool unless = false;     // a branch past its block on a comparison
+    bool absTest = false;    // the TBGE of the compiler's abs pattern
+    bool parameter = false;  // a value handed to the next call
+    bool labelWritten = false;
+  };
+
   bool Fail(const std::string& why) {
-    s_.Messages.push_back("Error Message, Line " + std::to_string(sourceLines_) + ":  " + why);
+    script_.Messages.push_back("Error Message, Line " + std::to_string(sourceLines_) + ":  " + why);
     return false;
   }
 
@@ -152,22 +253,23 @@ class Decoder {
     refused_ = true;
     const std::string text =
         name + " at code offset 0x" + UpperHexText(static_cast<std::uint32_t>(at - codeStart_), 4) + ": " + why + ".";
-    s_.Messages.push_back("Error Message, Line " + std::to_string(sourceLines_) + ":  " + text);
+    script_.Messages.push_back("Error Message, Line " + std::to_string(sourceLines_) + ":  " + text);
     ++errors_;
     refusedSource_ = source_ + "\t#Refused: " + text + "\r\n";
   }
+  void Refuse(const Step& st, const std::string& why) { Refuse(st.at, st.entry->name, why); }
 
   // The top value, taken by an instruction: an abs value it takes is no
   // longer a statement of its own.
   std::string PopValue() {
-    std::string w = expr_.Pop();
+    std::string w = values_.Pop();
     w.erase(std::remove_if(w.begin(), w.end(), [](char c) { return c == kAbsValue || c == kMemoryElement; }), w.end());
     return w;
   }
   // The abs values that no instruction took become "abs(x);" statements,
   // before the line or the block end now written.
   void AbsStatements() {
-    std::vector<std::string>& items = expr_.Items();
+    std::vector<std::string>& items = values_.Items();
     for (std::size_t i = 0; i < items.size();) {
       if (items[i].empty() || items[i][0] != kAbsValue) {
         ++i;
@@ -177,44 +279,43 @@ class Decoder {
         items.erase(items.begin() + static_cast<std::ptrdiff_t>(i));
         continue;
       }
-      source_ += std::string(static_cast<std::size_t>(std::max(indent_, 0)), '\t') + items[i].substr(1) + ";\r\n";
+      AppendIndent();
+      source_.append(items[i], 1);
+      source_ += ";\r\n";
       ++sourceLines_;
       items.erase(items.begin() + static_cast<std::ptrdiff_t>(i));
     }
   }
 
-  static bool Marked(std::string_view text) { return text.find_first_of("\x01\x02") != std::string_view::npos; }
-  void RefuseMarked(std::size_t at, const std::string& name, std::string_view text) {
-    Refuse(at, name,
-                  text.find(kRepeated) != std::string_view::npos
-                      ? "a value repeated by DUP has no source form here"
-                      : "an address pushed by PUADR has no source form here");
-  }
+  void AppendIndent() { source_.append(static_cast<std::size_t>(std::max(indent_, 0)), '\t'); }
 
-  void SrcLine(const std::string& line) {
-    source_ += line;
-    source_ += "\r\n";
-  }
-  void CodeLine(const std::string& line) {
-    code_ += line;
-    code_ += "\r\n";
+  static bool Marked(std::string_view text) { return text.find_first_of("\x01\x02") != std::string_view::npos; }
+  void RefuseMarked(const Step& st, std::string_view text) {
+    Refuse(st, text.find(kRepeated) != std::string_view::npos ? "a value repeated by DUP has no source form here"
+                                                              : "an address pushed by PUADR has no source form here");
   }
 
   void Header(const CompiledScriptHeader& h) {
-    std::vector<std::string> lines = {"#Script " + s_.Name + "()", "{"};
-    if (!s_.DefaultClass.empty()) lines.push_back("#Default Class " + s_.DefaultClass);
+    std::vector<std::string> lines = {"#Script " + script_.Name + "()", "{"};
+    if (!script_.DefaultClass.empty()) lines.push_back("#Default Class " + script_.DefaultClass);
     for (const TNomClas& c : h.Entries)
       lines.push_back((c.Kind == kPrivateClassKind ? "#Private Class " : "#Public Class ") + c.Name);
     if (!h.Entries.empty()) lines.push_back("");
     for (const std::string& l : lines) {
-      SrcLine(l);
-      CodeLine(l);
+      source_ += l;
+      source_ += "\r\n";
+      listing_ += l;
+      listing_ += "\r\n";
     }
     sourceLines_ = static_cast<int>(lines.size()) + 1;
   }
 
-  bool Need(std::size_t bytes) const { return g_ <= data_.size() && data_.size() - g_ >= bytes; }
+  bool Need(std::size_t bytes) const { return offset_ <= data_.size() && data_.size() - offset_ >= bytes; }
   std::uint32_t ReadU(std::size_t at, int n) const { return BytesToIntBE(data_.data() + at, static_cast<std::uint8_t>(n)); }
+  // The opcode of the instruction at `at`; -1 past the script's end.
+  std::int32_t OpcodeAt(std::size_t at) const {
+    return at + 2 <= data_.size() ? static_cast<std::int32_t>(ReadU(at, 2)) : -1;
+  }
 
   void AddLabel(std::multiset<std::int64_t>& list, std::int64_t t) {
     if (list.size() < kMaxLabels) list.insert(t);
@@ -226,103 +327,104 @@ class Decoder {
   }
 
   std::string ClassText(std::uint32_t slot) const {
-    if (slot < s_.Classes.size() && s_.Classes[slot]) return s_.ClassRefs[slot].Name + ".";
+    if (slot < script_.Classes.size() && script_.Classes[slot]) return script_.ClassRefs[slot].Name + ".";
     return "UnknownClass" + UpperHexText(slot, 4) + ".";
   }
-
-  // Applies the naming rules of the call arguments (position k counted from
-  // the first value pushed) to W.
-  void Substitute(std::int32_t op, std::size_t k, std::size_t total, std::string& w) {
-    auto is = [&](const char* t) { return w == t; };
+  // Applies the naming rules of the call arguments to `value`, the one at
+  // `position` (counted from 1, the first value pushed) of the `count` taken.
+  void Substitute(std::int32_t opcode, std::size_t position, std::size_t count, std::string& value) {
+    auto is = [&](const char* t) { return value == t; };
     auto argAt = [&](std::size_t pos) -> std::string {  // the argument at position pos (1 = first pushed)
-      return pos >= 1 && pos <= takenArgs_.size() ? takenArgs_[pos - 1] : std::string();
+      return pos >= 1 && pos <= takenValues_.size() ? takenValues_[pos - 1] : std::string();
     };
-    const bool last = k == total;
-    switch (op) {
-      case 106: if (k == 2) FormatEvent(w); else if (k == 3) FormatEventCode(w); break;
-      case 107: if (k == 1) FormatEvent(w); else if (k == 2) FormatEventCode(w); break;
-      case 148: FormatSymbol(w); break;
+    const bool last = position == count;
+    switch (opcode) {
+      case 106: if (position == 2) FormatEvent(value); else if (position == 3) FormatEventCode(value); break;
+      case 107: if (position == 1) FormatEvent(value); else if (position == 2) FormatEventCode(value); break;
+      case 148: FormatSymbol(value); break;
       case 316: case 318:
-        if (k == 1) FormatFixed(w, "-1", "$CURRENT"); else if (k == 2) FormatEvent(w); else if (k == 3) FormatEventCode(w);
+        if (position == 1) FormatFixed(value, "-1", "$CURRENT"); else if (position == 2) FormatEvent(value); else if (position == 3) FormatEventCode(value);
         break;
-      case 346: if (k == 3) FormatLock(w); break;
-      case 347: if (k == 2) FormatDevice(w); else if (k == 3) FormatCommand(w); break;
-      case 349: case 352: case 358: if (k == 2) FormatDevice(w); break;
+      case 346: if (position == 3) FormatLock(value); break;
+      case 347: if (position == 2) FormatDevice(value); else if (position == 3) FormatCommand(value); break;
+      case 349: case 352: case 358: if (position == 2) FormatDevice(value); break;
       case 350:
-        if (k == 2) FormatDevice(w); else if (k == 3) FormatOnOff(w); else if (k == 4) FormatEvent(w);
-        else if (k == 5) FormatPriority(w);
+        if (position == 2) FormatDevice(value); else if (position == 3) FormatOnOff(value); else if (position == 4) FormatEvent(value);
+        else if (position == 5) FormatPriority(value);
         break;
       case 355:
-        if (k == 2) FormatDevice(w); else if (k == 3) FormatCommand(w); else if (k == 4) FormatEvent(w);
-        else if (k == 5) FormatPriority(w);
+        if (position == 2) FormatDevice(value); else if (position == 3) FormatCommand(value); else if (position == 4) FormatEvent(value);
+        else if (position == 5) FormatPriority(value);
         break;
       case 363: case 406: case 413: case 414: case 423: case 478: case 496: case 497: case 499: case 500: case 502:
       case 504: case 507: case 508: case 509: case 510: case 512: case 513: case 514: case 515: case 516: case 517:
       case 518: case 519: case 523:
-        if (k == 1) FormatFixed(w, "-1", "$CURRENT");
+        if (position == 1) FormatFixed(value, "-1", "$CURRENT");
         break;
-      case 395: if (k == 1 && is("0x0")) FormatFixed(w, "0x0", "$BYTE_ORDER"); FormatFixed(w, "0x1", "$STRING_FORMAT"); break;
-      case 412: if (k == 1) FormatFixed(w, "-1", "$CURRENT"); else if (k == 3) FormatAttribute(w); break;
-      case 434: if (k == 1) FormatEvent(w); else if (k == 3) FormatEventCode(w); if (last) FormatEnable(w); break;
+      case 395: if (position == 1 && is("0x0")) FormatFixed(value, "0x0", "$BYTE_ORDER"); FormatFixed(value, "0x1", "$STRING_FORMAT"); break;
+      case 412: if (position == 1) FormatFixed(value, "-1", "$CURRENT"); else if (position == 3) FormatAttribute(value); break;
+      case 434: if (position == 1) FormatEvent(value); else if (position == 3) FormatEventCode(value); if (last) FormatEnable(value); break;
       case 459:
-        if (k == 3) FormatPanelPos(w);
-        else if (k == 6) {
-          FormatFixed(w, "0x40", "$DISP_MODE_HIDE");
-          FormatFixed(w, "0x200", "$DISP_MODE_CONTINUE");
-          FormatFixed(w, "0x2000", "$DISP_MODE_EXCLUSIVE");
+        if (position == 3) FormatPanelPos(value);
+        else if (position == 6) {
+          FormatFixed(value, "0x40", "$DISP_MODE_HIDE");
+          FormatFixed(value, "0x200", "$DISP_MODE_CONTINUE");
+          FormatFixed(value, "0x2000", "$DISP_MODE_EXCLUSIVE");
         }
         break;
-      case 461: if (k == 3) { FormatFixed(w, "0x0", "$MODE_BINARY"); FormatFixed(w, "0x4", "$MODE_TEXT"); } break;
-      case 466: case 561: if (k == 1) FormatEvent(w); else if (k == 2) FormatEventCode(w); break;
-      case 489: if (k == 3) FormatSeekMode(w); break;
-      case 494: case 521: if (k == 1) FormatHexName(w, "TraceMessCat_"); if (last) FormatOnOff(w); break;
+      case 461: if (position == 3) { FormatFixed(value, "0x0", "$MODE_BINARY"); FormatFixed(value, "0x4", "$MODE_TEXT"); } break;
+      case 466: case 561: if (position == 1) FormatEvent(value); else if (position == 2) FormatEventCode(value); break;
+      case 489: if (position == 3) FormatSeekMode(value); break;
+      case 494: case 521: if (position == 1) FormatHexName(value, "TraceMessCat_"); if (last) FormatOnOff(value); break;
       case 498:
-        if (k == 1) { FormatFixed(w, "0x0", "$BYTE_ORDER"); FormatFixed(w, "0x1", "$STRING_FORMAT"); }
-        else if (k == 2 && argAt(1) == "0x1"sv) FormatStringFormat(w);
+        if (position == 1) { FormatFixed(value, "0x0", "$BYTE_ORDER"); FormatFixed(value, "0x1", "$STRING_FORMAT"); }
+        else if (position == 2 && argAt(1) == "0x1"sv) FormatStringFormat(value);
         break;
       case 501:
-        if (k == 1) FormatFixed(w, "-1", "$CURRENT"); else if (k == 2) FormatKeyPanel(w); else if (k == 3) FormatEnable(w);
+        if (position == 1) FormatFixed(value, "-1", "$CURRENT"); else if (position == 2) FormatKeyPanel(value); else if (position == 3) FormatEnable(value);
         break;
       case 503:
-        if (k == 1) FormatFixed(w, "-1", "$CURRENT"); else if (k == 2) FormatValueOption(w);
-        else if (k == 3 && argAt(2) == "0x0"sv) FormatBlock(w);
+        if (position == 1) FormatFixed(value, "-1", "$CURRENT"); else if (position == 2) FormatValueOption(value);
+        else if (position == 3 && argAt(2) == "0x0"sv) FormatBlock(value);
         break;
       case 505:
-        if (k == 1) FormatFixed(w, "-1", "$CURRENT");
-        else if (k == 3) FormatAttribute(w);
-        else if (k == 4) {
+        if (position == 1) FormatFixed(value, "-1", "$CURRENT");
+        else if (position == 3) FormatAttribute(value);
+        else if (position == 4) {
           const auto attribute = OperandValue(argAt(3));
           if (attribute && (*attribute == 0 || *attribute == 1 || *attribute == 4 || (*attribute >= 0x34 && *attribute <= 0x37) ||
                             (*attribute >= 0x3C && *attribute <= 0x43)))
-            FormatHexName(w, "COL_");
-          else if (argAt(3) == "0x3A"sv) FormatOnOff(w);
-          else if (argAt(3) == "0x6"sv) FormatJustification(w);
+            FormatHexName(value, "COL_");
+          else if (argAt(3) == "0x3A"sv) FormatOnOff(value);
+          else if (argAt(3) == "0x6"sv) FormatJustification(value);
         }
         break;
-      case 506: if (k == 1) FormatFixed(w, "-1", "$CURRENT"); else if (k == 3) FormatSlider(w); break;
+      case 506: if (position == 1) FormatFixed(value, "-1", "$CURRENT"); else if (position == 3) FormatSlider(value); break;
       case 511:
-        if (k == 1) FormatFixed(w, "-1", "$CURRENT"); else if (k == 4) FormatQuitPanel(w); else if (k == 5) FormatPanelPos(w);
+        if (position == 1) FormatFixed(value, "-1", "$CURRENT"); else if (position == 4) FormatQuitPanel(value); else if (position == 5) FormatPanelPos(value);
         break;
       case 520:
-        if (k == 1) FormatTimer(w); else if (k == 3) FormatEvent(w); else if (k == 4) FormatEventCode(w);
+        if (position == 1) FormatTimer(value); else if (position == 3) FormatEvent(value); else if (position == 4) FormatEventCode(value);
         break;
-      case 536: if (k == 3) { FormatFixed(w, "0x0", "$OptionRead"); FormatFixed(w, "0x1", "$OptionWrite"); } break;
-      case 552: if (k + 1 == total) FormatHexName(w, "TraceMessCat_"); break;  // the second value taken
-      case 590: if (k == 2) FormatWindowAttrib(w); else if (k == 3) FormatHexName(w, "COL_"); break;
-      case 599: if (k == 1) FormatDevice(w); break;
+      case 536: if (position == 3) { FormatFixed(value, "0x0", "$OptionRead"); FormatFixed(value, "0x1", "$OptionWrite"); } break;
+      case 552: if (position + 1 == count) FormatHexName(value, "TraceMessCat_"); break;  // the second value taken
+      case 590: if (position == 2) FormatWindowAttrib(value); else if (position == 3) FormatHexName(value, "COL_"); break;
+      case 599: if (position == 1) FormatDevice(value); break;
       default: break;
     }
   }
 
-  void NameNumber(std::string& w) {
-    FormatFixed(w, "-1", "$E_FAILED");
-    if (w.find("0x") != std::string::npos) FormatCode(w);
+  void NameNumber(std::string& value) {
+    FormatFixed(value, "-1", "$E_FAILED");
+    if (value.find("0x") != std::string::npos) FormatCode(value);
   }
 
+  // An empty value taken: a parameter of the script, declared in its first
+  // line with the type of the variable it was handed as.
   void DeclareParameter(std::string& l) {
     const std::size_t eq = l.find('=');
     if (eq != std::string::npos && eq >= 1) l.erase(eq - 1, std::min<std::size_t>(4, l.size() - (eq - 1)));
-    const std::string type = typeStack_.Pop();
+    const std::string type = variableTypes_.Pop();
     const std::size_t amp = l.find('&');
     if (amp != std::string::npos) l[amp] = '*';
     const std::string declaration = type + " " + l;
@@ -333,488 +435,447 @@ class Decoder {
     else if (!first.empty() && first.back() == ')')
       first.insert(first.size() - 1, ", " + declaration);
     source_.replace(0, firstLineEnd, first);
-    noSource_ = true;
+    noSourceLine_ = true;
   }
 
+  // Puts `w` in the last "#" of `l` that stands outside quotes.
   void PutLast(std::string& l, const std::string& w) {
     const std::size_t mark = MarkOutsideQuotes(l, true);
     if (mark != std::string::npos) l.replace(mark, 1, w);
   }
 
+  // One instruction: its operand read, the value it leaves or the
+  // statement it makes, the blocks its label closes or it opens, its line of
+  // the listing and of the source. False when the script ends inside it or
+  // a bound is passed.
   bool Instruction(std::int32_t opcode) {
-    const bool known = opcode < kInstructionCount;
-    std::optional<TAsmInstr> fallback;  // built only for an opcode past the table
-    if (!known) {
-      fallback.emplace();
-      fallback->name = "func" + UpperHexText(static_cast<std::uint32_t>(opcode), 4);
-      fallback->type = "function";
-      fallback->comment = "????";
-    }
-    const TAsmInstr& entry = known ? InstructionTable[static_cast<std::size_t>(opcode)] : *fallback;
-    const bool isPrimary = entry.type == "primary"sv, isJump = entry.type == "jump"sv, isLoop = entry.type == "loop"sv,
-               isFunction = entry.type == "function"sv;
-    const bool parInt = entry.par == "int"sv;
-    std::string k, l;
-    std::string templ = entry.mnem;
-    int push = entry.push, pop = entry.pop, shift = entry.shift, modpush = entry.modpush;
-    noSource_ = false;
-    bool labelWritten = false;
-    const std::size_t oplen = static_cast<std::size_t>(std::max(entry.oplen, 2));
-    const std::size_t parlen = static_cast<std::size_t>(std::clamp(entry.parlen, 0, 8));
-    if ((!known || entry.Undefined) && o_.ShowDialogs)
-      s_.Messages.push_back("Warning Message, Line " + std::to_string(sourceLines_) + ":  " + Msg(341) + " " +
-                            UpperHexText(static_cast<std::uint32_t>(opcode), 4));
-    auto truncated = [&] { return Fail("The script ends inside an instruction."); };
-    const std::size_t here = g_;  // the instruction's offset
-    if (WithoutSourceForm(opcode)) Refuse(here, entry.name, "this instruction has no source form");
-    std::string realListed;
-    // The opcode after this instruction, once its operand has been read.
-    auto nextOpcode = [&] { return g_ + 2 <= data_.size() ? static_cast<std::int32_t>(ReadU(g_, 2)) : -1; };
-    bool unless = false, absTest = false;
-    const std::int64_t number = f_ + 1;
-    if (isPrimary && entry.par == "char"sv) {
-      if (!Need(oplen + 2)) return truncated();
-      const std::size_t n = ReadU(g_ + oplen, 2);
-      const std::size_t textAt = g_ + oplen + std::max<std::size_t>(parlen, 2);
-      if (textAt > data_.size() || data_.size() - textAt < n + 1) return truncated();
-      const std::string_view bytes(reinterpret_cast<const char*>(data_.data() + textAt), n);
-      g_ = textAt + n + 1;
-      if ((g_ - codeStart_) % 2 != 0) ++g_;
-      // The listing carries a line feed as "\n" and every other byte as it is.
-      std::string listed;
-      listed.reserve(n);
-      for (char c : bytes) {
-        if (c == '\n') listed += "\\n";
-        else listed += c;
-      }
-      if (h1_ == 3 && h2_ == 18) {
-        // A comment line is read back up to its line end, as it is.
-        for (std::size_t i = 0; i < bytes.size(); ++i) {
-          const auto c = static_cast<unsigned char>(bytes[i]);
-          if ((c < 0x20 && c != '\n' && c != '\t') || (c == '\\' && i + 1 < bytes.size() && bytes[i + 1] == 'n'))
-            Refuse(here, entry.name, "a comment holding the byte 0x" + UpperHexText(c, 2) + " has no source form");
-        }
-        if (!bytes.empty() && bytes[0] == '#') Refuse(here, entry.name, "a comment beginning with # has no source form");
-        push = 0;
-        l = "//" + listed;
-        currentBlock_ = blocks_.Pop();
-      }
-      codeOperand_ = std::move(listed);
-      k = "\"" + SourceStringText(bytes) + "\"";
-    } else if (isPrimary) {
-      std::size_t at = g_ + oplen;
-      if (parInt || entry.par == "var"sv) {
-        if (parlen > 2) {
-          if ((at - codeStart_) % 4 != 0) at += 2;
-          if (parlen == 8 && (at - codeStart_) % 8 != 0) at += 4;
-        }
-        if (at > data_.size() || data_.size() - at < parlen) return truncated();
-      }
-      if (parInt) {
-        if (parlen == 8) {
-          const std::uint64_t bits = static_cast<std::uint64_t>(ReadU(at, 4)) << 32 | ReadU(at + 4, 4);
-          double value;
-          std::memcpy(&value, &bits, sizeof value);
-          if (!std::isfinite(value)) Refuse(here, entry.name, "a real that is not a finite number has no source form");
-          k = RealSourceText(value);
-          realListed = RealListingText(value);
-        } else if (parlen == 2) {
-          k = NumberText(static_cast<std::int16_t>(ReadU(at, 2)));
-        } else {
-          k = NumberText(static_cast<std::int32_t>(ReadU(at, static_cast<int>(std::min<std::size_t>(parlen, 4)))));
-        }
-        g_ = at + parlen;
-      } else if (entry.par == "var"sv) {
-        if (parlen < 4) return truncated();
-        const std::uint32_t slot = ReadU(at, 2);
-        const std::uint32_t index = ReadU(at + 2, 2);
-        v_ = ClassText(slot);
-        const bool found = slot < s_.Classes.size() && s_.Classes[slot];
-        varKind_ = VarKind::Unknown;
-        if (found && index < s_.Classes[slot]->Variables.size()) {
-          const TVariables& var = s_.Classes[slot]->Variables[index];
-          const bool numeric = var.VarType == 2 || var.VarType == 3 || var.VarType == 6;
-          varKind_ = numeric ? (var.Dim1 > 1 || var.Dim2 > 1 ? VarKind::NumberArray : VarKind::Number)
-                     : var.VarType == 9 ? (var.Dim1 < 2 && var.Dim2 < 2 ? VarKind::MemoryCell : VarKind::Memory)
-                                        : VarKind::Other;
-          v_ += var.Name;
-          typeStack_.PushDroppingOldest(var.VarType < kVariableTypeCount ? VariableTypeTable[var.VarType].type
-                                                                         : std::string());
-        } else {
-          v_ += "UnknownVariable" + UpperHexText(index, 4);
-          s_.Messages.push_back("Error Message, Line " + std::to_string(sourceLines_) + ":  Invalid Variable " + v_);
-          ++errors_;
-        }
-        k = v_;
-        g_ = at + parlen;
-      } else {
-        if (!Need(oplen)) return truncated();
-        g_ += oplen;
-      }
-      codeOperand_ = realListed.empty() ? k : realListed;
-    } else if (entry.type == "secondary"sv) {
-      if (!Need(oplen)) return truncated();
-      g_ += oplen;
-      codeOperand_.clear();
-    } else if (isJump || isLoop) {
-      if (!Need(oplen + parlen)) return truncated();
-      std::int64_t d = parlen == 2 ? static_cast<std::int16_t>(ReadU(g_ + oplen, 2))
-                                   : static_cast<std::int64_t>(ReadU(g_ + oplen, static_cast<int>(std::min<std::size_t>(parlen, 4))));
-      const std::int64_t t = f_ + d + 2;
-      // A target already passed can no longer get its label: the listing
-      // keeps the branch's own offset, which the assembler takes as it is.
-      k = t < number ? std::to_string(d) : "lbl_" + std::to_string(t);
-      g_ += oplen + parlen;
-      absTest = opcode == 22 && h1_ == 56 && d == 1 && nextOpcode() == 108;
-      g_ -= oplen + parlen;
-      if ((opcode == 19 || BranchComparison(opcode)) && !absTest) {
-        if (t <= number) Refuse(here, entry.name, "a branch backwards has no source form");
-        else unless = opcode != 19;
-      }
-      if (isLoop) {
-        AddLabel(targets_, t);
-        if (opcode == 31) AddLabel(plain_, t);
-      } else if (absTest) {
-        AddLabel(targets_, t);
-        AddLabel(plain_, t);
-        noSource_ = true;
-      } else if (opcode == 18) {
-        AddLabel(targets_, t);
-        if (d != 1 || (h1_ == 18 && h2_ == 18)) {
-          const std::size_t next = g_ + oplen + parlen;
-          const bool nextIsNop = next + 2 <= data_.size() && ReadU(next, 2) == 3;
-          // The jump right after a loop start leads to the loop's condition:
-          // it is never the else of an if that closed before the loop.
-          if (currentBlock_ == "if"sv && !nextIsNop && h1_ != 31) {
-            templ = "else";
-            currentBlock_.clear();
-          } else {
-            noSource_ = true;
-            AddLabel(plain_, t);
-          }
-        } else {
-          noSource_ = true;
-          AddLabel(plain_, t);
-        }
-      } else {
-        AddLabel(targets_, t);
-        AddLabel(plain_, t);
-      }
-      g_ += oplen + parlen;
-      codeOperand_ = k;
-    } else {  // function
-      if (!Need(oplen)) return truncated();
-      g_ += oplen;
-      if (parInt) {
-        if (!Need(parlen)) return truncated();
-        const std::uint32_t v = parlen == 0 ? 0 : ReadU(g_, static_cast<int>(std::min<std::size_t>(parlen, 4)));
-        if ((opcode == 3 || opcode == 1) && v == 1 && h1_ == 18) {
-          noSource_ = true;
-          pop = 0;
-          shift = 0;
-        } else if (!expr_.Push(UpperHexText(v, 4))) {
-          overflow_ = true;
-        }
-        k = NumberText(static_cast<std::int32_t>(v));
-        g_ += parlen;
-      }
-      codeOperand_ = k;
-    }
-    // A parameter of a variable goes as PATAB for an array of numbers and
-    // as PAVAL for every other variable.
-    if ((opcode == 50 || opcode == 52) && varKind_ != VarKind::Unknown &&
-        (opcode == 52) != (varKind_ == VarKind::NumberArray))
-      Refuse(here, entry.name, "this parameter instruction for a variable of this kind has no source form");
-    // The element of a number array is read with TOVAL (or handed over,
-    // or stored to); an element of a text is never followed by one.
-    if (h1_ == 39 || h1_ == 40) {
-      if (opcode == 57 && (indexedKind_ == VarKind::Other))
-        Refuse(here, entry.name, "a TOVAL after an element of a text has no source form");
-      if (opcode != 57 && opcode != 13 && opcode != 43 && opcode != 44 &&
-          (indexedKind_ == VarKind::Number || indexedKind_ == VarKind::NumberArray))
-        Refuse(here, entry.name, "an element of a number variable read without TOVAL has no source form");
-    }
-    if (opcode == 57 && h1_ == 57) Refuse(here, entry.name, "a second TOVAL has no source form");
-    if (opcode == 39 || opcode == 40) indexedKind_ = varKind_;
-    // A jump followed by BRK or NEXT is a break or a continue of another
-    // compiler: the source has neither.
-    if (opcode == 2 && h1_ == 18) Refuse(here, entry.name, "a break has no source form");
-    if (opcode == 32 && h1_ == 18) Refuse(here, entry.name, "a continue has no source form");
-    if (opcode == 2 && k != "0x0") Refuse(here, entry.name, "a break with an operand other than 0 has no source form");
+    Step st(opcode, offset_, decoded_ + 1);
+    noSourceLine_ = false;
+    if ((!st.known || st.entry->Undefined) && options_.ShowDialogs)
+      script_.Messages.push_back("Warning Message, Line " + std::to_string(sourceLines_) + ":  " + Msg(341) + " " +
+                                 UpperHexText(static_cast<std::uint32_t>(opcode), 4));
+    if (WithoutSourceForm(opcode)) Refuse(st, "this instruction has no source form");
+    if (!ReadOperand(st)) return Fail("The script ends inside an instruction.");
+    CheckElementReads(st);
+    CheckLoopControl(st);
     // The POP that closes a comment group drops the comment's text, which
     // was never pushed: it takes no value (an empty one would read as a
     // parameter of the script).
-    if (opcode == 15 && h1_ == 8 && h2_ == 3) pop = 0;
-    // The parameter instructions hand their value to the next call. The
-    // instruction table counts their effect on the machine's stack (PAMOV
-    // and PAIND take a value, the others take none); in the source the
-    // argument stays on the expression stack for the call to take.
-    bool parameter = false;
-    if (opcode == 43 || opcode == 44) {
-      // A value handed to a call is no statement of its own.
-      if (!expr_.Empty()) {
-        std::string& top = expr_.Top();
-        top.erase(std::remove(top.begin(), top.end(), kAbsValue), top.end());
-      }
-      pop = 0;
-      push = 0;
-      parameter = true;
-    } else if (opcode >= 45 && opcode <= 52) {
-      pop = 0;
-      push = 0;
-      parameter = true;
-      if (!expr_.Push(opcode == 51 ? "&" + k : k)) overflow_ = true;
-    }
-    // The test that ends a for loop's step; the loop's comparison follows
-    // from it when the set-up's POP closes the loop.
-    if (opcode >= 33 && opcode <= 38) {
-      if (h1_ == 32) {
-        if (opcode == 33 || opcode == 34)
-          Refuse(here, entry.name, "a for loop ending in this test has no source form");
-        forTest_ = opcode;
-        pop = 0;
-        modpush = 0;
-      } else if (opcode >= 35) {
-        Refuse(here, entry.name, "this test outside the step of a for loop has no source form");
-      }
-    }
-    // A condition that branches past its block on a comparison: "unless".
-    if (unless) {
-      const char* comparison = BranchComparison(opcode);
-      std::string right = opcode >= 25 ? PopValue() : std::string("0");
-      std::string left = PopValue();
-      if (Marked(left)) RefuseMarked(here, entry.name, left);
-      if (Marked(right)) RefuseMarked(here, entry.name, right);
-      if (left.empty() || right.empty()) {
-        Refuse(here, entry.name, "a condition without its value has no source form");
-        left = right = "0";
-      }
-      // A negation "!(x)" on the left would take the comparison into its
-      // operand when read back.
-      l = "unless (" + (left[0] == '!' ? "(" + left + ")" : left) + " " + comparison + " " + right + ")";
-      pop = 0;
-    }
-    // 4: an element address handed to a call
-    if (opcode == 43 && (h1_ == 39 || h1_ == 40) && !expr_.Empty()) {
-      expr_.Top() = "&" + expr_.Top();
-      l = templ;
-    }
-    // PEEK as the call it is: a[i] compiles to it only inside a larger
-    // expression, and to IN1 and TOVAL elsewhere.
-    if (opcode == 154) templ = "PEEK(#, #)";
-    // 5: the statement
-    if (opcode == 2) {
-      l = templ.substr(0, templ.find('('));
-    } else if (!templ.empty() && h1_ != 56) {
-      if (isJump || isLoop) l = templ + " " + k;
-      else if (isPrimary) {
-        if (opcode == 12 || opcode == 39 || opcode == 40) l = k + templ;
-        else if ((opcode >= 41 && opcode <= 50) || opcode == 52) l = k;
-        else if (opcode == 51 || opcode == 53 || opcode == 54) l = templ + k;
-        else l = k + " " + templ;
-      } else {
-        l = templ;
-      }
-    }
-    // 6
-    if (entry.peek > 0) l += expr_.Peek();
+    if (opcode == POP && lastOpcode_ == PUSTR && opcodeBeforeLast_ == NOP) st.pop = 0;
+    HandOverParameter(st);
+    ForStepTest(st);
+    if (st.unless) UnlessCondition(st);
+    StatementFromTemplate(st);
     // A system call takes the whole stack: an abs value not handed to it
     // by PAMOV is a statement before it.
-    if (opcode >= 300) AbsStatements();
-    // 7: the values taken
-    const std::int32_t next = nextOpcode();
-    const bool takesRepeated = opcode == 29 || (opcode == 22 && absTest) || (opcode == 12 && h1_ == 56 && next == 29);
-    if (opcode == 12 && h1_ == 56 && next != 29)
-      Refuse(here, entry.name, "a value repeated by DUP has no source form");
-    if (pop > 0) {
-      const std::size_t count = opcode >= 300 ? expr_.Count() : static_cast<std::size_t>(pop);
-      if (entry.type == "secondary"sv && opcode >= 100 && opcode <= 140)
-        for (std::size_t i = expr_.Count() > count ? expr_.Count() - count : 0; i < expr_.Count(); ++i)
-          if (!expr_.FromBottom(i).empty() && expr_.FromBottom(i)[0] == kMemoryElement)
-            Refuse(here, entry.name, "an element of a memory variable read by IN1 inside an expression has no source form");
-      takenArgs_.clear();
-      for (std::size_t i = expr_.Count() > count ? expr_.Count() - count : 0; i < expr_.Count(); ++i)
-        takenArgs_.push_back(expr_.FromBottom(i));
-      for (std::size_t kk = 1; kk <= count; ++kk) {
-        std::string w = PopValue();
-        if (!w.empty() && ((w[0] == kRepeated && takesRepeated) || (w[0] == kAddress && opcode == 32))) w.erase(0, 1);
-        if (Marked(w)) RefuseMarked(here, entry.name, w);
-        if (w.empty()) {
-          DeclareParameter(l);
-          continue;
-        }
-        if (modpush > 0) {
-          if (!loops_.Push(w)) overflow_ = true;
-          --modpush;
-        }
-        if (l.find('#') == std::string::npos) {
-          const std::size_t open = l.find('(');
-          if (open != std::string::npos) l.insert(open + 1, kk > 1 ? w + ", " : w);
-        } else if (opcode == 13) {
-          const std::size_t first = l.find('#');
-          l.replace(first, 1, w);
-        } else if (opcode == 12) {
-          if (o_.NameConstants) NameNumber(w);
-          CompoundOrPlain(l, k, w);
-        } else {
-          if (o_.NameConstants) {
-            const std::size_t position = count - kk + 1;  // from the first pushed
-            Substitute(opcode, position, count, w);
-            NameNumber(w);
-          }
-          if (opcode == 3) {
-            const std::size_t mark = MarkOutsideQuotes(l, true);
-            if (mark != std::string::npos) {
-              l.insert(std::min(mark + 2, l.size()), w);
-              l.replace(l.find('#'), 1, w);
-              const std::int64_t method = HexToInt(w);
-              l += s_.UsedByText(static_cast<std::int32_t>(method));
-            }
-          } else {
-            PutLast(l, w);
-          }
-        }
+    if (opcode >= kFirstSystemCall) AbsStatements();
+    TakeValues(st);
+    CallOfWholeStack(st);
+    CloseLoopHeader(st);
+    LeaveValue(st);
+    CloseBlocksAtLabel(st);
+    std::string statement = FinishStatement(st);
+    OpenBlock(st, statement);
+    WriteListingLine(st);
+    if (!noSourceLine_) WriteStatement(st, statement);
+    return NextInstruction(st);
+  }
+
+  // ---- operands
+
+  bool ReadOperand(Step& st) {
+    if (st.primary && st.entry->par == "char"sv) return ReadText(st);
+    if (st.primary) return ReadNumberOrVariable(st);
+    if (st.entry->type == "secondary"sv) {  // operators: no operand
+      if (!Need(st.wordLength)) return false;
+      offset_ += st.wordLength;
+      listedOperand_.clear();
+      return true;
+    }
+    if (st.jump || st.loop) return ReadBranch(st);
+    return ReadCallOperand(st);
+  }
+
+  // PUSTR and PASTR: a length word and the bytes, ended by a zero byte and
+  // padded to an even offset. After NOP and a jump it is a comment line.
+  bool ReadText(Step& st) {
+    if (!Need(st.wordLength + 2)) return false;
+    const std::size_t n = ReadU(offset_ + st.wordLength, 2);
+    const std::size_t textAt = offset_ + st.wordLength + std::max<std::size_t>(st.operandLength, 2);
+    if (textAt > data_.size() || data_.size() - textAt < n + 1) return false;
+    const std::string_view bytes(reinterpret_cast<const char*>(data_.data() + textAt), n);
+    offset_ = textAt + n + 1;
+    if ((offset_ - codeStart_) % 2 != 0) ++offset_;
+    // The listing carries a line feed as "\n" and every other byte as it is.
+    std::string listed;
+    listed.reserve(n);
+    for (char c : bytes) {
+      if (c == '\n') listed += "\\n";
+      else listed += c;
+    }
+    if (lastOpcode_ == NOP && opcodeBeforeLast_ == BRA) {
+      // A comment line is read back up to its line end, as it is.
+      for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        if ((c < 0x20 && c != '\n' && c != '\t') || (c == '\\' && i + 1 < bytes.size() && bytes[i + 1] == 'n'))
+          Refuse(st, "a comment holding the byte 0x" + UpperHexText(c, 2) + " has no source form");
       }
-      if (opcode >= 300) RemoveSpareMarks(l);
+      if (!bytes.empty() && bytes[0] == '#') Refuse(st, "a comment beginning with # has no source form");
+      st.push = 0;
+      st.line = "//" + listed;
+      currentBlock_ = blocks_.Pop();
     }
-    // 8: an undefined function takes the whole stack
-    if (isFunction && (entry.Undefined || !known) && pop == 0) {
-      std::vector<std::string> values;
-      while (!expr_.Empty()) values.insert(values.begin(), PopValue());
-      l = entry.name + "(";
-      for (std::size_t i = 0; i < values.size(); ++i) l += (i ? ", " : "") + values[i];
-      l += ")";
+    listedOperand_ = std::move(listed);
+    st.operand = "\"" + SourceStringText(bytes) + "\"";
+    return true;
+  }
+
+  // The other pushes and pops: a number (SHT, INT or DBL, aligned to its
+  // size), a variable (class slot and index), or no operand.
+  bool ReadNumberOrVariable(Step& st) {
+    const std::size_t parlen = st.operandLength;
+    std::size_t at = offset_ + st.wordLength;
+    if (st.intOperand || st.entry->par == "var"sv) {
+      if (parlen > 2) {
+        if ((at - codeStart_) % 4 != 0) at += 2;
+        if (parlen == 8 && (at - codeStart_) % 8 != 0) at += 4;
+      }
+      if (at > data_.size() || data_.size() - at < parlen) return false;
     }
-    // 9: JSR
-    if (opcode == 16) {
+    if (st.intOperand) {
+      if (parlen == 8) {
+        const std::uint64_t bits = static_cast<std::uint64_t>(ReadU(at, 4)) << 32 | ReadU(at + 4, 4);
+        double value;
+        std::memcpy(&value, &bits, sizeof value);
+        if (!std::isfinite(value)) Refuse(st, "a real that is not a finite number has no source form");
+        st.operand = RealSourceText(value);
+        st.realListed = RealListingText(value);
+      } else if (parlen == 2) {
+        st.operand = NumberText(static_cast<std::int16_t>(ReadU(at, 2)));
+      } else {
+        st.operand = NumberText(static_cast<std::int32_t>(ReadU(at, static_cast<int>(std::min<std::size_t>(parlen, 4)))));
+      }
+      offset_ = at + parlen;
+    } else if (st.entry->par == "var"sv) {
+      if (parlen < 4) return false;
+      ReadVariable(ReadU(at, 2), ReadU(at + 2, 2));
+      st.operand = variable_;
+      offset_ = at + parlen;
+    } else {
+      if (!Need(st.wordLength)) return false;
+      offset_ += st.wordLength;
+    }
+    listedOperand_ = st.realListed.empty() ? st.operand : st.realListed;
+    return true;
+  }
+
+  // Names the variable `index` of the class in `slot` ("Class.name") and
+  // keeps its kind and type.
+  void ReadVariable(std::uint32_t slot, std::uint32_t index) {
+    variable_ = ClassText(slot);
+    const bool found = slot < script_.Classes.size() && script_.Classes[slot];
+    variableKind_ = VarKind::Unknown;
+    if (found && index < script_.Classes[slot]->Variables.size()) {
+      const TVariables& var = script_.Classes[slot]->Variables[index];
+      const bool numeric = var.VarType == 2 || var.VarType == 3 || var.VarType == 6;
+      variableKind_ = numeric ? (var.Dim1 > 1 || var.Dim2 > 1 ? VarKind::NumberArray : VarKind::Number)
+                      : var.VarType == 9 ? (var.Dim1 < 2 && var.Dim2 < 2 ? VarKind::MemoryCell : VarKind::Memory)
+                                         : VarKind::Other;
+      variable_ += var.Name;
+      variableTypes_.Push(var.VarType < kVariableTypeCount ? VariableTypeTable[var.VarType].type : std::string());
+    } else {
+      variable_ += "UnknownVariable" + UpperHexText(index, 4);
+      script_.Messages.push_back("Error Message, Line " + std::to_string(sourceLines_) + ":  Invalid Variable " +
+                                 variable_);
+      ++errors_;
+    }
+  }
+
+  // Jumps, conditional branches and loop instructions: the distance to the
+  // target, which gets a label; where the target closes a block it is
+  // listed as a plain label too when no block end is written there.
+  bool ReadBranch(Step& st) {
+    const std::int32_t opcode = st.opcode;
+    const std::size_t length = st.wordLength + st.operandLength;
+    if (!Need(length)) return false;
+    const std::int64_t distance =
+        st.operandLength == 2
+            ? static_cast<std::int16_t>(ReadU(offset_ + st.wordLength, 2))
+            : static_cast<std::int64_t>(
+                  ReadU(offset_ + st.wordLength, static_cast<int>(std::min<std::size_t>(st.operandLength, 4))));
+    const std::int64_t target = decoded_ + distance + 2;
+    // A target already passed can no longer get its label: the listing
+    // keeps the branch's own offset, which the assembler takes as it is.
+    st.operand = target < st.number ? std::to_string(distance) : "lbl_" + std::to_string(target);
+    const std::size_t next = offset_ + length;
+    st.absTest = opcode == TBGE && lastOpcode_ == DUP && distance == 1 && OpcodeAt(next) == NEG;
+    if ((opcode == TBEQ || BranchComparison(opcode)) && !st.absTest) {
+      if (target <= st.number) Refuse(st, "a branch backwards has no source form");
+      else st.unless = opcode != TBEQ;
+    }
+    if (st.loop) {
+      AddLabel(labels_, target);
+      if (opcode == PLOOP) AddLabel(plainLabels_, target);
+    } else if (st.absTest) {
+      AddLabel(labels_, target);
+      AddLabel(plainLabels_, target);
+      noSourceLine_ = true;
+    } else if (opcode == BRA) {
+      AddLabel(labels_, target);
+      if (distance != 1 || (lastOpcode_ == BRA && opcodeBeforeLast_ == BRA)) {
+        const bool nextIsNop = OpcodeAt(next) == NOP;
+        // The jump right after a loop start leads to the loop's condition:
+        // it is never the else of an if that closed before the loop.
+        if (currentBlock_ == "if"sv && !nextIsNop && lastOpcode_ != PLOOP) {
+          st.statementTemplate = "else";
+          currentBlock_.clear();
+        } else {
+          noSourceLine_ = true;
+          AddLabel(plainLabels_, target);
+        }
+      } else {
+        noSourceLine_ = true;
+        AddLabel(plainLabels_, target);
+      }
+    } else {
+      AddLabel(labels_, target);
+      AddLabel(plainLabels_, target);
+    }
+    offset_ = next;
+    listedOperand_ = st.operand;
+    return true;
+  }
+
+  // Calls and the other instructions of type "function": a number operand
+  // (a method's number, a return value) when the entry has one.
+  bool ReadCallOperand(Step& st) {
+    if (!Need(st.wordLength)) return false;
+    offset_ += st.wordLength;
+    if (st.intOperand) {
+      if (!Need(st.operandLength)) return false;
+      const std::uint32_t v =
+          st.operandLength == 0 ? 0 : ReadU(offset_, static_cast<int>(std::min<std::size_t>(st.operandLength, 4)));
+      if ((st.opcode == NOP || st.opcode == HLT) && v == 1 && lastOpcode_ == BRA) {
+        noSourceLine_ = true;
+        st.pop = 0;
+        st.shift = 0;
+      } else if (!values_.Push(UpperHexText(v, 4))) {
+        overflow_ = true;
+      }
+      st.operand = NumberText(static_cast<std::int32_t>(v));
+      offset_ += st.operandLength;
+    }
+    listedOperand_ = st.operand;
+    return true;
+  }
+
+  // ---- forms the source has not
+
+  // Variables handed to calls and elements read: the instruction the
+  // compiler writes for the kind of variable.
+  void CheckElementReads(const Step& st) {
+    const std::int32_t opcode = st.opcode;
+    // A parameter of a variable goes as PATAB for an array of numbers and
+    // as PAVAL for every other variable.
+    if ((opcode == PAVAL || opcode == PATAB) && variableKind_ != VarKind::Unknown &&
+        (opcode == PATAB) != (variableKind_ == VarKind::NumberArray))
+      Refuse(st, "this parameter instruction for a variable of this kind has no source form");
+    // The element of a number array is read with TOVAL (or handed over,
+    // or stored to); an element of a text is never followed by one.
+    if (lastOpcode_ == IN1 || lastOpcode_ == IN2) {
+      if (opcode == TOVAL && (indexedKind_ == VarKind::Other))
+        Refuse(st, "a TOVAL after an element of a text has no source form");
+      if (opcode != TOVAL && opcode != POPADR && opcode != PAMOV && opcode != PAIND &&
+          (indexedKind_ == VarKind::Number || indexedKind_ == VarKind::NumberArray))
+        Refuse(st, "an element of a number variable read without TOVAL has no source form");
+    }
+    if (opcode == TOVAL && lastOpcode_ == TOVAL) Refuse(st, "a second TOVAL has no source form");
+    if (opcode == IN1 || opcode == IN2) indexedKind_ = variableKind_;
+  }
+
+  // A jump followed by BRK or NEXT is a break or a continue of another
+  // compiler: the source has neither.
+  void CheckLoopControl(const Step& st) {
+    if (st.opcode == BRK && lastOpcode_ == BRA) Refuse(st, "a break has no source form");
+    if (st.opcode == NEXT && lastOpcode_ == BRA) Refuse(st, "a continue has no source form");
+    if (st.opcode == BRK && st.operand != "0x0") Refuse(st, "a break with an operand other than 0 has no source form");
+  }
+
+  // ---- calls
+
+  // The parameter instructions hand their value to the next call. The
+  // instruction table counts their effect on the machine's stack (PAMOV
+  // and PAIND take a value, the others take none); in the source the
+  // argument stays on the expression stack for the call to take.
+  void HandOverParameter(Step& st) {
+    if (st.opcode == PAMOV || st.opcode == PAIND) {
+      // A value handed to a call is no statement of its own.
+      if (!values_.Empty()) {
+        std::string& top = values_.Top();
+        top.erase(std::remove(top.begin(), top.end(), kAbsValue), top.end());
+      }
+      st.pop = 0;
+      st.push = 0;
+      st.parameter = true;
+    } else if (st.opcode >= PASHT && st.opcode <= PATAB) {
+      st.pop = 0;
+      st.push = 0;
+      st.parameter = true;
+      if (!values_.Push(st.opcode == PAREF ? "&" + st.operand : st.operand)) overflow_ = true;
+    }
+  }
+
+  // JSR, and a function the table leaves undefined, take the whole stack
+  // as their arguments.
+  void CallOfWholeStack(Step& st) {
+    if (st.function && (st.entry->Undefined || !st.known) && st.pop == 0) {
+      std::vector<std::string> arguments;
+      while (!values_.Empty()) arguments.insert(arguments.begin(), PopValue());
+      st.line = st.entry->name + "(";
+      for (std::size_t i = 0; i < arguments.size(); ++i) {
+        if (i) st.line += ", ";
+        st.line += arguments[i];
+      }
+      st.line += ")";
+    }
+    if (st.opcode == JSR) {
       std::string called = PopValue();
       std::string rest;
-      while (!expr_.Empty()) rest += ", " + PopValue();
-      l = entry.name + "(" + called + rest + ")";
+      while (!values_.Empty()) {
+        rest += ", ";
+        rest += PopValue();
+      }
+      st.line = st.entry->name + "(" + called + rest + ")";
     }
-    // 10
-    if (isLoop)
-      for (std::size_t p = l.find('$'); p != std::string::npos; p = l.find('$', p + v_.size())) l.replace(p, 1, v_);
-    // 11: the end of a counted loop's set-up
-    if (opcode == 15 && !(h1_ == 8 && h2_ == 3)) {
-      const std::string var = loops_.Pop(), step = loops_.Pop(), bound = loops_.Pop(), start = loops_.Pop();
+  }
+
+  // ---- branches and loops
+
+  // The test that ends a for loop's step; the loop's comparison follows
+  // from it when the set-up's POP closes the loop.
+  void ForStepTest(Step& st) {
+    if (st.opcode < TLEQ || st.opcode > TLLE) return;
+    if (lastOpcode_ == NEXT) {
+      if (st.opcode == TLEQ || st.opcode == TLNE) Refuse(st, "a for loop ending in this test has no source form");
+      forTest_ = st.opcode;
+      st.pop = 0;
+      st.modpush = 0;
+    } else if (st.opcode >= TLGT) {
+      Refuse(st, "this test outside the step of a for loop has no source form");
+    }
+  }
+
+  // A condition that branches past its block on a comparison: "unless".
+  void UnlessCondition(Step& st) {
+    const char* comparison = BranchComparison(st.opcode);
+    std::string right = st.opcode >= CBEQ ? PopValue() : std::string("0");
+    std::string left = PopValue();
+    if (Marked(left)) RefuseMarked(st, left);
+    if (Marked(right)) RefuseMarked(st, right);
+    if (left.empty() || right.empty()) {
+      Refuse(st, "a condition without its value has no source form");
+      left = right = "0";
+    }
+    // A negation "!(x)" on the left would take the comparison into its
+    // operand when read back.
+    st.line = "unless (" + (left[0] == '!' ? "(" + left + ")" : left) + " " + comparison + " " + right + ")";
+    st.pop = 0;
+  }
+
+  // The loop variable in a loop instruction's statement, and the set-up or
+  // the test that closes a loop's header: the for header, "while (x) {" or
+  // "do {" written in place of the mark its start left in both texts.
+  void CloseLoopHeader(Step& st) {
+    const std::int32_t opcode = st.opcode;
+    if (st.loop)
+      for (std::size_t p = st.line.find('$'); p != std::string::npos; p = st.line.find('$', p + variable_.size()))
+        st.line.replace(p, 1, variable_);
+    // The end of a counted loop's set-up.
+    if (opcode == POP && !(lastOpcode_ == PUSTR && opcodeBeforeLast_ == NOP)) {
+      const std::string var = forParts_.Pop(), step = forParts_.Pop(), bound = forParts_.Pop(),
+                        start = forParts_.Pop();
       const bool down = step.rfind('-', 0) == 0;
       const char* comparison = " <= ";
       switch (forTest_) {
-        case 35: comparison = down ? " > " : " < "; break;
-        case 37: comparison = down ? " < " : " > "; break;
-        case 38: comparison = down ? " <= " : " >= "; break;
+        case TLGT: comparison = down ? " > " : " < "; break;
+        case TLLT: comparison = down ? " < " : " > "; break;
+        case TLLE: comparison = down ? " <= " : " >= "; break;
         default: comparison = down ? " >= " : " <= "; break;
       }
-      forTest_ = 36;
+      forTest_ = TLGE;
       const std::string header = var + " = " + start + "; " + var + comparison + bound + "; " + var + " += " + step;
       ReplaceLast("<FOR>", header, source_);
-      ReplaceLast("<FOR>", header, code_);
+      ReplaceLast("<FOR>", header, listing_);
       ReplaceLast("<LOOP>", " {", source_);
-      ReplaceLast("<LOOP>", " {", code_);
+      ReplaceLast("<LOOP>", " {", listing_);
       currentBlock_ = blocks_.Pop();
     }
-    if (opcode == 34) {
-      const std::string var = loops_.Pop();
-      ReplaceLast("<LOOP>", "while (" + var + ") {", source_);
-      ReplaceLast("<LOOP>", "while (" + var + ") {", code_);
-      l = "}";
+    if (opcode == TLNE) {
+      const std::string head = "while (" + forParts_.Pop() + ") {";
+      ReplaceLast("<LOOP>", head, source_);
+      ReplaceLast("<LOOP>", head, listing_);
+      st.line = "}";
       blocks_.Pop();
     }
-    if (opcode == 33) {
-      const std::string var = loops_.Pop();
+    if (opcode == TLEQ) {
+      const std::string var = forParts_.Pop();
       ReplaceLast("<LOOP>", "do {", source_);
-      ReplaceLast("<LOOP>", "do {", code_);
-      l = "} while (!" + var + ");";
+      ReplaceLast("<LOOP>", "do {", listing_);
+      st.line = "} while (!" + var + ");";
       blocks_.Pop();
     }
-    // A repeated value or an address that reached any other instruction.
-    if (opcode != 56 && opcode != 9) {
-      const std::string_view made = push > 0 && isPrimary && !(opcode >= 39 && opcode <= 53) ? std::string_view(k) : std::string_view(l);
-      if (Marked(made)) RefuseMarked(here, entry.name, made);
-    }
-    if (opcode == 56 && (l.empty() || l[0] != kRepeated)) l.insert(0, 1, kRepeated);
-    if (opcode == 57 && (h1_ == 39 || h1_ == 40) && indexedKind_ == VarKind::MemoryCell && !expr_.Empty() &&
-        (expr_.Top().empty() || expr_.Top()[0] != kMemoryElement))
-      expr_.Top().insert(0, 1, kMemoryElement);
-    if (opcode == 9) k.insert(0, 1, kAddress);
-    // 14
-    if (push > 0) {
-      const bool pushK = isPrimary && !(opcode >= 39 && opcode <= 53);
-      if (!expr_.Push(pushK ? k : l)) overflow_ = true;
-    }
-    // 15
-    if (opcode == 108 && h1_ == 22 && h2_ == 56 && !expr_.Empty()) {
-      std::string& top = expr_.Top();
-      top = kAbsValue + ("abs(" + (top.size() > 2 ? top.substr(2) : std::string()) + ")");
-    }
-    // 16: labels of this instruction
-    while (targets_.count(number) > 0) {
-      if (plain_.count(number) == 0) {
+  }
+
+  // The labels of this instruction: a branch's target closes its block
+  // ("}" in the source) unless it is a plain label, which only the listing
+  // carries.
+  void CloseBlocksAtLabel(Step& st) {
+    while (labels_.count(st.number) > 0) {
+      if (plainLabels_.count(st.number) == 0) {
         AbsStatements();
         --indent_;
-        source_ += std::string(static_cast<std::size_t>(std::max(indent_, 0)), '\t') + "}\r\n";
+        AppendIndent();
+        source_ += "}\r\n";
         ++sourceLines_;
-        if (!labelWritten) code_ += "lbl_" + std::to_string(number) + ":";
-        code_ += "\t\t\t/* } */\r\n";
+        if (!st.labelWritten) AppendLabel(st.number);
+        listing_ += "\t\t\t/* } */\r\n";
         currentBlock_ = blocks_.Pop();
       } else {
-        if (!labelWritten) code_ += "lbl_" + std::to_string(number) + ":";
-        RemoveOne(plain_, number);
+        if (!st.labelWritten) AppendLabel(st.number);
+        RemoveOne(plainLabels_, st.number);
       }
-      labelWritten = true;
-      RemoveOne(targets_, number);
+      st.labelWritten = true;
+      RemoveOne(labels_, st.number);
     }
-    // 17
-    if (opcode == 1 && !blocks_.TopIs("method")) shift = 0;
-    if (labelWritten && (code_.size() < 2 || code_.compare(code_.size() - 2, 2, "\r\n") != 0)) code_ += "\r\n";
-    if (shift < 0) --indent_;
-    // 18
-    if (l.empty() || push > 0) noSource_ = true;
-    if (templ == "else"sv) l = "else {";
-    // 19
-    if ((isFunction && opcode != 3) ||
-        (!isFunction && (opcode == 2 || opcode == 12 || opcode == 17 || opcode == 54 || opcode == 157 ||
-                                      opcode == 158 || opcode == 159 || opcode == 161)))
-      l += ";";
-    std::string statement = std::move(l);  // the line is not used past here
-    // 20
-    switch (opcode) {
-      case 6: case 14: case 20: case 21: case 22: case 23: case 24: case 25: case 26: case 27: case 28: case 30:
-      case 32: case 35: case 37: case 38: case 41: case 42: case 45: case 47: case 55: case 56:
-        noSource_ = true;
-        break;
-      default: break;
-    }
-    if (unless) noSource_ = false;
-    if (opcode == 108 && h1_ == 22 && h2_ == 56) noSource_ = true;
-    if (parameter) noSource_ = true;
-    // The instruction after a loop start writes no line when it is the jump
-    // to a while loop's condition; the first statement of a do or for body
-    // keeps its line.
-    if (skipNext_) {
-      if (isJump) noSource_ = true;
-      skipNext_ = false;
-    }
-    // 21
-    if (opcode == 3) blocks_.Push("method");
-    if (opcode == 29) {
+  }
+  void AppendLabel(std::int64_t number) {
+    listing_ += "lbl_";
+    listing_ += std::to_string(number);
+    listing_ += ':';
+  }
+
+  // The blocks the statement opens: a method, a loop (its header written
+  // once the loop's set-up or test closes it), an if.
+  void OpenBlock(const Step& st, std::string& statement) {
+    const std::int32_t opcode = st.opcode;
+    if (opcode == NOP) blocks_.Push("method");
+    if (opcode == CBLT) {
       statement = "for (<FOR>)";
-      forPending_ = true;
+      forHeaderOpen_ = true;
       blocks_.Push("loop");
     }
-    if (opcode == 31) {
-      if (h1_ == 4) expr_.Pop();
+    if (opcode == PLOOP) {
+      if (lastOpcode_ == PUSHT) values_.Pop();
       statement = "<LOOP>";
       blocks_.Push("loop");
     }
-    if (unless) {
-      AddLabel(targets_, std::atoll(k.c_str() + 4));
+    if (st.unless) {
+      AddLabel(labels_, std::atoll(st.operand.c_str() + 4));
       statement += " {";
       blocks_.Push("if");
-    } else if (opcode == 19) {
+    } else if (opcode == TBEQ) {
       const std::size_t us = statement.rfind('_');
-      if (us != std::string::npos) AddLabel(targets_, std::atoll(statement.c_str() + us + 1));
+      if (us != std::string::npos) AddLabel(labels_, std::atoll(statement.c_str() + us + 1));
       const std::size_t open = statement.find('('), close = statement.rfind(')');
       const std::string inside = open != std::string::npos && close != std::string::npos && close > open
                                      ? statement.substr(open + 1, close - open - 1)
@@ -822,77 +883,242 @@ class Decoder {
       statement = "if (" + inside + ") {";
       blocks_.Push("if");
     }
-    // 22
-    const std::string& listed = codeOperand_;
-    // 23
-    code_ += '\t';
-    code_ += entry.name;
-    code_ += '\t';
-    code_ += listed;
-    code_ += "\t// code: ";
-    code_ += UpperHexText(static_cast<std::uint32_t>(opcode), 4);
-    code_ += " | ";
-    code_ += entry.comment;
-    code_ += "\r\n";
-    // 24
-    if (!noSource_) {
-      AbsStatements();
-      // The statement stands in a block comment of the listing: a "*/" of
-      // its own would end that comment early.
-      code_ += "\t\t\t/* ";
-      if (statement.find("*/") == std::string::npos) {
-        code_ += statement;
-      } else {
-        std::string commented = statement;
-        for (std::size_t p = commented.find("*/"); p != std::string::npos; p = commented.find("*/", p + 3))
-          commented.replace(p, 2, "* /");
-        code_ += commented;
-      }
-      code_ += " */\r\n";
-      const std::string tabs(static_cast<std::size_t>(std::max(indent_, 0)), '\t');
-      if (opcode == 29) {
-        // The loop variable's start assignment just before is part of the
-        // for header: written twice, it would compile to one more store.
-        if (h1_ == 12 && h2_ == 56 && lastLineBy_ == f_ - 1) {
-          source_.erase(lastLineAt_);
-          --sourceLines_;
+  }
+
+  // ---- statements and values
+
+  // The statement's text from the instruction's template and operand.
+  void StatementFromTemplate(Step& st) {
+    const std::int32_t opcode = st.opcode;
+    // An element address handed to a call.
+    if (opcode == PAMOV && (lastOpcode_ == IN1 || lastOpcode_ == IN2) && !values_.Empty()) {
+      values_.Top().insert(0, 1, '&');
+      st.line = st.statementTemplate;
+    }
+    // PEEK as the call it is: a[i] compiles to it only inside a larger
+    // expression, and to IN1 and TOVAL elsewhere.
+    if (opcode == PEEK) st.statementTemplate = "PEEK(#, #)";
+    const std::string_view templ = st.statementTemplate;
+    if (opcode == BRK) {
+      st.line = templ.substr(0, templ.find('('));
+    } else if (!templ.empty() && lastOpcode_ != DUP) {
+      if (st.jump || st.loop) {
+        st.line = templ;
+        st.line += ' ';
+        st.line += st.operand;
+      } else if (st.primary) {
+        if (opcode == POPV || opcode == IN1 || opcode == IN2) {
+          st.line = st.operand;
+          st.line += templ;
+        } else if ((opcode >= IN3 && opcode <= PAVAL) || opcode == PATAB) {
+          st.line = st.operand;
+        } else if (opcode == PAREF || opcode == PUADV || opcode == MODADV) {
+          st.line = templ;
+          st.line += st.operand;
+        } else {
+          st.line = st.operand;
+          st.line += ' ';
+          st.line += templ;
         }
-        source_ += tabs;
-        source_ += statement;
-      } else if (opcode == 31 && forPending_) {
-        source_ += statement + "\r\n";
-        forPending_ = false;
-        ++sourceLines_;
       } else {
-        lastLineAt_ = source_.size();
-        lastLineBy_ = f_;
-        source_ += tabs;
-        source_ += statement;
-        source_ += "\r\n";
-        ++sourceLines_;
+        st.line = templ;
       }
     }
-    // 25
-    h2_ = h1_;
-    h1_ = opcode;
-    // 26
-    if (templ == "else"sv) {
+    if (st.entry->peek > 0) st.line += values_.Peek();
+  }
+
+  // The values the instruction takes, put into its statement: an argument
+  // of a call, an operand of an operator, the value stored.
+  void TakeValues(Step& st) {
+    const std::int32_t opcode = st.opcode;
+    const std::int32_t next = OpcodeAt(offset_);
+    const bool takesRepeated = opcode == CBLT || (opcode == TBGE && st.absTest) ||
+                               (opcode == POPV && lastOpcode_ == DUP && next == CBLT);
+    if (opcode == POPV && lastOpcode_ == DUP && next != CBLT) Refuse(st, "a value repeated by DUP has no source form");
+    if (st.pop <= 0) return;
+    const std::size_t count = opcode >= kFirstSystemCall ? values_.Count() : static_cast<std::size_t>(st.pop);
+    const std::size_t first = values_.Count() > count ? values_.Count() - count : 0;
+    if (st.entry->type == "secondary"sv && opcode >= 100 && opcode <= 140)  // the operators of expressions
+      for (std::size_t i = first; i < values_.Count(); ++i)
+        if (!values_.FromBottom(i).empty() && values_.FromBottom(i)[0] == kMemoryElement)
+          Refuse(st, "an element of a memory variable read by IN1 inside an expression has no source form");
+    takenValues_.clear();
+    for (std::size_t i = first; i < values_.Count(); ++i) takenValues_.push_back(values_.FromBottom(i));
+    std::string& l = st.line;
+    for (std::size_t taken = 1; taken <= count; ++taken) {
+      std::string w = PopValue();
+      if (!w.empty() && ((w[0] == kRepeated && takesRepeated) || (w[0] == kAddress && opcode == NEXT))) w.erase(0, 1);
+      if (Marked(w)) RefuseMarked(st, w);
+      if (w.empty()) {
+        DeclareParameter(l);
+        continue;
+      }
+      if (st.modpush > 0) {
+        if (!forParts_.Push(w)) overflow_ = true;
+        --st.modpush;
+      }
+      if (l.find('#') == std::string::npos) {
+        const std::size_t open = l.find('(');
+        if (open != std::string::npos) l.insert(open + 1, taken > 1 ? w + ", " : w);
+      } else if (opcode == POPADR) {
+        const std::size_t mark = l.find('#');
+        l.replace(mark, 1, w);
+      } else if (opcode == POPV) {
+        if (options_.NameConstants) NameNumber(w);
+        CompoundOrPlain(l, st.operand, w);
+      } else {
+        if (options_.NameConstants) {
+          Substitute(opcode, count - taken + 1, count, w);  // counted from the first pushed
+          NameNumber(w);
+        }
+        if (opcode == NOP) {
+          const std::size_t mark = MarkOutsideQuotes(l, true);
+          if (mark != std::string::npos) {
+            l.insert(std::min(mark + 2, l.size()), w);
+            l.replace(l.find('#'), 1, w);
+            const std::int64_t method = HexToInt(w);
+            l += script_.UsedByText(static_cast<std::int32_t>(method));
+          }
+        } else {
+          PutLast(l, w);
+        }
+      }
+    }
+    if (opcode >= kFirstSystemCall) RemoveSpareMarks(l);
+  }
+
+  // The value the instruction leaves on the stack, with the marks of the
+  // values that only the compiler's patterns take.
+  void LeaveValue(Step& st) {
+    const std::int32_t opcode = st.opcode;
+    const bool leavesOperand = st.primary && !(opcode >= IN1 && opcode <= PUADV);
+    // A repeated value or an address that reached any other instruction.
+    if (opcode != DUP && opcode != PUADR) {
+      const std::string_view made = st.push > 0 && leavesOperand ? std::string_view(st.operand) : std::string_view(st.line);
+      if (Marked(made)) RefuseMarked(st, made);
+    }
+    if (opcode == DUP && (st.line.empty() || st.line[0] != kRepeated)) st.line.insert(0, 1, kRepeated);
+    if (opcode == TOVAL && (lastOpcode_ == IN1 || lastOpcode_ == IN2) && indexedKind_ == VarKind::MemoryCell &&
+        !values_.Empty() && (values_.Top().empty() || values_.Top()[0] != kMemoryElement))
+      values_.Top().insert(0, 1, kMemoryElement);
+    if (opcode == PUADR) st.operand.insert(0, 1, kAddress);
+    if (st.push > 0 && !values_.Push(leavesOperand ? st.operand : st.line)) overflow_ = true;
+    // The NEG of the compiler's abs pattern (DUP, TBGE over it, NEG).
+    if (opcode == NEG && lastOpcode_ == TBGE && opcodeBeforeLast_ == DUP && !values_.Empty()) {
+      std::string& top = values_.Top();
+      top = kAbsValue + ("abs(" + (top.size() > 2 ? top.substr(2) : std::string()) + ")");
+    }
+  }
+
+  // The statement as the source writes it, and whether it writes one at all.
+  std::string FinishStatement(Step& st) {
+    const std::int32_t opcode = st.opcode;
+    if (opcode == HLT && !blocks_.TopIs("method")) st.shift = 0;
+    if (st.labelWritten && (listing_.size() < 2 || listing_.compare(listing_.size() - 2, 2, "\r\n") != 0))
+      listing_ += "\r\n";
+    if (st.shift < 0) --indent_;
+    if (st.line.empty() || st.push > 0) noSourceLine_ = true;
+    if (st.statementTemplate == "else"sv) st.line = "else {";
+    if ((st.function && opcode != NOP) ||
+        (!st.function && (opcode == BRK || opcode == POPV || opcode == RET || opcode == MODADV || opcode == POKE ||
+                          opcode == POKES || opcode == POKEI || opcode == POKEB)))
+      st.line += ";";
+    // PUFLT and POPHDN, the conditional branches but TBEQ and CBLT (an
+    // unless writes its line below), NEXT and the for loop tests but TLEQ,
+    // TLGE and TLNE, IN3 and IN4, PASHT and PAFLT, SWI and DUP write no line.
+    switch (opcode) {
+      case 6: case 14: case 20: case 21: case 22: case 23: case 24: case 25: case 26: case 27: case 28: case 30:
+      case 32: case 35: case 37: case 38: case 41: case 42: case 45: case 47: case 55: case 56:
+        noSourceLine_ = true;
+        break;
+      default: break;
+    }
+    if (st.unless) noSourceLine_ = false;
+    if (opcode == NEG && lastOpcode_ == TBGE && opcodeBeforeLast_ == DUP) noSourceLine_ = true;
+    if (st.parameter) noSourceLine_ = true;
+    // The instruction after a loop start writes no line when it is the jump
+    // to a while loop's condition; the first statement of a do or for body
+    // keeps its line.
+    if (afterLoopStart_) {
+      if (st.jump) noSourceLine_ = true;
+      afterLoopStart_ = false;
+    }
+    return std::move(st.line);
+  }
+
+  // ---- the lines
+
+  void WriteListingLine(const Step& st) {
+    listing_ += '\t';
+    listing_ += st.entry->name;
+    listing_ += '\t';
+    listing_ += listedOperand_;
+    listing_ += "\t// code: ";
+    listing_ += UpperHexText(static_cast<std::uint32_t>(st.opcode), 4);
+    listing_ += " | ";
+    listing_ += st.entry->comment;
+    listing_ += "\r\n";
+  }
+
+  // The statement in a comment of the listing and as a line of the source.
+  void WriteStatement(const Step& st, const std::string& statement) {
+    AbsStatements();
+    // The statement stands in a block comment of the listing: a "*/" of
+    // its own would end that comment early.
+    listing_ += "\t\t\t/* ";
+    if (statement.find("*/") == std::string::npos) {
+      listing_ += statement;
+    } else {
+      std::string commented = statement;
+      for (std::size_t p = commented.find("*/"); p != std::string::npos; p = commented.find("*/", p + 3))
+        commented.replace(p, 2, "* /");
+      listing_ += commented;
+    }
+    listing_ += " */\r\n";
+    if (st.opcode == CBLT) {
+      // The loop variable's start assignment just before is part of the
+      // for header: written twice, it would compile to one more store.
+      if (lastOpcode_ == POPV && opcodeBeforeLast_ == DUP && lastLineBy_ == decoded_ - 1) {
+        source_.erase(lastLineAt_);
+        --sourceLines_;
+      }
+      AppendIndent();
+      source_ += statement;
+    } else if (st.opcode == PLOOP && forHeaderOpen_) {
+      source_ += statement;
+      source_ += "\r\n";
+      forHeaderOpen_ = false;
+      ++sourceLines_;
+    } else {
+      lastLineAt_ = source_.size();
+      lastLineBy_ = decoded_;
+      AppendIndent();
+      source_ += statement;
+      source_ += "\r\n";
+      ++sourceLines_;
+    }
+  }
+
+  // The history of opcodes, the else block and the loop start's label that
+  // the next instructions look at, and the indent of the next line.
+  bool NextInstruction(const Step& st) {
+    opcodeBeforeLast_ = lastOpcode_;
+    lastOpcode_ = st.opcode;
+    if (st.statementTemplate == "else"sv) {
       blocks_.Push("else");
-      RemoveOne(targets_, number);
-      RemoveOne(plain_, number);
+      RemoveOne(labels_, st.number);
+      RemoveOne(plainLabels_, st.number);
       ++indent_;
     }
-    // 27
-    if (opcode == 31) {
-      const std::size_t us = k.rfind('_');
-      if (us != std::string::npos && std::atoll(k.c_str() + us + 1) > 0) {
-        AddLabel(plain_, std::atoll(k.c_str() + us + 1));
-        skipNext_ = true;
+    if (st.opcode == PLOOP) {
+      const std::size_t us = st.operand.rfind('_');
+      if (us != std::string::npos && std::atoll(st.operand.c_str() + us + 1) > 0) {
+        AddLabel(plainLabels_, std::atoll(st.operand.c_str() + us + 1));
+        afterLoopStart_ = true;
       }
     }
-    // 28
-    if (shift > 0) ++indent_;
-    ++f_;
+    if (st.shift > 0) ++indent_;
+    ++decoded_;
     if (overflow_) return Fail("The script is too deeply nested or has too many labels.");
     return true;
   }
@@ -951,52 +1177,62 @@ class Decoder {
     }
     while (!blocks_.Empty()) {
       --indent_;
-      if (!blocks_.TopIs("method")) source_ += std::string(static_cast<std::size_t>(std::max(indent_, 0)), '\t') + "}\r\n";
+      if (!blocks_.TopIs("method")) {
+        AppendIndent();
+        source_ += "}\r\n";
+      }
       blocks_.Pop();
     }
-    for (std::string& line : SplitCrLf(source_)) s_.Source.push_back(std::move(line));
-    s_.Source.push_back("}");
-    for (std::string& line : SplitCrLf(code_)) s_.PCode.push_back(std::move(line));
-    s_.PCode.push_back("}");
-    s_.CurrentOpcode = h1_;
-    s_.PreviousOpcode = h2_;
+    AppendCrLfLines(source_, script_.Source);
+    script_.Source.push_back("}");
+    AppendCrLfLines(listing_, script_.PCode);
+    script_.PCode.push_back("}");
+    script_.CurrentOpcode = lastOpcode_;
+    script_.PreviousOpcode = opcodeBeforeLast_;
     // Every message line of the run is a warning or an error. The classes
     // not found were reported when the script was read; with dialogs they
     // count as errors of the run.
-    const int warnings = static_cast<int>(s_.Messages.size()) - errors_;
-    const int classErrors = o_.ShowDialogs ? s_.MissingClasses : 0;
-    s_.Messages.emplace_back();
-    s_.Messages.push_back(CompileStamp());
-    s_.Messages.emplace_back();
-    AppendCounters(s_.Messages, std::max(warnings, 0), errors_ + classErrors);
+    const int warnings = static_cast<int>(script_.Messages.size()) - errors_;
+    const int classErrors = options_.ShowDialogs ? script_.MissingClasses : 0;
+    script_.Messages.emplace_back();
+    script_.Messages.push_back(CompileStamp());
+    script_.Messages.emplace_back();
+    AppendCounters(script_.Messages, std::max(warnings, 0), errors_ + classErrors);
   }
 
-  TMHWScript& s_;
-  DecompileOptions o_;
+  TMHWScript& script_;
+  DecompileOptions options_;
   std::span<const std::uint8_t> data_;
   std::size_t codeStart_ = 0;
-  std::size_t g_ = 0;
-  std::int64_t f_ = 0;
-  std::size_t lastLineAt_ = 0;   // where the last whole source line starts
-  std::int64_t lastLineBy_ = -1; // the instruction that wrote it
-  int sourceLines_ = 3;
+  std::size_t offset_ = 0;         // of the instruction being read; past its operand once read
+  std::int64_t decoded_ = 0;       // instructions decoded before this one
+  std::int32_t lastOpcode_ = -1;   // the instruction before this one
+  std::int32_t opcodeBeforeLast_ = -1;
+  std::string source_, listing_;   // the texts, lines ended by CR LF
+  std::size_t lastLineAt_ = 0;     // where the last whole source line starts
+  std::int64_t lastLineBy_ = -1;   // the instruction that wrote it
+  int sourceLines_ = 3;            // the source line now written, for messages
   int indent_ = 1;
   int errors_ = 0;
-  TStringStack expr_, typeStack_, loops_, blocks_;
-  std::string currentBlock_;
-  std::multiset<std::int64_t> targets_, plain_;
-  std::string source_, code_;
-  std::string v_;
-  std::string codeOperand_;
-  std::vector<std::string> takenArgs_;
+  TStringStack values_;            // the expression texts of the values on the stack
+  TStringStack forParts_;          // a loop's start, bound, step and variable, as they are taken
+  TStringStack blocks_;            // the open blocks: "method", "loop", "if", "else"
+  TypeHistory variableTypes_;      // the types of the variable operands
+  std::string currentBlock_;       // the block an else may follow ("if"), or empty
+  std::multiset<std::int64_t> labels_;       // instruction numbers that branches lead to
+  std::multiset<std::int64_t> plainLabels_;  // those of them that close no block
+  std::string variable_;           // the last variable operand, "Class.name"
+  std::string listedOperand_;      // the operand as the listing writes it
+  std::vector<std::string> takenValues_;  // the values a call takes, first pushed first
   bool refused_ = false;
-  std::string refusedSource_;  // the source up to a refused instruction
-  enum class VarKind { Unknown, Number, NumberArray, Memory, MemoryCell, Other };
-  VarKind varKind_ = VarKind::Unknown;      // the last variable operand
-  VarKind indexedKind_ = VarKind::Unknown;  // the variable of the last IN1 or IN2
-  std::int32_t forTest_ = 36;  // the test of the for loop being closed
-  bool noSource_ = false, forPending_ = false, skipNext_ = false, overflow_ = false;
-  std::int32_t h1_ = -1, h2_ = -1;
+  std::string refusedSource_;      // the source up to a refused instruction
+  VarKind variableKind_ = VarKind::Unknown;  // of the last variable operand
+  VarKind indexedKind_ = VarKind::Unknown;   // of the variable of the last IN1 or IN2
+  std::int32_t forTest_ = TLGE;    // the test of the for loop being closed
+  bool noSourceLine_ = false;      // this instruction writes no source line
+  bool forHeaderOpen_ = false;     // a for header waits for its loop's start
+  bool afterLoopStart_ = false;    // the instruction before was a loop's start
+  bool overflow_ = false;
 };
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
+#include <mutex>
 
 #include "base/files/SafeFile.h"
 #include "base/text/AsciiCase.h"
@@ -251,10 +253,25 @@ class Reader {
 
 }  // namespace
 
-bool IsRuleWordChar(unsigned char c) {
+namespace {
+
+constexpr bool WordChar(unsigned char c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' ||
          (c >= 0xC0 && c != 0xD7 && c != 0xF7);
 }
+
+// WordChar of every byte, looked up by the scanner on every character.
+constexpr std::array<bool, 256> kWordChars = [] {
+  std::array<bool, 256> table{};
+  for (int c = 0; c < 256; ++c) table[static_cast<std::size_t>(c)] = WordChar(static_cast<unsigned char>(c));
+  return table;
+}();
+
+inline bool IsWordByte(char c) { return kWordChars[static_cast<unsigned char>(c)]; }
+
+}  // namespace
+
+bool IsRuleWordChar(unsigned char c) { return WordChar(c); }
 
 std::string CheckHighlightRules(const HighlightRules& rules) {
   if (HasLineBreak(rules.Name)) return "the name of the rules holds a line break";
@@ -330,12 +347,63 @@ std::optional<HighlightRules> LoadHighlightRules(const std::filesystem::path& fi
   return rules;
 }
 
+namespace {
+
+// The rules read through CachedHighlightRules, by the file's path as given,
+// with the size and modification time the file had when they were read.
+struct KeptRules {
+  std::uintmax_t size = 0;
+  std::filesystem::file_time_type time;
+  std::shared_ptr<const HighlightRules> rules;
+};
+
+std::mutex& KeptRulesLock() {
+  static std::mutex lock;
+  return lock;
+}
+std::map<std::filesystem::path, KeptRules>& KeptRulesByFile() {
+  static std::map<std::filesystem::path, KeptRules> kept;
+  return kept;
+}
+
+}  // namespace
+
 bool SaveHighlightRules(const std::filesystem::path& file, const HighlightRules& rules, std::string* error) {
   if (std::string why = CheckHighlightRules(rules); !why.empty()) {
     if (error) *error = why;
     return false;
   }
+  {
+    // Whatever the write gives, the next open reads the file.
+    const std::lock_guard<std::mutex> hold(KeptRulesLock());
+    KeptRulesByFile().erase(file.lexically_normal());
+  }
   return WriteFileReplacing(file, FormatHighlightRules(rules), error);
+}
+
+std::shared_ptr<const HighlightRules> CachedHighlightRules(const std::filesystem::path& file, std::string* error) {
+  const std::filesystem::path key = file.lexically_normal();
+  std::error_code sizeError, timeError;
+  const std::uintmax_t size = std::filesystem::file_size(file, sizeError);
+  const std::filesystem::file_time_type time = std::filesystem::last_write_time(file, timeError);
+  const bool stated = !sizeError && !timeError;
+  {
+    const std::lock_guard<std::mutex> hold(KeptRulesLock());
+    auto& kept = KeptRulesByFile();
+    const auto found = kept.find(key);
+    if (found != kept.end()) {
+      if (stated && found->second.size == size && found->second.time == time) return found->second.rules;
+      kept.erase(found);
+    }
+  }
+  auto rules = LoadHighlightRules(file, error);
+  if (!rules) return nullptr;
+  auto shared = std::make_shared<const HighlightRules>(std::move(*rules));
+  if (stated) {
+    const std::lock_guard<std::mutex> hold(KeptRulesLock());
+    KeptRulesByFile()[key] = KeptRules{size, time, shared};
+  }
+  return shared;
 }
 
 // --- scanner ---
@@ -414,7 +482,7 @@ int HighlightScanner::ScanLine(std::string_view line, int state, std::vector<Sty
   }
   while (i < line.size()) {
     const auto c = static_cast<unsigned char>(line[i]);
-    const bool wordGoesOn = i > 0 && IsRuleWordChar(static_cast<unsigned char>(line[i - 1]));
+    const bool wordGoesOn = i > 0 && IsWordByte(line[i - 1]);
     // Comments, strings and prefixed words.
     bool matched = false;
     for (const Delimited& d : delimited_[c]) {
@@ -423,7 +491,7 @@ int HighlightScanner::ScanLine(std::string_view line, int state, std::vector<Sty
       const std::size_t body = i + d.open.size();
       if (g.Kind == RuleKind::Prefix) {
         std::size_t end = body;
-        while (end < line.size() && IsRuleWordChar(static_cast<unsigned char>(line[end]))) ++end;
+        while (end < line.size() && IsWordByte(line[end])) ++end;
         if (end == body || wordGoesOn) continue;
         add(i, end, d.group);
         i = end;
@@ -441,15 +509,17 @@ int HighlightScanner::ScanLine(std::string_view line, int state, std::vector<Sty
     }
     if (matched) continue;
     // Numbers and words.
-    if (IsRuleWordChar(c) && !wordGoesOn) {
+    if (kWordChars[c] && !wordGoesOn) {
       std::size_t end = i + 1;
       if (c >= '0' && c <= '9') {
-        while (end < line.size() && (IsRuleWordChar(static_cast<unsigned char>(line[end])) || line[end] == '.')) ++end;
+        while (end < line.size() && (IsWordByte(line[end]) || line[end] == '.')) ++end;
         add(i, end, numberGroup_);
       } else {
-        while (end < line.size() && IsRuleWordChar(static_cast<unsigned char>(line[end]))) ++end;
+        while (end < line.size() && IsWordByte(line[end])) ++end;
         std::string word(line.substr(i, end - i));
-        if (!rules_.CaseSensitive) word = AsciiLower(word);
+        if (!rules_.CaseSensitive)
+          for (char& ch : word)
+            if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');  // as AsciiLower, in place
         const auto found = words_.find(word);
         add(i, end, found == words_.end() ? kDefaultText : found->second);
       }

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -78,6 +79,13 @@ std::string FormatHighlightRules(const HighlightRules& rules);
 // check, and writes through a temporary file, so a failure keeps the old file.
 std::optional<HighlightRules> LoadHighlightRules(const std::filesystem::path& file, std::string* error);
 bool SaveHighlightRules(const std::filesystem::path& file, const HighlightRules& rules, std::string* error);
+
+// The rules of a file as LoadHighlightRules reads them, kept per file and
+// shared by the editors that open with them: read again only when the
+// file's size or modification time is not that of the kept copy, or after
+// a SaveHighlightRules of that file. nullptr and the reason for a file that
+// cannot be read or is no rule file (nothing is kept for it).
+std::shared_ptr<const HighlightRules> CachedHighlightRules(const std::filesystem::path& file, std::string* error);
 
 // True for the characters words are made of: digits, letters A-Z and a-z,
 // "_", and the Latin-1 letters 0xC0..0xFF except 0xD7 and 0xF7.

@@ -86,19 +86,25 @@ void HighlightLexer::styleText(int start, int end) {
   int state = line > 0 ? static_cast<int>(e->SendScintilla(Sci::SCI_GETLINESTATE, line - 1)) - 1
                        : HighlightScanner::kNoOpenComment;
   long pos = e->SendScintilla(Sci::SCI_POSITIONFROMLINE, line);
-  startStyling(static_cast<int>(pos));
+  const long first = pos;
+  // The style of every byte is collected first and handed over in one
+  // message: each styling message makes the editor note a change.
+  styles_.clear();
   // Past `end`, go on while a line's end state differs from what it was.
   for (bool changed = true; line < lines && (pos < end || changed); ++line) {
     const long next = line + 1 < lines ? e->SendScintilla(Sci::SCI_POSITIONFROMLINE, line + 1) : length;
     runs_.clear();
     state = scanner_->ScanLine(std::string_view(text + pos, static_cast<std::size_t>(next - pos)), state, runs_);
     for (const StyledRun& r : runs_)
-      setStyling(static_cast<int>(r.Length), r.Group == kDefaultText ? 0 : StyleOfGroup(r.Group));
+      styles_.append(r.Length, static_cast<char>(r.Group == kDefaultText ? 0 : StyleOfGroup(r.Group)));
     const long old = e->SendScintilla(Sci::SCI_GETLINESTATE, line);
     changed = old != state + 1;
     if (changed) e->SendScintilla(Sci::SCI_SETLINESTATE, line, state + 1);
     pos = next;
   }
+  startStyling(static_cast<int>(first));
+  if (!styles_.empty())
+    e->SendScintilla(Sci::SCI_SETSTYLINGEX, static_cast<unsigned long>(styles_.size()), styles_.data());
 }
 
 }  // namespace vespera::ui

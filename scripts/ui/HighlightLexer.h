@@ -9,6 +9,8 @@
 
 #include <QFont>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "scripts/model/HighlightRules.h"
 
@@ -39,6 +41,7 @@ class HighlightLexer : public QsciLexerCustom {
   std::unique_ptr<HighlightScanner> scanner_;
   QFont baseFont_;
   std::vector<StyledRun> runs_;  // reused between calls
+  std::string styles_;           // the style of each byte styled, reused between calls
 };
 
 }  // namespace vespera::ui

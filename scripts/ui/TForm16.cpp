@@ -343,7 +343,7 @@ void TForm16::showEvent(QShowEvent* event) {
   if (rulesLoaded_) return;
   rulesLoaded_ = true;
   // Without its rule file the view is shown uncoloured.
-  const auto rules = LoadHighlightRules(Host().Settings().HighlightersDir / "Class.hgl", nullptr);
+  const auto rules = CachedHighlightRules(Host().Settings().HighlightersDir / "Class.hgl", nullptr);
   if (rules) lexer_->SetRules(*rules);
   QFont font(QStringLiteral("Courier"));
   font.setStyleHint(QFont::Monospace);

@@ -389,7 +389,7 @@ void TForm17::ShowText(const std::vector<std::string>& lines) {
 
 void TForm17::LoadRules() {
   std::string error;
-  const auto rules = LoadHighlightRules(rulesFile_, &error);
+  const auto rules = CachedHighlightRules(rulesFile_, &error);
   if (!rules) {
     lexer_->SetRules(HighlightRules{});
     CurrentPrompter().Ask(BoxKind::Error, Buttons::Ok, -1, error);

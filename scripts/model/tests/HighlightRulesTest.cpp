@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -160,6 +161,66 @@ TEST(HighlightRules, SavingRefusesRulesThatCannotBeWrittenAndKeepsTheFile) {
   std::string error;
   EXPECT_EQ(LoadHighlightRules(dir.path() / "missing.hgl", &error), std::nullopt);
   EXPECT_NE(error.find("Cannot open file"), std::string::npos);
+}
+
+// The kept rules follow the file: a write of any size or time, a save, a
+// file that breaks or goes away; an unchanged file is not read again.
+TEST(HighlightRules, KeptRulesFollowTheirFile) {
+  TestDir dir("hgl");
+  const auto file = dir.path() / "Kept.hgl";
+  std::string error;
+  EXPECT_EQ(CachedHighlightRules(file, &error), nullptr);
+  EXPECT_NE(error.find("Cannot open file"), std::string::npos) << error;
+
+  ASSERT_TRUE(WriteFileReplacing(file, kSample, nullptr));
+  const auto first = CachedHighlightRules(file, &error);
+  ASSERT_NE(first, nullptr) << error;
+  EXPECT_EQ(*first, Sample());
+  EXPECT_EQ(CachedHighlightRules(file, &error), first);
+  EXPECT_EQ(CachedHighlightRules(dir.path() / "." / "Kept.hgl", &error), first);
+
+  // Another size: read again.
+  std::string text = kSample;
+  text.replace(text.find("Name=Sample"), 11, "Name=Longer sample");
+  ASSERT_TRUE(WriteFileReplacing(file, text, nullptr));
+  const auto longer = CachedHighlightRules(file, &error);
+  ASSERT_NE(longer, nullptr) << error;
+  EXPECT_EQ(longer->Name, "Longer sample");
+  EXPECT_EQ(first->Name, "Sample");  // an editor holding the old rules keeps them
+
+  // The same size at another time: read again.
+  const auto written = std::filesystem::last_write_time(file);
+  text.replace(text.find("Name=Longer sample"), 18, "Name=Other  sample");
+  ASSERT_TRUE(WriteFileReplacing(file, text, nullptr));
+  std::filesystem::last_write_time(file, written + std::chrono::seconds(2));
+  const auto other = CachedHighlightRules(file, &error);
+  ASSERT_NE(other, nullptr) << error;
+  EXPECT_EQ(other->Name, "Other  sample");
+
+  // A save is read back even where size and time match the kept copy.
+  ASSERT_TRUE(SaveHighlightRules(file, *other, &error)) << error;
+  ASSERT_NE(CachedHighlightRules(file, &error), nullptr) << error;
+  const auto keptTime = std::filesystem::last_write_time(file);
+  const auto keptSize = std::filesystem::file_size(file);
+  HighlightRules saved = *other;
+  saved.Name = "Saved  sample";
+  ASSERT_TRUE(SaveHighlightRules(file, saved, &error)) << error;
+  ASSERT_EQ(std::filesystem::file_size(file), keptSize);
+  std::filesystem::last_write_time(file, keptTime);
+  const auto afterSave = CachedHighlightRules(file, &error);
+  ASSERT_NE(afterSave, nullptr) << error;
+  EXPECT_EQ(*afterSave, saved);
+
+  // A broken file gives no rules and keeps none; mended, it is read.
+  ASSERT_TRUE(WriteFileReplacing(file, "HGL 9\n", nullptr));
+  EXPECT_EQ(CachedHighlightRules(file, &error), nullptr);
+  EXPECT_FALSE(error.empty());
+  ASSERT_TRUE(WriteFileReplacing(file, kSample, nullptr));
+  const auto mended = CachedHighlightRules(file, &error);
+  ASSERT_NE(mended, nullptr) << error;
+  EXPECT_EQ(*mended, Sample());
+  std::filesystem::remove(file);
+  EXPECT_EQ(CachedHighlightRules(file, &error), nullptr);
 }
 
 // The runs of one line as "group:text" pieces (group -1 for default text).

@@ -79,6 +79,59 @@ TEST(HighlightLexer, ColoursTheEditorAndFollowsEditsAcrossLines) {
   EXPECT_EQ(StyleAt(e, 0), keyword);
 }
 
+// The styles the scanner gives each byte of `text`, line by line (line ends included).
+std::vector<int> ScannedStyles(const HighlightRules& rules, const std::string& text) {
+  const HighlightScanner scanner(rules);
+  std::vector<int> styles;
+  std::vector<StyledRun> runs;
+  int state = HighlightScanner::kNoOpenComment;
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t lf = text.find('\n', start);
+    const std::size_t next = lf == std::string::npos ? text.size() : lf + 1;
+    runs.clear();
+    state = scanner.ScanLine(std::string_view(text).substr(start, next - start), state, runs);
+    for (const StyledRun& r : runs)
+      styles.insert(styles.end(), r.Length, r.Group == kDefaultText ? 0 : HighlightLexer::StyleOfGroup(r.Group));
+    start = next;
+  }
+  return styles;
+}
+
+// The first byte whose style in the editor is not the expected one, or -1.
+long FirstWrongStyle(QsciScintilla& e, const std::vector<int>& expected) {
+  for (std::size_t i = 0; i < expected.size(); ++i)
+    if (StyleAt(e, static_cast<long>(i)) != expected[i]) return static_cast<long>(i);
+  return -1;
+}
+
+TEST(HighlightLexer, EveryByteOfManyLinesTakesTheStyleOfItsRun) {
+  QsciScintilla e;
+  e.setUtf8(false);
+  auto* lexer = new HighlightLexer(&e);
+  const HighlightRules rules = SampleRules();
+  lexer->SetRules(rules);
+  e.setLexer(lexer);
+  std::string text;
+  for (int i = 0; i < 400; ++i)
+    text += std::string(i % 9 == 4 ? "x /* open " : "if n") + std::to_string(i) +
+            (i % 9 == 6 ? " */ while 1" : " = 23 while x") + "\r\n";
+  SetBytes(e, text);
+  e.recolor();
+  EXPECT_EQ(FirstWrongStyle(e, ScannedStyles(rules, text)), -1);
+
+  // A comment opened in the middle and coloured from there runs on over
+  // the lines after it; closed again, they take their own styles back.
+  const long middle = static_cast<long>(text.find("if n200"));
+  e.SendScintilla(Sci::SCI_INSERTTEXT, middle, "/*");
+  text.insert(static_cast<std::size_t>(middle), "/*");
+  e.recolor(static_cast<int>(middle), static_cast<int>(middle) + 4);
+  EXPECT_EQ(FirstWrongStyle(e, ScannedStyles(rules, text)), -1);
+  e.SendScintilla(Sci::SCI_DELETERANGE, middle, 2);
+  text.erase(static_cast<std::size_t>(middle), 2);
+  e.recolor(static_cast<int>(middle), static_cast<int>(middle) + 4);
+  EXPECT_EQ(FirstWrongStyle(e, ScannedStyles(rules, text)), -1);
+}
+
 TEST(HighlightLexer, StylesPassOverScintillasOwnNumbers) {
   EXPECT_EQ(HighlightLexer::StyleOfGroup(0), 1);
   EXPECT_EQ(HighlightLexer::StyleOfGroup(30), 31);
