@@ -346,5 +346,10 @@ constexpr int kMsgSecondAreaEnd = 704;       // "End of the second file area:"
 constexpr int kMsgOverHeldArea = 705;        // "The files would be written over another part of the image, ..."
 constexpr int kMsgHdlTableArea = 706;        // "HDL procedure table"
 constexpr int kMsgFontTableArea = 707;       // "Font table"
+// Classes whose variables moved under the scripts that use them.
+constexpr int kMsgScriptsReachMovedVariables = 710;  // "The variables of %1 have moved. These scripts ..."
+constexpr int kMsgKeepScriptsChoice = 711;           // "Yes: compile them again so that they keep ..."
+constexpr int kMsgScriptsNotRecompiled = 712;        // "These scripts could not be compiled again ..."
+constexpr int kMsgScriptsReachOtherVariables = 713;  // "The variables were stored without the scripts; ..."
 
 }  // namespace vespera

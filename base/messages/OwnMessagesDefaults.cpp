@@ -112,6 +112,11 @@ const OwnMessageDefault kOwnMessageDefaults[] = {
     {705, "The files would be written over another part of the image, so nothing was saved:"},
     {706, "HDL procedure table"},
     {707, "Font table"},
+    // 710..719: classes whose variables moved under the scripts that use them.
+    {710, "The variables of %1 have moved. These scripts reach class variables by their position and would then use other variables:"},
+    {711, "Yes: compile them again so that they keep their variables; nothing is stored unless every one compiles. No: store the variables without the scripts. Cancel: store nothing."},
+    {712, "These scripts could not be compiled again for the new order of the variables, so nothing was stored:"},
+    {713, "The variables were stored without the scripts; these scripts now reach other variables than before:"},
 };
 // clang-format on
 

@@ -26,6 +26,7 @@
 #include "base/tables/VariableTypes.h"
 #include "base/text/HexText.h"
 #include "scripts/model/HighlightRules.h"
+#include "scripts/model/ScriptRetarget.h"
 #include "scripts/ui/HighlightLexer.h"
 #include "scripts/ui/ScriptEditControl.h"
 #include "scripts/ui/ScriptWindowMessages.h"
@@ -626,12 +627,19 @@ void TForm16::Button3Click() {
 // ---------------------------------------------------------------- storing
 
 bool TForm16::StoreModel() {
+  // Scripts reach the variables by position: when they moved, the class
+  // goes with the scripts that use it re-compiled, alone, or not at all.
   std::string error;
-  if (!class_->Save(&error)) {
-    ShowError(kMsgClassCannotStore, FormatMsg(kMsgClassCannotStore, {error}));
-    return false;
+  switch (StoreClassesKeepingScripts(Host().Tree(), {class_.get()}, {}, &error)) {
+    case ClassStoreOutcome::NotWritten:
+      ShowError(kMsgClassCannotStore, FormatMsg(kMsgClassCannotStore, {error}));
+      return false;
+    case ClassStoreOutcome::Cancelled:
+    case ClassStoreOutcome::Refused:
+      return false;
+    default:
+      return true;
   }
-  return true;
 }
 
 }  // namespace vespera::ui

@@ -9,7 +9,10 @@
 // Numbers are held to the width the class file stores them with for the
 // variable's type; a value out of range brings back the stored one. The
 // class name, every field, a row move and the sort mark the window
-// modified; OK stores the class into its node.
+// modified; OK stores the class into its node. When variables moved under
+// scripts of the image that use the class, OK asks whether those scripts
+// are compiled again to keep their variables, the class goes alone, or
+// nothing is stored (the window stays open then).
 #pragma once
 
 #include <memory>

@@ -26,7 +26,8 @@ std::string PlaceOf(const TTreeNode* node) {
   return place;
 }
 
-void SortOne(TTreeNode* node, ClassSortReport& report, const NodeInUseFn& inUse) {
+void SortOne(TTreeNode* node, ClassSortReport& report, const NodeInUseFn& inUse,
+             std::vector<std::unique_ptr<TMHWClass>>& sorted) {
   if (node->IsDirectory() || !IsClassFileName(node->Text())) return;
   ++report.classes;
   if (inUse && inUse(node)) {
@@ -42,11 +43,11 @@ void SortOne(TTreeNode* node, ClassSortReport& report, const NodeInUseFn& inUse)
   const std::vector<TVariables> before = cls->Variables;
   SortClassVariablesByName(*cls);
   if (cls->Variables == before) return;
-  if (!cls->Save(&error)) {
+  if (!cls->Serialize(&error)) {
     report.failed.push_back(PlaceOf(node) + ": " + error);
     return;
   }
-  ++report.changed;
+  sorted.push_back(std::move(cls));
 }
 
 }  // namespace
@@ -55,6 +56,7 @@ ClassSortReport SortAllClassVariables(TTreeModel& tree, const ProgressFn& progre
   ClassSortReport report;
   TTreeNode* root = tree.GetFirstNode();
   if (!root) return report;
+  std::vector<std::unique_ptr<TMHWClass>> sorted;
   ProgressCount = 0;
   ProgressTotal = CountFilesForProgress(root->GetFirstChild(), 0);
   auto tell = [&] {
@@ -67,17 +69,28 @@ ClassSortReport SortAllClassVariables(TTreeModel& tree, const ProgressFn& progre
     for (TTreeNode* c = m->GetFirstChild(); c; c = c->GetNextSibling()) {
       if (c->HasChildren()) {
         for (TTreeNode* f = c->GetFirstChild(); f; f = f->GetNextSibling()) {
-          SortOne(f, report, inUse);
+          SortOne(f, report, inUse, sorted);
           ++ProgressCount;
         }
       } else {
-        SortOne(c, report, inUse);
+        SortOne(c, report, inUse, sorted);
       }
       ++ProgressCount;
       tell();
     }
     tell();
   }
+  std::vector<TMHWClass*> classes;
+  for (const auto& cls : sorted) classes.push_back(cls.get());
+  std::string error;
+  report.outcome = StoreClassesKeepingScripts(tree, classes, inUse, &error);
+  const bool stored = report.outcome == ClassStoreOutcome::Stored ||
+                      report.outcome == ClassStoreOutcome::StoredWithScripts ||
+                      report.outcome == ClassStoreOutcome::StoredAlone;
+  if (stored) report.changed = static_cast<int>(classes.size());
+  // Each class was written once above; one refused all the same left every
+  // class as it was, and is named.
+  if (report.outcome == ClassStoreOutcome::NotWritten) report.failed.push_back(error);
   if (!report.failed.empty()) {
     std::string text = Msg(kMsgClassesNotSorted);
     for (const std::string& line : report.failed) text += "\r\n" + line;

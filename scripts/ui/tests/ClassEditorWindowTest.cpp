@@ -22,14 +22,18 @@
 #include "base/messages/LangMessages.h"
 #include "base/messages/MessageIds.h"
 #include "base/messages/Prompter.h"
+#include "base/tables/InstructionTable.h"
 #include "base/tables/VariableTypes.h"
 #include "firmware/pack/Pack.h"
 #include "firmware/testing/TreeFixture.h"
+#include "scripts/model/ScriptRetarget.h"
+#include "scripts/model/ScriptStoreCheck.h"
 #include "scripts/model/testing/ScriptTree.h"
 #include "scripts/ui/ScriptEditControl.h"
 #include "scripts/ui/TForm16.h"
 #include "scripts/ui/ScriptEditors.h"
 #include "uikit/testing/TestEditorHost.h"
+#include "zetra/script/testing/ScriptBuilder.h"
 
 namespace vespera::ui {
 namespace {
@@ -270,6 +274,64 @@ TEST_F(ClassEditor, TheTextualViewIsReadOnlyAndSortsItsOwnLines) {
   EXPECT_EQ(view->Lines().size(), 4u);
   EXPECT_EQ(view->Lines()[0], "struct\tk {");
   EXPECT_FALSE(w->Modificado());
+}
+
+// A compiled script of class "menu" that sets its variable `index` to 3.
+std::vector<std::uint8_t> SetterScript(std::uint16_t index) {
+  zetra_test::ScriptBuilder s;
+  s.Default("menu").Class("menu", true);
+  s.Sht(4, 3);          // PUSHT
+  s.Hnd(12, 0, index);  // POPV
+  s.Sht(0, 0);          // ENDS
+  return s.Bytes();
+}
+
+TEST_F(ClassEditor, OkAsksWhatBecomesOfTheScriptsWhenVariablesMoved) {
+  ResetInstructionTable();
+  ASSERT_TRUE(LoadInstructionTable(VESPERA_TEST_SOURCE_DIR "/data/INIs/asm_inst.ini").ok);
+  struct Case {
+    Answer answer;
+    bool stored;          // the class with NEW_VAR inserted is in its node
+    bool open;            // the window is still open
+    std::uint16_t index;  // the variable the script sets afterwards
+    int told;             // the box after the question, or 0
+  };
+  const std::vector<Case> cases = {
+      {Answer::Yes, true, false, 2, 0},
+      {Answer::No, true, false, 1, kMsgScriptsReachOtherVariables},
+      {Answer::Cancel, false, true, 1, 0},
+  };
+  for (const Case& c : cases) {
+    const auto what = static_cast<int>(c.answer);
+    prompter.asked.clear();
+    host.imageModified = false;
+    // The walk that finds the scripts starts at the modules of the first root.
+    TTreeNode* sub = testing::Dir(tree, module, "SUB" + std::to_string(what));
+    node = script_testing::PackedFile(tree, sub, "menu.cla", ClassBytes("menu", {Var("A", 2, 5), Var("B", 2, 5)}));
+    TTreeNode* script = script_testing::PackedFile(tree, sub, "menu.cpi", SetterScript(1));  // B
+    auto* w = qobject_cast<TForm16*>(host.Open(registry, node));
+    ASSERT_NE(w, nullptr);
+    In<QPushButton>(w, "BitBtn1")->click();  // NEW_VAR after A, before B
+    prompter.answers = {c.answer};
+
+    In<QPushButton>(w, "Button1")->click();
+
+    ASSERT_EQ(prompter.asked.size(), c.told ? 2u : 1u) << what;
+    EXPECT_EQ(prompter.asked[0].messageId, kMsgScriptsReachMovedVariables) << what;
+    EXPECT_EQ(prompter.asked[0].buttons, Buttons::YesNoCancel) << what;
+    EXPECT_NE(prompter.asked[0].text.find("menu.cpi"), std::string::npos) << prompter.asked[0].text;
+    if (c.told) {
+      EXPECT_EQ(prompter.asked[1].messageId, c.told) << what;
+      EXPECT_NE(prompter.asked[1].text.find("menu.cpi"), std::string::npos) << prompter.asked[1].text;
+    }
+    EXPECT_EQ(Reopened()->Variables.size(), c.stored ? 3u : 2u) << what;
+    EXPECT_EQ(host.imageModified, c.stored) << what;
+    EXPECT_EQ(w->isVisible(), c.open) << what;
+    EXPECT_EQ(w->Modificado(), c.open) << what;
+    const TNodeData* d = script->Data();
+    const auto bytes = UnpackBytes(d->Buffer.data(), static_cast<std::size_t>(d->Size));
+    EXPECT_NE(CompareCompiledScripts(SetterScript(c.index), bytes).Match, ScriptMatch::Different) << what;
+  }
 }
 
 }  // namespace

@@ -1,9 +1,16 @@
 // Sorting the variables of every class of an image by name.
 #include <gtest/gtest.h>
 
+#include "base/messages/LangMessages.h"
+#include "base/messages/MessageIds.h"
 #include "base/messages/Prompter.h"
+#include "base/tables/InstructionTable.h"
+#include "base/tables/VariableTypes.h"
+#include "firmware/pack/Pack.h"
+#include "scripts/model/ScriptStoreCheck.h"
 #include "scripts/model/testing/ScriptTree.h"
 #include "shell/core/ClassVariableSort.h"
+#include "zetra/script/testing/ScriptBuilder.h"
 
 namespace vespera::shell {
 namespace {
@@ -117,6 +124,68 @@ TEST(ClassVariableSort, AClassOpenInAnEditorIsLeftAndNamed) {
   EXPECT_EQ(report.failed[0], "MOD\\open.cla: an editor window is open on it");
   ASSERT_EQ(prompter.asked.size(), 1u);
   EXPECT_NE(prompter.asked[0].text.find("open.cla"), std::string::npos);
+}
+
+// A compiled script of class "menu" that sets its variable `index` to 7.
+std::vector<std::uint8_t> SetterScript(std::uint16_t index) {
+  zetra_test::ScriptBuilder s;
+  s.Default("menu").Class("menu", true);
+  s.Sht(4, 7);          // PUSHT
+  s.Hnd(12, 0, index);  // POPV
+  s.Sht(0, 0);          // ENDS
+  return s.Bytes();
+}
+
+std::vector<std::uint8_t> Unpacked(const TTreeNode* node) {
+  const TNodeData* d = node->Data();
+  return UnpackBytes(d->Buffer.data(), static_cast<std::size_t>(d->Size));
+}
+
+TEST(ClassVariableSort, ScriptsOfASortedClassKeepTheirVariablesOrStayAsTheyWere) {
+  ResetMessagesToDefaults();
+  ResetInstructionTable();
+  ASSERT_TRUE(LoadInstructionTable(VESPERA_TEST_SOURCE_DIR "/data/INIs/asm_inst.ini").ok);
+  LoadVariableTypes(VESPERA_TEST_SOURCE_DIR "/data/INIs/Var.ini");
+  struct Case {
+    Answer answer;
+    ClassStoreOutcome outcome;
+    bool sorted;          // the class is stored sorted
+    std::uint16_t index;  // the variable the script sets afterwards
+    int told;             // the box after the question, or 0
+  };
+  const std::vector<Case> cases = {
+      {Answer::Yes, ClassStoreOutcome::StoredWithScripts, true, 2, 0},
+      {Answer::No, ClassStoreOutcome::StoredAlone, true, 0, kMsgScriptsReachOtherVariables},
+      {Answer::Cancel, ClassStoreOutcome::Cancelled, false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    ScriptedPrompter prompter;
+    ScopedPrompter scope(&prompter);
+    prompter.answers = {c.answer};
+    TTreeModel tree;
+    TTreeNode* root = Dir(tree, nullptr, "image.bin");
+    TTreeNode* m = Dir(tree, root, "MOD");
+    TTreeNode* cls =
+        PackedFile(tree, m, "menu.cla", ClassBytes("menu", {Variable("zeta"), Variable("Alpha"), Variable("beta")}));
+    TTreeNode* script = PackedFile(tree, m, "menu.cpi", SetterScript(0));  // zeta
+
+    const ClassSortReport report = SortAllClassVariables(tree);
+
+    const auto what = static_cast<int>(c.answer);
+    EXPECT_EQ(report.outcome, c.outcome) << what;
+    EXPECT_EQ(report.changed, c.sorted ? 1 : 0) << what;
+    EXPECT_EQ(VariableNames(cls), c.sorted ? (std::vector<std::string>{"Alpha", "beta", "zeta"})
+                                           : (std::vector<std::string>{"zeta", "Alpha", "beta"}))
+        << what;
+    EXPECT_NE(CompareCompiledScripts(SetterScript(c.index), Unpacked(script)).Match, ScriptMatch::Different) << what;
+    ASSERT_EQ(prompter.asked.size(), c.told ? 2u : 1u) << what;
+    EXPECT_EQ(prompter.asked[0].messageId, kMsgScriptsReachMovedVariables) << what;
+    EXPECT_NE(prompter.asked[0].text.find("MOD\\menu.cpi"), std::string::npos) << prompter.asked[0].text;
+    if (c.told) {
+      EXPECT_EQ(prompter.asked[1].messageId, c.told) << what;
+      EXPECT_NE(prompter.asked[1].text.find("MOD\\menu.cpi"), std::string::npos) << prompter.asked[1].text;
+    }
+  }
 }
 
 TEST(ClassVariableSort, EmptyTreeDoesNothing) {
