@@ -7,7 +7,13 @@
 // The anchor is gzip -1 (zlib's deflate at level 1 with the gzip wrapper) over the two listings the
 // round trip writes and reads back, the source and the assembly listing of the volume: the table at
 // the end gives the round trip's CPU time over the anchor's, from the min and the median of the runs.
+//
+// Each Zetra run is a process of its own, whose large buffers are mapped (and their pages touched)
+// afresh. A long benchmark process would instead let malloc raise its mapping threshold after the
+// first free and serve every later run from pages already touched, so the threshold is held at its
+// starting value here, as in a new process.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <zlib.h>
 
 #include <filesystem>
@@ -144,6 +150,7 @@ void GzipFastListings(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);  // glibc's starting value, no longer raised
   using vespera::bench::Repeated;
   Repeated(benchmark::RegisterBenchmark("CompileSource", CompileSource))->Unit(benchmark::kMillisecond);
   Repeated(benchmark::RegisterBenchmark("AssembleListing", AssembleListing))->Unit(benchmark::kMillisecond);
