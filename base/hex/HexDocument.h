@@ -70,6 +70,9 @@ class HexDocument {
   // not read again: they read as zero from then on and Lost() is true. Not an edit.
   void Refer(std::span<const std::uint8_t> bytes, std::function<bool()> stillThere);
   bool Lost() const { return lost_; }
+  // The loaded bytes, which the loaded pieces are runs of: those moved in
+  // by Load, or those given to Refer where they lie.
+  std::span<const std::uint8_t> LoadedBytes() const { return loaded_; }
 
   std::uint64_t Size() const { return starts_.back(); }
   bool Empty() const { return Size() == 0; }

@@ -1,5 +1,6 @@
 #include "objects/model/HexSource.h"
 
+#include <algorithm>
 #include <climits>
 
 #include "base/hex/HexDocument.h"
@@ -29,6 +30,9 @@ std::optional<HexSource> NoSource(std::string* refusal, std::string text) {
   Refuse(refusal, std::move(text));
   return std::nullopt;
 }
+
+// The bytes of the image's file as read.
+std::uint64_t FileLength(const TFirmware& fw) { return std::min<std::size_t>(fw.Raw.size(), fw.FileSize); }
 
 }  // namespace
 
@@ -72,10 +76,10 @@ std::optional<HexSource> HexSource::Open(TTreeNode* node, bool unpack, bool proc
     }
     if (firmware->Raw.empty())
       return NoSource(refusal, FormatMsg(kMsgHexNoImageBytes, {node->Text()}));
-    // Patch files whose sections live only in the tree: the file as read.
+    // Patch files whose sections live only in the tree: the file as read, where the firmware keeps it.
     s.kind_ = Kind::ImageFile;
-    s.bytes_.assign(firmware->Raw.begin(),
-                    firmware->Raw.begin() + std::min<std::size_t>(firmware->Raw.size(), firmware->FileSize));
+    s.imageBytes_ = firmware->Raw.data();
+    s.imageLength_ = FileLength(*firmware);
     return s;
   }
 
@@ -107,11 +111,15 @@ std::optional<HexSource> HexSource::Open(TTreeNode* node, bool unpack, bool proc
 }
 
 std::span<const std::uint8_t> HexSource::ImageView() const {
-  if (kind_ != Kind::WholeImage) return {};
+  if (!InPlace()) return {};
   return {imageBytes_, static_cast<std::size_t>(imageLength_)};
 }
 
 std::function<bool()> HexSource::ImageStillThere() const {
+  if (kind_ == Kind::ImageFile)
+    return [fw = firmware_, bytes = imageBytes_, length = imageLength_] {
+      return CurrentFirmware == fw && fw && fw->Raw.data() == bytes && FileLength(*fw) == length;
+    };
   if (kind_ != Kind::WholeImage) return [] { return true; };
   return [fw = firmware_, bytes = imageBytes_, length = imageLength_] {
     return CurrentFirmware == fw && fw && fw->ImageBytes() == bytes && fw->ImageLength() == length;

@@ -53,12 +53,14 @@ class HexSource {
   Kind What() const { return kind_; }
   TTreeNode* Node() const { return node_; }
   // The bytes the window starts with (a copy of its own), for every kind
-  // but the whole image.
+  // shown as a copy (not InPlace()).
   const std::vector<std::uint8_t>& Bytes() const { return bytes_; }
   std::vector<std::uint8_t> TakeBytes() { return std::move(bytes_); }
-  // The whole image is shown where it lies, not copied: its bytes, and the
-  // check that they are still there (the image was neither replaced,
-  // reallocated nor cut since). Empty for the other kinds.
+  // The whole image and the file of an image are shown where they lie in the
+  // open firmware, not copied: their bytes, and the check that they are
+  // still there (the firmware is still the open one, its bytes were neither
+  // replaced, reallocated nor cut since). Empty for the other kinds.
+  bool InPlace() const { return kind_ == Kind::WholeImage || kind_ == Kind::ImageFile; }
   std::span<const std::uint8_t> ImageView() const;
   std::function<bool()> ImageStillThere() const;
   bool ReadOnly() const { return kind_ == Kind::ProcView || kind_ == Kind::ImageFile; }
@@ -87,7 +89,7 @@ class HexSource {
   std::optional<HdlProcView> proc_;
   std::uint64_t generation_ = 0;  // the image's count when opened
   std::uint64_t imageLength_ = 0;
-  const std::uint8_t* imageBytes_ = nullptr;  // where the image lay when opened
+  const std::uint8_t* imageBytes_ = nullptr;  // where the image (or its file) lay when opened
 };
 
 // The node is the image itself: the first top-level node of its tree.

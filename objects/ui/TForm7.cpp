@@ -133,7 +133,7 @@ TForm7::TForm7(EditorHost& host, HexSource source)
   resize(width, source_.What() == HexSource::Kind::ProcView ? 520 : 440);
 
   grid_->SetReadOnly(source_.ReadOnly());
-  if (source_.What() == HexSource::Kind::WholeImage)
+  if (source_.InPlace())
     grid_->ReferBytes(source_.ImageView(), source_.ImageStillThere());
   else
     grid_->SetBytes(source_.TakeBytes());

@@ -18,18 +18,27 @@ bool ListingFile::Create(const std::string& name) {
   const int fd = open(temporary_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
   file_ = fd < 0 ? nullptr : fdopen(fd, "wb");
   if (fd >= 0 && !file_) close(fd);
+  // The pieces are this object's buffer: the file keeps none of its own.
+  if (file_) std::setvbuf(file_, nullptr, _IONBF, 0);
+  if (file_ && pending_.capacity() < kPieceSize) pending_.reserve(kPieceSize);
   failed_ = false;
   return file_ != nullptr;
 }
 
-namespace {
-constexpr std::size_t kPieceSize = 1 << 20;
-}  // namespace
-
-void ListingFile::Write(const void* bytes, std::size_t size) {
-  if (!file_ || size == 0) return;
-  pending_.append(static_cast<const char*>(bytes), size);
-  if (pending_.size() >= kPieceSize) Flush();
+void ListingFile::WritePiece(const void* bytes, std::size_t size) {
+  if (!file_) return;
+  const char* text = static_cast<const char*>(bytes);
+  // The buffer is filled up and handed over; a write longer than a piece goes on its own.
+  const std::size_t fits = kPieceSize - pending_.size();
+  pending_.append(text, fits);
+  Flush();
+  text += fits;
+  size -= fits;
+  if (size >= kPieceSize) {
+    if (std::fwrite(text, 1, size, file_) != size) failed_ = true;
+  } else {
+    pending_.append(text, size);
+  }
 }
 
 void ListingFile::Flush() {

@@ -22,10 +22,17 @@ class ListingFile {
   bool IsOpen() const { return file_ != nullptr; }
   const std::string& Name() const { return name_; }
 
-  // The text is gathered in memory and written in large pieces (at Commit at
-  // the latest): a listing is written line by line.
+  // The text is gathered in one buffer of 64 KB, reserved once, and handed
+  // to the file a piece at a time (at Commit at the latest): a listing is
+  // written line by line, and one of megabytes touches no more memory than
+  // a piece.
   void Write(const std::string& text) { Write(text.data(), text.size()); }
-  void Write(const void* bytes, std::size_t size);
+  void Write(const void* bytes, std::size_t size) {
+    if (size <= kPieceSize - pending_.size())
+      pending_.append(static_cast<const char*>(bytes), size);
+    else
+      WritePiece(bytes, size);
+  }
 
   // Flushes and renames the temporary file onto the target; false (target untouched) on failure.
   bool Commit();
@@ -33,12 +40,16 @@ class ListingFile {
   void Discard();
 
  private:
+  static constexpr std::size_t kPieceSize = std::size_t{64} << 10;
+
+  // A write that does not fit into the buffer.
+  void WritePiece(const void* bytes, std::size_t size);
   void Flush();
 
   std::FILE* file_ = nullptr;
   std::string name_;
   std::string temporary_;
-  std::string pending_;  // written text not yet handed to the file
+  std::string pending_;  // written text not yet handed to the file; empty while no file is open
   bool failed_ = false;
 };
 

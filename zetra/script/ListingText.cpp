@@ -3,20 +3,56 @@
 #include <cstring>
 
 namespace zetra {
+namespace {
+
+constexpr std::size_t kPieceSize = std::size_t{64} << 10;
+// Characters kept before the reading place when the next piece comes in (Unget needs one).
+constexpr std::size_t kKept = 16;
+
+}  // namespace
+
+ListingText::ListingText(std::string text) : text_(std::move(text)), data_(text_.data()), size_(text_.size()) {}
+
+ListingText::ListingText(std::FILE* file) : file_(file) {
+  text_.resize(kKept + kPieceSize);
+  data_ = text_.data();
+  Fill(1);
+}
+
+bool ListingText::Fill(std::size_t count) {
+  if (size_ - at_ >= count) return true;
+  if (!file_ || failed_) return false;
+  // The characters not read yet, and a few read ones, move to the front; the file fills the rest.
+  const std::size_t keep = at_ < kKept ? at_ : kKept;
+  const std::size_t from = at_ - keep;
+  std::memmove(text_.data(), text_.data() + from, size_ - from);
+  size_ -= from;
+  at_ = keep;
+  while (size_ - at_ < count) {
+    const std::size_t got = std::fread(text_.data() + size_, 1, text_.size() - size_, file_);
+    size_ += got;
+    if (got == 0) {
+      failed_ = std::ferror(file_) != 0;
+      file_ = nullptr;  // read to its end
+      break;
+    }
+  }
+  return size_ - at_ >= count;
+}
 
 void ListingText::ReadWord(std::string& word) {
   word.clear();
   wordEndedLine_ = false;
   // The blanks before the word are skipped in place (a listing line is padded with many); a line
   // end among them (CRLF read as one) ends the reading with an empty word.
-  const std::size_t size = text_.size();
-  while (at_ < size) {
-    while (at_ + 8 <= size && std::memcmp(text_.data() + at_, "        ", 8) == 0) at_ += 8;  // 8 blanks at a time
-    if (at_ >= size) break;
-    const auto blank = static_cast<unsigned char>(text_[at_]);
+  for (;;) {
+    if (at_ >= size_ && !Fill(1)) return;
+    while (at_ + 8 <= size_ && std::memcmp(data_ + at_, "        ", 8) == 0) at_ += 8;  // 8 blanks at a time
+    if (at_ >= size_) continue;
+    const auto blank = static_cast<unsigned char>(data_[at_]);
     if (blank > ' ') break;
     ++at_;
-    const bool lineEnd = blank == '\n' || (blank == '\r' && at_ < size && text_[at_] == '\n');
+    const bool lineEnd = blank == '\n' || (blank == '\r' && (at_ < size_ || Fill(1)) && data_[at_] == '\n');
     if (lineEnd) {
       if (blank == '\r') ++at_;
       ++Line;
@@ -24,12 +60,14 @@ void ListingText::ReadWord(std::string& word) {
       return;
     }
   }
-  if (at_ >= size) return;
   // The word runs to the next character at or below the blank (a carriage return among them), and
-  // is copied at once; the character that ends it is read too.
-  const std::size_t start = at_;
-  while (at_ < size && static_cast<unsigned char>(text_[at_]) > ' ') ++at_;
-  word.assign(text_, start, at_ - start);
+  // is copied a piece at a time; the character that ends it is read too.
+  for (;;) {
+    const std::size_t start = at_;
+    while (at_ < size_ && static_cast<unsigned char>(data_[at_]) > ' ') ++at_;
+    word.append(data_ + start, at_ - start);
+    if (at_ < size_ || !Fill(1)) break;
+  }
   if (Get() == '\n') {
     ++Line;
     wordEndedLine_ = true;

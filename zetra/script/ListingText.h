@@ -1,8 +1,12 @@
-// A listing held in memory and read the way Zetra's compilers read their listings: one character
-// at a time or one word at a time, with the line count of the diagnostics. A carriage return before
-// a line feed is dropped, so CRLF and LF listings read alike.
+// A listing read the way Zetra's compilers read their listings: one character at a time or one word
+// at a time, with the line count of the diagnostics. A carriage return before a line feed is
+// dropped, so CRLF and LF listings read alike.
+//
+// A listing file is read in pieces of 64 KB into one buffer, however long it is: a compile touches
+// the same few pages for a listing of megabytes. A text already in memory is read where it lies.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -12,18 +16,25 @@ class ListingText {
  public:
   static constexpr int kEnd = -1;
 
-  explicit ListingText(std::string text) : text_(std::move(text)) {}
+  // The text held in memory.
+  explicit ListingText(std::string text);
+  // The open file `file`, from where it stands; the caller closes it after the reading. The first
+  // piece is read here, so that Failed() tells at once a file that cannot be read at all.
+  explicit ListingText(std::FILE* file);
+  ListingText(const ListingText&) = delete;
+  ListingText& operator=(const ListingText&) = delete;
 
   // The next character (kEnd at the end of the text). Line feeds are not counted here.
   int Get() {
-    if (at_ >= text_.size()) return kEnd;
-    const unsigned char c = static_cast<unsigned char>(text_[at_++]);
-    if (c == '\r' && at_ < text_.size() && text_[at_] == '\n') return text_[at_++];
+    if (at_ >= size_ && !Fill(1)) return kEnd;
+    const unsigned char c = static_cast<unsigned char>(data_[at_++]);
+    if (c == '\r' && (at_ < size_ || Fill(1)) && data_[at_] == '\n') return data_[at_++];
     return c;
   }
-  // The character `ahead` places after the next one, as stored (kEnd past the end).
-  int Peek(std::size_t ahead) const {
-    return at_ + ahead < text_.size() ? static_cast<unsigned char>(text_[at_ + ahead]) : kEnd;
+  // The character `ahead` places after the next one, as stored (kEnd past the end); `ahead` below 8.
+  int Peek(std::size_t ahead) {
+    if (at_ + ahead >= size_ && !Fill(ahead + 1)) return kEnd;
+    return static_cast<unsigned char>(data_[at_ + ahead]);
   }
   // Gives the last character back.
   void Unget() {
@@ -37,13 +48,23 @@ class ListingText {
   bool WordEndedLine() const { return wordEndedLine_; }
   // Reads past the next line end (counted); false at the end of the text.
   bool SkipLine();
-  bool AtEnd() const { return at_ >= text_.size(); }
+  bool AtEnd() { return at_ >= size_ && !Fill(1); }
+  // The file could not be read (to its end: what was read before stands).
+  bool Failed() const { return failed_; }
 
   int Line = 1;
 
  private:
-  std::string text_;
+  // Makes `count` characters from the reading place stand in the buffer, reading the next piece
+  // of the file; false when fewer are left. The characters just read stay for Unget.
+  bool Fill(std::size_t count);
+
+  std::string text_;  // the text, or the buffer of the file's pieces
+  const char* data_ = nullptr;
+  std::size_t size_ = 0;  // characters in data_
   std::size_t at_ = 0;
+  std::FILE* file_ = nullptr;
+  bool failed_ = false;
   bool wordEndedLine_ = false;
 };
 

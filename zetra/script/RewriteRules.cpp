@@ -67,7 +67,27 @@ const char* SkipBranch(const std::string& op, bool withZero) {
   return nullptr;
 }
 
+// `code` with `parts` after it, in place: a std::string part whole, a C string as far as its NUL.
+template <typename... Parts>
+std::string Then(std::string code, const Parts&... parts) {
+  (code.append(parts), ...);
+  return code;
+}
+
 }  // namespace
+
+std::string SourceCompiler::Operand(const char* format, int k) {
+  if (std::strcmp(format, "%s") == 0) return TakeText(k);
+  return Format(format, S(k).c_str());
+}
+
+void SourceCompiler::AppendOperand(std::string& code, const char* format, int k) {
+  code += '\n';
+  if (std::strcmp(format, "%s") == 0)
+    code.append(S(k).c_str());
+  else
+    code += Format(format, S(k).c_str());
+}
 
 bool SourceCompiler::Apply(int trace, int anchor, int remove, std::string code, bool replace) {
   if (run_.Opt.Has('h')) Write(Format("; ID = %03d ", trace));
@@ -109,7 +129,10 @@ bool SourceCompiler::HeaderRules() {
           Format(S(m + 1) == "MUL"sv ? "       POPV     HND <%s>" : "       MODADV   HND <%s>", S(m + 2).c_str()));
   if ((m = FindPattern("(x,x")) >= 0) {
     const int a = m + 1;
-    return Apply(4, a, 2, S(a) + "\n" + S(a + 2));
+    std::string code = Take(a);
+    code += '\n';
+    code += S(a + 2);
+    return Apply(4, a, 2, std::move(code));
   }
   if ((m = FindPattern("SF(x)")) >= 0) {
     functionHeader_ = S(m) + " " + S(m + 1);
@@ -153,7 +176,7 @@ bool SourceCompiler::StatementRules() {
       slots_[static_cast<std::size_t>(m)] = kind == 'C' ? "CINT" : kind == 'D' ? "CDBL" : "CSHT";
       return Apply(8, m, 2, "", false);
     }
-  if ((m = FindPattern("6x")) >= 0) return Apply(8, m, 1, S(m + 1) + "\n       " + S(m));
+  if ((m = FindPattern("6x")) >= 0) return Apply(8, m, 1, Then(Take(m + 1), "\n       ", S(m)));
   if ((m = FindPattern("6h", '[')) >= 0)
     return Apply(8, m, 1, Format("       PUSHV    HND <%s>\n       %s", S(m + 1).c_str(), S(m).c_str()));
   // "do".
@@ -201,7 +224,7 @@ bool SourceCompiler::StatementRules() {
     return Apply(20, m, 7,
                  Format("%s\n%s\n       IN2      HND <%s>%s\n       %s", S(m + 3).c_str(), S(m + 6).c_str(),
                         S(m + 1).c_str(), IsStringType(T(m + 1)) ? "" : kToval, S(m).c_str()));
-  if ((m = FindPattern("ux")) >= 0) return Apply(21, m, 1, S(m + 1) + "\n       " + S(m));
+  if ((m = FindPattern("ux")) >= 0) return Apply(21, m, 1, Then(Take(m + 1), "\n       ", S(m)));
   // Calls and parentheses.
   if ((m = FindPattern("()")) >= 0 && m > 0) return Apply(22, m - 1, 2, "       " + S(m - 1));
   if ((m = FindPattern("(x)")) >= 0) {
@@ -213,8 +236,9 @@ bool SourceCompiler::StatementRules() {
       case '6':
       case 'u':
       case '7':
-        if (caller == '5' && !InParameterForm(S(a + 2))) return Apply(23, a, 3, S(a + 2) + kPamov + "\n       " + S(a));
-        return Apply(23, a, 3, S(a + 2) + "\n       " + S(a));
+        if (caller == '5' && !InParameterForm(S(a + 2)))
+          return Apply(23, a, 3, Then(Take(a + 2), kPamov, "\n       ", S(a)));
+        return Apply(23, a, 3, Then(Take(a + 2), "\n       ", S(a)));
       case '3': {
         if (blocks_.empty()) break;
         if (endDelimiter_ == '{') {
@@ -248,22 +272,23 @@ bool SourceCompiler::StatementRules() {
         if (blocks_.empty()) break;
         lastClosed_ = blocks_.back().Text;
         if (const std::size_t mark = S(a + 2).rfind(kBranchMark); mark != std::string::npos) {
-          const std::string branch = S(a + 2).substr(mark + std::strlen(kBranchMark));
-          return Apply(23, a, 3,
-                       S(a + 2).substr(0, mark) + Format("       %-9sOF7 ", branch.c_str()) + blocks_.back().Text);
+          std::string code = Take(a + 2);
+          const std::string branch = code.substr(mark + std::strlen(kBranchMark));
+          code.resize(mark);
+          return Apply(23, a, 3, Then(std::move(code), Format("       %-9sOF7 ", branch.c_str()), blocks_.back().Text));
         }
-        return Apply(23, a, 3, S(a + 2) + "\n       TBEQ     OF7 " + blocks_.back().Text);
+        return Apply(23, a, 3, Then(Take(a + 2), "\n       TBEQ     OF7 ", blocks_.back().Text));
       case '9': {
         if (blocks_.empty()) break;
         const int e = NewLabel(), n = NewLabel();
         switchEnd_ = e;
         nextCase_ = n;
         blocks_.back().Text = Format("       BRA     OF7 L%04d\nL%04d: POP", e, e);
-        return Apply(23, a, 3, S(a + 2));
+        return Apply(23, a, 3, Take(a + 2));
       }
       default: break;
     }
-    return Apply(23, m, 2, S(m + 1));
+    return Apply(23, m, 2, Take(m + 1));
   }
   // Case labels.
   for (const char* p : {"Aio", "Aho", "Uo"}) {
@@ -326,7 +351,7 @@ bool SourceCompiler::StatementRules() {
   if ((m = FindPattern("h=d@")) >= 0)
     return Apply(52, m, 2, Format("       PUDBL    DBL %s\n       POPV     HND <%s>", S(m + 2).c_str(), S(m).c_str()));
   if ((m = FindPattern("h=x@")) >= 0)
-    return Apply(53, m, 2, Format("%s\n       POPV     HND <%s>", S(m + 2).c_str(), S(m).c_str()));
+    return Apply(53, m, 2, Then(TakeText(m + 2), "\n       POPV     HND <", S(m).c_str(), ">"));
   // Element assignments.
   for (const char* p : {"h[x]=i@", "h[x]=s@", "h[x]=d@", "h[x]=x@"}) {
     if ((m = FindPattern(p)) < 0) continue;
@@ -370,30 +395,31 @@ bool SourceCompiler::StatementRules() {
   if (BinaryRules()) return true;
   // The last assignment forms.
   if ((m = FindPattern("=h@")) >= 0) return Apply(83, m + 1, 0, "       PUSHV    HND <" + S(m + 1) + ">");
-  if ((m = FindPattern("x=x@")) >= 0) return Apply(84, m, 2, S(m + 2) + "\n" + S(m));
+  if ((m = FindPattern("x=x@")) >= 0) return Apply(84, m, 2, Then(Take(m + 2), "\n", S(m)));
   // Assignments inside a statement (the initialisation of a for).
   for (const char* p : {"h=x", "h=i", "h=h"}) {
     if ((m = p[2] == 'h' ? FindPattern(p, '[') : FindPattern(p)) < 0) continue;
     const int trace = p[2] == 'x' ? 85 : p[2] == 'i' ? 86 : 87;
     const int c1 = NewLabel(), c2 = NewLabel(), c3 = NewLabel(), c4 = NewLabel();
-    const std::string value = p[2] == 'x'   ? S(m + 2)
-                              : p[2] == 'i' ? "       PUINT    INT " + S(m + 2)
-                                            : "       PUSHV    HND <" + S(m + 2) + ">";
+    std::string value = p[2] == 'x'   ? Take(m + 2)
+                        : p[2] == 'i' ? "       PUINT    INT " + S(m + 2)
+                                      : "       PUSHV    HND <" + S(m + 2) + ">";
     const std::string& name = S(m);
-    if (!inFor) return Apply(trace, m, 2, value + "\n       POPV     HND <" + name + ">");
+    if (!inFor) return Apply(trace, m, 2, Then(std::move(value), "\n       POPV     HND <", name, ">"));
     // The exit label waits beside the for's "(" until the whole for header is reduced.
     if (const int open = FindPattern("2("); open >= 0) slots_[static_cast<std::size_t>(open + 1)] = std::to_string(c4);
     if (Holds("hI"))
-      return Apply(
-          trace, m, 2,
-          value + Format("\n       DUP\n       POPV     HND <%s>\n       CBLT     OF7 L%04d\n       PLOOP    OF7 "
-                         "L%04d\nL%04d: ",
-                         name.c_str(), c4, c3, c3));
-    return Apply(trace, m, 2,
-                 value + Format("\n       DUP\n       POPV     HND <%s>\n       PUINT    INT -1\n       TBLT     OF7 "
-                                "L%04d\n       CBLT     OF7 L%04d\n       BRA      OF7 L%04d\nL%04d: CBGT     OF7 "
-                                "L%04d\nL%04d: PLOOP    OF7 L%04d\nL%04d: ",
-                                name.c_str(), c1, c4, c2, c1, c4, c2, c3, c3));
+      return Apply(trace, m, 2,
+                   std::move(value) +
+                       Format("\n       DUP\n       POPV     HND <%s>\n       CBLT     OF7 L%04d\n       PLOOP    OF7 "
+                              "L%04d\nL%04d: ",
+                              name.c_str(), c4, c3, c3));
+    return Apply(
+        trace, m, 2,
+        std::move(value) + Format("\n       DUP\n       POPV     HND <%s>\n       PUINT    INT -1\n       TBLT     OF7 "
+                                  "L%04d\n       CBLT     OF7 L%04d\n       BRA      OF7 L%04d\nL%04d: CBGT     OF7 "
+                                  "L%04d\nL%04d: PLOOP    OF7 L%04d\nL%04d: ",
+                                  name.c_str(), c1, c4, c2, c1, c4, c2, c3, c3));
   }
   // A complete for header.
   if ((m = FindPattern("2(x;x;hIx)")) >= 0) {
@@ -410,7 +436,7 @@ bool SourceCompiler::StatementRules() {
           c, S(m + 6).c_str(), S(m + 8).c_str(), test ? test : "TLGE", b, exitLabel, b);
       blocks_.back().LoopBody = PushLoop(c, b);
     }
-    return Apply(88, m, 9, S(m + 4) + "\n" + S(m + 2) + "\n");
+    return Apply(88, m, 9, Then(Take(m + 4), "\n", S(m + 2), "\n"));
   }
   // A variable step.
   if (inFor && (m = FindPattern("hIh")) >= 0) return Apply(46, m + 2, 0, "       PUSHV    HND <" + S(m + 2) + ">");
@@ -500,7 +526,7 @@ bool SourceCompiler::CallRules() {
                        : argument == "h[x]"sv                    ? 5
                        : argument == "&h[x]"sv                   ? 6
                        : argument == "h[x][x]"sv                 ? 8
-                                                               : 9;
+                                                                 : 9;
     if (argument == "h[x]"sv && T(b) == kByteBuffer)
       return Apply(trace, b, 3, Format("       PUSHV    HND <%s>\n%s\n       PEEK", S(b).c_str(), S(b + 2).c_str()));
     const std::string toval = !reference && !IsStringType(T(v)) ? kToval : "";
@@ -529,9 +555,10 @@ bool SourceCompiler::CallRules() {
 
     if (caller == '4') return Apply(trace, a, remove, push + "\n" + A);
     if (caller == '5') {
-      std::string code = A + (aParameter ? "" : kPamov) + "\n";
+      std::string code = Then(Take(a), aParameter ? "" : kPamov, "\n");
       if (argument == "x"sv) {
-        code += S(b) + (InParameterForm(S(b)) ? "" : kPamov);
+        code += S(b);
+        if (!InParameterForm(S(b))) code += kPamov;
       } else if (argument == "h"sv) {
         code += (T(b) & 0x8000) && aParameter ? Hnd("       PATAB    HND <%s>", S(b))
                                               : Hnd("       PAVAL    SHT 0 HND <%s>", S(b));
@@ -549,8 +576,8 @@ bool SourceCompiler::CallRules() {
       return Apply(trace, a, remove, code);
     }
     if (caller == '7' && (argument == "x"sv || argument == "h"sv || argument == "i"sv))
-      return Apply(trace, a, remove, A + (aParameter ? "" : kPamov) + "\n" + push);
-    return Apply(trace, a, remove, A + "\n" + push);
+      return Apply(trace, a, remove, Then(Take(a), aParameter ? "" : kPamov, "\n", push));
+    return Apply(trace, a, remove, Then(Take(a), "\n", push));
   }
   return false;
 }
@@ -634,13 +661,14 @@ bool SourceCompiler::BinaryRules() {
       // with a literal 0 ("0" as written) or of the two values.
       const bool withZero = form.Pattern[2] == 'i' && S(m + 2) == "0"sv;
       if (const char* branch = SkipBranch(op, withZero)) {
-        std::string code = Format(form.Left, S(m).c_str());
-        if (branch[1] == 'C') code += "\n" + Format(form.Right, S(m + 2).c_str());
-        return Apply(trace, m, 2, code + "\n" + kBranchMark + (branch + 1));
+        std::string code = Operand(form.Left, m);
+        if (branch[1] == 'C') AppendOperand(code, form.Right, m + 2);
+        return Apply(trace, m, 2, Then(std::move(code), "\n", kBranchMark, branch + 1));
       }
     }
-    return Apply(trace, m, 2,
-                 Format(form.Left, S(m).c_str()) + "\n" + Format(form.Right, S(m + 2).c_str()) + "\n       " + op);
+    std::string code = Operand(form.Left, m);
+    AppendOperand(code, form.Right, m + 2);
+    return Apply(trace, m, 2, Then(std::move(code), "\n       ", op));
   }
   return false;
 }

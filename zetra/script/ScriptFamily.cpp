@@ -1,6 +1,5 @@
 #include "zetra/script/ScriptFamily.h"
 
-#include "zetra/core/ListingReader.h"
 #include "zetra/core/TextFormat.h"
 #include "zetra/script/Assembler.h"
 #include "zetra/script/ListingText.h"
@@ -8,26 +7,20 @@
 
 namespace zetra {
 
+// Both listings are read as they are compiled, a piece at a time. One that cannot be read at all
+// compiles nothing; one whose reading breaks off is reported after what was read.
 void ScriptFamily::CompileListing(RunContext& run, std::FILE* listing) {
-  std::string text;
   const std::string name = run.ListingName(".cod");
-  if (!ReadWholeFile(listing, text)) {
-    run.Diag.Fault(Format("cannot read <%s>", name.c_str()));
-    return;
-  }
-  ListingText reader(std::move(text));
-  ScriptAssembler(run, name).Assemble(reader);
+  ListingText reader(listing);
+  if (!reader.Failed()) ScriptAssembler(run, name).Assemble(reader);
+  if (reader.Failed()) run.Diag.Fault(Format("cannot read <%s>", name.c_str()));
 }
 
 void ScriptFamily::CompileSource(RunContext& run, std::FILE* source, ListingFile& assembly) {
-  std::string text;
   const std::string name = run.ListingName(".ccc");
-  if (!ReadWholeFile(source, text)) {
-    run.Diag.Fault(Format("cannot read <%s>", name.c_str()));
-    return;
-  }
-  ListingText reader(std::move(text));
-  SourceCompiler(run, name).Compile(reader, assembly);
+  ListingText reader(source);
+  if (!reader.Failed()) SourceCompiler(run, name).Compile(reader, assembly);
+  if (reader.Failed()) run.Diag.Fault(Format("cannot read <%s>", name.c_str()));
 }
 
 }  // namespace zetra

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -93,6 +94,15 @@ class SourceCompiler {
   }
   bool Holds(std::string_view text) const { return pattern_.find(text) != std::string::npos; }
   const std::string& S(int k) const { return slots_[static_cast<std::size_t>(k)]; }
+  // The code of slot k taken out of it, for a rule that consumes the slot and builds its code
+  // after it: the code grows in place instead of being copied at every step of a long expression
+  // or argument list. TakeText stops at the first NUL byte, as a "%s" of the slot would.
+  std::string Take(int k) { return std::move(slots_[static_cast<std::size_t>(k)]); }
+  std::string TakeText(int k) {
+    std::string text = Take(k);
+    text.resize(std::strlen(text.c_str()));
+    return text;
+  }
   std::uint32_t T(int k) const { return types_[static_cast<std::size_t>(k)]; }
   char Sym(int k) const {
     return k >= 0 && static_cast<std::size_t>(k) < pattern_.size() ? pattern_[static_cast<std::size_t>(k)] : '\0';
@@ -106,6 +116,10 @@ class SourceCompiler {
   bool ElementRules();
   bool BinaryRules();
   bool Apply(int trace, int anchor, int remove, std::string code, bool replace = true);
+  // The code of operand k in the form `format` of a binary rule ("%s": its own code, taken out of
+  // its slot); the second operand is appended after a line end.
+  std::string Operand(const char* format, int k);
+  void AppendOperand(std::string& code, const char* format, int k);
   int NewLabel() { return labelCounter_++; }
   bool PushBlock(std::string text);
   bool PushLoop(int continueLabel, int breakLabel);

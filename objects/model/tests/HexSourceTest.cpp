@@ -153,6 +153,37 @@ TEST_F(HexSourceTest, TheWholeImageTakesBackOnlyTheEditedBytes) {
   EXPECT_FALSE(s->StoreEdits(doc, &refusal_));
 }
 
+// The document of the whole image reads the image's own bytes: the open
+// copies nothing, edits live in the added bytes, undo and redo give the
+// image's bytes back, and the store writes exactly the edited ones.
+TEST_F(HexSourceTest, TheWholeImageDocumentIsAViewOverTheImage) {
+  auto s = Open(root_, false);
+  ASSERT_TRUE(s);
+  HexDocument doc;
+  doc.SetFixedLength(true);
+  doc.Refer(s->ImageView(), s->ImageStillThere());
+  EXPECT_EQ(doc.LoadedBytes().data(), fw_.Data.data());
+  EXPECT_EQ(doc.HeldBytes(), 0u);
+  EXPECT_EQ(doc.AllBytes(), (Bytes{1, 2, 3, 4, 5, 6, 7, 8}));
+
+  auto first = doc.Overwrite(2, Bytes{0x33});
+  auto second = doc.Overwrite(5, Bytes{0x66, 0x77});
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(doc.HeldBytes(), 3u) << "only the edits are held";
+  EXPECT_EQ(fw_.Data, (Bytes{1, 2, 3, 4, 5, 6, 7, 8, 0})) << "the image is untouched before the store";
+  doc.Revert(*second);
+  EXPECT_EQ(doc.AllBytes(), (Bytes{1, 2, 0x33, 4, 5, 6, 7, 8}));
+  doc.Revert(*first);
+  EXPECT_EQ(doc.AllBytes(), (Bytes{1, 2, 3, 4, 5, 6, 7, 8}));
+  doc.Apply(*first);
+  doc.Apply(*second);
+  EXPECT_EQ(doc.AllBytes(), (Bytes{1, 2, 0x33, 4, 5, 0x66, 0x77, 8}));
+  ASSERT_TRUE(s->StoreEdits(doc, &refusal_)) << refusal_;
+  EXPECT_EQ(fw_.Data, (Bytes{1, 2, 0x33, 4, 5, 0x66, 0x77, 8, 0}));
+  EXPECT_EQ(doc.LoadedBytes().data(), fw_.Data.data()) << "the store leaves the view where it was";
+  EXPECT_EQ(doc.AllBytes(), (Bytes{1, 2, 0x33, 4, 5, 0x66, 0x77, 8}));
+}
+
 TEST_F(HexSourceTest, AnImageWithoutFlatBytesShowsItsFileReadOnly) {
   fw_.Data.assign(1, 0);  // a Strong patch keeps its sections in the tree only
   fw_.Raw = {0xDE, 0xAD, 0xBE, 0xEF};
@@ -161,9 +192,23 @@ TEST_F(HexSourceTest, AnImageWithoutFlatBytesShowsItsFileReadOnly) {
   ASSERT_TRUE(s) << refusal_;
   EXPECT_EQ(s->What(), HexSource::Kind::ImageFile);
   EXPECT_TRUE(s->ReadOnly());
-  EXPECT_EQ(s->Bytes(), fw_.Raw);
+  EXPECT_TRUE(s->InPlace());
+  EXPECT_TRUE(s->Bytes().empty()) << "the file is not copied";
+  EXPECT_EQ(s->ImageView().data(), fw_.Raw.data());
+  EXPECT_EQ(Bytes(s->ImageView().begin(), s->ImageView().end()), fw_.Raw);
+  EXPECT_TRUE(s->ImageStillThere()());
   EXPECT_FALSE(s->Store({1, 2, 3, 4}, &refusal_));
   EXPECT_EQ(fw_.Raw, (Bytes{0xDE, 0xAD, 0xBE, 0xEF}));
+  // Only the FileSize bytes read are the file; a Raw that moves or another image ends the view.
+  fw_.FileSize = 3;
+  auto shorter = Open(root_, false);
+  ASSERT_TRUE(shorter);
+  EXPECT_EQ(shorter->ImageView().size(), 3u);
+  EXPECT_FALSE(s->ImageStillThere()());
+  EXPECT_TRUE(shorter->ImageStillThere()());
+  CurrentFirmware = nullptr;
+  EXPECT_FALSE(shorter->ImageStillThere()());
+  CurrentFirmware = &fw_;
 
   fw_.Raw.clear();
   EXPECT_FALSE(Open(root_, false));

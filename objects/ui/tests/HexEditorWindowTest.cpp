@@ -192,6 +192,28 @@ TEST_F(HexWindow, TheWholeImageIsEditedInPlaceAndStoredWhileUnchanged) {
   EXPECT_EQ(fw.Data[0], 'z');
 }
 
+// The grid of the whole image reads the image's own bytes, and the file of an
+// image without a flat image the firmware's copy of it: neither open copies.
+TEST_F(HexWindow, TheImageAndItsFileAreShownWithoutACopy) {
+  TForm7* w = Open(root, false);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->HexEditor1()->Document().LoadedBytes().data(), fw.Data.data());
+  EXPECT_EQ(w->HexEditor1()->Document().HeldBytes(), 0u);
+
+  fw.Data.assign(1, 0);  // a Strong patch keeps its sections in the tree only
+  fw.Raw = B("RAWFILEBYTES");
+  fw.FileSize = 7;
+  TForm7* file = Open(root, false);
+  ASSERT_NE(file, nullptr);
+  const HexDocument& doc = file->HexEditor1()->Document();
+  EXPECT_EQ(doc.LoadedBytes().data(), fw.Raw.data());
+  EXPECT_EQ(doc.HeldBytes(), 0u);
+  EXPECT_EQ(doc.AllBytes(), B("RAWFILE"));
+  EXPECT_TRUE(file->HexEditor1()->IsReadOnly());
+  Type(file, "41");
+  EXPECT_EQ(doc.AllBytes(), B("RAWFILE")) << "read-only";
+}
+
 TEST_F(HexWindow, AnImageThatMovesUnderTheWindowIsNoLongerShown) {
   TForm7* w = Open(root, false);
   ASSERT_NE(w, nullptr);

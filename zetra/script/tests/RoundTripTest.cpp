@@ -149,10 +149,7 @@ TEST_F(RoundTrip, UnchangedSourceWritesNothingAndOneEditRewritesOneScript) {
 
   const std::string decompiled = ZetraWithClasses("vol", "qc");
   EXPECT_NE(decompiled.find("  0 Errors"), std::string::npos) << decompiled;
-  fs::copy_file("vol.cod", "/tmp/exp/dec.cod", fs::copy_options::overwrite_existing);
-  fs::copy_file("vol.ccc", "/tmp/exp/dec.ccc", fs::copy_options::overwrite_existing);
   ZetraWithClasses("vol", "qB");
-  fs::copy_file("vol.cod", "/tmp/exp/comp.cod", fs::copy_options::overwrite_existing);
   ZetraWithClasses("vol", "qcs");
   EXPECT_EQ(FilesIn("Nuevo"), 0);
 
