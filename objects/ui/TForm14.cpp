@@ -23,7 +23,6 @@
 #include "firmware/fonts/MHWFont.h"
 #include "firmware/image/TFirmware.h"
 #include "firmware/raster/Raster24.h"
-#include "objects/ui/ObjectMessages.h"
 #include "objects/ui/TForm22.h"
 #include "uikit/Controls.h"
 #include "uikit/EditorHost.h"

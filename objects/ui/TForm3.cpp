@@ -16,7 +16,6 @@
 #include "base/messages/LangMessages.h"
 #include "base/messages/MessageIds.h"
 #include "base/messages/Prompter.h"
-#include "objects/ui/ObjectMessages.h"
 #include "uikit/Controls.h"
 #include "uikit/EditorHost.h"
 #include "uikit/FileDialogs.h"

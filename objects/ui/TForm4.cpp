@@ -5,7 +5,6 @@
 #include "base/messages/LangMessages.h"
 #include "base/messages/MessageIds.h"
 #include "base/messages/Prompter.h"
-#include "objects/ui/ObjectMessages.h"
 #include "uikit/EditorHost.h"
 #include "uikit/FileDialogs.h"
 #include "uikit/UiText.h"

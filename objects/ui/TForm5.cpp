@@ -13,7 +13,6 @@
 #include "base/messages/Prompter.h"
 #include "base/text/AsciiCase.h"
 #include "firmware/tree/TreeModel.h"
-#include "objects/ui/ObjectMessages.h"
 #include "uikit/Controls.h"
 #include "uikit/EditorHost.h"
 #include "uikit/FileDialogs.h"
@@ -84,7 +83,7 @@ TForm5::TForm5(EditorHost& host, TTreeNode* node, std::unique_ptr<TMHWIconLib> l
 
 void TForm5::CambiaIdioma() {
   PictureWindow::CambiaIdioma();
-  findChild<QLabel*>("Label2")->setText(MsgText(kMsgIcon));
+  findChild<QLabel*>("Label2")->setText(MsgText(kMsgIconLabel));
   bitBtn1_->setToolTip(MsgText(kMsgNewIcon));
   bitBtn1_->setAccessibleName(MsgText(kMsgNewIcon));
   bitBtn2_->setToolTip(MsgText(kMsgEraseIcon));

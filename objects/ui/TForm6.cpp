@@ -13,7 +13,6 @@
 #include "base/messages/Prompter.h"
 #include "firmware/fonts/MHWFont.h"
 #include "objects/model/StringsText.h"
-#include "objects/ui/ObjectMessages.h"
 #include "objects/ui/TForm12.h"
 #include "uikit/Controls.h"
 #include "uikit/EditorHost.h"

@@ -23,7 +23,6 @@
 #include "base/messages/Prompter.h"
 #include "base/text/HexText.h"
 #include "firmware/image/TFirmware.h"
-#include "objects/ui/ObjectMessages.h"
 #include "objects/ui/TForm8.h"
 #include "uikit/Controls.h"
 #include "uikit/EditorHost.h"
@@ -318,7 +317,7 @@ void TForm7::CambiaIdioma() {
       {"Guardarcomo1", kMsgExportAs},
       {"Cerrar1", kMsgCloseWithoutSaving},
       {"Deshacer1", kMsgUndo},
-      {"Ripeti1", kMsgRepeat},
+      {"Ripeti1", kMsgRedo},
       {"Cortar1", kMsgCut},
       {"Copiar1", kMsgCopy},
       {"Pegar1", kMsgPaste},
@@ -330,7 +329,7 @@ void TForm7::CambiaIdioma() {
       {"CercaSuccHex1", kMsgSearchNext},
       {"Fuente1", kMsgSelectFont},
       {"Annulla1", kMsgUndo},
-      {"MenuItem1", kMsgRepeat},
+      {"MenuItem1", kMsgRedo},
       {"Taglia2", kMsgCut},
       {"Copia2", kMsgCopy},
       {"Incolla2", kMsgPaste},

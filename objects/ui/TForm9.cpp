@@ -32,7 +32,6 @@
 #include "objects/model/PanelBackground.h"
 #include "objects/model/PanelProperties.h"
 #include "objects/ui/PanelCanvasView.h"
-#include "objects/ui/PanelMessages.h"
 #include "objects/ui/TForm13.h"
 #include "uikit/EditorHost.h"
 #include "uikit/UiText.h"
@@ -207,7 +206,7 @@ void TForm9::Image1MouseMove(int x, int y, bool leftButton) {
   QString hint;
   if (entry >= 0) {
     const int index = canvas.Items()[static_cast<std::size_t>(entry)];
-    hint = MsgText(kMsgWidget) + " " + QString::number(index) + "  -  " + MsgText(kMsgName) + " " +
+    hint = MsgText(kMsgWidget) + " " + QString::number(index) + "  -  " + MsgText(kMsgNameLabel) + " " +
            Latin1Text(Panel().Elements[static_cast<std::size_t>(index)].Name);
   }
   if (image1_->toolTip() != hint) image1_->setToolTip(hint);

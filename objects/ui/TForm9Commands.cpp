@@ -23,7 +23,6 @@
 #include "objects/model/ElementClipboard.h"
 #include "objects/model/PanelProperties.h"
 #include "objects/ui/PanelCanvasView.h"
-#include "objects/ui/PanelMessages.h"
 #include "objects/ui/CappedTextEdit.h"
 #include "objects/ui/TForm11.h"
 #include "objects/ui/TForm12.h"
@@ -359,8 +358,7 @@ void TForm9::chooseColour(bool grid) {
   if (!chosen) return;
   const std::uint32_t c = *chosen;
   // Blue, green, red.
-  edit->setText(QString::fromStdString(UpperHexText((c >> 16) & 0xFF, 2) + UpperHexText((c >> 8) & 0xFF, 2) +
-                                       UpperHexText(c & 0xFF, 2)));
+  edit->setText(QString::fromStdString(UpperHexText(c.B, 2) + UpperHexText(c.G, 2) + UpperHexText(c.R, 2)));
   backgroundColourLeft(grid);
 }
 

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "base/messages/LangMessages.h"
+#include "base/messages/MessageIds.h"
 #include "base/tables/InstructionTable.h"
 #include "base/tables/VariableTypes.h"
 #include "base/text/HexText.h"
@@ -362,8 +363,8 @@ class Decoder {
     const std::size_t oplen = static_cast<std::size_t>(std::max(entry.oplen, 2));
     const std::size_t parlen = static_cast<std::size_t>(std::clamp(entry.parlen, 0, 8));
     if ((!known || entry.Undefined) && o_.ShowDialogs)
-      s_.Messages.push_back("Warning Message, Line " + std::to_string(sourceLines_) + ":  " + Msg(341) + " " +
-                            UpperHexText(static_cast<std::uint32_t>(opcode), 4));
+      s_.Messages.push_back("Warning Message, Line " + std::to_string(sourceLines_) + ":  " + Msg(kMsgUnknownFunction) +
+                            " " + UpperHexText(static_cast<std::uint32_t>(opcode), 4));
     auto truncated = [&] { return Fail("The script ends inside an instruction."); };
     const std::size_t here = g_;  // the instruction's offset
     if (WithoutSourceForm(opcode)) Refuse(here, entry.name, "this instruction has no source form");

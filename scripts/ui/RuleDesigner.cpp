@@ -361,11 +361,12 @@ void RuleDesigner::ChooseColour(QPushButton* button, std::uint32_t& colour) {
 void RuleDesigner::UpdatePreview() { lexer_->SetRules(rules_); }
 
 bool RuleDesigner::Save() {
-  std::string error = CheckHighlightRules(rules_);
-  if (error.empty() && !SaveHighlightRules(file_, rules_, &error))
-    error = "Cannot write \"" + file_.string() + "\": " + error;
-  if (!error.empty()) {
-    CurrentPrompter().Ask(BoxKind::Error, Buttons::Ok, -1, error);
+  if (const std::string why = CheckHighlightRules(rules_); !why.empty()) {
+    ShowError(kMsgRulesNotSaved, FormatMsg(kMsgRulesNotSaved, {why}));
+    return false;
+  }
+  if (std::string error; !SaveHighlightRules(file_, rules_, &error)) {
+    ShowError(kMsgRulesNotWritten, FormatMsg(kMsgRulesNotWritten, {file_.string(), error}));
     return false;
   }
   emit RuleFileNotifier::Instance().RuleFileWritten(QString::fromStdString(file_.string()));
@@ -381,7 +382,7 @@ bool RunRuleDesigner(QWidget* parent, const std::filesystem::path& file, const s
   std::string error;
   const auto rules = LoadHighlightRules(file, &error);
   if (!rules) {
-    CurrentPrompter().Ask(BoxKind::Error, Buttons::Ok, -1, error);
+    ShowError(kMsgRulesNotRead, FormatMsg(kMsgRulesNotRead, {error}));
     return false;
   }
   RuleDesigner designer(file, *rules, previewText, parent);

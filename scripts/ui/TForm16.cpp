@@ -28,7 +28,6 @@
 #include "scripts/model/HighlightRules.h"
 #include "scripts/ui/HighlightLexer.h"
 #include "scripts/ui/ScriptEditControl.h"
-#include "scripts/ui/ScriptWindowMessages.h"
 #include "uikit/Controls.h"
 #include "uikit/EditorHost.h"
 #include "uikit/TypingLimits.h"
@@ -318,7 +317,7 @@ void TForm16::CambiaIdioma() {
   Label3_->setText(M(kMsgDimension1Label));
   Label5_->setText(M(kMsgDimension2Label));
   GroupBox1_->setTitle(Boxed(kMsgVariableDeclaration));
-  GroupBox2_->setTitle(Boxed(kMsgClassGroup));
+  GroupBox2_->setTitle(Boxed(kMsgClassEntry));
   GroupBox3_->setTitle(Boxed(kMsgOptions));
   GroupBox4_->setTitle(Boxed(kMsgSearchGroup));
   StringGrid1_->setHorizontalHeaderLabels({QString(), M(kMsgNameColumn), M(kMsgTypeColumn)});

@@ -38,7 +38,6 @@
 #include "objects/model/tests/ObjectBuilders.h"
 #include "objects/ui/CappedTextEdit.h"
 #include "objects/ui/ObjectEditors.h"
-#include "objects/ui/PanelMessages.h"
 #include "objects/ui/TForm11.h"
 #include "objects/ui/TForm12.h"
 #include "objects/ui/TForm13.h"

@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 
 #include "base/files/SafeFile.h"
+#include "base/messages/MessageIds.h"
 #include "base/messages/Prompter.h"
 #include "base/testing/TestDir.h"
 #include "scripts/ui/HighlightLexer.h"
@@ -151,6 +152,7 @@ TEST_F(RuleDesignerTest, GroupsAreAddedRemovedAndMovedAndBadRulesAreNotWritten) 
   // A name used twice is refused with a message; the file stays as it was.
   list->setCurrentRow(0);
   Find<QLineEdit>(d, "EditGroupName")->setText("Numbers");
+  EXPECT_EQ(prompter_.asked.back().messageId, kMsgRulesNotSaved);
   Find<QPushButton>(d, "ButtonOK")->click();
   EXPECT_NE(d.result(), QDialog::Accepted);
   ASSERT_FALSE(prompter_.asked.empty());
@@ -168,6 +170,7 @@ TEST_F(RuleDesignerTest, CancelWritesNothingAndAMissingFileOpensNoDesigner) {
   }
   std::string now;
   ASSERT_TRUE(ReadWholeFile(file_, now));
+  EXPECT_EQ(prompter_.asked[0].messageId, kMsgRulesNotRead);
   EXPECT_EQ(now, original_);
   EXPECT_FALSE(RunRuleDesigner(nullptr, dir_.path() / "missing.hgl", "x"));
   ASSERT_EQ(prompter_.asked.size(), 1u);
