@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <functional>
 
+#include "base/colour/ColourWord.h"
 #include "base/messages/LangMessages.h"
 #include "base/messages/MessageIds.h"
 #include "base/messages/Prompter.h"
@@ -61,10 +62,7 @@ QString ItemName(int entry, int mode) {
   return QString("MenuItem%1").arg((entry - 1) * 6 + mode + 1);
 }
 
-std::uint32_t ColorRef(const PaletteEntry& e) {
-  return static_cast<std::uint32_t>(e.R) | static_cast<std::uint32_t>(e.G) << 8 |
-         static_cast<std::uint32_t>(e.B) << 16;
-}
+std::uint32_t ColorRef(const PaletteEntry& e) { return BgrWord({e.R, e.G, e.B}); }
 
 }  // namespace
 
@@ -172,9 +170,10 @@ void TForm3::PanelClick(int entry) {
   const std::optional<std::uint32_t> chosen = CurrentPrompter().ChooseColor(ColorRef(e));
   if (!chosen) return;
   MarkModified();
-  e.R = static_cast<std::uint8_t>(*chosen & 0xFF);
-  e.G = static_cast<std::uint8_t>((*chosen >> 8) & 0xFF);
-  e.B = static_cast<std::uint8_t>((*chosen >> 16) & 0xFF);
+  const ColourBytes c = BytesOfBgrWord(*chosen);
+  e.R = c.R;
+  e.G = c.G;
+  e.B = c.B;
   ColorPaneles();
 }
 

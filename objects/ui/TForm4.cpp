@@ -7,18 +7,14 @@
 #include "base/messages/Prompter.h"
 #include "uikit/EditorHost.h"
 #include "uikit/FileDialogs.h"
+#include "uikit/ModelEditor.h"
 #include "uikit/UiText.h"
 
 namespace vespera::ui {
 
 TForm4* TForm4::Create(EditorHost& host, TTreeNode* node) {
-  std::string error;
-  std::unique_ptr<TMHWImage> image = TMHWImage::Create(node, &error);
-  if (!image) {
-    ShowError(kMsgImageCannotOpen, FormatMsg(kMsgImageCannotOpen, {error}));
-    return nullptr;
-  }
-  return new TForm4(host, node, std::move(image));
+  return CreateOverModel(node, kMsgImageCannotOpen, TMHWImage::Create,
+                         [&](std::unique_ptr<TMHWImage> image) { return new TForm4(host, node, std::move(image)); });
 }
 
 TForm4::TForm4(EditorHost& host, TTreeNode* node, std::unique_ptr<TMHWImage> image)

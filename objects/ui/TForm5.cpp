@@ -16,6 +16,7 @@
 #include "uikit/Controls.h"
 #include "uikit/EditorHost.h"
 #include "uikit/FileDialogs.h"
+#include "uikit/ModelEditor.h"
 #include "uikit/UiText.h"
 
 namespace vespera::ui {
@@ -29,13 +30,8 @@ void RefuseNewIcon() {
 }  // namespace
 
 TForm5* TForm5::Create(EditorHost& host, TTreeNode* node) {
-  std::string error;
-  std::unique_ptr<TMHWIconLib> library = TMHWIconLib::Create(node, &error);
-  if (!library) {
-    ShowError(kMsgIconLibraryCannotOpen, FormatMsg(kMsgIconLibraryCannotOpen, {error}));
-    return nullptr;
-  }
-  return new TForm5(host, node, std::move(library));
+  return CreateOverModel(node, kMsgIconLibraryCannotOpen, TMHWIconLib::Create,
+                         [&](std::unique_ptr<TMHWIconLib> library) { return new TForm5(host, node, std::move(library)); });
 }
 
 TForm5::TForm5(EditorHost& host, TTreeNode* node, std::unique_ptr<TMHWIconLib> library)

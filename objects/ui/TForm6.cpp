@@ -17,6 +17,7 @@
 #include "uikit/Controls.h"
 #include "uikit/EditorHost.h"
 #include "uikit/Latin1TextEdit.h"
+#include "uikit/ModelEditor.h"
 #include "uikit/UiText.h"
 
 namespace vespera::ui {
@@ -38,13 +39,8 @@ void ShowCut(std::size_t strings, std::size_t maxLength) {
 }  // namespace
 
 TForm6* TForm6::Create(EditorHost& host, TTreeNode* node) {
-  std::string error;
-  std::unique_ptr<TMHWStringsList> strings = TMHWStringsList::Create(node, &error);
-  if (!strings) {
-    ShowError(kMsgStringsCannotOpen, FormatMsg(kMsgStringsCannotOpen, {error}));
-    return nullptr;
-  }
-  return new TForm6(host, node, std::move(strings));
+  return CreateOverModel(node, kMsgStringsCannotOpen, TMHWStringsList::Create,
+                         [&](std::unique_ptr<TMHWStringsList> strings) { return new TForm6(host, node, std::move(strings)); });
 }
 
 TForm6::TForm6(EditorHost& host, TTreeNode* node, std::unique_ptr<TMHWStringsList> strings)

@@ -34,6 +34,7 @@
 #include "objects/ui/PanelCanvasView.h"
 #include "objects/ui/TForm13.h"
 #include "uikit/EditorHost.h"
+#include "uikit/ModelEditor.h"
 #include "uikit/UiText.h"
 
 namespace vespera::ui {

@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <algorithm>
 
+#include "base/colour/ColourWord.h"
 #include "base/messages/LangMessages.h"
 #include "base/messages/MessageIds.h"
 #include "base/messages/Prompter.h"
@@ -353,10 +354,9 @@ void TForm9::ColourClick(int which) {
 void TForm9::chooseColour(bool grid) {
   QLineEdit* edit = grid ? edit11_ : edit7_;
   const Rgb now = PanelBackgroundFromSetting(Latin1Bytes(edit->text()));
-  const std::uint32_t initial = now.R | (now.G << 8) | (static_cast<std::uint32_t>(now.B) << 16);
-  const std::optional<std::uint32_t> chosen = CurrentPrompter().ChooseColor(initial);
+  const std::optional<std::uint32_t> chosen = CurrentPrompter().ChooseColor(BgrWord(now));
   if (!chosen) return;
-  const std::uint32_t c = *chosen;
+  const ColourBytes c = BytesOfBgrWord(*chosen);
   // Blue, green, red.
   edit->setText(QString::fromStdString(UpperHexText(c.B, 2) + UpperHexText(c.G, 2) + UpperHexText(c.R, 2)));
   backgroundColourLeft(grid);

@@ -26,15 +26,6 @@ namespace {
 // A rebuilt script is at most 64 KB unpacked; a file far beyond is none.
 constexpr std::uintmax_t kLargestObjectFile = 4u << 20;
 
-std::string JoinCrLf(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& l : lines) {
-    text += l;
-    text += "\r\n";
-  }
-  return text;
-}
-
 bool ReadListing(const fs::path& file, std::vector<std::string>& lines) {
   std::string bytes;
   if (!ReadWholeFile(file, bytes)) return false;

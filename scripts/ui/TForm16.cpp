@@ -30,6 +30,7 @@
 #include "scripts/ui/ScriptEditControl.h"
 #include "uikit/Controls.h"
 #include "uikit/EditorHost.h"
+#include "uikit/ModelEditor.h"
 #include "uikit/TypingLimits.h"
 #include "uikit/UiText.h"
 
@@ -45,13 +46,8 @@ QString NumberText(std::int32_t value) { return QString::number(value); }
 }  // namespace
 
 TForm16* TForm16::Create(EditorHost& host, TTreeNode* node) {
-  std::string error;
-  auto cls = TMHWClass::Create(node, &error);
-  if (!cls) {
-    ShowError(kMsgClassCannotRead, FormatMsg(kMsgClassCannotRead, {error}));
-    return nullptr;
-  }
-  return new TForm16(host, node, std::move(cls));
+  return CreateOverModel(node, kMsgClassCannotRead, TMHWClass::Create,
+                         [&](std::unique_ptr<TMHWClass> cls) { return new TForm16(host, node, std::move(cls)); });
 }
 
 TForm16::TForm16(EditorHost& host, TTreeNode* node, std::unique_ptr<TMHWClass> cls)

@@ -44,9 +44,12 @@
 #include "objects/ui/TForm9.h"
 #include "uikit/EditorRegistry.h"
 #include "uikit/testing/TestEditorHost.h"
+#include "uikit/testing/ChildControls.h"
 
 namespace vespera::ui {
 namespace {
+
+using testing::In;
 
 // Types `text` character by character, as a keyboard that has them does.
 void TypeChars(QWidget* field, const QString& text) {
@@ -92,12 +95,6 @@ class PanelWindow : public ::testing::Test {
   TForm9* Open(const Bytes& file, const std::string& name = "MAIN.pan") {
     node = Packed(tree, module, name, file);
     return qobject_cast<TForm9*>(host.Open(registry, node));
-  }
-  template <class T>
-  T* In(QWidget* w, const char* name) {
-    T* found = w->findChild<T*>(name);
-    EXPECT_NE(found, nullptr) << name;
-    return found;
   }
   // Chooses list entry `entry` of a combo box as a user does.
   void Choose(QWidget* w, const char* name, int entry) {
