@@ -189,7 +189,7 @@ void TForm3::Button3Click() {
   spec.filter = Msg(kMsgPalImportFilter);
   spec.defaultExt = "pal";
   int row = 1;
-  const std::string path = ChooseOpenFile(Host().Settings().Folders, spec, &row);
+  const std::string path = ChooseOpenFile(Host().FileFolders(), spec, &row);
   if (path.empty()) return;
   const bool jasc = row == 1;
   const bool imported = jasc ? palette_->ImportJascPal(path) : palette_->ImportBitmapPalette(path);
@@ -207,7 +207,7 @@ void TForm3::Button4Click() {
   spec.filter = Msg(kMsgPalExportFilter);
   spec.defaultExt = "pal";
   spec.fileName = exportName_;
-  const std::string path = ChooseSaveFile(Host().Settings().Folders, spec);
+  const std::string path = ChooseSaveFile(Host().FileFolders(), spec);
   if (path.empty()) return;
   exportName_ = path;
   std::string error;

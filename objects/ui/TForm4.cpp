@@ -49,7 +49,7 @@ void TForm4::Button2Click() {
   DialogSpec spec;
   spec.filter = Msg(kMsgBmpFilter);
   spec.defaultExt = "bmp";
-  const std::string path = ChooseSaveFile(Host().Settings().Folders, spec);
+  const std::string path = ChooseSaveFile(Host().FileFolders(), spec);
   if (path.empty()) return;
   std::string error;
   if (!image_->ExportBitmap(path, PaletteInUse().entries, &error))
@@ -60,7 +60,7 @@ void TForm4::Button3Click() {
   DialogSpec spec;
   spec.filter = Msg(kMsgBmpFilter);
   spec.defaultExt = "bmp";
-  const std::string path = ChooseOpenFile(Host().Settings().Folders, spec);
+  const std::string path = ChooseOpenFile(Host().FileFolders(), spec);
   if (path.empty()) return;
   if (!image_->ImportBitmap(path)) {
     ShowError(kMsgSixteenColours);

@@ -125,7 +125,7 @@ std::string TForm5::ChooseBitmap() {
   DialogSpec spec;
   spec.filter = Msg(kMsgBmpFilter);
   spec.defaultExt = "bmp";
-  return ChooseOpenFile(Host().Settings().Folders, spec);
+  return ChooseOpenFile(Host().FileFolders(), spec);
 }
 
 void TForm5::BitBtn1Click() {
@@ -173,7 +173,7 @@ void TForm5::Button3Click() {
   DialogSpec spec;
   spec.filter = Msg(kMsgBmpFilter);
   spec.defaultExt = "bmp";
-  const std::string path = ChooseSaveFile(Host().Settings().Folders, spec);
+  const std::string path = ChooseSaveFile(Host().FileFolders(), spec);
   if (path.empty()) return;
   std::string error;
   if (!library_->ExportIconBitmap(path, shown, PaletteInUse().entries, &error))

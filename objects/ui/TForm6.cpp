@@ -193,7 +193,7 @@ void TForm6::SpeedButton1Click() {
   request.title = Msg(kMsgFilesSelection);
   request.filter = Msg(kMsgTextFileFilter);
   request.filterIndex = 1;
-  if (const DialogFolders folders = Host().Settings().Folders; folders.LastOpenedDirectory)
+  if (const DialogFolders folders = Host().FileFolders(); folders.LastOpenedDirectory)
     request.initialDir = *folders.LastOpenedDirectory;
   const FileChoice choice = CurrentPrompter().ChooseFile(request);
   if (!choice.accepted || choice.path().empty()) return;

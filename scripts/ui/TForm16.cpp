@@ -338,7 +338,7 @@ void TForm16::showEvent(QShowEvent* event) {
   if (rulesLoaded_) return;
   rulesLoaded_ = true;
   // Without its rule file the view is shown uncoloured.
-  const auto rules = LoadHighlightRules(Host().Settings().HighlightersDir / "Class.hgl", nullptr);
+  const auto rules = LoadHighlightRules(Host().ScriptSettings().HighlightersDir / "Class.hgl", nullptr);
   if (rules) lexer_->SetRules(*rules);
   QFont font(QStringLiteral("Courier"));
   font.setStyleHint(QFont::Monospace);

@@ -124,7 +124,7 @@ TForm17::~TForm17() {
 }
 
 TForm17* TForm17::Create(EditorHost& host, TTreeNode* node) {
-  const int kind = host.Settings().Compilator;
+  const int kind = host.ScriptSettings().Compilator;
   if (kind == static_cast<int>(TCompilerKind::Glimmet)) {
     CurrentPrompter().Ask(BoxKind::Error, Buttons::Ok, kMsgGlimmetUnavailable, GlimmetUnavailableText());
     return nullptr;
@@ -134,7 +134,7 @@ TForm17* TForm17::Create(EditorHost& host, TTreeNode* node) {
   auto script = TMHWScript::Create(node, true, &error);
   DecompileOptions options;
   options.ShowDialogs = true;
-  options.NameConstants = host.Settings().MnemActivated;
+  options.NameConstants = host.ScriptSettings().MnemActivated;
   if (!script || !Decompile(*script, options)) {
     if (script && !script->Messages.empty()) error = script->Messages.back();
     CurrentPrompter().Ask(BoxKind::Error, Buttons::Ok, -1, error.empty() ? "The script cannot be read." : error);
@@ -154,7 +154,7 @@ TForm17* TForm17::CreateWithZetra(EditorHost& host, TTreeNode* node) {
     CurrentPrompter().Ask(BoxKind::Error, Buttons::Ok, -1, error.empty() ? "The script cannot be read." : error);
     return nullptr;
   }
-  const EditorSettings s = host.Settings();
+  const ScriptEditorSettings s = host.ScriptSettings();
   ZetraSetup setup;
   setup.Program = ZetraProgramIn(s.ZetraFolder, s.ExeDir);
   setup.SessionFolder = s.SessionDir;
@@ -366,7 +366,7 @@ void TForm17::BuildMenus() {
           [this] { SynEdit1_->SetGutterVisible(!SynEdit1_->GutterVisible()); });
   File1_->addSeparator();
   connect(AddAction(File1_, "Font1", {}, nullptr), &QAction::triggered, this, [this] {
-    TEditorFont current = Host().Settings().EditorFont;
+    TEditorFont current = Host().ScriptSettings().EditorFont;
     const QFont shown = lexer_->BaseFont();
     current.Name = shown.family().toStdString();
     current.SetSize(shown.pointSize() > 0 ? shown.pointSize() : 9);
@@ -449,7 +449,7 @@ void TForm17::BuildMenus() {
   connect(saveLog, &QAction::triggered, this, [this] {
     std::vector<std::string> lines;
     for (int i = 0; i < ListBox1_->count(); ++i) lines.push_back(Latin1Bytes(ListBox1_->item(i)->text()));
-    SaveLogText(Host().Settings().Folders, JoinCrLf(lines));
+    SaveLogText(Host().FileFolders(), JoinCrLf(lines));
   });
   QAction* copyLine = AddAction(PopupMenu2_, "N7", {}, nullptr);
   copyLine->setText(QStringLiteral("Copia Riga Selezionata negli Appunti"));
@@ -557,7 +557,7 @@ void TForm17::showEvent(QShowEvent* event) {
   EditorWindow::showEvent(event);
   if (shownOnce_) return;
   shownOnce_ = true;
-  const EditorSettings s = Host().Settings();
+  const ScriptEditorSettings s = Host().ScriptSettings();
   lexer_->SetBaseFont(EditorQFont(s.EditorFont));
   rulesFile_ = RuleFileOfCompiler(s.Compilator, s.HighlightersDir);
   LoadRules();
@@ -735,7 +735,7 @@ bool TForm17::StoreModel() {
     error = "The script was not compiled without errors; nothing was stored.";
   DecompileOptions options;
   options.ShowDialogs = true;
-  options.NameConstants = Host().Settings().MnemActivated;
+  options.NameConstants = Host().ScriptSettings().MnemActivated;
   if (fresh && !Decompile(*fresh, options)) {
     script_->Messages = fresh->Messages;
     ShowMessages();
@@ -775,7 +775,7 @@ bool TForm17::SaveListing() {
     DialogSpec spec;
     spec.filter = Msg(kMsgTextFileFilter);
     spec.defaultExt = "txt";
-    std::string chosen = ChooseSaveFile(Host().Settings().Folders, spec);
+    std::string chosen = ChooseSaveFile(Host().FileFolders(), spec);
     if (chosen.empty()) return false;
     std::filesystem::path p(chosen);
     if (p.extension().empty()) p += ".txt";  // only when it has none

@@ -194,7 +194,7 @@ TEST_F(PanelWindow, OpenAndOkWithoutEditsStoresTheSameBytes) {
   const Case cases[] = {{2, 30, false, true}, {3, 40, false, false}, {5, 60, false, true},
                         {8, 25, true, true},  {13, 2, false, false}, {21, 90, false, true}};
   for (const Case& c : cases) {
-    host.settings.ElementRel = c.relative;
+    host.panels.ElementRel = c.relative;
     const Bytes file = fixtures::GeneratedPanel(c.seed, {c.elements, c.inside});
     TForm9* w = Open(file, "P" + std::to_string(c.seed) + ".pan");
     ASSERT_NE(w, nullptr) << c.seed;
@@ -590,7 +590,7 @@ TEST_F(PanelWindow, NoticesRedrawWhatTheyConcern) {
 }
 
 TEST_F(PanelWindow, TheWidgetLimitHoldsForOkAndForYes) {
-  host.settings.LimitPanelsWith183Widgets = true;
+  host.panels.LimitPanelsWith183Widgets = true;
   TForm9* w = Open(fixtures::GeneratedPanel(11, {184, true}));
   ASSERT_NE(w, nullptr);
   ASSERT_EQ(prompter.asked.size(), 1u);
@@ -613,7 +613,7 @@ TEST_F(PanelWindow, TheWidgetLimitHoldsForOkAndForYes) {
   EXPECT_EQ(testobjects::NodeContent(node), before);
   EXPECT_FALSE(host.imageModified);
 
-  host.settings.LimitPanelsWith183Widgets = false;
+  host.panels.LimitPanelsWith183Widgets = false;
   TForm9* free = Open(fixtures::GeneratedPanel(11, {200, true}), "BIG.pan");
   ASSERT_NE(free, nullptr);
   Choose(free, "ComboBox2", 1);

@@ -62,7 +62,7 @@ class ClassEditor : public ::testing::Test {
   void SetUp() override {
     ResetMessagesToDefaults();
     LoadVariableTypes(VESPERA_TEST_SOURCE_DIR "/data/INIs/Var.ini");
-    host.settings.HighlightersDir = VESPERA_TEST_SOURCE_DIR "/data/Highlighters";
+    host.scripts.HighlightersDir = VESPERA_TEST_SOURCE_DIR "/data/Highlighters";
     RegisterScriptEditors(registry);
     module = testing::Dir(tree, nullptr, "MOD");
   }

@@ -152,6 +152,7 @@ TEST_F(RuleDesignerTest, GroupsAreAddedRemovedAndMovedAndBadRulesAreNotWritten) 
   In<QPushButton>(d, "ButtonOK")->click();
   EXPECT_NE(d.result(), QDialog::Accepted);
   ASSERT_FALSE(prompter_.asked.empty());
+  EXPECT_EQ(prompter_.asked.back().messageId, kMsgRulesNotSaved);
   EXPECT_NE(prompter_.asked.back().text.find("the name stands twice"), std::string::npos);
   std::string now;
   ASSERT_TRUE(ReadWholeFile(file_, now));
@@ -166,10 +167,10 @@ TEST_F(RuleDesignerTest, CancelWritesNothingAndAMissingFileOpensNoDesigner) {
   }
   std::string now;
   ASSERT_TRUE(ReadWholeFile(file_, now));
-  EXPECT_EQ(prompter_.asked[0].messageId, kMsgRulesNotRead);
   EXPECT_EQ(now, original_);
   EXPECT_FALSE(RunRuleDesigner(nullptr, dir_.path() / "missing.hgl", "x"));
   ASSERT_EQ(prompter_.asked.size(), 1u);
+  EXPECT_EQ(prompter_.asked[0].messageId, kMsgRulesNotRead);
   EXPECT_NE(prompter_.asked[0].text.find("Cannot open file"), std::string::npos);
 }
 

@@ -85,7 +85,7 @@ class ScriptEditorTest : public ::testing::Test {
     BuildCompletionLists();
     BuildGeneratedTree(g_);
     host_ = std::make_unique<testing::TestEditorHost>(g_.tree);
-    host_->settings.HighlightersDir = VESPERA_TEST_SOURCE_DIR "/data/Highlighters";
+    host_->scripts.HighlightersDir = VESPERA_TEST_SOURCE_DIR "/data/Highlighters";
     RegisterScriptEditors(registry_);
     node_ = AddScript("main.cpi", kBody);
     CurrentSearchSettings() = SearchSettings{};

@@ -41,7 +41,7 @@ class ScriptEditorZetraTest : public ::testing::Test {
     BuildCompletionLists();
     BuildJobImage(tree_);
     host_ = std::make_unique<testing::TestEditorHost>(tree_);
-    EditorSettings& s = host_->settings;
+    ScriptEditorSettings& s = host_->scripts;
     s.HighlightersDir = VESPERA_TEST_SOURCE_DIR "/data/Highlighters";
     s.Compilator = static_cast<int>(TCompilerKind::Zetra);
     s.ZetraFolder = fs::path(ZetraProgram()).parent_path().string();
@@ -159,8 +159,8 @@ TEST_F(ScriptEditorZetraTest, NoWindowOpensWithGlimmetOrWithoutZetra) {
       {static_cast<int>(TCompilerKind::Zetra), "/no/such/folder", "Can't find Zetra"},
   };
   for (const Case& c : cases) {
-    host_->settings.Compilator = c.compiler;
-    if (c.zetraFolder) host_->settings.ZetraFolder = c.zetraFolder;
+    host_->scripts.Compilator = c.compiler;
+    if (c.zetraFolder) host_->scripts.ZetraFolder = c.zetraFolder;
     prompter_.asked.clear();
     EXPECT_EQ(Open(NodeAt(tree_, "mod1", "s001.cpi")), nullptr) << c.told;
     ASSERT_EQ(prompter_.asked.size(), 1u) << c.told;
