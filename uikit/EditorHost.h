@@ -1,8 +1,9 @@
 // What an editor window may ask of the main window, and all it may ask:
 // the workspace tree, the image's unsaved-changes flag, the change notices
-// to the other open editors, the settings, the captions of the main
-// window's commands, and opening another node in its editor. The main
-// window implements it; window tests use uikit/testing/TestEditorHost.h.
+// to the other open editors, the settings of each kind of editor, the
+// captions of the main window's commands, and opening another node in its
+// editor. The main window implements it; window tests use
+// uikit/testing/TestEditorHost.h.
 #pragma once
 
 #include <cstdint>
@@ -19,20 +20,24 @@ class TTreeNode;
 
 namespace vespera::ui {
 
-// The settings an editor reads, as they stand when the host is asked (the
-// check items of the main window included). Read them when they are
-// needed; do not keep the struct. Values are copies; the pointers point
-// into the program's settings and are the ones an editor may change (the
-// object editors only read the two folders).
-struct EditorSettings {
-  DialogFolders Folders;  // LastOpenedDirectory, LastSavedDirectory
-  // The hex editor's layout: bytes per row, bytes per column group, window width.
-  std::uint8_t* BytesPerLine = nullptr;
-  std::uint8_t* ColumnWidth = nullptr;
-  std::int32_t* HexEditorWidth = nullptr;
+// The settings editors read, each family's in its own small struct, as
+// they stand when the host is asked (the check items of the main window
+// included). Read them when they are needed; do not keep them.
 
-  // Scripts: the compiler kind checked (1 built-in, 3 Glimmet, 4 Zetra), the
-  // folder of the Zetra program, its option words, the HPanel tool.
+// The hex editor's layout: bytes per row, bytes per column group, window
+// width (0 or less: the editor's own).
+struct HexEditorLayout {
+  std::uint8_t BytesPerLine = 16;
+  std::uint8_t ColumnWidth = 2;
+  std::int32_t Width = 600;
+};
+
+// Scripts: the compiler kind checked (1 built-in, 3 Glimmet, 4 Zetra), the
+// folder of the Zetra program, its option words, the HPanel tool, the
+// editor's font and check items, and the folders of the program: the
+// program folder, "Highlighters" and this run's session folder ("" until
+// one is claimed).
+struct ScriptEditorSettings {
   int Compilator = 1;
   std::string ZetraFolder;
   std::string ZetraDecompile, ZetraCompile, ZetraNoComm, ZetraNoTraces, ZetraMem;
@@ -41,8 +46,11 @@ struct EditorSettings {
   bool MnemActivated = true;    // MnemonicsAttivati1
   bool GutterHidden = false;    // Gutternascosto1
   bool ViewScriptMaxim = false; // VisualizzafinestraEditormassimizzata1
+  std::filesystem::path ExeDir, HighlightersDir, SessionDir;
+};
 
-  // Panels.
+// Panels.
+struct PanelEditorSettings {
   std::string PanelRGB = "000000";  // blue, green, red
   std::string GridRGB = "FFFFFF";
   int GridDimension = 1;
@@ -51,10 +59,6 @@ struct EditorSettings {
   bool LimitPanelsWith183Widgets = false;  // Limitarpanelescon183elementos1
   bool GridActivated = false;              // Grigliaattiva1
   bool ElementRel = true;                  // ElRelPan1
-
-  // Folders of the program: the program folder, "INIs", "Highlighters" and
-  // this run's session folder ("" until one is claimed).
-  std::filesystem::path ExeDir, INIsDir, HighlightersDir, SessionDir;
 };
 
 class EditorHost {
@@ -72,7 +76,13 @@ class EditorHost {
   virtual void CambioColorPaleta(const std::string& name) = 0;
   virtual void CambioImagen(const std::string& name) = 0;
   virtual void CambioIcono(const std::string& name) = 0;
-  virtual EditorSettings Settings() = 0;
+  // The two folders the file dialogs start in (the object editors only read them).
+  virtual DialogFolders FileFolders() = 0;
+  // The hex editor's layout; a closing hex editor keeps its own for the next.
+  virtual HexEditorLayout HexLayout() = 0;
+  virtual void KeepHexLayout(const HexEditorLayout& layout) = 0;
+  virtual ScriptEditorSettings ScriptSettings() = 0;
+  virtual PanelEditorSettings PanelSettings() = 0;
   // The text of a main-window menu item or menu by its design name
   // ("Edicin1", "Buscar1", "Coloregriglia1" ...), "&" included; "" when unknown.
   virtual std::string CommandCaption(const std::string& name) const = 0;

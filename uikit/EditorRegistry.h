@@ -33,7 +33,6 @@ struct EditorRequest {
   TTreeNode* node = nullptr;
   bool unpack = true;     // hex editor: the unpacked bytes (false: as stored)
   bool procView = false;  // hex editor: the procedure view of an "HDL" node
-  int listingKind = 0;    // script editor: 0 a script node, 1 or 2 a whole-image listing
 };
 
 // Creates the window for a request, without a parent and not yet shown

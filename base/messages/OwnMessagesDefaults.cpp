@@ -103,7 +103,7 @@ const OwnMessageDefault kOwnMessageDefaults[] = {
     {692, "These files would have met another file of the same name on disk; they were written under other names (the files-order list names them so):"},
     {693, "The compare was stopped before its end; the files after this line were not compared."},
 
-    // 700..799: the firmware loaders and savers.
+    // 700..739: the firmware loaders and savers.
     {700, "Some entries of the file tables can not be read: their files are not shown, and saving leaves them out."},
     {701, "The saved image does not read back as the tree shows it, so it was not written; the file stays as it was."},
     {702, "This name is longer than its field in the image:"},
@@ -117,6 +117,20 @@ const OwnMessageDefault kOwnMessageDefaults[] = {
     {711, "Yes: compile them again so that they keep their variables; nothing is stored unless every one compiles. No: store the variables without the scripts. Cancel: store nothing."},
     {712, "These scripts could not be compiled again for the new order of the variables, so nothing was stored:"},
     {713, "The variables were stored without the scripts; these scripts now reach other variables than before:"},
+    // 740..769: the script object's Zetra runs and the colouring rules of the script editor.
+    {740, "The script's name is no plain file name: %1"},
+    {741, "This run has no session folder for Zetra's work."},
+    {742, "Cannot create a work folder in %1"},
+    {743, "Cannot write the script's objects into %1"},
+    {744, "Can't find Zetra: %1"},
+    {745, "The script file is damaged: %1"},
+    {746, "Zetra did not run to its end: %1"},
+    {747, "Zetra wrote no listing %1"},
+    {748, "Cannot write %1: %2"},
+    {749, "Cannot write the class %1 into %2"},
+    {750, "The colouring rules cannot be read: %1"},
+    {751, "These colouring rules cannot be saved: %1"},
+    {752, "Cannot write \"%1\": %2"},
 };
 // clang-format on
 

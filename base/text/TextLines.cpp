@@ -17,10 +17,10 @@ std::vector<std::string> SplitLines(std::string_view text) {
   return lines;
 }
 
-std::string JoinLinesCrLf(const std::vector<std::string>& lines) {
+std::string JoinCrLf(const std::vector<std::string>& lines) {
   std::string text;
-  for (const std::string& line : lines) {
-    text += line;
+  for (const std::string& l : lines) {
+    text += l;
     text += "\r\n";
   }
   return text;

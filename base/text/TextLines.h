@@ -1,4 +1,4 @@
-// A text file as lines.
+// A text file as lines, and lines as a text file.
 #pragma once
 
 #include <string>
@@ -11,9 +11,7 @@ namespace vespera {
 // A last line without a line feed counts; the text after a final line feed
 // does not.
 std::vector<std::string> SplitLines(std::string_view text);
-
-// The lines each ended by a carriage return and a line feed, as text files
-// of the program are written.
-std::string JoinLinesCrLf(const std::vector<std::string>& lines);
+// The lines as a text, each ended by a carriage return and a line feed.
+std::string JoinCrLf(const std::vector<std::string>& lines);
 
 }  // namespace vespera

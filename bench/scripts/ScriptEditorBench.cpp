@@ -59,7 +59,7 @@ Fixture* TheFixture() {
     }
     if (!f->node) return nullptr;
     f->host = std::make_unique<ui::testing::TestEditorHost>(f->tree.tree);
-    f->host->settings.HighlightersDir = VESPERA_DATA_DIR "/Highlighters";
+    f->host->scripts.HighlightersDir = VESPERA_DATA_DIR "/Highlighters";
     return f.release();
   }();
   return fixture;

@@ -39,7 +39,7 @@ bool RefuseFont(const FontStep& step, const TFuente& font) {
   if (step.shortMessage)
     ShowError(kMsgFontsTooBig);
   else
-    ShowError(330, TMHWFont::TooBigMessage(font));
+    ShowError(kMsgCharactersTooBigStart, TMHWFont::TooBigMessage(font));
   return false;
 }
 

@@ -469,7 +469,8 @@ bool TFirmware::SaveNokia() {
     const bool found = std::any_of(m.files.begin(), m.files.end(),
                                    [&](const SaveFile& f) { return f.size > 0 && AsciiLower(f.name) == want; });
     if (!found) {
-      ShowError(353, Msg(353) + m.name + Msg(354) + m.name + Msg(355));
+      ShowError(kMsgInModuleOpen,
+                Msg(kMsgInModuleOpen) + m.name + Msg(kMsgAppFileNotPresent) + m.name + Msg(kMsgAppFileClose));
       return false;
     }
   }

@@ -5,14 +5,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/colour/ColourWord.h"
+
 namespace vespera {
 
-struct Rgb {
-  std::uint8_t R = 0;
-  std::uint8_t G = 0;
-  std::uint8_t B = 0;
-  friend bool operator==(const Rgb&, const Rgb&) = default;
-};
+// A pixel's three bytes (packed into words by base/colour/ColourWord.h).
+using Rgb = ColourBytes;
 
 // Inclusive bounds: Left..Right, Top..Bottom.
 struct PixelRect {

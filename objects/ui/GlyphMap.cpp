@@ -7,7 +7,7 @@
 #include "base/text/HexText.h"
 #include "firmware/fonts/MHWFont.h"
 #include "objects/model/FontEditing.h"
-#include "objects/ui/ObjectMessages.h"
+#include "base/messages/MessageIds.h"
 
 namespace vespera::ui {
 

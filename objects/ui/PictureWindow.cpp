@@ -9,7 +9,6 @@
 
 #include "firmware/image/TFirmware.h"
 #include "base/messages/MessageIds.h"
-#include "objects/ui/ObjectMessages.h"
 #include "uikit/Controls.h"
 #include "uikit/EditorHost.h"
 #include "uikit/RasterImage.h"

@@ -7,7 +7,7 @@
 #include <QTimer>
 
 #include "base/text/HexText.h"
-#include "objects/ui/PanelMessages.h"
+#include "base/messages/MessageIds.h"
 #include "uikit/Controls.h"
 #include "uikit/UiText.h"
 

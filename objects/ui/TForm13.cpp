@@ -3,7 +3,7 @@
 #include <QCheckBox>
 #include <QGridLayout>
 
-#include "objects/ui/PanelMessages.h"
+#include "base/messages/MessageIds.h"
 #include "uikit/Controls.h"
 #include "uikit/UiText.h"
 

@@ -23,7 +23,6 @@
 #include "firmware/fonts/MHWFont.h"
 #include "firmware/image/TFirmware.h"
 #include "firmware/raster/Raster24.h"
-#include "objects/ui/ObjectMessages.h"
 #include "objects/ui/TForm22.h"
 #include "uikit/Controls.h"
 #include "uikit/EditorHost.h"
@@ -331,7 +330,7 @@ void TForm14::Button3Click() {
   DialogSpec spec;
   spec.filter = Msg(kMsgBmpFilter);
   spec.defaultExt = "bmp";
-  const std::string path = ChooseOpenFile(host_.Settings().Folders, spec);
+  const std::string path = ChooseOpenFile(host_.FileFolders(), spec);
   if (path.empty()) return;
   switch (session_->ImportGlyph(path)) {
     case GlyphImportResult::Imported: DibujaCaracter(); return;
@@ -347,7 +346,7 @@ void TForm14::Button4Click() {
   DialogSpec spec;
   spec.filter = Msg(kMsgBmpFilter);
   spec.defaultExt = "bmp";
-  const std::string path = ChooseSaveFile(host_.Settings().Folders, spec);
+  const std::string path = ChooseSaveFile(host_.FileFolders(), spec);
   if (path.empty()) return;
   if (!session_->ExportGlyph(path)) ShowError(kMsgCannotWriteFile, FormatMsg(kMsgCannotWriteFile, {path}));
 }

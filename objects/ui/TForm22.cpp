@@ -8,7 +8,6 @@
 #include "base/messages/MessageIds.h"
 #include "base/messages/Prompter.h"
 #include "objects/ui/GlyphMap.h"
-#include "objects/ui/ObjectMessages.h"
 #include "uikit/Controls.h"
 #include "uikit/UiText.h"
 

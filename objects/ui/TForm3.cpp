@@ -13,10 +13,10 @@
 #include <QVBoxLayout>
 #include <functional>
 
+#include "base/colour/ColourWord.h"
 #include "base/messages/LangMessages.h"
 #include "base/messages/MessageIds.h"
 #include "base/messages/Prompter.h"
-#include "objects/ui/ObjectMessages.h"
 #include "uikit/Controls.h"
 #include "uikit/EditorHost.h"
 #include "uikit/FileDialogs.h"
@@ -62,10 +62,7 @@ QString ItemName(int entry, int mode) {
   return QString("MenuItem%1").arg((entry - 1) * 6 + mode + 1);
 }
 
-std::uint32_t ColorRef(const PaletteEntry& e) {
-  return static_cast<std::uint32_t>(e.R) | static_cast<std::uint32_t>(e.G) << 8 |
-         static_cast<std::uint32_t>(e.B) << 16;
-}
+std::uint32_t ColorRef(const PaletteEntry& e) { return BgrWord({e.R, e.G, e.B}); }
 
 }  // namespace
 
@@ -173,9 +170,10 @@ void TForm3::PanelClick(int entry) {
   const std::optional<std::uint32_t> chosen = CurrentPrompter().ChooseColor(ColorRef(e));
   if (!chosen) return;
   MarkModified();
-  e.R = static_cast<std::uint8_t>(*chosen & 0xFF);
-  e.G = static_cast<std::uint8_t>((*chosen >> 8) & 0xFF);
-  e.B = static_cast<std::uint8_t>((*chosen >> 16) & 0xFF);
+  const ColourBytes c = BytesOfBgrWord(*chosen);
+  e.R = c.R;
+  e.G = c.G;
+  e.B = c.B;
   ColorPaneles();
 }
 
@@ -191,7 +189,7 @@ void TForm3::Button3Click() {
   spec.filter = Msg(kMsgPalImportFilter);
   spec.defaultExt = "pal";
   int row = 1;
-  const std::string path = ChooseOpenFile(Host().Settings().Folders, spec, &row);
+  const std::string path = ChooseOpenFile(Host().FileFolders(), spec, &row);
   if (path.empty()) return;
   const bool jasc = row == 1;
   const bool imported = jasc ? palette_->ImportJascPal(path) : palette_->ImportBitmapPalette(path);
@@ -209,7 +207,7 @@ void TForm3::Button4Click() {
   spec.filter = Msg(kMsgPalExportFilter);
   spec.defaultExt = "pal";
   spec.fileName = exportName_;
-  const std::string path = ChooseSaveFile(Host().Settings().Folders, spec);
+  const std::string path = ChooseSaveFile(Host().FileFolders(), spec);
   if (path.empty()) return;
   exportName_ = path;
   std::string error;

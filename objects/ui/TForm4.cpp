@@ -5,21 +5,16 @@
 #include "base/messages/LangMessages.h"
 #include "base/messages/MessageIds.h"
 #include "base/messages/Prompter.h"
-#include "objects/ui/ObjectMessages.h"
 #include "uikit/EditorHost.h"
 #include "uikit/FileDialogs.h"
+#include "uikit/ModelEditor.h"
 #include "uikit/UiText.h"
 
 namespace vespera::ui {
 
 TForm4* TForm4::Create(EditorHost& host, TTreeNode* node) {
-  std::string error;
-  std::unique_ptr<TMHWImage> image = TMHWImage::Create(node, &error);
-  if (!image) {
-    ShowError(kMsgImageCannotOpen, FormatMsg(kMsgImageCannotOpen, {error}));
-    return nullptr;
-  }
-  return new TForm4(host, node, std::move(image));
+  return CreateOverModel(node, kMsgImageCannotOpen, TMHWImage::Create,
+                         [&](std::unique_ptr<TMHWImage> image) { return new TForm4(host, node, std::move(image)); });
 }
 
 TForm4::TForm4(EditorHost& host, TTreeNode* node, std::unique_ptr<TMHWImage> image)
@@ -54,7 +49,7 @@ void TForm4::Button2Click() {
   DialogSpec spec;
   spec.filter = Msg(kMsgBmpFilter);
   spec.defaultExt = "bmp";
-  const std::string path = ChooseSaveFile(Host().Settings().Folders, spec);
+  const std::string path = ChooseSaveFile(Host().FileFolders(), spec);
   if (path.empty()) return;
   std::string error;
   if (!image_->ExportBitmap(path, PaletteInUse().entries, &error))
@@ -65,7 +60,7 @@ void TForm4::Button3Click() {
   DialogSpec spec;
   spec.filter = Msg(kMsgBmpFilter);
   spec.defaultExt = "bmp";
-  const std::string path = ChooseOpenFile(Host().Settings().Folders, spec);
+  const std::string path = ChooseOpenFile(Host().FileFolders(), spec);
   if (path.empty()) return;
   if (!image_->ImportBitmap(path)) {
     ShowError(kMsgSixteenColours);

@@ -13,10 +13,10 @@
 #include "base/messages/Prompter.h"
 #include "base/text/AsciiCase.h"
 #include "firmware/tree/TreeModel.h"
-#include "objects/ui/ObjectMessages.h"
 #include "uikit/Controls.h"
 #include "uikit/EditorHost.h"
 #include "uikit/FileDialogs.h"
+#include "uikit/ModelEditor.h"
 #include "uikit/UiText.h"
 
 namespace vespera::ui {
@@ -30,13 +30,8 @@ void RefuseNewIcon() {
 }  // namespace
 
 TForm5* TForm5::Create(EditorHost& host, TTreeNode* node) {
-  std::string error;
-  std::unique_ptr<TMHWIconLib> library = TMHWIconLib::Create(node, &error);
-  if (!library) {
-    ShowError(kMsgIconLibraryCannotOpen, FormatMsg(kMsgIconLibraryCannotOpen, {error}));
-    return nullptr;
-  }
-  return new TForm5(host, node, std::move(library));
+  return CreateOverModel(node, kMsgIconLibraryCannotOpen, TMHWIconLib::Create,
+                         [&](std::unique_ptr<TMHWIconLib> library) { return new TForm5(host, node, std::move(library)); });
 }
 
 TForm5::TForm5(EditorHost& host, TTreeNode* node, std::unique_ptr<TMHWIconLib> library)
@@ -84,7 +79,7 @@ TForm5::TForm5(EditorHost& host, TTreeNode* node, std::unique_ptr<TMHWIconLib> l
 
 void TForm5::CambiaIdioma() {
   PictureWindow::CambiaIdioma();
-  findChild<QLabel*>("Label2")->setText(MsgText(kMsgIcon));
+  findChild<QLabel*>("Label2")->setText(MsgText(kMsgIconLabel));
   bitBtn1_->setToolTip(MsgText(kMsgNewIcon));
   bitBtn1_->setAccessibleName(MsgText(kMsgNewIcon));
   bitBtn2_->setToolTip(MsgText(kMsgEraseIcon));
@@ -130,7 +125,7 @@ std::string TForm5::ChooseBitmap() {
   DialogSpec spec;
   spec.filter = Msg(kMsgBmpFilter);
   spec.defaultExt = "bmp";
-  return ChooseOpenFile(Host().Settings().Folders, spec);
+  return ChooseOpenFile(Host().FileFolders(), spec);
 }
 
 void TForm5::BitBtn1Click() {
@@ -178,7 +173,7 @@ void TForm5::Button3Click() {
   DialogSpec spec;
   spec.filter = Msg(kMsgBmpFilter);
   spec.defaultExt = "bmp";
-  const std::string path = ChooseSaveFile(Host().Settings().Folders, spec);
+  const std::string path = ChooseSaveFile(Host().FileFolders(), spec);
   if (path.empty()) return;
   std::string error;
   if (!library_->ExportIconBitmap(path, shown, PaletteInUse().entries, &error))

@@ -13,11 +13,11 @@
 #include "base/messages/Prompter.h"
 #include "firmware/fonts/MHWFont.h"
 #include "objects/model/StringsText.h"
-#include "objects/ui/ObjectMessages.h"
 #include "objects/ui/TForm12.h"
 #include "uikit/Controls.h"
 #include "uikit/EditorHost.h"
 #include "uikit/Latin1TextEdit.h"
+#include "uikit/ModelEditor.h"
 #include "uikit/UiText.h"
 
 namespace vespera::ui {
@@ -39,13 +39,8 @@ void ShowCut(std::size_t strings, std::size_t maxLength) {
 }  // namespace
 
 TForm6* TForm6::Create(EditorHost& host, TTreeNode* node) {
-  std::string error;
-  std::unique_ptr<TMHWStringsList> strings = TMHWStringsList::Create(node, &error);
-  if (!strings) {
-    ShowError(kMsgStringsCannotOpen, FormatMsg(kMsgStringsCannotOpen, {error}));
-    return nullptr;
-  }
-  return new TForm6(host, node, std::move(strings));
+  return CreateOverModel(node, kMsgStringsCannotOpen, TMHWStringsList::Create,
+                         [&](std::unique_ptr<TMHWStringsList> strings) { return new TForm6(host, node, std::move(strings)); });
 }
 
 TForm6::TForm6(EditorHost& host, TTreeNode* node, std::unique_ptr<TMHWStringsList> strings)
@@ -198,7 +193,7 @@ void TForm6::SpeedButton1Click() {
   request.title = Msg(kMsgFilesSelection);
   request.filter = Msg(kMsgTextFileFilter);
   request.filterIndex = 1;
-  if (const DialogFolders folders = Host().Settings().Folders; folders.LastOpenedDirectory)
+  if (const DialogFolders folders = Host().FileFolders(); folders.LastOpenedDirectory)
     request.initialDir = *folders.LastOpenedDirectory;
   const FileChoice choice = CurrentPrompter().ChooseFile(request);
   if (!choice.accepted || choice.path().empty()) return;

@@ -23,7 +23,6 @@
 #include "base/messages/Prompter.h"
 #include "base/text/HexText.h"
 #include "firmware/image/TFirmware.h"
-#include "objects/ui/ObjectMessages.h"
 #include "objects/ui/TForm8.h"
 #include "uikit/Controls.h"
 #include "uikit/EditorHost.h"
@@ -126,10 +125,10 @@ TForm7::TForm7(EditorHost& host, HexSource source)
   connect(button2_, &QPushButton::clicked, this, [this] { CancelClick(); });
 
   // The grid: its layout from the settings, its bytes from the source.
-  const EditorSettings settings = Host().Settings();
-  SetBytesPerRow(settings.BytesPerLine ? *settings.BytesPerLine : kDefaultBytesPerRow);
-  SetBytesPerColumn(settings.ColumnWidth ? *settings.ColumnWidth : kDefaultBytesPerColumn);
-  const int width = settings.HexEditorWidth && *settings.HexEditorWidth > 0 ? *settings.HexEditorWidth : kDefaultWidth;
+  const HexEditorLayout layout = Host().HexLayout();
+  SetBytesPerRow(layout.BytesPerLine);
+  SetBytesPerColumn(layout.ColumnWidth);
+  const int width = layout.Width > 0 ? layout.Width : kDefaultWidth;
   resize(width, source_.What() == HexSource::Kind::ProcView ? 520 : 440);
 
   grid_->SetReadOnly(source_.ReadOnly());
@@ -163,10 +162,8 @@ TForm7::TForm7(EditorHost& host, HexSource source)
 
 TForm7::~TForm7() {
   // The next hex window starts with this one's layout.
-  const EditorSettings settings = Host().Settings();
-  if (settings.BytesPerLine) *settings.BytesPerLine = static_cast<std::uint8_t>(grid_->BytesPerRow());
-  if (settings.ColumnWidth) *settings.ColumnWidth = static_cast<std::uint8_t>(grid_->BytesPerColumn());
-  if (settings.HexEditorWidth) *settings.HexEditorWidth = width();
+  Host().KeepHexLayout({static_cast<std::uint8_t>(grid_->BytesPerRow()),
+                        static_cast<std::uint8_t>(grid_->BytesPerColumn()), width()});
   // The grid goes with the window's children, after this part of the window: it must not call back.
   disconnect(grid_, nullptr, this, nullptr);
   disconnect(grid_->UndoStack(), nullptr, this, nullptr);
@@ -318,7 +315,7 @@ void TForm7::CambiaIdioma() {
       {"Guardarcomo1", kMsgExportAs},
       {"Cerrar1", kMsgCloseWithoutSaving},
       {"Deshacer1", kMsgUndo},
-      {"Ripeti1", kMsgRepeat},
+      {"Ripeti1", kMsgRedo},
       {"Cortar1", kMsgCut},
       {"Copiar1", kMsgCopy},
       {"Pegar1", kMsgPaste},
@@ -330,7 +327,7 @@ void TForm7::CambiaIdioma() {
       {"CercaSuccHex1", kMsgSearchNext},
       {"Fuente1", kMsgSelectFont},
       {"Annulla1", kMsgUndo},
-      {"MenuItem1", kMsgRepeat},
+      {"MenuItem1", kMsgRedo},
       {"Taglia2", kMsgCut},
       {"Copia2", kMsgCopy},
       {"Incolla2", kMsgPaste},
@@ -415,7 +412,7 @@ void TForm7::Abrir1Click() {
   if (grid_->IsReadOnly()) return;
   DialogSpec spec;
   spec.filter = Msg(kMsgAllFiles);
-  const std::string path = ChooseOpenFile(Host().Settings().Folders, spec);
+  const std::string path = ChooseOpenFile(Host().FileFolders(), spec);
   if (path.empty()) return;
   std::string bytes, error;
   if (!ReadWholeFile(path, bytes, &error)) {
@@ -433,7 +430,7 @@ void TForm7::Abrir1Click() {
 void TForm7::Guardarcomo1Click() {
   DialogSpec spec;
   spec.filter = Msg(kMsgAllFiles);
-  const std::string path = ChooseSaveFile(Host().Settings().Folders, spec);
+  const std::string path = ChooseSaveFile(Host().FileFolders(), spec);
   if (path.empty()) return;
   const std::vector<std::uint8_t> bytes = grid_->Bytes();
   std::string error;

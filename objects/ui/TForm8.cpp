@@ -13,7 +13,6 @@
 
 #include "base/messages/MessageIds.h"
 #include "base/messages/Prompter.h"
-#include "objects/ui/ObjectMessages.h"
 #include "uikit/Controls.h"
 #include "uikit/HexView.h"
 #include "uikit/TypingLimits.h"
@@ -142,7 +141,7 @@ void TForm8::showEvent(QShowEvent* event) {
   options_->setTitle(MsgText(kMsgOptions));
   caseSensitive_->setText(MsgText(kMsgCaseSensitivity));
   fromCursor_->setText(MsgText(kMsgSearchFromCursor));
-  selectedOnly_->setText(MsgText(kMsgOnlySelectedText));
+  selectedOnly_->setText(MsgText(kMsgSelectedTextOnly));
   ok_->setText(MsgText(kMsgOk));
   cancel_->setText(MsgText(kMsgCancel));
   QDialog::showEvent(event);

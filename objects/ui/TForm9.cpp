@@ -32,9 +32,9 @@
 #include "objects/model/PanelBackground.h"
 #include "objects/model/PanelProperties.h"
 #include "objects/ui/PanelCanvasView.h"
-#include "objects/ui/PanelMessages.h"
 #include "objects/ui/TForm13.h"
 #include "uikit/EditorHost.h"
+#include "uikit/ModelEditor.h"
 #include "uikit/UiText.h"
 
 namespace vespera::ui {
@@ -48,7 +48,7 @@ ModelPictureSource& PictureSource() {
   return source;
 }
 
-PanelSettings SettingsOfPanels(const EditorSettings& s) {
+PanelSettings SettingsOfPanels(const PanelEditorSettings& s) {
   PanelSettings p;
   p.RelativePositions = s.ElementRel;
   p.PanelWidth = s.PanelLarg;
@@ -60,13 +60,11 @@ PanelSettings SettingsOfPanels(const EditorSettings& s) {
 }  // namespace
 
 TForm9* TForm9::Create(EditorHost& host, TTreeNode* node) {
-  std::string error;
-  std::unique_ptr<TMHWPanel> panel = TMHWPanel::Create(node, SettingsOfPanels(host.Settings()), &error);
-  if (!panel) {
-    ShowError(kMsgPanelCannotOpen, FormatMsg(kMsgPanelCannotOpen, {error}));
-    return nullptr;
-  }
-  return new TForm9(host, node, std::move(panel));
+  const PanelSettings settings = SettingsOfPanels(host.PanelSettings());
+  return CreateOverModel(
+      node, kMsgPanelCannotOpen,
+      [&](TTreeNode* n, std::string* error) { return TMHWPanel::Create(n, settings, error); },
+      [&](std::unique_ptr<TMHWPanel> panel) { return new TForm9(host, node, std::move(panel)); });
 }
 
 TForm9::TForm9(EditorHost& host, TTreeNode* node, std::unique_ptr<TMHWPanel> panel)
@@ -77,7 +75,7 @@ TForm9::TForm9(EditorHost& host, TTreeNode* node, std::unique_ptr<TMHWPanel> pan
   screensWindow_ = std::make_unique<TForm13>();
   buildCanvasAndBar();
 
-  const EditorSettings settings = Host().Settings();
+  const PanelEditorSettings settings = Host().PanelSettings();
   fillPalettes();
   CargaPaleta();
   if (settings.LimitPanelsWith183Widgets && OverWidgetLimit(Panel())) {
@@ -207,7 +205,7 @@ void TForm9::Image1MouseMove(int x, int y, bool leftButton) {
   QString hint;
   if (entry >= 0) {
     const int index = canvas.Items()[static_cast<std::size_t>(entry)];
-    hint = MsgText(kMsgWidget) + " " + QString::number(index) + "  -  " + MsgText(kMsgName) + " " +
+    hint = MsgText(kMsgWidget) + " " + QString::number(index) + "  -  " + MsgText(kMsgNameLabel) + " " +
            Latin1Text(Panel().Elements[static_cast<std::size_t>(index)].Name);
   }
   if (image1_->toolTip() != hint) image1_->setToolTip(hint);
@@ -255,7 +253,7 @@ void TForm9::Timer1Timer() {
 // --- storing and closing ---
 
 bool TForm9::StoreModel() {
-  if (Host().Settings().LimitPanelsWith183Widgets && OverWidgetLimit(Panel())) {
+  if (Host().PanelSettings().LimitPanelsWith183Widgets && OverWidgetLimit(Panel())) {
     ShowError(kMsgTooManyWidgets, Msg(kMsgTooManyWidgets) + "\r\n" + Msg(kMsgEraseSomeWidgets));
     return false;
   }

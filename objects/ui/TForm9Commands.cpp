@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <algorithm>
 
+#include "base/colour/ColourWord.h"
 #include "base/messages/LangMessages.h"
 #include "base/messages/MessageIds.h"
 #include "base/messages/Prompter.h"
@@ -23,7 +24,6 @@
 #include "objects/model/ElementClipboard.h"
 #include "objects/model/PanelProperties.h"
 #include "objects/ui/PanelCanvasView.h"
-#include "objects/ui/PanelMessages.h"
 #include "objects/ui/CappedTextEdit.h"
 #include "objects/ui/TForm11.h"
 #include "objects/ui/TForm12.h"
@@ -354,13 +354,11 @@ void TForm9::ColourClick(int which) {
 void TForm9::chooseColour(bool grid) {
   QLineEdit* edit = grid ? edit11_ : edit7_;
   const Rgb now = PanelBackgroundFromSetting(Latin1Bytes(edit->text()));
-  const std::uint32_t initial = now.R | (now.G << 8) | (static_cast<std::uint32_t>(now.B) << 16);
-  const std::optional<std::uint32_t> chosen = CurrentPrompter().ChooseColor(initial);
+  const std::optional<std::uint32_t> chosen = CurrentPrompter().ChooseColor(BgrWord(now));
   if (!chosen) return;
-  const std::uint32_t c = *chosen;
+  const ColourBytes c = BytesOfBgrWord(*chosen);
   // Blue, green, red.
-  edit->setText(QString::fromStdString(UpperHexText((c >> 16) & 0xFF, 2) + UpperHexText((c >> 8) & 0xFF, 2) +
-                                       UpperHexText(c & 0xFF, 2)));
+  edit->setText(QString::fromStdString(UpperHexText(c.B, 2) + UpperHexText(c.G, 2) + UpperHexText(c.R, 2)));
   backgroundColourLeft(grid);
 }
 

@@ -21,7 +21,6 @@
 #include "objects/model/PanelProperties.h"
 #include "objects/ui/CappedTextEdit.h"
 #include "objects/ui/PanelCanvasView.h"
-#include "objects/ui/PanelMessages.h"
 #include "objects/ui/TForm9.h"
 #include "uikit/Controls.h"
 #include "uikit/TypingLimits.h"
@@ -81,14 +80,14 @@ void TForm9::buildCanvasAndBar() {
   auto* grid = new QGridLayout(bar);
   comboBox1_ = List(bar, "ComboBox1");
   comboBox2_ = List(bar, "ComboBox2");
-  texts_.push_back({MakeLabel(bar, "Label2", comboBox1_), 102});
-  texts_.push_back({MakeLabel(bar, "Label9", comboBox2_), 122});
+  texts_.push_back({MakeLabel(bar, "Label2", comboBox1_), kMsgShowScreen});
+  texts_.push_back({MakeLabel(bar, "Label9", comboBox2_), kMsgSelectedWidget});
   grid->addWidget(texts_[texts_.size() - 2].first, 0, 0);
   grid->addWidget(comboBox1_, 0, 1);
   grid->addWidget(texts_.back().first, 0, 2);
   grid->addWidget(comboBox2_, 0, 3);
   trackBar3_ = Track(bar, "TrackBar3", 1, 10);
-  texts_.push_back({MakeLabel(bar, "Label27", trackBar3_), 103});
+  texts_.push_back({MakeLabel(bar, "Label27", trackBar3_), kMsgGridSize});
   grid->addWidget(texts_.back().first, 0, 4);
   grid->addWidget(trackBar3_, 0, 5);
   checkBox14_ = Make<QCheckBox>(bar, "CheckBox14");
@@ -96,14 +95,14 @@ void TForm9::buildCanvasAndBar() {
   grid->addWidget(checkBox14_, 0, 6);
 
   button3_ = MakeButton(bar, "Button3");
-  texts_.push_back({button3_, 106});
+  texts_.push_back({button3_, kMsgCreateWidget});
   comboBox14_ = List(bar, "ComboBox14");
   comboBox14_->setAccessibleName(QStringLiteral("Type of the new widget"));
   for (int t = 1; t <= kWidgetTypeCount; ++t) comboBox14_->addItem(WidgetTypeName(t));
   button4_ = MakeButton(bar, "Button4");
-  texts_.push_back({button4_, 104});
+  texts_.push_back({button4_, kMsgEraseWidget});
   button6_ = MakeButton(bar, "Button6");
-  texts_.push_back({button6_, 105});
+  texts_.push_back({button6_, kMsgCloneWidget});
   button8_ = MakeButton(bar, "Button8");
   button9_ = MakeButton(bar, "Button9");
   button7_ = MakeButton(bar, "Button7");
@@ -180,27 +179,27 @@ void TForm9::buildPanelTab(QWidget* tab) {
   edit6_ = Field(tab, "Edit6", static_cast<int>(kMaxClassName), TypingLimit::Chars::Latin1, 100);
   comboBox15_ = List(tab, "ComboBox15", true);
   LimitTyping(comboBox15_->lineEdit(), static_cast<int>(kMaxElementName));
-  row(edit3_, "Label1", 110);
-  row(edit4_, "Label6", 111);
-  row(edit5_, "Label5", 112);
-  row(edit6_, "Label7", 113);
-  row(comboBox15_, "Label10", 114);
+  row(edit3_, "Label1", kMsgInitMethod);
+  row(edit4_, "Label6", kMsgRefreshMethod);
+  row(edit5_, "Label5", kMsgFinalMethod);
+  row(edit6_, "Label7", kMsgPanelClassName);
+  row(comboBox15_, "Label10", kMsgIconLibraryLabel);
 
-  auto* languages = titledGroup(tab, "GroupBox2", 115);
+  auto* languages = titledGroup(tab, "GroupBox2", kMsgLanguages);
   auto* languageRow = new QHBoxLayout(languages);
   for (int k = 0; k < 5; ++k) {
     languageBoxes_[static_cast<std::size_t>(k)] =
         Make<QCheckBox>(languages, QString("CheckBox%1").arg(9 + k).toLatin1().constData());
-    texts_.push_back({languageBoxes_[static_cast<std::size_t>(k)], 116 + k});
+    texts_.push_back({languageBoxes_[static_cast<std::size_t>(k)], kMsgLanguage0 + k});
     languageRow->addWidget(languageBoxes_[static_cast<std::size_t>(k)]);
   }
   form->addRow(languages);
   comboBox3_ = List(tab, "ComboBox3");
   for (int k = 0; k < 5; ++k) comboBox3_->addItem(QString::number(k));
-  row(comboBox3_, "Label8", 121);
+  row(comboBox3_, "Label8", kMsgDefaultLanguage);
   comboBox4_ = List(tab, "ComboBox4");
   comboBox4_->setMinimumContentsLength(16);
-  row(comboBox4_, "Label4", kMsgPanelPalette);
+  row(comboBox4_, "Label4", kMsgPaletteLabel);
 
   const auto colourBox = [&](const char* name, QLineEdit*& edit, const char* editName, QPushButton*& button,
                              const char* buttonName) {
@@ -237,11 +236,11 @@ void TForm9::buildLookTab(QWidget* tab) {
   edit9_ = Field(tab, "Edit9", static_cast<int>(kMaxElementName), TypingLimit::Chars::Latin1);
   comboBox7_ = List(tab, "ComboBox7");
   for (int k = 0; k < 5; ++k) comboBox7_->addItem(QString::number(k));
-  row(top, tab, comboBox10_, "Label25", 123);
-  row(top, tab, edit9_, "Label3", 124);
-  row(top, tab, comboBox7_, "Label11", 125);
+  row(top, tab, comboBox10_, "Label25", kMsgWidgetType);
+  row(top, tab, edit9_, "Label3", kMsgWidgetName);
+  row(top, tab, comboBox7_, "Label11", kMsgShownLanguage);
 
-  auto* coordinates = titledGroup(tab, "GroupBox1", 126);
+  auto* coordinates = titledGroup(tab, "GroupBox1", kMsgWidgetCoordinates);
   auto* cgrid = new QGridLayout(coordinates);
   const char* editNames[4] = {"Edit12", "Edit13", "Edit14", "Edit15"};
   const char* labelNames[4] = {"Label14", "Label15", "Label17", "Label16"};
@@ -263,7 +262,7 @@ void TForm9::buildLookTab(QWidget* tab) {
   }
   column->addWidget(coordinates);
 
-  auto* font = titledGroup(tab, "GroupBox4", 127);
+  auto* font = titledGroup(tab, "GroupBox4", kMsgWidgetFont);
   auto* fontForm = new QFormLayout(font);
   comboBox11_ = List(font, "ComboBox11", true);
   LimitTyping(comboBox11_->lineEdit(), static_cast<int>(kMaxElementName));
@@ -271,12 +270,12 @@ void TForm9::buildLookTab(QWidget* tab) {
   LimitTyping(comboBox12_->lineEdit(), 2, TypingLimit::Chars::Decimal);
   comboBox16_ = List(font, "ComboBox16");
   for (int i = 0; i < 3; ++i) comboBox16_->addItem(QString());
-  row(fontForm, font, comboBox11_, "Label18", 128);
-  row(fontForm, font, comboBox12_, "Label41", 129);
-  row(fontForm, font, comboBox16_, "Label19", 130);
+  row(fontForm, font, comboBox11_, "Label18", kMsgFontLabel);
+  row(fontForm, font, comboBox12_, "Label41", kMsgSizeLabel);
+  row(fontForm, font, comboBox16_, "Label19", kMsgAlignment);
   column->addWidget(font);
 
-  auto* style = titledGroup(tab, "GroupBox5", 131);
+  auto* style = titledGroup(tab, "GroupBox5", kMsgWidgetStyle);
   auto* styleForm = new QFormLayout(style);
   comboBox9_ = List(style, "ComboBox9");
   auto* styleButtons = new QHBoxLayout;
@@ -286,16 +285,16 @@ void TForm9::buildLookTab(QWidget* tab) {
   styleButtons->addWidget(bitBtn5_);
   styleButtons->addWidget(bitBtn6_);
   QLabel* shownStyle = MakeLabel(style, "Label24", comboBox9_);
-  texts_.push_back({shownStyle, 132});
+  texts_.push_back({shownStyle, kMsgShownStyle});
   styleForm->addRow(shownStyle, styleButtons);
   comboBox13_ = List(style, "ComboBox13");
   for (int i = 0; i < 6; ++i) comboBox13_->addItem(QString());
-  row(styleForm, style, comboBox13_, "Label12", 133);
+  row(styleForm, style, comboBox13_, "Label12", kMsgBorderType);
   trackBar1_ = Track(style, "TrackBar1", 0, 15);
   trackBar2_ = Track(style, "TrackBar2", 0, 15);
-  row(styleForm, style, trackBar1_, "Label13", 134);
+  row(styleForm, style, trackBar1_, "Label13", kMsgBorderWidth1);
   label30_ = MakeLabel(style, "Label30", trackBar2_);
-  texts_.push_back({label30_, 135});
+  texts_.push_back({label30_, kMsgBorderWidth2});
   styleForm->addRow(label30_, trackBar2_);
   auto* colours = new QHBoxLayout;
   const char* colourNames[3] = {"BitBtn4", "BitBtn3", "BitBtn2"};
@@ -307,19 +306,19 @@ void TForm9::buildLookTab(QWidget* tab) {
     colours->addWidget(colourButtons_[static_cast<std::size_t>(i)]);
   }
   QLabel* coloursLabel = MakeLabel(style, "Label26", colourButtons_[0]);
-  texts_.push_back({coloursLabel, 136});
+  texts_.push_back({coloursLabel, kMsgColours});
   styleForm->addRow(coloursLabel, colours);
   column->addWidget(style);
 
   button5_ = MakeButton(tab, "Button5");
-  texts_.push_back({button5_, 137});
+  texts_.push_back({button5_, kMsgScreenVisibility});
   column->addWidget(button5_);
 
   auto* textRow = new QHBoxLayout;
   label23_ = Make<QLabel>(tab, "Label23");
   bitBtn1_ = MakeButton(tab, "BitBtn1");
   bitBtn1_->setText(QStringLiteral("abc..."));
-  bitBtn1_->setToolTip(MsgText(162));  // "Virtual keyboard"
+  bitBtn1_->setToolTip(MsgText(kMsgVirtualKeyboard));
   textRow->addWidget(label23_);
   textRow->addStretch(1);
   textRow->addWidget(bitBtn1_);
@@ -364,16 +363,16 @@ void TForm9::buildBehaviourTab(QWidget* tab) {
   comboBox6_ = List(tab, "ComboBox6", true);
   LimitTyping(comboBox6_->lineEdit(), static_cast<int>(kMaxElementName));
   comboBox6_->setMinimumContentsLength(16);
-  row(comboBox8_, "Label20", 144);
-  row(edit8_, "Label42", 145);
-  row(comboBox5_, "Label38", 146);
-  row(edit2_, "Label31", 147);
-  row(comboBox20_, "Label40", 148);
-  row(edit10_, "Label37", 149);
-  row(edit1_, "Label21", 150);
-  row(comboBox6_, "Label22", 151);
+  row(comboBox8_, "Label20", kMsgKey);
+  row(edit8_, "Label42", kMsgWidgetMethod);
+  row(comboBox5_, "Label38", kMsgPriority);
+  row(edit2_, "Label31", kMsgWidgetGroup);
+  row(comboBox20_, "Label40", kMsgWidgetPosition);
+  row(edit10_, "Label37", kMsgArrayIndex);
+  row(edit1_, "Label21", kMsgVariable);
+  row(comboBox6_, "Label22", kMsgNextPanel);
 
-  auto* status = titledGroup(tab, "GroupBox3", 160);
+  auto* status = titledGroup(tab, "GroupBox3", kMsgStatusBits);
   auto* grid = new QGridLayout(status);
   for (int b = 0; b < 8; ++b) {
     statusBoxes_[static_cast<std::size_t>(b)] =

@@ -24,7 +24,6 @@
 #include "objects/model/PanelProperties.h"
 #include "objects/ui/CappedTextEdit.h"
 #include "objects/ui/PanelCanvasView.h"
-#include "objects/ui/PanelMessages.h"
 #include "objects/ui/TForm9.h"
 #include "uikit/EditorHost.h"
 #include "uikit/UiText.h"
@@ -227,7 +226,7 @@ void TForm9::showTexts(const TElemento& e) {
     textNote_->setVisible(false);
     return;
   }
-  label23_->setText(MsgText(kMsgTextLabel));
+  label23_->setText(MsgText(kMsgWidgetTextLabel));
   showMemoText();
 }
 
@@ -494,11 +493,11 @@ void TForm9::CambiaIdioma() {
     else if (auto* button = qobject_cast<QPushButton*>(widget))
       button->setText(text);
   }
-  pageControl1_->setTabText(0, MsgText(107));
-  pageControl1_->setTabText(1, MsgText(108));
-  pageControl1_->setTabText(2, MsgText(109));
-  button8_->setText(MsgText(90).remove('&'));
-  button9_->setText(MsgText(92).remove('&'));
+  pageControl1_->setTabText(0, MsgText(kMsgPanelTab));
+  pageControl1_->setTabText(1, MsgText(kMsgVisualWidgetTab));
+  pageControl1_->setTabText(2, MsgText(kMsgOtherWidgetTab));
+  button8_->setText(MsgText(kMsgCopy).remove('&'));
+  button9_->setText(MsgText(kMsgPaste).remove('&'));
   bitBtn5_->setText(MsgText(kMsgNewStyle));
   bitBtn6_->setText(MsgText(kMsgEraseStyle));
   bitBtn5_->setToolTip(MsgText(kMsgNewStyle));
@@ -515,7 +514,9 @@ void TForm9::CambiaIdioma() {
       box->setItemText(static_cast<int>(i), MsgText(messages[i]));
     box->setCurrentIndex(selected);
   };
-  refill(comboBox13_, {138, 139, 140, 141, 142, 143});
+  std::vector<int> borders;
+  for (int m = kMsgBorderLine; m <= kMsgBorderLine + 5; ++m) borders.push_back(m);
+  refill(comboBox13_, borders);
   std::vector<int> keys = {kMsgKeyZero, kMsgKeyZero + 1, kMsgKeyZero + 2};
   for (int m = kMsgKeyThree; m <= kMsgKeyThree + 27; ++m) keys.push_back(m);
   refill(comboBox8_, keys);

@@ -8,7 +8,6 @@
 #include "base/messages/Prompter.h"
 #include "firmware/tree/TreeModel.h"
 #include "objects/model/Still.h"
-#include "objects/ui/ObjectMessages.h"
 #include "uikit/Controls.h"
 #include "uikit/RasterImage.h"
 #include "uikit/UiText.h"

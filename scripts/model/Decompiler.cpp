@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "base/messages/LangMessages.h"
+#include "base/messages/MessageIds.h"
 #include "base/tables/InstructionTable.h"
 #include "base/tables/VariableTypes.h"
 #include "base/text/HexText.h"
@@ -452,7 +453,7 @@ class Decoder {
     Step st(opcode, offset_, decoded_ + 1);
     noSourceLine_ = false;
     if ((!st.known || st.entry->Undefined) && options_.ShowDialogs)
-      script_.Messages.push_back("Warning Message, Line " + std::to_string(sourceLines_) + ":  " + Msg(341) + " " +
+      script_.Messages.push_back("Warning Message, Line " + std::to_string(sourceLines_) + ":  " + Msg(kMsgUnknownFunction) + " " +
                                  UpperHexText(static_cast<std::uint32_t>(opcode), 4));
     if (WithoutSourceForm(opcode)) Refuse(st, "this instruction has no source form");
     if (!ReadOperand(st)) return Fail("The script ends inside an instruction.");

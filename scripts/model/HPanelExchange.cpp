@@ -5,13 +5,12 @@
 
 #include "base/files/SafeFile.h"
 #include "base/messages/LangMessages.h"
+#include "base/messages/MessageIds.h"
 #include "base/text/TextLines.h"
 
 namespace vespera {
 
 namespace {
-
-constexpr int kMsgHPanelFileMissing = 523;  // "Impossible to find the HPanel compiled file!"
 
 bool StartsWithSeparator(const std::string& line) { return !line.empty() && line.front() == kExchangeSeparator; }
 bool EndsWithSeparator(const std::string& line) { return !line.empty() && line.back() == kExchangeSeparator; }

@@ -26,15 +26,6 @@ namespace {
 // A rebuilt script is at most 64 KB unpacked; a file far beyond is none.
 constexpr std::uintmax_t kLargestObjectFile = 4u << 20;
 
-std::string JoinCrLf(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& l : lines) {
-    text += l;
-    text += "\r\n";
-  }
-  return text;
-}
-
 bool ReadListing(const fs::path& file, std::vector<std::string>& lines) {
   std::string bytes;
   if (!ReadWholeFile(file, bytes)) return false;
@@ -90,17 +81,17 @@ const std::string& ZetraDriver::OptionsOf(ZetraMode mode) const {
   return setup_.Decompile;
 }
 
-bool ZetraDriver::Fail(TMHWScript& script, bool showDialogs, const std::string& text) {
+bool ZetraDriver::Fail(TMHWScript& script, bool showDialogs, int messageId, std::initializer_list<std::string> args) {
+  const std::string text = FormatMsg(messageId, args);
   script.Messages.push_back(text);
-  if (showDialogs) CurrentPrompter().Ask(BoxKind::Error, Buttons::Ok, -1, text);
+  if (showDialogs) ShowError(messageId, text);
   return false;
 }
 
 bool ZetraDriver::MakeWorkDir(TMHWScript& script, bool showDialogs) {
   if (!workDir_.empty()) return true;
-  if (!IsPlainFileName(script.Name))
-    return Fail(script, showDialogs, "The script's name is no plain file name: " + script.Name);
-  if (setup_.SessionFolder.empty()) return Fail(script, showDialogs, "This run has no session folder for Zetra's work.");
+  if (!IsPlainFileName(script.Name)) return Fail(script, showDialogs, kMsgScriptNameNotPlain, {script.Name});
+  if (setup_.SessionFolder.empty()) return Fail(script, showDialogs, kMsgNoSessionFolder, {});
   std::error_code ec;
   fs::create_directories(setup_.SessionFolder, ec);
   for (int m = 0; m < 100000; ++m) {
@@ -111,7 +102,7 @@ bool ZetraDriver::MakeWorkDir(TMHWScript& script, bool showDialogs) {
     workDir_ = folder / script.Name;
     return true;
   }
-  return Fail(script, showDialogs, "Cannot create a work folder in " + setup_.SessionFolder.string());
+  return Fail(script, showDialogs, kMsgNoWorkFolder, {setup_.SessionFolder.string()});
 }
 
 bool ZetraDriver::Extract(TMHWScript& script, bool showDialogs) {
@@ -136,16 +127,16 @@ bool ZetraDriver::Extract(TMHWScript& script, bool showDialogs) {
   ok = ExtractNode(script.Node, workDir_) && ok;
   if (TTreeNode* panel = script.Node ? FindScriptPanelNode(*script.Node) : nullptr)
     ok = ExtractNode(panel, workDir_) && ok;
-  if (!ok) return Fail(script, showDialogs, "Cannot write the script's objects into " + workDir_.string());
+  if (!ok) return Fail(script, showDialogs, kMsgScriptObjectsNotWritten, {workDir_.string()});
   return true;
 }
 
 bool ZetraDriver::Run(TMHWScript& script, bool showDialogs, ZetraMode mode) {
   std::error_code ec;
   if (!fs::is_regular_file(setup_.Program, ec) || ::access(setup_.Program.c_str(), X_OK) != 0)
-    return Fail(script, showDialogs, "Can't find Zetra: " + setup_.Program.string());
+    return Fail(script, showDialogs, kMsgZetraNotFound, {setup_.Program.string()});
   if (!ReadCompiledScriptHeader(script.Bytes(), nullptr))
-    return Fail(script, showDialogs, "The script file is damaged: " + script.Name);
+    return Fail(script, showDialogs, kMsgScriptFileDamaged, {script.Name});
   script.LookUpClasses(false);
   if (!MakeWorkDir(script, showDialogs) || !Extract(script, showDialogs)) return false;
 
@@ -159,18 +150,19 @@ bool ZetraDriver::Run(TMHWScript& script, bool showDialogs, ZetraMode mode) {
   const ChildCommand command{setup_.Program, {script.Name, "-" + OptionsOf(mode), script.Name}, folder};
   CapturedRun run = RunCaptured(runner_, command);
   script.Messages = std::move(run.lines);
-  if (!run.outcome.Ran()) return Fail(script, showDialogs, DescribeFailedRun(command, run.outcome));
+  if (!run.outcome.Ran())
+    return Fail(script, showDialogs, kMsgZetraRunFailed, {DescribeFailedRun(command, run.outcome)});
   if (mode == ZetraMode::Build) return true;
 
   std::vector<std::string> sourceLines, codeLines;
   if (!ReadListing(source, sourceLines) || !ReadListing(code, codeLines)) {
-    const std::string text = "Zetra wrote no listing " + (fs::exists(source, ec) ? code : source).string();
+    const std::string missing = (fs::exists(source, ec) ? code : source).string();
     // A compile with errors writes no code listing: its messages say why.
     if (mode != ZetraMode::Decompile) {
-      script.Messages.push_back(text);
+      script.Messages.push_back(FormatMsg(kMsgZetraNoListing, {missing}));
       return false;
     }
-    return Fail(script, showDialogs, text);
+    return Fail(script, showDialogs, kMsgZetraNoListing, {missing});
   }
   script.Source = std::move(sourceLines);
   script.PCode = std::move(codeLines);
@@ -182,7 +174,7 @@ bool ZetraDriver::Compile(TMHWScript& script, const std::vector<std::string>& li
   const fs::path source = workDir_.parent_path() / (script.Name + ".ccc");
   std::string error;
   if (!WriteFileReplacing(source, JoinCrLf(lines), &error, Durability::NoSync))
-    return Fail(script, true, "Cannot write " + source.string() + ": " + error);
+    return Fail(script, true, kMsgListingNotWritten, {source.string(), error});
   const ZetraMode zetraMode = mode == TCompileMode::WithoutComments ? ZetraMode::CompileNoComments
                               : mode == TCompileMode::WithoutTraces ? ZetraMode::CompileNoTraces
                                                                     : ZetraMode::Compile;
@@ -213,7 +205,7 @@ bool ZetraDriver::ExtractClassesNamedIn(TMHWScript& script, const std::vector<st
       return false;
     }
     if (!ExtractNode(node, workDir_))
-      return Fail(script, showDialogs, "Cannot write the class " + node->Text() + " into " + workDir_.string());
+      return Fail(script, showDialogs, kMsgClassNotExtracted, {node->Text(), workDir_.string()});
   }
   return true;
 }

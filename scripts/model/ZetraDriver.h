@@ -18,6 +18,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -88,7 +89,8 @@ class ZetraDriver {
   const std::filesystem::path& WorkDir() const { return workDir_; }
 
  private:
-  bool Fail(TMHWScript& script, bool showDialogs, const std::string& text);
+  // Logs message `messageId` filled with `args` and, with dialogs, shows it; false.
+  bool Fail(TMHWScript& script, bool showDialogs, int messageId, std::initializer_list<std::string> args);
   bool MakeWorkDir(TMHWScript& script, bool showDialogs);
   bool Extract(TMHWScript& script, bool showDialogs);
   const std::string& OptionsOf(ZetraMode mode) const;

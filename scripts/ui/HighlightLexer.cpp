@@ -4,11 +4,13 @@
 
 #include <QColor>
 
+#include "uikit/QtColour.h"
+
 namespace vespera::ui {
 
 namespace {
 
-QColor Rgb(std::uint32_t rgb) { return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
+QColor Rgb(std::uint32_t rgb) { return QColorOfRgbWord(rgb); }
 
 using Sci = QsciScintillaBase;
 

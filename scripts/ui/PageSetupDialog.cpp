@@ -23,8 +23,8 @@
 #include "base/messages/MessageIds.h"
 #include "base/messages/Prompter.h"
 #include "scripts/ui/ScriptPrinter.h"
-#include "scripts/ui/ScriptWindowMessages.h"
 #include "uikit/Controls.h"
+#include "uikit/QtColour.h"
 #include "uikit/UiText.h"
 
 namespace vespera::ui {
@@ -42,7 +42,7 @@ class ColorPreview : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
-    p.fillRect(rect(), QColor((rgb_ >> 16) & 0xFF, (rgb_ >> 8) & 0xFF, rgb_ & 0xFF));
+    p.fillRect(rect(), QColorOfRgbWord(rgb_));
     p.setPen(QPen(Qt::black, 1, Qt::DotLine));
     p.drawRect(rect().adjusted(0, 0, -1, -1));
   }
@@ -53,15 +53,7 @@ class ColorPreview : public QWidget {
 
 namespace {
 
-// The prompter's colours are 0x00BBGGRR; the print settings' 0xRRGGBB.
-std::uint32_t SwapRedBlue(std::uint32_t c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
-
-std::uint32_t RgbOf(const QColor& c) {
-  return (static_cast<std::uint32_t>(c.red()) << 16) | (static_cast<std::uint32_t>(c.green()) << 8) |
-         static_cast<std::uint32_t>(c.blue());
-}
-
-QColor ColorOf(std::uint32_t rgb) { return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
+// The prompter's colours are 0x00BBGGRR; the print settings' 0xRRGGBB (SwapRedBlue).
 
 const char* const kMarginNames[PrintMargins::kCount] = {
     "EditLeft",   "EditRight",  "EditTop",    "EditBottom",           "EditGutter",
@@ -332,7 +324,7 @@ void TPageSetupDlg::PartToBoxes(const HeaderFooter& part, PartControls& c) {
     if (!box->document()->isEmpty()) cursor.insertBlock();
     QTextCharFormat format;
     format.setFont(QFontOf(line.Font));
-    format.setForeground(ColorOf(line.Font.Rgb));
+    format.setForeground(QColorOfRgbWord(line.Font.Rgb));
     cursor.insertText(QString::fromLatin1(line.Text), format);
     cursor.movePosition(QTextCursor::StartOfBlock);
     cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
@@ -359,7 +351,7 @@ void TPageSetupDlg::BoxesToPart(const PartControls& c, HeaderFooter& part) const
       const QColor colour = format.foreground().style() == Qt::NoBrush ? QColor(Qt::black) : format.foreground().color();
       HeaderFooterLine line;
       line.Text = Latin1Bytes(block.text());
-      line.Font = PrintFontOf(format.font(), RgbOf(colour));
+      line.Font = PrintFontOf(format.font(), RgbWordOf(colour));
       line.LineNumber = number;
       line.Alignment = alignment;
       part.Lines.push_back(line);

@@ -21,7 +21,6 @@
 #include "base/messages/MessageIds.h"
 #include "base/messages/Prompter.h"
 #include "scripts/ui/ScriptPrinter.h"
-#include "scripts/ui/ScriptWindowMessages.h"
 #include "uikit/Controls.h"
 #include "uikit/UiText.h"
 

@@ -16,6 +16,7 @@
 #include <QTextCursor>
 #include <QVBoxLayout>
 
+#include "base/colour/ColourWord.h"
 #include "base/messages/LangMessages.h"
 #include "base/messages/MessageIds.h"
 #include "base/messages/Prompter.h"
@@ -35,13 +36,11 @@ constexpr struct { RuleKind kind; const char* text; } kKinds[] = {
 
 QString ColourName(std::uint32_t rgb) { return QStringLiteral("#%1").arg(rgb & 0xFFFFFF, 6, 16, QChar('0')).toUpper(); }
 
-// Prompter colours are 0x00BBGGRR.
-std::uint32_t ToBgr(std::uint32_t rgb) { return ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF); }
-
 void ShowColour(QPushButton* b, std::uint32_t rgb) {
   const QString name = ColourName(rgb);
   b->setText(name);
-  const bool dark = ((rgb >> 16) & 0xFF) * 3 + ((rgb >> 8) & 0xFF) * 6 + (rgb & 0xFF) < 128 * 10;
+  const ColourBytes c = BytesOfRgbWord(rgb);
+  const bool dark = c.R * 3 + c.G * 6 + c.B < 128 * 10;
   b->setStyleSheet(QStringLiteral("background-color: %1; color: %2").arg(name, dark ? "white" : "black"));
 }
 
@@ -352,20 +351,21 @@ void RuleDesigner::MoveGroup(int by) {
 }
 
 void RuleDesigner::ChooseColour(QPushButton* button, std::uint32_t& colour) {
-  const auto chosen = CurrentPrompter().ChooseColor(ToBgr(colour));
+  const auto chosen = CurrentPrompter().ChooseColor(SwapRedBlue(colour));  // the prompter's colours are 0x00BBGGRR
   if (!chosen) return;
-  colour = ToBgr(*chosen);  // the swap is its own inverse
+  colour = SwapRedBlue(*chosen);
   ShowColour(button, colour);
 }
 
 void RuleDesigner::UpdatePreview() { lexer_->SetRules(rules_); }
 
 bool RuleDesigner::Save() {
-  std::string error = CheckHighlightRules(rules_);
-  if (error.empty() && !SaveHighlightRules(file_, rules_, &error))
-    error = "Cannot write \"" + file_.string() + "\": " + error;
-  if (!error.empty()) {
-    CurrentPrompter().Ask(BoxKind::Error, Buttons::Ok, -1, error);
+  if (const std::string why = CheckHighlightRules(rules_); !why.empty()) {
+    ShowError(kMsgRulesNotSaved, FormatMsg(kMsgRulesNotSaved, {why}));
+    return false;
+  }
+  if (std::string error; !SaveHighlightRules(file_, rules_, &error)) {
+    ShowError(kMsgRulesNotWritten, FormatMsg(kMsgRulesNotWritten, {file_.string(), error}));
     return false;
   }
   emit RuleFileNotifier::Instance().RuleFileWritten(QString::fromStdString(file_.string()));
@@ -381,7 +381,7 @@ bool RunRuleDesigner(QWidget* parent, const std::filesystem::path& file, const s
   std::string error;
   const auto rules = LoadHighlightRules(file, &error);
   if (!rules) {
-    CurrentPrompter().Ask(BoxKind::Error, Buttons::Ok, -1, error);
+    ShowError(kMsgRulesNotRead, FormatMsg(kMsgRulesNotRead, {error}));
     return false;
   }
   RuleDesigner designer(file, *rules, previewText, parent);

@@ -55,13 +55,13 @@ bool ScriptListingWindow::SaveOnClose() {
     DialogSpec spec;
     spec.filter = Msg(kMsgTextFileFilter);
     spec.defaultExt = "txt";
-    const std::string chosen = ChooseSaveFile(Host().Settings().Folders, spec);
+    const std::string chosen = ChooseSaveFile(Host().FileFolders(), spec);
     if (chosen.empty()) return false;
     file = chosen;
     if (file.extension().empty()) file += ".txt";  // only when it has none
   }
   std::string error;
-  if (!WriteFileReplacing(file, JoinLinesCrLf(Editor().Lines()), &error)) {
+  if (!WriteFileReplacing(file, JoinCrLf(Editor().Lines()), &error)) {
     CurrentPrompter().Ask(BoxKind::Error, Buttons::Ok, -1, "Cannot write \"" + file.string() + "\": " + error);
     return false;
   }

@@ -9,6 +9,7 @@
 
 #include "scripts/ui/HighlightLexer.h"
 #include "scripts/ui/ScriptEditControl.h"
+#include "uikit/QtColour.h"
 
 namespace vespera::ui {
 
@@ -16,7 +17,7 @@ namespace {
 
 using Sci = QsciScintillaBase;
 
-QColor Rgb(std::uint32_t rgb) { return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
+QColor Rgb(std::uint32_t rgb) { return QColorOfRgbWord(rgb); }
 
 }  // namespace
 

@@ -29,9 +29,9 @@
 #include "scripts/model/ScriptRetarget.h"
 #include "scripts/ui/HighlightLexer.h"
 #include "scripts/ui/ScriptEditControl.h"
-#include "scripts/ui/ScriptWindowMessages.h"
 #include "uikit/Controls.h"
 #include "uikit/EditorHost.h"
+#include "uikit/ModelEditor.h"
 #include "uikit/TypingLimits.h"
 #include "uikit/UiText.h"
 
@@ -47,13 +47,8 @@ QString NumberText(std::int32_t value) { return QString::number(value); }
 }  // namespace
 
 TForm16* TForm16::Create(EditorHost& host, TTreeNode* node) {
-  std::string error;
-  auto cls = TMHWClass::Create(node, &error);
-  if (!cls) {
-    ShowError(kMsgClassCannotRead, FormatMsg(kMsgClassCannotRead, {error}));
-    return nullptr;
-  }
-  return new TForm16(host, node, std::move(cls));
+  return CreateOverModel(node, kMsgClassCannotRead, TMHWClass::Create,
+                         [&](std::unique_ptr<TMHWClass> cls) { return new TForm16(host, node, std::move(cls)); });
 }
 
 TForm16::TForm16(EditorHost& host, TTreeNode* node, std::unique_ptr<TMHWClass> cls)
@@ -319,7 +314,7 @@ void TForm16::CambiaIdioma() {
   Label3_->setText(M(kMsgDimension1Label));
   Label5_->setText(M(kMsgDimension2Label));
   GroupBox1_->setTitle(Boxed(kMsgVariableDeclaration));
-  GroupBox2_->setTitle(Boxed(kMsgClassGroup));
+  GroupBox2_->setTitle(Boxed(kMsgClassEntry));
   GroupBox3_->setTitle(Boxed(kMsgOptions));
   GroupBox4_->setTitle(Boxed(kMsgSearchGroup));
   StringGrid1_->setHorizontalHeaderLabels({QString(), M(kMsgNameColumn), M(kMsgTypeColumn)});
@@ -344,7 +339,7 @@ void TForm16::showEvent(QShowEvent* event) {
   if (rulesLoaded_) return;
   rulesLoaded_ = true;
   // Without its rule file the view is shown uncoloured.
-  const auto rules = CachedHighlightRules(Host().Settings().HighlightersDir / "Class.hgl", nullptr);
+  const auto rules = CachedHighlightRules(Host().ScriptSettings().HighlightersDir / "Class.hgl", nullptr);
   if (rules) lexer_->SetRules(*rules);
   QFont font(QStringLiteral("Courier"));
   font.setStyleHint(QFont::Monospace);

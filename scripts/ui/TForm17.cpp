@@ -37,7 +37,7 @@ TForm17::~TForm17() {
 }
 
 TForm17* TForm17::Create(EditorHost& host, TTreeNode* node) {
-  const int kind = host.Settings().Compilator;
+  const int kind = host.ScriptSettings().Compilator;
   if (kind == static_cast<int>(TCompilerKind::Glimmet)) {
     CurrentPrompter().Ask(BoxKind::Error, Buttons::Ok, kMsgGlimmetUnavailable, GlimmetUnavailableText());
     return nullptr;
@@ -47,7 +47,7 @@ TForm17* TForm17::Create(EditorHost& host, TTreeNode* node) {
   auto script = TMHWScript::Create(node, true, &error);
   DecompileOptions options;
   options.ShowDialogs = true;
-  options.NameConstants = host.Settings().MnemActivated;
+  options.NameConstants = host.ScriptSettings().MnemActivated;
   if (!script || !Decompile(*script, options)) {
     if (script && !script->Messages.empty()) error = script->Messages.back();
     CurrentPrompter().Ask(BoxKind::Error, Buttons::Ok, -1, error.empty() ? "The script cannot be read." : error);
@@ -67,7 +67,7 @@ TForm17* TForm17::CreateWithZetra(EditorHost& host, TTreeNode* node) {
     CurrentPrompter().Ask(BoxKind::Error, Buttons::Ok, -1, error.empty() ? "The script cannot be read." : error);
     return nullptr;
   }
-  const EditorSettings s = host.Settings();
+  const ScriptEditorSettings s = host.ScriptSettings();
   ZetraSetup setup;
   setup.Program = ZetraProgramIn(s.ZetraFolder, s.ExeDir);
   setup.SessionFolder = s.SessionDir;
@@ -192,7 +192,7 @@ bool TForm17::StoreModel() {
   if (zetra_) return StoreWithZetra();
   DecompileOptions options;
   options.ShowDialogs = true;
-  options.NameConstants = Host().Settings().MnemActivated;
+  options.NameConstants = Host().ScriptSettings().MnemActivated;
   ScriptStoreOutcome out = StoreCompiledScript(nodoAbierto(), *script_, storeBasis_, options);
   using Status = ScriptStoreOutcome::Status;
   switch (out.Result) {

@@ -225,7 +225,7 @@ void TForm17::BuildMenus() {
           [this] { SynEdit1_->SetGutterVisible(!SynEdit1_->GutterVisible()); });
   File1_->addSeparator();
   connect(AddAction(File1_, "Font1", {}, nullptr), &QAction::triggered, this, [this] {
-    TEditorFont current = Host().Settings().EditorFont;
+    TEditorFont current = Host().ScriptSettings().EditorFont;
     const QFont shown = lexer_->BaseFont();
     current.Name = shown.family().toStdString();
     current.SetSize(shown.pointSize() > 0 ? shown.pointSize() : 9);
@@ -308,7 +308,7 @@ void TForm17::BuildMenus() {
   connect(saveLog, &QAction::triggered, this, [this] {
     std::vector<std::string> lines;
     for (int i = 0; i < ListBox1_->count(); ++i) lines.push_back(Latin1Bytes(ListBox1_->item(i)->text()));
-    SaveLogText(Host().Settings().Folders, JoinLinesCrLf(lines));
+    SaveLogText(Host().FileFolders(), JoinCrLf(lines));
   });
   QAction* copyLine = AddAction(PopupMenu2_, "N7", {}, nullptr);
   copyLine->setText(QStringLiteral("Copia Riga Selezionata negli Appunti"));
@@ -402,7 +402,7 @@ void TForm17::showEvent(QShowEvent* event) {
   EditorWindow::showEvent(event);
   if (shownOnce_) return;
   shownOnce_ = true;
-  const EditorSettings s = Host().Settings();
+  const ScriptEditorSettings s = Host().ScriptSettings();
   lexer_->SetBaseFont(EditorQFont(s.EditorFont));
   rulesFile_ = RuleFileOfCompiler(s.Compilator, s.HighlightersDir);
   LoadRules();

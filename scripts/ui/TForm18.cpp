@@ -15,10 +15,11 @@
 #include "base/messages/MessageIds.h"
 #include "base/messages/Prompter.h"
 #include "base/text/AsciiCase.h"
-#include "scripts/ui/ScriptWindowMessages.h"
+#include "base/text/TextLines.h"
 #include "uikit/Controls.h"
 #include "uikit/EditorHost.h"
 #include "uikit/Latin1TextEdit.h"
+#include "uikit/ModelEditor.h"
 #include "uikit/TypingLimits.h"
 #include "uikit/UiText.h"
 
@@ -27,24 +28,6 @@ namespace vespera::ui {
 namespace {
 
 QString M(int id) { return MsgText(id); }
-
-// The memo's lines: cut at line feeds; a last line feed ends the last line
-// rather than starting an empty one.
-std::vector<std::string> MemoLines(const std::string& text) {
-  std::vector<std::string> lines;
-  if (text.empty()) return lines;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    const std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) {
-      if (start < text.size()) lines.push_back(text.substr(start));
-      break;
-    }
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
-}
 
 std::string MemoText(const std::vector<std::string>& lines) {
   std::string text;
@@ -55,13 +38,8 @@ std::string MemoText(const std::vector<std::string>& lines) {
 }  // namespace
 
 TForm18* TForm18::Create(EditorHost& host, TTreeNode* node) {
-  std::string error;
-  auto app = TMHWApplication::Create(node, &error);
-  if (!app) {
-    ShowError(kMsgApplicationCannotRead, FormatMsg(kMsgApplicationCannotRead, {error}));
-    return nullptr;
-  }
-  return new TForm18(host, node, std::move(app));
+  return CreateOverModel(node, kMsgApplicationCannotRead, TMHWApplication::Create,
+                         [&](std::unique_ptr<TMHWApplication> app) { return new TForm18(host, node, std::move(app)); });
 }
 
 TForm18::TForm18(EditorHost& host, TTreeNode* node, std::unique_ptr<TMHWApplication> app)
@@ -214,7 +192,7 @@ void TForm18::CommitCombo(QComboBox* box, std::string& field) {
 }
 
 void TForm18::CommitMemo() {
-  const std::vector<std::string> lines = MemoLines(Memo1_->Bytes());
+  const std::vector<std::string> lines = SplitLines(Memo1_->Bytes());
   if (lines == app_->Comments()) return;
   app_->SetComments(lines);
   MarkModified();

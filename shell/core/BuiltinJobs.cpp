@@ -30,15 +30,6 @@ namespace {
 
 constexpr std::size_t kEmptyScriptSize = 19;
 
-std::string JoinCrLf(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& l : lines) {
-    text += l;
-    text += "\r\n";
-  }
-  return text;
-}
-
 void ShowWalkProgress(JobContext& job) {
   job.host.SetProgressText(Msg(kMsgSavingProgress) + " " + std::to_string(ProgressPercent()) + "%");
 }

@@ -14,7 +14,6 @@ namespace vespera::shell {
 
 namespace {
 
-constexpr int kMsgShortStrings = 558;  // "Do you want to create a Short Strings text file type?"
 constexpr std::size_t kMaxNewName = 8;
 
 // clang-format off

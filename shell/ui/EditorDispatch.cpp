@@ -148,17 +148,38 @@ void EditorDispatch::CambioIcono(const std::string& name) {
   for (EditorWindow* w : Windows()) w->RedibujaIcono(name);
 }
 
-EditorSettings EditorDispatch::Settings() {
+namespace {
+
+// The configuration as the program runs it: the check items and radio
+// groups hold some settings while the program runs.
+TConfiguration RunningConfiguration(TMainForm& form) {
+  TConfiguration now = Configuration();
+  form.TakeSettingsFromMenus(now);
+  return now;
+}
+
+}  // namespace
+
+DialogFolders EditorDispatch::FileFolders() {
   TConfiguration& config = Configuration();
-  // The check items and radio groups hold some settings while the program runs.
-  TConfiguration now = config;
-  form_.TakeSettingsFromMenus(now);
-  EditorSettings s;
-  s.Folders.LastOpenedDirectory = &config.LastOpenedDirectory;
-  s.Folders.LastSavedDirectory = &config.LastSavedDirectory;
-  s.BytesPerLine = &config.BytesPerLine;
-  s.ColumnWidth = &config.ColumnWidth;
-  s.HexEditorWidth = &config.HexEditorWidth;
+  return {&config.LastOpenedDirectory, &config.LastSavedDirectory};
+}
+
+HexEditorLayout EditorDispatch::HexLayout() {
+  const TConfiguration& config = Configuration();
+  return {config.BytesPerLine, config.ColumnWidth, config.HexEditorWidth};
+}
+
+void EditorDispatch::KeepHexLayout(const HexEditorLayout& layout) {
+  TConfiguration& config = Configuration();
+  config.BytesPerLine = layout.BytesPerLine;
+  config.ColumnWidth = layout.ColumnWidth;
+  config.HexEditorWidth = layout.Width;
+}
+
+ScriptEditorSettings EditorDispatch::ScriptSettings() {
+  const TConfiguration now = RunningConfiguration(form_);
+  ScriptEditorSettings s;
   s.Compilator = static_cast<int>(now.Compilator);
   s.ZetraFolder = now.Zetra;
   s.ZetraDecompile = now.ZetraDecompile;
@@ -172,6 +193,16 @@ EditorSettings EditorDispatch::Settings() {
   s.MnemActivated = now.MnemActivated;
   s.GutterHidden = now.GutterHidden;
   s.ViewScriptMaxim = now.ViewScriptMaxim;
+  const AppFolders& folders = Folders();
+  s.ExeDir = folders.ExeDir;
+  s.HighlightersDir = folders.HighlightersDir;
+  if (!SessionName().empty() && !folders.TempDir.empty()) s.SessionDir = folders.TempDir / SessionName();
+  return s;
+}
+
+PanelEditorSettings EditorDispatch::PanelSettings() {
+  const TConfiguration now = RunningConfiguration(form_);
+  PanelEditorSettings s;
   s.PanelRGB = now.PanelRGB;
   s.GridRGB = now.GridRGB;
   s.GridDimension = now.GridDimension;
@@ -180,11 +211,6 @@ EditorSettings EditorDispatch::Settings() {
   s.LimitPanelsWith183Widgets = now.LimitPanelsWith183Widgets;
   s.GridActivated = now.GridActivated;
   s.ElementRel = now.ElementRel;
-  const AppFolders& folders = Folders();
-  s.ExeDir = folders.ExeDir;
-  s.INIsDir = folders.INIsDir;
-  s.HighlightersDir = folders.HighlightersDir;
-  if (!SessionName().empty() && !folders.TempDir.empty()) s.SessionDir = folders.TempDir / SessionName();
   return s;
 }
 

@@ -63,7 +63,11 @@ class EditorDispatch : public EditorHost {
   void CambioColorPaleta(const std::string& name) override;
   void CambioImagen(const std::string& name) override;
   void CambioIcono(const std::string& name) override;
-  EditorSettings Settings() override;
+  DialogFolders FileFolders() override;
+  HexEditorLayout HexLayout() override;
+  void KeepHexLayout(const HexEditorLayout& layout) override;
+  ScriptEditorSettings ScriptSettings() override;
+  PanelEditorSettings PanelSettings() override;
   std::string CommandCaption(const std::string& name) const override;
   void OpenEditor(TTreeNode* node) override;
 

@@ -12,6 +12,7 @@
 #include <QMessageBox>
 
 #include "shell/core/DialogFilter.h"
+#include "uikit/QtColour.h"
 
 using namespace vespera::shell;
 
@@ -96,12 +97,9 @@ std::optional<std::string> QtPrompter::InputText(const std::string& caption, con
 }
 
 std::optional<std::uint32_t> QtPrompter::ChooseColor(std::uint32_t initial) {
-  const QColor start(static_cast<int>(initial & 0xFF), static_cast<int>((initial >> 8) & 0xFF),
-                     static_cast<int>((initial >> 16) & 0xFF));
-  const QColor chosen = QColorDialog::getColor(start, parent_);
+  const QColor chosen = QColorDialog::getColor(QColorOfBgrWord(initial), parent_);
   if (!chosen.isValid()) return std::nullopt;
-  return static_cast<std::uint32_t>(chosen.red()) | (static_cast<std::uint32_t>(chosen.green()) << 8) |
-         (static_cast<std::uint32_t>(chosen.blue()) << 16);
+  return BgrWordOf(chosen);
 }
 
 QFont FontDialogStart(const TEditorFont& stored) {

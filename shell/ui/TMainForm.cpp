@@ -747,7 +747,7 @@ void TMainForm::HelpAboutItemClick() {
 }
 
 void TMainForm::ModificaColorazione1Click() {
-  const EditorSettings s = editors_->Settings();
+  const ScriptEditorSettings s = editors_->ScriptSettings();
   const std::filesystem::path file = RuleFileOfCompiler(s.Compilator, s.HighlightersDir);
   // The designer is captioned with its command, in the language of the checked slot.
   QString title = Action("ModificaColorazione1")->text().remove('&');

@@ -53,13 +53,6 @@ void TestEditorHost::CambioIcono(const std::string& name) {
   for (EditorWindow* w : Windows()) w->RedibujaIcono(name);
 }
 
-EditorSettings TestEditorHost::Settings() {
-  EditorSettings s = settings;
-  s.Folders.LastOpenedDirectory = &lastOpenedDirectory;
-  s.Folders.LastSavedDirectory = &lastSavedDirectory;
-  return s;
-}
-
 std::string TestEditorHost::CommandCaption(const std::string& name) const { return name; }
 
 }  // namespace vespera::ui::testing

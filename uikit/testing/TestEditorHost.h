@@ -46,15 +46,21 @@ class TestEditorHost : public EditorHost {
   void CambioColorPaleta(const std::string& name) override;
   void CambioImagen(const std::string& name) override;
   void CambioIcono(const std::string& name) override;
-  EditorSettings Settings() override;
+  DialogFolders FileFolders() override { return {&lastOpenedDirectory, &lastSavedDirectory}; }
+  HexEditorLayout HexLayout() override { return hexLayout; }
+  void KeepHexLayout(const HexEditorLayout& layout) override { hexLayout = layout; }
+  ScriptEditorSettings ScriptSettings() override { return scripts; }
+  PanelEditorSettings PanelSettings() override { return panels; }
   std::string CommandCaption(const std::string& name) const override;
   void OpenEditor(TTreeNode* node) override { openRequests.push_back(node); }
 
   bool imageModified = false;
   std::vector<Notice> notices;
   std::vector<TTreeNode*> openRequests;
-  // The settings handed out; the folder pointers point at the two strings below.
-  EditorSettings settings;
+  // The settings handed out; a closing hex editor's layout is kept in `hexLayout`.
+  ScriptEditorSettings scripts;
+  PanelEditorSettings panels;
+  HexEditorLayout hexLayout;
   std::string lastOpenedDirectory;
   std::string lastSavedDirectory;
 

@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "base/text/AsciiCase.h"
 #include "base/text/HexText.h"
 #include "base/text/TextCodec.h"
+#include "base/text/TextLines.h"
 
 using namespace vespera;
 
@@ -60,4 +62,17 @@ TEST(TextCodec, NamesFromImagesReachMessagesAsUtf8WithoutControlCharacters) {
   EXPECT_EQ(vespera::NameForMessage("a\x01"
                                     "b\r\n\xE9\x7F"),
             "a?b??\xC3\xA9?");
+}
+
+TEST(TextLines, JoinedLinesSplitBackAndEveryLineEndsWithCrLf) {
+  const std::vector<std::vector<std::string>> cases = {{}, {""}, {"a"}, {"one", "", "three"}, {"tab\there", " "}};
+  for (const auto& lines : cases) {
+    const std::string text = vespera::JoinCrLf(lines);
+    std::string expected;
+    for (const std::string& l : lines) expected += l + "\r\n";
+    EXPECT_EQ(text, expected);
+    EXPECT_EQ(vespera::SplitLines(text), lines) << text;
+  }
+  // A line feed alone ends a line too; the carriage return before it goes with it.
+  EXPECT_EQ(vespera::SplitLines("a\nb\r\nc"), (std::vector<std::string>{"a", "b", "c"}));
 }

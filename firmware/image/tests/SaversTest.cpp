@@ -12,6 +12,7 @@
 #include <tuple>
 
 #include "base/messages/LangMessages.h"
+#include "base/messages/MessageIds.h"
 #include "firmware/bytes/ByteHelpers.h"
 #include "firmware/crc/Crc32.h"
 #include "firmware/fonts/FirmwareFonts.h"
@@ -23,9 +24,6 @@
 
 namespace vespera::testimage {
 namespace {
-
-constexpr int kMsgTooManyFiles = 223;
-constexpr int kMsgNoFreeSpace = 347;
 
 bool IsDumpKind(int kind) { return kind >= 36 && kind <= 41; }
 

@@ -28,9 +28,12 @@
 #include "firmware/ui/TForm23.h"
 #include "firmware/ui/TForm25.h"
 #include "firmware/ui/TForm29.h"
+#include "uikit/testing/ChildControls.h"
 
 namespace vespera::ui {
 namespace {
+
+using testing::In;
 
 using namespace vespera::testimage;
 using Bytes = std::vector<std::uint8_t>;
@@ -51,12 +54,6 @@ class ToolWindows : public ::testing::Test {
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                 static_cast<std::streamsize>(bytes.size()));
     return path;
-  }
-  template <typename T>
-  T* Child(QWidget* w, const char* name) {
-    T* c = w->findChild<T*>(name);
-    EXPECT_NE(c, nullptr) << name;
-    return c;
   }
 
   ScratchDir dir_;
@@ -80,7 +77,7 @@ TEST_F(ToolWindows, CompareWindowComparesTwoFilesAndSavesTheLog) {
   int restored = 0;
   form.RestoreMainCaption = [&restored] { ++restored; };
   form.show();
-  auto* button1 = Child<QPushButton>(&form, "Button1");
+  auto* button1 = In<QPushButton>(&form, "Button1");
   EXPECT_EQ(button1->text(), "Compare");
   EXPECT_EQ(form.FirmwareType1(), 2);
   EXPECT_FALSE(button1->isEnabled());
@@ -90,7 +87,7 @@ TEST_F(ToolWindows, CompareWindowComparesTwoFilesAndSavesTheLog) {
   EXPECT_EQ(prompter_.fileRequests.back().initialDir, "/start");
   EXPECT_EQ(prompter_.fileRequests.back().filterIndex, 2);
   EXPECT_EQ(opened_, dir_.Path("").parent_path().string());
-  auto* edit2 = Child<QLineEdit>(&form, "Edit2");
+  auto* edit2 = In<QLineEdit>(&form, "Edit2");
   edit2->setText(QString::fromStdString(pathA));
   EXPECT_FALSE(button1->isEnabled()) << "the same file twice";
   edit2->setText(QString::fromStdString(dir_.Path("none.bin").string()));
@@ -99,7 +96,7 @@ TEST_F(ToolWindows, CompareWindowComparesTwoFilesAndSavesTheLog) {
   ASSERT_TRUE(button1->isEnabled());
 
   QTest::mouseClick(button1, Qt::LeftButton);
-  const QString log = Child<QPlainTextEdit>(&form, "Memo1")->toPlainText();
+  const QString log = In<QPlainTextEdit>(&form, "Memo1")->toPlainText();
   EXPECT_TRUE(log.contains("The file \"MENUS:menu1.paz\" is different")) << log.toStdString();
   EXPECT_TRUE(log.endsWith("There's no file missing"));
   EXPECT_EQ(restored, 1);
@@ -107,7 +104,7 @@ TEST_F(ToolWindows, CompareWindowComparesTwoFilesAndSavesTheLog) {
 
   const std::string logFile = dir_.Path("log.txt").string();
   prompter_.files.push_back(Chosen(logFile));
-  QTest::mouseClick(Child<QPushButton>(&form, "Button2"), Qt::LeftButton);
+  QTest::mouseClick(In<QPushButton>(&form, "Button2"), Qt::LeftButton);
   std::string saved;
   ASSERT_TRUE(ReadWholeFile(logFile, saved));
   EXPECT_NE(saved.find("Number of different files : 1"), std::string::npos);
@@ -129,10 +126,10 @@ TEST_F(ToolWindows, CompareWindowStopsOnStopAndCannotCloseWhileItRuns) {
 
   TForm21 form(settings_);
   form.show();
-  Child<QLineEdit>(&form, "Edit1")->setText(QString::fromStdString(pathA));
-  Child<QLineEdit>(&form, "Edit2")->setText(QString::fromStdString(pathB));
-  auto* compare = Child<QPushButton>(&form, "Button1");
-  auto* stop = Child<QPushButton>(&form, "Button3");
+  In<QLineEdit>(&form, "Edit1")->setText(QString::fromStdString(pathA));
+  In<QLineEdit>(&form, "Edit2")->setText(QString::fromStdString(pathB));
+  auto* compare = In<QPushButton>(&form, "Button1");
+  auto* stop = In<QPushButton>(&form, "Button3");
   ASSERT_TRUE(compare->isEnabled());
   EXPECT_FALSE(stop->isEnabled());
   EXPECT_EQ(stop->text(), "Cancel");
@@ -151,7 +148,7 @@ TEST_F(ToolWindows, CompareWindowStopsOnStopAndCannotCloseWhileItRuns) {
   EXPECT_FALSE(compareEnabled);
   EXPECT_FALSE(closed);
   EXPECT_TRUE(form.isVisible());
-  const QString log = Child<QPlainTextEdit>(&form, "Memo1")->toPlainText();
+  const QString log = In<QPlainTextEdit>(&form, "Memo1")->toPlainText();
   EXPECT_TRUE(log.endsWith(QString::fromStdString(Msg(kMsgCompareStopped)))) << log.toStdString();
   EXPECT_FALSE(log.contains("menu1.paz")) << "stopped before it";
   EXPECT_FALSE(form.Running());
@@ -167,20 +164,20 @@ TEST_F(ToolWindows, AreaAddressWindowShowsAndStoresTheBounds) {
   TForm29 form;
   form.SetFirmware(&fw);
   form.show();
-  auto* edit1 = Child<QLineEdit>(&form, "Edit1");
-  auto* edit2 = Child<QLineEdit>(&form, "Edit2");
+  auto* edit1 = In<QLineEdit>(&form, "Edit1");
+  auto* edit2 = In<QLineEdit>(&form, "Edit2");
   EXPECT_EQ(edit1->text(), "40000");
   EXPECT_EQ(form.windowTitle(), "FAT addresses");
   edit1->clear();
   QTest::keyClicks(edit2, "1a2g");
   EXPECT_EQ(edit2->text(), "1001A2");
-  QTest::mouseClick(Child<QPushButton>(&form, "Button1"), Qt::LeftButton);
+  QTest::mouseClick(In<QPushButton>(&form, "Button1"), Qt::LeftButton);
   EXPECT_EQ(fw.MhwStart, 0u);
   EXPECT_EQ(fw.MhwEnd, 0x1001A2u);
 
   form.show();
-  Child<QLineEdit>(&form, "Edit3")->setText("FF");
-  QTest::mouseClick(Child<QPushButton>(&form, "Button2"), Qt::LeftButton);
+  In<QLineEdit>(&form, "Edit3")->setText("FF");
+  QTest::mouseClick(In<QPushButton>(&form, "Button2"), Qt::LeftButton);
   EXPECT_EQ(fw.DirPos, 0u) << "Cancel stores nothing";
 }
 
@@ -201,7 +198,7 @@ TEST_F(ToolWindows, ProcedureTableWindowListsSortsAndExports) {
   prompter_.files.push_back(Chosen(file));
   open1->trigger();
   EXPECT_EQ(form.windowTitle(), "DuzIdeded - table.prt");
-  auto* list = Child<QTreeWidget>(&form, "ListView1");
+  auto* list = In<QTreeWidget>(&form, "ListView1");
   ASSERT_EQ(list->topLevelItemCount(), 3);
   EXPECT_EQ(list->topLevelItem(0)->text(2), "GetA(Byte Word)");
   HdlParamTypeNames = savedNames;
@@ -241,43 +238,43 @@ TEST_F(ToolWindows, ProcWindowEditsTheImageAndRebuildsTheBranchOnClose) {
   form.AfterClose = [&closed] { ++closed; };
   form.SetTarget(&fw, &tree);
   form.show();
-  auto* combo1 = Child<QComboBox>(&form, "ComboBox1");
+  auto* combo1 = In<QComboBox>(&form, "ComboBox1");
   ASSERT_EQ(combo1->count(), 5);
   combo1->setCurrentIndex(2);
   form.ComboBox1Change();
   EXPECT_EQ(combo1->currentText(), "proc_0131");
-  EXPECT_EQ(Child<QComboBox>(&form, "ComboBox2")->currentIndex(), 2);
-  EXPECT_EQ(Child<QLineEdit>(&form, "Edit3")->text(), "2");
-  EXPECT_EQ(Child<QLineEdit>(&form, "Edit4")->text(), "03 04");
-  EXPECT_EQ(Child<QLineEdit>(&form, "Edit5")->text(), "100000");
-  EXPECT_EQ(Child<QLineEdit>(&form, "Edit7")->text(), "100000");
+  EXPECT_EQ(In<QComboBox>(&form, "ComboBox2")->currentIndex(), 2);
+  EXPECT_EQ(In<QLineEdit>(&form, "Edit3")->text(), "2");
+  EXPECT_EQ(In<QLineEdit>(&form, "Edit4")->text(), "03 04");
+  EXPECT_EQ(In<QLineEdit>(&form, "Edit5")->text(), "100000");
+  EXPECT_EQ(In<QLineEdit>(&form, "Edit7")->text(), "100000");
 
-  Child<QLineEdit>(&form, "Edit3")->setText("3");
-  auto* edit4 = Child<QLineEdit>(&form, "Edit4");
+  In<QLineEdit>(&form, "Edit3")->setText("3");
+  auto* edit4 = In<QLineEdit>(&form, "Edit4");
   edit4->clear();
   QTest::keyClicks(edit4, "0a0b1");
   EXPECT_EQ(edit4->text(), "0A 0B 1");
   QTest::keyClicks(edit4, "2");
   EXPECT_EQ(edit4->text(), "0A 0B 12");
-  Child<QLineEdit>(&form, "Edit1")->setText(QString::fromStdString(code));
-  QTest::mouseClick(Child<QPushButton>(&form, "Button2"), Qt::LeftButton);
+  In<QLineEdit>(&form, "Edit1")->setText(QString::fromStdString(code));
+  QTest::mouseClick(In<QPushButton>(&form, "Button2"), Qt::LeftButton);
   EXPECT_TRUE(prompter_.asked.empty()) << prompter_.asked[0].text;
   EXPECT_EQ(modified, 1);
-  EXPECT_TRUE(Child<QPushButton>(&form, "Button5")->isEnabled());
-  EXPECT_TRUE(Child<QPlainTextEdit>(&form, "Memo1")->toPlainText().contains("Edit HDL: proc_0131"));
+  EXPECT_TRUE(In<QPushButton>(&form, "Button5")->isEnabled());
+  EXPECT_TRUE(In<QPlainTextEdit>(&form, "Memo1")->toPlainText().contains("Edit HDL: proc_0131"));
   EXPECT_EQ(fw.FileSize, 0x100005u);
-  EXPECT_EQ(Child<QLineEdit>(&form, "Edit5")->text(), "100008");
+  EXPECT_EQ(In<QLineEdit>(&form, "Edit5")->text(), "100008");
 
   // A patch at the proposed address (the end of the image); a double click clears the log.
-  Child<QLineEdit>(&form, "Edit6")->setText(QString::fromStdString(Write("patch.bin", Bytes{0xEE, 0xEE})));
-  QTest::mouseClick(Child<QPushButton>(&form, "Button6"), Qt::LeftButton);
+  In<QLineEdit>(&form, "Edit6")->setText(QString::fromStdString(Write("patch.bin", Bytes{0xEE, 0xEE})));
+  QTest::mouseClick(In<QPushButton>(&form, "Button6"), Qt::LeftButton);
   EXPECT_EQ(fw.FileSize, 0x100007u);
-  EXPECT_EQ(Child<QLineEdit>(&form, "Edit7")->text(), "100007");
+  EXPECT_EQ(In<QLineEdit>(&form, "Edit7")->text(), "100007");
   EXPECT_EQ(modified, 2);
-  auto* memo = Child<QPlainTextEdit>(&form, "Memo1");
+  auto* memo = In<QPlainTextEdit>(&form, "Memo1");
   QTest::mouseDClick(memo->viewport(), Qt::LeftButton);
   EXPECT_TRUE(memo->toPlainText().isEmpty());
-  EXPECT_FALSE(Child<QPushButton>(&form, "Button5")->isEnabled());
+  EXPECT_FALSE(In<QPushButton>(&form, "Button5")->isEnabled());
 
   form.close();
   EXPECT_EQ(closed, 1);
@@ -291,7 +288,7 @@ TEST_F(ToolWindows, ProcWindowEditsTheImageAndRebuildsTheBranchOnClose) {
   // Shown again: the log stays, the list is refilled from the new branch.
   form.show();
   EXPECT_EQ(combo1->itemText(4), "proc_0131");
-  EXPECT_TRUE(Child<QPlainTextEdit>(&form, "Memo1")->toPlainText().isEmpty());
+  EXPECT_TRUE(In<QPlainTextEdit>(&form, "Memo1")->toPlainText().isEmpty());
   form.close();
 }
 

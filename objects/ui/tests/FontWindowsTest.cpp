@@ -26,9 +26,12 @@
 #include "objects/ui/TForm14.h"
 #include "objects/ui/TForm22.h"
 #include "uikit/testing/TestEditorHost.h"
+#include "uikit/testing/ChildControls.h"
 
 namespace vespera::ui {
 namespace {
+
+using testing::In;
 
 using testing::TestEditorHost;
 
@@ -67,12 +70,6 @@ void Click(QWidget* w, QPoint at) {
 class FontWindows : public ::testing::Test {
  protected:
   void SetUp() override { ResetMessagesToDefaults(); }
-  template <class T>
-  T* In(QWidget* w, const char* name) {
-    T* found = w->findChild<T*>(name);
-    EXPECT_NE(found, nullptr) << name;
-    return found;
-  }
   TTreeModel tree;
   TestEditorHost host{tree};
   ScriptedPrompter prompter;

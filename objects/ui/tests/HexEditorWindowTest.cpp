@@ -28,9 +28,12 @@
 #include "uikit/EditorRegistry.h"
 #include "uikit/HexView.h"
 #include "uikit/testing/TestEditorHost.h"
+#include "uikit/testing/ChildControls.h"
 
 namespace vespera::ui {
 namespace {
+
+using testing::In;
 
 using Bytes = std::vector<std::uint8_t>;
 using testing::TestEditorHost;
@@ -63,12 +66,6 @@ class HexWindow : public ::testing::Test {
     r.procView = procView;
     const EditorFactory* factory = registry.Find(kHexEditorKey);
     return factory ? qobject_cast<TForm7*>(host.Place((*factory)(host, r))) : nullptr;
-  }
-  template <class T>
-  T* In(QWidget* w, const char* name) {
-    T* found = w->findChild<T*>(name);
-    EXPECT_NE(found, nullptr) << name;
-    return found;
   }
   static void Type(TForm7* w, const char* keys) { QTest::keyClicks(w->HexEditor1(), keys); }
   // Listed by the host and shown (a closed window goes at the next event loop).

@@ -9,7 +9,6 @@
 
 #include "base/messages/MessageIds.h"
 #include "base/testing/TestDir.h"
-#include "objects/ui/ObjectMessages.h"
 #include "objects/ui/TForm5.h"
 #include "objects/ui/tests/ObjectWindowsFixture.h"
 

@@ -17,6 +17,7 @@
 #include "objects/ui/ObjectEditors.h"
 #include "uikit/EditorRegistry.h"
 #include "uikit/testing/TestEditorHost.h"
+#include "uikit/testing/ChildControls.h"
 
 namespace vespera::ui::testing {
 
@@ -33,12 +34,6 @@ class ObjectWindows : public ::testing::Test {
   TTreeNode* Object(TTreeNode* module, const std::string& name, const testobjects::Bytes& plain,
                     bool pack = true) {
     return File(tree, module, name, pack ? PackBytes(plain.data(), plain.size()) : plain);
-  }
-  template <class T>
-  T* In(QWidget* w, const char* name) {
-    T* found = w->findChild<T*>(name);
-    EXPECT_NE(found, nullptr) << name;
-    return found;
   }
 
   TTreeModel tree;

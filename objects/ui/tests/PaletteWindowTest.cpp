@@ -19,6 +19,7 @@
 namespace vespera::ui {
 namespace {
 
+using testing::In;
 using testobjects::Bytes;
 
 class PaletteWindow : public testing::ObjectWindows {

@@ -38,16 +38,18 @@
 #include "objects/model/tests/ObjectBuilders.h"
 #include "objects/ui/CappedTextEdit.h"
 #include "objects/ui/ObjectEditors.h"
-#include "objects/ui/PanelMessages.h"
 #include "objects/ui/TForm11.h"
 #include "objects/ui/TForm12.h"
 #include "objects/ui/TForm13.h"
 #include "objects/ui/TForm9.h"
 #include "uikit/EditorRegistry.h"
 #include "uikit/testing/TestEditorHost.h"
+#include "uikit/testing/ChildControls.h"
 
 namespace vespera::ui {
 namespace {
+
+using testing::In;
 
 // Types `text` character by character, as a keyboard that has them does.
 void TypeChars(QWidget* field, const QString& text) {
@@ -93,12 +95,6 @@ class PanelWindow : public ::testing::Test {
   TForm9* Open(const Bytes& file, const std::string& name = "MAIN.pan") {
     node = Packed(tree, module, name, file);
     return qobject_cast<TForm9*>(host.Open(registry, node));
-  }
-  template <class T>
-  T* In(QWidget* w, const char* name) {
-    T* found = w->findChild<T*>(name);
-    EXPECT_NE(found, nullptr) << name;
-    return found;
   }
   // Chooses list entry `entry` of a combo box as a user does.
   void Choose(QWidget* w, const char* name, int entry) {
@@ -198,7 +194,7 @@ TEST_F(PanelWindow, OpenAndOkWithoutEditsStoresTheSameBytes) {
   const Case cases[] = {{2, 30, false, true}, {3, 40, false, false}, {5, 60, false, true},
                         {8, 25, true, true},  {13, 2, false, false}, {21, 90, false, true}};
   for (const Case& c : cases) {
-    host.settings.ElementRel = c.relative;
+    host.panels.ElementRel = c.relative;
     const Bytes file = fixtures::GeneratedPanel(c.seed, {c.elements, c.inside});
     TForm9* w = Open(file, "P" + std::to_string(c.seed) + ".pan");
     ASSERT_NE(w, nullptr) << c.seed;
@@ -594,7 +590,7 @@ TEST_F(PanelWindow, NoticesRedrawWhatTheyConcern) {
 }
 
 TEST_F(PanelWindow, TheWidgetLimitHoldsForOkAndForYes) {
-  host.settings.LimitPanelsWith183Widgets = true;
+  host.panels.LimitPanelsWith183Widgets = true;
   TForm9* w = Open(fixtures::GeneratedPanel(11, {184, true}));
   ASSERT_NE(w, nullptr);
   ASSERT_EQ(prompter.asked.size(), 1u);
@@ -617,7 +613,7 @@ TEST_F(PanelWindow, TheWidgetLimitHoldsForOkAndForYes) {
   EXPECT_EQ(testobjects::NodeContent(node), before);
   EXPECT_FALSE(host.imageModified);
 
-  host.settings.LimitPanelsWith183Widgets = false;
+  host.panels.LimitPanelsWith183Widgets = false;
   TForm9* free = Open(fixtures::GeneratedPanel(11, {200, true}), "BIG.pan");
   ASSERT_NE(free, nullptr);
   Choose(free, "ComboBox2", 1);

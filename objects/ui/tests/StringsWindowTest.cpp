@@ -29,9 +29,12 @@
 #include "uikit/EditorRegistry.h"
 #include "uikit/Latin1TextEdit.h"
 #include "uikit/testing/TestEditorHost.h"
+#include "uikit/testing/ChildControls.h"
 
 namespace vespera::ui {
 namespace {
+
+using testing::In;
 
 using testing::TestEditorHost;
 using testobjects::Bytes;
@@ -52,12 +55,6 @@ class StringsWindow : public ::testing::Test {
   Strings Stored() const {
     auto list = TMHWStringsList::Create(node);
     return list ? list->Strings : Strings{"(unreadable)"};
-  }
-  template <class T>
-  T* In(QWidget* w, const char* name) {
-    T* found = w->findChild<T*>(name);
-    EXPECT_NE(found, nullptr) << name;
-    return found;
   }
 
   TTreeModel tree;

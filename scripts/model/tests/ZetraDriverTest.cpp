@@ -152,7 +152,9 @@ TEST_F(ZetraDriverTest, NothingRunsWithoutZetraOrWithAMissingClass) {
   ZetraDriver lost(missing, scripted);
   EXPECT_FALSE(lost.Run(*script, true, ZetraMode::Decompile));
   ASSERT_EQ(prompter.asked.size(), 1u);
+  EXPECT_EQ(prompter.asked[0].messageId, kMsgZetraNotFound);
   EXPECT_EQ(prompter.asked[0].text, "Can't find Zetra: " + missing.Program.string());
+  EXPECT_EQ(script->Messages.back(), prompter.asked[0].text);
 
   // A script whose private class is not in the image.
   DeleteNode(NodeAt(tree, "mod0", "menu.cla"));

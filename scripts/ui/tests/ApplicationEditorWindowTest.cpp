@@ -24,9 +24,12 @@
 #include "scripts/ui/TForm18.h"
 #include "uikit/Latin1TextEdit.h"
 #include "uikit/testing/TestEditorHost.h"
+#include "uikit/testing/ChildControls.h"
 
 namespace vespera::ui {
 namespace {
+
+using testing::In;
 
 // Types `text` character by character, as a keyboard that has them does.
 void TypeChars(QWidget* field, const QString& text) {
@@ -67,12 +70,6 @@ class ApplicationEditor : public ::testing::Test {
   std::vector<std::uint8_t> Stored() const {
     const TNodeData* d = node->Data();
     return UnpackBytes(d->Buffer.data(), static_cast<std::size_t>(d->Size));
-  }
-  template <class T>
-  static T* In(QWidget* w, const char* name) {
-    T* found = w->findChild<T*>(name);
-    EXPECT_NE(found, nullptr) << name;
-    return found;
   }
   static QStringList Items(QComboBox* box) {
     QStringList items;

@@ -33,10 +33,13 @@
 #include "scripts/ui/TForm16.h"
 #include "scripts/ui/ScriptEditors.h"
 #include "uikit/testing/TestEditorHost.h"
+#include "uikit/testing/ChildControls.h"
 #include "zetra/script/testing/ScriptBuilder.h"
 
 namespace vespera::ui {
 namespace {
+
+using testing::In;
 
 // Types `text` character by character, as a keyboard that has them does.
 void TypeChars(QWidget* field, const QString& text) {
@@ -63,7 +66,7 @@ class ClassEditor : public ::testing::Test {
   void SetUp() override {
     ResetMessagesToDefaults();
     LoadVariableTypes(VESPERA_TEST_SOURCE_DIR "/data/INIs/Var.ini");
-    host.settings.HighlightersDir = VESPERA_TEST_SOURCE_DIR "/data/Highlighters";
+    host.scripts.HighlightersDir = VESPERA_TEST_SOURCE_DIR "/data/Highlighters";
     RegisterScriptEditors(registry);
     module = testing::Dir(tree, nullptr, "MOD");
   }
@@ -79,12 +82,6 @@ class ClassEditor : public ::testing::Test {
     return UnpackBytes(d->Buffer.data(), static_cast<std::size_t>(d->Size));
   }
   std::unique_ptr<TMHWClass> Reopened() const { return TMHWClass::Create(node, nullptr); }
-  template <class T>
-  static T* In(QWidget* w, const char* name) {
-    T* found = w->findChild<T*>(name);
-    EXPECT_NE(found, nullptr) << name;
-    return found;
-  }
   // Types into a field as a user does and leaves it.
   static void Type(QWidget* w, const char* field, const QString& text) {
     auto* edit = In<QLineEdit>(w, field);

@@ -178,7 +178,7 @@ TEST(ScriptPrinting, AScriptPrintedToPdfThroughThePreview) {
   TTreeNode* node = PackedFile(g.tree, g.module, "main.cpi", compiled.Assembled.Bytes);
 
   testing::TestEditorHost host(g.tree);
-  host.settings.HighlightersDir = VESPERA_TEST_SOURCE_DIR "/data/Highlighters";
+  host.scripts.HighlightersDir = VESPERA_TEST_SOURCE_DIR "/data/Highlighters";
   EditorRegistry registry;
   RegisterScriptEditors(registry);
   auto* w = qobject_cast<TForm17*>(host.Open(registry, node));

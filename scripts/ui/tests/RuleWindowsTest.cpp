@@ -12,13 +12,17 @@
 #include <QSignalSpy>
 
 #include "base/files/SafeFile.h"
+#include "base/messages/MessageIds.h"
 #include "base/messages/Prompter.h"
 #include "base/testing/TestDir.h"
 #include "scripts/ui/HighlightLexer.h"
 #include "scripts/ui/RuleDesigner.h"
+#include "uikit/testing/ChildControls.h"
 
 namespace vespera::ui {
 namespace {
+
+using testing::In;
 
 using Sci = QsciScintillaBase;
 
@@ -146,12 +150,6 @@ class RuleDesignerTest : public ::testing::Test {
     ASSERT_TRUE(SaveHighlightRules(file_, SampleRules(), nullptr));
     ASSERT_TRUE(ReadWholeFile(file_, original_));
   }
-  template <class W>
-  static W* Find(QWidget& w, const char* name) {
-    auto* c = w.findChild<W*>(name);
-    EXPECT_NE(c, nullptr) << name;
-    return c;
-  }
 
   TestDir dir_{"designer"};
   std::filesystem::path file_;
@@ -163,21 +161,21 @@ class RuleDesignerTest : public ::testing::Test {
 TEST_F(RuleDesignerTest, AColourChangeShowsInThePreviewAndIsWrittenOnOk) {
   RuleDesigner d(file_, SampleRules(), RulePreviewSample(file_));
   EXPECT_EQ(d.windowTitle(), "Editor di Highlight");
-  auto* preview = Find<QsciScintilla>(d, "Preview");
+  auto* preview = In<QsciScintilla>(d, "Preview");
   const int keyword = HighlightLexer::StyleOfGroup(0);
   EXPECT_EQ(ForeOf(*preview, keyword), 0xFF0000);
-  EXPECT_EQ(Find<QListWidget>(d, "ListGroups")->count(), 3);
+  EXPECT_EQ(In<QListWidget>(d, "ListGroups")->count(), 3);
 
   prompter_.colors.push_back(0x0000C0);  // the colour dialog answers dark red (0x00BBGGRR)
-  Find<QPushButton>(d, "ButtonGroupForeground")->click();
+  In<QPushButton>(d, "ButtonGroupForeground")->click();
   EXPECT_EQ(prompter_.colorRequests, std::vector<std::uint32_t>{0xFF0000});  // blue, as BGR
   EXPECT_EQ(d.Rules().Groups[0].Foreground, 0xC00000u);
   EXPECT_EQ(ForeOf(*preview, keyword), 0x0000C0);
-  Find<QCheckBox>(d, "CheckItalic")->setChecked(true);
-  Find<QPlainTextEdit>(d, "EditWords")->setPlainText("if while for \xE2\x82\xAC");  // the euro sign cannot stay
+  In<QCheckBox>(d, "CheckItalic")->setChecked(true);
+  In<QPlainTextEdit>(d, "EditWords")->setPlainText("if while for \xE2\x82\xAC");  // the euro sign cannot stay
   EXPECT_EQ(d.Rules().Groups[0].Words, (std::vector<std::string>{"if", "while", "for"}));
 
-  Find<QPushButton>(d, "ButtonOK")->click();
+  In<QPushButton>(d, "ButtonOK")->click();
   EXPECT_EQ(d.result(), QDialog::Accepted);
   std::string error;
   const auto written = LoadHighlightRules(file_, &error);
@@ -189,24 +187,25 @@ TEST_F(RuleDesignerTest, AColourChangeShowsInThePreviewAndIsWrittenOnOk) {
 
 TEST_F(RuleDesignerTest, GroupsAreAddedRemovedAndMovedAndBadRulesAreNotWritten) {
   RuleDesigner d(file_, SampleRules(), "x");
-  auto* list = Find<QListWidget>(d, "ListGroups");
-  Find<QPushButton>(d, "ButtonAddGroup")->click();
+  auto* list = In<QListWidget>(d, "ListGroups");
+  In<QPushButton>(d, "ButtonAddGroup")->click();
   EXPECT_EQ(list->count(), 4);
   EXPECT_EQ(list->currentRow(), 3);
-  Find<QLineEdit>(d, "EditGroupName")->setText("Strings");
+  In<QLineEdit>(d, "EditGroupName")->setText("Strings");
   EXPECT_EQ(list->item(3)->text(), "Strings");
-  Find<QPushButton>(d, "ButtonGroupUp")->click();
+  In<QPushButton>(d, "ButtonGroupUp")->click();
   EXPECT_EQ(d.Rules().Groups[2].Name, "Strings");
   list->setCurrentRow(0);
-  Find<QPushButton>(d, "ButtonRemoveGroup")->click();
+  In<QPushButton>(d, "ButtonRemoveGroup")->click();
   EXPECT_EQ(d.Rules().Groups.front().Name, "Comment");
 
   // A name used twice is refused with a message; the file stays as it was.
   list->setCurrentRow(0);
-  Find<QLineEdit>(d, "EditGroupName")->setText("Numbers");
-  Find<QPushButton>(d, "ButtonOK")->click();
+  In<QLineEdit>(d, "EditGroupName")->setText("Numbers");
+  In<QPushButton>(d, "ButtonOK")->click();
   EXPECT_NE(d.result(), QDialog::Accepted);
   ASSERT_FALSE(prompter_.asked.empty());
+  EXPECT_EQ(prompter_.asked.back().messageId, kMsgRulesNotSaved);
   EXPECT_NE(prompter_.asked.back().text.find("the name stands twice"), std::string::npos);
   std::string now;
   ASSERT_TRUE(ReadWholeFile(file_, now));
@@ -216,14 +215,15 @@ TEST_F(RuleDesignerTest, GroupsAreAddedRemovedAndMovedAndBadRulesAreNotWritten) 
 TEST_F(RuleDesignerTest, CancelWritesNothingAndAMissingFileOpensNoDesigner) {
   {
     RuleDesigner d(file_, SampleRules(), "x");
-    Find<QCheckBox>(d, "CheckCaseSensitive")->setChecked(true);
-    Find<QPushButton>(d, "ButtonCancel")->click();
+    In<QCheckBox>(d, "CheckCaseSensitive")->setChecked(true);
+    In<QPushButton>(d, "ButtonCancel")->click();
   }
   std::string now;
   ASSERT_TRUE(ReadWholeFile(file_, now));
   EXPECT_EQ(now, original_);
   EXPECT_FALSE(RunRuleDesigner(nullptr, dir_.path() / "missing.hgl", "x"));
   ASSERT_EQ(prompter_.asked.size(), 1u);
+  EXPECT_EQ(prompter_.asked[0].messageId, kMsgRulesNotRead);
   EXPECT_NE(prompter_.asked[0].text.find("Cannot open file"), std::string::npos);
 }
 

@@ -32,9 +32,12 @@
 #include "scripts/ui/tests/QStringPrinter.h"
 #include "uikit/testing/TestEditorHost.h"
 #include "zetra/script/testing/ScriptBuilder.h"
+#include "uikit/testing/ChildControls.h"
 
 namespace vespera::ui {
 namespace {
+
+using testing::In;
 
 using namespace script_testing;
 using Sci = QsciScintillaBase;
@@ -83,7 +86,7 @@ class ScriptEditorTest : public ::testing::Test {
     BuildCompletionLists();
     BuildGeneratedTree(g_);
     host_ = std::make_unique<testing::TestEditorHost>(g_.tree);
-    host_->settings.HighlightersDir = VESPERA_TEST_SOURCE_DIR "/data/Highlighters";
+    host_->scripts.HighlightersDir = VESPERA_TEST_SOURCE_DIR "/data/Highlighters";
     RegisterScriptEditors(registry_);
     node_ = AddScript("main.cpi", kBody);
     CurrentSearchSettings() = SearchSettings{};
@@ -106,13 +109,7 @@ class ScriptEditorTest : public ::testing::Test {
     EXPECT_NE(w, nullptr);
     return w;
   }
-  template <class W>
-  static W* Find(QWidget& w, const char* name) {
-    auto* c = w.findChild<W*>(name);
-    EXPECT_NE(c, nullptr) << name;
-    return c;
-  }
-  static void Trigger(QWidget& w, const char* action) { Find<QAction>(w, action)->trigger(); }
+  static void Trigger(QWidget& w, const char* action) { In<QAction>(w, action)->trigger(); }
   static std::string Text(TForm17& w) {
     std::string t;
     for (const std::string& l : w.Editor().Lines()) t += l + "\n";
@@ -130,7 +127,7 @@ class ScriptEditorTest : public ::testing::Test {
     return UnpackedNodeBytes(node).value_or(std::vector<std::uint8_t>{});
   }
   static QString LastMessage(TForm17& w) {
-    auto* list = Find<QListWidget>(w, "ListBox1");
+    auto* list = In<QListWidget>(w, "ListBox1");
     return list->count() ? list->item(list->count() - 1)->text() : QString();
   }
 
@@ -147,23 +144,23 @@ TEST_F(ScriptEditorTest, AnEditedConstantIsCompiledStoredAndReadBack) {
   ASSERT_TRUE(w);
   EXPECT_EQ(w->windowTitle(), "Script editor - gen:main.cpi");
   EXPECT_NE(Text(*w).find("COUNT = 0x5;"), std::string::npos) << Text(*w);
-  EXPECT_FALSE(Find<QToolButton>(*w, "SpeedButton4")->isEnabled());
+  EXPECT_FALSE(In<QToolButton>(*w, "SpeedButton4")->isEnabled());
 
   Edit(*w, "COUNT = 0x5;", "COUNT = 0x7;");
   EXPECT_TRUE(w->Modificado());
-  Find<QToolButton>(*w, "SpeedButton1")->click();
+  In<QToolButton>(*w, "SpeedButton1")->click();
   EXPECT_TRUE(LastMessage(*w).remove(' ').startsWith('0')) << LastMessage(*w).toStdString();
-  ASSERT_TRUE(Find<QToolButton>(*w, "SpeedButton4")->isEnabled());
+  ASSERT_TRUE(In<QToolButton>(*w, "SpeedButton4")->isEnabled());
   const auto before = Stored(node_);
-  Find<QToolButton>(*w, "SpeedButton4")->click();
+  In<QToolButton>(*w, "SpeedButton4")->click();
   EXPECT_NE(Stored(node_), before);
   EXPECT_TRUE(host_->imageModified);
   EXPECT_FALSE(w->Modificado());
-  EXPECT_FALSE(Find<QToolButton>(*w, "SpeedButton4")->isEnabled());
+  EXPECT_FALSE(In<QToolButton>(*w, "SpeedButton4")->isEnabled());
   EXPECT_FALSE(w->Editor().isUndoAvailable());  // the fresh decompile cannot be undone into the old text
   EXPECT_NE(Text(*w).find("COUNT = 0x7;"), std::string::npos);
 
-  Find<QPushButton>(*w, "Button1")->click();  // OK: nothing left to ask
+  In<QPushButton>(*w, "Button1")->click();  // OK: nothing left to ask
   QApplication::processEvents();
   EXPECT_TRUE(prompter_.asked.empty());
   EXPECT_TRUE(host_->Windows().empty());
@@ -190,12 +187,12 @@ TEST_F(ScriptEditorTest, AStoreThatWouldChangeAnUneditedScriptIsRefused) {
     SCOPED_TRACE(listing ? "listing" : "source");
     TForm17* w = Open(node);
     ASSERT_TRUE(w);
-    if (listing) Find<QToolButton>(*w, "SpeedButton7")->click();
-    Find<QToolButton>(*w, "SpeedButton1")->click();
-    ASSERT_TRUE(Find<QToolButton>(*w, "SpeedButton4")->isEnabled()) << LastMessage(*w).toStdString();
+    if (listing) In<QToolButton>(*w, "SpeedButton7")->click();
+    In<QToolButton>(*w, "SpeedButton1")->click();
+    ASSERT_TRUE(In<QToolButton>(*w, "SpeedButton4")->isEnabled()) << LastMessage(*w).toStdString();
     const auto before = Stored(node);
     prompter_.asked.clear();
-    Find<QToolButton>(*w, "SpeedButton4")->click();
+    In<QToolButton>(*w, "SpeedButton4")->click();
     EXPECT_EQ(Stored(node), before);
     EXPECT_FALSE(host_->imageModified);
     ASSERT_EQ(prompter_.asked.size(), 1u);
@@ -210,16 +207,16 @@ TEST_F(ScriptEditorTest, AStoreThatWouldChangeAnUneditedScriptIsRefused) {
 TEST_F(ScriptEditorTest, AnUnchangedScriptCompilesToItsOwnBytes) {
   TForm17* w = Open(node_);
   ASSERT_TRUE(w);
-  Find<QToolButton>(*w, "SpeedButton1")->click();
+  In<QToolButton>(*w, "SpeedButton1")->click();
   EXPECT_EQ(BytesOfHex(w->Script()->CodeHex), Stored(node_));
   // Compiling also asks "Save changes?" on close; Yes keeps a script window open.
   prompter_.answers = {Answer::Yes, Answer::No};
-  Find<QPushButton>(*w, "Button2")->click();
+  In<QPushButton>(*w, "Button2")->click();
   QApplication::processEvents();
   EXPECT_EQ(host_->Windows().size(), 1u);
   ASSERT_EQ(prompter_.asked.size(), 1u);
   EXPECT_EQ(prompter_.asked[0].text, "Script editor - gen:main.cpi\n\rSave changes?");
-  Find<QPushButton>(*w, "Button2")->click();
+  In<QPushButton>(*w, "Button2")->click();
   QApplication::processEvents();
   EXPECT_TRUE(host_->Windows().empty());
 }
@@ -228,22 +225,22 @@ TEST_F(ScriptEditorTest, SwitchingViewsKeepsUncompiledEditsAndCannotBeUndone) {
   TForm17* w = Open(node_);
   ASSERT_TRUE(w);
   Edit(*w, "TOTAL = ", "TOTAL = 3 + ");
-  Find<QToolButton>(*w, "SpeedButton7")->click();
+  In<QToolButton>(*w, "SpeedButton7")->click();
   EXPECT_TRUE(w->PCodeView());
   EXPECT_NE(Text(*w).find("\tPU"), std::string::npos) << Text(*w);
   EXPECT_FALSE(w->Editor().isUndoAvailable());
-  EXPECT_FALSE(Find<QToolButton>(*w, "SpeedButton2")->isVisible());
-  Find<QToolButton>(*w, "SpeedButton7")->click();
+  EXPECT_FALSE(In<QToolButton>(*w, "SpeedButton2")->isVisible());
+  In<QToolButton>(*w, "SpeedButton7")->click();
   EXPECT_FALSE(w->PCodeView());
   EXPECT_NE(Text(*w).find("TOTAL = 3 + "), std::string::npos);
   EXPECT_FALSE(w->Editor().isUndoAvailable());
-  EXPECT_TRUE(Find<QToolButton>(*w, "SpeedButton2")->isVisible());
+  EXPECT_TRUE(In<QToolButton>(*w, "SpeedButton2")->isVisible());
 }
 
 TEST_F(ScriptEditorTest, AStoreThatCannotBeDecompiledLeavesNodeAndText) {
   TForm17* w = Open(node_);
   ASSERT_TRUE(w);
-  Find<QToolButton>(*w, "SpeedButton7")->click();  // the PCode view
+  In<QToolButton>(*w, "SpeedButton7")->click();  // the PCode view
   // More pushes than the decompiler's expression stack takes: it assembles, but does not decompile.
   std::vector<std::string> lines = w->Editor().Lines();
   const auto end =
@@ -252,11 +249,11 @@ TEST_F(ScriptEditorTest, AStoreThatCannotBeDecompiledLeavesNodeAndText) {
   std::vector<std::string> pushes(4200, "\tPUSHT\t0x1");
   lines.insert(end, pushes.begin(), pushes.end());
   w->Editor().SetLines(lines);
-  Find<QToolButton>(*w, "SpeedButton1")->click();
-  ASSERT_TRUE(Find<QToolButton>(*w, "SpeedButton4")->isEnabled()) << LastMessage(*w).toStdString();
+  In<QToolButton>(*w, "SpeedButton1")->click();
+  ASSERT_TRUE(In<QToolButton>(*w, "SpeedButton4")->isEnabled()) << LastMessage(*w).toStdString();
   const auto before = Stored(node_);
   const std::string text = w->Editor().Bytes();
-  Find<QToolButton>(*w, "SpeedButton4")->click();
+  In<QToolButton>(*w, "SpeedButton4")->click();
   EXPECT_EQ(Stored(node_), before);
   EXPECT_EQ(w->Editor().Bytes(), text);
   EXPECT_FALSE(host_->imageModified);
@@ -267,9 +264,9 @@ TEST_F(ScriptEditorTest, MessagesLeadToTheirLines) {
   TForm17* w = Open(node_);
   ASSERT_TRUE(w);
   Edit(*w, "TOTAL = (", "TOTAL = = (");
-  Find<QToolButton>(*w, "SpeedButton1")->click();
-  auto* list = Find<QListWidget>(*w, "ListBox1");
-  EXPECT_FALSE(Find<QToolButton>(*w, "SpeedButton4")->isEnabled());
+  In<QToolButton>(*w, "SpeedButton1")->click();
+  auto* list = In<QListWidget>(*w, "ListBox1");
+  EXPECT_FALSE(In<QToolButton>(*w, "SpeedButton4")->isEnabled());
   list->clear();
   list->addItems({"Warning Message, Line 3:  w", "Error Message, Line 4:  e", "Error Message, Line", "Error"});
   struct Case {
@@ -360,7 +357,7 @@ TEST_F(ScriptEditorTest, ItsKeysComeBeforeTheMainWindows) {
   QObject::connect(&save, &QAction::triggered, [&] { ++saves; });
   const std::string text = w->Editor().Bytes();
   QWidget* editor = &w->Editor();
-  QWidget* messages = Find<QListWidget>(*w, "ListBox1");
+  QWidget* messages = In<QListWidget>(*w, "ListBox1");
   for (QWidget* focus : {editor, messages}) {
     host_->Area().activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&host_->Area()));
@@ -384,7 +381,7 @@ TEST_F(ScriptEditorTest, BookmarksToggleWalkAndClear) {
   TForm17* w = Open(node_);
   ASSERT_TRUE(w);
   w->Editor().SetLines({"a", "bbbb", "c", "dddd", "e"});
-  auto enabled = [&](const char* n) { return Find<QAction>(*w, n)->isEnabled(); };
+  auto enabled = [&](const char* n) { return In<QAction>(*w, n)->isEnabled(); };
   w->Editor().setCursorPosition(1, 3);
   Trigger(*w, "ToggleBookMark1");
   EXPECT_TRUE(enabled("EliminatuttiiBookMark1"));
@@ -456,9 +453,9 @@ TEST_F(ScriptEditorTest, WhileBusyCommandsAreOffAndACloseWaits) {
   Edit(*w, "COUNT = 0x5;", "COUNT = 0x6;");
   prompter_.answers = {Answer::No};
   w->RunBusy([&] {
-    EXPECT_FALSE(Find<QToolButton>(*w, "SpeedButton1")->isEnabled());
-    EXPECT_FALSE(Find<QAction>(*w, "Cerca1")->isEnabled());
-    EXPECT_FALSE(Find<QPushButton>(*w, "Button1")->isEnabled());
+    EXPECT_FALSE(In<QToolButton>(*w, "SpeedButton1")->isEnabled());
+    EXPECT_FALSE(In<QAction>(*w, "Cerca1")->isEnabled());
+    EXPECT_FALSE(In<QPushButton>(*w, "Button1")->isEnabled());
     w->CloseWindow();
     QApplication::processEvents();
     EXPECT_EQ(host_->Windows().size(), 1u);  // put off
@@ -484,7 +481,7 @@ TEST_F(ScriptEditorTest, ListingsAreWrittenBackByteForByte) {
   auto* w = qobject_cast<TForm17*>(host_->Place(OpenScriptListing(*host_, r)));
   ASSERT_TRUE(w);
   EXPECT_EQ(w->windowTitle(), "Script editor - image.bin - CCC");
-  EXPECT_FALSE(Find<QListWidget>(*w, "ListBox1")->isVisible());
+  EXPECT_FALSE(In<QListWidget>(*w, "ListBox1")->isVisible());
   EXPECT_EQ(w->Editor().Bytes(), bytes.substr(0, bytes.size() - 2));
   Edit(*w, "x", "x");  // a change that changes nothing
   prompter_.answers = {Answer::Yes};
@@ -554,8 +551,8 @@ TEST_F(ScriptEditorTest, TheEditorIsRegisteredForScriptsAndDeclinesDamagedOnes) 
   ASSERT_TRUE(w);
   EXPECT_EQ(w->Editor().Lines(), (std::vector<std::string>{"#Script fresh()", "{", "}"}));
   Edit(*w, "{", "{\r\nWrite_Trace($TraceMessCat_01, \"new\");");
-  Find<QToolButton>(*w, "SpeedButton1")->click();
-  Find<QToolButton>(*w, "SpeedButton4")->click();
+  In<QToolButton>(*w, "SpeedButton1")->click();
+  In<QToolButton>(*w, "SpeedButton4")->click();
   EXPECT_GT(Stored(fresh).size(), 19u) << LastMessage(*w).toStdString();
   EXPECT_NE(Text(*w).find("Write_Trace($TraceMessCat_01, \"new\");"), std::string::npos) << Text(*w);
 }

@@ -23,9 +23,12 @@
 #include "scripts/ui/tests/QStringPrinter.h"
 #include "uikit/EditorRegistry.h"
 #include "uikit/testing/TestEditorHost.h"
+#include "uikit/testing/ChildControls.h"
 
 namespace vespera::ui {
 namespace {
+
+using testing::In;
 
 namespace fs = std::filesystem;
 using namespace job_testing;
@@ -39,7 +42,7 @@ class ScriptEditorZetraTest : public ::testing::Test {
     BuildCompletionLists();
     BuildJobImage(tree_);
     host_ = std::make_unique<testing::TestEditorHost>(tree_);
-    EditorSettings& s = host_->settings;
+    ScriptEditorSettings& s = host_->scripts;
     s.HighlightersDir = VESPERA_TEST_SOURCE_DIR "/data/Highlighters";
     s.Compilator = static_cast<int>(TCompilerKind::Zetra);
     s.ZetraFolder = fs::path(ZetraProgram()).parent_path().string();
@@ -58,14 +61,8 @@ class ScriptEditorZetraTest : public ::testing::Test {
   }
 
   TForm17* Open(TTreeNode* node) { return qobject_cast<TForm17*>(host_->Open(registry_, node)); }
-  template <class W>
-  static W* Find(QWidget& w, const char* name) {
-    auto* c = w.findChild<W*>(name);
-    EXPECT_NE(c, nullptr) << name;
-    return c;
-  }
   static QString LastMessage(TForm17& w) {
-    auto* list = Find<QListWidget>(w, "ListBox1");
+    auto* list = In<QListWidget>(w, "ListBox1");
     return list->count() ? list->item(list->count() - 1)->text() : QString();
   }
   // The editor's text with the first " = 0x" of a line made " = 1 + 0x".
@@ -98,37 +95,37 @@ TEST_F(ScriptEditorZetraTest, CompilesAndStoresThroughZetraIntoItsOwnNodeOnly) {
   const fs::path work = w->Zetra()->WorkDir().parent_path();
   EXPECT_EQ(work, dir_.path() / "Ses0" / "s001~0");
   EXPECT_NE(w->Editor().Bytes().find("#Script s001.cpi("), std::string::npos);
-  EXPECT_TRUE(Find<QPushButton>(*w, "Button1")->isHidden());  // no OK with Zetra
-  EXPECT_FALSE(Find<QToolButton>(*w, "SpeedButton4")->isEnabled());
+  EXPECT_TRUE(In<QPushButton>(*w, "Button1")->isHidden());  // no OK with Zetra
+  EXPECT_FALSE(In<QToolButton>(*w, "SpeedButton4")->isEnabled());
 
   // A compile with an error leaves the store disabled and the node as it is.
   const std::vector<std::string> original = w->Editor().Lines();
   std::vector<std::string> broken = original;
   broken.insert(broken.end() - 1, "NOSUCHNAME = = 1;");
   w->Editor().SetLines(broken);
-  Find<QToolButton>(*w, "SpeedButton1")->click();
+  In<QToolButton>(*w, "SpeedButton1")->click();
   EXPECT_FALSE(LastMessage(*w).remove(' ').startsWith('0')) << LastMessage(*w).toStdString();
-  EXPECT_FALSE(Find<QToolButton>(*w, "SpeedButton4")->isEnabled());
+  EXPECT_FALSE(In<QToolButton>(*w, "SpeedButton4")->isEnabled());
   EXPECT_EQ(StoredObjects(tree_), before);
 
   w->Editor().SetLines(original);
   w->Editor().SetLines(EditedText(*w));
-  Find<QToolButton>(*w, "SpeedButton1")->click();
+  In<QToolButton>(*w, "SpeedButton1")->click();
   EXPECT_EQ(LastMessage(*w), "  0 Errors");
-  ASSERT_TRUE(Find<QToolButton>(*w, "SpeedButton4")->isEnabled());
-  Find<QToolButton>(*w, "SpeedButton4")->click();
+  ASSERT_TRUE(In<QToolButton>(*w, "SpeedButton4")->isEnabled());
+  In<QToolButton>(*w, "SpeedButton4")->click();
   EXPECT_TRUE(host_->imageModified);
   EXPECT_FALSE(w->Modificado());
-  EXPECT_FALSE(Find<QToolButton>(*w, "SpeedButton4")->isEnabled());
+  EXPECT_FALSE(In<QToolButton>(*w, "SpeedButton4")->isEnabled());
   EXPECT_NE(w->Editor().Bytes().find("1 + 0x"), std::string::npos);  // the stored script decompiled
   const auto after = StoredObjects(tree_);
   for (std::size_t i = 0; i < after.size(); ++i)
     EXPECT_EQ(after[i] != before[i], after[i].first == "mod1/s001.cpi") << after[i].first;
 
   // Zetra's code view offers no compile or store.
-  Find<QToolButton>(*w, "SpeedButton7")->click();
-  EXPECT_TRUE(Find<QToolButton>(*w, "SpeedButton1")->isHidden());
-  EXPECT_TRUE(Find<QToolButton>(*w, "SpeedButton4")->isHidden());
+  In<QToolButton>(*w, "SpeedButton7")->click();
+  EXPECT_TRUE(In<QToolButton>(*w, "SpeedButton1")->isHidden());
+  EXPECT_TRUE(In<QToolButton>(*w, "SpeedButton4")->isHidden());
 
   // The work folder and its listings go with the window.
   delete w;
@@ -145,7 +142,7 @@ TEST_F(ScriptEditorZetraTest, AClassTheTextNamesThatIsMissingStopsTheCompileBefo
   lines.insert(lines.begin() + 1, "Private NoSuchClass");
   w->Editor().SetLines(lines);
   const bool modified = w->Modificado();
-  Find<QToolButton>(*w, "SpeedButton1")->click();
+  In<QToolButton>(*w, "SpeedButton1")->click();
   EXPECT_TRUE(prompter_.WasAsked(kMsgClassQuoteOpen));
   EXPECT_NE(prompter_.asked.back().text.find("NoSuchClass"), std::string::npos);
   EXPECT_EQ(LastMessage(*w), shown);
@@ -163,8 +160,8 @@ TEST_F(ScriptEditorZetraTest, NoWindowOpensWithGlimmetOrWithoutZetra) {
       {static_cast<int>(TCompilerKind::Zetra), "/no/such/folder", "Can't find Zetra"},
   };
   for (const Case& c : cases) {
-    host_->settings.Compilator = c.compiler;
-    if (c.zetraFolder) host_->settings.ZetraFolder = c.zetraFolder;
+    host_->scripts.Compilator = c.compiler;
+    if (c.zetraFolder) host_->scripts.ZetraFolder = c.zetraFolder;
     prompter_.asked.clear();
     EXPECT_EQ(Open(NodeAt(tree_, "mod1", "s001.cpi")), nullptr) << c.told;
     ASSERT_EQ(prompter_.asked.size(), 1u) << c.told;

@@ -10,16 +10,12 @@
 
 #include "scripts/ui/tests/QStringPrinter.h"
 #include "scripts/ui/SearchDialogs.h"
+#include "uikit/testing/ChildControls.h"
 
 namespace vespera::ui {
 namespace {
 
-template <class W>
-W* Find(QWidget& w, const char* name) {
-  auto* c = w.findChild<W*>(name);
-  EXPECT_NE(c, nullptr) << name;
-  return c;
-}
+using testing::In;
 
 TEST(SearchDialogs, SettingsGoInAndComeBackWithTheRegularExpressionBoxCleared) {
   SearchSettings s;
@@ -33,13 +29,13 @@ TEST(SearchDialogs, SettingsGoInAndComeBackWithTheRegularExpressionBoxCleared) {
   s.ReplaceTextHistory = {"q"};
   TTextReplaceDialog d;
   d.LoadFrom(s);
-  EXPECT_FALSE(Find<QCheckBox>(d, "cbRegularExpression")->isChecked());
-  EXPECT_TRUE(Find<QRadioButton>(d, "rbBackward")->isChecked());
-  EXPECT_EQ(Find<QComboBox>(d, "cbSearchText")->currentText(), "b");
-  EXPECT_EQ(Find<QLabel>(d, "Label2")->buddy(), Find<QComboBox>(d, "cbReplaceText"));
+  EXPECT_FALSE(In<QCheckBox>(d, "cbRegularExpression")->isChecked());
+  EXPECT_TRUE(In<QRadioButton>(d, "rbBackward")->isChecked());
+  EXPECT_EQ(In<QComboBox>(d, "cbSearchText")->currentText(), "b");
+  EXPECT_EQ(In<QLabel>(d, "Label2")->buddy(), In<QComboBox>(d, "cbReplaceText"));
   EXPECT_EQ(d.windowTitle(), "Replace text");
 
-  Find<QPushButton>(d, "btnOK")->click();  // "b" moves to the top once; "r" joins its history
+  In<QPushButton>(d, "btnOK")->click();  // "b" moves to the top once; "r" joins its history
   SearchSettings back;
   d.StoreTo(back);
   EXPECT_EQ(back.SearchTextHistory, (QStringList{"b", "a", "c"}));
@@ -56,11 +52,11 @@ TEST(SearchDialogs, TheHistoryHoldsTenTexts) {
   s.SearchText = "new";
   TTextSearchDialog d;
   d.LoadFrom(s);
-  Find<QPushButton>(d, "btnOK")->click();
+  In<QPushButton>(d, "btnOK")->click();
   d.StoreTo(s);
   ASSERT_EQ(s.SearchTextHistory.size(), 10);
   d.show();  // typing replaces the last search text
-  EXPECT_EQ(Find<QComboBox>(d, "cbSearchText")->lineEdit()->selectedText(), "new");
+  EXPECT_EQ(In<QComboBox>(d, "cbSearchText")->lineEdit()->selectedText(), "new");
   EXPECT_EQ(s.SearchTextHistory.front(), "new");
   EXPECT_EQ(s.SearchTextHistory.back(), "8");
   EXPECT_EQ(d.windowTitle(), "Search");
@@ -97,10 +93,10 @@ TEST(SearchDialogs, TheConfirmationGivesEachAnswer) {
   for (const Case& c : cases) {
     TConfirmReplaceDialog d;
     d.PrepareShow(QRect(0, 0, 800, 600), 10, 30, 16, "abc");
-    EXPECT_EQ(Find<QLabel>(d, "lblConfirmation")->text(), "Replace this \"abc\"?");
+    EXPECT_EQ(In<QLabel>(d, "lblConfirmation")->text(), "Replace this \"abc\"?");
     QTimer::singleShot(0, &d, [&] {
       if (c.button)
-        Find<QPushButton>(d, c.button)->click();
+        In<QPushButton>(d, c.button)->click();
       else
         d.close();
     });

@@ -31,6 +31,7 @@
 #include "shell/ui/TMainForm.h"
 #include "shell/ui/tests/MainWindowState.h"
 #include "shell/ui/TSimplePie.h"
+#include "uikit/testing/ChildControls.h"
 
 using namespace vespera::shell;
 
@@ -47,12 +48,6 @@ class DialogWindows : public ::testing::Test {
     form = std::make_unique<TMainForm>();
   }
   void TearDown() override { ReleaseWindow(form); }
-  template <typename T>
-  T* In(QWidget* w, const char* name) {
-    T* child = w->findChild<T*>(name);
-    EXPECT_NE(child, nullptr) << name;
-    return child;
-  }
 
   TestDir folder{"dialogs"};
   ScriptedPrompter prompter;

@@ -31,6 +31,7 @@
 #include "shell/ui/TForm27.h"
 #include "shell/ui/TForm28.h"
 #include "shell/ui/tests/MainWindowState.h"
+#include "uikit/testing/ChildControls.h"
 
 using namespace vespera::shell;
 
@@ -77,12 +78,6 @@ class JobWindows : public ::testing::Test {
 
   QAction* A(const char* name) { return form->Action(name); }
   TForm27* Log() { return form->Jobs().LogWindow(); }
-  template <class T>
-  T* In(QWidget* w, const char* name) {
-    T* child = w->findChild<T*>(name);
-    EXPECT_NE(child, nullptr) << name;
-    return child;
-  }
   // Handles events until the log window's job ended (its Close button comes back).
   void WaitForJob() {
     for (int round = 0; round < 20000; ++round) {

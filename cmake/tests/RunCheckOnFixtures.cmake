@@ -1,0 +1,45 @@
+# Runs a source check on each planted tree below FIXTURES: a tree whose
+# folder name starts with "ok_" must pass; every other one must fail, and
+# its report must name what its file "expect" says, so a check that fails
+# for some other reason does not count.
+# Run as: cmake -DCHECK=<check script> -DFIXTURES=<folder of trees> -P RunCheckOnFixtures.cmake
+cmake_minimum_required(VERSION 3.25)
+
+file(GLOB cases LIST_DIRECTORIES true ${FIXTURES}/*)
+set(wrong "")
+set(count 0)
+foreach(case ${cases})
+  if(NOT IS_DIRECTORY ${case})
+    continue()
+  endif()
+  math(EXPR count "${count} + 1")
+  get_filename_component(name ${case} NAME)
+  execute_process(COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${case} -P ${CHECK}
+                  RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  string(REGEX REPLACE "[ \t\r\n]+" " " report "${out}${err}")
+  if(name MATCHES "^ok_")
+    if(NOT result EQUAL 0)
+      list(APPEND wrong "${name}: refused a tree that keeps the rules:${report}")
+    endif()
+  else()
+    file(READ ${case}/expect expected)
+    string(STRIP "${expected}" expected)
+    if(result EQUAL 0)
+      list(APPEND wrong "${name}: passed a planted fault")
+    else()
+      string(FIND "${report}" "${expected}" at)
+      if(at EQUAL -1)
+        list(APPEND wrong "${name}: failed without naming \"${expected}\":${report}")
+      endif()
+    endif()
+  endif()
+endforeach()
+
+if(count EQUAL 0)
+  message(FATAL_ERROR "No planted trees in ${FIXTURES}")
+endif()
+if(wrong)
+  list(JOIN wrong "\n  " text)
+  message(FATAL_ERROR "The check misjudged planted trees:\n  ${text}")
+endif()
+message(STATUS "the check judged all ${count} planted trees right")

@@ -1,0 +1,2 @@
+#include "base/files/SafeFile.h"
+#include "firmware/bytes/Bytes.h"

@@ -1,0 +1,1 @@
+#include "uikit/testing/TestEditorHost.h"

@@ -1,0 +1,2 @@
+#include "objects/model/Panel.h"
+#include <QImage>

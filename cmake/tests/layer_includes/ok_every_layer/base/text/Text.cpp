@@ -1,0 +1,2 @@
+#include "base/text/Text.h"
+#include <string>

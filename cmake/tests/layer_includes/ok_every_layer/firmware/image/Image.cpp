@@ -1,0 +1,2 @@
+#include "firmware/image/Image.h"
+#include "base/files/SafeFile.h"

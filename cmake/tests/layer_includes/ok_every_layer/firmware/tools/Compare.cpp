@@ -1,0 +1,3 @@
+#include "firmware/tools/Compare.h"
+#include "firmware/image/Image.h"
+#include "base/text/Text.h"

@@ -1,0 +1,3 @@
+#include "objects/model/testing/PanelBuilder.h"
+#include "firmware/testing/TreeFixture.h"
+#include "scripts/model/Script.h"

@@ -1,0 +1,2 @@
+#include "firmware/testing/TestImages.h"
+#include "scripts/model/Script.h"

@@ -1,0 +1,3 @@
+#include <QWidget>
+#include "uikit/EditorWindow.h"
+#include "firmware/tree/Tree.h"

@@ -1,0 +1,3 @@
+#include "zetra/core/Packer.h"
+#include "firmware/pack/Pack.h"
+#include "base/testing/TestDir.h"

@@ -1,0 +1,1 @@
+#include "objects/ui/TForm9.h"

@@ -1,0 +1,1 @@
+#include "zetra/core/Packer.h"

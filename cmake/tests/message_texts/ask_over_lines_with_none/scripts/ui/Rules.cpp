@@ -1,0 +1,5 @@
+void F() {
+  CurrentPrompter().Ask(BoxKind::Error,
+                        Buttons::Ok,
+                        kNoMessageId, text);
+}

@@ -1,0 +1,1 @@
+void F() { CurrentPrompter().Ask(BoxKind::Information, Buttons::Ok, kMsgDone, "Done"); }

@@ -1,0 +1,1 @@
+Answer F() { return Confirm(kNoMessageId, text, Buttons::YesNo); }

@@ -1,0 +1,1 @@
+void F() { row(edit3_, "Label1", 110); }

@@ -1,0 +1,1 @@
+void F() { ShowFileError(3, path, why); }

@@ -1,0 +1,1 @@
+void F(int k) { texts_.push_back({boxes_[k], 116 + k}); }

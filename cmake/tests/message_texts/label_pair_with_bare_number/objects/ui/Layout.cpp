@@ -1,0 +1,3 @@
+void F() {
+  texts_.push_back({MakeLabel(bar, "Label2", comboBox1_), 102});
+}

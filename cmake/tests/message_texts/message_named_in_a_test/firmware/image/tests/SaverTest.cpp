@@ -1,0 +1,1 @@
+constexpr int kMsgNoFreeSpace = 347;

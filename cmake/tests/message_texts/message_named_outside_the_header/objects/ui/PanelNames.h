@@ -1,0 +1,4 @@
+#pragma once
+namespace vespera::ui {
+constexpr int kMsgTextLabel = 48;  // "Text:"
+}

@@ -1,0 +1,1 @@
+std::string F() { return "Line: " + Msg(341); }

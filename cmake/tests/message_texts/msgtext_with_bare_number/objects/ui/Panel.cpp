@@ -1,0 +1,1 @@
+void F() { bitBtn1_->setToolTip(MsgText(162)); }

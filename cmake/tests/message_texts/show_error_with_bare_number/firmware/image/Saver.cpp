@@ -1,0 +1,1 @@
+bool F() { ShowError(330, text); return false; }

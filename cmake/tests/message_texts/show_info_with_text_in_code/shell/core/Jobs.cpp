@@ -1,0 +1,1 @@
+void F() { ShowInfo(kMsgDone, std::string("All done")); }
