@@ -112,6 +112,17 @@ bool WithoutSourceForm(std::int32_t opcode) {
          (opcode >= 169 && opcode <= 172);
 }
 
+// The word between an instruction and its operand (JSR, EVSET, EVCLR,
+// PAVAL, PAREF): the source has no form for it, the compiler writes the
+// usual one. The listing shows any other before the operand, so that the
+// listing assembles back to it.
+std::uint32_t UsualWordBeforeOperand(std::int32_t opcode) { return opcode == 106 || opcode == 107 ? 0xBA : 0; }
+std::string WithWordBeforeOperand(std::int32_t opcode, std::uint32_t word, const std::string& operand) {
+  if (word == UsualWordBeforeOperand(opcode)) return operand;
+  const std::string text = NumberText(static_cast<std::int32_t>(word));
+  return operand.empty() ? text : text + "\t" + operand;
+}
+
 class Decoder {
  public:
   Decoder(TMHWScript& script, const DecompileOptions& options) : s_(script), o_(options) {}
@@ -399,7 +410,7 @@ class Decoder {
         l = "//" + listed;
         currentBlock_ = blocks_.Pop();
       }
-      codeOperand_ = std::move(listed);
+      codeOperand_ = ListingStringText(bytes);
       k = "\"" + SourceStringText(bytes) + "\"";
     } else if (isPrimary) {
       std::size_t at = g_ + oplen;
@@ -823,7 +834,14 @@ class Decoder {
       blocks_.Push("if");
     }
     // 22
-    const std::string& listed = codeOperand_;
+    std::string listed = codeOperand_;
+    if (oplen > 2) {
+      const std::uint32_t word = ReadU(here + 2, 2);
+      listed = WithWordBeforeOperand(opcode, word, listed);
+      if (word != UsualWordBeforeOperand(opcode))
+        Refuse(here, entry.name, "the word 0x" + UpperHexText(word, 4) + " before its operand has no source form");
+    }
+    if (opcode == 0 && k != "0x0") Refuse(here, entry.name, "an end word other than 0 has no source form");
     // 23
     code_ += '\t';
     code_ += entry.name;

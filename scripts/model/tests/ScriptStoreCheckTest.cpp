@@ -110,9 +110,8 @@ TEST_F(ScriptStoreCheckTest, ComparesInstructionByInstruction) {
   EXPECT_EQ(CompareCompiledScripts(Script(plain), tail).Match, ScriptMatch::Different) << "bytes after ENDS";
 }
 
-TEST_F(ScriptStoreCheckTest, UnchangedListingThatLosesAWordIsRefusedWithItsStatement) {
-  // The word of JSR is not in the listing: assembling the listing as it was
-  // shown would give a JSR of word 0.
+TEST_F(ScriptStoreCheckTest, RebuiltScriptThatLosesAWordIsRefusedWithItsStatement) {
+  // New bytes whose JSR lost its word, as another tool might write them.
   const auto stored = Script([](ScriptBuilder& s) {
     s.Sht(PUSHT, 1);
     s.Hnd(POPV, 0, 0);
