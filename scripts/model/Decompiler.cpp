@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstring>
 #include <cstdio>
+#include <cstdlib>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <set>
 #include <string_view>
@@ -122,6 +124,9 @@ std::string WithWordBeforeOperand(std::int32_t opcode, std::uint32_t word, const
   const std::string text = NumberText(static_cast<std::int32_t>(word));
   return operand.empty() ? text : text + "\t" + operand;
 }
+
+// The instruction number of a branch's listed target "lbl_N" (0 for an offset).
+std::int64_t ParseLabel(const std::string& k) { return k.rfind("lbl_", 0) == 0 ? std::atoll(k.c_str() + 4) : 0; }
 
 class Decoder {
  public:
@@ -561,6 +566,8 @@ class Decoder {
     // and PAIND take a value, the others take none); in the source the
     // argument stays on the expression stack for the call to take.
     bool parameter = false;
+    if ((opcode == 43 || opcode == 44) && expr_.Empty())
+      Refuse(here, entry.name, "a parameter instruction without a value has no source form");
     if (opcode == 43 || opcode == 44) {
       // A value handed to a call is no statement of its own.
       if (!expr_.Empty()) {
@@ -658,9 +665,12 @@ class Decoder {
           if (!loops_.Push(w)) overflow_ = true;
           --modpush;
         }
-        if (l.find('#') == std::string::npos) {
+        // A call's "#" inside a string value already put in is no place for
+        // another value.
+        if (l.find('#') == std::string::npos || (opcode >= 300 && MarkOutsideQuotes(l, true) == std::string::npos)) {
           const std::size_t open = l.find('(');
           if (open != std::string::npos) l.insert(open + 1, kk > 1 ? w + ", " : w);
+          else if (opcode >= 300) Refuse(here, entry.name, "a value that this call has no place for has no source form");
         } else if (opcode == 13) {
           const std::size_t first = l.find('#');
           l.replace(first, 1, w);
@@ -688,6 +698,24 @@ class Decoder {
       }
       if (opcode >= 300) RemoveSpareMarks(l);
     }
+    // A value that no instruction took when the script or a method ends
+    // has no statement: the source would lose it. An abs value not taken
+    // is a statement of its own.
+    if (opcode == 0 || opcode == 1)
+      for (const std::string& left : expr_.Items())
+        if (left.empty() || left[0] != kAbsValue) {
+          Refuse(here, entry.name, "a value left on the stack at its end has no source form");
+          break;
+        }
+    if (opcode == 57 && h1_ != 39 && h1_ != 40 && h1_ != 57)
+      Refuse(here, entry.name, "a TOVAL after no element has no source form");
+    if (isJump || isLoop) branchFrom_.emplace(ParseLabel(k), std::make_pair(here, entry.name));
+    if (opcode >= 300 && pop == 0 && !(entry.Undefined || !known))
+      for (const std::string& left : expr_.Items())
+        if (left.empty() || left[0] != kAbsValue) {
+          Refuse(here, entry.name, "a value handed to a call that takes none has no source form");
+          break;
+        }
     // 8: an undefined function takes the whole stack
     if (isFunction && (entry.Undefined || !known) && pop == 0) {
       std::vector<std::string> values;
@@ -963,6 +991,13 @@ class Decoder {
 
   void End() {
     AbsStatements();
+    // A branch past the last instruction: the listing gets its label after
+    // the end; the source has no form for it.
+    for (const auto& [target, from] : branchFrom_) {
+      if (target <= f_) continue;
+      code_ += "lbl_" + std::to_string(target) + ":\r\n";
+      Refuse(from.first, from.second, "a branch past the end of the script has no source form");
+    }
     if (refused_) {
       source_ = std::move(refusedSource_);
       blocks_.Clear();
@@ -1006,6 +1041,7 @@ class Decoder {
   std::string source_, code_;
   std::string v_;
   std::string codeOperand_;
+  std::map<std::int64_t, std::pair<std::size_t, std::string>> branchFrom_;  // target: the first branch to it
   std::vector<std::string> takenArgs_;
   bool refused_ = false;
   std::string refusedSource_;  // the source up to a refused instruction
