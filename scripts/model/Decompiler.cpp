@@ -518,6 +518,13 @@ class Decoder {
       }
       g_ += oplen + parlen;
       codeOperand_ = k;
+      // A jump without a line of its own is part of a comment, an if with
+      // else, or a loop; any other the source would lose.
+      if (opcode == 18 && noSource_) {
+        const std::int32_t after = nextOpcode();
+        if (!(after == 18 || after == 3 || h1_ == 18 || h1_ == 31 || (h1_ >= 33 && h1_ <= 38)))
+          Refuse(here, entry.name, "a jump that no statement gives has no source form");
+      }
     } else {  // function
       if (!Need(oplen)) return truncated();
       g_ += oplen;
@@ -734,6 +741,8 @@ class Decoder {
     // 10
     if (isLoop)
       for (std::size_t p = l.find('$'); p != std::string::npos; p = l.find('$', p + v_.size())) l.replace(p, 1, v_);
+    if (opcode == 15 && !(h1_ == 8 && h2_ == 3) && (h1_ != 18 || loops_.Count() < 4))
+      Refuse(here, entry.name, "a POP that closes no comment and no for loop has no source form");
     // 11: the end of a counted loop's set-up
     if (opcode == 15 && !(h1_ == 8 && h2_ == 3)) {
       const std::string var = loops_.Pop(), step = loops_.Pop(), bound = loops_.Pop(), start = loops_.Pop();
