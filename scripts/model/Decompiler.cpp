@@ -741,7 +741,9 @@ class Decoder {
     // 10
     if (isLoop)
       for (std::size_t p = l.find('$'); p != std::string::npos; p = l.find('$', p + v_.size())) l.replace(p, 1, v_);
-    if (opcode == 15 && !(h1_ == 8 && h2_ == 3) && (h1_ != 18 || loops_.Count() < 4))
+    // A POP after a pushed text drops it as a comment of another compiler
+    // would; one after anything else but a for loop's jump has no source.
+    if (opcode == 15 && h1_ != 8 && h1_ != 18)
       Refuse(here, entry.name, "a POP that closes no comment and no for loop has no source form");
     // 11: the end of a counted loop's set-up
     if (opcode == 15 && !(h1_ == 8 && h2_ == 3)) {
@@ -878,7 +880,7 @@ class Decoder {
       if (word != UsualWordBeforeOperand(opcode))
         Refuse(here, entry.name, "the word 0x" + UpperHexText(word, 4) + " before its operand has no source form");
     }
-    if (opcode == 0 && k != "0x0") Refuse(here, entry.name, "an end word other than 0 has no source form");
+    if (opcode == 0 && isPrimary && parInt && k != "0x0") Refuse(here, entry.name, "an end word other than 0 has no source form");
     // 23
     code_ += '\t';
     code_ += entry.name;
