@@ -11,7 +11,8 @@
 // reals that print badly (1/3, 1e-7, -0.0, denormals, large ones), strings
 // that hold every byte, words before operands and end words other than the
 // usual ones. The ctest runs a small seeded set; HELDOUT_SCRIPTS=N runs N
-// and prints the figures.
+// and prints the figures; HELDOUT_CONSOLE=FILE keeps Zetra's messages there
+// with its listings and rebuilt scripts beside it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
