@@ -640,6 +640,7 @@ void ScriptDecompiler::DecodeInstruction(int number, const OpcodeRow& row) {
       break;
     case kBRK:
       if (history_[0] == kBRA) statement_ = quillet_ ? "BREAK;" : "break;";
+      else NoSourceForm(row.Mnemonic, "a break that follows no jump");  // no statement would give it back
       break;
     case kNOP:
       MethodStart(static_cast<std::uint16_t>(shortValue_));

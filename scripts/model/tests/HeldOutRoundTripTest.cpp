@@ -205,7 +205,14 @@ std::vector<Piece> StatementPieces() {
       return out;
     }();
     const int call = calls[static_cast<std::size_t>(Pick(r, static_cast<int>(calls.size())))];
-    const int arguments = Pick(r, 4);
+    // As many arguments as the call declares, mostly; sometimes any number.
+    const std::string& declared = InstructionTable[static_cast<std::size_t>(call)].declaration;
+    const std::size_t open = declared.find('('), close = declared.find(')');
+    int arguments = 0;
+    if (open != std::string::npos && close != std::string::npos && close > open + 1)
+      arguments = 1 + static_cast<int>(std::count(declared.begin() + static_cast<std::ptrdiff_t>(open),
+                                                  declared.begin() + static_cast<std::ptrdiff_t>(close), ','));
+    if (Pick(r, 4) == 0) arguments = Pick(r, 4);
     for (int k = 0; k < arguments; ++k) {
       switch (Pick(r, 3)) {
         case 0: s.Int(PAINT, IntValue(r)); break;
@@ -520,7 +527,9 @@ class HeldOutRoundTrip : public GeneratedTreeTest {
             name = scriptOfLine(listing, std::atoi(line.c_str() + at + 7));
         for (const HeldOutScript& h : scripts)
           if (line.find(h.Name) != std::string::npos) name = h.Name;
-        if (!name.empty() && std::find(refused.begin(), refused.end(), name) == refused.end()) refused.push_back(name);
+        // Only the first script named goes out: an error can carry on into
+        // the scripts after it.
+        if (!name.empty() && refused.empty()) refused.push_back(name);
         if (name.empty()) figures.Faults.push_back("Zetra error without a script's place: " + line);
       }
       if (!refused.empty()) {
