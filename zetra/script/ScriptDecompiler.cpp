@@ -299,6 +299,7 @@ void ScriptDecompiler::ResetPass() {
   }
   top_ = kStackBase;
   underflow_ = 0;
+  bodyStarted_ = false;
   lastTarget_.clear();
   indent_ = 1;
   indentDelta_ = 0;
@@ -794,12 +795,20 @@ void ScriptDecompiler::DecodeInstruction(int number, const OpcodeRow& row) {
       break;
   }
   if (number == kPOPV || number == kPOPADR || number == kPOPHDN || number == kMODADV) ScriptParameter(number, operand);
+  else if (number != kENDS) bodyStarted_ = true;
   PushExprText(-effect);
   FinishLine(line, row.Description);
 }
 
 void ScriptDecompiler::ScriptParameter(int number, const Operand& operand) {
-  if (!S(top_ - 1).starts_with("param0")) return;
+  if (!S(top_ - 1).starts_with("param0")) {
+    bodyStarted_ = true;
+    return;
+  }
+  // The source declares parameters in the script's head, and the compiler
+  // takes them first: one taken after the body began would move.
+  if (bodyStarted_)
+    NoSourceForm(FindOpcode(static_cast<std::uint16_t>(number))->Mnemonic, "a parameter taken after the body began");
   if (FirstPass()) {
     const bool typed = number == kPOPV || number == kMODADV;
     std::string entry = ", ";
@@ -1001,6 +1010,7 @@ void ScriptDecompiler::EndLine(std::string& line, int lines) {
 // Operators.
 
 void ScriptDecompiler::DecodeOperator(int number, const OperatorRow& row) {
+  bodyStarted_ = true;
   const char* format = quillet_ ? row.QuilletTemplate : row.CTemplate;
   if (number == kNEG && history_[0] == kTBGE) format = "ABS(%s)";
   if (!Has('#')) {
@@ -1088,6 +1098,7 @@ bool ScriptDecompiler::NameLeadsBack(int number, const SysCallRow& row) {
 }
 
 void ScriptDecompiler::DecodeSysCall(int number, const SysCallRow& row) {
+  bodyStarted_ = true;
   const bool named = row.Name[0] != '\0';
   // A name that leads back to another number (a second row of the same name) is written as its number.
   const bool nameReadsBack = named && NameLeadsBack(number, row);

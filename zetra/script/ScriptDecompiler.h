@@ -133,6 +133,7 @@ class ScriptDecompiler : public ScriptCodec {
   std::string scratch_;  // a text on its way to a listing
   int top_ = kStackBase;
   int underflow_ = 0;
+  bool bodyStarted_ = false;  // an instruction other than a parameter's store was decoded
   std::string lastTarget_;
   std::string statement_;
   int indent_ = 1;
