@@ -34,6 +34,21 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsAlnum(char c) { return IsAlpha(c) || IsDigit(c) || c == '.'; }
 bool IsWhite(char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
 
+// The bytes a comment's text stands for: "\n" a line feed, every other
+// character itself.
+std::string CommentBytes(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
+      out += '\n';
+      ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
 bool IsCallInExpression(int kw) {
   return kw == 105 || (kw >= 109 && kw <= 126) || (kw >= 141 && kw <= 148) || kw == 151 || (kw >= 153 && kw <= 156) ||
          kw == 160 || (kw >= 164 && kw <= 166);
@@ -752,7 +767,9 @@ class Pass1 {
     const std::string l1 = NewLabel();
     Line(18, l1);
     Line(3, "0x1");
-    Line(8, text);
+    // The text of a comment is its bytes, a line feed written "\n", as the
+    // decompiler writes them.
+    Line(8, ListingStringText(CommentBytes(text)));
     Line(15);
     EmitLn(l1 + ":\t");
   }
@@ -1095,18 +1112,7 @@ class Pass1 {
       GetChar();
     }
     if (!closed) Expected("'\"" + text + "' Close String Parameter");
-    // The listing carries a line feed as "\n" and every other byte as it
-    // is: a backslash before an "n", or the listing's own note, would not
-    // read back.
-    std::string listed;
-    listed.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      if (text[i] == '\n') listed += "\\n";
-      else listed += text[i];
-      if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n')
-        Error("A Backslash Before n In A String Not Supported");
-    }
-    if (listed.find("\t// code: ") != std::string::npos) Error("\"// code: \" After A Tab In A String Not Supported");
+    const std::string listed = ListingStringText(text);
     const ScanState after = Save();
     Next();
     if (value_ != ")"sv && value_ != ","sv && value_ != ";"sv) valueContext_ = true;

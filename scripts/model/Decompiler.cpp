@@ -4,8 +4,10 @@
 #include <cmath>
 #include <cstring>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <set>
 #include <string_view>
@@ -110,6 +112,20 @@ bool WithoutSourceForm(std::int32_t opcode) {
   return opcode == 10 || opcode == 14 || opcode == 41 || opcode == 42 || opcode == 55 ||
          (opcode >= 169 && opcode <= 172);
 }
+
+// The word between an instruction and its operand (JSR, EVSET, EVCLR,
+// PAVAL, PAREF): the source has no form for it, the compiler writes the
+// usual one. The listing shows any other before the operand, so that the
+// listing assembles back to it.
+std::uint32_t UsualWordBeforeOperand(std::int32_t opcode) { return opcode == 106 || opcode == 107 ? 0xBA : 0; }
+std::string WithWordBeforeOperand(std::int32_t opcode, std::uint32_t word, const std::string& operand) {
+  if (word == UsualWordBeforeOperand(opcode)) return operand;
+  const std::string text = NumberText(static_cast<std::int32_t>(word));
+  return operand.empty() ? text : text + "\t" + operand;
+}
+
+// The instruction number of a branch's listed target "lbl_N" (0 for an offset).
+std::int64_t ParseLabel(const std::string& k) { return k.rfind("lbl_", 0) == 0 ? std::atoll(k.c_str() + 4) : 0; }
 
 // The opcodes the decoder gives rules of their own; the others follow
 // their entry of the instruction table alone.
@@ -471,6 +487,7 @@ class Decoder {
     // by PAMOV is a statement before it.
     if (opcode >= kFirstSystemCall) AbsStatements();
     TakeValues(st);
+    CheckValuesLeft(st);
     CallOfWholeStack(st);
     CloseLoopHeader(st);
     LeaveValue(st);
@@ -526,7 +543,7 @@ class Decoder {
       st.line = "//" + listed;
       currentBlock_ = blocks_.Pop();
     }
-    listedOperand_ = std::move(listed);
+    listedOperand_ = ListingStringText(bytes);
     st.operand = "\"" + SourceStringText(bytes) + "\"";
     return true;
   }
@@ -644,6 +661,14 @@ class Decoder {
     }
     offset_ = next;
     listedOperand_ = st.operand;
+    // A jump without a line of its own is part of a comment, an if with
+    // else, or a loop; any other the source would lose.
+    if (opcode == BRA && noSourceLine_) {
+      const std::int32_t after = OpcodeAt(offset_);
+      if (!(after == BRA || after == NOP || lastOpcode_ == BRA || lastOpcode_ == PLOOP ||
+            (lastOpcode_ >= TLEQ && lastOpcode_ <= TLLE)))
+        Refuse(st, "a jump that no statement gives has no source form");
+    }
     return true;
   }
 
@@ -702,6 +727,26 @@ class Decoder {
     if (st.opcode == BRK && st.operand != "0x0") Refuse(st, "a break with an operand other than 0 has no source form");
   }
 
+  // Values that no instruction took when the script or a method ends have
+  // no statement: the source would lose them (an abs value not taken is a
+  // statement of its own); so would a value handed to a call that takes
+  // none. A branch's target is kept, to refuse one past the end.
+  void CheckValuesLeft(const Step& st) {
+    const std::int32_t opcode = st.opcode;
+    const auto valueLeft = [this] {
+      for (const std::string& left : values_.Items())
+        if (left.empty() || left[0] != kAbsValue) return true;
+      return false;
+    };
+    if ((opcode == ENDS || opcode == HLT) && valueLeft())
+      Refuse(st, "a value left on the stack at its end has no source form");
+    if (opcode == TOVAL && lastOpcode_ != IN1 && lastOpcode_ != IN2 && lastOpcode_ != TOVAL)
+      Refuse(st, "a TOVAL after no element has no source form");
+    if (st.jump || st.loop) branchFrom_.emplace(ParseLabel(st.operand), std::make_pair(st.at, st.entry->name));
+    if (opcode >= kFirstSystemCall && st.pop == 0 && !(st.entry->Undefined || !st.known) && valueLeft())
+      Refuse(st, "a value handed to a call that takes none has no source form");
+  }
+
   // ---- calls
 
   // The parameter instructions hand their value to the next call. The
@@ -709,6 +754,8 @@ class Decoder {
   // and PAIND take a value, the others take none); in the source the
   // argument stays on the expression stack for the call to take.
   void HandOverParameter(Step& st) {
+    if ((st.opcode == PAMOV || st.opcode == PAIND) && values_.Empty())
+      Refuse(st, "a parameter instruction without a value has no source form");
     if (st.opcode == PAMOV || st.opcode == PAIND) {
       // A value handed to a call is no statement of its own.
       if (!values_.Empty()) {
@@ -791,6 +838,10 @@ class Decoder {
     if (st.loop)
       for (std::size_t p = st.line.find('$'); p != std::string::npos; p = st.line.find('$', p + variable_.size()))
         st.line.replace(p, 1, variable_);
+    // A POP after a pushed text drops it as a comment of another compiler
+    // would; one after anything else but a for loop's jump has no source.
+    if (opcode == POP && lastOpcode_ != PUSTR && lastOpcode_ != BRA)
+      Refuse(st, "a POP that closes no comment and no for loop has no source form");
     // The end of a counted loop's set-up.
     if (opcode == POP && !(lastOpcode_ == PUSTR && opcodeBeforeLast_ == NOP)) {
       const std::string var = forParts_.Pop(), step = forParts_.Pop(), bound = forParts_.Pop(),
@@ -958,9 +1009,13 @@ class Decoder {
         if (!forParts_.Push(w)) overflow_ = true;
         --st.modpush;
       }
-      if (l.find('#') == std::string::npos) {
+      // A call's "#" inside a string value already put in is no place for
+      // another value.
+      if (l.find('#') == std::string::npos ||
+          (opcode >= kFirstSystemCall && MarkOutsideQuotes(l, true) == std::string::npos)) {
         const std::size_t open = l.find('(');
         if (open != std::string::npos) l.insert(open + 1, taken > 1 ? w + ", " : w);
+        else if (opcode >= kFirstSystemCall) Refuse(st, "a value that this call has no place for has no source form");
       } else if (opcode == POPADR) {
         const std::size_t mark = l.find('#');
         l.replace(mark, 1, w);
@@ -1050,6 +1105,15 @@ class Decoder {
   // ---- the lines
 
   void WriteListingLine(const Step& st) {
+    if (st.wordLength > 2) {
+      const std::uint32_t word = ReadU(st.at + 2, 2);
+      if (word != UsualWordBeforeOperand(st.opcode)) {
+        listedOperand_ = WithWordBeforeOperand(st.opcode, word, listedOperand_);
+        Refuse(st, "the word 0x" + UpperHexText(word, 4) + " before its operand has no source form");
+      }
+    }
+    if (st.opcode == ENDS && st.primary && st.intOperand && st.operand != "0x0")
+      Refuse(st, "an end word other than 0 has no source form");
     listing_ += '\t';
     listing_ += st.entry->name;
     listing_ += '\t';
@@ -1172,6 +1236,13 @@ class Decoder {
 
   void End() {
     AbsStatements();
+    // A branch past the last instruction: the listing gets its label after
+    // the end; the source has no form for it.
+    for (const auto& [target, from] : branchFrom_) {
+      if (target <= decoded_) continue;
+      listing_ += "lbl_" + std::to_string(target) + ":\r\n";
+      Refuse(from.first, from.second, "a branch past the end of the script has no source form");
+    }
     if (refused_) {
       source_ = std::move(refusedSource_);
       blocks_.Clear();
@@ -1224,6 +1295,7 @@ class Decoder {
   std::multiset<std::int64_t> plainLabels_;  // those of them that close no block
   std::string variable_;           // the last variable operand, "Class.name"
   std::string listedOperand_;      // the operand as the listing writes it
+  std::map<std::int64_t, std::pair<std::size_t, std::string>> branchFrom_;  // target: the first branch to it
   std::vector<std::string> takenValues_;  // the values a call takes, first pushed first
   bool refused_ = false;
   std::string refusedSource_;      // the source up to a refused instruction

@@ -16,6 +16,7 @@
 #include "base/text/AsciiCase.h"
 #include "scripts/model/ClassFile.h"
 #include "scripts/model/InstructionIndex.h"
+#include "scripts/model/ScriptConstants.h"
 #include "scripts/model/ScriptObject.h"
 
 namespace vespera {
@@ -375,15 +376,7 @@ class Assembler {
         std::string_view rest = c.text.substr(std::min(start, c.text.size()));
         const std::size_t note = rest.rfind("\t// code: ");
         if (note != std::string_view::npos) rest = rest.substr(0, note);
-        std::string text;
-        for (std::size_t k = 0; k < rest.size(); ++k) {
-          if (rest[k] == '\\' && k + 1 < rest.size() && rest[k + 1] == 'n') {
-            text += '\n';
-            ++k;
-          } else {
-            text += rest[k];
-          }
-        }
+        std::string text = ListingStringBytes(rest);
         if (text.size() > 0xFFFF) {
           Error("String Too Long", line);
           text.resize(0xFFFF);

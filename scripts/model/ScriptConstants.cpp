@@ -1,6 +1,7 @@
 #include "scripts/model/ScriptConstants.h"
 
 #include <array>
+#include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -363,38 +364,6 @@ void FormatFixed(std::string& text, std::string_view from, std::string_view name
   if (v) Name(text, *v, std::string(name));
 }
 
-double DoubleFromWords(std::uint32_t low, std::uint32_t high) {
-  const std::uint32_t e = (high >> 20) & 0x7FF;
-  if (e == 0) return 0.0;
-  const std::uint64_t bits = static_cast<std::uint64_t>(high) << 32 | low;
-  double d;
-  std::memcpy(&d, &bits, sizeof d);
-  return d;
-}
-
-std::string EscapeText(std::string_view text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\\' && !(i + 1 < text.size() && text[i + 1] == 'n')) out += "\\\\";
-    else if (c == '"') out += "\\\"";
-    else out += c;
-  }
-  return out;
-}
-
-std::string UnescapeText(std::string_view text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\\' && !(i + 1 < text.size() && text[i + 1] == 'n')) {
-      if (i + 1 < text.size()) out += text[++i];
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
-
 namespace {
 
 bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
@@ -441,6 +410,46 @@ std::string SourceStringText(std::string_view bytes) {
       out += escape;
     } else {
       out += c;
+    }
+  }
+  return out;
+}
+
+std::string ListingStringText(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const char c = bytes[i];
+    const auto u = static_cast<unsigned char>(c);
+    const bool beforeEscape = i + 1 < bytes.size() && (bytes[i + 1] == 'n' || bytes[i + 1] == '0');
+    if (c == '\n') {
+      out += "\\n";
+    } else if (u < 0x20 || (c == '\\' && beforeEscape)) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\0x%02X", u);
+      out += escape;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string ListingStringBytes(std::string_view text) {
+  auto hex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+  auto digit = [](char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; };
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
+      out += '\n';
+      ++i;
+    } else if (text[i] == '\\' && i + 4 < text.size() && text[i + 1] == '0' && text[i + 2] == 'x' && hex(text[i + 3]) &&
+               hex(text[i + 4])) {
+      out += static_cast<char>(digit(text[i + 3]) * 16 + digit(text[i + 4]));
+      i += 4;
+    } else {
+      out += text[i];
     }
   }
   return out;

@@ -59,13 +59,6 @@ void FormatHexName(std::string& text, std::string_view prefix);
 // Replaces `text` by `name` when it equals `from`.
 void FormatFixed(std::string& text, std::string_view from, std::string_view name);
 
-// The IEEE-754 double of the 64-bit word high:low (exponent 0 gives 0).
-double DoubleFromWords(std::uint32_t low, std::uint32_t high);
-// A backslash not followed by "n" doubled, a double quote escaped.
-std::string EscapeText(std::string_view text);
-// A backslash not followed by "n" dropped, the character after it kept.
-std::string UnescapeText(std::string_view text);
-
 // The source text of a real: "%.6f" when that reads back to the same bits,
 // else the shortest text that does (an exponent allowed, ".0" added when
 // the text has neither a point nor an exponent). Not for NaN or infinities.
@@ -78,5 +71,14 @@ std::string RealListingText(double value);
 // quote and the backslash as "\0x" and two hex digits; every other byte as
 // it is.
 std::string SourceStringText(std::string_view bytes);
+// The bytes of a string operand as a code listing writes them after the
+// mnemonic: a line feed as "\n", other bytes below 0x20 as "\0x" and two
+// hex digits, a backslash that stands before an "n" or a "0" as "\0x5C";
+// every other byte, a lone backslash too, as it is. So the line stays one
+// line, and no escape is read back where none was written.
+std::string ListingStringText(std::string_view bytes);
+// The bytes of such a text: "\n" and "\0xHH" read back, any other
+// backslash is itself.
+std::string ListingStringBytes(std::string_view text);
 
 }  // namespace vespera

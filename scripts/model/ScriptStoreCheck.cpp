@@ -477,6 +477,9 @@ StoreCheck CheckScriptStore(TTreeNode* node, Bytes stored, Bytes fresh, const st
   const auto numbered = DecompiledBytes(node, fresh, false);
   if (!named || !numbered)
     return refuse("The compiled script cannot be decompiled again; nothing was stored.");
+  if (numbered->SourceRefused)
+    return refuse("The compiled script does not read back as source, which cannot express " +
+                  RefusedConstruct(numbered->Source) + " Nothing was stored.");
   const SourceComparison text = CompareSourceWithDecompiled(*compiledText, {named->Source, numbered->Source}, mode);
   if (!text.Same) {
     if (text.Line == 0)
@@ -495,6 +498,17 @@ StoreCheck CheckScriptStore(TTreeNode* node, Bytes stored, Bytes fresh, const st
   return out;
 }
 
+std::string RefusedConstruct(const std::vector<std::string>& source) {
+  static const std::string kMark = "#Refused: ";
+  for (const std::string& line : source)
+    if (const std::size_t at = line.find(kMark); at != std::string::npos) return line.substr(at + kMark.size());
+  return {};
+}
+
+std::string LeftAsItWasText(const std::string& construct) {
+  return "left as it was: its source cannot express " + construct;
+}
+
 StoreCheck CheckRebuiltScript(TTreeNode* node, Bytes stored, Bytes fresh) {
   StoreCheck out;
   const ScriptComparison bytes = CompareCompiledScripts(stored, fresh);
@@ -505,12 +519,16 @@ StoreCheck CheckRebuiltScript(TTreeNode* node, Bytes stored, Bytes fresh) {
   // A stored script our decompiler cannot read leaves nothing to compare
   // with: the rebuild stands as the listing made it.
   if (!before) return out;
+
   if (!after) {
     out.Ok = false;
     out.Message = "the rebuilt script cannot be decompiled";
     return out;
   }
-  if (before->Source == after->Source) {
+  // A source that cannot express the script shows no difference after its
+  // refusal: the code listing is the text then.
+  const bool listing = before->SourceRefused || after->SourceRefused;
+  if (listing ? before->PCode == after->PCode : before->Source == after->Source) {
     out.Ok = false;
     out.Message = "the rebuilt script differs where no text shows it: " + DifferenceText(bytes, before->PCode);
   }

@@ -64,6 +64,15 @@ struct StoreCheck {
   std::string Message;                    // why not, naming the statement and where
 };
 
+// What the source of a decompiled script could not express, from its
+// "#Refused:" line: "JSR at code offset 0x0008: the word 0x0005 before its
+// operand has no source form."; empty when its source is whole.
+std::string RefusedConstruct(const std::vector<std::string>& source);
+
+// "left as it was: its source cannot express " and the construct: what a
+// job that compiles from source says of such a script.
+std::string LeftAsItWasText(const std::string& construct);
+
 // Checks the bytes `fresh` before they replace `stored` in `node` (class
 // files are looked up from it). `compiledText` is the source that was
 // compiled when it was edited, or null when the script was compiled from
@@ -75,10 +84,13 @@ StoreCheck CheckScriptStore(TTreeNode* node, std::span<const std::uint8_t> store
                             TCompileMode mode = TCompileMode::Normal);
 
 // Checks a script that another compiler rebuilt from a listing the user
-// may have edited, before it replaces `stored`: the same or an equivalent
-// form is nothing to take back (Match tells which); a difference must show
-// in the decompiled text, or it is a change no one could have made in the
-// listing, and it is refused.
+// may have edited (Zetra's take-back, the script editor's Zetra store),
+// before it replaces `stored`: the same or an equivalent form is nothing to
+// take back (Match tells which); a difference must show in the decompiled
+// text, or it is a change no one could have made in the listing, and it is
+// refused. For a stored script whose source cannot express all of it (its
+// text ends in a "#Refused:" line) the text that must show the difference
+// is its code listing, which shows every operand.
 StoreCheck CheckRebuiltScript(TTreeNode* node, std::span<const std::uint8_t> stored,
                               std::span<const std::uint8_t> fresh);
 

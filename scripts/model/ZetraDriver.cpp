@@ -222,6 +222,7 @@ bool ZetraDriver::StoreBack(TMHWScript& script, bool showDialogs, std::string* e
     script.Messages.push_back(text);
     return false;
   };
+  lastCheck_ = StoreCheck{};
   TNodeData* data = script.Node ? script.Node->Data() : nullptr;
   if (!data) return fail("The script has no file to be stored in.");
   if (!Run(script, showDialogs, ZetraMode::Build))
@@ -244,7 +245,9 @@ bool ZetraDriver::StoreBack(TMHWScript& script, bool showDialogs, std::string* e
   }
   if (bytes.empty() || !ReadCompiledScriptHeader(bytes, nullptr))
     return fail("The rebuilt script does not unpack into a script: " + rebuilt.string());
-  if (bytes != std::vector<std::uint8_t>(script.Bytes().begin(), script.Bytes().end())) {
+  lastCheck_ = CheckRebuiltScript(script.Node, script.Bytes(), bytes);
+  if (!lastCheck_.Ok) return fail("The script was not stored: " + lastCheck_.Message);
+  if (lastCheck_.Match == ScriptMatch::Different) {
     if (!AssignPacked(*data, bytes)) return fail("The rebuilt script cannot be packed.");
     script.DataSize = static_cast<std::int32_t>(bytes.size());
     script.Data = std::move(bytes);

@@ -25,6 +25,7 @@
 #include "base/process/ChildRunner.h"
 #include "scripts/model/Compiler.h"
 #include "scripts/model/ScriptObject.h"
+#include "scripts/model/ScriptStoreCheck.h"
 
 namespace vespera {
 
@@ -70,10 +71,15 @@ class ZetraDriver {
 
   // Rebuilds the script from the last compile in place (Build run) and
   // stores it into the node, then decompiles it again. The node changes only
-  // when Zetra's closing line reports no error and the rebuilt file unpacks
-  // into a compiled script; false with the reason (also the last line of
-  // Messages) otherwise.
+  // when Zetra's closing line reports no error, the rebuilt file unpacks
+  // into a compiled script and the store check of a rebuilt script passes
+  // (CheckRebuiltScript: a change the decompiled text shows; the same or an
+  // equivalent form leaves the node as it is); false with the reason (also
+  // the last line of Messages) otherwise.
   bool StoreBack(TMHWScript& script, bool showDialogs, std::string* error);
+
+  // The store check of the last StoreBack that got as far as it.
+  const StoreCheck& LastStoreCheck() const { return lastCheck_; }
 
   // Writes the class files of the classes that `lines` name after
   // "Public", "Default" or "Private" into the work folder, so that a class
@@ -98,6 +104,7 @@ class ZetraDriver {
   ZetraSetup setup_;
   ChildRunner& runner_;
   std::filesystem::path workDir_;
+  StoreCheck lastCheck_;
 };
 
 // What the script editor says when Glimmet (compiler kind 3) is asked for.

@@ -177,7 +177,11 @@ bool TForm17::StoreWithZetra() {
   std::string error;
   if (!zetra_->StoreBack(*script_, true, &error)) {
     ShowMessages();
-    CurrentPrompter().Ask(BoxKind::Error, Buttons::Ok, -1, error);
+    // The rebuilt script went through the store check of a rebuilt script.
+    if (const StoreCheck& check = zetra_->LastStoreCheck(); !check.Ok)
+      CurrentPrompter().Ask(BoxKind::Error, Buttons::Ok, kMsgScriptNotStored, FormatMsg(kMsgScriptNotStored, {check.Message}));
+    else
+      CurrentPrompter().Ask(BoxKind::Error, Buttons::Ok, -1, error);
     return false;
   }
   pcodeView_ = false;

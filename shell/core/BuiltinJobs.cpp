@@ -244,6 +244,12 @@ int RecompileAllScripts(JobContext& job, TCompileMode mode, bool nameConstants) 
           job.log.AddLines(ScriptBlock(*node, script ? script->Messages : std::vector<std::string>{error}));
           return;
         }
+        // A script whose source cannot express all of it is not compiled
+        // from that source: it stays as it is stored, which is no failure.
+        if (script->SourceRefused) {
+          job.log.AddText(node->Text() + ": " + LeftAsItWasText(RefusedConstruct(script->Source)));
+          return;
+        }
         // The text compiled is the measure only where the mode takes something out.
         std::optional<std::vector<std::string>> text;
         if (mode != TCompileMode::Normal) text = script->Source;

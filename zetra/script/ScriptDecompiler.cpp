@@ -20,10 +20,11 @@ enum : int {
   kENDS = 0, kHLT = 1, kBRK = 2, kNOP = 3, kPUSHT = 4, kPUINT = 5, kPUSTR = 8, kPUSHV = 11, kPOPV = 12,
   kPOPADR = 13, kPOPHDN = 14, kPOP = 15, kJSR = 16, kRET = 17, kBRA = 18, kTBEQ = 19, kTBGE = 22, kTBLT = 23,
   kTBLE = 24, kCBEQ = 25, kCBLT = 29, kCBLE = 30, kPLOOP = 31, kNEXT = 32, kTLEQ = 33, kTLNE = 34, kTLLE = 38,
-  kIN1 = 39, kIN2 = 40, kIN3 = 41, kIN4 = 42, kPAMOV = 43, kPAIND = 44, kPASHT = 45, kPAVAL = 50, kPAREF = 51,
+  kIN1 = 39, kIN2 = 40, kIN3 = 41, kIN4 = 42, kPAMOV = 43, kPAIND = 44, kPASHT = 45, kPAFLT = 47, kPADBL = 48,
+  kPAVAL = 50, kPAREF = 51,
   kPATAB = 52, kPUADV = 53, kMODADV = 54, kSWI = 55, kDUP = 56, kTOVAL = 57,
   kADD = 100, kDIV = 103, kEVSET = 106, kEVCLR = 107, kNEG = 108, kBAND = 127, kOR = 133, kLOGEQ = 135,
-  kCHR = 148, kHVAL = 164,
+  kCHR = 148, kGTRIGO = 153, kHVAL = 164,
   kBackgroundScript = 304, kCopyMem2var = 331, kCopyVar2Mem = 333, kModuleGetId = 397, kModuleLoad = 451,
   kNewPanel = 459, kOpenDf = 461, kSetPoJmpPanel = 511, kSemaforoStart = 535,
 };
@@ -162,13 +163,33 @@ void ScriptDecompiler::CountLabel(std::array<int, kLabelCount>& counts, int targ
   if (target >= 1 && target < kLabelCount) ++counts[static_cast<std::size_t>(target)];
 }
 
-void ScriptDecompiler::AddArgument(std::string text) {
+void ScriptDecompiler::AddArgument(std::string text, bool moved) {
   if (static_cast<int>(arguments_.size()) >= kArgumentSlots) {
     ReportAssembly(1, 1, "argument list");
     return;
   }
   arguments_.emplace_back();
   Assign(arguments_.back(), std::move(text));
+  argumentsMoved_.resize(arguments_.size());
+  argumentsMoved_.back() = moved;
+}
+
+// A value or a parameter that nothing took when the script or a method ends
+// has no statement: the source would lose it.
+// Only the instruction right before the end is looked at: the stack count
+// of this decoder is a text count, not the machine's.
+void ScriptDecompiler::LeftAtEnd(const char* mnemonic) {
+  const int last = history_[0];
+  bool value = (last >= kPUSHT && last <= kPUSHV) || last == kPUADV || last == kDUP;
+  if (const OperatorRow* row = last >= kADD ? FindOperator(last) : nullptr) value = row->Statement == 0;
+  if (value && top_ > kStackBase) NoSourceForm(mnemonic, "a value left on the stack at its end");
+  if (!arguments_.empty() && ((last >= kPAMOV && last <= kPATAB) || last == kPAREF))
+    NoSourceForm(mnemonic, "a parameter left for no call at its end");
+}
+
+void ScriptDecompiler::NoSourceForm(const char* mnemonic, const char* why) {
+  ReportBoth(1, 37,
+             Format("%s in the instruction at code offset 0x%04zX: %s", mnemonic, 2 * instructionAt_, why).c_str());
 }
 
 void ScriptDecompiler::Push(std::vector<std::string>& stack, const std::string& text, const char* what) {
@@ -278,6 +299,7 @@ void ScriptDecompiler::ResetPass() {
   }
   top_ = kStackBase;
   underflow_ = 0;
+  bodyStarted_ = false;
   lastTarget_.clear();
   indent_ = 1;
   indentDelta_ = 0;
@@ -287,6 +309,7 @@ void ScriptDecompiler::ResetPass() {
   labels_.fill(0);
   branchDistance_ = 0;
   arguments_.clear();
+  argumentsMoved_.clear();
   exitLabels_.clear();
   loopKinds_.clear();
   limits_.clear();
@@ -600,17 +623,25 @@ void ScriptDecompiler::DecodeInstruction(int number, const OpcodeRow& row) {
   const std::string& x = operand.X;
   const int target = instruction_ + branchDistance_ + 1;
   int effect = row.StackEffect;
+  // GTRIGO is a statement in the source: its value is never taken there.
+  if (effect < 0 && history_[0] == kGTRIGO) NoSourceForm(row.Mnemonic, "the value of GTRIGO, a statement in the source");
+  // An element store takes its address from the script's own pushes.
+  if ((number == kPOPADR || number == kPOPHDN) && top_ <= kStackBase)
+    NoSourceForm(row.Mnemonic, "a value the script did not push");
   switch (number) {
     case kENDS:
       endsValue_ = shortValue_;
+      LeftAtEnd(row.Mnemonic);
       break;
     case kHLT:
+      LeftAtEnd(row.Mnemonic);
       Assign(statement_, Format("End_Methode(0x%04X); ", static_cast<std::uint16_t>(shortValue_)));
       if (methodOpen_ && indent_ != 0) --indent_;
       methodOpen_ = false;
       break;
     case kBRK:
       if (history_[0] == kBRA) statement_ = quillet_ ? "BREAK;" : "break;";
+      else NoSourceForm(row.Mnemonic, "a break that follows no jump");  // no statement would give it back
       break;
     case kNOP:
       MethodStart(static_cast<std::uint16_t>(shortValue_));
@@ -642,7 +673,9 @@ void ScriptDecompiler::DecodeInstruction(int number, const OpcodeRow& row) {
         const bool leftIsTarget = result.size() > x.size() + 1 && result.compare(1, x.size(), x) == 0 &&
                                   result[x.size() + 1] == ' ';
         const std::size_t secondBlank = firstBlank == std::string::npos ? std::string::npos : result.find(' ', firstBlank + 1);
-        if (leftIsTarget && secondBlank != std::string::npos) {
+        // "x -= -1" reads back as another value: such a right operand
+        // keeps the plain form.
+        if (leftIsTarget && secondBlank != std::string::npos && !S(top_).starts_with("-")) {
           result.resize(secondBlank);
           Assign(statement_, result.substr(1) + "= " + S(top_) + ";");
           break;
@@ -670,6 +703,7 @@ void ScriptDecompiler::DecodeInstruction(int number, const OpcodeRow& row) {
       }
       break;
     case kJSR: {
+      if (shortValue_ != 0) NoSourceForm(row.Mnemonic, "a word other than 0");
       TrackReference(S(top_ - 1), ".cp");
       std::string call = (quillet_ ? "Script " : "Call_Script(") + S(top_ - 1) + (quillet_ ? " " : "");
       while (top_ > kStackBase + 1) {
@@ -709,12 +743,15 @@ void ScriptDecompiler::DecodeInstruction(int number, const OpcodeRow& row) {
       }
       break;
     case kPAMOV:
-      AddArgument((history_[0] == kIN1 || history_[0] == kIN2 ? "&" : "") + S(top_ - 1));
+      if (top_ <= kStackBase) NoSourceForm(row.Mnemonic, "a value the script did not push");
+      AddArgument((history_[0] == kIN1 || history_[0] == kIN2 ? "&" : "") + S(top_ - 1), true);
       break;
     case kPAIND:
+      if (top_ <= kStackBase) NoSourceForm(row.Mnemonic, "a value the script did not push");
       AddArgument(S(top_ - 1));
       break;
     case kPAREF:
+      if (shortValue_ != 0) NoSourceForm(row.Mnemonic, "a word other than 0");
       TrackReference(x, ".cl");
       AddArgument(quillet_ ? x : "&" + x);
       break;
@@ -747,17 +784,31 @@ void ScriptDecompiler::DecodeInstruction(int number, const OpcodeRow& row) {
         CompareBranch(number, target);
       else if (number >= kTLEQ && number <= kTLLE)
         LoopTest(number);
-      else if ((number >= kPASHT && number <= kPAVAL) || number == kPATAB)
+      else if ((number >= kPASHT && number <= kPAVAL) || number == kPATAB) {
+        // The compiler hands a value over with a word of 0, and a negative
+        // real as a push moved over.
+        if (number == kPAVAL && shortValue_ != 0) NoSourceForm(row.Mnemonic, "a word other than 0");
+        if ((number == kPAFLT || number == kPADBL) && x.starts_with("-"))
+          NoSourceForm(row.Mnemonic, "a negative real handed over as a parameter");
         AddArgument(x);
+      }
       break;
   }
   if (number == kPOPV || number == kPOPADR || number == kPOPHDN || number == kMODADV) ScriptParameter(number, operand);
+  else if (number != kENDS) bodyStarted_ = true;
   PushExprText(-effect);
   FinishLine(line, row.Description);
 }
 
 void ScriptDecompiler::ScriptParameter(int number, const Operand& operand) {
-  if (!S(top_ - 1).starts_with("param0")) return;
+  if (!S(top_ - 1).starts_with("param0")) {
+    bodyStarted_ = true;
+    return;
+  }
+  // The source declares parameters in the script's head, and the compiler
+  // takes them first: one taken after the body began would move.
+  if (bodyStarted_)
+    NoSourceForm(FindOpcode(static_cast<std::uint16_t>(number))->Mnemonic, "a parameter taken after the body began");
   if (FirstPass()) {
     const bool typed = number == kPOPV || number == kMODADV;
     std::string entry = ", ";
@@ -959,6 +1010,7 @@ void ScriptDecompiler::EndLine(std::string& line, int lines) {
 // Operators.
 
 void ScriptDecompiler::DecodeOperator(int number, const OperatorRow& row) {
+  bodyStarted_ = true;
   const char* format = quillet_ ? row.QuilletTemplate : row.CTemplate;
   if (number == kNEG && history_[0] == kTBGE) format = "ABS(%s)";
   if (!Has('#')) {
@@ -972,6 +1024,7 @@ void ScriptDecompiler::DecodeOperator(int number, const OperatorRow& row) {
   std::string& line = line_;
   if (number == kEVSET || number == kEVCLR) {
     const auto value = static_cast<std::int16_t>(NextWord());
+    if (value != 186) NoSourceForm(row.Mnemonic, "a word other than 186");
     line = Has('h') ? Format("OP_%04X  %04X%20s%-7s  SHT %d", number, static_cast<std::uint16_t>(value), "",
                              row.Mnemonic, value)
                     : Format("%-7s  SHT %d", row.Mnemonic, value);
@@ -979,8 +1032,11 @@ void ScriptDecompiler::DecodeOperator(int number, const OperatorRow& row) {
       --effect;
       std::string removed;
       if (!arguments_.empty()) {
+        // The compiler hands the script over by PAMOV.
+        if (!argumentsMoved_[arguments_.size() - 1]) NoSourceForm(row.Mnemonic, "a script not handed over by PAMOV");
         removed = std::move(arguments_.back());
         arguments_.pop_back();
+        argumentsMoved_.pop_back();
       }
       TrackReference(removed, ".cp");  // the script whose event is set
       Assign(S(top_ - 3), std::move(removed));
@@ -999,6 +1055,14 @@ void ScriptDecompiler::DecodeOperator(int number, const OperatorRow& row) {
   const std::string where = Format("%s in the instruction at code offset 0x%04zX", row.Mnemonic, 2 * instructionAt_);
   // An operator without a template has no source form: the script cannot come back from its source.
   if (*format == '\0') ReportBoth(1, 5, where.c_str());
+  // An operator that takes a value the script did not push reads a
+  // parameter of the script, or nothing: its source would read another.
+  // (EVSET's script comes from the parameters, not the stack.)
+  const int fromStack = 1 - (row.StackEffect + row.Statement);
+  if (s <= 0 && s >= -4 && top_ - kStackBase < fromStack) NoSourceForm(row.Mnemonic, "a value the script did not push");
+  // GTRIGO is a statement in the source: its value is never taken there.
+  if (s <= 0 && s >= -4 && fromStack > 0 && history_[0] == kGTRIGO)
+    NoSourceForm(row.Mnemonic, "the value of GTRIGO, a statement in the source");
   std::string result;
   switch (s) {
     case 0: result = FillTemplate(format, {&S(top_ - 1)}); break;
@@ -1034,6 +1098,7 @@ bool ScriptDecompiler::NameLeadsBack(int number, const SysCallRow& row) {
 }
 
 void ScriptDecompiler::DecodeSysCall(int number, const SysCallRow& row) {
+  bodyStarted_ = true;
   const bool named = row.Name[0] != '\0';
   // A name that leads back to another number (a second row of the same name) is written as its number.
   const bool nameReadsBack = named && NameLeadsBack(number, row);
@@ -1108,6 +1173,7 @@ void ScriptDecompiler::DecodeSysCall(int number, const SysCallRow& row) {
   }
   if (number == kModuleLoad) AnnotateModuleLoad();
   arguments_.clear();
+  argumentsMoved_.clear();
 }
 
 void ScriptDecompiler::TrackReference(const std::string& text, const char* extension, int kind) {

@@ -96,7 +96,10 @@ class ScriptDecompiler : public ScriptCodec {
   void Assign(std::string& slot, std::string&& text);
   void Assign(std::string& slot, const std::string& text);
   void CountLabel(std::array<int, kLabelCount>& counts, int target);
-  void AddArgument(std::string text);
+  void AddArgument(std::string text, bool moved = false);
+  // Error E0037: the instruction has no source form that gives it back.
+  void NoSourceForm(const char* mnemonic, const char* why);
+  void LeftAtEnd(const char* mnemonic);
   void Push(std::vector<std::string>& stack, const std::string& text, const char* what);
   std::string Pop(std::vector<std::string>& stack);
   bool FirstPass() const;
@@ -130,6 +133,7 @@ class ScriptDecompiler : public ScriptCodec {
   std::string scratch_;  // a text on its way to a listing
   int top_ = kStackBase;
   int underflow_ = 0;
+  bool bodyStarted_ = false;  // an instruction other than a parameter's store was decoded
   std::string lastTarget_;
   std::string statement_;
   int indent_ = 1;
@@ -143,6 +147,7 @@ class ScriptDecompiler : public ScriptCodec {
   HandleNames handle_;          // the names of the last HND operand read
   std::int16_t shortValue_ = 0;  // the last SHT operand read
   std::vector<std::string> arguments_;
+  std::vector<bool> argumentsMoved_;  // of each argument: handed over by PAMOV
   std::vector<std::string> exitLabels_, limits_, initialisations_, steps_;
   std::vector<char> loopKinds_;  // of every open loop: 'c' counted, 'w' tested at its head, 'd' at its end
   int openLoops_ = 0;

@@ -60,7 +60,7 @@ TEST_F(Decompiler, StringsEscapedInBothListings) {
 
 TEST_F(Decompiler, InvalidVariablesAreReportedAndNamed) {
   TTreeNode* node = PackedFile(g.tree, g.module, "v.cpi",
-                               ScriptBytes("gen", {{"gen", 0x6C}}, {0, 11, 0, 0, 0, 0, 0, 99, 0, 0, 0, 0}));
+                               ScriptBytes("gen", {{"gen", 0x6C}}, {0, 11, 0, 0, 0, 0, 0, 99, 0, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
   auto script = TMHWScript::Create(node, false, nullptr);
   ASSERT_TRUE(Decompile(*script, {}));
   EXPECT_NE(script->PCode[5].find("\tPUSHV\tgen.UnknownVariable0063\t"), std::string::npos) << script->PCode[5];
@@ -73,7 +73,7 @@ TEST_F(Decompiler, InvalidVariablesAreReportedAndNamed) {
 TEST_F(Decompiler, ClassesNotFoundCountAsErrors) {
   TTreeNode* node = PackedFile(g.tree, g.module, "c.cpi",
                                ScriptBytes("gen", {{"gen", 0x6C}, {"missing", 0}},
-                                           {0, 11, 0, 0, 0, 1, 0, 0, 0, 11, 0, 0, 0, 0, 0, 99, 0, 0, 0, 0}));
+                                           {0, 11, 0, 0, 0, 1, 0, 0, 0, 11, 0, 0, 0, 0, 0, 99, 0, 100, 0, 12, 0, 0, 0, 0, 0, 0, 0, 0}));
   auto script = TMHWScript::Create(node, true, nullptr);
   ASSERT_TRUE(script);
   ASSERT_TRUE(Decompile(*script, {true, true}));

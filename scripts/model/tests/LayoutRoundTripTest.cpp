@@ -11,8 +11,7 @@
 //   equivalent form: BRK (its keyword writes no operand), PUFLT, PAFLT,
 //   PASHT, and numbers that no entry of the table names;
 // - GMODE, whose value no expression can take;
-// - operands the compiler writes one way: the word of JSR (0), of EVSET and
-//   EVCLR (186) and of ENDS (0), class names with capitals;
+// - class names with capitals, which the compiler writes in lower case;
 // - an instruction where the compiler writes another: a number pushed short
 //   outside a loop step or long in a step where the short form fits, a TOVAL
 //   more or less than the element's kind asks, a PEEK whose value is not
@@ -95,6 +94,10 @@ class LayoutRoundTrip : public GeneratedTreeTest {
     }
     std::string text;
     for (const std::string& l : script->Source) text += l + "\n";
+    // The code listing, assembled as it is shown, gives the same bytes.
+    std::vector<std::string> listingMessages;
+    EXPECT_EQ(AssembleScript(node, "main", script->PCode, nullptr, listingMessages).Bytes, bytes)
+        << form.what << " (the code listing)";
     const CompileOutcome again = CompileScript(node, "main", script->Source);
     if (again.Assembled.Bytes != bytes) {
       std::string messages, listing, original;
@@ -753,15 +756,16 @@ TEST_F(LayoutRoundTrip, EveryReal) {
   }
 }
 
-// Every byte a string can hold comes back: line feeds, control bytes, 0x00,
-// quotes, backslashes and bytes above 0x7F.
+// Every byte a string can hold comes back, through the source and through
+// the code listing: line feeds, control bytes, 0x00, quotes, backslashes (a
+// backslash before an "n" too) and bytes above 0x7F.
 TEST_F(LayoutRoundTrip, EveryStringByte) {
   std::string all;
-  for (int c = 0; c < 256; ++c)
-    if (c != 'n') all += static_cast<char>(c);
+  for (int c = 0; c < 256; ++c) all += static_cast<char>(c);
   std::vector<Form> forms;
   for (const std::string text : {std::string("a\0b", 3), std::string("\r\n\t\x01\x1F"), std::string("\"q\" \\ \\\\"),
-                                 std::string("end\\"), std::string("\\0x41"), all}) {
+                                 std::string("end\\"), std::string("\\0x41"), std::string("a\\nb\\n"),
+                                 std::string("\\\\n\\0\t// code: 0008"), all}) {
     forms.push_back({"string", [text](ScriptBuilder& s) {
                        s.Str(PUSTR, text);
                        Store(s, NAME);
@@ -931,8 +935,59 @@ TEST_F(LayoutRoundTrip, RefusedByName) {
       {{"software interrupt", [](ScriptBuilder& s) { s.Sht(SWI, 2); }}, "SWI at code offset 0x0000"},
       {{"operator 169", [](ScriptBuilder& s) { s.Op(169); }}, "CLOSESTREAM at code offset 0x0000"},
       {{"operator 172", [](ScriptBuilder& s) { s.Op(172); }}, "CALLCIL at code offset 0x0000"},
+      // The word before an operand other than the compiler's: the listing
+      // shows it and assembles back to it.
+      {{"subroutine of word 5", [](ScriptBuilder& s) {
+          s.Str(PUSTR, "sub");
+          s.Sht(JSR, 5);
+        }},
+       "JSR at code offset 0x0008: the word 0x0005"},
+      {{"event set of word 7", [](ScriptBuilder& s) {
+          s.Str(PASTR, "main");
+          s.Int(PUINT, 2);
+          s.Int(PUINT, 3);
+          s.Sht(EVSET, 7);
+        }},
+       "EVSET at code offset 0x0018: the word 0x0007"},
+      {{"event clear of word 0", [](ScriptBuilder& s) {
+          s.Int(PUINT, 2);
+          s.Int(PUINT, 3);
+          s.Sht(EVCLR, 0);
+        }},
+       "EVCLR at code offset 0x0010: the word 0x0000"},
+      {{"value parameter of word -1", [](ScriptBuilder& s) {
+          s.ShtHnd(PAVAL, -1, kGen, NAME);
+          s.Op(WRITE_TRACE);
+        }},
+       "PAVAL at code offset 0x0000: the word 0xFFFF"},
+      {{"address parameter of word 2", [](ScriptBuilder& s) {
+          s.ShtHnd(PAREF, 2, kGen, FLAG);
+          s.Op(WRITE_TRACE);
+        }},
+       "PAREF at code offset 0x0000: the word 0x0002"},
   };
   for (const Case& c : cases) CheckRefused(c.form, c.names, false, c.listed);
+}
+
+// An end word other than 0 has no source form either; the listing keeps it.
+TEST_F(LayoutRoundTrip, EndWordRefusedAndListed) {
+  for (const std::int16_t word : {std::int16_t{9}, std::int16_t{-2}}) {
+    ScriptBuilder s;
+    s.Default("gen").Class("gen", true).Class("basic");
+    s.Int(PUINT, 1);
+    Store(s, COUNT);
+    s.Sht(ENDS, word);
+    const std::vector<std::uint8_t> bytes = s.Bytes();
+    TTreeNode* node = PackedFile(g.tree, g.module, "main.cpi", bytes);
+    auto script = TMHWScript::Create(node, false, nullptr);
+    ASSERT_TRUE(script && Decompile(*script, DecompileOptions{}));
+    EXPECT_TRUE(script->SourceRefused);
+    std::string source;
+    for (const std::string& l : script->Source) source += l + "\n";
+    EXPECT_NE(source.find("#Refused: ENDS at code offset 0x0010: an end word other than 0"), std::string::npos) << source;
+    std::vector<std::string> messages;
+    EXPECT_EQ(AssembleScript(node, "main", script->PCode, nullptr, messages).Bytes, bytes) << word;
+  }
 }
 
 // Forms that the decompiler dropped or rewrote: the compiler's own abs
@@ -996,16 +1051,6 @@ TEST_F(LayoutRoundTrip, StatementsOnceDroppedOrRewritten) {
        }},
       {"break", [](ScriptBuilder& s) { s.Sht(2, 0); }},
   });
-}
-
-// A string holding a backslash before an "n" cannot pass the listing, whose
-// "\n" is a line feed: the compiler refuses it on its line.
-TEST_F(LayoutRoundTrip, BackslashBeforeNRefusedByTheCompiler) {
-  CheckRefused({"backslash n", [](ScriptBuilder& s) {
-                  s.Str(PUSTR, "a\\nb");
-                  Store(s, NAME);
-                }},
-               "Line 7:  A Backslash Before n", true);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "scripts/model/ScriptConstants.h"
 
@@ -109,12 +111,24 @@ TEST(ScriptConstants, ReadingNames) {
   EXPECT_EQ(ConstantValue("DISP_MODE_EXCLUSIVE"), 8192);
 }
 
-TEST(ScriptConstants, OperandHelpers) {
-  EXPECT_EQ(DoubleFromWords(0, 0x3FF00000), 1.0);
-  EXPECT_EQ(DoubleFromWords(0, 0xC0000000), -2.0);
-  EXPECT_EQ(DoubleFromWords(5, 0x00000001), 0.0);
-  EXPECT_EQ(EscapeText("a\\nb\\c\"d"), "a\\nb\\\\c\\\"d");
-  EXPECT_EQ(UnescapeText("a\\nb\\\\c\\\"d"), "a\\nb\\c\"d");
+TEST(ScriptConstants, ListingStringsReadBackEveryByte) {
+  // Every byte after every byte, and the pairs that look like escapes.
+  std::string all;
+  for (int a = 0; a < 256; ++a)
+    for (int b : {0, int{'n'}, int{'0'}, int{'x'}, int{'\\'}, int{'A'}, 0xFF}) {
+      all += static_cast<char>(a);
+      all += static_cast<char>(b);
+    }
+  const std::string listed = ListingStringText(all);
+  EXPECT_EQ(ListingStringBytes(listed), all);
+  EXPECT_EQ(listed.find_first_of(std::string("\r\n\t\0", 4)), std::string::npos);
+  const std::vector<std::string> tricky = {"\\n", "\\0x41", "a\\", "\\\\n", "\\0x4", "\\0xZZ", "\t// code: 1"};
+  for (const std::string& text : tricky) EXPECT_EQ(ListingStringBytes(ListingStringText(text)), text) << text;
+  // What today's listings hold reads as it did: a line feed as "\n", a
+  // backslash before anything else as itself.
+  EXPECT_EQ(ListingStringText("a\nb\\c \"d\""), "a\\nb\\c \"d\"");
+  EXPECT_EQ(ListingStringBytes("C:\\dir\\file\\"), "C:\\dir\\file\\");
+  EXPECT_EQ(ListingStringText("\\n"), "\\0x5Cn");
 }
 
 }  // namespace

@@ -110,9 +110,8 @@ TEST_F(ScriptStoreCheckTest, ComparesInstructionByInstruction) {
   EXPECT_EQ(CompareCompiledScripts(Script(plain), tail).Match, ScriptMatch::Different) << "bytes after ENDS";
 }
 
-TEST_F(ScriptStoreCheckTest, UnchangedListingThatLosesAWordIsRefusedWithItsStatement) {
-  // The word of JSR is not in the listing: assembling the listing as it was
-  // shown would give a JSR of word 0.
+TEST_F(ScriptStoreCheckTest, RebuiltScriptThatLosesAWordIsRefusedWithItsStatement) {
+  // New bytes whose JSR lost its word, as another tool might write them.
   const auto stored = Script([](ScriptBuilder& s) {
     s.Sht(PUSHT, 1);
     s.Hnd(POPV, 0, 0);
@@ -132,6 +131,44 @@ TEST_F(ScriptStoreCheckTest, UnchangedListingThatLosesAWordIsRefusedWithItsState
   EXPECT_NE(r.Message.find("JSR 0005"), std::string::npos) << r.Message;
   EXPECT_NE(r.Message.find("JSR(\"other\")"), std::string::npos) << r.Message;
   EXPECT_TRUE(CheckScriptStore(node, stored, stored, nullptr).Ok);
+}
+
+// A stored script whose source cannot express all of it shows a rebuilt
+// difference in its code listing, which holds every operand; a difference
+// not even the listing shows is refused.
+TEST_F(ScriptStoreCheckTest, RebuiltScriptWhoseSourceIsRefusedIsJudgedByItsListing) {
+  const auto stored = Script([](ScriptBuilder& s) {
+    s.Str(PUSTR, "other");
+    s.Sht(JSR, 5);
+  });
+  TTreeNode* node = PackedFile(g.tree, g.module, "main.cpi", stored);
+  const auto fresh = Script([](ScriptBuilder& s) {
+    s.Str(PUSTR, "other");
+    s.Sht(JSR, 6);
+  });
+  const StoreCheck r = CheckRebuiltScript(node, stored, fresh);
+  EXPECT_TRUE(r.Ok) << r.Message;
+  EXPECT_EQ(r.Match, ScriptMatch::Different);
+  auto tail = stored;
+  tail.insert(tail.end(), {0x12, 0x34});
+  const StoreCheck hidden = CheckRebuiltScript(node, stored, tail);
+  EXPECT_FALSE(hidden.Ok);
+  EXPECT_NE(hidden.Message.find("differs where no text shows it"), std::string::npos) << hidden.Message;
+}
+
+// What the source of a script cannot express, as a job says it.
+TEST_F(ScriptStoreCheckTest, RefusedConstructNamesWhatAndWhere) {
+  const auto stored = Script([](ScriptBuilder& s) {
+    s.Str(PUSTR, "other");
+    s.Sht(JSR, 5);
+  });
+  TTreeNode* node = PackedFile(g.tree, g.module, "main.cpi", stored);
+  auto script = TMHWScript::Create(node, false, nullptr);
+  ASSERT_TRUE(script && Decompile(*script, {}));
+  EXPECT_EQ(LeftAsItWasText(RefusedConstruct(script->Source)),
+            "left as it was: its source cannot express JSR at code offset 0x000A: the word 0x0005 before its operand "
+            "has no source form.");
+  EXPECT_EQ(RefusedConstruct({"#Script main()", "{", "\tx = 1;", "}"}), "");
 }
 
 TEST_F(ScriptStoreCheckTest, EditedTextPassesWhenItReadsBackAsItself) {

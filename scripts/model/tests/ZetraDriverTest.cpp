@@ -12,6 +12,8 @@
 #include "base/testing/ScriptedChildRunner.h"
 #include "base/testing/SpawnChildRunner.h"
 #include "base/testing/TestDir.h"
+#include "base/tables/InstructionTable.h"
+#include "firmware/pack/Pack.h"
 #include "firmware/tree/TreeHelpers.h"
 #include "scripts/model/ZetraDriver.h"
 #include "scripts/model/testing/JobImage.h"
@@ -33,8 +35,15 @@ bool Contains(const std::vector<std::string>& lines, const std::string& text) {
   return false;
 }
 
+// The instruction table, which the store check reads scripts with.
+bool LoadTables() {
+  ResetInstructionTable();
+  return LoadInstructionTable(VESPERA_TEST_SOURCE_DIR "/data/INIs/asm_inst.ini").ok;
+}
+
 class ZetraDriverTest : public ::testing::Test {
  protected:
+  bool tables = LoadTables();
   TestDir dir{"zetradriver"};
   TTreeModel tree;
   TTreeNode* root = BuildJobImage(tree);
@@ -124,6 +133,37 @@ TEST_F(ZetraDriverTest, AStoreWhoseRebuildFailsLeavesTheNode) {
   EXPECT_FALSE(driver.StoreBack(*script, false, &error));
   EXPECT_EQ(Stored(node), before);
   EXPECT_TRUE(prompter.asked.empty());
+}
+
+// A rebuilt script goes through the store check: one that differs where no
+// decompiled text shows it (here two bytes after its end) is not stored.
+TEST_F(ZetraDriverTest, ARebuiltScriptWhoseChangeNoTextShowsIsNotStored) {
+  ASSERT_TRUE(tables);
+  // A script without classes that only ends.
+  std::vector<std::uint8_t> bytes{0, 4};
+  bytes.insert(bytes.end(), 16, ' ');
+  bytes.insert(bytes.end(), {0, 0, 0, 0, 0});
+  TTreeNode* plain = script_testing::PackedFile(tree, node->Parent(), "s900.cpi", bytes);
+  auto script = TMHWScript::Create(plain, true, nullptr);
+  ASSERT_TRUE(script);
+  ScriptedRunner scripted;
+  ZetraDriver driver(setup, scripted);
+  const std::string before = Stored(plain);
+  std::vector<std::uint8_t> rebuilt = bytes;
+  rebuilt.insert(rebuilt.end(), {0x12, 0x34});
+  const std::vector<std::uint8_t> packed = PackBytes(rebuilt.data(), rebuilt.size());
+  scripted.steps.push_back({{"  0 Errors\n"},
+                            [&](const ChildCommand&) {
+                              fs::create_directories(driver.WorkDir() / "mod1");
+                              WriteFileReplacing(driver.WorkDir() / "mod1" / "s900.cpi",
+                                                 std::string(packed.begin(), packed.end()));
+                            },
+                            ChildOutcome::End::Finished});
+  std::string error;
+  EXPECT_FALSE(driver.StoreBack(*script, false, &error));
+  EXPECT_NE(error.find("differs where no text shows it"), std::string::npos) << error;
+  EXPECT_FALSE(driver.LastStoreCheck().Ok);
+  EXPECT_EQ(Stored(plain), before);
 }
 
 TEST_F(ZetraDriverTest, ListingsOfAnEarlierRunAreNeverTakenForThoseOfThisOne) {

@@ -171,10 +171,10 @@ TEST_F(ScriptEditorTest, AnEditedConstantIsCompiledStoredAndReadBack) {
   EXPECT_EQ(Text(*again).find("COUNT = 0x5;"), std::string::npos);
 }
 
-// A script of another compiler: a JSR whose word is 5, which neither the
-// source nor the listing shows. Compiled unchanged in either view, its
-// bytes would change; the store refuses and names the instruction.
-TEST_F(ScriptEditorTest, AStoreThatWouldChangeAnUneditedScriptIsRefused) {
+// A script of another compiler: a JSR whose word is 5, which the source
+// cannot express. The source is refused at the JSR, so nothing compiles
+// from it; the PCode view shows the word and stores the same bytes.
+TEST_F(ScriptEditorTest, AWordTheSourceCannotExpressIsRefusedThereAndKeptByTheListing) {
   zetra_test::ScriptBuilder b;
   b.Default("gen").Class("gen", true).Class("basic");
   b.Int(5, 3);           // PUINT 3
@@ -183,22 +183,22 @@ TEST_F(ScriptEditorTest, AStoreThatWouldChangeAnUneditedScriptIsRefused) {
   b.Sht(16, 5);          // JSR, word 5
   b.Sht(0, 0);           // ENDS
   TTreeNode* node = PackedFile(g_.tree, g_.module, "jsr.cpi", b.Bytes());
+  const auto before = Stored(node);
   for (bool listing : {false, true}) {
     SCOPED_TRACE(listing ? "listing" : "source");
     TForm17* w = Open(node);
     ASSERT_TRUE(w);
     if (listing) In<QToolButton>(*w, "SpeedButton7")->click();
+    else EXPECT_NE(Text(*w).find("#Refused: JSR at code offset 0x001A: the word 0x0005"), std::string::npos) << Text(*w);
     In<QToolButton>(*w, "SpeedButton1")->click();
-    ASSERT_TRUE(In<QToolButton>(*w, "SpeedButton4")->isEnabled()) << LastMessage(*w).toStdString();
-    const auto before = Stored(node);
+    EXPECT_EQ(In<QToolButton>(*w, "SpeedButton4")->isEnabled(), listing) << LastMessage(*w).toStdString();
     prompter_.asked.clear();
-    In<QToolButton>(*w, "SpeedButton4")->click();
+    if (listing) {
+      EXPECT_EQ(BytesOfHex(w->Script()->CodeHex), before);
+      In<QToolButton>(*w, "SpeedButton4")->click();
+      EXPECT_TRUE(prompter_.asked.empty());
+    }
     EXPECT_EQ(Stored(node), before);
-    EXPECT_FALSE(host_->imageModified);
-    ASSERT_EQ(prompter_.asked.size(), 1u);
-    EXPECT_EQ(prompter_.asked[0].messageId, kMsgScriptNotStored);
-    EXPECT_NE(prompter_.asked[0].text.find("JSR 0005"), std::string::npos) << prompter_.asked[0].text;
-    EXPECT_NE(prompter_.asked[0].text.find("JSR(\"other\")"), std::string::npos) << prompter_.asked[0].text;
     prompter_.answers = {Answer::No};
     delete w;
   }

@@ -72,14 +72,19 @@ int CountLines(const std::vector<std::string>& lines, const std::string& head) {
 }
 
 TEST_F(BuiltinJobsTest, JobsFourToSevenLeaveAnUntouchedImageAsItIs) {
-  // The scripts in the built-in compiler's own form, without comments.
+  // The scripts in the built-in compiler's own form, without comments (but
+  // one its source cannot express).
   RecompileAllScripts(job, TCompileMode::WithoutComments, true);
   const auto before = StoredObjects(tree);
   host.modified = false;
   for (auto mode : {TCompileMode::Normal, TCompileMode::WithoutComments, TCompileMode::WithoutTraces}) {
     EXPECT_EQ(RecompileAllScripts(job, mode, true), 0);
-    EXPECT_EQ(CountLines(log.Lines(), "Script: "), 8);
-    EXPECT_EQ(CountLines(log.Lines(), "  0 Errors"), 8);
+    // s003 hands values to a call that takes none, which its source cannot
+    // say: it is not compiled and stays as it is, with what and where.
+    EXPECT_EQ(CountLines(log.Lines(), "Script: "), 7);
+    EXPECT_EQ(CountLines(log.Lines(), "  0 Errors"), 7);
+    EXPECT_EQ(CountLines(log.Lines(), "s003.cpi: left as it was: its source cannot express Set_func_1E0 at code offset 0x"),
+              1);
   }
   EXPECT_EQ(StoredObjects(tree), before);
   EXPECT_FALSE(host.modified);
@@ -99,7 +104,8 @@ TEST_F(BuiltinJobsTest, RecompileAllLeavesANewScriptAndOneItWouldChangeAsTheyAre
   TTreeNode* module = NodeAt(tree, "mod0", "s000.cpi")->Parent();
   // A new script as the new-object command makes it: 19 zero bytes.
   script_testing::PackedFile(tree, module, "new.cpi", std::vector<std::uint8_t>(19, 0));
-  // A script of another compiler: a JSR whose word no text shows.
+  // A script of another compiler: a JSR whose word its source cannot
+  // express is left as it is, with what and where in the log.
   zetra_test::ScriptBuilder b;
   b.Default("Basic").Class("Basic");
   b.Str(8, "other");
@@ -116,8 +122,8 @@ TEST_F(BuiltinJobsTest, RecompileAllLeavesANewScriptAndOneItWouldChangeAsTheyAre
   EXPECT_FALSE(host.modified);
   const auto& lines = log.Lines();
   EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
-    return l.rfind("Not stored, the script stays as it was:", 0) == 0 && l.find("JSR 0005") != std::string::npos;
-  }));
+    return l.rfind("jsr.cpi: left as it was: its source cannot express JSR at code offset 0x000A: the word 0x0005", 0) == 0;
+  })) << ::testing::PrintToString(lines);
 }
 
 TEST_F(BuiltinJobsTest, StopEndsTheWalkAfterTheCurrentScript) {

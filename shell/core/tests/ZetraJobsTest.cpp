@@ -249,12 +249,8 @@ TEST_F(ZetraJobsTest, ARebuiltScriptComesBackOnlyWithAChangeItsListingShows) {
     ASSERT_TRUE(WriteFileReplacing(Export() / "Nuevo" / module / name,
                                    std::string(packed.begin(), packed.end())));
   };
-  // The word of the final ENDS, which no text shows.
-  rebuilt("mod0", "s000.cpi", [](std::vector<std::uint8_t>& b) {
-    ASSERT_EQ(b[b.size() - 4], 0);
-    ASSERT_EQ(b[b.size() - 3], 0);
-    b.back() = 3;
-  });
+  // Two bytes after the final ENDS, which no text shows.
+  rebuilt("mod0", "s000.cpi", [](std::vector<std::uint8_t>& b) { b.insert(b.end(), {0x12, 0x34}); });
   // The default class in capitals: the same script.
   rebuilt("mod1", "s001.cpi", [](std::vector<std::uint8_t>& b) {
     for (std::size_t i = 2; i < 18; ++i) b[i] = static_cast<std::uint8_t>(std::toupper(b[i]));

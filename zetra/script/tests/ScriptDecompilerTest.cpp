@@ -402,7 +402,12 @@ TEST_F(Decompile, EventsSetWithTheScriptTheyCall) {
   const std::string console = Run(s);
   EXPECT_EQ(Statements(), "\tEvent_Set(\"ev.cpi\", $EV_RCARD_EXTRACT, $code_0005);\n");
   EXPECT_NE(AssemblyBody().find("EVSET    SHT 186"), std::string::npos);
-  EXPECT_NE(console.find("  0 Errors"), std::string::npos) << console;
+  // The source compiles the script over by PAMOV: this form does not come
+  // back from it, and the decompile says so.
+  EXPECT_NE(console.find("E0037 vol.ccc          14: no source form       EVSET in the instruction at code offset "
+                         "0x0020: a script not handed over by PAMOV"),
+            std::string::npos)
+      << console;
 }
 
 TEST_F(Decompile, TruncatedScriptIsReported) {
