@@ -15,9 +15,6 @@
 cmake_minimum_required(VERSION 3.25)
 
 set(ids_header "base/messages/MessageIds.h")
-# Windows whose boxes still carry a text of no table entry, until they take
-# numbers of their own (the script editor's read and write errors).
-set(pending_boxes "^scripts/ui/TForm17[A-Za-z]*\\.cpp$")
 
 set(show "(ShowError|ShowInfo|Confirm|ShowFileError|FileMessage)")
 set(no_number "(-1|kNoMessageId|[0-9])")
@@ -44,9 +41,6 @@ function(check_source rel flat)
     list(GET parts 0 rule)
     list(SUBLIST parts 1 -1 rest)
     list(JOIN rest "|" regex)
-    if(rule MATCHES "^box" AND rel MATCHES "${pending_boxes}")
-      continue()
-    endif()
     string(REGEX MATCHALL "${regex}" hits "${flat}")
     foreach(hit ${hits})
       string(SUBSTRING "${hit}" 0 140 shown)

@@ -371,6 +371,10 @@ constexpr int kMsgClassNotExtracted = 749;        // "Cannot write the class %1 
 constexpr int kMsgRulesNotRead = 750;             // "The colouring rules cannot be read: %1"
 constexpr int kMsgRulesNotSaved = 751;            // "These colouring rules cannot be saved: %1"
 constexpr int kMsgRulesNotWritten = 752;          // "Cannot write \"%1\": %2"
+constexpr int kMsgListingNotOpened = 753;         // "Cannot open file \"%1\". %2"
+constexpr int kMsgScriptNotRead = 754;            // "The script cannot be read."
+constexpr int kMsgScriptNotReadBecause = 755;     // "The script cannot be read: %1"
+constexpr int kMsgSearchNotValid = 756;           // "The search text is not valid: %1"
 
 // The panel editor (TForm9) and its popups (TForm11, TForm13).
 constexpr int kMsgIconLabel = 45;            // "Icon:"

@@ -131,6 +131,10 @@ const OwnMessageDefault kOwnMessageDefaults[] = {
     {750, "The colouring rules cannot be read: %1"},
     {751, "These colouring rules cannot be saved: %1"},
     {752, "Cannot write \"%1\": %2"},
+    {753, "Cannot open file \"%1\". %2"},
+    {754, "The script cannot be read."},
+    {755, "The script cannot be read: %1"},
+    {756, "The search text is not valid: %1"},
 };
 // clang-format on
 

@@ -26,8 +26,7 @@ ScriptListingWindow* ScriptListingWindow::Open(EditorHost& host, ScriptListingRe
     std::string bytes;
     std::string error;
     if (!ReadWholeFile(request.File, bytes, &error)) {
-      CurrentPrompter().Ask(BoxKind::Error, Buttons::Ok, -1,
-                            "Cannot open file \"" + request.File.string() + "\". " + error);
+      ShowError(kMsgListingNotOpened, FormatMsg(kMsgListingNotOpened, {request.File.string(), error}));
       return nullptr;
     }
     lines = SplitLines(bytes);
@@ -62,7 +61,7 @@ bool ScriptListingWindow::SaveOnClose() {
   }
   std::string error;
   if (!WriteFileReplacing(file, JoinCrLf(Editor().Lines()), &error)) {
-    CurrentPrompter().Ask(BoxKind::Error, Buttons::Ok, -1, "Cannot write \"" + file.string() + "\": " + error);
+    ShowError(kMsgListingNotWritten, FormatMsg(kMsgListingNotWritten, {file.string(), error}));
     return false;
   }
   return true;

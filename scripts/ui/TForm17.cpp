@@ -50,7 +50,8 @@ TForm17* TForm17::Create(EditorHost& host, TTreeNode* node) {
   options.NameConstants = host.ScriptSettings().MnemActivated;
   if (!script || !Decompile(*script, options)) {
     if (script && !script->Messages.empty()) error = script->Messages.back();
-    CurrentPrompter().Ask(BoxKind::Error, Buttons::Ok, -1, error.empty() ? "The script cannot be read." : error);
+    if (error.empty()) ShowError(kMsgScriptNotRead);
+    else ShowError(kMsgScriptNotReadBecause, FormatMsg(kMsgScriptNotReadBecause, {error}));
     return nullptr;
   }
   script->Decompiled = true;
@@ -64,7 +65,8 @@ TForm17* TForm17::CreateWithZetra(EditorHost& host, TTreeNode* node) {
   std::string error;
   auto script = TMHWScript::Create(node, false, &error);
   if (!script) {
-    CurrentPrompter().Ask(BoxKind::Error, Buttons::Ok, -1, error.empty() ? "The script cannot be read." : error);
+    if (error.empty()) ShowError(kMsgScriptNotRead);
+    else ShowError(kMsgScriptNotReadBecause, FormatMsg(kMsgScriptNotReadBecause, {error}));
     return nullptr;
   }
   const ScriptEditorSettings s = host.ScriptSettings();
@@ -181,7 +183,7 @@ bool TForm17::StoreWithZetra() {
     if (const StoreCheck& check = zetra_->LastStoreCheck(); !check.Ok)
       CurrentPrompter().Ask(BoxKind::Error, Buttons::Ok, kMsgScriptNotStored, FormatMsg(kMsgScriptNotStored, {check.Message}));
     else
-      CurrentPrompter().Ask(BoxKind::Error, Buttons::Ok, -1, error);
+      ShowError(kMsgScriptNotStored, FormatMsg(kMsgScriptNotStored, {error}));
     return false;
   }
   pcodeView_ = false;
@@ -215,7 +217,7 @@ bool TForm17::StoreModel() {
     case Status::Failed:
       script_->Messages.push_back(out.Reason);
       ShowMessages();
-      CurrentPrompter().Ask(BoxKind::Error, Buttons::Ok, -1, out.Reason);
+      ShowError(kMsgScriptNotStored, FormatMsg(kMsgScriptNotStored, {out.Reason}));
       return false;
   }
   script_ = std::move(out.Script);

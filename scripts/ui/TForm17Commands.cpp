@@ -103,7 +103,7 @@ void TForm17::SearchWith(bool replace, bool backwards) {
   QString error;
   const auto finder = TextFinder::Make({s.SearchText, s.CaseSensitive, s.WholeWords, s.Regex}, &error);
   if (!finder) {
-    CurrentPrompter().Ask(BoxKind::Error, Buttons::Ok, -1, error.toStdString());
+    ShowError(kMsgSearchNotValid, FormatMsg(kMsgSearchNotValid, {error.toStdString()}));
     return;
   }
   const std::string bytes = SynEdit1_->Bytes();

@@ -392,7 +392,7 @@ void TForm17::LoadRules() {
   const auto rules = CachedHighlightRules(rulesFile_, &error);
   if (!rules) {
     lexer_->SetRules(HighlightRules{});
-    CurrentPrompter().Ask(BoxKind::Error, Buttons::Ok, -1, error);
+    ShowError(kMsgRulesNotRead, FormatMsg(kMsgRulesNotRead, {error}));
     return;
   }
   lexer_->SetRules(*rules);

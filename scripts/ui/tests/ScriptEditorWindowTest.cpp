@@ -543,7 +543,7 @@ TEST_F(ScriptEditorTest, TheEditorIsRegisteredForScriptsAndDeclinesDamagedOnes) 
   EXPECT_TRUE(Open(cpz));
   TTreeNode* bad = PackedFile(g_.tree, g_.module, "bad.cpi", {1, 2, 3});
   EXPECT_EQ(host_->Open(registry_, bad), nullptr);
-  EXPECT_EQ(prompter_.LastMessageId(), -1);
+  EXPECT_EQ(prompter_.LastMessageId(), kMsgScriptNotReadBecause);
 
   // A new script (Insert > New Cpi: 19 zero bytes, no code, no classes) opens empty and takes code.
   TTreeNode* fresh = PackedFile(g_.tree, g_.module, "fresh.cpi", std::vector<std::uint8_t>(19, 0));
