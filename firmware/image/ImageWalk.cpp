@@ -156,18 +156,26 @@ std::int64_t FindInImage(const TFirmware& fw, std::string_view text, std::uint64
 }
 
 std::int64_t FindDirectory(const TFirmware& fw, std::uint32_t S, std::uint32_t headerSize) {
-  std::int64_t hit;
-  if (S == 0) {
-    // The image's own first name: its zero-terminated text at offset 0, at most 12 characters.
-    std::uint32_t len = ImageLen(fw);
-    std::string first = BytesToStr(fw.Data.data(), static_cast<std::uint8_t>(std::min<std::uint32_t>(len, 12)));
-    if (first.empty()) return -1;
-    hit = FindInImage(fw, first, first.size(), true);
-  } else {
-    hit = FindInImage(fw, "boot", S, true);
-  }
-  if (hit < static_cast<std::int64_t>(headerSize)) return -1;
-  return hit - headerSize;
+  return FindDirectoryAndText(fw, S, headerSize, {}).dirPos;
+}
+
+DirectoryAndText FindDirectoryAndText(const TFirmware& fw, std::uint32_t S, std::uint32_t headerSize,
+                                      std::string_view text) {
+  const std::uint32_t len = ImageLen(fw);
+  ByteSearch anchor, other;
+  // The image's own first name: its zero-terminated text at offset 0, at most 12 characters.
+  const std::string first =
+      S == 0 ? BytesToStr(fw.Data.data(), static_cast<std::uint8_t>(std::min<std::uint32_t>(len, 12))) : "";
+  anchor.pattern = S == 0 ? std::string_view(first) : std::string_view("boot");
+  anchor.needNul = true;
+  anchor.from = S == 0 ? static_cast<std::uint32_t>(first.size()) : S;
+  other.pattern = text;
+  FindBytesBoth(anchor, other, fw.Data.data(), len);
+  DirectoryAndText found;
+  found.textPos = other.hit;
+  if (S == 0 && first.empty()) return found;
+  if (anchor.hit >= static_cast<std::int64_t>(headerSize)) found.dirPos = anchor.hit - headerSize;
+  return found;
 }
 
 bool FoundDirectory(TFirmware& fw, std::int64_t dirPos) {
