@@ -1,6 +1,6 @@
 // Loading a 2 MB image into the tree, beside reading the same file into a
-// buffer sized by the file, with 1,000, 2,000, 4,000 and 8,000 files in the
-// image (8 modules; the files shrink as they grow in number, so that the
+// buffer sized by the file, with 1,000, 2,000, 4,000, 8,000, 16,000 and
+// 24,000 files in the image (8 modules; the files shrink as they grow in number, so that the
 // image stays as full). Each load runs one after the other in this process,
 // as the program opens image after image. Load times the load alone (a
 // fresh tree, the last one freed outside the timing); Reload times what the
@@ -8,11 +8,12 @@
 // tree emptied node by node as the main window does, its image freed, the
 // next one loaded. The table at the end gives the CPU time of a load over
 // that of a read, from the min and the median of the runs; aim for 2.5
-// times the read at 1,000 files and no more than 3.5 at 8,000.
+// times the read at 1,000 files, no more than 3 at 8,000 and 4 at 24,000.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,7 +30,7 @@ namespace {
 
 using namespace vespera;
 
-constexpr int kFileCounts[] = {1000, 2000, 4000, 8000};
+constexpr int kFileCounts[] = {1000, 2000, 4000, 8000, 16000, 24000};
 
 // The benchmark's image files, removed when the program ends.
 struct TemporaryImages {
@@ -110,7 +111,7 @@ void ReloadIntoTree(benchmark::State& state, int which) {
 
 int main(int argc, char** argv) {
   std::vector<vespera::bench::Ratio> ratios;
-  for (int which = 0; which < 4; ++which) {
+  for (int which = 0; which < static_cast<int>(std::size(kFileCounts)); ++which) {
     const std::string files = std::to_string(kFileCounts[which]);
     vespera::bench::Repeated(benchmark::RegisterBenchmark(("Read/" + files).c_str(), ReadFile, which))
         ->Unit(benchmark::kMicrosecond);

@@ -176,6 +176,33 @@ std::int64_t FindBytes(std::string_view Pattern, const std::uint8_t* Buffer, std
   return -1;
 }
 
+void FindBytesBoth(ByteSearch& A, ByteSearch& B, const std::uint8_t* Buffer, std::uint32_t Length) {
+  // 64 KB pieces: the second search reads a piece from the cache the first
+  // one filled. A piece is searched for places before its end; its bytes
+  // run on as far as a pattern needs and one byte behind it (the zero of
+  // NeedNul), so that a place near the end of a piece is tested on the
+  // image's real bytes.
+  constexpr std::uint32_t kPiece = 64 * 1024;
+  A.hit = B.hit = -1;
+  bool doneA = A.pattern.empty() || A.from >= Length, doneB = B.pattern.empty() || B.from >= Length;
+  for (std::uint32_t at = std::min(A.from, B.from); at < Length && !(doneA && doneB); at += kPiece) {
+    const std::uint32_t pieceEnd = Length - at > kPiece ? at + kPiece : Length;
+    auto search = [&](ByteSearch& s, bool& done) {
+      if (done || pieceEnd <= s.from) return;
+      const std::uint32_t from = std::max(at, s.from);
+      const std::uint64_t reach = static_cast<std::uint64_t>(pieceEnd) + s.pattern.size();
+      const std::uint32_t len = static_cast<std::uint32_t>(std::min<std::uint64_t>(reach, Length) - from);
+      const std::int64_t hit = FindBytes(s.pattern, Buffer + from, len, s.needNul);
+      if (hit >= 0 && static_cast<std::uint64_t>(hit) + from < pieceEnd) {
+        s.hit = hit + from;
+        done = true;
+      }
+    };
+    search(A, doneA);
+    search(B, doneB);
+  }
+}
+
 std::int32_t BytesToIntLE(std::span<const std::uint8_t> Buf, std::size_t Offset, std::uint8_t N) {
   Need(Buf.size(), Offset, Cap(N, 4));
   return BytesToIntLE(Buf.data() + Offset, N);

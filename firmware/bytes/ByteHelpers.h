@@ -42,6 +42,18 @@ void StrToFixedBytes(std::uint8_t* Dst, std::string_view S, std::uint32_t N);
 // (or ending exactly at Length) counts. -1 if none, or for an empty pattern.
 std::int64_t FindBytes(std::string_view Pattern, const std::uint8_t* Buffer, std::uint32_t Length, bool NeedNul);
 
+// One FindBytes search over the Length bytes at Buffer, from offset From on
+// (the result counts from Buffer, -1 if none).
+struct ByteSearch {
+  std::string_view pattern;
+  bool needNul = false;
+  std::uint32_t from = 0;
+  std::int64_t hit = -1;
+};
+// Both searches in one pass over the buffer: it is read piece by piece,
+// each piece searched for both while it is still in the cache.
+void FindBytesBoth(ByteSearch& A, ByteSearch& B, const std::uint8_t* Buffer, std::uint32_t Length);
+
 // Checked forms over a whole buffer: the N bytes at Offset must lie inside Buf.
 std::int32_t BytesToIntLE(std::span<const std::uint8_t> Buf, std::size_t Offset, std::uint8_t N);
 std::uint32_t BytesToIntBE(std::span<const std::uint8_t> Buf, std::size_t Offset, std::uint8_t N);

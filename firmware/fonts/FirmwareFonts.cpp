@@ -31,6 +31,8 @@ std::string FontTableKeyName(int fwType) {
 }
 
 FontImage FontImageOf(TFirmware& firmware) {
+  // The font readers clear the glyphs they read out of the image.
+  firmware.OwnImageBytes();
   return FontImage{firmware.Data.empty() ? nullptr : firmware.Data.data(),
                    firmware.ImageLength(),
                    firmware.FileSize,

@@ -156,18 +156,26 @@ std::int64_t FindInImage(const TFirmware& fw, std::string_view text, std::uint64
 }
 
 std::int64_t FindDirectory(const TFirmware& fw, std::uint32_t S, std::uint32_t headerSize) {
-  std::int64_t hit;
-  if (S == 0) {
-    // The image's own first name: its zero-terminated text at offset 0, at most 12 characters.
-    std::uint32_t len = ImageLen(fw);
-    std::string first = BytesToStr(fw.Data.data(), static_cast<std::uint8_t>(std::min<std::uint32_t>(len, 12)));
-    if (first.empty()) return -1;
-    hit = FindInImage(fw, first, first.size(), true);
-  } else {
-    hit = FindInImage(fw, "boot", S, true);
-  }
-  if (hit < static_cast<std::int64_t>(headerSize)) return -1;
-  return hit - headerSize;
+  return FindDirectoryAndText(fw, S, headerSize, {}).dirPos;
+}
+
+DirectoryAndText FindDirectoryAndText(const TFirmware& fw, std::uint32_t S, std::uint32_t headerSize,
+                                      std::string_view text) {
+  const std::uint32_t len = ImageLen(fw);
+  ByteSearch anchor, other;
+  // The image's own first name: its zero-terminated text at offset 0, at most 12 characters.
+  const std::string first =
+      S == 0 ? BytesToStr(fw.Data.data(), static_cast<std::uint8_t>(std::min<std::uint32_t>(len, 12))) : "";
+  anchor.pattern = S == 0 ? std::string_view(first) : std::string_view("boot");
+  anchor.needNul = true;
+  anchor.from = S == 0 ? static_cast<std::uint32_t>(first.size()) : S;
+  other.pattern = text;
+  FindBytesBoth(anchor, other, fw.Data.data(), len);
+  DirectoryAndText found;
+  found.textPos = other.hit;
+  if (S == 0 && first.empty()) return found;
+  if (anchor.hit >= static_cast<std::int64_t>(headerSize)) found.dirPos = anchor.hit - headerSize;
+  return found;
 }
 
 bool FoundDirectory(TFirmware& fw, std::int64_t dirPos) {
@@ -317,6 +325,23 @@ std::uint64_t WalkResult::FilesFrom(std::size_t i) const {
   return sum;
 }
 
+namespace {
+
+// A 32-bit word of a file entry whose bytes are known to lie inside the image.
+inline std::uint32_t EntryWord(const std::uint8_t* q, bool bigEndian) {
+  const std::uint32_t le = std::uint32_t{q[0]} | std::uint32_t{q[1]} << 8 | std::uint32_t{q[2]} << 16 | std::uint32_t{q[3]} << 24;
+  return bigEndian ? __builtin_bswap32(le) : le;
+}
+
+// The 12-byte name field of a file entry up to its first zero byte.
+inline std::string_view NameField12(const std::uint8_t* p) {
+  std::size_t n = 0;
+  while (n < 12 && p[n] != 0) ++n;
+  return std::string_view(reinterpret_cast<const char*>(p), n);
+}
+
+}  // namespace
+
 WalkResult WalkModules(TFirmware& fw, TTreeNode* root, const DirLayout& d, const FileHook& onFile,
                        const ModuleHook& onModuleDone) {
   ImageView img = ViewOf(fw, d.bigEndian);
@@ -335,6 +360,9 @@ WalkResult WalkModules(TFirmware& fw, TTreeNode* root, const DirLayout& d, const
   if (!img.Holds(d.entries, mc * d.entrySize) || !img.Holds(d.countWords, 4 * mc) || !img.Holds(d.list, 4 * mc))
     throw BadImage{};
 
+  // The files view their bytes in Data (its byte behind the image's end
+  // included): the tree keeps them once Data changes.
+  fw.LendImageToTree();
   WalkResult w;
   for (std::uint64_t m = 0; m < mc; ++m) {
     std::uint64_t entry = d.entries + m * d.entrySize;
@@ -360,20 +388,24 @@ WalkResult WalkModules(TFirmware& fw, TTreeNode* root, const DirLayout& d, const
       if (!img.Holds(static_cast<std::uint64_t>(mod.tableOffset), kFileEntrySize * std::uint64_t{mod.fileCount}))
         throw BadImage{};
       fw.Tree->ReserveChildren(mod.node, mod.fileCount);
+      // The whole table lies inside the image (checked above): its entries
+      // are read without a check of their own.
+      const std::uint8_t* table = fw.Data.data() + mod.tableOffset;
       for (std::uint64_t k = 0; k < mod.fileCount; ++k) {
-        std::uint64_t fe = static_cast<std::uint64_t>(mod.tableOffset) + k * kFileEntrySize;
-        const std::int64_t off = img.Word(fe + 12);
-        const std::int64_t len = img.Word(fe + 16);
+        const std::uint8_t* fe = table + k * kFileEntrySize;
+        const std::int64_t off = EntryWord(fe + 12, d.bigEndian);
+        const std::int64_t len = EntryWord(fe + 16, d.bigEndian);
         const std::int64_t start = mod.dataOffset + off;
         // A file whose bytes end exactly at the end of the image is kept.
-        const std::string_view fileName = img.NameView(fe, 12);
+        const std::string_view fileName = NameField12(fe);
         if (start < 0 || start + len > size) {
           NoteUnread(fw, name + "/" + std::string(fileName));
           continue;
         }
         bytesCopied += static_cast<std::uint64_t>(len);
         if (bytesCopied > byteBudget) throw BadImage{};
-        AddFileNodeOfImage(fw.Data.data() + start, static_cast<std::int32_t>(len), fileName, mod.node, *fw.Tree);
+        AddFileNodeViewingImage(fw.Data.data() + start, static_cast<std::int32_t>(len), fileName, mod.node,
+                                *fw.Tree);
         if (onFile) onFile(mod, static_cast<std::uint64_t>(start + len));
       }
     }
@@ -439,6 +471,7 @@ std::uint64_t ModuleEntrySize(const TFirmware& fw) {
 void FillOldPart(TFirmware& fw, std::uint64_t start, std::uint64_t end) {
   end = std::min<std::uint64_t>(end, ImageLen(fw));
   if (end <= start) return;
+  fw.OwnImageBytes();
   std::memset(fw.Data.data() + start, 0xFF, static_cast<std::size_t>(end - start));
 }
 

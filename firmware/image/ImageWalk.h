@@ -76,6 +76,15 @@ std::int64_t FindInImage(const TFirmware& fw, std::string_view text, std::uint64
 // own first name; -1 when not found or when DirPos would lie before the
 // image. `headerSize` is the distance from DirPos to the first entry name.
 std::int64_t FindDirectory(const TFirmware& fw, std::uint32_t S, std::uint32_t headerSize);
+// FindDirectory, and in the same pass over the image the first `text` (no
+// zero byte needed) from offset 0 on, as FindInImage finds it: -1 when
+// there is none. An empty `text` is not searched.
+struct DirectoryAndText {
+  std::int64_t dirPos = -1;
+  std::int64_t textPos = -1;
+};
+DirectoryAndText FindDirectoryAndText(const TFirmware& fw, std::uint32_t S, std::uint32_t headerSize,
+                                      std::string_view text);
 
 // Takes dirPos as DirPos; -1 (not found) shows kMsgNoDirectory and gives false.
 bool FoundDirectory(TFirmware& fw, std::int64_t dirPos);

@@ -45,7 +45,11 @@ DirLayout LELayout(const Directory& dir, std::uint32_t entrySize, std::uint64_t 
 // The LE32 layout once the file is in Data.
 bool ParseLE32(TFirmware& fw, std::uint32_t S) {
   if (!LE32SizeAccepted(fw.FwType, fw.FileSize)) return RefuseLength(fw);
-  if (!FoundDirectory(fw, FindDirectory(fw, S, 4))) return false;
+  // "/TS6/" is looked for in the pass that finds the directory. The
+  // "clean on save" fills come before the test and may cover it: with them
+  // it is looked for again once they are done.
+  const DirectoryAndText found = FindDirectoryAndText(fw, S, 4, "/TS6/");
+  if (!FoundDirectory(fw, found.dirPos)) return false;
   return BuildTree(fw, [&](TTreeNode* root) {
     ImageView img = ViewOf(fw, false);
     const std::uint32_t len = img.Length();
@@ -92,7 +96,7 @@ bool ParseLE32(TFirmware& fw, std::uint32_t S) {
 
     // Acceptance: files were found, and "/TS6/" marks the BCT-16xx images only.
     if (w.modulesWithFiles == 0) throw BadImage{};
-    const bool ts6 = FindInImage(fw, "/TS6/", 0, false) > 0;
+    const bool ts6 = (fw.DeleteOldData ? FindInImage(fw, "/TS6/", 0, false) : found.textPos) > 0;
     if (fw.FwType != 29 && ts6) throw BadImage{};
     if (fw.FwType == 29 && fw.FileSize == 0x180000 && !ts6) throw BadImage{};
   });

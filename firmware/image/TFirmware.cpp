@@ -5,6 +5,7 @@
 #include "firmware/image/FirmwareKinds.h"
 #include "firmware/image/ImageWalk.h"
 #include "firmware/image/SaveSupport.h"
+#include "firmware/tree/TreeModel.h"
 
 namespace vespera {
 
@@ -25,9 +26,44 @@ TFirmware::TFirmware(const std::string& FileName, int Type, TTreeModel& TreeMode
   Loaded = RunLoader(ParseHdl);
 }
 
+// The buffer of a Data lent to a tree: empty while Data still owns it, the
+// buffer itself once Data changed or went. Freed with the tree's files,
+// for the next image to be read into.
+struct TFirmware::ImageLoan {
+  std::vector<std::uint8_t> bytes;
+  ImageLoan() = default;
+  ImageLoan(const ImageLoan&) = delete;
+  ImageLoan& operator=(const ImageLoan&) = delete;
+  ~ImageLoan() { image_detail::KeepImageBuffer(std::move(bytes)); }
+};
+
 TFirmware::~TFirmware() {
+  EndLoan(false);
   image_detail::KeepImageBuffer(std::move(Raw));
   image_detail::KeepImageBuffer(std::move(Data));
+}
+
+void TFirmware::LendImageToTree() {
+  if (lent_ || !Tree || Data.empty()) return;
+  lent_ = std::make_shared<ImageLoan>();
+  Tree->KeepAlive(lent_);
+}
+
+void TFirmware::OwnImageBytes() { EndLoan(true); }
+
+void TFirmware::EndLoan(bool copy) {
+  if (!lent_) return;
+  const std::shared_ptr<ImageLoan> loan = std::move(lent_);
+  lent_.reset();
+  // Only this image holds the loan: the tree has let go of its files.
+  if (loan.use_count() == 1) return;
+  // A move keeps the buffer where it is: the files' views stay good.
+  loan->bytes = std::move(Data);
+  Data = {};
+  if (copy) {
+    Data = image_detail::TakeImageBuffer();
+    Data.assign(loan->bytes.begin(), loan->bytes.end());
+  }
 }
 
 bool TFirmware::RunLoader(bool ParseHdl) {

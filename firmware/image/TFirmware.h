@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,18 @@ class TFirmware {
   // window that holds a copy of the image stores it back only while the
   // count is the one it opened with.
   std::uint64_t Generation = 0;
+
+  // The files an image load adds view their bytes in Data instead of
+  // copying them (NodeBytes); the tree keeps those bytes alive. Data's
+  // buffer is lent to the tree until Data changes or goes: whatever writes
+  // Data, replaces or resizes it calls OwnImageBytes first, which leaves the
+  // lent buffer with the tree and gives Data a copy of its own (nothing when
+  // the tree has let go of the files). The destructor does the same without
+  // the copy.
+  void OwnImageBytes();
+  // Called by a load before its files view Data: the tree keeps the buffer
+  // from now on when Data changes or goes.
+  void LendImageToTree();
 
   // The image as a byte range: Data without its trailing zero byte.
   const std::uint8_t* ImageBytes() const { return Data.data(); }
@@ -214,6 +227,11 @@ class TFirmware {
 
  private:
   bool RunLoader(bool ParseHdl);
+  struct ImageLoan;
+  // Leaves Data's buffer with the tree if the tree still keeps the loan;
+  // `copy`: Data then gets a copy of it.
+  void EndLoan(bool copy);
+  std::shared_ptr<ImageLoan> lent_;  // shared with the tree while lent
 };
 
 // The opened firmware; other parts of the program read and change its fields.

@@ -149,6 +149,7 @@ void ProcPatchTool::Insert(std::uint32_t offset, const std::vector<std::uint8_t>
   const std::uint32_t oldSize = std::min(fw_.FileSize, fw_.ImageLength());
   const std::uint32_t newSize = std::max<std::uint32_t>(oldSize, offset + static_cast<std::uint32_t>(bytes.size()));
   std::vector<std::uint8_t> image(static_cast<std::size_t>(newSize) + 1, 0);
+  fw_.OwnImageBytes();
   std::copy(fw_.Data.begin(), fw_.Data.begin() + oldSize, image.begin());
   std::copy(bytes.begin(), bytes.end(), image.begin() + offset);
   fw_.Data = std::move(image);
@@ -210,6 +211,7 @@ bool ProcPatchTool::ModifyProc(const ProcEditRequest& r) {
     }
   }
   // Every check passed: change the image.
+  fw_.OwnImageBytes();
   if (code) Insert(offset, *code);
   AddLog(kProcToolSeparator);
   AddLog(Msg(kMsgEditHdl) + ": " + r.ProcName + " (" + r.InstructionName + ")");
@@ -243,6 +245,7 @@ bool ProcPatchTool::ApplyPatchFile(const ProcEditRequest& r) {
   AddLog(kProcToolSeparator);
   AddLog(Msg(kMsgFile) + " " + r.PatchAddressFile);
   AddLog(kPatchAddressRuler);
+  fw_.OwnImageBytes();
   for (const PatchAddressLine& line : *lines) {
     std::copy(line.Bytes.begin(), line.Bytes.end(), fw_.Data.begin() + line.Offset);
     AddLog(line.LogText);
@@ -303,6 +306,7 @@ bool ProcPatchTool::ResetFirmware() {
     entries = *table;
   }
   AddLog(kProcToolSeparator);
+  fw_.OwnImageBytes();
   for (const TableEntry& e : entries) {
     std::uint8_t* p = fw_.Data.data() + e.Pos;
     const std::uint32_t stored = BytesToIntBE(p + 4, 4);

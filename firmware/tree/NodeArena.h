@@ -49,6 +49,11 @@ class NodeArena {
     }
     return TakeFromNewBlock(bytes, align);
   }
+  // Asks the cache for the memory `distance` bytes beyond the next piece,
+  // to be written (a loader cutting thousands of pieces one after the other).
+  void PrefetchAhead(std::size_t distance) const {
+    if (next_ && next_ + distance < end_) __builtin_prefetch(next_ + distance, 1);
+  }
   // A piece that is no longer used but stays in the arena (a deleted node's
   // place, kept for the next node): poisoned under AddressSanitizer until
   // Reuse hands it out again.

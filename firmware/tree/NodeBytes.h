@@ -1,12 +1,20 @@
-// The bytes of a tree node's record: a file's bytes followed by one zero
+// The bytes of a tree node's record: a file's bytes followed by one more
 // byte, or nothing (a directory).
 //
-// The bytes are the record's own (a buffer it frees), or held by the tree
-// (a file that an image load put into the tree's arena, freed with the tree
-// all at once). Both read and write the same way in place. Replacing the
-// bytes (TNodeData::Assign) always gives the record a buffer of its own, so
-// held bytes are never resized; a copy or a move of held bytes makes a
-// buffer of its own too, so that no record outside the tree points into it.
+// The bytes are the record's own (a buffer it frees), held by the tree (a
+// file that an image load put into the tree's arena, freed with the tree all
+// at once), or a view of the image they were loaded from (a buffer the tree
+// keeps alive, see TTreeModel::KeepAlive). Own and held bytes end in a zero
+// byte; a view ends in the byte of the image that follows the file, so that
+// a load copies nothing.
+//
+// Reading is the same for all three. Writing is not: a view shares its
+// bytes with the image and every other file of it, so each way to write
+// (the non-const accessors) first gives the record a buffer of its own, a
+// copy ending in a zero byte. Replacing the bytes (TNodeData::Assign) always
+// gives the record a buffer of its own, so held bytes are never resized; a
+// copy or a move of held or viewed bytes makes a buffer of its own too, so
+// that no record outside the tree points into the tree's memory.
 #pragma once
 
 #include <algorithm>
@@ -24,7 +32,7 @@ class NodeBytes {
   using const_iterator = const std::uint8_t*;
 
   NodeBytes() = default;
-  NodeBytes(const NodeBytes& other) { CopyFrom(other.data_, other.size_); }
+  NodeBytes(const NodeBytes& other) { CopyFrom(other); }
   NodeBytes(NodeBytes&& other) { TakeFrom(other); }
   NodeBytes& operator=(const NodeBytes& other) {
     if (this != &other) {
@@ -41,26 +49,31 @@ class NodeBytes {
     return *this;
   }
   ~NodeBytes() {
-    if (own_) delete[] data_;
+    if (kind_ == Kind::Own) delete[] data_;
   }
 
-  std::uint8_t* data() { return data_; }
+  // The non-const accessors are the ways to write: a view becomes a buffer
+  // of the record's own first.
+  std::uint8_t* data() {
+    Unshare();
+    return data_;
+  }
   const std::uint8_t* data() const { return data_; }
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
-  std::uint8_t* begin() { return data_; }
-  std::uint8_t* end() { return data_ + size_; }
+  std::uint8_t* begin() { return data(); }
+  std::uint8_t* end() { return data() + size_; }
   const std::uint8_t* begin() const { return data_; }
   const std::uint8_t* end() const { return data_ + size_; }
-  std::uint8_t& operator[](std::size_t i) { return data_[i]; }
+  std::uint8_t& operator[](std::size_t i) { return data()[i]; }
   const std::uint8_t& operator[](std::size_t i) const { return data_[i]; }
 
-  // No bytes (held bytes stay with the tree).
+  // No bytes (held and viewed bytes stay where they are).
   void clear() {
-    if (own_) delete[] data_;
+    if (kind_ == Kind::Own) delete[] data_;
     data_ = nullptr;
     size_ = 0;
-    own_ = false;
+    kind_ = Kind::None;
   }
   // A buffer of the record's own of `n` bytes, zero-filled when `zeroed`.
   std::uint8_t* MakeOwn(std::size_t n, bool zeroed) {
@@ -68,7 +81,7 @@ class NodeBytes {
     clear();
     data_ = fresh;
     size_ = static_cast<std::uint32_t>(n);
-    own_ = fresh != nullptr;
+    kind_ = fresh != nullptr ? Kind::Own : Kind::None;
     return fresh;
   }
   // Points at `n` bytes that the tree holds (see NodeArena).
@@ -76,9 +89,20 @@ class NodeBytes {
     clear();
     data_ = bytes;
     size_ = static_cast<std::uint32_t>(n);
+    kind_ = bytes != nullptr ? Kind::Held : Kind::None;
   }
-  // Whether the bytes are held by the tree rather than the record's own.
-  bool Held() const { return data_ != nullptr && !own_; }
+  // Points at `n` bytes of an image that the tree keeps alive, never
+  // written through this record: the file's bytes and the byte behind them.
+  void View(const std::uint8_t* bytes, std::size_t n) {
+    clear();
+    data_ = const_cast<std::uint8_t*>(bytes);
+    size_ = static_cast<std::uint32_t>(n);
+    kind_ = bytes != nullptr ? Kind::Viewed : Kind::None;
+  }
+  // Whether the bytes are held in the tree's arena.
+  bool Held() const { return kind_ == Kind::Held; }
+  // Whether the bytes are a view of an image the tree keeps.
+  bool Viewed() const { return kind_ == Kind::Viewed; }
 
   operator std::vector<std::uint8_t>() const { return std::vector<std::uint8_t>(begin(), end()); }
 
@@ -90,32 +114,50 @@ class NodeBytes {
   }
 
  private:
-  void CopyFrom(const std::uint8_t* src, std::size_t n) {
+  enum class Kind : std::uint8_t { None, Own, Held, Viewed };
+
+  // A view's copy of its own; its last byte (the image's next byte) becomes
+  // the zero byte that ends own bytes.
+  void Unshare() {
+    if (kind_ != Kind::Viewed) return;
+    const std::uint8_t* src = data_;
+    const std::size_t n = size_;
+    std::uint8_t* to = new std::uint8_t[n];
+    std::copy(src, src + n - 1, to);
+    to[n - 1] = 0;
+    data_ = to;
+    kind_ = Kind::Own;
+  }
+  // Own bytes copied from `other`'s; a view's last byte becomes a zero byte.
+  void CopyFrom(const NodeBytes& other) {
+    const std::size_t n = other.size_;
     std::uint8_t* to = MakeOwn(n, false);
-    if (n > 0) std::copy(src, src + n, to);
+    if (n == 0) return;
+    std::copy(other.data_, other.data_ + n, to);
+    if (other.kind_ == Kind::Viewed) to[n - 1] = 0;
   }
   void TakeFrom(NodeBytes& other) {
-    if (other.own_) {
+    if (other.kind_ == Kind::Own) {
       data_ = other.data_;
       size_ = other.size_;
-      own_ = true;
+      kind_ = Kind::Own;
       other.data_ = nullptr;
       other.size_ = 0;
-      other.own_ = false;
+      other.kind_ = Kind::None;
     } else {
-      CopyFrom(other.data_, other.size_);
+      CopyFrom(other);
       other.clear();
     }
   }
   void Swap(NodeBytes& other) {
     std::swap(data_, other.data_);
     std::swap(size_, other.size_);
-    std::swap(own_, other.own_);
+    std::swap(kind_, other.kind_);
   }
 
   std::uint8_t* data_ = nullptr;
-  std::uint32_t size_ = 0;  // a record holds at most 2 GB and its zero byte
-  bool own_ = false;
+  std::uint32_t size_ = 0;  // a record holds at most 2 GB and the byte behind them
+  Kind kind_ = Kind::None;
 };
 
 }  // namespace vespera

@@ -233,9 +233,33 @@ TTreeNode* AddFileNodeOfFile(const std::uint8_t* Data, std::int32_t Size, std::s
   return AddNode(Data, Size, Name, Parent, Tree, Stored::File);
 }
 
+namespace {
+
+// A load adds thousands of files below its modules: one step of the tree
+// for each, unless it is a still (listed) or goes in front of a file.
+TTreeNode* AddLoadedFile(const std::uint8_t* Data, std::int32_t Size, std::string_view Name, TTreeNode* Parent,
+                         TTreeModel& Tree, bool viewed) {
+  std::string_view text = Name;
+  DropTilde(text);
+  if ((Parent && !Parent->IsDirectory()) || EndsWith(text, ".fnu")) {
+    TTreeNode* node = AddNode(Data, Size, Name, Parent, Tree, Stored::FileOfImage);
+    if (viewed && Data) node->Data()->AssignViewed(Data, std::max(Size, 0));
+    return node;
+  }
+  const int image = FileTypeOfName(text, false);
+  return Tree.AddLoadedFile(Parent, text, image, Data, std::max(Size, 0), viewed);
+}
+
+}  // namespace
+
 TTreeNode* AddFileNodeOfImage(const std::uint8_t* Data, std::int32_t Size, std::string_view Name, TTreeNode* Parent,
                               TTreeModel& Tree) {
-  return AddNode(Data, Size, Name, Parent, Tree, Stored::FileOfImage);
+  return AddLoadedFile(Data, Size, Name, Parent, Tree, false);
+}
+
+TTreeNode* AddFileNodeViewingImage(const std::uint8_t* Data, std::int32_t Size, std::string_view Name,
+                                   TTreeNode* Parent, TTreeModel& Tree) {
+  return AddLoadedFile(Data, Size, Name, Parent, Tree, true);
 }
 
 std::int32_t HdlCodeLength(const TNodeData& Data) {

@@ -65,6 +65,12 @@ TTreeNode* AddFileNodeOfFile(const std::uint8_t* Data, std::int32_t Size, std::s
 // gives the node a buffer of its own as usual.
 TTreeNode* AddFileNodeOfImage(const std::uint8_t* Data, std::int32_t Size, std::string_view Name, TTreeNode* Parent,
                               TTreeModel& Tree);
+// AddFileNodeOfImage without a copy: the record views the Size bytes at
+// Data (TNodeData::AssignViewed), which lie in an image the tree keeps
+// alive (TTreeModel::KeepAlive) with one more byte behind them. Writing the
+// record gives it bytes of its own; the image never changes through it.
+TTreeNode* AddFileNodeViewingImage(const std::uint8_t* Data, std::int32_t Size, std::string_view Name,
+                                   TTreeNode* Parent, TTreeModel& Tree);
 
 // The HDL proc trailer behind the code of a file under the "HDL" root:
 // number digits (3), address digits (6), mode, n type bytes, n.

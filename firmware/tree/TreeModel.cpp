@@ -110,7 +110,7 @@ void TTreeModel::Renumber(std::vector<TTreeNode*>& list, std::size_t from) {
   for (std::size_t i = from; i < list.size(); ++i) list[i]->index_ = static_cast<int>(i);
 }
 
-TTreeNode* TTreeModel::NewNode(TTreeNode* parent, std::string_view text) {
+inline TTreeNode* TTreeModel::NewNode(TTreeNode* parent, std::string_view text) {
   void* place;
   if (!freeSlots_.empty()) {
     place = freeSlots_.back();
@@ -118,6 +118,10 @@ TTreeNode* TTreeModel::NewNode(TTreeNode* parent, std::string_view text) {
     NodeArena::Reuse(place, sizeof(TTreeNode));
   } else {
     place = nodeArena_.Take(sizeof(TTreeNode), kNodeAlign);
+    // Loads add nodes one behind the other: the lines of the ones to come
+    // are on their way while this one is filled.
+    nodeArena_.PrefetchAhead(4 * sizeof(TTreeNode));
+    nodeArena_.PrefetchAhead(4 * sizeof(TTreeNode) + 64);
   }
   return new (place) TTreeNode(this, parent, text);
 }
@@ -173,6 +177,48 @@ TTreeNode* TTreeModel::AddChild(TTreeNode* parent, std::string_view text) {
   return node;
 }
 
+void TNodeData::AssignViewed(const std::uint8_t* src, std::int32_t size) {
+  if (size < 0 || !src) {
+    Assign(src, size);
+    return;
+  }
+  if (Buffer.Held()) NodeArena::Drop(Buffer.data(), Buffer.size());
+  Buffer.View(src, static_cast<std::size_t>(size) + 1);
+  Size = size;
+}
+
+void TTreeModel::KeepAlive(std::shared_ptr<const void> owner) {
+  if (owner && std::find(keptAlive_.begin(), keptAlive_.end(), owner) == keptAlive_.end())
+    keptAlive_.push_back(std::move(owner));
+}
+
+TTreeNode* TTreeModel::AddLoadedFile(TTreeNode* parent, std::string_view text, int imageIndex,
+                                     const std::uint8_t* src, std::int32_t size, bool viewed) {
+  auto& list = childList(parent);
+  const int index = static_cast<int>(list.size());
+  if (observer_) observer_->NodeAboutToBeInserted(parent, index);
+  TTreeNode* node = NewNode(parent, text);
+  try {
+    list.push_back(node);
+  } catch (...) {
+    Destroy(node, false);
+    throw;
+  }
+  node->index_ = index;
+  if (observer_) observer_->NodeInserted(node);
+  node->ImageIndex = imageIndex;
+  node->SelectedIndex = imageIndex;
+  node->data_ = &node->record_;
+  if (viewed && src && size >= 0) {
+    // A fresh record: nothing to give back first.
+    node->record_.Buffer.View(src, static_cast<std::size_t>(size) + 1);
+    node->record_.Size = size;
+  } else
+    node->record_.AssignHeld(src, size, arena_);
+  if (observer_) observer_->NodeChanged(node);
+  return node;
+}
+
 void TTreeModel::ReserveChildren(TTreeNode* parent, std::size_t count) {
   auto& list = childList(parent);
   list.reserve(list.size() + count);
@@ -218,6 +264,7 @@ void TTreeModel::Delete(TTreeNode* node) {
     freeSlots_.clear();
     nodeArena_.Release();
     arena_.Release();
+    keptAlive_.clear();
   }
   if (observer_) observer_->NodeRemoved(parent, index);
 }

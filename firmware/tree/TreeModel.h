@@ -22,7 +22,9 @@ namespace vespera {
 //   Size   bytes of content (0 for a directory)
 //   IsDir  1 for the root, modules, sections and "HDL"; 0 for files
 //   Buffer the file's bytes exactly as stored in the image (a packed object
-//          stays packed), followed by one zero byte; empty for directories.
+//          stays packed), followed by one zero byte (by the image's next
+//          byte while the bytes are a view of the image, see NodeBytes);
+//          empty for directories.
 // Nothing unpacks in place into Buffer: unpack targets are sized with
 // UnpackCapacity().
 struct TNodeData {
@@ -39,6 +41,10 @@ struct TNodeData {
   // node of the tree that owns `arena` (TTreeModel::Arena), whose bytes
   // then go with the tree.
   void AssignHeld(const std::uint8_t* src, std::int32_t size, NodeArena& arena);
+  // The content as a view of `size` bytes at `src`, which lie in an image
+  // the node's tree keeps alive (TTreeModel::KeepAlive) with at least one
+  // byte behind them. Nothing is copied until the record is written.
+  void AssignViewed(const std::uint8_t* src, std::int32_t size);
 };
 
 class TTreeModel;
@@ -131,6 +137,16 @@ class TTreeModel {
   // Makes room for `count` more children of `parent`, so that adding them
   // does not move the list (a loader that knows how many files follow).
   void ReserveChildren(TTreeNode* parent, std::size_t count);
+  // Appends a file node as the last child of the directory `parent` in one
+  // step (the work of an image load for each of its files): its images
+  // `imageIndex`, its record `size` bytes from `src`, held in Arena() or,
+  // when `viewed`, a view of them (TNodeData::AssignViewed). The observer
+  // hears of it as of AddChild followed by a change of the node.
+  TTreeNode* AddLoadedFile(TTreeNode* parent, std::string_view text, int imageIndex, const std::uint8_t* src,
+                           std::int32_t size, bool viewed);
+  // Keeps `owner` alive until the tree is left without roots: the image
+  // whose bytes the records of AddLoadedFile view.
+  void KeepAlive(std::shared_ptr<const void> owner);
   // Inserts a node in front of `sibling`, as its sibling.
   TTreeNode* Insert(TTreeNode* sibling, std::string_view text);
   // Removes `node` with everything below it.
@@ -175,6 +191,7 @@ class TTreeModel {
   NodeArena nodeArena_;
   NodeArena arena_;
   std::vector<void*> freeSlots_;  // node places of deleted nodes, for the next nodes
+  std::vector<std::shared_ptr<const void>> keptAlive_;  // images viewed by records
 };
 
 }  // namespace vespera

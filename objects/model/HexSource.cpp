@@ -69,6 +69,9 @@ std::optional<HexSource> HexSource::Open(TTreeNode* node, bool unpack, bool proc
     if (!firmware) return NoSource(refusal, Msg(kMsgHexNoImage));
     if (firmware->ImageLength() > 0) {
       s.kind_ = Kind::WholeImage;
+      // The window reads Data in place and stores into it: Data's buffer
+      // becomes its own now, so that it stays where it is from here on.
+      firmware->OwnImageBytes();
       s.imageBytes_ = firmware->ImageBytes();
       s.generation_ = firmware->Generation;
       s.imageLength_ = firmware->ImageLength();
@@ -134,6 +137,7 @@ bool HexSource::StoreEdits(const HexDocument& document, std::string* refusal) {
   if (kind_ != Kind::WholeImage) return Store(document.AllBytes(), refusal);
   if (!ImageUnchanged(document.Size())) return Refuse(refusal, Msg(kMsgHexImageChanged));
   // Only the bytes the edits put in go back: the rest is the image itself.
+  firmware_->OwnImageBytes();
   document.ForEachChangedRun([this](std::uint64_t pos, std::span<const std::uint8_t> run) {
     std::copy(run.begin(), run.end(), firmware_->Data.begin() + static_cast<std::ptrdiff_t>(pos));
   });
@@ -148,6 +152,7 @@ bool HexSource::Store(const std::vector<std::uint8_t>& bytes, std::string* refus
     return Refuse(refusal, Msg(kMsgHexZeroBytes));
   if (kind_ == Kind::WholeImage) {
     if (!ImageUnchanged(bytes.size())) return Refuse(refusal, Msg(kMsgHexImageChanged));
+    firmware_->OwnImageBytes();
     std::copy(bytes.begin(), bytes.end(), firmware_->Data.begin());
     ++firmware_->Generation;
     generation_ = firmware_->Generation;

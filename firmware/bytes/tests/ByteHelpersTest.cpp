@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -114,4 +115,57 @@ TEST(ByteHelpers, CheckedFormsRefuseFieldsOutsideTheBuffer) {
   EXPECT_THROW(IntToBytesLE(w, 2, 0xFFFF, 4), std::out_of_range);
   EXPECT_THROW(StrToFixedBytes(w, 1, "abcd", 4), std::out_of_range);
   EXPECT_EQ(w, std::vector<std::uint8_t>(4, 0)) << "a refused write changes nothing";
+}
+
+// FindBytesBoth finds what two FindBytes calls find, also where a pattern or
+// the zero byte behind it crosses from one piece of the pass into the next.
+TEST(ByteHelpers, FindBytesBothFindsWhatFindBytesFinds) {
+  constexpr std::uint32_t kPiece = 64 * 1024;
+  const std::string dir = "boot", text = "/TS6/";
+  struct Case {
+    std::vector<std::uint32_t> dirAt, textAt;  // places of the patterns
+    std::vector<std::uint32_t> nonZeroBehind;  // "boot" places followed by a byte other than zero
+    std::uint32_t dirFrom, textFrom, length;
+  };
+  const Case cases[] = {
+      {{100}, {}, {}, 4, 0, 3 * kPiece},
+      {{kPiece - 4}, {kPiece - 2}, {}, 4, 0, 3 * kPiece},              // both end at, or cross, the piece's end
+      {{kPiece - 4, 2 * kPiece + 7}, {}, {kPiece - 4}, 4, 0, 3 * kPiece},  // no zero behind the first
+      {{kPiece - 3}, {kPiece - 5, 2 * kPiece - 1}, {}, 4, kPiece - 4, 3 * kPiece},
+      {{3 * kPiece - 4}, {3 * kPiece - 5}, {}, 0, 0, 3 * kPiece},      // ends exactly at the end
+      {{50}, {10}, {}, 60, 11, 2 * kPiece + 3},                        // both before their starts
+      {{}, {}, {}, 0, 0, 7},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::uint8_t> buf(c.length + 16, 0x41);
+    for (std::uint32_t at : c.dirAt) {
+      std::memcpy(buf.data() + at, dir.data(), dir.size());
+      if (at + 4 < buf.size()) buf[at + 4] = 0;
+    }
+    for (std::uint32_t at : c.nonZeroBehind) buf[at + 4] = 'x';
+    for (std::uint32_t at : c.textAt) std::memcpy(buf.data() + at, text.data(), text.size());
+    // The bytes behind `length` are not the buffer's: a pattern there does not count.
+    buf[c.length] = 0x41;
+    ByteSearch a{dir, true, c.dirFrom}, b{text, false, c.textFrom};
+    FindBytesBoth(a, b, buf.data(), c.length);
+    auto expect = [&](const ByteSearch& s) -> std::int64_t {
+      if (s.from >= c.length) return -1;
+      const std::int64_t hit = FindBytes(s.pattern, buf.data() + s.from, c.length - s.from, s.needNul);
+      return hit < 0 ? -1 : hit + s.from;
+    };
+    SCOPED_TRACE("length " + std::to_string(c.length) + ", from " + std::to_string(c.dirFrom));
+    EXPECT_EQ(a.hit, expect(a));
+    EXPECT_EQ(b.hit, expect(b));
+  }
+  // Spot checks of the expectations themselves.
+  std::vector<std::uint8_t> buf(3 * kPiece, 0x41);
+  std::memcpy(buf.data() + kPiece - 4, "boot", 4);
+  buf[kPiece] = 'x';
+  std::memcpy(buf.data() + 2 * kPiece + 7, "boot", 4);
+  buf[2 * kPiece + 11] = 0;
+  std::memcpy(buf.data() + 2 * kPiece - 2, "/TS6/", 5);
+  ByteSearch a{"boot", true, 4}, b{"/TS6/", false, 0};
+  FindBytesBoth(a, b, buf.data(), static_cast<std::uint32_t>(buf.size()));
+  EXPECT_EQ(a.hit, 2 * kPiece + 7);
+  EXPECT_EQ(b.hit, 2 * kPiece - 2);
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "firmware/tree/NodeArena.h"
@@ -242,4 +243,121 @@ TEST(NodeArena, AnEmptiedTreeGivesItsMemoryBackAndDeletedPlacesAreReused) {
   const Bytes b = Pattern(30, 3);
   TTreeNode* f = AddFileNodeOfImage(b.data(), 30, "x.daz", root, t.tree);
   EXPECT_EQ(f->Data()->Buffer, WithZero(b));
+}
+
+// Files that view the bytes of an image the tree keeps alive: reading
+// copies nothing, every write gives the record bytes of its own first.
+namespace {
+
+struct ViewedTree {
+  explicit ViewedTree(int count, std::size_t size = 24) {
+    auto bytes = std::make_shared<Bytes>();
+    for (int i = 0; i < count; ++i) {
+      const Bytes b = Pattern(size, static_cast<std::uint8_t>(17 * i + 1));
+      starts.push_back(bytes->size());
+      bytes->insert(bytes->end(), b.begin(), b.end());
+    }
+    bytes->push_back(0);
+    image = bytes;
+    asRead = *bytes;
+    tree.KeepAlive(std::shared_ptr<const void>(bytes));
+    root = AddFileNode(nullptr, 0, "image.bin", nullptr, tree);
+    module = AddFileNode(nullptr, 0, "MOD", root, tree);
+    for (int i = 0; i < count; ++i)
+      files.push_back(AddFileNodeViewingImage(bytes->data() + starts[static_cast<std::size_t>(i)],
+                                              static_cast<std::int32_t>(size), "f" + std::to_string(i) + ".daz",
+                                              module, tree));
+    this->size = size;
+  }
+  Bytes FileAsRead(int i) const {
+    const auto at = static_cast<std::ptrdiff_t>(starts[static_cast<std::size_t>(i)]);
+    return Bytes(asRead.begin() + at, asRead.begin() + at + static_cast<std::ptrdiff_t>(size));
+  }
+  TTreeModel tree;
+  std::weak_ptr<Bytes> image;
+  Bytes asRead;
+  std::vector<std::size_t> starts;
+  std::size_t size = 0;
+  TTreeNode* root = nullptr;
+  TTreeNode* module = nullptr;
+  std::vector<TTreeNode*> files;
+};
+
+}  // namespace
+
+TEST(ViewedBytes, AFileViewsTheImageUntilItIsWritten) {
+  ViewedTree t(3);
+  const std::shared_ptr<Bytes> image = t.image.lock();
+  ASSERT_TRUE(image);
+  TNodeData* d = t.files[1]->Data();
+  ASSERT_TRUE(d->Buffer.Viewed());
+  EXPECT_EQ(d->Size, 24);
+  EXPECT_EQ(std::as_const(*d).data(), image->data() + t.starts[1]);
+  EXPECT_EQ(d->Buffer.size(), 25u);
+  const Bytes asRead = t.FileAsRead(1);
+  EXPECT_TRUE(std::equal(asRead.begin(), asRead.end(), std::as_const(*d).data()));
+  // Reading through a const record leaves the view as it is.
+  const TNodeData& readOnly = *d;
+  EXPECT_EQ(readOnly.Buffer[3], t.FileAsRead(1)[3]);
+  EXPECT_TRUE(d->Buffer.Viewed());
+}
+
+TEST(ViewedBytes, WritingAFileLeavesTheImageAndTheOtherFiles) {
+  ViewedTree t(3);
+  const std::shared_ptr<Bytes> image = t.image.lock();
+  // Each way to write: the record's data(), the buffer's operator[], its begin().
+  t.files[0]->Data()->data()[0] ^= 0xFF;
+  t.files[1]->Data()->Buffer[5] = 0xAB;
+  *t.files[2]->Data()->Buffer.begin() = 0x11;
+  EXPECT_EQ(*image, t.asRead) << "a write reached the image";
+  for (int i = 0; i < 3; ++i) {
+    const TNodeData& d = *t.files[static_cast<std::size_t>(i)]->Data();
+    EXPECT_FALSE(d.Buffer.Viewed());
+    EXPECT_FALSE(d.Buffer.Held());
+    ASSERT_EQ(d.Buffer.size(), t.size + 1);
+    // Own bytes end in a zero byte, not in the image's next byte.
+    EXPECT_EQ(d.Buffer[t.size], 0);
+  }
+  Bytes first = t.FileAsRead(0);
+  first[0] ^= 0xFF;
+  EXPECT_TRUE(std::equal(first.begin(), first.end(), t.files[0]->Data()->Buffer.begin()));
+  Bytes second = t.FileAsRead(1);
+  second[5] = 0xAB;
+  EXPECT_TRUE(std::equal(second.begin(), second.end(), std::as_const(t.files[1]->Data()->Buffer).begin()));
+  EXPECT_EQ(std::as_const(t.files[2]->Data()->Buffer)[0], 0x11);
+  EXPECT_EQ(std::as_const(t.files[2]->Data()->Buffer)[1], t.FileAsRead(2)[1]);
+}
+
+TEST(ViewedBytes, ReplacingCopyingOrMovingAViewGivesBytesOfItsOwn) {
+  ViewedTree t(3);
+  const std::shared_ptr<Bytes> image = t.image.lock();
+  // Assign from the view's own bytes.
+  TNodeData* d = t.files[0]->Data();
+  d->Assign(std::as_const(*d).data() + 2, 10);
+  EXPECT_FALSE(d->Buffer.Viewed());
+  const Bytes first = t.FileAsRead(0);
+  const Bytes expected(first.begin() + 2, first.begin() + 12);
+  EXPECT_EQ(d->Buffer, WithZero(expected));
+  // A copy and a move of a viewed record end in a zero byte of their own.
+  TNodeData copied = *t.files[1]->Data();
+  EXPECT_FALSE(copied.Buffer.Viewed());
+  EXPECT_EQ(copied.Buffer, WithZero(t.FileAsRead(1)));
+  TNodeData moved = std::move(*t.files[2]->Data());
+  EXPECT_FALSE(moved.Buffer.Viewed());
+  EXPECT_EQ(moved.Buffer, WithZero(t.FileAsRead(2)));
+  copied.data()[0] ^= 0xFF;
+  moved.data()[0] ^= 0xFF;
+  EXPECT_EQ(*image, t.asRead);
+}
+
+TEST(ViewedBytes, TheTreeKeepsTheImageUntilItsLastRootGoes) {
+  ViewedTree t(4);
+  EXPECT_FALSE(t.image.expired());
+  // A second root keeps the tree's image with it, as it keeps the arena.
+  TTreeNode* hdl = AddFileNode(nullptr, 0, "HDL", nullptr, t.tree);
+  DeleteNode(t.files[0]);
+  DeleteNode(t.root);
+  EXPECT_FALSE(t.image.expired());
+  DeleteNode(hdl);
+  EXPECT_TRUE(t.image.expired());
 }
