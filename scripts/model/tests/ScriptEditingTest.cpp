@@ -143,8 +143,8 @@ TEST_F(ScriptStoreTest, AnEditedTextIsStoredAndComesBackDecompiled) {
 }
 
 TEST_F(ScriptStoreTest, NothingChangesWhenThereIsNothingToStoreOrTheCheckRefuses) {
-  // The word of JSR is not in the listing: the unchanged listing assembles
-  // to a JSR of word 0, which does not do what the stored script did.
+  // A JSR with a word other than the usual one: bytes that lost that word
+  // do not do what the stored script did, though the listing was not edited.
   zetra_test::ScriptBuilder b;
   b.Default("gen").Class("gen", true).Class("basic");
   b.Sht(4, 1);        // PUSHT
@@ -163,7 +163,14 @@ TEST_F(ScriptStoreTest, NothingChangesWhenThereIsNothingToStoreOrTheCheckRefuses
   const Case cases[] = {
       {"not compiled", [] {}, ScriptStoreOutcome::Status::Failed},
       {"not whole hexadecimal bytes", [&] { script->CodeHex = "ABC"; }, ScriptStoreOutcome::Status::Failed},
-      {"the unchanged listing", [&] { Compile(basis.DecompiledPCode, true); }, ScriptStoreOutcome::Status::Refused},
+      {"the unchanged listing assembled without the word of JSR",
+       [&] {
+         Compile(basis.DecompiledPCode, true);
+         const std::size_t at = script->CodeHex.find("00100005");
+         ASSERT_NE(at, std::string::npos) << script->CodeHex;
+         script->CodeHex.replace(at, 8, "00100000");
+       },
+       ScriptStoreOutcome::Status::Refused},
   };
   for (const Case& c : cases) {
     script->CodeHex.clear();
@@ -179,7 +186,9 @@ TEST_F(ScriptStoreTest, NothingChangesWhenThereIsNothingToStoreOrTheCheckRefuses
 
   // A listing the user edited is assembled as written and stored unchecked.
   std::vector<std::string> listing = basis.DecompiledPCode;
-  listing.push_back("");
+  for (std::string& line : listing)
+    if (const auto at = line.find("\tPUSHT\t0x1\t"); at != std::string::npos) line.replace(at, 11, "\tPUSHT\t0x2\t");
+  ASSERT_NE(listing, basis.DecompiledPCode);
   Compile(listing, true);
   const ScriptStoreOutcome out = StoreCompiledScript(node, *script, basis, options);
   ASSERT_TRUE(out.Ok()) << out.Reason;
