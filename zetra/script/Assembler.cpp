@@ -175,7 +175,18 @@ void ScriptAssembler::Word(const std::string& word) {
     Emit16(static_cast<std::uint32_t>(it->second));
     ++counter_;
     if (it->second == 0) ended_ = true;  // ENDS
+    return;
   }
+  // Inside a block every word is code, a label, a header line or the
+  // listing's own marks: the state columns "(..)" of option `i`, the comment
+  // marks of option `S` and the name closing a CALL's "<number, name>". A
+  // word that is none of them (an opcode the decompile could not name) has
+  // no place in the script: leaving it out would rebuild other code.
+  const bool inBlock = !script_.empty() || !defaultClass_.empty() || !classes_.empty() || !code_.empty();
+  const bool listingMark = word[0] == '(' || word.starts_with("/*") || word.starts_with("*/") || word.back() == '>';
+  if (inBlock && !listingMark)
+    ReportAt(text_->Line - (text_->WordEndedLine() ? 1 : 0), kSyntax,
+             Format("<%s> is no instruction, so it has no place in script <%s>", word.c_str(), script_.c_str()));
 }
 
 void ScriptAssembler::Keyword(const std::string& word) {

@@ -202,6 +202,22 @@ TEST_F(Assemble, ReportsABlockTheListingEndsInside) {
   EXPECT_TRUE(Exists("Nuevo/m/t.cpi"));
 }
 
+// A word the assembler cannot place (an opcode the decompile could not
+// name, a word of no instruction) is an error naming it, its script and its
+// line: the script is not rebuilt without it.
+TEST_F(Assemble, AWordThatIsNoInstructionIsRefusedNotLeftOut) {
+  for (const std::string word : {"OP_FFFF_UNKNOW", "PUSHTX", "nonsense"}) {
+    std::filesystem::remove_all("Nuevo");
+    std::filesystem::create_directories("vol/m");
+    WriteText("vol/m/t.cpi", "original");
+    const std::string console = Run(Block("PUSHT SHT 1\n       " + word + "\n POP"), "qCsxu");
+    const std::string message = zetra::Format("E0019 %-13s %5d: %-20s <%s> is no instruction, so it has no place in script <t.cpi>\n",
+                                              "vol.cod", 6, "Sintax", word.c_str());
+    EXPECT_NE(console.find(message), std::string::npos) << word << console;
+    EXPECT_EQ(ReadFile("vol/m/t.cpi"), (Bytes{'o', 'r', 'i', 'g', 'i', 'n', 'a', 'l'})) << word;
+  }
+}
+
 TEST_F(Assemble, OversizedCodeIsReportedAndNotWritten) {
   std::string body;
   for (int k = 0; k < 8200; ++k) body += "PUDBL DBL 1\n";
