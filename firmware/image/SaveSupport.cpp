@@ -154,10 +154,17 @@ std::vector<HeldArea> HeldAreas(const TFirmware& fw) {
   if (fw.HdlTablePos >= kHdlTableOffset) {
     const std::uint32_t signature = fw.HdlTablePos - kHdlTableOffset;
     if (const auto table = ReadHdlTable(image, fw.BaseAddr, signature)) {
-      // The procedures' code is not among them: its length is measured up
-      // to the next procedure or the end of the code area, which says
-      // nothing of where the code really ends. The read-back compares it.
-      add(signature, kHdlTableOffset + 4 + std::uint64_t{kHdlEntryBytes} * table->Count, Msg(kMsgHdlTableArea));
+      // The count word, a reserved word and the 20-byte entries.
+      add(signature, kHdlTableOffset + 6 + std::uint64_t{kHdlEntryBytes} * table->Count, Msg(kMsgHdlTableArea));
+      // The procedures' code as the branch measures it: the base firmware's
+      // up to the next procedure or the end of its code area, the code added
+      // behind it up to the next procedure or the end of the image. Neither
+      // lies where the modules are packed, so a save that reaches it was
+      // planned from a damaged address.
+      for (const THdlEntry& e : table->Entries)
+        if (!e.NoCode && e.CodeLength > 0)
+          add(e.Address, static_cast<std::uint64_t>(e.CodeLength),
+              Msg(kMsgHdlTableArea) + ", proc_0" + e.Name);
     }
   }
   if (FontTable && FontTable->FromImage && !fw.UseExternalFonts) {

@@ -80,8 +80,9 @@ bool PlanFits(const TFirmware& fw, const SaveTree& tree, const std::vector<Modul
 
 // True (kMsgOverHeldArea shown, naming the part and where) when the plan
 // would write the directory, a module's data or its file entries over a
-// part of the image that no saver writes: the HDL procedure table, the
-// font table's headers, width tables, glyph slots and glyphs. Nothing may
+// part of the image that no saver writes: the HDL procedure table and the
+// procedures' code as the HDL branch measures it, the font table's headers,
+// width tables, glyph slots and glyphs. Nothing may
 // be written then.
 bool RefuseOverHeldAreas(const TFirmware& fw, const SaveTree& tree, const std::vector<ModulePlace>& places,
                          const DirectoryFormat& dir);

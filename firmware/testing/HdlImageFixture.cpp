@@ -36,9 +36,19 @@ std::vector<FixtureFont> SampleFonts(int kind) {
 }
 
 ImageExtras PlaceFontsAndHdl(std::vector<std::uint8_t>& flat, int kind, std::uint32_t baseAddr,
-                             std::uint32_t freeFrom, std::uint32_t codeStart, bool fonts, bool hdl) {
+                             std::uint32_t freeFrom, bool fonts, bool hdl) {
   ImageExtras x;
   std::uint32_t at = (freeFrom + 0xFF) & ~0xFFu;
+  // The base firmware's code, where its procedures lie: in front of the
+  // fonts, whose first width table ends it, and away from the modules.
+  std::uint32_t codeStart = 0;
+  if (hdl) {
+    if (at + kBaseCodeBytes > flat.size()) throw std::logic_error("no room for the test HDL code");
+    codeStart = at;
+    for (std::uint32_t k = 0; k < kBaseCodeBytes; ++k) flat[at + k] = static_cast<std::uint8_t>(0x40 + k * 7);
+    at += kBaseCodeBytes;
+    x.codeStart = codeStart;
+  }
   if (fonts && KindCarriesFonts(kind)) {
     x.fonts = SampleFonts(kind);
     // Glyphs, headers, width tables, slots and the table, with room for alignment and fill words.

@@ -22,6 +22,8 @@ struct HdlTestProc {
 std::uint32_t PlaceHdlTable(std::vector<std::uint8_t>& image, std::uint32_t signaturePos,
                             const std::vector<HdlTestProc>& procs, std::optional<std::uint32_t> count = {});
 
+inline constexpr std::uint32_t kBaseCodeBytes = 0x100;
+
 // What PlaceFontsAndHdl added to a test image.
 struct ImageExtras {
   bool hasFonts = false;
@@ -30,6 +32,7 @@ struct ImageExtras {
   bool hasHdl = false;
   std::uint32_t hdlSignaturePos = 0;
   std::vector<HdlTestProc> hdlProcs;  // in table order
+  std::uint32_t codeStart = 0;        // the base firmware's code, where its procedures lie
   std::uint32_t end = 0;              // first byte behind what was added
 };
 
@@ -39,14 +42,14 @@ bool KindCarriesFonts(int kind);
 std::vector<FixtureFont> SampleFonts(int kind);
 
 // Adds to the flat image `flat` of `kind`, from `freeFrom` on: with `fonts`
-// the kind's font table (kinds of KindCarriesFonts); with `hdl` an HDL table
-// at or after 0xC0000 whose procedures point into the code from `codeStart`
-// on (below the first font's width table, where the base firmware's code
-// ends), one with address 0, two sharing an address, and one behind the
-// table. Types 14 and 17 get their fonts below the kind's fixed font table,
+// the kind's font table (kinds of KindCarriesFonts); with `hdl` first
+// kBaseCodeBytes of base firmware code (in front of the fonts: the first
+// font's width table is where that code ends) and an HDL table at or after
+// 0xC0000 whose procedures point into that code, one with address 0, two
+// sharing an address, and one behind the table. Types 14 and 17 get their fonts below the kind's fixed font table,
 // outside the areas that a save rebuilds. Throws when the image is too small
 // (for types 14 and 17: when the fonts do not fit below the table).
 ImageExtras PlaceFontsAndHdl(std::vector<std::uint8_t>& flat, int kind, std::uint32_t baseAddr,
-                             std::uint32_t freeFrom, std::uint32_t codeStart, bool fonts, bool hdl);
+                             std::uint32_t freeFrom, bool fonts, bool hdl);
 
 }  // namespace vespera::fixtures

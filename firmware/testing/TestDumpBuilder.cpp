@@ -110,7 +110,7 @@ BuiltDump BuildTestDump(int kind, const std::vector<TestModule>& modules, const 
   d.fileTablePos = table[0];
 
   if (o.fonts)
-    d.extras = fixtures::PlaceFontsAndHdl(f, kind, base, std::max(tables, high), d.mhwStart, true, false);
+    d.extras = fixtures::PlaceFontsAndHdl(f, kind, base, std::max(tables, high), true, false);
 
   // One record per slot: 4 bytes, the big-endian flash address, 64 KB.
   std::vector<std::vector<std::uint8_t>> records;

@@ -388,7 +388,7 @@ BuiltImage BuildTestImage(int kind, const std::vector<TestModule>& modules, cons
   img.fileTableListPos = list;
   if (options.fonts || options.hdl)
     img.extras = fixtures::PlaceFontsAndHdl(b, kind, img.baseAddr, std::max({highPos, tablePos, list + 4 * n + 48}),
-                                           img.mhwStart, options.fonts, options.hdl);
+                                           options.fonts, options.hdl);
   // The checksums of the kinds that carry them cover the image, as in a
   // receiver's file.
   if (const FirmwareKind* k = FindFirmwareKind(kind); k && k->CrcTablePos != 0) {

@@ -17,6 +17,7 @@ constexpr std::size_t kHeaderBytes = 10;
 constexpr std::uint32_t kMaxTreeBytes = 0x8000;     // child offsets are 15-bit
 constexpr std::uint32_t kMaxBlockBytes = 0xFFFF;    // 0xFFFF itself means "no block"
 constexpr std::size_t kMaxEntries = kMaxTreeBytes;  // every node takes at least one byte
+constexpr std::size_t kTypeColumns = 36;            // the type codes of an entry line, columns 55-90
 
 std::string TypeName(std::uint8_t code) {
   return code < HdlParamTypeNames.size() ? HdlParamTypeNames[code] : std::string();
@@ -321,7 +322,7 @@ std::string ExportPrtText(const PrtTable& table) {
           codes += "  " + std::to_string(code);
           names += "  " + TypeName(code);
         }
-        l += PadOrCut(codes, 36) + names;
+        l += PadOrCut(codes, kTypeColumns) + names;
       }
     }
     line(l);
@@ -383,6 +384,10 @@ std::optional<std::vector<std::uint8_t>> BuildPrtFromText(std::string_view text,
     std::string name(Columns(l, 10, 44));
     std::replace(name.begin(), name.end(), '.', ' ');
     e.name = Trim(name);
+    // The export puts the level dots and the name in columns 11-44; a longer
+    // one would push the number out of its columns.
+    if (static_cast<std::size_t>(e.level) + e.name.size() > kPrtNameColumns)
+      return fail(where + " has a name that does not fit columns 11-44 with its level dots");
     if (e.kind == 'E') {
       const std::string id = Trim(Columns(l, 45, 48));
       const std::int64_t v = HexToInt(id);
@@ -412,11 +417,16 @@ std::optional<std::vector<std::uint8_t>> BuildPrtFromText(std::string_view text,
           if (codes.size() < 10) codes.push_back(*code);
           p = q;
         }
+        std::size_t width = 0;
         for (std::uint32_t k = 0; k < count; ++k) {
           const std::uint32_t code = k < codes.size() ? codes[k] : 0;
           if (code >= HdlParamTypeNames.size()) return fail(where + " has a type code without a name");
           e.types.push_back(static_cast<std::uint8_t>(code));
+          width += 2 + std::to_string(code).size();
         }
+        // The export writes the codes into columns 55-90 and cuts what does
+        // not fit: a list it would cut could not be read back as it is.
+        if (width > kTypeColumns) return fail(where + " has more type codes than columns 55-90 hold");
       }
     }
     entries.push_back(std::move(e));

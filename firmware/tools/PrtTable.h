@@ -76,7 +76,9 @@ std::string ExportPrtText(const PrtTable& table);
 // first), so the text a built file exports builds that file again. nullopt, with `error`,
 // for a text that breaks the layout: missing or non-numeric header or
 // section lines, no sections, a section name holding a zero byte (the
-// file's end of a name), an entry line with another kind, a level that
+// file's end of a name), an entry line with another kind, a name that with
+// its level dots does not fit columns 11-44, type codes that do not fit
+// columns 55-90 as the export writes them, a level that
 // is not one below a group, a name that does not continue its group's, a
 // group without procedures or without a label of its own, procedure numbers
 // that are not 0 .. n - 1 each once, a type code without a name, or a tree or

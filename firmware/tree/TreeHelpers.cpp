@@ -56,6 +56,8 @@ TTreeNode* PlaceNode(std::string_view name, TTreeNode* parent, TTreeModel& tree)
 
 bool IsObjectType(std::uint8_t t) { return t >= kTypeClass && t <= kTypeIconLibrary; }
 
+}  // namespace
+
 // Reserved device names get a "~" so that the folder can be copied to and
 // read on any system; AddFileNode drops it again on import.
 std::string DiskName(std::string_view name) {
@@ -69,6 +71,8 @@ std::string DiskName(std::string_view name) {
   }
   return std::string(name);
 }
+
+namespace {
 
 bool WriteWhole(const std::filesystem::path& target, const std::uint8_t* data, std::size_t size) {
   return WriteFileReplacing(target, std::string_view(reinterpret_cast<const char*>(data), size), nullptr,

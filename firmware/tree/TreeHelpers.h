@@ -126,6 +126,10 @@ enum class WriteOutcome {
 WriteOutcome WriteFileToDisk(const std::filesystem::path& Dir, std::string_view Name, std::int32_t Size,
                              const std::uint8_t* Data, bool Unpack);
 
+// The name a file node's text is written under on disk: "~" before the
+// reserved device names "COMn" and "LPTn...", any other text as it is.
+std::string DiskName(std::string_view name);
+
 // The names the children of Node are written under on disk, one per child
 // in tree order: a folder its node text, a file DiskName of it ("~" before
 // "COMn" and "LPTn"). Where two of them would be one entry of the folder

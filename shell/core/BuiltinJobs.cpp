@@ -86,7 +86,10 @@ bool EndsExactly(const std::string& text, const char* tail) {
   return text.size() >= n && text.compare(text.size() - n, n, tail) == 0;
 }
 
-void DecompileScriptToFile(JobContext& job, const fs::path& dir, TTreeNode* node, bool nameConstants) {
+// Writes the decompiled source of `node` into `dir` under `diskName` (the
+// name ChildDiskNames gives it among its siblings).
+void DecompileScriptToFile(JobContext& job, const fs::path& dir, TTreeNode* node, const std::string& diskName,
+                           bool nameConstants) {
   std::string error;
   auto script = DecompiledScript(node, nameConstants, error);
   if (!script) {
@@ -95,11 +98,14 @@ void DecompileScriptToFile(JobContext& job, const fs::path& dir, TTreeNode* node
   }
   job.log.AddLines(ScriptBlock(*node, script->Messages));
   job.host.Pump();
-  if (!IsPlainFileName(node->Text())) {
+  if (!IsPlainFileName(node->Text()) || !IsPlainFileName(diskName)) {
     job.log.AddText("Not written, not a plain file name: " + node->Text());
     return;
   }
-  const fs::path target = dir / node->Text();
+  if (diskName != node->Text())
+    job.log.AddText("Written under another name, as another of its folder has its name: " + node->Text() + " as " +
+                    diskName);
+  const fs::path target = dir / diskName;
   if (!WriteFileReplacing(target, JoinCrLf(script->Source), &error, Durability::NoSync))
     job.log.AddText("Cannot write " + target.string() + ": " + error);
 }
@@ -119,16 +125,21 @@ bool MakeExtractionFolder(JobContext& job, const fs::path& dir) {
   return true;
 }
 
-void ExtractDecompileDirectory(JobContext& job, TTreeNode* node, const fs::path& dir, bool nameConstants) {
-  if (!IsPlainFileName(node->Text())) {
+void ExtractDecompileDirectory(JobContext& job, TTreeNode* node, const fs::path& dir, const std::string& diskName,
+                               bool nameConstants) {
+  if (!IsPlainFileName(node->Text()) || !IsPlainFileName(diskName)) {
     job.log.AddText("Passed over, not a plain folder name: " + node->Text());
     return;
   }
-  const fs::path target = dir / node->Text();
+  const fs::path target = dir / diskName;
   if (!MakeExtractionFolder(job, target)) return;
-  for (TTreeNode* child = node->GetFirstChild(); child && !job.log.StopRequested(); child = child->GetNextSibling()) {
+  // Two scripts that would be one file of the folder get names of their own.
+  const std::vector<std::string> names = ChildDiskNames(node);
+  std::size_t k = 0;
+  for (TTreeNode* child = node->GetFirstChild(); child && !job.log.StopRequested();
+       child = child->GetNextSibling(), ++k) {
     if (EndsExactly(child->Text(), ".cpi") || EndsExactly(child->Text(), ".cpz"))
-      DecompileScriptToFile(job, target, child, nameConstants);
+      DecompileScriptToFile(job, target, child, names[k], nameConstants);
     job.host.Pump();
   }
 }
@@ -327,7 +338,7 @@ void ExtractAndDecompile(JobContext& job, TTreeNode* selected, const fs::path& f
   if (!selected) return;
   TTreeNode* root = job.tree.GetFirstNode();
   if (!selected->IsDirectory()) {
-    DecompileScriptToFile(job, folder, selected, nameConstants);
+    DecompileScriptToFile(job, folder, selected, DiskName(selected->Text()), nameConstants);
   } else if (selected == root) {
     std::string stem = fs::path(root->Text()).stem().string();
     if (stem.empty()) stem = root->Text();
@@ -337,10 +348,12 @@ void ExtractAndDecompile(JobContext& job, TTreeNode* selected, const fs::path& f
     }
     const fs::path target = folder / stem;
     if (!MakeExtractionFolder(job, target)) return;
-    for (TTreeNode* m = root->GetFirstChild(); m && !job.log.StopRequested(); m = m->GetNextSibling())
-      ExtractDecompileDirectory(job, m, target, nameConstants);
+    const std::vector<std::string> names = ChildDiskNames(root);
+    std::size_t k = 0;
+    for (TTreeNode* m = root->GetFirstChild(); m && !job.log.StopRequested(); m = m->GetNextSibling(), ++k)
+      ExtractDecompileDirectory(job, m, target, names[k], nameConstants);
   } else {
-    ExtractDecompileDirectory(job, selected, folder, nameConstants);
+    ExtractDecompileDirectory(job, selected, folder, selected->Text(), nameConstants);
   }
   if (job.log.StopRequested()) job.log.AddText("Stopped.");
 }

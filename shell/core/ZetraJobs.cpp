@@ -92,10 +92,16 @@ bool RunWithoutErrors(JobContext& job, const ZetraJobSetup& setup, const fs::pat
   return true;
 }
 
-bool ExportNode(JobContext& job, const TTreeNode* node, const fs::path& dir, const TTreeNode* root,
-                const std::string& rootFolderName) {
+// Writes `node` into `dir` under `diskName` (the name ChildDiskNames gives
+// it among its siblings; the root's folder is `rootFolderName`).
+bool ExportNode(JobContext& job, const TTreeNode* node, const fs::path& dir, const std::string& diskName,
+                const TTreeNode* root, const std::string& rootFolderName) {
+  if (node->Parent() && diskName != (node->IsDirectory() ? node->Text() : DiskName(node->Text())) &&
+      (node->IsDirectory() || node->ImageIndex == kTypeClass || node->ImageIndex == kTypeScript))
+    job.log.AddText("Exported under another name, as another of its folder has its name: " + node->Text() + " as " +
+                    diskName);
   if (node->IsDirectory()) {
-    const std::string name = node == root ? rootFolderName : node->Text();
+    const std::string name = node == root ? rootFolderName : diskName;
     if (!IsPlainFileName(name)) {
       job.log.AddText("Not exported, not a plain folder name: " + name);
       ProgressCount += shell::CountFilesForProgress(node->GetFirstChild(), 0);
@@ -109,8 +115,12 @@ bool ExportNode(JobContext& job, const TTreeNode* node, const fs::path& dir, con
       return false;
     }
     bool ok = true;
-    for (const TTreeNode* child = node->GetFirstChild(); child; child = child->GetNextSibling())
-      ok = ExportNode(job, child, folder, root, rootFolderName) && ok;
+    // Two children that would be one entry of the folder get names of their
+    // own, the ones the take-back finds them by again.
+    const std::vector<std::string> names = ChildDiskNames(node);
+    std::size_t k = 0;
+    for (const TTreeNode* child = node->GetFirstChild(); child; child = child->GetNextSibling(), ++k)
+      ok = ExportNode(job, child, folder, names[k], root, rootFolderName) && ok;
     ShowExportProgress(job);
     return ok;
   }
@@ -120,7 +130,7 @@ bool ExportNode(JobContext& job, const TTreeNode* node, const fs::path& dir, con
   }
   const TNodeData* data = node->Data();
   const std::int32_t size = data ? data->Size : 0;
-  switch (WriteFileToDisk(dir, node->Text(), size, data ? data->data() : nullptr, false)) {
+  switch (WriteFileToDisk(dir, diskName, size, data ? data->data() : nullptr, false)) {
     case WriteOutcome::Written: return true;
     case WriteOutcome::UnsafeName:
       ++ProgressCount;
@@ -128,7 +138,7 @@ bool ExportNode(JobContext& job, const TTreeNode* node, const fs::path& dir, con
       return true;
     case WriteOutcome::CannotWrite:
       ++ProgressCount;
-      job.log.AddText("Cannot write " + PathText(dir / node->Text()));
+      job.log.AddText("Cannot write " + PathText(dir / diskName));
       return false;
   }
   return false;
@@ -141,12 +151,15 @@ bool ReadSmallFile(const fs::path& file, std::string& bytes) {
   return ReadWholeFile(file, bytes);
 }
 
-// The child of `parent` whose text is `name` (case ignored), if any.
+// The child of `parent` the export wrote under `name` (ChildDiskNames; case
+// ignored, as a folder may have been copied where case is not kept), if any.
 TTreeNode* ChildNamed(const TTreeNode* parent, const std::string& name) {
   if (!parent) return nullptr;
+  const std::vector<std::string> names = ChildDiskNames(parent);
   const std::string key = AsciiLower(name);
-  for (TTreeNode* c = parent->GetFirstChild(); c; c = c->GetNextSibling())
-    if (AsciiLower(c->Text()) == key) return c;
+  std::size_t k = 0;
+  for (TTreeNode* c = parent->GetFirstChild(); c; c = c->GetNextSibling(), ++k)
+    if (AsciiLower(names[k]) == key) return c;
   return nullptr;
 }
 
@@ -185,7 +198,8 @@ std::string ZetraExportRootName(const std::string& imageFileName) {
 bool ExportTreeForZetra(JobContext& job, const TTreeNode* node, const fs::path& dir,
                         const std::string& rootFolderName) {
   if (!node) return true;
-  return ExportNode(job, node, dir, job.tree.GetFirstNode(), rootFolderName);
+  return ExportNode(job, node, dir, node->IsDirectory() ? node->Text() : DiskName(node->Text()), job.tree.GetFirstNode(),
+                    rootFolderName);
 }
 
 bool RunZetraDecompileAll(JobContext& job, const ZetraJobSetup& setup, std::string& exportDir) {

@@ -141,6 +141,10 @@ void AppCodec::DecompileObject(RunContext& run, ListingFile& listing, const Obje
     std::string line(1, '\n');
     line.append(canon, 0, canon.size() - 1);
     text.insert(text.find("\n\n"), line);
+    // A block that does not build back its object says so.
+    int end = run.ListingLine;
+    for (char c : text) end += c == '\n';
+    run.Diag.Report(listingName, end - 2, static_cast<int>(MessageKind::Warning), 40, object.Path.c_str());
   }
   listing.Write(text);
   for (char c : text) run.ListingLine += c == '\n';

@@ -480,6 +480,8 @@ void ClassCodec::DecompileObject(RunContext& run, ListingFile& listing, const Ob
 
   const std::string canon = CanonicalLine(run, text, OpensClassBlock, BuildClassBlock, original);
   if (!canon.empty()) text.insert(text.find("\n\n"), "\n" + canon.substr(0, canon.size() - 1));
+  // A block that does not build back its object says so, if nothing else it reported does.
+  if (!canon.empty() && pending.Empty()) pending.Add(line, static_cast<int>(MessageKind::Warning), 40);
   pending.Emit(run, listingName, object.Path, canon.empty() ? 0 : 1);
   listing.Write(text);
   for (char c : text) run.ListingLine += c == '\n';

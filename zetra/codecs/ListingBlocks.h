@@ -58,6 +58,7 @@ struct BuildReporter {
 class PendingReports {
  public:
   void Add(int line, int kind, int code) { items_.push_back({line, kind, code}); }
+  bool Empty() const { return items_.empty(); }
   void Emit(RunContext& run, const std::string& listing, const std::string& detail, int shift) const {
     for (const Item& item : items_) run.Diag.Report(listing, item.Line + shift, item.Kind, item.Code, detail.c_str());
   }

@@ -704,6 +704,8 @@ void PanelCodec::DecompileObject(RunContext& run, ListingFile& listing, const Ob
   out.Add("}\n\n");
   const std::string canon = CanonicalLine(run, out.Text, OpensPanelBlock, BuildPanelBlock, original);
   if (!canon.empty()) out.Text.insert(out.Text.find("\n\n"), "\n" + canon.substr(0, canon.size() - 1));
+  // A block that does not build back its object says so, if nothing else it reported does.
+  if (!canon.empty() && out.Pending.Empty()) out.Report(static_cast<int>(MessageKind::Warning), 40);
   out.Pending.Emit(run, listingName, object.Path, canon.empty() ? 0 : 1);
   listing.Write(out.Text);
   for (char c : out.Text) run.ListingLine += c == '\n';

@@ -14,8 +14,11 @@ bool ListingFile::Create(const std::string& name) {
   name_ = name;
   temporary_ = name + ".tmp~";
   pending_.clear();
-  // The temporary is never reached through a link planted under its name.
-  const int fd = open(temporary_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+  // The temporary is never reached through a link planted under its name:
+  // a symbolic one is not followed, and whatever stands there (a hard link
+  // to a file elsewhere included) is removed, not written through.
+  unlink(temporary_.c_str());
+  const int fd = open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   file_ = fd < 0 ? nullptr : fdopen(fd, "wb");
   if (fd >= 0 && !file_) close(fd);
   // The pieces are this object's buffer: the file keeps none of its own.

@@ -122,6 +122,7 @@ void ScriptAssembler::Assemble(ListingText& listing) {
     listing.ReadWord(word_);
     Word(word_);
   }
+  WritePending();
   // A block the listing ends inside of (before the SHT operand of its "ENDS") is not written.
   const bool blockOpen = !script_.empty() || !defaultClass_.empty() || !classes_.empty() || !code_.empty() ||
                          !labels_.empty();
@@ -136,6 +137,24 @@ void ScriptAssembler::Word(const std::string& word) {
   if (word[0] == ';') {
     if (!text_->WordEndedLine()) text_->SkipLine();
     return;
+  }
+  if (pending_) {
+    // The last block's "ENDS" ended it if the next word begins another block's header; code
+    // (an instruction, a label, an operand, a class line, a word listed for an unknown opcode)
+    // means the script goes on past it.
+    const bool header = word.starts_with("#Vol") || word.starts_with("ENDV") || word.starts_with("#Mod") ||
+                        word.starts_with("ENDM") || word.starts_with("#Scr") || word.starts_with("#CRC");
+    const bool code = !header && (word.back() == ':' || IsKeyword(word) || word == "CALL"sv ||
+                                  (word.size() == 3 && OperandKindOfName(word)) || Mnemonics().count(word) != 0 ||
+                                  (word.starts_with("OP_") && word.ends_with("_UNKNOW")));
+    if (header) {
+      WritePending();
+    } else if (code) {
+      ReportAt(text_->Line - (text_->WordEndedLine() ? 1 : 0), kSyntax,
+               Format("<%s> stands after the ENDS of script <%s>, so the script is not rebuilt without it",
+                      word.c_str(), pending_->block.File.c_str()));
+      pending_.reset();
+    }
   }
   // The volume and module lines hold for the blocks that follow; every other word is part of one
   // (the line of its first word names a block the listing ends inside of).
@@ -175,7 +194,18 @@ void ScriptAssembler::Word(const std::string& word) {
     Emit16(static_cast<std::uint32_t>(it->second));
     ++counter_;
     if (it->second == 0) ended_ = true;  // ENDS
+    return;
   }
+  // Inside a block every word is code, a label, a header line or the
+  // listing's own marks: the state columns "(..)" of option `i`, the comment
+  // marks of option `S` and the name closing a CALL's "<number, name>". A
+  // word that is none of them (an opcode the decompile could not name) has
+  // no place in the script: leaving it out would rebuild other code.
+  const bool inBlock = !script_.empty() || !defaultClass_.empty() || !classes_.empty() || !code_.empty();
+  const bool listingMark = word[0] == '(' || word.starts_with("/*") || word.starts_with("*/") || word.back() == '>';
+  if (inBlock && !listingMark)
+    ReportAt(text_->Line - (text_->WordEndedLine() ? 1 : 0), kSyntax,
+             Format("<%s> is no instruction, so it has no place in script <%s>", word.c_str(), script_.c_str()));
 }
 
 void ScriptAssembler::Keyword(const std::string& word) {
@@ -358,11 +388,18 @@ void ScriptAssembler::FinishBlock() {
   } else if (Crc32(image.data(), image.size()) == listedCrc_ && !run_.Opt.Has('C')) {
     // Unchanged: nothing to write.
   } else {
-    // With option `x` the writer refuses a volume that is not the run's own.
-    RebuiltBlock block{volume_, module_, script_, listedCrc_};
-    WriteRebuiltObject(run_, block, image, run_.Opt.Has('C'));
+    // Written once the next header shows that nothing follows its ENDS.
+    WritePending();
+    pending_ = Pending{RebuiltBlock{volume_, module_, script_, listedCrc_}, std::move(image)};
   }
   ClearBlock();
+}
+
+void ScriptAssembler::WritePending() {
+  if (!pending_) return;
+  // With option `x` the writer refuses a volume that is not the run's own.
+  WriteRebuiltObject(run_, pending_->block, pending_->image, run_.Opt.Has('C'));
+  pending_.reset();
 }
 
 }  // namespace zetra

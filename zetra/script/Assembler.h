@@ -8,6 +8,9 @@
 // fixed limit of a block (20 classes, 1,000 labels, 1,000 branches, 65,535 bytes of code) is
 // checked: what does not fit is reported and the block is not written. A listing that ends inside
 // a block (before the SHT operand of its "ENDS") has that block reported, not dropped in silence.
+// A block is written only once the next block's header (or the listing's end) shows that nothing
+// follows its "ENDS": code listed after it (the words of a script whose code goes on past its
+// first "ENDS") is an error, and the block is not rebuilt without that code.
 // Output paths are made of plain names only; with option `x` a block's "#Volume" must be the
 // volume folder of the run.
 //
@@ -16,10 +19,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "zetra/core/ObjectWriter.h"
 #include "zetra/core/RunContext.h"
 #include "zetra/script/ListingText.h"
 
@@ -61,6 +66,7 @@ class ScriptAssembler {
   void HandleOperand(const std::string& word);
   void FinishBlock();
   void ClearBlock();
+  void WritePending();
 
   void Emit16(std::uint32_t value);
   void Align(std::size_t multiple);
@@ -89,6 +95,13 @@ class ScriptAssembler {
   bool broken_ = false;  // a limit was passed: the block is not written
   bool failed_ = false;  // an error was reported: the block is not written
   int startLine_ = 0;    // the line of the block's first word; 0 before it
+
+  // A finished block waiting for the next header or the listing's end before it is written.
+  struct Pending {
+    RebuiltBlock block;
+    std::vector<std::uint8_t> image;
+  };
+  std::optional<Pending> pending_;
 };
 
 }  // namespace zetra

@@ -233,13 +233,55 @@ void ScriptDecompiler::ReportBoth(int kind, int code, const char* detail) {
 // ---------------------------------------------------------------------------------------------
 // One pass over one script.
 
+namespace {
+
+// Whether the listing holds every byte of the script, as the assembler writes it back: the code
+// area ends the file and is whole words, the default class field is a name of plain bytes (or
+// none) padded with blanks, each class entry a name of plain bytes padded with zero bytes and a
+// flag that is private or not. A script that breaks this is not listed: rebuilt from an untouched
+// listing it would come back with other bytes.
+bool ListingCarries(const CompiledScriptView& view, std::span<const std::uint8_t> bytes, std::string& why) {
+  const std::size_t codeStart = kScriptHeaderSize + kScriptClassEntrySize * view.ClassCount();
+  if (bytes.size() != codeStart + view.CodeSize()) {
+    why = Format("%zu bytes past the code area, which the listing cannot hold",
+                 bytes.size() - codeStart - view.CodeSize());
+    return false;
+  }
+  if (view.CodeSize() % 2 != 0) {
+    why = "an odd code size, which the listing cannot hold";
+    return false;
+  }
+  auto plainName = [](std::span<const std::uint8_t> field, std::uint8_t pad) {
+    std::size_t n = 0;
+    while (n < field.size() && field[n] > ' ' && field[n] != 0x7F) ++n;
+    for (std::size_t k = n; k < field.size(); ++k)
+      if (field[k] != pad) return false;
+    return true;
+  };
+  if (!plainName(bytes.subspan(2, kScriptClassNameField), ' ')) {
+    why = "a default class field the listing cannot hold";
+    return false;
+  }
+  for (std::size_t slot = 0; slot < view.ClassCount(); ++slot) {
+    const auto entry = bytes.subspan(kScriptHeaderSize + kScriptClassEntrySize * slot, kScriptClassEntrySize);
+    if (entry[0] == 0 || !plainName(entry.first(kScriptClassNameField + 1), 0) ||
+        (entry[17] != 0 && entry[17] != kPrivateClassFlag)) {
+      why = Format("class entry %zu, which the listing cannot hold", slot + 1);
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 void ScriptDecompiler::DecompileScript(RunContext& run, const ScriptOutputs& outputs, const ObjectEntry& script,
                                        std::span<const std::uint8_t> bytes, std::uint32_t crc) {
   run_ = &run;
   out_ = outputs;
   std::string error;
   const std::optional<CompiledScriptView> view = CompiledScriptView::Read(bytes, &error);
-  if (!view) {
+  if (!view || !ListingCarries(*view, bytes, error)) {
     ReportSource(1, 11, Format("%s: %s", script.Path.c_str(), error.c_str()).c_str());
     return;
   }

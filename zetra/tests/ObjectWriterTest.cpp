@@ -1,5 +1,7 @@
 #include "zetra/tests/RunFixture.h"
 
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "zetra/core/Crc32.h"
@@ -130,6 +132,31 @@ TEST_F(ObjectWriter, RefusesLinksWhereObjectsAreWritten) {
     EXPECT_NE(out.str().find("ERROR a link stands where an object is written"), std::string::npos) << out.str();
     EXPECT_EQ(Entries("outside"), std::vector<std::string>{"menu"});
     EXPECT_TRUE(Entries("outside/menu").empty());
+  }
+}
+
+// The temporary an object is written into first, beside it, is made anew:
+// a link planted under its name (symbolic or hard, to a file elsewhere) is
+// removed, and the file it reached keeps its bytes.
+TEST_F(ObjectWriter, ALinkAtTheTemporaryIsNotWrittenThrough) {
+  namespace fs = std::filesystem;
+  for (const bool hard : {false, true}) {
+    SCOPED_TRACE(hard ? "hard link" : "symbolic link");
+    fs::remove_all("Nuevo");
+    fs::remove_all("outside");
+    fs::create_directories("Nuevo/menu");
+    fs::create_directories("outside");
+    { std::ofstream("outside/keep") << "kept"; }
+    if (hard)
+      fs::create_hard_link("outside/keep", "Nuevo/menu/main.pan.tmp~");
+    else
+      fs::create_symlink(fs::absolute("outside/keep"), "Nuevo/menu/main.pan.tmp~");
+    auto run = Run("pu");
+    EXPECT_EQ(zetra::WriteRebuiltObject(run, {"vol", "menu", "main.pan", 0}, Object, false), WriteOutcome::Written);
+    std::ifstream kept("outside/keep");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "kept");
+    EXPECT_EQ(fs::file_size("Nuevo/menu/main.pan"), Object.size());
+    EXPECT_FALSE(fs::exists(fs::symlink_status("Nuevo/menu/main.pan.tmp~")));
   }
 }
 

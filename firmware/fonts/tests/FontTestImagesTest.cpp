@@ -155,7 +155,7 @@ TEST_F(FontTestImages, TypeFiveImageGetsItsHdlBranch) {
   const TTreeNode* hdl = tree.Root(1);
   EXPECT_EQ(hdl->Text(), "HDL");
 
-  const std::uint32_t code = img.mhwStart;
+  const std::uint32_t code = img.extras.codeStart;
   const std::uint32_t end = img.extras.fontPlacement.WidthTablePos[0];
   const std::uint32_t behind = img.extras.hdlProcs[4].stored - img.baseAddr;
   auto hex6 = [](std::uint32_t v) {

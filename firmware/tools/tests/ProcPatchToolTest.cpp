@@ -295,7 +295,7 @@ TEST_F(ProcTool, ResetFirmwareCutsBehindTheBaseFirmware) {
   EXPECT_EQ(fw_->FileSize, end);
   EXPECT_EQ(fw_->Data.size(), end + 1u);
   EXPECT_EQ(BytesToIntBE(Entry(9) + 4, 4), 0u) << "the procedure behind the base firmware";
-  EXPECT_EQ(BytesToIntBE(Entry(0) + 4, 4), kBase + img_.mhwStart + 1) << "inside: kept";
+  EXPECT_EQ(BytesToIntBE(Entry(0) + 4, 4), kBase + img_.extras.codeStart + 1) << "inside: kept";
   const std::vector<std::string> expected = {
       "*****************************",
       "Remember to edit the address of the proc_0133 (" + InstructionTableName(0x133) + ")",

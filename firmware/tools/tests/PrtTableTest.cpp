@@ -305,6 +305,14 @@ TEST_F(PrtTableTest, TextsThatBreakTheLayoutAreRefused) {
       {"numbers not 0 .. n-1", [](auto& l) { l[12].replace(44, 4, "0007"); }},
       {"type code without a name", [](auto& l) { l[10].replace(55, 4, "  99"); }},
       {"type code that is not a number", [](auto& l) { l[10].replace(55, 4, "  1x"); }},
+      // The export writes the level dots and the name into columns 11-44 and
+      // the codes into columns 55-90: what would not fit there cannot come
+      // back as it was (a name from column 10 pushed the number along, ten
+      // two-digit codes lost the last).
+      {"name from column 10 to 44", [](auto& l) { l[12].replace(9, 35, "$Set" + std::string(29, '.') + "00"); }},
+      {"name deeper than its columns", [](auto& l) { l[11].replace(9, 35, ".Get" + std::string(31, 'B')); }},
+      {"type codes wider than their columns",
+       [](auto& l) { l[10] = l[10].substr(0, 48) + " [10]  10 11 12 13 14 15 16 17 18 19"; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

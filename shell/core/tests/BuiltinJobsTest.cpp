@@ -181,6 +181,25 @@ TEST_F(BuiltinJobsTest, ExtractAndDecompileWritesSourcesAndPassesOverFoldersThat
   EXPECT_EQ(prompter.LastMessageId(), kMsgCannotCreateDirectory);
 }
 
+// Two scripts of one folder whose names meet on disk are written under the
+// names the extraction of files gives them (ChildDiskNames), each its own
+// source, the renaming logged.
+TEST_F(BuiltinJobsTest, ExtractAndDecompileGivesScriptsOfOneNameFilesOfTheirOwn) {
+  const TTreeNode* s001 = NodeAt(tree, "mod1", "s001.cpi");
+  const TTreeNode* s002 = NodeAt(tree, "mod2", "s002.cpi");
+  ui::testing::File(tree, s001->Parent(), "s001.cpi",
+                    std::vector<std::uint8_t>(s002->Data()->data(), s002->Data()->data() + s002->Data()->Size),
+                    kTypeScript);
+  ExtractAndDecompile(job, s001->Parent(), dir.path(), true);
+  const fs::path mod1 = dir.path() / "mod1";
+  EXPECT_EQ(ReadText(mod1 / "s001.cpi").rfind("#Script s001(", 0), 0u);
+  // The second holds s002's code: a source of its own, not the first one's.
+  ASSERT_TRUE(fs::exists(mod1 / "s001~2.cpi"));
+  EXPECT_NE(ReadText(mod1 / "s001~2.cpi"), ReadText(mod1 / "s001.cpi"));
+  EXPECT_TRUE(HasLine(log.Lines(),
+                      "Written under another name, as another of its folder has its name: s001.cpi as s001~2.cpi"));
+}
+
 class ImportTest : public BuiltinJobsTest {
  protected:
   void SetUp() override {

@@ -264,6 +264,37 @@ TEST_F(ZetraJobsTest, ARebuiltScriptComesBackOnlyWithAChangeItsListingShows) {
   EXPECT_FALSE(host.modified);
 }
 
+// Scripts of one module whose names meet on disk (the same name, names
+// that differ in case only) are exported under the names the extraction of
+// files gives them, each with its own bytes, and a rebuilt file comes back
+// to the node it was exported from.
+TEST_F(ZetraJobsTest, ObjectsOfOneNameAreExportedAndTakenBackUnderNamesOfTheirOwn) {
+  TTreeNode* mod0 = NodeAt(tree, "mod0", "s000.cpi")->Parent();
+  ui::testing::File(tree, mod0, "s000.cpi", {1, 2, 3}, kTypeScript);
+  ui::testing::File(tree, mod0, "S000.CPI", {4, 5, 6}, kTypeScript);
+  const std::vector<std::string> names = ChildDiskNames(mod0);
+  ProgressTotal = 0;
+  ProgressCount = 0;
+  const fs::path out = dir.path() / "out";
+  ASSERT_TRUE(ExportTreeForZetra(job, root, out, "~genima"));
+  const fs::path module = out / "~genima" / "mod0";
+  const TNodeData* first = NodeAt(tree, "mod0", "s000.cpi")->Data();
+  EXPECT_EQ(ReadText(module / "s000.cpi"), std::string(first->data(), first->data() + first->Size));
+  EXPECT_EQ(ReadText(module / "s000~2.cpi"), "\x01\x02\x03");
+  EXPECT_EQ(ReadText(module / "S000~3.CPI"), "\x04\x05\x06");
+  EXPECT_EQ(names[names.size() - 2], "s000~2.cpi") << "the names of the extraction";
+  EXPECT_EQ(names.back(), "S000~3.CPI");
+  EXPECT_TRUE(HasLine(log.Lines(), "Exported under another name, as another of its folder has its name: S000.CPI as S000~3.CPI"));
+
+  // Taken back: the file of the numbered name reaches the third node, not the first.
+  const std::string garbage(64, '\xFF');
+  fs::create_directories(out / "Nuevo" / "mod0");
+  ASSERT_TRUE(WriteFileReplacing(out / "Nuevo" / "mod0" / "S000~3.CPI", garbage));
+  const TakeBackReport report = TakeBackRebuilt(job, out);
+  EXPECT_EQ(report.skipped, 1);
+  EXPECT_TRUE(HasLine(log.Lines(), "Not taken back: mod0/S000~3.CPI: the rebuilt file does not unpack"));
+}
+
 TEST_F(ZetraJobsTest, TreeNamesThatAreNoPlainComponentAreRefusedAndLogged) {
   TTreeNode* evil = ui::testing::Dir(tree, root, "..");
   ui::testing::File(tree, evil, "s100.cpi", {1, 2, 3}, kTypeScript);

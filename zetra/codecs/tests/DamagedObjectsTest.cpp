@@ -42,9 +42,19 @@ TEST_F(DamagedObjectsTest, UntouchedListingsOfDamagedObjectsRebuildNothing) {
       objects["m/o" + std::to_string(number++) + "." + extension] = bytes;
     }
   WriteVolume(objects);
-  RunProgram(ProgramCodecs(), {"Zetra", "vol", "s"});
+  const std::string decompiled = RunProgram(ProgramCodecs(), {"Zetra", "vol", "s"});
   // Both safety forms are met: blocks known by what they build to, and data listed plainly.
-  EXPECT_NE((ReadText("vol.var") + ReadText("vol.pas") + ReadText("vol.aps")).find("#Canon"), std::string::npos);
+  const std::string blocks = ReadText("vol.var") + ReadText("vol.pas") + ReadText("vol.aps");
+  EXPECT_NE(blocks.find("#Canon"), std::string::npos);
+  // A block that does not build back its object is one the decompile told of, naming the object.
+  for (std::size_t at = blocks.find("#Canon"); at != std::string::npos; at = blocks.find("#Canon", at + 1)) {
+    const std::size_t file = blocks.rfind("#File", at);
+    ASSERT_NE(file, std::string::npos);
+    std::istringstream words(blocks.substr(file + 5, blocks.find('\n', file) - file - 5));
+    std::string name;
+    words >> name;
+    EXPECT_NE(decompiled.find("vol/m/" + name), std::string::npos) << name << "\n" << decompiled;
+  }
   EXPECT_NE(ReadText("vol.dat").find("PLAIN"), std::string::npos);
   const std::string output = RunProgram(ProgramCodecs(), {"Zetra", "vol", "vpadb"});
   EXPECT_FALSE(Exists("Nuevo")) << output;

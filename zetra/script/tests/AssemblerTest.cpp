@@ -195,11 +195,45 @@ TEST_F(Assemble, ReportsABlockTheListingEndsInside) {
     EXPECT_TRUE(Exists("Nuevo/m/t.cpi")) << cut;
     EXPECT_FALSE(Exists("Nuevo/m/cut.cpi")) << cut;
   }
-  // The words after the last block that make no block (the closing line of the decompile pass, a
-  // word it could not name) leave nothing open.
-  const std::string console = Run(Block("POP") + "       OP_FFFF_UNKNOW\n\n// Zetra 3.0 Wed Dec 16 00:21:01 2026\n");
-  EXPECT_EQ(console.find("E0019"), std::string::npos) << console;
-  EXPECT_TRUE(Exists("Nuevo/m/t.cpi"));
+  // The words after the last block that make no block (the closing line of the decompile pass)
+  // leave nothing open; a word the decompile could not name there is code of the script past its
+  // ENDS, and the script is not rebuilt without it.
+  for (const bool unnamed : {false, true}) {
+    std::filesystem::remove_all("Nuevo");
+    const std::string console = Run(Block("POP") + (unnamed ? "       OP_FFFF_UNKNOW\n" : "") +
+                                    "\n// Zetra 3.0 Wed Dec 16 00:21:01 2026\n");
+    EXPECT_EQ(console.find("E0019 vol.cod           7: Sintax               block without"), std::string::npos)
+        << console;
+    EXPECT_EQ(Exists("Nuevo/m/t.cpi"), !unnamed) << console;
+  }
+}
+
+// A script whose code goes on past its first ENDS is listed with the words after it: the block
+// is not written without them (an untouched listing would rebuild a shorter script), and the
+// blocks before and after it are.
+TEST_F(Assemble, CodeAfterAScriptsEndsKeepsTheScriptFromBeingRebuilt) {
+  const std::string console = Run(Block("POP", "before.cpi") + Block("POP", "cut.cpi") +
+                                  "       PUSHT    SHT 1\n       ENDS     SHT 0\n" + Block("POP", "after.cpi"));
+  EXPECT_TRUE(Exists("Nuevo/m/before.cpi"));
+  EXPECT_FALSE(Exists("Nuevo/m/cut.cpi"));
+  EXPECT_TRUE(Exists("Nuevo/m/after.cpi"));
+  EXPECT_NE(console.find("<PUSHT> stands after the ENDS of script <cut.cpi>"), std::string::npos) << console;
+}
+
+// A word the assembler cannot place (an opcode the decompile could not
+// name, a word of no instruction) is an error naming it, its script and its
+// line: the script is not rebuilt without it.
+TEST_F(Assemble, AWordThatIsNoInstructionIsRefusedNotLeftOut) {
+  for (const std::string word : {"OP_FFFF_UNKNOW", "PUSHTX", "nonsense"}) {
+    std::filesystem::remove_all("Nuevo");
+    std::filesystem::create_directories("vol/m");
+    WriteText("vol/m/t.cpi", "original");
+    const std::string console = Run(Block("PUSHT SHT 1\n       " + word + "\n POP"), "qCsxu");
+    const std::string message = zetra::Format("E0019 %-13s %5d: %-20s <%s> is no instruction, so it has no place in script <t.cpi>\n",
+                                              "vol.cod", 6, "Sintax", word.c_str());
+    EXPECT_NE(console.find(message), std::string::npos) << word << console;
+    EXPECT_EQ(ReadFile("vol/m/t.cpi"), (Bytes{'o', 'r', 'i', 'g', 'i', 'n', 'a', 'l'})) << word;
+  }
 }
 
 TEST_F(Assemble, OversizedCodeIsReportedAndNotWritten) {

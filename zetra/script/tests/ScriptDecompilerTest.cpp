@@ -423,6 +423,42 @@ TEST_F(Decompile, TruncatedScriptIsReported) {
   EXPECT_EQ(ReadText("vol.ccc"), std::string("#Volume vol\n#Module basic\n#ENDMOD\t// basic\n#ENDVOL\t// vol\n") + Trailer);
 }
 
+// A script whose bytes its listing cannot hold is not listed, with E0011 naming why: an untouched
+// listing would rebuild it with other bytes (the bytes past its code, the odd byte of its code,
+// the zero bytes of its default class field, a class entry with no name or another flag).
+TEST_F(Decompile, ScriptsTheListingCannotHoldAreReportedNotListed) {
+  const std::vector<std::uint8_t> good = ScriptBuilder().Bytes();
+  ASSERT_EQ(good.size(), 19u + good[1]);
+  const struct {
+    const char* why;
+    std::function<void(std::vector<std::uint8_t>&)> spoil;
+  } cases[] = {
+      {"3 bytes past the code area", [](auto& b) { b.insert(b.end(), {0, 1, 1}); }},
+      {"an odd code size", [](auto& b) { b[1] += 1; b.push_back(0); }},
+      {"a default class field", [](auto& b) { std::fill(b.begin() + 2, b.begin() + 18, 0); }},
+      {"class entry 1", [](auto& b) {
+         b[18] = 1;
+         std::vector<std::uint8_t> entry(18, 0);
+         entry[0] = 'A';
+         entry[17] = 0x01;  // neither public nor private
+         b.insert(b.begin() + 19, entry.begin(), entry.end());
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::vector<std::uint8_t> bytes = good;
+    c.spoil(bytes);
+    WriteFile("vol/basic/main.cpi", Packed(bytes));
+    zetra::CodecSet codecs;
+    codecs.Install(std::make_unique<zetra::ScriptDecompiler>());
+    const std::string console = RunProgram(codecs, {"Zetra", "vol", "qc"});
+    EXPECT_NE(console.find(std::string("E0011 vol.ccc           3: Size                 vol/basic/main.cpi: ") + c.why),
+              std::string::npos)
+        << console;
+    EXPECT_EQ(ReadText("vol.cod").find("#Script main.cpi"), std::string::npos);
+  }
+}
+
 // Inputs that would overflow a fixed table get error E0001 and go on.
 TEST_F(Decompile, BoundedTablesAndTexts) {
   ScriptBuilder deep;
