@@ -3,9 +3,9 @@
 // is told with a message of the table (the model's reason as "%1") and
 // opens no window.
 //
-//   TForm4* TForm4::Create(EditorHost& host, TTreeNode* node) {
+//   ImageEditorWindow* ImageEditorWindow::Create(EditorHost& host, TTreeNode* node) {
 //     return CreateOverModel(node, kMsgImageCannotOpen, TMHWImage::Create,
-//                            [&](std::unique_ptr<TMHWImage> image) { return new TForm4(host, node, std::move(image)); });
+//                            [&](std::unique_ptr<TMHWImage> image) { return new ImageEditorWindow(host, node, std::move(image)); });
 //   }
 #pragma once
 

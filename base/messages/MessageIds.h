@@ -376,7 +376,7 @@ constexpr int kMsgScriptNotRead = 754;            // "The script cannot be read.
 constexpr int kMsgScriptNotReadBecause = 755;     // "The script cannot be read: %1"
 constexpr int kMsgSearchNotValid = 756;           // "The search text is not valid: %1"
 
-// The panel editor (TForm9) and its popups (TForm11, TForm13).
+// The panel editor (PanelEditorWindow) and its popups (ColourPopup, ScreenVisibilityDialog).
 constexpr int kMsgIconLabel = 45;            // "Icon:"
 constexpr int kMsgPanelLabel = 46;           // "Panel:"
 constexpr int kMsgImageLabel = 47;           // "Image:"
@@ -472,7 +472,7 @@ constexpr int kMsgPixel = 456;            // "pixel"
 constexpr int kMsgFps = 457;              // "fps"
 constexpr int kMsgStillCaption = 458;     // "Editor of file MPEG-2 -"
 
-// The hex editor (TForm7) and its search dialog (TForm8).
+// The hex editor (HexEditorWindow) and its search dialog (HexSearchDialog).
 constexpr int kMsgStringNotFound = 18;      // "That string can not be found!"
 constexpr int kMsgHexCaption = 41;          // "Hexadecimal editor -"
 constexpr int kMsgSearchTextCaption = 42;   // "Search text"
@@ -495,7 +495,7 @@ constexpr int kMsgTypeParams = 375;         // " Type Parameters"
 constexpr int kMsgGoToPosition = 399;       // "Go to position"
 constexpr int kMsgInsertPosition = 400;     // "Insert the position:"
 
-// The font editor (TForm14), the character picker (TForm22) and the virtual keyboard (TForm12).
+// The font editor (FontEditorDialog), the character picker (CharacterPickerDialog) and the virtual keyboard (VirtualKeyboardDialog).
 constexpr int kMsgGlyphBitmapRefused = 19;  // "The bitmap must have only 2 colors and it must have the same size!"
 constexpr int kMsgCharacter = 49;           // "Character:"
 constexpr int kMsgFontLabel = 128;          // "Font:"
@@ -508,13 +508,13 @@ constexpr int kMsgCharct = 199;             // "Charct.:"
 constexpr int kMsgNameLabel = 228;          // "Name:"
 constexpr int kMsgSelectCharacter = 342;    // "Select character..."
 
-// The text-strings editor (TForm6).
+// The text-strings editor (StringsEditorWindow).
 constexpr int kMsgTextEditorCaption = 213;  // "Text editor -"
 constexpr int kMsgNewString = 214;          // "New string"
 constexpr int kMsgEraseString = 215;        // "Erase string"
 constexpr int kMsgTextLabel = 216;          // "Text:"
 
-// The class editor (TForm16).
+// The class editor (ClassEditorWindow).
 constexpr int kMsgSearchGroup = 100;         // "Search"
 constexpr int kMsgNoDuplicates = 425;        // "No duplicated variables"
 constexpr int kMsgDuplicatedVariables = 426; // "Duplicated variables:"
@@ -535,7 +535,7 @@ constexpr int kMsgExecute = 553;             // "Execute"
 constexpr int kMsgSortByName = 554;          // "Sort variables by name"
 constexpr int kMsgShowIndexes = 555;         // "Show variables' indexes"
 
-// The application editor (TForm18).
+// The application editor (ApplicationEditorWindow).
 constexpr int kMsgApplicationEditor = 253;   // "Application editor"
 constexpr int kMsgClassesGroup = 258;        // "Classes"
 constexpr int kMsgAdd = 259;                 // "Add"

@@ -17,7 +17,7 @@
 #include "objects/model/Image.h"
 #include "objects/model/PaletteChooser.h"
 #include "objects/ui/ObjectEditors.h"
-#include "objects/ui/TForm4.h"
+#include "objects/ui/ImageEditorWindow.h"
 #include "uikit/EditorRegistry.h"
 #include "uikit/testing/TestEditorHost.h"
 

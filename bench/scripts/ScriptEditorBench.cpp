@@ -17,7 +17,7 @@
 #include "scripts/model/testing/ScriptGenerator.h"
 #include "scripts/model/testing/ScriptTree.h"
 #include "scripts/ui/ScriptEditControl.h"
-#include "scripts/ui/TForm17.h"
+#include "scripts/ui/ScriptEditorWindow.h"
 #include "uikit/testing/TestEditorHost.h"
 
 namespace {
@@ -69,7 +69,7 @@ void OpenScript(benchmark::State& state) {
   Fixture* f = TheFixture();
   if (!f) return state.SkipWithError("no 64 KB script could be generated");
   for (auto _ : state) {
-    ui::TForm17* w = ui::TForm17::Create(*f->host, f->node);
+    ui::ScriptEditorWindow* w = ui::ScriptEditorWindow::Create(*f->host, f->node);
     f->host->Place(w);
     w->Editor().recolor();  // every line coloured, not only those on screen
     QApplication::processEvents();
@@ -84,7 +84,7 @@ BENCHMARK(OpenScript)->Unit(benchmark::kMillisecond);
 void CompileScript(benchmark::State& state) {
   Fixture* f = TheFixture();
   if (!f) return state.SkipWithError("no 64 KB script could be generated");
-  ui::TForm17* w = ui::TForm17::Create(*f->host, f->node);
+  ui::ScriptEditorWindow* w = ui::ScriptEditorWindow::Create(*f->host, f->node);
   f->host->Place(w);
   for (auto _ : state) w->Compile(TCompileMode::Normal);
   if (w->Script()->CodeHex.empty()) state.SkipWithError("the shown source did not compile");

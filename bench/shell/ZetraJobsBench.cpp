@@ -18,7 +18,7 @@
 #include "scripts/model/testing/JobImage.h"
 #include "shell/core/Configuration.h"
 #include "shell/core/ZetraJobs.h"
-#include "shell/ui/TForm27.h"
+#include "shell/ui/JobLogWindow.h"
 
 using namespace vespera::shell;
 
@@ -63,7 +63,7 @@ struct Session {
   TTreeModel tree;
   NoWindowHost host;
   TConfiguration config;
-  ui::TForm27 log{config};
+  ui::JobLogWindow log{config};
   std::string exportDir;
 };
 

@@ -184,7 +184,7 @@ std::uint32_t SectionAllowance(const TTreeNode* Section);
 std::uint32_t TotalSectionsSizeLessAllowance(const TTreeNode* FirstRoot);
 // ---- Names of inserted files ----
 
-// The 8.3 form of a file name (TMainForm.RecortaNombre): without a dot its
+// The 8.3 form of a file name (MainWindow.RecortaNombre): without a dot its
 // first 8 characters; else the base (cut to 8 characters) with the dot and
 // at most 3 characters behind it (averylongname.panel gives averylon.pan).
 std::string RecortaNombre(std::string_view Name);

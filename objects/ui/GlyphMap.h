@@ -3,7 +3,7 @@
 // font, character 16 × row + column drawn black on white from the top-left
 // corner of its cell. The cell under the mouse is outlined in inverted
 // colours; a click picks the character under the mouse. Shared by the
-// virtual keyboard (TForm12) and the character picker (TForm22).
+// virtual keyboard (VirtualKeyboardDialog) and the character picker (CharacterPickerDialog).
 //
 // A font that gives cells of no size (no such font, a height of 0, every
 // width 0) is not shown: SetFont refuses it and Problem() says why.

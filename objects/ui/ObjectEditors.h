@@ -1,7 +1,7 @@
 // The editor windows of objects_ui, registered by the extension keys they
-// open: ".lu" palette (TForm3), ".im" image (TForm4), ".ic" icon library
-// (TForm5), ".fn" MPEG-2 still (TViewForm), ".mp" text strings (TForm6),
-// ".pa" panel (TForm9) and the hex editor's key (TForm7). The main window
+// open: ".lu" palette (PaletteEditorWindow), ".im" image (ImageEditorWindow), ".ic" icon library
+// (IconLibraryWindow), ".fn" MPEG-2 still (StillViewerWindow), ".mp" text strings (StringsEditorWindow),
+// ".pa" panel (PanelEditorWindow) and the hex editor's key (HexEditorWindow). The main window
 // calls this once.
 #pragma once
 

@@ -1,6 +1,6 @@
 // The editor windows of scripts_ui, registered by the extension keys they
-// open: ".cp" script (TForm17: ".cpi", ".cpz"), ".cl" class (TForm16) and
-// ".ap" application (TForm18); and the whole-image listing windows, which
+// open: ".cp" script (ScriptEditorWindow: ".cpi", ".cpz"), ".cl" class (ClassEditorWindow) and
+// ".ap" application (ApplicationEditorWindow); and the whole-image listing windows, which
 // have no key: the job that makes a listing opens one here. The main
 // window reaches them only through this header.
 #pragma once

@@ -13,7 +13,7 @@
 namespace vespera::ui {
 
 ScriptListingWindow::ScriptListingWindow(EditorHost& host, ScriptListingRequest request)
-    : TForm17(host, request.Kind == ScriptListingKind::AllScripts ? request.Node : nullptr),
+    : ScriptEditorWindow(host, request.Kind == ScriptListingKind::AllScripts ? request.Node : nullptr),
       request_(std::move(request)) {}
 
 ScriptListingWindow::~ScriptListingWindow() {

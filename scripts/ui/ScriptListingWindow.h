@@ -1,5 +1,5 @@
 // The script editor's window over a whole-image listing (ScriptEditors.h):
-// the text, search, bookmarks and printing of TForm17 with no script, so
+// the text, search, bookmarks and printing of ScriptEditorWindow with no script, so
 // no message list, compile, store or view switch. Its caption names the
 // firmware (and " - CCC" or " - VAR"); Yes to "Save changes?" writes the
 // lines with CR LF ends back to the listing file, or, for the text of all
@@ -8,11 +8,11 @@
 #pragma once
 
 #include "scripts/ui/ScriptEditors.h"
-#include "scripts/ui/TForm17.h"
+#include "scripts/ui/ScriptEditorWindow.h"
 
 namespace vespera::ui {
 
-class ScriptListingWindow : public TForm17 {
+class ScriptListingWindow : public ScriptEditorWindow {
   Q_OBJECT
 
  public:

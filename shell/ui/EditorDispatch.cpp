@@ -9,7 +9,7 @@
 #include "shell/core/AppFolders.h"
 #include "shell/core/Configuration.h"
 #include "shell/core/SessionFolder.h"
-#include "shell/ui/TMainForm.h"
+#include "shell/ui/MainWindow.h"
 #include "uikit/EditorWindow.h"
 #include "uikit/NodeEditor.h"
 #include "uikit/WindowFit.h"
@@ -33,7 +33,7 @@ bool IsAtOrBelow(const TTreeNode* n, const TTreeNode* node) {
 
 }  // namespace
 
-EditorDispatch::EditorDispatch(TMainForm& form, QMdiArea& area, TTreeModel& tree)
+EditorDispatch::EditorDispatch(MainWindow& form, QMdiArea& area, TTreeModel& tree)
     : form_(form), area_(area), tree_(tree) {}
 
 QMdiSubWindow* EditorDispatch::FrameOf(const TTreeNode* node, bool forHexCommand) const {
@@ -152,7 +152,7 @@ namespace {
 
 // The configuration as the program runs it: the check items and radio
 // groups hold some settings while the program runs.
-TConfiguration RunningConfiguration(TMainForm& form) {
+TConfiguration RunningConfiguration(MainWindow& form) {
   TConfiguration now = Configuration();
   form.TakeSettingsFromMenus(now);
   return now;

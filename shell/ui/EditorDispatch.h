@@ -21,11 +21,11 @@ class QMdiSubWindow;
 namespace vespera::ui {
 
 class EditorWindow;
-class TMainForm;
+class MainWindow;
 
 class EditorDispatch : public EditorHost {
  public:
-  EditorDispatch(TMainForm& form, QMdiArea& area, TTreeModel& tree);
+  EditorDispatch(MainWindow& form, QMdiArea& area, TTreeModel& tree);
 
   EditorRegistry& Registry() { return registry_; }
   const EditorRegistry& Registry() const { return registry_; }
@@ -77,7 +77,7 @@ class EditorDispatch : public EditorHost {
   QMdiSubWindow* FrameOf(const TTreeNode* node, bool forHexCommand) const;
   void BringForward(QMdiSubWindow* frame);
 
-  TMainForm& form_;
+  MainWindow& form_;
   QMdiArea& area_;
   TTreeModel& tree_;
   EditorRegistry registry_;

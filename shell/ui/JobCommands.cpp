@@ -16,8 +16,8 @@
 #include "shell/core/SessionFolder.h"
 #include "shell/ui/EditorDispatch.h"
 #include "shell/ui/THETreeView.h"
-#include "shell/ui/TForm27.h"
-#include "shell/ui/TMainForm.h"
+#include "shell/ui/JobLogWindow.h"
+#include "shell/ui/MainWindow.h"
 
 using namespace vespera::shell;
 
@@ -66,15 +66,15 @@ std::string FolderOf(const std::string& path) {
 
 }  // namespace
 
-JobCommands::JobCommands(TMainForm& form) : form_(form) {
+JobCommands::JobCommands(MainWindow& form) : form_(form) {
   connect(&ChildRunNotifier::Instance(), &ChildRunNotifier::ActiveChanged, this,
           [this](int active) { ChildrenChanged(active); });
 }
 
 JobCommands::~JobCommands() = default;
 
-TForm27* JobCommands::LogWindow() {
-  if (!log_) log_ = new TForm27(Configuration(), &form_);
+JobLogWindow* JobCommands::LogWindow() {
+  if (!log_) log_ = new JobLogWindow(Configuration(), &form_);
   return log_;
 }
 
@@ -123,7 +123,7 @@ void JobCommands::ChildrenChanged(int active) {
 
 void JobCommands::RunInLog(std::function<void(JobContext&)> job, std::function<void()> after) {
   if (Busy()) return;
-  TForm27* log = LogWindow();
+  JobLogWindow* log = LogWindow();
   jobRunning_ = true;
   ChildrenChanged(1);
   log->Start([this, log, job = std::move(job), after = std::move(after)] {

@@ -3,7 +3,7 @@
 // search and replace in the listings, compile and update), the built-in
 // compiler's jobs (decompile everything into a listing window, the three
 // recompiles), extract and decompile, the two import-and-compile commands
-// and the code reports. Each job runs in the log window (TForm27), which is
+// and the code reports. Each job runs in the log window (JobLogWindow), which is
 // modal while it is shown; the work itself is the headless code of
 // shell/core (ZetraJobs.h, BuiltinJobs.h).
 //
@@ -26,14 +26,14 @@
 
 namespace vespera::ui {
 
-class TForm27;
-class TMainForm;
+class JobLogWindow;
+class MainWindow;
 
 class JobCommands : public QObject, public shell::JobHost {
   Q_OBJECT
 
  public:
-  explicit JobCommands(TMainForm& form);
+  explicit JobCommands(MainWindow& form);
   ~JobCommands() override;
 
   // ToolButton42: job 4 with the built-in compiler, else job 1.
@@ -62,7 +62,7 @@ class JobCommands : public QObject, public shell::JobHost {
   // later) while Busy.
   bool DeferClose();
 
-  TForm27* LogWindow();
+  JobLogWindow* LogWindow();
   bool CccListingOpen() const { return cccListingOpen_; }
   bool VarListingOpen() const { return varListingOpen_; }
 
@@ -84,8 +84,8 @@ class JobCommands : public QObject, public shell::JobHost {
   void ChildrenChanged(int active);
   void EnableZetraFollowUps(bool decompiled);
 
-  TMainForm& form_;
-  TForm27* log_ = nullptr;
+  MainWindow& form_;
+  JobLogWindow* log_ = nullptr;
   bool jobRunning_ = false;
   bool closePending_ = false;
   bool cccListingOpen_ = false;

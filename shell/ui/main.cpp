@@ -17,14 +17,14 @@
 #include "shell/ui/QtPrompter.h"
 #include "shell/ui/StartOptions.h"
 #include "shell/ui/THETreeView.h"
-#include "shell/ui/TMainForm.h"
+#include "shell/ui/MainWindow.h"
 #include "uikit/WindowFit.h"
 
 namespace {
 
 // Draws the window once into `file` and ends the run: 0, or 1 when the picture
 // could not be written or the window would not close.
-int TakeScreenshot(vespera::ui::TMainForm& mainForm, const QString& file) {
+int TakeScreenshot(vespera::ui::MainWindow& mainForm, const QString& file) {
   mainForm.setWindowState(Qt::WindowNoState);
   mainForm.resize(1100, 640);
   vespera::ui::FitToScreen(mainForm);
@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
   vespera::ScopedPrompter installed(&prompter);
 
   vespera::shell::Folders() = vespera::shell::DefaultAppFolders();
-  vespera::ui::TMainForm mainForm;
+  vespera::ui::MainWindow mainForm;
   windowPrompter.SetParent(&mainForm);
   mainForm.FormCreate();
   if (!options.openFile.isEmpty() && !mainForm.OpenFirmware(options.openFile, options.openKind)) {

@@ -6,7 +6,7 @@
 //   TTreeModel tree;  ... build the nodes ...
 //   TestEditorHost host(tree);
 //   auto* w = host.Open(registry, node);      // through a registry, or
-//   auto* w = host.Place(new TForm3(...));    // a window made by hand
+//   auto* w = host.Place(new PaletteEditorWindow(...));    // a window made by hand
 //   ... click by object name, then check host.imageModified, host.notices ...
 #pragma once
 

@@ -24,10 +24,10 @@
 #include "firmware/testing/LoaderTestSupport.h"
 #include "firmware/testing/TestImageBuilder.h"
 #include "firmware/tree/TreeHelpers.h"
-#include "firmware/ui/TForm21.h"
-#include "firmware/ui/TForm23.h"
-#include "firmware/ui/TForm25.h"
-#include "firmware/ui/TForm29.h"
+#include "firmware/ui/FirmwareCompareWindow.h"
+#include "firmware/ui/ProcHdlPatchWindow.h"
+#include "firmware/ui/ProcedureTableWindow.h"
+#include "firmware/ui/AreaAddressesDialog.h"
 #include "uikit/testing/ChildControls.h"
 
 namespace vespera::ui {
@@ -73,7 +73,7 @@ TEST_F(ToolWindows, CompareWindowComparesTwoFilesAndSavesTheLog) {
   a.WriteTo(pathA);
   b.WriteTo(pathB);
 
-  TForm21 form(settings_);
+  FirmwareCompareWindow form(settings_);
   int restored = 0;
   form.RestoreMainCaption = [&restored] { ++restored; };
   form.show();
@@ -124,7 +124,7 @@ TEST_F(ToolWindows, CompareWindowStopsOnStopAndCannotCloseWhileItRuns) {
   BuildTestImage(2, SampleModules()).WriteTo(pathA);
   BuildTestImage(2, two).WriteTo(pathB);
 
-  TForm21 form(settings_);
+  FirmwareCompareWindow form(settings_);
   form.show();
   In<QLineEdit>(&form, "Edit1")->setText(QString::fromStdString(pathA));
   In<QLineEdit>(&form, "Edit2")->setText(QString::fromStdString(pathB));
@@ -161,7 +161,7 @@ TEST_F(ToolWindows, AreaAddressWindowShowsAndStoresTheBounds) {
   TFirmware fw;
   fw.MhwStart = 0x40000;
   fw.MhwEnd = 0x100;
-  TForm29 form;
+  AreaAddressesDialog form;
   form.SetFirmware(&fw);
   form.show();
   auto* edit1 = In<QLineEdit>(&form, "Edit1");
@@ -189,7 +189,7 @@ TEST_F(ToolWindows, ProcedureTableWindowListsSortsAndExports) {
   const auto savedNames = HdlParamTypeNames;
   HdlParamTypeNames[1] = "Byte";
   HdlParamTypeNames[2] = "Word";
-  TForm25 form(settings_);
+  ProcedureTableWindow form(settings_);
   form.show();
   auto* open1 = form.findChild<QAction*>("Open1");
   auto* export1 = form.findChild<QAction*>("Export1");
@@ -232,7 +232,7 @@ TEST_F(ToolWindows, ProcWindowEditsTheImageAndRebuildsTheBranchOnClose) {
   ASSERT_TRUE(fw.Loaded);
   const std::string code = Write("code.bin", Bytes{1, 2, 3, 4, 5});
 
-  TForm23 form(settings_);
+  ProcHdlPatchWindow form(settings_);
   int modified = 0, closed = 0;
   form.MarkModified = [&modified] { ++modified; };
   form.AfterClose = [&closed] { ++closed; };

@@ -1,5 +1,5 @@
-// The font editor (TForm14), the character picker (TForm22) and the
-// virtual keyboard (TForm12), by object name: texts and labels, width and
+// The font editor (FontEditorDialog), the character picker (CharacterPickerDialog) and the
+// virtual keyboard (VirtualKeyboardDialog), by object name: texts and labels, width and
 // height changes with their space check and question, the extra widths,
 // the size field, the wheel, OK into the same font table; the character
 // maps of a font and of a font they cannot draw.
@@ -22,9 +22,9 @@
 #include "firmware/testing/FontImageFixture.h"
 #include "firmware/testing/TreeFixture.h"
 #include "objects/ui/GlyphMap.h"
-#include "objects/ui/TForm12.h"
-#include "objects/ui/TForm14.h"
-#include "objects/ui/TForm22.h"
+#include "objects/ui/VirtualKeyboardDialog.h"
+#include "objects/ui/FontEditorDialog.h"
+#include "objects/ui/CharacterPickerDialog.h"
 #include "uikit/testing/TestEditorHost.h"
 #include "uikit/testing/ChildControls.h"
 
@@ -78,7 +78,7 @@ class FontWindows : public ::testing::Test {
 
 TEST_F(FontWindows, TheEditorShowsFontZeroAndCharacter21WithLabelledFields) {
   TMHWFont table = Fonts(12);
-  TForm14 editor(host, table, 12);
+  FontEditorDialog editor(host, table, 12);
   EXPECT_EQ(editor.windowTitle(), "Font editor");
   EXPECT_EQ(In<QComboBox>(&editor, "ComboBox1")->currentText(), "fudemi - 16");
   EXPECT_EQ(In<QComboBox>(&editor, "ComboBox2")->currentText(), "21");
@@ -110,7 +110,7 @@ TEST_F(FontWindows, AWidthThatDoesNotFitFallsBackAndPixelsFlipUnderTheMouse) {
   TMHWFont table = Fonts(8);
   std::uint32_t used = table.GlyphBytes(0, 32, true);
   table.Fonts[0].HeaderPos = static_cast<std::int32_t>(1000 + used + 8);
-  TForm14 editor(host, table, 2);
+  FontEditorDialog editor(host, table, 2);
   auto* chars = In<QComboBox>(&editor, "ComboBox2");
   auto* widths = In<QComboBox>(&editor, "ComboBox4");
   chars->setCurrentIndex(0x41);
@@ -132,7 +132,7 @@ TEST_F(FontWindows, WidthsPastTheListAreShownAsAnExtraItem) {
   TMHWFont table = Fonts(4);
   table.Fonts[0].Chars[0x41].Width = 150;
   table.Fonts[0].Chars[0x41].Glyph = std::string(600, kPaperPixel);
-  TForm14 editor(host, table, 12);
+  FontEditorDialog editor(host, table, 12);
   In<QComboBox>(&editor, "ComboBox2")->setCurrentIndex(0x41);
   auto* widths = In<QComboBox>(&editor, "ComboBox4");
   EXPECT_EQ(widths->currentText(), "150");
@@ -143,7 +143,7 @@ TEST_F(FontWindows, WidthsPastTheListAreShownAsAnExtraItem) {
 
 TEST_F(FontWindows, AHeightThatWipesTheWidthsAsksFirst) {
   TMHWFont table = Fonts(16);
-  TForm14 editor(host, table, 12);
+  FontEditorDialog editor(host, table, 12);
   auto* heights = In<QComboBox>(&editor, "ComboBox5");
   prompter.answers = {Answer::No};
   heights->setCurrentIndex(18);
@@ -160,7 +160,7 @@ TEST_F(FontWindows, AHeightThatWipesTheWidthsAsksFirst) {
 
 TEST_F(FontWindows, TheSizeFieldTakesEveryDigitButRefusesZero) {
   TMHWFont table = Fonts(8);
-  TForm14 editor(host, table, 12);
+  FontEditorDialog editor(host, table, 12);
   auto* size = In<QLineEdit>(&editor, "Edit1");
   size->clear();
   QTest::keyClicks(size, "9x0");
@@ -177,7 +177,7 @@ TEST_F(FontWindows, TheSizeFieldTakesEveryDigitButRefusesZero) {
 
 TEST_F(FontWindows, TheWheelChangesAListOnlyWhenItHasTheFocus) {
   TMHWFont table = Fonts(8);
-  TForm14 editor(host, table, 12);
+  FontEditorDialog editor(host, table, 12);
   editor.show();
   auto* chars = In<QComboBox>(&editor, "ComboBox2");
   In<QLineEdit>(&editor, "Edit2")->setFocus();
@@ -192,7 +192,7 @@ TEST_F(FontWindows, OkPutsTheEditsIntoTheSameTableAndCancelAsksFirst) {
   TMHWFont table = Fonts(8);
   const TFuente* font = &table.Fonts[0];
   {
-    TForm14 editor(host, table, 12);
+    FontEditorDialog editor(host, table, 12);
     In<QLineEdit>(&editor, "Edit2")->setText("newname");
     In<QPushButton>(&editor, "Button1")->click();
   }
@@ -200,7 +200,7 @@ TEST_F(FontWindows, OkPutsTheEditsIntoTheSameTableAndCancelAsksFirst) {
   EXPECT_TRUE(host.imageModified);
 
   host.imageModified = false;
-  TForm14 editor(host, table, 12);
+  FontEditorDialog editor(host, table, 12);
   In<QLineEdit>(&editor, "Edit2")->setText("other");
   prompter.answers = {Answer::Cancel, Answer::No};
   In<QPushButton>(&editor, "Button2")->click();
@@ -220,7 +220,7 @@ TEST_F(FontWindows, ARenameThatWouldLoseTheFontTableIsRefused) {
   TMHWFont table;
   ASSERT_TRUE(table.LoadFromImageBE(img.View()));
   {
-    TForm14 editor(host, table, 1);
+    FontEditorDialog editor(host, table, 1);
     auto* name = In<QLineEdit>(&editor, "Edit2");
     name->setText("fudemX");
     In<QPushButton>(&editor, "Button1")->click();
@@ -266,7 +266,7 @@ TEST_F(FontWindows, AnImageWithoutFontsOpensNoEditor) {
 
 TEST_F(FontWindows, ThePickerReturnsTheClickedCharacter) {
   TMHWFont table = Fonts(12);
-  TForm22 picker;
+  CharacterPickerDialog picker;
   ASSERT_TRUE(picker.Prepare(&table, 0));
   GlyphMap* map = picker.Image1();
   ASSERT_EQ(map->CellWidth(), 10);
@@ -291,9 +291,9 @@ TEST_F(FontWindows, MapsThatWouldHaveCellsOfNoSizeAreNotShown) {
   };
   for (const Case& c : {Case{&noHeight, 0}, Case{&noWidth, 0}, Case{&table, 2}, Case{nullptr, 0}}) {
     prompter.asked.clear();
-    TForm22 picker;
+    CharacterPickerDialog picker;
     EXPECT_EQ(picker.Mostrar(c.fonts, c.slot), -1);
-    TForm12 keyboard;
+    VirtualKeyboardDialog keyboard;
     EXPECT_EQ(keyboard.Mostrar(c.fonts, c.slot), QDialog::Rejected);
     EXPECT_EQ(prompter.asked.size(), 2u) << "a message each, no window";
   }
@@ -305,7 +305,7 @@ TEST_F(FontWindows, MapsThatWouldHaveCellsOfNoSizeAreNotShown) {
 TEST_F(FontWindows, TheKeyboardOfAFirmwareWithoutFontsSaysWhereTheFontFilesGo) {
   TMHWFont files;
   files.LoadFromFontFiles("/nonexistent-font-folder/", false);
-  TForm12 keyboard;
+  VirtualKeyboardDialog keyboard;
   EXPECT_EQ(keyboard.Mostrar(&files, 0), QDialog::Rejected);
   ASSERT_EQ(prompter.asked.size(), 1u);
   EXPECT_EQ(prompter.asked[0].messageId, kMsgNoFontsInImage);
@@ -317,7 +317,7 @@ TEST_F(FontWindows, TheKeyboardOfAFirmwareWithoutFontsSaysWhereTheFontFilesGo) {
 
 TEST_F(FontWindows, TheKeyboardKeepsItsTextOnlyWhenAccepted) {
   TMHWFont table = Fonts(12);
-  TForm12 keyboard;
+  VirtualKeyboardDialog keyboard;
   ASSERT_TRUE(keyboard.Prepare(&table, 0));
   keyboard.show();
   EXPECT_EQ(keyboard.windowTitle(), "Virtual keyboard");

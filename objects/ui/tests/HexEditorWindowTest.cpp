@@ -23,8 +23,8 @@
 #include "firmware/testing/TreeFixture.h"
 #include "firmware/tree/TreeHelpers.h"
 #include "objects/ui/ObjectEditors.h"
-#include "objects/ui/TForm7.h"
-#include "objects/ui/TForm8.h"
+#include "objects/ui/HexEditorWindow.h"
+#include "objects/ui/HexSearchDialog.h"
 #include "uikit/EditorRegistry.h"
 #include "uikit/HexView.h"
 #include "uikit/testing/TestEditorHost.h"
@@ -59,17 +59,17 @@ class HexWindow : public ::testing::Test {
   }
   void TearDown() override { CurrentFirmware = nullptr; }
 
-  TForm7* Open(TTreeNode* node, bool unpack, bool procView = false) {
+  HexEditorWindow* Open(TTreeNode* node, bool unpack, bool procView = false) {
     EditorRequest r;
     r.node = node;
     r.unpack = unpack;
     r.procView = procView;
     const EditorFactory* factory = registry.Find(kHexEditorKey);
-    return factory ? qobject_cast<TForm7*>(host.Place((*factory)(host, r))) : nullptr;
+    return factory ? qobject_cast<HexEditorWindow*>(host.Place((*factory)(host, r))) : nullptr;
   }
-  static void Type(TForm7* w, const char* keys) { QTest::keyClicks(w->HexEditor1(), keys); }
+  static void Type(HexEditorWindow* w, const char* keys) { QTest::keyClicks(w->HexEditor1(), keys); }
   // Listed by the host and shown (a closed window goes at the next event loop).
-  bool IsOpen(TForm7* w) {
+  bool IsOpen(HexEditorWindow* w) {
     const std::vector<EditorWindow*> open = host.Windows();
     return std::find(open.begin(), open.end(), w) != open.end() && w->isVisible();
   }
@@ -97,7 +97,7 @@ TEST_F(HexWindow, OpensEachViewWithItsCaptionAndLabelledControls) {
   for (const Case& c : {Case{packedFile, true, "Hexadecimal editor - MOD:texts.mpg", 10},
                         Case{rawFile, false, "Hexadecimal editor - MOD:data.dat", 10},
                         Case{root, false, "Hexadecimal editor - image.bin", 16}}) {
-    TForm7* w = Open(c.node, c.unpack);
+    HexEditorWindow* w = Open(c.node, c.unpack);
     ASSERT_NE(w, nullptr) << c.caption;
     EXPECT_EQ(w->windowTitle(), c.caption);
     EXPECT_EQ(w->HexEditor1()->Size(), c.size);
@@ -113,7 +113,7 @@ TEST_F(HexWindow, OpensEachViewWithItsCaptionAndLabelledControls) {
 }
 
 TEST_F(HexWindow, TypingMarksTheWindowAndOkStoresTheBytes) {
-  TForm7* w = Open(packedFile, true);
+  HexEditorWindow* w = Open(packedFile, true);
   ASSERT_NE(w, nullptr);
   Type(w, "41");
   EXPECT_TRUE(w->Modificado()) << "every key that changes bytes counts";
@@ -127,7 +127,7 @@ TEST_F(HexWindow, TypingMarksTheWindowAndOkStoresTheBytes) {
 
 TEST_F(HexWindow, OkWithoutAChangeOnlyCloses) {
   const Bytes before = Stored(packedFile);
-  TForm7* w = Open(packedFile, true);
+  HexEditorWindow* w = Open(packedFile, true);
   ASSERT_NE(w, nullptr);
   w->HexEditor1()->SetCursorPosition(3);  // moving is no change
   In<QPushButton>(w, "Button1")->click();
@@ -137,7 +137,7 @@ TEST_F(HexWindow, OkWithoutAChangeOnlyCloses) {
 }
 
 TEST_F(HexWindow, ZeroBytesAreRefusedAndTheWindowStays) {
-  TForm7* w = Open(rawFile, false);
+  HexEditorWindow* w = Open(rawFile, false);
   ASSERT_NE(w, nullptr);
   w->HexEditor1()->SelectAll();
   w->Action("Eliminar1")->trigger();
@@ -162,7 +162,7 @@ TEST_F(HexWindow, TheUnpackedViewIsRefusedForBytesThatWereNeverPacked) {
 }
 
 TEST_F(HexWindow, TheWholeImageIsEditedInPlaceAndStoredWhileUnchanged) {
-  TForm7* w = Open(root, false);
+  HexEditorWindow* w = Open(root, false);
   ASSERT_NE(w, nullptr);
   HexView* grid = w->HexEditor1();
   QTest::keyClick(grid, Qt::Key_Insert);
@@ -174,7 +174,7 @@ TEST_F(HexWindow, TheWholeImageIsEditedInPlaceAndStoredWhileUnchanged) {
   EXPECT_TRUE(w->Action("Copiar1")->isEnabled());
   EXPECT_EQ(fw.Data[0], 'A') << "nothing reaches the image before OK";
 
-  TForm7* other = Open(root, false);  // opened before the first stores
+  HexEditorWindow* other = Open(root, false);  // opened before the first stores
   ASSERT_NE(other, nullptr);
   In<QPushButton>(w, "Button1")->click();
   EXPECT_FALSE(IsOpen(w));
@@ -192,7 +192,7 @@ TEST_F(HexWindow, TheWholeImageIsEditedInPlaceAndStoredWhileUnchanged) {
 // The grid of the whole image reads the image's own bytes, and the file of an
 // image without a flat image the firmware's copy of it: neither open copies.
 TEST_F(HexWindow, TheImageAndItsFileAreShownWithoutACopy) {
-  TForm7* w = Open(root, false);
+  HexEditorWindow* w = Open(root, false);
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->HexEditor1()->Document().LoadedBytes().data(), fw.Data.data());
   EXPECT_EQ(w->HexEditor1()->Document().HeldBytes(), 0u);
@@ -200,7 +200,7 @@ TEST_F(HexWindow, TheImageAndItsFileAreShownWithoutACopy) {
   fw.Data.assign(1, 0);  // a Strong patch keeps its sections in the tree only
   fw.Raw = B("RAWFILEBYTES");
   fw.FileSize = 7;
-  TForm7* file = Open(root, false);
+  HexEditorWindow* file = Open(root, false);
   ASSERT_NE(file, nullptr);
   const HexDocument& doc = file->HexEditor1()->Document();
   EXPECT_EQ(doc.LoadedBytes().data(), fw.Raw.data());
@@ -212,7 +212,7 @@ TEST_F(HexWindow, TheImageAndItsFileAreShownWithoutACopy) {
 }
 
 TEST_F(HexWindow, AnImageThatMovesUnderTheWindowIsNoLongerShown) {
-  TForm7* w = Open(root, false);
+  HexEditorWindow* w = Open(root, false);
   ASSERT_NE(w, nullptr);
   fw.Data.resize(4096);  // a proc_ patch grew the image
   (void)w->HexEditor1()->viewport()->grab();
@@ -228,7 +228,7 @@ TEST_F(HexWindow, TheProcedureViewIsReadOnlyWithItsTrailerBeside) {
   const std::string entry = std::string("12C0C0000") + '\x01' + '\x02' + '\x03' + '\x04';
   TTreeNode* proc = AddFileNodeFromEntry(B("CODEBYTES"), B(entry), 9 + 2 + 11, "proc_012C (x)", hdl, tree);
   ASSERT_NE(proc, nullptr);
-  TForm7* w = Open(proc, false, true);
+  HexEditorWindow* w = Open(proc, false, true);
   ASSERT_NE(w, nullptr);
   EXPECT_TRUE(In<QWidget>(w, "ProcPanel")->isVisibleTo(w));
   EXPECT_EQ(w->HexEditor1()->Size(), 9u) << "S - n - 11 bytes of code";
@@ -249,7 +249,7 @@ TEST_F(HexWindow, TheProcedureViewIsReadOnlyWithItsTrailerBeside) {
 
   // Shorter than its trailer: the bytes whole, the panel empty.
   TTreeNode* stub = testing::File(tree, hdl, "proc_0FFF (y)", B("abc"));
-  TForm7* bare = Open(stub, false, true);
+  HexEditorWindow* bare = Open(stub, false, true);
   ASSERT_NE(bare, nullptr);
   EXPECT_EQ(bare->HexEditor1()->Size(), 3u);
   EXPECT_TRUE(In<QLineEdit>(bare, "Npar")->text().isEmpty());
@@ -257,19 +257,19 @@ TEST_F(HexWindow, TheProcedureViewIsReadOnlyWithItsTrailerBeside) {
 
 TEST_F(HexWindow, SearchesRunFromTheirDialogAndFindNextStaysInItsWindow) {
   TTreeNode* other = testing::File(tree, module, "more.dat", Bytes{'x', 'x', 'A', 'x', 'x', 0, 'A', 'x', 'x', 0, 'A'});
-  TForm7* w = Open(rawFile, false);
-  TForm7* w2 = Open(other, false);
+  HexEditorWindow* w = Open(rawFile, false);
+  HexEditorWindow* w2 = Open(other, false);
   ASSERT_TRUE(w && w2);
   const auto answer = [](const QString& text, bool selectedOnly = false) {
     QTimer::singleShot(0, [text, selectedOnly] {
-      auto* dialog = qobject_cast<TForm8*>(QApplication::activeModalWidget());
+      auto* dialog = qobject_cast<HexSearchDialog*>(QApplication::activeModalWidget());
       ASSERT_NE(dialog, nullptr);
       dialog->Edit1()->setEditText(text);
       dialog->findChild<QCheckBox*>("cbSearchSelectedOnly")->setChecked(selectedOnly);
       dialog->accept();
     });
   };
-  TForm7::SearchState() = {};
+  HexEditorWindow::SearchState() = {};
   answer("0041");
   w2->BuscarHexadecimal1Click();
   EXPECT_EQ(w2->HexEditor1()->SelectionLow(), 5u) << "00 41 found";
@@ -278,8 +278,8 @@ TEST_F(HexWindow, SearchesRunFromTheirDialogAndFindNextStaysInItsWindow) {
   answer("34");
   w->Buscar1Click();
   EXPECT_EQ(w->HexEditor1()->SelectionLow(), 3u);
-  EXPECT_EQ(TForm7::SearchState().TextHistory, (std::vector<std::string>{"34"}));
-  EXPECT_EQ(TForm7::SearchState().HexHistory, (std::vector<std::string>{"0041"}));
+  EXPECT_EQ(HexEditorWindow::SearchState().TextHistory, (std::vector<std::string>{"34"}));
+  EXPECT_EQ(HexEditorWindow::SearchState().HexHistory, (std::vector<std::string>{"0041"}));
 
   // Find next runs in its own window's grid, whichever window searched last.
   EXPECT_FALSE(w->Action("CercaSuccHex1")->isEnabled()) << "no hexadecimal search in this window";
@@ -307,7 +307,7 @@ TEST_F(HexWindow, SearchesRunFromTheirDialogAndFindNextStaysInItsWindow) {
 
 TEST_F(HexWindow, GoToTakesDecimalAndHexOfEitherCase) {
   TTreeNode* big = testing::File(tree, module, "big.dat", Bytes(100, 0));
-  TForm7* w = Open(big, false);
+  HexEditorWindow* w = Open(big, false);
   ASSERT_NE(w, nullptr);
   struct Case {
     const char* answer;
@@ -325,7 +325,7 @@ TEST_F(HexWindow, GoToTakesDecimalAndHexOfEitherCase) {
 
 TEST_F(HexWindow, TheStatusLineShowsThePositionAndTheSelectionsValues) {
   TTreeNode* node = testing::File(tree, module, "v.dat", Bytes{1, 2, 3, 4, 5, 0xFF, 0xFF, 0xFF, 0xFF});
-  TForm7* w = Open(node, false);
+  HexEditorWindow* w = Open(node, false);
   ASSERT_NE(w, nullptr);
   w->HexEditor1()->SetSelection(0, 4);
   EXPECT_EQ(In<QLabel>(w, "Label2")->text(), "00000004");
@@ -361,7 +361,7 @@ TEST(HexEditorEndToEnd, AnEditedByteSurvivesASaveAndAReload) {
   EditorRequest r;
   r.node = file;
   r.unpack = false;
-  auto* w = qobject_cast<TForm7*>(host.Place((*registry.Find(kHexEditorKey))(host, r)));
+  auto* w = qobject_cast<HexEditorWindow*>(host.Place((*registry.Find(kHexEditorKey))(host, r)));
   ASSERT_NE(w, nullptr);
   w->HexEditor1()->SetCursorPosition(1);
   const std::uint8_t edited = static_cast<std::uint8_t>(before[1] ^ 0x5A);

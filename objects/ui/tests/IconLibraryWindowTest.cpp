@@ -9,7 +9,7 @@
 
 #include "base/messages/MessageIds.h"
 #include "base/testing/TestDir.h"
-#include "objects/ui/TForm5.h"
+#include "objects/ui/IconLibraryWindow.h"
 #include "objects/ui/tests/ObjectWindowsFixture.h"
 
 namespace vespera::ui::testing {
@@ -18,7 +18,7 @@ namespace {
 using testobjects::Bytes;
 using testobjects::TestIcon;
 
-class IconLibraryWindow : public ObjectWindows {
+class IconLibraryWindowFixture : public ObjectWindows {
  protected:
   void SetUp() override {
     ObjectWindows::SetUp();
@@ -30,9 +30,9 @@ class IconLibraryWindow : public ObjectWindows {
       testobjects::WriteBytes(dir.path() / name, testobjects::BmpBytes(4, 2, 4));
     testobjects::WriteBytes(dir.path() / "deep.bmp", testobjects::BmpBytes(4, 2, 8));
   }
-  TForm5* Open(TTreeNode* node) { return qobject_cast<TForm5*>(host.Open(registry, node)); }
+  IconLibraryWindow* Open(TTreeNode* node) { return qobject_cast<IconLibraryWindow*>(host.Open(registry, node)); }
   void Pick(const char* file) { prompter.files = {FileChoice{true, {(dir.path() / file).string()}, 1}}; }
-  QStringList Names(TForm5* w) {
+  QStringList Names(IconLibraryWindow* w) {
     QStringList names;
     auto* combo = In<QComboBox>(w, "ComboBox2");
     for (int i = 0; i < combo->count(); ++i) names << combo->itemText(i);
@@ -43,8 +43,8 @@ class IconLibraryWindow : public ObjectWindows {
   TTreeNode* library = nullptr;
 };
 
-TEST_F(IconLibraryWindow, ListsTheIconsAndShowsTheFirst) {
-  TForm5* w = Open(library);
+TEST_F(IconLibraryWindowFixture, ListsTheIconsAndShowsTheFirst) {
+  IconLibraryWindow* w = Open(library);
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->windowTitle(), "Icon library - game:setup.ico");
   EXPECT_EQ(Names(w), (QStringList{"ABC", "KEY"}));
@@ -59,8 +59,8 @@ TEST_F(IconLibraryWindow, ListsTheIconsAndShowsTheFirst) {
   EXPECT_FALSE(w->Modificado());
 }
 
-TEST_F(IconLibraryWindow, AddSelectsTheNewIconAndRefusesANameTakenInAnyCase) {
-  TForm5* w = Open(library);
+TEST_F(IconLibraryWindowFixture, AddSelectsTheNewIconAndRefusesANameTakenInAnyCase) {
+  IconLibraryWindow* w = Open(library);
   ASSERT_NE(w, nullptr);
   Pick("abc.bmp");
   In<QToolButton>(w, "BitBtn1")->click();
@@ -75,8 +75,8 @@ TEST_F(IconLibraryWindow, AddSelectsTheNewIconAndRefusesANameTakenInAnyCase) {
   EXPECT_TRUE(w->Modificado());
 }
 
-TEST_F(IconLibraryWindow, DeleteStopsAtTheLastIcon) {
-  TForm5* w = Open(library);
+TEST_F(IconLibraryWindowFixture, DeleteStopsAtTheLastIcon) {
+  IconLibraryWindow* w = Open(library);
   ASSERT_NE(w, nullptr);
   In<QComboBox>(w, "ComboBox2")->setCurrentIndex(1);
   In<QToolButton>(w, "BitBtn2")->click();
@@ -86,8 +86,8 @@ TEST_F(IconLibraryWindow, DeleteStopsAtTheLastIcon) {
   EXPECT_EQ(Names(w), QStringList{"ABC"});
 }
 
-TEST_F(IconLibraryWindow, ReplaceChecksTheOtherNamesAndSelectsTheIcon) {
-  TForm5* w = Open(library);
+TEST_F(IconLibraryWindowFixture, ReplaceChecksTheOtherNamesAndSelectsTheIcon) {
+  IconLibraryWindow* w = Open(library);
   ASSERT_NE(w, nullptr);
   Pick("key.bmp");  // KEY is another icon's name
   In<QPushButton>(w, "Button4")->click();
@@ -105,8 +105,8 @@ TEST_F(IconLibraryWindow, ReplaceChecksTheOtherNamesAndSelectsTheIcon) {
   EXPECT_TRUE(w->Modificado());
 }
 
-TEST_F(IconLibraryWindow, ExportThenImportGivesTheSamePicture) {
-  TForm5* w = Open(library);
+TEST_F(IconLibraryWindowFixture, ExportThenImportGivesTheSamePicture) {
+  IconLibraryWindow* w = Open(library);
   ASSERT_NE(w, nullptr);
   In<QComboBox>(w, "ComboBox2")->setCurrentIndex(1);
   Pick("KEY.bmp");
@@ -120,9 +120,9 @@ TEST_F(IconLibraryWindow, ExportThenImportGivesTheSamePicture) {
   EXPECT_EQ(w->Library().Icons[1], before);
 }
 
-TEST_F(IconLibraryWindow, ALibraryWhoseIconsDoNotReadOpensReadOnly) {
+TEST_F(IconLibraryWindowFixture, ALibraryWhoseIconsDoNotReadOpensReadOnly) {
   TTreeNode* odd = Object(game, "odd.ico", testobjects::IconLibraryBytes({TestIcon{"ODD", 5, 2, Bytes(4, 0x33)}}));
-  TForm5* w = Open(odd);
+  IconLibraryWindow* w = Open(odd);
   ASSERT_NE(w, nullptr);
   EXPECT_TRUE(w->ReadOnly());
   for (const char* name : {"Button1", "Button4"}) EXPECT_FALSE(In<QPushButton>(w, name)->isEnabled()) << name;
@@ -140,8 +140,8 @@ TEST_F(IconLibraryWindow, ALibraryWhoseIconsDoNotReadOpensReadOnly) {
   EXPECT_EQ(testobjects::NodeContent(odd), stored);
 }
 
-TEST_F(IconLibraryWindow, OkStoresAndTellsTheLibraryName) {
-  TForm5* w = Open(library);
+TEST_F(IconLibraryWindowFixture, OkStoresAndTellsTheLibraryName) {
+  IconLibraryWindow* w = Open(library);
   ASSERT_NE(w, nullptr);
   In<QToolButton>(w, "BitBtn2")->click();
   In<QPushButton>(w, "Button1")->click();

@@ -8,8 +8,8 @@
 
 #include "base/messages/MessageIds.h"
 #include "base/testing/TestDir.h"
-#include "objects/ui/TForm3.h"
-#include "objects/ui/TForm4.h"
+#include "objects/ui/PaletteEditorWindow.h"
+#include "objects/ui/ImageEditorWindow.h"
 #include "objects/ui/tests/ObjectWindowsFixture.h"
 
 namespace vespera::ui::testing {
@@ -33,8 +33,8 @@ class ImageWindow : public ObjectWindows {
     own = Object(game, "LOGO.IMA.lut", OpaquePalette(30));
     image = Object(game, "LOGO.IMA", testobjects::ImageBytes(6, 2, Bytes(6, 0x12)));
   }
-  TForm4* Open() { return qobject_cast<TForm4*>(host.Open(registry, image)); }
-  void Choose(TForm4* w, int index) {
+  ImageEditorWindow* Open() { return qobject_cast<ImageEditorWindow*>(host.Open(registry, image)); }
+  void Choose(ImageEditorWindow* w, int index) {
     auto* combo = In<QComboBox>(w, "ComboBox1");
     combo->setCurrentIndex(index);
     emit combo->activated(index);
@@ -45,7 +45,7 @@ class ImageWindow : public ObjectWindows {
 };
 
 TEST_F(ImageWindow, OpensWithThePaletteNamedAfterItAndDrawsWithIt) {
-  TForm4* w = Open();
+  ImageEditorWindow* w = Open();
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->windowTitle(), "Image - game:LOGO.IMA");
   auto* combo = In<QComboBox>(w, "ComboBox1");
@@ -69,7 +69,7 @@ TEST_F(ImageWindow, OpensWithThePaletteNamedAfterItAndDrawsWithIt) {
 }
 
 TEST_F(ImageWindow, AnotherPaletteIsDrawnWithAndOneThatDoesNotLoadIsNot) {
-  TForm4* w = Open();
+  ImageEditorWindow* w = Open();
   ASSERT_NE(w, nullptr);
   Choose(w, 1);  // game:A.LUT
   EXPECT_EQ((w->Shown().Pixel(0, 0)), (Rgb{20, 1, 0}));
@@ -86,9 +86,9 @@ TEST_F(ImageWindow, AnotherPaletteIsDrawnWithAndOneThatDoesNotLoadIsNot) {
 }
 
 TEST_F(ImageWindow, AStoredPaletteRedrawsTheWindowsThatDrawWithIt) {
-  TForm4* w = Open();
+  ImageEditorWindow* w = Open();
   ASSERT_NE(w, nullptr);
-  auto* palette = qobject_cast<TForm3*>(host.Open(registry, own));
+  auto* palette = qobject_cast<PaletteEditorWindow*>(host.Open(registry, own));
   ASSERT_NE(palette, nullptr);
   prompter.colors = {0x0000FFu};
   QTest::mouseClick(In<QWidget>(palette, "Panel2"), Qt::LeftButton);  // entry 1 becomes red
@@ -108,7 +108,7 @@ TEST_F(ImageWindow, WithoutAPaletteTheTemplateColoursAreUsedAndTheWindowSaysSo) 
   const Bytes plain = testobjects::ImageBytes(2, 1, {0x10});
   TTreeNode* picture = File(bare, m, "x.ima", PackBytes(plain.data(), plain.size()));
   TestEditorHost bareHost(bare);
-  auto* w = qobject_cast<TForm4*>(bareHost.Open(registry, picture));
+  auto* w = qobject_cast<ImageEditorWindow*>(bareHost.Open(registry, picture));
   ASSERT_NE(w, nullptr);
   EXPECT_TRUE(w->PaletteInUse().fallback);
   EXPECT_TRUE(In<QLabel>(w, "PaletteNote")->isVisible());
@@ -120,7 +120,7 @@ TEST_F(ImageWindow, ImportExportAndOk) {
   TestDir dir("image_window");
   testobjects::WriteBytes(dir.path() / "deep.bmp", testobjects::BmpBytes(4, 2, 8));
   testobjects::WriteBytes(dir.path() / "four.bmp", testobjects::BmpBytes(8, 3, 4));
-  TForm4* w = Open();
+  ImageEditorWindow* w = Open();
   ASSERT_NE(w, nullptr);
   prompter.files = {FileChoice{true, {(dir.path() / "deep.bmp").string()}, 1}};
   In<QPushButton>(w, "Button3")->click();

@@ -13,7 +13,7 @@
 
 #include "base/messages/MessageIds.h"
 #include "base/testing/TestDir.h"
-#include "objects/ui/TForm3.h"
+#include "objects/ui/PaletteEditorWindow.h"
 #include "objects/ui/tests/ObjectWindowsFixture.h"
 
 namespace vespera::ui {
@@ -29,14 +29,14 @@ class PaletteWindow : public testing::ObjectWindows {
     module = game;
     node = Object(module, "FILE.lut", testobjects::PaletteBytes());
   }
-  TForm3* OpenPalette() { return qobject_cast<TForm3*>(host.Open(registry, node)); }
+  PaletteEditorWindow* OpenPalette() { return qobject_cast<PaletteEditorWindow*>(host.Open(registry, node)); }
 
   TTreeNode* module = nullptr;
   TTreeNode* node = nullptr;
 };
 
 TEST_F(PaletteWindow, OpensOnThePaletteWithItsColoursModesAndLabels) {
-  TForm3* w = OpenPalette();
+  PaletteEditorWindow* w = OpenPalette();
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->windowTitle(), "Color palette - game:FILE.lut");
   EXPECT_FALSE(w->Modificado());
@@ -61,7 +61,7 @@ TEST_F(PaletteWindow, APaletteOfAnotherLengthOpensNoWindow) {
 }
 
 TEST_F(PaletteWindow, ColourAndModeThenOkStoreAndTellTheOtherWindows) {
-  TForm3* w = OpenPalette();
+  PaletteEditorWindow* w = OpenPalette();
   ASSERT_NE(w, nullptr);
   prompter.colors = {0x0000FFu};  // pure red
   QTest::mouseClick(In<QFrame>(w, "Panel5"), Qt::LeftButton);
@@ -83,7 +83,7 @@ TEST_F(PaletteWindow, ColourAndModeThenOkStoreAndTellTheOtherWindows) {
 }
 
 TEST_F(PaletteWindow, CancelThenNoStoresNothing) {
-  TForm3* w = OpenPalette();
+  PaletteEditorWindow* w = OpenPalette();
   ASSERT_NE(w, nullptr);
   In<QAction>(w, "Modo00Transparente1")->trigger();
   prompter.answers = {Answer::No};
@@ -106,7 +106,7 @@ TEST_F(PaletteWindow, ImportsAndTheirRefusalsKeepTheOldColours) {
   testobjects::WriteBytes(dir.path() / "deep.bmp", testobjects::BmpBytes(4, 2, 8));
   testobjects::WriteBytes(dir.path() / "four.bmp", testobjects::BmpBytes(4, 2, 4));
 
-  TForm3* w = OpenPalette();
+  PaletteEditorWindow* w = OpenPalette();
   ASSERT_NE(w, nullptr);
   const struct {
     const char* file;

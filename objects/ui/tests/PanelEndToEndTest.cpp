@@ -19,7 +19,7 @@
 #include "objects/model/tests/ObjectBuilders.h"
 #include "objects/tools/ObjectDump.h"
 #include "objects/ui/ObjectEditors.h"
-#include "objects/ui/TForm9.h"
+#include "objects/ui/PanelEditorWindow.h"
 #include "uikit/EditorRegistry.h"
 #include "uikit/testing/TestEditorHost.h"
 
@@ -64,14 +64,14 @@ class PanelEndToEnd : public ::testing::Test {
   }
 
   // Loads `path`, runs `edit` on the panel editor opened from it, saves it to `saved` and loads that.
-  void EditAndSave(const std::function<void(TForm9&)>& edit) {
+  void EditAndSave(const std::function<void(PanelEditorWindow&)>& edit) {
     TTreeModel tree;
     TFirmware fw(image.string(), kKind, tree, false);
     ASSERT_TRUE(fw.Loaded);
     before = Printed(FindFile(tree, module, "MAIN.pan"), dir.path());
     {
       testing::TestEditorHost host(tree);
-      auto* w = qobject_cast<TForm9*>(host.Open(registry, FindFile(tree, module, "MAIN.pan")));
+      auto* w = qobject_cast<PanelEditorWindow*>(host.Open(registry, FindFile(tree, module, "MAIN.pan")));
       ASSERT_NE(w, nullptr);
       edit(*w);
       w->OkClick();
@@ -101,7 +101,7 @@ class PanelEndToEnd : public ::testing::Test {
 
 TEST_F(PanelEndToEnd, ADraggedElementIsAllThatChangesThroughTheSavedImage) {
   int moved = -1;
-  EditAndSave([&](TForm9& w) {
+  EditAndSave([&](PanelEditorWindow& w) {
     // The topmost element at its middle, away from its edges, dragged 12 pixels left and 8 up.
     const PanelCanvas& canvas = w.State().Canvas();
     for (int i = static_cast<int>(w.Panel().Elements.size()) - 1; i > 0 && moved < 0; --i) {
@@ -141,7 +141,7 @@ TEST_F(PanelEndToEnd, ADraggedElementIsAllThatChangesThroughTheSavedImage) {
 }
 
 TEST_F(PanelEndToEnd, OpenedAndStoredWithoutAnEditThePanelKeepsItsBytes) {
-  EditAndSave([](TForm9&) {});
+  EditAndSave([](PanelEditorWindow&) {});
   EXPECT_EQ(after, before);
   EXPECT_EQ(stored, panel);
 }

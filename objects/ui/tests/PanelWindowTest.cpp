@@ -38,10 +38,10 @@
 #include "objects/model/tests/ObjectBuilders.h"
 #include "objects/ui/CappedTextEdit.h"
 #include "objects/ui/ObjectEditors.h"
-#include "objects/ui/TForm11.h"
-#include "objects/ui/TForm12.h"
-#include "objects/ui/TForm13.h"
-#include "objects/ui/TForm9.h"
+#include "objects/ui/ColourPopup.h"
+#include "objects/ui/VirtualKeyboardDialog.h"
+#include "objects/ui/ScreenVisibilityDialog.h"
+#include "objects/ui/PanelEditorWindow.h"
 #include "uikit/EditorRegistry.h"
 #include "uikit/testing/TestEditorHost.h"
 #include "uikit/testing/ChildControls.h"
@@ -92,9 +92,9 @@ class PanelWindow : public ::testing::Test {
     FontTable = nullptr;
   }
 
-  TForm9* Open(const Bytes& file, const std::string& name = "MAIN.pan") {
+  PanelEditorWindow* Open(const Bytes& file, const std::string& name = "MAIN.pan") {
     node = Packed(tree, module, name, file);
-    return qobject_cast<TForm9*>(host.Open(registry, node));
+    return qobject_cast<PanelEditorWindow*>(host.Open(registry, node));
   }
   // Chooses list entry `entry` of a combo box as a user does.
   void Choose(QWidget* w, const char* name, int entry) {
@@ -103,7 +103,7 @@ class PanelWindow : public ::testing::Test {
     emit box->activated(entry);
   }
   // The canvas point in the middle of element `index`.
-  QPoint Middle(TForm9* w, int index) {
+  QPoint Middle(PanelEditorWindow* w, int index) {
     const ElementRect r = w->State().Canvas().AbsoluteRect(index);
     return QPoint(static_cast<int>((r.X1 + r.X2) / 2), static_cast<int>((r.Y1 + r.Y2) / 2));
   }
@@ -121,7 +121,7 @@ class PanelWindow : public ::testing::Test {
 };
 
 TEST_F(PanelWindow, OpensOnThePanelWithItsTitleLabelsAndFirstElement) {
-  TForm9* w = Open(fixtures::GeneratedPanel(1, {12, true}));
+  PanelEditorWindow* w = Open(fixtures::GeneratedPanel(1, {12, true}));
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->windowTitle(), "Panel editor - MOD:MAIN.pan");
   EXPECT_FALSE(w->Modificado());
@@ -146,7 +146,7 @@ TEST_F(PanelWindow, OpensOnThePanelWithItsTitleLabelsAndFirstElement) {
 // The editor is wider than the editors' area: it opens inside the area
 // (and the screen), its left part in view, and its content scrolls.
 TEST_F(PanelWindow, AWindowWiderThanTheAreaOpensWithItsLeftPartInView) {
-  TForm9* w = Open(fixtures::GeneratedPanel(1, {12, true}));
+  PanelEditorWindow* w = Open(fixtures::GeneratedPanel(1, {12, true}));
   ASSERT_NE(w, nullptr);
   auto* frame = qobject_cast<QMdiSubWindow*>(w->parentWidget());
   ASSERT_NE(frame, nullptr);
@@ -169,7 +169,7 @@ TEST_F(PanelWindow, AWindowWiderThanTheAreaOpensWithItsLeftPartInView) {
 }
 
 TEST_F(PanelWindow, NamesRefuseCharactersBeyondLatin1WithAMessage) {
-  TForm9* w = Open(fixtures::GeneratedPanel(1, {12, true}));
+  PanelEditorWindow* w = Open(fixtures::GeneratedPanel(1, {12, true}));
   ASSERT_NE(w, nullptr);
   for (const char* name : {"Edit9", "Edit6"}) {
     auto* edit = In<QLineEdit>(w, name);
@@ -196,7 +196,7 @@ TEST_F(PanelWindow, OpenAndOkWithoutEditsStoresTheSameBytes) {
   for (const Case& c : cases) {
     host.panels.ElementRel = c.relative;
     const Bytes file = fixtures::GeneratedPanel(c.seed, {c.elements, c.inside});
-    TForm9* w = Open(file, "P" + std::to_string(c.seed) + ".pan");
+    PanelEditorWindow* w = Open(file, "P" + std::to_string(c.seed) + ".pan");
     ASSERT_NE(w, nullptr) << c.seed;
     // Every element shown in turn, every screen, every shown style and language: nothing is written back.
     QComboBox* screens = In<QComboBox>(w, "ComboBox1");
@@ -215,7 +215,7 @@ TEST_F(PanelWindow, OpenAndOkWithoutEditsStoresTheSameBytes) {
 
 TEST_F(PanelWindow, ADragFollowsThePointerAndOkStoresOnlyTheMovedCorners) {
   const Bytes file = fixtures::GeneratedPanel(4, {10, true});
-  TForm9* w = Open(file);
+  PanelEditorWindow* w = Open(file);
   ASSERT_NE(w, nullptr);
   const TMHWPanel before = StoredPanel(node);
   // The topmost element at its own middle, big enough to be pressed away from its edges.
@@ -272,7 +272,7 @@ TEST_F(PanelWindow, TypedValuesAreCommittedBeforeSelectionChangesStoresAndCloses
       {"height, then OK", "Edit15", "9", 1, [](const TElemento& e) { return e.Y2 - e.Y1 + 1 == 9; }},
   };
   for (const Case& c : cases) {
-    TForm9* w = Open(fixtures::GeneratedPanel(6, {8, true}));
+    PanelEditorWindow* w = Open(fixtures::GeneratedPanel(6, {8, true}));
     ASSERT_NE(w, nullptr);
     Choose(w, "ComboBox2", 1);
     const int index = w->Selected();
@@ -298,7 +298,7 @@ TEST_F(PanelWindow, TypedValuesAreCommittedBeforeSelectionChangesStoresAndCloses
 }
 
 TEST_F(PanelWindow, PositionFieldsRefuseWhatLeavesThePanelOrHasNoSize) {
-  TForm9* w = Open(fixtures::GeneratedPanel(6, {8, true}));
+  PanelEditorWindow* w = Open(fixtures::GeneratedPanel(6, {8, true}));
   ASSERT_NE(w, nullptr);
   Choose(w, "ComboBox2", 1);
   const TElemento e = w->Panel().Elements[static_cast<std::size_t>(w->Selected())];
@@ -316,7 +316,7 @@ TEST_F(PanelWindow, PositionFieldsRefuseWhatLeavesThePanelOrHasNoSize) {
 }
 
 TEST_F(PanelWindow, ElementCommandsCopyAndPaste) {
-  TForm9* w = Open(fixtures::GeneratedPanel(7, {6, true}));
+  PanelEditorWindow* w = Open(fixtures::GeneratedPanel(7, {6, true}));
   ASSERT_NE(w, nullptr);
   const std::size_t count = w->Panel().Elements.size();
   Choose(w, "ComboBox2", 1);
@@ -361,7 +361,7 @@ TEST_F(PanelWindow, ElementCommandsCopyAndPaste) {
   const int shown = w->Selected();
   QTimer::singleShot(0, [] {
     for (QWidget* top : QApplication::topLevelWidgets())
-      if (auto* screens = qobject_cast<TForm13*>(top); screens && screens->isVisible()) {
+      if (auto* screens = qobject_cast<ScreenVisibilityDialog*>(top); screens && screens->isVisible()) {
         EXPECT_EQ(screens->windowTitle(), "Visibility");
         screens->SetMask(0);
         screens->close();
@@ -374,7 +374,7 @@ TEST_F(PanelWindow, ElementCommandsCopyAndPaste) {
 }
 
 TEST_F(PanelWindow, StylesAndTheColourPopup) {
-  TForm9* w = Open(fixtures::GeneratedPanel(9, {6, true}));
+  PanelEditorWindow* w = Open(fixtures::GeneratedPanel(9, {6, true}));
   ASSERT_NE(w, nullptr);
   Choose(w, "ComboBox14", 1);  // Button
   In<QPushButton>(w, "Button3")->click();
@@ -400,32 +400,32 @@ TEST_F(PanelWindow, StylesAndTheColourPopup) {
 
   // The colour popup: closed without a choice nothing changes; a swatch chosen changes the colour.
   const std::uint8_t fill = w->Panel().Elements[index].Styles[0].FillColour;
-  const auto answerPopup = [](std::function<void(TForm11&)> act) {
+  const auto answerPopup = [](std::function<void(ColourPopup&)> act) {
     QTimer::singleShot(0, [act] {
-      auto* popup = qobject_cast<TForm11*>(QApplication::activePopupWidget());
+      auto* popup = qobject_cast<ColourPopup*>(QApplication::activePopupWidget());
       if (!popup)
         for (QWidget* top : QApplication::topLevelWidgets())
-          if ((popup = qobject_cast<TForm11*>(top)) && popup->isVisible()) break;
+          if ((popup = qobject_cast<ColourPopup*>(top)) && popup->isVisible()) break;
       ASSERT_NE(popup, nullptr);
       act(*popup);
     });
   };
   w->SetModificado(false);
-  answerPopup([](TForm11& p) { QTest::keyClick(&p, Qt::Key_Escape); });
+  answerPopup([](ColourPopup& p) { QTest::keyClick(&p, Qt::Key_Escape); });
   In<QPushButton>(w, "BitBtn4")->click();
   EXPECT_EQ(w->Panel().Elements[index].Styles[0].FillColour, fill);
   EXPECT_FALSE(w->Modificado());
-  answerPopup([](TForm11& p) { QTest::mouseClick(&p, Qt::LeftButton, {}, QPoint(2, 2)); });  // outside: kept
+  answerPopup([](ColourPopup& p) { QTest::mouseClick(&p, Qt::LeftButton, {}, QPoint(2, 2)); });  // outside: kept
   In<QPushButton>(w, "BitBtn4")->click();
   EXPECT_FALSE(w->Modificado());
   answerPopup(
-      [](TForm11& p) { QTest::mouseClick(&p, Qt::LeftButton, {}, QPoint(1 + 4 + 24 * 2 + 5, 1 + 4 + 24 * 3 + 5)); });
+      [](ColourPopup& p) { QTest::mouseClick(&p, Qt::LeftButton, {}, QPoint(1 + 4 + 24 * 2 + 5, 1 + 4 + 24 * 3 + 5)); });
   In<QPushButton>(w, "BitBtn4")->click();
   EXPECT_EQ(w->Panel().Elements[index].Styles[0].FillColour, 14);
   EXPECT_TRUE(w->Modificado());
 
   // An element without styles: the style controls are off.
-  TForm9* none = Open(
+  PanelEditorWindow* none = Open(
       [] {
         fixtures::PanelBytes p;
         fixtures::PanelBytes::Element box, bare;
@@ -451,7 +451,7 @@ TEST_F(PanelWindow, TextsAreEditableOnlyWhereTheyAreStored) {
   input.Type = kInputBox, input.Texts = {};
   p.Header(0xFFFF, 0xFFFF, 0xFFFF, 0x03, 0, "", "", 8, {0, 0, 0, 0, 0}, 3);
   p.Add(box).Add(text).Add(input).Fonts({"F"});
-  TForm9* w = Open(p.bytes);
+  PanelEditorWindow* w = Open(p.bytes);
   ASSERT_NE(w, nullptr);
   Choose(w, "ComboBox2", 1);
   QPlainTextEdit* memo = In<QPlainTextEdit>(w, "Memo1");
@@ -472,7 +472,7 @@ TEST_F(PanelWindow, TextsAreEditableOnlyWhereTheyAreStored) {
   EXPECT_TRUE(w->Modificado());
   // Characters from the virtual keyboard go in at the caret.
   QTimer::singleShot(0, [] {
-    auto* keyboard = qobject_cast<TForm12*>(QApplication::activeModalWidget());
+    auto* keyboard = qobject_cast<VirtualKeyboardDialog*>(QApplication::activeModalWidget());
     ASSERT_NE(keyboard, nullptr);
     keyboard->Edit1()->setText(QString::fromLatin1("Q\xf1"));
     keyboard->findChild<QPushButton*>("Button1")->click();
@@ -524,7 +524,7 @@ TEST_F(PanelWindow, StillsBehindThePanelAreDecodedFromTheImageAndLeaveTheClipboa
   TTreeNode* section = vespera::ui::testing::Dir(tree, module, "Sec");
   vespera::ui::testing::File(tree, section, "deep.fnu", testobjects::MakeMpeg2Still(params));
   vespera::ui::testing::File(tree, module, "BROKEN.fnu", {0, 0, 1, 0xB3});
-  TForm9* w = Open(fixtures::GeneratedPanel(10, {3, true}));
+  PanelEditorWindow* w = Open(fixtures::GeneratedPanel(10, {3, true}));
   ASSERT_NE(w, nullptr);
   QApplication::clipboard()->setText("kept");
   QComboBox* stills = In<QComboBox>(w, "ComboBox19");
@@ -560,7 +560,7 @@ TEST_F(PanelWindow, NoticesRedrawWhatTheyConcern) {
   icon.StyleBytes = {0x22, 0x00, 0x00};
   p.Header(0xFFFF, 0xFFFF, 0xFFFF, 1, 0, "", "icons", 8, {0, 0, 0, 0, 0}, 2);
   p.Add(box).Add(icon).Fonts({"F"});
-  TForm9* w = Open(p.bytes);
+  PanelEditorWindow* w = Open(p.bytes);
   ASSERT_NE(w, nullptr);
   ASSERT_FALSE(w->FallbackPalette());
   const auto at = [&](int x, int y) { return w->Preview().Picture().Pixel(x, y); };
@@ -591,7 +591,7 @@ TEST_F(PanelWindow, NoticesRedrawWhatTheyConcern) {
 
 TEST_F(PanelWindow, TheWidgetLimitHoldsForOkAndForYes) {
   host.panels.LimitPanelsWith183Widgets = true;
-  TForm9* w = Open(fixtures::GeneratedPanel(11, {184, true}));
+  PanelEditorWindow* w = Open(fixtures::GeneratedPanel(11, {184, true}));
   ASSERT_NE(w, nullptr);
   ASSERT_EQ(prompter.asked.size(), 1u);
   EXPECT_EQ(prompter.asked[0].messageId, kMsgOverWidgetLimit);
@@ -614,7 +614,7 @@ TEST_F(PanelWindow, TheWidgetLimitHoldsForOkAndForYes) {
   EXPECT_FALSE(host.imageModified);
 
   host.panels.LimitPanelsWith183Widgets = false;
-  TForm9* free = Open(fixtures::GeneratedPanel(11, {200, true}), "BIG.pan");
+  PanelEditorWindow* free = Open(fixtures::GeneratedPanel(11, {200, true}), "BIG.pan");
   ASSERT_NE(free, nullptr);
   Choose(free, "ComboBox2", 1);
   In<QPushButton>(free, "Button6")->click();
@@ -628,7 +628,7 @@ TEST_F(PanelWindow, ThePaletteListHoldsThePalettesOfDirectoriesAndAFailedPickKee
   alt[12] = 7;  // entry 3 red
   TTreeNode* altNode = Packed(tree, sub, "ALT.lut", alt);
   Packed(tree, sub, "BAD.lut", Bytes(10, 1));
-  TForm9* w = Open(fixtures::GeneratedPanel(13, {3, true}));
+  PanelEditorWindow* w = Open(fixtures::GeneratedPanel(13, {3, true}));
   ASSERT_NE(w, nullptr);
   QComboBox* list = In<QComboBox>(w, "ComboBox4");
   ASSERT_EQ(list->count(), 3);
@@ -656,7 +656,7 @@ TEST_F(PanelWindow, ThePaletteListHoldsThePalettesOfDirectoriesAndAFailedPickKee
 
 TEST_F(PanelWindow, WithoutAPaletteTheDefaultColoursAreUsedAndTheWindowSaysSo) {
   tree.Delete(palette);
-  TForm9* w = Open(fixtures::GeneratedPanel(12, {5, true}));
+  PanelEditorWindow* w = Open(fixtures::GeneratedPanel(12, {5, true}));
   ASSERT_NE(w, nullptr);
   EXPECT_TRUE(w->FallbackPalette());
   EXPECT_FALSE(In<QLabel>(w, "LabelPaletteNote")->isHidden());

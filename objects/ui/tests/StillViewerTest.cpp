@@ -6,7 +6,7 @@
 
 #include "base/messages/MessageIds.h"
 #include "objects/model/tests/Mpeg2StillWriter.h"
-#include "objects/ui/TViewForm.h"
+#include "objects/ui/StillViewerWindow.h"
 #include "objects/ui/tests/ObjectWindowsFixture.h"
 #include "uikit/RasterImage.h"
 
@@ -15,19 +15,19 @@ namespace {
 
 class StillViewer : public ObjectWindows {
  protected:
-  TViewForm* Open(unsigned width, unsigned height) {
+  StillViewerWindow* Open(unsigned width, unsigned height) {
     testobjects::StillParams params;
     params.Width = width;
     params.Height = height;
     params.Left = {200, 128, 128};
     node = Object(game, "intro.fnu", testobjects::MakeMpeg2Still(params), false);
-    return qobject_cast<TViewForm*>(host.Open(registry, node));
+    return qobject_cast<StillViewerWindow*>(host.Open(registry, node));
   }
   TTreeNode* node = nullptr;
 };
 
 TEST_F(StillViewer, ShowsTheFrameWithItsSizeAndRate) {
-  TViewForm* w = Open(720, 576);
+  StillViewerWindow* w = Open(720, 576);
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->windowTitle(), "Editor of file MPEG-2 - game:intro.fnu");
   EXPECT_EQ(In<QLabel>(w, "Label1")->text(), "Risolution: 720 x 576 pixel");
@@ -48,13 +48,13 @@ TEST_F(StillViewer, ShowsTheFrameWithItsSizeAndRate) {
 }
 
 TEST_F(StillViewer, ATallFrameIsShownFourThirdsWide) {
-  TViewForm* w = Open(480, 640);
+  StillViewerWindow* w = Open(480, 640);
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->width(), 853);
 }
 
 TEST_F(StillViewer, TheLabelsFitBesideTheButtonWhateverTheLanguage) {
-  TViewForm* w = Open(64, 48);
+  StillViewerWindow* w = Open(64, 48);
   ASSERT_NE(w, nullptr);
   const auto fits = [&] {
     const QRect label1 = In<QLabel>(w, "Label1")->geometry();

@@ -24,8 +24,8 @@
 #include "objects/model/tests/ObjectBuilders.h"
 #include "objects/ui/GlyphMap.h"
 #include "objects/ui/ObjectEditors.h"
-#include "objects/ui/TForm12.h"
-#include "objects/ui/TForm6.h"
+#include "objects/ui/VirtualKeyboardDialog.h"
+#include "objects/ui/StringsEditorWindow.h"
 #include "uikit/EditorRegistry.h"
 #include "uikit/Latin1TextEdit.h"
 #include "uikit/testing/TestEditorHost.h"
@@ -47,10 +47,10 @@ class StringsWindow : public ::testing::Test {
     RegisterObjectEditors(registry);
     module = testing::Dir(tree, nullptr, "MOD");
   }
-  TForm6* OpenTable(const Strings& strings, bool wide) {
+  StringsEditorWindow* OpenTable(const Strings& strings, bool wide) {
     const Bytes plain = testobjects::StringsBytes(strings, wide);
     node = testing::File(tree, module, "texts.mpg", PackBytes(plain.data(), plain.size()));
-    return qobject_cast<TForm6*>(host.Open(registry, node));
+    return qobject_cast<StringsEditorWindow*>(host.Open(registry, node));
   }
   Strings Stored() const {
     auto list = TMHWStringsList::Create(node);
@@ -67,7 +67,7 @@ class StringsWindow : public ::testing::Test {
 };
 
 TEST_F(StringsWindow, OpensOnStringZeroAndShowingAnotherIsNoEdit) {
-  TForm6* w = OpenTable({"ABC", "D\nE"}, false);
+  StringsEditorWindow* w = OpenTable({"ABC", "D\nE"}, false);
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->windowTitle(), "Text editor - MOD:texts.mpg") << "the caption's dash once";
   EXPECT_EQ(In<QLabel>(w, "Label1")->text(), "Text:");
@@ -86,7 +86,7 @@ TEST_F(StringsWindow, OpensOnStringZeroAndShowingAnotherIsNoEdit) {
 }
 
 TEST_F(StringsWindow, TypingStoresLineFeedsAndOkWritesTheTable) {
-  TForm6* w = OpenTable({"ABC", "DE"}, true);
+  StringsEditorWindow* w = OpenTable({"ABC", "DE"}, true);
   ASSERT_NE(w, nullptr);
   auto* memo = In<Latin1TextEdit>(w, "Memo1");
   memo->moveCursor(QTextCursor::End);
@@ -100,7 +100,7 @@ TEST_F(StringsWindow, TypingStoresLineFeedsAndOkWritesTheTable) {
 }
 
 TEST_F(StringsWindow, OneStringAlwaysStays) {
-  TForm6* w = OpenTable({"a", "b"}, false);
+  StringsEditorWindow* w = OpenTable({"a", "b"}, false);
   ASSERT_NE(w, nullptr);
   auto* erase = In<QPushButton>(w, "BitBtn3");
   ASSERT_TRUE(erase->isEnabled());
@@ -117,7 +117,7 @@ TEST_F(StringsWindow, OneStringAlwaysStays) {
 
 TEST_F(StringsWindow, ATableThatPassesItsOffsetsIsRefusedAndTheWindowStays) {
   // 300 strings of 255 bytes: the last ones would start past byte 65535.
-  TForm6* w = OpenTable(Strings(2, std::string(10, 'x')), false);
+  StringsEditorWindow* w = OpenTable(Strings(2, std::string(10, 'x')), false);
   ASSERT_NE(w, nullptr);
   for (int i = 0; i < 300; ++i) w->BitBtn2Click();
   auto* memo = In<Latin1TextEdit>(w, "Memo1");
@@ -143,7 +143,7 @@ TEST_F(StringsWindow, AnImportTakesEveryLineEndAndTellsItsCuts) {
   std::string file = "one\r\ntwo\nthree\rfour\\nlines\xE9";
   file += "\n" + std::string(300, 'z') + "\n";
   testobjects::WriteBytes(dir.path() / "in.txt", Bytes(file.begin(), file.end()));
-  TForm6* w = OpenTable({"first"}, false);
+  StringsEditorWindow* w = OpenTable({"first"}, false);
   ASSERT_NE(w, nullptr);
   prompter.files = {FileChoice{true, {(dir.path() / "in.txt").string()}, 1}};
   In<QToolButton>(w, "SpeedButton1")->click();
@@ -182,7 +182,7 @@ TEST_F(StringsWindow, AUtf8FileIsImportedAsLatin1OrRefusedNamingItsLines) {
   };
   for (const auto& c : cases) {
     testobjects::WriteBytes(dir.path() / "in.txt", Bytes(c.file.begin(), c.file.end()));
-    TForm6* w = OpenTable({"first"}, false);
+    StringsEditorWindow* w = OpenTable({"first"}, false);
     ASSERT_NE(w, nullptr);
     prompter.asked.clear();
     prompter.files = {FileChoice{true, {(dir.path() / "in.txt").string()}, 1}};
@@ -201,7 +201,7 @@ TEST_F(StringsWindow, AUtf8FileIsImportedAsLatin1OrRefusedNamingItsLines) {
 }
 
 TEST_F(StringsWindow, CharactersOutsideLatin1AreRefusedNotReplaced) {
-  TForm6* w = OpenTable({"abc"}, false);
+  StringsEditorWindow* w = OpenTable({"abc"}, false);
   ASSERT_NE(w, nullptr);
   auto* memo = In<Latin1TextEdit>(w, "Memo1");
   memo->moveCursor(QTextCursor::End);
@@ -223,14 +223,14 @@ TEST_F(StringsWindow, TheKeyboardsTextGoesInAtTheCaret) {
   }
   TMHWFont* saved = FontTable;
   FontTable = &fonts;
-  TForm6* w = OpenTable({"ab"}, false);
+  StringsEditorWindow* w = OpenTable({"ab"}, false);
   ASSERT_NE(w, nullptr);
   auto* memo = In<Latin1TextEdit>(w, "Memo1");
   QTextCursor caret = memo->textCursor();
   caret.setPosition(1);
   memo->setTextCursor(caret);
   QTimer::singleShot(0, [] {
-    auto* keyboard = qobject_cast<TForm12*>(QApplication::activeModalWidget());
+    auto* keyboard = qobject_cast<VirtualKeyboardDialog*>(QApplication::activeModalWidget());
     ASSERT_NE(keyboard, nullptr);
     const QPoint cell(1 * 4 + 1, 15 * 8 + 1);  // 0xF1
     QTest::mouseClick(keyboard->Image1(), Qt::LeftButton, Qt::NoModifier, cell);

@@ -21,7 +21,7 @@
 #include "firmware/testing/TreeFixture.h"
 #include "scripts/model/testing/ScriptTree.h"
 #include "scripts/ui/ScriptEditors.h"
-#include "scripts/ui/TForm18.h"
+#include "scripts/ui/ApplicationEditorWindow.h"
 #include "uikit/Latin1TextEdit.h"
 #include "uikit/testing/TestEditorHost.h"
 #include "uikit/testing/ChildControls.h"
@@ -63,9 +63,9 @@ class ApplicationEditor : public ::testing::Test {
   void TearDown() override {
     for (EditorWindow* w : host.Windows()) delete w;
   }
-  TForm18* Open(const std::vector<std::uint8_t>& plain) {
+  ApplicationEditorWindow* Open(const std::vector<std::uint8_t>& plain) {
     node = script_testing::PackedFile(tree, module, "x.app", plain);
-    return qobject_cast<TForm18*>(host.Open(registry, node));
+    return qobject_cast<ApplicationEditorWindow*>(host.Open(registry, node));
   }
   std::vector<std::uint8_t> Stored() const {
     const TNodeData* d = node->Data();
@@ -87,7 +87,7 @@ class ApplicationEditor : public ::testing::Test {
 };
 
 TEST_F(ApplicationEditor, OpensOnTheModulesFilesAndStoresUnchangedBytes) {
-  TForm18* w = Open(kApp);
+  ApplicationEditorWindow* w = Open(kApp);
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->windowTitle(), "Application editor - MOD:x.app");
   EXPECT_EQ(In<QLabel>(w, "Label1")->text(), "Initial script:");
@@ -106,7 +106,7 @@ TEST_F(ApplicationEditor, OpensOnTheModulesFilesAndStoresUnchangedBytes) {
 }
 
 TEST_F(ApplicationEditor, TypedTextsAreCommittedBeforeTheStore) {
-  TForm18* w = Open(kApp);
+  ApplicationEditorWindow* w = Open(kApp);
   ASSERT_NE(w, nullptr);
   // Typed without leaving the fields, then closed: the question comes and Yes stores them.
   auto* initial = In<QComboBox>(w, "ComboBox1");
@@ -134,7 +134,7 @@ TEST_F(ApplicationEditor, TypedTextsAreCommittedBeforeTheStore) {
 }
 
 TEST_F(ApplicationEditor, NamesLongerThanAReferenceAreRefusedWithAMessage) {
-  TForm18* w = Open(kApp);
+  ApplicationEditorWindow* w = Open(kApp);
   ASSERT_NE(w, nullptr);
   const QString tooLong = "ABCDEFGHIJKLMNOPQRSTUVWXYZ1";  // 27 characters
   for (const char* name : {"ComboBox1", "ComboBox2", "ComboBox3"}) {
@@ -168,7 +168,7 @@ TEST_F(ApplicationEditor, NamesLongerThanAReferenceAreRefusedWithAMessage) {
 }
 
 TEST_F(ApplicationEditor, CharactersBeyondLatin1AreRefusedWithTheMessageOfEveryTextField) {
-  TForm18* w = Open(kApp);
+  ApplicationEditorWindow* w = Open(kApp);
   ASSERT_NE(w, nullptr);
   for (const char* name : {"ComboBox1", "ComboBox2", "ComboBox3", "ComboBox4"}) {
     auto* box = In<QComboBox>(w, name);
@@ -184,7 +184,7 @@ TEST_F(ApplicationEditor, CharactersBeyondLatin1AreRefusedWithTheMessageOfEveryT
 }
 
 TEST_F(ApplicationEditor, AddAndRemoveClasses) {
-  TForm18* w = Open(kApp);
+  ApplicationEditorWindow* w = Open(kApp);
   ASSERT_NE(w, nullptr);
   auto* chooser = In<QComboBox>(w, "ComboBox4");
   auto* list = In<QListWidget>(w, "ListBox1");
@@ -210,7 +210,7 @@ TEST_F(ApplicationEditor, AddAndRemoveClasses) {
 }
 
 TEST_F(ApplicationEditor, AStoreThatPassesSixteenBitsIsRefused) {
-  TForm18* w = Open(kApp);
+  ApplicationEditorWindow* w = Open(kApp);
   ASSERT_NE(w, nullptr);
   In<Latin1TextEdit>(w, "Memo1")->setPlainText(QString(70000, 'c'));
   In<QPushButton>(w, "Button1")->click();

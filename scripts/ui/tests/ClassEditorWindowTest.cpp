@@ -30,7 +30,7 @@
 #include "scripts/model/ScriptStoreCheck.h"
 #include "scripts/model/testing/ScriptTree.h"
 #include "scripts/ui/ScriptEditControl.h"
-#include "scripts/ui/TForm16.h"
+#include "scripts/ui/ClassEditorWindow.h"
 #include "scripts/ui/ScriptEditors.h"
 #include "uikit/testing/TestEditorHost.h"
 #include "uikit/testing/ChildControls.h"
@@ -73,9 +73,9 @@ class ClassEditor : public ::testing::Test {
   void TearDown() override {
     for (EditorWindow* w : host.Windows()) delete w;
   }
-  TForm16* Open(const std::vector<std::uint8_t>& plain) {
+  ClassEditorWindow* Open(const std::vector<std::uint8_t>& plain) {
     node = script_testing::PackedFile(tree, module, "x.cla", plain);
-    return qobject_cast<TForm16*>(host.Open(registry, node));
+    return qobject_cast<ClassEditorWindow*>(host.Open(registry, node));
   }
   std::vector<std::uint8_t> Stored() const {
     const TNodeData* d = node->Data();
@@ -100,7 +100,7 @@ class ClassEditor : public ::testing::Test {
 };
 
 TEST_F(ClassEditor, AValueARowMoveAndANewNameAreAllThatOkStores) {
-  TForm16* w = Open(ClassBytes("menu", {Var("A", 2, 5), Var("B", 0, 10, 1), Var("C", 3, 4, 2)}));
+  ClassEditorWindow* w = Open(ClassBytes("menu", {Var("A", 2, 5), Var("B", 0, 10, 1), Var("C", 3, 4, 2)}));
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->windowTitle(), "Class editor - MOD:x.cla");
   EXPECT_EQ(In<QLabel>(w, "Label1")->buddy(), In<QLineEdit>(w, "Edit1"));
@@ -133,7 +133,7 @@ TEST_F(ClassEditor, AValueARowMoveAndANewNameAreAllThatOkStores) {
 }
 
 TEST_F(ClassEditor, ANewClassNameAloneIsAskedAboutOnClosing) {
-  TForm16* w = Open(ClassBytes("menu", {Var("A", 2, 5)}));
+  ClassEditorWindow* w = Open(ClassBytes("menu", {Var("A", 2, 5)}));
   ASSERT_NE(w, nullptr);
   const auto before = Stored();
   Type(w, "Edit7", "other");
@@ -150,7 +150,7 @@ TEST_F(ClassEditor, OpenedAndStoredUnchangedKeepsItsBytes) {
   const std::vector<std::vector<TVariables>> classes = {
       {Var("A", 2, 5), Var("B", 0, 10, 1), Var("C", 3, 4, 2), Var("D", 6, 300, 7)}, {}, {unknown}};
   for (const auto& vars : classes) {
-    TForm16* w = Open(ClassBytes("menu", vars));
+    ClassEditorWindow* w = Open(ClassBytes("menu", vars));
     ASSERT_NE(w, nullptr);
     const auto before = Stored();
     if (vars.empty()) {
@@ -187,7 +187,7 @@ TEST_F(ClassEditor, NumbersAreHeldToTheWidthTheirTypeStores) {
       {6, "Edit3", "4a2", 4, 1, 42},                                       // letters never get in
   };
   for (const Case& c : cases) {
-    TForm16* w = Open(ClassBytes("k", {Var("V", c.type, 4, 1)}));
+    ClassEditorWindow* w = Open(ClassBytes("k", {Var("V", c.type, 4, 1)}));
     ASSERT_NE(w, nullptr);
     Type(w, c.field, c.typed);
     const TVariables& v = w->Model().Variables[0];
@@ -200,7 +200,7 @@ TEST_F(ClassEditor, NumbersAreHeldToTheWidthTheirTypeStores) {
     delete w;
   }
   // An emptied field shows the stored value at once.
-  TForm16* w = Open(ClassBytes("k", {Var("V", 0, 7)}));
+  ClassEditorWindow* w = Open(ClassBytes("k", {Var("V", 0, 7)}));
   auto* length = In<QLineEdit>(w, "Edit5");
   length->selectAll();
   QTest::keyClick(length, Qt::Key_Backspace);
@@ -208,7 +208,7 @@ TEST_F(ClassEditor, NumbersAreHeldToTheWidthTheirTypeStores) {
 }
 
 TEST_F(ClassEditor, CharactersBeyondLatin1InNamesAreRefusedWithAMessage) {
-  TForm16* w = Open(ClassBytes("k", {Var("A", 2, 5), Var("B", 2, 5)}));
+  ClassEditorWindow* w = Open(ClassBytes("k", {Var("A", 2, 5), Var("B", 2, 5)}));
   ASSERT_NE(w, nullptr);
   w->StringGrid1Click(1);
   for (const char* name : {"Edit1", "Edit7"}) {
@@ -225,7 +225,7 @@ TEST_F(ClassEditor, CharactersBeyondLatin1InNamesAreRefusedWithAMessage) {
 }
 
 TEST_F(ClassEditor, ListCommandsNamesAndDuplicates) {
-  TForm16* w = Open(ClassBytes("k", {Var("A", 2, 5), Var("B", 2, 5), Var("A", 2, 5), Var("A", 2, 5)}));
+  ClassEditorWindow* w = Open(ClassBytes("k", {Var("A", 2, 5), Var("B", 2, 5), Var("A", 2, 5), Var("A", 2, 5)}));
   ASSERT_NE(w, nullptr);
   w->SpeedButton1Click();
   EXPECT_EQ(In<QPlainTextEdit>(w, "Memo1")->toPlainText(), "A - 0000\nA - 0002");
@@ -254,7 +254,7 @@ TEST_F(ClassEditor, ListCommandsNamesAndDuplicates) {
 }
 
 TEST_F(ClassEditor, TheTextualViewIsReadOnlyAndSortsItsOwnLines) {
-  TForm16* w = Open(ClassBytes("k", {Var("B", 2, 5), Var("A", 0, 3)}));
+  ClassEditorWindow* w = Open(ClassBytes("k", {Var("B", 2, 5), Var("A", 0, 3)}));
   ASSERT_NE(w, nullptr);
   w->SpeedButton2Click();
   auto* view = In<ScriptEditControl>(w, "SynEdit1");
@@ -306,7 +306,7 @@ TEST_F(ClassEditor, OkAsksWhatBecomesOfTheScriptsWhenVariablesMoved) {
     TTreeNode* sub = testing::Dir(tree, module, "SUB" + std::to_string(what));
     node = script_testing::PackedFile(tree, sub, "menu.cla", ClassBytes("menu", {Var("A", 2, 5), Var("B", 2, 5)}));
     TTreeNode* script = script_testing::PackedFile(tree, sub, "menu.cpi", SetterScript(1));  // B
-    auto* w = qobject_cast<TForm16*>(host.Open(registry, node));
+    auto* w = qobject_cast<ClassEditorWindow*>(host.Open(registry, node));
     ASSERT_NE(w, nullptr);
     In<QPushButton>(w, "BitBtn1")->click();  // NEW_VAR after A, before B
     prompter.answers = {c.answer};

@@ -31,7 +31,7 @@
 #include "scripts/ui/ScriptEditControl.h"
 #include "scripts/ui/ScriptPrinter.h"
 #include "scripts/ui/ScriptEditors.h"
-#include "scripts/ui/TForm17.h"
+#include "scripts/ui/ScriptEditorWindow.h"
 #include "uikit/testing/TestEditorHost.h"
 
 namespace vespera::ui {
@@ -181,7 +181,7 @@ TEST(ScriptPrinting, AScriptPrintedToPdfThroughThePreview) {
   host.scripts.HighlightersDir = VESPERA_TEST_SOURCE_DIR "/data/Highlighters";
   EditorRegistry registry;
   RegisterScriptEditors(registry);
-  auto* w = qobject_cast<TForm17*>(host.Open(registry, node));
+  auto* w = qobject_cast<ScriptEditorWindow*>(host.Open(registry, node));
   ASSERT_NE(w, nullptr);
   PrintSettings& settings = w->Printer().Settings();
   settings.Header.Lines = {Line("$TITLE$", 1, kAlignLeft), Line("Page $PAGENUM$ of $PAGECOUNT$", 1, kAlignRight)};

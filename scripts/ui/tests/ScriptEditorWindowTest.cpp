@@ -28,7 +28,7 @@
 #include "scripts/model/testing/ScriptTree.h"
 #include "scripts/ui/ScriptEditControl.h"
 #include "scripts/ui/ScriptEditors.h"
-#include "scripts/ui/TForm17.h"
+#include "scripts/ui/ScriptEditorWindow.h"
 #include "scripts/ui/tests/QStringPrinter.h"
 #include "uikit/testing/TestEditorHost.h"
 #include "zetra/script/testing/ScriptBuilder.h"
@@ -104,19 +104,19 @@ class ScriptEditorTest : public ::testing::Test {
     EXPECT_FALSE(out.Assembled.Bytes.empty()) << out.Messages.front();
     return PackedFile(g_.tree, g_.module, name, out.Assembled.Bytes);
   }
-  TForm17* Open(TTreeNode* node) {
-    auto* w = qobject_cast<TForm17*>(host_->Open(registry_, node));
+  ScriptEditorWindow* Open(TTreeNode* node) {
+    auto* w = qobject_cast<ScriptEditorWindow*>(host_->Open(registry_, node));
     EXPECT_NE(w, nullptr);
     return w;
   }
   static void Trigger(QWidget& w, const char* action) { In<QAction>(w, action)->trigger(); }
-  static std::string Text(TForm17& w) {
+  static std::string Text(ScriptEditorWindow& w) {
     std::string t;
     for (const std::string& l : w.Editor().Lines()) t += l + "\n";
     return t;
   }
   // An edit as typing makes it: undoable, marking the window modified.
-  static void Edit(TForm17& w, const std::string& from, const std::string& to) {
+  static void Edit(ScriptEditorWindow& w, const std::string& from, const std::string& to) {
     const std::string bytes = w.Editor().Bytes();
     const std::size_t at = bytes.find(from);
     ASSERT_NE(at, std::string::npos) << from;
@@ -126,7 +126,7 @@ class ScriptEditorTest : public ::testing::Test {
   static std::vector<std::uint8_t> Stored(TTreeNode* node) {
     return UnpackedNodeBytes(node).value_or(std::vector<std::uint8_t>{});
   }
-  static QString LastMessage(TForm17& w) {
+  static QString LastMessage(ScriptEditorWindow& w) {
     auto* list = In<QListWidget>(w, "ListBox1");
     return list->count() ? list->item(list->count() - 1)->text() : QString();
   }
@@ -140,7 +140,7 @@ class ScriptEditorTest : public ::testing::Test {
 };
 
 TEST_F(ScriptEditorTest, AnEditedConstantIsCompiledStoredAndReadBack) {
-  TForm17* w = Open(node_);
+  ScriptEditorWindow* w = Open(node_);
   ASSERT_TRUE(w);
   EXPECT_EQ(w->windowTitle(), "Script editor - gen:main.cpi");
   EXPECT_NE(Text(*w).find("COUNT = 0x5;"), std::string::npos) << Text(*w);
@@ -165,7 +165,7 @@ TEST_F(ScriptEditorTest, AnEditedConstantIsCompiledStoredAndReadBack) {
   EXPECT_TRUE(prompter_.asked.empty());
   EXPECT_TRUE(host_->Windows().empty());
 
-  TForm17* again = Open(node_);
+  ScriptEditorWindow* again = Open(node_);
   ASSERT_TRUE(again);
   EXPECT_NE(Text(*again).find("COUNT = 0x7;"), std::string::npos);
   EXPECT_EQ(Text(*again).find("COUNT = 0x5;"), std::string::npos);
@@ -186,7 +186,7 @@ TEST_F(ScriptEditorTest, AWordTheSourceCannotExpressIsRefusedThereAndKeptByTheLi
   const auto before = Stored(node);
   for (bool listing : {false, true}) {
     SCOPED_TRACE(listing ? "listing" : "source");
-    TForm17* w = Open(node);
+    ScriptEditorWindow* w = Open(node);
     ASSERT_TRUE(w);
     if (listing) In<QToolButton>(*w, "SpeedButton7")->click();
     else EXPECT_NE(Text(*w).find("#Refused: JSR at code offset 0x001A: the word 0x0005"), std::string::npos) << Text(*w);
@@ -205,7 +205,7 @@ TEST_F(ScriptEditorTest, AWordTheSourceCannotExpressIsRefusedThereAndKeptByTheLi
 }
 
 TEST_F(ScriptEditorTest, AnUnchangedScriptCompilesToItsOwnBytes) {
-  TForm17* w = Open(node_);
+  ScriptEditorWindow* w = Open(node_);
   ASSERT_TRUE(w);
   In<QToolButton>(*w, "SpeedButton1")->click();
   EXPECT_EQ(BytesOfHex(w->Script()->CodeHex), Stored(node_));
@@ -222,7 +222,7 @@ TEST_F(ScriptEditorTest, AnUnchangedScriptCompilesToItsOwnBytes) {
 }
 
 TEST_F(ScriptEditorTest, SwitchingViewsKeepsUncompiledEditsAndCannotBeUndone) {
-  TForm17* w = Open(node_);
+  ScriptEditorWindow* w = Open(node_);
   ASSERT_TRUE(w);
   Edit(*w, "TOTAL = ", "TOTAL = 3 + ");
   In<QToolButton>(*w, "SpeedButton7")->click();
@@ -238,7 +238,7 @@ TEST_F(ScriptEditorTest, SwitchingViewsKeepsUncompiledEditsAndCannotBeUndone) {
 }
 
 TEST_F(ScriptEditorTest, AStoreThatCannotBeDecompiledLeavesNodeAndText) {
-  TForm17* w = Open(node_);
+  ScriptEditorWindow* w = Open(node_);
   ASSERT_TRUE(w);
   In<QToolButton>(*w, "SpeedButton7")->click();  // the PCode view
   // More pushes than the decompiler's expression stack takes: it assembles, but does not decompile.
@@ -261,7 +261,7 @@ TEST_F(ScriptEditorTest, AStoreThatCannotBeDecompiledLeavesNodeAndText) {
 }
 
 TEST_F(ScriptEditorTest, MessagesLeadToTheirLines) {
-  TForm17* w = Open(node_);
+  ScriptEditorWindow* w = Open(node_);
   ASSERT_TRUE(w);
   Edit(*w, "TOTAL = (", "TOTAL = = (");
   In<QToolButton>(*w, "SpeedButton1")->click();
@@ -292,7 +292,7 @@ TEST_F(ScriptEditorTest, MessagesLeadToTheirLines) {
 }
 
 TEST_F(ScriptEditorTest, SearchAgainWalksTheOccurrencesBothWays) {
-  TForm17* w = Open(node_);
+  ScriptEditorWindow* w = Open(node_);
   ASSERT_TRUE(w);
   w->Editor().SetLines({"ab x ab", "AB ab"});
   CurrentSearchSettings().SearchText = "ab";
@@ -318,7 +318,7 @@ TEST_F(ScriptEditorTest, SearchAgainWalksTheOccurrencesBothWays) {
 }
 
 TEST_F(ScriptEditorTest, ReplaceAllOfEmptyMatchesEndsAndCountsThem) {
-  TForm17* w = Open(node_);
+  ScriptEditorWindow* w = Open(node_);
   ASSERT_TRUE(w);
   w->Editor().SetLines({"one", "two", "three"});
   ModalAnswers answers({[](QWidget& d) {
@@ -347,7 +347,7 @@ TEST_F(ScriptEditorTest, ReplaceAllOfEmptyMatchesEndsAndCountsThem) {
 }
 
 TEST_F(ScriptEditorTest, ItsKeysComeBeforeTheMainWindows) {
-  TForm17* w = Open(node_);
+  ScriptEditorWindow* w = Open(node_);
   ASSERT_TRUE(w);
   // Save has Ctrl+S in the main window; in the editor it is Replace.
   QAction save(&host_->Area());
@@ -378,7 +378,7 @@ TEST_F(ScriptEditorTest, ItsKeysComeBeforeTheMainWindows) {
 }
 
 TEST_F(ScriptEditorTest, BookmarksToggleWalkAndClear) {
-  TForm17* w = Open(node_);
+  ScriptEditorWindow* w = Open(node_);
   ASSERT_TRUE(w);
   w->Editor().SetLines({"a", "bbbb", "c", "dddd", "e"});
   auto enabled = [&](const char* n) { return In<QAction>(*w, n)->isEnabled(); };
@@ -413,7 +413,7 @@ TEST_F(ScriptEditorTest, BookmarksToggleWalkAndClear) {
 }
 
 TEST_F(ScriptEditorTest, GoToLineKeepsTheColumnAndIgnoresWhatIsNoNumber) {
-  TForm17* w = Open(node_);
+  ScriptEditorWindow* w = Open(node_);
   ASSERT_TRUE(w);
   w->Editor().SetLines({"aaaa", "bbbb", "cccc"});
   w->Editor().setCursorPosition(0, 2);
@@ -430,7 +430,7 @@ TEST_F(ScriptEditorTest, GoToLineKeepsTheColumnAndIgnoresWhatIsNoNumber) {
 }
 
 TEST_F(ScriptEditorTest, HintsComeFromTheTables) {
-  TForm17* w = Open(node_);
+  ScriptEditorWindow* w = Open(node_);
   ASSERT_TRUE(w);
   w->Editor().SetLines({"Write_Trace($TraceMessCat_01, \"x\");"});
   w->Editor().setCursorPosition(0, 31);  // inside the second argument
@@ -448,7 +448,7 @@ TEST_F(ScriptEditorTest, HintsComeFromTheTables) {
 }
 
 TEST_F(ScriptEditorTest, WhileBusyCommandsAreOffAndACloseWaits) {
-  TForm17* w = Open(node_);
+  ScriptEditorWindow* w = Open(node_);
   ASSERT_TRUE(w);
   Edit(*w, "COUNT = 0x5;", "COUNT = 0x6;");
   prompter_.answers = {Answer::No};
@@ -478,7 +478,7 @@ TEST_F(ScriptEditorTest, ListingsAreWrittenBackByteForByte) {
   r.FirmwareName = "image.bin";
   r.File = file;
   r.OnClosed = [&] { closed = true; };
-  auto* w = qobject_cast<TForm17*>(host_->Place(OpenScriptListing(*host_, r)));
+  auto* w = qobject_cast<ScriptEditorWindow*>(host_->Place(OpenScriptListing(*host_, r)));
   ASSERT_TRUE(w);
   EXPECT_EQ(w->windowTitle(), "Script editor - image.bin - CCC");
   EXPECT_FALSE(In<QListWidget>(*w, "ListBox1")->isVisible());
@@ -493,7 +493,7 @@ TEST_F(ScriptEditorTest, ListingsAreWrittenBackByteForByte) {
   EXPECT_EQ(written, bytes);
 
   // A write that fails keeps the window.
-  auto* v = qobject_cast<TForm17*>(host_->Place(OpenScriptListing(*host_, r)));
+  auto* v = qobject_cast<ScriptEditorWindow*>(host_->Place(OpenScriptListing(*host_, r)));
   ASSERT_TRUE(v);
   std::filesystem::remove(file);
   std::filesystem::create_directory(file);  // the listing's name is now a folder
@@ -518,7 +518,7 @@ TEST_F(ScriptEditorTest, TheListingOfAllScriptsIsSavedAsATextFile) {
     const char* written;
   };
   for (const Case& c : {Case{"scripts", "scripts.txt"}, Case{"scripts.lst", "scripts.lst"}}) {
-    auto* w = qobject_cast<TForm17*>(host_->Place(OpenScriptListing(*host_, r)));
+    auto* w = qobject_cast<ScriptEditorWindow*>(host_->Place(OpenScriptListing(*host_, r)));
     ASSERT_TRUE(w);
     EXPECT_EQ(w->windowTitle(), "Script editor - image.bin");
     EXPECT_EQ(w->nodoAbierto(), g_.root);
@@ -547,7 +547,7 @@ TEST_F(ScriptEditorTest, TheEditorIsRegisteredForScriptsAndDeclinesDamagedOnes) 
 
   // A new script (Insert > New Cpi: 19 zero bytes, no code, no classes) opens empty and takes code.
   TTreeNode* fresh = PackedFile(g_.tree, g_.module, "fresh.cpi", std::vector<std::uint8_t>(19, 0));
-  TForm17* w = Open(fresh);
+  ScriptEditorWindow* w = Open(fresh);
   ASSERT_TRUE(w);
   EXPECT_EQ(w->Editor().Lines(), (std::vector<std::string>{"#Script fresh()", "{", "}"}));
   Edit(*w, "{", "{\r\nWrite_Trace($TraceMessCat_01, \"new\");");

@@ -19,7 +19,7 @@
 #include "scripts/model/testing/JobImage.h"
 #include "scripts/ui/ScriptEditControl.h"
 #include "scripts/ui/ScriptEditors.h"
-#include "scripts/ui/TForm17.h"
+#include "scripts/ui/ScriptEditorWindow.h"
 #include "scripts/ui/tests/QStringPrinter.h"
 #include "uikit/EditorRegistry.h"
 #include "uikit/testing/TestEditorHost.h"
@@ -60,13 +60,13 @@ class ScriptEditorZetraTest : public ::testing::Test {
     ClearCompletionLists();
   }
 
-  TForm17* Open(TTreeNode* node) { return qobject_cast<TForm17*>(host_->Open(registry_, node)); }
-  static QString LastMessage(TForm17& w) {
+  ScriptEditorWindow* Open(TTreeNode* node) { return qobject_cast<ScriptEditorWindow*>(host_->Open(registry_, node)); }
+  static QString LastMessage(ScriptEditorWindow& w) {
     auto* list = In<QListWidget>(w, "ListBox1");
     return list->count() ? list->item(list->count() - 1)->text() : QString();
   }
   // The editor's text with the first " = 0x" of a line made " = 1 + 0x".
-  static std::vector<std::string> EditedText(TForm17& w) {
+  static std::vector<std::string> EditedText(ScriptEditorWindow& w) {
     std::vector<std::string> lines = w.Editor().Lines();
     for (std::string& l : lines)
       if (const std::size_t at = l.find(" = 0x"); at != std::string::npos) {
@@ -88,7 +88,7 @@ class ScriptEditorZetraTest : public ::testing::Test {
 TEST_F(ScriptEditorZetraTest, CompilesAndStoresThroughZetraIntoItsOwnNodeOnly) {
   TTreeNode* node = NodeAt(tree_, "mod1", "s001.cpi");
   const auto before = StoredObjects(tree_);
-  TForm17* w = Open(node);
+  ScriptEditorWindow* w = Open(node);
   ASSERT_NE(w, nullptr) << (prompter_.asked.empty() ? "" : prompter_.asked.back().text);
   ASSERT_NE(w->Zetra(), nullptr);
   EXPECT_EQ(w->CompilerKind(), TCompilerKind::Zetra);
@@ -135,7 +135,7 @@ TEST_F(ScriptEditorZetraTest, CompilesAndStoresThroughZetraIntoItsOwnNodeOnly) {
 }
 
 TEST_F(ScriptEditorZetraTest, AClassTheTextNamesThatIsMissingStopsTheCompileBeforeZetra) {
-  TForm17* w = Open(NodeAt(tree_, "mod2", "s002.cpi"));
+  ScriptEditorWindow* w = Open(NodeAt(tree_, "mod2", "s002.cpi"));
   ASSERT_NE(w, nullptr);
   const QString shown = LastMessage(*w);
   std::vector<std::string> lines = w->Editor().Lines();

@@ -22,13 +22,13 @@
 #include "shell/core/SessionFolder.h"
 #include "shell/ui/THETreeView.h"
 #include "base/messages/MessageIds.h"
-#include "shell/ui/TForm19.h"
-#include "shell/ui/TForm2.h"
-#include "shell/ui/TForm20.h"
+#include "shell/ui/InformationWindow.h"
+#include "shell/ui/AboutWindow.h"
+#include "shell/ui/FindWindow.h"
 #include <QRadioButton>
-#include "shell/ui/TForm24.h"
-#include "shell/ui/TForm26.h"
-#include "shell/ui/TMainForm.h"
+#include "shell/ui/SettingsWindow.h"
+#include "shell/ui/MaximumDimensionsDialog.h"
+#include "shell/ui/MainWindow.h"
 #include "shell/ui/tests/MainWindowState.h"
 #include "shell/ui/TSimplePie.h"
 #include "uikit/testing/ChildControls.h"
@@ -45,20 +45,20 @@ class DialogWindows : public ::testing::Test {
   void SetUp() override {
     ResetWindowSettings();
     UseProgramFolder(folder.path());
-    form = std::make_unique<TMainForm>();
+    form = std::make_unique<MainWindow>();
   }
   void TearDown() override { ReleaseWindow(form); }
 
   TestDir folder{"dialogs"};
   ScriptedPrompter prompter;
   ScopedPrompter installed{&prompter};
-  std::unique_ptr<TMainForm> form;
+  std::unique_ptr<MainWindow> form;
 };
 
 TEST_F(DialogWindows, DimensionsTakeOnlyValuesInRange) {
   ASSERT_TRUE(form->Action("Dimensionimassime1")->isEnabled());
   form->Action("Dimensionimassime1")->trigger();
-  TForm26* f = form->Form26();
+  MaximumDimensionsDialog* f = form->DimensionsPanel();
   EXPECT_TRUE(f->isVisible());
   EXPECT_EQ(In<QLineEdit>(f, "Edit1")->text(), "486");
   EXPECT_EQ(f->windowTitle(), "Dimensioni massime");
@@ -72,10 +72,10 @@ TEST_F(DialogWindows, DimensionsTakeOnlyValuesInRange) {
 
 TEST_F(DialogWindows, SettingsKeepTypedTextAfterCancelAndStoreOnOk) {
   form->Action("Settings1")->trigger();
-  TForm24* f = form->Form24();
+  SettingsWindow* f = form->SettingsPanel();
   ASSERT_TRUE(f->isVisible());
   EXPECT_EQ(In<QLineEdit>(f, "Edit2")->text(), "sqOW0012Q");
-  EXPECT_TRUE(In<QPushButton>(f, "Button3")->isEnabled());  // the option picker TForm28
+  EXPECT_TRUE(In<QPushButton>(f, "Button3")->isEnabled());  // the option picker ZetraOptionsDialog
   EXPECT_FALSE(In<QLineEdit>(f, "Edit1")->isEnabled());
   In<QLineEdit>(f, "Edit7")->setText("d:\\work\\proj1");
   In<QPushButton>(f, "Button2")->click();
@@ -111,7 +111,7 @@ TEST_F(DialogWindows, InformationShowsTheImageUsageOnFullAndEmptyImages) {
   form->ApplyChanges(OpenCommandChanges(true, 3, false, false, kInternalCompiler));
   ASSERT_TRUE(form->Action("ToolButton22")->isEnabled());
   form->Action("ToolButton22")->trigger();
-  TForm19* f = form->Form19();
+  InformationWindow* f = form->InformationPanel();
   EXPECT_TRUE(f->isVisible());
   EXPECT_EQ(In<QLabel>(f, "Label7")->text(), "0 / 2  (0.00%)");
   EXPECT_EQ(In<QLabel>(f, "Label12")->text(), "0 / 400  (0.00%)");
@@ -150,7 +150,7 @@ TEST_F(DialogWindows, FindSelectsTheNextMatchAndOpensFoundFiles) {
 
   ASSERT_TRUE(form->Action("ToolButton24")->isEnabled());
   form->Action("ToolButton24")->trigger();
-  TForm20* f = form->Form20();
+  FindWindow* f = form->FindPanel();
   EXPECT_TRUE(f->isVisible());
   In<QLineEdit>(f, "Edit1")->setText("MENU");
   In<QRadioButton>(f, "RadioButton2")->setChecked(true);  // names only
@@ -176,7 +176,7 @@ TEST_F(DialogWindows, FindSelectsTheNextMatchAndOpensFoundFiles) {
 TEST_F(DialogWindows, AboutScrollsItsCreditsUntilOk) {
   ASSERT_TRUE(form->Action("HelpAboutItem")->isEnabled());
   form->Action("HelpAboutItem")->trigger();
-  TForm2* f = form->Form2();
+  AboutWindow* f = form->AboutPanel();
   EXPECT_TRUE(f->isVisible());
   EXPECT_EQ(In<QLabel>(f, "Label6")->text(), "v3.81");
   EXPECT_EQ(f->windowTitle().toStdString(), Msg(50));

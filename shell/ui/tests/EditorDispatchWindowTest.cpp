@@ -26,11 +26,11 @@
 #include "base/testing/TestDir.h"
 #include "firmware/pack/Pack.h"
 #include "firmware/testing/TreeFixture.h"
-#include "objects/ui/TForm3.h"
+#include "objects/ui/PaletteEditorWindow.h"
 #include "shell/core/NewObjects.h"
 #include "shell/ui/EditorDispatch.h"
 #include "shell/ui/THETreeView.h"
-#include "shell/ui/TMainForm.h"
+#include "shell/ui/MainWindow.h"
 #include "shell/ui/tests/MainWindowState.h"
 #include "uikit/EditorHost.h"
 #include "uikit/EditorWindow.h"
@@ -77,7 +77,7 @@ class EditorDispatchWindow : public ::testing::Test {
   void SetUp() override {
     ResetWindowSettings();
     UseProgramFolder(folder.path());
-    form = std::make_unique<TMainForm>();
+    form = std::make_unique<MainWindow>();
     form->resize(1000, 700);
     form->show();
     TTreeModel& tree = form->HETreeView1()->Items();
@@ -120,7 +120,7 @@ class EditorDispatchWindow : public ::testing::Test {
   }
 
   TestDir folder{"dispatch"};
-  std::unique_ptr<TMainForm> form;
+  std::unique_ptr<MainWindow> form;
   TTreeNode *root = nullptr, *game = nullptr, *palette = nullptr, *picture = nullptr, *plain = nullptr, *proc = nullptr;
   std::vector<RecordingEditor*> made;
   std::vector<std::string> keys;
@@ -141,7 +141,7 @@ TEST_F(EditorDispatchWindow, DoubleClickOpensTheEditorOfTheKeyOnceAndBringsItFor
   EXPECT_TRUE(prompter.asked.empty());
 
   DoubleClick(palette);  // the registered palette window
-  auto* paletteWindow = qobject_cast<TForm3*>(form->MdiArea()->activeSubWindow()->widget());
+  auto* paletteWindow = qobject_cast<PaletteEditorWindow*>(form->MdiArea()->activeSubWindow()->widget());
   ASSERT_NE(paletteWindow, nullptr);
   EXPECT_EQ(paletteWindow->windowTitle(), "Color palette - game:FILE.lut");
   EXPECT_EQ(OpenFrames(), 2);
@@ -174,7 +174,7 @@ TEST_F(EditorDispatchWindow, OkEnablesSaveAndThePaletteNoticeReachesEveryEditor)
   RegisterRecorders();
   form->Editors().AbreHijo(picture);
   form->Editors().AbreHijo(palette);
-  auto* w = qobject_cast<TForm3*>(form->MdiArea()->activeSubWindow()->widget());
+  auto* w = qobject_cast<PaletteEditorWindow*>(form->MdiArea()->activeSubWindow()->widget());
   ASSERT_NE(w, nullptr);
   form->SetModified(false);
   w->SetMode(0, 2);

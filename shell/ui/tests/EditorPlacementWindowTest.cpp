@@ -30,7 +30,7 @@
 #include "shell/core/Language.h"
 #include "shell/ui/EditorDispatch.h"
 #include "shell/ui/THETreeView.h"
-#include "shell/ui/TMainForm.h"
+#include "shell/ui/MainWindow.h"
 #include "shell/ui/tests/MainWindowState.h"
 #include "uikit/EditorWindow.h"
 
@@ -62,7 +62,7 @@ class EditorPlacement : public ::testing::Test {
   void SetUp() override {
     ResetWindowSettings();
     UseProgramFolder(folder.path());
-    form = std::make_unique<TMainForm>();
+    form = std::make_unique<MainWindow>();
     // The image's font table, which the main window owns and frees.
     FontTable = new TMHWFont(fixtures::SolidLetterFonts());
     TTreeModel& tree = form->HETreeView1()->Items();
@@ -99,7 +99,7 @@ class EditorPlacement : public ::testing::Test {
   }
 
   TestDir folder{"placement"};
-  std::unique_ptr<TMainForm> form;
+  std::unique_ptr<MainWindow> form;
   TTreeNode* panel = nullptr;
   TTreeNode* strings = nullptr;
   ScriptedPrompter prompter;

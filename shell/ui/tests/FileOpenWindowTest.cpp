@@ -29,7 +29,7 @@
 #include "shell/ui/EditorDispatch.h"
 #include "shell/ui/THETreeView.h"
 #include "uikit/EditorWindow.h"
-#include "shell/ui/TMainForm.h"
+#include "shell/ui/MainWindow.h"
 
 using namespace vespera::shell;
 
@@ -64,7 +64,7 @@ class FileOpenWindow : public ::testing::Test {
     SessionName().clear();
     SessionExportDir().clear();
     StillFileList.clear();
-    form = std::make_unique<TMainForm>();
+    form = std::make_unique<MainWindow>();
     form->resize(900, 600);
     form->show();
   }
@@ -94,7 +94,7 @@ class FileOpenWindow : public ::testing::Test {
   fs::path dir;
   ScriptedPrompter prompter;
   ScopedPrompter scope{&prompter};
-  std::unique_ptr<TMainForm> form;
+  std::unique_ptr<MainWindow> form;
 };
 
 TEST_F(FileOpenWindow, TheMenuItemOpensAnImageIntoTheTree) {

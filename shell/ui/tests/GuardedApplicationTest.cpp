@@ -25,7 +25,7 @@
 #include "shell/ui/GuardedApplication.h"
 #include "shell/ui/JobCommands.h"
 #include "shell/ui/THETreeView.h"
-#include "shell/ui/TForm27.h"
+#include "shell/ui/JobLogWindow.h"
 #include "shell/ui/tests/MainWindowState.h"
 
 using namespace vespera::shell;
@@ -93,7 +93,7 @@ TEST(GuardedApplication, AJobThatThrowsEndsInABoxAndLeavesTheLogClosableAndTheIm
     FailingPrompter prompter;
     prompter.fault = c.fault;
     ScopedPrompter installed(&prompter);
-    auto form = std::make_unique<TMainForm>();
+    auto form = std::make_unique<MainWindow>();
     TTreeModel& tree = form->HETreeView1()->Items();
     TTreeNode* root = Dir(tree, nullptr, "fw.bin");
     TTreeNode* module = Dir(tree, root, "MOD1");
@@ -116,7 +116,7 @@ TEST(GuardedApplication, AJobThatThrowsEndsInABoxAndLeavesTheLogClosableAndTheIm
     prompter.files.push_back(chosen);
     form->Jobs().ImportAndCompile();
 
-    TForm27* log = form->Jobs().LogWindow();
+    JobLogWindow* log = form->Jobs().LogWindow();
     auto* close = log->findChild<QPushButton*>("Button1");
     ASSERT_NE(close, nullptr);
     for (int round = 0; round < 2000 && !prompter.WasAsked(kMsgUnexpectedError); ++round)

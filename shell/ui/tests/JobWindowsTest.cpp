@@ -1,5 +1,5 @@
 // The whole-image jobs through the main window's menus, the log window
-// TForm27 and the Zetra option picker TForm28, on the offscreen platform;
+// JobLogWindow and the Zetra option picker ZetraOptionsDialog, on the offscreen platform;
 // the Zetra jobs run the real Zetra built beside the tests.
 #include <gtest/gtest.h>
 
@@ -22,14 +22,14 @@
 #include "firmware/image/TFirmware.h"
 #include "scripts/model/testing/JobImage.h"
 #include "scripts/ui/ScriptEditControl.h"
-#include "scripts/ui/TForm17.h"
+#include "scripts/ui/ScriptEditorWindow.h"
 #include "shell/core/FileCommands.h"
 #include "shell/core/ZetraOptions.h"
 #include "shell/ui/JobCommands.h"
 #include "shell/ui/THETreeView.h"
-#include "shell/ui/TForm24.h"
-#include "shell/ui/TForm27.h"
-#include "shell/ui/TForm28.h"
+#include "shell/ui/SettingsWindow.h"
+#include "shell/ui/JobLogWindow.h"
+#include "shell/ui/ZetraOptionsDialog.h"
 #include "shell/ui/tests/MainWindowState.h"
 #include "uikit/testing/ChildControls.h"
 
@@ -63,7 +63,7 @@ class JobWindows : public ::testing::Test {
       fs::copy_file(data / "INIs" / ini, folder.path() / "INIs" / ini);
     fs::copy(data / "Highlighters", folder.path() / "Highlighters");
     SessionExportDir().clear();
-    form = std::make_unique<TMainForm>();
+    form = std::make_unique<MainWindow>();
     form->FormCreate();
     Configuration().Zetra = fs::path(job_testing::ZetraProgram()).parent_path().string();
     root = job_testing::BuildJobImage(form->HETreeView1()->Items());
@@ -77,7 +77,7 @@ class JobWindows : public ::testing::Test {
   void TearDown() override { ReleaseWindow(form); }
 
   QAction* A(const char* name) { return form->Action(name); }
-  TForm27* Log() { return form->Jobs().LogWindow(); }
+  JobLogWindow* Log() { return form->Jobs().LogWindow(); }
   // Handles events until the log window's job ended (its Close button comes back).
   void WaitForJob() {
     for (int round = 0; round < 20000; ++round) {
@@ -86,17 +86,17 @@ class JobWindows : public ::testing::Test {
     }
     ADD_FAILURE() << "the job did not end";
   }
-  std::vector<TForm17*> ListingWindows() {
-    std::vector<TForm17*> out;
+  std::vector<ScriptEditorWindow*> ListingWindows() {
+    std::vector<ScriptEditorWindow*> out;
     for (QMdiSubWindow* w : form->MdiArea()->subWindowList())
-      if (auto* f = qobject_cast<TForm17*>(w->widget()); f && f->ListingMode()) out.push_back(f);
+      if (auto* f = qobject_cast<ScriptEditorWindow*>(w->widget()); f && f->ListingMode()) out.push_back(f);
     return out;
   }
 
   TestDir folder{"jobwindows"};
   ScriptedPrompter prompter;
   ScopedPrompter installed{&prompter};
-  std::unique_ptr<TMainForm> form;
+  std::unique_ptr<MainWindow> form;
   TTreeNode* root = nullptr;
 };
 
@@ -105,7 +105,7 @@ TEST_F(JobWindows, ZetraJobsRunInTheLogAndTakeBackTheEditOfAListingWindow) {
   ASSERT_TRUE(A("ToolButton42")->isEnabled());
   A("ToolButton42")->trigger();
   WaitForJob();
-  TForm27* log = Log();
+  JobLogWindow* log = Log();
   EXPECT_EQ(log->windowTitle(), "Log");
   EXPECT_EQ(In<QPushButton>(log, "Button2")->text(), "Save the log");
   EXPECT_EQ(In<QPushButton>(log, "Button3")->text(), "Cancel");
@@ -133,7 +133,7 @@ TEST_F(JobWindows, ZetraJobsRunInTheLogAndTakeBackTheEditOfAListingWindow) {
   QApplication::processEvents();
   EXPECT_FALSE(log->isVisible());
 
-  TForm17* ccc = ListingWindows()[0];
+  ScriptEditorWindow* ccc = ListingWindows()[0];
   EXPECT_TRUE(ccc->CaptionText().endsWith(" - CCC"));
   std::vector<std::string> lines = ccc->Editor().Lines();
   bool edited = false;
@@ -217,7 +217,7 @@ TEST_F(JobWindows, WhileAJobRunsItsCommandsAreHeldAndTheWindowsCloseOnlyAfterIt)
 }
 
 TEST_F(JobWindows, TheLogRunsItsJobOncePerShowingAndStopEndsTheChild) {
-  TForm27* log = Log();
+  JobLogWindow* log = Log();
   int runs = 0;
   ChildOutcome outcome;
   log->Start([&] {
@@ -270,7 +270,7 @@ TEST_F(JobWindows, EditMenuExtractsCodeAndDecompilesToSourceFiles) {
 }
 
 TEST_F(JobWindows, OptionPickerMarksTheWordsLinesAndGivesBackTheCheckedOnes) {
-  TForm28 picker(form.get());
+  ZetraOptionsDialog picker(form.get());
   std::vector<std::string> list;
   for (int i = 0; i < 12; ++i) list.push_back("-" + std::string(1, static_cast<char>('a' + i)) + " option");
   picker.Prepare("kcz", list);
@@ -291,7 +291,7 @@ TEST_F(JobWindows, OptionPickerMarksTheWordsLinesAndGivesBackTheCheckedOnes) {
   EXPECT_EQ(picker.Result(), "ackl");
 
   // An empty list says so and gives the word back as it was.
-  TForm28 empty(form.get());
+  ZetraOptionsDialog empty(form.get());
   empty.Prepare("sq", {});
   EXPECT_EQ(prompter.LastMessageId(), kMsgZetraOptionCount);
   In<QPushButton>(&empty, "Button3")->click();
@@ -299,9 +299,9 @@ TEST_F(JobWindows, OptionPickerMarksTheWordsLinesAndGivesBackTheCheckedOnes) {
 
   // The settings window's option buttons open it on their field.
   form->Action("Settings1")->trigger();
-  TForm24* settings = form->Form24();
+  SettingsWindow* settings = form->SettingsPanel();
   QTimer::singleShot(0, form.get(), [&] {
-    auto* open = qobject_cast<TForm28*>(QApplication::activeModalWidget());
+    auto* open = qobject_cast<ZetraOptionsDialog*>(QApplication::activeModalWidget());
     ASSERT_NE(open, nullptr);
     EXPECT_TRUE(In<QCheckBox>(open, "CheckBox1")->isChecked());  // -s
     In<QCheckBox>(open, "CheckBox1")->setChecked(false);

@@ -24,7 +24,7 @@
 #include "base/messages/Prompter.h"
 #include "base/testing/TestDir.h"
 #include "shell/ui/THETreeView.h"
-#include "shell/ui/TMainForm.h"
+#include "shell/ui/MainWindow.h"
 #include "shell/ui/tests/MainWindowState.h"
 #include "firmware/testing/TreeFixture.h"
 #include "firmware/image/TFirmware.h"
@@ -57,7 +57,7 @@ class MainForm : public ::testing::Test {
     ResetWindowSettings();
     UseProgramFolder(exeDir);
     SessionExportDir().clear();
-    form = std::make_unique<TMainForm>();
+    form = std::make_unique<MainWindow>();
   }
   void TearDown() override { ReleaseWindow(form); }
   QAction* A(const char* name) {
@@ -92,7 +92,7 @@ class MainForm : public ::testing::Test {
 
   TestDir folder{"ui"};
   const fs::path exeDir = folder.path();
-  std::unique_ptr<TMainForm> form;
+  std::unique_ptr<MainWindow> form;
   TTreeNode *root = nullptr, *mod = nullptr, *file = nullptr;
 };
 
@@ -281,7 +281,7 @@ TEST_F(MainForm, CloseQuery) {
       {"yes, saved", true, Answer::Yes, true, true, true},
   };
   for (const Case& c : cases) {
-    TMainForm f;
+    MainWindow f;
     ScriptedPrompter prompter;
     ScopedPrompter installed(&prompter);
     prompter.answers.push_back(c.answer);
@@ -474,13 +474,13 @@ TEST_F(MainForm, CompilerMenuShowsItsVisibleItemsAfterEverySwitch) {
 }
 
 TEST_F(MainForm, NewObjectButtonsGoWithTheItemsThatMakeWhatTheySay) {
-  EXPECT_EQ(TMainForm::PairedMenuItem("ToolButton36"), "NuovaIco1");  // makes a ".lut" palette
-  EXPECT_EQ(TMainForm::PairedMenuItem("ToolButton38"), "NuovoLut1");  // makes an ".ico" library
+  EXPECT_EQ(MainWindow::PairedMenuItem("ToolButton36"), "NuovaIco1");  // makes a ".lut" palette
+  EXPECT_EQ(MainWindow::PairedMenuItem("ToolButton38"), "NuovoLut1");  // makes an ".ico" library
   EXPECT_TRUE(A("ToolButton36")->toolTip().contains("Lut"));
   EXPECT_TRUE(A("ToolButton38")->toolTip().contains("Ico"));
   form->ApplyTexts(LoadLanguage(2, Configuration(), Folders()));
   for (const char* tool : {"ToolButton36", "ToolButton38"}) {
-    const QString item = TMainForm::PairedMenuItem(tool);
+    const QString item = MainWindow::PairedMenuItem(tool);
     EXPECT_EQ(A(item.toLatin1().constData())->text(), A(tool)->toolTip() + "...") << tool;
   }
   EXPECT_EQ(A("ToolButton36")->toolTip(), "New Lut");

@@ -13,7 +13,7 @@
 #include "shell/core/AppFolders.h"
 #include "shell/core/Configuration.h"
 #include "shell/core/SessionFolder.h"
-#include "shell/ui/TMainForm.h"
+#include "shell/ui/MainWindow.h"
 
 namespace vespera::ui::testing {
 
@@ -33,7 +33,7 @@ inline void UseProgramFolder(const std::filesystem::path& programDir) {
 }
 
 // Closes the window before the image it may still point at.
-inline void ReleaseWindow(std::unique_ptr<TMainForm>& form) {
+inline void ReleaseWindow(std::unique_ptr<MainWindow>& form) {
   form.reset();
   delete CurrentFirmware;
   CurrentFirmware = nullptr;

@@ -19,7 +19,7 @@
 #include "objects/model/Palette.h"
 #include "shell/ui/EditorDispatch.h"
 #include "shell/ui/THETreeView.h"
-#include "shell/ui/TMainForm.h"
+#include "shell/ui/MainWindow.h"
 #include "shell/ui/tests/MainWindowState.h"
 
 namespace vespera::ui {
@@ -40,7 +40,7 @@ class ObjectEditorsEndToEnd : public ::testing::Test {
     options.spareFileEntries = 4;
     image = folder.path() / "sat.bin";
     testimage::BuildTestImage(2, modules, options).WriteTo(image);
-    form = std::make_unique<TMainForm>();
+    form = std::make_unique<MainWindow>();
     form->resize(1000, 700);
     form->show();
     ASSERT_TRUE(form->OpenFirmware(QString::fromStdString(image.string()), 2));
@@ -60,7 +60,7 @@ class ObjectEditorsEndToEnd : public ::testing::Test {
 
   TestDir folder{"objects_e2e"};
   std::filesystem::path image;
-  std::unique_ptr<TMainForm> form;
+  std::unique_ptr<MainWindow> form;
   ScriptedPrompter prompter;
   ScopedPrompter installed{&prompter};
 };

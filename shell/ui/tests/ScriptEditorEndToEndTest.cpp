@@ -20,9 +20,9 @@
 #include "firmware/tree/TreeHelpers.h"
 #include "scripts/model/Decompiler.h"
 #include "scripts/ui/ScriptEditControl.h"
-#include "scripts/ui/TForm17.h"
+#include "scripts/ui/ScriptEditorWindow.h"
 #include "shell/ui/THETreeView.h"
-#include "shell/ui/TMainForm.h"
+#include "shell/ui/MainWindow.h"
 #include "shell/ui/tests/MainWindowState.h"
 
 using namespace vespera::shell;
@@ -48,7 +48,7 @@ TEST(ScriptEditorEndToEnd, ANewScriptWrittenCompiledStoredSavedAndReopened) {
   options.spareFileEntries = 4;
   const std::filesystem::path image = folder.path() / "sat.bin";
   testimage::BuildTestImage(2, testimage::SampleModules(), options).WriteTo(image);
-  auto form = std::make_unique<TMainForm>();
+  auto form = std::make_unique<MainWindow>();
   form->resize(1000, 700);
   form->show();
   ASSERT_TRUE(form->OpenFirmware(QString::fromStdString(image.string()), 2));
@@ -59,7 +59,7 @@ TEST(ScriptEditorEndToEnd, ANewScriptWrittenCompiledStoredSavedAndReopened) {
   prompter.inputs = {std::string("tune")};
   form->Action("NuovoCpi1")->trigger();
   ASSERT_NE(form->MdiArea()->activeSubWindow(), nullptr);
-  auto* editor = qobject_cast<TForm17*>(form->MdiArea()->activeSubWindow()->widget());
+  auto* editor = qobject_cast<ScriptEditorWindow*>(form->MdiArea()->activeSubWindow()->widget());
   ASSERT_NE(editor, nullptr);
   EXPECT_EQ(editor->windowTitle().toStdString(), "Script editor - " + module()->Text() + ":tune.cpi");
   editor->Editor().setCursorPosition(1, 1);  // after "{"

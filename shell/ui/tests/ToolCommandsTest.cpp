@@ -15,10 +15,10 @@
 #include "firmware/testing/LoaderTestSupport.h"
 #include "firmware/testing/TestImageBuilder.h"
 #include "firmware/tree/TreeHelpers.h"
-#include "firmware/ui/TForm21.h"
-#include "firmware/ui/TForm23.h"
-#include "firmware/ui/TForm25.h"
-#include "firmware/ui/TForm29.h"
+#include "firmware/ui/FirmwareCompareWindow.h"
+#include "firmware/ui/ProcHdlPatchWindow.h"
+#include "firmware/ui/ProcedureTableWindow.h"
+#include "firmware/ui/AreaAddressesDialog.h"
 #include "base/tables/InstructionTable.h"
 #include "scripts/model/Compiler.h"
 #include "scripts/model/testing/ScriptGenerator.h"
@@ -27,7 +27,7 @@
 #include "shell/ui/EditorDispatch.h"
 #include "shell/ui/THETreeView.h"
 #include "uikit/EditorWindow.h"
-#include "shell/ui/TMainForm.h"
+#include "shell/ui/MainWindow.h"
 #include "shell/ui/tests/MainWindowState.h"
 
 using namespace vespera::shell;
@@ -44,7 +44,7 @@ class ToolCommands : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetWindowSettings();
-    form = std::make_unique<TMainForm>();
+    form = std::make_unique<MainWindow>();
   }
   void TearDown() override {
     ReleaseWindow(form);
@@ -64,7 +64,7 @@ class ToolCommands : public ::testing::Test {
   ScratchDir dir;
   ScriptedPrompter prompter;
   ScopedPrompter scope{&prompter};
-  std::unique_ptr<TMainForm> form;
+  std::unique_ptr<MainWindow> form;
 };
 
 TEST_F(ToolCommands, ImageToolsStayDisabledWhileNoImageIsOpen) {
@@ -73,10 +73,10 @@ TEST_F(ToolCommands, ImageToolsStayDisabledWhileNoImageIsOpen) {
   for (const char* name : {"Compararfirmwares1", "ToolButton28"})
     EXPECT_TRUE(form->Action(name)->isEnabled()) << name << ": the compare loads both files itself";
   form->Action("DuzIdeded1")->trigger();
-  ASSERT_NE(form->findChild<TForm25*>(), nullptr);
-  EXPECT_TRUE(form->findChild<TForm25*>()->isVisible());
-  EXPECT_EQ(form->findChild<TForm25*>()->windowTitle(), "DuzIdeded");
-  EXPECT_EQ(form->findChild<TForm29*>(), nullptr);
+  ASSERT_NE(form->findChild<ProcedureTableWindow*>(), nullptr);
+  EXPECT_TRUE(form->findChild<ProcedureTableWindow*>()->isVisible());
+  EXPECT_EQ(form->findChild<ProcedureTableWindow*>()->windowTitle(), "DuzIdeded");
+  EXPECT_EQ(form->findChild<AreaAddressesDialog*>(), nullptr);
 }
 
 // The compare window the main window opens decompiles scripts that differ
@@ -84,7 +84,7 @@ TEST_F(ToolCommands, ImageToolsStayDisabledWhileNoImageIsOpen) {
 TEST_F(ToolCommands, CompareWindowComparesScriptsByTheirDecompiledSource) {
   ResetInstructionTable();
   ASSERT_TRUE(LoadInstructionTable(VESPERA_TEST_SOURCE_DIR "/data/INIs/asm_inst.ini").ok);
-  const ScriptSourceFn& source = form->Form21()->Comparer().ScriptSource();
+  const ScriptSourceFn& source = form->CompareTool()->Comparer().ScriptSource();
   ASSERT_TRUE(source);
   script_testing::GeneratedTree g;
   script_testing::BuildGeneratedTree(g);
@@ -117,7 +117,7 @@ TEST_F(ToolCommands, CompareAndAreaWindowsOpenFromTheirCommands) {
   OpenNokiaImage();
   Configuration().LastFirmwareTypeOpened = 2;  // the compare starts with the kind last opened
   form->Action("ToolButton28")->trigger();
-  TForm21* compare = form->findChild<TForm21*>();
+  FirmwareCompareWindow* compare = form->findChild<FirmwareCompareWindow*>();
   ASSERT_NE(compare, nullptr);
   EXPECT_TRUE(compare->isVisible());
   EXPECT_EQ(compare->windowTitle(), form->Action("ToolButton28")->toolTip());
@@ -138,7 +138,7 @@ TEST_F(ToolCommands, CompareAndAreaWindowsOpenFromTheirCommands) {
   compare->close();
 
   form->Action("ModificaFATaddresses1")->trigger();
-  TForm29* areas = form->findChild<TForm29*>();
+  AreaAddressesDialog* areas = form->findChild<AreaAddressesDialog*>();
   ASSERT_NE(areas, nullptr);
   ASSERT_TRUE(areas->isVisible());
   auto* edit3 = areas->findChild<QLineEdit*>("Edit3");
@@ -158,7 +158,7 @@ TEST_F(ToolCommands, ProcToolEditsTheOpenImageMarksItModifiedAndRebuildsTheBranc
   std::ofstream(code, std::ios::binary) << "ABCD";
 
   form->Action("ToolButton31")->trigger();
-  TForm23* tool = form->findChild<TForm23*>();
+  ProcHdlPatchWindow* tool = form->findChild<ProcHdlPatchWindow*>();
   ASSERT_NE(tool, nullptr);
   ASSERT_TRUE(tool->isVisible());
   tool->findChild<QLineEdit*>("Edit1")->setText(QString::fromStdString(code));
@@ -195,15 +195,15 @@ TEST_F(ToolCommands, ProcToolClosesTheEditorsOfTheBranchFirst) {
   EXPECT_EQ(prompter.LastMessageId(), 11);
   ASSERT_EQ(form->Editors().Windows().size(), 1u);
   EXPECT_EQ(form->Editors().Windows().front(), editor);
-  const TForm23* tool = form->findChild<TForm23*>();
+  const ProcHdlPatchWindow* tool = form->findChild<ProcHdlPatchWindow*>();
   EXPECT_TRUE(tool == nullptr || !tool->isVisible());
 
   prompter.answers = {Answer::No};
   form->Action("ToolButton31")->trigger();
   EXPECT_TRUE(form->Editors().Windows().empty());
-  ASSERT_NE(form->findChild<TForm23*>(), nullptr);
-  EXPECT_TRUE(form->findChild<TForm23*>()->isVisible());
-  form->findChild<TForm23*>()->close();
+  ASSERT_NE(form->findChild<ProcHdlPatchWindow*>(), nullptr);
+  EXPECT_TRUE(form->findChild<ProcHdlPatchWindow*>()->isVisible());
+  form->findChild<ProcHdlPatchWindow*>()->close();
 }
 
 }  // namespace

@@ -24,7 +24,7 @@
 #include "shell/core/SessionFolder.h"
 #include "uikit/NodeEditor.h"
 #include "shell/ui/THETreeView.h"
-#include "shell/ui/TMainForm.h"
+#include "shell/ui/MainWindow.h"
 #include "shell/ui/tests/MainWindowState.h"
 
 using namespace vespera::shell;
@@ -55,7 +55,7 @@ class TreeCommandsWindow : public ::testing::Test {
   void SetUp() override {
     ResetWindowSettings();
     UseProgramFolder(folder.path());
-    form = std::make_unique<TMainForm>();
+    form = std::make_unique<MainWindow>();
     form->resize(900, 600);
     form->show();
     TTreeModel& tree = form->HETreeView1()->Items();
@@ -78,7 +78,7 @@ class TreeCommandsWindow : public ::testing::Test {
   TestDir folder{"treecmd"};
   ScriptedPrompter prompter;
   ScopedPrompter installed{&prompter};
-  std::unique_ptr<TMainForm> form;
+  std::unique_ptr<MainWindow> form;
   TTreeNode *root = nullptr, *mod = nullptr, *file = nullptr;
 };
 

@@ -1,1 +1,1 @@
-#include "objects/ui/TForm9.h"
+#include "objects/ui/PanelEditorWindow.h"

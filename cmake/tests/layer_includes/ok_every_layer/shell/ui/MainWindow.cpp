@@ -1,5 +1,5 @@
 #include <QMainWindow>
 #include "shell/core/Commands.h"
-#include "objects/ui/TForm9.h"
-#include "scripts/ui/TForm17.h"
+#include "objects/ui/PanelEditorWindow.h"
+#include "scripts/ui/ScriptEditorWindow.h"
 #include "firmware/ui/CompareWindow.h"

@@ -1,3 +1,3 @@
 #include <QTest>
 #include "uikit/testing/TestEditorHost.h"
-#include "objects/ui/TForm9.h"
+#include "objects/ui/PanelEditorWindow.h"

@@ -1,4 +1,0 @@
-#include <QComboBox>
-#include "objects/ui/TForm9.h"
-#include "objects/model/Panel.h"
-#include "uikit/EditorWindow.h"

@@ -1,0 +1,77 @@
+#include "objects/ui/ImageEditorWindow.h"
+
+#include <QPushButton>
+
+#include "base/messages/LangMessages.h"
+#include "base/messages/MessageIds.h"
+#include "base/messages/Prompter.h"
+#include "uikit/EditorHost.h"
+#include "uikit/FileDialogs.h"
+#include "uikit/ModelEditor.h"
+#include "uikit/UiText.h"
+
+namespace vespera::ui {
+
+ImageEditorWindow* ImageEditorWindow::Create(EditorHost& host, TTreeNode* node) {
+  return CreateOverModel(node, kMsgImageCannotOpen, TMHWImage::Create,
+                         [&](std::unique_ptr<TMHWImage> image) { return new ImageEditorWindow(host, node, std::move(image)); });
+}
+
+ImageEditorWindow::ImageEditorWindow(EditorHost& host, TTreeNode* node, std::unique_ptr<TMHWImage> image)
+    : PictureWindow(host, node, kMsgImageCaption), image_(std::move(image)) {
+  setObjectName("Form4");
+  BuildSizeRow("Label2", "Label3");
+  importButton_ = AddButton("Button3", 0);
+  exportButton_ = AddButton("Button2", 1);
+  okButton_ = AddButton("Button1", 2);
+  cancelButton_ = AddButton("Button4", 3);
+  connect(okButton_, &QPushButton::clicked, this, [this] { OkClick(); });
+  connect(cancelButton_, &QPushButton::clicked, this, [this] { CancelClick(); });
+  connect(importButton_, &QPushButton::clicked, this, [this] { Button3Click(); });
+  connect(exportButton_, &QPushButton::clicked, this, [this] { Button2Click(); });
+  CambiaIdioma();
+  ChooseAndDraw();
+  SetModificado(false);
+}
+
+void ImageEditorWindow::CambiaIdioma() {
+  PictureWindow::CambiaIdioma();
+  okButton_->setText(MsgText(kMsgOk));
+  cancelButton_->setText(MsgText(kMsgCancel));
+  importButton_->setText(MsgText(kMsgImport));
+  exportButton_->setText(MsgText(kMsgExport));
+  ActualizaTamanos();  // texts of another length
+}
+
+bool ImageEditorWindow::DrawPicture(Raster24& out, const PaletteEntries& palette) const { return image_->Draw(out, palette); }
+
+void ImageEditorWindow::Button2Click() {
+  DialogSpec spec;
+  spec.filter = Msg(kMsgBmpFilter);
+  spec.defaultExt = "bmp";
+  const std::string path = ChooseSaveFile(Host().FileFolders(), spec);
+  if (path.empty()) return;
+  std::string error;
+  if (!image_->ExportBitmap(path, PaletteInUse().entries, &error))
+    ShowError(kMsgBitmapNotWritten, FormatMsg(kMsgBitmapNotWritten, {error}));
+}
+
+void ImageEditorWindow::Button3Click() {
+  DialogSpec spec;
+  spec.filter = Msg(kMsgBmpFilter);
+  spec.defaultExt = "bmp";
+  const std::string path = ChooseOpenFile(Host().FileFolders(), spec);
+  if (path.empty()) return;
+  if (!image_->ImportBitmap(path)) {
+    ShowError(kMsgSixteenColours);
+    return;
+  }
+  Redraw();
+  MarkModified();
+}
+
+bool ImageEditorWindow::StoreModel() { return image_->Save() >= 0; }
+
+void ImageEditorWindow::SendChangeNotice() { Host().CambioImagen(NodeReference()); }
+
+}  // namespace vespera::ui

@@ -1,0 +1,387 @@
+// The panel editor's controls: the canvas with the command bar below it,
+// and the three property tabs beside it. Every control has its design
+// name; every field's label is its buddy.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSlider>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "base/messages/MessageIds.h"
+#include "objects/model/PanelProperties.h"
+#include "objects/ui/CappedTextEdit.h"
+#include "objects/ui/PanelCanvasView.h"
+#include "objects/ui/PanelEditorWindow.h"
+#include "uikit/Controls.h"
+#include "uikit/TypingLimits.h"
+#include "uikit/UiText.h"
+
+namespace vespera::ui {
+
+namespace {
+
+QComboBox* List(QWidget* parent, const char* name, bool editable = false) {
+  auto* box = Make<QComboBox>(parent, name);
+  box->setEditable(editable);
+  if (editable) box->setInsertPolicy(QComboBox::NoInsert);
+  box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  box->setMinimumContentsLength(6);
+  return box;
+}
+
+QLineEdit* Field(QWidget* parent, const char* name, int maxLength, TypingLimit::Chars chars, int width = 0) {
+  auto* field = Make<QLineEdit>(parent, name);
+  LimitTyping(field, maxLength, chars);
+  if (width > 0) field->setMaximumWidth(width);
+  return field;
+}
+
+QSlider* Track(QWidget* parent, const char* name, int low, int high) {
+  auto* slider = Make<QSlider>(parent, name);
+  slider->setOrientation(Qt::Horizontal);
+  slider->setRange(low, high);
+  slider->setPageStep(1);
+  slider->setTickPosition(QSlider::TicksBelow);
+  return slider;
+}
+
+}  // namespace
+
+QGroupBox* PanelEditorWindow::titledGroup(QWidget* parent, const char* name, int message) {
+  auto* box = Make<QGroupBox>(parent, name);
+  texts_.push_back({box, message});
+  return box;
+}
+
+void PanelEditorWindow::buildCanvasAndBar() {
+  auto* outer = new QHBoxLayout(this);
+  auto* left = new QVBoxLayout;
+  outer->addLayout(left, 1);
+
+  scroll_ = Make<QScrollArea>(this, "ScrollBox1");
+  canvasView_ = new PanelCanvasView(scroll_);
+  scroll_->setWidget(canvasView_);
+  scroll_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setWidgetResizable(false);
+  left->addWidget(scroll_, 0, Qt::AlignLeft | Qt::AlignTop);
+
+  auto* bar = Make<QGroupBox>(this, "GroupBox8");
+  auto* grid = new QGridLayout(bar);
+  screenCombo_ = List(bar, "ComboBox1");
+  elementCombo_ = List(bar, "ComboBox2");
+  texts_.push_back({MakeLabel(bar, "Label2", screenCombo_), kMsgShowScreen});
+  texts_.push_back({MakeLabel(bar, "Label9", elementCombo_), kMsgSelectedWidget});
+  grid->addWidget(texts_[texts_.size() - 2].first, 0, 0);
+  grid->addWidget(screenCombo_, 0, 1);
+  grid->addWidget(texts_.back().first, 0, 2);
+  grid->addWidget(elementCombo_, 0, 3);
+  gridSizeSlider_ = Track(bar, "TrackBar3", 1, 10);
+  texts_.push_back({MakeLabel(bar, "Label27", gridSizeSlider_), kMsgGridSize});
+  grid->addWidget(texts_.back().first, 0, 4);
+  grid->addWidget(gridSizeSlider_, 0, 5);
+  drawGridCheck_ = Make<QCheckBox>(bar, "CheckBox14");
+  texts_.push_back({drawGridCheck_, kMsgDrawGrid});
+  grid->addWidget(drawGridCheck_, 0, 6);
+
+  createButton_ = MakeButton(bar, "Button3");
+  texts_.push_back({createButton_, kMsgCreateWidget});
+  newElementTypeCombo_ = List(bar, "ComboBox14");
+  newElementTypeCombo_->setAccessibleName(QStringLiteral("Type of the new widget"));
+  for (int t = 1; t <= kWidgetTypeCount; ++t) newElementTypeCombo_->addItem(WidgetTypeName(t));
+  deleteButton_ = MakeButton(bar, "Button4");
+  texts_.push_back({deleteButton_, kMsgEraseWidget});
+  cloneButton_ = MakeButton(bar, "Button6");
+  texts_.push_back({cloneButton_, kMsgCloneWidget});
+  copyButton_ = MakeButton(bar, "Button8");
+  pasteButton_ = MakeButton(bar, "Button9");
+  moveToButton_ = MakeButton(bar, "Button7");
+  texts_.push_back({moveToButton_, kMsgMoveToPosition});
+  moveToCombo_ = List(bar, "ComboBox18");
+  moveToCombo_->setAccessibleName(QStringLiteral("Position to move to"));
+  grid->addWidget(createButton_, 1, 0);
+  grid->addWidget(newElementTypeCombo_, 1, 1);
+  grid->addWidget(deleteButton_, 1, 2);
+  grid->addWidget(cloneButton_, 1, 3);
+  grid->addWidget(copyButton_, 1, 4);
+  grid->addWidget(pasteButton_, 1, 5);
+  grid->addWidget(moveToButton_, 2, 0);
+  grid->addWidget(moveToCombo_, 2, 1);
+
+  relativePositionsCheck_ = Make<QCheckBox>(bar, "CheckBox15");
+  texts_.push_back({relativePositionsCheck_, kMsgRelativePositions});
+  grid->addWidget(relativePositionsCheck_, 2, 2, 1, 2);
+  lockButton_ = Make<QToolButton>(bar, "SpeedButton1");
+  lockButton_->setCheckable(true);
+  lockButton_->setText(QStringLiteral("Lock"));
+  grid->addWidget(lockButton_, 2, 4);
+
+  auto* background = titledGroup(bar, "GroupBox6", kMsgMpegBackground);
+  auto* backgroundRow = new QHBoxLayout(background);
+  backgroundCombo_ = List(background, "ComboBox19", true);
+  backgroundCombo_->setAccessibleName(QStringLiteral("MPEG-2 background"));
+  backgroundCombo_->setMinimumContentsLength(14);
+  viewBackgroundButton_ = MakeButton(background, "BitBtn7");
+  texts_.push_back({viewBackgroundButton_, kMsgViewBackground});
+  backgroundRow->addWidget(backgroundCombo_, 1);
+  backgroundRow->addWidget(viewBackgroundButton_);
+  grid->addWidget(background, 3, 0, 1, 4);
+
+  okButton_ = MakeButton(bar, "Button1");
+  texts_.push_back({okButton_, kMsgOk});
+  cancelButton_ = MakeButton(bar, "Button2");
+  texts_.push_back({cancelButton_, kMsgCancel});
+  okButton_->setDefault(false);
+  grid->addWidget(okButton_, 3, 5);
+  grid->addWidget(cancelButton_, 3, 6);
+  left->addWidget(bar);
+
+  paletteNote_ = Make<QLabel>(this, "LabelPaletteNote");
+  paletteNote_->setWordWrap(true);
+  paletteNote_->setStyleSheet(QStringLiteral("color: #a00000"));
+  paletteNote_->hide();
+  left->addWidget(paletteNote_);
+  left->addStretch(1);
+
+  propertyTabs_ = Make<QTabWidget>(this, "PageControl1");
+  auto* tab1 = Make<QWidget>(propertyTabs_, "TabSheet1");
+  auto* tab2 = Make<QWidget>(propertyTabs_, "TabSheet2");
+  auto* tab3 = Make<QWidget>(propertyTabs_, "TabSheet3");
+  propertyTabs_->addTab(tab1, QString());
+  propertyTabs_->addTab(tab2, QString());
+  propertyTabs_->addTab(tab3, QString());
+  buildPanelTab(tab1);
+  buildLookTab(tab2);
+  buildBehaviourTab(tab3);
+  outer->addWidget(propertyTabs_, 0, Qt::AlignTop);
+}
+
+void PanelEditorWindow::buildPanelTab(QWidget* tab) {
+  auto* form = new QFormLayout(tab);
+  const auto row = [&](QWidget* field, const char* label, int message) {
+    QLabel* l = MakeLabel(tab, label, field);
+    texts_.push_back({l, message});
+    form->addRow(l, field);
+  };
+  initMethodEdit_ = Field(tab, "Edit3", 4, TypingLimit::Chars::Hex, 60);
+  refreshMethodEdit_ = Field(tab, "Edit4", 4, TypingLimit::Chars::Hex, 60);
+  finalMethodEdit_ = Field(tab, "Edit5", 4, TypingLimit::Chars::Hex, 60);
+  classNameEdit_ = Field(tab, "Edit6", static_cast<int>(kMaxClassName), TypingLimit::Chars::Latin1, 100);
+  iconLibraryCombo_ = List(tab, "ComboBox15", true);
+  LimitTyping(iconLibraryCombo_->lineEdit(), static_cast<int>(kMaxElementName));
+  row(initMethodEdit_, "Label1", kMsgInitMethod);
+  row(refreshMethodEdit_, "Label6", kMsgRefreshMethod);
+  row(finalMethodEdit_, "Label5", kMsgFinalMethod);
+  row(classNameEdit_, "Label7", kMsgPanelClassName);
+  row(iconLibraryCombo_, "Label10", kMsgIconLibraryLabel);
+
+  auto* languages = titledGroup(tab, "GroupBox2", kMsgLanguages);
+  auto* languageRow = new QHBoxLayout(languages);
+  for (int k = 0; k < 5; ++k) {
+    languageBoxes_[static_cast<std::size_t>(k)] =
+        Make<QCheckBox>(languages, QString("CheckBox%1").arg(9 + k).toLatin1().constData());
+    texts_.push_back({languageBoxes_[static_cast<std::size_t>(k)], kMsgLanguage0 + k});
+    languageRow->addWidget(languageBoxes_[static_cast<std::size_t>(k)]);
+  }
+  form->addRow(languages);
+  defaultLanguageCombo_ = List(tab, "ComboBox3");
+  for (int k = 0; k < 5; ++k) defaultLanguageCombo_->addItem(QString::number(k));
+  row(defaultLanguageCombo_, "Label8", kMsgDefaultLanguage);
+  paletteCombo_ = List(tab, "ComboBox4");
+  paletteCombo_->setMinimumContentsLength(16);
+  row(paletteCombo_, "Label4", kMsgPaletteLabel);
+
+  const auto colourBox = [&](const char* name, QLineEdit*& edit, const char* editName, QPushButton*& button,
+                             const char* buttonName) {
+    auto* box = Make<QGroupBox>(tab, name);
+    auto* line = new QHBoxLayout(box);
+    edit = Make<QLineEdit>(box, editName);
+    LimitTyping(edit, 6, TypingLimit::Chars::Hex);
+    edit->setMaximumWidth(80);
+    button = MakeButton(box, buttonName);
+    texts_.push_back({button, kMsgSelectColour});
+    line->addWidget(edit);
+    line->addWidget(button);
+    form->addRow(box);
+    return box;
+  };
+  QGroupBox* backgroundColour = colourBox("GroupBox7", backgroundColourEdit_, "Edit7", backgroundColourButton_, "Button10");
+  texts_.push_back({backgroundColour, kMsgBackgroundColour});
+  gridColourGroup_ = colourBox("GroupBox12", gridColourEdit_, "Edit11", gridColourButton_, "Button11");
+  backgroundColourEdit_->setAccessibleName(QStringLiteral("Background colour (blue, green, red)"));
+  gridColourEdit_->setAccessibleName(QStringLiteral("Grid colour (blue, green, red)"));
+}
+
+void PanelEditorWindow::buildLookTab(QWidget* tab) {
+  auto* column = new QVBoxLayout(tab);
+  auto* top = new QFormLayout;
+  column->addLayout(top);
+  const auto row = [&](QFormLayout* form, QWidget* parent, QWidget* field, const char* label, int message) {
+    QLabel* l = MakeLabel(parent, label, field);
+    texts_.push_back({l, message});
+    form->addRow(l, field);
+  };
+  elementTypeCombo_ = List(tab, "ComboBox10");
+  for (int t = 1; t <= kWidgetTypeCount; ++t) elementTypeCombo_->addItem(WidgetTypeName(t));
+  elementNameEdit_ = Field(tab, "Edit9", static_cast<int>(kMaxElementName), TypingLimit::Chars::Latin1);
+  shownLanguageCombo_ = List(tab, "ComboBox7");
+  for (int k = 0; k < 5; ++k) shownLanguageCombo_->addItem(QString::number(k));
+  row(top, tab, elementTypeCombo_, "Label25", kMsgWidgetType);
+  row(top, tab, elementNameEdit_, "Label3", kMsgWidgetName);
+  row(top, tab, shownLanguageCombo_, "Label11", kMsgShownLanguage);
+
+  auto* coordinates = titledGroup(tab, "GroupBox1", kMsgWidgetCoordinates);
+  auto* cgrid = new QGridLayout(coordinates);
+  const char* editNames[4] = {"Edit12", "Edit13", "Edit14", "Edit15"};
+  const char* labelNames[4] = {"Label14", "Label15", "Label17", "Label16"};
+  const char* hexNames[4] = {"Label28", "Label29", "Label39", "Label36"};
+  QLineEdit** edits[4] = {&xEdit_, &yEdit_, &widthEdit_, &heightEdit_};
+  for (int i = 0; i < 4; ++i) {
+    *edits[i] = Field(coordinates, editNames[i], 3, TypingLimit::Chars::Decimal, 50);
+    QLabel* l = MakeLabel(coordinates, labelNames[i], *edits[i]);
+    if (i < 2)
+      l->setText(i == 0 ? QStringLiteral("X:") : QStringLiteral("Y:"));
+    else
+      texts_.push_back({l, i == 2 ? kMsgWidth : kMsgHeight});
+    hexCorners_[static_cast<std::size_t>(i)] = Make<QLabel>(coordinates, hexNames[i]);
+    hexCorners_[static_cast<std::size_t>(i)]->setToolTip(i % 2 == 0 ? QStringLiteral("X1, X2 in hexadecimal")
+                                                                    : QStringLiteral("Y1, Y2 in hexadecimal"));
+    cgrid->addWidget(l, i % 2, (i / 2) * 3);
+    cgrid->addWidget(*edits[i], i % 2, (i / 2) * 3 + 1);
+    cgrid->addWidget(hexCorners_[static_cast<std::size_t>(i)], i % 2, (i / 2) * 3 + 2);
+  }
+  column->addWidget(coordinates);
+
+  auto* font = titledGroup(tab, "GroupBox4", kMsgWidgetFont);
+  auto* fontForm = new QFormLayout(font);
+  fontNameCombo_ = List(font, "ComboBox11", true);
+  LimitTyping(fontNameCombo_->lineEdit(), static_cast<int>(kMaxElementName));
+  fontSizeCombo_ = List(font, "ComboBox12", true);
+  LimitTyping(fontSizeCombo_->lineEdit(), 2, TypingLimit::Chars::Decimal);
+  alignmentCombo_ = List(font, "ComboBox16");
+  for (int i = 0; i < 3; ++i) alignmentCombo_->addItem(QString());
+  row(fontForm, font, fontNameCombo_, "Label18", kMsgFontLabel);
+  row(fontForm, font, fontSizeCombo_, "Label41", kMsgSizeLabel);
+  row(fontForm, font, alignmentCombo_, "Label19", kMsgAlignment);
+  column->addWidget(font);
+
+  auto* style = titledGroup(tab, "GroupBox5", kMsgWidgetStyle);
+  auto* styleForm = new QFormLayout(style);
+  styleCombo_ = List(style, "ComboBox9");
+  auto* styleButtons = new QHBoxLayout;
+  styleButtons->addWidget(styleCombo_);
+  newStyleButton_ = MakeButton(style, "BitBtn5");
+  eraseStyleButton_ = MakeButton(style, "BitBtn6");
+  styleButtons->addWidget(newStyleButton_);
+  styleButtons->addWidget(eraseStyleButton_);
+  QLabel* shownStyle = MakeLabel(style, "Label24", styleCombo_);
+  texts_.push_back({shownStyle, kMsgShownStyle});
+  styleForm->addRow(shownStyle, styleButtons);
+  borderTypeCombo_ = List(style, "ComboBox13");
+  for (int i = 0; i < 6; ++i) borderTypeCombo_->addItem(QString());
+  row(styleForm, style, borderTypeCombo_, "Label12", kMsgBorderType);
+  borderWidth1Slider_ = Track(style, "TrackBar1", 0, 15);
+  borderWidth2Slider_ = Track(style, "TrackBar2", 0, 15);
+  row(styleForm, style, borderWidth1Slider_, "Label13", kMsgBorderWidth1);
+  borderWidth2Label_ = MakeLabel(style, "Label30", borderWidth2Slider_);
+  texts_.push_back({borderWidth2Label_, kMsgBorderWidth2});
+  styleForm->addRow(borderWidth2Label_, borderWidth2Slider_);
+  auto* colours = new QHBoxLayout;
+  const char* colourNames[3] = {"BitBtn4", "BitBtn3", "BitBtn2"};
+  const char* colourTips[3] = {"Fill colour", "Border colour", "Text colour"};
+  for (int i = 0; i < 3; ++i) {
+    colourButtons_[static_cast<std::size_t>(i)] = MakeButton(style, colourNames[i]);
+    colourButtons_[static_cast<std::size_t>(i)]->setAccessibleName(colourTips[i]);
+    colourButtons_[static_cast<std::size_t>(i)]->setToolTip(colourTips[i]);
+    colours->addWidget(colourButtons_[static_cast<std::size_t>(i)]);
+  }
+  QLabel* coloursLabel = MakeLabel(style, "Label26", colourButtons_[0]);
+  texts_.push_back({coloursLabel, kMsgColours});
+  styleForm->addRow(coloursLabel, colours);
+  column->addWidget(style);
+
+  visibilityButton_ = MakeButton(tab, "Button5");
+  texts_.push_back({visibilityButton_, kMsgScreenVisibility});
+  column->addWidget(visibilityButton_);
+
+  auto* textRow = new QHBoxLayout;
+  textKindLabel_ = Make<QLabel>(tab, "Label23");
+  keyboardButton_ = MakeButton(tab, "BitBtn1");
+  keyboardButton_->setText(QStringLiteral("abc..."));
+  keyboardButton_->setToolTip(MsgText(kMsgVirtualKeyboard));
+  textRow->addWidget(textKindLabel_);
+  textRow->addStretch(1);
+  textRow->addWidget(keyboardButton_);
+  column->addLayout(textRow);
+  auto* memo = new CappedTextEdit(static_cast<int>(kMaxElementText), tab);
+  memo->setObjectName("Memo1");
+  memo->setTabChangesFocus(true);
+  memo->setMinimumHeight(70);
+  textMemo_ = memo;
+  textChoiceCombo_ = List(tab, "ComboBox17", true);
+  LimitTyping(textChoiceCombo_->lineEdit(), static_cast<int>(kMaxElementText));
+  textNote_ = Make<QLabel>(tab, "LabelTextNote");
+  textNote_->setWordWrap(true);
+  textNote_->setStyleSheet(QStringLiteral("color: #a00000"));
+  column->addWidget(textMemo_);
+  column->addWidget(textChoiceCombo_);
+  column->addWidget(textNote_);
+  column->addStretch(1);
+}
+
+void PanelEditorWindow::buildBehaviourTab(QWidget* tab) {
+  auto* column = new QVBoxLayout(tab);
+  auto* form = new QFormLayout;
+  column->addLayout(form);
+  const auto row = [&](QWidget* field, const char* label, int message) {
+    QLabel* l = MakeLabel(tab, label, field);
+    texts_.push_back({l, message});
+    form->addRow(l, field);
+  };
+  keyCombo_ = List(tab, "ComboBox8");
+  for (int k = 0; k < kKeyEntries; ++k) keyCombo_->addItem(QString());
+  methodEdit_ = Field(tab, "Edit8", 4, TypingLimit::Chars::Hex, 60);
+  priorityCombo_ = List(tab, "ComboBox5");
+  for (int p = 0; p < 16; ++p) priorityCombo_->addItem(QString::number(p));
+  groupEdit_ = Field(tab, "Edit2", 2, TypingLimit::Chars::Hex, 40);
+  positionCombo_ = List(tab, "ComboBox20", true);
+  LimitTyping(positionCombo_->lineEdit(), 20);
+  positionCombo_->setMinimumContentsLength(20);
+  for (const std::string& name : PositionNames()) positionCombo_->addItem(QString::fromStdString(name));
+  arrayIndexEdit_ = Field(tab, "Edit10", 2, TypingLimit::Chars::Hex, 40);
+  variableEdit_ = Field(tab, "Edit1", static_cast<int>(kMaxElementName), TypingLimit::Chars::Latin1);
+  nextPanelCombo_ = List(tab, "ComboBox6", true);
+  LimitTyping(nextPanelCombo_->lineEdit(), static_cast<int>(kMaxElementName));
+  nextPanelCombo_->setMinimumContentsLength(16);
+  row(keyCombo_, "Label20", kMsgKey);
+  row(methodEdit_, "Label42", kMsgWidgetMethod);
+  row(priorityCombo_, "Label38", kMsgPriority);
+  row(groupEdit_, "Label31", kMsgWidgetGroup);
+  row(positionCombo_, "Label40", kMsgWidgetPosition);
+  row(arrayIndexEdit_, "Label37", kMsgArrayIndex);
+  row(variableEdit_, "Label21", kMsgVariable);
+  row(nextPanelCombo_, "Label22", kMsgNextPanel);
+
+  auto* status = titledGroup(tab, "GroupBox3", kMsgStatusBits);
+  auto* grid = new QGridLayout(status);
+  for (int b = 0; b < 8; ++b) {
+    statusBoxes_[static_cast<std::size_t>(b)] =
+        Make<QCheckBox>(status, QString("CheckBox%1").arg(b + 1).toLatin1().constData());
+    texts_.push_back({statusBoxes_[static_cast<std::size_t>(b)], kMsgStatusEnabled + b});
+    grid->addWidget(statusBoxes_[static_cast<std::size_t>(b)], b % 4, b / 4);
+  }
+  column->addWidget(status);
+  column->addStretch(1);
+}
+
+}  // namespace vespera::ui
