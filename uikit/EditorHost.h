@@ -88,6 +88,9 @@ class EditorHost {
   virtual std::string CommandCaption(const std::string& name) const = 0;
   // Opens `node` in its editor, or brings forward the window that edits it.
   virtual void OpenEditor(TTreeNode* node) = 0;
+  // True while an editor window is open on `node` or a node below it: a
+  // store into it now would be overwritten by that window's own store.
+  virtual bool NodeInEditor(const TTreeNode* node) const = 0;
 };
 
 }  // namespace vespera::ui

@@ -623,9 +623,11 @@ void ClassEditorWindow::Button3Click() {
 
 bool ClassEditorWindow::StoreModel() {
   // Scripts reach the variables by position: when they moved, the class
-  // goes with the scripts that use it re-compiled, alone, or not at all.
+  // goes with the scripts that use it re-compiled, alone, or not at all. A
+  // script open in its editor is not re-compiled underneath that window.
   std::string error;
-  switch (StoreClassesKeepingScripts(Host().Tree(), {class_.get()}, {}, &error)) {
+  const NodeInUseFn inEditor = [this](const TTreeNode* n) { return Host().NodeInEditor(n); };
+  switch (StoreClassesKeepingScripts(Host().Tree(), {class_.get()}, inEditor, &error)) {
     case ClassStoreOutcome::NotWritten:
       ShowError(kMsgClassCannotStore, FormatMsg(kMsgClassCannotStore, {error}));
       return false;

@@ -70,6 +70,7 @@ class EditorDispatch : public EditorHost {
   PanelEditorSettings PanelSettings() override;
   std::string CommandCaption(const std::string& name) const override;
   void OpenEditor(TTreeNode* node) override;
+  bool NodeInEditor(const TTreeNode* node) const override { return NodeInUse(node); }
 
  private:
   // The frame of the first window bound to `node` (for the hex commands,

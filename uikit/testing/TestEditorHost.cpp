@@ -38,6 +38,13 @@ std::vector<EditorWindow*> TestEditorHost::Windows() const {
   return out;
 }
 
+bool TestEditorHost::NodeInEditor(const TTreeNode* node) const {
+  for (const EditorWindow* w : Windows())
+    for (const TTreeNode* n = w->nodoAbierto(); n; n = n->Parent())
+      if (n == node) return true;
+  return false;
+}
+
 void TestEditorHost::CambioColorPaleta(const std::string& name) {
   notices.push_back({"palette", name});
   for (EditorWindow* w : Windows()) w->Redibuja(name);

@@ -53,6 +53,7 @@ class TestEditorHost : public EditorHost {
   PanelEditorSettings PanelSettings() override { return panels; }
   std::string CommandCaption(const std::string& name) const override;
   void OpenEditor(TTreeNode* node) override { openRequests.push_back(node); }
+  bool NodeInEditor(const TTreeNode* node) const override;
 
   bool imageModified = false;
   std::vector<Notice> notices;

@@ -331,5 +331,33 @@ TEST_F(ClassEditor, OkAsksWhatBecomesOfTheScriptsWhenVariablesMoved) {
   }
 }
 
+// A script open in its own editor would write its old code back over the
+// re-compiled one: Yes names it and stores nothing.
+TEST_F(ClassEditor, YesLeavesAScriptOpenInItsEditorAsItIsAndStoresNothing) {
+  ResetInstructionTable();
+  ASSERT_TRUE(LoadInstructionTable(VESPERA_TEST_SOURCE_DIR "/data/INIs/asm_inst.ini").ok);
+  TTreeNode* sub = testing::Dir(tree, module, "OPEN");
+  node = script_testing::PackedFile(tree, sub, "menu.cla", ClassBytes("menu", {Var("A", 2, 5), Var("B", 2, 5)}));
+  TTreeNode* script = script_testing::PackedFile(tree, sub, "menu.cpi", SetterScript(1));  // B
+  ASSERT_NE(host.Open(registry, script), nullptr);
+  auto* w = qobject_cast<ClassEditorWindow*>(host.Open(registry, node));
+  ASSERT_NE(w, nullptr);
+  In<QPushButton>(w, "BitBtn1")->click();  // NEW_VAR after A, before B
+  prompter.asked.clear();
+  prompter.answers = {Answer::Yes};
+
+  In<QPushButton>(w, "Button1")->click();
+
+  ASSERT_EQ(prompter.asked.size(), 2u);
+  EXPECT_EQ(prompter.asked[0].messageId, kMsgScriptsReachMovedVariables);
+  EXPECT_NE(prompter.asked[1].text.find("an editor window is open on it"), std::string::npos) << prompter.asked[1].text;
+  EXPECT_EQ(Reopened()->Variables.size(), 2u);
+  EXPECT_FALSE(host.imageModified);
+  EXPECT_TRUE(w->isVisible());
+  const TNodeData* d = script->Data();
+  const auto bytes = UnpackBytes(d->Buffer.data(), static_cast<std::size_t>(d->Size));
+  EXPECT_EQ(CompareCompiledScripts(SetterScript(1), bytes).Match, ScriptMatch::Same);
+}
+
 }  // namespace
 }  // namespace vespera::ui
