@@ -1,5 +1,6 @@
 #include "uikit/Controls.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 
@@ -15,6 +16,19 @@ QPushButton* MakeButton(QWidget* parent, const char* name) {
   auto* button = Make<QPushButton>(parent, name);
   button->setAutoDefault(false);
   return button;
+}
+
+ImportExportRow AddImportExportRow(QWidget* parent, QBoxLayout* outer) {
+  const ImportExportRow row{MakeButton(parent, "Button3"), MakeButton(parent, "Button4"), MakeButton(parent, "Button1"),
+                            MakeButton(parent, "Button2")};
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(row.importButton);
+  buttons->addWidget(row.exportButton);
+  buttons->addStretch(1);
+  buttons->addWidget(row.okButton);
+  buttons->addWidget(row.cancelButton);
+  outer->addLayout(buttons);
+  return row;
 }
 
 }  // namespace vespera::ui

@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+class QBoxLayout;
 class QLabel;
 class QPushButton;
 
@@ -13,6 +14,17 @@ namespace vespera::ui {
 // A label named `name`; with `field` it becomes the field's buddy.
 QLabel* MakeLabel(QWidget* parent, const char* name, QWidget* field = nullptr);
 QPushButton* MakeButton(QWidget* parent, const char* name);
+
+// The bottom row of the object windows that import and export: Import and
+// Export on the left, OK and Cancel on the right, with their design names
+// (Button3, Button4, Button1, Button2), added to `outer`.
+struct ImportExportRow {
+  QPushButton* importButton;
+  QPushButton* exportButton;
+  QPushButton* okButton;
+  QPushButton* cancelButton;
+};
+ImportExportRow AddImportExportRow(QWidget* parent, QBoxLayout* outer);
 
 // A control of type T named `name`.
 template <class T>

@@ -194,18 +194,7 @@ void TTreeModel::KeepAlive(std::shared_ptr<const void> owner) {
 
 TTreeNode* TTreeModel::AddLoadedFile(TTreeNode* parent, std::string_view text, int imageIndex,
                                      const std::uint8_t* src, std::int32_t size, bool viewed) {
-  auto& list = childList(parent);
-  const int index = static_cast<int>(list.size());
-  if (observer_) observer_->NodeAboutToBeInserted(parent, index);
-  TTreeNode* node = NewNode(parent, text);
-  try {
-    list.push_back(node);
-  } catch (...) {
-    Destroy(node, false);
-    throw;
-  }
-  node->index_ = index;
-  if (observer_) observer_->NodeInserted(node);
+  TTreeNode* node = AddChild(parent, text);
   node->ImageIndex = imageIndex;
   node->SelectedIndex = imageIndex;
   node->data_ = &node->record_;

@@ -130,17 +130,11 @@ FontEditorDialog::FontEditorDialog(EditorHost& host, TMHWFont& table, int fwType
   grid->addWidget(pickCharacterButton_, 1, 2 * 4);
   outer->addWidget(panel3);
 
-  auto* buttons = new QHBoxLayout;
-  importButton_ = MakeButton(this, "Button3");
-  exportButton_ = MakeButton(this, "Button4");
-  okButton_ = MakeButton(this, "Button1");
-  cancelButton_ = MakeButton(this, "Button2");
-  buttons->addWidget(importButton_);
-  buttons->addWidget(exportButton_);
-  buttons->addStretch(1);
-  buttons->addWidget(okButton_);
-  buttons->addWidget(cancelButton_);
-  outer->addLayout(buttons);
+  const ImportExportRow row = AddImportExportRow(this, outer);
+  importButton_ = row.importButton;
+  exportButton_ = row.exportButton;
+  okButton_ = row.okButton;
+  cancelButton_ = row.cancelButton;
 
   for (int w = 0; w < kWidthItems; ++w) widthCombo_->addItem(QString::number(w));
   for (int h = 0; h < kHeightItems; ++h) heightCombo_->addItem(QString::number(h));

@@ -115,17 +115,11 @@ PaletteEditorWindow::PaletteEditorWindow(EditorHost& host, TTreeNode* node, std:
   }
   outer->addWidget(swatchFrame_);
 
-  auto* buttons = new QHBoxLayout;
-  importButton_ = MakeButton(this, "Button3");
-  exportButton_ = MakeButton(this, "Button4");
-  okButton_ = MakeButton(this, "Button1");
-  cancelButton_ = MakeButton(this, "Button2");
-  buttons->addWidget(importButton_);
-  buttons->addWidget(exportButton_);
-  buttons->addStretch(1);
-  buttons->addWidget(okButton_);
-  buttons->addWidget(cancelButton_);
-  outer->addLayout(buttons);
+  const ImportExportRow row = AddImportExportRow(this, outer);
+  importButton_ = row.importButton;
+  exportButton_ = row.exportButton;
+  okButton_ = row.okButton;
+  cancelButton_ = row.cancelButton;
   connect(okButton_, &QPushButton::clicked, this, [this] { OkClick(); });
   connect(cancelButton_, &QPushButton::clicked, this, [this] { CancelClick(); });
   connect(importButton_, &QPushButton::clicked, this, [this] { Button3Click(); });
