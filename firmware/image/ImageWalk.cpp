@@ -3,6 +3,7 @@
 #include "firmware/image/SaveSupport.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -333,10 +334,27 @@ inline std::uint32_t EntryWord(const std::uint8_t* q, bool bigEndian) {
   return bigEndian ? __builtin_bswap32(le) : le;
 }
 
-// The 12-byte name field of a file entry up to its first zero byte.
+// The 12-byte name field of a file entry up to its first zero byte (read
+// for every file of an image: eight and four bytes at a time).
 inline std::string_view NameField12(const std::uint8_t* p) {
   std::size_t n = 0;
-  while (n < 12 && p[n] != 0) ++n;
+  if constexpr (std::endian::native == std::endian::little) {
+    // The lowest byte marked is the first zero byte (a marked byte above
+    // it may be a borrow's, never one below).
+    auto zeros = [](std::uint64_t v) { return (v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull; };
+    std::uint64_t head = 0;
+    std::uint32_t tail = 0;
+    std::memcpy(&head, p, 8);
+    std::memcpy(&tail, p + 8, 4);
+    if (const std::uint64_t z = zeros(head)) {
+      n = static_cast<std::size_t>(std::countr_zero(z)) / 8;
+    } else {
+      const std::uint64_t t = zeros(std::uint64_t{tail} | 0xFFFFFFFF00000000ull);
+      n = t ? 8 + static_cast<std::size_t>(std::countr_zero(t)) / 8 : 12;
+    }
+  } else {
+    while (n < 12 && p[n] != 0) ++n;
+  }
   return std::string_view(reinterpret_cast<const char*>(p), n);
 }
 
@@ -391,6 +409,7 @@ WalkResult WalkModules(TFirmware& fw, TTreeNode* root, const DirLayout& d, const
       // The whole table lies inside the image (checked above): its entries
       // are read without a check of their own.
       const std::uint8_t* table = fw.Data.data() + mod.tableOffset;
+      ViewedFileAdder files(mod.node, *fw.Tree);
       for (std::uint64_t k = 0; k < mod.fileCount; ++k) {
         const std::uint8_t* fe = table + k * kFileEntrySize;
         const std::int64_t off = EntryWord(fe + 12, d.bigEndian);
@@ -404,10 +423,14 @@ WalkResult WalkModules(TFirmware& fw, TTreeNode* root, const DirLayout& d, const
         }
         bytesCopied += static_cast<std::uint64_t>(len);
         if (bytesCopied > byteBudget) throw BadImage{};
-        AddFileNodeViewingImage(fw.Data.data() + start, static_cast<std::int32_t>(len), fileName, mod.node,
-                                *fw.Tree);
-        if (onFile) onFile(mod, static_cast<std::uint64_t>(start + len));
+        files.Add(fw.Data.data() + start, static_cast<std::int32_t>(len), fileName);
+        if (onFile) {
+          // The hook may look at the file's node.
+          files.Flush();
+          onFile(mod, static_cast<std::uint64_t>(start + len));
+        }
       }
+      files.Flush();
     }
     w.modules.push_back(mod);
     if (onModuleDone) onModuleDone(mod);

@@ -49,6 +49,16 @@ class NodeArena {
     }
     return TakeFromNewBlock(bytes, align);
   }
+  // `count` (1 or more) pieces of `bytes` bytes each, one behind the other
+  // `*stride` bytes apart, each aligned to `align` (a power of two): as
+  // `count` calls of Take, in one step.
+  void* TakeRun(std::size_t count, std::size_t bytes, std::size_t align, std::size_t* stride) {
+    *stride = (bytes + kGap + align - 1) & ~(align - 1);
+    auto* run = static_cast<unsigned char*>(Take((count - 1) * *stride + bytes, align));
+    // Under AddressSanitizer each piece keeps its poisoned gap behind it.
+    for (std::size_t i = 0; kGap != 0 && i + 1 < count; ++i) Poison(run + i * *stride + bytes, *stride - bytes);
+    return run;
+  }
   // Asks the cache for the memory `distance` bytes beyond the next piece,
   // to be written (a loader cutting thousands of pieces one after the other).
   void PrefetchAhead(std::size_t distance) const {

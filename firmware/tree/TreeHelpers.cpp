@@ -43,11 +43,6 @@ void ForgetStill(const TTreeNode* node) {
   for (const TTreeNode* c = node->GetFirstChild(); c; c = c->GetNextSibling()) ForgetStill(c);
 }
 
-// Drops the "~" in front of a reserved device name (see DiskName). A "~"
-// alone is a name of its own: without it nothing would be left.
-void DropTilde(std::string_view& name) {
-  if (name.size() > 1 && name.front() == '~') name.remove_prefix(1);
-}
 
 TTreeNode* PlaceNode(std::string_view name, TTreeNode* parent, TTreeModel& tree) {
   if (parent && !parent->IsDirectory()) return tree.Insert(parent, name);
@@ -162,28 +157,6 @@ std::string JoinLines(const std::vector<std::string>& lines) {
 
 }  // namespace
 
-std::uint8_t FileTypeOfName(std::string_view Name, bool IsHdl) {
-  if (IsHdl) return kTypeHdlProc;
-  if (Name.size() < 4) return kTypeOther;
-  // The three characters before the last one, compared without regard to
-  // the case of A-Z (this runs for every file of an image).
-  const char* ext = Name.data() + Name.size() - 4;
-  if (ext[0] != '.') return kTypeOther;
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  const char a = lower(ext[1]), b = lower(ext[2]);
-  static constexpr struct {
-    char a, b;
-    std::uint8_t type;
-  } kTypes[] = {
-      {'c', 'l', kTypeClass}, {'a', 'p', kTypeApplication}, {'l', 'u', kTypePalette},
-      {'c', 'p', kTypeScript}, {'p', 'a', kTypePanel},      {'m', 'p', kTypeTextStrings},
-      {'i', 'm', kTypeImage}, {'i', 'c', kTypeIconLibrary}, {'d', 'a', kTypeData},
-  };
-  for (const auto& t : kTypes)
-    if (a == t.a && b == t.b) return t.type;
-  return kTypeOther;
-}
-
 bool IsNeverPackedName(std::string_view Name) {
   if (EndsWith(Name, ".fnu")) return true;
   const std::string up = AsciiUpper(Name);
@@ -264,6 +237,21 @@ TTreeNode* AddFileNodeOfImage(const std::uint8_t* Data, std::int32_t Size, std::
 TTreeNode* AddFileNodeViewingImage(const std::uint8_t* Data, std::int32_t Size, std::string_view Name,
                                    TTreeNode* Parent, TTreeModel& Tree) {
   return AddLoadedFile(Data, Size, Name, Parent, Tree, true);
+}
+
+ViewedFileAdder::ViewedFileAdder(TTreeNode* Parent, TTreeModel& Tree)
+    : parent_(Parent), tree_(Tree), belowFile_(Parent && !Parent->IsDirectory()) {}
+
+void ViewedFileAdder::AddOneByOne(const std::uint8_t* Data, std::int32_t Size, std::string_view Name) {
+  Flush();
+  AddFileNodeViewingImage(Data, Size, Name, parent_, tree_);
+}
+
+void ViewedFileAdder::Flush() {
+  if (held_ == 0) return;
+  const std::size_t n = held_;
+  held_ = 0;
+  tree_.AddViewedFiles(parent_, std::span<const ViewedFile>(files_.data(), n));
 }
 
 std::int32_t HdlCodeLength(const TNodeData& Data) {

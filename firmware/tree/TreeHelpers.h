@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <array>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -40,9 +42,37 @@ extern std::vector<std::string> StillFileList;
 extern int ProgressCount;
 extern int ProgressTotal;
 
+// Drops the "~" in front of a reserved device name (see DiskName). A "~"
+// alone is a name of its own: without it nothing would be left.
+inline void DropTilde(std::string_view& name) {
+  if (name.size() > 1 && name.front() == '~') name.remove_prefix(1);
+}
+
 // The object type of a file name from the three characters before its last
 // one (".cpi" and ".cpz" are both scripts); IsHdl gives kTypeHdlProc.
-std::uint8_t FileTypeOfName(std::string_view Name, bool IsHdl);
+inline std::uint8_t FileTypeOfName(std::string_view Name, bool IsHdl) {
+  if (IsHdl) return kTypeHdlProc;
+  if (Name.size() < 4) return kTypeOther;
+  // The two characters behind the dot four characters from the end,
+  // without regard to the case of A-Z: every type is named by two small
+  // letters, and a byte with bit 5 set equals one only when it is that
+  // letter or its capital (this runs for every file of an image).
+  const char* ext = Name.data() + Name.size() - 4;
+  if (ext[0] != '.') return kTypeOther;
+  const unsigned a = static_cast<unsigned char>(ext[1]) | 0x20u, b = static_cast<unsigned char>(ext[2]) | 0x20u;
+  switch (a << 8 | b) {
+    case 'c' << 8 | 'l': return kTypeClass;
+    case 'a' << 8 | 'p': return kTypeApplication;
+    case 'l' << 8 | 'u': return kTypePalette;
+    case 'c' << 8 | 'p': return kTypeScript;
+    case 'p' << 8 | 'a': return kTypePanel;
+    case 'm' << 8 | 'p': return kTypeTextStrings;
+    case 'i' << 8 | 'm': return kTypeImage;
+    case 'i' << 8 | 'c': return kTypeIconLibrary;
+    case 'd' << 8 | 'a': return kTypeData;
+    default: return kTypeOther;
+  }
+}
 
 // True for the files stored unpacked in every image: names ending exactly
 // ".fnu", and "CANAL_P.RCU", "TCS", "TPT", "PATCH", "EMM_MAIL" in any case.
@@ -71,6 +101,41 @@ TTreeNode* AddFileNodeOfImage(const std::uint8_t* Data, std::int32_t Size, std::
 // record gives it bytes of its own; the image never changes through it.
 TTreeNode* AddFileNodeViewingImage(const std::uint8_t* Data, std::int32_t Size, std::string_view Name,
                                    TTreeNode* Parent, TTreeModel& Tree);
+
+// The files of one directory of an image load: what AddFileNodeViewingImage
+// does for each, in the same order, handed to the tree a few hundred at a
+// time (TTreeModel::AddViewedFiles). A name is read where it lies until
+// its file is added: Flush before the image or the tree is used otherwise.
+class ViewedFileAdder {
+ public:
+  ViewedFileAdder(TTreeNode* Parent, TTreeModel& Tree);
+  ViewedFileAdder(const ViewedFileAdder&) = delete;
+  ViewedFileAdder& operator=(const ViewedFileAdder&) = delete;
+  void Add(const std::uint8_t* Data, std::int32_t Size, std::string_view Name) {
+    std::string_view text = Name;
+    DropTilde(text);
+    // A still goes into the still list, and a file in front of its parent:
+    // those, and a record without bytes to view, take the one-by-one way.
+    const bool still = text.size() >= 4 && std::memcmp(text.data() + text.size() - 4, ".fnu", 4) == 0;
+    if (belowFile_ || !Data || Size < 0 || still) {
+      AddOneByOne(Data, Size, Name);
+      return;
+    }
+    files_[held_++] = ViewedFile{text, Data, Size, FileTypeOfName(text, false)};
+    if (held_ == kHeld) Flush();
+  }
+  // Adds the files held back.
+  void Flush();
+
+ private:
+  void AddOneByOne(const std::uint8_t* Data, std::int32_t Size, std::string_view Name);
+  static constexpr std::size_t kHeld = 256;
+  TTreeNode* parent_;
+  TTreeModel& tree_;
+  bool belowFile_;  // the parent is a file: the files go in front of it
+  std::size_t held_ = 0;
+  std::array<ViewedFile, kHeld> files_;
+};
 
 // The HDL proc trailer behind the code of a file under the "HDL" root:
 // number digits (3), address digits (6), mode, n type bytes, n.

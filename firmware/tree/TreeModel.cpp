@@ -1,6 +1,7 @@
 #include "firmware/tree/TreeModel.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -206,6 +207,61 @@ TTreeNode* TTreeModel::AddLoadedFile(TTreeNode* parent, std::string_view text, i
     node->record_.AssignHeld(src, size, arena_);
   if (observer_) observer_->NodeChanged(node);
   return node;
+}
+
+namespace {
+// Files an image load adds are made and appended a run at a time (a run's
+// nodes stay well inside a quarter of a block, the most Take cuts from a
+// block it shares).
+constexpr std::size_t kViewedRun = 256;
+}  // namespace
+
+void TTreeModel::AddViewedFiles(TTreeNode* parent, std::span<const ViewedFile> files) {
+  static_assert(kViewedRun * (sizeof(TTreeNode) + 2 * kNodeAlign) <= NodeArena::kBlockBytes / 4);
+  auto& list = childList(parent);
+  const std::size_t needed = list.size() + files.size();
+  if (needed > list.capacity()) list.reserve(std::max(needed, 2 * list.capacity()));
+  std::array<TTreeNode*, kViewedRun> made;
+  for (std::size_t from = 0; from < files.size(); from += kViewedRun) {
+    const std::span<const ViewedFile> run = files.subspan(from, std::min(kViewedRun, files.size() - from));
+    MakeViewedFiles(parent, run, made.data());
+    // The run's nodes are complete before the observer hears of them: it is
+    // told once, of the run, and of no change of each.
+    const int first = static_cast<int>(list.size());
+    const int count = static_cast<int>(run.size());
+    if (observer_) observer_->NodesAboutToBeAppended(parent, first, count);
+    for (int i = 0; i < count; ++i) {
+      TTreeNode* node = made[static_cast<std::size_t>(i)];
+      node->index_ = first + i;
+      list.push_back(node);  // within the capacity reserved above: it does not throw
+    }
+    if (observer_) observer_->NodesAppended(parent, first, count);
+  }
+}
+
+void TTreeModel::MakeViewedFiles(TTreeNode* parent, std::span<const ViewedFile> files, TTreeNode** made) {
+  // One piece of the arena for the whole run, unless places of deleted
+  // nodes are waiting to be filled.
+  const bool fresh = freeSlots_.empty();
+  std::size_t stride = 0;
+  auto* run = fresh ? static_cast<unsigned char*>(nodeArena_.TakeRun(files.size(), sizeof(TTreeNode), kNodeAlign, &stride))
+                    : nullptr;
+  std::size_t i = 0;
+  try {
+    for (; i < files.size(); ++i) {
+      const ViewedFile& f = files[i];
+      TTreeNode* node = fresh ? new (run + i * stride) TTreeNode(this, parent, f.text) : NewNode(parent, f.text);
+      node->ImageIndex = f.imageIndex;
+      node->SelectedIndex = f.imageIndex;
+      node->data_ = &node->record_;
+      node->record_.Buffer.View(f.bytes, static_cast<std::size_t>(f.size) + 1);
+      node->record_.Size = f.size;
+      made[i] = node;
+    }
+  } catch (...) {
+    while (i > 0) Destroy(made[--i], false);
+    throw;
+  }
 }
 
 void TTreeModel::ReserveChildren(TTreeNode* parent, std::size_t count) {

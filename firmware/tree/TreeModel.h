@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +49,15 @@ struct TNodeData {
 };
 
 class TTreeModel;
+
+// A file an image load adds, for TTreeModel::AddViewedFiles: its name, its
+// images and the `size` bytes at `bytes` its record views.
+struct ViewedFile {
+  std::string_view text;
+  const std::uint8_t* bytes = nullptr;
+  std::int32_t size = 0;
+  int imageIndex = 0;
+};
 
 class TTreeNode {
   // What emptying the tree reads of every node (the record's bytes, the
@@ -112,6 +122,11 @@ class TreeObserver {
   virtual ~TreeObserver() = default;
   virtual void NodeAboutToBeInserted(TTreeNode* parent, int index) = 0;
   virtual void NodeInserted(TTreeNode* node) = 0;
+  // `count` complete nodes appended in one step as the children `first`
+  // and on of `parent` (the files of an image load): told in place of
+  // each one's insertion and change.
+  virtual void NodesAboutToBeAppended(TTreeNode* parent, int first, int count) = 0;
+  virtual void NodesAppended(TTreeNode* parent, int first, int count) = 0;
   virtual void NodeAboutToBeRemoved(TTreeNode* node) = 0;
   virtual void NodeRemoved(TTreeNode* parent, int index) = 0;
   virtual void NodeChanged(TTreeNode* node) = 0;
@@ -144,6 +159,12 @@ class TTreeModel {
   // hears of it as of AddChild followed by a change of the node.
   TTreeNode* AddLoadedFile(TTreeNode* parent, std::string_view text, int imageIndex, const std::uint8_t* src,
                            std::int32_t size, bool viewed);
+  // AddLoadedFile(parent, f.text, f.imageIndex, f.bytes, f.size, true) for
+  // each file in order, in one step (the files of a module of an image);
+  // the observer hears of runs of nodes (NodesAboutToBeAppended). Each
+  // `bytes` lies in an image the tree keeps alive and is not null, each
+  // `size` is 0 or more.
+  void AddViewedFiles(TTreeNode* parent, std::span<const ViewedFile> files);
   // Keeps `owner` alive until the tree is left without roots: the image
   // whose bytes the records of AddLoadedFile view.
   void KeepAlive(std::shared_ptr<const void> owner);
@@ -181,6 +202,8 @@ class TTreeModel {
   std::vector<TTreeNode*>& childList(TTreeNode* parent) { return parent ? parent->children_ : roots_; }
   static void Renumber(std::vector<TTreeNode*>& list, std::size_t from);
   TTreeNode* NewNode(TTreeNode* parent, std::string_view text);
+  // The nodes of `files`, children of `parent` not yet in its list, into `made`.
+  void MakeViewedFiles(TTreeNode* parent, std::span<const ViewedFile> files, TTreeNode** made);
   // Destroys `node` and everything below it; its place in the list is the
   // caller's. `keepPlace`: their places go to freeSlots_ for later nodes.
   void Destroy(TTreeNode* node, bool keepPlace);

@@ -77,6 +77,12 @@ void TreeItemModel::NodeAboutToBeInserted(TTreeNode* parent, int index) {
 
 void TreeItemModel::NodeInserted(TTreeNode*) { endInsertRows(); }
 
+void TreeItemModel::NodesAboutToBeAppended(TTreeNode* parent, int first, int count) {
+  beginInsertRows(IndexOf(parent), first, first + count - 1);
+}
+
+void TreeItemModel::NodesAppended(TTreeNode*, int, int) { endInsertRows(); }
+
 void TreeItemModel::NodeAboutToBeRemoved(TTreeNode* node) {
   if (NodeLeaving) NodeLeaving(node);
   const int row = node->Index();

@@ -45,6 +45,8 @@ class TreeItemModel : public QAbstractItemModel, private TreeObserver {
  private:
   void NodeAboutToBeInserted(TTreeNode* parent, int index) override;
   void NodeInserted(TTreeNode* node) override;
+  void NodesAboutToBeAppended(TTreeNode* parent, int first, int count) override;
+  void NodesAppended(TTreeNode* parent, int first, int count) override;
   void NodeAboutToBeRemoved(TTreeNode* node) override;
   void NodeRemoved(TTreeNode* parent, int index) override;
   void NodeChanged(TTreeNode* node) override;

@@ -398,7 +398,9 @@ TEST(FontWrite, HeadersAreWrittenBackAsReadForEveryNameLength) {
       EXPECT_EQ(std::string(out.begin() + h, out.begin() + h + 8), std::string("renamed\0", 8));
       EXPECT_EQ(out[h + 9], 0);
       for (std::size_t b = 0; b < out.size(); ++b)
-        if (b < h || b >= h + 8) ASSERT_EQ(out[b], pristine[b]) << b;
+        if (b < h || b >= h + 8) {
+          ASSERT_EQ(out[b], pristine[b]) << b;
+        }
     }
   }
 }

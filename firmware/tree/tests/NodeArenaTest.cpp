@@ -361,3 +361,151 @@ TEST(ViewedBytes, TheTreeKeepsTheImageUntilItsLastRootGoes) {
   DeleteNode(hdl);
   EXPECT_TRUE(t.image.expired());
 }
+
+// An image load adds its files a run at a time (ViewedFileAdder): the tree
+// it builds is the one AddFileNodeViewingImage builds file by file.
+namespace {
+
+// What the tree holds of a node that a load could get wrong.
+struct NodeShape {
+  std::string text;
+  int image = 0, selected = 0, index = 0;
+  bool directory = false, viewed = false;
+  std::int32_t size = 0;
+  std::ptrdiff_t at = -1;  // where its bytes lie in the image, -1 when not in it
+  bool operator==(const NodeShape&) const = default;
+};
+
+std::vector<NodeShape> Shapes(const TTreeNode* module, const Bytes& image) {
+  std::vector<NodeShape> out;
+  for (const TTreeNode* n = module->GetFirstChild(); n; n = n->GetNextSibling()) {
+    const TNodeData* d = n->Data();
+    const std::uint8_t* p = d ? std::as_const(*d).data() : nullptr;
+    const bool inImage = p && p >= image.data() && p < image.data() + image.size();
+    out.push_back({n->Text(), n->ImageIndex, n->SelectedIndex, n->Index(), n->IsDirectory(),
+                   d && d->Buffer.Viewed(), d ? d->Size : -1, inImage ? p - image.data() : -1});
+  }
+  return out;
+}
+
+// Records what the tree tells its observer, and checks at each step that
+// the nodes it names are (or are not yet) in their place, complete.
+struct RecordingObserver : TreeObserver {
+  std::vector<std::string> calls;
+  void NodeAboutToBeInserted(TTreeNode* parent, int index) override {
+    calls.push_back("insert " + std::to_string(index));
+    if (parent) {
+      EXPECT_EQ(parent->Count(), index);
+    }
+  }
+  void NodeInserted(TTreeNode*) override {}
+  void NodesAboutToBeAppended(TTreeNode* parent, int first, int count) override {
+    calls.push_back("append " + std::to_string(first) + "+" + std::to_string(count));
+    EXPECT_EQ(parent->Count(), first);
+    EXPECT_GT(count, 0);
+  }
+  void NodesAppended(TTreeNode* parent, int first, int count) override {
+    ASSERT_EQ(parent->Count(), first + count);
+    for (int i = first; i < first + count; ++i) {
+      const TTreeNode* n = parent->Item(i);
+      ASSERT_NE(n->Data(), nullptr);
+      EXPECT_EQ(n->Index(), i);
+      EXPECT_FALSE(n->Text().empty());
+    }
+  }
+  void NodeAboutToBeRemoved(TTreeNode*) override {}
+  void NodeRemoved(TTreeNode*, int) override {}
+  void NodeChanged(TTreeNode*) override {}
+  void LayoutAboutToChange() override {}
+  void LayoutChanged() override {}
+};
+
+struct LoadedNames {
+  std::vector<std::string> names;
+  std::vector<std::size_t> starts;
+  std::vector<std::int32_t> sizes;
+};
+
+// 700 files (more than two runs): types of every kind and case, a reserved
+// name behind its "~", stills in the middle, a file of 0 bytes.
+LoadedNames SevenHundredFiles() {
+  static const char* const kExt[] = {".cli", ".APz", ".lui", ".cPi", ".pai", ".mpz", ".imi", ".ICz", ".daz", ".xyz", ""};
+  LoadedNames l;
+  std::size_t at = 0;
+  for (int i = 0; i < 700; ++i) {
+    std::string name = i == 5 ? "~con.pai" : i == 300 || i == 301 ? "s" + std::to_string(i) + ".fnu"
+                                                               : "f" + std::to_string(i) + kExt[i % 11];
+    l.names.push_back(name);
+    l.starts.push_back(at);
+    l.sizes.push_back(i == 7 ? 0 : 3 + i % 5);
+    at += static_cast<std::size_t>(l.sizes.back());
+  }
+  return l;
+}
+
+}  // namespace
+
+TEST(ViewedFiles, AddedARunAtATimeAsOneByOne) {
+  const LoadedNames l = SevenHundredFiles();
+  auto image = std::make_shared<Bytes>(Pattern(l.starts.back() + 64, 5));
+  // Twice each: into fresh trees, and into trees that kept places of deleted nodes to fill.
+  for (const bool withPlacesToFill : {false, true}) {
+    TTreeModel oneByOne, inRuns;
+    RecordingObserver told;
+    inRuns.SetObserver(&told);
+    std::vector<std::string> stills[2];
+    TTreeNode* modules[2];
+    int k = 0;
+    for (TTreeModel* tree : {&oneByOne, &inRuns}) {
+      StillFileList.clear();
+      tree->KeepAlive(std::shared_ptr<const void>(image));
+      TTreeNode* root = AddFileNode(nullptr, 0, "image.bin", nullptr, *tree);
+      if (withPlacesToFill) {
+        TTreeNode* gone = AddFileNode(nullptr, 0, "GONE", root, *tree);
+        for (int i = 0; i < 40; ++i) AddFileNodeOfFile(image->data(), 4, "x" + std::to_string(i), gone, *tree);
+        DeleteSubtree(gone);
+      }
+      modules[k] = AddFileNode(nullptr, 0, "MOD", root, *tree);
+      if (tree == &oneByOne) {
+        for (std::size_t i = 0; i < l.names.size(); ++i)
+          AddFileNodeViewingImage(image->data() + l.starts[i], l.sizes[i], l.names[i], modules[k], *tree);
+      } else {
+        told.calls.clear();
+        ViewedFileAdder adder(modules[k], *tree);
+        for (std::size_t i = 0; i < l.names.size(); ++i) adder.Add(image->data() + l.starts[i], l.sizes[i], l.names[i]);
+        adder.Flush();
+      }
+      stills[k++] = StillFileList;
+    }
+    const auto expected = Shapes(modules[0], *image);
+    ASSERT_EQ(expected.size(), 700u);
+    EXPECT_EQ(expected[5].text, "con.pai");
+    EXPECT_EQ(expected[3].image, kTypeScript);
+    EXPECT_EQ(expected[10].image, kTypeOther);
+    EXPECT_EQ(expected[7].size, 0);
+    EXPECT_TRUE(expected[7].viewed);
+    EXPECT_EQ(Shapes(modules[1], *image), expected) << "with places to fill: " << withPlacesToFill;
+    EXPECT_EQ(stills[1], stills[0]);
+    EXPECT_EQ(stills[1], (std::vector<std::string>{"mod:s300.fnu", "mod:s301.fnu"}));
+    // Runs up to the first still, the two stills one by one, the runs behind them.
+    EXPECT_EQ(told.calls, (std::vector<std::string>{"append 0+256", "append 256+44", "insert 300", "insert 301",
+                                                    "append 302+256", "append 558+142"}));
+    StillFileList.clear();
+  }
+}
+
+#if defined(VESPERA_TEST_ASAN)
+TEST(ViewedFiles, EveryNodeOfARunEndsInAPoisonedGap) {
+  auto image = std::make_shared<Bytes>(Pattern(64, 9));
+  TTreeModel tree;
+  tree.KeepAlive(std::shared_ptr<const void>(image));
+  TTreeNode* module = AddFileNode(nullptr, 0, "MOD", nullptr, tree);
+  std::vector<ViewedFile> files(3, ViewedFile{"f.daz", image->data(), 8, kTypeData});
+  tree.AddViewedFiles(module, files);
+  for (int i = 0; i < 3; ++i) {
+    const auto* node = reinterpret_cast<const char*>(module->Item(i));
+    EXPECT_FALSE(__asan_address_is_poisoned(node + sizeof(TTreeNode) - 1)) << i;
+    EXPECT_TRUE(__asan_address_is_poisoned(node + sizeof(TTreeNode))) << i;
+  }
+}
+#endif

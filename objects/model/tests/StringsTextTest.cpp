@@ -61,7 +61,9 @@ TEST(StringsText, AnImportedUtf8FileBecomesLatin1OrNamesTheLinesThatCannot) {
     std::string bytes;
     std::vector<std::size_t> bad;
     EXPECT_EQ(ImportedTextBytes(c.file, bytes, bad), c.taken) << c.file;
-    if (c.taken) EXPECT_EQ(bytes, c.bytes) << c.file;
+    if (c.taken) {
+      EXPECT_EQ(bytes, c.bytes) << c.file;
+    }
     EXPECT_EQ(bad, c.badLines) << c.file;
   }
 }

@@ -139,8 +139,9 @@ class LayoutRoundTrip : public GeneratedTreeTest {
     } else {
       EXPECT_NE(source.find("#Refused: " + names), std::string::npos) << form.what << "\n" << source;
       std::vector<std::string> assembled;
-      if (listed)
+      if (listed) {
         EXPECT_EQ(AssembleScript(node, "main", script->PCode, nullptr, assembled).Bytes, bytes) << form.what;
+      }
     }
     EXPECT_NE(messages.find(names), std::string::npos) << form.what << "\n" << messages;
   }
@@ -763,7 +764,7 @@ TEST_F(LayoutRoundTrip, EveryStringByte) {
   std::string all;
   for (int c = 0; c < 256; ++c) all += static_cast<char>(c);
   std::vector<Form> forms;
-  for (const std::string text : {std::string("a\0b", 3), std::string("\r\n\t\x01\x1F"), std::string("\"q\" \\ \\\\"),
+  for (const std::string& text : {std::string("a\0b", 3), std::string("\r\n\t\x01\x1F"), std::string("\"q\" \\ \\\\"),
                                  std::string("end\\"), std::string("\\0x41"), std::string("a\\nb\\n"),
                                  std::string("\\\\n\\0\t// code: 0008"), all}) {
     forms.push_back({"string", [text](ScriptBuilder& s) {

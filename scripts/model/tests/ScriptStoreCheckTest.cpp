@@ -100,7 +100,9 @@ TEST_F(ScriptStoreCheckTest, ComparesInstructionByInstruction) {
   for (const Case& c : cases) {
     const ScriptComparison r = CompareCompiledScripts(c.stored, c.fresh);
     EXPECT_EQ(r.Match, c.match) << c.what;
-    if (c.match == ScriptMatch::Different) EXPECT_EQ(r.Instruction, c.instruction) << c.what;
+    if (c.match == ScriptMatch::Different) {
+      EXPECT_EQ(r.Instruction, c.instruction) << c.what;
+    }
     // The comparison does not depend on the side.
     EXPECT_EQ(CompareCompiledScripts(c.fresh, c.stored).Match, c.match) << c.what;
   }

@@ -1,9 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModelTester>
 #include <QPersistentModelIndex>
+#include <QSignalSpy>
+#include <filesystem>
+#include <memory>
+#include <string>
 
-#include "shell/ui/THETreeView.h"
+#include <unistd.h>
+
+#include "firmware/image/TFirmware.h"
+#include "firmware/testing/TestImageBuilder.h"
 #include "firmware/testing/TreeFixture.h"
+#include "shell/ui/THETreeView.h"
 
 namespace vespera::ui {
 namespace {
@@ -34,6 +43,37 @@ TEST(TreeItemModel, FollowsInsertRemoveAndRename) {
   // Names from images are 8-bit text.
   root->SetText("fw\xE9.bin");
   EXPECT_EQ(TextAt(m, m.index(0, 0)), QString::fromUtf8("fw\xC3\xA9.bin"));
+}
+
+// A load adds the files of a module a run at a time: the model announces
+// each run as rows that Qt's model checker finds consistent, and the view
+// shows every file.
+TEST(TreeItemModel, FollowsAnImageLoad) {
+  namespace fs = std::filesystem;
+  const fs::path path = fs::temp_directory_path() / ("vespera_view_load_" + std::to_string(::getpid()) + ".bin");
+  testimage::BuildTestImage(2, testimage::ManyFileModules(3, 600, 40)).WriteTo(path);
+  THETreeView view;
+  TreeItemModel& m = view.ItemModel();
+  QAbstractItemModelTester checker(&m, QAbstractItemModelTester::FailureReportingMode::Fatal);
+  QSignalSpy inserted(&m, &QAbstractItemModel::rowsInserted);
+  view.show();
+  const auto fw = std::make_unique<TFirmware>(path.string(), 2, view.Items(), false);
+  std::error_code ec;
+  fs::remove(path, ec);
+  ASSERT_TRUE(fw->Loaded);
+  const QModelIndex root = m.index(0, 0);
+  ASSERT_EQ(m.rowCount(root), 3);
+  for (int module = 0; module < 3; ++module) {
+    const QModelIndex mod = m.index(module, 0, root);
+    TTreeNode* node = m.NodeAt(mod);
+    ASSERT_EQ(m.rowCount(mod), 600);
+    ASSERT_EQ(node->Count(), 600);
+    for (int row : {0, 255, 256, 599}) EXPECT_EQ(TextAt(m, m.index(row, 0, mod)), QString::fromLatin1(node->Item(row)->Text()));
+  }
+  // The rows of the files came in runs, not one signal a file.
+  EXPECT_LT(inserted.count(), 3 * 600 / 100);
+  view.expandAll();
+  EXPECT_EQ(m.NodeAt(m.index(599, 0, m.index(2, 0, root))), view.Items().Root(0)->Item(2)->Item(599));
 }
 
 TEST(TreeItemModel, IndexesFollowTheirNodesThroughASort) {
