@@ -231,10 +231,15 @@ class SearchPair {
 // the first bytes of both patterns, and at each pattern's length for its
 // last byte. Returns the first place not scanned.
 #if defined(VESPERA_FIND_AVX2)
-__attribute__((target("avx2"))) inline std::uint64_t EndsAvx2(__m256i v, const std::uint8_t* p, std::size_t m,
-                                                              __m256i first, __m256i last) {
+__attribute__((target("avx2"))) inline __m256i EndsAvx2(__m256i v, const std::uint8_t* p, std::size_t m, __m256i first,
+                                                        __m256i last) {
   const __m256i z = _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + m - 1)), last);
-  return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(v, first), z)));
+  return _mm256_and_si256(_mm256_cmpeq_epi8(v, first), z);
+}
+
+__attribute__((target("avx2"))) inline std::uint64_t Mask64(__m256i e0, __m256i e1) {
+  return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(e0))) |
+         static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(e1))) << 32;
 }
 
 __attribute__((target("avx2"))) std::size_t PairAvx2(SearchPair& pair, const std::uint8_t* buffer, std::size_t at,
@@ -246,11 +251,16 @@ __attribute__((target("avx2"))) std::size_t PairAvx2(SearchPair& pair, const std
   const __m256i firstB = _mm256_set1_epi8(static_cast<char>(pb[0])), lastB = _mm256_set1_epi8(static_cast<char>(pb[mb - 1]));
   for (; at + 64 <= stop; at += 64) {
     const std::uint8_t* p = buffer + at;
-    const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
-    const std::uint64_t ca = EndsAvx2(v0, p, ma, firstA, lastA) | EndsAvx2(v1, p + 32, ma, firstA, lastA) << 32;
-    const std::uint64_t cb = EndsAvx2(v0, p, mb, firstB, lastB) | EndsAvx2(v1, p + 32, mb, firstB, lastB) << 32;
-    if ((ca | cb) != 0 && pair.Take(at, ca, cb)) return at + 64;
+    __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+    // Held in registers: left alone, the compiler folds each load into
+    // both patterns' compares and the block is loaded twice.
+    asm("" : "+x"(v0), "+x"(v1));
+    const __m256i a0 = EndsAvx2(v0, p, ma, firstA, lastA), a1 = EndsAvx2(v1, p + 32, ma, firstA, lastA);
+    const __m256i b0 = EndsAvx2(v0, p, mb, firstB, lastB), b1 = EndsAvx2(v1, p + 32, mb, firstB, lastB);
+    const __m256i any = _mm256_or_si256(_mm256_or_si256(a0, a1), _mm256_or_si256(b0, b1));
+    if (_mm256_testz_si256(any, any)) continue;
+    if (pair.Take(at, Mask64(a0, a1), Mask64(b0, b1))) return at + 64;
   }
   return at;
 }
