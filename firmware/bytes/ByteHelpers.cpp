@@ -5,10 +5,15 @@
 #include <cstring>
 #include <stdexcept>
 
-#if defined(__SSE2__)
+// VESPERA_FIND_NO_AVX2 and VESPERA_FIND_PLAIN build the searches without the
+// 32-byte compares, or without any wide compares, so that a test can run
+// what a processor without AVX2, or without SSE2, runs.
+#if defined(__SSE2__) && !defined(VESPERA_FIND_PLAIN)
 #include <emmintrin.h>
+#define VESPERA_FIND_SSE2 1
 #endif
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(VESPERA_FIND_PLAIN) && \
+    !defined(VESPERA_FIND_NO_AVX2)
 #include <immintrin.h>
 #define VESPERA_FIND_AVX2 1
 #endif
@@ -141,7 +146,7 @@ std::int64_t FindBytes(std::string_view Pattern, const std::uint8_t* Buffer, std
     if (const std::int64_t hit = ScanAvx2(Buffer, at, starts, pat, m, holds); hit >= 0) return hit;
   }
 #endif
-#if defined(__SSE2__)
+#if defined(VESPERA_FIND_SSE2)
   // The searches run over whole images: 64 places at a time are tested for
   // the pattern's first and last bytes together, and only those that have
   // both are compared.
@@ -176,30 +181,151 @@ std::int64_t FindBytes(std::string_view Pattern, const std::uint8_t* Buffer, std
   return -1;
 }
 
-void FindBytesBoth(ByteSearch& A, ByteSearch& B, const std::uint8_t* Buffer, std::uint32_t Length) {
-  // 64 KB pieces: the second search reads a piece from the cache the first
-  // one filled. A piece is searched for places before its end; its bytes
-  // run on as far as a pattern needs and one byte behind it (the zero of
-  // NeedNul), so that a place near the end of a piece is tested on the
-  // image's real bytes.
-  constexpr std::uint32_t kPiece = 64 * 1024;
-  A.hit = B.hit = -1;
-  bool doneA = A.pattern.empty() || A.from >= Length, doneB = B.pattern.empty() || B.from >= Length;
-  for (std::uint32_t at = std::min(A.from, B.from); at < Length && !(doneA && doneB); at += kPiece) {
-    const std::uint32_t pieceEnd = Length - at > kPiece ? at + kPiece : Length;
-    auto search = [&](ByteSearch& s, bool& done) {
-      if (done || pieceEnd <= s.from) return;
-      const std::uint32_t from = std::max(at, s.from);
-      const std::uint64_t reach = static_cast<std::uint64_t>(pieceEnd) + s.pattern.size();
-      const std::uint32_t len = static_cast<std::uint32_t>(std::min<std::uint64_t>(reach, Length) - from);
-      const std::int64_t hit = FindBytes(s.pattern, Buffer + from, len, s.needNul);
-      if (hit >= 0 && static_cast<std::uint64_t>(hit) + from < pieceEnd) {
-        s.hit = hit + from;
-        done = true;
+namespace {
+
+// Where a search may start: places before the returned end leave room for
+// the whole pattern (0 when there is none).
+std::size_t PlacesEnd(std::string_view pattern, std::uint32_t length) {
+  return pattern.empty() || pattern.size() > length ? 0 : length - pattern.size() + 1;
+}
+
+// The two searches of FindBytesBoth while both are open. The pass hands
+// over the candidate places of both patterns, 64 places at a time.
+class SearchPair {
+ public:
+  SearchPair(ByteSearch& a, ByteSearch& b, const std::uint8_t* buffer, std::uint32_t length)
+      : a_(a), b_(b), buffer_(buffer), length_(length) {}
+
+  // Tests the candidates among the 64 places from `at` (bit k of a mask
+  // stands for place at + k). True once a search has its hit: the pass then
+  // stops and the other search goes on alone behind these places.
+  bool Take(std::size_t at, std::uint64_t candidatesA, std::uint64_t candidatesB) {
+    const bool doneA = TakeOne(a_, at, candidatesA);
+    const bool doneB = TakeOne(b_, at, candidatesB);
+    return doneA || doneB;
+  }
+
+ private:
+  bool TakeOne(ByteSearch& s, std::size_t at, std::uint64_t candidates) const {
+    if (s.from > at) candidates &= s.from - at >= 64 ? 0 : ~std::uint64_t{0} << (s.from - at);
+    const std::size_t m = s.pattern.size();
+    for (; candidates; candidates &= candidates - 1) {
+      const std::size_t k = at + static_cast<std::size_t>(std::countr_zero(candidates));
+      const std::uint8_t* p = buffer_ + k;
+      if (std::memcmp(p, s.pattern.data(), m) == 0 && (!s.needNul || k + m == length_ || p[m] == 0)) {
+        s.hit = static_cast<std::int64_t>(k);
+        return true;
       }
-    };
-    search(A, doneA);
-    search(B, doneB);
+    }
+    return false;
+  }
+
+  ByteSearch& a_;
+  ByteSearch& b_;
+  const std::uint8_t* buffer_;
+  std::uint32_t length_;
+};
+
+// The pass over places [at, stop), stop lying inside both searches' places,
+// in blocks of 64 while a whole block fits: each block is loaded once for
+// the first bytes of both patterns, and at each pattern's length for its
+// last byte. Returns the first place not scanned.
+#if defined(VESPERA_FIND_AVX2)
+__attribute__((target("avx2"))) inline __m256i EndsAvx2(__m256i v, const std::uint8_t* p, std::size_t m, __m256i first,
+                                                        __m256i last) {
+  const __m256i z = _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + m - 1)), last);
+  return _mm256_and_si256(_mm256_cmpeq_epi8(v, first), z);
+}
+
+__attribute__((target("avx2"))) inline std::uint64_t Mask64(__m256i e0, __m256i e1) {
+  return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(e0))) |
+         static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(e1))) << 32;
+}
+
+__attribute__((target("avx2"))) std::size_t PairAvx2(SearchPair& pair, const std::uint8_t* buffer, std::size_t at,
+                                                     std::size_t stop, std::string_view a, std::string_view b) {
+  const auto* pa = reinterpret_cast<const std::uint8_t*>(a.data());
+  const auto* pb = reinterpret_cast<const std::uint8_t*>(b.data());
+  const std::size_t ma = a.size(), mb = b.size();
+  const __m256i firstA = _mm256_set1_epi8(static_cast<char>(pa[0])), lastA = _mm256_set1_epi8(static_cast<char>(pa[ma - 1]));
+  const __m256i firstB = _mm256_set1_epi8(static_cast<char>(pb[0])), lastB = _mm256_set1_epi8(static_cast<char>(pb[mb - 1]));
+  for (; at + 64 <= stop; at += 64) {
+    const std::uint8_t* p = buffer + at;
+    __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+    // Held in registers: left alone, the compiler folds each load into
+    // both patterns' compares and the block is loaded twice.
+    asm("" : "+x"(v0), "+x"(v1));
+    const __m256i a0 = EndsAvx2(v0, p, ma, firstA, lastA), a1 = EndsAvx2(v1, p + 32, ma, firstA, lastA);
+    const __m256i b0 = EndsAvx2(v0, p, mb, firstB, lastB), b1 = EndsAvx2(v1, p + 32, mb, firstB, lastB);
+    const __m256i any = _mm256_or_si256(_mm256_or_si256(a0, a1), _mm256_or_si256(b0, b1));
+    if (_mm256_testz_si256(any, any)) continue;
+    if (pair.Take(at, Mask64(a0, a1), Mask64(b0, b1))) return at + 64;
+  }
+  return at;
+}
+#endif
+
+#if defined(VESPERA_FIND_SSE2)
+inline std::uint64_t EndsSse2(__m128i v, const std::uint8_t* p, std::size_t m, __m128i first, __m128i last) {
+  const __m128i z = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + m - 1)), last);
+  return static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(v, first), z)));
+}
+
+std::size_t PairSse2(SearchPair& pair, const std::uint8_t* buffer, std::size_t at, std::size_t stop, std::string_view a,
+                     std::string_view b) {
+  const auto* pa = reinterpret_cast<const std::uint8_t*>(a.data());
+  const auto* pb = reinterpret_cast<const std::uint8_t*>(b.data());
+  const std::size_t ma = a.size(), mb = b.size();
+  const __m128i firstA = _mm_set1_epi8(static_cast<char>(pa[0])), lastA = _mm_set1_epi8(static_cast<char>(pa[ma - 1]));
+  const __m128i firstB = _mm_set1_epi8(static_cast<char>(pb[0])), lastB = _mm_set1_epi8(static_cast<char>(pb[mb - 1]));
+  for (; at + 64 <= stop; at += 64) {
+    const std::uint8_t* p = buffer + at;
+    std::uint64_t ca = 0, cb = 0;
+    for (int q = 0; q < 4; ++q) {
+      const std::uint8_t* pq = p + 16 * q;
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pq));
+      ca |= EndsSse2(v, pq, ma, firstA, lastA) << (16 * q);
+      cb |= EndsSse2(v, pq, mb, firstB, lastB) << (16 * q);
+    }
+    if ((ca | cb) != 0 && pair.Take(at, ca, cb)) return at + 64;
+  }
+  return at;
+}
+#endif
+
+std::size_t PairPass(SearchPair& pair, const std::uint8_t* buffer, std::size_t at, std::size_t stop, std::string_view a,
+                     std::string_view b) {
+#if defined(VESPERA_FIND_AVX2)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) return PairAvx2(pair, buffer, at, stop, a, b);
+#endif
+#if defined(VESPERA_FIND_SSE2)
+  return PairSse2(pair, buffer, at, stop, a, b);
+#else
+  (void)pair, (void)buffer, (void)stop, (void)a, (void)b;
+  return at;  // the searches go on one after the other
+#endif
+}
+
+}  // namespace
+
+void FindBytesBoth(ByteSearch& A, ByteSearch& B, const std::uint8_t* Buffer, std::uint32_t Length) {
+  // One pass while both searches are open; a search still open behind it
+  // (the other found its hit, or the pass reached the last whole block)
+  // goes on alone from the first place the pass did not test.
+  A.hit = B.hit = -1;
+  const std::size_t endA = PlacesEnd(A.pattern, Length), endB = PlacesEnd(B.pattern, Length);
+  std::size_t at = 0;
+  if (A.from < endA && B.from < endB) {
+    SearchPair pair(A, B, Buffer, Length);
+    at = PairPass(pair, Buffer, std::min(A.from, B.from), std::min(endA, endB), A.pattern, B.pattern);
+  }
+  for (ByteSearch* s : {&A, &B}) {
+    const std::size_t from = std::max<std::size_t>(at, s->from);
+    if (s->hit >= 0 || from >= Length) continue;
+    const std::int64_t hit = FindBytes(s->pattern, Buffer + from, static_cast<std::uint32_t>(Length - from), s->needNul);
+    if (hit >= 0) s->hit = hit + static_cast<std::int64_t>(from);
   }
 }
 

@@ -50,8 +50,9 @@ struct ByteSearch {
   std::uint32_t from = 0;
   std::int64_t hit = -1;
 };
-// Both searches in one pass over the buffer: it is read piece by piece,
-// each piece searched for both while it is still in the cache.
+// Both searches in one pass over the buffer, each block of it loaded once
+// for both patterns; the hits are those of one FindBytes per search over
+// the bytes from its `from` on.
 void FindBytesBoth(ByteSearch& A, ByteSearch& B, const std::uint8_t* Buffer, std::uint32_t Length);
 
 // Checked forms over a whole buffer: the N bytes at Offset must lie inside Buf.

@@ -24,18 +24,26 @@ constexpr auto kNameChars = [] {
 // Byte i of the Len bytes at P; bytes at or behind Len read as zero.
 inline std::uint8_t At(const std::uint8_t* P, std::uint64_t Len, std::uint64_t i) { return i < Len ? P[i] : 0; }
 
-bool FourNameChars(const std::uint8_t* P, std::uint64_t Len, std::uint64_t pos, bool allowFF) {
-  for (int i = 0; i < 4; ++i) {
-    std::uint8_t c = At(P, Len, pos + i);
-    if (!(kNameChars[c] || (allowFF && c == 0xFF))) return false;
-  }
-  return true;
+// The first four bytes of a file entry: name characters, with kNameOrFF
+// also 0xFF. A zero byte is neither, so four bytes that do not all lie
+// inside the data never pass (a byte behind it reads as zero): the callers
+// test the bounds once and read the four bytes as one word.
+enum : std::uint8_t { kName = 1, kNameOrFF = 2 };
+constexpr auto kEntryChars = [] {
+  std::array<std::uint8_t, 256> t{};
+  for (std::size_t c = 0; c < 256; ++c)
+    t[c] = static_cast<std::uint8_t>((kNameChars[c] ? kName | kNameOrFF : 0) | (c == 0xFF ? kNameOrFF : 0));
+  return t;
+}();
+
+bool FourEntryChars(const std::uint8_t* P, std::uint8_t kind) {
+  std::uint32_t w;
+  std::memcpy(&w, P, 4);
+  return (kEntryChars[w & 0xFF] & kEntryChars[(w >> 8) & 0xFF] & kEntryChars[(w >> 16) & 0xFF] &
+          kEntryChars[w >> 24] & kind) != 0;
 }
 
-bool IsMarkerNqNq(const std::uint8_t* P, std::uint64_t Len, std::uint64_t pos) {
-  return At(P, Len, pos) == 'N' && At(P, Len, pos + 1) == 'q' && At(P, Len, pos + 2) == 'N' &&
-         At(P, Len, pos + 3) == 'q';
-}
+bool IsMarkerNqNq(const std::uint8_t* P) { return std::memcmp(P, "NqNq", 4) == 0; }
 
 bool IsFillByte(std::uint8_t c) { return c == 0x00 || c == 0xFF; }
 
@@ -107,9 +115,9 @@ bool TFirmware::IsValidName12(const std::uint8_t* P, std::uint32_t Len) {
 
 std::uint32_t TFirmware::MeasureFileEntryRun(const std::uint8_t* P, std::uint32_t Len) {
   std::uint64_t pos = 0;
-  while (pos < Len && FourNameChars(P, Len, pos, true)) {
+  while (pos + 4 <= Len && FourEntryChars(P + pos, kNameOrFF)) {
     pos += 20;
-    if (IsMarkerNqNq(P, Len, pos)) pos += 4;
+    if (pos + 4 <= Len && IsMarkerNqNq(P + pos)) pos += 4;
   }
   return RunResult(pos, Len);
 }
@@ -125,10 +133,10 @@ std::uint32_t TFirmware::MeasureEntryRun(const std::uint8_t* P, std::uint32_t Le
 std::uint32_t TFirmware::MeasureFileEntryRunEx(const std::uint8_t* P, std::uint32_t Len) {
   std::uint64_t pos = 0;
   while (pos < Len) {
-    if (IsMarkerNqNq(P, Len, pos)) pos += 4;
-    if (At(P, Len, pos) == 0xFF && pos < Len) {
+    if (pos + 4 <= Len && IsMarkerNqNq(P + pos)) pos += 4;
+    if (pos < Len && P[pos] == 0xFF) {
       pos += 1;
-    } else if (FourNameChars(P, Len, pos, false)) {
+    } else if (pos + 4 <= Len && FourEntryChars(P + pos, kName)) {
       pos += 20;
     } else {
       break;

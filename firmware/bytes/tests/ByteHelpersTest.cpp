@@ -118,7 +118,7 @@ TEST(ByteHelpers, CheckedFormsRefuseFieldsOutsideTheBuffer) {
 }
 
 // FindBytesBoth finds what two FindBytes calls find, also where a pattern or
-// the zero byte behind it crosses from one piece of the pass into the next.
+// the zero byte behind it crosses from one block of the pass into the next.
 TEST(ByteHelpers, FindBytesBothFindsWhatFindBytesFinds) {
   constexpr std::uint32_t kPiece = 64 * 1024;
   const std::string dir = "boot", text = "/TS6/";
@@ -168,4 +168,40 @@ TEST(ByteHelpers, FindBytesBothFindsWhatFindBytesFinds) {
   FindBytesBoth(a, b, buf.data(), static_cast<std::uint32_t>(buf.size()));
   EXPECT_EQ(a.hit, 2 * kPiece + 7);
   EXPECT_EQ(b.hit, 2 * kPiece - 2);
+}
+
+// Against two FindBytes calls on short buffers of few distinct bytes: near
+// misses and overlapping hits in every block, both patterns in one block,
+// starts inside a block or behind the places a pattern fits, patterns of
+// equal or different lengths and longer than the bytes left.
+TEST(ByteHelpers, FindBytesBothMatchesTwoSearchesOnRandomBuffers) {
+  std::mt19937 rng(5);
+  const char alphabet[] = {'a', 'b', '\0'};
+  auto randomText = [&](std::size_t n) {
+    std::string s(n, 'a');
+    for (char& c : s) c = alphabet[rng() % 3];
+    s[0] = s[0] ? s[0] : 'a';  // an empty pattern is covered by the tables
+    return s;
+  };
+  for (int round = 0; round < 3000; ++round) {
+    const std::string patA = randomText(1 + rng() % 6), patB = randomText(1 + rng() % 6);
+    // A third of the buffers end where a last whole block of places from 0
+    // would end for the first pattern, which then often ends the buffer.
+    std::vector<std::uint8_t> buf(round % 3 == 0 ? 64 * (1 + rng() % 4) + patA.size() - 1 : 1 + rng() % 300);
+    for (auto& x : buf) x = static_cast<std::uint8_t>(alphabet[rng() % 3]);
+    if (round % 3 == 0 && rng() % 2) std::copy(patA.begin(), patA.end(), buf.end() - static_cast<std::ptrdiff_t>(patA.size()));
+    const auto length = static_cast<std::uint32_t>(buf.size());
+    auto from = [&] { return rng() % 3 == 0 ? 0u : static_cast<std::uint32_t>(rng() % (length + 8)); };
+    ByteSearch a{patA, rng() % 2 == 0, from()};
+    ByteSearch b{patB, rng() % 2 == 0, from()};
+    auto expect = [&](const ByteSearch& s) -> std::int64_t {
+      if (s.from >= length) return -1;
+      const std::int64_t hit = FindBytes(s.pattern, buf.data() + s.from, length - s.from, s.needNul);
+      return hit < 0 ? -1 : hit + s.from;
+    };
+    FindBytesBoth(a, b, buf.data(), length);
+    SCOPED_TRACE("round " + std::to_string(round));
+    ASSERT_EQ(a.hit, expect(a));
+    ASSERT_EQ(b.hit, expect(b));
+  }
 }

@@ -50,6 +50,9 @@ TEST(ImageScanners, MeasureFileEntryRun) {
       {"name cut after three characters", Entry("abc") + std::string(8, '\x01'), 0},
       {"run reaching the end gives 0", Entry("boot.cpz") + Entry("menu.paz"), 0},
       {"run reaching past the end gives 0", Entry("boot.cpz") + "menu", 0},
+      {"name cut by the end", Entry("boot.cpz") + "men", 20},
+      {"marker cut by the end", Entry("boot.cpz") + "NqN", 20},
+      {"0xFE is no name character", Entry("boot.cpz") + Entry("ab\xFE" "c"), 20},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -68,6 +71,10 @@ TEST(ImageScanners, MeasureFileEntryRunEx) {
        46},
       {"0xFF not a name character", Entry("\xFF\xFF\xFF\xFF") + std::string(8, '\x01'), 4},
       {"fill to the end gives 0", std::string(9, '\xFF'), 0},
+      {"entries and marker to the end give 0", Entry("boot.cpz") + "NqNq" + Entry("menu.paz"), 0},
+      {"marker cut by the end", Entry("boot.cpz") + "NqN", 20},
+      {"name cut by the end", Entry("boot.cpz") + "\xFF" + "men", 21},
+      {"0xFE is no fill byte", Entry("boot.cpz") + "\xFE" + Entry("menu.paz"), 20},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
