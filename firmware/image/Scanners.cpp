@@ -4,6 +4,10 @@
 #include <array>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "firmware/bytes/ByteHelpers.h"
 #include "firmware/image/TFirmware.h"
 #include "firmware/tree/TreeHelpers.h"
@@ -147,6 +151,21 @@ std::uint32_t TFirmware::MeasureFileEntryRunEx(const std::uint8_t* P, std::uint3
 
 std::uint32_t TFirmware::SkipFillWords(const std::uint8_t* P, std::uint32_t Pos, std::uint32_t Len) {
   std::uint64_t pos = Pos;
+#if defined(__SSE2__)
+  // Sixteen words at a time while all are fill (the loaders skip areas of
+  // hundreds of kilobytes): a byte is 0x00 or 0xFF when it equals the
+  // byte its sign fills.
+  const __m128i zero = _mm_setzero_si128();
+  auto fill = [zero](const std::uint8_t* p) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    return _mm_cmpeq_epi8(v, _mm_cmpgt_epi8(zero, v));
+  };
+  for (; pos + 64 <= Len; pos += 64) {
+    const std::uint8_t* p = P + pos;
+    const __m128i all = _mm_and_si128(_mm_and_si128(fill(p), fill(p + 16)), _mm_and_si128(fill(p + 32), fill(p + 48)));
+    if (_mm_movemask_epi8(all) != 0xFFFF) break;
+  }
+#endif
   // Eight words at a time while all are fill: every byte of a word is 0x00
   // or 0xFF when each of its bits 0..6 equals the bit above it.
   constexpr std::uint64_t kLowBits = 0x7F7F7F7F7F7F7F7Full;
@@ -182,6 +201,15 @@ std::uint32_t TFirmware::FindFreeRun(const std::uint8_t* P, std::uint32_t Count,
     }
     // The first byte at or after the candidate that is not 0xFF.
     std::uint64_t q = off;
+#if defined(__SSE2__)
+    const __m128i ones = _mm_set1_epi8(static_cast<char>(0xFF));
+    while (q + 64 <= Count) {
+      auto at = [&](std::uint64_t i) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(P + q + i)); };
+      const __m128i all = _mm_and_si128(_mm_and_si128(at(0), at(16)), _mm_and_si128(at(32), at(48)));
+      if (_mm_movemask_epi8(_mm_cmpeq_epi8(all, ones)) != 0xFFFF) break;
+      q += 64;
+    }
+#endif
     while (q + 8 <= Count) {
       std::uint64_t eight;
       std::memcpy(&eight, P + q, 8);

@@ -168,16 +168,24 @@ TEST(ImageScanners, FillAndFreeRunScansOverLongAreas) {
     return 0;
   };
   std::mt19937 rng(3);
-  for (int round = 0; round < 300; ++round) {
+  for (int round = 0; round < 600; ++round) {
     SCOPED_TRACE(round);
-    std::vector<std::uint8_t> b(40 + rng() % 300);
+    std::vector<std::uint8_t> b(40 + rng() % (round < 300 ? 300 : 1200));
     for (auto& x : b) x = rng() % 2 ? 0xFF : 0x00;
+    // Bytes that are not fill: one, or (later rounds) next to bytes of 0x80 and 0x7F.
     if (round % 4) b[rng() % b.size()] = static_cast<std::uint8_t>(1 + rng() % 254);
+    if (round >= 300 && round % 3 == 0) b[rng() % b.size()] = static_cast<std::uint8_t>(round % 2 ? 0x80 : 0x7F);
     const auto pos = static_cast<std::uint32_t>(rng() % 8);
     ASSERT_EQ(TFirmware::SkipFillWords(b.data(), pos, static_cast<std::uint32_t>(b.size())), fillEnd(b, pos));
 
     for (auto& x : b) x = static_cast<std::uint8_t>(rng() % 3 ? 0xFF : rng());
-    const auto n = static_cast<std::uint32_t>(1 + rng() % 40);
+    // Later rounds: long 0xFF runs, broken by a 0xFE or left to the end.
+    if (round >= 300) {
+      const std::size_t from = rng() % b.size(), to = std::min(b.size(), from + rng() % 400);
+      std::fill(b.begin() + static_cast<std::ptrdiff_t>(from), b.begin() + static_cast<std::ptrdiff_t>(to), 0xFF);
+      if (round % 2 && to < b.size()) b[to] = 0xFE;
+    }
+    const auto n = static_cast<std::uint32_t>(1 + rng() % (round < 300 ? 40 : 300));
     ASSERT_EQ(TFirmware::FindFreeRun(b.data(), static_cast<std::uint32_t>(b.size()), n), freeRun(b, n)) << n;
   }
 }
