@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,17 @@ TEST_F(TreeHelpers, FileTypeOfName) {
   };
   for (const auto& [name, type] : cases) EXPECT_EQ(FileTypeOfName(name, false), type) << name;
   EXPECT_EQ(FileTypeOfName("s.cpi", true), 11);
+  // Every pair of bytes behind the dot: a type only for its two letters in
+  // either case, whatever the bytes that are no letters.
+  const std::map<std::string, int> types = {{"cl", 1}, {"ap", 2}, {"lu", 3}, {"cp", 4}, {"pa", 5},
+                                            {"mp", 6}, {"im", 7}, {"ic", 8}, {"da", 9}};
+  auto lower = [](int c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
+  for (int a = 0; a < 256; ++a)
+    for (int b = 0; b < 256; ++b) {
+      const std::string name = {'x', '.', static_cast<char>(a), static_cast<char>(b), 'z'};
+      const auto it = types.find({static_cast<char>(lower(a)), static_cast<char>(lower(b))});
+      ASSERT_EQ(FileTypeOfName(name, false), it == types.end() ? 10 : it->second) << a << " " << b;
+    }
 }
 
 TEST_F(TreeHelpers, AddFileNodeMakesDirectoriesFilesAndInsertsBeforeAFile) {
