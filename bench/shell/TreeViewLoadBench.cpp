@@ -4,6 +4,7 @@
 // that nothing follows. Microseconds per load.
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
 #include <QTreeView>
 #include <filesystem>
 #include <memory>
@@ -56,7 +57,9 @@ void Load(benchmark::State& state, int which, bool shown) {
     view->setModel(model.get());
     view->show();
   }
-  std::unique_ptr<TFirmware> fw;
+  // One load before the timing: the view's first rows set up its style and fonts.
+  auto fw = std::make_unique<TFirmware>(ImagePath(which).string(), 2, tree, false);
+  QCoreApplication::processEvents();
   for (auto _ : state) {
     state.PauseTiming();
     while (tree.RootCount() > 0) DeleteSubtree(tree.Root(tree.RootCount() - 1));
