@@ -6,6 +6,7 @@
 #include "base/messages/MessageIds.h"
 #include "base/messages/Prompter.h"
 #include "base/text/AsciiCase.h"
+#include "base/text/TextCodec.h"
 #include "firmware/tree/TreeHelpers.h"
 #include "scripts/model/ClassFile.h"
 #include "shell/core/FileCommands.h"
@@ -20,10 +21,11 @@ bool IsClassFileName(const std::string& name) {
 
 namespace {
 
+// The node's path below the image, as a message shows it (names are 8-bit text).
 std::string PlaceOf(const TTreeNode* node) {
   std::string place = node->Text();
   for (const TTreeNode* p = node->Parent(); p && p->Parent(); p = p->Parent()) place = p->Text() + "\\" + place;
-  return place;
+  return NameForMessage(place);
 }
 
 void SortOne(TTreeNode* node, ClassSortReport& report, const NodeInUseFn& inUse,

@@ -104,6 +104,23 @@ TEST(ClassVariableSort, DamagedClassIsReportedAndLeftUntouched) {
   EXPECT_NE(prompter.asked[0].text.find("bad.cla"), std::string::npos);
 }
 
+// Names are 8-bit text: the box shows them as Latin-1, not as broken UTF-8.
+TEST(ClassVariableSort, NamesInTheBoxAreLatin1) {
+  ScriptedPrompter prompter;
+  ScopedPrompter scope(&prompter);
+  TTreeModel tree;
+  TTreeNode* root = Dir(tree, nullptr, "image.bin");
+  TTreeNode* m = Dir(tree, root, "M\xD3" "D");
+  auto bytes = ClassBytes("menu", {Variable("zeta"), Variable("alpha")});
+  bytes.resize(bytes.size() - 3);
+  PackedFile(tree, m, "b\xE9" "d.cla", bytes);
+
+  SortAllClassVariables(tree);
+
+  ASSERT_EQ(prompter.asked.size(), 1u);
+  EXPECT_NE(prompter.asked[0].text.find("M\xC3\x93" "D\\b\xC3\xA9" "d.cla"), std::string::npos) << prompter.asked[0].text;
+}
+
 TEST(ClassVariableSort, AClassOpenInAnEditorIsLeftAndNamed) {
   ScriptedPrompter prompter;
   ScopedPrompter scope(&prompter);
