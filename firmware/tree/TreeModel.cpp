@@ -196,17 +196,25 @@ void TTreeModel::KeepAlive(std::shared_ptr<const void> owner) {
 TTreeNode* TTreeModel::AddLoadedFile(TTreeNode* parent, std::string_view text, int imageIndex,
                                      const std::uint8_t* src, std::int32_t size, bool viewed) {
   TTreeNode* node = AddChild(parent, text);
+  if (viewed && src && size >= 0)
+    FillViewedRecord(node, imageIndex, src, size);
+  else {
+    node->ImageIndex = imageIndex;
+    node->SelectedIndex = imageIndex;
+    node->data_ = &node->record_;
+    node->record_.AssignHeld(src, size, arena_);
+  }
+  if (observer_) observer_->NodeChanged(node);
+  return node;
+}
+
+void TTreeModel::FillViewedRecord(TTreeNode* node, int imageIndex, const std::uint8_t* src, std::int32_t size) {
   node->ImageIndex = imageIndex;
   node->SelectedIndex = imageIndex;
   node->data_ = &node->record_;
-  if (viewed && src && size >= 0) {
-    // A fresh record: nothing to give back first.
-    node->record_.Buffer.View(src, static_cast<std::size_t>(size) + 1);
-    node->record_.Size = size;
-  } else
-    node->record_.AssignHeld(src, size, arena_);
-  if (observer_) observer_->NodeChanged(node);
-  return node;
+  // A fresh record: nothing to give back first.
+  node->record_.Buffer.View(src, static_cast<std::size_t>(size) + 1);
+  node->record_.Size = size;
 }
 
 namespace {
@@ -251,11 +259,7 @@ void TTreeModel::MakeViewedFiles(TTreeNode* parent, std::span<const ViewedFile> 
     for (; i < files.size(); ++i) {
       const ViewedFile& f = files[i];
       TTreeNode* node = fresh ? new (run + i * stride) TTreeNode(this, parent, f.text) : NewNode(parent, f.text);
-      node->ImageIndex = f.imageIndex;
-      node->SelectedIndex = f.imageIndex;
-      node->data_ = &node->record_;
-      node->record_.Buffer.View(f.bytes, static_cast<std::size_t>(f.size) + 1);
-      node->record_.Size = f.size;
+      FillViewedRecord(node, f.imageIndex, f.bytes, f.size);
       made[i] = node;
     }
   } catch (...) {

@@ -202,6 +202,8 @@ class TTreeModel {
   std::vector<TTreeNode*>& childList(TTreeNode* parent) { return parent ? parent->children_ : roots_; }
   static void Renumber(std::vector<TTreeNode*>& list, std::size_t from);
   TTreeNode* NewNode(TTreeNode* parent, std::string_view text);
+  // A fresh node's images and its record, a view of `size` bytes at `src`.
+  static void FillViewedRecord(TTreeNode* node, int imageIndex, const std::uint8_t* src, std::int32_t size);
   // The nodes of `files`, children of `parent` not yet in its list, into `made`.
   void MakeViewedFiles(TTreeNode* parent, std::span<const ViewedFile> files, TTreeNode** made);
   // Destroys `node` and everything below it; its place in the list is the
