@@ -321,10 +321,7 @@ void FontEditorDialog::BitBtn1Click() {
 }
 
 void FontEditorDialog::Button3Click() {
-  DialogSpec spec;
-  spec.filter = Msg(kMsgBmpFilter);
-  spec.defaultExt = "bmp";
-  const std::string path = ChooseOpenFile(host_.FileFolders(), spec);
+  const std::string path = ChooseBmpToOpen(host_.FileFolders());
   if (path.empty()) return;
   switch (session_->ImportGlyph(path)) {
     case GlyphImportResult::Imported: DibujaCaracter(); return;
@@ -337,10 +334,7 @@ void FontEditorDialog::Button3Click() {
 }
 
 void FontEditorDialog::Button4Click() {
-  DialogSpec spec;
-  spec.filter = Msg(kMsgBmpFilter);
-  spec.defaultExt = "bmp";
-  const std::string path = ChooseSaveFile(host_.FileFolders(), spec);
+  const std::string path = ChooseBmpToSave(host_.FileFolders());
   if (path.empty()) return;
   if (!session_->ExportGlyph(path)) ShowError(kMsgCannotWriteFile, FormatMsg(kMsgCannotWriteFile, {path}));
 }

@@ -121,16 +121,9 @@ int IconLibraryWindow::FindNameIgnoringCase(const std::string& name, int except)
   return -1;
 }
 
-std::string IconLibraryWindow::ChooseBitmap() {
-  DialogSpec spec;
-  spec.filter = Msg(kMsgBmpFilter);
-  spec.defaultExt = "bmp";
-  return ChooseOpenFile(Host().FileFolders(), spec);
-}
-
 void IconLibraryWindow::BitBtn1Click() {
   if (readOnly_) return;
-  const std::string path = ChooseBitmap();
+  const std::string path = ChooseBmpToOpen(Host().FileFolders());
   if (path.empty()) return;
   const std::string name = IconNameOfFile(path);
   if (FindNameIgnoringCase(name, -1) >= 0 || !library_->AddIconFromBitmap(path, ShownIcon())) {
@@ -152,7 +145,7 @@ void IconLibraryWindow::BitBtn2Click() {
 void IconLibraryWindow::Button4Click() {
   const int shown = ShownIcon();
   if (readOnly_ || shown < 0) return;
-  const std::string path = ChooseBitmap();
+  const std::string path = ChooseBmpToOpen(Host().FileFolders());
   if (path.empty()) return;
   const std::string name = IconNameOfFile(path);
   if (FindNameIgnoringCase(name, shown) >= 0) {
@@ -170,10 +163,7 @@ void IconLibraryWindow::Button4Click() {
 void IconLibraryWindow::Button3Click() {
   const int shown = ShownIcon();
   if (shown < 0) return;
-  DialogSpec spec;
-  spec.filter = Msg(kMsgBmpFilter);
-  spec.defaultExt = "bmp";
-  const std::string path = ChooseSaveFile(Host().FileFolders(), spec);
+  const std::string path = ChooseBmpToSave(Host().FileFolders());
   if (path.empty()) return;
   std::string error;
   if (!library_->ExportIconBitmap(path, shown, PaletteInUse().entries, &error))

@@ -47,7 +47,6 @@ class IconLibraryWindow : public PictureWindow {
   void ShowIcons(int index);
   // The index of the icon whose name is `name` ignoring case, skipping `except`; -1 when none.
   int FindNameIgnoringCase(const std::string& name, int except) const;
-  std::string ChooseBitmap();
 
   std::unique_ptr<TMHWIconLib> library_;
   bool readOnly_ = false;

@@ -46,10 +46,7 @@ void ImageEditorWindow::CambiaIdioma() {
 bool ImageEditorWindow::DrawPicture(Raster24& out, const PaletteEntries& palette) const { return image_->Draw(out, palette); }
 
 void ImageEditorWindow::Button2Click() {
-  DialogSpec spec;
-  spec.filter = Msg(kMsgBmpFilter);
-  spec.defaultExt = "bmp";
-  const std::string path = ChooseSaveFile(Host().FileFolders(), spec);
+  const std::string path = ChooseBmpToSave(Host().FileFolders());
   if (path.empty()) return;
   std::string error;
   if (!image_->ExportBitmap(path, PaletteInUse().entries, &error))
@@ -57,10 +54,7 @@ void ImageEditorWindow::Button2Click() {
 }
 
 void ImageEditorWindow::Button3Click() {
-  DialogSpec spec;
-  spec.filter = Msg(kMsgBmpFilter);
-  spec.defaultExt = "bmp";
-  const std::string path = ChooseOpenFile(Host().FileFolders(), spec);
+  const std::string path = ChooseBmpToOpen(Host().FileFolders());
   if (path.empty()) return;
   if (!image_->ImportBitmap(path)) {
     ShowError(kMsgSixteenColours);
