@@ -53,10 +53,6 @@ class IconLibraryWindow : public PictureWindow {
   QComboBox* iconCombo_ = nullptr;
   QToolButton* addIconButton_ = nullptr;
   QToolButton* deleteIconButton_ = nullptr;
-  QPushButton* okButton_ = nullptr;
-  QPushButton* cancelButton_ = nullptr;
-  QPushButton* exportButton_ = nullptr;
-  QPushButton* importButton_ = nullptr;
 };
 
 }  // namespace vespera::ui

@@ -21,14 +21,9 @@ ImageEditorWindow::ImageEditorWindow(EditorHost& host, TTreeNode* node, std::uni
     : PictureWindow(host, node, kMsgImageCaption), image_(std::move(image)) {
   setObjectName("Form4");
   BuildSizeRow("Label2", "Label3");
-  importButton_ = AddButton("Button3", 0);
-  exportButton_ = AddButton("Button2", 1);
-  okButton_ = AddButton("Button1", 2);
-  cancelButton_ = AddButton("Button4", 3);
-  connect(okButton_, &QPushButton::clicked, this, [this] { OkClick(); });
-  connect(cancelButton_, &QPushButton::clicked, this, [this] { CancelClick(); });
-  connect(importButton_, &QPushButton::clicked, this, [this] { Button3Click(); });
-  connect(exportButton_, &QPushButton::clicked, this, [this] { Button2Click(); });
+  BuildButtonRow("Button3", "Button2", "Button1", "Button4");
+  connect(BottomButtons().importButton, &QPushButton::clicked, this, [this] { Button3Click(); });
+  connect(BottomButtons().exportButton, &QPushButton::clicked, this, [this] { Button2Click(); });
   CambiaIdioma();
   ChooseAndDraw();
   SetModificado(false);
@@ -36,10 +31,6 @@ ImageEditorWindow::ImageEditorWindow(EditorHost& host, TTreeNode* node, std::uni
 
 void ImageEditorWindow::CambiaIdioma() {
   PictureWindow::CambiaIdioma();
-  okButton_->setText(MsgText(kMsgOk));
-  cancelButton_->setText(MsgText(kMsgCancel));
-  importButton_->setText(MsgText(kMsgImport));
-  exportButton_->setText(MsgText(kMsgExport));
   ActualizaTamanos();  // texts of another length
 }
 
