@@ -146,6 +146,9 @@ class PanelEditorWindow : public EditorWindow {
   void updateCommandButtons();
   void afterListChange();
   TElemento* selectedElement();
+  // The shown style of the selected element (the last when ComboBox9 shows
+  // beyond it); nullptr without an element or styles.
+  TMHWElementStyle* selectedStyle();
   int shownStyle() const;
   int shownLanguage() const;
 
