@@ -4,6 +4,9 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "base/messages/MessageIds.h"
+#include "uikit/UiText.h"
+
 namespace vespera::ui {
 
 QLabel* MakeLabel(QWidget* parent, const char* name, QWidget* field) {
@@ -29,6 +32,13 @@ ImportExportRow AddImportExportRow(QWidget* parent, QBoxLayout* outer) {
   buttons->addWidget(row.cancelButton);
   outer->addLayout(buttons);
   return row;
+}
+
+void ImportExportRow::SetTexts() const {
+  okButton->setText(MsgText(kMsgOk));
+  cancelButton->setText(MsgText(kMsgCancel));
+  importButton->setText(MsgText(kMsgImport));
+  exportButton->setText(MsgText(kMsgExport));
 }
 
 }  // namespace vespera::ui

@@ -19,10 +19,13 @@ QPushButton* MakeButton(QWidget* parent, const char* name);
 // Export on the left, OK and Cancel on the right, with their design names
 // (Button3, Button4, Button1, Button2), added to `outer`.
 struct ImportExportRow {
-  QPushButton* importButton;
-  QPushButton* exportButton;
-  QPushButton* okButton;
-  QPushButton* cancelButton;
+  QPushButton* importButton = nullptr;
+  QPushButton* exportButton = nullptr;
+  QPushButton* okButton = nullptr;
+  QPushButton* cancelButton = nullptr;
+
+  // The four texts of the message table in the current language.
+  void SetTexts() const;
 };
 ImportExportRow AddImportExportRow(QWidget* parent, QBoxLayout* outer);
 

@@ -37,6 +37,19 @@ std::string ChooseSaveFile(const DialogFolders& folders, const DialogSpec& spec,
   return Choose(FileRequest::Mode::Save, folders.LastSavedDirectory, spec, nullptr, remember);
 }
 
+namespace {
+DialogSpec BmpSpec() {
+  DialogSpec spec;
+  spec.filter = Msg(kMsgBmpFilter);
+  spec.defaultExt = "bmp";
+  return spec;
+}
+}  // namespace
+
+std::string ChooseBmpToOpen(const DialogFolders& folders) { return ChooseOpenFile(folders, BmpSpec()); }
+
+std::string ChooseBmpToSave(const DialogFolders& folders) { return ChooseSaveFile(folders, BmpSpec()); }
+
 bool SaveLogText(const DialogFolders& folders, const std::string& text) {
   DialogSpec spec;
   spec.filter = Msg(kMsgTextFileFilter);

@@ -33,6 +33,11 @@ std::string ChooseOpenFile(const DialogFolders& folders, const DialogSpec& spec,
 // The same for a file to save, starting in LastSavedDirectory.
 std::string ChooseSaveFile(const DialogFolders& folders, const DialogSpec& spec, bool remember = false);
 
+// Asks for a BMP file (filter message 39, default extension "bmp") to
+// open or to save; "" when cancelled.
+std::string ChooseBmpToOpen(const DialogFolders& folders);
+std::string ChooseBmpToSave(const DialogFolders& folders);
+
 // Asks for a text file (filter message 310, default extension "txt",
 // starting in LastSavedDirectory) and writes `text` to it; remembers the
 // folder. False when cancelled or not written (the failure is told).

@@ -130,11 +130,7 @@ FontEditorDialog::FontEditorDialog(EditorHost& host, TMHWFont& table, int fwType
   grid->addWidget(pickCharacterButton_, 1, 2 * 4);
   outer->addWidget(panel3);
 
-  const ImportExportRow row = AddImportExportRow(this, outer);
-  importButton_ = row.importButton;
-  exportButton_ = row.exportButton;
-  okButton_ = row.okButton;
-  cancelButton_ = row.cancelButton;
+  buttons_ = AddImportExportRow(this, outer);
 
   for (int w = 0; w < kWidthItems; ++w) widthCombo_->addItem(QString::number(w));
   for (int h = 0; h < kHeightItems; ++h) heightCombo_->addItem(QString::number(h));
@@ -151,10 +147,10 @@ FontEditorDialog::FontEditorDialog(EditorHost& host, TMHWFont& table, int fwType
   connect(fontSizeEdit_, &QLineEdit::editingFinished, this, [this] { Edit1Exit(); });
   connect(fontNameEdit_, &QLineEdit::editingFinished, this, [this] { Edit2Exit(); });
   connect(pickCharacterButton_, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
-  connect(okButton_, &QPushButton::clicked, this, [this] { Button1Click(); });
-  connect(cancelButton_, &QPushButton::clicked, this, [this] { reject(); });
-  connect(importButton_, &QPushButton::clicked, this, [this] { Button3Click(); });
-  connect(exportButton_, &QPushButton::clicked, this, [this] { Button4Click(); });
+  connect(buttons_.okButton, &QPushButton::clicked, this, [this] { Button1Click(); });
+  connect(buttons_.cancelButton, &QPushButton::clicked, this, [this] { reject(); });
+  connect(buttons_.importButton, &QPushButton::clicked, this, [this] { Button3Click(); });
+  connect(buttons_.exportButton, &QPushButton::clicked, this, [this] { Button4Click(); });
 
   {
     updating_ = true;
@@ -169,10 +165,7 @@ FontEditorDialog::FontEditorDialog(EditorHost& host, TMHWFont& table, int fwType
   ApplyControls();
 
   setWindowTitle(MsgText(kMsgFontEditor));
-  okButton_->setText(MsgText(kMsgOk));
-  cancelButton_->setText(MsgText(kMsgCancel));
-  importButton_->setText(MsgText(kMsgImport));
-  exportButton_->setText(MsgText(kMsgExport));
+  buttons_.SetTexts();
   const std::pair<const char*, int> texts[] = {
       {"Label1", kMsgFontLabel}, {"Label4", kMsgWidth},     {"Label7", kMsgHeight},   {"Label3", kMsgZoom},
       {"Label2", kMsgCharct},    {"Label5", kMsgSizeLabel}, {"Label6", kMsgNameLabel}};
@@ -200,8 +193,8 @@ void FontEditorDialog::ShowFont() {
 void FontEditorDialog::ApplyControls() {
   const FontControls controls = session_->Controls();
   widthCombo_->setEnabled(controls.WidthList);
-  importButton_->setEnabled(controls.ImportExport);
-  exportButton_->setEnabled(controls.ImportExport);
+  buttons_.importButton->setEnabled(controls.ImportExport);
+  buttons_.exportButton->setEnabled(controls.ImportExport);
 }
 
 void FontEditorDialog::SelectValue(QComboBox* box, int value, int standardItems) {
@@ -321,10 +314,7 @@ void FontEditorDialog::BitBtn1Click() {
 }
 
 void FontEditorDialog::Button3Click() {
-  DialogSpec spec;
-  spec.filter = Msg(kMsgBmpFilter);
-  spec.defaultExt = "bmp";
-  const std::string path = ChooseOpenFile(host_.FileFolders(), spec);
+  const std::string path = ChooseBmpToOpen(host_.FileFolders());
   if (path.empty()) return;
   switch (session_->ImportGlyph(path)) {
     case GlyphImportResult::Imported: DibujaCaracter(); return;
@@ -337,10 +327,7 @@ void FontEditorDialog::Button3Click() {
 }
 
 void FontEditorDialog::Button4Click() {
-  DialogSpec spec;
-  spec.filter = Msg(kMsgBmpFilter);
-  spec.defaultExt = "bmp";
-  const std::string path = ChooseSaveFile(host_.FileFolders(), spec);
+  const std::string path = ChooseBmpToSave(host_.FileFolders());
   if (path.empty()) return;
   if (!session_->ExportGlyph(path)) ShowError(kMsgCannotWriteFile, FormatMsg(kMsgCannotWriteFile, {path}));
 }

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "objects/model/FontEditing.h"
+#include "uikit/Controls.h"
 
 class QComboBox;
 class QLabel;
@@ -79,10 +80,7 @@ class FontEditorDialog : public QDialog {
   QScrollArea* glyphScroll_ = nullptr;
   GlyphCanvas* glyphCanvas_ = nullptr;
   QPushButton* pickCharacterButton_ = nullptr;
-  QPushButton* okButton_ = nullptr;
-  QPushButton* cancelButton_ = nullptr;
-  QPushButton* importButton_ = nullptr;
-  QPushButton* exportButton_ = nullptr;
+  ImportExportRow buttons_;
 };
 
 // The main window's font command: the editor on the open image's font

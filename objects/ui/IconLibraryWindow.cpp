@@ -54,19 +54,16 @@ IconLibraryWindow::IconLibraryWindow(EditorHost& host, TTreeNode* node, std::uni
   grid->addWidget(label2, 0, 0);
   grid->addLayout(iconRow, 0, 1, 1, 3);
   BuildSizeRow("Label3", "Label6");
-  importButton_ = AddButton("Button4", 0);
-  exportButton_ = AddButton("Button3", 1);
-  okButton_ = AddButton("Button1", 2);
-  cancelButton_ = AddButton("Button2", 3);
+  BuildButtonRow("Button4", "Button3", "Button1", "Button2");
   connect(iconCombo_, &QComboBox::activated, this, [this] { ComboBox2Change(); });
   connect(addIconButton_, &QToolButton::clicked, this, [this] { BitBtn1Click(); });
   connect(deleteIconButton_, &QToolButton::clicked, this, [this] { BitBtn2Click(); });
-  connect(okButton_, &QPushButton::clicked, this, [this] { OkClick(); });
-  connect(cancelButton_, &QPushButton::clicked, this, [this] { CancelClick(); });
-  connect(importButton_, &QPushButton::clicked, this, [this] { Button4Click(); });
-  connect(exportButton_, &QPushButton::clicked, this, [this] { Button3Click(); });
+  connect(BottomButtons().importButton, &QPushButton::clicked, this, [this] { Button4Click(); });
+  connect(BottomButtons().exportButton, &QPushButton::clicked, this, [this] { Button3Click(); });
   // A library that read as empty from stored icons is shown, never changed.
-  for (QWidget* w : std::initializer_list<QWidget*>{okButton_, importButton_, addIconButton_, deleteIconButton_}) w->setEnabled(!readOnly_);
+  for (QWidget* w : std::initializer_list<QWidget*>{BottomButtons().okButton, BottomButtons().importButton,
+                                                    addIconButton_, deleteIconButton_})
+    w->setEnabled(!readOnly_);
   CambiaIdioma();
   {
     UpdatingScope updating(*this);
@@ -84,10 +81,6 @@ void IconLibraryWindow::CambiaIdioma() {
   addIconButton_->setAccessibleName(MsgText(kMsgNewIcon));
   deleteIconButton_->setToolTip(MsgText(kMsgEraseIcon));
   deleteIconButton_->setAccessibleName(MsgText(kMsgEraseIcon));
-  okButton_->setText(MsgText(kMsgOk));
-  cancelButton_->setText(MsgText(kMsgCancel));
-  importButton_->setText(MsgText(kMsgImport));
-  exportButton_->setText(MsgText(kMsgExport));
   ActualizaTamanos();  // texts of another length
 }
 
@@ -121,16 +114,9 @@ int IconLibraryWindow::FindNameIgnoringCase(const std::string& name, int except)
   return -1;
 }
 
-std::string IconLibraryWindow::ChooseBitmap() {
-  DialogSpec spec;
-  spec.filter = Msg(kMsgBmpFilter);
-  spec.defaultExt = "bmp";
-  return ChooseOpenFile(Host().FileFolders(), spec);
-}
-
 void IconLibraryWindow::BitBtn1Click() {
   if (readOnly_) return;
-  const std::string path = ChooseBitmap();
+  const std::string path = ChooseBmpToOpen(Host().FileFolders());
   if (path.empty()) return;
   const std::string name = IconNameOfFile(path);
   if (FindNameIgnoringCase(name, -1) >= 0 || !library_->AddIconFromBitmap(path, ShownIcon())) {
@@ -152,7 +138,7 @@ void IconLibraryWindow::BitBtn2Click() {
 void IconLibraryWindow::Button4Click() {
   const int shown = ShownIcon();
   if (readOnly_ || shown < 0) return;
-  const std::string path = ChooseBitmap();
+  const std::string path = ChooseBmpToOpen(Host().FileFolders());
   if (path.empty()) return;
   const std::string name = IconNameOfFile(path);
   if (FindNameIgnoringCase(name, shown) >= 0) {
@@ -170,10 +156,7 @@ void IconLibraryWindow::Button4Click() {
 void IconLibraryWindow::Button3Click() {
   const int shown = ShownIcon();
   if (shown < 0) return;
-  DialogSpec spec;
-  spec.filter = Msg(kMsgBmpFilter);
-  spec.defaultExt = "bmp";
-  const std::string path = ChooseSaveFile(Host().FileFolders(), spec);
+  const std::string path = ChooseBmpToSave(Host().FileFolders());
   if (path.empty()) return;
   std::string error;
   if (!library_->ExportIconBitmap(path, shown, PaletteInUse().entries, &error))

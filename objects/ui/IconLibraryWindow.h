@@ -47,17 +47,12 @@ class IconLibraryWindow : public PictureWindow {
   void ShowIcons(int index);
   // The index of the icon whose name is `name` ignoring case, skipping `except`; -1 when none.
   int FindNameIgnoringCase(const std::string& name, int except) const;
-  std::string ChooseBitmap();
 
   std::unique_ptr<TMHWIconLib> library_;
   bool readOnly_ = false;
   QComboBox* iconCombo_ = nullptr;
   QToolButton* addIconButton_ = nullptr;
   QToolButton* deleteIconButton_ = nullptr;
-  QPushButton* okButton_ = nullptr;
-  QPushButton* cancelButton_ = nullptr;
-  QPushButton* exportButton_ = nullptr;
-  QPushButton* importButton_ = nullptr;
 };
 
 }  // namespace vespera::ui

@@ -21,14 +21,9 @@ ImageEditorWindow::ImageEditorWindow(EditorHost& host, TTreeNode* node, std::uni
     : PictureWindow(host, node, kMsgImageCaption), image_(std::move(image)) {
   setObjectName("Form4");
   BuildSizeRow("Label2", "Label3");
-  importButton_ = AddButton("Button3", 0);
-  exportButton_ = AddButton("Button2", 1);
-  okButton_ = AddButton("Button1", 2);
-  cancelButton_ = AddButton("Button4", 3);
-  connect(okButton_, &QPushButton::clicked, this, [this] { OkClick(); });
-  connect(cancelButton_, &QPushButton::clicked, this, [this] { CancelClick(); });
-  connect(importButton_, &QPushButton::clicked, this, [this] { Button3Click(); });
-  connect(exportButton_, &QPushButton::clicked, this, [this] { Button2Click(); });
+  BuildButtonRow("Button3", "Button2", "Button1", "Button4");
+  connect(BottomButtons().importButton, &QPushButton::clicked, this, [this] { Button3Click(); });
+  connect(BottomButtons().exportButton, &QPushButton::clicked, this, [this] { Button2Click(); });
   CambiaIdioma();
   ChooseAndDraw();
   SetModificado(false);
@@ -36,20 +31,13 @@ ImageEditorWindow::ImageEditorWindow(EditorHost& host, TTreeNode* node, std::uni
 
 void ImageEditorWindow::CambiaIdioma() {
   PictureWindow::CambiaIdioma();
-  okButton_->setText(MsgText(kMsgOk));
-  cancelButton_->setText(MsgText(kMsgCancel));
-  importButton_->setText(MsgText(kMsgImport));
-  exportButton_->setText(MsgText(kMsgExport));
   ActualizaTamanos();  // texts of another length
 }
 
 bool ImageEditorWindow::DrawPicture(Raster24& out, const PaletteEntries& palette) const { return image_->Draw(out, palette); }
 
 void ImageEditorWindow::Button2Click() {
-  DialogSpec spec;
-  spec.filter = Msg(kMsgBmpFilter);
-  spec.defaultExt = "bmp";
-  const std::string path = ChooseSaveFile(Host().FileFolders(), spec);
+  const std::string path = ChooseBmpToSave(Host().FileFolders());
   if (path.empty()) return;
   std::string error;
   if (!image_->ExportBitmap(path, PaletteInUse().entries, &error))
@@ -57,10 +45,7 @@ void ImageEditorWindow::Button2Click() {
 }
 
 void ImageEditorWindow::Button3Click() {
-  DialogSpec spec;
-  spec.filter = Msg(kMsgBmpFilter);
-  spec.defaultExt = "bmp";
-  const std::string path = ChooseOpenFile(Host().FileFolders(), spec);
+  const std::string path = ChooseBmpToOpen(Host().FileFolders());
   if (path.empty()) return;
   if (!image_->ImportBitmap(path)) {
     ShowError(kMsgSixteenColours);

@@ -34,10 +34,6 @@ class ImageEditorWindow : public PictureWindow {
   ImageEditorWindow(EditorHost& host, TTreeNode* node, std::unique_ptr<TMHWImage> image);
 
   std::unique_ptr<TMHWImage> image_;
-  QPushButton* okButton_ = nullptr;
-  QPushButton* exportButton_ = nullptr;
-  QPushButton* importButton_ = nullptr;
-  QPushButton* cancelButton_ = nullptr;
 };
 
 }  // namespace vespera::ui

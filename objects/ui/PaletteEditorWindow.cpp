@@ -115,15 +115,11 @@ PaletteEditorWindow::PaletteEditorWindow(EditorHost& host, TTreeNode* node, std:
   }
   outer->addWidget(swatchFrame_);
 
-  const ImportExportRow row = AddImportExportRow(this, outer);
-  importButton_ = row.importButton;
-  exportButton_ = row.exportButton;
-  okButton_ = row.okButton;
-  cancelButton_ = row.cancelButton;
-  connect(okButton_, &QPushButton::clicked, this, [this] { OkClick(); });
-  connect(cancelButton_, &QPushButton::clicked, this, [this] { CancelClick(); });
-  connect(importButton_, &QPushButton::clicked, this, [this] { Button3Click(); });
-  connect(exportButton_, &QPushButton::clicked, this, [this] { Button4Click(); });
+  buttons_ = AddImportExportRow(this, outer);
+  connect(buttons_.okButton, &QPushButton::clicked, this, [this] { OkClick(); });
+  connect(buttons_.cancelButton, &QPushButton::clicked, this, [this] { CancelClick(); });
+  connect(buttons_.importButton, &QPushButton::clicked, this, [this] { Button3Click(); });
+  connect(buttons_.exportButton, &QPushButton::clicked, this, [this] { Button4Click(); });
 
   ColorPaneles();
   CambiaIdioma();
@@ -137,10 +133,7 @@ void PaletteEditorWindow::CambiaIdioma() {
     for (int mode = 0; mode < 6; ++mode) menus_[k]->actions()[mode]->setText(MsgText(kMsgMode0Item + mode));
   }
   swatchFrame_->setToolTip(MsgText(kMsgEditColorsHint));
-  okButton_->setText(MsgText(kMsgOk));
-  cancelButton_->setText(MsgText(kMsgCancel));
-  importButton_->setText(MsgText(kMsgImport));
-  exportButton_->setText(MsgText(kMsgExport));
+  buttons_.SetTexts();
   EtiqModos();
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "objects/model/Palette.h"
+#include "uikit/Controls.h"
 #include "uikit/EditorWindow.h"
 
 class QLabel;
@@ -53,10 +54,7 @@ class PaletteEditorWindow : public EditorWindow {
   std::array<QLabel*, 16> modes_{};
   std::array<QMenu*, 16> menus_{};
   QFrame* swatchFrame_ = nullptr;
-  QPushButton* okButton_ = nullptr;
-  QPushButton* cancelButton_ = nullptr;
-  QPushButton* importButton_ = nullptr;
-  QPushButton* exportButton_ = nullptr;
+  ImportExportRow buttons_;
   std::string exportName_;  // the export dialog keeps its last file name
 };
 

@@ -23,6 +23,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -33,8 +34,10 @@
 
 class QCheckBox;
 class QComboBox;
+class QFormLayout;
 class QGroupBox;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -115,6 +118,11 @@ class PanelEditorWindow : public EditorWindow {
   void connectHandlers();
   // A group box whose title is message `message`.
   QGroupBox* titledGroup(QWidget* parent, const char* name, int message);
+  // A row of `form`: the label `label` (message `message`), the buddy of
+  // `field`, before `field`, or before `fieldRow` when it holds the field.
+  QLabel* labelledRow(QFormLayout* form, QWidget* field, const char* label, int message, QLayout* fieldRow = nullptr);
+  // Check boxes CheckBox<firstNumber>.. in `parent`, titled by the messages from `firstMessage`.
+  void titledCheckBoxes(QWidget* parent, int firstNumber, int firstMessage, std::span<QCheckBox*> boxes);
 
   // Redraw sequences.
   void render();
@@ -138,6 +146,9 @@ class PanelEditorWindow : public EditorWindow {
   void updateCommandButtons();
   void afterListChange();
   TElemento* selectedElement();
+  // The shown style of the selected element (the last when ComboBox9 shows
+  // beyond it); nullptr without an element or styles.
+  TMHWElementStyle* selectedStyle();
   int shownStyle() const;
   int shownLanguage() const;
 

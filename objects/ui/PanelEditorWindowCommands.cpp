@@ -332,11 +332,9 @@ void PanelEditorWindow::BitBtn6Click() {
 }
 
 void PanelEditorWindow::ColourClick(int which) {
-  TElemento* e = selectedElement();
-  if (!e || e->Styles.empty()) return;
-  TMHWElementStyle& s =
-      e->Styles[static_cast<std::size_t>(std::min<int>(shownStyle(), static_cast<int>(e->Styles.size()) - 1))];
-  std::uint8_t& value = which == 0 ? s.FillColour : which == 1 ? s.BorderColour : s.TextColour;
+  TMHWElementStyle* s = selectedStyle();
+  if (!s) return;
+  std::uint8_t& value = which == 0 ? s->FillColour : which == 1 ? s->BorderColour : s->TextColour;
   QPushButton* button = colourButtons_[static_cast<std::size_t>(which)];
   ColourPopup popup(palette_.entries, value, this);
   const QPoint corner = button->mapToGlobal(QPoint(button->width(), button->height()));

@@ -63,6 +63,26 @@ QGroupBox* PanelEditorWindow::titledGroup(QWidget* parent, const char* name, int
   return box;
 }
 
+QLabel* PanelEditorWindow::labelledRow(QFormLayout* form, QWidget* field, const char* label, int message,
+                                       QLayout* fieldRow) {
+  QLabel* l = MakeLabel(field->parentWidget(), label, field);
+  texts_.push_back({l, message});
+  if (fieldRow)
+    form->addRow(l, fieldRow);
+  else
+    form->addRow(l, field);
+  return l;
+}
+
+void PanelEditorWindow::titledCheckBoxes(QWidget* parent, int firstNumber, int firstMessage,
+                                         std::span<QCheckBox*> boxes) {
+  for (std::size_t k = 0; k < boxes.size(); ++k) {
+    const int offset = static_cast<int>(k);
+    boxes[k] = Make<QCheckBox>(parent, QString("CheckBox%1").arg(firstNumber + offset).toLatin1().constData());
+    texts_.push_back({boxes[k], firstMessage + offset});
+  }
+}
+
 void PanelEditorWindow::buildCanvasAndBar() {
   auto* outer = new QHBoxLayout(this);
   auto* left = new QVBoxLayout;
@@ -168,38 +188,29 @@ void PanelEditorWindow::buildCanvasAndBar() {
 
 void PanelEditorWindow::buildPanelTab(QWidget* tab) {
   auto* form = new QFormLayout(tab);
-  const auto row = [&](QWidget* field, const char* label, int message) {
-    QLabel* l = MakeLabel(tab, label, field);
-    texts_.push_back({l, message});
-    form->addRow(l, field);
-  };
   initMethodEdit_ = Field(tab, "Edit3", 4, TypingLimit::Chars::Hex, 60);
   refreshMethodEdit_ = Field(tab, "Edit4", 4, TypingLimit::Chars::Hex, 60);
   finalMethodEdit_ = Field(tab, "Edit5", 4, TypingLimit::Chars::Hex, 60);
   classNameEdit_ = Field(tab, "Edit6", static_cast<int>(kMaxClassName), TypingLimit::Chars::Latin1, 100);
   iconLibraryCombo_ = List(tab, "ComboBox15", true);
   LimitTyping(iconLibraryCombo_->lineEdit(), static_cast<int>(kMaxElementName));
-  row(initMethodEdit_, "Label1", kMsgInitMethod);
-  row(refreshMethodEdit_, "Label6", kMsgRefreshMethod);
-  row(finalMethodEdit_, "Label5", kMsgFinalMethod);
-  row(classNameEdit_, "Label7", kMsgPanelClassName);
-  row(iconLibraryCombo_, "Label10", kMsgIconLibraryLabel);
+  labelledRow(form, initMethodEdit_, "Label1", kMsgInitMethod);
+  labelledRow(form, refreshMethodEdit_, "Label6", kMsgRefreshMethod);
+  labelledRow(form, finalMethodEdit_, "Label5", kMsgFinalMethod);
+  labelledRow(form, classNameEdit_, "Label7", kMsgPanelClassName);
+  labelledRow(form, iconLibraryCombo_, "Label10", kMsgIconLibraryLabel);
 
   auto* languages = titledGroup(tab, "GroupBox2", kMsgLanguages);
   auto* languageRow = new QHBoxLayout(languages);
-  for (int k = 0; k < 5; ++k) {
-    languageBoxes_[static_cast<std::size_t>(k)] =
-        Make<QCheckBox>(languages, QString("CheckBox%1").arg(9 + k).toLatin1().constData());
-    texts_.push_back({languageBoxes_[static_cast<std::size_t>(k)], kMsgLanguage0 + k});
-    languageRow->addWidget(languageBoxes_[static_cast<std::size_t>(k)]);
-  }
+  titledCheckBoxes(languages, 9, kMsgLanguage0, languageBoxes_);
+  for (QCheckBox* box : languageBoxes_) languageRow->addWidget(box);
   form->addRow(languages);
   defaultLanguageCombo_ = List(tab, "ComboBox3");
   for (int k = 0; k < 5; ++k) defaultLanguageCombo_->addItem(QString::number(k));
-  row(defaultLanguageCombo_, "Label8", kMsgDefaultLanguage);
+  labelledRow(form, defaultLanguageCombo_, "Label8", kMsgDefaultLanguage);
   paletteCombo_ = List(tab, "ComboBox4");
   paletteCombo_->setMinimumContentsLength(16);
-  row(paletteCombo_, "Label4", kMsgPaletteLabel);
+  labelledRow(form, paletteCombo_, "Label4", kMsgPaletteLabel);
 
   const auto colourBox = [&](const char* name, QLineEdit*& edit, const char* editName, QPushButton*& button,
                              const char* buttonName) {
@@ -226,19 +237,14 @@ void PanelEditorWindow::buildLookTab(QWidget* tab) {
   auto* column = new QVBoxLayout(tab);
   auto* top = new QFormLayout;
   column->addLayout(top);
-  const auto row = [&](QFormLayout* form, QWidget* parent, QWidget* field, const char* label, int message) {
-    QLabel* l = MakeLabel(parent, label, field);
-    texts_.push_back({l, message});
-    form->addRow(l, field);
-  };
   elementTypeCombo_ = List(tab, "ComboBox10");
   for (int t = 1; t <= kWidgetTypeCount; ++t) elementTypeCombo_->addItem(WidgetTypeName(t));
   elementNameEdit_ = Field(tab, "Edit9", static_cast<int>(kMaxElementName), TypingLimit::Chars::Latin1);
   shownLanguageCombo_ = List(tab, "ComboBox7");
   for (int k = 0; k < 5; ++k) shownLanguageCombo_->addItem(QString::number(k));
-  row(top, tab, elementTypeCombo_, "Label25", kMsgWidgetType);
-  row(top, tab, elementNameEdit_, "Label3", kMsgWidgetName);
-  row(top, tab, shownLanguageCombo_, "Label11", kMsgShownLanguage);
+  labelledRow(top, elementTypeCombo_, "Label25", kMsgWidgetType);
+  labelledRow(top, elementNameEdit_, "Label3", kMsgWidgetName);
+  labelledRow(top, shownLanguageCombo_, "Label11", kMsgShownLanguage);
 
   auto* coordinates = titledGroup(tab, "GroupBox1", kMsgWidgetCoordinates);
   auto* cgrid = new QGridLayout(coordinates);
@@ -270,9 +276,9 @@ void PanelEditorWindow::buildLookTab(QWidget* tab) {
   LimitTyping(fontSizeCombo_->lineEdit(), 2, TypingLimit::Chars::Decimal);
   alignmentCombo_ = List(font, "ComboBox16");
   for (int i = 0; i < 3; ++i) alignmentCombo_->addItem(QString());
-  row(fontForm, font, fontNameCombo_, "Label18", kMsgFontLabel);
-  row(fontForm, font, fontSizeCombo_, "Label41", kMsgSizeLabel);
-  row(fontForm, font, alignmentCombo_, "Label19", kMsgAlignment);
+  labelledRow(fontForm, fontNameCombo_, "Label18", kMsgFontLabel);
+  labelledRow(fontForm, fontSizeCombo_, "Label41", kMsgSizeLabel);
+  labelledRow(fontForm, alignmentCombo_, "Label19", kMsgAlignment);
   column->addWidget(font);
 
   auto* style = titledGroup(tab, "GroupBox5", kMsgWidgetStyle);
@@ -284,18 +290,14 @@ void PanelEditorWindow::buildLookTab(QWidget* tab) {
   eraseStyleButton_ = MakeButton(style, "BitBtn6");
   styleButtons->addWidget(newStyleButton_);
   styleButtons->addWidget(eraseStyleButton_);
-  QLabel* shownStyle = MakeLabel(style, "Label24", styleCombo_);
-  texts_.push_back({shownStyle, kMsgShownStyle});
-  styleForm->addRow(shownStyle, styleButtons);
+  labelledRow(styleForm, styleCombo_, "Label24", kMsgShownStyle, styleButtons);
   borderTypeCombo_ = List(style, "ComboBox13");
   for (int i = 0; i < 6; ++i) borderTypeCombo_->addItem(QString());
-  row(styleForm, style, borderTypeCombo_, "Label12", kMsgBorderType);
+  labelledRow(styleForm, borderTypeCombo_, "Label12", kMsgBorderType);
   borderWidth1Slider_ = Track(style, "TrackBar1", 0, 15);
   borderWidth2Slider_ = Track(style, "TrackBar2", 0, 15);
-  row(styleForm, style, borderWidth1Slider_, "Label13", kMsgBorderWidth1);
-  borderWidth2Label_ = MakeLabel(style, "Label30", borderWidth2Slider_);
-  texts_.push_back({borderWidth2Label_, kMsgBorderWidth2});
-  styleForm->addRow(borderWidth2Label_, borderWidth2Slider_);
+  labelledRow(styleForm, borderWidth1Slider_, "Label13", kMsgBorderWidth1);
+  borderWidth2Label_ = labelledRow(styleForm, borderWidth2Slider_, "Label30", kMsgBorderWidth2);
   auto* colours = new QHBoxLayout;
   const char* colourNames[3] = {"BitBtn4", "BitBtn3", "BitBtn2"};
   const char* colourTips[3] = {"Fill colour", "Border colour", "Text colour"};
@@ -305,9 +307,7 @@ void PanelEditorWindow::buildLookTab(QWidget* tab) {
     colourButtons_[static_cast<std::size_t>(i)]->setToolTip(colourTips[i]);
     colours->addWidget(colourButtons_[static_cast<std::size_t>(i)]);
   }
-  QLabel* coloursLabel = MakeLabel(style, "Label26", colourButtons_[0]);
-  texts_.push_back({coloursLabel, kMsgColours});
-  styleForm->addRow(coloursLabel, colours);
+  labelledRow(styleForm, colourButtons_[0], "Label26", kMsgColours, colours);
   column->addWidget(style);
 
   visibilityButton_ = MakeButton(tab, "Button5");
@@ -343,11 +343,6 @@ void PanelEditorWindow::buildBehaviourTab(QWidget* tab) {
   auto* column = new QVBoxLayout(tab);
   auto* form = new QFormLayout;
   column->addLayout(form);
-  const auto row = [&](QWidget* field, const char* label, int message) {
-    QLabel* l = MakeLabel(tab, label, field);
-    texts_.push_back({l, message});
-    form->addRow(l, field);
-  };
   keyCombo_ = List(tab, "ComboBox8");
   for (int k = 0; k < kKeyEntries; ++k) keyCombo_->addItem(QString());
   methodEdit_ = Field(tab, "Edit8", 4, TypingLimit::Chars::Hex, 60);
@@ -363,23 +358,19 @@ void PanelEditorWindow::buildBehaviourTab(QWidget* tab) {
   nextPanelCombo_ = List(tab, "ComboBox6", true);
   LimitTyping(nextPanelCombo_->lineEdit(), static_cast<int>(kMaxElementName));
   nextPanelCombo_->setMinimumContentsLength(16);
-  row(keyCombo_, "Label20", kMsgKey);
-  row(methodEdit_, "Label42", kMsgWidgetMethod);
-  row(priorityCombo_, "Label38", kMsgPriority);
-  row(groupEdit_, "Label31", kMsgWidgetGroup);
-  row(positionCombo_, "Label40", kMsgWidgetPosition);
-  row(arrayIndexEdit_, "Label37", kMsgArrayIndex);
-  row(variableEdit_, "Label21", kMsgVariable);
-  row(nextPanelCombo_, "Label22", kMsgNextPanel);
+  labelledRow(form, keyCombo_, "Label20", kMsgKey);
+  labelledRow(form, methodEdit_, "Label42", kMsgWidgetMethod);
+  labelledRow(form, priorityCombo_, "Label38", kMsgPriority);
+  labelledRow(form, groupEdit_, "Label31", kMsgWidgetGroup);
+  labelledRow(form, positionCombo_, "Label40", kMsgWidgetPosition);
+  labelledRow(form, arrayIndexEdit_, "Label37", kMsgArrayIndex);
+  labelledRow(form, variableEdit_, "Label21", kMsgVariable);
+  labelledRow(form, nextPanelCombo_, "Label22", kMsgNextPanel);
 
   auto* status = titledGroup(tab, "GroupBox3", kMsgStatusBits);
   auto* grid = new QGridLayout(status);
-  for (int b = 0; b < 8; ++b) {
-    statusBoxes_[static_cast<std::size_t>(b)] =
-        Make<QCheckBox>(status, QString("CheckBox%1").arg(b + 1).toLatin1().constData());
-    texts_.push_back({statusBoxes_[static_cast<std::size_t>(b)], kMsgStatusEnabled + b});
-    grid->addWidget(statusBoxes_[static_cast<std::size_t>(b)], b % 4, b / 4);
-  }
+  titledCheckBoxes(status, 1, kMsgStatusEnabled, statusBoxes_);
+  for (int b = 0; b < 8; ++b) grid->addWidget(statusBoxes_[static_cast<std::size_t>(b)], b % 4, b / 4);
   column->addWidget(status);
   column->addStretch(1);
 }

@@ -57,6 +57,12 @@ TElemento* PanelEditorWindow::selectedElement() {
   return index < 0 ? nullptr : &state_->Panel().Elements[static_cast<std::size_t>(index)];
 }
 
+TMHWElementStyle* PanelEditorWindow::selectedStyle() {
+  TElemento* e = selectedElement();
+  if (!e || e->Styles.empty()) return nullptr;
+  return &e->Styles[static_cast<std::size_t>(std::min<int>(shownStyle(), static_cast<int>(e->Styles.size()) - 1))];
+}
+
 // --- lists ---
 
 void PanelEditorWindow::fillScreens() {
@@ -173,8 +179,8 @@ void PanelEditorWindow::MuestraPosicion() {
 
 void PanelEditorWindow::MuestraEstilo() {
   UpdatingScope updating(*this);
-  const TElemento* e = selectedElement();
-  const bool any = e && !e->Styles.empty();
+  const TMHWElementStyle* style = selectedStyle();
+  const bool any = style != nullptr;
   for (QWidget* w : std::initializer_list<QWidget*>{styleCombo_, borderTypeCombo_, borderWidth1Slider_, borderWidth2Slider_, borderWidth2Label_,
                                                     colourButtons_[0], colourButtons_[1], colourButtons_[2]})
     w->setEnabled(any);
@@ -183,8 +189,7 @@ void PanelEditorWindow::MuestraEstilo() {
     for (QPushButton* b : colourButtons_) b->setIcon(QIcon());
     return;
   }
-  const TMHWElementStyle& s =
-      e->Styles[static_cast<std::size_t>(std::min<int>(shownStyle(), static_cast<int>(e->Styles.size()) - 1))];
+  const TMHWElementStyle& s = *style;
   borderTypeCombo_->setCurrentIndex(s.BorderType <= 5 ? s.BorderType : -1);
   borderWidth1Slider_->setValue(s.BorderWidth1);
   borderWidth2Slider_->setValue(s.BorderWidth2);
@@ -408,11 +413,9 @@ void PanelEditorWindow::languageShown() {
 }
 
 void PanelEditorWindow::borderTypeChanged(int index) {
-  TElemento* e = selectedElement();
-  if (Updating() || !e || e->Styles.empty() || index < 0) return;
-  TMHWElementStyle& s =
-      e->Styles[static_cast<std::size_t>(std::min<int>(shownStyle(), static_cast<int>(e->Styles.size()) - 1))];
-  s.BorderType = static_cast<std::uint8_t>(index);
+  TMHWElementStyle* s = selectedStyle();
+  if (Updating() || !s || index < 0) return;
+  s->BorderType = static_cast<std::uint8_t>(index);
   borderWidth2Slider_->setEnabled(index > 3);
   borderWidth2Label_->setEnabled(index > 3);
   MarkModified();
@@ -421,11 +424,9 @@ void PanelEditorWindow::borderTypeChanged(int index) {
 }
 
 void PanelEditorWindow::borderWidthChanged(int which, int value) {
-  TElemento* e = selectedElement();
-  if (Updating() || !e || e->Styles.empty()) return;
-  TMHWElementStyle& s =
-      e->Styles[static_cast<std::size_t>(std::min<int>(shownStyle(), static_cast<int>(e->Styles.size()) - 1))];
-  (which == 1 ? s.BorderWidth1 : s.BorderWidth2) = static_cast<std::uint8_t>(value);
+  TMHWElementStyle* s = selectedStyle();
+  if (Updating() || !s) return;
+  (which == 1 ? s->BorderWidth1 : s->BorderWidth2) = static_cast<std::uint8_t>(value);
   (which == 1 ? borderWidth1Slider_ : borderWidth2Slider_)->setToolTip(QString::number(value));
   MarkModified();
   render();

@@ -55,10 +55,15 @@ void PictureWindow::BuildSizeRow(const char* widthLabel, const char* heightLabel
   grid_->addWidget(label4_, row, 3);
 }
 
-QPushButton* PictureWindow::AddButton(const char* name, int column) {
-  QPushButton* b = MakeButton(panel2_, name);
-  grid_->addWidget(b, kButtonRow, column);
-  return b;
+void PictureWindow::BuildButtonRow(const char* importName, const char* exportName, const char* okName,
+                                   const char* cancelName) {
+  buttons_ = {MakeButton(panel2_, importName), MakeButton(panel2_, exportName), MakeButton(panel2_, okName),
+              MakeButton(panel2_, cancelName)};
+  int column = 0;
+  for (QPushButton* b : {buttons_.importButton, buttons_.exportButton, buttons_.okButton, buttons_.cancelButton})
+    grid_->addWidget(b, kButtonRow, column++);
+  connect(buttons_.okButton, &QPushButton::clicked, this, [this] { OkClick(); });
+  connect(buttons_.cancelButton, &QPushButton::clicked, this, [this] { CancelClick(); });
 }
 
 void PictureWindow::CambiaIdioma() {
@@ -66,6 +71,7 @@ void PictureWindow::CambiaIdioma() {
   label1_->setText(MsgText(kMsgPaletteLabel));
   if (widthLabel_) widthLabel_->setText(MsgText(kMsgWidth));
   if (heightLabel_) heightLabel_->setText(MsgText(kMsgHeight));
+  if (buttons_.okButton) buttons_.SetTexts();
 }
 
 void PictureWindow::ChooseAndDraw() {

@@ -1,8 +1,9 @@
 // What the image and icon-library windows share: the picture (Image1 in
 // the panel Panel1), the palette chooser (Label1, ComboBox1) with the
 // palette it draws with, the width and height labels, the button panel
-// Panel2, the layout after every change of the picture (ActualizaTamanos)
-// and the redraw on a palette notice (Redibuja). When no palette of the
+// Panel2 with its Import, Export, OK and Cancel buttons, the layout after
+// every change of the picture (ActualizaTamanos) and the redraw on a
+// palette notice (Redibuja). When no palette of the
 // image loads, the picture is drawn with the template palette and the
 // window says so below the chooser.
 #pragma once
@@ -12,6 +13,7 @@
 
 #include "firmware/raster/Raster24.h"
 #include "objects/model/PaletteChooser.h"
+#include "uikit/Controls.h"
 #include "uikit/EditorWindow.h"
 
 class QComboBox;
@@ -66,7 +68,11 @@ class PictureWindow : public EditorWindow {
   static constexpr int kButtonRow = 4;
   QGridLayout* Panel2Grid() const { return grid_; }
   void BuildSizeRow(const char* widthLabel, const char* heightLabel);
-  QPushButton* AddButton(const char* name, int column);
+  // The Import, Export, OK and Cancel buttons in ButtonRow under their
+  // design names, their texts set by CambiaIdioma; OK and Cancel close the
+  // window, the subclass connects the other two.
+  void BuildButtonRow(const char* importName, const char* exportName, const char* okName, const char* cancelName);
+  const ImportExportRow& BottomButtons() const { return buttons_; }
   QFrame* Panel2() const { return panel2_; }
 
   QLabel* widthLabel_ = nullptr;
@@ -75,6 +81,7 @@ class PictureWindow : public EditorWindow {
  private:
   DrawingPalette palette_;
   Raster24 shown_;
+  ImportExportRow buttons_;
   QFrame* panel1_ = nullptr;
   PictureView* image1_ = nullptr;
   QFrame* panel2_ = nullptr;

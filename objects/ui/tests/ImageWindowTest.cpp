@@ -64,6 +64,7 @@ TEST_F(ImageWindow, OpensWithThePaletteNamedAfterItAndDrawsWithIt) {
   LangMessages[73] = "Importa un'immagine da un file...";
   w->CambiaIdioma();
   auto* import = In<QPushButton>(w, "Button3");
+  EXPECT_EQ(import->text(), "Importa un'immagine da un file...");
   EXPECT_GE(import->width(), import->sizeHint().width());
   EXPECT_LE(import->mapTo(w, QPoint(import->width(), 0)).x(), w->width());
 }
