@@ -403,6 +403,9 @@ TEST_F(ScriptEditorTest, BookmarksToggleWalkAndClear) {
   EXPECT_EQ(caret(), (std::pair{1, 3}));
   Trigger(*w, "BookMarkprecedente1");
   EXPECT_EQ(caret(), (std::pair{3, 2}));
+  w->Editor().setCursorPosition(0, 0);
+  Trigger(*w, "BookMarkprecedente1");  // from a line without a mark: the last mark
+  EXPECT_EQ(caret(), (std::pair{3, 2}));
   Trigger(*w, "ToggleBookMark1");  // a line with a mark loses it
   EXPECT_EQ(w->Editor().Bookmarks().size(), 1u);
   w->GutterClick(4);
