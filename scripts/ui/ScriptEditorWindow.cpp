@@ -185,11 +185,9 @@ bool ScriptEditorWindow::StoreWithZetra() {
   std::string error;
   if (!zetra_->StoreBack(*script_, true, &error)) {
     ShowMessages();
-    // The rebuilt script went through the store check of a rebuilt script.
-    if (const StoreCheck& check = zetra_->LastStoreCheck(); !check.Ok)
-      CurrentPrompter().Ask(BoxKind::Error, Buttons::Ok, kMsgScriptNotStored, FormatMsg(kMsgScriptNotStored, {check.Message}));
-    else
-      ShowError(kMsgScriptNotStored, FormatMsg(kMsgScriptNotStored, {error}));
+    // A rebuilt script the store check refused is told by the check's reason.
+    const StoreCheck& check = zetra_->LastStoreCheck();
+    ShowError(kMsgScriptNotStored, FormatMsg(kMsgScriptNotStored, {check.Ok ? error : check.Message}));
     return false;
   }
   pcodeView_ = false;
@@ -209,17 +207,12 @@ bool ScriptEditorWindow::StoreModel() {
   using Status = ScriptStoreOutcome::Status;
   switch (out.Result) {
     case Status::Stored: break;
-    case Status::Refused:
-      script_->Messages.push_back(out.Reason);
-      ShowMessages();
-      CurrentPrompter().Ask(BoxKind::Error, Buttons::Ok, kMsgScriptNotStored,
-                            FormatMsg(kMsgScriptNotStored, {out.Reason}));
-      return false;
     case Status::NotDecompiled:
       // The decompiler's own messages say why.
       script_->Messages = std::move(out.Messages);
       ShowMessages();
       return false;
+    case Status::Refused:
     case Status::Failed:
       script_->Messages.push_back(out.Reason);
       ShowMessages();
