@@ -12,6 +12,7 @@
 #include "base/messages/LangMessages.h"
 #include "base/messages/MessageIds.h"
 #include "base/messages/Prompter.h"
+#include "base/scope/ScopeExit.h"
 #include "base/tables/InstructionTable.h"
 #include "scripts/model/EditorHints.h"
 #include "scripts/model/ScriptConstants.h"
@@ -95,10 +96,7 @@ void ScriptEditorWindow::SearchWith(bool replace, bool backwards) {
   // Whatever the first search of the window covered, the next goes on from
   // the caret (also a first search by F3, whose repeats would otherwise
   // find the same occurrence for ever).
-  struct FromCaretAfter {
-    bool& flag;
-    ~FromCaretAfter() { flag = true; }
-  } after{searchFromCaret_};
+  const ScopeExit fromCaretAfter([this] { searchFromCaret_ = true; });
   const SearchSettings& s = CurrentSearchSettings();
   QString error;
   const auto finder = TextFinder::Make({s.SearchText, s.CaseSensitive, s.WholeWords, s.Regex}, &error);
