@@ -25,8 +25,10 @@ namespace {
 
 // The message of a script that cannot be shown, with the reason when there is one.
 ScriptEditorWindow* RefuseScript(const std::string& reason) {
-  if (reason.empty()) ShowError(kMsgScriptNotRead);
-  else ShowError(kMsgScriptNotReadBecause, FormatMsg(kMsgScriptNotReadBecause, {reason}));
+  if (reason.empty())
+    ShowError(kMsgScriptNotRead);
+  else
+    ShowError(kMsgScriptNotReadBecause, FormatMsg(kMsgScriptNotReadBecause, {reason}));
   return nullptr;
 }
 

@@ -218,8 +218,7 @@ void ScriptEditorWindow::StepBookmark(bool forward) {
   // The walk goes round; from a line without a mark it starts at the first
   // mark going forward, at the last going back.
   std::size_t index = forward ? 0 : count - 1;
-  if (here != marks.end())
-    index = (static_cast<std::size_t>(here - marks.begin()) + (forward ? 1 : count - 1)) % count;
+  if (here != marks.end()) index = (static_cast<std::size_t>(here - marks.begin()) + (forward ? 1 : count - 1)) % count;
   SynEdit1_->setCursorPosition(marks[index].Line, marks[index].Column);
   SynEdit1_->ensureCursorVisible();
 }
