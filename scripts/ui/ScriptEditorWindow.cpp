@@ -21,6 +21,19 @@ namespace vespera::ui {
 
 // ---------------------------------------------------------------- creation
 
+namespace {
+
+// The message of a script that cannot be shown, with the reason when there is one.
+ScriptEditorWindow* RefuseScript(const std::string& reason) {
+  if (reason.empty())
+    ShowError(kMsgScriptNotRead);
+  else
+    ShowError(kMsgScriptNotReadBecause, FormatMsg(kMsgScriptNotReadBecause, {reason}));
+  return nullptr;
+}
+
+}  // namespace
+
 ScriptEditorWindow::ScriptEditorWindow(EditorHost& host, TTreeNode* node) : EditorWindow(host, node, kMsgScriptEditor) {
   setObjectName("Form17");
   resize(647, 573);
@@ -37,7 +50,8 @@ ScriptEditorWindow::~ScriptEditorWindow() {
 }
 
 ScriptEditorWindow* ScriptEditorWindow::Create(EditorHost& host, TTreeNode* node) {
-  const int kind = host.ScriptSettings().Compilator;
+  const ScriptEditorSettings settings = host.ScriptSettings();
+  const int kind = settings.Compilator;
   if (kind == static_cast<int>(TCompilerKind::Glimmet)) {
     CurrentPrompter().Ask(BoxKind::Error, Buttons::Ok, kMsgGlimmetUnavailable, GlimmetUnavailableText());
     return nullptr;
@@ -47,12 +61,10 @@ ScriptEditorWindow* ScriptEditorWindow::Create(EditorHost& host, TTreeNode* node
   auto script = TMHWScript::Create(node, true, &error);
   DecompileOptions options;
   options.ShowDialogs = true;
-  options.NameConstants = host.ScriptSettings().MnemActivated;
+  options.NameConstants = settings.MnemActivated;
   if (!script || !Decompile(*script, options)) {
     if (script && !script->Messages.empty()) error = script->Messages.back();
-    if (error.empty()) ShowError(kMsgScriptNotRead);
-    else ShowError(kMsgScriptNotReadBecause, FormatMsg(kMsgScriptNotReadBecause, {error}));
-    return nullptr;
+    return RefuseScript(error);
   }
   script->Decompiled = true;
   auto* w = new ScriptEditorWindow(host, node);
@@ -64,11 +76,7 @@ ScriptEditorWindow* ScriptEditorWindow::Create(EditorHost& host, TTreeNode* node
 ScriptEditorWindow* ScriptEditorWindow::CreateWithZetra(EditorHost& host, TTreeNode* node) {
   std::string error;
   auto script = TMHWScript::Create(node, false, &error);
-  if (!script) {
-    if (error.empty()) ShowError(kMsgScriptNotRead);
-    else ShowError(kMsgScriptNotReadBecause, FormatMsg(kMsgScriptNotReadBecause, {error}));
-    return nullptr;
-  }
+  if (!script) return RefuseScript(error);
   const ScriptEditorSettings s = host.ScriptSettings();
   ZetraSetup setup;
   setup.Program = ZetraProgramIn(s.ZetraFolder, s.ExeDir);
@@ -179,11 +187,9 @@ bool ScriptEditorWindow::StoreWithZetra() {
   std::string error;
   if (!zetra_->StoreBack(*script_, true, &error)) {
     ShowMessages();
-    // The rebuilt script went through the store check of a rebuilt script.
-    if (const StoreCheck& check = zetra_->LastStoreCheck(); !check.Ok)
-      CurrentPrompter().Ask(BoxKind::Error, Buttons::Ok, kMsgScriptNotStored, FormatMsg(kMsgScriptNotStored, {check.Message}));
-    else
-      ShowError(kMsgScriptNotStored, FormatMsg(kMsgScriptNotStored, {error}));
+    // A rebuilt script the store check refused is told by the check's reason.
+    const StoreCheck& check = zetra_->LastStoreCheck();
+    ShowError(kMsgScriptNotStored, FormatMsg(kMsgScriptNotStored, {check.Ok ? error : check.Message}));
     return false;
   }
   pcodeView_ = false;
@@ -203,17 +209,12 @@ bool ScriptEditorWindow::StoreModel() {
   using Status = ScriptStoreOutcome::Status;
   switch (out.Result) {
     case Status::Stored: break;
-    case Status::Refused:
-      script_->Messages.push_back(out.Reason);
-      ShowMessages();
-      CurrentPrompter().Ask(BoxKind::Error, Buttons::Ok, kMsgScriptNotStored,
-                            FormatMsg(kMsgScriptNotStored, {out.Reason}));
-      return false;
     case Status::NotDecompiled:
       // The decompiler's own messages say why.
       script_->Messages = std::move(out.Messages);
       ShowMessages();
       return false;
+    case Status::Refused:
     case Status::Failed:
       script_->Messages.push_back(out.Reason);
       ShowMessages();

@@ -141,6 +141,7 @@ class ScriptEditorWindow : public EditorWindow {
   void ShowMessages();
   void UpdateEditItems();
   void UpdateBookmarkItems();
+  void StepBookmark(bool forward);  // NextBookmark, PreviousBookmark
   void UpdateCaretLabel();
   void LoadRules();
   void SearchWith(bool replace, bool backwards);

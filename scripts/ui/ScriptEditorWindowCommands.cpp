@@ -12,6 +12,7 @@
 #include "base/messages/LangMessages.h"
 #include "base/messages/MessageIds.h"
 #include "base/messages/Prompter.h"
+#include "base/scope/ScopeExit.h"
 #include "base/tables/InstructionTable.h"
 #include "scripts/model/EditorHints.h"
 #include "scripts/model/ScriptConstants.h"
@@ -95,10 +96,7 @@ void ScriptEditorWindow::SearchWith(bool replace, bool backwards) {
   // Whatever the first search of the window covered, the next goes on from
   // the caret (also a first search by F3, whose repeats would otherwise
   // find the same occurrence for ever).
-  struct FromCaretAfter {
-    bool& flag;
-    ~FromCaretAfter() { flag = true; }
-  } after{searchFromCaret_};
+  const ScopeExit fromCaretAfter([this] { searchFromCaret_ = true; });
   const SearchSettings& s = CurrentSearchSettings();
   QString error;
   const auto finder = TextFinder::Make({s.SearchText, s.CaseSensitive, s.WholeWords, s.Regex}, &error);
@@ -205,27 +203,23 @@ void ScriptEditorWindow::GutterClick(int line) {
   SynEdit1_->AddBookmark(line, 0);
 }
 
-void ScriptEditorWindow::NextBookmark() {
-  const auto marks = SynEdit1_->Bookmarks();
-  if (marks.empty()) return;
-  int line = 0;
-  int column = 0;
-  SynEdit1_->getCursorPosition(&line, &column);
-  const auto here = std::find_if(marks.begin(), marks.end(), [&](const auto& m) { return m.Line == line; });
-  const auto& target = here == marks.end() || here + 1 == marks.end() ? marks.front() : *(here + 1);
-  SynEdit1_->setCursorPosition(target.Line, target.Column);
-  SynEdit1_->ensureCursorVisible();
-}
+void ScriptEditorWindow::NextBookmark() { StepBookmark(true); }
 
-void ScriptEditorWindow::PreviousBookmark() {
+void ScriptEditorWindow::PreviousBookmark() { StepBookmark(false); }
+
+void ScriptEditorWindow::StepBookmark(bool forward) {
   const auto marks = SynEdit1_->Bookmarks();
   if (marks.empty()) return;
   int line = 0;
   int column = 0;
   SynEdit1_->getCursorPosition(&line, &column);
+  const std::size_t count = marks.size();
   const auto here = std::find_if(marks.begin(), marks.end(), [&](const auto& m) { return m.Line == line; });
-  const auto& target = here == marks.end() || here == marks.begin() ? marks.back() : *(here - 1);
-  SynEdit1_->setCursorPosition(target.Line, target.Column);
+  // The walk goes round; from a line without a mark it starts at the first
+  // mark going forward, at the last going back.
+  std::size_t index = forward ? 0 : count - 1;
+  if (here != marks.end()) index = (static_cast<std::size_t>(here - marks.begin()) + (forward ? 1 : count - 1)) % count;
+  SynEdit1_->setCursorPosition(marks[index].Line, marks[index].Column);
   SynEdit1_->ensureCursorVisible();
 }
 

@@ -251,37 +251,32 @@ void ScriptEditorWindow::BuildMenus() {
     connect(a, &QAction::triggered, this, fn);
     return a;
   };
+  // The text commands of the Edit menu (with their keys) and of the text's
+  // popup; those that change the text mark the window changed.
+  struct TextCommand {
+    const char* menuName;
+    const char* popupName;
+    QKeySequence key;
+    void (QsciScintilla::*apply)();
+    bool changesText;
+  };
+  const TextCommand textCommands[] = {
+      {"Undo1", "Annulla1", QKeySequence(Qt::CTRL | Qt::Key_Z), &QsciScintilla::undo, true},
+      {"Redo1", "Ripeti1", QKeySequence(Qt::CTRL | Qt::Key_Y), &QsciScintilla::redo, true},
+      {"Taglia1", "Taglia2", QKeySequence(Qt::CTRL | Qt::Key_X), &QsciScintilla::cut, true},
+      {"Copia1", "Copia2", QKeySequence(Qt::CTRL | Qt::Key_C), &QsciScintilla::copy, false},
+      {"Incolla1", "Incolla2", QKeySequence(Qt::CTRL | Qt::Key_V), &QsciScintilla::paste, true},
+      {"Elimina1", "Elimina2", QKeySequence(), &QsciScintilla::removeSelectedText, true},
+  };
   for (QMenu* menu : {Modifica1_, PopupMenu1_}) {
     const bool main = menu == Modifica1_;
-    edit(menu, main ? "Undo1" : "Annulla1", main ? QKeySequence(Qt::CTRL | Qt::Key_Z) : QKeySequence(), [this] {
-      SynEdit1_->undo();
-      SetModificado(true);
-      UpdateEditItems();
-    });
-    edit(menu, main ? "Redo1" : "Ripeti1", main ? QKeySequence(Qt::CTRL | Qt::Key_Y) : QKeySequence(), [this] {
-      SynEdit1_->redo();
-      SetModificado(true);
-      UpdateEditItems();
-    });
-    edit(menu, main ? "Taglia1" : "Taglia2", main ? QKeySequence(Qt::CTRL | Qt::Key_X) : QKeySequence(), [this] {
-      SynEdit1_->cut();
-      SetModificado(true);
-      UpdateEditItems();
-    });
-    edit(menu, main ? "Copia1" : "Copia2", main ? QKeySequence(Qt::CTRL | Qt::Key_C) : QKeySequence(), [this] {
-      SynEdit1_->copy();
-      UpdateEditItems();
-    });
-    edit(menu, main ? "Incolla1" : "Incolla2", main ? QKeySequence(Qt::CTRL | Qt::Key_V) : QKeySequence(), [this] {
-      SynEdit1_->paste();
-      SetModificado(true);
-      UpdateEditItems();
-    });
-    edit(menu, main ? "Elimina1" : "Elimina2", {}, [this] {
-      SynEdit1_->removeSelectedText();
-      SetModificado(true);
-      UpdateEditItems();
-    });
+    for (const TextCommand& c : textCommands)
+      edit(menu, main ? c.menuName : c.popupName, main ? c.key : QKeySequence(),
+           [this, apply = c.apply, changesText = c.changesText] {
+             (SynEdit1_->*apply)();
+             if (changesText) SetModificado(true);
+             UpdateEditItems();
+           });
     edit(menu, main ? "Selezionatutto1" : "Selezionatutto2", main ? QKeySequence(Qt::CTRL | Qt::Key_A) : QKeySequence(),
          [this] { SynEdit1_->selectAll(); });
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
 #include <system_error>
 
 #include "base/files/SafeFile.h"
@@ -151,17 +152,33 @@ bool ReadSmallFile(const fs::path& file, std::string& bytes) {
   return ReadWholeFile(file, bytes);
 }
 
-// The child of `parent` the export wrote under `name` (ChildDiskNames; case
-// ignored, as a folder may have been copied where case is not kept), if any.
-TTreeNode* ChildNamed(const TTreeNode* parent, const std::string& name) {
-  if (!parent) return nullptr;
-  const std::vector<std::string> names = ChildDiskNames(parent);
-  const std::string key = AsciiLower(name);
-  std::size_t k = 0;
-  for (TTreeNode* c = parent->GetFirstChild(); c; c = c->GetNextSibling(), ++k)
-    if (AsciiLower(names[k]) == key) return c;
-  return nullptr;
-}
+// A child of a folder and the name the export wrote it under.
+struct ExportedChild {
+  TTreeNode* node = nullptr;
+  std::string diskName;
+};
+
+// The children of `parent` by the names the export wrote them under
+// (ChildDiskNames), lower-cased, as a folder may have been copied where case
+// is not kept. Made once a folder, not once a file looked up in it.
+class ExportedChildren {
+ public:
+  explicit ExportedChildren(const TTreeNode* parent) {
+    if (!parent) return;
+    const std::vector<std::string> names = ChildDiskNames(parent);
+    std::size_t k = 0;
+    for (TTreeNode* c = parent->GetFirstChild(); c; c = c->GetNextSibling(), ++k)
+      byName_.emplace(AsciiLower(names[k]), ExportedChild{c, names[k]});
+  }
+  // The child written under `name`, case ignored, or nullptr.
+  const ExportedChild* Find(const std::string& name) const {
+    const auto found = byName_.find(AsciiLower(name));
+    return found == byName_.end() ? nullptr : &found->second;
+  }
+
+ private:
+  std::map<std::string, ExportedChild> byName_;
+};
 
 // Entries of a folder that are real folders or files (no links), names not
 // beginning with "."; in name order.
@@ -304,13 +321,16 @@ TakeBackReport TakeBackRebuilt(JobContext& job, const fs::path& exportDir) {
     ++report.skipped;
     job.log.AddText("Not taken back: " + what + ": " + why);
   };
+  const ExportedChildren modules(root);
   for (const fs::path& moduleFolder : Entries(nuevo, true)) {
     const std::string module = moduleFolder.filename().string();
-    TTreeNode* moduleNode = ChildNamed(root, module);
+    const ExportedChild* moduleEntry = modules.Find(module);
+    const ExportedChildren files(moduleEntry ? moduleEntry->node : nullptr);
     for (const fs::path& file : Entries(moduleFolder, false)) {
       const std::string name = file.filename().string();
       const std::string what = module + "/" + name;
-      TTreeNode* node = moduleNode ? ChildNamed(moduleNode, name) : nullptr;
+      const ExportedChild* entry = files.Find(name);
+      TTreeNode* node = entry ? entry->node : nullptr;
       if (!node || node->IsDirectory() || (node->ImageIndex != kTypeClass && node->ImageIndex != kTypeScript) ||
           !node->Data()) {
         skip(what, "no such class or script in the image");
@@ -351,7 +371,8 @@ TakeBackReport TakeBackRebuilt(JobContext& job, const fs::path& exportDir) {
         skip(what, "an editor window is open on it");
         continue;
       }
-      const fs::path exported = exportDir / rootName / module / node->Text();
+      // The export wrote the node under its disk name, which may not be its text.
+      const fs::path exported = exportDir / rootName / moduleEntry->diskName / entry->diskName;
       std::string before;
       if (rootName.empty() || !ReadSmallFile(exported, before) || before != StoredView(*node->Data())) {
         skip(what, "it changed in the image since the listings were made");

@@ -616,18 +616,15 @@ void MainWindow::ConnectCommands() {
   OnCommand("Rinomina1", [this] { Rinomina1Click(); });
   OnCommand("Espandituttiimoduli1", [this] { ExpandModules(true); });
   OnCommand("Compattatuttiimoduli1", [this] { ExpandModules(false); });
-  OnCommand("Ordinaimodulipernome1", [this] {
-    SortModulesByName(tree_->Items());
-    SetModified(true);
-  });
-  OnCommand("Ordinaifilepernome1", [this] {
-    SortFilesByName(tree_->Items());
-    SetModified(true);
-  });
-  OnCommand("OrdinaifileperTipo1", [this] {
-    SortFilesByType(tree_->Items());
-    SetModified(true);
-  });
+  // Sorting the modules or their files changes the image.
+  using TreeSort = void (*)(TTreeModel&);
+  for (const auto& [name, sort] : {std::pair<const char*, TreeSort>{"Ordinaimodulipernome1", &SortModulesByName},
+                                   {"Ordinaifilepernome1", &SortFilesByName},
+                                   {"OrdinaifileperTipo1", &SortFilesByType}})
+    OnCommand(name, [this, sort = sort] {
+      sort(tree_->Items());
+      SetModified(true);
+    });
   OnCommand("OrdinaprocHDLpernome1", [this] { SortProceduresByName(tree_->Items()); });
   OnCommand("OrdinaprocHDLperIndirizzo1", [this] { SortProceduresByAddress(tree_->Items()); });
   OnCommand("Ordinalevariabilipernome1", [this] {

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -403,6 +404,9 @@ TEST_F(ScriptEditorTest, BookmarksToggleWalkAndClear) {
   EXPECT_EQ(caret(), (std::pair{1, 3}));
   Trigger(*w, "BookMarkprecedente1");
   EXPECT_EQ(caret(), (std::pair{3, 2}));
+  w->Editor().setCursorPosition(0, 0);
+  Trigger(*w, "BookMarkprecedente1");  // from a line without a mark: the last mark
+  EXPECT_EQ(caret(), (std::pair{3, 2}));
   Trigger(*w, "ToggleBookMark1");  // a line with a mark loses it
   EXPECT_EQ(w->Editor().Bookmarks().size(), 1u);
   w->GutterClick(4);
@@ -410,6 +414,44 @@ TEST_F(ScriptEditorTest, BookmarksToggleWalkAndClear) {
   Trigger(*w, "EliminatuttiiBookMark1");
   EXPECT_TRUE(w->Editor().Bookmarks().empty());
   EXPECT_FALSE(enabled("EliminatuttiiBookMark1"));
+}
+
+// The text commands of the Edit menu and those of the text's popup act on
+// the text; those that change it mark the window changed, Copy does not.
+TEST_F(ScriptEditorTest, TextCommandsOfMenuAndPopupChangeTheTextAndMarkIt) {
+  ScriptEditorWindow* w = Open(node_);
+  ASSERT_TRUE(w);
+  const struct {
+    const char* copy;
+    const char* cut;
+    const char* paste;
+    const char* remove;
+    const char* undo;
+  } sets[] = {{"Copia1", "Taglia1", "Incolla1", "Elimina1", "Undo1"},
+              {"Copia2", "Taglia2", "Incolla2", "Elimina2", "Annulla1"}};
+  for (const auto& n : sets) {
+    SCOPED_TRACE(n.copy);
+    w->Editor().SetLines({"abc"});
+    w->SetModificado(false);
+    w->Editor().SendScintilla(Sci::SCI_SETSEL, 0, 2);
+    Trigger(*w, n.copy);
+    EXPECT_EQ(QApplication::clipboard()->text(), "ab");
+    EXPECT_FALSE(w->Modificado());
+    Trigger(*w, n.cut);
+    EXPECT_EQ(w->Editor().Lines(), std::vector<std::string>{"c"});
+    EXPECT_TRUE(w->Modificado());
+    w->SetModificado(false);
+    Trigger(*w, n.paste);
+    EXPECT_EQ(w->Editor().Lines(), std::vector<std::string>{"abc"});
+    EXPECT_TRUE(w->Modificado());
+    w->SetModificado(false);
+    w->Editor().SendScintilla(Sci::SCI_SETSEL, 0, 1);
+    Trigger(*w, n.remove);
+    EXPECT_EQ(w->Editor().Lines(), std::vector<std::string>{"bc"});
+    EXPECT_TRUE(w->Modificado());
+    Trigger(*w, n.undo);
+    EXPECT_EQ(w->Editor().Lines(), std::vector<std::string>{"abc"});
+  }
 }
 
 TEST_F(ScriptEditorTest, GoToLineKeepsTheColumnAndIgnoresWhatIsNoNumber) {

@@ -295,6 +295,34 @@ TEST_F(ZetraJobsTest, ObjectsOfOneNameAreExportedAndTakenBackUnderNamesOfTheirOw
   EXPECT_TRUE(HasLine(log.Lines(), "Not taken back: mod0/S000~3.CPI: the rebuilt file does not unpack"));
 }
 
+// A rebuilt object exported under a numbered name is checked against, and
+// comes back with, the file of that name, never the one of its node text.
+TEST_F(ZetraJobsTest, AnObjectExportedUnderANumberedNameIsTakenBackFromIt) {
+  TTreeNode* first = NodeAt(tree, "mod0", "menu.cla");
+  const std::vector<std::uint8_t> firstBytes = UnpackedNodeBytes(first).value();
+  TTreeNode* mod0 = first->Parent();
+  TTreeNode* twin = ui::testing::File(tree, mod0, "MENU.CLA", {4, 5, 6}, kTypeClass);
+  ProgressTotal = 0;
+  ProgressCount = 0;
+  const fs::path out = dir.path() / "out";
+  ASSERT_TRUE(ExportTreeForZetra(job, root, out, "~genima"));
+  const fs::path module = out / "~genima" / "mod0";
+  const std::string firstExport = ReadText(module / "menu.cla");
+  ASSERT_EQ(ReadText(module / "MENU~2.CLA"), "\x04\x05\x06");
+
+  const std::vector<std::uint8_t> rebuilt = {7, 8, 9, 10};
+  const std::vector<std::uint8_t> packed = PackBytes(rebuilt.data(), rebuilt.size());
+  fs::create_directories(out / "Nuevo" / "mod0");
+  ASSERT_TRUE(WriteFileReplacing(out / "Nuevo" / "mod0" / "MENU~2.CLA", std::string(packed.begin(), packed.end())));
+  const TakeBackReport report = TakeBackRebuilt(job, out);
+  EXPECT_EQ(report.replaced, 1);
+  EXPECT_EQ(report.skipped, 0);
+  EXPECT_EQ(UnpackedNodeBytes(twin), rebuilt);
+  EXPECT_EQ(ReadText(module / "MENU~2.CLA"), std::string(packed.begin(), packed.end()));
+  EXPECT_EQ(ReadText(module / "menu.cla"), firstExport);
+  EXPECT_EQ(UnpackedNodeBytes(first), firstBytes) << "the first menu.cla is left as it was";
+}
+
 TEST_F(ZetraJobsTest, TreeNamesThatAreNoPlainComponentAreRefusedAndLogged) {
   TTreeNode* evil = ui::testing::Dir(tree, root, "..");
   ui::testing::File(tree, evil, "s100.cpi", {1, 2, 3}, kTypeScript);
