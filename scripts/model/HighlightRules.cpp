@@ -516,10 +516,8 @@ int HighlightScanner::ScanLine(std::string_view line, int state, std::vector<Sty
         add(i, end, numberGroup_);
       } else {
         while (end < line.size() && IsWordByte(line[end])) ++end;
-        std::string word(line.substr(i, end - i));
-        if (!rules_.CaseSensitive)
-          for (char& ch : word)
-            if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');  // as AsciiLower, in place
+        const std::string_view text = line.substr(i, end - i);
+        const std::string word = rules_.CaseSensitive ? std::string(text) : AsciiLower(text);
         const auto found = words_.find(word);
         add(i, end, found == words_.end() ? kDefaultText : found->second);
       }

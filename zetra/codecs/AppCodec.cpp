@@ -141,13 +141,12 @@ void AppCodec::DecompileObject(RunContext& run, ListingFile& listing, const Obje
     std::string line(1, '\n');
     line.append(canon, 0, canon.size() - 1);
     text.insert(text.find("\n\n"), line);
-    // A block that does not build back its object says so.
-    int end = run.ListingLine;
-    for (char c : text) end += c == '\n';
-    run.Diag.Report(listingName, end - 2, static_cast<int>(MessageKind::Warning), 40, object.Path.c_str());
   }
   listing.Write(text);
   for (char c : text) run.ListingLine += c == '\n';
+  // A block that does not build back its object says so, at its closing line.
+  if (!canon.empty())
+    run.Diag.Report(listingName, run.ListingLine - 2, static_cast<int>(MessageKind::Warning), 40, object.Path.c_str());
   run.Progress(
       Format("\t\tApp %-20s 0x%X Class\n", object.FileName.c_str(), static_cast<unsigned>(app.Classes.size())));
   run.Applications.Enter(run, app.PanInit, app.CpiInit, app.CpiEnd, object.Module);

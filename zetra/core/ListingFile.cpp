@@ -29,7 +29,6 @@ bool ListingFile::Create(const std::string& name) {
 }
 
 void ListingFile::WritePiece(const void* bytes, std::size_t size) {
-  if (!file_) return;
   const char* text = static_cast<const char*>(bytes);
   // The buffer is filled up and handed over; a write longer than a piece goes on its own.
   const std::size_t fits = kPieceSize - pending_.size();

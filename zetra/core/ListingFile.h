@@ -28,6 +28,7 @@ class ListingFile {
   // a piece.
   void Write(const std::string& text) { Write(text.data(), text.size()); }
   void Write(const void* bytes, std::size_t size) {
+    if (!file_) return;  // nothing open: the text goes nowhere
     if (size <= kPieceSize - pending_.size())
       pending_.append(static_cast<const char*>(bytes), size);
     else

@@ -22,6 +22,11 @@ namespace {
 
 constexpr int kError = static_cast<int>(MessageKind::Error);
 
+// "#Volume", "ENDV", "#Module" and "ENDM": the lines around the blocks, part of none.
+bool IsFolderLine(const std::string& word) {
+  return word.starts_with("#Vol") || word.starts_with("ENDV") || word.starts_with("#Mod") || word.starts_with("ENDM");
+}
+
 bool IsHexDigit(int c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
 int HexValue(int c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; }
 enum : int {
@@ -124,8 +129,8 @@ void ScriptAssembler::Assemble(ListingText& listing) {
   }
   WritePending();
   // A block the listing ends inside of (before the SHT operand of its "ENDS") is not written.
-  const bool blockOpen = !script_.empty() || !defaultClass_.empty() || !classes_.empty() || !code_.empty() ||
-                         !labels_.empty();
+  const bool blockOpen =
+      !script_.empty() || !defaultClass_.empty() || !classes_.empty() || !code_.empty() || !labels_.empty();
   if (blockOpen) ReportAt(startLine_, kSyntax, Format("block without its closing ENDS <%s>", script_.c_str()));
   if (!module_.empty()) run_.Progress(Format("\tEndMod %s\n", module_.c_str()));
   if (!volume_.empty()) run_.Progress(Format("EndVol %s\n", volume_.c_str()));
@@ -142,15 +147,14 @@ void ScriptAssembler::Word(const std::string& word) {
     // The last block's "ENDS" ended it if the next word begins another block's header; code
     // (an instruction, a label, an operand, a class line, a word listed for an unknown opcode)
     // means the script goes on past it.
-    const bool header = word.starts_with("#Vol") || word.starts_with("ENDV") || word.starts_with("#Mod") ||
-                        word.starts_with("ENDM") || word.starts_with("#Scr") || word.starts_with("#CRC");
+    const bool header = IsFolderLine(word) || word.starts_with("#Scr") || word.starts_with("#CRC");
     const bool code = !header && (word.back() == ':' || IsKeyword(word) || word == "CALL"sv ||
                                   (word.size() == 3 && OperandKindOfName(word)) || Mnemonics().count(word) != 0 ||
                                   (word.starts_with("OP_") && word.ends_with("_UNKNOW")));
     if (header) {
       WritePending();
     } else if (code) {
-      ReportAt(text_->Line - (text_->WordEndedLine() ? 1 : 0), kSyntax,
+      ReportAt(WordLine(), kSyntax,
                Format("<%s> stands after the ENDS of script <%s>, so the script is not rebuilt without it",
                       word.c_str(), pending_->block.File.c_str()));
       pending_.reset();
@@ -158,9 +162,7 @@ void ScriptAssembler::Word(const std::string& word) {
   }
   // The volume and module lines hold for the blocks that follow; every other word is part of one
   // (the line of its first word names a block the listing ends inside of).
-  if (startLine_ == 0 && !word.starts_with("#Vol") && !word.starts_with("ENDV") && !word.starts_with("#Mod") &&
-      !word.starts_with("ENDM"))
-    startLine_ = text_->Line - (text_->WordEndedLine() ? 1 : 0);
+  if (startLine_ == 0 && !IsFolderLine(word)) startLine_ = WordLine();
   if (word.back() == ':') {
     if (const auto known = labelIndex_.find(word); known != labelIndex_.end()) {
       labels_[known->second].Counter = counter_;
@@ -204,7 +206,7 @@ void ScriptAssembler::Word(const std::string& word) {
   const bool inBlock = !script_.empty() || !defaultClass_.empty() || !classes_.empty() || !code_.empty();
   const bool listingMark = word[0] == '(' || word.starts_with("/*") || word.starts_with("*/") || word.back() == '>';
   if (inBlock && !listingMark)
-    ReportAt(text_->Line - (text_->WordEndedLine() ? 1 : 0), kSyntax,
+    ReportAt(WordLine(), kSyntax,
              Format("<%s> is no instruction, so it has no place in script <%s>", word.c_str(), script_.c_str()));
 }
 

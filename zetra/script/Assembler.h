@@ -73,6 +73,8 @@ class ScriptAssembler {
   void Emit(std::uint8_t byte);
   void Report(int code, const std::string& detail);  // at the current line; the block is not written
   void ReportAt(int line, int code, const std::string& detail);
+  // The line of the word just read (a line end that ended it is counted already).
+  int WordLine() const { return text_->Line - (text_->WordEndedLine() ? 1 : 0); }
 
   RunContext& run_;
   std::string listingName_;

@@ -168,10 +168,8 @@ void ScriptDecompiler::AddArgument(std::string text, bool moved) {
     ReportAssembly(1, 1, "argument list");
     return;
   }
-  arguments_.emplace_back();
-  Assign(arguments_.back(), std::move(text));
-  argumentsMoved_.resize(arguments_.size());
-  argumentsMoved_.back() = moved;
+  arguments_.push_back({{}, moved});
+  Assign(arguments_.back().Text, std::move(text));
 }
 
 // A value or a parameter that nothing took when the script or a method ends
@@ -351,7 +349,6 @@ void ScriptDecompiler::ResetPass() {
   labels_.fill(0);
   branchDistance_ = 0;
   arguments_.clear();
-  argumentsMoved_.clear();
   exitLabels_.clear();
   loopKinds_.clear();
   limits_.clear();
@@ -1075,10 +1072,9 @@ void ScriptDecompiler::DecodeOperator(int number, const OperatorRow& row) {
       std::string removed;
       if (!arguments_.empty()) {
         // The compiler hands the script over by PAMOV.
-        if (!argumentsMoved_[arguments_.size() - 1]) NoSourceForm(row.Mnemonic, "a script not handed over by PAMOV");
-        removed = std::move(arguments_.back());
+        if (!arguments_.back().Moved) NoSourceForm(row.Mnemonic, "a script not handed over by PAMOV");
+        removed = std::move(arguments_.back().Text);
         arguments_.pop_back();
-        argumentsMoved_.pop_back();
       }
       TrackReference(removed, ".cp");  // the script whose event is set
       Assign(S(top_ - 3), std::move(removed));
@@ -1166,10 +1162,10 @@ void ScriptDecompiler::DecodeSysCall(int number, const SysCallRow& row) {
     const std::int16_t word = i < kSysCallParamWords ? row.Params[i] : 0;
     const int typeRow = ParamTypeRowOf(word);
     const int constantRow = ParamConstantRowOf(word);
-    std::string& argument = arguments_[static_cast<std::size_t>(i)];
+    std::string& argument = arguments_[static_cast<std::size_t>(i)].Text;
     if (!Has('#')) {
       std::string unnamed;
-      std::string* next = i + 1 < count ? &arguments_[static_cast<std::size_t>(i + 1)] : nullptr;
+      std::string* next = i + 1 < count ? &arguments_[static_cast<std::size_t>(i + 1)].Text : nullptr;
       if (NameArgument(constantRow, argument, next, unnamed)) ReportSource(1, 2, unnamed.c_str());
     }
     const ParamTypeRow& type = ParamTypeTable[typeRow < kParamTypeCount ? typeRow : 0];
@@ -1215,7 +1211,6 @@ void ScriptDecompiler::DecodeSysCall(int number, const SysCallRow& row) {
   }
   if (number == kModuleLoad) AnnotateModuleLoad();
   arguments_.clear();
-  argumentsMoved_.clear();
 }
 
 void ScriptDecompiler::TrackReference(const std::string& text, const char* extension, int kind) {
@@ -1226,7 +1221,7 @@ void ScriptDecompiler::TrackCallReferences(int number) {
   if (!Has('r')) return;
   static const std::string kNone;
   auto argument = [this](std::size_t k) -> const std::string& {  // k from 1
-    return k <= arguments_.size() ? arguments_[k - 1] : kNone;
+    return k <= arguments_.size() ? arguments_[k - 1].Text : kNone;
   };
   auto track = [this, &argument](std::size_t k, const char* extension, int kind = ReferenceCount::kFromScript) {
     if (!argument(k).empty()) TrackReference(argument(k), extension, kind);
@@ -1260,8 +1255,8 @@ void ScriptDecompiler::TrackCallReferences(int number) {
 }
 
 void ScriptDecompiler::AnnotateModuleLoad() {
-  if (arguments_.empty() || arguments_.front().empty()) return;
-  const std::string& first = arguments_.front();
+  if (arguments_.empty() || arguments_.front().Text.empty()) return;
+  const std::string& first = arguments_.front().Text;
   const std::string module = first.size() >= 2 ? first.substr(1, first.size() - 2) : std::string();
   std::string notes;
   for (const ApplicationEntry& application : run_->Applications.Entries()) {

@@ -146,8 +146,11 @@ class ScriptDecompiler : public ScriptCodec {
   Operand operand_;
   HandleNames handle_;          // the names of the last HND operand read
   std::int16_t shortValue_ = 0;  // the last SHT operand read
-  std::vector<std::string> arguments_;
-  std::vector<bool> argumentsMoved_;  // of each argument: handed over by PAMOV
+  struct Argument {
+    std::string Text;
+    bool Moved = false;  // handed over by PAMOV
+  };
+  std::vector<Argument> arguments_;
   std::vector<std::string> exitLabels_, limits_, initialisations_, steps_;
   std::vector<char> loopKinds_;  // of every open loop: 'c' counted, 'w' tested at its head, 'd' at its end
   int openLoops_ = 0;

@@ -61,19 +61,35 @@ class ListingGolden : public zetra_test::ScratchFolder {
   static void ExpectClean(const std::string& step, const std::string& console) {
     EXPECT_NE(console.find("\n  0 Errors\n"), std::string::npos) << step << "\n" << console.substr(0, 2000);
   }
+
+  // One run over a volume with its options, and the listings it leaves with their prints.
+  struct Listing {
+    const char* File;
+    const char* Print;
+  };
+  struct Step {
+    const char* Options;
+    std::vector<Listing> Listings;
+  };
+  // Runs the steps in their order; each must report no errors and leave its listings as printed.
+  void ExpectSteps(std::string (*program)(const std::string&, const std::string&), const std::string& volume,
+                   const std::vector<Step>& steps) {
+    for (const Step& step : steps) {
+      const std::string name = volume + " " + step.Options;
+      ExpectClean(name, program(volume, step.Options));
+      for (const Listing& listing : step.Listings) ExpectFile(name, listing.File, listing.Print);
+    }
+  }
 };
 
 // The decompiler alone over the generated volume: the class names are not known, so they are
 // written as the decompiler's stand-ins.
 TEST_F(ListingGolden, DecompiledGeneratedVolume) {
   zetra_test::WriteGeneratedVolume("raw", 200, 2026);
-  ExpectClean("qc", Decompiler("raw", "qc"));
-  ExpectFile("qc", "raw.ccc", "b759fa92b7581aad/1971668");
-  ExpectFile("qc", "raw.cod", "cabf507bfa60ef5b/8893880");
-  ExpectClean("qci", Decompiler("raw", "qci"));
-  ExpectFile("qci", "raw.cod", "20e7d5d86b9a27b8/12101609");
-  ExpectClean("qcj", Decompiler("raw", "qcj"));
-  ExpectFile("qcj", "raw.hhh", "f2bf5471eb391234/795345");
+  ExpectSteps(Decompiler, "raw",
+              {{"qc", {{"raw.ccc", "b759fa92b7581aad/1971668"}, {"raw.cod", "cabf507bfa60ef5b/8893880"}}},
+               {"qci", {{"raw.cod", "20e7d5d86b9a27b8/12101609"}}},
+               {"qcj", {{"raw.hhh", "f2bf5471eb391234/795345"}}}});
 }
 
 // The round trip with the classes entered: decompile, build, and the same again over the volume
@@ -82,22 +98,17 @@ TEST_F(ListingGolden, RoundTripOfGeneratedVolume) {
   zetra_test::WriteEndedVolume("gen", 200, 2026);
   WriteText("gen.var", "");
   WriteText("vol.var", "");
-  ExpectClean("gen vqc", Zetra("gen", "vqc"));
-  ExpectFile("gen vqc", "gen.ccc", "65f6ddd62b959b38/1564440");
-  ExpectFile("gen vqc", "gen.cod", "dea8a02e43bc37c6/8905480");
-  ExpectClean("gen qB", Zetra("gen", "qB"));
-  ExpectFile("gen qB", "gen.cod", "98be921e4445368c/4632589");
-  ExpectClean("gen qBhO", Zetra("gen", "qBhO"));
-  ExpectFile("gen qBhO", "gen.cod", "d1b4399be3e4b1c5/10728918");
-  ExpectClean("gen qB", Zetra("gen", "qB"));
-  ExpectClean("gen qCs", Zetra("gen", "qCs"));
+  ExpectSteps(Zetra, "gen",
+              {{"vqc", {{"gen.ccc", "65f6ddd62b959b38/1564440"}, {"gen.cod", "dea8a02e43bc37c6/8905480"}}},
+               {"qB", {{"gen.cod", "98be921e4445368c/4632589"}}},
+               {"qBhO", {{"gen.cod", "d1b4399be3e4b1c5/10728918"}}},
+               {"qB", {}},
+               {"qCs", {}}});
   fs::rename("Nuevo", "vol");
-  ExpectClean("vol vqc", Zetra("vol", "vqc"));
-  ExpectFile("vol vqc", "vol.ccc", "eaad14fe509d459d/1566574");
-  ExpectFile("vol vqc", "vol.cod", "ef8e81a519125f07/8905480");
-  ExpectClean("vol qB", Zetra("vol", "qB"));
-  ExpectFile("vol qB", "vol.cod", "d8b1297f3d1168b4/4632847");
-  ExpectClean("vol qcs", Zetra("vol", "qcs"));
+  ExpectSteps(Zetra, "vol",
+              {{"vqc", {{"vol.ccc", "eaad14fe509d459d/1566574"}, {"vol.cod", "ef8e81a519125f07/8905480"}}},
+               {"qB", {{"vol.cod", "d8b1297f3d1168b4/4632847"}}},
+               {"qcs", {}}});
   EXPECT_FALSE(Exists("Nuevo") && !fs::is_empty("Nuevo"));
 }
 
