@@ -111,20 +111,23 @@ void TTreeModel::Renumber(std::vector<TTreeNode*>& list, std::size_t from) {
   for (std::size_t i = from; i < list.size(); ++i) list[i]->index_ = static_cast<int>(i);
 }
 
-inline TTreeNode* TTreeModel::NewNode(TTreeNode* parent, std::string_view text) {
-  void* place;
+inline void* TTreeModel::NodePlace() {
   if (!freeSlots_.empty()) {
-    place = freeSlots_.back();
+    void* place = freeSlots_.back();
     freeSlots_.pop_back();
     NodeArena::Reuse(place, sizeof(TTreeNode));
-  } else {
-    place = nodeArena_.Take(sizeof(TTreeNode), kNodeAlign);
-    // Loads add nodes one behind the other: the lines of the ones to come
-    // are on their way while this one is filled.
-    nodeArena_.PrefetchAhead(4 * sizeof(TTreeNode));
-    nodeArena_.PrefetchAhead(4 * sizeof(TTreeNode) + 64);
+    return place;
   }
-  return new (place) TTreeNode(this, parent, text);
+  void* place = nodeArena_.Take(sizeof(TTreeNode), kNodeAlign);
+  // Loads add nodes one behind the other: the lines of the ones to come
+  // are on their way while this one is filled.
+  nodeArena_.PrefetchAhead(4 * sizeof(TTreeNode));
+  nodeArena_.PrefetchAhead(4 * sizeof(TTreeNode) + 64);
+  return place;
+}
+
+inline TTreeNode* TTreeModel::NewNode(TTreeNode* parent, std::string_view text) {
+  return new (NodePlace()) TTreeNode(this, parent, text);
 }
 
 void TTreeModel::Destroy(TTreeNode* node, bool keepPlace) {
@@ -232,35 +235,30 @@ void TTreeModel::AddViewedFiles(TTreeNode* parent, std::span<const ViewedFile> f
   std::array<TTreeNode*, kViewedRun> made;
   for (std::size_t from = 0; from < files.size(); from += kViewedRun) {
     const std::span<const ViewedFile> run = files.subspan(from, std::min(kViewedRun, files.size() - from));
-    MakeViewedFiles(parent, run, made.data());
+    const int first = static_cast<int>(list.size());
+    MakeViewedFiles(parent, run, first, made.data());
     // The run's nodes are complete before the observer hears of them: it is
     // told once, of the run, and of no change of each.
-    const int first = static_cast<int>(list.size());
     const int count = static_cast<int>(run.size());
     if (observer_) observer_->NodesAboutToBeAppended(parent, first, count);
-    for (int i = 0; i < count; ++i) {
-      TTreeNode* node = made[static_cast<std::size_t>(i)];
-      node->index_ = first + i;
-      list.push_back(node);  // within the capacity reserved above: it does not throw
-    }
+    list.insert(list.end(), made.data(), made.data() + count);  // within the capacity reserved above
     if (observer_) observer_->NodesAppended(parent, first, count);
   }
 }
 
-void TTreeModel::MakeViewedFiles(TTreeNode* parent, std::span<const ViewedFile> files, TTreeNode** made) {
+void TTreeModel::MakeViewedFiles(TTreeNode* parent, std::span<const ViewedFile> files, int first, TTreeNode** made) {
   // One piece of the arena for the whole run, unless places of deleted
   // nodes are waiting to be filled.
-  const bool fresh = freeSlots_.empty();
-  std::size_t stride = 0;
-  auto* run = fresh ? static_cast<unsigned char*>(nodeArena_.TakeRun(files.size(), sizeof(TTreeNode), kNodeAlign, &stride))
-                    : nullptr;
   std::size_t i = 0;
   try {
-    for (; i < files.size(); ++i) {
-      const ViewedFile& f = files[i];
-      TTreeNode* node = fresh ? new (run + i * stride) TTreeNode(this, parent, f.text) : NewNode(parent, f.text);
-      FillViewedRecord(node, f.imageIndex, f.bytes, f.size);
-      made[i] = node;
+    if (freeSlots_.empty()) {
+      std::size_t stride = 0;
+      auto* run = static_cast<unsigned char*>(nodeArena_.TakeRun(files.size(), sizeof(TTreeNode), kNodeAlign, &stride));
+      for (; i < files.size(); ++i)
+        made[i] = new (run + i * stride) TTreeNode(this, parent, files[i], first + static_cast<int>(i));
+    } else {
+      for (; i < files.size(); ++i)
+        made[i] = new (NodePlace()) TTreeNode(this, parent, files[i], first + static_cast<int>(i));
     }
   } catch (...) {
     while (i > 0) Destroy(made[--i], false);

@@ -5,6 +5,7 @@
 // GetNext ...). The Qt tree control shows it through a TreeObserver.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -50,13 +51,19 @@ struct TNodeData {
 
 class TTreeModel;
 
-// A file an image load adds, for TTreeModel::AddViewedFiles: its name, its
+// A file an image load adds, for TTreeModel::AddViewedFiles: its name (the
+// `length` characters at `start` of a copy of its 12-byte name field), its
 // images and the `size` bytes at `bytes` its record views.
 struct ViewedFile {
-  std::string_view text;
+  static constexpr std::size_t kFieldBytes = 12;
+  std::array<char, kFieldBytes> field{};
+  std::uint8_t start = 0;  // 1 behind a "~" that is not part of the name
+  std::uint8_t length = 0;
+  int imageIndex = 0;
   const std::uint8_t* bytes = nullptr;
   std::int32_t size = 0;
-  int imageIndex = 0;
+
+  std::string_view Text() const { return std::string_view(field.data() + start, length); }
 };
 
 class TTreeNode {
@@ -111,6 +118,21 @@ class TTreeNode {
   // Nodes are made and destroyed by their TTreeModel only, in its arena.
   TTreeNode(TTreeModel* owner, TTreeNode* parent, std::string_view text)
       : text_(text), parent_(parent), owner_(owner) {}
+  // A loaded file, the `index`th child of `parent`, complete in one step:
+  // its text is copied as the whole field (a move of fixed size) and cut
+  // to its length.
+  TTreeNode(TTreeModel* owner, TTreeNode* parent, const ViewedFile& f, int index)
+      : record_{f.size, 0, NodeBytes::ViewOf(f.bytes, static_cast<std::size_t>(f.size) + 1)},
+        text_(f.start == 0 ? std::string(f.field.data(), ViewedFile::kFieldBytes)
+                           : std::string(f.field.data() + 1, ViewedFile::kFieldBytes - 1)),
+        index_(index),
+        data_(&record_),
+        parent_(parent),
+        owner_(owner),
+        ImageIndex(f.imageIndex),
+        SelectedIndex(f.imageIndex) {
+    text_.erase(f.length);
+  }
   ~TTreeNode() = default;
   const std::vector<TTreeNode*>& siblings() const;
 
@@ -201,11 +223,14 @@ class TTreeModel {
   friend class TTreeNode;
   std::vector<TTreeNode*>& childList(TTreeNode* parent) { return parent ? parent->children_ : roots_; }
   static void Renumber(std::vector<TTreeNode*>& list, std::size_t from);
+  // The memory for the next node: a place of a deleted node, or the arena's.
+  void* NodePlace();
   TTreeNode* NewNode(TTreeNode* parent, std::string_view text);
   // A fresh node's images and its record, a view of `size` bytes at `src`.
   static void FillViewedRecord(TTreeNode* node, int imageIndex, const std::uint8_t* src, std::int32_t size);
-  // The nodes of `files`, children of `parent` not yet in its list, into `made`.
-  void MakeViewedFiles(TTreeNode* parent, std::span<const ViewedFile> files, TTreeNode** made);
+  // The nodes of `files`, children `first` and on of `parent` not yet in
+  // its list, into `made`.
+  void MakeViewedFiles(TTreeNode* parent, std::span<const ViewedFile> files, int first, TTreeNode** made);
   // Destroys `node` and everything below it; its place in the list is the
   // caller's. `keepPlace`: their places go to freeSlots_ for later nodes.
   void Destroy(TTreeNode* node, bool keepPlace);

@@ -3,10 +3,13 @@
 // never points into the arena, and an emptied tree gives its memory back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -422,19 +425,30 @@ struct RecordingObserver : TreeObserver {
 
 struct LoadedNames {
   std::vector<std::string> names;
+  std::vector<std::array<char, 12>> fields;  // the names as an image's table holds them
   std::vector<std::size_t> starts;
   std::vector<std::int32_t> sizes;
 };
 
 // 700 files (more than two runs): types of every kind and case, a reserved
-// name behind its "~", stills in the middle, a file of 0 bytes.
+// name behind its "~", names that fill the whole field, stills in the
+// middle, a file of 0 bytes. Behind a name's zero byte its field holds
+// other bytes, as fields of images may.
 LoadedNames SevenHundredFiles() {
   static const char* const kExt[] = {".cli", ".APz", ".lui", ".cPi", ".pai", ".mpz", ".imi", ".ICz", ".daz", ".xyz", ""};
   LoadedNames l;
   std::size_t at = 0;
   for (int i = 0; i < 700; ++i) {
-    std::string name = i == 5 ? "~con.pai" : i == 300 || i == 301 ? "s" + std::to_string(i) + ".fnu"
-                                                               : "f" + std::to_string(i) + kExt[i % 11];
+    std::string name = i == 5   ? "~con.pai"
+                       : i == 9 ? "abcdefgh.daz"
+                       : i == 12 ? "~bcdefgh.paz"
+                       : i == 300 || i == 301 ? "s" + std::to_string(i) + ".fnu"
+                                             : "f" + std::to_string(i) + kExt[i % 11];
+    std::array<char, 12> field;
+    field.fill('Z');
+    std::copy(name.begin(), name.end(), field.begin());
+    if (name.size() < field.size()) field[name.size()] = 0;
+    l.fields.push_back(field);
     l.names.push_back(name);
     l.starts.push_back(at);
     l.sizes.push_back(i == 7 ? 0 : 3 + i % 5);
@@ -472,7 +486,8 @@ TEST(ViewedFiles, AddedARunAtATimeAsOneByOne) {
       } else {
         told.calls.clear();
         ViewedFileAdder adder(modules[k], *tree);
-        for (std::size_t i = 0; i < l.names.size(); ++i) adder.Add(image->data() + l.starts[i], l.sizes[i], l.names[i]);
+        for (std::size_t i = 0; i < l.names.size(); ++i)
+          adder.Add(image->data() + l.starts[i], l.sizes[i], std::string_view(l.fields[i].data(), l.names[i].size()));
         adder.Flush();
       }
       stills[k++] = StillFileList;
@@ -480,6 +495,9 @@ TEST(ViewedFiles, AddedARunAtATimeAsOneByOne) {
     const auto expected = Shapes(modules[0], *image);
     ASSERT_EQ(expected.size(), 700u);
     EXPECT_EQ(expected[5].text, "con.pai");
+    EXPECT_EQ(expected[9].text, "abcdefgh.daz");
+    EXPECT_EQ(expected[12].text, "bcdefgh.paz");
+    EXPECT_EQ(expected[12].image, kTypePanel);
     EXPECT_EQ(expected[3].image, kTypeScript);
     EXPECT_EQ(expected[10].image, kTypeOther);
     EXPECT_EQ(expected[7].size, 0);
@@ -500,7 +518,14 @@ TEST(ViewedFiles, EveryNodeOfARunEndsInAPoisonedGap) {
   TTreeModel tree;
   tree.KeepAlive(std::shared_ptr<const void>(image));
   TTreeNode* module = AddFileNode(nullptr, 0, "MOD", nullptr, tree);
-  std::vector<ViewedFile> files(3, ViewedFile{"f.daz", image->data(), 8, kTypeData});
+  ViewedFile f;
+  const std::string_view name = "f.daz";
+  std::copy(name.begin(), name.end(), f.field.begin());
+  f.length = static_cast<std::uint8_t>(name.size());
+  f.imageIndex = kTypeData;
+  f.bytes = image->data();
+  f.size = 8;
+  std::vector<ViewedFile> files(3, f);
   tree.AddViewedFiles(module, files);
   for (int i = 0; i < 3; ++i) {
     const auto* node = reinterpret_cast<const char*>(module->Item(i));
