@@ -144,9 +144,9 @@ TTreeNode* AddFileNodeViewingImage(const std::uint8_t* Data, std::int32_t Size, 
 
 // The files of one directory of an image load: what AddFileNodeViewingImage
 // does for each, in the same order, handed to the tree a few hundred at a
-// time (TTreeModel::AddViewedFiles): Flush before the tree is used
-// otherwise. Each Name lies at the start of a 12-byte name field (a file
-// entry's), all of which Add copies.
+// time (TTreeModel::FileRun): Flush before the tree is used otherwise.
+// Each Name lies at the start of a 12-byte name field (a file entry's), all
+// of which is read.
 class ViewedFileAdder {
  public:
   ViewedFileAdder(TTreeNode* Parent, TTreeModel& Tree);
@@ -158,30 +158,28 @@ class ViewedFileAdder {
     // A still goes into the still list, and a file in front of its parent:
     // those, and a record without bytes to view, take the one-by-one way.
     const bool still = text.size() >= 4 && std::memcmp(text.data() + text.size() - 4, ".fnu", 4) == 0;
-    if (belowFile_ || !Data || Size < 0 || still) {
+    if (belowFile_ || !Data || Size < 0 || still) [[unlikely]] {
       AddOneByOne(Data, Size, Name);
       return;
     }
-    ViewedFile& f = files_[held_++];
-    std::memcpy(f.field.data(), Name.data(), ViewedFile::kFieldBytes);
+    ViewedFile f;
+    f.field = Name.data();
     f.start = static_cast<std::uint8_t>(text.data() - Name.data());
     f.length = static_cast<std::uint8_t>(text.size());
     f.imageIndex = FileTypeOfName(text, false);
     f.bytes = Data;
     f.size = Size;
-    if (held_ == kHeld) Flush();
+    run_.Make(f);
   }
   // Adds the files held back.
-  void Flush();
+  void Flush() { run_.Append(); }
 
  private:
   void AddOneByOne(const std::uint8_t* Data, std::int32_t Size, std::string_view Name);
-  static constexpr std::size_t kHeld = 256;
   TTreeNode* parent_;
   TTreeModel& tree_;
   bool belowFile_;  // the parent is a file: the files go in front of it
-  std::size_t held_ = 0;
-  std::array<ViewedFile, kHeld> files_;
+  TTreeModel::FileRun run_;
 };
 
 // The HDL proc trailer behind the code of a file under the "HDL" root:

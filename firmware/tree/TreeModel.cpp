@@ -8,11 +8,6 @@
 
 namespace vespera {
 
-namespace {
-// Nodes start on a cache line: what emptying the tree reads of a node lies in one line.
-constexpr std::size_t kNodeAlign = 64;
-}  // namespace
-
 void TNodeData::Assign(const std::uint8_t* src, std::int32_t size) {
   if (size < 0) size = 0;
   const auto n = static_cast<std::size_t>(size);
@@ -111,7 +106,7 @@ void TTreeModel::Renumber(std::vector<TTreeNode*>& list, std::size_t from) {
   for (std::size_t i = from; i < list.size(); ++i) list[i]->index_ = static_cast<int>(i);
 }
 
-inline void* TTreeModel::NodePlace() {
+void* TTreeModel::NodePlace() {
   if (!freeSlots_.empty()) {
     void* place = freeSlots_.back();
     freeSlots_.pop_back();
@@ -220,50 +215,41 @@ void TTreeModel::FillViewedRecord(TTreeNode* node, int imageIndex, const std::ui
   node->record_.Size = size;
 }
 
-namespace {
-// Files an image load adds are made and appended a run at a time (a run's
-// nodes stay well inside a quarter of a block, the most Take cuts from a
-// block it shares).
-constexpr std::size_t kViewedRun = 256;
-}  // namespace
+TTreeModel::FileRun::~FileRun() {
+  for (std::size_t i = 0; i < count_; ++i) tree_.Destroy(made_[i], false);
+  EndPiece();
+}
 
-void TTreeModel::AddViewedFiles(TTreeNode* parent, std::span<const ViewedFile> files) {
-  static_assert(kViewedRun * (sizeof(TTreeNode) + 2 * kNodeAlign) <= NodeArena::kBlockBytes / 4);
-  auto& list = childList(parent);
-  const std::size_t needed = list.size() + files.size();
-  if (needed > list.capacity()) list.reserve(std::max(needed, 2 * list.capacity()));
-  std::array<TTreeNode*, kViewedRun> made;
-  for (std::size_t from = 0; from < files.size(); from += kViewedRun) {
-    const std::span<const ViewedFile> run = files.subspan(from, std::min(kViewedRun, files.size() - from));
-    const int first = static_cast<int>(list.size());
-    MakeViewedFiles(parent, run, first, made.data());
-    // The run's nodes are complete before the observer hears of them: it is
-    // told once, of the run, and of no change of each.
-    const int count = static_cast<int>(run.size());
-    if (observer_) observer_->NodesAboutToBeAppended(parent, first, count);
-    list.insert(list.end(), made.data(), made.data() + count);  // within the capacity reserved above
-    if (observer_) observer_->NodesAppended(parent, first, count);
+void TTreeModel::FileRun::Start() {
+  first_ = static_cast<int>(tree_.childList(parent_).size());
+  // A whole run's places in one step (kMost of them stay well inside a
+  // quarter of a block, the most Take cuts from a block it shares).
+  static_assert(kMost * (sizeof(TTreeNode) + 2 * kNodeAlign) <= NodeArena::kBlockBytes / 4);
+  if (tree_.freeSlots_.empty()) {
+    piece_ = static_cast<unsigned char*>(tree_.nodeArena_.TakeRun(kMost, sizeof(TTreeNode), kNodeAlign, &stride_));
+    mark_ = tree_.nodeArena_.Mark();
   }
 }
 
-void TTreeModel::MakeViewedFiles(TTreeNode* parent, std::span<const ViewedFile> files, int first, TTreeNode** made) {
-  // One piece of the arena for the whole run, unless places of deleted
-  // nodes are waiting to be filled.
-  std::size_t i = 0;
-  try {
-    if (freeSlots_.empty()) {
-      std::size_t stride = 0;
-      auto* run = static_cast<unsigned char*>(nodeArena_.TakeRun(files.size(), sizeof(TTreeNode), kNodeAlign, &stride));
-      for (; i < files.size(); ++i)
-        made[i] = new (run + i * stride) TTreeNode(this, parent, files[i], first + static_cast<int>(i));
-    } else {
-      for (; i < files.size(); ++i)
-        made[i] = new (NodePlace()) TTreeNode(this, parent, files[i], first + static_cast<int>(i));
-    }
-  } catch (...) {
-    while (i > 0) Destroy(made[--i], false);
-    throw;
-  }
+void TTreeModel::FileRun::EndPiece() {
+  if (!piece_) return;
+  tree_.nodeArena_.GiveBack(piece_ + count_ * stride_, mark_);
+  piece_ = nullptr;
+}
+
+void TTreeModel::FileRun::Append() {
+  EndPiece();
+  if (count_ == 0) return;
+  auto& list = tree_.childList(parent_);
+  const std::size_t needed = list.size() + count_;
+  if (needed > list.capacity()) list.reserve(std::max(needed, 2 * list.capacity()));
+  const int count = static_cast<int>(count_);
+  // The run's nodes are complete before the observer hears of them: it is
+  // told once, of the run, and of no change of each.
+  if (TreeObserver* o = tree_.observer_) o->NodesAboutToBeAppended(parent_, first_, count);
+  list.insert(list.end(), made_.data(), made_.data() + count_);  // within the capacity reserved above
+  count_ = 0;
+  if (TreeObserver* o = tree_.observer_) o->NodesAppended(parent_, first_, count);
 }
 
 void TTreeModel::ReserveChildren(TTreeNode* parent, std::size_t count) {

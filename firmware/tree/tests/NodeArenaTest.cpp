@@ -86,6 +86,26 @@ TEST(NodeArena, PiecesAreAlignedApartAndLargeOnesGetABlockOfTheirOwn) {
   EXPECT_NE(arena.Take(10, 8), nullptr) << "an arena is usable again after Release";
 }
 
+TEST(NodeArena, TheUnusedEndOfTheLastPieceGoesBackOnlyWhileNothingStandsBehindIt) {
+  NodeArena arena;
+  std::size_t stride = 0;
+  auto* run = static_cast<std::uint8_t*>(arena.TakeRun(8, 100, 64, &stride));
+  arena.GiveBack(run + 3 * stride, arena.Mark());
+  // The next piece takes the first place not used.
+  EXPECT_EQ(arena.Take(100, 64), run + 3 * stride);
+#if defined(VESPERA_TEST_ASAN)
+  EXPECT_FALSE(__asan_address_is_poisoned(run + 3 * stride + 99));
+  EXPECT_TRUE(__asan_address_is_poisoned(run + 3 * stride + 100));
+#endif
+  // A piece taken behind the run: its end stays as it is.
+  auto* second = static_cast<std::uint8_t*>(arena.TakeRun(8, 100, 64, &stride));
+  const void* mark = arena.Mark();
+  auto* behind = static_cast<std::uint8_t*>(arena.Take(10, 1));
+  arena.GiveBack(second + stride, mark);
+  EXPECT_GT(arena.Take(10, 1), behind);
+  for (int i = 0; i < 8; ++i) std::memset(second + i * stride, 1, 100);
+}
+
 #if defined(VESPERA_TEST_ASAN)
 TEST(NodeArena, TheBytesBehindAPieceArePoisoned) {
   NodeArena arena;
@@ -518,19 +538,79 @@ TEST(ViewedFiles, EveryNodeOfARunEndsInAPoisonedGap) {
   TTreeModel tree;
   tree.KeepAlive(std::shared_ptr<const void>(image));
   TTreeNode* module = AddFileNode(nullptr, 0, "MOD", nullptr, tree);
+  const char field[ViewedFile::kFieldBytes] = "f.daz";
   ViewedFile f;
-  const std::string_view name = "f.daz";
-  std::copy(name.begin(), name.end(), f.field.begin());
-  f.length = static_cast<std::uint8_t>(name.size());
+  f.field = field;
+  f.length = 5;
   f.imageIndex = kTypeData;
   f.bytes = image->data();
   f.size = 8;
-  std::vector<ViewedFile> files(3, f);
-  tree.AddViewedFiles(module, files);
-  for (int i = 0; i < 3; ++i) {
+  TTreeModel::FileRun run(tree, module);
+  for (int i = 0; i < 3; ++i) run.Make(f);
+  run.Append();  for (int i = 0; i < 3; ++i) {
     const auto* node = reinterpret_cast<const char*>(module->Item(i));
     EXPECT_FALSE(__asan_address_is_poisoned(node + sizeof(TTreeNode) - 1)) << i;
     EXPECT_TRUE(__asan_address_is_poisoned(node + sizeof(TTreeNode))) << i;
   }
 }
 #endif
+
+// Files between stills: each still ends a run, and the run gives the places
+// it did not use back, so the nodes take no more memory than one by one.
+TEST(ViewedFiles, RunsCutShortByStillsTakeNoMoreMemory) {
+  auto image = std::make_shared<Bytes>(Pattern(64, 3));
+  std::vector<std::array<char, 12>> fields;
+  for (int i = 0; i < 1200; ++i) {
+    std::array<char, 12> field{};
+    const std::string name = (i % 2 ? "s" : "f") + std::to_string(i) + (i % 2 ? ".fnu" : ".daz");
+    std::copy(name.begin(), name.end(), field.begin());
+    fields.push_back(field);
+  }
+  TTreeModel oneByOne, inRuns;
+  for (TTreeModel* tree : {&oneByOne, &inRuns}) {
+    tree->KeepAlive(std::shared_ptr<const void>(image));
+    TTreeNode* module = AddFileNode(nullptr, 0, "MOD", nullptr, *tree);
+    ViewedFileAdder adder(module, *tree);
+    for (const auto& field : fields) {
+      const std::string_view name(field.data(), std::strlen(field.data()));
+      if (tree == &oneByOne)
+        AddFileNodeViewingImage(image->data(), 8, name, module, *tree);
+      else
+        adder.Add(image->data(), 8, name);
+    }
+    adder.Flush();
+    ASSERT_EQ(module->Count(), 1200);
+    EXPECT_EQ(module->Item(1199)->Index(), 1199);
+  }
+  StillFileList.clear();
+  EXPECT_LE(inRuns.MemoryHeld(), oneByOne.MemoryHeld() + NodeArena::kBlockBytes);
+}
+
+// Nodes made and not appended (a load that stops inside a module) are not
+// in the tree, nobody hears of them, and they are destroyed with their run.
+TEST(ViewedFiles, ARunNotAppendedLeavesTheTreeAsItWas) {
+  auto image = std::make_shared<Bytes>(Pattern(64, 4));
+  TTreeModel tree;
+  tree.KeepAlive(std::shared_ptr<const void>(image));
+  RecordingObserver told;
+  TTreeNode* module = AddFileNode(nullptr, 0, "MOD", nullptr, tree);
+  tree.SetObserver(&told);
+  const char field[ViewedFile::kFieldBytes] = "f.daz";
+  ViewedFile f;
+  f.field = field;
+  f.length = 5;
+  f.bytes = image->data();
+  f.size = 8;
+  {
+    TTreeModel::FileRun run(tree, module);
+    for (int i = 0; i < 300; ++i) run.Make(f);  // the first 256 are appended when the run is full
+  }
+  EXPECT_EQ(module->Count(), 256);
+  EXPECT_EQ(told.calls, std::vector<std::string>{"append 0+256"});
+  tree.SetObserver(nullptr);
+  ViewedFileAdder more(module, tree);
+  more.Add(image->data(), 8, std::string_view(field, 5));
+  more.Flush();
+  EXPECT_EQ(module->Count(), 257);
+  EXPECT_EQ(module->Item(256)->Index(), 256);
+}
