@@ -14,6 +14,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "base/messages/LangMessages.h"
 #include "base/messages/MessageIds.h"
 #include "base/messages/Prompter.h"
@@ -334,31 +338,66 @@ inline std::uint32_t EntryWord(const std::uint8_t* q, bool bigEndian) {
   return bigEndian ? __builtin_bswap32(le) : le;
 }
 
-// The 12-byte name field of a file entry up to its first zero byte (read
-// for every file of an image: eight and four bytes at a time).
-inline std::string_view NameField12(const std::uint8_t* p) {
+// The name of the file entry at `p`: its 12-byte name field up to its first
+// zero byte (read for every file of an image; the first 16 of the entry's
+// 20 bytes are read at once).
+inline std::string_view EntryName(const std::uint8_t* p) {
+  static_assert(kFileEntrySize >= 16);
   std::size_t n = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    // The lowest byte marked is the first zero byte (a marked byte above
-    // it may be a borrow's, never one below).
-    auto zeros = [](std::uint64_t v) { return (v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull; };
-    std::uint64_t head = 0;
-    std::uint32_t tail = 0;
-    std::memcpy(&head, p, 8);
-    std::memcpy(&tail, p + 8, 4);
-    if (const std::uint64_t z = zeros(head)) {
-      n = static_cast<std::size_t>(std::countr_zero(z)) / 8;
-    } else {
-      const std::uint64_t t = zeros(std::uint64_t{tail} | 0xFFFFFFFF00000000ull);
-      n = t ? 8 + static_cast<std::size_t>(std::countr_zero(t)) / 8 : 12;
-    }
-  } else {
-    while (n < 12 && p[n] != 0) ++n;
-  }
+#if defined(__SSE2__)
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  // Bit 12 stands for the end of the field.
+  const auto zeros = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128()))) | 0x1000u;
+  n = static_cast<std::size_t>(std::countr_zero(zeros));
+#else
+  while (n < 12 && p[n] != 0) ++n;
+#endif
   return std::string_view(reinterpret_cast<const char*>(p), n);
 }
 
 }  // namespace
+
+// One module's file table as WalkModules reads it.
+struct TableWalk {
+  TFirmware& fw;
+  const WalkedModule& mod;
+  const std::string& moduleName;
+  std::int64_t imageSize;
+  std::uint64_t byteBudget;
+  const FileHook& onFile;
+};
+
+// Adds the files of the `mod.fileCount` entries at `table`, all of which lie
+// inside the image, to `files` in order (this runs for every file of an
+// image); returns `bytesCopied` with their sizes added.
+template <bool BigEndian>
+std::uint64_t AddTableFiles(const TableWalk& w, const std::uint8_t* table, std::uint64_t bytesCopied,
+                            ViewedFileAdder& files) {
+  const std::uint8_t* const data = w.fw.Data.data();
+  const bool hooked = static_cast<bool>(w.onFile);
+  const std::uint8_t* const end = table + std::uint64_t{w.mod.fileCount} * kFileEntrySize;
+  for (const std::uint8_t* fe = table; fe != end; fe += kFileEntrySize) {
+    const std::int64_t start = w.mod.dataOffset + EntryWord(fe + 12, BigEndian);
+    const std::int64_t len = EntryWord(fe + 16, BigEndian);
+    const std::string_view fileName = EntryName(fe);
+    // A file whose bytes end exactly at the end of the image is kept.
+    if (start < 0 || start + len > w.imageSize) [[unlikely]] {
+      NoteUnread(w.fw, w.moduleName + "/" + std::string(fileName));
+      continue;
+    }
+    bytesCopied += static_cast<std::uint64_t>(len);
+    if (bytesCopied > w.byteBudget) [[unlikely]]
+      throw BadImage{};
+    files.Add(data + start, static_cast<std::int32_t>(len), fileName);
+    if (hooked) [[unlikely]] {
+      // The hook may look at the file's node.
+      files.Flush();
+      w.onFile(w.mod, static_cast<std::uint64_t>(start + len));
+    }
+  }
+  files.Flush();
+  return bytesCopied;
+}
 
 WalkResult WalkModules(TFirmware& fw, TTreeNode* root, const DirLayout& d, const FileHook& onFile,
                        const ModuleHook& onModuleDone) {
@@ -410,27 +449,9 @@ WalkResult WalkModules(TFirmware& fw, TTreeNode* root, const DirLayout& d, const
       // are read without a check of their own.
       const std::uint8_t* table = fw.Data.data() + mod.tableOffset;
       ViewedFileAdder files(mod.node, *fw.Tree);
-      for (std::uint64_t k = 0; k < mod.fileCount; ++k) {
-        const std::uint8_t* fe = table + k * kFileEntrySize;
-        const std::int64_t off = EntryWord(fe + 12, d.bigEndian);
-        const std::int64_t len = EntryWord(fe + 16, d.bigEndian);
-        const std::int64_t start = mod.dataOffset + off;
-        // A file whose bytes end exactly at the end of the image is kept.
-        const std::string_view fileName = NameField12(fe);
-        if (start < 0 || start + len > size) {
-          NoteUnread(fw, name + "/" + std::string(fileName));
-          continue;
-        }
-        bytesCopied += static_cast<std::uint64_t>(len);
-        if (bytesCopied > byteBudget) throw BadImage{};
-        files.Add(fw.Data.data() + start, static_cast<std::int32_t>(len), fileName);
-        if (onFile) {
-          // The hook may look at the file's node.
-          files.Flush();
-          onFile(mod, static_cast<std::uint64_t>(start + len));
-        }
-      }
-      files.Flush();
+      const TableWalk walk{fw, mod, name, size, byteBudget, onFile};
+      bytesCopied = d.bigEndian ? AddTableFiles<true>(walk, table, bytesCopied, files)
+                                : AddTableFiles<false>(walk, table, bytesCopied, files);
     }
     w.modules.push_back(mod);
     if (onModuleDone) onModuleDone(mod);

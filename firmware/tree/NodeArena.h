@@ -59,6 +59,18 @@ class NodeArena {
     for (std::size_t i = 0; kGap != 0 && i + 1 < count; ++i) Poison(run + i * *stride + bytes, *stride - bytes);
     return run;
   }
+  // Where the next piece would begin: after a Take, the end of that piece.
+  const void* Mark() const { return next_; }
+  // Gives back the unused end of the last piece taken, from `from` on, if
+  // the arena still stands at `mark` (the Mark right after that piece was
+  // taken): the next pieces are cut from `from`. Otherwise (pieces were
+  // taken behind it, or `from` lies past its end) the end stays unused.
+  void GiveBack(void* from, const void* mark) {
+    auto* start = static_cast<unsigned char*>(from);
+    if (mark != next_ || start >= next_) return;
+    Poison(start, static_cast<std::size_t>(next_ - start));
+    next_ = start;
+  }
   // Asks the cache for the memory `distance` bytes beyond the next piece,
   // to be written (a loader cutting thousands of pieces one after the other).
   void PrefetchAhead(std::size_t distance) const {

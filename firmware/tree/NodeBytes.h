@@ -99,6 +99,8 @@ class NodeBytes {
     size_ = static_cast<std::uint32_t>(n);
     kind_ = bytes != nullptr ? Kind::Viewed : Kind::None;
   }
+  // View in one step, for a record made with it: `bytes` is not null.
+  static NodeBytes ViewOf(const std::uint8_t* bytes, std::size_t n) { return NodeBytes(bytes, n); }
   // Whether the bytes are held in the tree's arena.
   bool Held() const { return kind_ == Kind::Held; }
   // Whether the bytes are a view of an image the tree keeps.
@@ -115,6 +117,9 @@ class NodeBytes {
 
  private:
   enum class Kind : std::uint8_t { None, Own, Held, Viewed };
+
+  NodeBytes(const std::uint8_t* viewed, std::size_t n)
+      : data_(const_cast<std::uint8_t*>(viewed)), size_(static_cast<std::uint32_t>(n)), kind_(Kind::Viewed) {}
 
   // A view's copy of its own; its last byte (the image's next byte) becomes
   // the zero byte that ends own bytes.

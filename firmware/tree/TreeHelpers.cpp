@@ -240,18 +240,11 @@ TTreeNode* AddFileNodeViewingImage(const std::uint8_t* Data, std::int32_t Size, 
 }
 
 ViewedFileAdder::ViewedFileAdder(TTreeNode* Parent, TTreeModel& Tree)
-    : parent_(Parent), tree_(Tree), belowFile_(Parent && !Parent->IsDirectory()) {}
+    : parent_(Parent), tree_(Tree), belowFile_(Parent && !Parent->IsDirectory()), run_(Tree, Parent) {}
 
 void ViewedFileAdder::AddOneByOne(const std::uint8_t* Data, std::int32_t Size, std::string_view Name) {
   Flush();
   AddFileNodeViewingImage(Data, Size, Name, parent_, tree_);
-}
-
-void ViewedFileAdder::Flush() {
-  if (held_ == 0) return;
-  const std::size_t n = held_;
-  held_ = 0;
-  tree_.AddViewedFiles(parent_, std::span<const ViewedFile>(files_.data(), n));
 }
 
 std::int32_t HdlCodeLength(const TNodeData& Data) {

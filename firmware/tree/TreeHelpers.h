@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -48,30 +49,69 @@ inline void DropTilde(std::string_view& name) {
   if (name.size() > 1 && name.front() == '~') name.remove_prefix(1);
 }
 
+namespace detail {
+
+// The last four characters of a name of four or more as a number, the
+// first of them in the lowest byte.
+inline std::uint32_t LastFour(std::string_view Name) {
+  const char* p = Name.data() + Name.size() - 4;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::uint32_t w;
+    std::memcpy(&w, p, 4);
+    return w;
+  } else {
+    auto at = [p](int i) { return std::uint32_t{static_cast<unsigned char>(p[i])}; };
+    return at(0) | at(1) << 8 | at(2) << 16 | at(3) << 24;
+  }
+}
+
+// The object types by ".ab" (a dot and two small letters, as LastFour reads
+// them without the last character), in 32 places found by multiplying: no
+// two types share a place (checked below), and an empty place holds 0,
+// which no ".ab" equals.
+struct TypePlace {
+  std::uint32_t key = 0;
+  std::uint8_t type = kTypeOther;
+};
+constexpr std::uint32_t TypeKey(char a, char b) {
+  return std::uint32_t{'.'} | std::uint32_t(static_cast<unsigned char>(a)) << 8 |
+         std::uint32_t(static_cast<unsigned char>(b)) << 16;
+}
+constexpr std::size_t TypePlaceOf(std::uint32_t key) { return (key * 0xAF31u) >> 27; }
+struct TypePlaces {
+  std::array<TypePlace, 32> places{};
+  bool distinct = true;
+};
+constexpr TypePlaces MakeTypePlaces() {
+  constexpr TypePlace kTypes[] = {
+      {TypeKey('c', 'l'), kTypeClass},       {TypeKey('a', 'p'), kTypeApplication}, {TypeKey('l', 'u'), kTypePalette},
+      {TypeKey('c', 'p'), kTypeScript},      {TypeKey('p', 'a'), kTypePanel},       {TypeKey('m', 'p'), kTypeTextStrings},
+      {TypeKey('i', 'm'), kTypeImage},       {TypeKey('i', 'c'), kTypeIconLibrary}, {TypeKey('d', 'a'), kTypeData}};
+  TypePlaces t;
+  for (const TypePlace& k : kTypes) {
+    TypePlace& place = t.places[TypePlaceOf(k.key)];
+    if (place.key != 0) t.distinct = false;
+    place = k;
+  }
+  return t;
+}
+inline constexpr TypePlaces kTypePlaces = MakeTypePlaces();
+static_assert(kTypePlaces.distinct);
+
+}  // namespace detail
+
 // The object type of a file name from the three characters before its last
 // one (".cpi" and ".cpz" are both scripts); IsHdl gives kTypeHdlProc.
 inline std::uint8_t FileTypeOfName(std::string_view Name, bool IsHdl) {
   if (IsHdl) return kTypeHdlProc;
   if (Name.size() < 4) return kTypeOther;
-  // The two characters behind the dot four characters from the end,
+  // The dot four characters from the end and the two characters behind it,
   // without regard to the case of A-Z: every type is named by two small
   // letters, and a byte with bit 5 set equals one only when it is that
   // letter or its capital (this runs for every file of an image).
-  const char* ext = Name.data() + Name.size() - 4;
-  if (ext[0] != '.') return kTypeOther;
-  const unsigned a = static_cast<unsigned char>(ext[1]) | 0x20u, b = static_cast<unsigned char>(ext[2]) | 0x20u;
-  switch (a << 8 | b) {
-    case 'c' << 8 | 'l': return kTypeClass;
-    case 'a' << 8 | 'p': return kTypeApplication;
-    case 'l' << 8 | 'u': return kTypePalette;
-    case 'c' << 8 | 'p': return kTypeScript;
-    case 'p' << 8 | 'a': return kTypePanel;
-    case 'm' << 8 | 'p': return kTypeTextStrings;
-    case 'i' << 8 | 'm': return kTypeImage;
-    case 'i' << 8 | 'c': return kTypeIconLibrary;
-    case 'd' << 8 | 'a': return kTypeData;
-    default: return kTypeOther;
-  }
+  const std::uint32_t key = (detail::LastFour(Name) | 0x00202000u) & 0x00FFFFFFu;
+  const detail::TypePlace& known = detail::kTypePlaces.places[detail::TypePlaceOf(key)];
+  return known.key == key ? known.type : std::uint8_t{kTypeOther};
 }
 
 // True for the files stored unpacked in every image: names ending exactly
@@ -104,8 +144,9 @@ TTreeNode* AddFileNodeViewingImage(const std::uint8_t* Data, std::int32_t Size, 
 
 // The files of one directory of an image load: what AddFileNodeViewingImage
 // does for each, in the same order, handed to the tree a few hundred at a
-// time (TTreeModel::AddViewedFiles). A name is read where it lies until
-// its file is added: Flush before the image or the tree is used otherwise.
+// time (TTreeModel::FileRun): Flush before the tree is used otherwise.
+// Each Name lies at the start of a 12-byte name field (a file entry's), all
+// of which is read.
 class ViewedFileAdder {
  public:
   ViewedFileAdder(TTreeNode* Parent, TTreeModel& Tree);
@@ -117,24 +158,28 @@ class ViewedFileAdder {
     // A still goes into the still list, and a file in front of its parent:
     // those, and a record without bytes to view, take the one-by-one way.
     const bool still = text.size() >= 4 && std::memcmp(text.data() + text.size() - 4, ".fnu", 4) == 0;
-    if (belowFile_ || !Data || Size < 0 || still) {
+    if (belowFile_ || !Data || Size < 0 || still) [[unlikely]] {
       AddOneByOne(Data, Size, Name);
       return;
     }
-    files_[held_++] = ViewedFile{text, Data, Size, FileTypeOfName(text, false)};
-    if (held_ == kHeld) Flush();
+    ViewedFile f;
+    f.field = Name.data();
+    f.start = static_cast<std::uint8_t>(text.data() - Name.data());
+    f.length = static_cast<std::uint8_t>(text.size());
+    f.imageIndex = FileTypeOfName(text, false);
+    f.bytes = Data;
+    f.size = Size;
+    run_.Make(f);
   }
   // Adds the files held back.
-  void Flush();
+  void Flush() { run_.Append(); }
 
  private:
   void AddOneByOne(const std::uint8_t* Data, std::int32_t Size, std::string_view Name);
-  static constexpr std::size_t kHeld = 256;
   TTreeNode* parent_;
   TTreeModel& tree_;
   bool belowFile_;  // the parent is a file: the files go in front of it
-  std::size_t held_ = 0;
-  std::array<ViewedFile, kHeld> files_;
+  TTreeModel::FileRun run_;
 };
 
 // The HDL proc trailer behind the code of a file under the "HDL" root:

@@ -8,11 +8,6 @@
 
 namespace vespera {
 
-namespace {
-// Nodes start on a cache line: what emptying the tree reads of a node lies in one line.
-constexpr std::size_t kNodeAlign = 64;
-}  // namespace
-
 void TNodeData::Assign(const std::uint8_t* src, std::int32_t size) {
   if (size < 0) size = 0;
   const auto n = static_cast<std::size_t>(size);
@@ -111,20 +106,23 @@ void TTreeModel::Renumber(std::vector<TTreeNode*>& list, std::size_t from) {
   for (std::size_t i = from; i < list.size(); ++i) list[i]->index_ = static_cast<int>(i);
 }
 
-inline TTreeNode* TTreeModel::NewNode(TTreeNode* parent, std::string_view text) {
-  void* place;
+void* TTreeModel::NodePlace() {
   if (!freeSlots_.empty()) {
-    place = freeSlots_.back();
+    void* place = freeSlots_.back();
     freeSlots_.pop_back();
     NodeArena::Reuse(place, sizeof(TTreeNode));
-  } else {
-    place = nodeArena_.Take(sizeof(TTreeNode), kNodeAlign);
-    // Loads add nodes one behind the other: the lines of the ones to come
-    // are on their way while this one is filled.
-    nodeArena_.PrefetchAhead(4 * sizeof(TTreeNode));
-    nodeArena_.PrefetchAhead(4 * sizeof(TTreeNode) + 64);
+    return place;
   }
-  return new (place) TTreeNode(this, parent, text);
+  void* place = nodeArena_.Take(sizeof(TTreeNode), kNodeAlign);
+  // Loads add nodes one behind the other: the lines of the ones to come
+  // are on their way while this one is filled.
+  nodeArena_.PrefetchAhead(4 * sizeof(TTreeNode));
+  nodeArena_.PrefetchAhead(4 * sizeof(TTreeNode) + 64);
+  return place;
+}
+
+inline TTreeNode* TTreeModel::NewNode(TTreeNode* parent, std::string_view text) {
+  return new (NodePlace()) TTreeNode(this, parent, text);
 }
 
 void TTreeModel::Destroy(TTreeNode* node, bool keepPlace) {
@@ -217,55 +215,41 @@ void TTreeModel::FillViewedRecord(TTreeNode* node, int imageIndex, const std::ui
   node->record_.Size = size;
 }
 
-namespace {
-// Files an image load adds are made and appended a run at a time (a run's
-// nodes stay well inside a quarter of a block, the most Take cuts from a
-// block it shares).
-constexpr std::size_t kViewedRun = 256;
-}  // namespace
+TTreeModel::FileRun::~FileRun() {
+  for (std::size_t i = 0; i < count_; ++i) tree_.Destroy(made_[i], false);
+  EndPiece();
+}
 
-void TTreeModel::AddViewedFiles(TTreeNode* parent, std::span<const ViewedFile> files) {
-  static_assert(kViewedRun * (sizeof(TTreeNode) + 2 * kNodeAlign) <= NodeArena::kBlockBytes / 4);
-  auto& list = childList(parent);
-  const std::size_t needed = list.size() + files.size();
-  if (needed > list.capacity()) list.reserve(std::max(needed, 2 * list.capacity()));
-  std::array<TTreeNode*, kViewedRun> made;
-  for (std::size_t from = 0; from < files.size(); from += kViewedRun) {
-    const std::span<const ViewedFile> run = files.subspan(from, std::min(kViewedRun, files.size() - from));
-    MakeViewedFiles(parent, run, made.data());
-    // The run's nodes are complete before the observer hears of them: it is
-    // told once, of the run, and of no change of each.
-    const int first = static_cast<int>(list.size());
-    const int count = static_cast<int>(run.size());
-    if (observer_) observer_->NodesAboutToBeAppended(parent, first, count);
-    for (int i = 0; i < count; ++i) {
-      TTreeNode* node = made[static_cast<std::size_t>(i)];
-      node->index_ = first + i;
-      list.push_back(node);  // within the capacity reserved above: it does not throw
-    }
-    if (observer_) observer_->NodesAppended(parent, first, count);
+void TTreeModel::FileRun::Start() {
+  first_ = static_cast<int>(tree_.childList(parent_).size());
+  // A whole run's places in one step (kMost of them stay well inside a
+  // quarter of a block, the most Take cuts from a block it shares).
+  static_assert(kMost * (sizeof(TTreeNode) + 2 * kNodeAlign) <= NodeArena::kBlockBytes / 4);
+  if (tree_.freeSlots_.empty()) {
+    piece_ = static_cast<unsigned char*>(tree_.nodeArena_.TakeRun(kMost, sizeof(TTreeNode), kNodeAlign, &stride_));
+    mark_ = tree_.nodeArena_.Mark();
   }
 }
 
-void TTreeModel::MakeViewedFiles(TTreeNode* parent, std::span<const ViewedFile> files, TTreeNode** made) {
-  // One piece of the arena for the whole run, unless places of deleted
-  // nodes are waiting to be filled.
-  const bool fresh = freeSlots_.empty();
-  std::size_t stride = 0;
-  auto* run = fresh ? static_cast<unsigned char*>(nodeArena_.TakeRun(files.size(), sizeof(TTreeNode), kNodeAlign, &stride))
-                    : nullptr;
-  std::size_t i = 0;
-  try {
-    for (; i < files.size(); ++i) {
-      const ViewedFile& f = files[i];
-      TTreeNode* node = fresh ? new (run + i * stride) TTreeNode(this, parent, f.text) : NewNode(parent, f.text);
-      FillViewedRecord(node, f.imageIndex, f.bytes, f.size);
-      made[i] = node;
-    }
-  } catch (...) {
-    while (i > 0) Destroy(made[--i], false);
-    throw;
-  }
+void TTreeModel::FileRun::EndPiece() {
+  if (!piece_) return;
+  tree_.nodeArena_.GiveBack(piece_ + count_ * stride_, mark_);
+  piece_ = nullptr;
+}
+
+void TTreeModel::FileRun::Append() {
+  EndPiece();
+  if (count_ == 0) return;
+  auto& list = tree_.childList(parent_);
+  const std::size_t needed = list.size() + count_;
+  if (needed > list.capacity()) list.reserve(std::max(needed, 2 * list.capacity()));
+  const int count = static_cast<int>(count_);
+  // The run's nodes are complete before the observer hears of them: it is
+  // told once, of the run, and of no change of each.
+  if (TreeObserver* o = tree_.observer_) o->NodesAboutToBeAppended(parent_, first_, count);
+  list.insert(list.end(), made_.data(), made_.data() + count_);  // within the capacity reserved above
+  count_ = 0;
+  if (TreeObserver* o = tree_.observer_) o->NodesAppended(parent_, first_, count);
 }
 
 void TTreeModel::ReserveChildren(TTreeNode* parent, std::size_t count) {

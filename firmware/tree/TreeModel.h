@@ -5,10 +5,11 @@
 // GetNext ...). The Qt tree control shows it through a TreeObserver.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <span>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,13 +51,20 @@ struct TNodeData {
 
 class TTreeModel;
 
-// A file an image load adds, for TTreeModel::AddViewedFiles: its name, its
-// images and the `size` bytes at `bytes` its record views.
+// A file an image load adds, for TTreeModel::FileRun: its name (the
+// `length` characters at `start` of the 12-byte name field at `field`, all
+// of which is read), its images and the `size` bytes at `bytes` its record
+// views.
 struct ViewedFile {
-  std::string_view text;
+  static constexpr std::size_t kFieldBytes = 12;
+  const char* field = nullptr;
+  std::uint8_t start = 0;  // 1 behind a "~" that is not part of the name
+  std::uint8_t length = 0;
+  int imageIndex = 0;
   const std::uint8_t* bytes = nullptr;
   std::int32_t size = 0;
-  int imageIndex = 0;
+
+  std::string_view Text() const { return std::string_view(field + start, length); }
 };
 
 class TTreeNode {
@@ -111,6 +119,21 @@ class TTreeNode {
   // Nodes are made and destroyed by their TTreeModel only, in its arena.
   TTreeNode(TTreeModel* owner, TTreeNode* parent, std::string_view text)
       : text_(text), parent_(parent), owner_(owner) {}
+  // A loaded file, the `index`th child of `parent`, complete in one step:
+  // its text is copied as the whole name field (a move of fixed size) and
+  // cut to its length.
+  TTreeNode(TTreeModel* owner, TTreeNode* parent, const ViewedFile& f, int index)
+      : record_{f.size, 0, NodeBytes::ViewOf(f.bytes, static_cast<std::size_t>(f.size) + 1)},
+        text_(f.start == 0 ? std::string(f.field, ViewedFile::kFieldBytes)
+                           : std::string(f.field + 1, ViewedFile::kFieldBytes - 1)),
+        index_(index),
+        data_(&record_),
+        parent_(parent),
+        owner_(owner),
+        ImageIndex(f.imageIndex),
+        SelectedIndex(f.imageIndex) {
+    text_.erase(f.length);
+  }
   ~TTreeNode() = default;
   const std::vector<TTreeNode*>& siblings() const;
 
@@ -159,12 +182,47 @@ class TTreeModel {
   // hears of it as of AddChild followed by a change of the node.
   TTreeNode* AddLoadedFile(TTreeNode* parent, std::string_view text, int imageIndex, const std::uint8_t* src,
                            std::int32_t size, bool viewed);
-  // AddLoadedFile(parent, f.text, f.imageIndex, f.bytes, f.size, true) for
-  // each file in order, in one step (the files of a module of an image);
-  // the observer hears of runs of nodes (NodesAboutToBeAppended). Each
-  // `bytes` lies in an image the tree keeps alive and is not null, each
-  // `size` is 0 or more.
-  void AddViewedFiles(TTreeNode* parent, std::span<const ViewedFile> files);
+  // The loaded files of one directory, each made a complete node as it
+  // comes (Make) and appended to the directory's children a run at a time
+  // (Append, and Make when the run is full): the observer hears of each run
+  // once (NodesAboutToBeAppended), not of each node. A made node is not in
+  // the tree until its run is appended; nodes not appended go with the
+  // FileRun. Nothing else adds children to the directory while nodes wait.
+  class FileRun {
+   public:
+    static constexpr std::size_t kMost = 256;
+    FileRun(TTreeModel& tree, TTreeNode* parent) : tree_(tree), parent_(parent) {}
+    ~FileRun();
+    FileRun(const FileRun&) = delete;
+    FileRun& operator=(const FileRun&) = delete;
+    // AddLoadedFile(parent, f.Text(), f.imageIndex, f.bytes, f.size, true)
+    // but for the observer: `f.bytes` lie in an image the tree keeps alive
+    // and are not null, `f.size` is 0 or more.
+    void Make(const ViewedFile& f) {
+      if (count_ == kMost) Append();
+      if (count_ == 0) Start();
+      void* place = piece_ ? piece_ + count_ * stride_ : tree_.NodePlace();
+      made_[count_] = new (place) TTreeNode(&tree_, parent_, f, first_ + static_cast<int>(count_));
+      ++count_;
+    }
+    // Appends the nodes made since the last Append.
+    void Append();
+
+   private:
+    // A new run: its first index, and a piece of the arena for its nodes
+    // unless places of deleted nodes are to be filled first.
+    void Start();
+    // Gives the piece's places not used back to the arena.
+    void EndPiece();
+    TTreeModel& tree_;
+    TTreeNode* parent_;
+    int first_ = 0;  // the index of the first node waiting
+    std::size_t count_ = 0;
+    unsigned char* piece_ = nullptr;  // kMost places `stride_` bytes apart
+    std::size_t stride_ = 0;
+    const void* mark_ = nullptr;  // the arena's Mark behind the piece
+    std::array<TTreeNode*, kMost> made_;
+  };
   // Keeps `owner` alive until the tree is left without roots: the image
   // whose bytes the records of AddLoadedFile view.
   void KeepAlive(std::shared_ptr<const void> owner);
@@ -201,11 +259,13 @@ class TTreeModel {
   friend class TTreeNode;
   std::vector<TTreeNode*>& childList(TTreeNode* parent) { return parent ? parent->children_ : roots_; }
   static void Renumber(std::vector<TTreeNode*>& list, std::size_t from);
+  // Nodes start on a cache line: what emptying the tree reads of a node lies in one line.
+  static constexpr std::size_t kNodeAlign = 64;
+  // The memory for the next node: a place of a deleted node, or the arena's.
+  void* NodePlace();
   TTreeNode* NewNode(TTreeNode* parent, std::string_view text);
   // A fresh node's images and its record, a view of `size` bytes at `src`.
   static void FillViewedRecord(TTreeNode* node, int imageIndex, const std::uint8_t* src, std::int32_t size);
-  // The nodes of `files`, children of `parent` not yet in its list, into `made`.
-  void MakeViewedFiles(TTreeNode* parent, std::span<const ViewedFile> files, TTreeNode** made);
   // Destroys `node` and everything below it; its place in the list is the
   // caller's. `keepPlace`: their places go to freeSlots_ for later nodes.
   void Destroy(TTreeNode* node, bool keepPlace);

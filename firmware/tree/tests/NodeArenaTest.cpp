@@ -3,10 +3,13 @@
 // never points into the arena, and an emptied tree gives its memory back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -81,6 +84,26 @@ TEST(NodeArena, PiecesAreAlignedApartAndLargeOnesGetABlockOfTheirOwn) {
   arena.Release();
   EXPECT_EQ(arena.HeldBytes(), 0u);
   EXPECT_NE(arena.Take(10, 8), nullptr) << "an arena is usable again after Release";
+}
+
+TEST(NodeArena, TheUnusedEndOfTheLastPieceGoesBackOnlyWhileNothingStandsBehindIt) {
+  NodeArena arena;
+  std::size_t stride = 0;
+  auto* run = static_cast<std::uint8_t*>(arena.TakeRun(8, 100, 64, &stride));
+  arena.GiveBack(run + 3 * stride, arena.Mark());
+  // The next piece takes the first place not used.
+  EXPECT_EQ(arena.Take(100, 64), run + 3 * stride);
+#if defined(VESPERA_TEST_ASAN)
+  EXPECT_FALSE(__asan_address_is_poisoned(run + 3 * stride + 99));
+  EXPECT_TRUE(__asan_address_is_poisoned(run + 3 * stride + 100));
+#endif
+  // A piece taken behind the run: its end stays as it is.
+  auto* second = static_cast<std::uint8_t*>(arena.TakeRun(8, 100, 64, &stride));
+  const void* mark = arena.Mark();
+  auto* behind = static_cast<std::uint8_t*>(arena.Take(10, 1));
+  arena.GiveBack(second + stride, mark);
+  EXPECT_GT(arena.Take(10, 1), behind);
+  for (int i = 0; i < 8; ++i) std::memset(second + i * stride, 1, 100);
 }
 
 #if defined(VESPERA_TEST_ASAN)
@@ -422,19 +445,30 @@ struct RecordingObserver : TreeObserver {
 
 struct LoadedNames {
   std::vector<std::string> names;
+  std::vector<std::array<char, 12>> fields;  // the names as an image's table holds them
   std::vector<std::size_t> starts;
   std::vector<std::int32_t> sizes;
 };
 
 // 700 files (more than two runs): types of every kind and case, a reserved
-// name behind its "~", stills in the middle, a file of 0 bytes.
+// name behind its "~", names that fill the whole field, stills in the
+// middle, a file of 0 bytes. Behind a name's zero byte its field holds
+// other bytes, as fields of images may.
 LoadedNames SevenHundredFiles() {
   static const char* const kExt[] = {".cli", ".APz", ".lui", ".cPi", ".pai", ".mpz", ".imi", ".ICz", ".daz", ".xyz", ""};
   LoadedNames l;
   std::size_t at = 0;
   for (int i = 0; i < 700; ++i) {
-    std::string name = i == 5 ? "~con.pai" : i == 300 || i == 301 ? "s" + std::to_string(i) + ".fnu"
-                                                               : "f" + std::to_string(i) + kExt[i % 11];
+    std::string name = i == 5   ? "~con.pai"
+                       : i == 9 ? "abcdefgh.daz"
+                       : i == 12 ? "~bcdefgh.paz"
+                       : i == 300 || i == 301 ? "s" + std::to_string(i) + ".fnu"
+                                             : "f" + std::to_string(i) + kExt[i % 11];
+    std::array<char, 12> field;
+    field.fill('Z');
+    std::copy(name.begin(), name.end(), field.begin());
+    if (name.size() < field.size()) field[name.size()] = 0;
+    l.fields.push_back(field);
     l.names.push_back(name);
     l.starts.push_back(at);
     l.sizes.push_back(i == 7 ? 0 : 3 + i % 5);
@@ -472,7 +506,8 @@ TEST(ViewedFiles, AddedARunAtATimeAsOneByOne) {
       } else {
         told.calls.clear();
         ViewedFileAdder adder(modules[k], *tree);
-        for (std::size_t i = 0; i < l.names.size(); ++i) adder.Add(image->data() + l.starts[i], l.sizes[i], l.names[i]);
+        for (std::size_t i = 0; i < l.names.size(); ++i)
+          adder.Add(image->data() + l.starts[i], l.sizes[i], std::string_view(l.fields[i].data(), l.names[i].size()));
         adder.Flush();
       }
       stills[k++] = StillFileList;
@@ -480,6 +515,9 @@ TEST(ViewedFiles, AddedARunAtATimeAsOneByOne) {
     const auto expected = Shapes(modules[0], *image);
     ASSERT_EQ(expected.size(), 700u);
     EXPECT_EQ(expected[5].text, "con.pai");
+    EXPECT_EQ(expected[9].text, "abcdefgh.daz");
+    EXPECT_EQ(expected[12].text, "bcdefgh.paz");
+    EXPECT_EQ(expected[12].image, kTypePanel);
     EXPECT_EQ(expected[3].image, kTypeScript);
     EXPECT_EQ(expected[10].image, kTypeOther);
     EXPECT_EQ(expected[7].size, 0);
@@ -500,12 +538,79 @@ TEST(ViewedFiles, EveryNodeOfARunEndsInAPoisonedGap) {
   TTreeModel tree;
   tree.KeepAlive(std::shared_ptr<const void>(image));
   TTreeNode* module = AddFileNode(nullptr, 0, "MOD", nullptr, tree);
-  std::vector<ViewedFile> files(3, ViewedFile{"f.daz", image->data(), 8, kTypeData});
-  tree.AddViewedFiles(module, files);
-  for (int i = 0; i < 3; ++i) {
+  const char field[ViewedFile::kFieldBytes] = "f.daz";
+  ViewedFile f;
+  f.field = field;
+  f.length = 5;
+  f.imageIndex = kTypeData;
+  f.bytes = image->data();
+  f.size = 8;
+  TTreeModel::FileRun run(tree, module);
+  for (int i = 0; i < 3; ++i) run.Make(f);
+  run.Append();  for (int i = 0; i < 3; ++i) {
     const auto* node = reinterpret_cast<const char*>(module->Item(i));
     EXPECT_FALSE(__asan_address_is_poisoned(node + sizeof(TTreeNode) - 1)) << i;
     EXPECT_TRUE(__asan_address_is_poisoned(node + sizeof(TTreeNode))) << i;
   }
 }
 #endif
+
+// Files between stills: each still ends a run, and the run gives the places
+// it did not use back, so the nodes take no more memory than one by one.
+TEST(ViewedFiles, RunsCutShortByStillsTakeNoMoreMemory) {
+  auto image = std::make_shared<Bytes>(Pattern(64, 3));
+  std::vector<std::array<char, 12>> fields;
+  for (int i = 0; i < 1200; ++i) {
+    std::array<char, 12> field{};
+    const std::string name = (i % 2 ? "s" : "f") + std::to_string(i) + (i % 2 ? ".fnu" : ".daz");
+    std::copy(name.begin(), name.end(), field.begin());
+    fields.push_back(field);
+  }
+  TTreeModel oneByOne, inRuns;
+  for (TTreeModel* tree : {&oneByOne, &inRuns}) {
+    tree->KeepAlive(std::shared_ptr<const void>(image));
+    TTreeNode* module = AddFileNode(nullptr, 0, "MOD", nullptr, *tree);
+    ViewedFileAdder adder(module, *tree);
+    for (const auto& field : fields) {
+      const std::string_view name(field.data(), std::strlen(field.data()));
+      if (tree == &oneByOne)
+        AddFileNodeViewingImage(image->data(), 8, name, module, *tree);
+      else
+        adder.Add(image->data(), 8, name);
+    }
+    adder.Flush();
+    ASSERT_EQ(module->Count(), 1200);
+    EXPECT_EQ(module->Item(1199)->Index(), 1199);
+  }
+  StillFileList.clear();
+  EXPECT_LE(inRuns.MemoryHeld(), oneByOne.MemoryHeld() + NodeArena::kBlockBytes);
+}
+
+// Nodes made and not appended (a load that stops inside a module) are not
+// in the tree, nobody hears of them, and they are destroyed with their run.
+TEST(ViewedFiles, ARunNotAppendedLeavesTheTreeAsItWas) {
+  auto image = std::make_shared<Bytes>(Pattern(64, 4));
+  TTreeModel tree;
+  tree.KeepAlive(std::shared_ptr<const void>(image));
+  RecordingObserver told;
+  TTreeNode* module = AddFileNode(nullptr, 0, "MOD", nullptr, tree);
+  tree.SetObserver(&told);
+  const char field[ViewedFile::kFieldBytes] = "f.daz";
+  ViewedFile f;
+  f.field = field;
+  f.length = 5;
+  f.bytes = image->data();
+  f.size = 8;
+  {
+    TTreeModel::FileRun run(tree, module);
+    for (int i = 0; i < 300; ++i) run.Make(f);  // the first 256 are appended when the run is full
+  }
+  EXPECT_EQ(module->Count(), 256);
+  EXPECT_EQ(told.calls, std::vector<std::string>{"append 0+256"});
+  tree.SetObserver(nullptr);
+  ViewedFileAdder more(module, tree);
+  more.Add(image->data(), 8, std::string_view(field, 5));
+  more.Flush();
+  EXPECT_EQ(module->Count(), 257);
+  EXPECT_EQ(module->Item(256)->Index(), 256);
+}
