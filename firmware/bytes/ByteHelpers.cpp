@@ -96,16 +96,28 @@ void StrToFixedBytes(std::uint8_t* Dst, std::string_view S, std::uint32_t N) {
 namespace {
 
 #if defined(VESPERA_FIND_AVX2)
+// The places among the 32 at `p` (their first bytes loaded in `v`) whose
+// first byte is `first` and whose byte m - 1 further on is `last`.
+__attribute__((target("avx2"))) inline __m256i EndsAvx2(__m256i v, const std::uint8_t* p, std::size_t m, __m256i first,
+                                                        __m256i last) {
+  const __m256i z = _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + m - 1)), last);
+  return _mm256_and_si256(_mm256_cmpeq_epi8(v, first), z);
+}
+
+// The 64 places of two such results as the bits of one word.
+__attribute__((target("avx2"))) inline std::uint64_t Mask64(__m256i e0, __m256i e1) {
+  return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(e0))) |
+         static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(e1))) << 32;
+}
+
+__attribute__((target("avx2"))) inline __m256i Load32(const std::uint8_t* p) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
 // The wide scan of FindBytes on processors with 32-byte compares: 64 places
 // at a time are tested for the pattern's first and last bytes together, and
 // only those that have both are handed to `holds`. Returns the first place
 // that holds, or -1 with `at` at the first place not scanned.
-__attribute__((target("avx2"))) inline __m256i BothAvx2(const std::uint8_t* p, std::size_t m, __m256i first, __m256i last) {
-  const __m256i a = _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), first);
-  const __m256i z = _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + m - 1)), last);
-  return _mm256_and_si256(a, z);
-}
-
 template <class Holds>
 __attribute__((target("avx2"))) std::int64_t ScanAvx2(const std::uint8_t* buffer, std::size_t& at, std::size_t starts,
                                                       const std::uint8_t* pat, std::size_t m, const Holds& holds) {
@@ -113,17 +125,24 @@ __attribute__((target("avx2"))) std::int64_t ScanAvx2(const std::uint8_t* buffer
   const __m256i last = _mm256_set1_epi8(static_cast<char>(pat[m - 1]));
   for (; at + 64 <= starts; at += 64) {
     const std::uint8_t* p = buffer + at;
-    const __m256i e0 = BothAvx2(p, m, first, last), e1 = BothAvx2(p + 32, m, first, last);
+    const __m256i e0 = EndsAvx2(Load32(p), p, m, first, last), e1 = EndsAvx2(Load32(p + 32), p + 32, m, first, last);
     const __m256i any = _mm256_or_si256(e0, e1);
     if (_mm256_testz_si256(any, any)) continue;
-    std::uint64_t hits = static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(e0))) |
-                         static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(e1))) << 32;
-    for (; hits; hits &= hits - 1) {
+    for (std::uint64_t hits = Mask64(e0, e1); hits; hits &= hits - 1) {
       const std::size_t k = at + static_cast<std::size_t>(std::countr_zero(hits));
       if (holds(k)) return static_cast<std::int64_t>(k);
     }
   }
   return -1;
+}
+#endif
+
+#if defined(VESPERA_FIND_SSE2)
+// The places among the 16 at `p` (their first bytes loaded in `v`) whose
+// first byte is `first` and whose byte m - 1 further on is `last`, as bits.
+inline std::uint64_t EndsSse2(__m128i v, const std::uint8_t* p, std::size_t m, __m128i first, __m128i last) {
+  const __m128i z = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + m - 1)), last);
+  return static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(v, first), z)));
 }
 #endif
 
@@ -152,19 +171,12 @@ std::int64_t FindBytes(std::string_view Pattern, const std::uint8_t* Buffer, std
   // both are compared.
   const __m128i first = _mm_set1_epi8(static_cast<char>(pat[0]));
   const __m128i last = _mm_set1_epi8(static_cast<char>(pat[m - 1]));
-  auto both = [&](const std::uint8_t* p) {
-    const __m128i a = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), first);
-    const __m128i z = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + m - 1)), last);
-    return _mm_and_si128(a, z);
-  };
   for (; at + 64 <= starts; at += 64) {
-    const std::uint8_t* p = Buffer + at;
-    const __m128i e0 = both(p), e1 = both(p + 16), e2 = both(p + 32), e3 = both(p + 48);
-    if (!_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(e0, e1), _mm_or_si128(e2, e3)))) continue;
-    std::uint64_t hits = static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(e0))) |
-                         static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(e1))) << 16 |
-                         static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(e2))) << 32 |
-                         static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(e3))) << 48;
+    std::uint64_t hits = 0;
+    for (int q = 0; q < 4; ++q) {
+      const std::uint8_t* p = Buffer + at + 16 * q;
+      hits |= EndsSse2(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), p, m, first, last) << (16 * q);
+    }
     for (; hits; hits &= hits - 1) {
       const std::size_t k = at + static_cast<std::size_t>(std::countr_zero(hits));
       if (holds(k)) return static_cast<std::int64_t>(k);
@@ -231,28 +243,14 @@ class SearchPair {
 // the first bytes of both patterns, and at each pattern's length for its
 // last byte. Returns the first place not scanned.
 #if defined(VESPERA_FIND_AVX2)
-__attribute__((target("avx2"))) inline __m256i EndsAvx2(__m256i v, const std::uint8_t* p, std::size_t m, __m256i first,
-                                                        __m256i last) {
-  const __m256i z = _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + m - 1)), last);
-  return _mm256_and_si256(_mm256_cmpeq_epi8(v, first), z);
-}
-
-__attribute__((target("avx2"))) inline std::uint64_t Mask64(__m256i e0, __m256i e1) {
-  return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(e0))) |
-         static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(e1))) << 32;
-}
-
 __attribute__((target("avx2"))) std::size_t PairAvx2(SearchPair& pair, const std::uint8_t* buffer, std::size_t at,
                                                      std::size_t stop, std::string_view a, std::string_view b) {
-  const auto* pa = reinterpret_cast<const std::uint8_t*>(a.data());
-  const auto* pb = reinterpret_cast<const std::uint8_t*>(b.data());
   const std::size_t ma = a.size(), mb = b.size();
-  const __m256i firstA = _mm256_set1_epi8(static_cast<char>(pa[0])), lastA = _mm256_set1_epi8(static_cast<char>(pa[ma - 1]));
-  const __m256i firstB = _mm256_set1_epi8(static_cast<char>(pb[0])), lastB = _mm256_set1_epi8(static_cast<char>(pb[mb - 1]));
+  const __m256i firstA = _mm256_set1_epi8(a.front()), lastA = _mm256_set1_epi8(a.back());
+  const __m256i firstB = _mm256_set1_epi8(b.front()), lastB = _mm256_set1_epi8(b.back());
   for (; at + 64 <= stop; at += 64) {
     const std::uint8_t* p = buffer + at;
-    __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+    __m256i v0 = Load32(p), v1 = Load32(p + 32);
     // Held in registers: left alone, the compiler folds each load into
     // both patterns' compares and the block is loaded twice.
     asm("" : "+x"(v0), "+x"(v1));
@@ -267,18 +265,11 @@ __attribute__((target("avx2"))) std::size_t PairAvx2(SearchPair& pair, const std
 #endif
 
 #if defined(VESPERA_FIND_SSE2)
-inline std::uint64_t EndsSse2(__m128i v, const std::uint8_t* p, std::size_t m, __m128i first, __m128i last) {
-  const __m128i z = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + m - 1)), last);
-  return static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(v, first), z)));
-}
-
 std::size_t PairSse2(SearchPair& pair, const std::uint8_t* buffer, std::size_t at, std::size_t stop, std::string_view a,
                      std::string_view b) {
-  const auto* pa = reinterpret_cast<const std::uint8_t*>(a.data());
-  const auto* pb = reinterpret_cast<const std::uint8_t*>(b.data());
   const std::size_t ma = a.size(), mb = b.size();
-  const __m128i firstA = _mm_set1_epi8(static_cast<char>(pa[0])), lastA = _mm_set1_epi8(static_cast<char>(pa[ma - 1]));
-  const __m128i firstB = _mm_set1_epi8(static_cast<char>(pb[0])), lastB = _mm_set1_epi8(static_cast<char>(pb[mb - 1]));
+  const __m128i firstA = _mm_set1_epi8(a.front()), lastA = _mm_set1_epi8(a.back());
+  const __m128i firstB = _mm_set1_epi8(b.front()), lastB = _mm_set1_epi8(b.back());
   for (; at + 64 <= stop; at += 64) {
     const std::uint8_t* p = buffer + at;
     std::uint64_t ca = 0, cb = 0;
