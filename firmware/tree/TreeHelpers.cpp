@@ -23,10 +23,6 @@ int ProgressTotal = 0;
 
 namespace {
 
-bool EndsWith(std::string_view s, std::string_view tail) {
-  return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
-}
-
 std::string StillEntry(const TTreeNode* node) {
   const TTreeNode* parent = node->Parent();
   return AsciiLower((parent ? parent->Text() : std::string()) + ":" + node->Text());
@@ -42,7 +38,6 @@ void ForgetStill(const TTreeNode* node) {
     std::erase(StillFileList, StillEntry(node));
   for (const TTreeNode* c = node->GetFirstChild(); c; c = c->GetNextSibling()) ForgetStill(c);
 }
-
 
 TTreeNode* PlaceNode(std::string_view name, TTreeNode* parent, TTreeModel& tree) {
   if (parent && !parent->IsDirectory()) return tree.Insert(parent, name);
@@ -158,7 +153,7 @@ std::string JoinLines(const std::vector<std::string>& lines) {
 }  // namespace
 
 bool IsNeverPackedName(std::string_view Name) {
-  if (EndsWith(Name, ".fnu")) return true;
+  if (IsStillName(Name)) return true;
   const std::string up = AsciiUpper(Name);
   return IsRemoteControlName(up) || up == "TCS" || up == "TPT" || up == "PATCH" || up == "EMM_MAIL";
 }
@@ -174,7 +169,7 @@ enum class Stored {
 TTreeNode* AddNode(const std::uint8_t* Data, std::int32_t Size, std::string_view Name, TTreeNode* Parent,
                    TTreeModel& Tree, Stored how) {
   DropTilde(Name);
-  const bool still = EndsWith(Name, ".fnu");
+  const bool still = IsStillName(Name);
   const bool directory = Size <= 0 && how == Stored::DirWhenEmpty;
   const int image = directory ? static_cast<int>(kTypeDirectory) : FileTypeOfName(Name, false);
   TTreeNode* node = PlaceNode(Name, Parent, Tree);
@@ -218,7 +213,7 @@ TTreeNode* AddLoadedFile(const std::uint8_t* Data, std::int32_t Size, std::strin
                          TTreeModel& Tree, bool viewed) {
   std::string_view text = Name;
   DropTilde(text);
-  if ((Parent && !Parent->IsDirectory()) || EndsWith(text, ".fnu")) {
+  if ((Parent && !Parent->IsDirectory()) || IsStillName(text)) {
     TTreeNode* node = AddNode(Data, Size, Name, Parent, Tree, Stored::FileOfImage);
     if (viewed && Data) node->Data()->AssignViewed(Data, std::max(Size, 0));
     return node;

@@ -114,6 +114,11 @@ inline std::uint8_t FileTypeOfName(std::string_view Name, bool IsHdl) {
   return known.key == key ? known.type : std::uint8_t{kTypeOther};
 }
 
+// True for the name of an MPEG-2 still: it ends exactly in ".fnu".
+inline bool IsStillName(std::string_view Name) {
+  return Name.size() >= 4 && Name.substr(Name.size() - 4) == ".fnu";
+}
+
 // True for the files stored unpacked in every image: names ending exactly
 // ".fnu", and "CANAL_P.RCU", "TCS", "TPT", "PATCH", "EMM_MAIL" in any case.
 bool IsNeverPackedName(std::string_view Name);
@@ -157,8 +162,7 @@ class ViewedFileAdder {
     DropTilde(text);
     // A still goes into the still list, and a file in front of its parent:
     // those, and a record without bytes to view, take the one-by-one way.
-    const bool still = text.size() >= 4 && std::memcmp(text.data() + text.size() - 4, ".fnu", 4) == 0;
-    if (belowFile_ || !Data || Size < 0 || still) [[unlikely]] {
+    if (belowFile_ || !Data || Size < 0 || IsStillName(text)) [[unlikely]] {
       AddOneByOne(Data, Size, Name);
       return;
     }

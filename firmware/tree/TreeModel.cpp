@@ -1,7 +1,6 @@
 #include "firmware/tree/TreeModel.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -194,25 +193,17 @@ void TTreeModel::KeepAlive(std::shared_ptr<const void> owner) {
 TTreeNode* TTreeModel::AddLoadedFile(TTreeNode* parent, std::string_view text, int imageIndex,
                                      const std::uint8_t* src, std::int32_t size, bool viewed) {
   TTreeNode* node = AddChild(parent, text);
-  if (viewed && src && size >= 0)
-    FillViewedRecord(node, imageIndex, src, size);
-  else {
-    node->ImageIndex = imageIndex;
-    node->SelectedIndex = imageIndex;
-    node->data_ = &node->record_;
-    node->record_.AssignHeld(src, size, arena_);
-  }
-  if (observer_) observer_->NodeChanged(node);
-  return node;
-}
-
-void TTreeModel::FillViewedRecord(TTreeNode* node, int imageIndex, const std::uint8_t* src, std::int32_t size) {
   node->ImageIndex = imageIndex;
   node->SelectedIndex = imageIndex;
   node->data_ = &node->record_;
-  // A fresh record: nothing to give back first.
-  node->record_.Buffer.View(src, static_cast<std::size_t>(size) + 1);
-  node->record_.Size = size;
+  if (viewed && src && size >= 0) {
+    // A fresh record: nothing to give back first.
+    node->record_.Buffer.View(src, static_cast<std::size_t>(size) + 1);
+    node->record_.Size = size;
+  } else
+    node->record_.AssignHeld(src, size, arena_);
+  if (observer_) observer_->NodeChanged(node);
+  return node;
 }
 
 TTreeModel::FileRun::~FileRun() {

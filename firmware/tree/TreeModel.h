@@ -63,8 +63,6 @@ struct ViewedFile {
   int imageIndex = 0;
   const std::uint8_t* bytes = nullptr;
   std::int32_t size = 0;
-
-  std::string_view Text() const { return std::string_view(field + start, length); }
 };
 
 class TTreeNode {
@@ -195,7 +193,7 @@ class TTreeModel {
     ~FileRun();
     FileRun(const FileRun&) = delete;
     FileRun& operator=(const FileRun&) = delete;
-    // AddLoadedFile(parent, f.Text(), f.imageIndex, f.bytes, f.size, true)
+    // AddLoadedFile(parent, name of f, f.imageIndex, f.bytes, f.size, true)
     // but for the observer: `f.bytes` lie in an image the tree keeps alive
     // and are not null, `f.size` is 0 or more.
     void Make(const ViewedFile& f) {
@@ -264,8 +262,6 @@ class TTreeModel {
   // The memory for the next node: a place of a deleted node, or the arena's.
   void* NodePlace();
   TTreeNode* NewNode(TTreeNode* parent, std::string_view text);
-  // A fresh node's images and its record, a view of `size` bytes at `src`.
-  static void FillViewedRecord(TTreeNode* node, int imageIndex, const std::uint8_t* src, std::int32_t size);
   // Destroys `node` and everything below it; its place in the list is the
   // caller's. `keepPlace`: their places go to freeSlots_ for later nodes.
   void Destroy(TTreeNode* node, bool keepPlace);
