@@ -27,6 +27,10 @@ constexpr char kInteger = '#';
 constexpr char kReal = static_cast<char>(128);
 constexpr int kMaxDepth = 200;  // nesting of expressions and blocks
 constexpr std::int64_t kMaxInteger = std::numeric_limits<std::int64_t>::max();
+// Ends an instruction line of pass 1 with the number of the statement that
+// wrote it (taken off before the listing is given out). No operand holds
+// the byte: a listing writes every byte below 0x20 as an escape.
+constexpr char kOwnerMark = '\x01';
 
 // The letters A-Z in either case and "_", whatever the program's locale.
 bool IsAlpha(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
@@ -74,13 +78,50 @@ class Pass1 {
   void Run() {
     GetChar();
     Next();
+    OpenStatement(0);  // the head
     Header();
+    CloseStatement();
     Block(0);
+    OpenStatement(0);  // the end
+    marks_.back().end = marks_.back().start = std::min(tokenStart_, text_.size());
     Line(0, "0");
     EmitLn("}");
+    CloseStatement();
   }
 
-  std::vector<std::string> Listing() const { return SplitCrLf(out_); }
+  // The listing, each instruction line without the number of its
+  // statement; the statements with the instructions they wrote.
+  void Results(CompileOutcome& out) const {
+    out.PCode = SplitCrLf(out_);
+    out.Statements.resize(marks_.size());
+    for (std::size_t i = 0; i < out.PCode.size(); ++i) {
+      std::string& line = out.PCode[i];
+      const std::size_t mark = line.empty() || line[0] != '\t' ? std::string::npos : line.rfind(kOwnerMark);
+      if (mark == std::string::npos) continue;
+      const std::size_t owner = std::strtoul(line.c_str() + mark + 1, nullptr, 10);
+      line.resize(mark);
+      out.InstructionLines.push_back(i);
+      if (owner < marks_.size())
+        out.Statements[owner].Instructions.push_back(static_cast<int>(out.InstructionLines.size()));
+    }
+    // Lines from the offsets: a source line ends in CR LF.
+    std::vector<std::size_t> lineStarts{0};
+    for (std::size_t p = text_.find('\n'); p != std::string::npos; p = text_.find('\n', p + 1))
+      lineStarts.push_back(p + 1);
+    for (std::size_t k = 0; k < marks_.size(); ++k) {
+      const StatementMark& m = marks_[k];
+      CompiledStatement& st = out.Statements[k];
+      st.Line = static_cast<int>(std::upper_bound(lineStarts.begin(), lineStarts.end(), m.start) - lineStarts.begin());
+      st.Depth = m.depth;
+      st.Dropped = m.dropped;
+      std::size_t from = m.start;
+      for (const auto& [childStart, childEnd] : m.children) {
+        AppendOwnText(from, childStart, st.Text);
+        from = childEnd;
+      }
+      AppendOwnText(from, m.end, st.Text);
+    }
+  }
 
   std::vector<std::string> messages;
   int errors = 0;
@@ -98,6 +139,48 @@ class Pass1 {
     while (IsWhite(look_)) {
       if (look_ == '\r') ++line_;
       GetChar();
+    }
+  }
+
+  // --- the statements and what they wrote ---
+  struct StatementMark {
+    std::size_t start = 0, end = 0;  // in text_
+    int depth = 0;
+    bool dropped = false;
+    std::vector<std::pair<std::size_t, std::size_t>> children;
+  };
+  void OpenStatement(int depth) {
+    StatementMark m;
+    m.start = std::min(tokenStart_, text_.size());
+    m.depth = depth;
+    marks_.push_back(std::move(m));
+    open_.push_back(current_);
+    current_ = static_cast<int>(marks_.size()) - 1;
+  }
+  void CloseStatement() {
+    StatementMark& m = marks_[static_cast<std::size_t>(current_)];
+    m.end = std::max(m.start, std::min(tokenStart_, text_.size()));
+    const int parent = open_.back();
+    open_.pop_back();
+    if (parent != current_ && current_ > 0 && parent > 0)
+      marks_[static_cast<std::size_t>(parent)].children.emplace_back(m.start, m.end);
+    current_ = parent;
+  }
+  void DropStatement() { marks_[static_cast<std::size_t>(current_)].dropped = true; }
+  // The lines of text_ between `from` and `to` without their indentation
+  // and the blank ones, each after a line feed but the first of `text`.
+  void AppendOwnText(std::size_t from, std::size_t to, std::string& text) const {
+    while (from < to) {
+      std::size_t stop = text_.find('\n', from);
+      if (stop == std::string::npos || stop > to) stop = to;
+      std::size_t a = from, b = stop;
+      while (a < b && IsWhite(text_[a])) ++a;
+      while (b > a && IsWhite(text_[b - 1])) --b;
+      if (b > a) {
+        if (!text.empty()) text += '\n';
+        text.append(text_, a, b - a);
+      }
+      from = stop + 1;
     }
   }
   // The value of decimal digits (none: 0); nullopt past 64 bits.
@@ -209,6 +292,7 @@ class Pass1 {
   }
   void Next() {
     SkipWhite();
+    tokenStart_ = pos_ > 0 ? pos_ - 1 : 0;
     if (IsAlpha(look_)) GetName();
     else if (IsDigit(look_)) GetNumber();
     else GetOp();
@@ -223,9 +307,11 @@ class Pass1 {
     char look, token;
     std::string value;
     int line;
+    std::size_t tokenStart;
   };
-  ScanState Save() const { return {pos_, look_, token_, value_, line_}; }
+  ScanState Save() const { return {pos_, look_, token_, value_, line_, tokenStart_}; }
   void Restore(const ScanState& s) {
+    tokenStart_ = s.tokenStart;
     pos_ = s.pos;
     look_ = s.look;
     token_ = s.token;
@@ -239,14 +325,17 @@ class Pass1 {
     out_ += text;
     out_ += "\r\n";
   }
-  void Line(int number, const std::string& operand = {}) {
-    out_ += '\t';
-    out_ += Entry(number).name;
+  void Line(int number, const std::string& operand = {}) { out_ += InstructionLine(number, operand); }
+  std::string InstructionLine(int number, const std::string& operand) const {
+    std::string line = "\t" + Entry(number).name;
     if (!operand.empty()) {
-      out_ += '\t';
-      out_ += operand;
+      line += '\t';
+      line += operand;
     }
-    out_ += "\r\n";
+    line += kOwnerMark;
+    line += std::to_string(current_);
+    line += "\r\n";
+    return line;
   }
   std::string NewLabel() { return "lbl_" + std::to_string(labels_++); }
   void Label(const std::string& label) {
@@ -430,7 +519,9 @@ class Pass1 {
     }
     while (value_ != "}"sv && !AtEnd()) {
       const std::size_t before = pos_;
+      OpenStatement(depth);
       Statement(depth);
+      CloseStatement();
       if (pos_ == before && value_ != "}"sv && !AtEnd()) Next();  // never stand still on a fault
     }
     if (value_ != "}"sv) Expected("\"}\"");
@@ -763,6 +854,7 @@ class Pass1 {
   }
 
   void CommentGroup(const std::string& text) {
+    if (mode_ == TCompileMode::WithoutComments) DropStatement();
     if (mode_ == TCompileMode::WithoutComments || (!text.empty() && text[0] == '#')) return;
     const std::string l1 = NewLabel();
     Line(18, l1);
@@ -1125,6 +1217,7 @@ class Pass1 {
   // --- calls ---
   void CallStatement(int kw) {
     if (mode_ == TCompileMode::WithoutTraces && kw == 552) {
+      DropStatement();
       while (look_ != ';' && look_ != '\0') {
         if (look_ == '\r') ++line_;
         GetChar();
@@ -1153,7 +1246,7 @@ class Pass1 {
           valueContext_ = false;
           valueOnStack_ = false;
           std::string code = Captured([&] { Expression(depth + 1); });
-          if (valueOnStack_ && (kw >= 300 || (n == 0 && kw == 106))) code += "\t" + Entry(43).name + "\t0\r\n";
+          if (valueOnStack_ && (kw >= 300 || (n == 0 && kw == 106))) code += InstructionLine(43, "0");
           arguments.push_back(code);
           valueContext_ = context;
           valueOnStack_ = onStack;
@@ -1300,6 +1393,10 @@ class Pass1 {
   char token_ = '\0';
   std::string value_;
   int line_ = 1;
+  std::size_t tokenStart_ = 0;  // where the current token begins in text_
+  std::vector<StatementMark> marks_;
+  std::vector<int> open_;  // the statements around the current one
+  int current_ = 0;        // the statement whose instructions are being written
   std::string out_;
   int labels_ = 0;
   const InstructionIndex& index_ = InstructionIndex::Current();
@@ -1320,7 +1417,7 @@ CompileOutcome CompileScript(const TTreeNode* node, const std::string& name, con
   Pass1 pass(node, name, source, mode);
   pass.Run();
   CompileOutcome out;
-  out.PCode = pass.Listing();
+  pass.Results(out);
   out.Errors = pass.errors;
   out.Warnings = pass.warnings;
   out.Messages = std::move(pass.messages);
