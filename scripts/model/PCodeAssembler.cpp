@@ -323,6 +323,16 @@ class Assembler {
     if (code_.size() > kMaxCodeBytes) Error("Script Too Long: more than 65535 code bytes", lines_.empty() ? 0 : lines_.size() - 1);
   }
 
+  // A number its operand of `bytes` bytes cannot hold (as signed or as
+  // unsigned) is an error, not cut: the code would hold another number. A
+  // listing writes a negative short as the 32 bits of its value (0xFFFFAFC6).
+  bool Fits(std::int64_t value, int bytes, std::size_t line) {
+    if (value >= std::int64_t{1} << 31 && value < std::int64_t{1} << 32) value -= std::int64_t{1} << 32;
+    if (bytes <= 0 || bytes >= 8 || (value >= -(std::int64_t{1} << (8 * bytes - 1)) && value < std::int64_t{1} << (8 * bytes)))
+      return true;
+    Error("Number Too Large", line);
+    return false;
+  }
   void Put(std::uint64_t value, int bytes) {
     for (int k = bytes - 1; k >= 0; --k) code_.push_back(static_cast<std::uint8_t>(value >> (8 * k)));
   }
@@ -365,7 +375,7 @@ class Assembler {
       if (e.par == "int"sv) {
         const auto v = c.Integer();
         if (!v) Expected("Integer Number", line);
-        else Put(static_cast<std::uint64_t>(*v), parlen);
+        else if (Fits(*v, parlen, line)) Put(static_cast<std::uint64_t>(*v), parlen);
       }
     } else if (e.type == "primary"sv) {
       if (e.par == "char"sv) {
@@ -403,7 +413,7 @@ class Assembler {
         } else {
           const auto v = c.Integer();
           if (!v) Expected("Integer Number", line);
-          else Put(static_cast<std::uint64_t>(*v), parlen);
+          else if (Fits(*v, parlen, line)) Put(static_cast<std::uint64_t>(*v), parlen);
         }
       } else if (e.par == "var"sv) {
         if (parlen > 2) Align(parlen);
