@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "base/files/SafeFile.h"
+#include "base/text/TextLines.h"
 #include "base/tables/InstructionTable.h"
 #include "base/tables/VariableTypes.h"
 #include "firmware/pack/Pack.h"
@@ -15,6 +16,7 @@
 #include "scripts/model/Decompiler.h"
 #include "scripts/model/PCodeAssembler.h"
 #include "scripts/model/ScriptObject.h"
+#include "scripts/model/ScriptStore.h"
 
 namespace vespera {
 
@@ -112,12 +114,19 @@ int DumpApplication(TTreeNode* node, const fs::path* outPath, std::ostream& out,
   return WritePacked(*outPath, *bytes, err) ? 0 : 1;
 }
 
-int DumpScript(const fs::path& file, const fs::path* outPath, bool fromSource, std::ostream& out, std::ostream& err) {
-  TTreeModel tree;
-  TTreeNode* root = tree.AddChild(nullptr, "image");
-  const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+// What --out stores of a script: its code listing as decompiled, its
+// decompiled source unchanged, or a source the user gives.
+struct ScriptStoreRequest {
+  enum class From { Listing, DecompiledSource, GivenSource } from = From::Listing;
+  std::string source;             // From::GivenSource: the whole text
+  std::vector<fs::path> classes;  // folders of further modules (--classes)
+};
+
+// The regular files of `folder` as a module of `tree`, in name order; the
+// node of `wanted` among them when it is there.
+TTreeNode* AddModule(TTreeModel& tree, TTreeNode* root, const fs::path& folder, const fs::path* wanted) {
   TTreeNode* module = tree.AddChild(root, folder.filename().string().empty() ? "module" : folder.filename().string());
-  TTreeNode* scriptNode = nullptr;
+  TTreeNode* found = nullptr;
   std::error_code ec;
   std::vector<fs::path> files;
   for (const auto& entry : fs::directory_iterator(folder, ec))
@@ -127,8 +136,18 @@ int DumpScript(const fs::path& file, const fs::path* outPath, bool fromSource, s
     std::string bytes, error;
     if (!ReadWholeFile(path, bytes, &error)) continue;
     TTreeNode* node = AddFile(tree, module, path.filename().string(), bytes);
-    if (fs::equivalent(path, file, ec)) scriptNode = node;
+    if (wanted && fs::equivalent(path, *wanted, ec)) found = node;
   }
+  return found;
+}
+
+int DumpScript(const fs::path& file, const fs::path* outPath, const ScriptStoreRequest& request, std::ostream& out,
+               std::ostream& err) {
+  TTreeModel tree;
+  TTreeNode* root = tree.AddChild(nullptr, "image");
+  const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+  TTreeNode* scriptNode = AddModule(tree, root, folder, &file);
+  for (const fs::path& classes : request.classes) AddModule(tree, root, classes, nullptr);
   if (!scriptNode) {
     err << "Cannot read \"" << file.string() << "\".\n";
     return 1;
@@ -143,23 +162,38 @@ int DumpScript(const fs::path& file, const fs::path* outPath, bool fromSource, s
     for (const std::string& m : script->Messages) err << m << "\n";
     return 1;
   }
+  script->Decompiled = true;
   out << "script " << script->Source.size() << "\n";
   for (const std::string& line : script->Source) out << PrintableSource(line) << "\n";
   if (!outPath) return 0;
-  std::vector<std::uint8_t> bytes;
-  std::vector<std::string> messages;
-  if (fromSource) {
-    const CompileOutcome compiled = CompileScript(scriptNode, script->Name, script->Source);
-    bytes = compiled.Assembled.Bytes;
-    messages = compiled.Messages;
-  } else {
-    bytes = AssembleScript(scriptNode, script->Name, script->PCode, nullptr, messages).Bytes;
+  // The one store path of every script: the text compiled, checked against
+  // the script as it was opened, stored into its node.
+  const OpenedScript opened = OpenScript(*script);
+  ScriptEdit edit;
+  switch (request.from) {
+    case ScriptStoreRequest::From::Listing:
+      edit.Text = script->PCode;
+      edit.Listing = true;
+      break;
+    case ScriptStoreRequest::From::DecompiledSource: edit.Text = script->Source; break;
+    case ScriptStoreRequest::From::GivenSource: edit.Text = SplitLines(request.source); break;
   }
-  if (bytes.empty()) {
-    for (const std::string& m : messages) err << m << "\n";
+  const ScriptStoreResult stored = StoreScript(scriptNode, opened, edit);
+  if (!stored.Ok()) {
+    if (stored.Result == ScriptStoreResult::Status::NotCompiled)
+      for (const std::string& m : stored.Messages) err << m << "\n";
+    err << stored.Reason << "\n";
+    return stored.Result == ScriptStoreResult::Status::Failed ? 1 : 4;
+  }
+  // The node as it is now: the file's own bytes when nothing changed.
+  const TNodeData* data = scriptNode->Data();
+  if (!WriteFileReplacing(*outPath, std::string_view(reinterpret_cast<const char*>(data->data()),
+                                                     static_cast<std::size_t>(data->Size)),
+                          &error)) {
+    err << outPath->string() << ": " << error << "\n";
     return 1;
   }
-  return WritePacked(*outPath, bytes, err) ? 0 : 1;
+  return 0;
 }
 
 }  // namespace
@@ -175,13 +209,25 @@ int RunMhwObjProgram(const std::vector<std::string>& args, std::ostream& out, st
 int RunScriptFamily(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                     const fs::path& instructionFile) {
   std::string family, file, outFile;
-  bool fromSource = false, haveOut = false;
+  bool haveOut = false, scriptOnly = false, twoSources = false;
+  ScriptStoreRequest request;
+  auto from = [&](ScriptStoreRequest::From f) {
+    twoSources = twoSources || request.from != ScriptStoreRequest::From::Listing;
+    request.from = f;
+    scriptOnly = true;
+  };
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--out" && i + 1 < args.size()) {
       outFile = args[++i];
       haveOut = true;
     } else if (args[i] == "--from-source") {
-      fromSource = true;
+      from(ScriptStoreRequest::From::DecompiledSource);
+    } else if (args[i] == "--source" && i + 1 < args.size()) {
+      from(ScriptStoreRequest::From::GivenSource);
+      request.source = args[++i];
+    } else if (args[i] == "--classes" && i + 1 < args.size()) {
+      request.classes.emplace_back(args[++i]);
+      scriptOnly = true;
     } else if (family.empty()) {
       family = args[i];
     } else if (file.empty()) {
@@ -191,8 +237,9 @@ int RunScriptFamily(const std::vector<std::string>& args, std::ostream& out, std
       break;
     }
   }
-  if (!IsScriptFamily(family) || file.empty() || (fromSource && family != "script")) {
-    err << "usage: mhwobj class|app|script FILE [--out OUT] [--from-source]\n";
+  if (!IsScriptFamily(family) || file.empty() || (scriptOnly && family != "script") || twoSources) {
+    err << "usage: mhwobj class|app|script FILE [--out OUT]\n"
+           "       mhwobj script FILE [--classes DIR]... [--out OUT [--from-source | --source TEXT]]\n";
     return 2;
   }
   const fs::path outPath(outFile);
@@ -207,7 +254,7 @@ int RunScriptFamily(const std::vector<std::string>& args, std::ostream& out, std
     // The type names of the parameter declarations; without the file they
     // keep their defaults.
     LoadVariableTypes(instructionFile.parent_path() / "Var.ini");
-    return DumpScript(file, outArg, fromSource, out, err);
+    return DumpScript(file, outArg, request, out, err);
   }
   std::string bytes, error;
   if (!ReadWholeFile(file, bytes, &error)) {

@@ -34,6 +34,7 @@
 #include "scripts/model/Compiler.h"
 #include "scripts/model/ScriptEditing.h"
 #include "scripts/model/ScriptObject.h"
+#include "scripts/model/ScriptStore.h"
 #include "scripts/model/ZetraDriver.h"
 #include "scripts/ui/TextSearch.h"
 #include "uikit/ChildProcessRunner.h"
@@ -101,6 +102,9 @@ class ScriptEditorWindow : public EditorWindow {
   // A whole-image listing (ScriptListingWindow): no script.
   bool ListingMode() const { return !script_; }
   bool PCodeView() const { return pcodeView_; }
+  // The source view takes no edits: its text does not compile back to the
+  // stored script (the code view still does).
+  bool SourceViewReadOnly() const { return SourceReadOnly(); }
   const TMHWScript* Script() const { return script_.get(); }
   TCompilerKind CompilerKind() const { return compilerKind_; }
   // The Zetra driver of a window opened with Zetra (nullptr otherwise).
@@ -133,6 +137,10 @@ class ScriptEditorWindow : public EditorWindow {
 
   static ScriptEditorWindow* CreateWithZetra(EditorHost& host, TTreeNode* node);
   void ShowScript();
+  // Opens the script shown for storing; a source that does not compile
+  // back to it is read-only, the message list telling why.
+  void OpenShownScript();
+  bool SourceReadOnly() const;
   void JudgeCompile();
   bool StoreWithZetra();
   void BuildControls();
@@ -157,9 +165,11 @@ class ScriptEditorWindow : public EditorWindow {
   bool pcodeView_ = false;
   bool searchFromCaret_ = false;
   bool storeEnabled_ = false;
-  // The texts as the stored script decompiled, and what the last compile
-  // took: a store checks the new bytes against the stored ones by them.
-  ScriptStoreBasis storeBasis_;
+  // The stored script as it was opened (its source compiled once: only a
+  // faithful one can be edited), and what the last compile took: the store
+  // compiles that again and checks it against what was opened.
+  OpenedScript opened_;
+  ScriptEdit lastCompile_;
   int busy_ = 0;
   bool closePending_ = false;
   bool shownOnce_ = false;

@@ -112,29 +112,6 @@ TEST_F(ScriptStoreCheckTest, ComparesInstructionByInstruction) {
   EXPECT_EQ(CompareCompiledScripts(Script(plain), tail).Match, ScriptMatch::Different) << "bytes after ENDS";
 }
 
-TEST_F(ScriptStoreCheckTest, RebuiltScriptThatLosesAWordIsRefusedWithItsStatement) {
-  // New bytes whose JSR lost its word, as another tool might write them.
-  const auto stored = Script([](ScriptBuilder& s) {
-    s.Sht(PUSHT, 1);
-    s.Hnd(POPV, 0, 0);
-    s.Str(PUSTR, "other");
-    s.Sht(JSR, 5);
-  });
-  TTreeNode* node = PackedFile(g.tree, g.module, "main.cpi", stored);
-  auto script = TMHWScript::Create(node, false, nullptr);
-  ASSERT_TRUE(script && Decompile(*script, {}));
-  auto fresh = stored;
-  fresh[fresh.size() - 6] = 0;  // JSR's word, before ENDS and its word
-  fresh[fresh.size() - 5] = 0;
-  ASSERT_EQ(CompareCompiledScripts(stored, fresh).Instruction, 4);
-  const StoreCheck r = CheckScriptStore(node, stored, fresh, nullptr);
-  EXPECT_FALSE(r.Ok);
-  EXPECT_NE(r.Message.find("instruction 4 at code offset 0x"), std::string::npos) << r.Message;
-  EXPECT_NE(r.Message.find("JSR 0005"), std::string::npos) << r.Message;
-  EXPECT_NE(r.Message.find("JSR(\"other\")"), std::string::npos) << r.Message;
-  EXPECT_TRUE(CheckScriptStore(node, stored, stored, nullptr).Ok);
-}
-
 // A stored script whose source cannot express all of it shows a rebuilt
 // difference in its code listing, which holds every operand; a difference
 // not even the listing shows is refused.
@@ -171,95 +148,6 @@ TEST_F(ScriptStoreCheckTest, RefusedConstructNamesWhatAndWhere) {
             "left as it was: its source cannot express JSR at code offset 0x000A: the word 0x0005 before its operand "
             "has no source form.");
   EXPECT_EQ(RefusedConstruct({"#Script main()", "{", "\tx = 1;", "}"}), "");
-}
-
-TEST_F(ScriptStoreCheckTest, EditedTextPassesWhenItReadsBackAsItself) {
-  std::mt19937 rng(11);
-  for (int n = 0; n < 20; ++n) {
-    const std::vector<std::string> source = GenerateSource(rng, "main", 30);
-    TTreeNode* node = PackedFile(g.tree, g.module, "main.cpi", {0});
-    const CompileOutcome out = CompileScript(node, "main", source);
-    ASSERT_FALSE(out.Assembled.Bytes.empty()) << n;
-    const auto stored = Script([](ScriptBuilder& s) { s.Sht(PUSHT, 1); });
-    const StoreCheck r = CheckScriptStore(node, stored, out.Assembled.Bytes, &source);
-    EXPECT_TRUE(r.Ok) << n << ": " << r.Message;
-    EXPECT_EQ(r.Match, ScriptMatch::Different);
-  }
-}
-
-TEST_F(ScriptStoreCheckTest, SourceComparisonNamesTheFirstStatementThatReadsBackOtherwise) {
-  const std::vector<std::string> decompiled = {"#Script main()", "{", "\tGen.COUNT = 0x5;", "\t// note",
-                                               "\tWrite_Trace($X, \"a  b\");", "}"};
-  const std::vector<std::string> numbers = {"#Script main()", "{", "\tGen.COUNT = 0x5;", "\t// note",
-                                            "\tWrite_Trace(0x1, \"a  b\");", "}"};
-  struct Case {
-    const char* what;
-    std::vector<std::string> compiled;
-    TCompileMode mode;
-    std::size_t line;  // 0: the same
-  };
-  const std::vector<Case> cases = {
-      {"blanks, case and number forms do not count",
-       {"#script   MAIN ( )", "{", "", "gen.count=5 ;", "//note", "Write_Trace(1, \"a  b\");", "}"},
-       TCompileMode::Normal, 0},
-      {"another value", {"#Script main()", "{", "Gen.COUNT = 6;", "// note", "Write_Trace($X, \"a  b\");", "}"},
-       TCompileMode::Normal, 3},
-      {"blanks inside a string count",
-       {"#Script main()", "{", "Gen.COUNT = 5;", "// note", "Write_Trace($X, \"a b\");", "}"}, TCompileMode::Normal, 5},
-      {"a statement missing from the bytes",
-       {"#Script main()", "{", "Gen.COUNT = 5;", "Gen.NAME = 1;", "// note", "Write_Trace($X, \"a  b\");", "}"},
-       TCompileMode::Normal, 4},
-      {"a comment left in the bytes that the mode drops",
-       {"#Script main()", "{", "Gen.COUNT = 5;", "// note", "Write_Trace($X, \"a  b\");", "}"},
-       TCompileMode::WithoutComments, 5},
-      {"++ and a compound assignment",
-       {"#Script main()", "{", "Gen.COUNT++;", "}"}, TCompileMode::Normal, 3},
-  };
-  for (const Case& c : cases) {
-    const SourceComparison r = CompareSourceWithDecompiled(c.compiled, {decompiled, numbers}, c.mode);
-    EXPECT_EQ(r.Same, c.line == 0) << c.what;
-    EXPECT_EQ(r.Line, c.line) << c.what;
-  }
-  // A constant by name in one statement and by number in another.
-  const std::vector<std::string> twoNamed = {"#Script main()", "{", "\tWrite_Trace($X, \"a\");",
-                                             "\tWrite_Trace($Y, \"b\");", "}"};
-  const std::vector<std::string> twoNumbered = {"#Script main()", "{", "\tWrite_Trace(0x1, \"a\");",
-                                                "\tWrite_Trace(0x2, \"b\");", "}"};
-  EXPECT_TRUE(CompareSourceWithDecompiled(
-                  {"#Script main()", "{", "Write_Trace($X, \"a\");", "Write_Trace(2, \"b\");", "}"},
-                  {twoNamed, twoNumbered}, TCompileMode::Normal)
-                  .Same);
-  EXPECT_EQ(CompareSourceWithDecompiled(
-                {"#Script main()", "{", "Write_Trace($X, \"a\");", "Write_Trace(3, \"b\");", "}"},
-                {twoNamed, twoNumbered}, TCompileMode::Normal)
-                .Line,
-            4u);
-  // A real is its value, however it is written.
-  const std::vector<std::string> reals = {"#Script main()", "{", "\tGen.COUNT = 1.500000;", "\tGen.COUNT = 1e-07;",
-                                          "}"};
-  EXPECT_TRUE(CompareSourceWithDecompiled(
-                  {"#Script main()", "{", "Gen.COUNT = 1.5;", "Gen.COUNT = 0.0000001;", "}"}, {reals},
-                  TCompileMode::Normal)
-                  .Same);
-  EXPECT_EQ(CompareSourceWithDecompiled({"#Script main()", "{", "Gen.COUNT = 1.5;", "Gen.COUNT = 1E-7;", "}"},
-                                        {reals}, TCompileMode::Normal)
-                .Line,
-            0u);
-  EXPECT_EQ(CompareSourceWithDecompiled({"#Script main()", "{", "Gen.COUNT = 1.25;", "Gen.COUNT = 1e-07;", "}"},
-                                        {reals}, TCompileMode::Normal)
-                .Line,
-            3u);
-  // Comments and traces the mode drops are not looked for in the bytes.
-  const std::vector<std::string> bare = {"#Script main()", "{", "\tGen.COUNT = 0x5;", "}"};
-  EXPECT_TRUE(CompareSourceWithDecompiled({"#Script main()", "{", "Gen.COUNT = 5;", "// gone", "}"}, {bare},
-                                          TCompileMode::WithoutComments)
-                  .Same);
-  EXPECT_TRUE(CompareSourceWithDecompiled({"#Script main()", "{", "Gen.COUNT = 5;", "Write_Trace(1, \"x\");", "}"},
-                                          {bare}, TCompileMode::WithoutTraces)
-                  .Same);
-  EXPECT_FALSE(CompareSourceWithDecompiled({"#Script main()", "{", "Gen.COUNT = 5;", "// kept", "}"}, {bare},
-                                           TCompileMode::Normal)
-                   .Same);
 }
 
 }  // namespace

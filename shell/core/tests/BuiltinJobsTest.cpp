@@ -15,6 +15,9 @@
 #include "firmware/testing/TreeFixture.h"
 #include "firmware/tree/TreeHelpers.h"
 #include "shell/core/BuiltinJobs.h"
+#include "objects/model/PackedNode.h"
+#include "scripts/model/Decompiler.h"
+#include "scripts/model/ScriptObject.h"
 #include "scripts/model/testing/JobImage.h"
 #include "scripts/model/testing/ScriptTree.h"
 #include "zetra/script/testing/ScriptBuilder.h"
@@ -71,17 +74,33 @@ int CountLines(const std::vector<std::string>& lines, const std::string& head) {
       std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(head, 0) == 0; }));
 }
 
+// The scripts of the image as the built-in compiler writes their decompiled
+// source without comments (but those whose source it cannot express): the
+// image's scripts are Zetra's, whose decompiled source does not always
+// compile back to them.
+void ToBuiltinForm(TTreeModel& tree) {
+  TTreeNode* root = tree.GetFirstNode();
+  for (TTreeNode* m = root->GetFirstChild(); m; m = m->GetNextSibling())
+    for (TTreeNode* node = m->GetFirstChild(); node; node = node->GetNextSibling()) {
+      if (!IsScriptNodeName(node->Text())) continue;
+      auto script = TMHWScript::Create(node, false, nullptr);
+      ASSERT_TRUE(script);
+      if (!Decompile(*script, DecompileOptions{}) || script->SourceRefused) continue;
+      const CompileOutcome out = CompileScript(node, script->Name, script->Source, TCompileMode::WithoutComments);
+      ASSERT_FALSE(out.Assembled.Bytes.empty()) << node->Text();
+      ASSERT_TRUE(AssignPacked(*node->Data(), out.Assembled.Bytes));
+    }
+}
+
 TEST_F(BuiltinJobsTest, JobsFourToSevenLeaveAnUntouchedImageAsItIs) {
-  // The scripts in the built-in compiler's own form, without comments (but
-  // one its source cannot express).
-  RecompileAllScripts(job, TCompileMode::WithoutComments, true);
+  ToBuiltinForm(tree);
   const auto before = StoredObjects(tree);
   host.modified = false;
   for (auto mode : {TCompileMode::Normal, TCompileMode::WithoutComments, TCompileMode::WithoutTraces}) {
     EXPECT_EQ(RecompileAllScripts(job, mode, true), 0);
     // s003 hands values to a call that takes none, which its source cannot
     // say: it is not compiled and stays as it is, with what and where.
-    EXPECT_EQ(CountLines(log.Lines(), "Script: "), 7);
+    EXPECT_EQ(CountLines(log.Lines(), "Script: "), 7) << ::testing::PrintToString(log.Lines());
     EXPECT_EQ(CountLines(log.Lines(), "  0 Errors"), 7);
     EXPECT_EQ(CountLines(log.Lines(), "s003.cpi: left as it was: its source cannot express Set_func_1E0 at code offset 0x"),
               1);
@@ -134,9 +153,20 @@ TEST_F(BuiltinJobsTest, StopEndsTheWalkAfterTheCurrentScript) {
   EXPECT_EQ(CountLines(listing, "Script: "), 1);
   EXPECT_TRUE(HasLine(log.Lines(), "Stopped"));
 
+  // Every script in the built-in form, the first with a comment that
+  // compiling without comments takes out: the walk stops after it.
+  ToBuiltinForm(tree);
+  TTreeNode* first = NodeAt(tree, "mod0", "s000.cpi");
+  const CompileOutcome commented = CompileScript(
+      first, "s000", {"#Script s000()", "{", "#Default Class Basic", "#Public Class Basic", "// a note", "Basic.COUNT = 1;", "}"});
+  ASSERT_TRUE(AssignPacked(*first->Data(), commented.Assembled.Bytes));
+  const auto before = StoredObjects(tree);
   log.ResetStop();
   EXPECT_EQ(RecompileAllScripts(job, TCompileMode::WithoutComments, true), 1);
-  EXPECT_EQ(Changed(), std::vector<std::string>{"mod0/s000.cpi"});
+  const auto after = StoredObjects(tree);
+  ASSERT_EQ(after.size(), before.size());
+  for (std::size_t k = 0; k < after.size(); ++k)
+    EXPECT_EQ(after[k].second != before[k].second, after[k].first == "mod0/s000.cpi") << after[k].first;
   EXPECT_TRUE(host.modified);
 }
 
@@ -263,8 +293,8 @@ TEST_F(ImportTest, ASourceWhoseScriptReadsBackOtherwiseIsNotImported) {
   ImportAndCompileFile(job, file, mod2, options, answers);
   EXPECT_EQ(ChildNames(mod2), children);
   EXPECT_FALSE(host.modified);
-  EXPECT_TRUE(HasLine(log.Lines(), "The compiled script does not read back as the text compiled"));
-  EXPECT_TRUE(HasLine(log.Lines(), "Not imported, it does not read back as its text: " + file.string()));
+  EXPECT_TRUE(HasLine(log.Lines(), "Error Message, PCode Line "));
+  EXPECT_TRUE(HasLine(log.Lines(), "Not imported, it does not compile: " + file.string()));
 }
 
 TEST_F(ImportTest, AClashAsksAndAnOpenScriptIsLeftAlone) {
@@ -286,6 +316,8 @@ TEST_F(ImportTest, AClashAsksAndAnOpenScriptIsLeftAlone) {
   EXPECT_TRUE(HasLine(log.Lines(), "Not imported, an editor window is open on mod1:s001.cpi"));
   EXPECT_TRUE(Changed().empty());
 
+  // s001, Zetra's, does not compile back from its decompiled source: the
+  // import cannot carry it, and says so.
   host.inUse.clear();
   prompter.answers = {Answer::YesToAll};
   ImportAndCompileFile(job, good, s005, options, answers);
@@ -293,7 +325,24 @@ TEST_F(ImportTest, AClashAsksAndAnOpenScriptIsLeftAlone) {
   EXPECT_EQ(prompter.asked.size(), 2u);
   EXPECT_TRUE(answers.yesToAll);
   EXPECT_EQ(ChildNames(s005->Parent()), (std::vector<std::string>{"s001.cpi", "s005.cpi", "s002.cpi", "logo.imz"}));
-  EXPECT_EQ(Changed(), (std::vector<std::string>{"mod1/s001.cpi", "mod1/s002.cpi"}));
+  EXPECT_EQ(Changed(), (std::vector<std::string>{"mod1/s002.cpi"}));
+  EXPECT_TRUE(HasLine(log.Lines(), "Not imported, the script stays as it was: s001.cpi: its source compiles to other code: "
+                                   "instruction "))
+      << ::testing::PrintToString(log.Lines());
+
+  // In the built-in form it is carried: the file is an edit of its source.
+  ToBuiltinForm(tree);
+  const auto before = StoredObjects(tree);
+  std::string edited = ReadText(good);
+  const std::size_t at = edited.find(" = 0x");
+  ASSERT_NE(at, std::string::npos);
+  edited.replace(at, 5, " = 0x7 + 0x");
+  const fs::path changed = dir.path() / "s001.cpi";
+  ASSERT_TRUE(WriteFileReplacing(changed, edited));
+  ImportAndCompileFile(job, changed, s005, options, answers);
+  const auto after = StoredObjects(tree);
+  for (std::size_t k = 0; k < after.size(); ++k)
+    EXPECT_EQ(after[k].second != before[k].second, after[k].first == "mod1/s001.cpi") << after[k].first;
 }
 
 TEST_F(ImportTest, ModulesComeInByFolderAndNewScriptsGoInFront) {
