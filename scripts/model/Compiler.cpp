@@ -1443,12 +1443,4 @@ bool AssembleListing(TMHWScript& script) {
   return !script.CodeHex.empty();
 }
 
-bool StoreCompiled(TMHWScript& script, std::string* error) {
-  if (script.CodeHex.empty()) {
-    if (error) *error = "The script was not compiled without errors; nothing was stored.";
-    return false;
-  }
-  return script.StoreBack(script.CodeHex, error);
-}
-
 }  // namespace vespera

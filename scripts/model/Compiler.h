@@ -61,8 +61,4 @@ bool CompileSource(TMHWScript& script, TCompileMode mode = TCompileMode::Normal)
 // Assembles the script object's PCode alone: Messages replaced, CodeHex as above.
 bool AssembleListing(TMHWScript& script);
 
-// Stores the last compile's bytes into the node. A compile that failed (no
-// CodeHex) leaves the node untouched and gives false.
-bool StoreCompiled(TMHWScript& script, std::string* error);
-
 }  // namespace vespera
