@@ -222,6 +222,37 @@ TEST_F(ScriptRetarget, AScriptThatCannotBeCompiledAgainIsNamedAndNothingIsStored
   }
 }
 
+// A script whose decompiled source compiles to other code cannot be
+// carried: compiled again it would do something else.
+TEST_F(ScriptRetarget, AScriptWhoseSourceDoesNotCompileBackCannotBeCarried) {
+  // It sets LIMIT, then pushes a short for a call, which its source hands
+  // over as a parameter.
+  ScriptBuilder s;
+  s.Default("counter").Class("counter", true);
+  s.Sht(PUSHT, 5);
+  s.Hnd(POPV, 0, 2);
+  s.Sht(PUSHT, 0);
+  s.Op(0x2A3);
+  s.Sht(ENDS, 0);
+  TTreeNode* foreign = PackedFile(*treeHolder, classNode->Parent(), "foreign.cpi", s.Bytes());
+  const auto before = Snapshot();
+  const auto foreignBefore = Unpacked(foreign);
+  auto cls = Edited([](TMHWClass& c) { c.MoveVariable(2, 0); });
+  prompter.answers = {Answer::Yes};
+
+  EXPECT_EQ(Store(*cls), ClassStoreOutcome::Refused);
+
+  ASSERT_EQ(prompter.asked.size(), 2u);
+  const std::string& told = prompter.asked[1].text;
+  EXPECT_NE(told.find("\r\nmenu\\foreign.cpi: it cannot be carried: its source compiles to other code: instruction 3 "
+                      "at code offset 0x000C, \"PUSHT 0x0\", becomes \"PAINT 0x0\", in the statement \"func_2A3(0x0);\""),
+            std::string::npos)
+      << told;
+  EXPECT_EQ(told.find("main.cpi"), std::string::npos) << told;
+  EXPECT_EQ(Snapshot(), before);
+  EXPECT_EQ(Unpacked(foreign), foreignBefore);
+}
+
 TEST_F(ScriptRetarget, TheClassAloneNamesTheScriptsThatNowAddressOtherVariables) {
   // A script that sets TOTAL only: TOTAL keeps its place.
   TTreeNode* totalSetter = PackedFile(*treeHolder, classNode->Parent(), "total.cpi", SetterScript(0));

@@ -131,10 +131,20 @@ TEST_F(BuiltinJobsTest, RecompileAllLeavesANewScriptAndOneItWouldChangeAsTheyAre
   b.Sht(16, 5);
   b.Sht(0, 0);
   script_testing::PackedFile(tree, module, "jsr.cpi", b.Bytes());
+  // One whose source compiles to other code: a short pushed for a call,
+  // which its source hands over as a parameter.
+  zetra_test::ScriptBuilder f;
+  f.Default("Basic").Class("Basic");
+  f.Sht(4, 0);  // PUSHT
+  f.Op(0x2A3);
+  f.Sht(0, 0);
+  script_testing::PackedFile(tree, module, "foreign.cpi", f.Bytes());
   const auto before = StoredObjects(tree);
   ASSERT_EQ(std::count_if(before.begin(), before.end(),
-                          [](const auto& o) { return o.first == "mod0/new.cpi" || o.first == "mod0/jsr.cpi"; }),
-            2);
+                          [](const auto& o) {
+                            return o.first == "mod0/new.cpi" || o.first == "mod0/jsr.cpi" || o.first == "mod0/foreign.cpi";
+                          }),
+            3);
   host.modified = false;
   EXPECT_EQ(RecompileAllScripts(job, TCompileMode::Normal, true), 0);
   EXPECT_TRUE(StoredObjects(tree) == before);
@@ -143,6 +153,9 @@ TEST_F(BuiltinJobsTest, RecompileAllLeavesANewScriptAndOneItWouldChangeAsTheyAre
   EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
     return l.rfind("jsr.cpi: left as it was: its source cannot express JSR at code offset 0x000A: the word 0x0005", 0) == 0;
   })) << ::testing::PrintToString(lines);
+  EXPECT_TRUE(HasLine(lines, "foreign.cpi: left as it was: its source compiles to other code: instruction 1 at code "
+                             "offset 0x0000, \"PUSHT 0x0\", becomes \"PAINT 0x0\", in the statement \"func_2A3(0x0);\""))
+      << ::testing::PrintToString(lines);
 }
 
 TEST_F(BuiltinJobsTest, StopEndsTheWalkAfterTheCurrentScript) {
