@@ -32,11 +32,18 @@ std::vector<std::uint8_t> ReadUnpacked(const std::filesystem::path& path) {
   return UnpackBytes(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
 }
 
-int RunTool(const std::vector<std::string>& args, std::string* printed = nullptr) {
+int RunTool(const std::vector<std::string>& args, std::string* printed = nullptr, std::string* errors = nullptr) {
   std::ostringstream out, err;
   const int status = RunMhwObjProgram(args, out, err, kTable);
   if (printed) *printed = out.str();
+  if (errors) *errors = err.str();
   return status;
+}
+
+std::string ReadPacked(const std::filesystem::path& path) {
+  std::string bytes;
+  EXPECT_TRUE(ReadWholeFile(path, bytes));
+  return bytes;
 }
 
 TEST(MhwObjScripts, ClassAndApplicationPrintAndWriteBackUnchanged) {
@@ -117,12 +124,83 @@ TEST(MhwObjScripts, ScriptWritesBackFromListingAndFromSource) {
   EXPECT_EQ(ReadUnpacked(dir.path() / "full.cpi"), full.Assembled.Bytes);
 }
 
+// --source stores a whole text through the one store path: an edit of the
+// decompiled source; exit 4, the reason on the error stream, when refused.
+TEST(MhwObjScripts, ASourceIsStoredAsAnEditOrRefusedWithItsReason) {
+  ResetInstructionTable();
+  ASSERT_TRUE(LoadInstructionTable(kTable).ok);
+  GeneratedTree g;
+  BuildGeneratedTree(g);
+  TestDir dir("mhwobj_scripts");
+  // The script in a folder of its own, its classes in "gen" and "basic".
+  const std::filesystem::path scripts = dir.path() / "scripts", gen = dir.path() / "gen", basic = dir.path() / "basic";
+  for (const auto& folder : {scripts, gen, basic}) std::filesystem::create_directories(folder);
+  WritePacked(gen / "gen.cla", UnpackBytes(g.module->GetFirstChild()->Data()->Buffer.data(),
+                                           static_cast<std::size_t>(g.module->GetFirstChild()->Data()->Size)));
+  WritePacked(basic / "basic.cla", ClassBytes("Basic", {Variable("SHARED")}));
+  std::vector<std::string> messages;
+  // PUSHT 5 where our compiler writes PUINT: an equivalent form the store keeps.
+  auto code = [&](int total) {
+    return AssembleScript(g.module, "main",
+                          {"#Script main()", "{", "#Default Class Gen", "#Private Class Gen", "#Public Class Basic", "",
+                           "\tPUSHT\t5", "\tPOPV\tCOUNT", "\tPUINT\t" + std::to_string(total), "\tPOPV\tTOTAL",
+                           "\tENDS\t0", "}"},
+                          nullptr, messages)
+        .Bytes;
+  };
+  WritePacked(scripts / "main.cpi", code(7));
+  const std::vector<std::string> classes = {"--classes", gen.string(), "--classes", basic.string()};
+  auto run = [&](std::vector<std::string> options, std::string* printed = nullptr, std::string* errors = nullptr) {
+    std::vector<std::string> args = {"script", (scripts / "main.cpi").string(), "--out", (dir.path() / "out.cpi").string()};
+    args.insert(args.end(), classes.begin(), classes.end());
+    args.insert(args.end(), options.begin(), options.end());
+    return RunTool(args, printed, errors);
+  };
+  std::string printed, errors;
+  ASSERT_EQ(run({"--from-source"}, &printed, &errors), 0) << errors;
+  EXPECT_EQ(ReadPacked(dir.path() / "out.cpi"), ReadPacked(scripts / "main.cpi"));  // the file's own bytes
+
+  // The source as the editor shows it, one number edited, lines ended by LF.
+  std::string source = printed.substr(printed.find('\n') + 1);
+  const std::size_t at = source.find("gen.TOTAL = 0x7;");
+  ASSERT_NE(at, std::string::npos) << source;
+  source.replace(at, 16, "gen.TOTAL = 0x8;");
+  ASSERT_EQ(run({"--source", source}, nullptr, &errors), 0) << errors;
+  EXPECT_EQ(ReadUnpacked(dir.path() / "out.cpi"), code(8));
+
+  std::filesystem::remove(dir.path() / "out.cpi");
+  const std::string broken = std::string(source).replace(source.find("0x8;"), 4, "0x8");
+  EXPECT_EQ(run({"--source", broken}, nullptr, &errors), 4);
+  EXPECT_NE(errors.find("Error Message, Line "), std::string::npos) << errors;
+  EXPECT_NE(errors.find("The script does not compile: "), std::string::npos) << errors;
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "out.cpi"));
+
+  // A source that does not compile back to its script is not stored.
+  const auto foreign = AssembleScript(g.module, "main",
+                                      {"#Script main()", "{", "#Default Class Gen", "#Private Class Gen", "",
+                                       "\tPUSHT\t0", "\tfunc_2A3", "\tENDS\t0", "}"},
+                                      nullptr, messages)
+                           .Bytes;
+  WritePacked(scripts / "main.cpi", foreign);
+  EXPECT_EQ(run({"--from-source"}, nullptr, &errors), 4);
+  EXPECT_NE(errors.find("The source shown cannot be stored: its source compiles to other code: instruction 1 at code "
+                        "offset 0x0000, \"PUSHT 0x0\", becomes \"PAINT 0x0\""),
+            std::string::npos)
+      << errors;
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "out.cpi"));
+  EXPECT_EQ(run({}, nullptr, &errors), 0) << errors;  // its code listing stores
+  EXPECT_EQ(ReadPacked(dir.path() / "out.cpi"), ReadPacked(scripts / "main.cpi"));
+}
+
 TEST(MhwObjScripts, UsageAndRefusals) {
   TestDir dir("mhwobj_scripts");
   EXPECT_EQ(RunTool({}), 2);
   EXPECT_EQ(RunTool({"font", "x"}), 2);
   EXPECT_EQ(RunTool({"panel", (dir.path() / "missing.pan").string()}), 1);  // the object families' side
   EXPECT_EQ(RunTool({"class", "x", "--from-source"}), 2);
+  EXPECT_EQ(RunTool({"class", "x", "--classes", "y"}), 2);
+  EXPECT_EQ(RunTool({"script", "x", "--from-source", "--source", "text"}), 2);
+  EXPECT_EQ(RunTool({"script", "x", "--source"}), 2);
   EXPECT_EQ(RunTool({"class", (dir.path() / "missing.cla").string()}), 1);
   WritePacked(dir.path() / "bad.cla", {0, 9, 1});
   EXPECT_EQ(RunTool({"class", (dir.path() / "bad.cla").string(), "--out", (dir.path() / "o.cla").string()}), 1);
