@@ -16,6 +16,7 @@
 #include "base/text/AsciiCase.h"
 #include "scripts/model/ClassFile.h"
 #include "scripts/model/InstructionIndex.h"
+#include "scripts/model/ScriptCode.h"
 #include "scripts/model/ScriptConstants.h"
 #include "scripts/model/ScriptObject.h"
 
@@ -367,7 +368,7 @@ class Assembler {
         Error("Number Too Large", line);
         return;
       }
-      const std::uint64_t fallback = number == 106 || number == 107 ? 0xBA : 0;
+      const std::uint64_t fallback = number == op::EVSET || number == op::EVCLR ? 0xBA : 0;
       Put(word ? static_cast<std::uint64_t>(*word) : fallback, width);
     }
     if (e.type == "function"sv) {

@@ -12,6 +12,7 @@
 #include "scripts/model/Compiler.h"
 #include "scripts/model/Decompiler.h"
 #include "scripts/model/PCodeAssembler.h"
+#include "scripts/model/ScriptCode.h"
 #include "scripts/model/ScriptObject.h"
 #include "scripts/model/ScriptStoreCheck.h"
 #include "scripts/model/testing/ScriptGenerator.h"
@@ -25,12 +26,7 @@ namespace {
 using namespace script_testing;
 using zetra_test::ScriptBuilder;
 
-// clang-format off
-enum : std::uint16_t {
-  ENDS = 0, PUSHT = 4, PUINT = 5, PUFLT = 6, PUDBL = 7, PUSTR = 8, POPV = 12, JSR = 16, PASHT = 45, PAINT = 46,
-  EVSET = 106,
-};
-// clang-format on
+using namespace op;
 
 using Code = std::function<void(ScriptBuilder&)>;
 
@@ -110,6 +106,79 @@ TEST_F(ScriptStoreCheckTest, ComparesInstructionByInstruction) {
   tail.push_back(0x12);
   tail.push_back(0x34);
   EXPECT_EQ(CompareCompiledScripts(Script(plain), tail).Match, ScriptMatch::Different) << "bytes after ENDS";
+  // A byte the values leave that is not 0: the same values, other bytes.
+  const auto aligned = Script([](ScriptBuilder& s) { s.Int(PUINT, 7); });
+  auto filled = aligned;
+  const std::size_t code = aligned.size() - 12;  // PUINT's opcode, two bytes of alignment, the value, ENDS
+  ASSERT_EQ(filled[code + 1], PUINT);
+  filled[code + 3] = 0x01;
+  EXPECT_EQ(CompareCompiledScripts(aligned, filled).Match, ScriptMatch::Different) << "an alignment byte";
+}
+
+// The reader gives each instruction its values as the table shapes them,
+// at the offsets the layout aligns them to.
+TEST_F(ScriptStoreCheckTest, TheReaderTakesEveryOperandKind) {
+  ScriptBuilder s;
+  s.Default("gen").Class("gen", true).Class("basic");
+  s.Sht(PUSHT, -2);
+  s.Int(PUINT, 0x12345678);
+  s.Dbl(PUDBL, 1.5);
+  s.Str(PUSTR, "ab");
+  s.ShtHnd(PAVAL, 3, 1, 2);
+  s.Op(ADD);
+  s.Sht(EVSET, 0xBA);
+  s.Sht(NOP, 1);
+  s.Branch(BRA, 1);
+  s.Sht(ENDS, 0);
+  std::vector<std::uint8_t> bytes = s.Bytes();
+  bytes.insert(bytes.end(), {0xAB, 0xCD});
+  const auto code = ReadScriptCode(bytes, nullptr);
+  ASSERT_TRUE(code);
+  EXPECT_EQ(code->Header.DefaultClass, "gen");
+  struct Expected {
+    std::uint16_t opcode;
+    std::size_t offset;
+    OperandKind kind;
+    std::string text;
+  };
+  const std::vector<Expected> expected = {
+      {PUSHT, 0, OperandKind::Number, "PUSHT 0xFFFFFFFE"},  // as the listing writes it: -1 alone in decimal
+      {PUINT, 4, OperandKind::Number, "PUINT 0x12345678"},
+      {PUDBL, 12, OperandKind::Real, "PUDBL 1.500000"},
+      {PUSTR, 24, OperandKind::Text, "PUSTR \"ab\""},  // length, "ab", zero, a pad byte: 32
+      {PAVAL, 32, OperandKind::Variable, "PAVAL 0x3 1:2"},
+      {ADD, 40, OperandKind::None, "ADD"},
+      {EVSET, 42, OperandKind::None, "EVSET 0xBA"},
+      {NOP, 46, OperandKind::Number, "NOP 0x1"},
+      {BRA, 50, OperandKind::Branch, "BRA -9"},
+      {ENDS, 54, OperandKind::Number, "ENDS 0x0"},
+  };
+  ASSERT_EQ(code->Instructions.size(), expected.size());
+  for (std::size_t k = 0; k < expected.size(); ++k) {
+    const CodeInstruction& r = code->Instructions[k];
+    EXPECT_EQ(r.Opcode, expected[k].opcode) << k;
+    EXPECT_EQ(r.Offset, expected[k].offset) << k;
+    EXPECT_EQ(r.Kind, expected[k].kind) << k;
+    EXPECT_EQ(InstructionText(r), expected[k].text) << k;
+    EXPECT_TRUE(r.ZeroFill) << k;
+  }
+  EXPECT_EQ(BranchTarget(code->Instructions[8], 9), 1);
+  EXPECT_TRUE(code->Whole);
+  EXPECT_EQ(code->TailOffset, 58u);
+  EXPECT_EQ(code->Tail, (std::vector<std::uint8_t>{0xAB, 0xCD}));
+
+  // Cut inside the real: what was read, then the rest as it is.
+  const std::size_t codeStart = code->Header.CodeStart;
+  const std::vector<std::uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(codeStart + 20));
+  const auto broken = ReadScriptCode(cut, nullptr);
+  ASSERT_TRUE(broken);
+  EXPECT_FALSE(broken->Whole);
+  EXPECT_EQ(broken->Instructions.size(), 2u);
+  EXPECT_EQ(broken->TailOffset, 12u);
+  EXPECT_EQ(broken->Tail.size(), 8u);
+  std::string error;
+  EXPECT_FALSE(ReadScriptCode(std::vector<std::uint8_t>(10, 0), &error));
+  EXPECT_FALSE(error.empty());
 }
 
 // A stored script whose source cannot express all of it shows a rebuilt
