@@ -94,11 +94,14 @@ class Pass1 {
   void Results(CompileOutcome& out) const {
     out.PCode = SplitCrLf(out_);
     out.Statements.resize(marks_.size());
+    out.InstructionLines.reserve(out.PCode.size());
     for (std::size_t i = 0; i < out.PCode.size(); ++i) {
       std::string& line = out.PCode[i];
       const std::size_t mark = line.empty() || line[0] != '\t' ? std::string::npos : line.rfind(kOwnerMark);
       if (mark == std::string::npos) continue;
-      const std::size_t owner = std::strtoul(line.c_str() + mark + 1, nullptr, 10);
+      std::size_t owner = 0;
+      for (std::size_t k = mark + 1; k < line.size() && IsDigit(line[k]); ++k)
+        owner = owner * 10 + static_cast<std::size_t>(line[k] - '0');
       line.resize(mark);
       out.InstructionLines.push_back(i);
       if (owner < marks_.size())
@@ -155,7 +158,12 @@ class Pass1 {
     m.depth = depth;
     marks_.push_back(std::move(m));
     open_.push_back(current_);
-    current_ = static_cast<int>(marks_.size()) - 1;
+    Own(static_cast<int>(marks_.size()) - 1);
+  }
+  // The statement the next instructions belong to, and the mark they end with.
+  void Own(int statement) {
+    current_ = statement;
+    ownerMark_ = kOwnerMark + std::to_string(statement);
   }
   void CloseStatement() {
     StatementMark& m = marks_[static_cast<std::size_t>(current_)];
@@ -164,7 +172,7 @@ class Pass1 {
     open_.pop_back();
     if (parent != current_ && current_ > 0 && parent > 0)
       marks_[static_cast<std::size_t>(parent)].children.emplace_back(m.start, m.end);
-    current_ = parent;
+    Own(parent);
   }
   void DropStatement() { marks_[static_cast<std::size_t>(current_)].dropped = true; }
   // The lines of text_ between `from` and `to` without their indentation
@@ -325,17 +333,16 @@ class Pass1 {
     out_ += text;
     out_ += "\r\n";
   }
-  void Line(int number, const std::string& operand = {}) { out_ += InstructionLine(number, operand); }
-  std::string InstructionLine(int number, const std::string& operand) const {
-    std::string line = "\t" + Entry(number).name;
+  void Line(int number, const std::string& operand = {}) { AppendInstruction(out_, number, operand); }
+  void AppendInstruction(std::string& out, int number, const std::string& operand) const {
+    out += '\t';
+    out += Entry(number).name;
     if (!operand.empty()) {
-      line += '\t';
-      line += operand;
+      out += '\t';
+      out += operand;
     }
-    line += kOwnerMark;
-    line += std::to_string(current_);
-    line += "\r\n";
-    return line;
+    out += ownerMark_;
+    out += "\r\n";
   }
   std::string NewLabel() { return "lbl_" + std::to_string(labels_++); }
   void Label(const std::string& label) {
@@ -1246,7 +1253,7 @@ class Pass1 {
           valueContext_ = false;
           valueOnStack_ = false;
           std::string code = Captured([&] { Expression(depth + 1); });
-          if (valueOnStack_ && (kw >= 300 || (n == 0 && kw == 106))) code += InstructionLine(43, "0");
+          if (valueOnStack_ && (kw >= 300 || (n == 0 && kw == 106))) AppendInstruction(code, 43, "0");
           arguments.push_back(code);
           valueContext_ = context;
           valueOnStack_ = onStack;
@@ -1397,6 +1404,7 @@ class Pass1 {
   std::vector<StatementMark> marks_;
   std::vector<int> open_;  // the statements around the current one
   int current_ = 0;        // the statement whose instructions are being written
+  std::string ownerMark_ = std::string(1, kOwnerMark) + "0";
   std::string out_;
   int labels_ = 0;
   const InstructionIndex& index_ = InstructionIndex::Current();

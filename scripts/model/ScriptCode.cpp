@@ -1,6 +1,7 @@
 #include "scripts/model/ScriptCode.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <string_view>
@@ -31,18 +32,44 @@ std::int64_t ReadSigned(Bytes d, std::size_t at, std::size_t n) {
   return static_cast<std::int64_t>((v ^ sign) - sign);
 }
 
+// How the instruction table shapes an opcode's operand.
+enum class Shape : std::uint8_t { None, Text, Number, Variable, Branch, CallNumber };
+struct Layout {
+  Shape shape = Shape::None;
+  std::uint8_t wordLength = 2;  // the bytes before the operand
+  std::uint8_t parlen = 0;      // the operand's bytes
+};
+
+// The layout of every opcode of the table as it is now; an opcode past the
+// table reads as a call the table leaves undefined.
+std::array<Layout, kInstructionCount> Layouts() {
+  std::array<Layout, kInstructionCount> out;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const TAsmInstr& e = InstructionTable[i];
+    Layout& l = out[i];
+    l.wordLength = static_cast<std::uint8_t>(std::clamp(e.oplen, 2, 255));
+    l.parlen = static_cast<std::uint8_t>(std::clamp(e.parlen, 0, 8));
+    const std::string_view type = e.type, par = e.par;
+    if (type == "primary"sv && par == "char"sv) l.shape = Shape::Text;
+    else if (type == "primary"sv && par == "int"sv) l.shape = Shape::Number;
+    else if (type == "primary"sv && par == "var"sv) l.shape = Shape::Variable;
+    else if (type == "jump"sv || type == "loop"sv) l.shape = Shape::Branch;
+    else if (type == "function"sv && par == "int"sv) l.shape = Shape::CallNumber;
+  }
+  return out;
+}
+
 // Reads the instruction at `at` (a file offset) of the code that starts at
 // `codeStart`; false when it runs past the end of `d`.
-bool ReadInstruction(Bytes d, std::size_t codeStart, std::size_t at, CodeInstruction& r) {
+bool ReadInstruction(Bytes d, std::size_t codeStart, std::size_t at, const std::array<Layout, kInstructionCount>& layouts,
+                     CodeInstruction& r) {
   if (at > d.size() || d.size() - at < 2) return false;
   r = CodeInstruction{};
   r.Opcode = static_cast<std::uint16_t>(ReadU(d, at, 2));
-  r.Offset = at - codeStart;
-  const bool known = r.Opcode < kInstructionCount;
-  // An opcode past the table reads as a call the table leaves undefined.
-  const TAsmInstr* e = known ? &InstructionTable[r.Opcode] : nullptr;
-  const std::size_t wordLength = static_cast<std::size_t>(std::max(e ? e->oplen : 2, 2));
-  const std::size_t parlen = static_cast<std::size_t>(std::clamp(e ? e->parlen : 0, 0, 8));
+  r.Offset = static_cast<std::uint32_t>(at - codeStart);
+  const Layout layout = r.Opcode < kInstructionCount ? layouts[r.Opcode] : Layout{};
+  const std::size_t wordLength = layout.wordLength;
+  const std::size_t parlen = layout.parlen;
   auto fits = [&](std::size_t from, std::size_t n) { return from <= d.size() && d.size() - from >= n; };
   if (!fits(at, wordLength)) return false;
   if (wordLength > 2) {
@@ -55,22 +82,20 @@ bool ReadInstruction(Bytes d, std::size_t codeStart, std::size_t at, CodeInstruc
     for (std::size_t k = from; k < to; ++k) zeroFill = zeroFill && d[k] == 0;
   };
   if (wordLength > 6) fill(at + 6, at + wordLength);
-  const std::string_view type = e ? std::string_view(e->type) : "function"sv;
-  const std::string_view par = e ? std::string_view(e->par) : ""sv;
-  if (type == "primary"sv && par == "char"sv) {
+  if (layout.shape == Shape::Text) {
     if (!fits(p, 2)) return false;
     const std::size_t n = ReadU(d, p, 2);
     const std::size_t text = p + std::max<std::size_t>(parlen, 2);
     if (!fits(text, n + 1)) return false;
     fill(p + 2, text);
     r.Kind = OperandKind::Text;
-    r.Text.assign(reinterpret_cast<const char*>(d.data() + text), n);
+    r.Text = std::string_view(reinterpret_cast<const char*>(d.data() + text), n);
     std::size_t end = text + n + 1;
     if ((end - codeStart) % 2 != 0) ++end;
     end = std::min(end, d.size());
     fill(text + n, end);
     p = end;
-  } else if (type == "primary"sv && (par == "int"sv || par == "var"sv)) {
+  } else if (layout.shape == Shape::Number || layout.shape == Shape::Variable) {
     const std::size_t from = p;
     if (parlen > 2) {
       if ((p - codeStart) % 4 != 0) p += 2;
@@ -78,7 +103,7 @@ bool ReadInstruction(Bytes d, std::size_t codeStart, std::size_t at, CodeInstruc
     }
     if (!fits(p, parlen)) return false;
     fill(from, p);
-    if (par == "var"sv) {
+    if (layout.shape == Shape::Variable) {
       if (parlen < 4) return false;
       r.Kind = OperandKind::Variable;
       r.Slot = static_cast<std::uint16_t>(ReadU(d, p, 2));
@@ -95,32 +120,36 @@ bool ReadInstruction(Bytes d, std::size_t codeStart, std::size_t at, CodeInstruc
       if (parlen > 4) fill(p + 4, p + parlen);
     }
     p += parlen;
-  } else if (type == "jump"sv || type == "loop"sv || (type == "function"sv && par == "int"sv)) {
+  } else if (layout.shape == Shape::Branch || layout.shape == Shape::CallNumber) {
     if (!fits(p, parlen)) return false;
-    r.Kind = type == "function"sv ? OperandKind::Number : OperandKind::Branch;
+    r.Kind = layout.shape == Shape::CallNumber ? OperandKind::Number : OperandKind::Branch;
     r.Width = static_cast<std::uint8_t>(parlen);
     r.Value = parlen == 0 ? 0 : ReadSigned(d, p, std::min<std::size_t>(parlen, 4));
     if (parlen > 4) fill(p + 4, p + parlen);
     p += parlen;
   }
-  r.Size = p - at;
+  r.Size = static_cast<std::uint32_t>(p - at);
   r.ZeroFill = zeroFill;
-  if (!zeroFill) r.Raw.assign(d.begin() + static_cast<std::ptrdiff_t>(at), d.begin() + static_cast<std::ptrdiff_t>(p));
+  if (!zeroFill) r.Raw = d.subspan(at, p - at);
   return true;
 }
 
 }  // namespace
 
-std::optional<ScriptCode> ReadScriptCode(Bytes bytes, std::string* error) {
-  auto header = ReadCompiledScriptHeader(bytes, error);
+std::optional<ScriptCode> ReadScriptCode(Bytes given, std::string* error) {
+  auto header = ReadCompiledScriptHeader(given, error);
   if (!header) return std::nullopt;
   ScriptCode code;
+  code.Bytes = std::make_shared<const std::vector<std::uint8_t>>(given.begin(), given.end());
+  const Bytes bytes(*code.Bytes);
   code.Header = std::move(*header);
   const std::size_t start = code.Header.CodeStart;
+  const std::array<Layout, kInstructionCount> layouts = Layouts();
+  code.Instructions.reserve((bytes.size() - std::min(start, bytes.size())) / 5 + 1);
   std::size_t at = start;
   while (at < bytes.size()) {
     CodeInstruction r;
-    if (!ReadInstruction(bytes, start, at, r)) {
+    if (!ReadInstruction(bytes, start, at, layouts, r)) {
       code.Whole = false;
       break;
     }

@@ -11,9 +11,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "scripts/model/ScriptObject.h"
@@ -47,26 +49,29 @@ enum : std::uint16_t {
 // What an instruction's operand holds.
 enum class OperandKind : std::uint8_t { None, Number, Real, Text, Variable, Branch };
 
+// One instruction; its text and bytes are views of the script's bytes,
+// which the ScriptCode it belongs to holds (its copies too).
 struct CodeInstruction {
   std::uint16_t Opcode = 0;
-  std::size_t Offset = 0;  // of the opcode, from the first code byte
-  std::size_t Size = 0;    // every byte up to the next instruction, padding included
-  bool HasWord = false;    // a word stands between the opcode and the operand
-  std::int32_t Word = 0;
   OperandKind Kind = OperandKind::None;
   std::uint8_t Width = 0;  // the bytes of a number or branch distance (2 or 4), of a real (8)
-  std::int64_t Value = 0;  // a number (signed) or a branch distance
-  std::uint64_t Bits = 0;  // a real, bit for bit
-  std::string Text;        // a text's bytes
-  std::uint16_t Slot = 0, Index = 0;  // a variable: class slot and variable index
+  bool HasWord = false;    // a word stands between the opcode and the operand
   // Every byte no value takes (alignment, a text's end and padding, the
   // rest of a wide operand) is 0. When not, the instruction equals nothing
   // but the same bytes (Raw, kept only then).
   bool ZeroFill = true;
-  std::vector<std::uint8_t> Raw;
+  std::uint16_t Slot = 0, Index = 0;  // a variable: class slot and variable index
+  std::int32_t Word = 0;
+  std::uint32_t Offset = 0;  // of the opcode, from the first code byte
+  std::uint32_t Size = 0;    // every byte up to the next instruction, padding included
+  std::int64_t Value = 0;    // a number (signed) or a branch distance
+  std::uint64_t Bits = 0;    // a real, bit for bit
+  std::string_view Text;     // a text's bytes
+  std::span<const std::uint8_t> Raw;
 };
 
 struct ScriptCode {
+  std::shared_ptr<const std::vector<std::uint8_t>> Bytes;  // the script, which the instructions view
   CompiledScriptHeader Header;
   // The instructions up to and with the first ENDS, or up to the first
   // that runs past the end of the file.

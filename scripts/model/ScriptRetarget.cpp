@@ -184,6 +184,7 @@ std::optional<RetargetPlan> PlanScriptRetarget(TTreeModel& tree, const std::vect
     if (script) {
       script->Decompiled = Decompile(*script, options);
       opened.push_back(OpenScript(*script));
+      opened.back().Variables = ClassVariableNames(*node, opened.back().Header);
     } else {
       opened.push_back(NoScript());
     }

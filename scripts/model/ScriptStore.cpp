@@ -1,6 +1,7 @@
 #include "scripts/model/ScriptStore.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "base/text/AsciiCase.h"
 #include "base/text/HexText.h"
@@ -21,6 +22,13 @@ std::string ScriptNameOf(const TTreeNode* node) {
   return text.substr(0, text.find('.'));
 }
 
+// A hash of the lines of a code listing.
+std::size_t ListingHash(const std::vector<std::string>& lines) {
+  std::size_t h = lines.size();
+  for (const std::string& line : lines) h = h * 1000003 ^ std::hash<std::string>{}(line);
+  return h;
+}
+
 // The first error line of a compile, or its last line.
 std::string FirstError(const std::vector<std::string>& messages) {
   for (const std::string& line : messages)
@@ -33,9 +41,9 @@ std::string FirstError(const std::vector<std::string>& messages) {
 // and with the stored spelling of equal class names; `fresh` itself when
 // there is nothing to carry over or the listing would not assemble so.
 std::vector<std::uint8_t> KeepStoredForms(const TTreeNode* node, const std::string& name, const OpenedScript& opened,
-                                          const CompileOutcome& compiled, const ScriptCode& fresh,
-                                          const EditCheck& check) {
-  const std::vector<CompiledStatement>& before = opened.Fidelity.Compiled.Statements;
+                                          const ScriptCode& stored, const CompileOutcome& compiled,
+                                          const ScriptCode& fresh, const EditCheck& check) {
+  const std::vector<CompiledStatement>& before = opened.Fidelity.Statements;
   const std::vector<CompiledStatement>& after = compiled.Statements;
   std::vector<std::string> listing = compiled.PCode;
   bool rewritten = false;
@@ -45,10 +53,10 @@ std::vector<std::uint8_t> KeepStoredForms(const TTreeNode* node, const std::stri
     const CompiledStatement& is = after[j];
     for (std::size_t p = 0; p < was.Instructions.size() && p < is.Instructions.size(); ++p) {
       const auto ka = static_cast<std::size_t>(was.Instructions[p]), kb = static_cast<std::size_t>(is.Instructions[p]);
-      if (ka < 1 || ka > opened.Code.Instructions.size() || kb < 1 || kb > fresh.Instructions.size() ||
+      if (ka < 1 || ka > stored.Instructions.size() || kb < 1 || kb > fresh.Instructions.size() ||
           kb > compiled.InstructionLines.size())
         continue;
-      const CodeInstruction& x = opened.Code.Instructions[ka - 1];
+      const CodeInstruction& x = stored.Instructions[ka - 1];
       const CodeInstruction& y = fresh.Instructions[kb - 1];
       if (x.Opcode == y.Opcode || !SameInstruction(x, y)) continue;
       // "\tNAME\toperand": the stored instruction's name in place of the new one's.
@@ -66,7 +74,7 @@ std::vector<std::uint8_t> KeepStoredForms(const TTreeNode* node, const std::stri
   }
   // Class names equal but for their case keep the stored spelling.
   const std::size_t headerEnd = fresh.Header.CodeStart;
-  if (SameHeader(opened.Code.Header, fresh.Header) && opened.Code.Header.CodeStart == headerEnd &&
+  if (SameHeader(stored.Header, fresh.Header) && stored.Header.CodeStart == headerEnd &&
       opened.Bytes.size() >= headerEnd && out.size() >= headerEnd)
     std::copy(opened.Bytes.begin() + 2, opened.Bytes.begin() + static_cast<std::ptrdiff_t>(headerEnd), out.begin() + 2);
   return out;
@@ -83,12 +91,11 @@ OpenedScript OpenScript(const TMHWScript& script) {
   OpenedScript out;
   out.Bytes.assign(script.Bytes().begin(), script.Bytes().end());
   out.Source = script.Source;
-  out.PCode = script.PCode;
+  out.ListingHash = ListingHash(script.PCode);
   std::string error;
-  if (auto code = ReadScriptCode(out.Bytes, &error)) out.Code = std::move(*code);
+  if (auto header = ReadCompiledScriptHeader(out.Bytes, &error)) out.Header = std::move(*header);
   else out.Fidelity.Reason = error;
-  if (script.Node) out.Variables = ClassVariableNames(*script.Node, out.Code.Header);
-  if (out.Fidelity.Reason.empty() && out.Code.Instructions.empty() && out.Code.Tail.empty()) {
+  if (out.Fidelity.Reason.empty() && out.Bytes.size() <= out.Header.CodeStart) {
     out.Nothing = true;
     return out;
   }
@@ -96,7 +103,8 @@ OpenedScript OpenScript(const TMHWScript& script) {
     out.Fidelity.Reason = "it cannot be decompiled";
     return out;
   }
-  if (out.Fidelity.Reason.empty()) out.Fidelity = CheckSourceFidelity(script.Node, script.Name, out.Bytes, out.Source);
+  if (out.Fidelity.Reason.empty())
+    out.Fidelity = CheckSourceFidelity(script.Node, script.Name, out.Bytes, out.Source);
   return out;
 }
 
@@ -129,7 +137,8 @@ ScriptStoreResult PrepareScriptStore(const TTreeNode* node, const OpenedScript& 
       out.Reason = "The code listing does not assemble: " + FirstError(out.Messages) + "; nothing was stored.";
       return out;
     }
-    const bool edited = opened.Nothing || edit.Text != opened.PCode;
+    // (Two listings of one hash count as one: a refusal, never a store unchecked.)
+    const bool edited = opened.Nothing || ListingHash(edit.Text) != opened.ListingHash;
     ScriptComparison c;
     c.Match = ScriptMatch::Different;
     if (!opened.Nothing) c = CompareCompiledScripts(opened.Bytes, assembled.Bytes);
@@ -163,15 +172,21 @@ ScriptStoreResult PrepareScriptStore(const TTreeNode* node, const OpenedScript& 
   std::string error;
   const auto fresh = ReadScriptCode(compiled.Assembled.Bytes, &error);
   if (!fresh) return refuse("The compiled script cannot be read: " + error + "; nothing was stored.");
+  const auto stored = ReadScriptCode(opened.Bytes, &error);
+  if (!stored) return refuse("The stored script cannot be read: " + error + "; nothing was stored.");
   // The variables of the classes as they are now.
+  // The variables of the classes as they are now name both sides, unless
+  // they moved since the script was opened.
   const ClassVariables variablesNow = node ? ClassVariableNames(*node, fresh->Header) : ClassVariables{};
-  const StatementCode before{&opened.Fidelity.Compiled.Statements, &opened.Code, &opened.Variables};
+  const ClassVariables variablesThen =
+      opened.Variables ? *opened.Variables : node ? ClassVariableNames(*node, stored->Header) : ClassVariables{};
+  const StatementCode before{&opened.Fidelity.Statements, &*stored, &variablesThen};
   const StatementCode after{&compiled.Statements, &*fresh, &variablesNow};
   const EditCheck check = CheckEditedScript(before, after, edit.ClassesMoved);
   if (!check.Ok) return refuse(check.Message);
   if (CompareCompiledScripts(opened.Bytes, compiled.Assembled.Bytes).Match != ScriptMatch::Different) return unchanged();
   out.Result = Status::Stored;
-  out.Bytes = KeepStoredForms(node, name, opened, compiled, *fresh, check);
+  out.Bytes = KeepStoredForms(node, name, opened, *stored, compiled, *fresh, check);
   return out;
 }
 

@@ -35,12 +35,14 @@ class TTreeNode;
 struct OpenedScript {
   bool Nothing = false;  // no script was stored (a new node, or no code): there is nothing to keep
   std::vector<std::uint8_t> Bytes;
-  std::vector<std::string> Source, PCode;  // as the decompiler gave them
+  std::vector<std::string> Source;  // as the decompiler gave it
+  std::size_t ListingHash = 0;      // of the code listing the decompiler gave
   SourceFidelity Fidelity;
-  ScriptCode Code;  // Bytes, read
-  // The variables of its classes when it was opened: a variable is followed
-  // by its name when the classes move (ScriptEdit::ClassesMoved).
-  ClassVariables Variables;
+  CompiledScriptHeader Header;  // of Bytes
+  // The variables of its classes before they move, taken by the class
+  // re-target (OpenScript leaves them empty): a variable is then followed
+  // by its name (ScriptEdit::ClassesMoved).
+  std::optional<ClassVariables> Variables;
 
   bool Faithful() const { return Nothing || Fidelity.Faithful; }
   // "The source shown cannot be stored: " and why (empty when it can).

@@ -77,7 +77,7 @@ std::string StatementWords(const CompiledStatement& st) {
 }  // namespace
 
 bool IdenticalInstruction(const CodeInstruction& a, const CodeInstruction& b) {
-  if (Unusual(a, b)) return a.ZeroFill == b.ZeroFill && a.Raw == b.Raw;
+  if (Unusual(a, b)) return a.ZeroFill == b.ZeroFill && std::ranges::equal(a.Raw, b.Raw);
   return a.Opcode == b.Opcode && a.HasWord == b.HasWord && a.Word == b.Word && SameValues(a, b);
 }
 
@@ -109,12 +109,14 @@ std::string HeaderText(const CompiledScriptHeader& h) {
   return text;
 }
 
-ScriptComparison CompareCompiledScripts(Bytes stored, Bytes fresh) {
+namespace {
+
+// Compares the scripts `stored` and `fresh`, read as `a` and `b` (null:
+// its header cannot be read).
+ScriptComparison CompareCodes(Bytes stored, Bytes fresh, const ScriptCode* a, const ScriptCode* b) {
   ScriptComparison out;
   if (stored.size() == fresh.size() && std::equal(stored.begin(), stored.end(), fresh.begin())) return out;
   out.Match = ScriptMatch::Equivalent;
-  const auto a = ReadScriptCode(stored, nullptr);
-  const auto b = ReadScriptCode(fresh, nullptr);
   auto different = [&](bool header, std::size_t instruction, std::size_t offset, std::string old, std::string now) {
     out.Match = ScriptMatch::Different;
     out.InHeader = header;
@@ -137,6 +139,14 @@ ScriptComparison CompareCompiledScripts(Bytes stored, Bytes fresh) {
   if (a->Whole != b->Whole || a->Tail != b->Tail)
     return different(false, na + 1, a->TailOffset, InstructionAt(*a, na + 1), InstructionAt(*b, nb + 1));
   return out;
+}
+
+}  // namespace
+
+ScriptComparison CompareCompiledScripts(Bytes stored, Bytes fresh) {
+  if (stored.size() == fresh.size() && std::equal(stored.begin(), stored.end(), fresh.begin())) return {};
+  const std::optional<ScriptCode> a = ReadScriptCode(stored, nullptr), b = ReadScriptCode(fresh, nullptr);
+  return CompareCodes(stored, fresh, a ? &*a : nullptr, b ? &*b : nullptr);
 }
 
 std::string StatementOfInstruction(const std::vector<std::string>& pcode, int instruction) {
@@ -172,12 +182,19 @@ SourceFidelity CheckSourceFidelity(const TTreeNode* node, const std::string& nam
     out.Reason = "its source cannot express " + construct;
     return out;
   }
-  out.Compiled = CompileScript(node, name, source);
-  if (out.Compiled.Assembled.Bytes.empty()) {
-    out.Reason = "its source does not compile: " + Trimmed(FirstError(out.Compiled.Messages));
+  CompileOutcome compiled = CompileScript(node, name, source);
+  if (compiled.Assembled.Bytes.empty()) {
+    out.Reason = "its source does not compile: " + Trimmed(FirstError(compiled.Messages));
     return out;
   }
-  const ScriptComparison c = CompareCompiledScripts(stored, out.Compiled.Assembled.Bytes);
+  out.Statements = std::move(compiled.Statements);
+  const Bytes fresh = compiled.Assembled.Bytes;
+  if (std::ranges::equal(stored, fresh)) {
+    out.Faithful = true;
+    return out;
+  }
+  const std::optional<ScriptCode> a = ReadScriptCode(stored, nullptr), b = ReadScriptCode(fresh, nullptr);
+  const ScriptComparison c = CompareCodes(stored, fresh, a ? &*a : nullptr, b ? &*b : nullptr);
   if (c.Match != ScriptMatch::Different) {
     out.Faithful = true;
     return out;
@@ -188,8 +205,6 @@ SourceFidelity CheckSourceFidelity(const TTreeNode* node, const std::string& nam
   }
   // The instructions on each side, their variables by name.
   std::string old = c.Old, now = c.New;
-  const auto a = ReadScriptCode(stored, nullptr);
-  const auto b = ReadScriptCode(out.Compiled.Assembled.Bytes, nullptr);
   const auto k = static_cast<std::size_t>(c.Instruction);
   if (a && b && node) {
     const ClassVariables va = ClassVariableNames(*node, a->Header), vb = ClassVariableNames(*node, b->Header);
@@ -199,8 +214,8 @@ SourceFidelity CheckSourceFidelity(const TTreeNode* node, const std::string& nam
   out.Reason = "its source compiles to other code: instruction " + std::to_string(c.Instruction) + " at code offset " +
                Offset(c.Offset) + ", \"" + old + "\", becomes \"" + now + "\"";
   // The statement that wrote it, or the last one that wrote anything before.
-  const std::vector<CompiledStatement>& statements = out.Compiled.Statements;
-  const std::vector<int> owner = Owners(statements, out.Compiled.InstructionLines.size());
+  const std::vector<CompiledStatement>& statements = out.Statements;
+  const std::vector<int> owner = Owners(statements, compiled.InstructionLines.size());
   for (std::size_t k = std::min<std::size_t>(static_cast<std::size_t>(c.Instruction), owner.size() - 1); k > 0; --k)
     if (owner[k] >= 0) {
       out.Reason += ", in the statement " + StatementWords(statements[static_cast<std::size_t>(owner[k])]);

@@ -85,7 +85,9 @@ struct SourceFidelity {
   // Why not: the first instruction that differs, its code offset and the
   // statement of the source that wrote it; or what keeps it from compiling.
   std::string Reason;
-  CompileOutcome Compiled;  // the source compiled (Normal mode)
+  // The statements of the source compiled (Normal mode) with the
+  // instructions each wrote: of a faithful source, those of the stored script.
+  std::vector<CompiledStatement> Statements;
 };
 [[nodiscard]] SourceFidelity CheckSourceFidelity(const TTreeNode* node, const std::string& name,
                                                  std::span<const std::uint8_t> stored,

@@ -282,7 +282,8 @@ TEST_F(ScriptStoreTest, CheckNamesTheStatementWhoseCodeChanged) {
   TTreeNode* scratch = PackedFile(g.tree, g.module, "main.cpi", {0});
   const CompileOutcome edit = CompileScript(scratch, "main", Edited(script->Source, "gen.FLAG = 0x1;", "gen.FLAG = 0x9;"));
   ScriptCode code = *ReadScriptCode(edit.Assembled.Bytes, nullptr);
-  const StatementCode before{&opened.Fidelity.Compiled.Statements, &opened.Code, nullptr};
+  const ScriptCode stored = *ReadScriptCode(opened.Bytes, nullptr);
+  const StatementCode before{&opened.Fidelity.Statements, &stored, nullptr};
   const StatementCode after{&edit.Statements, &code, nullptr};
   ASSERT_TRUE(CheckEditedScript(before, after).Ok);
 
