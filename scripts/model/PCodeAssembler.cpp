@@ -324,12 +324,13 @@ class Assembler {
     if (code_.size() > kMaxCodeBytes) Error("Script Too Long: more than 65535 code bytes", lines_.empty() ? 0 : lines_.size() - 1);
   }
 
-  // A number its operand of `bytes` bytes cannot hold (as signed or as
-  // unsigned) is an error, not cut: the code would hold another number. A
-  // listing writes a negative short as the 32 bits of its value (0xFFFFAFC6).
+  // A number whose digits its operand of `bytes` bytes cannot hold is an
+  // error, not cut: the code would hold another number. A "-" before the
+  // digits negates them in the operand's width (-0xFFFFFFFA is 6); a listing
+  // writes a negative short as the 32 bits of its value (0xFFFFAFC6).
   bool Fits(std::int64_t value, int bytes, std::size_t line) {
-    if (value >= std::int64_t{1} << 31 && value < std::int64_t{1} << 32) value -= std::int64_t{1} << 32;
-    if (bytes <= 0 || bytes >= 8 || (value >= -(std::int64_t{1} << (8 * bytes - 1)) && value < std::int64_t{1} << (8 * bytes)))
+    if (bytes < 4 && value >= std::int64_t{1} << 31 && value < std::int64_t{1} << 32) value -= std::int64_t{1} << 32;
+    if (bytes <= 0 || bytes >= 8 || (value > -(std::int64_t{1} << (8 * bytes)) && value < std::int64_t{1} << (8 * bytes)))
       return true;
     Error("Number Too Large", line);
     return false;

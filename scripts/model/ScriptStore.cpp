@@ -161,7 +161,7 @@ ScriptStoreResult PrepareScriptStore(const TTreeNode* node, const OpenedScript& 
   out.Messages = compiled.Messages;
   if (compiled.Assembled.Bytes.empty()) {
     out.Result = Status::NotCompiled;
-    out.Reason = "The script does not compile: " + FirstError(compiled.Messages) + "; nothing was stored.";
+    out.Reason = "The script does not compile: " + CompileErrorText(compiled) + "; nothing was stored.";
     return out;
   }
   if (opened.Nothing) {

@@ -171,6 +171,22 @@ std::string RefusedConstruct(const std::vector<std::string>& source) {
   return {};
 }
 
+std::string CompileErrorText(const CompileOutcome& compiled) {
+  std::string text = Trimmed(FirstError(compiled.Messages));
+  static const std::string kListed = "Error Message, PCode Line ";
+  if (text.rfind(kListed, 0) != 0) return text;
+  std::size_t line = 0;
+  for (std::size_t k = kListed.size(); k < text.size() && text[k] >= '0' && text[k] <= '9'; ++k)
+    line = line * 10 + static_cast<std::size_t>(text[k] - '0');
+  const auto at = std::find(compiled.InstructionLines.begin(), compiled.InstructionLines.end(), line - 1);
+  if (line == 0 || at == compiled.InstructionLines.end()) return text;
+  const int instruction = static_cast<int>(at - compiled.InstructionLines.begin()) + 1;
+  for (const CompiledStatement& st : compiled.Statements)
+    if (std::find(st.Instructions.begin(), st.Instructions.end(), instruction) != st.Instructions.end())
+      return text + ", in the statement " + StatementWords(st);
+  return text;
+}
+
 std::string LeftAsItWasText(const std::string& construct) {
   return "left as it was: its source cannot express " + construct;
 }
@@ -184,7 +200,7 @@ SourceFidelity CheckSourceFidelity(const TTreeNode* node, const std::string& nam
   }
   CompileOutcome compiled = CompileScript(node, name, source);
   if (compiled.Assembled.Bytes.empty()) {
-    out.Reason = "its source does not compile: " + Trimmed(FirstError(compiled.Messages));
+    out.Reason = "its source does not compile: " + CompileErrorText(compiled);
     return out;
   }
   out.Statements = std::move(compiled.Statements);

@@ -74,6 +74,10 @@ struct StoreCheck {
 // operand has no source form."; empty when its source is whole.
 std::string RefusedConstruct(const std::vector<std::string>& source);
 
+// The first error of a failed compile; one its listing gave ("PCode
+// Line N") names the statement that wrote that line too.
+std::string CompileErrorText(const CompileOutcome& compiled);
+
 // "left as it was: its source cannot express " and the construct: what a
 // job that compiles from source says of such a script.
 std::string LeftAsItWasText(const std::string& construct);
