@@ -70,7 +70,16 @@ std::vector<int> Owners(const std::vector<CompiledStatement>& statements, std::s
   return owner;
 }
 
+std::string StatementWords(const CompiledStatement& st);
+
+// ", in the statement ..." of `st`, or ", at the end of the script ...".
+std::string InStatement(const CompiledStatement& st) {
+  return (st.Text.empty() ? ", at " : ", in the statement ") + StatementWords(st);
+}
+
 std::string StatementWords(const CompiledStatement& st) {
+  // The end of the script (its ENDS) has no text of its own.
+  if (st.Text.empty()) return "the end of the script (line " + std::to_string(st.Line) + ")";
   return "\"" + OneLine(st.Text) + "\" of line " + std::to_string(st.Line);
 }
 
@@ -183,7 +192,7 @@ std::string CompileErrorText(const CompileOutcome& compiled) {
   const int instruction = static_cast<int>(at - compiled.InstructionLines.begin()) + 1;
   for (const CompiledStatement& st : compiled.Statements)
     if (std::find(st.Instructions.begin(), st.Instructions.end(), instruction) != st.Instructions.end())
-      return text + ", in the statement " + StatementWords(st);
+      return text + InStatement(st);
   return text;
 }
 
@@ -234,7 +243,7 @@ SourceFidelity CheckSourceFidelity(const TTreeNode* node, const std::string& nam
   const std::vector<int> owner = Owners(statements, compiled.InstructionLines.size());
   for (std::size_t k = std::min<std::size_t>(static_cast<std::size_t>(c.Instruction), owner.size() - 1); k > 0; --k)
     if (owner[k] >= 0) {
-      out.Reason += ", in the statement " + StatementWords(statements[static_cast<std::size_t>(owner[k])]);
+      out.Reason += InStatement(statements[static_cast<std::size_t>(owner[k])]);
       break;
     }
   return out;
