@@ -163,12 +163,6 @@ std::optional<ScriptCode> ReadScriptCode(Bytes given, std::string* error) {
   return code;
 }
 
-bool IsBranch(std::uint16_t opcode) {
-  if (opcode >= kInstructionCount) return false;
-  const std::string& type = InstructionTable[opcode].type;
-  return type == "jump"sv || type == "loop"sv;
-}
-
 std::int64_t BranchTarget(const CodeInstruction& instruction, std::int64_t number) {
   return instruction.Kind == OperandKind::Branch ? number + 1 + instruction.Value : 0;
 }

@@ -89,9 +89,6 @@ std::optional<ScriptCode> ReadScriptCode(std::span<const std::uint8_t> bytes, st
 // number + 1 + distance; 0 for an instruction that is no branch.
 std::int64_t BranchTarget(const CodeInstruction& instruction, std::int64_t number);
 
-// True for the instructions that branch (the "jump" and "loop" entries).
-bool IsBranch(std::uint16_t opcode);
-
 // The variable names of the class of each class entry of a script's header
 // (slot by slot), as found from the script's node the way the script object
 // finds its classes; an entry whose class is not found has none.

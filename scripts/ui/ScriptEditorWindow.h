@@ -6,8 +6,10 @@
 // folder of its own that goes when the window closes), lists the
 // compiler's messages (Enter or a double click on a message goes to its
 // line) and stores the compiled script into the node. Whether a compile
-// found errors, the line of a message and the store itself are
-// scripts/model/ScriptEditing.h's. Glimmet does not exist here: with it
+// found errors and the line of a message are scripts/model/ScriptEditing.h's,
+// the store scripts/model/ScriptStore.h's (the one store path): a source that
+// does not compile back to its script shows read-only, its code view does
+// not. Glimmet does not exist here: with it
 // chosen, the window says so and does not open. Yes to "Save changes?"
 // stores nothing: the user compiles and stores with the window's commands.
 //
