@@ -330,7 +330,8 @@ class Assembler {
   // writes a negative short as the 32 bits of its value (0xFFFFAFC6).
   bool Fits(std::int64_t value, int bytes, std::size_t line) {
     if (bytes < 4 && value >= std::int64_t{1} << 31 && value < std::int64_t{1} << 32) value -= std::int64_t{1} << 32;
-    if (bytes <= 0 || bytes >= 8 || (value > -(std::int64_t{1} << (8 * bytes)) && value < std::int64_t{1} << (8 * bytes)))
+    if (bytes <= 0 || bytes >= 8 ||
+        (value > -(std::int64_t{1} << (8 * bytes)) && value < std::int64_t{1} << (8 * bytes)))
       return true;
     Error("Number Too Large", line);
     return false;
@@ -377,7 +378,8 @@ class Assembler {
       if (e.par == "int"sv) {
         const auto v = c.Integer();
         if (!v) Expected("Integer Number", line);
-        else if (Fits(*v, parlen, line)) Put(static_cast<std::uint64_t>(*v), parlen);
+        else if (Fits(*v, parlen, line))
+          Put(static_cast<std::uint64_t>(*v), parlen);
       }
     } else if (e.type == "primary"sv) {
       if (e.par == "char"sv) {
@@ -415,7 +417,8 @@ class Assembler {
         } else {
           const auto v = c.Integer();
           if (!v) Expected("Integer Number", line);
-          else if (Fits(*v, parlen, line)) Put(static_cast<std::uint64_t>(*v), parlen);
+          else if (Fits(*v, parlen, line))
+            Put(static_cast<std::uint64_t>(*v), parlen);
         }
       } else if (e.par == "var"sv) {
         if (parlen > 2) Align(parlen);

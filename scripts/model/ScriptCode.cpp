@@ -50,19 +50,24 @@ std::array<Layout, kInstructionCount> Layouts() {
     l.wordLength = static_cast<std::uint8_t>(std::clamp(e.oplen, 2, 255));
     l.parlen = static_cast<std::uint8_t>(std::clamp(e.parlen, 0, 8));
     const std::string_view type = e.type, par = e.par;
-    if (type == "primary"sv && par == "char"sv) l.shape = Shape::Text;
-    else if (type == "primary"sv && par == "int"sv) l.shape = Shape::Number;
-    else if (type == "primary"sv && par == "var"sv) l.shape = Shape::Variable;
-    else if (type == "jump"sv || type == "loop"sv) l.shape = Shape::Branch;
-    else if (type == "function"sv && par == "int"sv) l.shape = Shape::CallNumber;
+    if (type == "primary"sv && par == "char"sv)
+      l.shape = Shape::Text;
+    else if (type == "primary"sv && par == "int"sv)
+      l.shape = Shape::Number;
+    else if (type == "primary"sv && par == "var"sv)
+      l.shape = Shape::Variable;
+    else if (type == "jump"sv || type == "loop"sv)
+      l.shape = Shape::Branch;
+    else if (type == "function"sv && par == "int"sv)
+      l.shape = Shape::CallNumber;
   }
   return out;
 }
 
 // Reads the instruction at `at` (a file offset) of the code that starts at
 // `codeStart`; false when it runs past the end of `d`.
-bool ReadInstruction(Bytes d, std::size_t codeStart, std::size_t at, const std::array<Layout, kInstructionCount>& layouts,
-                     CodeInstruction& r) {
+bool ReadInstruction(Bytes d, std::size_t codeStart, std::size_t at,
+                     const std::array<Layout, kInstructionCount>& layouts, CodeInstruction& r) {
   if (at > d.size() || d.size() - at < 2) return false;
   r = CodeInstruction{};
   r.Opcode = static_cast<std::uint16_t>(ReadU(d, at, 2));

@@ -76,8 +76,8 @@ struct ScriptCode {
   // The instructions up to and with the first ENDS, or up to the first
   // that runs past the end of the file.
   std::vector<CodeInstruction> Instructions;
-  bool Whole = true;            // no instruction runs past the end
-  std::size_t TailOffset = 0;   // from the first code byte: where reading stopped
+  bool Whole = true;               // no instruction runs past the end
+  std::size_t TailOffset = 0;      // from the first code byte: where reading stopped
   std::vector<std::uint8_t> Tail;  // the bytes from there on (after ENDS, or the broken instruction)
 };
 

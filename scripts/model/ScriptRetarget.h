@@ -62,7 +62,8 @@ struct RetargetPlan {
 // are given the new classes while the scripts are compiled and their old
 // bytes back before it returns: the tree is left as it was. A class that
 // cannot be written gives nullopt and the reason in `error`.
-[[nodiscard]] std::optional<RetargetPlan> PlanScriptRetarget(TTreeModel& tree, const std::vector<const TMHWClass*>& classes,
+[[nodiscard]] std::optional<RetargetPlan> PlanScriptRetarget(TTreeModel& tree,
+                                                             const std::vector<const TMHWClass*>& classes,
                                                              const NodeInUseFn& inUse, std::string* error);
 
 enum class ClassStoreOutcome {

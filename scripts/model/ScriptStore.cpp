@@ -93,8 +93,10 @@ OpenedScript OpenScript(const TMHWScript& script) {
   out.Source = script.Source;
   out.ListingHash = ListingHash(script.PCode);
   std::string error;
-  if (auto header = ReadCompiledScriptHeader(out.Bytes, &error)) out.Header = std::move(*header);
-  else out.Fidelity.Reason = error;
+  if (auto header = ReadCompiledScriptHeader(out.Bytes, &error))
+    out.Header = std::move(*header);
+  else
+    out.Fidelity.Reason = error;
   if (out.Fidelity.Reason.empty() && out.Bytes.size() <= out.Header.CodeStart) {
     out.Nothing = true;
     return out;
@@ -103,8 +105,7 @@ OpenedScript OpenScript(const TMHWScript& script) {
     out.Fidelity.Reason = "it cannot be decompiled";
     return out;
   }
-  if (out.Fidelity.Reason.empty())
-    out.Fidelity = CheckSourceFidelity(script.Node, script.Name, out.Bytes, out.Source);
+  if (out.Fidelity.Reason.empty()) out.Fidelity = CheckSourceFidelity(script.Node, script.Name, out.Bytes, out.Source);
   return out;
 }
 
@@ -145,9 +146,9 @@ ScriptStoreResult PrepareScriptStore(const TTreeNode* node, const OpenedScript& 
     if (c.Match != ScriptMatch::Different) return unchanged();
     if (!edited)
       return refuse("The code listing was not changed, yet it assembles to other code than the stored script: " +
-                    std::string(c.InHeader ? "the class declarations" : "instruction " + std::to_string(c.Instruction) +
-                                                                             " at code offset 0x" +
-                                                                             UpperHexText(static_cast<std::uint32_t>(c.Offset), 4)) +
+                    std::string(c.InHeader ? "the class declarations"
+                                           : "instruction " + std::to_string(c.Instruction) + " at code offset 0x" +
+                                                 UpperHexText(static_cast<std::uint32_t>(c.Offset), 4)) +
                     ", \"" + c.Old + "\" becomes \"" + c.New + "\"; nothing was stored.");
     out.Result = Status::Stored;
     out.Bytes = assembled.Bytes;
@@ -178,13 +179,15 @@ ScriptStoreResult PrepareScriptStore(const TTreeNode* node, const OpenedScript& 
   // The variables of the classes as they are now name both sides, unless
   // they moved since the script was opened.
   const ClassVariables variablesNow = node ? ClassVariableNames(*node, fresh->Header) : ClassVariables{};
-  const ClassVariables variablesThen =
-      opened.Variables ? *opened.Variables : node ? ClassVariableNames(*node, stored->Header) : ClassVariables{};
+  const ClassVariables variablesThen = opened.Variables ? *opened.Variables
+                                       : node           ? ClassVariableNames(*node, stored->Header)
+                                                        : ClassVariables{};
   const StatementCode before{&opened.Fidelity.Statements, &*stored, &variablesThen};
   const StatementCode after{&compiled.Statements, &*fresh, &variablesNow};
   const EditCheck check = CheckEditedScript(before, after, edit.ClassesMoved);
   if (!check.Ok) return refuse(check.Message);
-  if (CompareCompiledScripts(opened.Bytes, compiled.Assembled.Bytes).Match != ScriptMatch::Different) return unchanged();
+  if (CompareCompiledScripts(opened.Bytes, compiled.Assembled.Bytes).Match != ScriptMatch::Different)
+    return unchanged();
   out.Result = Status::Stored;
   out.Bytes = KeepStoredForms(node, name, opened, *stored, compiled, *fresh, check);
   return out;

@@ -75,8 +75,8 @@ struct ScriptStoreResult {
   Status Result = Status::Failed;
   std::vector<std::uint8_t> Bytes;
   std::string Reason;
-  std::vector<std::string> Messages;  // the compile's, or the decompiler's
-  std::unique_ptr<TMHWScript> Script; // the stored bytes decompiled, when asked for
+  std::vector<std::string> Messages;   // the compile's, or the decompiler's
+  std::unique_ptr<TMHWScript> Script;  // the stored bytes decompiled, when asked for
   bool Ok() const { return Result == Status::Stored || Result == Status::Unchanged; }
 };
 

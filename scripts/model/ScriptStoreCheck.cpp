@@ -325,13 +325,12 @@ struct Side {
   const std::vector<CompiledStatement>& statements;
   const ScriptCode& code;
   const std::vector<std::vector<std::string>>* variables;
-  std::vector<int> owner;     // of each instruction (from 1)
-  std::vector<int> position;  // of each instruction in its statement's list
-  std::vector<int> paired;    // of each statement: the statement of the other side, or -1
+  std::vector<int> owner;               // of each instruction (from 1)
+  std::vector<int> position;            // of each instruction in its statement's list
+  std::vector<int> paired;              // of each statement: the statement of the other side, or -1
   std::vector<std::size_t> nextPaired;  // from each instruction: the first at or after it of a paired statement
 
-  explicit Side(const StatementCode& c)
-      : statements(*c.Statements), code(*c.Code), variables(c.Variables) {
+  explicit Side(const StatementCode& c) : statements(*c.Statements), code(*c.Code), variables(c.Variables) {
     const std::size_t count = code.Instructions.size();
     owner = Owners(statements, count);
     position.assign(count + 1, 0);
@@ -376,8 +375,10 @@ EditCheck CheckEditedScript(const StatementCode& before, const StatementCode& af
     for (std::size_t s = 0; s < statements.size(); ++s) {
       const CompiledStatement& st = statements[s];
       if (st.Dropped) continue;
-      std::string key = s == 0 ? "\x1Ehead\n" + st.Text
-                        : s + 1 == statements.size() ? std::string("\x1E" "end")
+      std::string key = s == 0                       ? "\x1Ehead\n" + st.Text
+                        : s + 1 == statements.size() ? std::string(
+                                                           "\x1E"
+                                                           "end")
                                                      : std::to_string(st.Depth) + "\n" + st.Text;
       list.push_back(ids.emplace(std::move(key), static_cast<int>(ids.size())).first->second);
       index.push_back(static_cast<int>(s));
@@ -424,10 +425,9 @@ EditCheck CheckEditedScript(const StatementCode& before, const StatementCode& af
       const std::size_t ka = p < was.Instructions.size() ? static_cast<std::size_t>(was.Instructions[p]) : 0;
       const std::size_t kb = p < is.Instructions.size() ? static_cast<std::size_t>(is.Instructions[p]) : 0;
       const bool haveA = ka >= 1 && ka <= oldCount, haveB = kb >= 1 && kb <= newCount;
-      const std::string where =
-          haveA ? " (instruction " + std::to_string(ka) + " at code offset " +
-                      Offset(old.code.Instructions[ka - 1].Offset) + " of the stored script)"
-                : std::string();
+      const std::string where = haveA ? " (instruction " + std::to_string(ka) + " at code offset " +
+                                            Offset(old.code.Instructions[ka - 1].Offset) + " of the stored script)"
+                                      : std::string();
       std::string oldText =
           haveA ? InstructionText(old.code.Instructions[ka - 1], &old.code.Header, old.variables) : "nothing";
       std::string newText =
@@ -444,10 +444,9 @@ EditCheck CheckEditedScript(const StatementCode& before, const StatementCode& af
           x.HasWord == y.HasWord && x.Word == y.Word && x.Width == y.Width && !Unusual(x, y)) {
         // A branch reaches the same statement, wherever it now stands.
         const auto landsA = old.Landing(ka), landsB = now.Landing(kb);
-        const bool same =
-            landsA && landsB ? old.paired[static_cast<std::size_t>(landsA->first)] == landsB->first &&
-                                   landsA->second == landsB->second
-                             : !landsA && !landsB && x.Value == y.Value;
+        const bool same = landsA && landsB ? old.paired[static_cast<std::size_t>(landsA->first)] == landsB->first &&
+                                                 landsA->second == landsB->second
+                                           : !landsA && !landsB && x.Value == y.Value;
         if (same) continue;
         auto named = [](const Side& side, const std::optional<std::pair<int, int>>& at) {
           return at ? "instruction " + std::to_string(at->second + 1) + " of " +

@@ -187,9 +187,9 @@ int DumpScript(const fs::path& file, const fs::path* outPath, const ScriptStoreR
   }
   // The node as it is now: the file's own bytes when nothing changed.
   const TNodeData* data = scriptNode->Data();
-  if (!WriteFileReplacing(*outPath, std::string_view(reinterpret_cast<const char*>(data->data()),
-                                                     static_cast<std::size_t>(data->Size)),
-                          &error)) {
+  if (!WriteFileReplacing(
+          *outPath, std::string_view(reinterpret_cast<const char*>(data->data()), static_cast<std::size_t>(data->Size)),
+          &error)) {
     err << outPath->string() << ": " << error << "\n";
     return 1;
   }

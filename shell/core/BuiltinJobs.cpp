@@ -413,8 +413,9 @@ void ImportAndCompileFile(JobContext& job, const fs::path& file, TTreeNode* node
     auto stored = DecompiledScript(target, options.nameConstants, error);
     if (stored && stored->Decompiled) opened = OpenScript(*stored);
     if (!stored || !stored->Decompiled || !opened.Faithful()) {
-      const std::string why = !stored ? error : !stored->Decompiled ? std::string("it cannot be decompiled")
-                                                                     : opened.Fidelity.Reason;
+      const std::string why = !stored               ? error
+                              : !stored->Decompiled ? std::string("it cannot be decompiled")
+                                                    : opened.Fidelity.Reason;
       job.log.AddText("Not imported, the script stays as it was: " + name + ": " + why);
       return;
     }

@@ -71,8 +71,8 @@ struct ImportAnswers {
 
 struct ImportOptions {
   TCompileMode mode = TCompileMode::Normal;
-  bool lowercase = false;      // the "lower-case names on import" option
-  bool nameConstants = true;   // the decompiled source of a script replaced names constants
+  bool lowercase = false;     // the "lower-case names on import" option
+  bool nameConstants = true;  // the decompiled source of a script replaced names constants
 };
 
 // Imports one source file into a script node beside or in `node` and

@@ -244,9 +244,10 @@ TEST_F(ScriptRetarget, AScriptWhoseSourceDoesNotCompileBackCannotBeCarried) {
 
   ASSERT_EQ(prompter.asked.size(), 2u);
   const std::string& told = prompter.asked[1].text;
-  EXPECT_NE(told.find("\r\nmenu\\foreign.cpi: it cannot be carried: its source compiles to other code: instruction 3 "
-                      "at code offset 0x000C, \"PUSHT 0x0\", becomes \"PAINT 0x0\", in the statement \"func_2A3(0x0);\""),
-            std::string::npos)
+  EXPECT_NE(
+      told.find("\r\nmenu\\foreign.cpi: it cannot be carried: its source compiles to other code: instruction 3 "
+                "at code offset 0x000C, \"PUSHT 0x0\", becomes \"PAINT 0x0\", in the statement \"func_2A3(0x0);\""),
+      std::string::npos)
       << told;
   EXPECT_EQ(told.find("main.cpi"), std::string::npos) << told;
   EXPECT_EQ(Snapshot(), before);

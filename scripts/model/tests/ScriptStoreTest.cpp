@@ -48,8 +48,7 @@ std::vector<std::string> Edited(std::vector<std::string> lines, const std::strin
 
 class ScriptStoreTest : public GeneratedTreeTest {
  protected:
-  std::vector<std::uint8_t> Compiled(const std::vector<std::string>& source,
-                                     TCompileMode mode = TCompileMode::Normal) {
+  std::vector<std::uint8_t> Compiled(const std::vector<std::string>& source, TCompileMode mode = TCompileMode::Normal) {
     TTreeNode* scratch = PackedFile(g.tree, g.module, "main.cpi", {0});
     const CompileOutcome out = CompileScript(scratch, "main", source, mode);
     g.tree.Delete(scratch);
@@ -140,14 +139,14 @@ TEST_F(ScriptStoreTest, AnEditElsewhereNeverChangesAStatementTheUserDidNotTouch)
 
 // What the user typed is what is stored, once it compiled without errors.
 TEST_F(ScriptStoreTest, OrdinaryEditsAreStoredAsWritten) {
-  const std::vector<std::string> body = {"COUNT = 5;", "if (COUNT == 2) {", "TOTAL = 1;", "}", "Write_Trace(1, \"a\");",
-                                         "// n\xE9"};
+  const std::vector<std::string> body = {"COUNT = 5;", "if (COUNT == 2) {",      "TOTAL = 1;",
+                                         "}",          "Write_Trace(1, \"a\");", "// n\xE9"};
   struct Case {
     const char* from;
     const char* to;
   };
-  for (const Case& c : {Case{"= 0x5;", "= -3;"}, Case{"== 0x2)", "== -1)"},
-                        Case{"\"a\"", "\"a\\\"b\\\\c\""}, Case{"// n\xE9", "// n\xE9\xE9"}}) {
+  for (const Case& c : {Case{"= 0x5;", "= -3;"}, Case{"== 0x2)", "== -1)"}, Case{"\"a\"", "\"a\\\"b\\\\c\""},
+                        Case{"// n\xE9", "// n\xE9\xE9"}}) {
     Open(Compiled(Source(body)));
     ASSERT_TRUE(opened.Faithful()) << opened.Fidelity.Reason;
     const std::vector<std::string> text = Edited(script->Source, c.from, c.to);
@@ -169,10 +168,11 @@ TEST_F(ScriptStoreTest, AStatementTheUserDidNotChangeMustCompileAsBefore) {
   const ScriptStoreResult out = Store(text);
   EXPECT_EQ(out.Result, Status::Refused);
   EXPECT_EQ(Packed(), before);
-  EXPECT_EQ(out.Reason.rfind("Line 7, \"gen.COUNT = 0x5;\", which was not changed, compiles otherwise than before: "
-                             "\"POPV gen.COUNT (POPV 0:0)\" (instruction 2 at code offset 0x0008 of the stored script) becomes "
-                             "\"POPV gen.COUNT (POPV 1:0)\"",
-                             0),
+  EXPECT_EQ(out.Reason.rfind(
+                "Line 7, \"gen.COUNT = 0x5;\", which was not changed, compiles otherwise than before: "
+                "\"POPV gen.COUNT (POPV 0:0)\" (instruction 2 at code offset 0x0008 of the stored script) becomes "
+                "\"POPV gen.COUNT (POPV 1:0)\"",
+                0),
             0u)
       << out.Reason;
 
@@ -188,8 +188,8 @@ TEST_F(ScriptStoreTest, AStatementTheUserDidNotChangeMustCompileAsBefore) {
 }
 
 TEST_F(ScriptStoreTest, TheModesTakeOutCommentsAndTracesAndNothingElse) {
-  const std::vector<std::string> source =
-      Source({"// first", "COUNT = 5;", "Write_Trace(COUNT, \"a\");", "if (COUNT == 5) {", "// inside", "}", "TOTAL = 2;"});
+  const std::vector<std::string> source = Source(
+      {"// first", "COUNT = 5;", "Write_Trace(COUNT, \"a\");", "if (COUNT == 5) {", "// inside", "}", "TOTAL = 2;"});
   for (const TCompileMode mode : {TCompileMode::WithoutComments, TCompileMode::WithoutTraces}) {
     Open(Compiled(source));
     const ScriptStoreResult out = Store(script->Source, mode);
@@ -237,7 +237,8 @@ TEST_F(ScriptStoreTest, ASourceThatDoesNotCompileBackIsReadOnlyItsListingIsNot) 
   EXPECT_EQ(Packed(), before);
 
   EXPECT_EQ(Store(script->PCode, TCompileMode::Normal, true).Result, Status::Unchanged);
-  const ScriptStoreResult listing = Store(Edited(script->PCode, "\tPUINT\t0x3", "\tPUINT\t0x4"), TCompileMode::Normal, true);
+  const ScriptStoreResult listing =
+      Store(Edited(script->PCode, "\tPUINT\t0x3", "\tPUINT\t0x4"), TCompileMode::Normal, true);
   ASSERT_EQ(listing.Result, Status::Stored) << listing.Reason;
   EXPECT_EQ(Stored(), Built([](ScriptBuilder& s) {
               s.Int(op::PUINT, 4);
@@ -255,13 +256,17 @@ TEST_F(ScriptStoreTest, BranchesAreComparedByTheStatementTheyReach) {
     std::vector<std::string> before, after;
   };
   const std::vector<Case> cases = {
-      {"the statement after the block changed", {"if (COUNT == 1) {", "TOTAL = 1;", "}", "FLAG = 1;", "COUNT = 2;"},
+      {"the statement after the block changed",
+       {"if (COUNT == 1) {", "TOTAL = 1;", "}", "FLAG = 1;", "COUNT = 2;"},
        {"if (COUNT == 1) {", "TOTAL = 1;", "}", "FLAG = 3;", "COUNT = 2;"}},
-      {"a statement moved into the block", {"if (COUNT == 1) {", "TOTAL = 1;", "}", "FLAG = 1;", "COUNT = 2;"},
+      {"a statement moved into the block",
+       {"if (COUNT == 1) {", "TOTAL = 1;", "}", "FLAG = 1;", "COUNT = 2;"},
        {"if (COUNT == 1) {", "TOTAL = 1;", "FLAG = 1;", "}", "COUNT = 2;"}},
-      {"the only statement of a loop taken out", {"while (FLAG) {", "TOTAL = 1;", "}", "COUNT = 2;"},
+      {"the only statement of a loop taken out",
+       {"while (FLAG) {", "TOTAL = 1;", "}", "COUNT = 2;"},
        {"while (FLAG) {", "}", "COUNT = 2;"}},
-      {"an else block grown", {"if (COUNT == 1) {", "TOTAL = 1;", "} else {", "FLAG = 1;", "}"},
+      {"an else block grown",
+       {"if (COUNT == 1) {", "TOTAL = 1;", "} else {", "FLAG = 1;", "}"},
        {"if (COUNT == 1) {", "TOTAL = 1;", "} else {", "FLAG = 1;", "COUNT = 4;", "}"}},
   };
   for (const Case& c : cases) {
@@ -280,7 +285,8 @@ TEST_F(ScriptStoreTest, CheckNamesTheStatementWhoseCodeChanged) {
   Open(Compiled(Source(body)));
   ASSERT_TRUE(opened.Faithful());
   TTreeNode* scratch = PackedFile(g.tree, g.module, "main.cpi", {0});
-  const CompileOutcome edit = CompileScript(scratch, "main", Edited(script->Source, "gen.FLAG = 0x1;", "gen.FLAG = 0x9;"));
+  const CompileOutcome edit =
+      CompileScript(scratch, "main", Edited(script->Source, "gen.FLAG = 0x1;", "gen.FLAG = 0x9;"));
   ScriptCode code = *ReadScriptCode(edit.Assembled.Bytes, nullptr);
   const ScriptCode stored = *ReadScriptCode(opened.Bytes, nullptr);
   const StatementCode before{&opened.Fidelity.Statements, &stored, nullptr};
@@ -306,7 +312,8 @@ TEST_F(ScriptStoreTest, CheckNamesTheStatementWhoseCodeChanged) {
          for (CodeInstruction& r : c.Instructions)
            if (r.Opcode == op::PUINT && r.Value == 2) r.Value = 3;
        },
-       "Line 11, \"gen.COUNT = 0x2;\", which was not changed, compiles otherwise than before: \"PUINT 0x2\" (instruction "},
+       "Line 11, \"gen.COUNT = 0x2;\", which was not changed, compiles otherwise than before: \"PUINT 0x2\" "
+       "(instruction "},
   };
   for (const Case& c : cases) {
     ScriptCode tampered = code;
@@ -334,7 +341,8 @@ TEST_F(ScriptStoreTest, ANewScriptTakesAnyTextAndAnEmptyOneStaysEmpty) {
   // reason names the statement that wrote it.
   const ScriptStoreResult wide = Store(Source({"COUNT = 1;", "TOTAL = 0x123456789;"}));
   EXPECT_EQ(wide.Result, Status::NotCompiled);
-  EXPECT_NE(wide.Reason.find("Number Too Large, in the statement \"TOTAL = 0x123456789;\" of line 7"), std::string::npos)
+  EXPECT_NE(wide.Reason.find("Number Too Large, in the statement \"TOTAL = 0x123456789;\" of line 7"),
+            std::string::npos)
       << wide.Reason;
   EXPECT_EQ(Stored(), Compiled(text));
 }
@@ -343,8 +351,8 @@ TEST_F(ScriptStoreTest, ANewScriptTakesAnyTextAndAnEmptyOneStaysEmpty) {
 // nested in it, its depth, its line and the instructions it wrote.
 TEST_F(ScriptStoreTest, TheCompilerRecordsWhatEachStatementWrote) {
   TTreeNode* scratch = PackedFile(g.tree, g.module, "main.cpi", {0});
-  const std::vector<std::string> source =
-      Source({"  COUNT = 1;  ", "while (FLAG) {", "", "\tTOTAL = COUNT + 2;", "}", "// note", "Write_Trace(1, \"a\");"});
+  const std::vector<std::string> source = Source(
+      {"  COUNT = 1;  ", "while (FLAG) {", "", "\tTOTAL = COUNT + 2;", "}", "// note", "Write_Trace(1, \"a\");"});
   struct Expected {
     std::string text;
     int line, depth, instructions;
@@ -366,7 +374,8 @@ TEST_F(ScriptStoreTest, TheCompilerRecordsWhatEachStatementWrote) {
     std::vector<int> all;
     for (std::size_t k = 0; k < expected.size(); ++k) {
       const CompiledStatement& st = out.Statements[k];
-      const bool dropped = (mode == TCompileMode::WithoutComments && k == 4) || (mode == TCompileMode::WithoutTraces && k == 5);
+      const bool dropped =
+          (mode == TCompileMode::WithoutComments && k == 4) || (mode == TCompileMode::WithoutTraces && k == 5);
       EXPECT_EQ(st.Text, expected[k].text) << k;
       EXPECT_EQ(st.Line, expected[k].line) << k;
       EXPECT_EQ(st.Depth, expected[k].depth) << k;

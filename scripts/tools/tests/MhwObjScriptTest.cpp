@@ -141,17 +141,18 @@ TEST(MhwObjScripts, ASourceIsStoredAsAnEditOrRefusedWithItsReason) {
   std::vector<std::string> messages;
   // PUSHT 5 where our compiler writes PUINT: an equivalent form the store keeps.
   auto code = [&](int total) {
-    return AssembleScript(g.module, "main",
-                          {"#Script main()", "{", "#Default Class Gen", "#Private Class Gen", "#Public Class Basic", "",
-                           "\tPUSHT\t5", "\tPOPV\tCOUNT", "\tPUINT\t" + std::to_string(total), "\tPOPV\tTOTAL",
-                           "\tENDS\t0", "}"},
-                          nullptr, messages)
+    return AssembleScript(
+               g.module, "main",
+               {"#Script main()", "{", "#Default Class Gen", "#Private Class Gen", "#Public Class Basic", "",
+                "\tPUSHT\t5", "\tPOPV\tCOUNT", "\tPUINT\t" + std::to_string(total), "\tPOPV\tTOTAL", "\tENDS\t0", "}"},
+               nullptr, messages)
         .Bytes;
   };
   WritePacked(scripts / "main.cpi", code(7));
   const std::vector<std::string> classes = {"--classes", gen.string(), "--classes", basic.string()};
   auto run = [&](std::vector<std::string> options, std::string* printed = nullptr, std::string* errors = nullptr) {
-    std::vector<std::string> args = {"script", (scripts / "main.cpi").string(), "--out", (dir.path() / "out.cpi").string()};
+    std::vector<std::string> args = {"script", (scripts / "main.cpi").string(), "--out",
+                                     (dir.path() / "out.cpi").string()};
     args.insert(args.end(), classes.begin(), classes.end());
     args.insert(args.end(), options.begin(), options.end());
     return RunTool(args, printed, errors);

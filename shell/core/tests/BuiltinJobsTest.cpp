@@ -142,7 +142,8 @@ TEST_F(BuiltinJobsTest, RecompileAllLeavesANewScriptAndOneItWouldChangeAsTheyAre
   const auto before = StoredObjects(tree);
   ASSERT_EQ(std::count_if(before.begin(), before.end(),
                           [](const auto& o) {
-                            return o.first == "mod0/new.cpi" || o.first == "mod0/jsr.cpi" || o.first == "mod0/foreign.cpi";
+                            return o.first == "mod0/new.cpi" || o.first == "mod0/jsr.cpi" ||
+                                   o.first == "mod0/foreign.cpi";
                           }),
             3);
   host.modified = false;
@@ -153,8 +154,9 @@ TEST_F(BuiltinJobsTest, RecompileAllLeavesANewScriptAndOneItWouldChangeAsTheyAre
   EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
     return l.rfind("jsr.cpi: left as it was: its source cannot express JSR at code offset 0x000A: the word 0x0005", 0) == 0;
   })) << ::testing::PrintToString(lines);
-  EXPECT_TRUE(HasLine(lines, "foreign.cpi: left as it was: its source compiles to other code: instruction 1 at code "
-                             "offset 0x0000, \"PUSHT 0x0\", becomes \"PAINT 0x0\", in the statement \"func_2A3(0x0);\""))
+  EXPECT_TRUE(HasLine(lines,
+                      "foreign.cpi: left as it was: its source compiles to other code: instruction 1 at code "
+                      "offset 0x0000, \"PUSHT 0x0\", becomes \"PAINT 0x0\", in the statement \"func_2A3(0x0);\""))
       << ::testing::PrintToString(lines);
 }
 
@@ -171,7 +173,8 @@ TEST_F(BuiltinJobsTest, StopEndsTheWalkAfterTheCurrentScript) {
   ToBuiltinForm(tree);
   TTreeNode* first = NodeAt(tree, "mod0", "s000.cpi");
   const CompileOutcome commented = CompileScript(
-      first, "s000", {"#Script s000()", "{", "#Default Class Basic", "#Public Class Basic", "// a note", "Basic.COUNT = 1;", "}"});
+      first, "s000",
+      {"#Script s000()", "{", "#Default Class Basic", "#Public Class Basic", "// a note", "Basic.COUNT = 1;", "}"});
   ASSERT_TRUE(AssignPacked(*first->Data(), commented.Assembled.Bytes));
   const auto before = StoredObjects(tree);
   log.ResetStop();
@@ -339,8 +342,9 @@ TEST_F(ImportTest, AClashAsksAndAnOpenScriptIsLeftAlone) {
   EXPECT_TRUE(answers.yesToAll);
   EXPECT_EQ(ChildNames(s005->Parent()), (std::vector<std::string>{"s001.cpi", "s005.cpi", "s002.cpi", "logo.imz"}));
   EXPECT_EQ(Changed(), (std::vector<std::string>{"mod1/s002.cpi"}));
-  EXPECT_TRUE(HasLine(log.Lines(), "Not imported, the script stays as it was: s001.cpi: its source compiles to other code: "
-                                   "instruction "))
+  EXPECT_TRUE(HasLine(log.Lines(),
+                      "Not imported, the script stays as it was: s001.cpi: its source compiles to other code: "
+                      "instruction "))
       << ::testing::PrintToString(log.Lines());
 
   // In the built-in form it is carried: the file is an edit of its source.
