@@ -175,7 +175,6 @@ ScriptStoreResult PrepareScriptStore(const TTreeNode* node, const OpenedScript& 
   if (!fresh) return refuse("The compiled script cannot be read: " + error + "; nothing was stored.");
   const auto stored = ReadScriptCode(opened.Bytes, &error);
   if (!stored) return refuse("The stored script cannot be read: " + error + "; nothing was stored.");
-  // The variables of the classes as they are now.
   // The variables of the classes as they are now name both sides, unless
   // they moved since the script was opened.
   const ClassVariables variablesNow = node ? ClassVariableNames(*node, fresh->Header) : ClassVariables{};
