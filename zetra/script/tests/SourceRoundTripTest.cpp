@@ -342,8 +342,14 @@ TEST_F(SourceRoundTrip, LoopsTestedAtTheirEndKeepTheirTest) { ExpectSameBytes(kE
 // test and its code offset. A loop tested at its head ending in TLEQ; a counted loop's head whose
 // test follows no step.
 TEST_F(SourceRoundTrip, LoopsWithoutASourceFormAreRefused) {
-  const std::pair<RoundTripCase, const char*> cases[] = {
-      {{"while TLEQ",
+  // Plain function pointers: a std::function in this table makes GCC 12 warn falsely.
+  struct RefusedLoop {
+    const char* Name;
+    void (*Body)(zetra_test::ScriptBuilder&);
+    const char* Message;
+  };
+  const RefusedLoop cases[] = {
+      {"while TLEQ",
         [](zetra_test::ScriptBuilder& s) {
           s.Sht(PUSHT, 0);
           const int head = s.Next();
@@ -353,9 +359,9 @@ TEST_F(SourceRoundTrip, LoopsWithoutASourceFormAreRefused) {
           s.Hnd(POPV, 0, 1);
           s.Hnd(PUSHV, 0, 0);
           s.Op(TLEQ);
-        }},
+        },
        "TLEQ in the instruction at code offset 0x0024"},
-      {{"counted head, TLNE without a step",
+      {"counted head, TLNE without a step",
         [](zetra_test::ScriptBuilder& s) {
           s.Int(PUINT, 9);
           s.Op(DUP);
@@ -366,13 +372,13 @@ TEST_F(SourceRoundTrip, LoopsWithoutASourceFormAreRefused) {
           s.Hnd(PUSHV, 0, 0);
           s.Op(TLNE);
           s.Op(POP);
-        }},
+        },
        "TLNE in the instruction at code offset 0x0024"},
   };
-  for (const auto& [c, message] : cases) {
+  for (const RefusedLoop& c : cases) {
     const Outcome outcome = Run(Script(c.Body));
     EXPECT_NE(outcome.Console.find("E0003"), std::string::npos) << c.Name << "\n" << outcome.Console;
-    EXPECT_NE(outcome.Console.find(message), std::string::npos) << c.Name << "\n" << outcome.Console;
+    EXPECT_NE(outcome.Console.find(c.Message), std::string::npos) << c.Name << "\n" << outcome.Console;
   }
 }
 
