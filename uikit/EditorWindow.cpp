@@ -45,12 +45,15 @@ bool EditorWindow::Store() {
 }
 
 void EditorWindow::OkClick() {
+  // Behind an open box the window stores nothing and stays (BoxHold.h).
+  if (BoxShowing()) return;
   if (Store()) CloseWindow();
 }
 
 void EditorWindow::CancelClick() { CloseWindow(); }
 
 bool EditorWindow::CloseWindow() {
+  if (BoxShowing()) return false;
   if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget())) return frame->close();
   return close();
 }
@@ -107,6 +110,12 @@ void EditorWindow::FitToContents() {
 }
 
 void EditorWindow::closeEvent(QCloseEvent* event) {
+  // A window never goes while a box shows: the box may be its own, and the
+  // code that showed it goes on in the window when the box closes.
+  if (BoxShowing()) {
+    event->ignore();
+    return;
+  }
   CommitEdits();
   if (!modified_) {
     event->accept();
