@@ -342,7 +342,8 @@ void FontEditorDialog::Button1Click() {
   Edit1Exit();
   // A refused name keeps the editor open: the user sees the old name again.
   if (!Edit2Exit()) return;
-  Commit();
+  // OK without an edit leaves the image as it was: not modified.
+  if (session_->Modified()) Commit();
   QDialog::accept();
 }
 

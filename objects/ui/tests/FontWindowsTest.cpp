@@ -287,6 +287,17 @@ TEST_F(FontWindows, OkBehindItsOwnRefusalBoxDoesNothing) {
   EXPECT_TRUE(ok->isEnabled()) << "the box closed: the editor takes commands again";
 }
 
+TEST_F(FontWindows, OkWithoutAnEditLeavesTheImageUnmodified) {
+  TMHWFont table = Fonts(8);
+  const TMHWFont before = table;
+  FontEditorDialog editor(host, table, 12);
+  In<QPushButton>(&editor, "Button1")->click();
+  EXPECT_EQ(editor.result(), QDialog::Accepted);
+  EXPECT_FALSE(host.imageModified);
+  EXPECT_EQ(table.Fonts[0].Name, before.Fonts[0].Name);
+  EXPECT_EQ(table.Fonts[0].Size, before.Fonts[0].Size);
+}
+
 TEST_F(FontWindows, AnImageWithoutFontsOpensNoEditor) {
   TMHWFont* saved = FontTable;
   TMHWFont empty;
