@@ -94,7 +94,8 @@ class ScriptEditorWindow : public EditorWindow {
   ScriptPrinter& Printer();
 
   // Runs `work` with the window's commands disabled; a close asked for
-  // meanwhile happens when it ends. Nests.
+  // meanwhile happens when it ends. Nests. The commands come back however
+  // the work ends, by an exception too.
   void RunBusy(const std::function<void()>& work);
   bool Busy() const { return busy_ > 0; }
 
