@@ -75,12 +75,20 @@ void EditorWindow::MakeScrollable() {
   scroll_ = new QScrollArea(this);
   scroll_->setObjectName("EditorScroll");
   scroll_->setFrameShape(QFrame::NoFrame);
+  // Only the controls take the keyboard, never the frame around them.
+  scroll_->setFocusPolicy(Qt::NoFocus);
   scroll_->setWidgetResizable(true);
   scroll_->setWidget(content);
   auto* wrapper = new QVBoxLayout(this);
   wrapper->setContentsMargins(0, 0, 0, 0);
   wrapper->addWidget(scroll_);
   if (resized) resize(given);
+}
+
+QWidget* EditorWindow::MainControl() const {
+  for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
+    if (isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(this)) return w;
+  return nullptr;
 }
 
 QSize EditorWindow::ContentMinimumSize() const {

@@ -94,6 +94,11 @@ class EditorWindow : public QWidget, public NodeEditor, public LanguageAware {
   QSize WantedSize() const;
   QSize sizeHint() const override;
 
+  // The control the keyboard is in when the window opens (its placement
+  // gives it the focus): the first control that takes the focus by Tab
+  // unless the window names another (the hex grid, the script's text).
+  virtual QWidget* MainControl() const;
+
   // Whether the hex-editor commands bring this window forward for its node
   // instead of opening the hex editor (every editor but the still viewer).
   virtual bool ServesHexCommands() const { return true; }

@@ -59,6 +59,9 @@ QMdiSubWindow* PlaceEditorWindow(QMdiArea& area, EditorWindow* window) {
   frame->show();
   window->show();
   FitFrame(*frame, wanted);
+  // The keyboard starts in the window's main control, not in the frame or
+  // the scroll area around the controls.
+  if (QWidget* main = window->MainControl()) main->setFocus(Qt::OtherFocusReason);
   return frame;
 }
 

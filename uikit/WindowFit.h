@@ -23,7 +23,8 @@ class EditorWindow;
 QRect RoomOf(const QMdiArea& area);
 
 // Puts `window` into `area` in a frame deleted on close, sized to what the
-// window wants within the room, and shows it with its frame inside the room.
+// window wants within the room, and shows it with its frame inside the
+// room and the focus in its main control.
 QMdiSubWindow* PlaceEditorWindow(QMdiArea& area, EditorWindow* window);
 
 // Gives `frame` the client size `client` as far as the room allows and

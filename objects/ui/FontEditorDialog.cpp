@@ -174,6 +174,8 @@ FontEditorDialog::FontEditorDialog(EditorHost& host, TMHWFont& table, int fwType
   pickCharacterButton_->setAccessibleName(MsgText(kMsgSelectCharacter));
   DibujaCaracter();
   session_->ClearModified();
+  // The keyboard starts in the first field, not in the zoomed character's scroll area.
+  fontCombo_->setFocus(Qt::OtherFocusReason);
 }
 
 FontEditorDialog::~FontEditorDialog() = default;

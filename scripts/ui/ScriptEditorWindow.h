@@ -67,6 +67,8 @@ class ScriptEditorWindow : public EditorWindow {
 
   QString CaptionText() const override;
   void CambiaIdioma() override;
+  // The keyboard starts in the text.
+  QWidget* MainControl() const override;
   QSize sizeHint() const override;  // the designed 647 x 573 at least
 
   // Commands (the buttons and menu items run these).

@@ -1,5 +1,5 @@
-// Window tests find a window's controls by their design names, and press
-// buttons as a screen reader does.
+// Window tests find a window's controls by their design names, the control
+// the keyboard is in, and press buttons as a screen reader does.
 //
 //   auto* edit = In<QLineEdit>(window, "Edit1");  // the test fails when there is none
 //   PressAccessibly(In<QPushButton>(window, "Button1"));
@@ -10,11 +10,15 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <string>
 
 namespace vespera::ui::testing {
 
@@ -29,6 +33,18 @@ T* In(QWidget* w, const char* name) {
 template <class T>
 T* In(QWidget& w, const char* name) {
   return In<T>(&w, name);
+}
+
+// The design name of the control that has the keyboard once `window`'s
+// top-level window is active ("outside the window" when the focus is
+// elsewhere); an editable list's text field answers for its list.
+inline std::string FocusedControl(QWidget* window) {
+  window->activateWindow();
+  QApplication::processEvents();
+  QWidget* focus = QApplication::focusWidget();
+  if (!focus || !window->isAncestorOf(focus)) return "outside the window";
+  if (auto* list = qobject_cast<QComboBox*>(focus->parentWidget()); list && static_cast<QWidget*>(list->lineEdit()) == focus) focus = list;
+  return focus->objectName().toStdString();
 }
 
 // Presses `button` through its accessibility interface, as a screen reader

@@ -92,6 +92,7 @@ TEST_F(ApplicationEditor, OpensOnTheModulesFilesAndStoresUnchangedBytes) {
   ApplicationEditorWindow* w = Open(kApp);
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->windowTitle(), "Application editor - MOD:x.app");
+  EXPECT_EQ(testing::FocusedControl(w), "ComboBox1") << "the keyboard starts in the first field";
   EXPECT_EQ(In<QLabel>(w, "Label1")->text(), "Initial script:");
   EXPECT_EQ(In<QLabel>(w, "Label1")->buddy(), In<QComboBox>(w, "ComboBox1"));
   EXPECT_EQ(In<QLabel>(w, "Label4")->buddy(), In<Latin1TextEdit>(w, "Memo1"));
