@@ -1,6 +1,7 @@
 // Editors in the main window at a 1,280 × 1,024 screen: the panel editor,
 // which wants more room than the area has, keeps its tools, tabs and OK in
-// view and scrolls only its canvas; the strings editor in Dutch fits at the
+// view and scrolls only its canvas; editors fit the area again when the
+// main window shrinks or grows; the strings editor in Dutch fits at the
 // default main-window size; a language switch gives every open editor its
 // new texts and the room they need.
 #include <gtest/gtest.h>
@@ -178,6 +179,31 @@ TEST_F(EditorPlacement, ThePanelEditorKeepsItsToolsInViewAndScrollsOnlyTheCanvas
     }
     form->Editors().DestroyAll();
   }
+}
+
+// The main window shrinks to 800 × 600: every editor fits the smaller area
+// again, inside it; when the window grows again, they take the size they
+// opened with.
+TEST_F(EditorPlacement, EditorsFitTheAreaAgainWhenTheMainWindowShrinksAndGrows) {
+  form->showMaximized();
+  QApplication::processEvents();
+  std::vector<std::pair<QMdiSubWindow*, QSize>> opened;
+  for (TTreeNode* node : {strings, palette, panel}) {
+    QMdiSubWindow* frame = Open(node);
+    ASSERT_NE(frame, nullptr);
+    opened.emplace_back(frame, frame->size());
+  }
+  form->showNormal();
+  form->resize(800, 600);
+  form->move(0, 0);
+  QApplication::processEvents();
+  const QRect small = Room();
+  ASSERT_LT(small.width(), 800);
+  for (const auto& [frame, size] : opened)
+    EXPECT_TRUE(small.contains(frame->geometry())) << frame->widget()->objectName().toStdString();
+  form->showMaximized();
+  QApplication::processEvents();
+  for (const auto& [frame, size] : opened) EXPECT_EQ(frame->size(), size) << frame->widget()->objectName().toStdString();
 }
 
 TEST_F(EditorPlacement, TheStringsEditorFitsInDutchAndTakesASwitchToDutch) {
