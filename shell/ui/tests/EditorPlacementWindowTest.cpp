@@ -232,11 +232,11 @@ TEST_F(EditorPlacement, TheStringsEditorFitsInDutchAndTakesASwitchToDutch) {
     EXPECT_GE(button->width(), button->sizeHint().width()) << "the caption is cut; Dutch before opening: " << c.dutchBeforeOpening;
     const QRect room = Room();
     EXPECT_TRUE(room.contains(frame->geometry()));
-    // Every button of the window is whole and in view.
-    for (QPushButton* b : frame->widget()->findChildren<QPushButton*>()) {
+    // Every button of the window, "Import from file..." among them, is whole and in view.
+    for (QAbstractButton* b : frame->widget()->findChildren<QAbstractButton*>()) {
+      if (!b->isVisible()) continue;
       EXPECT_GE(b->width(), b->sizeHint().width()) << b->objectName().toStdString();
-      EXPECT_TRUE(room.contains(QRect(b->mapTo(form->MdiArea()->viewport(), QPoint(0, 0)), b->size())))
-          << b->objectName().toStdString();
+      EXPECT_TRUE(WholeInView(*frame, *b)) << b->objectName().toStdString();
     }
     form->Editors().DestroyAll();
   }
