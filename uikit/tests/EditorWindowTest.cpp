@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QAction>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -138,8 +139,8 @@ TEST_F(EditorWindowTest, AStoreThatFailsKeepsTheWindowAndItsChanges) {
   EXPECT_TRUE(host.notices.empty());
 }
 
-// While a box shows, the window is held: its buttons refuse, it stores
-// nothing and does not close; when the box closes it takes commands again
+// While a box shows, the window is held: its buttons and menu commands
+// refuse, it stores nothing and does not close; when the box closes it takes commands again
 // with the keyboard where it was.
 TEST_F(EditorWindowTest, BehindABoxTheWindowRunsNothingAndKeepsItsFocus) {
   auto* field = new QLineEdit(editor);
@@ -152,9 +153,13 @@ TEST_F(EditorWindowTest, BehindABoxTheWindowRunsNothingAndKeepsItsFocus) {
   ASSERT_EQ(QApplication::focusWidget(), field);
   editor->Change();
   auto* ok = editor->findChild<QPushButton*>("Button1");
+  auto* command = new QAction("Count", editor);
+  int commands = 0;
+  QObject::connect(command, &QAction::triggered, editor, [&] { ++commands; });
   prompter.whileShowing = [&] {
     EXPECT_FALSE(editor->isEnabled());
     ok->click();
+    command->trigger();
     editor->OkClick();
     EXPECT_FALSE(editor->CloseWindow());
     EXPECT_FALSE(qobject_cast<QMdiSubWindow*>(editor->parentWidget())->close());
@@ -166,6 +171,9 @@ TEST_F(EditorWindowTest, BehindABoxTheWindowRunsNothingAndKeepsItsFocus) {
   EXPECT_FALSE(host.imageModified);
   EXPECT_TRUE(editor->isEnabled());
   EXPECT_EQ(QApplication::focusWidget(), field);
+  EXPECT_EQ(commands, 0) << "a menu command behind the box";
+  command->trigger();
+  EXPECT_EQ(commands, 1);
   ok->click();
   EXPECT_EQ(editor->stores, 1);
   EXPECT_TRUE(Gone());
