@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "zetra/constants/ConstantVocabulary.h"
+#include "zetra/core/Crc32.h"
 #include "zetra/core/TextFormat.h"
 
 namespace zetra {
@@ -207,23 +208,34 @@ std::string ScriptDecompiler::Pop(std::vector<std::string>& stack) {
 
 void ScriptDecompiler::WriteAssembly(const std::string& text, int lines) {
   out_.Assembly->Write(text);
+  if (keepingBlock_ && out_.Assembly == out_.Source) blockText_ += text;
   run_->AssemblyLine += lines;
 }
 
 void ScriptDecompiler::WriteSource(const std::string& text, int lines) {
   out_.Source->Write(text);
+  if (keepingBlock_) blockText_ += text;
   run_->ListingLine += lines;
 }
 
+void ScriptDecompiler::NoteError(int kind) {
+  if (kind != 1 || firstErrorInstruction_ != 0) return;
+  firstErrorInstruction_ = std::max(instruction_, 1);
+  firstErrorOffset_ = 2 * instructionAt_;
+}
+
 void ScriptDecompiler::ReportSource(int kind, int code, const char* detail) {
+  NoteError(kind);
   run_->Diag.Report(run_->ListingName(".ccc"), run_->ListingLine, kind, code, detail);
 }
 
 void ScriptDecompiler::ReportAssembly(int kind, int code, const char* detail) {
+  NoteError(kind);
   run_->Diag.Report(run_->ListingName(".cod"), run_->AssemblyLine, kind, code, detail);
 }
 
 void ScriptDecompiler::ReportBoth(int kind, int code, const char* detail) {
+  NoteError(kind);
   run_->Diag.ReportTwice(run_->ListingName(".ccc"), run_->ListingLine, run_->ListingName(".cod"),
                          run_->AssemblyLine, kind, code, detail);
 }
@@ -281,6 +293,7 @@ void ScriptDecompiler::DecompileScript(RunContext& run, const ScriptOutputs& out
   const std::optional<CompiledScriptView> view = CompiledScriptView::Read(bytes, &error);
   if (!view || !ListingCarries(*view, bytes, error)) {
     ReportSource(1, 11, Format("%s: %s", script.Path.c_str(), error.c_str()).c_str());
+    if (!FirstPass()) verdict_ = {};
     return;
   }
   script_ = &*view;
@@ -325,9 +338,12 @@ void ScriptDecompiler::DecompileScript(RunContext& run, const ScriptOutputs& out
   }
   WriteEnd(script);
   script_ = nullptr;
+  if (!FirstPass()) verdict_ = {};  // each script's final decode has its own
 }
 
 void ScriptDecompiler::ResetPass() {
+  firstErrorInstruction_ = 0;
+  firstErrorOffset_ = 0;
   position_ = 0;
   instruction_ = 0;
   history_ = {0, 0, 0};
@@ -380,6 +396,9 @@ void ScriptDecompiler::WriteSourceHeader(const ObjectEntry& script, std::uint32_
   WriteSource("\n\n", 2);
   if (quillet_) WriteSource("/*\n");
   const std::string parameters = parameterList_.size() > 2 ? parameterList_.substr(2) : std::string();
+  // The text a refusal mark covers begins here.
+  keepingBlock_ = !FirstPass() && verdict_.Refused;
+  blockText_.clear();
   WriteSource("#Script " + script.FileName + "(" + parameters + ")\n", 1);
   WriteSource("{\n", 1);
   WriteSource("// Source  " + script.Path + "\n", 1);
@@ -460,6 +479,15 @@ void ScriptDecompiler::CloseBlocks() {
 }
 
 void ScriptDecompiler::WriteEnd(const ObjectEntry& script) {
+  if (keepingBlock_) {
+    keepingBlock_ = false;
+    const std::uint32_t crc = Crc32(reinterpret_cast<const std::uint8_t*>(blockText_.data()), blockText_.size());
+    blockText_.clear();
+    // Reported at the mark's line, which names why.
+    run_->Diag.Report(run_->ListingName(".ccc"), run_->ListingLine, 1, 38,
+                      Format("%s: %s", script.FileName.c_str(), verdict_.Reason.c_str()).c_str());
+    WriteSource(Format("//#Refused %08X %s\n", crc, verdict_.Reason.c_str()), 1);
+  }
   if (quillet_) WriteSource("/*");
   WriteSource("} // End     " + script.Path);
   if (quillet_) WriteSource("*/");

@@ -37,6 +37,8 @@ class SourceCompiler {
   SourceCompiler(RunContext& run, std::string listingName);
 
   void Compile(ListingText& source, ListingFile& assembly);
+  // The same into a text in memory.
+  void Compile(ListingText& source, std::string& assembly);
 
  private:
   struct Loop {
@@ -124,14 +126,37 @@ class SourceCompiler {
   bool PushBlock(std::string text);
   bool PushLoop(int continueLabel, int breakLabel);
 
-  // Output and messages.
-  void Write(const std::string& text) { out_->Write(text); }
+  // Output and messages. The code of a script's block is gathered and handed on at its end; a
+  // block whose compile reported an error, or whose source its decompile marked as not giving
+  // the script's code back, is not handed on: no script is rebuilt from it.
+  void Write(const std::string& text) { block_ += text; }
+  void Write(const char* text, std::size_t size) { block_.append(text, size); }
   void Report(int kind, int code, const std::string& detail, bool withDetail = true);
+  void Run(ListingText& source);
+  void BeginBlock();
+  void EndBlock();
+  void HandOn();
+  // A "//#Refused" line of the decompile (the comment's text after "//" in `text`).
+  void RefusalMark(const std::string& text);
 
   RunContext& run_;
   std::string listingName_;
   ListingText* in_ = nullptr;
-  ListingFile* out_ = nullptr;
+  ListingFile* file_ = nullptr;
+  std::string* memory_ = nullptr;
+  std::string block_;
+
+  // The block being compiled.
+  bool inBlock_ = false;
+  bool blockFailed_ = false;   // an error was reported
+  bool blockEnding_ = false;   // the statement being reduced closes the script
+  std::string scriptName_;
+  std::string blockText_;      // the block's text as read, from its "#Script" on
+  int delimiterChar_ = 0;      // the character that ended the last token
+  bool refused_ = false;       // the block carries the decompile's refusal mark
+  bool markMatches_ = false;   // ... and the text above the mark is the text the decompile wrote
+  std::string markReason_;
+  std::size_t markEntry_ = 0;  // the length of blockText_ when the last comment began
 
   // Statement state.
   std::string pattern_;
