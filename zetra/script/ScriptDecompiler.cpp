@@ -330,11 +330,20 @@ void ScriptDecompiler::DecompileScript(RunContext& run, const ScriptOutputs& out
     WriteAssembly(prefix);
     statement_.clear();
     indentDelta_ = 0;
+    const int topBefore = top_;
     DecodeOne(number);
+    lastLeftValue_ = statement_.empty() && top_ > topBefore;
     PostProcessStatement();
     WriteStatement();
     CloseBlocks();
-    history_ = {number, history_[0], history_[1]};
+    // A comment the compiler wrote right after a value that has no statement yet (a switch's,
+    // before its first case) is passed over by the rules that look back.
+    if (commentEnded_ && commentAfterValue_) {
+      history_ = commentHistory_;
+      lastLeftValue_ = true;
+    } else
+      history_ = {number, history_[0], history_[1]};
+    commentEnded_ = false;
   }
   WriteEnd(script);
   script_ = nullptr;
@@ -355,6 +364,10 @@ void ScriptDecompiler::ResetPass() {
   }
   top_ = kStackBase;
   underflow_ = 0;
+  lastLeftValue_ = false;
+  commentAfterValue_ = false;
+  commentEnded_ = false;
+  deferredComments_.clear();
   bodyStarted_ = false;
   lastTarget_.clear();
   indent_ = 1;
@@ -457,6 +470,13 @@ void ScriptDecompiler::WriteStatement() {
   text += '\n';
   WriteSource(text, 1);
   indent_ = std::max(indent_ + indentDelta_, 0);
+  WriteDeferredComments();
+}
+
+void ScriptDecompiler::WriteDeferredComments() {
+  for (const std::string& comment : deferredComments_)
+    WriteSource(std::string(static_cast<std::size_t>(indent_), quillet_ ? ' ' : '\t') + comment + "\n", 1);
+  deferredComments_.clear();
 }
 
 void ScriptDecompiler::CloseBlocks() {
@@ -479,6 +499,7 @@ void ScriptDecompiler::CloseBlocks() {
 }
 
 void ScriptDecompiler::WriteEnd(const ObjectEntry& script) {
+  WriteDeferredComments();
   if (keepingBlock_) {
     keepingBlock_ = false;
     const std::uint32_t crc = Crc32(reinterpret_cast<const std::uint8_t*>(blockText_.data()), blockText_.size());
@@ -760,6 +781,13 @@ void ScriptDecompiler::DecodeInstruction(int number, const OpcodeRow& row) {
         // A comment as the compiler writes it: jumped over, with a NOP before its text.
         const std::string& text = S(top_ - 1);
         Assign(statement_, "//" + (text.size() >= 2 ? text.substr(1, text.size() - 2) : std::string()));
+        commentEnded_ = true;
+        // Right after a value that has no statement yet (a switch's, before its first case) the
+        // comment is written after that statement, where the compiler put it.
+        if (commentAfterValue_ && !quillet_ && !Has('E') && deferredComments_.size() < kArgumentSlots) {
+          deferredComments_.push_back(std::move(statement_));
+          statement_.clear();
+        }
       } else if (history_[0] == kPUSTR) {
         Assign(statement_, S(top_ - 1) + ";");  // a text pushed and dropped, read back as such
       } else if (history_[0] == kBRA && branchDistance_ == 0) {
@@ -931,12 +959,22 @@ void ScriptDecompiler::CompareBranch(int number, int target) {
 }
 
 void ScriptDecompiler::ElseBranch(int target) {
-  if ((PeekWord(1) == kNOP && PeekWord(2) == kPUSTR) || PeekWord(1) == kNEXT) return;
-  CountLabel(labels_, target);
+  if (PeekWord(0) == kNOP && PeekWord(2) == kPUSTR) {  // a comment's jump over it
+    commentHistory_ = history_;
+    commentAfterValue_ = lastLeftValue_;
+  }
+  // (These words are read one place on from the next instruction: they keep the listing's labels
+  // as they always were, and decide nothing else.)
+  if (!((PeekWord(1) == kNOP && PeekWord(2) == kPUSTR) || PeekWord(1) == kNEXT)) CountLabel(labels_, target);
   if (history_[0] == kBRA && history_[1] == kBRA && history_[2] != kBRA) {
     indentDelta_ = 1;
     statement_ = quillet_ ? "ELSE" : "else {";
     CountLabel(blockEnds_, target);
+  } else if (branchDistance_ == 0 && PeekWord(0) == kPOP && lastLeftValue_ && top_ > kStackBase && !quillet_) {
+    // A switch without a case: its value, then the jump to its end and the POP there. The POP
+    // closes the block.
+    Assign(statement_, "switch(" + S(top_ - 1) + ") {");
+    indentDelta_ = 1;
   }
 }
 

@@ -74,6 +74,7 @@ class ScriptDecompiler : public ScriptCodec {
   void DecodeOne(std::uint16_t number);
   void PostProcessStatement();
   void WriteStatement();
+  void WriteDeferredComments();
   void CloseBlocks();
   void WriteEnd(const ObjectEntry& script);
 
@@ -150,6 +151,11 @@ class ScriptDecompiler : public ScriptCodec {
   int top_ = kStackBase;
   int underflow_ = 0;
   bool bodyStarted_ = false;  // an instruction other than a parameter's store was decoded
+  bool lastLeftValue_ = false;  // the last instruction pushed a value and wrote no statement
+  std::array<int, 3> commentHistory_{};  // the history before the jump over a comment
+  bool commentEnded_ = false;            // the instruction just decoded ended a comment
+  bool commentAfterValue_ = false;       // that comment came right after a value without a statement
+  std::vector<std::string> deferredComments_;
   std::string lastTarget_;
   std::string statement_;
   int indent_ = 1;

@@ -292,13 +292,14 @@ void SourceCompiler::NoteSymbols() {
   symbolsNoted_ = true;
 }
 
-int SourceCompiler::Locate(const char* text, char notBefore) const {
+int SourceCompiler::Locate(const char* text, char notBefore, char notAfter) const {
   const std::size_t length = std::strlen(text);
   if (length == 0 || length > pattern_.size()) return -1;
   const char* symbols = pattern_.data();
   const std::size_t last = pattern_.size() - length;
   for (std::size_t at = 0; at <= last; ++at) {
     if (symbols[at] != text[0] || std::memcmp(symbols + at + 1, text + 1, length - 1) != 0) continue;
+    if (notAfter != 0 && at > 0 && symbols[at - 1] == notAfter) continue;
     if (notBefore == 0 || Sym(static_cast<int>(at + length)) != notBefore) return static_cast<int>(at);
   }
   return -1;
@@ -406,6 +407,7 @@ int SourceCompiler::Comment() {
   if (const std::size_t cr = text.find('\r'); cr != std::string::npos) text.resize(cr);
   if (text.starts_with("#Refused ")) RefusalMark(text);
   if (body_ && (text.empty() || text[0] != '#')) {
+    WriteScriptHeader();  // a comment that opens the body comes after the script's header
     const int label = NewLabel();
     Write(Format("       BRA     OF7 L%04d\n       NOP     SHT 1\n       PUSTR   STR <%s>\n       POP\nL%04d:\n", label,
                  EscapeClosingBracket(text).c_str(), label));
@@ -489,7 +491,14 @@ int SourceCompiler::ClassifyWord(const std::string& word, int delimiter) {
       expected_ = '(';
       return 0;
     }
-    for (int k = 0; k < kOperatorCount - 1; ++k) {
+    // The operator whose template is a call of the word ("ent(%s)") before any that only holds it
+    // ("Event_Set(%s, ...)" holds "ent"), so that every operator the decompile writes compiles back.
+    int named = -1;
+    for (int k = 0; k < kOperatorCount - 1 && named < 0; ++k) {
+      const char* text = OperatorTable[k].CTemplate;
+      if (std::strncmp(text, word.c_str(), word.size()) == 0 && text[word.size()] == '(') named = k;
+    }
+    for (int k = named >= 0 ? named : 0; k < kOperatorCount - 1; ++k) {
       const OperatorRow& row = OperatorTable[k];
       if (!std::strstr(row.CTemplate, word.c_str())) continue;
       const int number = kFirstOperatorNumber + k;

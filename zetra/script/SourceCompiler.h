@@ -74,6 +74,11 @@ class SourceCompiler {
     if (symbolsNoted_ && !MayHold(text)) return -1;
     return Locate(text, notBefore);
   }
+  // The same, passing over a place right after the symbol `notAfter`.
+  int FindPatternNotAfter(const char* text, char notBefore, char notAfter) const {
+    if (symbolsNoted_ && !MayHold(text)) return -1;
+    return Locate(text, notBefore, notAfter);
+  }
   int FindPattern(const std::string& text, char notBefore = 0) const { return FindPattern(text.c_str(), notBefore); }
   // Whether every symbol of `text` and every pair of neighbours in it stand in the noted pattern.
   bool MayHold(const char* text) const {
@@ -87,7 +92,7 @@ class SourceCompiler {
     }
     return true;
   }
-  int Locate(const char* text, char notBefore) const;
+  int Locate(const char* text, char notBefore, char notAfter = 0) const;
   void ReducePattern(int position, int count, bool replace, std::string code);
   bool Holds(char symbol) const {
     const auto u = static_cast<unsigned char>(symbol);
@@ -112,6 +117,11 @@ class SourceCompiler {
 
   // Rewrite rules (RewriteRules.cpp).
   bool RewriteStep();
+  // The symbol before the "(" of the argument list that the symbol at `at` stands in ('\0' when
+  // it stands in none).
+  char CallerOf(int at) const;
+  // The script's header lines, once its header statement is reduced and before its first code.
+  void WriteScriptHeader();
   bool HeaderRules();
   bool StatementRules();
   bool CallRules();

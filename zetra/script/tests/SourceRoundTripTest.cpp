@@ -285,6 +285,11 @@ const char* const kOwnSources[] = {
     "do {\n\tx += 1;\n} while(!x);\n",
     "switch(x) {\ncase 3: y = 1;\ndefault: y = 2;\n}\n",
     "if(x == 1) {\n\ty = 1;\n} else {\n\ty = 2;\n}\n",
+    "switch(x) {\n}\n",
+    "switch(x) {\n// first\ncase 3:\n\t// then\n\ty = 1;\n}\n",
+    "Videotext_putc(ABS(4294967295));\n",
+    "y = ent(x);\n",
+    "X_Set_Drawing_Att((x + 1), &n[1][2], &n[3]);\n",
 };
 
 // What Zetra compiles comes back from its own listings as the same bytes.
