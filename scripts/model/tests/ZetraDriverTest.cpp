@@ -135,9 +135,10 @@ TEST_F(ZetraDriverTest, AStoreWhoseRebuildFailsLeavesTheNode) {
   EXPECT_TRUE(prompter.asked.empty());
 }
 
-// A rebuilt script goes through the store check: one that differs where no
-// decompiled text shows it (here two bytes after its end) is not stored.
-TEST_F(ZetraDriverTest, ARebuiltScriptWhoseChangeNoTextShowsIsNotStored) {
+// A rebuilt script goes through the store check: one that differs from the
+// stored script (here two bytes after its end) without a decompile to check
+// it against is not stored.
+TEST_F(ZetraDriverTest, ARebuiltScriptWithoutItsDecompileIsNotStored) {
   ASSERT_TRUE(tables);
   // A script without classes that only ends.
   std::vector<std::uint8_t> bytes{0, 4};
@@ -161,7 +162,9 @@ TEST_F(ZetraDriverTest, ARebuiltScriptWhoseChangeNoTextShowsIsNotStored) {
                             ChildOutcome::End::Finished});
   std::string error;
   EXPECT_FALSE(driver.StoreBack(*script, false, &error));
-  EXPECT_NE(error.find("differs where no text shows it"), std::string::npos) << error;
+  EXPECT_NE(error.find("there is no decompiled source of the script to check it against"), std::string::npos)
+      << error;
+  EXPECT_NE(error.find("instruction 2 at code offset 0x0004"), std::string::npos) << error;
   EXPECT_FALSE(driver.LastStoreCheck().Ok);
   EXPECT_EQ(Stored(plain), before);
 }

@@ -239,7 +239,7 @@ TEST_F(ZetraJobsTest, TakeBackRefusesWhatDoesNotUnpackOrIsNoObjectOfTheImage) {
   EXPECT_FALSE(host.modified);
 }
 
-TEST_F(ZetraJobsTest, ARebuiltScriptComesBackOnlyWithAChangeItsListingShows) {
+TEST_F(ZetraJobsTest, AnUneditedScriptComesBackByteExactOrNotAtAll) {
   ASSERT_TRUE(RunZetraDecompileAll(job, setup, exportDir));
   auto rebuilt = [&](const char* module, const char* name, const std::function<void(std::vector<std::uint8_t>&)>& change) {
     std::vector<std::uint8_t> bytes = UnpackedNodeBytes(NodeAt(tree, module, name)).value();
@@ -258,7 +258,8 @@ TEST_F(ZetraJobsTest, ARebuiltScriptComesBackOnlyWithAChangeItsListingShows) {
   const TakeBackReport report = TakeBackRebuilt(job, Export());
   EXPECT_EQ(report.replaced, 0);
   EXPECT_EQ(report.skipped, 2);
-  EXPECT_TRUE(HasLine(log.Lines(), "Not taken back: mod0/s000.cpi: the rebuilt script differs where no text shows it"));
+  EXPECT_TRUE(HasLine(log.Lines(),
+                      "Not taken back: mod0/s000.cpi: its source was not edited, yet the script comes back changed"));
   EXPECT_TRUE(HasLine(log.Lines(), "Not taken back: mod1/s001.cpi: the rebuilt script does what the stored one does"));
   EXPECT_TRUE(Changed().empty());
   EXPECT_FALSE(host.modified);
