@@ -148,6 +148,7 @@ void ScriptDecompiler::PushExprText(int n) {
   if (top_ - n >= kStackBase) {
     const int previous = top_;
     top_ -= n;
+    for (int k = std::max(previous, 0); k < top_ && k < kStackSlots; ++k) pushedAt_[static_cast<std::size_t>(k)] = instructionAt_;
     if (top_ > kStackSlots && previous <= kStackSlots) ReportAssembly(1, 1, "expression stack");
     return;
   }
@@ -218,24 +219,31 @@ void ScriptDecompiler::WriteSource(const std::string& text, int lines) {
   run_->ListingLine += lines;
 }
 
-void ScriptDecompiler::NoteError(int kind) {
-  if (kind != 1 || firstErrorInstruction_ != 0) return;
-  firstErrorInstruction_ = std::max(instruction_, 1);
-  firstErrorOffset_ = 2 * instructionAt_;
+const char* ScriptDecompiler::NoteError(int kind, const char* detail) {
+  if (kind != 1) return detail;
+  if (firstErrorInstruction_ == 0) {
+    firstErrorInstruction_ = std::max(instruction_, 1);
+    firstErrorOffset_ = 2 * instructionAt_;
+  }
+  // Every error of a script names the instruction it was met at, unless its text does.
+  if (instruction_ == 0 || (detail && std::strstr(detail, "code offset"))) return detail;
+  errorDetail_ = detail && *detail ? std::string(detail) + " " : std::string();
+  errorDetail_ += Format("(instruction %d at code offset 0x%04zX)", instruction_, 2 * instructionAt_);
+  return errorDetail_.c_str();
 }
 
 void ScriptDecompiler::ReportSource(int kind, int code, const char* detail) {
-  NoteError(kind);
+  detail = NoteError(kind, detail);
   run_->Diag.Report(run_->ListingName(".ccc"), run_->ListingLine, kind, code, detail);
 }
 
 void ScriptDecompiler::ReportAssembly(int kind, int code, const char* detail) {
-  NoteError(kind);
+  detail = NoteError(kind, detail);
   run_->Diag.Report(run_->ListingName(".cod"), run_->AssemblyLine, kind, code, detail);
 }
 
 void ScriptDecompiler::ReportBoth(int kind, int code, const char* detail) {
-  NoteError(kind);
+  detail = NoteError(kind, detail);
   run_->Diag.ReportTwice(run_->ListingName(".ccc"), run_->ListingLine, run_->ListingName(".cod"),
                          run_->AssemblyLine, kind, code, detail);
 }
@@ -515,7 +523,16 @@ void ScriptDecompiler::WriteEnd(const ObjectEntry& script) {
   WriteSource("\n", 1);
   WriteAssembly("\n", 1);
   if (openLoops_ != 0) ReportBoth(1, 4);
-  if (top_ != kStackBase) ReportAssembly(1, 1);
+  if (top_ > kStackBase) {
+    // The value nobody took: the instruction that pushed the first one left.
+    const std::size_t from = pushedAt_[static_cast<std::size_t>(kStackBase)];
+    const std::string left =
+        Format("%d values left on the stack at the end, the first pushed by the instruction at code offset 0x%04zX",
+               top_ - kStackBase, 2 * from);
+    ReportAssembly(1, 1, left.c_str());
+  } else if (top_ != kStackBase) {
+    ReportAssembly(1, 1);
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1270,7 +1287,11 @@ void ScriptDecompiler::DecodeSysCall(int number, const SysCallRow& row) {
   }
   EndLine(line, lines);
 
-  if (row.ParamCount != count) ReportBoth(1, 0);
+  if (row.ParamCount != count)
+    ReportBoth(1, 0,
+               Format("CALL <%d, %s> in the instruction at code offset 0x%04zX: %d arguments for its %d parameters",
+                      number, row.Name, 2 * instructionAt_, count, row.ParamCount)
+                   .c_str());
   if (Has('j') && run_->CallLog && !FirstPass()) {
     const std::string entry = statement_ + "\n";
     std::fwrite(entry.data(), 1, entry.size(), run_->CallLog);

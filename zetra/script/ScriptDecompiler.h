@@ -123,7 +123,9 @@ class ScriptDecompiler : public ScriptCodec {
   // Output.
   void WriteAssembly(const std::string& text, int lines = 0);
   void WriteSource(const std::string& text, int lines = 0);
-  void NoteError(int kind);
+  // Notes the first error of the script; the detail an error is reported with (naming its
+  // instruction).
+  const char* NoteError(int kind, const char* detail);
   void ReportSource(int kind, int code, const char* detail = nullptr);
   void ReportAssembly(int kind, int code, const char* detail = nullptr);
   void ReportBoth(int kind, int code, const char* detail = nullptr);
@@ -156,6 +158,8 @@ class ScriptDecompiler : public ScriptCodec {
   bool commentEnded_ = false;            // the instruction just decoded ended a comment
   bool commentAfterValue_ = false;       // that comment came right after a value without a statement
   std::vector<std::string> deferredComments_;
+  std::array<std::size_t, kStackSlots> pushedAt_{};  // the word position of the instruction that pushed each slot
+  std::string errorDetail_;
   std::string lastTarget_;
   std::string statement_;
   int indent_ = 1;
