@@ -720,9 +720,10 @@ class Decoder {
   }
 
   // A jump followed by BRK or NEXT is a break or a continue of another
-  // compiler: the source has neither.
+  // compiler: the source has neither. The jumps into a body are no such
+  // jump: "Break;" may be the first statement of a while loop or an else.
   void CheckLoopControl(const Step& st) {
-    if (st.opcode == BRK && lastOpcode_ == BRA) Refuse(st, "a break has no source form");
+    if (st.opcode == BRK && lastOpcode_ == BRA && !jumpIntoBody_) Refuse(st, "a break has no source form");
     if (st.opcode == NEXT && lastOpcode_ == BRA) Refuse(st, "a continue has no source form");
     if (st.opcode == BRK && st.operand != "0x0") Refuse(st, "a break with an operand other than 0 has no source form");
   }
@@ -1167,6 +1168,11 @@ class Decoder {
   // The history of opcodes, the else block and the loop start's label that
   // the next instructions look at, and the indent of the next line.
   bool NextInstruction(const Step& st) {
+    // The jump of a while loop's start to its condition (the loop's body
+    // begins right after it), and the jump that begins an else.
+    jumpIntoBody_ = st.opcode == BRA && (st.statementTemplate == "else"sv ||
+                                         (lastOpcode_ == PLOOP && loopStartTarget_ == st.number + 1));
+    if (st.opcode == PLOOP) loopStartTarget_ = ParseLabel(st.operand);
     opcodeBeforeLast_ = lastOpcode_;
     lastOpcode_ = st.opcode;
     if (st.statementTemplate == "else"sv) {
@@ -1305,6 +1311,8 @@ class Decoder {
   bool noSourceLine_ = false;      // this instruction writes no source line
   bool forHeaderOpen_ = false;     // a for header waits for its loop's start
   bool afterLoopStart_ = false;    // the instruction before was a loop's start
+  bool jumpIntoBody_ = false;      // the instruction before jumped over a while's start or into an else
+  std::int64_t loopStartTarget_ = 0;  // where the last loop start leads
   bool overflow_ = false;
 };
 

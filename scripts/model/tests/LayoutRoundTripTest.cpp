@@ -1054,5 +1054,47 @@ TEST_F(LayoutRoundTrip, StatementsOnceDroppedOrRewritten) {
   });
 }
 
+// "Break;" first in a body follows the jump into that body: the while
+// loop's jump to its condition, or the jump that begins an else. Another
+// compiler's break (a jump out of the loop, then BRK) stays refused.
+TEST_F(LayoutRoundTrip, BreakFirstInABody) {
+  CheckAll({
+      {"break first in a while",
+       [](ScriptBuilder& s) {
+         const int start = s.Next();
+         s.Sht(PUSHT, 0);
+         s.Branch(PLOOP, start + 3);
+         s.Branch(BRA, start + 4);
+         s.Sht(2, 0);
+         Push(s, FLAG);
+         s.Op(TLNE);
+       }},
+      {"break first in an else",
+       [](ScriptBuilder& s) {
+         const int start = s.Next();
+         Push(s, FLAG);
+         s.Branch(TBEQ, start + 5);
+         s.Int(PUINT, 1);
+         Store(s, COUNT);
+         s.Branch(BRA, start + 6);
+         s.Branch(BRA, start + 7);
+         s.Branch(BRA, start + 10);
+         s.Sht(2, 0);
+         s.Int(PUINT, 2);
+         Store(s, COUNT);
+       }},
+  });
+  CheckRefused({"break of another compiler first in a do", [](ScriptBuilder& s) {
+                  const int start = s.Next();
+                  s.Sht(PUSHT, 0);
+                  s.Branch(PLOOP, start + 2);
+                  s.Branch(BRA, start + 6);
+                  s.Sht(2, 0);
+                  Push(s, FLAG);
+                  s.Op(TLEQ);
+                }},
+               "BRK at code offset 0x000C");
+}
+
 }  // namespace
 }  // namespace vespera
