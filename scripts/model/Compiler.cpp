@@ -1141,8 +1141,14 @@ class Pass1 {
   // --- calls ---
   void CallStatement(int kw) {
     if (mode_ == TCompileMode::WithoutTraces && kw == 552) {
+      // The call is left out up to its ";": one inside a string is text.
       while (look_ != ';' && look_ != '\0') {
         if (look_ == '\r') ++line_;
+        if (look_ == '"') {
+          GetChar();
+          PassString();
+          continue;
+        }
         GetChar();
       }
       GetChar();

@@ -118,6 +118,21 @@ TEST_F(Compiler, LookingPastIndexesReadsStringsWhole) {
   }
 }
 
+// Without traces a Write_Trace call is left out up to its ";"; one inside
+// its strings is text.
+TEST_F(Compiler, WithoutTracesPassesSemicolonsInStrings) {
+  for (const std::string call : {"Write_Trace(0x1, \"a;b\");", "Write_Trace(0x1, \"a\\\";b\", \";\");",
+                                 "Write_Trace(0x1,\n \"x;\");"}) {
+    const auto out = CompileScript(node, "main",
+                                   {"#Script main()", "{", "#Default Class Gen", "#Private Class Gen", call, "COUNT = 1;", "}"},
+                                   TCompileMode::WithoutTraces);
+    EXPECT_EQ(out.Errors, 0) << call << "\n" << out.Messages.front();
+    EXPECT_EQ(std::vector<std::string>(out.PCode.begin() + 5, out.PCode.end() - 2),
+              (std::vector<std::string>{"\tPUINT\t1", "\tPOPV\tCOUNT"}))
+        << call;
+  }
+}
+
 TEST_F(Compiler, ControlStatementsUseTheirLabels) {
   EXPECT_EQ(Body("if (FLAG) { COUNT = 1; } else { COUNT = 2; }"),
             (std::vector<std::string>{"\tPUSHV\tFLAG", "\tTBEQ\tlbl_0", "\tPUINT\t1", "\tPOPV\tCOUNT", "\tBRA\tlbl_1",
