@@ -238,8 +238,16 @@ bool PlaceText(Value& v, Context context, bool operatorFollows, std::string* why
   }
   if (operatorFollows && (v.Greedy || v.Bang || (v.Open && AsksAlone(v.First)))) Bracket(v);
   const bool pushed = v.Open && operatorFollows;
-  if ((v.Contexts & context) == 0 || !Reads(v.First, pushed, context)) {
-    *why = "an operand read in this way has no source form here";
+  if (!Reads(v.First, pushed, context)) {
+    *why = v.First == Lead::Pushed || v.First == Lead::PushedText || v.First == Lead::Within
+               ? "a value pushed for a larger expression has no source form alone here"
+               : "a value handed over alone has no source form here";
+    return false;
+  }
+  if ((v.Contexts & context) == 0) {
+    *why = context == kCall    ? "this value has no source form in a system call's argument"
+           : context == kEvent ? "this value has no source form in an EVSET or EVCLR argument"
+                               : "this value has no source form outside a system call's argument";
     return false;
   }
   return true;
