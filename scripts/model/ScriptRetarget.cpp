@@ -201,7 +201,7 @@ std::optional<RetargetPlan> PlanScriptRetarget(TTreeModel& tree, const std::vect
     if (readable && DecompileToSource(*node, false) == script->Source) continue;  // reaches the same variables
     plan.Affected.push_back(node);
     auto fail = [&](const std::string& why) { plan.Failures.push_back(PlaceOf(node) + ": " + why); };
-    if (!readable) {
+    if (!script || !script->Decompiled) {
       fail(script && !script->Messages.empty() ? script->Messages.front() : "it cannot be decompiled");
       continue;
     }

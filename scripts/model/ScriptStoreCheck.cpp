@@ -203,7 +203,8 @@ std::string LeftAsItWasText(const std::string& construct) {
 SourceFidelity CheckSourceFidelity(const TTreeNode* node, const std::string& name, Bytes stored,
                                    const std::vector<std::string>& source) {
   SourceFidelity out;
-  if (const std::string construct = RefusedConstruct(source); !construct.empty()) {
+  if (std::string construct = RefusedConstruct(source); !construct.empty()) {
+    if (construct.back() == '.') construct.pop_back();  // the reason is part of a sentence
     out.Reason = "its source cannot express " + construct;
     return out;
   }
@@ -469,53 +470,5 @@ EditCheck CheckEditedScript(const StatementCode& before, const StatementCode& af
   return out;
 }
 
-namespace {
-
-// The words of a difference between the stored bytes and the new ones.
-std::string DifferenceText(const ScriptComparison& c, const std::vector<std::string>& pcode) {
-  if (c.InHeader) return "the class declarations change: \"" + c.Old + "\" becomes \"" + c.New + "\"";
-  std::string text = "instruction " + std::to_string(c.Instruction) + " at code offset " + Offset(c.Offset) + ": \"" +
-                     c.Old + "\" becomes \"" + c.New + "\"";
-  const std::string statement = StatementOfInstruction(pcode, c.Instruction);
-  if (!statement.empty()) text += ", in the statement \"" + Trimmed(statement) + "\"";
-  return text;
-}
-
-std::unique_ptr<TMHWScript> DecompiledBytes(TTreeNode* node, Bytes bytes, bool names) {
-  auto script = TMHWScript::FromBytes(node, std::vector<std::uint8_t>(bytes.begin(), bytes.end()), false, nullptr);
-  if (!script) return nullptr;
-  DecompileOptions options;
-  options.NameConstants = names;
-  if (!Decompile(*script, options)) return nullptr;
-  return script;
-}
-
-}  // namespace
-
-StoreCheck CheckRebuiltScript(TTreeNode* node, Bytes stored, Bytes fresh) {
-  StoreCheck out;
-  const ScriptComparison bytes = CompareCompiledScripts(stored, fresh);
-  out.Match = bytes.Match;
-  if (bytes.Match != ScriptMatch::Different) return out;
-  const auto before = DecompiledBytes(node, stored, false);
-  const auto after = DecompiledBytes(node, fresh, false);
-  // A stored script our decompiler cannot read leaves nothing to compare
-  // with: the rebuild stands as the listing made it.
-  if (!before) return out;
-
-  if (!after) {
-    out.Ok = false;
-    out.Message = "the rebuilt script cannot be decompiled";
-    return out;
-  }
-  // A source that cannot express the script shows no difference after its
-  // refusal: the code listing is the text then.
-  const bool listing = before->SourceRefused || after->SourceRefused;
-  if (listing ? before->PCode == after->PCode : before->Source == after->Source) {
-    out.Ok = false;
-    out.Message = "the rebuilt script differs where no text shows it: " + DifferenceText(bytes, before->PCode);
-  }
-  return out;
-}
-
 }  // namespace vespera
+

@@ -1,4 +1,5 @@
 #include "scripts/tools/ScriptFamilyDump.h"
+#include "scripts/tools/ScriptZetraStore.h"
 
 #include <memory>
 #include <string_view>
@@ -208,6 +209,7 @@ int RunMhwObjProgram(const std::vector<std::string>& args, std::ostream& out, st
 
 int RunScriptFamily(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                     const fs::path& instructionFile) {
+  if (AsksForZetraStore(args)) return RunScriptZetraStore(args, out, err, instructionFile);
   std::string family, file, outFile;
   bool haveOut = false, scriptOnly = false, twoSources = false;
   ScriptStoreRequest request;

@@ -6,6 +6,7 @@
 //
 //   mhwobj class|app|script FILE [--out OUT]
 //   mhwobj script FILE [--classes DIR]... [--out OUT [--from-source | --source TEXT]]
+//   mhwobj script FILE --out OUT --zetra ZETRA [--source TEXT]   (ScriptZetraStore.h)
 //
 // FAMILY is class, app or script; FILE holds the object as stored in an
 // image (packed). The first line names the family and a count, then:

@@ -380,6 +380,13 @@ void ScriptAssembler::FinishBlock() {
   script.Code = code_;
   std::vector<std::uint8_t> image;
   std::string error;
+  if (keep_) {
+    // Handed over whatever was reported (an image that cannot be made is handed over empty).
+    if (!script.Write(image, &error)) image.clear();
+    keep_(RebuiltBlock{volume_, module_, script_, listedCrc_}, std::move(image));
+    ClearBlock();
+    return;
+  }
   if (broken_ || failed_) {
     // Reported where the limit was passed or the error met: an image made in spite of an error
     // would replace the script with other bytes.

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -42,6 +43,10 @@ class ScriptAssembler {
 
   // Assembles every block of the listing.
   void Assemble(ListingText& listing);
+
+  // Each finished block's image goes to `keep` instead of a file, whatever was reported on it.
+  using Keeper = std::function<void(const RebuiltBlock&, std::vector<std::uint8_t>)>;
+  void KeepImages(Keeper keep) { keep_ = std::move(keep); }
 
  private:
   struct ClassLine {
@@ -104,6 +109,7 @@ class ScriptAssembler {
     std::vector<std::uint8_t> image;
   };
   std::optional<Pending> pending_;
+  Keeper keep_;
 };
 
 }  // namespace zetra

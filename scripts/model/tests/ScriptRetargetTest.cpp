@@ -222,36 +222,57 @@ TEST_F(ScriptRetarget, AScriptThatCannotBeCompiledAgainIsNamedAndNothingIsStored
   }
 }
 
-// A script whose decompiled source compiles to other code cannot be
-// carried: compiled again it would do something else.
+// A script whose decompiled source compiles to other code, or cannot say
+// all of it, cannot be carried: compiled again it would do something else.
 TEST_F(ScriptRetarget, AScriptWhoseSourceDoesNotCompileBackCannotBeCarried) {
-  // It sets LIMIT, then pushes a short for a call, which its source hands
-  // over as a parameter.
-  ScriptBuilder s;
-  s.Default("counter").Class("counter", true);
-  s.Sht(PUSHT, 5);
-  s.Hnd(POPV, 0, 2);
-  s.Sht(PUSHT, 0);
-  s.Op(0x2A3);
-  s.Sht(ENDS, 0);
-  TTreeNode* foreign = PackedFile(*treeHolder, classNode->Parent(), "foreign.cpi", s.Bytes());
-  const auto before = Snapshot();
-  const auto foreignBefore = Unpacked(foreign);
-  auto cls = Edited([](TMHWClass& c) { c.MoveVariable(2, 0); });
-  prompter.answers = {Answer::Yes};
+  // Both set LIMIT; one has bytes after its end, the other pushes a short
+  // for a call, which no source of ours writes.
+  auto limitThen = [](const std::function<void(ScriptBuilder&)>& more) {
+    ScriptBuilder s;
+    s.Default("counter").Class("counter", true);
+    s.Sht(PUSHT, 5);
+    s.Hnd(POPV, 0, 2);
+    more(s);
+    s.Sht(ENDS, 0);
+    return s.Bytes();
+  };
+  auto tail = limitThen([](ScriptBuilder&) {});
+  tail.insert(tail.end(), {0x12, 0x34});
+  const auto call = limitThen([](ScriptBuilder& s) {
+    s.Sht(PUSHT, 0);
+    s.Op(0x2A3);
+  });
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+    const char* reason;
+  };
+  const std::vector<Case> cases = {
+      {"bytes after the end", tail,
+       "\r\nmenu\\foreign.cpi: it cannot be carried: its source compiles to other code: instruction 4 at code "
+       "offset 0x0010, \"bytes after ENDS\", becomes \"(end of the script)\", at the end of the script"},
+      {"a short for a call", call,
+       "\r\nmenu\\foreign.cpi: it cannot be carried: its source cannot express func_2A3 at code offset 0x0010: "
+       "a value pushed for a larger expression has no source form alone here\r\n"},
+  };
+  for (const Case& c : cases) {
+    TTreeNode* foreign = PackedFile(*treeHolder, classNode->Parent(), "foreign.cpi", c.bytes);
+    const auto before = Snapshot();
+    const auto foreignBefore = Unpacked(foreign);
+    auto cls = Edited([](TMHWClass& k) { k.MoveVariable(2, 0); });
+    prompter.asked.clear();
+    prompter.answers = {Answer::Yes};
 
-  EXPECT_EQ(Store(*cls), ClassStoreOutcome::Refused);
+    EXPECT_EQ(Store(*cls), ClassStoreOutcome::Refused) << c.what;
 
-  ASSERT_EQ(prompter.asked.size(), 2u);
-  const std::string& told = prompter.asked[1].text;
-  EXPECT_NE(
-      told.find("\r\nmenu\\foreign.cpi: it cannot be carried: its source compiles to other code: instruction 3 "
-                "at code offset 0x000C, \"PUSHT 0x0\", becomes \"PAINT 0x0\", in the statement \"func_2A3(0x0);\""),
-      std::string::npos)
-      << told;
-  EXPECT_EQ(told.find("main.cpi"), std::string::npos) << told;
-  EXPECT_EQ(Snapshot(), before);
-  EXPECT_EQ(Unpacked(foreign), foreignBefore);
+    ASSERT_EQ(prompter.asked.size(), 2u) << c.what;
+    const std::string told = prompter.asked[1].text + "\r\n";
+    EXPECT_NE(told.find(c.reason), std::string::npos) << told;
+    EXPECT_EQ(told.find("main.cpi"), std::string::npos) << told;
+    EXPECT_EQ(Snapshot(), before) << c.what;
+    EXPECT_EQ(Unpacked(foreign), foreignBefore) << c.what;
+    treeHolder->Delete(foreign);
+  }
 }
 
 TEST_F(ScriptRetarget, TheClassAloneNamesTheScriptsThatNowAddressOtherVariables) {

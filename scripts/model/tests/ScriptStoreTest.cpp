@@ -131,7 +131,6 @@ TEST_F(ScriptStoreTest, AnEditElsewhereNeverChangesAStatementTheUserDidNotTouch)
     } else {
       EXPECT_EQ(out.Result, Status::Refused) << c.what;
       EXPECT_EQ(Packed(), before) << c.what;
-      EXPECT_NE(out.Reason.find("instruction "), std::string::npos) << c.what << ": " << out.Reason;
       EXPECT_NE(out.Reason.find(" at code offset 0x"), std::string::npos) << c.what << ": " << out.Reason;
     }
   }
@@ -219,6 +218,19 @@ TEST_F(ScriptStoreTest, UnchangedStatementsKeepTheirStoredForm) {
 }
 
 TEST_F(ScriptStoreTest, ASourceThatDoesNotCompileBackIsReadOnlyItsListingIsNot) {
+  // Bytes after the end: the source reads, but compiles to a script without them.
+  auto tail = Built([](ScriptBuilder& s) {
+    s.Int(op::PUINT, 3);
+    s.Hnd(op::POPV, 0, kFlag);
+  });
+  tail.insert(tail.end(), {0x12, 0x34});
+  Open(tail);
+  EXPECT_FALSE(opened.Faithful());
+  EXPECT_EQ(opened.ReadOnlyReason(),
+            "The source shown cannot be stored: its source compiles to other code: instruction 4 at code offset "
+            "0x0014, \"bytes after ENDS\", becomes \"(end of the script)\", at the end of the script (line 8). Its "
+            "code listing can.");
+  // A call handed a short no compiler of ours writes: the source cannot say it.
   Open(Built([](ScriptBuilder& s) {
     s.Int(op::PUINT, 3);
     s.Hnd(op::POPV, 0, kFlag);
@@ -227,9 +239,8 @@ TEST_F(ScriptStoreTest, ASourceThatDoesNotCompileBackIsReadOnlyItsListingIsNot) 
   }));
   EXPECT_FALSE(opened.Faithful());
   EXPECT_EQ(opened.ReadOnlyReason(),
-            "The source shown cannot be stored: its source compiles to other code: instruction 3 at code offset "
-            "0x0010, \"PUSHT 0x0\", becomes \"PAINT 0x0\", in the statement \"func_2A3(0x0);\" of line 8. Its code "
-            "listing can.");
+            "The source shown cannot be stored: its source cannot express func_2A3 at code offset 0x0014: a value "
+            "pushed for a larger expression has no source form alone here. Its code listing can.");
   const auto before = Packed();
   const ScriptStoreResult refused = Store(Edited(script->Source, "= 0x3;", "= 0x4;"));
   EXPECT_EQ(refused.Result, Status::Refused);

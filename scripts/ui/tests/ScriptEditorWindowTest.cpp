@@ -144,6 +144,7 @@ TEST_F(ScriptEditorTest, AnEditedConstantIsCompiledStoredAndReadBack) {
   ScriptEditorWindow* w = Open(node_);
   ASSERT_TRUE(w);
   EXPECT_EQ(w->windowTitle(), "Script editor - gen:main.cpi");
+  EXPECT_EQ(testing::FocusedControl(w), "SynEdit1") << "the keyboard starts in the text";
   EXPECT_NE(Text(*w).find("COUNT = 0x5;"), std::string::npos) << Text(*w);
   EXPECT_FALSE(In<QToolButton>(*w, "SpeedButton4")->isEnabled());
 
@@ -205,9 +206,9 @@ TEST_F(ScriptEditorTest, AWordTheSourceCannotExpressIsRefusedThereAndKeptByTheLi
   }
 }
 
-// A script whose decompiled source compiles to other code (a short pushed
-// for a call, which the source hands over as a parameter): the source view
-// is read-only and says why, the PCode view edits and stores.
+// A script whose decompiled source cannot say all of it (a short pushed
+// for a call): the source view is read-only and says why, the PCode view
+// edits and stores.
 TEST_F(ScriptEditorTest, ASourceThatDoesNotCompileBackIsReadOnlyItsCodeViewIsNot) {
   auto code = [](std::int32_t value) {
     zetra_test::ScriptBuilder b;
@@ -225,9 +226,8 @@ TEST_F(ScriptEditorTest, ASourceThatDoesNotCompileBackIsReadOnlyItsCodeViewIsNot
   EXPECT_TRUE(w->SourceViewReadOnly());
   EXPECT_TRUE(w->Editor().isReadOnly());
   EXPECT_EQ(LastMessage(*w).toStdString(),
-            "The source shown cannot be stored: its source compiles to other code: instruction 3 at code offset "
-            "0x0010, \"PUSHT 0x0\", becomes \"PAINT 0x0\", in the statement \"func_2A3(0x0);\" of line 8. Its code "
-            "listing can.");
+            "The source shown cannot be stored: its source cannot express func_2A3 at code offset 0x0014: a value "
+            "pushed for a larger expression has no source form alone here. Its code listing can.");
   const std::string shown = w->Editor().Bytes();
   w->Editor().setFocus();
   QTest::keyClicks(&w->Editor(), "x");

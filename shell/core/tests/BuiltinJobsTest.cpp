@@ -38,7 +38,7 @@ class BuiltinJobsTest : public ::testing::Test {
   }
   TestDir dir{"builtinjobs"};
   TTreeModel tree;
-  TTreeNode* root = BuildJobImage(tree);
+  TTreeNode* root = BuildJobImage(tree, JobImageShape{.textsStored = true});
   const std::vector<std::pair<std::string, std::string>> original = StoredObjects(tree);
   RecordingHost host;
   JobLog log;
@@ -76,8 +76,8 @@ int CountLines(const std::vector<std::string>& lines, const std::string& head) {
 
 // The scripts of the image as the built-in compiler writes their decompiled
 // source without comments (but those whose source it cannot express): the
-// image's scripts are Zetra's, whose decompiled source does not always
-// compile back to them.
+// image's scripts are Zetra's, whose decompiled source need not compile
+// back to them.
 void ToBuiltinForm(TTreeModel& tree) {
   TTreeNode* root = tree.GetFirstNode();
   for (TTreeNode* m = root->GetFirstChild(); m; m = m->GetNextSibling())
@@ -98,12 +98,11 @@ TEST_F(BuiltinJobsTest, JobsFourToSevenLeaveAnUntouchedImageAsItIs) {
   host.modified = false;
   for (auto mode : {TCompileMode::Normal, TCompileMode::WithoutComments, TCompileMode::WithoutTraces}) {
     EXPECT_EQ(RecompileAllScripts(job, mode, true), 0);
-    // s003 hands values to a call that takes none, which its source cannot
-    // say: it is not compiled and stays as it is, with what and where.
-    EXPECT_EQ(CountLines(log.Lines(), "Script: "), 7) << ::testing::PrintToString(log.Lines());
-    EXPECT_EQ(CountLines(log.Lines(), "  0 Errors"), 7);
-    EXPECT_EQ(CountLines(log.Lines(), "s003.cpi: left as it was: its source cannot express Set_func_1E0 at code offset 0x"),
-              1);
+    // (s003 hands values to a call the table gives none, which its source
+    // says as the call's arguments.)
+    EXPECT_EQ(CountLines(log.Lines(), "Script: "), 8) << ::testing::PrintToString(log.Lines());
+    EXPECT_EQ(CountLines(log.Lines(), "  0 Errors"), 8);
+    EXPECT_EQ(CountLines(log.Lines(), "s003.cpi: left as it was"), 0);
   }
   EXPECT_EQ(StoredObjects(tree), before);
   EXPECT_FALSE(host.modified);
@@ -131,14 +130,15 @@ TEST_F(BuiltinJobsTest, RecompileAllLeavesANewScriptAndOneItWouldChangeAsTheyAre
   b.Sht(16, 5);
   b.Sht(0, 0);
   script_testing::PackedFile(tree, module, "jsr.cpi", b.Bytes());
-  // One whose source compiles to other code: a short pushed for a call,
-  // which its source hands over as a parameter.
+  // One whose source compiles to other code: bytes after its end.
   zetra_test::ScriptBuilder f;
   f.Default("Basic").Class("Basic");
-  f.Sht(4, 0);  // PUSHT
-  f.Op(0x2A3);
+  f.Int(5, 3);      // PUINT
+  f.Hnd(12, 0, 0);  // POPV
   f.Sht(0, 0);
-  script_testing::PackedFile(tree, module, "foreign.cpi", f.Bytes());
+  auto tailed = f.Bytes();
+  tailed.insert(tailed.end(), {0x12, 0x34});
+  script_testing::PackedFile(tree, module, "foreign.cpi", tailed);
   const auto before = StoredObjects(tree);
   ASSERT_EQ(std::count_if(before.begin(), before.end(),
                           [](const auto& o) {
@@ -155,8 +155,9 @@ TEST_F(BuiltinJobsTest, RecompileAllLeavesANewScriptAndOneItWouldChangeAsTheyAre
     return l.rfind("jsr.cpi: left as it was: its source cannot express JSR at code offset 0x000A: the word 0x0005", 0) == 0;
   })) << ::testing::PrintToString(lines);
   EXPECT_TRUE(HasLine(lines,
-                      "foreign.cpi: left as it was: its source compiles to other code: instruction 1 at code "
-                      "offset 0x0000, \"PUSHT 0x0\", becomes \"PAINT 0x0\", in the statement \"func_2A3(0x0);\""))
+                      "foreign.cpi: left as it was: its source compiles to other code: instruction 4 at code "
+                      "offset 0x0014, \"bytes after ENDS\", becomes \"(end of the script)\", at the end of the "
+                      "script"))
       << ::testing::PrintToString(lines);
 }
 
@@ -332,16 +333,27 @@ TEST_F(ImportTest, AClashAsksAndAnOpenScriptIsLeftAlone) {
   EXPECT_TRUE(HasLine(log.Lines(), "Not imported, an editor window is open on mod1:s001.cpi"));
   EXPECT_TRUE(Changed().empty());
 
-  // s001, Zetra's, does not compile back from its decompiled source: the
-  // import cannot carry it, and says so.
+  // s001 with bytes after its end does not compile back from its
+  // decompiled source: the import cannot carry it, and says so.
   host.inUse.clear();
+  auto tailed = *UnpackedNodeBytes(s001);
+  tailed.insert(tailed.end(), {0x12, 0x34});
+  ASSERT_TRUE(AssignPacked(*s001->Data(), tailed));
+  const auto withTail = StoredObjects(tree);
   prompter.answers = {Answer::YesToAll};
   ImportAndCompileFile(job, good, s005, options, answers);
   ImportAndCompileFile(job, other, s005, options, answers);  // new in mod1, after s005
   EXPECT_EQ(prompter.asked.size(), 2u);
   EXPECT_TRUE(answers.yesToAll);
   EXPECT_EQ(ChildNames(s005->Parent()), (std::vector<std::string>{"s001.cpi", "s005.cpi", "s002.cpi", "logo.imz"}));
-  EXPECT_EQ(Changed(), (std::vector<std::string>{"mod1/s002.cpi"}));
+  const auto imported = StoredObjects(tree);
+  for (const auto& [name, bytes] : imported) {
+    const auto was = std::find_if(withTail.begin(), withTail.end(), [&](const auto& o) { return o.first == name; });
+    if (was != withTail.end()) {
+      EXPECT_EQ(was->second, bytes) << name;
+    }
+  }
+  EXPECT_EQ(imported.size(), withTail.size() + 1);
   EXPECT_TRUE(HasLine(log.Lines(),
                       "Not imported, the script stays as it was: s001.cpi: its source compiles to other code: "
                       "instruction "))

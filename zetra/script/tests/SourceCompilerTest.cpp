@@ -178,10 +178,13 @@ TEST_F(SourceCompile, HeaderLinesReadTheRestOfTheirLine) {
   EXPECT_NE(cod.find("       ENDS     SHT 7\n"), std::string::npos) << cod;
 }
 
+// A statement that is refused writes nothing, and neither does its script: no script is rebuilt
+// without one of its statements.
 TEST_F(SourceCompile, BreakOutsideALoopIsRefusedAndWritesNothing) {
+  EXPECT_NE(Compile("x = 1;").find("       PUINT    INT 1\n       POPV     HND <Basic.x>"), std::string::npos);
   const std::string cod = Compile("break;\nx = 1;");
   EXPECT_EQ(cod.find("BRK"), std::string::npos);
-  EXPECT_NE(cod.find("       PUINT    INT 1\n       POPV     HND <Basic.x>"), std::string::npos);
+  EXPECT_EQ(cod.find("#Script"), std::string::npos) << cod;
   EXPECT_NE(console_.find("E0019"), std::string::npos) << console_;
 }
 
@@ -266,11 +269,12 @@ TEST_F(SourceCompile, TraceOptionWritesEveryStep) {
 // With option O each statement's code is followed by that statement's own text, and the texts of
 // messages are the text of their statement alone.
 TEST_F(SourceCompile, StatementTextsInCommentsAndMessages) {
-  const std::string cod = Compile("x = 1;\n  a = 2;\nx = (a;", "qBO");
+  const std::string cod = Compile("x = 1;\n  a = 2;", "qBO");
   EXPECT_NE(cod.find("       PUINT    INT 1\n       POPV     HND <Basic.x>\n\t\t\t\t\t; x = 1;\n"), std::string::npos)
       << cod;
   EXPECT_NE(cod.find("       PUINT    INT 2\n       POPV     HND <Basic.a>\n\t\t\t\t\t;   a = 2;\n"), std::string::npos)
       << cod;
+  Compile("x = 1;\n  a = 2;\nx = (a;", "qBO");
   EXPECT_NE(console_.find(zetra::Format("E0019 %-13s %5d: %-20s x = (a;\n", "t.ccc", 16, "Sintax")), std::string::npos)
       << console_;
   // A code text over 2,500 characters passes the compiler's bound of texts.
