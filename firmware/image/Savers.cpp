@@ -237,10 +237,15 @@ bool SaveSpillFamily(TFirmware& fw, SpillFamily family) {
     case SpillFamily::SonyTs1a:
       if (!RunFontStep(fw, image, {FontCheck::EachFontBE, true, false})) return false;
       break;
-    case SpillFamily::SonyTs3:
+    case SpillFamily::SonyTs3: {
       if (!RunFontStep(fw, image, {FontCheck::ContiguousBE, true, false})) return false;
+      // The blocks go into Raw, which keeps them only once the file is written.
+      std::vector<std::uint8_t> before = fw.Raw;
       fw.WrapMagicBlocks(image.data());
-      return WriteSavedImage(fw, fw.Raw, fw.FileSize);
+      if (WriteSavedImage(fw, fw.Raw, fw.FileSize)) return true;
+      fw.Raw = std::move(before);
+      return false;
+    }
   }
   return Finish(fw, image);
 }
@@ -257,8 +262,9 @@ std::uint32_t TFirmware::FontGlyphBytes(int FontIndex, int FirstChar, bool Round
   return FontTable ? FontTable->GlyphBytes(FontIndex, FirstChar, Round4) : 0;
 }
 
+// A save that is refused or fails leaves the image as it was: loaded, and
+// saveable again once the user has made room.
 bool TFirmware::SaveAsscom() {
-  Loaded = false;
   const SaveTree tree = ReadSaveTree(*this);
   const std::uint64_t len = FileSize;
   if (TooManyModules(*this, tree) || FileTablePos + kFileEntryBytes * tree.files > Mhw2End)
@@ -271,8 +277,7 @@ bool TFirmware::SaveAsscom() {
   std::vector<std::uint8_t> image = WorkingCopy(*this, len);
   WriteDirectoryAndFiles(image, tree, places, dir);
   if (!RunFontStep(*this, image, {FontCheck::ContiguousBE, true, true})) return false;
-  Loaded = Finish(*this, image);
-  return Loaded;
+  return Finish(*this, image);
 }
 
 bool TFirmware::SaveSonyTs() { return SaveInPlace30(*this, ReadSaveTree(*this), Mhw2End, false); }
@@ -322,8 +327,9 @@ bool TFirmware::SaveModuleAddFlash() {
   // The second data area starts right behind the file entries.
   const std::uint64_t tablesEnd = FileTablePos + kFileEntryBytes * tree.files;
   if (tablesEnd > len) return RefuseTooManyFiles();
-  Mhw2Start = static_cast<std::uint32_t>(tablesEnd);
-  const Range second{Mhw2Start, std::max<std::uint64_t>(Mhw2Start, Mhw2End)};
+  // Taken into Mhw2Start once the image is written: a refused save leaves it.
+  const std::uint32_t mhw2Start = static_cast<std::uint32_t>(tablesEnd);
+  const Range second{mhw2Start, std::max<std::uint64_t>(mhw2Start, Mhw2End)};
   const Range mainArea{MhwStart, std::max(MhwStart, MhwEnd)};
   if (tree.Total(3) > (mainArea.end - mainArea.start) + (second.end - second.start)) return RefuseTooManyFiles();
 
@@ -332,7 +338,7 @@ bool TFirmware::SaveModuleAddFlash() {
   std::vector<ModulePlace> places;
   std::uint64_t pos = MhwStart, files = 0;
   for (const SaveModule& m : tree.modules) {
-    if (pos > Mhw2Start && pos + m.Aligned(3) > MhwEnd) pos = Mhw2Start;
+    if (pos > mhw2Start && pos + m.Aligned(3) > MhwEnd) pos = mhw2Start;
     ModulePlace p;
     p.data = pos;
     p.table = FileTablePos + kFileEntryBytes * files;
@@ -349,7 +355,9 @@ bool TFirmware::SaveModuleAddFlash() {
   // The areas keep the bytes the image held where no file goes.
   std::vector<std::uint8_t> image = WorkingCopy(*this, len);
   WriteDirectoryAndFiles(image, tree, places, dir);
-  return Finish(*this, image);
+  if (!Finish(*this, image)) return false;
+  Mhw2Start = mhw2Start;
+  return true;
 }
 
 bool TFirmware::SavePhilipsNds() {

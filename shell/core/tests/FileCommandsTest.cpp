@@ -176,6 +176,57 @@ std::vector<int> AllKinds() {
 INSTANTIATE_TEST_SUITE_P(FileCommands, EveryKind, ::testing::ValuesIn(AllKinds()),
                          [](const ::testing::TestParamInfo<int>& info) { return "kind" + std::to_string(info.param); });
 
+// Every kind: a save the saver refuses (a file larger than the image) and
+// one whose file cannot be written leave the image open and saveable: with
+// the file gone again, Save writes the bytes the image was opened from.
+class SaveAfterARefusal : public FileCommandsTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SaveAfterARefusal, SaveAndSaveAsStillWork) {
+  const int kind = GetParam();
+  // The image as fwmake makes it: saved unedited, it keeps its bytes.
+  const std::vector<std::uint8_t> original =
+      kind >= 43 ? ImageOfKind(kind)
+      : kind >= 36 && kind <= 41 ? BuildTestDump(kind, WithProgramFiles(kind)).bytes
+                                 : BuildTestImage(kind, WithProgramFiles(kind)).bytes;
+  const fs::path image = WriteFile(dir_.path() / "image.bin", original);
+  host_.options.deleteOldData = false;
+  ASSERT_TRUE(OpenImage(image, kind));
+  TTreeNode* root = tree_.GetFirstNode();
+  TTreeNode* module = kind >= 43 ? root->GetFirstChild()->GetFirstChild() : root->GetFirstChild();
+  ASSERT_TRUE(module && module->IsDirectory());
+  const TFirmware* fw = commands_.Firmware();
+  const std::vector<std::uint8_t> huge(std::max(fw->FileSize, fw->ImageSize) + 0x10000, 0x41);
+  TTreeNode* big = AddFileNode(huge.data(), static_cast<std::int32_t>(huge.size()), "huge.daz", module, tree_);
+  host_.modified = true;
+
+  prompter_.asked.clear();
+  EXPECT_FALSE(commands_.SaveFirmware(false));
+  EXPECT_EQ(prompter_.asked.size(), 1u) << "the refusal says why";
+  EXPECT_TRUE(host_.modified);
+  DeleteNode(big);
+
+  // Save As into a folder that is not there: the write fails.
+  prompter_.asked.clear();
+  prompter_.files.push_back(Chosen(dir_.path() / "missing" / "copy.bin"));
+  EXPECT_FALSE(commands_.SaveAs());
+  EXPECT_EQ(prompter_.asked.size(), 1u) << "the failed write says why";
+  EXPECT_TRUE(host_.modified);
+  EXPECT_EQ(commands_.ImagePath(), image.string());
+
+  prompter_.asked.clear();
+  ASSERT_TRUE(commands_.SaveFirmware(false)) << (prompter_.asked.empty() ? "" : prompter_.asked.back().text);
+  EXPECT_FALSE(host_.modified);
+  std::string saved;
+  ASSERT_TRUE(ReadWholeFile(image, saved));
+  EXPECT_TRUE(saved == std::string(original.begin(), original.end())) << "the bytes opened";
+  prompter_.files.push_back(Chosen(dir_.path() / "copy.bin"));
+  ASSERT_TRUE(commands_.SaveAs());
+  EXPECT_EQ(fs::file_size(dir_.path() / "copy.bin"), original.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(FileCommands, SaveAfterARefusal, ::testing::Range(1, 48),
+                         [](const ::testing::TestParamInfo<int>& info) { return "kind" + std::to_string(info.param); });
+
 TEST_F(FileCommandsTest, OpenStopsWhenAnEditorRefusesToCloseOrTheSaveQuestionIsCancelled) {
   const fs::path image = WriteFile(dir_.path() / "p.bin", ImageOfKind(44));
   ASSERT_TRUE(OpenImage(image, 44));
