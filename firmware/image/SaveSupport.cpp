@@ -207,6 +207,22 @@ bool RefuseOverHeldAreas(const TFirmware& fw, const SaveTree& tree, const std::v
   return false;
 }
 
+void ClearOldData(const TFirmware& fw, std::vector<std::uint8_t>& image) {
+  if (!fw.DeleteOldData || fw.OldDataRanges.empty()) return;
+  std::vector<Range> kept;
+  for (const HeldArea& h : HeldAreas(fw)) kept.push_back(h.range);
+  std::sort(kept.begin(), kept.end(), [](const Range& a, const Range& b) { return a.start < b.start; });
+  for (const TFirmware::ByteRange& r : fw.OldDataRanges) {
+    std::uint64_t from = r.Start;
+    for (const Range& k : kept) {
+      if (k.end <= from || k.start >= r.End) continue;
+      FillRange(image, from, std::min<std::uint64_t>(k.start, r.End), 0xFF);
+      from = std::max(from, k.end);
+    }
+    FillRange(image, from, r.End, 0xFF);
+  }
+}
+
 bool PlanFits(const TFirmware& fw, const SaveTree& tree, const std::vector<ModulePlace>& places,
               const DirectoryFormat& dir, std::uint64_t imageLen) {
   const std::uint64_t n = tree.modules.size();

@@ -92,6 +92,12 @@ bool RefuseOverHeldAreas(const TFirmware& fw, const SaveTree& tree, const std::v
 void WriteDirectoryAndFiles(std::vector<std::uint8_t>& image, const SaveTree& tree,
                             const std::vector<ModulePlace>& places, const DirectoryFormat& dir);
 
+// With DeleteOldData, fills the image's old-data ranges (OldDataRanges)
+// with 0xFF in the saver's working copy, all but the parts of the image
+// that no saver rebuilds (the HDL procedure table and code, the fonts).
+// Every saver starts from the image so cleared.
+void ClearOldData(const TFirmware& fw, std::vector<std::uint8_t>& image);
+
 void PutWord(std::vector<std::uint8_t>& image, std::uint64_t pos, std::uint32_t value, bool bigEndian);
 // Fills [start, end) with `byte`, clamped to the image; nothing when end <= start.
 void FillRange(std::vector<std::uint8_t>& image, std::uint64_t start, std::uint64_t end, std::uint8_t byte);

@@ -36,12 +36,14 @@ std::uint64_t SecondRoom(const TFirmware& fw) {
 
 std::uint64_t Room(std::uint64_t start, std::uint64_t end) { return end > start ? end - start : 0; }
 
-// The image as loaded, in the buffer an earlier image or save left behind
-// when there is one (copied over, not zero-filled first); Finish gives it back.
+// The image as loaded, its old data cleared when the option says so, in the
+// buffer an earlier image or save left behind when there is one (copied
+// over, not zero-filled first); Finish gives it back.
 std::vector<std::uint8_t> WorkingCopy(const TFirmware& fw, std::uint64_t length) {
   length = std::min<std::uint64_t>(length, fw.ImageLength());
   std::vector<std::uint8_t> image = TakeImageBuffer();
   image.assign(fw.Data.begin(), fw.Data.begin() + static_cast<std::ptrdiff_t>(length));
+  ClearOldData(fw, image);
   return image;
 }
 

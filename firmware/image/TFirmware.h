@@ -24,8 +24,11 @@ class TFirmware {
   TFirmware() = default;
   // Loads `FileName` as kind `FwType` (1..47) into `Tree`, which the caller
   // has emptied. `ParseHdl` adds the "HDL" branch after a Nokia load.
-  // `DeleteOldData` fills with 0xFF the ranges of `Data` that the savers
-  // rebuild from the tree (the main window's "clean on save" option).
+  // `DeleteOldData` is the main window's option "Delete old data when
+  // saving" as it stands at the load: the load changes no byte of Data
+  // either way (the option clears old data when the image is saved), but
+  // the text "/TS6/" that tells the kinds of the LE32 family apart does not
+  // count inside the old-data ranges when it is set.
   TFirmware(const std::string& FileName, int FwType, TTreeModel& Tree, bool ParseHdl,
             bool DeleteOldData = false);
   TFirmware(const TFirmware&) = delete;
@@ -71,7 +74,19 @@ class TFirmware {
   bool HasFonts = true;
   bool IsPatch = false;
   std::string SaveFilter;           // the save dialog's filter for this kind
+  // The option "Delete old data when saving" as it stands when the image is
+  // saved (the caller sets it before Save): the save fills OldDataRanges
+  // with 0xFF, and the savers that clear areas of their own do so.
   bool DeleteOldData = false;
+  // The old-data ranges of the image as the load found them, flat-image
+  // offsets [Start, End): the areas the savers rebuild from the tree (data
+  // areas, file tables, free runs), less the directory's words. Data keeps
+  // the file's bytes there; only a save with DeleteOldData clears them.
+  struct ByteRange {
+    std::uint32_t Start = 0;
+    std::uint32_t End = 0;
+  };
+  std::vector<ByteRange> OldDataRanges;
   // A Strong 8000 dump lacks some of its second-flash blocks: its fonts must
   // come from the external font files (the main window checks that option
   // and disables the font editor).

@@ -124,9 +124,9 @@ INSTANTIATE_TEST_SUITE_P(EveryKind, UnchangedSave, ::testing::Combine(::testing:
                                   (std::get<1>(info.param) ? "_fonts" : "");
                          });
 
-// With the "clean on save" option the loader clears the areas the saver
-// rebuilds, but never the directory: the bytes of a module entry behind its
-// name and address stay as the image has them.
+// With "Delete old data when saving" the save clears the areas it rebuilds,
+// but never the directory: the bytes of a module entry behind its name and
+// address stay as the image has them.
 TEST(UnchangedSaveCleaning, KeepsTheModuleEntriesSpareBytes) {
   ScratchDir dir;
   const int kind = 1;
@@ -142,6 +142,57 @@ TEST(UnchangedSaveCleaning, KeepsTheModuleEntriesSpareBytes) {
   const auto from = img.bytes.begin() + img.dirPos, to = from + 4 + 32 * static_cast<std::ptrdiff_t>(modules);
   EXPECT_TRUE(std::equal(from, to, saved.begin() + img.dirPos)) << "the directory as loaded";
 }
+
+// "Delete old data when saving" acts when the image is saved, as the option
+// stands then, whatever it was at the load: old data (planted in front of
+// the directory, or the extra slots of a Strong 8000 dump) stays without
+// it and is cleared with it.
+class OldDataOnSave : public ::testing::TestWithParam<int> {};
+
+TEST_P(OldDataOnSave, TheOptionAsItStandsAtTheSaveDecides) {
+  const int kind = GetParam();
+  ScratchDir dir;
+  std::vector<std::uint8_t> original;
+  std::uint32_t from = 0, to = 0;  // the old data, flat-image offsets
+  if (kind == 36) {
+    original = BuildTestDump(kind, WithProgramFiles(kind)).bytes;
+    from = 16 * 0x10000, to = 32 * 0x10000;
+  } else {
+    BuiltImage img = BuildTestImage(kind, WithProgramFiles(kind));
+    from = img.dirPos - 8, to = img.dirPos;
+    ASSERT_TRUE(std::all_of(img.bytes.begin() + from, img.bytes.begin() + to, [](std::uint8_t b) { return b == 0xFF; }));
+    std::fill(img.bytes.begin() + from, img.bytes.begin() + to, 0x5A);
+    original = img.bytes;
+  }
+  auto oldData = [&](const std::vector<std::uint8_t>& file) {
+    auto run = LoadBytes(dir, kind, file, "check.bin");
+    EXPECT_TRUE(run->fw->Loaded);
+    const auto& d = run->fw->Data;
+    if (d.size() < to) return std::string("short");
+    if (std::all_of(d.begin() + from, d.begin() + to, [](std::uint8_t b) { return b == 0x5A; })) return std::string("kept");
+    if (std::all_of(d.begin() + from, d.begin() + to, [](std::uint8_t b) { return b == 0xFF; })) return std::string("cleared");
+    return std::string("mixed");
+  };
+  ASSERT_EQ(oldData(original), "kept");
+
+  for (bool atLoad : {true, false}) {
+    SCOPED_TRACE(atLoad ? "set at the load" : "not set at the load");
+    auto run = LoadBytes(dir, kind, original, "in.bin", atLoad);
+    ASSERT_TRUE(run->fw->Loaded) << run->prompter.LastMessageId();
+    run->fw->DeleteOldData = false;
+    ASSERT_TRUE(SaveTo(*run, dir.Path("kept.bin"))) << run->prompter.LastMessageId();
+    EXPECT_EQ(FirstByteDifference(original, ReadImageFile(dir.Path("kept.bin"))), "");
+    run->fw->DeleteOldData = true;
+    ASSERT_TRUE(SaveTo(*run, dir.Path("cleared.bin"))) << run->prompter.LastMessageId();
+    const std::vector<std::uint8_t> cleared = ReadImageFile(dir.Path("cleared.bin"));
+    EXPECT_EQ(oldData(cleared), "cleared");
+    auto reloaded = LoadBytes(dir, kind, cleared, "cleared.bin");
+    EXPECT_EQ(TreeText(reloaded->tree), TreeText(run->tree));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(KindsWithOldData, OldDataOnSave, ::testing::Values(1, 2, 21, 22, 27, 31, 32, 36, 42),
+                         [](const ::testing::TestParamInfo<int>& info) { return "kind" + std::to_string(info.param); });
 
 class SaverRoundTrip : public ::testing::TestWithParam<int> {};
 

@@ -227,6 +227,32 @@ TEST_P(SaveAfterARefusal, SaveAndSaveAsStillWork) {
 INSTANTIATE_TEST_SUITE_P(FileCommands, SaveAfterARefusal, ::testing::Range(1, 48),
                          [](const ::testing::TestParamInfo<int>& info) { return "kind" + std::to_string(info.param); });
 
+// "Delete old data when saving" switched after the image was opened: the
+// next save does what the menu shows (the extra slots of a Strong 8000 dump
+// hold old data).
+TEST_F(FileCommandsTest, TheOldDataOptionTakesEffectAtTheNextSave) {
+  constexpr std::uint32_t kBlock = 0x10000;
+  const std::vector<std::uint8_t> original = BuildTestDump(36, WithProgramFiles(36)).bytes;
+  const fs::path image = WriteFile(dir_.path() / "dump.bin", original);
+  auto extraSlotsCleared = [&] {
+    TTreeModel tree;
+    TFirmware saved(image.string(), 36, tree, false);
+    EXPECT_TRUE(saved.Loaded);
+    return std::all_of(saved.Data.begin() + 16 * kBlock, saved.Data.begin() + 32 * kBlock,
+                       [](std::uint8_t b) { return b == 0xFF; });
+  };
+  host_.options.deleteOldData = true;
+  ASSERT_TRUE(OpenImage(image, 36));
+  host_.options.deleteOldData = false;
+  ASSERT_TRUE(commands_.SaveFirmware(false));
+  std::string saved;
+  ASSERT_TRUE(ReadWholeFile(image, saved));
+  EXPECT_TRUE(saved == std::string(original.begin(), original.end()));
+  host_.options.deleteOldData = true;
+  ASSERT_TRUE(commands_.SaveFirmware(false));
+  EXPECT_TRUE(extraSlotsCleared());
+}
+
 TEST_F(FileCommandsTest, OpenStopsWhenAnEditorRefusesToCloseOrTheSaveQuestionIsCancelled) {
   const fs::path image = WriteFile(dir_.path() / "p.bin", ImageOfKind(44));
   ASSERT_TRUE(OpenImage(image, 44));
