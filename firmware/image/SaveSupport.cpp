@@ -321,21 +321,54 @@ std::vector<std::uint8_t> ComputedChecksums(const TFirmware& fw, const std::uint
 
 void NoteChecksumsAsRead(TFirmware& fw) {
   fw.ChecksumsAsRead = ComputedChecksums(fw, fw.Data.data(), fw.ImageLength());
+  fw.ChecksumBytesAsRead.clear();
+  if (fw.ChecksumsAsRead.empty()) return;
+  const Range at = ChecksumBytes(fw);
+  fw.ChecksumBytesAsRead.assign(fw.Data.begin() + static_cast<std::ptrdiff_t>(at.start),
+                                fw.Data.begin() + static_cast<std::ptrdiff_t>(at.end));
 }
+
+namespace {
+
+// The bytes of one checksum entry: the NDS header's six as one, the block
+// table's four.
+std::size_t ChecksumUnit(const TFirmware& fw) { return IsNdsChecksumKind(fw.FwType) ? 6 : 4; }
+
+// Entry `i` (its first byte) of two runs of a kind's checksum bytes is the same in both.
+bool SameEntry(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b, std::size_t i,
+               std::size_t unit) {
+  return a.size() == b.size() && i + unit <= a.size() && std::memcmp(a.data() + i, b.data() + i, unit) == 0;
+}
+
+}  // namespace
 
 void WriteChecksums(const TFirmware& fw, std::vector<std::uint8_t>& image) {
   const std::vector<std::uint8_t> now = ComputedChecksums(fw, image.data(), image.size());
   if (now.empty()) return;
   const Range at = ChecksumBytes(fw);
-  // A checksum whose bytes read as they did in the file loaded keeps the
-  // value the file holds, right or wrong: only what changed is recomputed.
-  // The NDS header's bytes go as one; the block table's entry by entry.
-  const std::size_t unit = IsNdsChecksumKind(fw.FwType) ? now.size() : 4;
-  const bool known = fw.ChecksumsAsRead.size() == now.size();
+  const std::vector<std::uint8_t> held(image.begin() + static_cast<std::ptrdiff_t>(at.start),
+                                       image.begin() + static_cast<std::ptrdiff_t>(at.end));
+  // An entry keeps the bytes the file holds, right or wrong, while neither
+  // they nor what it covers changed: nothing the user did not change
+  // changes. A clean-up over the checksum's place, an edit of it or of what
+  // it covers gets the computed value.
+  const std::size_t unit = ChecksumUnit(fw);
   for (std::size_t i = 0; i + unit <= now.size(); i += unit) {
-    if (known && std::memcmp(now.data() + i, fw.ChecksumsAsRead.data() + i, unit) == 0) continue;
+    if (SameEntry(now, fw.ChecksumsAsRead, i, unit) && SameEntry(held, fw.ChecksumBytesAsRead, i, unit)) continue;
     std::memcpy(image.data() + at.start + i, now.data() + i, unit);
   }
+}
+
+std::string ChecksumDifference(const TFirmware& fw, const TFirmware& again) {
+  const std::size_t unit = ChecksumUnit(fw);
+  for (std::size_t i = 0; i + unit <= again.ChecksumsAsRead.size(); i += unit) {
+    const bool wrongNow = !SameEntry(again.ChecksumsAsRead, again.ChecksumBytesAsRead, i, unit);
+    const bool rightBefore = SameEntry(fw.ChecksumsAsRead, fw.ChecksumBytesAsRead, i, unit);
+    if (wrongNow && rightBefore)
+      return "checksum at 0x" + UpperHexNumber(static_cast<std::uint32_t>(ChecksumBytes(fw).start + i), 6) +
+             ": wrong after reading back";
+  }
+  return {};
 }
 
 namespace {
@@ -516,6 +549,7 @@ std::string DifferenceOnReadBack(const TFirmware& fw, const std::filesystem::pat
       return inner;
   }
   if (std::string hdl = HdlDifference(fw, again); !hdl.empty()) return hdl;
+  if (std::string checksum = ChecksumDifference(fw, again); !checksum.empty()) return checksum;
   return FontDifference(fw, again);
 }
 

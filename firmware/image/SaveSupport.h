@@ -124,12 +124,17 @@ bool RunFontStep(TFirmware& fw, std::vector<std::uint8_t>& image, const FontStep
 void RestoreGlyphArea(const TFirmware& fw, std::vector<std::uint8_t>& image);
 
 // The block CRC table or the NDS header checksum, when the kind has one.
-// Each entry (the NDS header's bytes as one) is written only when the bytes
-// it covers read otherwise than in the file loaded (NoteChecksumsAsRead):
-// an unchanged block keeps the checksum bytes its file holds.
+// Each entry (the NDS header's six bytes as one) keeps the bytes the file
+// held only while neither those bytes nor the bytes it covers read
+// otherwise than in the file loaded (NoteChecksumsAsRead); otherwise the
+// computed value is written.
 void WriteChecksums(const TFirmware& fw, std::vector<std::uint8_t>& image);
-// Notes the checksums of the image as read, before any loader fill.
+// Notes the checksums of the image as read, before anything changes it.
 void NoteChecksumsAsRead(TFirmware& fw);
+// The first checksum of `again` (the written image, loaded) that is wrong
+// but was right in the image loaded, as "checksum at 0xOFFSET: ..."; ""
+// when there is none.
+std::string ChecksumDifference(const TFirmware& fw, const TFirmware& again);
 
 // What every saver checks of the tree first: each name fits its field in
 // the image (module names 10 bytes in the 30-byte directory entries and the

@@ -108,9 +108,13 @@ class TFirmware {
     std::vector<std::string> first;
   };
   UnreadEntries Unread;
-  // The kind's checksum bytes computed over the file as read (empty when the
-  // kind has none): a save recomputes only the ones whose blocks changed.
+  // The kind's checksums as the file was read (both empty when the kind has
+  // none): computed over the image (ChecksumsAsRead) and the bytes the file
+  // held in their place (ChecksumBytesAsRead). A save keeps a checksum's
+  // bytes only while neither they nor what it covers changed; the check of
+  // the written file refuses a checksum that is wrong but was right here.
   std::vector<std::uint8_t> ChecksumsAsRead;
+  std::vector<std::uint8_t> ChecksumBytesAsRead;
   // Counts the changes of the whole image: a successful save, a run of the
   // proc_ tool and a store of the whole-image hex window each add one. A
   // window that holds a copy of the image stores it back only while the

@@ -14,6 +14,7 @@
 
 #include "base/messages/LangMessages.h"
 #include "base/messages/MessageIds.h"
+#include "base/text/HexText.h"
 #include "firmware/bytes/ByteHelpers.h"
 #include "firmware/crc/Crc32.h"
 #include "firmware/fonts/FirmwareFonts.h"
@@ -64,31 +65,25 @@ struct ScopedFontTable {
   TMHWFont* saved;
 };
 
+// Every kind with a checksum, with and without "Delete old data when
+// saving" (whose clean-up may reach the checksum's place): the checksums of
+// an unedited and of an edited save cover the saved image.
 TEST(SaverChecksums, TheTableAndTheNdsHeaderCoverTheSavedImage) {
   ScratchDir dir;
-  for (int kind : {13, 16, 27, 28, 29, 30}) {
-    SCOPED_TRACE("kind " + std::to_string(kind));
-    auto run = LoadBytes(dir, kind, BuildTestImage(kind, SampleModules()).bytes);
-    ASSERT_TRUE(run->fw->Loaded);
-    AddFile(*run, run->tree.Root(0)->Item(2), "more.daz", 64);
-    DeleteNode(run->tree.Root(0)->Item(1)->Item(0));
-    ASSERT_TRUE(SaveTo(*run, dir.Path("out.bin")));
-    const std::vector<std::uint8_t> saved = ReadImageFile(dir.Path("out.bin"));
-    const FirmwareKind* k = FindFirmwareKind(kind);
-    if (kind == 13 || kind == 16) {
-      const std::uint32_t crc = Crc32(kNdsCrcEnd - kNdsCrcStart, saved.data() + kNdsCrcStart);
-      EXPECT_EQ(BytesToIntBE(saved.data() + kNdsHeaderCrcPos, 4), crc);
-      const std::uint8_t check = saved[kNdsHeaderCrcPos + 4];
-      EXPECT_EQ(check, (crc >> 24 ^ crc >> 16 ^ crc >> 8 ^ crc ^ 0x26) & 0xFF);
-      EXPECT_EQ(check + saved[kNdsHeaderCrcPos + 5], 0xFF);
-    } else {
-      for (int b = 0; b < k->CrcBlockCount; ++b) {
-        const std::uint32_t length = b == k->CrcBlockCount - 1 ? 0xFC00 : 0x10000;
-        EXPECT_EQ(BytesToIntBE(saved.data() + k->CrcTablePos + 4 * b, 4), Crc32(length, saved.data() + 0x10000 * b))
-            << "block " << b;
-      }
+  for (int kind : {13, 14, 16, 17, 27, 28, 29, 30})
+    for (bool deleteOldData : {false, true}) {
+      SCOPED_TRACE("kind " + std::to_string(kind) + (deleteOldData ? ", deleting old data" : ""));
+      const std::vector<std::uint8_t> original = BuildTestImage(kind, SampleModules()).bytes;
+      ASSERT_EQ(WrongChecksum(kind, original), "");
+      auto run = LoadBytes(dir, kind, original, "in.bin", deleteOldData);
+      ASSERT_TRUE(run->fw->Loaded);
+      ASSERT_TRUE(SaveTo(*run, dir.Path("same.bin"))) << run->prompter.LastMessageId();
+      EXPECT_EQ(WrongChecksum(kind, ReadImageFile(dir.Path("same.bin"))), "");
+      AddFile(*run, run->tree.Root(0)->Item(2), "more.daz", 64);
+      DeleteNode(run->tree.Root(0)->Item(1)->Item(0));
+      ASSERT_TRUE(SaveTo(*run, dir.Path("out.bin"))) << run->prompter.LastMessageId();
+      EXPECT_EQ(WrongChecksum(kind, ReadImageFile(dir.Path("out.bin"))), "");
     }
-  }
 }
 
 // A checksum whose blocks read as loaded keeps the bytes the file holds,
@@ -125,6 +120,37 @@ TEST(SaverChecksums, OnlyTheChecksumsOfChangedBlocksAreWritten) {
       else
         EXPECT_EQ(stored, BytesToIntBE(image.data() + at + 4 * b, 4)) << "block " << b;
     }
+  }
+}
+
+// The check of the written file reads its checksums: one that is wrong but
+// was right in the image loaded is told, naming where it lies; one that was
+// already wrong when loaded (and kept, nothing having changed) is not.
+TEST(SaverReadBack, RefusesAChecksumWrongThatWasRightWhenLoaded) {
+  ScratchDir dir;
+  for (int kind : {13, 27}) {
+    SCOPED_TRACE("kind " + std::to_string(kind));
+    const FirmwareKind* k = FindFirmwareKind(kind);
+    const std::size_t at = static_cast<std::size_t>(k->CrcTablePos) + (kind == 13 ? 4 : 8);
+    std::vector<std::uint8_t> image = BuildTestImage(kind, SampleModules()).bytes;
+    auto write = [&](const std::string& name, const std::vector<std::uint8_t>& bytes) {
+      std::ofstream(dir.Path(name), std::ios::binary)
+          .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      return dir.Path(name);
+    };
+    auto right = LoadBytes(dir, kind, image, "right.bin");
+    ASSERT_TRUE(right->fw->Loaded);
+    std::vector<std::uint8_t> damaged = image;
+    damaged[at] ^= 0x01;
+    EXPECT_EQ(image_detail::DifferenceOnReadBack(*right->fw, write("damaged.bin", damaged)),
+              "checksum at 0x" + UpperHexNumber(static_cast<std::uint32_t>(kind == 13 ? k->CrcTablePos : at), 6) +
+                  ": wrong after reading back");
+
+    auto wrong = LoadBytes(dir, kind, damaged, "wrong.bin");
+    ASSERT_TRUE(wrong->fw->Loaded);
+    EXPECT_EQ(image_detail::DifferenceOnReadBack(*wrong->fw, write("same.bin", damaged)), "");
+    ASSERT_TRUE(SaveTo(*wrong, dir.Path("kept.bin"))) << wrong->prompter.LastMessageId();
+    EXPECT_TRUE(ReadImageFile(dir.Path("kept.bin")) == damaged) << "nothing changed, nothing recomputed";
   }
 }
 

@@ -14,9 +14,11 @@
 #include "base/messages/Prompter.h"
 #include "base/testing/TestDir.h"
 #include "firmware/fonts/MHWFont.h"
+#include "firmware/image/FirmwareKinds.h"
 #include "firmware/pack/Pack.h"
 #include "firmware/testing/TestDumpBuilder.h"
 #include "firmware/testing/TestImageBuilder.h"
+#include "firmware/testing/LoaderTestSupport.h"
 #include "firmware/testing/TestPatchBuilder.h"
 #include "firmware/testing/TreeFixture.h"
 #include "firmware/tools/DumpTree.h"
@@ -252,6 +254,40 @@ TEST_F(FileCommandsTest, TheOldDataOptionTakesEffectAtTheNextSave) {
   ASSERT_TRUE(commands_.SaveFirmware(false));
   EXPECT_TRUE(extraSlotsCleared());
 }
+
+// Every kind with a checksum, saved through the window's command with clean
+// settings ("Delete old data when saving" on, the image's own fonts):
+// unedited and edited, each checksum of the saved file covers it.
+class ChecksumKind : public FileCommandsTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ChecksumKind, SavedImagesCarryTheirChecksums) {
+  const int kind = GetParam();
+  ImageOptions options;
+  options.spareFileEntries = 8;
+  options.fonts = FindFirmwareKind(kind)->HasFonts;
+  const std::vector<std::uint8_t> original = BuildTestImage(kind, WithProgramFiles(kind), options).bytes;
+  ASSERT_EQ(WrongChecksum(kind, original), "");
+  const fs::path image = WriteFile(dir_.path() / "image.bin", original);
+  ASSERT_TRUE(OpenImage(image, kind));
+  ASSERT_TRUE(host_.options.deleteOldData);
+  auto saved = [&] {
+    std::string text;
+    EXPECT_TRUE(ReadWholeFile(image, text));
+    return std::vector<std::uint8_t>(text.begin(), text.end());
+  };
+  ASSERT_TRUE(commands_.SaveFirmware(false)) << (prompter_.asked.empty() ? "" : prompter_.asked.back().text);
+  EXPECT_EQ(WrongChecksum(kind, saved()), "") << "unedited";
+
+  TTreeNode* module = tree_.GetFirstNode()->GetFirstChild()->GetNextSibling();
+  DeleteNode(module->GetFirstChild());
+  const std::vector<std::uint8_t> added = PackedObject(77, 300);
+  AddFileNode(added.data(), static_cast<std::int32_t>(added.size()), "added.paz", module, tree_);
+  ASSERT_TRUE(commands_.SaveFirmware(false)) << (prompter_.asked.empty() ? "" : prompter_.asked.back().text);
+  EXPECT_EQ(WrongChecksum(kind, saved()), "") << "edited";
+}
+
+INSTANTIATE_TEST_SUITE_P(FileCommands, ChecksumKind, ::testing::Values(13, 14, 16, 17, 27, 28, 29, 30),
+                         [](const ::testing::TestParamInfo<int>& info) { return "kind" + std::to_string(info.param); });
 
 TEST_F(FileCommandsTest, OpenStopsWhenAnEditorRefusesToCloseOrTheSaveQuestionIsCancelled) {
   const fs::path image = WriteFile(dir_.path() / "p.bin", ImageOfKind(44));
