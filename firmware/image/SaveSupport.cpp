@@ -33,7 +33,11 @@ Range ChecksumBytes(const TFirmware& fw) {
   return {pos, pos + (IsNdsChecksumKind(fw.FwType) ? 6u : 4u * fw.CrcBlockCount)};
 }
 
-bool FontsFromThisImage() { return FontTable && FontTable->FromImage && FontTable->LoadedFonts() > 0; }
+// The save's font table holds fonts read from this image.
+bool FontsFromThisImage(const TFirmware& fw) {
+  const TMHWFont* fonts = fw.SaveFonts();
+  return fonts && fonts->FromImage && fonts->LoadedFonts() > 0;
+}
 
 bool RefuseFont(const FontStep& step, const TFuente& font) {
   if (step.shortMessage)
@@ -167,9 +171,10 @@ std::vector<HeldArea> HeldAreas(const TFirmware& fw) {
               Msg(kMsgHdlTableArea) + ", proc_0" + e.Name);
     }
   }
-  if (FontTable && FontTable->FromImage && !fw.UseExternalFonts) {
-    for (int i = 0; i < FontTable->LoadedFonts(); ++i) {
-      const TFuente& f = FontTable->Fonts[static_cast<std::size_t>(i)];
+  if (FontsFromThisImage(fw) && !fw.UseExternalFonts) {
+    const TMHWFont& fonts = *fw.SaveFonts();
+    for (int i = 0; i < fonts.LoadedFonts(); ++i) {
+      const TFuente& f = fonts.Fonts[static_cast<std::size_t>(i)];
       const std::string name = Msg(kMsgFontTableArea) + " " + NameForMessage(f.Name);
       if (f.HeaderPos > 0) add(static_cast<std::uint64_t>(f.HeaderPos), 11, name);
       if (f.WidthTablePos > 0) add(static_cast<std::uint64_t>(f.WidthTablePos), 256, name);
@@ -292,15 +297,16 @@ void RestoreGlyphArea(const TFirmware& fw, std::vector<std::uint8_t>& image) {
 }
 
 bool RunFontStep(TFirmware& fw, std::vector<std::uint8_t>& image, const FontStep& step) {
-  if (fw.UseExternalFonts || !FontsFromThisImage()) {
+  if (fw.UseExternalFonts || !FontsFromThisImage(fw)) {
     RestoreGlyphArea(fw, image);
     return true;
   }
-  if (const TFuente* failed = FontThatDoesNotFit(*FontTable, step.check)) return RefuseFont(step, *failed);
+  TMHWFont& fonts = *fw.SaveFonts();
+  if (const TFuente* failed = FontThatDoesNotFit(fonts, step.check)) return RefuseFont(step, *failed);
   const int message = step.shortMessage ? kMsgFontsTooBig : 330;
   std::span<std::uint8_t> bytes(image.data(), image.size());
-  return step.bigEndian ? FontTable->WriteToImageBE(bytes, fw.BaseAddr, fw.FwType, message)
-                        : FontTable->WriteToImageLE(bytes, fw.BaseAddr, message);
+  return step.bigEndian ? fonts.WriteToImageBE(bytes, fw.BaseAddr, fw.FwType, message)
+                        : fonts.WriteToImageLE(bytes, fw.BaseAddr, message);
 }
 
 namespace {
@@ -466,8 +472,8 @@ namespace {
 // The first difference between the font table the image was saved with and
 // the one read back from `again` ("" when they agree, or when the fonts do
 // not come from the image).
-std::string FontDifference(const TFirmware& fw, TFirmware& again) {
-  if (!FontTable || !FontTable->FromImage || FontTable->LoadedFonts() == 0 || fw.UseExternalFonts) return {};
+std::string FontDifference(const TFirmware& fw, TFirmware& again, const TMHWFont* fonts) {
+  if (!fonts || !fonts->FromImage || fonts->LoadedFonts() == 0 || fw.UseExternalFonts) return {};
   TMHWFont back;
   ScriptedPrompter quiet;
   bool read = false;
@@ -475,7 +481,7 @@ std::string FontDifference(const TFirmware& fw, TFirmware& again) {
     const ScopedPrompter scope(&quiet);
     read = LoadFontTable(back, again, false, std::string(), false);
   }
-  const std::string difference = read ? FirstFontDifference(*FontTable, back) : "it does not read back";
+  const std::string difference = read ? FirstFontDifference(*fonts, back) : "it does not read back";
   return difference.empty() ? std::string() : Msg(kMsgFontTableArea) + ", " + difference;
 }
 
@@ -516,7 +522,8 @@ std::string HdlDifference(const TFirmware& fw, const TFirmware& again) {
 
 }  // namespace
 
-std::string DifferenceOnReadBack(const TFirmware& fw, const std::filesystem::path& written) {
+std::string DifferenceOnReadBack(const TFirmware& fw, const std::filesystem::path& written,
+                                 const TMHWFont* fonts) {
   TTreeModel tree;
   tree.KeepsStillList = false;
   // The HDL branch is read again when the image showed one.
@@ -550,7 +557,7 @@ std::string DifferenceOnReadBack(const TFirmware& fw, const std::filesystem::pat
   }
   if (std::string hdl = HdlDifference(fw, again); !hdl.empty()) return hdl;
   if (std::string checksum = ChecksumDifference(fw, again); !checksum.empty()) return checksum;
-  return FontDifference(fw, again);
+  return FontDifference(fw, again, fonts);
 }
 
 bool WriteSavedImage(const TFirmware& fw, const std::vector<std::uint8_t>& bytes, std::uint64_t length) {
@@ -559,7 +566,7 @@ bool WriteSavedImage(const TFirmware& fw, const std::vector<std::uint8_t>& bytes
   ReplaceOptions options;
   options.followLinks = true;
   options.check = [&](const std::filesystem::path& written, std::string& why) {
-    difference = DifferenceOnReadBack(fw, written);
+    difference = DifferenceOnReadBack(fw, written, fw.SaveFonts());
     why = difference;
     return difference.empty();
   };

@@ -155,8 +155,10 @@ bool WriteSavedImage(const TFirmware& fw, const std::vector<std::uint8_t>& bytes
 
 // The first difference between the tree of `fw` and the image at `written`
 // loaded as the same kind ("" when they agree): a node's path and what
-// differs, or the message that refused the load.
-std::string DifferenceOnReadBack(const TFirmware& fw, const std::filesystem::path& written);
+// differs, or the message that refused the load. `fonts` is the font table
+// the image was saved with (nullptr: none was written).
+std::string DifferenceOnReadBack(const TFirmware& fw, const std::filesystem::path& written,
+                                 const TMHWFont* fonts);
 
 // The refusals the families share. The Pioneer saver names the end of its
 // second area (`secondAreaEnd`) on a last line of its own.

@@ -260,8 +260,8 @@ std::uint32_t CountFilesBeyondCapacity(int FwType) {
   return CurrentFirmware ? CountBeyond(*CurrentFirmware, ReadSaveTree(*CurrentFirmware), FwType) : 0;
 }
 
-std::uint32_t TFirmware::FontGlyphBytes(int FontIndex, int FirstChar, bool Round4) {
-  return FontTable ? FontTable->GlyphBytes(FontIndex, FirstChar, Round4) : 0;
+std::uint32_t TFirmware::FontGlyphBytes(const TMHWFont* Fonts, int FontIndex, int FirstChar, bool Round4) {
+  return Fonts ? Fonts->GlyphBytes(FontIndex, FirstChar, Round4) : 0;
 }
 
 // A save that is refused or fails leaves the image as it was: loaded, and
@@ -559,29 +559,33 @@ bool TFirmware::SaveNokia() {
   PutWord(image, root + 24, static_cast<std::uint32_t>(BaseAddr + d + 4 + 32 * n), true);
 
   // The font table: its glyph-address slots lie in front of it.
-  const bool writeFonts = !UseExternalFonts && FontTable && FontTable->FromImage && FontTable->LoadedFonts() > 0;
-  auto findFontTable = [&]() -> std::int64_t {
+  TMHWFont* fonts = SaveFonts();
+  const bool writeFonts = !UseExternalFonts && fonts && fonts->FromImage && fonts->LoadedFonts() > 0;
+  auto findFontTable = [&](const std::uint8_t* bytes, std::size_t length) -> std::int64_t {
     std::uint8_t h[4];
-    WriteBE(h, BaseAddr + static_cast<std::uint32_t>(FontTable->Fonts[0].HeaderPos), 4);
-    return FindBytes(std::string_view(reinterpret_cast<const char*>(h), 4), image.data(),
-                     static_cast<std::uint32_t>(image.size()), false);
+    WriteBE(h, BaseAddr + static_cast<std::uint32_t>(fonts->Fonts[0].HeaderPos), 4);
+    return FindBytes(std::string_view(reinterpret_cast<const char*>(h), 4), bytes, static_cast<std::uint32_t>(length),
+                     false);
   };
   if (writeFonts) {
-    const std::int64_t b = findFontTable();
-    const std::int64_t slots = b - 4 - 1024 * static_cast<std::int64_t>(FontTable->FontCount);
+    const std::int64_t b = findFontTable(image.data(), image.size());
+    const std::int64_t slots = b - 4 - 1024 * static_cast<std::int64_t>(fonts->FontCount);
     if (b < 0 || slots < 0) {
       ShowError(kMsgNoDirectory);
       return false;
     }
     for (int slot = 0; slot < 3; ++slot)
       for (int c = 0; c < 256; ++c)
-        FontTable->Fonts[static_cast<std::size_t>(slot)].Chars[static_cast<std::size_t>(c)].PointerPos =
+        fonts->Fonts[static_cast<std::size_t>(slot)].Chars[static_cast<std::size_t>(c)].PointerPos =
             static_cast<std::int32_t>(slots + 1024 * slot + 4 * c);
     if (!RunFontStep(*this, image, {FontCheck::EachFontBE, true, false})) return false;
-    const std::int64_t again = findFontTable();
-    if (again >= 0)
+    // The address of the glyph-address area at 0xDC: written when the font
+    // table is found elsewhere than in the image as loaded; otherwise the
+    // bytes there stay as they are, whatever they hold.
+    const std::int64_t again = findFontTable(image.data(), image.size());
+    if (again >= 0 && again != findFontTable(ImageBytes(), ImageLength()))
       PutWord(image, 0xDC,
-              static_cast<std::uint32_t>(BaseAddr + again - 4 - 1024 * static_cast<std::int64_t>(FontTable->FontCount)),
+              static_cast<std::uint32_t>(BaseAddr + again - 4 - 1024 * static_cast<std::int64_t>(fonts->FontCount)),
               true);
   }
   return Finish(*this, image);

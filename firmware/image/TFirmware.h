@@ -15,6 +15,7 @@
 
 namespace vespera {
 
+class TMHWFont;
 class TTreeModel;
 class TTreeNode;
 
@@ -148,7 +149,14 @@ class TFirmware {
   // extension SaveExtension()); a cancelled dialog or an empty name gives
   // false. Kinds outside 1..47 save nothing and give true; otherwise the
   // saver's result, patch kinds included.
-  bool Save(bool AskName);
+  // `Fonts` is the image's font table as the open command made it (the font
+  // editor's changes in it): the savers write its fonts back, unless
+  // UseExternalFonts, and their writers update its glyph places. nullptr
+  // when there is none: the image's fonts then stay as they are. The
+  // savers read no other font table.
+  bool Save(bool AskName, TMHWFont* Fonts);
+  // The font table of the save that runs (Save's `Fonts`); nullptr outside a save.
+  TMHWFont* SaveFonts() const { return saveFonts_; }
 
   // Reads the HDL procedure table whose signature is found at or after
   // StartPos and adds the "HDL" branch (defined with the HDL table).
@@ -226,8 +234,8 @@ class TFirmware {
   // every later module; 0 when every module fits.
   std::uint32_t CountFilesBeyondCapacity() const;
   // Bytes the font writers lay out for characters FirstChar..255 of font
-  // FontIndex of FontTable (0 without a font table or such a font).
-  static std::uint32_t FontGlyphBytes(int FontIndex, int FirstChar, bool Round4);
+  // FontIndex of `Fonts` (0 without a font table or such a font).
+  static std::uint32_t FontGlyphBytes(const TMHWFont* Fonts, int FontIndex, int FirstChar, bool Round4);
 
   // ---- Patch sections (64 KB). Each looks at the Len bytes at P; bytes at
   // or behind Len read as zero. ----
@@ -251,6 +259,7 @@ class TFirmware {
   // `copy`: Data then gets a copy of it.
   void EndLoan(bool copy);
   std::shared_ptr<ImageLoan> lent_;  // shared with the tree while lent
+  TMHWFont* saveFonts_ = nullptr;
 };
 
 // The opened firmware; other parts of the program read and change its fields.

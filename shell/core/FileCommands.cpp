@@ -350,7 +350,7 @@ bool FileCommands::SaveFirmware(bool askName) {
   const FileOptions options = host_.Options();
   fw->UseExternalFonts = options.useExternalFonts;
   fw->DeleteOldData = options.deleteOldData;
-  if (fw->SavePath.empty() || !fw->Save(false)) return false;
+  if (fw->SavePath.empty() || !fw->Save(false, fonts_.get())) return false;
   host_.SetModified(false);
   config_.LastSavedDirectory = FolderOf(fw->SavePath);
   config_.LastOpenedDirectory = config_.LastSavedDirectory;

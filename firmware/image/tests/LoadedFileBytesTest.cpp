@@ -116,7 +116,7 @@ TEST(LoadedFileBytes, ASaveThatClearsOldDataLeavesTheImageAndTheFiles) {
   run->fw->SavePath = dir.Path("out.bin").string();
   {
     ScopedPrompter scope(&run->prompter);
-    ASSERT_TRUE(run->fw->Save(false)) << run->prompter.LastMessageId();
+    ASSERT_TRUE(run->fw->Save(false, nullptr)) << run->prompter.LastMessageId();
   }
   ASSERT_EQ(run->fw->Data.size(), img.flat.size() + 1);
   EXPECT_TRUE(std::equal(img.flat.begin(), img.flat.end(), run->fw->Data.begin())) << "the image as loaded";

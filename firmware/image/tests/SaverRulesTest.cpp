@@ -38,11 +38,12 @@ std::string TreeText(const TTreeModel& tree) {
   return out.str();
 }
 
-bool SaveTo(LoadRun& run, const std::filesystem::path& path) {
+// Saves with the font table `fonts` (none by default).
+bool SaveTo(LoadRun& run, const std::filesystem::path& path, TMHWFont* fonts = nullptr) {
   ScopedPrompter scope(&run.prompter);
   run.prompter.asked.clear();
   run.fw->SavePath = path.string();
-  return run.fw->Save(false);
+  return run.fw->Save(false, fonts);
 }
 
 void AddFile(LoadRun& run, TTreeNode* module, const std::string& name, std::size_t size, std::uint8_t seed = 1) {
@@ -52,18 +53,11 @@ void AddFile(LoadRun& run, TTreeNode* module, const std::string& name, std::size
 }
 
 // Saves, checks the refusal: false, message `message`, no file written.
-void ExpectRefusal(LoadRun& run, const ScratchDir& dir, int message) {
-  EXPECT_FALSE(SaveTo(run, dir.Path("refused.bin")));
+void ExpectRefusal(LoadRun& run, const ScratchDir& dir, int message, TMHWFont* fonts = nullptr) {
+  EXPECT_FALSE(SaveTo(run, dir.Path("refused.bin"), fonts));
   EXPECT_EQ(run.prompter.LastMessageId(), message);
   EXPECT_FALSE(std::filesystem::exists(dir.Path("refused.bin")));
 }
-
-// Installs a font table for the length of a test.
-struct ScopedFontTable {
-  explicit ScopedFontTable(TMHWFont* t) : saved(FontTable) { FontTable = t; }
-  ~ScopedFontTable() { FontTable = saved; }
-  TMHWFont* saved;
-};
 
 // Every kind with a checksum, with and without "Delete old data when
 // saving" (whose clean-up may reach the checksum's place): the checksums of
@@ -142,13 +136,13 @@ TEST(SaverReadBack, RefusesAChecksumWrongThatWasRightWhenLoaded) {
     ASSERT_TRUE(right->fw->Loaded);
     std::vector<std::uint8_t> damaged = image;
     damaged[at] ^= 0x01;
-    EXPECT_EQ(image_detail::DifferenceOnReadBack(*right->fw, write("damaged.bin", damaged)),
+    EXPECT_EQ(image_detail::DifferenceOnReadBack(*right->fw, write("damaged.bin", damaged), nullptr),
               "checksum at 0x" + UpperHexNumber(static_cast<std::uint32_t>(kind == 13 ? k->CrcTablePos : at), 6) +
                   ": wrong after reading back");
 
     auto wrong = LoadBytes(dir, kind, damaged, "wrong.bin");
     ASSERT_TRUE(wrong->fw->Loaded);
-    EXPECT_EQ(image_detail::DifferenceOnReadBack(*wrong->fw, write("same.bin", damaged)), "");
+    EXPECT_EQ(image_detail::DifferenceOnReadBack(*wrong->fw, write("same.bin", damaged), nullptr), "");
     ASSERT_TRUE(SaveTo(*wrong, dir.Path("kept.bin"))) << wrong->prompter.LastMessageId();
     EXPECT_TRUE(ReadImageFile(dir.Path("kept.bin")) == damaged) << "nothing changed, nothing recomputed";
   }
@@ -173,8 +167,7 @@ TEST(SaverReadBack, ComparesTheHdlProceduresAndTheFontTable) {
   ASSERT_NE(fw.HdlTablePos, 0u);
   TMHWFont table;
   ASSERT_TRUE(LoadFontTable(table, fw, false, "", false));
-  ScopedFontTable fonts(&table);
-  EXPECT_EQ(image_detail::DifferenceOnReadBack(fw, path), "") << "the image as loaded";
+  EXPECT_EQ(image_detail::DifferenceOnReadBack(fw, path, &table), "") << "the image as loaded";
 
   auto changedCopy = [&](std::uint32_t at) {
     std::vector<std::uint8_t> bytes = img.bytes;
@@ -189,12 +182,12 @@ TEST(SaverReadBack, ComparesTheHdlProceduresAndTheFontTable) {
     const auto hdl = ReadHdlTable(std::span<const std::uint8_t>(img.bytes), fw.BaseAddr, fw.HdlTablePos - kHdlTableOffset);
     ASSERT_TRUE(hdl.has_value());
     // The procedure added behind the table, away from every file.
-    const std::uint32_t table = img.extras.hdlSignaturePos;
+    const std::uint32_t hdlTable = img.extras.hdlSignaturePos;
     const auto coded = std::find_if(hdl->Entries.begin(), hdl->Entries.end(), [&](const THdlEntry& e) {
-      return !e.NoCode && e.CodeLength > 0 && e.Address > table;
+      return !e.NoCode && e.CodeLength > 0 && e.Address > hdlTable;
     });
     ASSERT_NE(coded, hdl->Entries.end());
-    const std::string difference = image_detail::DifferenceOnReadBack(fw, changedCopy(coded->Address));
+    const std::string difference = image_detail::DifferenceOnReadBack(fw, changedCopy(coded->Address), &table);
     EXPECT_NE(difference.find("HDL/proc_0" + coded->Name), std::string::npos) << difference;
   }
   {
@@ -202,7 +195,7 @@ TEST(SaverReadBack, ComparesTheHdlProceduresAndTheFontTable) {
     const TFontChar& a = table.Fonts[0].Chars['A'];
     ASSERT_GT(a.GlyphPos, 0);
     const std::string difference =
-        image_detail::DifferenceOnReadBack(fw, changedCopy(static_cast<std::uint32_t>(a.GlyphPos)));
+        image_detail::DifferenceOnReadBack(fw, changedCopy(static_cast<std::uint32_t>(a.GlyphPos)), &table);
     EXPECT_NE(difference.find(Msg(kMsgFontTableArea)), std::string::npos) << difference;
   }
 }
@@ -338,8 +331,7 @@ TEST(SaverFonts, FontsAreWrittenBackAndTheGlyphAreaEndIsExclusive) {
   ASSERT_TRUE(run->fw->Loaded);
   TMHWFont table;
   ASSERT_TRUE(LoadFontTable(table, *run->fw, false, "", false));
-  ScopedFontTable scope(&table);
-  ASSERT_TRUE(SaveTo(*run, dir.Path("out.bin"))) << run->prompter.LastMessageId();
+  ASSERT_TRUE(SaveTo(*run, dir.Path("out.bin"), &table)) << run->prompter.LastMessageId();
   {
     auto reloaded = LoadBytes(dir, 1, ReadImageFile(dir.Path("out.bin")));
     ASSERT_TRUE(reloaded->fw->Loaded);
@@ -355,9 +347,9 @@ TEST(SaverFonts, FontsAreWrittenBackAndTheGlyphAreaEndIsExclusive) {
   std::int64_t end = table.Fonts[0].Chars[0].GlyphPos;
   for (int i = 0; i < table.LoadedFonts(); ++i) end += table.GlyphBytes(i, i == 0 ? 32 : 0, true);
   table.GlyphAreaEnd = static_cast<std::uint32_t>(end);
-  ExpectRefusal(*run, dir, 329);
+  ExpectRefusal(*run, dir, 329, &table);
   table.GlyphAreaEnd = static_cast<std::uint32_t>(end + 1);
-  EXPECT_TRUE(SaveTo(*run, dir.Path("out2.bin"))) << run->prompter.LastMessageId();
+  EXPECT_TRUE(SaveTo(*run, dir.Path("out2.bin"), &table)) << run->prompter.LastMessageId();
 }
 
 TEST(SaverFonts, ACleanOnSaveInsertKeepsTheFontsAndSharesOneGlyphForTheLowCharacters) {
@@ -374,9 +366,8 @@ TEST(SaverFonts, ACleanOnSaveInsertKeepsTheFontsAndSharesOneGlyphForTheLowCharac
     // An edited font is laid out again (an unedited one keeps its bytes).
     std::string& glyph = *table.Fonts[0].Chars['A'].Glyph;
     glyph[0] = glyph[0] == kInkPixel ? kPaperPixel : kInkPixel;
-    ScopedFontTable scope(&table);
     AddFile(*run, run->tree.Root(0)->Item(0), "FUZZ.DAT", 100);
-    ASSERT_TRUE(SaveTo(*run, dir.Path("out.bin"))) << run->prompter.LastMessageId();
+    ASSERT_TRUE(SaveTo(*run, dir.Path("out.bin"), &table)) << run->prompter.LastMessageId();
     auto reloaded = LoadBytes(dir, kind, ReadImageFile(dir.Path("out.bin")));
     ASSERT_TRUE(reloaded->fw->Loaded);
     TMHWFont again;
@@ -416,9 +407,8 @@ TEST(SaverFonts, ExternalFontsSwitchedOnAfterOpeningKeepTheImagesFonts) {
     TMHWFont table;
     ASSERT_TRUE(LoadFontTable(table, *run->fw, false, "", false));
     ASSERT_FALSE(run->fw->GlyphAreaAsRead.empty()) << "opening cleared the glyph area";
-    ScopedFontTable scope(&table);
     run->fw->UseExternalFonts = true;
-    ASSERT_TRUE(SaveTo(*run, dir.Path("out.bin")));
+    ASSERT_TRUE(SaveTo(*run, dir.Path("out.bin"), &table));
     auto reloaded = LoadBytes(dir, kind, ReadImageFile(dir.Path("out.bin")));
     ASSERT_TRUE(reloaded->fw->Loaded);
     TMHWFont again;
@@ -748,7 +738,7 @@ TEST(SaverReadBack, TheFirstDifferenceIsNamedByItsPath) {
     ASSERT_TRUE(run->fw->Loaded);
     c.change(*run);
     ScopedPrompter scope(&run->prompter);
-    EXPECT_EQ(image_detail::DifferenceOnReadBack(*run->fw, dir.Path("image.bin")), c.difference);
+    EXPECT_EQ(image_detail::DifferenceOnReadBack(*run->fw, dir.Path("image.bin"), nullptr), c.difference);
   }
 }
 

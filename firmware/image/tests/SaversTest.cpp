@@ -65,7 +65,7 @@ bool SaveTo(LoadRun& run, const std::filesystem::path& path) {
   ScopedPrompter scope(&run.prompter);
   run.prompter.asked.clear();
   run.fw->SavePath = path.string();
-  return run.fw->Save(false);
+  return run.fw->Save(false, nullptr);
 }
 
 TTreeNode* Module(LoadRun& run, int index) { return run.tree.Root(0)->Item(index); }

@@ -289,6 +289,66 @@ TEST_P(ChecksumKind, SavedImagesCarryTheirChecksums) {
 INSTANTIATE_TEST_SUITE_P(FileCommands, ChecksumKind, ::testing::Values(13, 14, 16, 17, 27, 28, 29, 30),
                          [](const ::testing::TestParamInfo<int>& info) { return "kind" + std::to_string(info.param); });
 
+// Every kind with fonts, its font table in the image: the window's save
+// command (the fonts the open read go back) and fwdump's save give the
+// same bytes, unedited (the bytes opened) and with a file deleted.
+class FontKind : public FileCommandsTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(FontKind, TheWindowsSaveAndFwdumpsGiveTheSameBytes) {
+  const int kind = GetParam();
+  std::vector<std::uint8_t> original;
+  if (kind >= 36) {
+    DumpOptions options;
+    options.fonts = true;
+    original = BuildTestDump(kind, WithProgramFiles(kind), options).bytes;
+  } else {
+    ImageOptions options;
+    options.fonts = true;
+    options.hdl = kind == 5;
+    original = BuildTestImage(kind, WithProgramFiles(kind), options).bytes;
+  }
+  const fs::path image = WriteFile(dir_.path() / "image.bin", original);
+  host_.options.deleteOldData = false;  // as fwdump saves
+  ASSERT_TRUE(OpenImage(image, kind));
+  ASSERT_NE(FontTable, nullptr);
+  ASSERT_GT(FontTable->LoadedFonts(), 0);
+  auto bytesOf = [](const fs::path& path) {
+    std::string text;
+    EXPECT_TRUE(ReadWholeFile(path, text)) << path;
+    return text;
+  };
+  auto windowSave = [&](const std::string& name) {
+    prompter_.files.push_back(Chosen(dir_.path() / name));
+    EXPECT_TRUE(commands_.SaveAs()) << (prompter_.asked.empty() ? "" : prompter_.asked.back().text);
+    return bytesOf(dir_.path() / name);
+  };
+  auto fwdumpSave = [&](const std::string& name, const std::vector<TreeEdit>& edits) {
+    std::ostringstream out, err;
+    EXPECT_EQ(DumpEditedFirmwareFile(kind, image.string(), edits, (dir_.path() / name).string(), out, err), 0)
+        << err.str();
+    return bytesOf(dir_.path() / name);
+  };
+  const std::string window = windowSave("window.bin");
+  EXPECT_TRUE(window == fwdumpSave("fwdump.bin", {})) << "unedited";
+  EXPECT_TRUE(window == std::string(original.begin(), original.end())) << "the bytes opened";
+
+  const TTreeNode* module = tree_.GetFirstNode()->GetFirstChild()->GetNextSibling();
+  const std::string path = module->Text() + "/" + module->GetFirstChild()->Text();
+  DeleteNode(module->GetFirstChild());
+  EXPECT_TRUE(windowSave("window2.bin") == fwdumpSave("fwdump2.bin", {{TreeEdit::Kind::Delete, path, {}}}))
+      << "a file deleted";
+}
+
+std::vector<int> FontKinds() {
+  std::vector<int> kinds;
+  for (int k = 1; k <= 41; ++k)
+    if (FindFirmwareKind(k)->HasFonts) kinds.push_back(k);
+  return kinds;
+}
+
+INSTANTIATE_TEST_SUITE_P(FileCommands, FontKind, ::testing::ValuesIn(FontKinds()),
+                         [](const ::testing::TestParamInfo<int>& info) { return "kind" + std::to_string(info.param); });
+
 TEST_F(FileCommandsTest, OpenStopsWhenAnEditorRefusesToCloseOrTheSaveQuestionIsCancelled) {
   const fs::path image = WriteFile(dir_.path() / "p.bin", ImageOfKind(44));
   ASSERT_TRUE(OpenImage(image, 44));
