@@ -522,8 +522,7 @@ std::string HdlDifference(const TFirmware& fw, const TFirmware& again) {
 
 }  // namespace
 
-std::string DifferenceOnReadBack(const TFirmware& fw, const std::filesystem::path& written,
-                                 const TMHWFont* fonts) {
+std::string DifferenceOnReadBack(const TFirmware& fw, const std::filesystem::path& written, const TMHWFont* fonts) {
   TTreeModel tree;
   tree.KeepsStillList = false;
   // The HDL branch is read again when the image showed one.

@@ -157,8 +157,7 @@ bool WriteSavedImage(const TFirmware& fw, const std::vector<std::uint8_t>& bytes
 // loaded as the same kind ("" when they agree): a node's path and what
 // differs, or the message that refused the load. `fonts` is the font table
 // the image was saved with (nullptr: none was written).
-std::string DifferenceOnReadBack(const TFirmware& fw, const std::filesystem::path& written,
-                                 const TMHWFont* fonts);
+std::string DifferenceOnReadBack(const TFirmware& fw, const std::filesystem::path& written, const TMHWFont* fonts);
 
 // The refusals the families share. The Pioneer saver names the end of its
 // second area (`secondAreaEnd`) on a last line of its own.

@@ -76,7 +76,8 @@ std::string WrongChecksum(int kind, const std::vector<std::uint8_t>& file) {
   if (blocks > 0 && file.size() < table + 4u * static_cast<std::size_t>(blocks)) return "block table";
   for (int b = 0; b < blocks; ++b) {
     const std::uint32_t length = b == blocks - 1 ? 0xFC00 : 0x10000;
-    if (be(table + 4 * static_cast<std::size_t>(b)) != Crc32(length, file.data() + 0x10000 * static_cast<std::size_t>(b)))
+    if (be(table + 4 * static_cast<std::size_t>(b)) !=
+        Crc32(length, file.data() + 0x10000 * static_cast<std::size_t>(b)))
       return "block " + std::to_string(b);
   }
   return "";

@@ -443,7 +443,8 @@ TEST(ImageLoaders, Ts6MarkerInOldDataCountsOnlyWithoutTheOption) {
   ScratchDir dir;
   BuiltImage img = BuildTestImage(2, SampleModules());
   const std::uint32_t at = img.dirPos - 8;
-  ASSERT_TRUE(std::all_of(img.bytes.begin() + at, img.bytes.begin() + img.dirPos, [](std::uint8_t b) { return b == 0xFF; }));
+  ASSERT_TRUE(
+      std::all_of(img.bytes.begin() + at, img.bytes.begin() + img.dirPos, [](std::uint8_t b) { return b == 0xFF; }));
   std::memcpy(img.bytes.data() + at, "/TS6/", 5);
   EXPECT_TRUE(LoadBytes(dir, 2, img.bytes, "image.bin", true)->fw->Loaded);
   ExpectRefused(*LoadBytes(dir, 2, img.bytes, "image.bin", false), kMsgNotThisType);

@@ -160,7 +160,8 @@ TEST_P(OldDataOnSave, TheOptionAsItStandsAtTheSaveDecides) {
   } else {
     BuiltImage img = BuildTestImage(kind, WithProgramFiles(kind));
     from = img.dirPos - 8, to = img.dirPos;
-    ASSERT_TRUE(std::all_of(img.bytes.begin() + from, img.bytes.begin() + to, [](std::uint8_t b) { return b == 0xFF; }));
+    ASSERT_TRUE(
+        std::all_of(img.bytes.begin() + from, img.bytes.begin() + to, [](std::uint8_t b) { return b == 0xFF; }));
     std::fill(img.bytes.begin() + from, img.bytes.begin() + to, 0x5A);
     original = img.bytes;
   }
@@ -169,8 +170,10 @@ TEST_P(OldDataOnSave, TheOptionAsItStandsAtTheSaveDecides) {
     EXPECT_TRUE(run->fw->Loaded);
     const auto& d = run->fw->Data;
     if (d.size() < to) return std::string("short");
-    if (std::all_of(d.begin() + from, d.begin() + to, [](std::uint8_t b) { return b == 0x5A; })) return std::string("kept");
-    if (std::all_of(d.begin() + from, d.begin() + to, [](std::uint8_t b) { return b == 0xFF; })) return std::string("cleared");
+    if (std::all_of(d.begin() + from, d.begin() + to, [](std::uint8_t b) { return b == 0x5A; }))
+      return std::string("kept");
+    if (std::all_of(d.begin() + from, d.begin() + to, [](std::uint8_t b) { return b == 0xFF; }))
+      return std::string("cleared");
     return std::string("mixed");
   };
   ASSERT_EQ(oldData(original), "kept");

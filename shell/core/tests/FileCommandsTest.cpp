@@ -186,10 +186,13 @@ class SaveAfterARefusal : public FileCommandsTest, public ::testing::WithParamIn
 TEST_P(SaveAfterARefusal, SaveAndSaveAsStillWork) {
   const int kind = GetParam();
   // The image as fwmake makes it: saved unedited, it keeps its bytes.
-  const std::vector<std::uint8_t> original =
-      kind >= 43 ? ImageOfKind(kind)
-      : kind >= 36 && kind <= 41 ? BuildTestDump(kind, WithProgramFiles(kind)).bytes
-                                 : BuildTestImage(kind, WithProgramFiles(kind)).bytes;
+  std::vector<std::uint8_t> original;
+  if (kind >= 43)
+    original = ImageOfKind(kind);
+  else if (kind >= 36 && kind <= 41)
+    original = BuildTestDump(kind, WithProgramFiles(kind)).bytes;
+  else
+    original = BuildTestImage(kind, WithProgramFiles(kind)).bytes;
   const fs::path image = WriteFile(dir_.path() / "image.bin", original);
   host_.options.deleteOldData = false;
   ASSERT_TRUE(OpenImage(image, kind));
