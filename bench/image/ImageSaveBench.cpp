@@ -91,7 +91,8 @@ void ReadBack(benchmark::State& state, int which) {
     return;
   }
   for (auto _ : state)
-    if (!image_detail::DifferenceOnReadBack(*img.fw, img.out).empty()) state.SkipWithError("the read-back differs");
+    if (!image_detail::DifferenceOnReadBack(*img.fw, img.out, nullptr).empty())
+      state.SkipWithError("the read-back differs");
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(img.bytes.size()));
 }
 
