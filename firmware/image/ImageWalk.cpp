@@ -516,6 +516,8 @@ void NoteOldPart(TFirmware& fw, std::uint64_t start, std::uint64_t end) {
   end = std::min<std::uint64_t>(end, ImageLen(fw));
   if (end <= start) return;
   fw.OldDataRanges.push_back({static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end)});
+  fw.OldDataAsRead.insert(fw.OldDataAsRead.end(), fw.Data.begin() + static_cast<std::ptrdiff_t>(start),
+                          fw.Data.begin() + static_cast<std::ptrdiff_t>(end));
 }
 
 }  // namespace

@@ -217,14 +217,24 @@ void ClearOldData(const TFirmware& fw, std::vector<std::uint8_t>& image) {
   std::vector<Range> kept;
   for (const HeldArea& h : HeldAreas(fw)) kept.push_back(h.range);
   std::sort(kept.begin(), kept.end(), [](const Range& a, const Range& b) { return a.start < b.start; });
+  // The bytes of [start, end) of range r that still read as the file had them.
+  std::size_t asRead = 0;  // where range r's bytes begin in OldDataAsRead
+  auto clear = [&](const TFirmware::ByteRange& r, std::uint64_t start, std::uint64_t end) {
+    end = std::min<std::uint64_t>(end, image.size());
+    for (std::uint64_t i = start; i < end; ++i) {
+      const std::size_t at = asRead + static_cast<std::size_t>(i - r.Start);
+      if (at < fw.OldDataAsRead.size() && image[i] == fw.OldDataAsRead[at]) image[i] = 0xFF;
+    }
+  };
   for (const TFirmware::ByteRange& r : fw.OldDataRanges) {
     std::uint64_t from = r.Start;
     for (const Range& k : kept) {
       if (k.end <= from || k.start >= r.End) continue;
-      FillRange(image, from, std::min<std::uint64_t>(k.start, r.End), 0xFF);
+      clear(r, from, std::min<std::uint64_t>(k.start, r.End));
       from = std::max(from, k.end);
     }
-    FillRange(image, from, r.End, 0xFF);
+    clear(r, from, r.End);
+    asRead += r.End - r.Start;
   }
 }
 

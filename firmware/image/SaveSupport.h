@@ -93,9 +93,10 @@ void WriteDirectoryAndFiles(std::vector<std::uint8_t>& image, const SaveTree& tr
                             const std::vector<ModulePlace>& places, const DirectoryFormat& dir);
 
 // With DeleteOldData, fills the image's old-data ranges (OldDataRanges)
-// with 0xFF in the saver's working copy, all but the parts of the image
-// that no saver rebuilds (the HDL procedure table and code, the fonts).
-// Every saver starts from the image so cleared.
+// with 0xFF in the saver's working copy (`image`, a copy of Data), all but
+// the parts of the image that no saver rebuilds (the HDL procedure table
+// and code, the fonts) and the bytes changed since the load. Every saver
+// starts from the image so cleared.
 void ClearOldData(const TFirmware& fw, std::vector<std::uint8_t>& image);
 
 void PutWord(std::vector<std::uint8_t>& image, std::uint64_t pos, std::uint32_t value, bool bigEndian);

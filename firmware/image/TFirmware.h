@@ -82,12 +82,16 @@ class TFirmware {
   // The old-data ranges of the image as the load found them, flat-image
   // offsets [Start, End): the areas the savers rebuild from the tree (data
   // areas, file tables, free runs), less the directory's words. Data keeps
-  // the file's bytes there; only a save with DeleteOldData clears them.
+  // the file's bytes there; only a save with DeleteOldData clears them, and
+  // only the bytes that still read as the file had them (OldDataAsRead, the
+  // ranges' bytes one range after the other): a change made to the whole
+  // image since (the hex window, the proc_ tool) is not old data.
   struct ByteRange {
     std::uint32_t Start = 0;
     std::uint32_t End = 0;
   };
   std::vector<ByteRange> OldDataRanges;
+  std::vector<std::uint8_t> OldDataAsRead;
   // A Strong 8000 dump lacks some of its second-flash blocks: its fonts must
   // come from the external font files (the main window checks that option
   // and disables the font editor).

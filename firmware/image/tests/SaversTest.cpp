@@ -197,6 +197,24 @@ TEST_P(OldDataOnSave, TheOptionAsItStandsAtTheSaveDecides) {
 INSTANTIATE_TEST_SUITE_P(KindsWithOldData, OldDataOnSave, ::testing::Values(1, 2, 21, 22, 27, 31, 32, 36, 42),
                          [](const ::testing::TestParamInfo<int>& info) { return "kind" + std::to_string(info.param); });
 
+// A byte of old data changed since the load (through the whole-image hex
+// window, the proc_ tool) is no longer old data: the save keeps it.
+TEST(OldDataOnSaveOfAChangedImage, KeepsWhatChangedSinceTheLoad) {
+  ScratchDir dir;
+  BuiltImage img = BuildTestImage(2, WithProgramFiles(2));
+  const std::uint32_t from = img.dirPos - 8;
+  std::fill(img.bytes.begin() + from, img.bytes.begin() + img.dirPos, 0x5A);
+  auto run = LoadBytes(dir, 2, img.bytes, "in.bin", true);
+  ASSERT_TRUE(run->fw->Loaded);
+  run->fw->OwnImageBytes();
+  run->fw->Data[from + 2] = 0x33;
+  ASSERT_TRUE(SaveTo(*run, dir.Path("out.bin"))) << run->prompter.LastMessageId();
+  const std::vector<std::uint8_t> saved = ReadImageFile(dir.Path("out.bin"));
+  ASSERT_EQ(saved.size(), img.bytes.size());
+  const std::vector<std::uint8_t> want = {0xFF, 0xFF, 0x33, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  EXPECT_TRUE(std::equal(want.begin(), want.end(), saved.begin() + from));
+}
+
 class SaverRoundTrip : public ::testing::TestWithParam<int> {};
 
 TEST_P(SaverRoundTrip, LoadSaveLoadGivesTheSameTreeAndAnEditedTreeComesBackAsEdited) {
