@@ -77,6 +77,8 @@ class ScriptDecompiler : public ScriptCodec {
   void WriteDeferredComments();
   void CloseBlocks();
   void WriteEnd(const ObjectEntry& script);
+  // The final decode: a value nothing takes, finished by this instruction, becomes its statement.
+  void LeftValueStatement();
 
   // The three decoders.
   void DecodeInstruction(int number, const OpcodeRow& row);
@@ -111,6 +113,7 @@ class ScriptDecompiler : public ScriptCodec {
   bool TooLong(std::string& slot, const std::string& text);
   void Assign(std::string& slot, std::string&& text);
   void Assign(std::string& slot, const std::string& text);
+  void NoteWrite(const std::string& slot);
   void CountLabel(std::array<int, kLabelCount>& counts, int target);
   void AddArgument(std::string text, bool moved = false);
   // Error E0037: the instruction has no source form that gives it back.
@@ -159,6 +162,7 @@ class ScriptDecompiler : public ScriptCodec {
   bool commentAfterValue_ = false;       // that comment came right after a value without a statement
   std::vector<std::string> deferredComments_;
   std::array<std::size_t, kStackSlots> pushedAt_{};  // the word position of the instruction that pushed each slot
+  std::array<int, kStackSlots> writtenAt_{};  // the instruction that last wrote each slot's text
   std::string errorDetail_;
   std::string lastTarget_;
   std::string statement_;
@@ -190,6 +194,15 @@ class ScriptDecompiler : public ScriptCodec {
   // Kept from the first pass to the second.
   std::string parameterList_;
   int endsValue_ = 0;
+  // The instructions that finish a value nothing takes (left on the stack at the script's end):
+  // the final decode writes each as a statement of its own, "(value);", where it is finished.
+  struct LeftValue {
+    int Instruction = 0;
+    int Slot = 0;
+    bool operator==(const LeftValue&) const = default;
+  };
+  std::vector<LeftValue> leftValues_;
+  bool stackOverflowed_ = false;  // the texts passed the stack's slots: they no longer follow the values
 
   SourceVerdict verdict_;
   int firstErrorInstruction_ = 0;
