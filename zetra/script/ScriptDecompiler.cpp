@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cstdint>
 
 #include "zetra/constants/ConstantVocabulary.h"
 #include "zetra/core/Crc32.h"
@@ -127,6 +128,23 @@ std::string UnaryOperand(const std::string& text) {
   const auto first = static_cast<unsigned char>(text[0]);
   if (std::isalpha(first) || first == '_') return text;
   return "(" + text + ")";
+}
+
+// Whether the step of a loop, "v += n", is a negative whole number, which the compiler pushes
+// with its sign.
+bool CountsDown(const std::string& step) {
+  const std::size_t at = step.find(" += -");
+  if (at == std::string::npos) return false;
+  const std::string number = step.substr(at + 5);
+  return !number.empty() && number.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// Whether a system call's name is one word the compiler reads as that name.
+bool PlainName(const char* name) {
+  if (!std::isalpha(static_cast<unsigned char>(name[0])) && name[0] != '_') return false;
+  for (const char* c = name; *c != '\0'; ++c)
+    if (!std::isalnum(static_cast<unsigned char>(*c)) && *c != '_') return false;
+  return true;
 }
 
 // The hint of option `Q` for a statement.
@@ -1133,7 +1151,12 @@ void ScriptDecompiler::LoopNext() {
   if (history_[0] == kBRA) {
     statement_ = quillet_ ? "CONTINUE;" : "continue;";
   } else if (FirstPass()) {
-    Push(steps_, S(top_ - 2) + " += " + S(top_ - 1), "loop steps");
+    // A number alone as the step is pushed as a short; an int the short cannot hold is pushed
+    // as one from brackets.
+    std::string step = S(top_ - 1);
+    if (history_[0] == kPUINT && step.starts_with("0x") && std::strtoul(step.c_str(), nullptr, 16) > 0x7FFF)
+      step = "(" + step + ")";
+    Push(steps_, S(top_ - 2) + " += " + step, "loop steps");
   }
 }
 
@@ -1159,11 +1182,13 @@ void ScriptDecompiler::LoopTest(int number) {
   if (history_[0] == kNEXT) {
     --depth_;
     if (FirstPass()) {
-      const std::string step = Pop(steps_);
+      std::string step = Pop(steps_);
       const std::string init = Pop(initialisations_);
+      // The compiler takes a step of a negative whole number for counting down, any other for
+      // counting up, and writes the test of the comparison that way.
       static constexpr const char* kDownward[] = {"==", "!=", ">", ">=", "<", "<="};
       static constexpr const char* kUpward[] = {"!=", "==", "<", "<=", ">", ">="};
-      const char* comparison = (Contains(step, "+= -") ? kDownward : kUpward)[number - kTLEQ];
+      const char* comparison = (CountsDown(step) ? kDownward : kUpward)[number - kTLEQ];
       storeHeader(quillet_ ? "FOR " + init + " TO " + limit + ";"
                            : "for(" + init + "; " + S(top_ - 1) + " " + comparison + " " + limit + "; " + step + ") {");
     }
@@ -1302,7 +1327,7 @@ void ScriptDecompiler::DecodeSysCall(int number, const SysCallRow& row) {
   bodyStarted_ = true;
   const bool named = row.Name[0] != '\0';
   // A name that leads back to another number (a second row of the same name) is written as its number.
-  const bool nameReadsBack = named && NameLeadsBack(number, row);
+  const bool nameReadsBack = named && PlainName(row.Name) && NameLeadsBack(number, row);
   // The prototype is written only into the prototype list and by option `o`.
   const bool prototypes = out_.Prototypes || Has('o');
   std::string prototype;
