@@ -25,7 +25,7 @@ enum : int {
   kIN1 = 39, kIN2 = 40, kIN3 = 41, kIN4 = 42, kPAMOV = 43, kPAIND = 44, kPASHT = 45, kPAFLT = 47, kPADBL = 48,
   kPAVAL = 50, kPAREF = 51,
   kPATAB = 52, kPUADV = 53, kMODADV = 54, kSWI = 55, kDUP = 56, kTOVAL = 57,
-  kADD = 100, kDIV = 103, kEVSET = 106, kEVCLR = 107, kNEG = 108, kBAND = 127, kOR = 133, kLOGNO = 134,
+  kADD = 100, kDIV = 103, kEVSET = 106, kCSHT = 109, kCFLT = 111, kCDBL = 112, kEVCLR = 107, kNEG = 108, kBAND = 127, kOR = 133, kLOGNO = 134,
   kLOGEQ = 135,
   kCHR = 148, kGTRIGO = 153, kHVAL = 164,
   kBackgroundScript = 304, kCopyMem2var = 331, kCopyVar2Mem = 333, kModuleGetId = 397, kModuleLoad = 451,
@@ -1246,6 +1246,15 @@ void ScriptDecompiler::DecodeOperator(int number, const OperatorRow& row) {
   if ((format[0] == '-' || format[0] == '!') && top_ > kStackBase) {
     std::string operand = UnaryOperand(S(top_ - 1));
     if (operand != S(top_ - 1)) Assign(S(top_ - 1), std::move(operand));
+  }
+  // A cast reads a variable after it, anything else from brackets; "float" is no word of the
+  // compiler, which reads the cast to float as the operator called "float(x)".
+  if (number >= kCSHT && number <= kCDBL && !quillet_ && top_ > kStackBase) {
+    if (number == kCFLT) format = "float(%s)";
+    const std::string& operand = S(top_ - 1);
+    const bool variable = !operand.empty() && (std::isalpha(static_cast<unsigned char>(operand[0])) || operand[0] == '_') &&
+                          operand.find_first_of("[]\"() ") == std::string::npos;
+    if (!variable && !Enclosed(operand)) Assign(S(top_ - 1), "(" + operand + ")");
   }
   int effect = row.StackEffect;
   std::string& line = line_;
