@@ -276,11 +276,13 @@ void ScriptDecompiler::WriteSource(const std::string& text, int lines) {
   run_->ListingLine += lines;
 }
 
-const char* ScriptDecompiler::NoteError(int kind, const char* detail) {
+const char* ScriptDecompiler::NoteError(int kind, int code, const char* detail) {
   if (kind != 1) return detail;
   if (firstErrorInstruction_ == 0) {
     firstErrorInstruction_ = std::max(instruction_, 1);
     firstErrorOffset_ = 2 * instructionAt_;
+    firstErrorText_ = Format("E%04d", code);
+    if (detail && *detail) firstErrorText_ += " " + std::string(detail).substr(0, 300);
   }
   // Every error of a script names the instruction it was met at, unless its text does.
   if (instruction_ == 0 || (detail && std::strstr(detail, "code offset"))) return detail;
@@ -290,17 +292,17 @@ const char* ScriptDecompiler::NoteError(int kind, const char* detail) {
 }
 
 void ScriptDecompiler::ReportSource(int kind, int code, const char* detail) {
-  detail = NoteError(kind, detail);
+  detail = NoteError(kind, code, detail);
   run_->Diag.Report(run_->ListingName(".ccc"), run_->ListingLine, kind, code, detail);
 }
 
 void ScriptDecompiler::ReportAssembly(int kind, int code, const char* detail) {
-  detail = NoteError(kind, detail);
+  detail = NoteError(kind, code, detail);
   run_->Diag.Report(run_->ListingName(".cod"), run_->AssemblyLine, kind, code, detail);
 }
 
 void ScriptDecompiler::ReportBoth(int kind, int code, const char* detail) {
-  detail = NoteError(kind, detail);
+  detail = NoteError(kind, code, detail);
   run_->Diag.ReportTwice(run_->ListingName(".ccc"), run_->ListingLine, run_->ListingName(".cod"),
                          run_->AssemblyLine, kind, code, detail);
 }
@@ -420,6 +422,7 @@ void ScriptDecompiler::DecompileScript(RunContext& run, const ScriptOutputs& out
 void ScriptDecompiler::ResetPass() {
   firstErrorInstruction_ = 0;
   firstErrorOffset_ = 0;
+  firstErrorText_.clear();
   position_ = 0;
   instruction_ = 0;
   history_ = {0, 0, 0};
@@ -894,8 +897,10 @@ void ScriptDecompiler::DecodeInstruction(int number, const OpcodeRow& row) {
       } else {
         effect = 0;
         // The expression texts do not follow this pop: the value under it is no value left
-        // untaken.
-        if (top_ > kStackBase && top_ <= kStackSlots) writtenAt_[static_cast<std::size_t>(top_ - 1)] = -1;
+        // untaken. (The pop a counted loop's exit jumps to takes its limit, which the texts
+        // dropped at the loop's head.)
+        const bool loopExit = history_[0] == kBRA && branchDistance_ == 1;
+        if (!loopExit && top_ > kStackBase && top_ <= kStackSlots) writtenAt_[static_cast<std::size_t>(top_ - 1)] = -1;
       }
       break;
     case kJSR: {

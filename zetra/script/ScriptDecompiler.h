@@ -59,6 +59,8 @@ class ScriptDecompiler : public ScriptCodec {
   // offset of that instruction.
   int FirstErrorInstruction() const { return firstErrorInstruction_; }
   std::size_t FirstErrorOffset() const { return firstErrorOffset_; }
+  // That error: its code and detail ("E0037 BRK in the instruction at code offset ...").
+  const std::string& FirstErrorText() const { return firstErrorText_; }
 
  private:
   struct Operand {
@@ -128,7 +130,7 @@ class ScriptDecompiler : public ScriptCodec {
   void WriteSource(const std::string& text, int lines = 0);
   // Notes the first error of the script; the detail an error is reported with (naming its
   // instruction).
-  const char* NoteError(int kind, const char* detail);
+  const char* NoteError(int kind, int code, const char* detail);
   void ReportSource(int kind, int code, const char* detail = nullptr);
   void ReportAssembly(int kind, int code, const char* detail = nullptr);
   void ReportBoth(int kind, int code, const char* detail = nullptr);
@@ -207,6 +209,7 @@ class ScriptDecompiler : public ScriptCodec {
   SourceVerdict verdict_;
   int firstErrorInstruction_ = 0;
   std::size_t firstErrorOffset_ = 0;
+  std::string firstErrorText_;
   bool keepingBlock_ = false;  // the final decode keeps the block's source text for its mark
   std::string blockText_;
 };
