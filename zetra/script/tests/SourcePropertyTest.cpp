@@ -96,7 +96,9 @@ TEST_F(SourceProperty, ProgramsZetraCompiledComeBackThroughTheirSource) {
       if (++failures <= 5)
         ADD_FAILURE() << names[k] << " is refused:\n" << block << "\n---- its program:\n" << programs[k];
     }
-    if (failures == 0) EXPECT_EQ(console.find("Error "), std::string::npos) << console.substr(0, 3000);
+    if (failures == 0) {
+      EXPECT_EQ(console.find("Error "), std::string::npos) << console.substr(0, 3000);
+    }
   }
   EXPECT_EQ(failures, 0) << "of " << count << " programs";
 }
