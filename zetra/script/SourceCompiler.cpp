@@ -113,7 +113,15 @@ void SourceCompiler::HandOn() {
   block_.clear();
 }
 
+// What a refused block, or one whose compile reported an error, left behind (its unfinished
+// code, or code its braces put after its end) is no script's: handed on, it would go into the
+// script after it.
+void SourceCompiler::DropFailedRest() {
+  if (refused_ || (blockFailed_ && file_)) block_.clear();
+}
+
 void SourceCompiler::BeginBlock() {
+  DropFailedRest();
   HandOn();  // a block the listing did not close goes on as it was compiled
   inBlock_ = true;
   blockFailed_ = false;
@@ -252,6 +260,7 @@ void SourceCompiler::Run(ListingText& source) {
   }
   if (inBlock_) in_->Tap(nullptr);
   inBlock_ = false;
+  DropFailedRest();
   HandOn();
   in_ = nullptr;
 }
@@ -354,6 +363,9 @@ int SourceCompiler::HeaderLine(const std::string& word) {
     loops_.clear();
     endsValue_ = 0;
     crc_ = 0;
+    // Its body begins at its "#CRC32" line: a comment before it is no code, whatever the block
+    // before left open.
+    body_ = false;
     lastMethod_ = 0;
     pattern_.assign(1, '@');
     slots_.assign(1, std::string());

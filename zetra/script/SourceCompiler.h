@@ -144,6 +144,7 @@ class SourceCompiler {
   void Report(int kind, int code, const std::string& detail, bool withDetail = true);
   void Run(ListingText& source);
   void BeginBlock();
+  void DropFailedRest();
   void EndBlock();
   void HandOn();
   // A "//#Refused" line of the decompile (the comment's text after "//" in `text`).
