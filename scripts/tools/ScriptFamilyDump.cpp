@@ -1,4 +1,5 @@
 #include "scripts/tools/ScriptFamilyDump.h"
+#include "scripts/tools/ScriptArguments.h"
 #include "scripts/tools/ScriptZetraStore.h"
 
 #include <memory>
@@ -115,14 +116,6 @@ int DumpApplication(TTreeNode* node, const fs::path* outPath, std::ostream& out,
   return WritePacked(*outPath, *bytes, err) ? 0 : 1;
 }
 
-// What --out stores of a script: its code listing as decompiled, its
-// decompiled source unchanged, or a source the user gives.
-struct ScriptStoreRequest {
-  enum class From { Listing, DecompiledSource, GivenSource } from = From::Listing;
-  std::string source;             // From::GivenSource: the whole text
-  std::vector<fs::path> classes;  // folders of further modules (--classes)
-};
-
 // The regular files of `folder` as a module of `tree`, in name order; the
 // node of `wanted` among them when it is there.
 TTreeNode* AddModule(TTreeModel& tree, TTreeNode* root, const fs::path& folder, const fs::path* wanted) {
@@ -142,13 +135,13 @@ TTreeNode* AddModule(TTreeModel& tree, TTreeNode* root, const fs::path& folder, 
   return found;
 }
 
-int DumpScript(const fs::path& file, const fs::path* outPath, const ScriptStoreRequest& request, std::ostream& out,
-               std::ostream& err) {
+int DumpScript(const ScriptArguments& request, std::ostream& out, std::ostream& err) {
+  const fs::path& file = request.File;
   TTreeModel tree;
   TTreeNode* root = tree.AddChild(nullptr, "image");
   const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
   TTreeNode* scriptNode = AddModule(tree, root, folder, &file);
-  for (const fs::path& classes : request.classes) AddModule(tree, root, classes, nullptr);
+  for (const fs::path& classes : request.Classes) AddModule(tree, root, classes, nullptr);
   if (!scriptNode) {
     err << "Cannot read \"" << file.string() << "\".\n";
     return 1;
@@ -166,18 +159,24 @@ int DumpScript(const fs::path& file, const fs::path* outPath, const ScriptStoreR
   script->Decompiled = true;
   out << "script " << script->Source.size() << "\n";
   for (const std::string& line : script->Source) out << PrintableSource(line) << "\n";
-  if (!outPath) return 0;
+  if (!request.Out) return 0;
+  const fs::path* outPath = &*request.Out;
   // The one store path of every script: the text compiled, checked against
   // the script as it was opened, stored into its node.
   const OpenedScript opened = OpenScript(*script);
   ScriptEdit edit;
-  switch (request.from) {
-    case ScriptStoreRequest::From::Listing:
+  switch (request.Source) {
+    case ScriptArguments::From::Listing:
       edit.Text = script->PCode;
       edit.Listing = true;
       break;
-    case ScriptStoreRequest::From::DecompiledSource: edit.Text = script->Source; break;
-    case ScriptStoreRequest::From::GivenSource: edit.Text = SplitLines(request.source); break;
+    case ScriptArguments::From::DecompiledSource: edit.Text = script->Source; break;
+    case ScriptArguments::From::GivenSource: {
+      auto lines = ReadSourceArgument(request.SourceFile, err);
+      if (!lines) return 1;
+      edit.Text = std::move(*lines);
+      break;
+    }
   }
   const ScriptStoreResult stored = StoreScript(scriptNode, opened, edit);
   if (!stored.Ok()) {
@@ -209,44 +208,12 @@ int RunMhwObjProgram(const std::vector<std::string>& args, std::ostream& out, st
 
 int RunScriptFamily(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                     const fs::path& instructionFile) {
-  if (AsksForZetraStore(args)) return RunScriptZetraStore(args, out, err, instructionFile);
-  std::string family, file, outFile;
-  bool haveOut = false, scriptOnly = false, twoSources = false;
-  ScriptStoreRequest request;
-  auto from = [&](ScriptStoreRequest::From f) {
-    twoSources = twoSources || request.from != ScriptStoreRequest::From::Listing;
-    request.from = f;
-    scriptOnly = true;
-  };
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--out" && i + 1 < args.size()) {
-      outFile = args[++i];
-      haveOut = true;
-    } else if (args[i] == "--from-source") {
-      from(ScriptStoreRequest::From::DecompiledSource);
-    } else if (args[i] == "--source" && i + 1 < args.size()) {
-      from(ScriptStoreRequest::From::GivenSource);
-      request.source = args[++i];
-    } else if (args[i] == "--classes" && i + 1 < args.size()) {
-      request.classes.emplace_back(args[++i]);
-      scriptOnly = true;
-    } else if (family.empty()) {
-      family = args[i];
-    } else if (file.empty()) {
-      file = args[i];
-    } else {
-      family.clear();
-      break;
-    }
-  }
-  if (!IsScriptFamily(family) || file.empty() || (scriptOnly && family != "script") || twoSources) {
-    err << "usage: mhwobj class|app|script FILE [--out OUT]\n"
-           "       mhwobj script FILE [--classes DIR]... [--out OUT [--from-source | --source TEXT]]\n";
-    return 2;
-  }
-  const fs::path outPath(outFile);
-  const fs::path* outArg = haveOut ? &outPath : nullptr;
-  if (family == "script") {
+  const std::optional<ScriptArguments> parsed = ParseScriptArguments(args, err);
+  if (!parsed) return 2;
+  if (parsed->Zetra) return RunScriptZetraStore(*parsed, out, err, instructionFile);
+  const ScriptArguments& a = *parsed;
+  const fs::path* outArg = a.Out ? &*a.Out : nullptr;
+  if (a.Family == "script") {
     ResetInstructionTable();
     const InstructionLoadResult loaded = LoadInstructionTable(instructionFile);
     if (!loaded.ok) {
@@ -256,16 +223,16 @@ int RunScriptFamily(const std::vector<std::string>& args, std::ostream& out, std
     // The type names of the parameter declarations; without the file they
     // keep their defaults.
     LoadVariableTypes(instructionFile.parent_path() / "Var.ini");
-    return DumpScript(file, outArg, request, out, err);
+    return DumpScript(a, out, err);
   }
   std::string bytes, error;
-  if (!ReadWholeFile(file, bytes, &error)) {
-    err << file << ": " << error << "\n";
+  if (!ReadWholeFile(a.File, bytes, &error)) {
+    err << a.File.string() << ": " << error << "\n";
     return 1;
   }
   TTreeModel tree;
-  TTreeNode* node = AddFile(tree, tree.AddChild(nullptr, "module"), fs::path(file).filename().string(), bytes);
-  return family == "class" ? DumpClass(node, outArg, out, err) : DumpApplication(node, outArg, out, err);
+  TTreeNode* node = AddFile(tree, tree.AddChild(nullptr, "module"), a.File.filename().string(), bytes);
+  return a.Family == "class" ? DumpClass(node, outArg, out, err) : DumpApplication(node, outArg, out, err);
 }
 
 }  // namespace vespera

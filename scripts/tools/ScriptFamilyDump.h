@@ -5,8 +5,8 @@
 // program's entry here hands each family to its side.
 //
 //   mhwobj class|app|script FILE [--out OUT]
-//   mhwobj script FILE [--classes DIR]... [--out OUT [--from-source | --source TEXT]]
-//   mhwobj script FILE --out OUT --zetra ZETRA [--source TEXT]   (ScriptZetraStore.h)
+//   mhwobj script FILE [--classes DIR]... [--out OUT [--from-source | --source TEXTFILE]]
+//   mhwobj script FILE --out OUT --zetra ZETRA [--source TEXTFILE]   (ScriptZetraStore.h)
 //
 // FAMILY is class, app or script; FILE holds the object as stored in an
 // image (packed). The first line names the family and a count, then:
@@ -21,8 +21,8 @@
 // --out writes back: class and app the model as read; script through the
 // one store path of the editor (scripts/model/ScriptStore.h): its decompiled
 // code listing, or with --from-source its decompiled source unchanged, or
-// with --source TEXT the whole source TEXT (lines as the editor shows them,
-// ended by LF or CR LF) as an edit of that source. OUT gets the script as
+// with --source TEXTFILE the whole source held in TEXTFILE (lines as the editor shows
+// them, ended by LF or CR LF; ScriptArguments.h) as an edit of that source. OUT gets the script as
 // its node then holds it: FILE's own bytes when the text gives what is
 // stored. Nothing is written when that fails.
 //

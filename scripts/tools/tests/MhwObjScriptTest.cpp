@@ -152,12 +152,18 @@ TEST(MhwObjScripts, ASourceIsStoredAsAnEditOrRefusedWithItsReason) {
   };
   WritePacked(scripts / "main.cpi", code(7));
   const std::vector<std::string> classes = {"--classes", gen.string(), "--classes", basic.string()};
+  // --source names the file that holds the text.
+  const std::filesystem::path sourceFile = dir.path() / "edited.txt";
   auto run = [&](std::vector<std::string> options, std::string* printed = nullptr, std::string* errors = nullptr) {
     std::vector<std::string> args = {"script", (scripts / "main.cpi").string(), "--out",
                                      (dir.path() / "out.cpi").string()};
     args.insert(args.end(), classes.begin(), classes.end());
     args.insert(args.end(), options.begin(), options.end());
     return RunTool(args, printed, errors);
+  };
+  auto runSource = [&](const std::string& text, std::string* errors) {
+    EXPECT_TRUE(WriteFileReplacing(sourceFile, text));
+    return run({"--source", sourceFile.string()}, nullptr, errors);
   };
   std::string printed, errors;
   ASSERT_EQ(run({"--from-source"}, &printed, &errors), 0) << errors;
@@ -168,14 +174,18 @@ TEST(MhwObjScripts, ASourceIsStoredAsAnEditOrRefusedWithItsReason) {
   const std::size_t at = source.find("gen.TOTAL = 0x7;");
   ASSERT_NE(at, std::string::npos) << source;
   source.replace(at, 16, "gen.TOTAL = 0x8;");
-  ASSERT_EQ(run({"--source", source}, nullptr, &errors), 0) << errors;
+  ASSERT_EQ(runSource(source, &errors), 0) << errors;
   EXPECT_EQ(ReadUnpacked(dir.path() / "out.cpi"), code(8));
 
   std::filesystem::remove(dir.path() / "out.cpi");
   const std::string broken = std::string(source).replace(source.find("0x8;"), 4, "0x8");
-  EXPECT_EQ(run({"--source", broken}, nullptr, &errors), 4);
+  EXPECT_EQ(runSource(broken, &errors), 4);
   EXPECT_NE(errors.find("Error Message, Line "), std::string::npos) << errors;
   EXPECT_NE(errors.find("The script does not compile: "), std::string::npos) << errors;
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "out.cpi"));
+  std::filesystem::remove(sourceFile);
+  EXPECT_EQ(run({"--source", (dir.path() / "missing.txt").string()}, nullptr, &errors), 1);
+  EXPECT_NE(errors.find("missing.txt"), std::string::npos) << errors;
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "out.cpi"));
 
   // A source that does not compile back to its script (bytes after its
@@ -223,8 +233,20 @@ TEST(MhwObjScripts, UsageAndRefusals) {
   EXPECT_EQ(RunTool({"panel", (dir.path() / "missing.pan").string()}), 1);  // the object families' side
   EXPECT_EQ(RunTool({"class", "x", "--from-source"}), 2);
   EXPECT_EQ(RunTool({"class", "x", "--classes", "y"}), 2);
-  EXPECT_EQ(RunTool({"script", "x", "--from-source", "--source", "text"}), 2);
-  EXPECT_EQ(RunTool({"script", "x", "--source"}), 2);
+  // Both stores read one set of options: a source without OUT, two
+  // sources, a built-in option with Zetra are usage errors; a source file
+  // that cannot be read is refused before anything is stored.
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"script", "x", "--out", "o", "--from-source", "--source", "text"},
+           {"script", "x", "--source"},
+           {"script", "x", "--source", "text"},
+           {"script", "x", "--from-source"},
+           {"script", "x", "--out", "o", "--zetra", "z", "--from-source"},
+           {"script", "x", "--out", "o", "--zetra", "z", "--classes", "d"},
+           {"script", "x", "--zetra", "z"},
+           {"script", "x", "--out", "o", "--unknown"},
+           {"class", "x", "--zetra", "z", "--out", "o"}})
+    EXPECT_EQ(RunTool(args), 2) << args.back();
   EXPECT_EQ(RunTool({"class", (dir.path() / "missing.cla").string()}), 1);
   WritePacked(dir.path() / "bad.cla", {0, 9, 1});
   EXPECT_EQ(RunTool({"class", (dir.path() / "bad.cla").string(), "--out", (dir.path() / "o.cla").string()}), 1);
