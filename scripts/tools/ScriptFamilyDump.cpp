@@ -38,17 +38,17 @@ std::string Printable(std::string_view bytes) {
   return out;
 }
 
-// A source line as the editor shows it: tabs and backslashes as they are,
-// other control bytes \xHH.
+// A source line as the editor shows it, its bytes as they are, so that the
+// printed source can be edited and given back with --source; only a line
+// break inside a line (which no line the editor shows holds) is \xHH.
 std::string PrintableSource(std::string_view line) {
   std::string out;
-  for (std::size_t start = 0;;) {
-    const std::size_t stop = line.find_first_of("\t\\", start);
-    out += Printable(line.substr(start, stop == std::string_view::npos ? stop : stop - start));
-    if (stop == std::string_view::npos) return out;
-    out += line[stop];
-    start = stop + 1;
+  for (const char c : line) {
+    if (c == '\n') out += "\\x0A";
+    else if (c == '\r') out += "\\x0D";
+    else out += c;
   }
+  return out;
 }
 
 TTreeNode* AddFile(TTreeModel& tree, TTreeNode* parent, const std::string& name, const std::string& bytes) {

@@ -13,7 +13,8 @@
 //   class N         (N variables)   then  I TYPE NAME DIM1 DIM2 LENGTH ATTRIBUTE
 //   app N           (N classes)     then  init, end, palette, panel, class and
 //                                         comment lines ("comment LIST TEXT")
-//   script N        (N source lines) then the decompiled source lines
+//   script N        (N source lines) then the decompiled source lines,
+//                                   their bytes as they are
 // For script, FILE's folder stands for the module the script lives in: its
 // sibling panel and the class files are looked up among the files there,
 // then in the module of each --classes folder (named after the folder, so

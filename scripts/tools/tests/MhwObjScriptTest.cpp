@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -10,6 +14,10 @@
 #include "scripts/model/ApplicationFile.h"
 #include "scripts/model/Compiler.h"
 #include "scripts/model/PCodeAssembler.h"
+#include "scripts/model/ScriptCode.h"
+#include "scripts/model/ScriptStoreCheck.h"
+#include "scripts/model/testing/ProgramGenerator.h"
+#include "base/text/TextLines.h"
 #include "scripts/model/testing/ScriptGenerator.h"
 #include "scripts/model/testing/ScriptTree.h"
 #include "scripts/model/testing/JobImage.h"
@@ -333,6 +341,175 @@ TEST(MhwObjScripts, StoresThroughZetraAsTheEditorDoes) {
   EXPECT_NE(error.find("E0038"), std::string::npos) << error;
   EXPECT_NE(error.find("Refused: "), std::string::npos) << error;
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "r2.cpi"));
+}
+
+}  // namespace
+}  // namespace vespera
+
+namespace vespera {
+namespace {
+
+std::uint32_t FromEnvironment(const char* name, std::uint32_t fallback) {
+  const char* text = std::getenv(name);
+  return text && std::atol(text) > 0 ? static_cast<std::uint32_t>(std::atol(text)) : fallback;
+}
+
+// Where a hexadecimal number stands in a source line, outside strings and
+// comments: the column of its last digit.
+std::vector<std::size_t> NumberDigits(const std::string& line) {
+  std::vector<std::size_t> found;
+  bool quoted = false;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (quoted) {
+      if (line[i] == '\\') ++i;
+      else if (line[i] == '"') quoted = false;
+      continue;
+    }
+    if (line[i] == '"') quoted = true;
+    if (line.compare(i, 2, "//") == 0 || line.compare(i, 2, "/*") == 0) break;
+    const bool starts = line.compare(i, 2, "0x") == 0 &&
+                        (i == 0 || !(std::isalnum(static_cast<unsigned char>(line[i - 1])) || line[i - 1] == '_'));
+    if (!starts) continue;
+    std::size_t end = i + 2;
+    while (end < line.size() && std::isxdigit(static_cast<unsigned char>(line[end]))) ++end;
+    if (end > i + 2) found.push_back(end - 1);
+    i = end;
+  }
+  return found;
+}
+
+class StoredPrograms : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetInstructionTable();
+    ASSERT_TRUE(LoadInstructionTable(kTable).ok);
+    BuildProgramTree(t);
+    node = PackedFile(t.tree, t.scripts, "prog.cpi", {0});
+    // The modules as folders: the default class's beside the script.
+    for (const ProgramClass& c : ProgramClasses()) {
+      std::filesystem::create_directories(dir.path() / c.Module);
+      WritePacked(dir.path() / c.Module / c.File, ClassBytes(c.Name, c.Variables));
+      if (c.Module != ProgramClasses().front().Module)
+        classes.insert(classes.end(), {"--classes", (dir.path() / c.Module).string()});
+    }
+    file = dir.path() / ProgramClasses().front().Module / "prog.cpi";
+  }
+
+  int Store(const std::vector<std::string>& options, std::string* printed, std::string* errors) {
+    std::filesystem::remove(out);
+    std::vector<std::string> args = {"script", file.string(), "--out", out.string()};
+    args.insert(args.end(), classes.begin(), classes.end());
+    args.insert(args.end(), options.begin(), options.end());
+    return RunTool(args, printed, errors);
+  }
+
+  // Program `seed` of `statements` through mhwobj: stored from its source
+  // unchanged, then with one number edited. Empty when all went well.
+  std::string Check(std::uint32_t seed, int statements) {
+    const std::string what = "seed " + std::to_string(seed) + ", " + std::to_string(statements) + " statements: ";
+    const CompileOutcome compiled = CompileScript(node, "prog", GenerateProgram(seed, "prog", statements));
+    if (compiled.Assembled.Bytes.empty()) return what + "the program does not compile";
+    const std::vector<std::uint8_t>& bytes = compiled.Assembled.Bytes;
+    WritePacked(file, bytes);
+    std::string printed, errors;
+    if (Store({"--from-source"}, &printed, &errors) != 0) return what + "refused unchanged: " + errors;
+    if (ReadUnpacked(out) != bytes) return what + "stored unchanged, the bytes differ";
+
+    // One number of one statement changed, in a statement that compiles.
+    std::vector<std::string> source = SplitLines(printed);
+    source.erase(source.begin());
+    std::vector<std::pair<std::size_t, std::size_t>> numbers;  // line, column
+    for (std::size_t l = 0; l < source.size(); ++l)
+      if (!source[l].starts_with("#"))
+        for (std::size_t column : NumberDigits(source[l])) numbers.emplace_back(l, column);
+    std::shuffle(numbers.begin(), numbers.end(), std::mt19937(seed));
+    for (const auto& [line, column] : numbers) {
+      std::vector<std::string> edited = source;
+      char& digit = edited[line][column];
+      digit = digit == '0' ? '1' : digit == '1' ? '0' : static_cast<char>(digit ^ 1);
+      if (CompileScript(node, "prog", edited).Assembled.Bytes.empty()) continue;  // an index out of its array
+      std::string text;
+      for (const std::string& l : edited) text += l + "\n";
+      const std::filesystem::path sourceFile = dir.path() / "edited.txt";
+      if (!WriteFileReplacing(sourceFile, text)) return what + "cannot write the source";
+      const std::string where = "line " + std::to_string(line + 1) + " \"" + edited[line] + "\": ";
+      if (Store({"--source", sourceFile.string()}, nullptr, &errors) != 0) return what + where + "refused: " + errors;
+      const std::string fault = OnlyLineChanged(bytes, ReadUnpacked(out), source, static_cast<int>(line) + 1);
+      return fault.empty() ? fault : what + where + fault;
+    }
+    return {};  // no number to edit
+  }
+
+  // Empty when `after` differs from `before` in the instructions of the
+  // statements on `line` of `source` alone, and differs there.
+  std::string OnlyLineChanged(const std::vector<std::uint8_t>& before, const std::vector<std::uint8_t>& after,
+                              const std::vector<std::string>& source, int line) {
+    const SourceFidelity fidelity = CheckSourceFidelity(node, "prog", before, source);
+    if (!fidelity.Faithful) return "the source is not faithful: " + fidelity.Reason;
+    // The statements that begin on the line, and the one that ends there
+    // (a do loop's "} while (...);").
+    std::vector<int> own;
+    const std::string& text = source[static_cast<std::size_t>(line) - 1];
+    const std::string trimmed = text.substr(std::min(text.find_first_not_of(" \t"), text.size()));
+    const CompiledStatement* ending = nullptr;
+    for (const CompiledStatement& s : fidelity.Statements) {
+      if (s.Line == line) own.insert(own.end(), s.Instructions.begin(), s.Instructions.end());
+      if (s.Line < line && s.Text.find(trimmed) != std::string::npos) ending = &s;
+    }
+    if (ending) own.insert(own.end(), ending->Instructions.begin(), ending->Instructions.end());
+    const auto a = ReadScriptCode(before, nullptr), b = ReadScriptCode(after, nullptr);
+    if (!a || !b || a->Instructions.size() != b->Instructions.size() || !SameHeader(a->Header, b->Header))
+      return "the stored script has other instructions or classes";
+    bool changed = false;
+    for (std::size_t i = 0; i < a->Instructions.size(); ++i) {
+      if (SameInstruction(a->Instructions[i], b->Instructions[i])) continue;
+      if (std::find(own.begin(), own.end(), static_cast<int>(i) + 1) == own.end())
+        return "instruction " + std::to_string(i + 1) + " of another statement changed: " +
+               InstructionText(a->Instructions[i]) + " / " + InstructionText(b->Instructions[i]);
+      changed = true;
+    }
+    return changed ? std::string() : "the edit was not stored";
+  }
+
+  TestDir dir{"mhwobj_programs"};
+  ProgramTree t;
+  TTreeNode* node = nullptr;
+  std::filesystem::path file, out = dir.path() / "out.cpi";
+  std::vector<std::string> classes;
+};
+
+// Programs the built-in compiler wrote, through mhwobj as a user stores
+// them: none is refused unchanged or with one number of a statement
+// edited, and an edit changes the code of its statement alone. 30 programs
+// of 6, 14 and 24 statements by default; VESPERA_PROPERTY_PROGRAMS=N tries
+// N from seed VESPERA_PROPERTY_SEED.
+TEST_F(StoredPrograms, AnEditChangesTheCodeOfItsStatementAlone) {
+  const std::uint32_t count = FromEnvironment("VESPERA_PROPERTY_PROGRAMS", 30);
+  const std::uint32_t start = FromEnvironment("VESPERA_PROPERTY_SEED", 1);
+  std::uint32_t failures = 0;
+  for (std::uint32_t seed = start; seed < start + count; ++seed) {
+    const std::string fault = Check(seed, std::array{6, 14, 24}[seed % 3]);
+    if (!fault.empty() && ++failures <= 3) ADD_FAILURE() << fault;
+  }
+  EXPECT_EQ(failures, 0u) << "of " << count << " programs";
+}
+
+// The printed source is the text the editor shows, byte for byte: given
+// back unchanged with --source, a comment and a string holding Latin-1
+// letters store the script as it was.
+TEST_F(StoredPrograms, ThePrintedSourceGivenBackStoresTheScriptAsItWas) {
+  const CompileOutcome compiled =
+      CompileScript(node, "prog",
+                    {"#Script prog()", "{", "#Default Class prog", "#Private Class prog", "",
+                     "\t// n\xE9 \xFC", "\tprog.COUNT = 0x2;", "\tWrite_Trace(0x1, \"\xE9t\xE9\");", "}"});
+  ASSERT_FALSE(compiled.Assembled.Bytes.empty()) << compiled.Messages.front();
+  WritePacked(file, compiled.Assembled.Bytes);
+  std::string printed, errors;
+  ASSERT_EQ(Store({"--from-source"}, &printed, &errors), 0) << errors;
+  EXPECT_NE(printed.find("// n\xE9 \xFC\n"), std::string::npos) << printed;
+  ASSERT_TRUE(WriteFileReplacing(dir.path() / "given.txt", printed.substr(printed.find('\n') + 1)));
+  ASSERT_EQ(Store({"--source", (dir.path() / "given.txt").string()}, nullptr, &errors), 0) << errors;
+  EXPECT_EQ(ReadUnpacked(out), compiled.Assembled.Bytes);
 }
 
 }  // namespace
