@@ -482,13 +482,16 @@ class StoredPrograms : public ::testing::Test {
 // them: none is refused unchanged or with one number of a statement
 // edited, and an edit changes the code of its statement alone. 30 programs
 // of 6, 14 and 24 statements by default; VESPERA_PROPERTY_PROGRAMS=N tries
-// N from seed VESPERA_PROPERTY_SEED.
+// N from seed VESPERA_PROPERTY_SEED, VESPERA_PROPERTY_STATEMENTS=S of S
+// statements each.
 TEST_F(StoredPrograms, AnEditChangesTheCodeOfItsStatementAlone) {
   const std::uint32_t count = FromEnvironment("VESPERA_PROPERTY_PROGRAMS", 30);
   const std::uint32_t start = FromEnvironment("VESPERA_PROPERTY_SEED", 1);
+  const std::uint32_t statements = FromEnvironment("VESPERA_PROPERTY_STATEMENTS", 0);
   std::uint32_t failures = 0;
   for (std::uint32_t seed = start; seed < start + count; ++seed) {
-    const std::string fault = Check(seed, std::array{6, 14, 24}[seed % 3]);
+    const int size = statements ? static_cast<int>(statements) : std::array{6, 14, 24}[seed % 3];
+    const std::string fault = Check(seed, size);
     if (!fault.empty() && ++failures <= 3) ADD_FAILURE() << fault;
   }
   EXPECT_EQ(failures, 0u) << "of " << count << " programs";
