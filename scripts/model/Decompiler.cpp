@@ -340,7 +340,11 @@ class Decoder {
 
   void AppendIndent() { source_.append(static_cast<std::size_t>(std::max(indent_, 0)), '\t'); }
 
-  static bool Marked(std::string_view text) { return text.find_first_of("\x01\x02") != std::string_view::npos; }
+  // (A loop: find_first_of looks each byte up in the set with memchr, and
+  // this runs on every statement's text at every instruction.)
+  static bool Marked(std::string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char c) { return c == kRepeated || c == kAddress; });
+  }
   void RefuseMarked(const Step& st, std::string_view text) {
     Refuse(st, text.find(kRepeated) != std::string_view::npos ? "a value repeated by DUP has no source form here"
                                                               : "an address pushed by PUADR has no source form here");
