@@ -222,6 +222,41 @@ TEST_F(ScriptRetarget, AScriptThatCannotBeCompiledAgainIsNamedAndNothingIsStored
   }
 }
 
+// A class or a script that cannot be written when the user has said Yes
+// (here: taken from under the store while the question is shown) puts back
+// everything written before it, and is named.
+TEST_F(ScriptRetarget, WhatCannotBeWrittenPutsBackWhatWasWrittenBeforeIt) {
+  struct Case {
+    const char* what;
+    std::function<void(TMHWClass& other)> meanwhile;
+    const char* named;
+  };
+  const std::vector<Case> cases = {
+      {"the second class no longer serialises",
+       [](TMHWClass& other) { other.ClassName = "a_name_too_long_for_a_class"; }, "own\\counter.cla"},
+      {"the second script lost its file", [&](TMHWClass&) { remote->SetData(nullptr); }, "far\\sub\\remote.cpz"},
+  };
+  for (const Case& c : cases) {
+    Build();
+    const auto classBefore = Unpacked(classNode), mainBefore = Unpacked(main), ownBefore = Unpacked(ownClass);
+    auto cls = Edited([](TMHWClass& k) { k.MoveVariable(2, 0); });
+    auto other = Edited([](TMHWClass& k) { k.Variables[0].Name = "W"; }, ownClass);
+    prompter.answers = {Answer::Yes};
+    prompter.whileShowing = [&] { c.meanwhile(*other); };
+    std::string error;
+
+    EXPECT_EQ(StoreClassesKeepingScripts(*treeHolder, {cls.get(), other.get()}, {}, &error),
+              ClassStoreOutcome::NotWritten)
+        << c.what;
+
+    prompter.whileShowing = nullptr;
+    EXPECT_NE(error.find(c.named), std::string::npos) << c.what << ": " << error;
+    EXPECT_EQ(Unpacked(classNode), classBefore) << c.what;
+    EXPECT_EQ(Unpacked(main), mainBefore) << c.what;
+    EXPECT_EQ(Unpacked(ownClass), ownBefore) << c.what;
+  }
+}
+
 // A script whose decompiled source compiles to other code, or cannot say
 // all of it, cannot be carried: compiled again it would do something else.
 TEST_F(ScriptRetarget, AScriptWhoseSourceDoesNotCompileBackCannotBeCarried) {
