@@ -13,6 +13,7 @@
 #include "base/text/AsciiCase.h"
 #include "scripts/model/ClassFile.h"
 #include "scripts/model/InstructionIndex.h"
+#include "scripts/model/ScriptCode.h"
 #include "scripts/model/ScriptConstants.h"
 #include "scripts/model/ScriptObject.h"
 
@@ -84,7 +85,7 @@ class Pass1 {
     Block(0);
     OpenStatement(0);  // the end
     marks_.back().end = marks_.back().start = std::min(tokenStart_, text_.size());
-    Line(0, "0");
+    Line(op::ENDS, "0");
     EmitLn("}");
     CloseStatement();
   }
@@ -392,11 +393,11 @@ class Pass1 {
       const std::string* word = index_.MnemWord(entry);
       return word && v == *word;
     };
-    if (mnemIs(1)) return 1;
-    if (mnemIs(3)) return 3;
-    if (v == index_.Name16()) return 16;
-    if (mnemIs(17)) return 17;
-    if (mnemIs(2)) return 2;
+    if (mnemIs(op::HLT)) return op::HLT;
+    if (mnemIs(op::NOP)) return op::NOP;
+    if (v == index_.Name16()) return op::JSR;
+    if (mnemIs(op::RET)) return op::RET;
+    if (mnemIs(op::BRK)) return op::BRK;
     if (v == "WHILE"sv) return -2;
     if (v == "IF"sv) return -3;
     if (v == "FOR"sv) return -4;
@@ -503,8 +504,8 @@ class Pass1 {
     }
     EmitLn("");
     for (const std::string& p : parameters_)
-      if (p[0] == '*') Line(54, p.substr(1));
-      else Line(12, p);
+      if (p[0] == '*') Line(op::MODADV, p.substr(1));
+      else Line(op::POPV, p);
   }
 
   void Declare(const std::string& cls, bool isPrivate) {
@@ -548,7 +549,7 @@ class Pass1 {
 
   void Statement(int depth) {
     const int kw = Classify();
-    if (kw == 1 || kw == 3) {
+    if (kw == op::HLT || kw == op::NOP) {
       Next();
       MatchString("(");
       if (token_ != kInteger) {
@@ -559,10 +560,10 @@ class Pass1 {
       }
       MatchString(")");
       MatchString(";");
-    } else if (kw == 2 || kw == 17) {
+    } else if (kw == op::BRK || kw == op::RET) {
       Next();
       MatchString(";");
-      Line(kw, kw == 2 ? "0" : "");  // BRK carries a word
+      Line(kw, kw == op::BRK ? "0" : "");  // BRK carries a word
     } else if (kw >= 0 && IsCall(kw)) {
       CallStatement(kw);
     } else if (kw == -8) {
@@ -597,7 +598,7 @@ class Pass1 {
     Next();
     Condition();
     const std::string l1 = NewLabel();
-    Line(19, l1);
+    Line(op::TBEQ, l1);
     IfBlocks(depth, l1);
   }
 
@@ -638,8 +639,8 @@ class Pass1 {
       Restore(s);
     }
     static constexpr std::string_view kComparisons[] = {"==", "!=", ">", ">=", "<", "<="};
-    static constexpr int kTests[] = {19, 20, 21, 22, 23, 24};
-    static constexpr int kCompares[] = {25, 26, 27, 28, 0, 30};
+    static constexpr int kTests[] = {op::TBEQ, op::TBNE, op::TBGT, op::TBGE, op::TBLT, op::TBLE};
+    static constexpr int kCompares[] = {op::CBEQ, op::CBNE, op::CBGT, op::CBGE, 0, op::CBLE};
     int opcode = 0;
     for (std::size_t i = 0; i < std::size(kComparisons); ++i)
       if (comparison == kComparisons[i]) opcode = test ? kTests[i] : kCompares[i];
@@ -659,11 +660,11 @@ class Pass1 {
     Braced(depth);
     if (value_ == "ELSE"sv) {
       const std::string l2 = NewLabel(), l3 = NewLabel(), l4 = NewLabel();
-      Line(18, l2);
+      Line(op::BRA, l2);
       Label(l1);
-      Line(18, l3);
+      Line(op::BRA, l3);
       Label(l2);
-      Line(18, l4);
+      Line(op::BRA, l4);
       Label(l3);
       Next();
       Braced(depth);
@@ -677,21 +678,21 @@ class Pass1 {
     Next();
     const std::string l1 = NewLabel(), l2 = NewLabel();
     const std::string cond = Captured([&] { Condition(); });
-    Line(4, "0x0");
-    Line(31, l1);
-    Line(18, l2);
+    Line(op::PUSHT, "0x0");
+    Line(op::PLOOP, l1);
+    Line(op::BRA, l2);
     Label(l1);
     Braced(depth);
     Label(l2);
     Emit(cond);
-    Line(34);
+    Line(op::TLNE);
   }
 
   void Do(int depth) {
     Next();
     const std::string l1 = NewLabel();
-    Line(4, "0x0");
-    Line(31, l1);
+    Line(op::PUSHT, "0x0");
+    Line(op::PLOOP, l1);
     Label(l1);
     Braced(depth);
     MatchString("WHILE");
@@ -701,7 +702,7 @@ class Pass1 {
     Expression(0);
     MatchString(")");
     MatchString(";");
-    Line(33);
+    Line(op::TLEQ);
   }
 
   void For(int depth) {
@@ -748,26 +749,26 @@ class Pass1 {
     MatchString(")");
     // The test that repeats the loop, by the comparison and the step's
     // direction: TLGE, TLGT, TLLE or TLLT.
-    int test = 36;
-    if (below == !stepDown_) test = orEqual ? 36 : 35;
-    else test = orEqual ? 38 : 37;
+    int test = op::TLGE;
+    if (below == !stepDown_) test = orEqual ? op::TLGE : op::TLGT;
+    else test = orEqual ? op::TLLE : op::TLLT;
     Emit(limit);
-    Line(56);
+    Line(op::DUP);
     Emit(init);
-    Line(56);
-    Line(12, var);
-    Line(29, l1);
-    Line(31, l2);
+    Line(op::DUP);
+    Line(op::POPV, var);
+    Line(op::CBLT, l1);
+    Line(op::PLOOP, l2);
     Label(l2);
     Braced(depth);
-    Line(9, var);
+    Line(op::PUADR, var);
     Emit(step);
-    Line(32);
+    Line(op::NEXT);
     Line(test);
     const std::string l3 = NewLabel();
-    Line(18, l3);
+    Line(op::BRA, l3);
     Label(l1);
-    Line(15);
+    Line(op::POP);
     Label(l3);
   }
 
@@ -780,8 +781,8 @@ class Pass1 {
     if (look_ == op[0]) {  // V++ or V--
       GetChar();
       Next();
-      if (op == "+"sv) Line(4, "0x1");
-      else Line(5, "-1");
+      if (op == "+"sv) Line(op::PUSHT, "0x1");
+      else Line(op::PUINT, "-1");
       stepDown_ = op == "-"sv;
       return;
     }
@@ -800,7 +801,7 @@ class Pass1 {
         Next();
       } else if (value_ == "$"sv) {
         const auto v = ConstantAfterDollar();
-        if (v) Line(5, std::to_string(-static_cast<std::int64_t>(*v)));
+        if (v) Line(op::PUINT, std::to_string(-static_cast<std::int64_t>(*v)));
       } else {
         Error("Unknown Expression");
       }
@@ -823,9 +824,9 @@ class Pass1 {
     Expression(0);
     MatchString(")");
     const std::string l1 = NewLabel();
-    Line(56);
-    Line(22, l1);
-    Line(108);
+    Line(op::DUP);
+    Line(op::TBGE, l1);
+    Line(op::NEG);
     Label(l1);
     if (argument) valueOnStack_ = true;
   }
@@ -866,12 +867,12 @@ class Pass1 {
     if (mode_ == TCompileMode::WithoutComments) DropStatement();
     if (mode_ == TCompileMode::WithoutComments || (!text.empty() && text[0] == '#')) return;
     const std::string l1 = NewLabel();
-    Line(18, l1);
-    Line(3, "0x1");
+    Line(op::BRA, l1);
+    Line(op::NOP, "0x1");
     // The text of a comment is its bytes, a line feed written "\n", as the
     // decompiler writes them.
-    Line(8, ListingStringText(CommentBytes(text)));
-    Line(15);
+    Line(op::PUSTR, ListingStringText(CommentBytes(text)));
+    Line(op::POP);
     EmitLn(l1 + ":\t");
   }
 
@@ -897,18 +898,18 @@ class Pass1 {
     if (Deep(depth)) return;
     Conjunction(depth);
     while (value_ == "^"sv || value_ == "|"sv) {
-      int op = 129;
+      int code = op::BXOR;
       if (value_ == "|"sv) {
-        op = 128;
+        code = op::BOR;
         if (look_ == '|') {
           GetChar();
-          op = 133;
+          code = op::OR;
         }
       }
       Next();
       AfterOperator();
       Conjunction(depth);
-      Line(op);
+      Line(code);
       AfterOperator();
     }
   }
@@ -916,15 +917,15 @@ class Pass1 {
   void Conjunction(int depth) {
     Negation(depth);
     while (value_ == "&"sv) {
-      int op = 127;
+      int code = op::BAND;
       if (look_ == '&') {
         GetChar();
-        op = 132;
+        code = op::AND;
       }
       Next();
       AfterOperator();
       Negation(depth);
-      Line(op);
+      Line(code);
       AfterOperator();
     }
   }
@@ -940,21 +941,21 @@ class Pass1 {
 
   void Relation(int depth) {
     Sum(depth);
-    int op = 0;
+    int code = 0;
     if (value_ == "="sv) {
-      if (look_ == '=') { GetChar(); op = 135; } else { Expected("=="); }
+      if (look_ == '=') { GetChar(); code = op::LOGEQ; } else { Expected("=="); }
     } else if (value_ == "!"sv) {
-      if (look_ == '=') { GetChar(); op = 136; } else { Expected("!="); }
+      if (look_ == '=') { GetChar(); code = op::LOGNE; } else { Expected("!="); }
     } else if (value_ == "<"sv) {
-      if (look_ == '=') { GetChar(); op = 140; } else if (look_ == '<') { GetChar(); op = 130; } else { op = 139; }
+      if (look_ == '=') { GetChar(); code = op::LOGLE; } else if (look_ == '<') { GetChar(); code = op::BSL; } else { code = op::LOGLT; }
     } else if (value_ == ">"sv) {
-      if (look_ == '=') { GetChar(); op = 138; } else if (look_ == '>') { GetChar(); op = 131; } else { op = 137; }
+      if (look_ == '=') { GetChar(); code = op::LOGGE; } else if (look_ == '>') { GetChar(); code = op::BSR; } else { code = op::LOGGT; }
     }
-    if (op == 0) return;
+    if (code == 0) return;
     Next();
     AfterOperator();
     Sum(depth);
-    Line(op);
+    Line(code);
     AfterOperator();
   }
 
@@ -973,12 +974,12 @@ class Pass1 {
   void Term(int depth) {
     Factor(depth);
     if (negPending_) {
-      Line(108);
+      Line(op::NEG);
       negPending_ = false;
       valueOnStack_ = true;
     }
     if (notPending_) {
-      Line(134);
+      Line(op::LOGNO);
       notPending_ = false;
       valueContext_ = false;
     }
@@ -1003,7 +1004,7 @@ class Pass1 {
     } else if (value_ == "!"sv) {
       Next();
       Expression(depth + 1);
-      Line(134);
+      Line(op::LOGNO);
     } else if (token_ == kIdentifier && IsCallInExpression(Classify())) {
       valueContext_ = true;
       Call(Classify(), false, depth + 1);
@@ -1020,7 +1021,7 @@ class Pass1 {
         Constant(true);
       } else {
         Factor(depth + 1);
-        Line(108);
+        Line(op::NEG);
         valueOnStack_ = true;
       }
     } else {
@@ -1045,7 +1046,7 @@ class Pass1 {
     } else {
       const std::int64_t v = IntegerValue(value_).value_or(0);
       const std::string text = (negative ? "-" : "") + std::to_string(v);
-      if (Direct()) Line(46, text);
+      if (Direct()) Line(op::PAINT, text);
       else Line(shortConstants_ && !negative && v <= 0x7FFF ? 4 : 5, text);
     }
     Next();
@@ -1101,7 +1102,7 @@ class Pass1 {
       const auto v = ConstantAfterDollar();  // leaves the token after the name
       if (value_ != ")"sv && value_ != ","sv && value_ != ";"sv) valueContext_ = true;
       if (v) {
-        if (Direct()) Line(46, std::to_string(*v));
+        if (Direct()) Line(op::PAINT, std::to_string(*v));
         else Line(shortConstants_ && *v >= 0 && *v <= 0x7FFF ? 4 : 5, std::to_string(*v));
       }
       return;
@@ -1142,7 +1143,7 @@ class Pass1 {
     if (!var) return;
     if (address) Line(Direct() ? 51 : 53, name);
     else if (Direct()) Line(Numeric(*var) && Array(*var) ? 52 : 50, name);
-    else Line(11, name);
+    else Line(op::PUSHV, name);
   }
 
   // The bracketed indexes after a variable, compiled into their own text.
@@ -1171,25 +1172,25 @@ class Pass1 {
     const bool localCall = callContext_ < 300 && callContext_ != 106 && callContext_ != 107;
     if (ScalarMemory(*var) && valueContext_) {
       if (count > 1) Error("Impossible to assign double vector to a no double vector MEMORY variable");
-      Line(11, name);
+      Line(op::PUSHV, name);
       Emit(index);
-      Line(154);
+      Line(op::PEEK);
       if (!assignTarget_) valueOnStack_ = true;
       return;
     }
     Emit(index);
     Line(count > 1 ? 40 : 39, name);
-    if ((Numeric(*var) && (assignTarget_ || localCall)) || (Memory(*var) && localCall)) Line(57);
+    if ((Numeric(*var) && (assignTarget_ || localCall)) || (Memory(*var) && localCall)) Line(op::TOVAL);
     if (address || localCall) {
       valueOnStack_ = true;
     } else if (systemCall) {
       if (Numeric(*var) && (!Array(*var) || valueContext_)) {
-        Line(57);
+        Line(op::TOVAL);
         valueOnStack_ = false;
       } else if (valueContext_) {
         valueOnStack_ = true;
       } else {
-        Line(44, "0");
+        Line(op::PAIND, "0");
         valueOnStack_ = false;
       }
     }
@@ -1275,7 +1276,7 @@ class Pass1 {
           valueContext_ = false;
           valueOnStack_ = false;
           std::string code = Captured([&] { Expression(depth + 1); });
-          if (valueOnStack_ && (kw >= 300 || (n == 0 && kw == 106))) AppendInstruction(code, 43, "0");
+          if (valueOnStack_ && (kw >= 300 || (n == 0 && kw == op::EVSET))) AppendInstruction(code, op::PAMOV, "0");
           arguments.push_back(code);
           valueContext_ = context;
           valueOnStack_ = onStack;
@@ -1286,7 +1287,7 @@ class Pass1 {
       if (value_ != ")"sv) Expected(")");
       else Next();
     }
-    if (kw == 16)
+    if (kw == op::JSR)
       for (auto a = arguments.rbegin(); a != arguments.rend(); ++a) Emit(*a);
     else
       for (const std::string& a : arguments) Emit(a);
@@ -1338,11 +1339,11 @@ class Pass1 {
     assignTarget_ = false;
     if (count > 0 && var && ScalarMemory(*var)) {
       if (count > 1) Error("Impossible to assign double vector to a no double vector MEMORY variable");
-      Line(11, name);
+      Line(op::PUSHV, name);
       Emit(index);
       Expression(0);
       MatchString(";");
-      Line(157);
+      Line(op::POKE);
       return;
     }
     Expression(0);
@@ -1351,9 +1352,9 @@ class Pass1 {
     if (count > 0) {
       Emit(index);
       Line(count > 1 ? 40 : 39, name);
-      Line(13);
+      Line(op::POPADR);
     } else {
-      Line(12, name);
+      Line(op::POPV, name);
     }
   }
 
@@ -1380,10 +1381,10 @@ class Pass1 {
       Next();
       MatchString(";");
       if (!var || element) return;
-      Line(11, name);
-      Line(5, "1");
+      Line(op::PUSHV, name);
+      Line(op::PUINT, "1");
       Line(op);
-      Line(12, name);
+      Line(op::POPV, name);
       return;
     }
     Next();
@@ -1407,10 +1408,10 @@ class Pass1 {
     });
     MatchString(";");
     if (!var || element) return;
-    Line(11, name);
+    Line(op::PUSHV, name);
     Emit(rhs);
     Line(op);
-    Line(12, name);
+    Line(op::POPV, name);
   }
 
   const TTreeNode* node_;
