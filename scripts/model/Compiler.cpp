@@ -797,7 +797,7 @@ class Pass1 {
     if (negate) {
       stepDown_ = true;
       if (token_ == kInteger || token_ == kReal) {
-        Line(token_ == kReal ? 7 : 5, "-" + Dotted(value_));
+        Line(token_ == kReal ? op::PUDBL : op::PUINT, "-" + Dotted(value_));
         Next();
       } else if (value_ == "$"sv) {
         const auto v = ConstantAfterDollar();
