@@ -711,6 +711,20 @@ class Decoder {
     return true;
   }
 
+  // Whether the marker numbered `marker` (NOP or HLT 1 after a jump) opens
+  // a comment: the jump goes past it, the text after it (at `at`) and the
+  // POP that drops the text. A method's start or end after the jump of an
+  // else or a loop is a statement of its own.
+  bool CommentAfter(std::size_t at, std::int64_t marker) const {
+    if (lastBraTarget_ != marker + 3 || OpcodeAt(at) != PUSTR) return false;
+    const Step text(PUSTR, at, marker + 1);
+    const std::size_t lengthAt = at + text.wordLength;
+    if (lengthAt + 2 > data_.size()) return false;
+    std::size_t end = lengthAt + std::max<std::size_t>(text.operandLength, 2) + ReadU(lengthAt, 2) + 1;
+    if ((end - codeStart_) % 2 != 0) ++end;
+    return OpcodeAt(end) == POP;
+  }
+
   // Calls and the other instructions of type "function": a number operand
   // (a method's number, a return value) when the entry has one.
   bool ReadCallOperand(Step& st) {
@@ -720,7 +734,8 @@ class Decoder {
       if (!Need(st.operandLength)) return false;
       const std::uint32_t v =
           st.operandLength == 0 ? 0 : ReadU(offset_, static_cast<int>(std::min<std::size_t>(st.operandLength, 4)));
-      if ((st.opcode == NOP || st.opcode == HLT) && v == 1 && lastOpcode_ == BRA) {
+      if ((st.opcode == NOP || st.opcode == HLT) && v == 1 && lastOpcode_ == BRA &&
+          CommentAfter(offset_ + st.operandLength, st.number)) {
         noSourceLine_ = true;
         st.pop = 0;
         st.shift = 0;
@@ -885,9 +900,11 @@ class Decoder {
       std::string step = forParts_.Pop();
       const std::string bound = forParts_.Pop(), start = forParts_.Pop();
       // A step that starts with a minus is read as a negative number alone
-      // (and counts down); any other value that does gets brackets.
+      // (and counts down); any other value that does gets brackets. A
+      // constant's name after the minus is a NEG the compiler wrote, which
+      // the header would read as that number negated in one push.
       const bool negativeNumber = step.size() > 1 && step[0] == '-' &&
-                                  ((step[1] >= '0' && step[1] <= '9') || step[1] == '.' || step[1] == '$');
+                                  ((step[1] >= '0' && step[1] <= '9') || step[1] == '.');
       if (!step.empty() && step[0] == '-' && !negativeNumber) step = "(" + step + ")";
       const bool down = negativeNumber;
       const char* comparison = " <= ";
