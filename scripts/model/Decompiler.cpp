@@ -1182,6 +1182,11 @@ class Decoder {
       // address in a system call's argument.
       if (kind == VarKind::Other) {
         lead = Lead::Pushed;
+        // Where it would stand alone in a system call's argument (after a
+        // minus, which hands an element over), its address reads as it is.
+        et::Value v = et::Operand(text, lead, contexts & indexContexts);
+        v.Alt = std::make_shared<et::Value>(et::Operand("&" + text, Lead::Any, (et::kCall | et::kEvent) & indexContexts));
+        return v;
       } else if (kind != VarKind::Unknown) {
         // (A one-cell MEMORY variable's element inside a larger expression
         // is read by PEEK: alone only.)

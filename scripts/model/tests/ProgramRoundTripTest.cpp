@@ -104,7 +104,8 @@ TEST_F(ProgramRoundTrip, DecompiledProgramsCompileToTheirCode) {
 // Forms the generated programs met that the decompiler once wrote as other
 // code: a method's end right after the jump of an else or a loop (taken for
 // a comment's mark), and a for step that negates a named constant (read as
-// that number negated in one push).
+// that number negated in one push), and an element of a text array read as
+// it is under a minus in a call's argument (written without its "&").
 TEST_F(ProgramRoundTrip, TheseProgramsCompileToTheirCode) {
   const std::vector<std::vector<std::string>> bodies = {
       {"\tMethod(0x1);", "\tif (other.VALUE == 0) {", "\t\tprog.RATE = 1;", "\t} else {", "\t}", "\tEndMethod(0x1);"},
@@ -112,6 +113,7 @@ TEST_F(ProgramRoundTrip, TheseProgramsCompileToTheirCode) {
       {"\tif (other.VALUE) {", "\t} else {", "\t\tEndMethod(0x1);", "\t\tprog.NAME = \"x\";", "\t}", "\t// after"},
       {"\tfor (prog.COUNT = 1; prog.COUNT <= prog.TAB; prog.COUNT += (-(0xffffffff))) { }"},
       {"\tfor (prog.COUNT = 9; prog.COUNT >= prog.TAB; prog.COUNT += -$E_FAILED) { }"},
+      {"\tWrite_Trace(-&prog.NAMES[2], 0x1);", "\tWrite_Trace(-prog.NAMES[2], 0x1);"},
   };
   for (const auto& body : bodies) {
     std::vector<std::string> program = {"#Script prog()", "{", "#Default Class prog", "#Private Class prog",
