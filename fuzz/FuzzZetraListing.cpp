@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(!HasBlankOrControl(word), "a word with a blank or control character");
     if (word[0] == '#') {
       reader.ReadRestOfLine(rest);
-      if (TakeBlockHeader(word, rest, block)) {
+      if (TakeBlockHeader(word, rest, block) == HeaderLine::Taken) {
         IsPlainComponent(block.Module);
         IsPlainComponent(block.File);
       }

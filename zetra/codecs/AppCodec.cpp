@@ -68,20 +68,32 @@ std::optional<std::vector<std::uint8_t>> BuildAppBlock(const ListingBlock& block
     std::string word, value;
     if (!scanner.Word(word) || word.rfind(";", 0) == 0 || word == "//") continue;
     const std::string key = word.substr(0, 4);
+    // Every line is one of the block's forms, whole: a typing mistake in a key or a value is
+    // refused, never left out of the application.
+    auto name = [&](std::string& into) {
+      if (scanner.Word(value) && scanner.OnlyCommentLeft()) {
+        into = value;
+        return true;
+      }
+      reporter.RefuseLine(line.Number, line.Text, "(" + word + " takes one name)");
+      return false;
+    };
     if (key == "Clas") {
-      scanner.Word(value);
-      app.Classes.push_back(value);
+      if (name(value)) app.Classes.push_back(value);
     } else if (key == "Come") {
-      long list = -1;
-      if (!scanner.Word(value) || !ParseNumber(value, 16, list) || list < 0 ||
-          list >= static_cast<long>(kCommentLists) || !scanner.Text(value)) {
-        reporter.Report(line.Number, 0, 15, line.Text);
+      constexpr NumberField kList{NumberForm::Hex, 0, kCommentLists - 1};
+      scanner.Word(value);
+      const std::optional<std::int64_t> list = CheckedNumber(reporter, line.Number, word, value, kList);
+      if (!list) continue;
+      if (!scanner.Text(value) || !scanner.OnlyCommentLeft()) {
+        reporter.RefuseLine(line.Number, line.Text, "(a comment stands between < and >)");
         continue;
       }
-      app.Comments[static_cast<std::size_t>(list)].push_back(value);
+      app.Comments[static_cast<std::size_t>(*list)].push_back(value);
     } else if (key == "PanI" || key == "LutF" || key == "CpiE" || key == "CpiI") {
-      scanner.Word(value);
-      (key == "PanI" ? app.PanInit : key == "LutF" ? app.LutFile : key == "CpiE" ? app.CpiEnd : app.CpiInit) = value;
+      name(key == "PanI" ? app.PanInit : key == "LutF" ? app.LutFile : key == "CpiE" ? app.CpiEnd : app.CpiInit);
+    } else {
+      reporter.RefuseLine(line.Number, line.Text, "(no key of an application)");
     }
   }
   ObjectBuilder out;

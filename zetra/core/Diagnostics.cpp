@@ -16,7 +16,8 @@ const char* const ErrorTexts[] = {
     "Unknown expression", "file not found", "label error", "script name", "Unknown type",
     "duplicate name", "number of apps", "class not in Script", "window size error", "ico name order",
     "methode cpi order", "class name diferent", "script name lenght", "", "",
-    "no source form"};  // 37: a script whose source would not give its bytes back
+    "no source form",   // 37: a script whose source would not give its bytes back
+    "bad number"};      // 38: a number its field cannot hold
 
 const char* const WarningTexts[] = {
     "bit unknown", "var noname", "ramvar size", "short unknown", "duplicate name", "size",

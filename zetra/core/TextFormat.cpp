@@ -257,4 +257,19 @@ std::string Format(const char* format, ...) {
   return text;
 }
 
+std::string Shown(std::string_view text) {
+  std::string shown;
+  shown.reserve(text.size());
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      shown += "\\x";
+      AppendHex(shown, byte, 2);
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
 }  // namespace zetra
