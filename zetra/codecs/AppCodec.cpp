@@ -135,8 +135,8 @@ void AppCodec::DecompileObject(RunContext& run, ListingFile& listing, const Obje
   const std::vector<std::uint8_t> original(bytes.begin(), bytes.end());
   const std::string baseName = object.FileName.substr(0, object.FileName.find('.'));
   std::string text = Format("App     %s {\n#Volume %s\n#Module %s\n#File   %s\n#CRC32  %08X\n\n",
-                            ListWord(baseName).c_str(), run.Volume.c_str(), object.Module.c_str(),
-                            object.FileName.c_str(), Crc32(original.data(), original.size()));
+                            ListWord(baseName).c_str(), run.Volume.c_str(), ListWord(object.Module).c_str(),
+                            ListWord(object.FileName).c_str(), Crc32(original.data(), original.size()));
   const std::pair<const char*, const std::string*> fields[] = {{"PanInit  %s\n", &app.PanInit},
                                                                {"CpiInit  %s\n", &app.CpiInit},
                                                                {"CpiEnd   %s\n", &app.CpiEnd},
@@ -160,7 +160,7 @@ void AppCodec::DecompileObject(RunContext& run, ListingFile& listing, const Obje
   if (!canon.empty())
     run.Diag.Report(listingName, run.ListingLine - 2, static_cast<int>(MessageKind::Warning), 40, object.Path.c_str());
   run.Progress(
-      Format("\t\tApp %-20s 0x%X Class\n", object.FileName.c_str(), static_cast<unsigned>(app.Classes.size())));
+      Format("\t\tApp %-20s 0x%X Class\n", Shown(object.FileName).c_str(), static_cast<unsigned>(app.Classes.size())));
   run.Applications.Enter(run, app.PanInit, app.CpiInit, app.CpiEnd, object.Module);
   ReferenceCount& references = run.References;
   references.Track(run, app.PanInit, ".pa", ReferenceCount::kApplication);
@@ -197,7 +197,7 @@ void AppCodec::CompileListing(RunContext& run, std::FILE* listing) {
         found = found || SameLetters(entry.Name, value) ||
                 SameLetters(entry.FileName.substr(0, entry.FileName.find('.')), value);
       if (!found) {
-        run.Print(Format("<%s>\n", value.c_str()));
+        run.Print(Format("<%s>\n", Shown(value).c_str()));
         reporter.Report(line.Number, 0, 16, value);
       }
     }

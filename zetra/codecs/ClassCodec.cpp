@@ -497,8 +497,8 @@ void ClassCodec::DecompileObject(RunContext& run, ListingFile& listing, const Ob
   if (file.ClassNameBytes != file.Header[5]) report(1, 12, path);
 
   std::string text = Format("Class   %s {\n", ListWord(file.Name).c_str());
-  text += Format("#Volume %s\n#Module %s\n#File   %s\n#CRC32  %08X\n", run.Volume.c_str(), object.Module.c_str(),
-                 object.FileName.c_str(), crc);
+  text += Format("#Volume %s\n#Module %s\n#File   %s\n#CRC32  %08X\n", run.Volume.c_str(),
+                 ListWord(object.Module).c_str(), ListWord(object.FileName).c_str(), crc);
   if (file.Header[1] != kConstWord1 || file.Header[2] != kConstWord2)
     text += Format("#Const  %04X %04X\n", file.Header[1], file.Header[2]);
   const std::optional<std::uint16_t> zetraSize = ZetraDataSize(file.Variables);

@@ -458,7 +458,7 @@ void DataCodec::DecompileObject(RunContext& run, ListingFile& listing, const Obj
   const std::string fileName = object.FileName;
   const std::string head = Format("File    %s {\n#Volume %s\n#Module %s\n#File   %s\n#CRC32  %08X\n",
                                   ListWord(fileName.substr(0, fileName.find('.'))).c_str(), run.Volume.c_str(),
-                                  object.Module.c_str(), fileName.c_str(), Crc32(original.data(), original.size()));
+                                  ListWord(object.Module).c_str(), ListWord(fileName).c_str(), Crc32(original.data(), original.size()));
   std::string text = head + body + "}\n\n";
   const std::vector<ListingBlock> blocks = SplitBlocks(SplitListingLines(text), OpensDataBlock);
   const BuildReporter silent{run, {}, true};

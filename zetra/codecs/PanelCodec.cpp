@@ -662,7 +662,7 @@ void PanelCodec::DecompileObject(RunContext& run, ListingFile& listing, const Ob
   const std::string panelName = object.FileName.substr(0, object.FileName.find('.'));
   ListingState out{run, listingName, object.Path, panelName, {}, run.ListingLine, {}};
   out.Add(Format("PanF    %s\n{\n#Volume %s\n#Module %s\n#File   %s\n#CRC32  %08X\n\n", ListWord(panelName).c_str(),
-                 run.Volume.c_str(), object.Module.c_str(), object.FileName.c_str(),
+                 run.Volume.c_str(), ListWord(object.Module).c_str(), ListWord(object.FileName).c_str(),
                  Crc32(original.data(), original.size())));
   if (p.MetInit != kNoMethod) out.Add(Format("MetInit    %04X\n", p.MetInit));
   if (p.MetRefr != kNoMethod) out.Add(Format("MetRefr    %04X\n", p.MetRefr));
@@ -708,7 +708,7 @@ void PanelCodec::DecompileObject(RunContext& run, ListingFile& listing, const Ob
   listing.Write(out.Text);
   for (char c : out.Text) run.ListingLine += c == '\n';
   run.Progress(
-      Format("\t\tPan %-20s 0x%X Registros\n", object.FileName.c_str(), static_cast<unsigned>(p.Elements.size())));
+      Format("\t\tPan %-20s 0x%X Registros\n", Shown(object.FileName).c_str(), static_cast<unsigned>(p.Elements.size())));
   AddMethods(run, p, panelName, object.Module, listingName);
   TrackReferences(run, p);
 }

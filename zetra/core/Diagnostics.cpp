@@ -78,7 +78,7 @@ void Diagnostics::Emit(const std::string& listing, int line, int kind, int code,
   text += warning ? 'W' : 'E';
   AppendDecimal(text, code, 4);
   text += ' ';
-  field(text, listing.c_str(), 13);
+  field(text, Shown(listing).c_str(), 13);
   text += ' ';
   std::string number;
   AppendDecimal(number, line);
@@ -88,7 +88,7 @@ void Diagnostics::Emit(const std::string& listing, int line, int kind, int code,
   field(text, warning ? WarningText(code) : ErrorText(code), 20);
   if (detail) {
     text += ' ';
-    text += detail;
+    text += Shown(detail);  // a name from the volume or a listing: no control byte reaches the terminal
   }
   text += '\n';
   out_.write(text.data(), static_cast<std::streamsize>(text.size()));
@@ -96,12 +96,12 @@ void Diagnostics::Emit(const std::string& listing, int line, int kind, int code,
 
 void Diagnostics::FileNameTooLong(const std::string& fileName) {
   ++ErrorCount;
-  out_ << Format("ERROR length filename <%s>\n", fileName.c_str());
+  out_ << Format("ERROR length filename <%s>\n", Shown(fileName).c_str());
 }
 
 void Diagnostics::Fault(const std::string& text) {
   ++ErrorCount;
-  out_ << "ERROR " << text << '\n';
+  out_ << "ERROR " << Shown(text) << '\n';
 }
 
 void Diagnostics::PrintCounters() {

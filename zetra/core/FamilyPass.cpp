@@ -47,7 +47,7 @@ void DecompileFamily(RunContext& run, FamilyCodec& codec) {
   run.Progress(Format("Volume %s\n", run.Volume.c_str()));
   run.ListingLine = 1;
   for (const ModuleFiles& module : WalkVolume(run.Volume, codec.Pattern())) {
-    run.Progress(Format("\tModule %s\n", module.Name.c_str()));
+    run.Progress(Format("\tModule %s\n", Shown(module.Name).c_str()));
     run.CurrentModule = module.Name;
     for (const std::string& file : module.Files) {
       if (!codec.Handles(file)) continue;
@@ -55,7 +55,7 @@ void DecompileFamily(RunContext& run, FamilyCodec& codec) {
       if (file.size() > 12 && !IsSatelliteTable(file)) run.Diag.FileNameTooLong(file);
       codec.DecompileObject(run, listing, ObjectEntry{module.Name, file, ObjectPath(run.Volume, module.Name, file)});
     }
-    run.Progress(Format("\tEndMod %s\n", module.Name.c_str()));
+    run.Progress(Format("\tEndMod %s\n", Shown(module.Name).c_str()));
     // A caller reading the output through a pipe sees each module as it ends.
     run.Out.flush();
   }

@@ -162,9 +162,9 @@ WriteOutcome WriteRebuiltObject(RunContext& run, const RebuiltBlock& block, cons
     }
 
   if (crc != block.ListedCrc)
-    run.Print(Format("%13s modificado Crc_leido %08X nuevo %08X\n", block.File.c_str(), block.ListedCrc, crc));
+    run.Print(Format("%13s modificado Crc_leido %08X nuevo %08X\n", Shown(block.File).c_str(), block.ListedCrc, crc));
   else
-    run.Print(Format("%13s Creado\n", block.File.c_str()));
+    run.Print(Format("%13s Creado\n", Shown(block.File).c_str()));
 
   if (!MakeFolder(run, target)) return WriteOutcome::Failed;
   const std::string path = target + block.File;

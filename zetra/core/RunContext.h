@@ -12,6 +12,7 @@
 #include "zetra/core/Options.h"
 #include "zetra/core/PassTables.h"
 #include "zetra/core/ReferenceCount.h"
+#include "zetra/core/TextFormat.h"
 
 namespace zetra {
 
@@ -23,10 +24,12 @@ struct RunContext {
   // The listing file name of the base name with `extension` (".ccc", ".var", ...).
   std::string ListingName(const char* extension) const { return BaseName + extension; }
 
-  void Print(const std::string& text) { Out << text; }
+  // Console lines: a control byte other than a line end or a tab (a name from the volume or a
+  // listing) is shown as "\xHH", never sent to the terminal.
+  void Print(const std::string& text) { Out << ShownLines(text); }
   // A progress line, left out with option `q`.
   void Progress(const std::string& text) {
-    if (!Opt.Has('q')) Out << text;
+    if (!Opt.Has('q')) Out << ShownLines(text);
   }
   // Writes the trailer line to "Function.fun" and closes it (when open).
   void CloseCallLog();

@@ -81,7 +81,7 @@ int RunZetra(const std::vector<std::string>& words, std::ostream& out, const Cod
     Run(run, codecs);
   } catch (const RunStopped& stop) {
     // The run ends here, as it always has; the line says which file stopped it.
-    out << Format("ERROR cannot open file <%s>\n", stop.Path.c_str());
+    out << Format("ERROR cannot open file <%s>\n", Shown(stop.Path).c_str());
     stopped = true;
   }
   run.CloseCallLog();
