@@ -57,6 +57,8 @@ class ScriptAssembler {
     std::string Name;  // with ":" appended
     int Counter = 0;
     std::size_t Position = 0;
+    int Line = 0;
+    bool Numbered = false;  // "L<n>": its offset is known without a label
   };
 
   void Word(const std::string& word);
