@@ -10,7 +10,9 @@
 #include <cstring>
 
 #include "zetra/constants/ConstantVocabulary.h"
+#include "zetra/core/ListingWords.h"
 #include "zetra/core/TextFormat.h"
+#include "zetra/script/SourceCompiler.h"
 
 namespace zetra {
 namespace {
@@ -362,9 +364,10 @@ void ScriptDecompiler::ResetPass() {
 void ScriptDecompiler::WriteAssemblyHeader(const ObjectEntry& script, std::uint32_t crc) {
   if (Has('S')) WriteAssembly("/*");
   WriteAssembly(";--------------------------------------------------------\n", 1);
-  WriteAssembly(Format("#Volume %s\n", run_->Volume.c_str()), 1);
-  WriteAssembly(Format("#Module %s\n", script.Module.c_str()), 1);
-  WriteAssembly(Format("#Script %s\n", script.FileName.c_str()), 1);
+  // Names with a blank stand quoted: the assembler takes them whole.
+  WriteAssembly(Format("#Volume %s\n", ListWord(run_->Volume).c_str()), 1);
+  WriteAssembly(Format("#Module %s\n", ListWord(script.Module).c_str()), 1);
+  WriteAssembly(Format("#Script %s\n", ListWord(script.FileName).c_str()), 1);
   WriteAssembly(Format("#CRC32  %08X\n", crc), 1);
   WriteAssembly("\n", 1);
   if (script_->HasDefaultClass())
@@ -380,7 +383,7 @@ void ScriptDecompiler::WriteSourceHeader(const ObjectEntry& script, std::uint32_
   WriteSource("\n\n", 2);
   if (quillet_) WriteSource("/*\n");
   const std::string parameters = parameterList_.size() > 2 ? parameterList_.substr(2) : std::string();
-  WriteSource("#Script " + script.FileName + "(" + parameters + ")\n", 1);
+  WriteSource("#Script " + ScriptNameInSource(script.FileName) + "(" + parameters + ")\n", 1);
   WriteSource("{\n", 1);
   WriteSource("// Source  " + script.Path + "\n", 1);
   const auto& applications = run_->Applications.Entries();
@@ -391,8 +394,8 @@ void ScriptDecompiler::WriteSourceHeader(const ObjectEntry& script, std::uint32_
     if (application.CpiInit == script.FileName) WriteSource("// CpiInit Module " + application.Module + "\n", 1);
     if (application.CpiEnd == script.FileName) WriteSource("// CpiEnd  Module " + application.Module + "\n", 1);
   }
-  WriteSource("#Volume " + run_->Volume + "\n", 1);
-  WriteSource("#Module " + script.Module + "\n", 1);
+  WriteSource("#Volume " + ListWord(run_->Volume) + "\n", 1);
+  WriteSource("#Module " + ListWord(script.Module) + "\n", 1);
   WriteSource(Format("#CRC32  %08X\n", crc), 1);
   WriteSource(Format("#ENDS   %d\n", endsValue_), 1);
   WriteSource("\n", 1);

@@ -22,6 +22,11 @@
 
 namespace zetra {
 
+// A script's file name as the "#Script" line of the source listing writes it: as it stands when
+// the compiler reads it as one word, else between double quotes (a name with a blank or with a
+// character that ends a word of the source, such as "-").
+std::string ScriptNameInSource(std::string_view name);
+
 class SourceCompiler {
  public:
   static constexpr std::size_t kMaxSymbols = 100;
@@ -161,6 +166,11 @@ class SourceCompiler {
   std::string functionHeader_, headerLines_, parameterCode_;
   std::string module_;
   int lastMethod_ = 0;
+  // The script between its "#Script" line and the brace that closes its body.
+  bool scriptOpen_ = false;
+  int scriptLine_ = 0;
+  int scriptDropped_ = 0;  // statements and header values its errors left out or changed
+  std::string openScript_;
 
   // Rule state.
   int switchEnd_ = 0, nextCase_ = 0;

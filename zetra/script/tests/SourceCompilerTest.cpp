@@ -114,7 +114,8 @@ TEST_F(SourceCompile, RealsWithAnExponent) {
   EXPECT_NE(cod.find("       PUDBL    DBL -2.5E+3\n"), std::string::npos) << cod;
   EXPECT_NE(cod.find("       PUINT    INT 0x1E\n"), std::string::npos) << cod;
   cod = Compile("x = 1e999;");
-  EXPECT_NE(console_.find("E0019 t.ccc            14: Sintax               1e999"), std::string::npos) << console_;
+  EXPECT_NE(console_.find("E0038 t.ccc            14: bad number           1e999: not a real number"), std::string::npos)
+      << console_;
   EXPECT_EQ(cod.find("PUDBL"), std::string::npos) << "a real past a double makes no statement";
 }
 
