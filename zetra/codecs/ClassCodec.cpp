@@ -314,7 +314,7 @@ bool ParseVariablePart(std::string_view text, std::string& name, std::vector<std
         text.substr(position + 1, (close == std::string_view::npos ? text.size() : close) - position - 1);
     const std::optional<std::int64_t> value = close == std::string_view::npos ? std::nullopt : ReadNumber(inside, kDimension);
     if (!value) {
-      problem = "[" + NumberProblem(inside, kDimension) + "]";
+      problem = NumberProblem(name + "[" + std::string(inside) + "]", kDimension);
       badNumber = true;
       return false;
     }
@@ -352,6 +352,7 @@ std::string ClassNameOfBlock(const ListingBlock& block) {
 std::optional<std::vector<std::uint8_t>> BuildClassBlock(const ListingBlock& block, const BuildReporter& reporter) {
   const std::string className = ClassNameOfBlock(block);
   std::vector<Variable> variables;
+  std::vector<int> variableLines;
   std::uint16_t const1 = kConstWord1, const2 = kConstWord2;
   std::optional<std::uint16_t> listedSize;
   std::uint16_t endWord = 0;
@@ -412,7 +413,7 @@ std::optional<std::vector<std::uint8_t>> BuildClassBlock(const ListingBlock& blo
     bool unnamed = false, badNumber = false;
     if (!ParseVariablePart(scanner.Rest(), v.Name, brackets, unnamed, problem, badNumber)) {
       if (badNumber)
-        reporter.Refuse(line.Number, kBadNumberError, Shown(v.Name) + problem);
+        reporter.Refuse(line.Number, kBadNumberError, problem);
       else
         reporter.RefuseLine(line.Number, line.Text, "(" + problem + ")");
       continue;
@@ -433,6 +434,7 @@ std::optional<std::vector<std::uint8_t>> BuildClassBlock(const ListingBlock& blo
     const int code = v.Type();
     if ((code == 4 || code == 5 || code == 7 || code > 9) && !raw) reporter.Report(line.Number, 1, 26, word);
     variables.push_back(std::move(v));
+    variableLines.push_back(line.Number);
   }
   if (variables.size() > 0xFFFF) {
     reporter.Report(block.EndLine, 1, 15, className);
@@ -460,8 +462,17 @@ std::optional<std::vector<std::uint8_t>> BuildClassBlock(const ListingBlock& blo
   const std::optional<std::uint16_t> dataSize =
       listedSize ? listedSize : ideRule ? IdeDataSize(variables) : ZetraDataSize(variables);
   if (!dataSize) {
-    // The header's 16-bit data size cannot hold the variables: it would wrap.
-    reporter.Refuse(block.EndLine, kBadNumberError, Shown(className) + ": the data size of the variables passes FFFF");
+    // The header's 16-bit data size cannot hold the variables: it would wrap. The message names
+    // the variable that takes it past FFFF.
+    std::vector<Variable> first;
+    std::size_t k = 0;
+    while (k + 1 < variables.size()) {
+      first.push_back(variables[k]);
+      if (!(ideRule ? IdeDataSize(first) : ZetraDataSize(first))) break;
+      ++k;
+    }
+    reporter.Refuse(variableLines[k], kBadNumberError,
+                    Shown(className) + "." + Shown(variables[k].Name) + ": the data size of the class passes FFFF");
     return std::nullopt;
   }
   std::vector<std::uint8_t> out;

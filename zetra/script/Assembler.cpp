@@ -189,7 +189,10 @@ void ScriptAssembler::Word(const std::string& word) {
     const bool framed = word_.size() > 2 && word_.front() == '<' && word_.back() == ',';
     const std::string digits = framed ? word_.substr(1, word_.size() - 2) : word_;
     const std::optional<std::int64_t> number = framed ? ReadNumber(digits, kSysCall) : std::nullopt;
-    if (!number) {
+    if (!framed) {
+      ReportAt(WordLine(), kSyntax, Format("CALL <%s> is not <number, name>", Shown(word_).c_str()));
+      Emit16(0);
+    } else if (!number) {
       ReportAt(WordLine(), kBadNumberError, "CALL " + NumberProblem(digits, kSysCall));
       Emit16(0);
     } else {
@@ -233,7 +236,7 @@ void ScriptAssembler::Keyword(const std::string& word) {
     text_->ReadName(value, closed);
   else if (takesValue)
     text_->ReadWord(value);
-  if (!closed) Report(kSyntax, Format("%s <%s> without its closing quote", word.c_str(), Shown(value).c_str()));
+  if (!closed) ReportAt(keywordLine, kSyntax, Format("%s <%s> without its closing quote", word.c_str(), Shown(value).c_str()));
   if (word.starts_with("#Scr") && (!script_.empty() || !code_.empty())) {
     // A "#Script" inside an open block: the block's ENDS was lost. The block is not run on into
     // the next script; it is refused by its name and the new one begins.
@@ -275,13 +278,14 @@ void ScriptAssembler::Keyword(const std::string& word) {
     run_.Progress(Format("\t\tScript %s\n", Shown(script_).c_str()));
   } else if (word.starts_with("#Ref")) {
     // The source compiler's mark of a script whose source reported errors.
-    Report(kSyntax, Format("the source of script <%s> reported %s error(s), so it is not rebuilt",
-                           Shown(script_).c_str(), Shown(value).c_str()));
+    ReportAt(keywordLine, kSyntax,
+             Format("the source of script <%s> reported %s error(s), so it is not rebuilt", Shown(script_).c_str(),
+                    Shown(value).c_str()));
   } else if (word.starts_with("#CRC")) {
     if (const std::optional<std::int64_t> crc = ReadNumber(value, kHexLong))
       listedCrc_ = static_cast<std::uint32_t>(*crc);
     else
-      Report(kBadNumberError, "#CRC32 " + NumberProblem(value, kHexLong));
+      ReportAt(keywordLine, kBadNumberError, "#CRC32 " + NumberProblem(value, kHexLong));
   }
 }
 

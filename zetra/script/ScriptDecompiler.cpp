@@ -1209,8 +1209,7 @@ void ScriptDecompiler::DecodeSysCall(int number, const SysCallRow& row) {
 
   if (row.ParamCount != count) ReportBoth(1, 0);
   if (Has('j') && run_->CallLog && !FirstPass()) {
-    const std::string entry = statement_ + "\n";
-    std::fwrite(entry.data(), 1, entry.size(), run_->CallLog);
+    run_->CallLog->Write(statement_ + "\n");
   }
   if (number == kModuleLoad) AnnotateModuleLoad();
   arguments_.clear();

@@ -144,8 +144,12 @@ TEST_F(Run, RunOrderAndFamilyRule) {
   journal.clear();
   std::filesystem::remove("vol.aps");
   std::filesystem::remove("vol.cod");
-  // Every family compiled, in run order; the missing listings are skipped without a word.
-  EXPECT_EQ(Zetra({"Zetra", "vol", "bavcdpqx"}), std::string(Banner) + "  0 Warnings\n  0 Errors\n");
+  // Every family compiled, in run order; a listing the options ask for that is missing is an
+  // error naming it, and the others are compiled all the same.
+  EXPECT_EQ(Zetra({"Zetra", "vol", "bavcdpqx"}),
+            "ERROR cannot read listing <vol.aps>: No such file or directory\n"
+            "ERROR cannot read listing <vol.cod>: No such file or directory\n" +
+                std::string(Banner) + "  0 Warnings\n  2 Errors\n");
   EXPECT_EQ(journal, "compile d //\ncompile v //\ncompile p PANLISTING\n");
 }
 
