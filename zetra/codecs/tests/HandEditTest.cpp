@@ -158,9 +158,10 @@ TEST_F(HandEditTest, AnEditItsFieldCannotHoldIsRefusedAndChangesNothing) {
       if (edit.Code == 19 && std::string(edit.Word).find("closing }") != std::string::npos) line = 1;
       const std::string head = zetra::Format("Error    E%04d %-13s %5d: ", edit.Code, edit.Listing, line);
       const std::size_t message = output.find(head);
-      ASSERT_NE(message, std::string::npos) << head << "\n" << output;
-      EXPECT_NE(output.substr(message, output.find('\n', message) - message).find(edit.Word), std::string::npos)
-          << output;
+      EXPECT_NE(message, std::string::npos) << head << "\n" << output;
+      if (message != std::string::npos)
+        EXPECT_NE(output.substr(message, output.find('\n', message) - message).find(edit.Word), std::string::npos)
+            << output;
       EXPECT_EQ(output.find("  0 Errors"), std::string::npos) << output;
       EXPECT_EQ(ChangedObjects(), std::vector<std::string>{}) << output;
     }
