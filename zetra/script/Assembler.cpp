@@ -128,11 +128,14 @@ void ScriptAssembler::Assemble(ListingText& listing) {
     listing.ReadWord(word_);
     Word(word_);
   }
+  // Code after the last block's ENDS and no "#Script" after it: the script goes on past its ENDS.
+  const bool continued = pending_ && continued_;
+  if (continued) RefuseContinuedScript();
   WritePending();
   // A block the listing ends inside of (before the SHT operand of its "ENDS") is not written.
   const bool blockOpen =
       !script_.empty() || !defaultClass_.empty() || !classes_.empty() || !code_.empty() || !labels_.empty();
-  if (blockOpen) ReportAt(startLine_, kSyntax, Format("block without its closing ENDS <%s>", Shown(script_).c_str()));
+  if (blockOpen && !continued) ReportAt(startLine_, kSyntax, Format("block without its closing ENDS <%s>", Shown(script_).c_str()));
   if (!module_.empty()) run_.Progress(Format("\tEndMod %s\n", Shown(module_).c_str()));
   if (!volume_.empty()) run_.Progress(Format("EndVol %s\n", Shown(volume_).c_str()));
   text_ = nullptr;
@@ -145,21 +148,20 @@ void ScriptAssembler::Word(const std::string& word) {
     return;
   }
   if (pending_) {
-    // The last block's "ENDS" ended it if the next word begins another block's header; code
-    // (an instruction, a label, an operand, a class line, a word listed for an unknown opcode)
-    // means the script goes on past it.
-    const bool header = IsFolderLine(word) || word.starts_with("#Scr") || word.starts_with("#CRC");
+    // The last block's "ENDS" ended it if the next word begins another block's header. Code (an
+    // instruction, a label, an operand, a class line, a word listed for an unknown opcode) may be
+    // the next block's (the compiler writes a script's first comment before its header) or the
+    // script going on past its ENDS: the next block's "#Script" tells the one, an ENDS or the
+    // listing's end before any "#Script" the other.
+    const bool opensScript = word.starts_with("#Scr");
+    const bool header = IsFolderLine(word) || opensScript || word.starts_with("#CRC");
     const bool code = !header && (word.back() == ':' || IsKeyword(word) || word == "CALL"sv ||
                                   (word.size() == 3 && OperandKindOfName(word)) || Mnemonics().count(word) != 0 ||
                                   (word.starts_with("OP_") && word.ends_with("_UNKNOW")));
-    if (header) {
+    if (opensScript || (header && !continued_))
       WritePending();
-    } else if (code) {
-      ReportAt(WordLine(), kSyntax,
-               Format("<%s> stands after the ENDS of script <%s>, so the script is not rebuilt without it",
-                      Shown(word).c_str(), Shown(pending_->block.File).c_str()));
-      pending_.reset();
-    }
+    else if (code && !continued_)
+      continued_ = Continuation{word, WordLine()};
   }
   // The volume and module lines hold for the blocks that follow; every other word is part of one
   // (the line of its first word names a block the listing ends inside of).
@@ -237,9 +239,10 @@ void ScriptAssembler::Keyword(const std::string& word) {
   else if (takesValue)
     text_->ReadWord(value);
   if (!closed) ReportAt(keywordLine, kSyntax, Format("%s <%s> without its closing quote", word.c_str(), Shown(value).c_str()));
-  if (word.starts_with("#Scr") && (!script_.empty() || !code_.empty())) {
-    // A "#Script" inside an open block: the block's ENDS was lost. The block is not run on into
-    // the next script; it is refused by its name and the new one begins.
+  if (word.starts_with("#Scr") && !script_.empty()) {
+    // A second "#Script" inside one block: the block's ENDS was lost. The block is not run on into
+    // the next script; it is refused by its name and the new one begins. (Code before a block's
+    // "#Script" is its own: the compiler writes a script's first comment before its header.)
     ReportAt(keywordLine, kSyntax,
              Format("script <%s> ends without its ENDS: #Script <%s> begins inside it", Shown(script_).c_str(),
                     Shown(value).c_str()));
@@ -418,7 +421,22 @@ void ScriptAssembler::HandleOperand(const std::string& word) {
   Emit16(static_cast<std::uint32_t>(index));
 }
 
+void ScriptAssembler::RefuseContinuedScript() {
+  ReportAt(continued_->Line, kSyntax,
+           Format("<%s> stands after the ENDS of script <%s>, so the script is not rebuilt without it",
+                  Shown(continued_->Word).c_str(), Shown(pending_->block.File).c_str()));
+  pending_.reset();
+  continued_.reset();
+}
+
 void ScriptAssembler::FinishBlock() {
+  if (pending_ && continued_) {
+    // The words since the last block's ENDS reached another ENDS without a "#Script": they are
+    // that script's code, not a block of their own.
+    RefuseContinuedScript();
+    ClearBlock();
+    return;
+  }
   for (const Branch& branch : branches_)
     if (labelIndex_.find(branch.Name) == labelIndex_.end() && !branch.Numbered)
       ReportAt(branch.Line, kLabelError, Format("no label %s in script <%s>", Shown(branch.Name).c_str(),
@@ -458,6 +476,7 @@ void ScriptAssembler::FinishBlock() {
 }
 
 void ScriptAssembler::WritePending() {
+  continued_.reset();
   if (!pending_) return;
   // With option `x` the writer refuses a volume that is not the run's own.
   WriteRebuiltObject(run_, pending_->block, pending_->image, run_.Opt.Has('C'));

@@ -69,6 +69,7 @@ class ScriptAssembler {
   void FinishBlock();
   void ClearBlock();
   void WritePending();
+  void RefuseContinuedScript();
 
   void Emit16(std::uint32_t value);
   void Align(std::size_t multiple);
@@ -106,6 +107,12 @@ class ScriptAssembler {
     std::vector<std::uint8_t> image;
   };
   std::optional<Pending> pending_;
+  // The first code word after the pending block's ENDS, while it is not known whose it is.
+  struct Continuation {
+    std::string Word;
+    int Line = 0;
+  };
+  std::optional<Continuation> continued_;
 };
 
 }  // namespace zetra

@@ -267,6 +267,14 @@ TEST_F(Assemble, AScriptWithoutItsEndsIsRefusedAtTheNextScript) {
   const auto second = zetra::CompiledScriptView::Read(file);
   ASSERT_TRUE(second.has_value()) << console;
   EXPECT_EQ(Bytes(second->Code().begin(), second->Code().end()), (Bytes{0, 4, 0, 1, 0, 0, 0, 0}));
+
+  // Code before a block's "#Script" is its own (the compiler writes a script's first comment
+  // before its header): no ENDS is lost there.
+  std::filesystem::remove_all("Nuevo");
+  const std::string compiled =
+      Run(Block("POP", "a.cpi") + "       BRA     OF7 L0000\n       NOP     SHT 1\nL0000:\n" + Block("POP", "b.cpi"));
+  EXPECT_NE(compiled.find("  0 Errors"), std::string::npos) << compiled;
+  EXPECT_TRUE(Exists("Nuevo/m/a.cpi") && Exists("Nuevo/m/b.cpi")) << compiled;
 }
 
 // A number its operand cannot hold, a CALL that names no system call and a branch to a label
