@@ -5,7 +5,8 @@
 #                     fwmake, fwdump and mhwobj (Release, build/run), start Vespera with
 #                     FILE opened as firmware kind KIND, or with a sample image of kind 1
 #                     (build/run/sample-kind1.bin, written by fwmake when missing)
-#   ./build.sh test   install what is missing, build with the sanitizers, run every test
+#   ./build.sh test   install what is missing, build with the sanitizers (a warning fails the
+#                     build), run every test
 #   ./build.sh bench  install what is missing, build with the benchmarks (Release, build/release), run them
 #   ./build.sh tools  install what is missing, build the helper programs fwmake, fwdump and mhwobj
 #                     (Release, no sanitizers) into build/tools/tests/
@@ -76,7 +77,7 @@ case "${1:-}" in
     ;;
   test)
     install_missing
-    cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVESPERA_SANITIZE=ON
+    cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVESPERA_SANITIZE=ON -DVESPERA_WERROR=ON
     cmake --build build/test -j "$JOBS"
     cd build/test
     QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j "$JOBS" --timeout 600

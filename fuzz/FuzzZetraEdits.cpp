@@ -32,6 +32,7 @@
 #include "zetra/codecs/ClassCodec.h"
 #include "zetra/codecs/DataCodec.h"
 #include "zetra/codecs/PanelCodec.h"
+#include "zetra/core/ListingNumber.h"
 #include "zetra/core/Packer.h"
 #include "zetra/core/ZetraRun.h"
 
@@ -181,7 +182,9 @@ bool Refuses(const std::string& output) {
   while (std::getline(in, line)) {
     if (line.rfind("Error    E", 0) != 0) continue;
     const int code = std::atoi(line.c_str() + 10);
-    if (code == 38 || code == 19 || code == 23 || code == 11 || code == 18 || code == 15 || code == 16) return true;
+    if (code == zetra::kBadNumberError || code == 19 || code == 23 || code == 11 || code == 18 || code == 15 ||
+        code == 16)
+      return true;
   }
   return false;
 }

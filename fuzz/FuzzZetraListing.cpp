@@ -35,6 +35,7 @@
 #include "zetra/codecs/DataCodec.h"
 #include "zetra/codecs/ListingBlocks.h"
 #include "zetra/codecs/PanelCodec.h"
+#include "zetra/core/ListingNumber.h"
 #include "zetra/core/ListingReader.h"
 #include "zetra/core/ObjectWriter.h"
 #include "zetra/core/ZetraRun.h"
@@ -186,7 +187,9 @@ std::vector<int> RefusalLines(const std::string& output, const std::string& list
   while (std::getline(in, line)) {
     if (line.rfind("Error    E", 0) != 0 || line.size() < 36) continue;
     const int code = std::atoi(line.c_str() + 10);
-    if (code != 38 && code != 19 && code != 23 && code != 11 && code != 18 && code != 15 && code != 16) continue;
+    if (code != zetra::kBadNumberError && code != 19 && code != 23 && code != 11 && code != 18 && code != 15 &&
+        code != 16)
+      continue;
     if (line.compare(15, listing.size(), listing) != 0) continue;
     lines.push_back(std::atoi(line.c_str() + 29));
   }

@@ -45,12 +45,15 @@ bool EditorWindow::Store() {
 }
 
 void EditorWindow::OkClick() {
+  // Behind an open box the window stores nothing and stays (BoxHold.h).
+  if (BoxShowing()) return;
   if (Store()) CloseWindow();
 }
 
 void EditorWindow::CancelClick() { CloseWindow(); }
 
 bool EditorWindow::CloseWindow() {
+  if (BoxShowing()) return false;
   if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget())) return frame->close();
   return close();
 }
@@ -72,12 +75,20 @@ void EditorWindow::MakeScrollable() {
   scroll_ = new QScrollArea(this);
   scroll_->setObjectName("EditorScroll");
   scroll_->setFrameShape(QFrame::NoFrame);
+  // Only the controls take the keyboard, never the frame around them.
+  scroll_->setFocusPolicy(Qt::NoFocus);
   scroll_->setWidgetResizable(true);
   scroll_->setWidget(content);
   auto* wrapper = new QVBoxLayout(this);
   wrapper->setContentsMargins(0, 0, 0, 0);
   wrapper->addWidget(scroll_);
   if (resized) resize(given);
+}
+
+QWidget* EditorWindow::MainControl() const {
+  for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
+    if (isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(this)) return w;
+  return nullptr;
 }
 
 QSize EditorWindow::ContentMinimumSize() const {
@@ -107,6 +118,12 @@ void EditorWindow::FitToContents() {
 }
 
 void EditorWindow::closeEvent(QCloseEvent* event) {
+  // A window never goes while a box shows: the box may be its own, and the
+  // code that showed it goes on in the window when the box closes.
+  if (BoxShowing()) {
+    event->ignore();
+    return;
+  }
   CommitEdits();
   if (!modified_) {
     event->accept();

@@ -13,6 +13,9 @@
 //     (caption, LF, CR, "Save changes?"): Yes stores and closes (a window
 //     that saves otherwise says what Yes does: SaveOnClose), No closes,
 //     Cancel keeps the window.
+//   - while a box of the prompter shows, OK, Cancel and every close are
+//     refused: the window stays and stores nothing (see BoxHold.h, which
+//     also disables the window meanwhile).
 // The window fits the room it is shown in (WindowFit.h): its content sits
 // in a scroll area that fills the window, so that a window larger than the
 // editors' area or the screen is shown smaller and scrolls.
@@ -69,7 +72,7 @@ class EditorWindow : public QWidget, public NodeEditor, public LanguageAware {
   void OkClick();
   void CancelClick();
   // Closes the window with its frame (the close question runs); false when
-  // the window stays open.
+  // the window stays open (always while a box shows).
   bool CloseWindow();
 
   // Change notices from the main window (CambioColorPaleta, CambioImagen,
@@ -90,6 +93,11 @@ class EditorWindow : public QWidget, public NodeEditor, public LanguageAware {
   QSize ContentMinimumSize() const;
   QSize WantedSize() const;
   QSize sizeHint() const override;
+
+  // The control the keyboard is in when the window opens (its placement
+  // gives it the focus): the first control that takes the focus by Tab
+  // unless the window names another (the hex grid, the script's text).
+  virtual QWidget* MainControl() const;
 
   // Whether the hex-editor commands bring this window forward for its node
   // instead of opening the hex editor (every editor but the still viewer).

@@ -1,11 +1,13 @@
 #include "uikit/WindowFit.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
 #include <QScrollArea>
+#include <QVariant>
 #include <algorithm>
 
 #include "uikit/EditorWindow.h"
@@ -35,6 +37,52 @@ QRect Inside(QRect r, const QRect& room) {
   return r;
 }
 
+// The client size a frame is to have where the room allows: what its
+// window wanted when placed or fitted, or what the user resized it to.
+constexpr char kWantedClient[] = "vesperaWantedClient";
+// Set while a frame is resized here, so that only the user's resizes are
+// taken as the size wanted.
+int g_fitting = 0;
+
+// Fits every frame of an area to its room again when the area changes
+// size (the main window shrinks or grows), and remembers the user's own
+// resizes of a frame as the size it wants.
+class RoomKeeper : public QObject {
+ public:
+  explicit RoomKeeper(QMdiArea& area) : QObject(&area), area_(area) {
+    setObjectName("RoomKeeper");
+    area.viewport()->installEventFilter(this);
+  }
+  void Watch(QMdiSubWindow& frame) { frame.installEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Resize) return false;
+    if (watched == area_.viewport()) {
+      for (QMdiSubWindow* frame : area_.subWindowList())
+        if (frame->isVisible()) FitFrame(*frame, WantedClient(*frame));
+      return false;
+    }
+    auto* frame = qobject_cast<QMdiSubWindow*>(watched);
+    if (frame && g_fitting == 0 && frame->isVisible() && !frame->isMaximized() && !frame->isMinimized())
+      frame->setProperty(kWantedClient, frame->size() - FrameDecoration(*frame));
+    return false;
+  }
+
+ private:
+  static QSize WantedClient(const QMdiSubWindow& frame) {
+    const QVariant wanted = frame.property(kWantedClient);
+    return wanted.isValid() ? wanted.toSize() : frame.size() - FrameDecoration(frame);
+  }
+
+  QMdiArea& area_;
+};
+
+RoomKeeper& KeeperOf(QMdiArea& area) {
+  if (auto* keeper = area.findChild<RoomKeeper*>("RoomKeeper", Qt::FindDirectChildrenOnly)) return *keeper;
+  return *new RoomKeeper(area);
+}
+
 }  // namespace
 
 QRect RoomOf(const QMdiArea& area) {
@@ -55,19 +103,28 @@ QMdiSubWindow* PlaceEditorWindow(QMdiArea& area, EditorWindow* window) {
   QMdiSubWindow* frame = area.addSubWindow(window);
   frame->setAttribute(Qt::WA_DeleteOnClose);
   const QSize room = RoomOf(area).size();
+  ++g_fitting;
   frame->resize((wanted + FrameDecoration(*frame)).boundedTo(room));
+  --g_fitting;
   frame->show();
   window->show();
   FitFrame(*frame, wanted);
+  KeeperOf(area).Watch(*frame);
+  // The keyboard starts in the window's main control, not in the frame or
+  // the scroll area around the controls.
+  if (QWidget* main = window->MainControl()) main->setFocus(Qt::OtherFocusReason);
   return frame;
 }
 
 void FitFrame(QMdiSubWindow& frame, QSize client) {
   QMdiArea* area = frame.mdiArea();
   if (!area || frame.isMaximized() || frame.isMinimized()) return;
+  frame.setProperty(kWantedClient, client);
   const QRect room = RoomOf(*area);
   const QSize size = (client + FrameDecoration(frame)).boundedTo(room.size()).expandedTo(frame.minimumSizeHint());
+  ++g_fitting;
   frame.setGeometry(Inside(QRect(frame.pos(), size), room));
+  --g_fitting;
 }
 
 void FitFrameToTexts(QMdiSubWindow& frame) {

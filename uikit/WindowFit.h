@@ -2,8 +2,11 @@
 // corner in view. The room of an editor window is the part of the editors'
 // area (the main window's MDI area) that lies on the screen's available
 // geometry; a window that wants more is shown at the room's size and its
-// content scrolls (EditorWindow::MakeScrollable). A window of its own (the
-// main window, a dialog) is kept inside the screen's available geometry.
+// content scrolls (EditorWindow::MakeScrollable). When the room changes
+// size (the main window shrinks or grows), every frame fits it again as on
+// opening: the size it wants (or the size the user gave it) within the
+// room, moved into it. A window of its own (the main window, a dialog) is
+// kept inside the screen's available geometry.
 #pragma once
 
 #include <QRect>
@@ -23,11 +26,13 @@ class EditorWindow;
 QRect RoomOf(const QMdiArea& area);
 
 // Puts `window` into `area` in a frame deleted on close, sized to what the
-// window wants within the room, and shows it with its frame inside the room.
+// window wants within the room, and shows it with its frame inside the
+// room and the focus in its main control.
 QMdiSubWindow* PlaceEditorWindow(QMdiArea& area, EditorWindow* window);
 
 // Gives `frame` the client size `client` as far as the room allows and
-// moves it so that it lies inside the room, its top-left corner first.
+// moves it so that it lies inside the room, its top-left corner first;
+// `client` stays the size it is given again when the room changes.
 void FitFrame(QMdiSubWindow& frame, QSize client);
 
 // After a window's texts changed (a language switch): its frame grows so

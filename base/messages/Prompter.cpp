@@ -9,6 +9,8 @@ namespace vespera {
 namespace {
 NullPrompter g_null;
 Prompter* g_current = nullptr;
+BoxWatcher* g_watcher = nullptr;
+int g_boxes = 0;
 
 // The next scripted answer, or `whenEmpty` once the script has run out.
 template <class T>
@@ -31,6 +33,17 @@ Answer DefaultAnswer(Buttons b) {
       return Answer::Yes;
   }
   return Answer::Ok;
+}
+
+BoxWatcher* SetBoxWatcher(BoxWatcher* w) { return std::exchange(g_watcher, w); }
+bool BoxShowing() { return g_boxes > 0; }
+
+ShowingBox::ShowingBox() {
+  if (g_boxes++ == 0 && g_watcher) g_watcher->BoxOpening();
+}
+
+ShowingBox::~ShowingBox() {
+  if (--g_boxes == 0 && g_watcher) g_watcher->BoxClosed();
 }
 
 Prompter& CurrentPrompter() { return g_current ? *g_current : g_null; }
@@ -57,13 +70,20 @@ Answer Confirm(int messageId, const std::string& text, Buttons buttons) {
 
 Answer NullPrompter::Ask(BoxKind, Buttons buttons, int, const std::string&) { return DefaultAnswer(buttons); }
 
+void ScriptedPrompter::Show() {
+  const ShowingBox showing;
+  if (whileShowing) whileShowing();
+}
+
 Answer ScriptedPrompter::Ask(BoxKind kind, Buttons buttons, int messageId, const std::string& text) {
   asked.push_back({kind, buttons, messageId, text});
+  Show();
   return Next(answers, DefaultAnswer(buttons));
 }
 
 FileChoice ScriptedPrompter::ChooseFile(const FileRequest& request) {
   fileRequests.push_back(request);
+  Show();
   return Next(files, FileChoice{});
 }
 
@@ -72,16 +92,19 @@ std::optional<std::string> ScriptedPrompter::InputText(const std::string& captio
   inputPrompts.push_back(prompt);
   inputCaptions.push_back(caption);
   inputInitials.push_back(initial);
+  Show();
   return Next<std::optional<std::string>>(inputs, std::nullopt);
 }
 
 std::optional<std::uint32_t> ScriptedPrompter::ChooseColor(std::uint32_t initial) {
   colorRequests.push_back(initial);
+  Show();
   return Next<std::optional<std::uint32_t>>(colors, std::nullopt);
 }
 
 std::optional<TEditorFont> ScriptedPrompter::ChooseFont(const TEditorFont& initial) {
   fontRequests.push_back(initial);
+  Show();
   return Next<std::optional<TEditorFont>>(fonts, std::nullopt);
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -71,6 +72,30 @@ Prompter& CurrentPrompter();
 // prompter installed before (nullptr for the NullPrompter).
 Prompter* SetPrompter(Prompter* p);
 
+// A box or dialog is modal: while one shows, the windows behind it must run
+// no command and must not close, whatever reaches them (a screen reader's
+// press, a queued click). A prompter that shows something marks that time
+// with a ShowingBox; the window library watches it (BoxWatcher) and holds
+// its windows meanwhile. Boxes nest; the watcher hears of the outermost.
+class BoxWatcher {
+ public:
+  virtual ~BoxWatcher() = default;
+  virtual void BoxOpening() = 0;
+  virtual void BoxClosed() = 0;
+};
+// Installs `w` (not owned; nullptr for none); returns the one before.
+BoxWatcher* SetBoxWatcher(BoxWatcher* w);
+// True while a prompter shows a box or dialog.
+[[nodiscard]] bool BoxShowing();
+
+class ShowingBox {
+ public:
+  ShowingBox();
+  ~ShowingBox();
+  ShowingBox(const ShowingBox&) = delete;
+  ShowingBox& operator=(const ShowingBox&) = delete;
+};
+
 // Shorthands over CurrentPrompter() that take the text from the message table.
 void ShowError(int messageId);
 void ShowError(int messageId, const std::string& text);
@@ -92,7 +117,9 @@ class NullPrompter : public Prompter {
   }
 };
 
-// For tests: answers from queues and records every request.
+// For tests: answers from queues and records every request. Each request
+// "shows" (ShowingBox) while it is answered; `whileShowing`, when set, runs
+// then, as a user or a screen reader acting behind the box would.
 class ScriptedPrompter : public Prompter {
  public:
   struct Asked {
@@ -114,6 +141,7 @@ class ScriptedPrompter : public Prompter {
   std::deque<std::optional<std::string>> inputs;       // empty: cancelled
   std::deque<std::optional<std::uint32_t>> colors;     // empty: cancelled
   std::deque<std::optional<TEditorFont>> fonts;        // empty: cancelled
+  std::function<void()> whileShowing;
 
   Answer Ask(BoxKind kind, Buttons buttons, int messageId, const std::string& text) override;
   FileChoice ChooseFile(const FileRequest& request) override;
@@ -125,6 +153,10 @@ class ScriptedPrompter : public Prompter {
   // True when a box with `messageId` was shown.
   bool WasAsked(int messageId) const;
   int LastMessageId() const { return asked.empty() ? -2 : asked.back().messageId; }
+
+ private:
+  // The time the request shows, with `whileShowing` run in it.
+  void Show();
 };
 
 // Installs a prompter for the life of a scope; the one before comes back

@@ -174,6 +174,8 @@ FontEditorDialog::FontEditorDialog(EditorHost& host, TMHWFont& table, int fwType
   pickCharacterButton_->setAccessibleName(MsgText(kMsgSelectCharacter));
   DibujaCaracter();
   session_->ClearModified();
+  // The keyboard starts in the first field, not in the zoomed character's scroll area.
+  fontCombo_->setFocus(Qt::OtherFocusReason);
 }
 
 FontEditorDialog::~FontEditorDialog() = default;
@@ -342,7 +344,8 @@ void FontEditorDialog::Button1Click() {
   Edit1Exit();
   // A refused name keeps the editor open: the user sees the old name again.
   if (!Edit2Exit()) return;
-  Commit();
+  // OK without an edit leaves the image as it was: not modified.
+  if (session_->Modified()) Commit();
   QDialog::accept();
 }
 

@@ -3,8 +3,9 @@
 // table (FontEditSession). Pick a font and a character (from the list or
 // from the character picker, CharacterPickerDialog), flip its pixels with the mouse at a
 // zoom, change its width or the font's height, name and size, import and
-// export the character as a 1-bit BMP. OK (or Yes on closing) puts the copy
-// back into the image's font table and marks the image modified.
+// export the character as a 1-bit BMP. OK (or Yes on closing) puts an
+// edited copy back into the image's font table and marks the image
+// modified; OK without an edit changes nothing.
 #pragma once
 
 #include <QDialog>

@@ -157,7 +157,6 @@ HexEditorWindow::HexEditorWindow(EditorHost& host, HexSource source)
   etiq();
   UpdateCommands();
   SetModificado(false);
-  grid_->setFocus();
 }
 
 HexEditorWindow::~HexEditorWindow() {
@@ -302,6 +301,8 @@ void HexEditorWindow::BuildProcPanel(QWidget* panel) {
   grid->addWidget(grTPar_, 0, 2, 5, 1);
   grid->setColumnStretch(2, 1);
 }
+
+QWidget* HexEditorWindow::MainControl() const { return grid_; }
 
 void HexEditorWindow::CambiaIdioma() {
   EditorWindow::CambiaIdioma();

@@ -47,6 +47,8 @@ class HexEditorWindow : public EditorWindow {
   QAction* Action(const QString& name) const { return actions_.value(name); }
 
   void CambiaIdioma() override;
+  // The keyboard starts in the grid.
+  QWidget* MainControl() const override;
 
   // The commands (menu items and the OK button).
   void Abrir1Click();

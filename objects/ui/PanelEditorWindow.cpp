@@ -171,11 +171,10 @@ void PanelEditorWindow::showPicture() {
   const Raster24& picture = preview_.Picture();
   if (picture.Width() <= 0 || picture.Height() <= 0) return;
   image_ = QImage(picture.Row(0), picture.Width(), picture.Height(), picture.Width() * 3, QImage::Format_BGR888);
-  if (canvasView_->size() != image_.size()) {
-    // The whole panel in view, up to a size that still fits a small screen (it scrolls beyond).
-    scroll_->setMinimumSize(std::min(image_.width(), 1024) + 2, std::min(image_.height(), 768) + 2);
-  }
+  const bool resized = canvasView_->size() != image_.size();
   canvasView_->SetImage(image_);
+  // The canvas's scroll area wants the new size.
+  if (resized) scroll_->updateGeometry();
 }
 
 // --- the canvas ---

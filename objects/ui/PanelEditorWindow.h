@@ -71,6 +71,8 @@ class PanelEditorWindow : public EditorWindow {
   int Selected() const { return state_->Canvas().Selected(); }
 
   void CambiaIdioma() override;
+  // The keyboard starts on the canvas (the arrows move the selection).
+  QWidget* MainControl() const override;
   void Redibuja(const std::string& name) override;
   void RedibujaImagen(const std::string& name) override;
   void RedibujaIcono(const std::string& name) override;

@@ -1,5 +1,6 @@
 // The panel editor's controls: the canvas with the command bar below it,
-// and the three property tabs beside it. Every control has its design
+// and the three property tabs beside it. When room is short the canvas
+// scrolls; the bar, the tabs and OK and Cancel stay in view. Every control has its design
 // name; every field's label is its buddy.
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,6 +17,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <tuple>
 
 #include "base/messages/MessageIds.h"
 #include "objects/model/PanelProperties.h"
@@ -55,6 +57,21 @@ QSlider* Track(QWidget* parent, const char* name, int low, int high) {
   return slider;
 }
 
+// The canvas's scroll area. It wants the whole panel in view, up to a size
+// that still fits a small screen, but it is the one part of the window that
+// gives way when room is short: the tools, the property tabs and OK and
+// Cancel keep their room and the canvas scrolls.
+class CanvasScroll : public QScrollArea {
+ public:
+  using QScrollArea::QScrollArea;
+  QSize sizeHint() const override {
+    const QSize canvas = widget() ? widget()->size() : QSize(0, 0);
+    const int frame = 2 * frameWidth();
+    return (canvas + QSize(frame, frame)).boundedTo(QSize(1024 + frame, 768 + frame)).expandedTo(minimumSizeHint());
+  }
+  QSize minimumSizeHint() const override { return QSize(160, 120); }
+};
+
 }  // namespace
 
 QGroupBox* PanelEditorWindow::titledGroup(QWidget* parent, const char* name, int message) {
@@ -88,31 +105,37 @@ void PanelEditorWindow::buildCanvasAndBar() {
   auto* left = new QVBoxLayout;
   outer->addLayout(left, 1);
 
-  scroll_ = Make<QScrollArea>(this, "ScrollBox1");
+  scroll_ = Make<CanvasScroll>(this, "ScrollBox1");
   canvasView_ = new PanelCanvasView(scroll_);
   scroll_->setWidget(canvasView_);
   scroll_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setWidgetResizable(false);
-  left->addWidget(scroll_, 0, Qt::AlignLeft | Qt::AlignTop);
+  // The canvas takes the room the tools leave, and only the canvas scrolls.
+  left->addWidget(scroll_, 1);
 
+  // The command bar: four columns, so that it stays narrow beside the tabs;
+  // a last empty column takes what width is left over.
   auto* bar = Make<QGroupBox>(this, "GroupBox8");
   auto* grid = new QGridLayout(bar);
   screenCombo_ = List(bar, "ComboBox1");
   elementCombo_ = List(bar, "ComboBox2");
-  texts_.push_back({MakeLabel(bar, "Label2", screenCombo_), kMsgShowScreen});
-  texts_.push_back({MakeLabel(bar, "Label9", elementCombo_), kMsgSelectedWidget});
-  grid->addWidget(texts_[texts_.size() - 2].first, 0, 0);
+  QLabel* screenLabel = MakeLabel(bar, "Label2", screenCombo_);
+  QLabel* elementLabel = MakeLabel(bar, "Label9", elementCombo_);
+  texts_.push_back({screenLabel, kMsgShowScreen});
+  texts_.push_back({elementLabel, kMsgSelectedWidget});
+  grid->addWidget(screenLabel, 0, 0);
   grid->addWidget(screenCombo_, 0, 1);
-  grid->addWidget(texts_.back().first, 0, 2);
+  grid->addWidget(elementLabel, 0, 2);
   grid->addWidget(elementCombo_, 0, 3);
   gridSizeSlider_ = Track(bar, "TrackBar3", 1, 10);
-  texts_.push_back({MakeLabel(bar, "Label27", gridSizeSlider_), kMsgGridSize});
-  grid->addWidget(texts_.back().first, 0, 4);
-  grid->addWidget(gridSizeSlider_, 0, 5);
+  QLabel* gridLabel = MakeLabel(bar, "Label27", gridSizeSlider_);
+  texts_.push_back({gridLabel, kMsgGridSize});
+  grid->addWidget(gridLabel, 1, 0);
+  grid->addWidget(gridSizeSlider_, 1, 1);
   drawGridCheck_ = Make<QCheckBox>(bar, "CheckBox14");
   texts_.push_back({drawGridCheck_, kMsgDrawGrid});
-  grid->addWidget(drawGridCheck_, 0, 6);
+  grid->addWidget(drawGridCheck_, 1, 2, 1, 2);
 
   createButton_ = MakeButton(bar, "Button3");
   texts_.push_back({createButton_, kMsgCreateWidget});
@@ -129,22 +152,22 @@ void PanelEditorWindow::buildCanvasAndBar() {
   texts_.push_back({moveToButton_, kMsgMoveToPosition});
   moveToCombo_ = List(bar, "ComboBox18");
   moveToCombo_->setAccessibleName(QStringLiteral("Position to move to"));
-  grid->addWidget(createButton_, 1, 0);
-  grid->addWidget(newElementTypeCombo_, 1, 1);
-  grid->addWidget(deleteButton_, 1, 2);
-  grid->addWidget(cloneButton_, 1, 3);
-  grid->addWidget(copyButton_, 1, 4);
-  grid->addWidget(pasteButton_, 1, 5);
-  grid->addWidget(moveToButton_, 2, 0);
-  grid->addWidget(moveToCombo_, 2, 1);
+  grid->addWidget(createButton_, 2, 0);
+  grid->addWidget(newElementTypeCombo_, 2, 1);
+  grid->addWidget(deleteButton_, 2, 2);
+  grid->addWidget(cloneButton_, 2, 3);
+  grid->addWidget(copyButton_, 3, 0);
+  grid->addWidget(pasteButton_, 3, 1);
+  grid->addWidget(moveToButton_, 3, 2);
+  grid->addWidget(moveToCombo_, 3, 3);
 
   relativePositionsCheck_ = Make<QCheckBox>(bar, "CheckBox15");
   texts_.push_back({relativePositionsCheck_, kMsgRelativePositions});
-  grid->addWidget(relativePositionsCheck_, 2, 2, 1, 2);
+  grid->addWidget(relativePositionsCheck_, 4, 0, 1, 2);
   lockButton_ = Make<QToolButton>(bar, "SpeedButton1");
   lockButton_->setCheckable(true);
   lockButton_->setText(QStringLiteral("Lock"));
-  grid->addWidget(lockButton_, 2, 4);
+  grid->addWidget(lockButton_, 4, 2);
 
   auto* background = titledGroup(bar, "GroupBox6", kMsgMpegBackground);
   auto* backgroundRow = new QHBoxLayout(background);
@@ -155,15 +178,19 @@ void PanelEditorWindow::buildCanvasAndBar() {
   texts_.push_back({viewBackgroundButton_, kMsgViewBackground});
   backgroundRow->addWidget(backgroundCombo_, 1);
   backgroundRow->addWidget(viewBackgroundButton_);
-  grid->addWidget(background, 3, 0, 1, 4);
+  grid->addWidget(background, 5, 0, 1, 4);
 
   okButton_ = MakeButton(bar, "Button1");
   texts_.push_back({okButton_, kMsgOk});
   cancelButton_ = MakeButton(bar, "Button2");
   texts_.push_back({cancelButton_, kMsgCancel});
   okButton_->setDefault(false);
-  grid->addWidget(okButton_, 3, 5);
-  grid->addWidget(cancelButton_, 3, 6);
+  auto* okRow = new QHBoxLayout;
+  okRow->addStretch(1);
+  okRow->addWidget(okButton_);
+  okRow->addWidget(cancelButton_);
+  grid->addLayout(okRow, 6, 0, 1, 5);
+  grid->setColumnStretch(4, 1);
   left->addWidget(bar);
 
   paletteNote_ = Make<QLabel>(this, "LabelPaletteNote");
@@ -171,7 +198,6 @@ void PanelEditorWindow::buildCanvasAndBar() {
   paletteNote_->setStyleSheet(QStringLiteral("color: #a00000"));
   paletteNote_->hide();
   left->addWidget(paletteNote_);
-  left->addStretch(1);
 
   propertyTabs_ = Make<QTabWidget>(this, "PageControl1");
   auto* tab1 = Make<QWidget>(propertyTabs_, "TabSheet1");
@@ -201,9 +227,10 @@ void PanelEditorWindow::buildPanelTab(QWidget* tab) {
   labelledRow(form, iconLibraryCombo_, "Label10", kMsgIconLibraryLabel);
 
   auto* languages = titledGroup(tab, "GroupBox2", kMsgLanguages);
-  auto* languageRow = new QHBoxLayout(languages);
+  auto* languageGrid = new QGridLayout(languages);
   titledCheckBoxes(languages, 9, kMsgLanguage0, languageBoxes_);
-  for (QCheckBox* box : languageBoxes_) languageRow->addWidget(box);
+  for (std::size_t k = 0; k < languageBoxes_.size(); ++k)
+    languageGrid->addWidget(languageBoxes_[k], static_cast<int>(k / 3), static_cast<int>(k % 3));
   form->addRow(languages);
   defaultLanguageCombo_ = List(tab, "ComboBox3");
   for (int k = 0; k < 5; ++k) defaultLanguageCombo_->addItem(QString::number(k));
@@ -268,17 +295,27 @@ void PanelEditorWindow::buildLookTab(QWidget* tab) {
   }
   column->addWidget(coordinates);
 
+  // Font and size on one row, the alignment below.
   auto* font = titledGroup(tab, "GroupBox4", kMsgWidgetFont);
-  auto* fontForm = new QFormLayout(font);
+  auto* fontGrid = new QGridLayout(font);
   fontNameCombo_ = List(font, "ComboBox11", true);
   LimitTyping(fontNameCombo_->lineEdit(), static_cast<int>(kMaxElementName));
   fontSizeCombo_ = List(font, "ComboBox12", true);
   LimitTyping(fontSizeCombo_->lineEdit(), 2, TypingLimit::Chars::Decimal);
+  fontSizeCombo_->setMinimumContentsLength(3);
   alignmentCombo_ = List(font, "ComboBox16");
   for (int i = 0; i < 3; ++i) alignmentCombo_->addItem(QString());
-  labelledRow(fontForm, fontNameCombo_, "Label18", kMsgFontLabel);
-  labelledRow(fontForm, fontSizeCombo_, "Label41", kMsgSizeLabel);
-  labelledRow(fontForm, alignmentCombo_, "Label19", kMsgAlignment);
+  const std::tuple<QWidget*, const char*, int, int, int> fontFields[] = {
+      {fontNameCombo_, "Label18", kMsgFontLabel, 0, 0},
+      {fontSizeCombo_, "Label41", kMsgSizeLabel, 0, 2},
+      {alignmentCombo_, "Label19", kMsgAlignment, 1, 0}};
+  for (const auto& [field, label, message, row, col] : fontFields) {
+    QLabel* l = MakeLabel(font, label, field);
+    texts_.push_back({l, message});
+    fontGrid->addWidget(l, row, col);
+    fontGrid->addWidget(field, row, col + 1);
+  }
+  fontGrid->setColumnStretch(1, 1);
   column->addWidget(font);
 
   auto* style = titledGroup(tab, "GroupBox5", kMsgWidgetStyle);

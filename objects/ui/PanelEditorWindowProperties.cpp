@@ -480,6 +480,8 @@ void PanelEditorWindow::backgroundColourLeft(bool grid) {
 
 // --- language texts ---
 
+QWidget* PanelEditorWindow::MainControl() const { return canvasView_; }
+
 void PanelEditorWindow::CambiaIdioma() {
   EditorWindow::CambiaIdioma();
   UpdatingScope updating(*this);

@@ -104,6 +104,8 @@ StringsEditorWindow::StringsEditorWindow(EditorHost& host, TTreeNode* node, std:
 
 int StringsEditorWindow::Selected() const { return stringCombo_->currentIndex(); }
 
+QWidget* StringsEditorWindow::MainControl() const { return textMemo_; }
+
 void StringsEditorWindow::CambiaIdioma() {
   EditorWindow::CambiaIdioma();
   okButton_->setText(MsgText(kMsgOk));

@@ -34,6 +34,8 @@ class StringsEditorWindow : public EditorWindow {
   int Selected() const;
 
   void CambiaIdioma() override;
+  // The keyboard starts in the text.
+  QWidget* MainControl() const override;
   void ComboBox1Change();
   void Memo1Change();
   void BitBtn1Click();       // characters from the virtual keyboard

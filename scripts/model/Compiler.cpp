@@ -111,7 +111,7 @@ class Pass1 {
   // A number the 64-bit operands cannot hold is an error and reads as 0.
   void NumberTooLarge() {
     Error("Number Too Large");
-    value_ = "0";
+    value_.assign(1, '0');  // not = "0": GCC 12 warns falsely there
   }
   void GetName() {
     SkipWhite();

@@ -509,30 +509,4 @@ std::string LeftAsItWasText(const std::string& construct) {
   return "left as it was: its source cannot express " + construct;
 }
 
-StoreCheck CheckRebuiltScript(TTreeNode* node, Bytes stored, Bytes fresh) {
-  StoreCheck out;
-  const ScriptComparison bytes = CompareCompiledScripts(stored, fresh);
-  out.Match = bytes.Match;
-  if (bytes.Match != ScriptMatch::Different) return out;
-  const auto before = DecompiledBytes(node, stored, false);
-  const auto after = DecompiledBytes(node, fresh, false);
-  // A stored script our decompiler cannot read leaves nothing to compare
-  // with: the rebuild stands as the listing made it.
-  if (!before) return out;
-
-  if (!after) {
-    out.Ok = false;
-    out.Message = "the rebuilt script cannot be decompiled";
-    return out;
-  }
-  // A source that cannot express the script shows no difference after its
-  // refusal: the code listing is the text then.
-  const bool listing = before->SourceRefused || after->SourceRefused;
-  if (listing ? before->PCode == after->PCode : before->Source == after->Source) {
-    out.Ok = false;
-    out.Message = "the rebuilt script differs where no text shows it: " + DifferenceText(bytes, before->PCode);
-  }
-  return out;
-}
-
 }  // namespace vespera

@@ -83,15 +83,4 @@ StoreCheck CheckScriptStore(TTreeNode* node, std::span<const std::uint8_t> store
                             std::span<const std::uint8_t> fresh, const std::vector<std::string>* compiledText,
                             TCompileMode mode = TCompileMode::Normal);
 
-// Checks a script that another compiler rebuilt from a listing the user
-// may have edited (Zetra's take-back, the script editor's Zetra store),
-// before it replaces `stored`: the same or an equivalent form is nothing to
-// take back (Match tells which); a difference must show in the decompiled
-// text, or it is a change no one could have made in the listing, and it is
-// refused. For a stored script whose source cannot express all of it (its
-// text ends in a "#Refused:" line) the text that must show the difference
-// is its code listing, which shows every operand.
-StoreCheck CheckRebuiltScript(TTreeNode* node, std::span<const std::uint8_t> stored,
-                              std::span<const std::uint8_t> fresh);
-
 }  // namespace vespera

@@ -132,13 +132,17 @@ bool ZetraDriver::Extract(TMHWScript& script, bool showDialogs) {
 }
 
 bool ZetraDriver::Run(TMHWScript& script, bool showDialogs, ZetraMode mode) {
+  return RunOn(script, showDialogs, mode, true);
+}
+
+bool ZetraDriver::RunOn(TMHWScript& script, bool showDialogs, ZetraMode mode, bool extract) {
   std::error_code ec;
   if (!fs::is_regular_file(setup_.Program, ec) || ::access(setup_.Program.c_str(), X_OK) != 0)
     return Fail(script, showDialogs, kMsgZetraNotFound, {setup_.Program.string()});
   if (!ReadCompiledScriptHeader(script.Bytes(), nullptr))
     return Fail(script, showDialogs, kMsgScriptFileDamaged, {script.Name});
   script.LookUpClasses(false);
-  if (!MakeWorkDir(script, showDialogs) || !Extract(script, showDialogs)) return false;
+  if (!MakeWorkDir(script, showDialogs) || (extract && !Extract(script, showDialogs))) return false;
 
   const fs::path folder = workDir_.parent_path();
   const fs::path source = folder / (script.Name + ".ccc");
@@ -166,6 +170,11 @@ bool ZetraDriver::Run(TMHWScript& script, bool showDialogs, ZetraMode mode) {
   }
   script.Source = std::move(sourceLines);
   script.PCode = std::move(codeLines);
+  // The decompile of what the node holds is what an edit begins from.
+  if (mode == ZetraMode::Decompile && extract) {
+    decompiled_ = script.Source;
+    compiled_.clear();
+  }
   return true;
 }
 
@@ -178,6 +187,7 @@ bool ZetraDriver::Compile(TMHWScript& script, const std::vector<std::string>& li
   const ZetraMode zetraMode = mode == TCompileMode::WithoutComments ? ZetraMode::CompileNoComments
                               : mode == TCompileMode::WithoutTraces ? ZetraMode::CompileNoTraces
                                                                     : ZetraMode::Compile;
+  compiled_ = lines;
   return Run(script, true, zetraMode);
 }
 
@@ -245,7 +255,24 @@ bool ZetraDriver::StoreBack(TMHWScript& script, bool showDialogs, std::string* e
   }
   if (bytes.empty() || !ReadCompiledScriptHeader(bytes, nullptr))
     return fail("The rebuilt script does not unpack into a script: " + rebuilt.string());
-  lastCheck_ = CheckRebuiltScript(script.Node, script.Bytes(), bytes);
+  std::vector<std::string> buildMessages = script.Messages;
+  // The rebuilt script, still in the work folder, decompiled as it stands: what it does.
+  const std::vector<std::string> shownSource = script.Source, shownCode = script.PCode;
+  std::vector<std::string> rebuiltSource;
+  if (CompareCompiledScripts(script.Bytes(), bytes).Match == ScriptMatch::Different &&
+      RunOn(script, showDialogs, ZetraMode::Decompile, false))
+    rebuiltSource = script.Source;
+  buildMessages.insert(buildMessages.end(), script.Messages.begin(), script.Messages.end());
+  script.Messages = std::move(buildMessages);
+  script.Source = shownSource;
+  script.PCode = shownCode;
+  const std::string moduleName = module ? module->Text() : std::string();
+  const std::string file = script.Node->Text();
+  ZetraSourceBlocks blocks;
+  blocks.Decompiled = ZetraSourceBlock(decompiled_, moduleName, file);
+  blocks.Compiled = ZetraSourceBlock(compiled_.empty() ? decompiled_ : compiled_, moduleName, file);
+  blocks.Rebuilt = ZetraSourceBlock(rebuiltSource, moduleName, file);
+  lastCheck_ = CheckRebuiltScript(script.Bytes(), bytes, blocks);
   if (!lastCheck_.Ok) return fail("The script was not stored: " + lastCheck_.Message);
   if (lastCheck_.Match == ScriptMatch::Different) {
     if (!AssignPacked(*data, bytes)) return fail("The rebuilt script cannot be packed.");
@@ -253,7 +280,7 @@ bool ZetraDriver::StoreBack(TMHWScript& script, bool showDialogs, std::string* e
     script.Data = std::move(bytes);
   }
   // What is in the node now, decompiled.
-  std::vector<std::string> buildMessages = script.Messages;
+  buildMessages = script.Messages;
   Run(script, showDialogs, ZetraMode::Decompile);
   buildMessages.insert(buildMessages.end(), script.Messages.begin(), script.Messages.end());
   script.Messages = std::move(buildMessages);

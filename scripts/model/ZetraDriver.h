@@ -25,7 +25,7 @@
 #include "base/process/ChildRunner.h"
 #include "scripts/model/Compiler.h"
 #include "scripts/model/ScriptObject.h"
-#include "scripts/model/ScriptStoreCheck.h"
+#include "scripts/model/RebuiltScriptCheck.h"
 
 namespace vespera {
 
@@ -72,10 +72,13 @@ class ZetraDriver {
   // Rebuilds the script from the last compile in place (Build run) and
   // stores it into the node, then decompiles it again. The node changes only
   // when Zetra's closing line reports no error, the rebuilt file unpacks
-  // into a compiled script and the store check of a rebuilt script passes
-  // (CheckRebuiltScript: a change the decompiled text shows; the same or an
-  // equivalent form leaves the node as it is); false with the reason (also
-  // the last line of Messages) otherwise.
+  // into a compiled script and the check of a rebuilt script passes
+  // (RebuiltScriptCheck.h: the decompile of the node before the compile, the
+  // text compiled and the decompile of the rebuilt script, run in place; a
+  // script whose source Zetra refused never comes back from it, an unedited
+  // one byte-exact or not at all, an edited one changed only in the edited
+  // statements; the same or an equivalent form leaves the node as it is);
+  // false with the reason (also the last line of Messages) otherwise.
   bool StoreBack(TMHWScript& script, bool showDialogs, std::string* error);
 
   // The store check of the last StoreBack that got as far as it.
@@ -97,6 +100,8 @@ class ZetraDriver {
  private:
   // Logs message `messageId` filled with `args` and, with dialogs, shows it; false.
   bool Fail(TMHWScript& script, bool showDialogs, int messageId, std::initializer_list<std::string> args);
+  // Run, extracting the node's objects into the work folder first or leaving what is there.
+  bool RunOn(TMHWScript& script, bool showDialogs, ZetraMode mode, bool extract);
   bool MakeWorkDir(TMHWScript& script, bool showDialogs);
   bool Extract(TMHWScript& script, bool showDialogs);
   const std::string& OptionsOf(ZetraMode mode) const;
@@ -105,6 +110,8 @@ class ZetraDriver {
   ChildRunner& runner_;
   std::filesystem::path workDir_;
   StoreCheck lastCheck_;
+  std::vector<std::string> decompiled_;  // the last decompile of the node
+  std::vector<std::string> compiled_;    // the text of the last compile since then
 };
 
 // What the script editor says when Glimmet (compiler kind 3) is asked for.

@@ -1,4 +1,5 @@
 #include "scripts/tools/ScriptFamilyDump.h"
+#include "scripts/tools/ScriptZetraStore.h"
 
 #include <memory>
 #include <string_view>
@@ -174,6 +175,7 @@ int RunMhwObjProgram(const std::vector<std::string>& args, std::ostream& out, st
 
 int RunScriptFamily(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                     const fs::path& instructionFile) {
+  if (AsksForZetraStore(args)) return RunScriptZetraStore(args, out, err, instructionFile);
   std::string family, file, outFile;
   bool fromSource = false, haveOut = false;
   for (std::size_t i = 0; i < args.size(); ++i) {

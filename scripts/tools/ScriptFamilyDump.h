@@ -5,6 +5,7 @@
 // program's entry here hands each family to its side.
 //
 //   mhwobj class|app|script FILE [--out OUT] [--from-source]
+//   mhwobj script FILE --out OUT --zetra ZETRA [--source TEXT]   (ScriptZetraStore.h)
 //
 // FAMILY is class, app or script; FILE holds the object as stored in an
 // image (packed). The first line names the family and a count, then:

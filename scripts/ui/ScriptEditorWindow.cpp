@@ -8,6 +8,7 @@
 #include "base/messages/LangMessages.h"
 #include "base/messages/MessageIds.h"
 #include "base/messages/Prompter.h"
+#include "base/scope/ScopeExit.h"
 #include "firmware/tree/TreeModel.h"
 #include "scripts/model/Decompiler.h"
 #include "scripts/ui/HighlightLexer.h"
@@ -117,13 +118,16 @@ void ScriptEditorWindow::ShowScript() {
 void ScriptEditorWindow::RunBusy(const std::function<void()>& work) {
   ++busy_;
   UpdateCommandStates();
+  // However the work ends, an exception too, the window takes commands again.
+  const ScopeExit idle([this] {
+    --busy_;
+    UpdateCommandStates();
+    if (busy_ == 0 && closePending_) {
+      closePending_ = false;
+      QTimer::singleShot(0, this, [this] { CloseWindow(); });
+    }
+  });
   work();
-  --busy_;
-  UpdateCommandStates();
-  if (busy_ == 0 && closePending_) {
-    closePending_ = false;
-    QTimer::singleShot(0, this, [this] { CloseWindow(); });
-  }
 }
 
 // ---------------------------------------------------------------- compile and store

@@ -67,6 +67,8 @@ class ScriptEditorWindow : public EditorWindow {
 
   QString CaptionText() const override;
   void CambiaIdioma() override;
+  // The keyboard starts in the text.
+  QWidget* MainControl() const override;
   QSize sizeHint() const override;  // the designed 647 x 573 at least
 
   // Commands (the buttons and menu items run these).
@@ -94,7 +96,8 @@ class ScriptEditorWindow : public EditorWindow {
   ScriptPrinter& Printer();
 
   // Runs `work` with the window's commands disabled; a close asked for
-  // meanwhile happens when it ends. Nests.
+  // meanwhile happens when it ends. Nests. The commands come back however
+  // the work ends, by an exception too.
   void RunBusy(const std::function<void()>& work);
   bool Busy() const { return busy_ > 0; }
 

@@ -325,6 +325,8 @@ QSize ScriptEditorWindow::sizeHint() const { return EditorWindow::sizeHint().exp
 
 QString ScriptEditorWindow::CaptionText() const { return M(kMsgScriptEditor) + " - " + Latin1Text(NodeReference()); }
 
+QWidget* ScriptEditorWindow::MainControl() const { return SynEdit1_; }
+
 void ScriptEditorWindow::CambiaIdioma() {
   EditorWindow::CambiaIdioma();
   auto set = [this](const char* name, const QString& text) {

@@ -10,11 +10,12 @@
 #include "base/messages/MessageIds.h"
 #include "base/text/AsciiCase.h"
 #include "base/text/PlainName.h"
+#include "base/text/TextLines.h"
 #include "firmware/pack/Pack.h"
 #include "firmware/pack/PackCheck.h"
 #include "firmware/tree/TreeHelpers.h"
 #include "objects/model/PackedNode.h"
-#include "scripts/model/ScriptStoreCheck.h"
+#include "scripts/model/RebuiltScriptCheck.h"
 #include "shell/core/FileCommands.h"
 #include "shell/core/SessionFolder.h"
 
@@ -25,6 +26,10 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kNuevo = "Nuevo";
+// The scripts listing as the decompile wrote it, before any edit: what the take-back checks against.
+constexpr const char* kDecompiledListing = "Decompiled.ccc";
+// The rebuilt scripts with the classes, decompiled to tell what the rebuilt scripts do.
+constexpr const char* kCheckFolder = "Check";
 // Rebuilt objects are at most 64 KB unpacked; a file far beyond that is no object of Zetra's.
 constexpr std::uintmax_t kLargestRebuiltFile = 4u << 20;
 
@@ -197,6 +202,56 @@ std::vector<fs::path> Entries(const fs::path& folder, bool folders) {
   return out;
 }
 
+// A class (".cl?") or script (".cp?") file name, by Zetra's patterns.
+bool IsClassFile(const std::string& name) {
+  const std::size_t dot = name.rfind('.');
+  return dot != std::string::npos && AsciiLower(name.substr(dot, 3)) == ".cl" && name.size() - dot == 4;
+}
+bool IsScriptFile(const std::string& name) {
+  const std::size_t dot = name.rfind('.');
+  return dot != std::string::npos && AsciiLower(name.substr(dot, 3)) == ".cp" && name.size() - dot == 4;
+}
+
+bool CopyInto(const fs::path& file, const fs::path& folder) {
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  return fs::copy_file(file, folder / file.filename(), fs::copy_options::overwrite_existing, ec);
+}
+
+// The rebuilt scripts of "Nuevo" with every class of the export (a rebuilt one in its place),
+// under Check/<root>, decompiled by Zetra there under the same names as the export, so that the
+// listings read alike. True when there was nothing to decompile or Zetra ran to its end.
+bool DecompileRebuilt(JobContext& job, const ZetraJobSetup& setup, const fs::path& exportDir,
+                      const std::string& rootName) {
+  const fs::path check = exportDir / kCheckFolder;
+  RemoveFolderTree(check, exportDir);
+  bool scripts = false;
+  for (const fs::path& module : Entries(exportDir / kNuevo, true))
+    for (const fs::path& file : Entries(module, false)) scripts = scripts || IsScriptFile(file.filename().string());
+  if (!scripts) return true;
+  bool copied = true;
+  for (const fs::path& module : Entries(exportDir / rootName, true))
+    for (const fs::path& file : Entries(module, false))
+      if (IsClassFile(file.filename().string())) copied = CopyInto(file, check / rootName / module.filename()) && copied;
+  for (const fs::path& module : Entries(exportDir / kNuevo, true))
+    for (const fs::path& file : Entries(module, false)) {
+      const std::string name = file.filename().string();
+      if (IsClassFile(name) || IsScriptFile(name)) copied = CopyInto(file, check / rootName / module.filename()) && copied;
+    }
+  if (!copied) {
+    job.log.AddText("Cannot copy the rebuilt objects into " + PathText(check));
+    return false;
+  }
+  Separator(job.log);
+  return RunZetra(job, setup, check, rootName, kZetraDecompileAll).ran;
+}
+
+std::vector<std::string> ListingLines(const fs::path& file) {
+  std::string bytes;
+  if (!ReadWholeFile(file, bytes)) return {};
+  return SplitLines(bytes);
+}
+
 std::string_view StoredView(const TNodeData& d) {
   return std::string_view(reinterpret_cast<const char*>(d.data()), static_cast<std::size_t>(std::max(d.Size, 0)));
 }
@@ -257,7 +312,13 @@ bool RunZetraDecompileAll(JobContext& job, const ZetraJobSetup& setup, std::stri
   const bool exported = ExportTreeForZetra(job, root, folder, rootName);
   job.host.SetProgressText("");
   if (!exported) return false;
-  return RunZetra(job, setup, folder, rootName, kZetraDecompileAll).ran;
+  if (!RunZetra(job, setup, folder, rootName, kZetraDecompileAll).ran) return false;
+  // The listing as decompiled, which every later take-back checks the user's edits against.
+  std::error_code copyError;
+  if (!fs::copy_file(folder / (rootName + ".ccc"), folder / kDecompiledListing, fs::copy_options::overwrite_existing,
+                     copyError))
+    job.log.AddText("Cannot keep the decompiled scripts listing: no script will be taken back from it.");
+  return true;
 }
 
 bool RunZetraUpdate(JobContext& job, const ZetraJobSetup& setup, const fs::path& exportDir, bool refreshScripts,
@@ -307,16 +368,23 @@ bool RunZetraUpdate(JobContext& job, const ZetraJobSetup& setup, const fs::path&
   Separator(job.log);
   if (!RunWithoutErrors(job, setup, exportDir, rootName, kZetraRebuild, "nothing is taken back.") || Stopped(job))
     return false;
-  const TakeBackReport taken = TakeBackRebuilt(job, exportDir);
+  if (!DecompileRebuilt(job, setup, exportDir, rootName) || Stopped(job)) return false;
+  const TakeBackReport taken = TakeBackRebuilt(job, exportDir, refreshScripts);
   if (report) *report = taken;
   return true;
 }
 
-TakeBackReport TakeBackRebuilt(JobContext& job, const fs::path& exportDir) {
+TakeBackReport TakeBackRebuilt(JobContext& job, const fs::path& exportDir, bool classesChanged) {
   TakeBackReport report;
   TTreeNode* root = job.tree.GetFirstNode();
   const std::string rootName = root ? ZetraExportRootName(root->Text()) : std::string();
   const fs::path nuevo = exportDir / kNuevo;
+  // The three texts of every script's check: as decompiled, as compiled, as rebuilt.
+  const std::vector<std::string> decompiledListing = ListingLines(exportDir / kDecompiledListing);
+  const std::vector<std::string> compiledListing = ListingLines(exportDir / (rootName + ".ccc"));
+  const std::vector<std::string> rebuiltListing = ListingLines(exportDir / kCheckFolder / (rootName + ".ccc"));
+  for (const fs::path& module : Entries(nuevo, true))
+    for (const fs::path& file : Entries(module, false)) classesChanged = classesChanged || IsClassFile(file.filename().string());
   auto skip = [&](const std::string& what, const std::string& why) {
     ++report.skipped;
     job.log.AddText("Not taken back: " + what + ": " + why);
@@ -355,9 +423,15 @@ TakeBackReport TakeBackRebuilt(JobContext& job, const fs::path& exportDir) {
       const auto storedBytes = UnpackedNodeBytes(node);
       if (storedBytes == bytes) continue;  // the same object: nothing to replace
       if (node->ImageIndex == kTypeScript && storedBytes) {
-        // A script comes back only with a change its listing shows; the
-        // same code in another form is left as it is stored.
-        const StoreCheck check = CheckRebuiltScript(node, *storedBytes, bytes);
+        // A script comes back only from a source Zetra did not refuse, and changed only in
+        // the statements edited (RebuiltScriptCheck.h); the same code in another form is left
+        // as it is stored.
+        ZetraSourceBlocks blocks;
+        blocks.Decompiled = ZetraSourceBlock(decompiledListing, module, name);
+        blocks.Compiled = ZetraSourceBlock(compiledListing, module, name);
+        blocks.Rebuilt = ZetraSourceBlock(rebuiltListing, module, name);
+        blocks.ClassesKept = !classesChanged;
+        const StoreCheck check = CheckRebuiltScript(*storedBytes, bytes, blocks);
         if (!check.Ok) {
           skip(what, check.Message);
           continue;

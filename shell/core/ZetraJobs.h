@@ -5,7 +5,8 @@
 // classes of the tree, keeping the scripts listing the user edited), and
 // take the rebuilt objects back from the folder "Nuevo" into the tree.
 //
-// The jobs never lose an edit and never take back a stale object: "Nuevo"
+// The jobs never lose an edit and never take back a stale object, nor a
+// script changed beyond what its listing was edited in: "Nuevo"
 // is removed before every rebuild; a rebuild runs only after a compile that
 // reported no error, and is taken back only when it reported none either; a
 // rebuilt object replaces its node only when it unpacks, differs from the
@@ -79,7 +80,13 @@ bool RunZetraUpdate(JobContext& job, const ZetraJobSetup& setup, const std::file
 
 // Takes the objects in `exportDir`/Nuevo back into the tree (see above) and
 // marks the image modified when one was replaced. A replaced object's file
-// in the export is rewritten with the node's new bytes.
-TakeBackReport TakeBackRebuilt(JobContext& job, const std::filesystem::path& exportDir);
+// in the export is rewritten with the node's new bytes. A rebuilt script
+// goes through the check of RebuiltScriptCheck.h with its block in the
+// listing job 1 decompiled (kept as "Decompiled.ccc"), in the scripts
+// listing compiled and in Zetra's decompile of the rebuilt scripts with the
+// classes (under "Check", made after the rebuild); `classesChanged` (job 2,
+// or a class rebuilt too) lets an unedited script change with its classes
+// as long as it reads back as before.
+TakeBackReport TakeBackRebuilt(JobContext& job, const std::filesystem::path& exportDir, bool classesChanged = false);
 
 }  // namespace vespera::shell

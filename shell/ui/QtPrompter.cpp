@@ -45,6 +45,7 @@ Answer QtPrompter::Ask(BoxKind kind, Buttons buttons, int, const std::string& te
       box.setEscapeButton(QMessageBox::No);
       break;
   }
+  const ShowingBox showing;
   switch (box.exec()) {
     case QMessageBox::Ok: return Answer::Ok;
     case QMessageBox::Yes: return Answer::Yes;
@@ -79,6 +80,7 @@ FileChoice QtPrompter::ChooseFile(const FileRequest& request) {
       break;
   }
   FileChoice choice;
+  const ShowingBox showing;
   if (dialog.exec() != QDialog::Accepted) return choice;
   choice.accepted = true;
   for (const QString& f : dialog.selectedFiles()) choice.paths.push_back(f.toStdString());
@@ -90,6 +92,7 @@ FileChoice QtPrompter::ChooseFile(const FileRequest& request) {
 std::optional<std::string> QtPrompter::InputText(const std::string& caption, const std::string& prompt,
                                                  const std::string& initial) {
   bool ok = false;
+  const ShowingBox showing;
   const QString text =
       QInputDialog::getText(parent_, Q(caption), Q(prompt), QLineEdit::Normal, Q(initial), &ok);
   if (!ok) return std::nullopt;
@@ -97,6 +100,7 @@ std::optional<std::string> QtPrompter::InputText(const std::string& caption, con
 }
 
 std::optional<std::uint32_t> QtPrompter::ChooseColor(std::uint32_t initial) {
+  const ShowingBox showing;
   const QColor chosen = QColorDialog::getColor(QColorOfBgrWord(initial), parent_);
   if (!chosen.isValid()) return std::nullopt;
   return BgrWordOf(chosen);
@@ -133,6 +137,7 @@ TEditorFont FontFromDialog(const TEditorFont& stored, const QFont& shown, const 
 std::optional<TEditorFont> QtPrompter::ChooseFont(const TEditorFont& initial) {
   const QFont start = FontDialogStart(initial);
   bool ok = false;
+  const ShowingBox showing;
   const QFont chosen = QFontDialog::getFont(&ok, start, parent_);
   if (!ok) return std::nullopt;
   return FontFromDialog(initial, start, chosen);

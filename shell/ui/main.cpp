@@ -18,6 +18,7 @@
 #include "shell/ui/StartOptions.h"
 #include "shell/ui/THETreeView.h"
 #include "shell/ui/MainWindow.h"
+#include "uikit/BoxHold.h"
 #include "uikit/WindowFit.h"
 
 namespace {
@@ -92,6 +93,8 @@ int main(int argc, char** argv) {
   // An exception that a command lets go ends at the event loop, in a box.
   vespera::ui::GuardedApplication app(argc, argv);
   vespera::ui::NameApplication();
+  // While a box shows, the windows behind it run no command and stay open.
+  vespera::ui::HoldWindowsWhileBoxesShow();
 
   // A scripted run writes its message boxes to standard error and answers them itself.
   vespera::ui::QtPrompter windowPrompter;

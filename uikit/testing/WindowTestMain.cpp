@@ -1,8 +1,11 @@
-// One QApplication for every window test (offscreen platform).
+// One QApplication for every window test (offscreen platform), with the
+// hold of the windows behind a box that the program installs.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <memory>
+
+#include "uikit/BoxHold.h"
 
 namespace {
 
@@ -11,6 +14,8 @@ class QtEnvironment : public ::testing::Environment {
   void SetUp() override {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     app_ = std::make_unique<QApplication>(argc_, argv_);
+    // As in the program: the windows behind a box run no command.
+    vespera::ui::HoldWindowsWhileBoxesShow();
   }
   void TearDown() override { app_.reset(); }
 

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QAction>
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
@@ -134,6 +137,46 @@ TEST_F(EditorWindowTest, AStoreThatFailsKeepsTheWindowAndItsChanges) {
   EXPECT_TRUE(editor->Modificado());
   EXPECT_FALSE(host.imageModified);
   EXPECT_TRUE(host.notices.empty());
+}
+
+// While a box shows, the window is held: its buttons and menu commands
+// refuse, it stores nothing and does not close; when the box closes it takes commands again
+// with the keyboard where it was.
+TEST_F(EditorWindowTest, BehindABoxTheWindowRunsNothingAndKeepsItsFocus) {
+  auto* field = new QLineEdit(editor);
+  field->setObjectName("Edit1");
+  field->move(0, 40);
+  field->show();
+  editor->activateWindow();
+  field->setFocus();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(QApplication::focusWidget(), field);
+  editor->Change();
+  auto* ok = editor->findChild<QPushButton*>("Button1");
+  auto* command = new QAction("Count", editor);
+  int commands = 0;
+  QObject::connect(command, &QAction::triggered, editor, [&] { ++commands; });
+  prompter.whileShowing = [&] {
+    EXPECT_FALSE(editor->isEnabled());
+    ok->click();
+    command->trigger();
+    editor->OkClick();
+    EXPECT_FALSE(editor->CloseWindow());
+    EXPECT_FALSE(qobject_cast<QMdiSubWindow*>(editor->parentWidget())->close());
+  };
+  ShowError(kPaletteCaption);
+  prompter.whileShowing = nullptr;
+  ASSERT_FALSE(Gone());
+  EXPECT_EQ(editor->stores, 0);
+  EXPECT_FALSE(host.imageModified);
+  EXPECT_TRUE(editor->isEnabled());
+  EXPECT_EQ(QApplication::focusWidget(), field);
+  EXPECT_EQ(commands, 0) << "a menu command behind the box";
+  command->trigger();
+  EXPECT_EQ(commands, 1);
+  ok->click();
+  EXPECT_EQ(editor->stores, 1);
+  EXPECT_TRUE(Gone());
 }
 
 // An editor whose Yes on close writes elsewhere instead of storing.

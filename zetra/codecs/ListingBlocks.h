@@ -33,7 +33,7 @@ std::string FirstWordOf(const std::string& line);
 // A header line whose value its field cannot hold: the block it stands in is not built.
 struct HeaderProblem {
   int Line = 0;
-  int Code = 0;  // the error: 38 for a number, 19 for a name
+  int Code = 0;  // the error: 39 for a number, 19 for a name
   std::string Detail;
 };
 
@@ -73,7 +73,7 @@ struct BuildReporter {
     Refused = true;
     ++Refusals;
   }
-  // A number its field cannot hold (error E0038); `key` is the line's keyword, named before it.
+  // A number its field cannot hold (error E0039); `key` is the line's keyword, named before it.
   void RefuseNumber(int line, const std::string& key, std::string_view word, const NumberField& field) const {
     Refuse(line, kBadNumberError, key.empty() ? NumberProblem(word, field) : key + " " + NumberProblem(word, field));
   }

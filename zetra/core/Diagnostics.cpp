@@ -16,8 +16,9 @@ const char* const ErrorTexts[] = {
     "Unknown expression", "file not found", "label error", "script name", "Unknown type",
     "duplicate name", "number of apps", "class not in Script", "window size error", "ico name order",
     "methode cpi order", "class name diferent", "script name lenght", "", "",
-    "no source form",   // 37: a script whose source would not give its bytes back
-    "bad number"};      // 38: a number its field cannot hold
+    "no source form",        // 37: a script whose source would not give its bytes back
+    "source not faithful",   // 38: a script's source block compiles to other code
+    "bad number"};           // 39: a number its field cannot hold
 
 const char* const WarningTexts[] = {
     "bit unknown", "var noname", "ramvar size", "short unknown", "duplicate name", "size",

@@ -9,6 +9,17 @@ namespace zetra {
 
 ListingFile::~ListingFile() { Discard(); }
 
+void ListingFile::CreateInMemory() {
+  Discard();
+  memory_ = true;
+}
+
+std::string ListingFile::TakeText() {
+  std::string text = std::move(pending_);
+  pending_.clear();
+  return text;
+}
+
 bool ListingFile::Create(const std::string& name) {
   Discard();
   name_ = name;
@@ -63,6 +74,7 @@ bool ListingFile::Commit() {
 
 void ListingFile::Discard() {
   pending_.clear();
+  memory_ = false;
   if (!file_) return;
   std::fclose(file_);
   file_ = nullptr;

@@ -19,7 +19,10 @@ class ListingFile {
 
   // Creates the temporary file; false when it cannot be created.
   bool Create(const std::string& name);
-  bool IsOpen() const { return file_ != nullptr; }
+  // Keeps the text in memory instead (TakeText hands it over); nothing reaches a file.
+  void CreateInMemory();
+  std::string TakeText();
+  bool IsOpen() const { return file_ != nullptr || memory_; }
   const std::string& Name() const { return name_; }
 
   // The text is gathered in one buffer of 64 KB, reserved once, and handed
@@ -28,6 +31,10 @@ class ListingFile {
   // a piece.
   void Write(const std::string& text) { Write(text.data(), text.size()); }
   void Write(const void* bytes, std::size_t size) {
+    if (memory_) {
+      pending_.append(static_cast<const char*>(bytes), size);
+      return;
+    }
     if (!file_) return;  // nothing open: the text goes nowhere
     if (size <= kPieceSize - pending_.size())
       pending_.append(static_cast<const char*>(bytes), size);
@@ -52,6 +59,7 @@ class ListingFile {
   std::string temporary_;
   std::string pending_;  // written text not yet handed to the file; empty while no file is open
   bool failed_ = false;
+  bool memory_ = false;
 };
 
 // Writes `bytes` to `path` through a temporary file and a rename; false when anything fails

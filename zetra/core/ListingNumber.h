@@ -3,7 +3,7 @@
 // operand, a header's CRC-32) is read here against the field it goes into:
 // a word that is not wholly one number of the field's form, or a number the
 // field cannot hold, is refused, never cut, wrapped or read as far as it
-// goes. The caller reports it (error E0038 with `NumberProblem`) and leaves
+// goes. The caller reports it (error E0039 with `NumberProblem`) and leaves
 // the object it belongs to unwritten.
 #pragma once
 #include <cstdint>
@@ -51,6 +51,6 @@ inline constexpr NumberField kIntOperand  {NumberForm::CStyle, -0x80000000LL, 0x
 [[nodiscard]] std::string_view WithoutValueMarker(std::string_view word);
 
 // The code of the message that refuses a number.
-inline constexpr int kBadNumberError = 38;
+inline constexpr int kBadNumberError = 39;
 
 }  // namespace zetra

@@ -16,6 +16,12 @@ class Options {
   static Options Parse(const std::string& word);
 
   bool Has(char letter) const { return flags_[static_cast<unsigned char>(letter) & 0x7F]; }
+  // The same options with the flags of `letters` cleared.
+  Options Without(const char* letters) const {
+    Options options = *this;
+    for (const char* c = letters; *c != '\0'; ++c) options.flags_[static_cast<unsigned char>(*c) & 0x7F] = false;
+    return options;
+  }
   bool PipeLineBreaks() const { return pipeLineBreaks_; }    // "TT"
   bool DropClassPrefix() const { return dropClassPrefix_; }  // "s0"
   const std::array<std::uint8_t, 100>& WarningOff() const { return warningOff_; }

@@ -63,6 +63,10 @@ void ScriptCodec::Decompile(RunContext& run) {
       run.ListingLine = listingLine;
       run.AssemblyLine = assemblyLine;
       run.BlockLine = blockLine;
+      CheckSource(run, script, bytes, crc);
+      run.ListingLine = listingLine;
+      run.AssemblyLine = assemblyLine;
+      run.BlockLine = blockLine;
       run.Diag.FinalPass = true;
       DecompileScript(run, final, script, bytes, crc);
     }

@@ -34,6 +34,11 @@ class ScriptCodec : public FamilyCodec {
   // One decode of one script; `crc` is the CRC-32 of its bytes (0 with option `e`).
   virtual void DecompileScript(RunContext& run, const ScriptOutputs& outputs, const ObjectEntry& script,
                                std::span<const std::uint8_t> bytes, std::uint32_t crc) = 0;
+
+  // Between the two decodes of a script: a family that compiles its source checks here that the
+  // source block the final decode will write gives the script's code back; the final decode then
+  // marks a block that does not. Nothing is printed or counted here.
+  virtual void CheckSource(RunContext&, const ObjectEntry&, std::span<const std::uint8_t>, std::uint32_t) {}
 };
 
 }  // namespace zetra

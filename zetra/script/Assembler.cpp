@@ -59,7 +59,7 @@ bool IsKeyword(const std::string& word) {
   switch (word[0]) {
     case 'P': return head == "Publ" || head == "Priv";
     case 'D': return head == "Defa";
-    case '#': return head == "#Vol" || head == "#Mod" || head == "#Scr" || head == "#CRC" || head == "#Ref";
+    case '#': return head == "#Vol" || head == "#Mod" || head == "#Scr" || head == "#CRC";
     case 'E': return head == "ENDV" || head == "ENDM";
     default: return false;
   }
@@ -279,11 +279,6 @@ void ScriptAssembler::Keyword(const std::string& word) {
   } else if (word.starts_with("#Scr")) {
     script_ = value;
     run_.Progress(Format("\t\tScript %s\n", Shown(script_).c_str()));
-  } else if (word.starts_with("#Ref")) {
-    // The source compiler's mark of a script whose source reported errors.
-    ReportAt(keywordLine, kSyntax,
-             Format("the source of script <%s> reported %s error(s), so it is not rebuilt", Shown(script_).c_str(),
-                    Shown(value).c_str()));
   } else if (word.starts_with("#CRC")) {
     if (const std::optional<std::int64_t> crc = ReadNumber(value, kHexLong))
       listedCrc_ = static_cast<std::uint32_t>(*crc);
@@ -458,6 +453,13 @@ void ScriptAssembler::FinishBlock() {
   script.Code = code_;
   std::vector<std::uint8_t> image;
   std::string error;
+  if (keep_) {
+    // Handed over whatever was reported (an image that cannot be made is handed over empty).
+    if (!script.Write(image, &error)) image.clear();
+    keep_(RebuiltBlock{volume_, module_, script_, listedCrc_}, std::move(image));
+    ClearBlock();
+    return;
+  }
   if (broken_ || failed_) {
     // Reported where the limit was passed or the error met: an image made in spite of an error
     // would replace the script with other bytes.

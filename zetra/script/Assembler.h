@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -42,6 +43,10 @@ class ScriptAssembler {
 
   // Assembles every block of the listing.
   void Assemble(ListingText& listing);
+
+  // Each finished block's image goes to `keep` instead of a file, whatever was reported on it.
+  using Keeper = std::function<void(const RebuiltBlock&, std::vector<std::uint8_t>)>;
+  void KeepImages(Keeper keep) { keep_ = std::move(keep); }
 
  private:
   struct ClassLine {
@@ -113,6 +118,7 @@ class ScriptAssembler {
     int Line = 0;
   };
   std::optional<Continuation> continued_;
+  Keeper keep_;
 };
 
 }  // namespace zetra

@@ -27,10 +27,13 @@ class ListingText {
   // The next character (kEnd at the end of the text). Line feeds are not counted here.
   int Get() {
     if (at_ >= size_ && !Fill(1)) return kEnd;
-    const unsigned char c = static_cast<unsigned char>(data_[at_++]);
-    if (c == '\r' && (at_ < size_ || Fill(1)) && data_[at_] == '\n') return data_[at_++];
+    unsigned char c = static_cast<unsigned char>(data_[at_++]);
+    if (c == '\r' && (at_ < size_ || Fill(1)) && data_[at_] == '\n') c = static_cast<unsigned char>(data_[at_++]);
+    if (tap_) tap_->push_back(static_cast<char>(c));
     return c;
   }
+  // Every character Get returns from now on is appended to `into` as well (null: none).
+  void Tap(std::string* into) { tap_ = into; }
   // The character `ahead` places after the next one, as stored (kEnd past the end); `ahead` below 8.
   int Peek(std::size_t ahead) {
     if (at_ + ahead >= size_ && !Fill(ahead + 1)) return kEnd;
@@ -39,6 +42,7 @@ class ListingText {
   // Gives the last character back.
   void Unget() {
     if (at_ > 0) --at_;
+    if (tap_ && !tap_->empty()) tap_->pop_back();
   }
 
   // Skips characters at or below the blank and copies the word up to the next such character,
@@ -70,6 +74,7 @@ class ListingText {
   std::FILE* file_ = nullptr;
   bool failed_ = false;
   bool wordEndedLine_ = false;
+  std::string* tap_ = nullptr;
 };
 
 }  // namespace zetra

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <vector>
 
+#include "zetra/core/ListingNumber.h"
 #include "zetra/core/TextFormat.h"
 #include "zetra/script/SourceCompiler.h"
 
@@ -76,6 +77,20 @@ std::string Then(std::string code, const Parts&... parts) {
 
 }  // namespace
 
+char SourceCompiler::CallerOf(int at) const {
+  int depth = 0;
+  for (int k = at - 1; k >= 0; --k) {
+    const char c = Sym(k);
+    if (c == ')' || c == ']') {
+      ++depth;
+    } else if (c == '(' || c == '[') {
+      if (depth == 0) return c == '(' ? Sym(k - 1) : '\0';
+      --depth;
+    }
+  }
+  return '\0';
+}
+
 std::string SourceCompiler::Operand(const char* format, int k) {
   if (std::strcmp(format, "%s") == 0) return TakeText(k);
   return Format(format, S(k).c_str());
@@ -100,14 +115,17 @@ bool SourceCompiler::Apply(int trace, int anchor, int remove, std::string code, 
   return true;
 }
 
+void SourceCompiler::WriteScriptHeader() {
+  if (headerLines_.empty() || Holds("SF")) return;
+  Write(Format(";==================================\n%s\n%s\n%s\n", functionHeader_.c_str(), headerLines_.c_str(),
+               parameterCode_.c_str()));
+  functionHeader_.clear();
+  headerLines_.clear();
+  parameterCode_.clear();
+}
+
 bool SourceCompiler::RewriteStep() {
-  if (!headerLines_.empty() && !Holds("SF")) {
-    Write(Format(";==================================\n%s\n%s\n%s\n", functionHeader_.c_str(), headerLines_.c_str(),
-                 parameterCode_.c_str()));
-    functionHeader_.clear();
-    headerLines_.clear();
-    parameterCode_.clear();
-  }
+  WriteScriptHeader();
   if (Holds(' ')) return false;
   NoteSymbols();
   const bool changed = Holds("@SF(") ? HeaderRules() : StatementRules();
@@ -186,7 +204,11 @@ bool SourceCompiler::StatementRules() {
   }
   // The step of a for.
   if (inFor) {
-    if ((m = FindPattern(";hIi)")) >= 0) return Apply(9, m + 3, 0, "       PUSHT    SHT " + S(m + 3));
+    if ((m = FindPattern(";hIi)")) >= 0) {
+      // A step a short cannot hold is pushed as an int: cut to 16 bits it would be another step.
+      const bool isShort = ReadNumber(WithoutValueMarker(S(m + 3)), kShortOperand).has_value();
+      return Apply(9, m + 3, 0, (isShort ? "       PUSHT    SHT " : "       PUINT    INT ") + S(m + 3));
+    }
     static constexpr char kSubStep[] = {';', 'h', kSubAssign, 'i', ')', '\0'};
     if ((m = FindPattern(kSubStep)) >= 0) {
       pattern_[static_cast<std::size_t>(m + 2)] = 'I';
@@ -204,8 +226,10 @@ bool SourceCompiler::StatementRules() {
   // Unary operators.
   if ((m = FindPattern("ui")) >= 0) {
     if (S(m) == "NEG"sv) {
+      // A negative number handed to a system function is its parameter; one handed to any other
+      // caller (ABS, an operator function, a script) is pushed, even inside a system call's list.
       const char before = Sym(m - 1), after = Sym(m + 2);
-      const bool parameter = (before == ',' || before == '(') && (after == ',' || after == ')') && Holds('5');
+      const bool parameter = (before == ',' || before == '(') && (after == ',' || after == ')') && CallerOf(m) == '5';
       return Apply(16, m, 1, (parameter ? "       PAINT    INT -" : "       PUINT    INT -") + S(m + 1));
     }
     return Apply(16, m, 1, "       PUINT    INT " + S(m + 1) + "\n" + S(m));
@@ -297,6 +321,9 @@ bool SourceCompiler::StatementRules() {
     const int next = NewLabel();
     nextCase_ = next;
     const int width = p[0] == 'U' ? 2 : 3;
+    // A case right after another (an empty case) follows the other's TBEQ operand: its label
+    // goes on a line of its own, or the assembler would read the two as one word.
+    if (!block_.empty() && block_.back() != '\n') Write("\n");
     if (p[0] == 'U')
       Write(Format("L%04d:\n       POP\n       DUP\n       DUP\n       LOGEQ\n       TBEQ     OF7 L%04d", previous,
                    switchEnd_));
@@ -372,8 +399,8 @@ bool SourceCompiler::StatementRules() {
     return Apply(trace, m, 5,
                  Format("%s\n%s\n       IN1      HND <%s>\n       POPADR", value.c_str(), index.c_str(), name.c_str()));
   }
-  // Byte-buffer elements.
-  if ((m = FindPattern("h[x]", '=')) >= 0 && T(m) == kByteBuffer)
+  // Byte-buffer elements (not one whose address an argument hands over: "&" stands before it).
+  if ((m = FindPatternNotAfter("h[x]", '=', '&')) >= 0 && T(m) == kByteBuffer)
     return Apply(19, m, 3, Format("       PUSHV    HND <%s>\n%s\n       PEEK", S(m).c_str(), S(m + 2).c_str()));
   // Two-index element assignments.
   for (const char* p : {"h[x][x]=i@", "h[x][x]=s@", "h[x][x]=d@", "h[x][x]=x@"}) {
@@ -585,12 +612,14 @@ bool SourceCompiler::CallRules() {
 bool SourceCompiler::ElementRules() {
   int m;
   auto toval = [&](int a) { return IsStringType(T(a)) ? std::string() : std::string(kToval); };
-  if ((m = FindPattern("h[x][x]", '=')) >= 0)
+  // An element whose address an argument hands over ("&" before it) is the argument rules' own,
+  // however long the arguments before it take to reduce.
+  if ((m = FindPatternNotAfter("h[x][x]", '=', '&')) >= 0)
     return Apply(
         62, m, 6,
         Format("%s\n%s\n       IN2      HND <%s>", S(m + 2).c_str(), S(m + 5).c_str(), S(m).c_str()) + toval(m));
   for (const char* p : {"h[x]]", "h[x]o"})
-    if ((m = FindPattern(p)) >= 0)
+    if ((m = FindPatternNotAfter(p, 0, '&')) >= 0)
       return Apply(p[4] == ']' ? 63 : 64, m, 3,
                    Format("%s\n       IN1      HND <%s>", S(m + 2).c_str(), S(m).c_str()) + toval(m));
   m = FindPattern("oh[x]", '[');

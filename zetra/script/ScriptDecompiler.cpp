@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "zetra/constants/ConstantVocabulary.h"
+#include "zetra/core/Crc32.h"
 #include "zetra/core/ListingWords.h"
 #include "zetra/core/TextFormat.h"
 #include "zetra/script/SourceCompiler.h"
@@ -149,6 +150,7 @@ void ScriptDecompiler::PushExprText(int n) {
   if (top_ - n >= kStackBase) {
     const int previous = top_;
     top_ -= n;
+    for (int k = std::max(previous, 0); k < top_ && k < kStackSlots; ++k) pushedAt_[static_cast<std::size_t>(k)] = instructionAt_;
     if (top_ > kStackSlots && previous <= kStackSlots) ReportAssembly(1, 1, "expression stack");
     return;
   }
@@ -209,23 +211,41 @@ std::string ScriptDecompiler::Pop(std::vector<std::string>& stack) {
 
 void ScriptDecompiler::WriteAssembly(const std::string& text, int lines) {
   out_.Assembly->Write(text);
+  if (keepingBlock_ && out_.Assembly == out_.Source) blockText_ += text;
   run_->AssemblyLine += lines;
 }
 
 void ScriptDecompiler::WriteSource(const std::string& text, int lines) {
   out_.Source->Write(text);
+  if (keepingBlock_) blockText_ += text;
   run_->ListingLine += lines;
 }
 
+const char* ScriptDecompiler::NoteError(int kind, const char* detail) {
+  if (kind != 1) return detail;
+  if (firstErrorInstruction_ == 0) {
+    firstErrorInstruction_ = std::max(instruction_, 1);
+    firstErrorOffset_ = 2 * instructionAt_;
+  }
+  // Every error of a script names the instruction it was met at, unless its text does.
+  if (instruction_ == 0 || (detail && std::strstr(detail, "code offset"))) return detail;
+  errorDetail_ = detail && *detail ? std::string(detail) + " " : std::string();
+  errorDetail_ += Format("(instruction %d at code offset 0x%04zX)", instruction_, 2 * instructionAt_);
+  return errorDetail_.c_str();
+}
+
 void ScriptDecompiler::ReportSource(int kind, int code, const char* detail) {
+  detail = NoteError(kind, detail);
   run_->Diag.Report(run_->ListingName(".ccc"), run_->ListingLine, kind, code, detail);
 }
 
 void ScriptDecompiler::ReportAssembly(int kind, int code, const char* detail) {
+  detail = NoteError(kind, detail);
   run_->Diag.Report(run_->ListingName(".cod"), run_->AssemblyLine, kind, code, detail);
 }
 
 void ScriptDecompiler::ReportBoth(int kind, int code, const char* detail) {
+  detail = NoteError(kind, detail);
   run_->Diag.ReportTwice(run_->ListingName(".ccc"), run_->ListingLine, run_->ListingName(".cod"),
                          run_->AssemblyLine, kind, code, detail);
 }
@@ -283,6 +303,7 @@ void ScriptDecompiler::DecompileScript(RunContext& run, const ScriptOutputs& out
   const std::optional<CompiledScriptView> view = CompiledScriptView::Read(bytes, &error);
   if (!view || !ListingCarries(*view, bytes, error)) {
     ReportSource(1, 11, Format("%s: %s", script.Path.c_str(), error.c_str()).c_str());
+    if (!FirstPass()) verdict_ = {};
     return;
   }
   script_ = &*view;
@@ -319,17 +340,29 @@ void ScriptDecompiler::DecompileScript(RunContext& run, const ScriptOutputs& out
     WriteAssembly(prefix);
     statement_.clear();
     indentDelta_ = 0;
+    const int topBefore = top_;
     DecodeOne(number);
+    lastLeftValue_ = statement_.empty() && top_ > topBefore;
     PostProcessStatement();
     WriteStatement();
     CloseBlocks();
-    history_ = {number, history_[0], history_[1]};
+    // A comment the compiler wrote right after a value that has no statement yet (a switch's,
+    // before its first case) is passed over by the rules that look back.
+    if (commentEnded_ && commentAfterValue_) {
+      history_ = commentHistory_;
+      lastLeftValue_ = true;
+    } else
+      history_ = {number, history_[0], history_[1]};
+    commentEnded_ = false;
   }
   WriteEnd(script);
   script_ = nullptr;
+  if (!FirstPass()) verdict_ = {};  // each script's final decode has its own
 }
 
 void ScriptDecompiler::ResetPass() {
+  firstErrorInstruction_ = 0;
+  firstErrorOffset_ = 0;
   position_ = 0;
   instruction_ = 0;
   history_ = {0, 0, 0};
@@ -341,6 +374,10 @@ void ScriptDecompiler::ResetPass() {
   }
   top_ = kStackBase;
   underflow_ = 0;
+  lastLeftValue_ = false;
+  commentAfterValue_ = false;
+  commentEnded_ = false;
+  deferredComments_.clear();
   bodyStarted_ = false;
   lastTarget_.clear();
   indent_ = 1;
@@ -383,6 +420,9 @@ void ScriptDecompiler::WriteSourceHeader(const ObjectEntry& script, std::uint32_
   WriteSource("\n\n", 2);
   if (quillet_) WriteSource("/*\n");
   const std::string parameters = parameterList_.size() > 2 ? parameterList_.substr(2) : std::string();
+  // The text a refusal mark covers begins here.
+  keepingBlock_ = !FirstPass() && verdict_.Refused;
+  blockText_.clear();
   WriteSource("#Script " + ScriptNameInSource(script.FileName) + "(" + parameters + ")\n", 1);
   WriteSource("{\n", 1);
   WriteSource("// Source  " + script.Path + "\n", 1);
@@ -441,6 +481,13 @@ void ScriptDecompiler::WriteStatement() {
   text += '\n';
   WriteSource(text, 1);
   indent_ = std::max(indent_ + indentDelta_, 0);
+  WriteDeferredComments();
+}
+
+void ScriptDecompiler::WriteDeferredComments() {
+  for (const std::string& comment : deferredComments_)
+    WriteSource(std::string(static_cast<std::size_t>(indent_), quillet_ ? ' ' : '\t') + comment + "\n", 1);
+  deferredComments_.clear();
 }
 
 void ScriptDecompiler::CloseBlocks() {
@@ -463,13 +510,32 @@ void ScriptDecompiler::CloseBlocks() {
 }
 
 void ScriptDecompiler::WriteEnd(const ObjectEntry& script) {
+  WriteDeferredComments();
+  if (keepingBlock_) {
+    keepingBlock_ = false;
+    const std::uint32_t crc = Crc32(reinterpret_cast<const std::uint8_t*>(blockText_.data()), blockText_.size());
+    blockText_.clear();
+    // Reported at the mark's line, which names why.
+    run_->Diag.Report(run_->ListingName(".ccc"), run_->ListingLine, 1, kSourceNotFaithfulError,
+                      Format("%s: %s", script.FileName.c_str(), verdict_.Reason.c_str()).c_str());
+    WriteSource(Format("//#Refused %08X %s\n", crc, verdict_.Reason.c_str()), 1);
+  }
   if (quillet_) WriteSource("/*");
   WriteSource("} // End     " + script.Path);
   if (quillet_) WriteSource("*/");
   WriteSource("\n", 1);
   WriteAssembly("\n", 1);
   if (openLoops_ != 0) ReportBoth(1, 4);
-  if (top_ != kStackBase) ReportAssembly(1, 1);
+  if (top_ > kStackBase) {
+    // The value nobody took: the instruction that pushed the first one left.
+    const std::size_t from = pushedAt_[static_cast<std::size_t>(kStackBase)];
+    const std::string left =
+        Format("%d values left on the stack at the end, the first pushed by the instruction at code offset 0x%04zX",
+               top_ - kStackBase, 2 * from);
+    ReportAssembly(1, 1, left.c_str());
+  } else if (top_ != kStackBase) {
+    ReportAssembly(1, 1);
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -735,6 +801,13 @@ void ScriptDecompiler::DecodeInstruction(int number, const OpcodeRow& row) {
         // A comment as the compiler writes it: jumped over, with a NOP before its text.
         const std::string& text = S(top_ - 1);
         Assign(statement_, "//" + (text.size() >= 2 ? text.substr(1, text.size() - 2) : std::string()));
+        commentEnded_ = true;
+        // Right after a value that has no statement yet (a switch's, before its first case) the
+        // comment is written after that statement, where the compiler put it.
+        if (commentAfterValue_ && !quillet_ && !Has('E') && deferredComments_.size() < kArgumentSlots) {
+          deferredComments_.push_back(std::move(statement_));
+          statement_.clear();
+        }
       } else if (history_[0] == kPUSTR) {
         Assign(statement_, S(top_ - 1) + ";");  // a text pushed and dropped, read back as such
       } else if (history_[0] == kBRA && branchDistance_ == 0) {
@@ -906,12 +979,22 @@ void ScriptDecompiler::CompareBranch(int number, int target) {
 }
 
 void ScriptDecompiler::ElseBranch(int target) {
-  if ((PeekWord(1) == kNOP && PeekWord(2) == kPUSTR) || PeekWord(1) == kNEXT) return;
-  CountLabel(labels_, target);
+  if (PeekWord(0) == kNOP && PeekWord(2) == kPUSTR) {  // a comment's jump over it
+    commentHistory_ = history_;
+    commentAfterValue_ = lastLeftValue_;
+  }
+  // (These words are read one place on from the next instruction: they keep the listing's labels
+  // as they always were, and decide nothing else.)
+  if (!((PeekWord(1) == kNOP && PeekWord(2) == kPUSTR) || PeekWord(1) == kNEXT)) CountLabel(labels_, target);
   if (history_[0] == kBRA && history_[1] == kBRA && history_[2] != kBRA) {
     indentDelta_ = 1;
     statement_ = quillet_ ? "ELSE" : "else {";
     CountLabel(blockEnds_, target);
+  } else if (branchDistance_ == 0 && PeekWord(0) == kPOP && lastLeftValue_ && top_ > kStackBase && !quillet_) {
+    // A switch without a case: its value, then the jump to its end and the POP there. The POP
+    // closes the block.
+    Assign(statement_, "switch(" + S(top_ - 1) + ") {");
+    indentDelta_ = 1;
   }
 }
 
@@ -1207,7 +1290,11 @@ void ScriptDecompiler::DecodeSysCall(int number, const SysCallRow& row) {
   }
   EndLine(line, lines);
 
-  if (row.ParamCount != count) ReportBoth(1, 0);
+  if (row.ParamCount != count)
+    ReportBoth(1, 0,
+               Format("CALL <%d, %s> in the instruction at code offset 0x%04zX: %d arguments for its %d parameters",
+                      number, row.Name, 2 * instructionAt_, count, row.ParamCount)
+                   .c_str());
   if (Has('j') && run_->CallLog && !FirstPass()) {
     run_->CallLog->Write(statement_ + "\n");
   }

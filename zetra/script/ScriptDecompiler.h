@@ -45,6 +45,21 @@ class ScriptDecompiler : public ScriptCodec {
   void DecompileScript(RunContext& run, const ScriptOutputs& outputs, const ObjectEntry& script,
                        std::span<const std::uint8_t> bytes, std::uint32_t crc) override;
 
+ protected:
+  // What the final decode of a script says of its source block: a block that does not give the
+  // script's code back ends with the line "//#Refused %08X %s" (the CRC-32 of the block's text
+  // from its "#Script" line to the line before the mark, and why), with error E0038 against it.
+  // A compile takes nothing back from such a block while the text above the mark is unchanged.
+  struct SourceVerdict {
+    bool Refused = false;
+    std::string Reason;
+  };
+  void SetSourceVerdict(SourceVerdict verdict) { verdict_ = std::move(verdict); }
+  // The first error the last decode reported: its instruction (from 1; 0 for none) and the code
+  // offset of that instruction.
+  int FirstErrorInstruction() const { return firstErrorInstruction_; }
+  std::size_t FirstErrorOffset() const { return firstErrorOffset_; }
+
  private:
   struct Operand {
     std::string X;  // as statements write it
@@ -59,6 +74,7 @@ class ScriptDecompiler : public ScriptCodec {
   void DecodeOne(std::uint16_t number);
   void PostProcessStatement();
   void WriteStatement();
+  void WriteDeferredComments();
   void CloseBlocks();
   void WriteEnd(const ObjectEntry& script);
 
@@ -107,6 +123,9 @@ class ScriptDecompiler : public ScriptCodec {
   // Output.
   void WriteAssembly(const std::string& text, int lines = 0);
   void WriteSource(const std::string& text, int lines = 0);
+  // Notes the first error of the script; the detail an error is reported with (naming its
+  // instruction).
+  const char* NoteError(int kind, const char* detail);
   void ReportSource(int kind, int code, const char* detail = nullptr);
   void ReportAssembly(int kind, int code, const char* detail = nullptr);
   void ReportBoth(int kind, int code, const char* detail = nullptr);
@@ -134,6 +153,13 @@ class ScriptDecompiler : public ScriptCodec {
   int top_ = kStackBase;
   int underflow_ = 0;
   bool bodyStarted_ = false;  // an instruction other than a parameter's store was decoded
+  bool lastLeftValue_ = false;  // the last instruction pushed a value and wrote no statement
+  std::array<int, 3> commentHistory_{};  // the history before the jump over a comment
+  bool commentEnded_ = false;            // the instruction just decoded ended a comment
+  bool commentAfterValue_ = false;       // that comment came right after a value without a statement
+  std::vector<std::string> deferredComments_;
+  std::array<std::size_t, kStackSlots> pushedAt_{};  // the word position of the instruction that pushed each slot
+  std::string errorDetail_;
   std::string lastTarget_;
   std::string statement_;
   int indent_ = 1;
@@ -164,6 +190,12 @@ class ScriptDecompiler : public ScriptCodec {
   // Kept from the first pass to the second.
   std::string parameterList_;
   int endsValue_ = 0;
+
+  SourceVerdict verdict_;
+  int firstErrorInstruction_ = 0;
+  std::size_t firstErrorOffset_ = 0;
+  bool keepingBlock_ = false;  // the final decode keeps the block's source text for its mark
+  std::string blockText_;
 };
 
 }  // namespace zetra

@@ -1,11 +1,66 @@
 #include "zetra/script/ScriptFamily.h"
 
+#include <memory>
+#include <sstream>
+
 #include "zetra/core/TextFormat.h"
 #include "zetra/script/Assembler.h"
+#include "zetra/script/CodeComparison.h"
 #include "zetra/script/ListingText.h"
 #include "zetra/script/SourceCompiler.h"
 
 namespace zetra {
+namespace {
+
+// A part of a run that prints nothing and counts nothing: the console goes into a text, and the
+// counters, line counters, options and call log are put back as they were.
+class QuietPart {
+ public:
+  explicit QuietPart(RunContext& run)
+      : run_(run),
+        console_(run.Out.rdbuf(&text_)),
+        options_(run.Opt),
+        warnings_(run.Diag.WarningCount),
+        errors_(run.Diag.ErrorCount),
+        finalPass_(run.Diag.FinalPass),
+        listingLine_(run.ListingLine),
+        assemblyLine_(run.AssemblyLine),
+        blockLine_(run.BlockLine),
+        callLog_(std::move(run.CallLog)) {}
+  QuietPart(const QuietPart&) = delete;
+  QuietPart& operator=(const QuietPart&) = delete;
+  ~QuietPart() {
+    run_.Out.rdbuf(console_);
+    run_.Opt = options_;
+    run_.Diag.WarningCount = warnings_;
+    run_.Diag.ErrorCount = errors_;
+    run_.Diag.FinalPass = finalPass_;
+    run_.ListingLine = listingLine_;
+    run_.AssemblyLine = assemblyLine_;
+    run_.BlockLine = blockLine_;
+    run_.CallLog = std::move(callLog_);
+  }
+  int Errors() const { return run_.Diag.ErrorCount - errors_; }
+  // The first error line printed so far, or "".
+  std::string FirstError() const {
+    std::istringstream lines(text_.str());
+    for (std::string line; std::getline(lines, line);)
+      if (line.starts_with("Error")) return line;
+    return {};
+  }
+
+ private:
+  RunContext& run_;
+  std::stringbuf text_;
+  std::streambuf* console_;
+  Options options_;
+  int warnings_, errors_;
+  bool finalPass_;
+  int listingLine_, assemblyLine_, blockLine_;
+  std::unique_ptr<ListingFile> callLog_;
+};
+
+}  // namespace
 
 // Both listings are read as they are compiled, a piece at a time. One that cannot be read at all
 // compiles nothing; one whose reading breaks off is reported after what was read.
@@ -21,6 +76,54 @@ void ScriptFamily::CompileSource(RunContext& run, std::FILE* source, ListingFile
   ListingText reader(source);
   if (!reader.Failed()) SourceCompiler(run, name).Compile(reader, assembly);
   if (reader.Failed()) run.Diag.Fault(Format("cannot read <%s>", name.c_str()));
+}
+
+void ScriptFamily::CheckSource(RunContext& run, const ObjectEntry& script, std::span<const std::uint8_t> bytes,
+                               std::uint32_t crc) {
+  SetSourceVerdict({});
+  if (run.Opt.Has('I')) return;
+  std::vector<std::uint8_t> image;
+  bool assembled = false;
+  int decodeError = 0;
+  std::size_t decodeErrorOffset = 0;
+  std::string compileError;
+  {
+    QuietPart quiet(run);
+    run.Opt = run.Opt.Without("wEeSj");
+    run.Diag.FinalPass = true;
+    ListingFile source, assembly;
+    source.CreateInMemory();
+    assembly.CreateInMemory();
+    DecompileScript(run, ScriptOutputs{&source, &assembly, nullptr}, script, bytes, crc);
+    decodeError = FirstErrorInstruction();
+    decodeErrorOffset = FirstErrorOffset();
+    const int decodeErrors = quiet.Errors();
+    ListingText text(source.TakeText());
+    std::string code;
+    SourceCompiler(run, run.ListingName(".ccc")).Compile(text, code);
+    ListingText codeText(std::move(code));
+    ScriptAssembler assembler(run, run.ListingName(".cod"));
+    assembler.KeepImages([&](const RebuiltBlock&, std::vector<std::uint8_t> kept) {
+      if (!assembled) image = std::move(kept);
+      assembled = true;
+    });
+    assembler.Assemble(codeText);
+    if (quiet.Errors() > decodeErrors) compileError = quiet.FirstError();
+  }
+  const CodeComparison comparison = CompareScriptCode(bytes, image, run.Classes);
+  if (image.empty()) {
+    SetSourceVerdict({true, "instruction 1 at code offset 0x0000: its source gives no script back" +
+                                (compileError.empty() ? std::string() : " (" + compileError + ")")});
+  } else if (comparison.Match == CodeMatch::Different) {
+    SetSourceVerdict({true, DescribeDifference(comparison)});
+  } else if (decodeError != 0) {
+    SetSourceVerdict(
+        {true, Format("instruction %d at code offset 0x%04zX: its decompile reports an error", decodeError,
+                      decodeErrorOffset)});
+  }
+  // Errors of the compile or the assembly that leave the code as it is are this run's (a class
+  // listing not read, say); a compile that meets them again takes nothing back.
+
 }
 
 }  // namespace zetra

@@ -1,6 +1,15 @@
 // The whole script family of a Zetra run: the decompile pass of ScriptDecompiler, the assembler
 // for a compile run (".cod" into compiled scripts) and the source compiler of a build run (".ccc"
 // into ".cod").
+//
+// Between the two decodes of a script its source block is checked: decoded as the final decode
+// writes it (without what options w, E, e and S add), compiled and assembled in memory, and the
+// code compared with the script's own instruction by instruction (CompareScriptCode). A block
+// that comes back with other code, or whose decode reported an error, is marked by the final
+// decode (ScriptDecompiler::SourceVerdict) with error E0038 naming the first instruction that
+// differs and its code offset; no compile takes such a block back. Nothing the check runs is
+// printed or counted. With option `I` (the Quillet syntax, which is not compiled) nothing is
+// checked.
 #pragma once
 
 #include "zetra/script/ScriptDecompiler.h"
@@ -12,6 +21,8 @@ class ScriptFamily : public ScriptDecompiler {
   void CompileListing(RunContext& run, std::FILE* listing) override;
   bool HasSourceCompiler() const override { return true; }
   void CompileSource(RunContext& run, std::FILE* source, ListingFile& assembly) override;
+  void CheckSource(RunContext& run, const ObjectEntry& script, std::span<const std::uint8_t> bytes,
+                   std::uint32_t crc) override;
 };
 
 }  // namespace zetra

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "zetra/constants/ConstantVocabulary.h"
+#include "zetra/core/Crc32.h"
 #include "zetra/core/ListingNumber.h"
 #include "zetra/core/ListingWords.h"
 #include "zetra/core/TextFormat.h"
@@ -74,6 +75,7 @@ SourceCompiler::SourceCompiler(RunContext& run, std::string listingName)
     : run_(run), listingName_(std::move(listingName)) {}
 
 void SourceCompiler::Report(int kind, int code, const std::string& detail, bool withDetail) {
+  if (kind == kError) blockFailed_ = true;
   run_.Diag.Report(listingName_, in_->Line, kind, code, withDetail ? detail.c_str() : nullptr);
 }
 
@@ -104,8 +106,80 @@ void SourceCompiler::ResetStatement() {
 }
 
 void SourceCompiler::Compile(ListingText& source, ListingFile& assembly) {
+  file_ = &assembly;
+  Run(source);
+  file_ = nullptr;
+}
+
+void SourceCompiler::Compile(ListingText& source, std::string& assembly) {
+  memory_ = &assembly;
+  Run(source);
+  memory_ = nullptr;
+}
+
+void SourceCompiler::HandOn() {
+  if (file_) file_->Write(block_);
+  if (memory_) *memory_ += block_;
+  block_.clear();
+}
+
+void SourceCompiler::BeginBlock() {
+  HandOn();  // what stands before the block goes on as it is
+  inBlock_ = true;
+  scriptLine_ = in_->Line;
+  blockFailed_ = false;
+  blockEnding_ = false;
+  refused_ = false;
+  markMatches_ = false;
+  markReason_.clear();
+  scriptName_.clear();
+  blockText_ = "#Script";
+  if (delimiterChar_ > 0) blockText_ += static_cast<char>(delimiterChar_);
+  in_->Tap(&blockText_);
+}
+
+void SourceCompiler::EndBlock() {
+  in_->Tap(nullptr);
+  inBlock_ = false;
+  if (refused_ && !markMatches_)
+    Report(kError, kSourceNotFaithfulError,
+           Format("%s: its source does not give its code back (%s), so it is compiled from its code listing only",
+                  scriptName_.c_str(), markReason_.c_str()));
+  // Compiled into memory (the decompile's check of a block), a block goes on with what it
+  // gives, so that its first instruction that differs can be named.
+  if (refused_ || (blockFailed_ && file_))
+    block_.clear();
+  else
+    HandOn();
+  blockText_.clear();
+}
+
+void SourceCompiler::LeaveOpenBlock(int line, const char* where) {
+  blockFailed_ = true;
+  run_.Diag.Report(listingName_, line, kError, 19,
+                   Format("script <%s> ends without its closing }%s", scriptName_.c_str(), where).c_str());
+  EndBlock();
+}
+
+void SourceCompiler::RefusalMark(const std::string& text) {
+  // "#Refused %08X %s": the CRC-32 of the block's lines above the mark, and why.
+  if (!inBlock_) return;
+  refused_ = true;
+  unsigned crc = 0;
+  int used = 0;
+  markMatches_ = false;
+  if (std::sscanf(text.c_str(), "#Refused %8X %n", &crc, &used) == 1 && used > 0) {
+    markReason_ = text.substr(static_cast<std::size_t>(used));
+    // The mark stands alone at the start of its line; the text above it is the decompile's own.
+    const std::size_t entry = markEntry_;
+    const std::size_t lineStart = entry >= 2 ? blockText_.rfind('\n', entry - 1) : std::string::npos;
+    if (lineStart != std::string::npos && entry == lineStart + 3)
+      markMatches_ = Crc32(reinterpret_cast<const std::uint8_t*>(blockText_.data()), lineStart + 1) == crc;
+  }
+}
+
+void SourceCompiler::Run(ListingText& source) {
   in_ = &source;
-  out_ = &assembly;
   run_.Print(Format("%13s Analysis\n", listingName_.c_str()));
   run_.Diag.FinalPass = true;
   source.Line = 1;
@@ -138,6 +212,7 @@ void SourceCompiler::Compile(ListingText& source, ListingFile& assembly) {
     }
     const int delimiter = control ? 0 : c;
     delimiterEndedLine_ = c == '\n';
+    delimiterChar_ = c;
     bool again = true;
     bool skip = false;
     while (again) {
@@ -194,13 +269,9 @@ void SourceCompiler::Compile(ListingText& source, ListingFile& assembly) {
     if (skip) c = SkipBlanks();
   }
   // A listing cut inside a script (its closing brace never came) is an error naming the script.
-  if (scriptOpen_) {
-    run_.Diag.Report(listingName_, scriptLine_, kError, 19,
-                     Format("script <%s> ends without its closing }", openScript_.c_str()).c_str());
-    scriptOpen_ = false;
-  }
+  if (inBlock_) LeaveOpenBlock(scriptLine_, "");
+  HandOn();
   in_ = nullptr;
-  out_ = nullptr;
 }
 
 void SourceCompiler::Append(char symbol, std::string slot, std::uint32_t type) {
@@ -239,13 +310,14 @@ void SourceCompiler::NoteSymbols() {
   symbolsNoted_ = true;
 }
 
-int SourceCompiler::Locate(const char* text, char notBefore) const {
+int SourceCompiler::Locate(const char* text, char notBefore, char notAfter) const {
   const std::size_t length = std::strlen(text);
   if (length == 0 || length > pattern_.size()) return -1;
   const char* symbols = pattern_.data();
   const std::size_t last = pattern_.size() - length;
   for (std::size_t at = 0; at <= last; ++at) {
     if (symbols[at] != text[0] || std::memcmp(symbols + at + 1, text + 1, length - 1) != 0) continue;
+    if (notAfter != 0 && at > 0 && symbols[at - 1] == notAfter) continue;
     if (notBefore == 0 || Sym(static_cast<int>(at + length)) != notBefore) return static_cast<int>(at);
   }
   return -1;
@@ -290,12 +362,12 @@ int SourceCompiler::HeaderLine(const std::string& word) {
   if (word.starts_with("#Script")) {
     // A script whose closing brace was lost ends here, with an error naming it: its statements
     // are not run on into the next script.
-    if (scriptOpen_)
-      Report(kError, 19, Format("script <%s> ends without its closing }: #Script begins inside it", openScript_.c_str()));
-    scriptOpen_ = true;
-    scriptLine_ = in_->Line;
-    scriptDropped_ = 0;
-    openScript_.clear();
+    if (inBlock_) LeaveOpenBlock(in_->Line, ": #Script begins inside it");
+    BeginBlock();
+    // Nothing of the script before carries over: a block compiles as it does on its own.
+    switchEnd_ = nextCase_ = 0;
+    lastClosed_.clear();
+    forTest_.clear();
     defaultClass_.clear();
     defaultIndex_ = -1;
     labelCounter_ = 0;
@@ -333,7 +405,6 @@ int SourceCompiler::HeaderLine(const std::string& word) {
     const std::optional<std::int64_t> number = ReadNumber(rest, field);
     if (!number) {
       Report(kError, kBadNumberError, std::string(key) + " " + NumberProblem(rest, field));
-      ++scriptDropped_;
     }
     return number;
   };
@@ -356,6 +427,7 @@ int SourceCompiler::HeaderLine(const std::string& word) {
 }
 
 int SourceCompiler::Comment() {
+  markEntry_ = blockText_.size();
   std::string text;
   int c;
   while ((c = in_->Get()) != kEnd && c != '\n')
@@ -363,7 +435,9 @@ int SourceCompiler::Comment() {
   if (c == '\n') ++in_->Line;
   sourceText_.clear();
   if (const std::size_t cr = text.find('\r'); cr != std::string::npos) text.resize(cr);
+  if (text.starts_with("#Refused ")) RefusalMark(text);
   if (body_ && (text.empty() || text[0] != '#')) {
+    WriteScriptHeader();  // a comment that opens the body comes after the script's header
     const int label = NewLabel();
     Write(Format("       BRA     OF7 L%04d\n       NOP     SHT 1\n       PUSTR   STR <%s>\n       POP\nL%04d:\n", label,
                  EscapeClosingBracket(text).c_str(), label));
@@ -374,8 +448,8 @@ int SourceCompiler::Comment() {
 int SourceCompiler::ClassifyWord(const std::string& word, int delimiter) {
   // The script's name and the keywords.
   if (pattern_ == "@S"sv) {
+    scriptName_ = word;
     Append('F', word);
-    openScript_ = word;
     return 0;
   }
   auto keyword = [&](char symbol, int expect) {
@@ -455,7 +529,14 @@ int SourceCompiler::ClassifyWord(const std::string& word, int delimiter) {
       expected_ = '(';
       return 0;
     }
-    for (int k = 0; k < kOperatorCount - 1; ++k) {
+    // The operator whose template is a call of the word ("ent(%s)") before any that only holds it
+    // ("Event_Set(%s, ...)" holds "ent"), so that every operator the decompile writes compiles back.
+    int named = -1;
+    for (int k = 0; k < kOperatorCount - 1 && named < 0; ++k) {
+      const char* text = OperatorTable[k].CTemplate;
+      if (std::strncmp(text, word.c_str(), word.size()) == 0 && text[word.size()] == '(') named = k;
+    }
+    for (int k = named >= 0 ? named : 0; k < kOperatorCount - 1; ++k) {
       const OperatorRow& row = OperatorTable[k];
       if (!std::strstr(row.CTemplate, word.c_str())) continue;
       const int number = kFirstOperatorNumber + k;
@@ -524,9 +605,13 @@ int SourceCompiler::ClassifyWord(const std::string& word, int delimiter) {
   }
   if (const std::size_t dot = word.find('.'); dot != std::string::npos) {
     const std::string className = word.substr(0, dot), variable = word.substr(dot + 1);
-    const int classIndex = FindClassIndex(run_.Classes, className, 0);
+    // A class the decompile could not name ("_ERROR_%4X") is the script's class slot it carries;
+    // its variables have no type here, whatever class the table holds at that index.
+    const bool unnamed = className.starts_with("_ERROR");
+    const int classIndex = unnamed ? -1 : FindClassIndex(run_.Classes, className, 0);
     std::uint32_t type = 0;
-    if (classIndex < 0) {
+    if (unnamed) {
+    } else if (classIndex < 0) {
       Report(kError, 7, className);
     } else {
       const int variableIndex = FindVarIndex(run_.Classes, classIndex, variable);
@@ -539,7 +624,7 @@ int SourceCompiler::ClassifyWord(const std::string& word, int delimiter) {
           type = entries[static_cast<std::size_t>(classIndex)].Descriptors[static_cast<std::size_t>(variableIndex)];
       }
     }
-    if (!Holds("@S") && classList_.find("." + className + ".") == std::string::npos) {
+    if (!Holds("@S") && !unnamed && classList_.find("." + className + ".") == std::string::npos) {
       Report(kError, 7, word);
       run_.Print(Format("ScriptCla = <%s>\n", classList_.c_str()));
       run_.Print(Format("temp = <.%s.>\n", className.c_str()));
@@ -550,8 +635,7 @@ int SourceCompiler::ClassifyWord(const std::string& word, int delimiter) {
   const int variableIndex = defaultClass_.empty() ? -1 : FindVarIndex(run_.Classes, defaultIndex_, word);
   if (variableIndex < 0) {
     Report(kError, 22, word);
-    Append('i', "0");
-    ++scriptDropped_;  // the statement goes on with 0 in the variable's place
+    Append('i', "0");  // the statement goes on with 0 in its place; the error leaves the block out
     return 0;
   }
   std::uint32_t type = 0;
@@ -577,7 +661,7 @@ int SourceCompiler::ReadStringLiteral() {
   if (pattern_ == "@S"sv) {
     // The script's name, quoted in its "#Script" line: the assembly listing takes it as one word.
     Append('F', ListWord(text));
-    openScript_ = text;
+    scriptName_ = text;
     return c == kEnd ? kEnd : in_->Get();
   }
   std::string slot(1, '<');
@@ -683,11 +767,8 @@ void SourceCompiler::TranslateOperator(int c) {
 void SourceCompiler::CloseBrace() {
   if (blocks_.empty()) {
     body_ = false;
-    // A script whose source reported an error is marked in the assembly listing: assembled, it
-    // would lack what the error left out, so the assembler refuses it.
-    const std::string refused = scriptDropped_ > 0 ? Format("#Refused %d\n", scriptDropped_) : std::string();
-    scriptOpen_ = false;
-    Append('L', Format("%s       ENDS     SHT %d\n;==================================\n", refused.c_str(), endsValue_));
+    blockEnding_ = inBlock_;
+    Append('L', Format("       ENDS     SHT %d\n;==================================\n", endsValue_));
     labelCounter_ = 0;
     loops_.clear();
     return;
@@ -713,23 +794,26 @@ void SourceCompiler::EndStatement(int delimiter) {
   while (!failed_ && RewriteStep())
     if (trace) Write(Format(" %s\n", pattern_.c_str()));
   if (failed_) {
-    // Reported where it failed; the statement writes nothing.
-    ++scriptDropped_;
+    // Reported where it failed; the statement writes nothing, so its block is left out.
+    blockFailed_ = true;
   } else if (pattern_ == "@x@"sv) {
     // A text is written as far as its first NUL byte, as a "%s" would.
-    out_->Write("\n", 1);
-    out_->Write(slots_[1].c_str(), std::strlen(slots_[1].c_str()));
-    out_->Write("\n", 1);
+    Write("\n", 1);
+    Write(slots_[1].c_str(), std::strlen(slots_[1].c_str()));
+    Write("\n", 1);
     if (run_.Opt.Has('O')) {
-      out_->Write("\t\t\t\t\t; ", 7);
-      out_->Write(sourceText_.c_str(), std::strlen(sourceText_.c_str()));
+      Write("\t\t\t\t\t; ", 7);
+      Write(sourceText_.c_str(), std::strlen(sourceText_.c_str()));
     }
-    out_->Write("\n", 1);
+    Write("\n", 1);
   } else if (pattern_.size() < 2 || pattern_[1] != '@') {
     Report(kError, 22, pattern_);
-    ++scriptDropped_;
   }
   ResetStatement();
+  if (blockEnding_) {
+    blockEnding_ = false;
+    EndBlock();
+  }
 }
 
 }  // namespace zetra

@@ -42,6 +42,8 @@ class SourceCompiler {
   SourceCompiler(RunContext& run, std::string listingName);
 
   void Compile(ListingText& source, ListingFile& assembly);
+  // The same into a text in memory.
+  void Compile(ListingText& source, std::string& assembly);
 
  private:
   struct Loop {
@@ -77,6 +79,11 @@ class SourceCompiler {
     if (symbolsNoted_ && !MayHold(text)) return -1;
     return Locate(text, notBefore);
   }
+  // The same, passing over a place right after the symbol `notAfter`.
+  int FindPatternNotAfter(const char* text, char notBefore, char notAfter) const {
+    if (symbolsNoted_ && !MayHold(text)) return -1;
+    return Locate(text, notBefore, notAfter);
+  }
   int FindPattern(const std::string& text, char notBefore = 0) const { return FindPattern(text.c_str(), notBefore); }
   // Whether every symbol of `text` and every pair of neighbours in it stand in the noted pattern.
   bool MayHold(const char* text) const {
@@ -90,7 +97,7 @@ class SourceCompiler {
     }
     return true;
   }
-  int Locate(const char* text, char notBefore) const;
+  int Locate(const char* text, char notBefore, char notAfter = 0) const;
   void ReducePattern(int position, int count, bool replace, std::string code);
   bool Holds(char symbol) const {
     const auto u = static_cast<unsigned char>(symbol);
@@ -115,6 +122,11 @@ class SourceCompiler {
 
   // Rewrite rules (RewriteRules.cpp).
   bool RewriteStep();
+  // The symbol before the "(" of the argument list that the symbol at `at` stands in ('\0' when
+  // it stands in none).
+  char CallerOf(int at) const;
+  // The script's header lines, once its header statement is reduced and before its first code.
+  void WriteScriptHeader();
   bool HeaderRules();
   bool StatementRules();
   bool CallRules();
@@ -129,14 +141,41 @@ class SourceCompiler {
   bool PushBlock(std::string text);
   bool PushLoop(int continueLabel, int breakLabel);
 
-  // Output and messages.
-  void Write(const std::string& text) { out_->Write(text); }
+  // Output and messages. The code of a script's block is gathered and handed on at its end; a
+  // block whose compile reported an error, or whose source its decompile marked as not giving
+  // the script's code back, is not handed on: no script is rebuilt from it.
+  void Write(const std::string& text) { block_ += text; }
+  void Write(const char* text, std::size_t size) { block_.append(text, size); }
   void Report(int kind, int code, const std::string& detail, bool withDetail = true);
+  void Run(ListingText& source);
+  void BeginBlock();
+  void EndBlock();
+  void HandOn();
+  // The block's closing brace never came (the listing ended, or the next "#Script" began, at
+  // `line`): an error naming the script, and the block is left out.
+  void LeaveOpenBlock(int line, const char* where);
+  // A "//#Refused" line of the decompile (the comment's text after "//" in `text`).
+  void RefusalMark(const std::string& text);
 
   RunContext& run_;
   std::string listingName_;
   ListingText* in_ = nullptr;
-  ListingFile* out_ = nullptr;
+  ListingFile* file_ = nullptr;
+  std::string* memory_ = nullptr;
+  std::string block_;
+
+  // The block being compiled.
+  bool inBlock_ = false;
+  bool blockFailed_ = false;   // an error was reported
+  bool blockEnding_ = false;   // the statement being reduced closes the script
+  std::string scriptName_;
+  int scriptLine_ = 0;         // the line of its "#Script"
+  std::string blockText_;      // the block's text as read, from its "#Script" on
+  int delimiterChar_ = 0;      // the character that ended the last token
+  bool refused_ = false;       // the block carries the decompile's refusal mark
+  bool markMatches_ = false;   // ... and the text above the mark is the text the decompile wrote
+  std::string markReason_;
+  std::size_t markEntry_ = 0;  // the length of blockText_ when the last comment began
 
   // Statement state.
   std::string pattern_;
@@ -166,11 +205,6 @@ class SourceCompiler {
   std::string functionHeader_, headerLines_, parameterCode_;
   std::string module_;
   int lastMethod_ = 0;
-  // The script between its "#Script" line and the brace that closes its body.
-  bool scriptOpen_ = false;
-  int scriptLine_ = 0;
-  int scriptDropped_ = 0;  // statements and header values its errors left out or changed
-  std::string openScript_;
 
   // Rule state.
   int switchEnd_ = 0, nextCase_ = 0;

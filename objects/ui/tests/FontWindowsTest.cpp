@@ -32,6 +32,7 @@ namespace vespera::ui {
 namespace {
 
 using testing::In;
+using testing::PressAccessibly;
 
 using testing::TestEditorHost;
 
@@ -252,6 +253,49 @@ TEST_F(FontWindows, ARenameThatWouldLoseTheFontTableIsRefused) {
   ASSERT_EQ(reopened.FontCount, 2);
   EXPECT_EQ(reopened.Fonts[0].Name, "fudemi");
   EXPECT_EQ(reopened.Fonts[1].Name, "arialX");
+}
+
+// OK pressed again behind the refusal box (a screen reader reaches it) must
+// neither close the editor nor store the size typed with the refused name.
+TEST_F(FontWindows, OkBehindItsOwnRefusalBoxDoesNothing) {
+  const std::vector<fixtures::FixtureFont> fonts = {fixtures::MakeFont("fudemi", 12, 20, 1)};
+  fixtures::FixtureImage img = fixtures::BuildBigEndianFontImage(1, 0x81200000, fonts, 8);
+  TMHWFont table;
+  ASSERT_TRUE(table.LoadFromImageBE(img.View()));
+  const int sizeBefore = table.Fonts[0].Size;
+  FontEditorDialog editor(host, table, 1);
+  editor.show();
+  auto* ok = In<QPushButton>(&editor, "Button1");
+  In<QLineEdit>(&editor, "Edit1")->setText("21");
+  In<QLineEdit>(&editor, "Edit2")->setText("arial");
+  int pressedBehind = 0;
+  prompter.whileShowing = [&] {
+    if (pressedBehind++ > 0) return;
+    EXPECT_FALSE(ok->isEnabled());
+    PressAccessibly(ok);
+    ok->click();
+  };
+  ok->click();
+  EXPECT_EQ(pressedBehind, 1);
+  ASSERT_EQ(prompter.asked.size(), 1u);
+  EXPECT_EQ(prompter.asked[0].messageId, kMsgFontTableKeyName);
+  EXPECT_TRUE(editor.isVisible()) << "the editor stays open";
+  EXPECT_NE(editor.result(), QDialog::Accepted);
+  EXPECT_EQ(table.Fonts[0].Size, sizeBefore) << "a refusal stores nothing";
+  EXPECT_EQ(table.Fonts[0].Name, "fudemi");
+  EXPECT_FALSE(host.imageModified);
+  EXPECT_TRUE(ok->isEnabled()) << "the box closed: the editor takes commands again";
+}
+
+TEST_F(FontWindows, OkWithoutAnEditLeavesTheImageUnmodified) {
+  TMHWFont table = Fonts(8);
+  const TMHWFont before = table;
+  FontEditorDialog editor(host, table, 12);
+  In<QPushButton>(&editor, "Button1")->click();
+  EXPECT_EQ(editor.result(), QDialog::Accepted);
+  EXPECT_FALSE(host.imageModified);
+  EXPECT_EQ(table.Fonts[0].Name, before.Fonts[0].Name);
+  EXPECT_EQ(table.Fonts[0].Size, before.Fonts[0].Size);
 }
 
 TEST_F(FontWindows, AnImageWithoutFontsOpensNoEditor) {

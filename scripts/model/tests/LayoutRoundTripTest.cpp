@@ -785,8 +785,12 @@ TEST_F(LayoutRoundTrip, EveryStringByte) {
 // What the source cannot carry is refused with the instruction's name and
 // its code offset, never decompiled to something else.
 TEST_F(LayoutRoundTrip, RefusedByName) {
+  // Plain function pointers: a std::function in this table makes GCC 12 warn falsely.
   struct Case {
-    Form form;
+    struct {
+      const char* what;
+      void (*code)(ScriptBuilder&);
+    } form;
     std::string names;
     bool listed = true;  // the code listing assembles to the same bytes
   };
@@ -967,7 +971,7 @@ TEST_F(LayoutRoundTrip, RefusedByName) {
         }},
        "PAREF at code offset 0x0000: the word 0x0002"},
   };
-  for (const Case& c : cases) CheckRefused(c.form, c.names, false, c.listed);
+  for (const Case& c : cases) CheckRefused({c.form.what, c.form.code}, c.names, false, c.listed);
 }
 
 // An end word other than 0 has no source form either; the listing keeps it.

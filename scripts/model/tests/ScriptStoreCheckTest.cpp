@@ -135,29 +135,6 @@ TEST_F(ScriptStoreCheckTest, RebuiltScriptThatLosesAWordIsRefusedWithItsStatemen
   EXPECT_TRUE(CheckScriptStore(node, stored, stored, nullptr).Ok);
 }
 
-// A stored script whose source cannot express all of it shows a rebuilt
-// difference in its code listing, which holds every operand; a difference
-// not even the listing shows is refused.
-TEST_F(ScriptStoreCheckTest, RebuiltScriptWhoseSourceIsRefusedIsJudgedByItsListing) {
-  const auto stored = Script([](ScriptBuilder& s) {
-    s.Str(PUSTR, "other");
-    s.Sht(JSR, 5);
-  });
-  TTreeNode* node = PackedFile(g.tree, g.module, "main.cpi", stored);
-  const auto fresh = Script([](ScriptBuilder& s) {
-    s.Str(PUSTR, "other");
-    s.Sht(JSR, 6);
-  });
-  const StoreCheck r = CheckRebuiltScript(node, stored, fresh);
-  EXPECT_TRUE(r.Ok) << r.Message;
-  EXPECT_EQ(r.Match, ScriptMatch::Different);
-  auto tail = stored;
-  tail.insert(tail.end(), {0x12, 0x34});
-  const StoreCheck hidden = CheckRebuiltScript(node, stored, tail);
-  EXPECT_FALSE(hidden.Ok);
-  EXPECT_NE(hidden.Message.find("differs where no text shows it"), std::string::npos) << hidden.Message;
-}
-
 // What the source of a script cannot express, as a job says it.
 TEST_F(ScriptStoreCheckTest, RefusedConstructNamesWhatAndWhere) {
   const auto stored = Script([](ScriptBuilder& s) {

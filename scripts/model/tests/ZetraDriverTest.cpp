@@ -18,6 +18,7 @@
 #include "scripts/model/ZetraDriver.h"
 #include "scripts/model/testing/JobImage.h"
 #include "scripts/model/testing/ScriptTree.h"
+#include "zetra/script/testing/ScriptBuilder.h"
 
 namespace vespera {
 namespace {
@@ -135,9 +136,10 @@ TEST_F(ZetraDriverTest, AStoreWhoseRebuildFailsLeavesTheNode) {
   EXPECT_TRUE(prompter.asked.empty());
 }
 
-// A rebuilt script goes through the store check: one that differs where no
-// decompiled text shows it (here two bytes after its end) is not stored.
-TEST_F(ZetraDriverTest, ARebuiltScriptWhoseChangeNoTextShowsIsNotStored) {
+// A rebuilt script goes through the store check: one that differs from the
+// stored script (here two bytes after its end) without a decompile to check
+// it against is not stored.
+TEST_F(ZetraDriverTest, ARebuiltScriptWithoutItsDecompileIsNotStored) {
   ASSERT_TRUE(tables);
   // A script without classes that only ends.
   std::vector<std::uint8_t> bytes{0, 4};
@@ -161,9 +163,51 @@ TEST_F(ZetraDriverTest, ARebuiltScriptWhoseChangeNoTextShowsIsNotStored) {
                             ChildOutcome::End::Finished});
   std::string error;
   EXPECT_FALSE(driver.StoreBack(*script, false, &error));
-  EXPECT_NE(error.find("differs where no text shows it"), std::string::npos) << error;
+  EXPECT_NE(error.find("there is no decompiled source of the script to check it against"), std::string::npos)
+      << error;
+  EXPECT_NE(error.find("instruction 2 at code offset 0x0004"), std::string::npos) << error;
   EXPECT_FALSE(driver.LastStoreCheck().Ok);
   EXPECT_EQ(Stored(plain), before);
+}
+
+// PUADR of COUNT stored into TOTAL: its source reads the value, so Zetra refuses it.
+std::vector<std::uint8_t> AddressStored() {
+  zetra_test::ScriptBuilder s;
+  s.Default("Basic").Class("Basic");
+  s.Hnd(9, 0, 0);   // PUADR
+  s.Hnd(12, 0, 2);  // POPV
+  s.Op(17);         // RET
+  s.Sht(0, 0);      // ENDS
+  return s.Bytes();
+}
+
+// A script whose source Zetra's decompile refused is stored from its source neither unedited
+// (it comes back byte-exact or not at all) nor edited (its compile is refused).
+TEST_F(ZetraDriverTest, AScriptWhoseSourceZetraRefusedIsNeverStoredFromIt) {
+  TTreeNode* refused = script_testing::PackedFile(tree, node->Parent(), "r001.cpi", AddressStored());
+  auto script = TMHWScript::Create(refused, true, nullptr);
+  ASSERT_TRUE(script);
+  ZetraDriver driver(setup, runner);
+  ASSERT_TRUE(driver.Run(*script, true, ZetraMode::Decompile));
+  EXPECT_TRUE(Contains(script->Messages, "E0038"));
+  EXPECT_TRUE(Contains(script->Source, "//#Refused "));
+  const std::string before = Stored(refused);
+
+  std::string error;
+  ASSERT_TRUE(driver.Compile(*script, script->Source, TCompileMode::Normal));
+  EXPECT_EQ(ZetraErrorCount(script->Messages), 0);
+  EXPECT_TRUE(driver.StoreBack(*script, true, &error)) << error;
+  EXPECT_EQ(Stored(refused), before);
+
+  std::vector<std::string> lines = script->Source;
+  for (std::string& l : lines)
+    if (l.find("Basic.TOTAL = Basic.COUNT;") != std::string::npos) l = "\tBasic.TOTAL = Basic.COUNT + 1;";
+  ASSERT_NE(lines, script->Source);
+  ASSERT_TRUE(driver.Compile(*script, lines, TCompileMode::Normal));
+  EXPECT_EQ(ZetraErrorCount(script->Messages), 1);
+  EXPECT_TRUE(Contains(script->Messages, "E0038"));
+  driver.StoreBack(*script, true, &error);
+  EXPECT_EQ(Stored(refused), before);
 }
 
 TEST_F(ZetraDriverTest, ListingsOfAnEarlierRunAreNeverTakenForThoseOfThisOne) {

@@ -12,7 +12,9 @@
 #include "scripts/model/PCodeAssembler.h"
 #include "scripts/model/testing/ScriptGenerator.h"
 #include "scripts/model/testing/ScriptTree.h"
+#include "scripts/model/testing/JobImage.h"
 #include "scripts/tools/ScriptFamilyDump.h"
+#include "zetra/script/testing/ScriptBuilder.h"
 
 namespace vespera {
 namespace {
@@ -127,6 +129,88 @@ TEST(MhwObjScripts, UsageAndRefusals) {
   WritePacked(dir.path() / "bad.cla", {0, 9, 1});
   EXPECT_EQ(RunTool({"class", (dir.path() / "bad.cla").string(), "--out", (dir.path() / "o.cla").string()}), 1);
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "o.cla"));
+}
+
+}  // namespace
+}  // namespace vespera
+
+namespace vespera {
+namespace {
+
+using job_testing::ZetraProgram;
+
+// `script` of the class Basic (COUNT, NAME, TOTAL) in a folder with its class; its path.
+std::filesystem::path ZetraFolder(const TestDir& dir, const std::vector<std::uint8_t>& script) {
+  WritePacked(dir.path() / "basic.cla",
+              script_testing::ClassBytes("Basic", {script_testing::Variable("COUNT"), script_testing::Variable("NAME", 0),
+                                                  script_testing::Variable("TOTAL")}));
+  WritePacked(dir.path() / "main.cpi", script);
+  return dir.path() / "main.cpi";
+}
+
+// TOTAL = `from` pushed by `push` (PUINT: a number, PUADR and the like: a variable of Basic).
+std::vector<std::uint8_t> BasicScript(std::uint16_t push, std::uint16_t from) {
+  zetra_test::ScriptBuilder s;
+  s.Default("Basic").Class("Basic");
+  if (push == 5)
+    s.Int(push, from);
+  else
+    s.Hnd(push, 0, from);
+  s.Hnd(12, 0, 2);  // POPV TOTAL
+  s.Op(17);         // RET
+  s.Sht(0, 0);      // ENDS
+  return s.Bytes();
+}
+
+int RunZetraStore(const std::filesystem::path& file, const std::filesystem::path& out, const std::string& source,
+                  std::string* printed, std::string* error) {
+  std::vector<std::string> args = {"script", file.string(), "--out", out.string(), "--zetra", ZetraProgram()};
+  if (!source.empty()) {
+    const std::filesystem::path text = file.parent_path() / "edited.txt";
+    EXPECT_TRUE(WriteFileReplacing(text, source));
+    args.insert(args.end(), {"--source", text.string()});
+  }
+  std::ostringstream o, err;
+  const int status = RunMhwObjProgram(args, o, err, kTable);
+  *printed = o.str();
+  *error = err.str();
+  return status;
+}
+
+// The printed source with `from` replaced by `to` in its first line holding it.
+std::string Edited(const std::string& printed, const std::string& from, const std::string& to) {
+  std::string text = printed.substr(printed.find('\n') + 1);
+  const std::size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << text;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+// mhwobj stores through Zetra as the script editor does: an unedited script comes back as it
+// was, an edit comes back in its statement, and a script whose source Zetra refused is never
+// stored from an edit of it (exit 4, with the reason).
+TEST(MhwObjScripts, StoresThroughZetraAsTheEditorDoes) {
+  TestDir dir("mhwobj_zetra");
+  const auto stored = BasicScript(5, 7);  // TOTAL = 7;
+  const auto file = ZetraFolder(dir, stored);
+  std::string printed, error;
+  ASSERT_EQ(RunZetraStore(file, dir.path() / "out.cpi", "", &printed, &error), 0) << error;
+  EXPECT_EQ(ReadUnpacked(dir.path() / "out.cpi"), stored);
+  EXPECT_NE(printed.find("\tBasic.TOTAL = 0x7;\n"), std::string::npos) << printed;
+
+  const std::string edited = Edited(printed, "Basic.TOTAL = 0x7;", "Basic.TOTAL = 9;");
+  ASSERT_EQ(RunZetraStore(file, dir.path() / "edited.cpi", edited, &printed, &error), 0) << error;
+  EXPECT_EQ(ReadUnpacked(dir.path() / "edited.cpi"), BasicScript(5, 9));
+
+  const auto refused = ZetraFolder(dir, BasicScript(9, 0));  // TOTAL = PUADR COUNT
+  ASSERT_EQ(RunZetraStore(refused, dir.path() / "r.cpi", "", &printed, &error), 0) << error;
+  EXPECT_EQ(ReadUnpacked(dir.path() / "r.cpi"), BasicScript(9, 0));
+  EXPECT_NE(printed.find("//#Refused "), std::string::npos) << printed;
+  const std::string text = Edited(printed, "Basic.TOTAL = Basic.COUNT;", "Basic.TOTAL = Basic.COUNT + 1;");
+  EXPECT_EQ(RunZetraStore(refused, dir.path() / "r2.cpi", text, &printed, &error), 4);
+  EXPECT_NE(error.find("E0038"), std::string::npos) << error;
+  EXPECT_NE(error.find("Refused: "), std::string::npos) << error;
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "r2.cpi"));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -30,6 +31,7 @@ namespace vespera::ui {
 namespace {
 
 using testing::In;
+using testing::PressAccessibly;
 
 // Types `text` character by character, as a keyboard that has them does.
 void TypeChars(QWidget* field, const QString& text) {
@@ -90,6 +92,7 @@ TEST_F(ApplicationEditor, OpensOnTheModulesFilesAndStoresUnchangedBytes) {
   ApplicationEditorWindow* w = Open(kApp);
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->windowTitle(), "Application editor - MOD:x.app");
+  EXPECT_EQ(testing::FocusedControl(w), "ComboBox1") << "the keyboard starts in the first field";
   EXPECT_EQ(In<QLabel>(w, "Label1")->text(), "Initial script:");
   EXPECT_EQ(In<QLabel>(w, "Label1")->buddy(), In<QComboBox>(w, "ComboBox1"));
   EXPECT_EQ(In<QLabel>(w, "Label4")->buddy(), In<Latin1TextEdit>(w, "Memo1"));
@@ -165,6 +168,43 @@ TEST_F(ApplicationEditor, NamesLongerThanAReferenceAreRefusedWithAMessage) {
   EXPECT_EQ(read->CpiInit, "EIGHTCHR");
   EXPECT_EQ(read->CpiEnd, "END");
   EXPECT_EQ(read->Classes.size(), 2u);
+}
+
+// Leaving a field with a name too long shows a box; OK pressed behind it
+// (a screen reader reaches it) used to close the window under the box, and
+// the code that showed the box then ran on in a window that was gone.
+TEST_F(ApplicationEditor, OkBehindTheBoxOfAFieldNeitherStoresNorCloses) {
+  QPointer<ApplicationEditorWindow> w = Open(kApp);
+  ASSERT_NE(w, nullptr);
+  auto* final = In<QComboBox>(w, "ComboBox2");
+  auto* ok = In<QPushButton>(w, "Button1");
+  auto* add = In<QPushButton>(w, "Button3");
+  In<QComboBox>(w, "ComboBox1")->setEditText("NEWSTART");
+  In<QComboBox>(w, "ComboBox4")->setEditText("TOOLONGNAME");  // Add would say so in a box
+  final->lineEdit()->selectAll();
+  QTest::keyClicks(final->lineEdit(), "NINECHARS");
+  prompter.whileShowing = [&] {
+    PressAccessibly(ok);
+    ok->click();
+    add->click();
+    EXPECT_FALSE(w->CloseWindow());
+  };
+  emit final->lineEdit()->editingFinished();
+  ASSERT_FALSE(w.isNull()) << "the window stays while its box shows";
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_FALSE(w.isNull());
+  EXPECT_EQ(prompter.asked.size(), 1u) << "the add command did not run either";
+  EXPECT_EQ(Stored(), kApp) << "nothing stored";
+  EXPECT_FALSE(host.imageModified);
+  EXPECT_EQ(final->currentText(), "END");
+  EXPECT_TRUE(ok->isEnabled());
+  // Once the box closed, OK works as ever.
+  prompter.whileShowing = nullptr;
+  ok->click();
+  const auto read = TMHWApplication::Create(node, nullptr);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->CpiInit, "NEWSTART");
+  EXPECT_EQ(read->CpiEnd, "END");
 }
 
 TEST_F(ApplicationEditor, CharactersBeyondLatin1AreRefusedWithTheMessageOfEveryTextField) {

@@ -103,6 +103,7 @@ TEST_F(ClassEditor, AValueARowMoveAndANewNameAreAllThatOkStores) {
   ClassEditorWindow* w = Open(ClassBytes("menu", {Var("A", 2, 5), Var("B", 0, 10, 1), Var("C", 3, 4, 2)}));
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->windowTitle(), "Class editor - MOD:x.cla");
+  EXPECT_EQ(testing::FocusedControl(w), "StringGrid1") << "the keyboard starts in the first field";
   EXPECT_EQ(In<QLabel>(w, "Label1")->buddy(), In<QLineEdit>(w, "Edit1"));
   EXPECT_EQ(In<QLabel>(w, "Label7")->buddy(), In<QLineEdit>(w, "Edit5"));
   EXPECT_EQ(In<QLabel>(w, "Label7")->text(), "Digits:") << "type 2 shows digits";

@@ -144,6 +144,7 @@ TEST_F(ScriptEditorTest, AnEditedConstantIsCompiledStoredAndReadBack) {
   ScriptEditorWindow* w = Open(node_);
   ASSERT_TRUE(w);
   EXPECT_EQ(w->windowTitle(), "Script editor - gen:main.cpi");
+  EXPECT_EQ(testing::FocusedControl(w), "SynEdit1") << "the keyboard starts in the text";
   EXPECT_NE(Text(*w).find("COUNT = 0x5;"), std::string::npos) << Text(*w);
   EXPECT_FALSE(In<QToolButton>(*w, "SpeedButton4")->isEnabled());
 

@@ -6,9 +6,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
+#include <QCoreApplication>
 #include <QToolButton>
 #include <filesystem>
+#include <stdexcept>
 
 #include "base/messages/MessageIds.h"
 #include "base/messages/Prompter.h"
@@ -147,6 +150,29 @@ TEST_F(ScriptEditorZetraTest, AClassTheTextNamesThatIsMissingStopsTheCompileBefo
   EXPECT_NE(prompter_.asked.back().text.find("NoSuchClass"), std::string::npos);
   EXPECT_EQ(LastMessage(*w), shown);
   EXPECT_EQ(w->Modificado(), modified);
+}
+
+// A compile that ends in an exception (here from its box; the program's
+// last-resort handler takes it) leaves the window idle: editable, its
+// commands enabled, and closable, so the program can still quit.
+TEST_F(ScriptEditorZetraTest, ACompileThatThrowsLeavesTheWindowIdleAndClosable) {
+  QPointer<ScriptEditorWindow> w = Open(NodeAt(tree_, "mod2", "s002.cpi"));
+  ASSERT_NE(w, nullptr);
+  std::vector<std::string> lines = w->Editor().Lines();
+  lines.insert(lines.begin() + 1, "Private NoSuchClass");
+  w->Editor().SetLines(lines);
+  prompter_.whileShowing = [] { throw std::runtime_error("compile failed"); };
+  EXPECT_THROW(w->Compile(TCompileMode::Normal), std::runtime_error);
+  prompter_.whileShowing = nullptr;
+  ASSERT_TRUE(prompter_.WasAsked(kMsgClassQuoteOpen));
+  EXPECT_FALSE(w->Busy());
+  EXPECT_FALSE(w->Editor().isReadOnly());
+  EXPECT_TRUE(In<QToolButton>(*w, "SpeedButton1")->isEnabled());
+  EXPECT_TRUE(In<QPushButton>(*w, "Button2")->isEnabled());
+  prompter_.answers = {Answer::No};
+  EXPECT_TRUE(w->CloseWindow());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(w.isNull());
 }
 
 TEST_F(ScriptEditorZetraTest, NoWindowOpensWithGlimmetOrWithoutZetra) {

@@ -21,6 +21,7 @@
 #include "shell/core/ZetraJobs.h"
 #include "scripts/model/testing/JobImage.h"
 #include "shell/core/tests/JobTesting.h"
+#include "zetra/script/testing/ScriptBuilder.h"
 
 namespace vespera::shell {
 namespace {
@@ -28,6 +29,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace job_testing;
 using vespera::ScriptedRunner;
+
+// The code of a script with one class entry begins after its header and that entry.
+constexpr std::size_t kScriptCodeStartForTest = 19 + 18;
 
 std::string ReadText(const fs::path& p) {
   std::string s;
@@ -239,7 +243,7 @@ TEST_F(ZetraJobsTest, TakeBackRefusesWhatDoesNotUnpackOrIsNoObjectOfTheImage) {
   EXPECT_FALSE(host.modified);
 }
 
-TEST_F(ZetraJobsTest, ARebuiltScriptComesBackOnlyWithAChangeItsListingShows) {
+TEST_F(ZetraJobsTest, AnUneditedScriptComesBackByteExactOrNotAtAll) {
   ASSERT_TRUE(RunZetraDecompileAll(job, setup, exportDir));
   auto rebuilt = [&](const char* module, const char* name, const std::function<void(std::vector<std::uint8_t>&)>& change) {
     std::vector<std::uint8_t> bytes = UnpackedNodeBytes(NodeAt(tree, module, name)).value();
@@ -258,10 +262,50 @@ TEST_F(ZetraJobsTest, ARebuiltScriptComesBackOnlyWithAChangeItsListingShows) {
   const TakeBackReport report = TakeBackRebuilt(job, Export());
   EXPECT_EQ(report.replaced, 0);
   EXPECT_EQ(report.skipped, 2);
-  EXPECT_TRUE(HasLine(log.Lines(), "Not taken back: mod0/s000.cpi: the rebuilt script differs where no text shows it"));
+  EXPECT_TRUE(HasLine(log.Lines(),
+                      "Not taken back: mod0/s000.cpi: its source was not edited, yet the script comes back changed"));
   EXPECT_TRUE(HasLine(log.Lines(), "Not taken back: mod1/s001.cpi: the rebuilt script does what the stored one does"));
   EXPECT_TRUE(Changed().empty());
   EXPECT_FALSE(host.modified);
+}
+
+// A script whose source Zetra refuses (its PUADR reads back as a value): decompiling and
+// compiling the image with no edit takes nothing back, an edit of its block stops the compile,
+// and a rebuilt file of it that reaches "Nuevo" all the same is left out.
+TEST_F(ZetraJobsTest, AScriptWhoseSourceZetraRefusedIsNeverTakenBackFromIt) {
+  zetra_test::ScriptBuilder s;
+  s.Default("Basic").Class("Basic");
+  s.Hnd(9, 0, 0);   // PUADR
+  s.Hnd(12, 0, 2);  // POPV
+  s.Op(17);         // RET
+  s.Sht(0, 0);      // ENDS
+  const std::vector<std::uint8_t> bytes = s.Bytes();
+  TTreeNode* mod0 = NodeAt(tree, "mod0", "menu.cla")->Parent();
+  const std::vector<std::uint8_t> packed = PackBytes(bytes.data(), bytes.size());
+  ui::testing::File(tree, mod0, "r001.cpi", packed, kTypeScript);
+  const auto before = StoredObjects(tree);
+
+  ASSERT_TRUE(RunZetraDecompileAll(job, setup, exportDir));
+  EXPECT_NE(ReadText(Listing(".ccc")).find("//#Refused "), std::string::npos);
+  TakeBackReport report;
+  ASSERT_TRUE(RunZetraUpdate(job, setup, Export(), false, &report));
+  EXPECT_EQ(report.replaced, 0);
+  EXPECT_EQ(StoredObjects(tree), before);
+
+  EditListing(Listing(".ccc"), "#Script r001.cpi", "Basic.TOTAL = Basic.COUNT;", "Basic.TOTAL = Basic.COUNT + 1;");
+  EXPECT_FALSE(RunZetraUpdate(job, setup, Export(), false, &report));
+  EXPECT_TRUE(HasLine(log.Lines(), "Zetra reported 1 errors: nothing is rebuilt."));
+
+  std::vector<std::uint8_t> changed = bytes;
+  changed[kScriptCodeStartForTest + 1] = 11;  // PUSHV
+  const std::vector<std::uint8_t> rebuilt = PackBytes(changed.data(), changed.size());
+  fs::create_directories(Export() / "Nuevo" / "mod0");
+  ASSERT_TRUE(WriteFileReplacing(Export() / "Nuevo" / "mod0" / "r001.cpi", std::string(rebuilt.begin(), rebuilt.end())));
+  report = TakeBackRebuilt(job, Export());
+  EXPECT_EQ(report.replaced, 0);
+  EXPECT_TRUE(HasLine(log.Lines(), "Not taken back: mod0/r001.cpi: Zetra's decompile refused its source (instruction 1 "
+                                   "at code offset 0x0000: PUADR HND <Basic.COUNT> comes back as PUSHV HND <Basic.COUNT>)"));
+  EXPECT_EQ(StoredObjects(tree), before);
 }
 
 // Scripts of one module whose names meet on disk (the same name, names

@@ -1,8 +1,9 @@
-// Editors in the main window at a 1,280 × 1,024 screen: a window wider than
-// the editors' area (the panel editor) opens inside the area and the
-// screen, its left part in view, and a click aimed there reaches it; the
-// strings editor in Dutch fits at the default main-window size; a language
-// switch gives every open editor its new texts and the room they need.
+// Editors in the main window at a 1,280 × 1,024 screen: the panel editor,
+// which wants more room than the area has, keeps its tools, tabs and OK in
+// view and scrolls only its canvas; editors fit the area again when the
+// main window shrinks or grows; the strings editor in Dutch fits at the
+// default main-window size; a language switch gives every open editor its
+// new texts and the room they need.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -11,6 +12,9 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabWidget>
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
@@ -68,7 +72,7 @@ class EditorPlacement : public ::testing::Test {
     TTreeModel& tree = form->HETreeView1()->Items();
     TTreeNode* root = Dir(tree, nullptr, "fw.bin");
     TTreeNode* module = Dir(tree, root, "MENUS");
-    File(tree, module, "MAIN.lut", Packed(testobjects::PaletteBytes()), 3);
+    palette = File(tree, module, "MAIN.lut", Packed(testobjects::PaletteBytes()), 3);
     panel = File(tree, module, "menu1.pan", Packed(fixtures::GeneratedPanel(1, {12, true})), 5);
     strings = File(tree, module, "menu.mpg", Packed(testobjects::StringsBytes({"one", "two"}, false)), 6);
     delete CurrentFirmware;
@@ -100,6 +104,18 @@ class EditorPlacement : public ::testing::Test {
 
   TestDir folder{"placement"};
   std::unique_ptr<MainWindow> form;
+  // True when `control` is shown whole: inside the frame's scroll area's
+  // view (no scrolling needed to reach it) and inside the room.
+  bool WholeInView(QMdiSubWindow& frame, QWidget& control) {
+    if (!control.isVisible()) return false;
+    auto* scroll = frame.widget()->findChild<QScrollArea*>("EditorScroll");
+    if (!scroll) return false;
+    const QRect inScroll(control.mapTo(scroll->viewport(), QPoint(0, 0)), control.size());
+    const QRect inArea(control.mapTo(form->MdiArea()->viewport(), QPoint(0, 0)), control.size());
+    return scroll->viewport()->rect().contains(inScroll) && Room().contains(inArea);
+  }
+
+  TTreeNode* palette = nullptr;
   TTreeNode* panel = nullptr;
   TTreeNode* strings = nullptr;
   ScriptedPrompter prompter;
@@ -110,24 +126,84 @@ TEST_F(EditorPlacement, TheScreenIsTheOneOfThisProgram) {
   EXPECT_EQ(QApplication::primaryScreen()->geometry(), QRect(0, 0, 1280, 1024));
 }
 
-TEST_F(EditorPlacement, APanelEditorWiderThanTheAreaOpensWithItsLeftPartInView) {
+// The panel editor wants more room than the area has: its tools, property
+// tabs and OK and Cancel stay whole and in view, and only the canvas
+// scrolls. At the screen's full size and at a main window as low as a
+// 1,366 × 768 screen gives, in English and in Dutch (longer texts).
+TEST_F(EditorPlacement, ThePanelEditorKeepsItsToolsInViewAndScrollsOnlyTheCanvas) {
+  const struct {
+    QSize window;  // empty: maximized
+    bool dutch;
+  } cases[] = {{{}, false}, {{}, true}, {{1280, 768}, false}, {{1280, 768}, true}};
+  for (const auto& c : cases) {
+    const std::string name = (c.window.isEmpty() ? std::string("maximized") : std::string("1280x768")) +
+                             (c.dutch ? ", Dutch" : ", English");
+    ResetMessagesToDefaults();
+    if (c.dutch) Dutch();
+    if (c.window.isEmpty()) {
+      form->showMaximized();
+    } else {
+      form->showNormal();
+      form->resize(c.window);
+      form->move(0, 0);
+    }
+    QApplication::processEvents();
+    QMdiSubWindow* frame = Open(panel);
+    ASSERT_NE(frame, nullptr) << name;
+    QApplication::processEvents();
+    const QRect room = Room();
+    EXPECT_TRUE(room.contains(frame->geometry())) << name;
+    // The window as a whole never scrolls: only its canvas does.
+    auto* scroll = frame->widget()->findChild<QScrollArea*>("EditorScroll");
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible()) << name;
+    EXPECT_FALSE(scroll->verticalScrollBar()->isVisible()) << name;
+    auto* tabs = frame->widget()->findChild<QTabWidget*>("PageControl1");
+    ASSERT_NE(tabs, nullptr);
+    for (int page = 0; page < tabs->count(); ++page) {
+      tabs->setCurrentIndex(page);
+      QApplication::processEvents();
+      std::vector<QWidget*> tools = {tabs};
+      for (const char* tool : {"GroupBox8", "Label2", "ComboBox1", "Button3", "Button7", "GroupBox6", "ComboBox19",
+                               "Button1", "Button2"})
+        tools.push_back(frame->widget()->findChild<QWidget*>(tool));
+      // At the full screen there is room for the whole panel too.
+      if (c.window.isEmpty()) tools.push_back(frame->widget()->findChild<QWidget*>("Image1"));
+      for (QWidget* control : tabs->currentWidget()->findChildren<QWidget*>())
+        if (control->isVisible()) tools.push_back(control);
+      for (QWidget* tool : tools) {
+        ASSERT_NE(tool, nullptr) << name;
+        EXPECT_TRUE(WholeInView(*frame, *tool))
+            << name << ": " << tool->objectName().toStdString() << " on page " << page << " is not whole in view";
+      }
+    }
+    form->Editors().DestroyAll();
+  }
+}
+
+// The main window shrinks to 800 × 600: every editor fits the smaller area
+// again, inside it; when the window grows again, they take the size they
+// opened with.
+TEST_F(EditorPlacement, EditorsFitTheAreaAgainWhenTheMainWindowShrinksAndGrows) {
   form->showMaximized();
   QApplication::processEvents();
-  QMdiSubWindow* frame = Open(panel);
-  ASSERT_NE(frame, nullptr);
-  const QRect room = Room();
-  ASSERT_GT(frame->widget()->findChild<QWidget*>("GroupBox8")->parentWidget()->sizeHint().width(), room.width());
-  EXPECT_TRUE(room.contains(frame->geometry()));
-  // The canvas, "Show screen", "Create widget", "Move to position" and the
-  // MPEG-2 background box: a click aimed at their left part reaches them.
-  for (const char* name : {"Image1", "Label2", "Button3", "Button7", "GroupBox6"}) {
-    QWidget* control = frame->widget()->findChild<QWidget*>(name);
-    ASSERT_NE(control, nullptr) << name;
-    const QPoint aim = control->mapToGlobal(QPoint(3, 3));
-    QWidget* hit = QApplication::widgetAt(aim);
-    EXPECT_TRUE(hit == control || control->isAncestorOf(hit))
-        << name << " at " << aim.x() << "," << aim.y() << " hits " << (hit ? hit->objectName().toStdString() : "nothing");
+  std::vector<std::pair<QMdiSubWindow*, QSize>> opened;
+  for (TTreeNode* node : {strings, palette, panel}) {
+    QMdiSubWindow* frame = Open(node);
+    ASSERT_NE(frame, nullptr);
+    opened.emplace_back(frame, frame->size());
   }
+  form->showNormal();
+  form->resize(800, 600);
+  form->move(0, 0);
+  QApplication::processEvents();
+  const QRect small = Room();
+  ASSERT_LT(small.width(), 800);
+  for (const auto& [frame, size] : opened)
+    EXPECT_TRUE(small.contains(frame->geometry())) << frame->widget()->objectName().toStdString();
+  form->showMaximized();
+  QApplication::processEvents();
+  for (const auto& [frame, size] : opened) EXPECT_EQ(frame->size(), size) << frame->widget()->objectName().toStdString();
 }
 
 TEST_F(EditorPlacement, TheStringsEditorFitsInDutchAndTakesASwitchToDutch) {
@@ -156,11 +232,11 @@ TEST_F(EditorPlacement, TheStringsEditorFitsInDutchAndTakesASwitchToDutch) {
     EXPECT_GE(button->width(), button->sizeHint().width()) << "the caption is cut; Dutch before opening: " << c.dutchBeforeOpening;
     const QRect room = Room();
     EXPECT_TRUE(room.contains(frame->geometry()));
-    // Every button of the window is whole and in view.
-    for (QPushButton* b : frame->widget()->findChildren<QPushButton*>()) {
+    // Every button of the window, "Import from file..." among them, is whole and in view.
+    for (QAbstractButton* b : frame->widget()->findChildren<QAbstractButton*>()) {
+      if (!b->isVisible()) continue;
       EXPECT_GE(b->width(), b->sizeHint().width()) << b->objectName().toStdString();
-      EXPECT_TRUE(room.contains(QRect(b->mapTo(form->MdiArea()->viewport(), QPoint(0, 0)), b->size())))
-          << b->objectName().toStdString();
+      EXPECT_TRUE(WholeInView(*frame, *b)) << b->objectName().toStdString();
     }
     form->Editors().DestroyAll();
   }

@@ -177,7 +177,7 @@ TEST_F(DataCodecTest, AWordThatIsNoHexadecimalByteStopsItsBlock) {
       EXPECT_EQ(ReadFile("Nuevo/m/p.bin"), (std::vector<std::uint8_t>{0x10, 0xEF}));
       EXPECT_NE(output.find("  0 Errors"), std::string::npos) << output;
     } else {
-      EXPECT_NE(output.find(std::string("Error    E0038 vol.dat           6: bad number           ") + c.word +
+      EXPECT_NE(output.find(std::string("Error    E0039 vol.dat           6: bad number           ") + c.word +
                             ": not a hexadecimal number from 0 to FF"),
                 std::string::npos)
           << output;

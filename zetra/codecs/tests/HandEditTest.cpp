@@ -102,36 +102,36 @@ struct Edit {
 TEST_F(HandEditTest, AnEditItsFieldCannotHoldIsRefusedAndChangesNothing) {
   // clang-format off
   const Edit edits[] = {
-      {"vol.var", "name[10]", "name[65536]", 38, "name[65536]: not a decimal number from 0 to 65535", nullptr},
-      {"vol.var", "name[10]", "name[4294967296]", 38, "name[4294967296]: not", nullptr},
-      {"vol.var", "name[10]", "name[-1]", 38, "name[-1]: not", nullptr},
-      {"vol.var", "name[10]", "name[ZZ]", 38, "name[ZZ]: not", nullptr},
-      {"vol.var", "m[2][3]", "m[65535][65535][65535]", 38, "Game.m: the data size of the class passes FFFF", nullptr},
-      {"vol.var", "#CRC32  ", "#EndWord FFFFFFFFFFFFFFFF\n#CRC32  ", 38, "#EndWord FFFFFFFFFFFFFFFF: not", nullptr},
+      {"vol.var", "name[10]", "name[65536]", 39, "name[65536]: not a decimal number from 0 to 65535", nullptr},
+      {"vol.var", "name[10]", "name[4294967296]", 39, "name[4294967296]: not", nullptr},
+      {"vol.var", "name[10]", "name[-1]", 39, "name[-1]: not", nullptr},
+      {"vol.var", "name[10]", "name[ZZ]", 39, "name[ZZ]: not", nullptr},
+      {"vol.var", "m[2][3]", "m[65535][65535][65535]", 39, "Game.m: the data size of the class passes FFFF", nullptr},
+      {"vol.var", "#CRC32  ", "#EndWord FFFFFFFFFFFFFFFF\n#CRC32  ", 39, "#EndWord FFFFFFFFFFFFFFFF: not", nullptr},
       {"vol.var", "INTEGER               score", "INTEGR score", 19, "<INTEGR score", nullptr},
       {"vol.var", "name[10]", "name[10] [2]", 19, "after the variable", nullptr},
       {"vol.var", "name[10]", "name[12]", 0, "", "game.cla"},
-      {"vol.aps", "Coment   05", "Coment   99999999999", 38, "Coment 99999999999: not a hexadecimal number from 0 to 18", nullptr},
+      {"vol.aps", "Coment   05", "Coment   99999999999", 39, "Coment 99999999999: not a hexadecimal number from 0 to 18", nullptr},
       {"vol.aps", "Coment   05  <a comment>", "Coment   05", 19, "<Coment   05>", nullptr},
       {"vol.aps", "PanInit  menu", "PnaInit  menu", 19, "<PnaInit  menu>", nullptr},
       {"vol.aps", "CpiInit  start", "CpiInit  start end", 19, "CpiInit takes one name", nullptr},
       {"vol.aps", "Coment   05", "Coment   06", 0, "", "game.app"},
-      {"vol.pas", "Pags       00 01", "Pags       1FF", 38, "Pags 1FF: not a hexadecimal number from 0 to FF", nullptr},
-      {"vol.pas", "Pags       00 01", "Pags       00 20", 38, "Pags 20: not a hexadecimal number from 0 to 1F", nullptr},
-      {"vol.pas", "Idx0       0001", "Idx0       12B37", 38, "Idx0 12B37: not", nullptr},
-      {"vol.pas", "Width      0DC", "Width      ZZ", 38, "Width ZZ: not a hexadecimal number from 0 to 3FF", nullptr},
-      {"vol.pas", "Width      0DC", "Width      1190", 38, "Width 1190: not", nullptr},
-      {"vol.pas", "Width      0DC", "Width      FFFFFFFFF", 38, "Width FFFFFFFFF: not", nullptr},
+      {"vol.pas", "Pags       00 01", "Pags       1FF", 39, "Pags 1FF: not a hexadecimal number from 0 to FF", nullptr},
+      {"vol.pas", "Pags       00 01", "Pags       00 20", 39, "Pags 20: not a hexadecimal number from 0 to 1F", nullptr},
+      {"vol.pas", "Idx0       0001", "Idx0       12B37", 39, "Idx0 12B37: not", nullptr},
+      {"vol.pas", "Width      0DC", "Width      ZZ", 39, "Width ZZ: not a hexadecimal number from 0 to 3FF", nullptr},
+      {"vol.pas", "Width      0DC", "Width      1190", 39, "Width 1190: not", nullptr},
+      {"vol.pas", "Width      0DC", "Width      FFFFFFFFF", 39, "Width FFFFFFFFF: not", nullptr},
       {"vol.pas", "$BORDER_ROUNDRECT 1 1\nColorSt 1", "$BORDER_ROUNDREC 1 1\nColorSt 1", 19, "no border of that name", nullptr},
       {"vol.pas", "Higth      022", "Hight      022", 19, "<Hight      022>", nullptr},
       {"vol.pas", "Idx0       0001", "Idx0       0001 2", 19, "more than its key takes", nullptr},
       {"vol.pas", "#File   menu.pan", "#File   menu pan", 19, "#File menu pan: not one name", nullptr},
       {"vol.pas", "Width      0DC", "Width      0DD", 0, "", "menu.pan"},
-      {"vol.dat", "02 FF 80", "02 1FF 80", 38, "HEX 1FF: not a hexadecimal number from 0 to FF", nullptr},
-      {"vol.dat", "HEX  00", "SHORT 70000\nHEX  00", 38, "SHORT 70000: not a decimal number from -32768 to 65535", nullptr},
-      {"vol.dat", "HEX  00", "DUP 2 1FF\nHEX  00", 38, "DUP 1FF: not", nullptr},
+      {"vol.dat", "02 FF 80", "02 1FF 80", 39, "HEX 1FF: not a hexadecimal number from 0 to FF", nullptr},
+      {"vol.dat", "HEX  00", "SHORT 70000\nHEX  00", 39, "SHORT 70000: not a decimal number from -32768 to 65535", nullptr},
+      {"vol.dat", "HEX  00", "DUP 2 1FF\nHEX  00", 39, "DUP 1FF: not", nullptr},
       {"vol.dat", "HEX  00", "HEXA 00", 19, "<HEXA 00", nullptr},
-      {"vol.dat", "#CRC32  ", "#CRC32  G", 38, "#CRC32 G", nullptr},
+      {"vol.dat", "#CRC32  ", "#CRC32  G", 39, "#CRC32 G", nullptr},
       {"vol.dat", "}\n", "", 19, "block without its closing }", nullptr},
       {"vol.dat", "02 FF 80", "02 FE 80", 0, "", "table.bin"},
   };
@@ -159,9 +159,10 @@ TEST_F(HandEditTest, AnEditItsFieldCannotHoldIsRefusedAndChangesNothing) {
       const std::string head = zetra::Format("Error    E%04d %-13s %5d: ", edit.Code, edit.Listing, line);
       const std::size_t message = output.find(head);
       EXPECT_NE(message, std::string::npos) << head << "\n" << output;
-      if (message != std::string::npos)
+      if (message != std::string::npos) {
         EXPECT_NE(output.substr(message, output.find('\n', message) - message).find(edit.Word), std::string::npos)
             << output;
+      }
       EXPECT_EQ(output.find("  0 Errors"), std::string::npos) << output;
       EXPECT_EQ(ChangedObjects(), std::vector<std::string>{}) << output;
     }

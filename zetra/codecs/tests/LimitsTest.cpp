@@ -23,8 +23,8 @@ TEST_F(LimitsTest, BlocksPastALimitAreReportedAndNotBuilt) {
       {"ds", "vol.dat", "File    f {\n" + head + "DUP FFFF 01\nDUP FFFF 02\n}\n", "E0018"},
       {"ps", "vol.pas", "PanF    f\n{\n" + head + "Widget 01  $PANBOX\nName       " + std::string(256, 'n') + "\n}\n",
        "E0011"},
-      {"ps", "vol.pas", "PanF    f\n{\n" + head + "Widget 01  $PANBOX\nFONTS 100 big\n}\n", "E0038"},
-      {"as", "vol.aps", "App     f {\n" + head + "Coment   19  <past the last list>\n}\n", "E0038"},
+      {"ps", "vol.pas", "PanF    f\n{\n" + head + "Widget 01  $PANBOX\nFONTS 100 big\n}\n", "E0039"},
+      {"as", "vol.aps", "App     f {\n" + head + "Coment   19  <past the last list>\n}\n", "E0039"},
       {"ds", "vol.dat", "File    f {\n" + head + "HEX  01 02\n", "E0019"},  // cut short
   };
   for (const Case& c : cases) {

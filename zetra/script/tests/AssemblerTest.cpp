@@ -285,15 +285,15 @@ TEST_F(Assemble, OperandsTheirFieldCannotHoldAreRefused) {
     int code;
     std::string detail;
   } cases[] = {
-      {"PUINT INT 0x1FFFFFFFF", 38, "INT 0x1FFFFFFFF: not a number from -0x80000000 to 0xFFFFFFFF"},
-      {"PUINT INT 4294967296", 38, "INT 4294967296: not a number from -0x80000000 to 0xFFFFFFFF"},
-      {"PUINT INT 12abc", 38, "INT 12abc: not a number"},
-      {"PUSHT SHT 70000", 38, "SHT 70000: not a number from -0x8000 to 0xFFFF"},
-      {"PUSHT SHT -40000", 38, "SHT -40000: not"},
-      {"CALL <66088, Write_Trace>", 38, "CALL 66088: not a decimal number from 300 to 832"},
-      {"CALL <5, Write_Trace>", 38, "CALL 5: not a decimal number from 300 to 832"},
+      {"PUINT INT 0x1FFFFFFFF", 39, "INT 0x1FFFFFFFF: not a number from -0x80000000 to 0xFFFFFFFF"},
+      {"PUINT INT 4294967296", 39, "INT 4294967296: not a number from -0x80000000 to 0xFFFFFFFF"},
+      {"PUINT INT 12abc", 39, "INT 12abc: not a number"},
+      {"PUSHT SHT 70000", 39, "SHT 70000: not a number from -0x8000 to 0xFFFF"},
+      {"PUSHT SHT -40000", 39, "SHT -40000: not"},
+      {"CALL <66088, Write_Trace>", 39, "CALL 66088: not a decimal number from 300 to 832"},
+      {"CALL <5, Write_Trace>", 39, "CALL 5: not a decimal number from 300 to 832"},
       {"CALL 552", 19, "CALL <552> is not <number, name>"},
-      {"PUDBL DBL 1.5.2", 38, "DBL 1.5.2: not a real number"},
+      {"PUDBL DBL 1.5.2", 39, "DBL 1.5.2: not a real number"},
       {"BRA OF7 nowhere", 24, "no label nowhere: in script <t.cpi>"},
   };
   for (const auto& c : cases) {
@@ -308,7 +308,7 @@ TEST_F(Assemble, OperandsTheirFieldCannotHoldAreRefused) {
   }
   // The CRC-32 of the header likewise.
   const std::string console = Run("#Volume vol\n#Module m\n#Script t.cpi\n#CRC32  12G4\n POP\n ENDS SHT 0\n", "qCsxu");
-  EXPECT_NE(console.find("E0038 vol.cod           4: bad number           #CRC32 12G4: not a hexadecimal number"),
+  EXPECT_NE(console.find("E0039 vol.cod           4: bad number           #CRC32 12G4: not a hexadecimal number"),
             std::string::npos)
       << console;
   EXPECT_EQ(ReadFile("vol/m/t.cpi"), kOriginal);
@@ -330,8 +330,8 @@ TEST_F(Assemble, AQuotedScriptNameIsTakenWhole) {
 
 // The source listing through a build (option B) and the assembly (option c with x), as a user
 // runs them: a script whose closing brace was lost, a listing cut inside a script and a number
-// past its field are errors of the build naming the script, and the assembly that follows does not
-// write the script without what the build left out.
+// past its field are errors of the build naming the script; the build leaves that script's block
+// out of the assembly listing, so the assembly that follows keeps the script as it was.
 class BuildThenAssemble : public zetra_test::ScratchFolder {
  protected:
   static std::string Script(const std::string& name, const std::string& body, bool closed = true,
@@ -363,8 +363,9 @@ TEST_F(BuildThenAssemble, AScriptWithoutItsClosingBraceIsRefused) {
                        "#Script begins inside it"),
             std::string::npos)
       << build;
+  EXPECT_EQ(build.find("  0 Errors"), std::string::npos) << build;
+  EXPECT_EQ(ReadText("vol.cod").find("one.cpi"), std::string::npos) << ReadText("vol.cod");
   EXPECT_EQ(ReadFile("vol/m/one.cpi"), kOriginal) << assembly;
-  EXPECT_NE(assembly.find("script <one.cpi> ends without its ENDS"), std::string::npos) << assembly;
   EXPECT_NE(ReadFile("vol/m/two.cpi"), kOriginal) << assembly;
 
   // A listing cut inside its last script.
@@ -373,6 +374,7 @@ TEST_F(BuildThenAssemble, AScriptWithoutItsClosingBraceIsRefused) {
             std::string::npos)
       << build;
   EXPECT_EQ(build.find("  0 Errors"), std::string::npos) << build;
+  EXPECT_EQ(ReadText("vol.cod").find("two.cpi"), std::string::npos) << ReadText("vol.cod");
   EXPECT_EQ(ReadFile("vol/m/two.cpi"), kOriginal) << assembly;
   EXPECT_NE(ReadFile("vol/m/one.cpi"), kOriginal) << assembly;
 }
@@ -387,11 +389,10 @@ TEST_F(BuildThenAssemble, NumbersPastTheirFieldAreRefused) {
   };
   for (const auto& c : cases) {
     const auto [build, assembly] = BuildAndAssemble(Script("one.cpi", "v1 = 5;\n" + c.body, true, c.ends));
-    EXPECT_NE(build.find("E0038"), std::string::npos) << build;
+    EXPECT_NE(build.find("E0039"), std::string::npos) << build;
     EXPECT_NE(build.find(c.detail), std::string::npos) << build;
-    EXPECT_NE(assembly.find("the source of script <one.cpi> reported 1 error(s), so it is not rebuilt"),
-              std::string::npos)
-        << assembly;
+    EXPECT_EQ(build.find("  0 Errors"), std::string::npos) << build;
+    EXPECT_EQ(ReadText("vol.cod").find("one.cpi"), std::string::npos) << ReadText("vol.cod");
     EXPECT_EQ(ReadFile("vol/m/one.cpi"), kOriginal) << c.body;
   }
 }

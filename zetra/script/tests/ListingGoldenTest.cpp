@@ -112,14 +112,14 @@ TEST_F(ListingGolden, RoundTripOfGeneratedVolume) {
   EXPECT_FALSE(Exists("Nuevo") && !fs::is_empty("Nuevo"));
 }
 
-// A build whose classes are not known: every statement that names one is refused with its
-// messages, and the rest is written.
+// A build whose classes are not known: the decompile named every class and variable by the slot
+// and index it carries ("_ERROR_%04X"), which compile back to the same operands without a message.
 TEST_F(ListingGolden, BuildWithoutItsClasses) {
   zetra_test::WriteEndedVolume("gen", 200, 2026);
   Zetra("gen", "qc");
   const std::string console = Zetra("gen", "qB");
-  EXPECT_EQ(console.find("\n  0 Errors\n"), std::string::npos);
-  Expect("qB console", console, "8ec7d1d60225599f/3918637");
+  EXPECT_NE(console.find("\n  0 Errors\n"), std::string::npos) << console.substr(0, 2000);
+  Expect("qB console", console, "cfce9bf1f3acbbfa/83");
   ExpectFile("qB", "gen.cod", "fcd2a96e5a99e517/5151979");
 }
 

@@ -223,6 +223,27 @@ TEST_F(Decompile, ScriptParametersFromTheFirstPops) {
   EXPECT_NE(console.find("  0 Errors"), std::string::npos) << console;
 }
 
+// A value no statement takes is named at the end by the instruction that pushed it; every other
+// error by the instruction it was met at.
+TEST_F(Decompile, ErrorsNameTheirInstruction) {
+  ScriptBuilder s;
+  s.Int(PUINT, 7);
+  const std::string console = Run(s);
+  EXPECT_NE(console.find("E0001 vol.cod          10: stack overflow       1 values left on the stack at the end, the "
+                         "first pushed by the instruction at code offset 0x0000"),
+            std::string::npos)
+      << console;
+  ScriptBuilder methods;
+  methods.Sht(NOP, 5);
+  methods.Sht(HLT, 5);
+  methods.Sht(NOP, 2);
+  methods.Sht(HLT, 2);
+  const std::string order = Run(methods);
+  EXPECT_NE(order.find("E0032 vol.ccc          16: methode cpi order    (instruction 3 at code offset 0x0008)"),
+            std::string::npos)
+      << order;
+}
+
 TEST_F(Decompile, ArgumentCountAndNamedArguments) {
   ScriptBuilder s;
   s.Sht(PASHT, 1);
@@ -235,10 +256,12 @@ TEST_F(Decompile, ArgumentCountAndNamedArguments) {
   const std::string console = Run(s);
   EXPECT_EQ(Statements(), "\tClear_To(0x1, $EV_RCARD_EXTRACT);\n"
                           "\tClear_To(0x1, 0x29, $code_all);\n");  // "$EV_LCARD_RESET" reads back as 678
+  // The message names the call, where it stands and both counts.
+  const char* detail = "CALL <318, Clear_To> in the instruction at code offset 0x0008: 2 arguments for its 3 parameters";
   EXPECT_EQ(console, std::string("       Script Analysis\n"
-                                 "Error    E0000 vol.ccc          14: number of parameters\n"
-                                 "Error    E0000 vol.cod          11: number of parameters\n") +
-                         Banner + "  0 Warnings\n  1 Errors\n");
+                                 "Error    E0000 vol.ccc          14: number of parameters ") + detail + "\n" +
+                         "Error    E0000 vol.cod          11: number of parameters " + detail + "\n" + Banner +
+                         "  0 Warnings\n  1 Errors\n");
   Run(s, "#");  // no names at all
   EXPECT_EQ(Statements(), "\tClear_To(0x1, 0x2A);\n\tClear_To(0x1, 0x29, -1);\n");
 }

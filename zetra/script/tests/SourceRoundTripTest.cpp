@@ -22,6 +22,16 @@ namespace {
 
 enum : std::uint16_t {
   ENDS = 0,
+  PUHND = 10,
+  POPHDN = 14,
+  IN1 = 39,
+  PAMOV = 43,
+  PATAB = 52,
+  SWI = 55,
+  TOVAL = 57,
+  ADD = 100,
+  SUB = 101,
+  X_WINDOW_DELETE = 345,
   PUSHT = 4,
   PUINT = 5,
   PUFLT = 6,
@@ -56,8 +66,8 @@ enum : std::uint16_t {
   DUP = 56,
 };
 
-// The class "Basic" with the variables x (int), y (int), r (double) and s (string), entered
-// whenever a run decompiles or compiles the classes.
+// The class "Basic" with the variables x (int), y (int), r (double), s (string), n (an int array)
+// and w (a TEXT array), entered whenever a run decompiles or compiles the classes.
 class BasicClass : public zetra_test::ClassPassStub {
  public:
   void Decompile(zetra::RunContext& run) override { Enter(run); }
@@ -66,7 +76,7 @@ class BasicClass : public zetra_test::ClassPassStub {
  private:
   static void Enter(zetra::RunContext& run) {
     run.Classes.Enter(run, zetra::ClassEntry{"Basic", "basic.cla", "basic", 1, {}, {}},
-                      {{"x", 0x0200}, {"y", 0x0200}, {"r", 0x0300}, {"s", 0x0100}});
+                      {{"x", 0x0200}, {"y", 0x0200}, {"r", 0x0300}, {"s", 0x0100}, {"n", 0x8200}, {"w", 0x8800}});
   }
 };
 
@@ -275,6 +285,11 @@ const char* const kOwnSources[] = {
     "do {\n\tx += 1;\n} while(!x);\n",
     "switch(x) {\ncase 3: y = 1;\ndefault: y = 2;\n}\n",
     "if(x == 1) {\n\ty = 1;\n} else {\n\ty = 2;\n}\n",
+    "switch(x) {\n}\n",
+    "switch(x) {\n// first\ncase 3:\n\t// then\n\ty = 1;\n}\n",
+    "Videotext_putc(ABS(4294967295));\n",
+    "y = ent(x);\n",
+    "X_Set_Drawing_Att((x + 1), &n[1][2], &n[3]);\n",
 };
 
 // What Zetra compiles comes back from its own listings as the same bytes.
@@ -342,8 +357,14 @@ TEST_F(SourceRoundTrip, LoopsTestedAtTheirEndKeepTheirTest) { ExpectSameBytes(kE
 // test and its code offset. A loop tested at its head ending in TLEQ; a counted loop's head whose
 // test follows no step.
 TEST_F(SourceRoundTrip, LoopsWithoutASourceFormAreRefused) {
-  const std::pair<RoundTripCase, const char*> cases[] = {
-      {{"while TLEQ",
+  // Plain function pointers: a std::function in this table makes GCC 12 warn falsely.
+  struct RefusedLoop {
+    const char* Name;
+    void (*Body)(zetra_test::ScriptBuilder&);
+    const char* Message;
+  };
+  const RefusedLoop cases[] = {
+      {"while TLEQ",
         [](zetra_test::ScriptBuilder& s) {
           s.Sht(PUSHT, 0);
           const int head = s.Next();
@@ -353,9 +374,9 @@ TEST_F(SourceRoundTrip, LoopsWithoutASourceFormAreRefused) {
           s.Hnd(POPV, 0, 1);
           s.Hnd(PUSHV, 0, 0);
           s.Op(TLEQ);
-        }},
+        },
        "TLEQ in the instruction at code offset 0x0024"},
-      {{"counted head, TLNE without a step",
+      {"counted head, TLNE without a step",
         [](zetra_test::ScriptBuilder& s) {
           s.Int(PUINT, 9);
           s.Op(DUP);
@@ -366,14 +387,147 @@ TEST_F(SourceRoundTrip, LoopsWithoutASourceFormAreRefused) {
           s.Hnd(PUSHV, 0, 0);
           s.Op(TLNE);
           s.Op(POP);
-        }},
+        },
        "TLNE in the instruction at code offset 0x0024"},
   };
-  for (const auto& [c, message] : cases) {
+  for (const RefusedLoop& c : cases) {
     const Outcome outcome = Run(Script(c.Body));
     EXPECT_NE(outcome.Console.find("E0003"), std::string::npos) << c.Name << "\n" << outcome.Console;
+    EXPECT_NE(outcome.Console.find(c.Message), std::string::npos) << c.Name << "\n" << outcome.Console;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Scripts whose source gives other code back: once rebuilt from it with no message, now refused
+// by name and code offset, and never rebuilt. Each is what a round trip changed.
+const std::pair<RoundTripCase, const char*> kUnfaithfulCases[] = {
+    {{"PUADR becomes PUSHV",
+      [](zetra_test::ScriptBuilder& s) {
+        s.Hnd(PUADR, 0, 0);
+        s.Hnd(POPV, 0, 1);
+      }},
+     "instruction 1 at code offset 0x0000: PUADR HND <Basic.x> comes back as PUSHV HND <Basic.x>"},
+    {{"PUHND becomes PUSHV",
+      [](zetra_test::ScriptBuilder& s) {
+        s.Hnd(PUHND, 0, 0);
+        s.Hnd(POPV, 0, 1);
+      }},
+     "instruction 1 at code offset 0x0000: PUHND"},
+    {{"POPHDN becomes POPADR",
+      [](zetra_test::ScriptBuilder& s) {
+        s.Int(PUINT, 5);
+        s.Hnd(PUSHV, 0, 0);
+        s.Hnd(IN1, 0, 4);
+        s.Op(POPHDN);
+      }},
+     "instruction 4 at code offset 0x0018: POPHDN comes back as POPADR"},
+    {{"IN1 of an int array gains a TOVAL",
+      [](zetra_test::ScriptBuilder& s) {
+        s.Hnd(PUSHV, 0, 0);
+        s.Hnd(IN1, 0, 4);
+        s.Hnd(POPV, 0, 1);
+      }},
+     "instruction 3 at code offset 0x0010: POPV HND <Basic.y> comes back as TOVAL"},
+    {{"IN1 of a TEXT array loses its TOVAL",
+      [](zetra_test::ScriptBuilder& s) {
+        s.Hnd(PUSHV, 0, 0);
+        s.Hnd(IN1, 0, 5);
+        s.Op(TOVAL);
+        s.Hnd(POPV, 0, 3);
+      }},
+     "instruction 3 at code offset 0x0010: TOVAL comes back as POPV"},
+    {{"SWI is dropped",
+      [](zetra_test::ScriptBuilder& s) {
+        s.Hnd(PUSHV, 0, 0);
+        s.Hnd(PUSHV, 0, 1);
+        s.Op(SWI);
+        s.Op(SUB);
+        s.Hnd(POPV, 0, 0);
+      }},
+     "instruction 2 at code offset 0x0008: PUSHV HND <Basic.y> comes back as POPV HND <Basic.x>"},
+    {{"DUP becomes a second PUSHV",
+      [](zetra_test::ScriptBuilder& s) {
+        s.Hnd(PUSHV, 0, 0);
+        s.Op(DUP);
+        s.Op(ADD);
+        s.Hnd(POPV, 0, 1);
+      }},
+     "instruction 2 at code offset 0x0008: DUP comes back as PUSHV HND <Basic.x>"},
+    {{"PATAB becomes PAVAL",
+      [](zetra_test::ScriptBuilder& s) {
+        s.Hnd(PATAB, 0, 0);
+        s.Op(X_WINDOW_DELETE);
+      }},
+     "instruction 1 at code offset 0x0000: PATAB HND <Basic.x> comes back as PAVAL"},
+    {{"PAMOV word 7 is dropped",
+      [](zetra_test::ScriptBuilder& s) {
+        s.Hnd(PUSHV, 0, 0);
+        s.Sht(PAMOV, 7);
+        s.Op(X_WINDOW_DELETE);
+      }},
+     "instruction 1 at code offset 0x0000: PUSHV HND <Basic.x> comes back as PAVAL SHT 0 HND <Basic.x>"},
+    {{"PUINT and PAMOV become PAINT",
+      [](zetra_test::ScriptBuilder& s) {
+        s.Int(PUINT, 5);
+        s.Sht(PAMOV, 0);
+        s.Op(X_WINDOW_DELETE);
+      }},
+     "instruction 1 at code offset 0x0000: PUINT INT 0x5 comes back as PAINT INT 0x5"},
+};
+
+// A script whose source gives other code back is refused with error E0038 naming the first
+// instruction that differs and its code offset; no compile of its block rebuilds it.
+TEST_F(SourceRoundTrip, SourcesThatGiveOtherCodeBackAreRefusedNotRebuilt) {
+  for (const auto& [c, message] : kUnfaithfulCases) {
+    const Outcome outcome = Run(Script(c.Body));
+    EXPECT_TRUE(outcome.Out.empty()) << c.Name << "\n" << outcome.Console << Body(ReadText("vol.ccc"));
+    EXPECT_NE(outcome.Console.find("E0038 vol.ccc"), std::string::npos) << c.Name << "\n" << outcome.Console;
     EXPECT_NE(outcome.Console.find(message), std::string::npos) << c.Name << "\n" << outcome.Console;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The block of a refused script ends with its mark. A build leaves the block out while the text
+// above the mark is the one the decompile wrote, and refuses it with E0038 once that text is
+// edited; a block whose mark the user took out is compiled as any other.
+TEST_F(SourceRoundTrip, ABuildTakesNothingBackFromAMarkedBlock) {
+  fs::remove_all("vol");
+  WriteFile("vol/basic/main.cpi", Packed(Script(kUnfaithfulCases[0].first.Body)));
+  Zetra("vqc");
+  WriteText("vol.var", "");
+  const std::string listing = ReadText("vol.ccc");
+  const std::size_t mark = listing.find("\n//#Refused ");
+  ASSERT_NE(mark, std::string::npos) << listing;
+  EXPECT_NE(listing.find("\n} // End", mark), std::string::npos) << listing;
+
+  std::string console = Zetra("qB");
+  EXPECT_EQ(console.find("Error "), std::string::npos) << console;
+  EXPECT_EQ(ReadText("vol.cod").find("#Script main.cpi"), std::string::npos) << ReadText("vol.cod");
+
+  std::string edited = listing;
+  const std::size_t statement = edited.find("Basic.y = Basic.x;");
+  ASSERT_NE(statement, std::string::npos) << listing;
+  edited.replace(statement, 18, "Basic.y = Basic.x + 1;");
+  WriteText("vol.ccc", edited);
+  console = Zetra("qB");
+  EXPECT_NE(console.find("E0038 vol.ccc"), std::string::npos) << console;
+  EXPECT_NE(console.find("main.cpi: its source does not give its code back (instruction 1 at code offset 0x0000"),
+            std::string::npos)
+      << console;
+  EXPECT_EQ(ReadText("vol.cod").find("#Script main.cpi"), std::string::npos);
+
+  std::string unmarked = listing;
+  unmarked.erase(mark + 1, listing.find('\n', mark + 1) - mark);
+  WriteText("vol.ccc", unmarked);
+  console = Zetra("qB");
+  EXPECT_EQ(console.find("Error "), std::string::npos) << console;
+  EXPECT_NE(ReadText("vol.cod").find("#Script main.cpi"), std::string::npos);
 }
 
 }  // namespace

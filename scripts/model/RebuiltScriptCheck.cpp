@@ -1,0 +1,165 @@
+#include "scripts/model/RebuiltScriptCheck.h"
+
+#include <algorithm>
+
+#include "base/text/HexText.h"
+
+namespace vespera {
+
+namespace {
+
+constexpr const char* kMark = "//#Refused ";
+
+std::string Trimmed(const std::string& line) {
+  std::size_t end = line.size();
+  while (end > 0 && (line[end - 1] == ' ' || line[end - 1] == '\t' || line[end - 1] == '\r')) --end;
+  return line.substr(0, end);
+}
+
+// The lines of a block that tell what its code does: the "#CRC32" line of the bytes decompiled
+// and the refusal mark aside.
+struct Text {
+  std::vector<std::string> Lines;
+  std::vector<std::size_t> From;  // the line of the block each came from
+};
+
+Text Telling(const std::vector<std::string>& block) {
+  Text out;
+  for (std::size_t k = 0; k < block.size(); ++k) {
+    std::string line = Trimmed(block[k]);
+    if (line.starts_with("#CRC32") || line.starts_with(kMark)) continue;
+    out.Lines.push_back(std::move(line));
+    out.From.push_back(k);
+  }
+  return out;
+}
+
+// How `b` is made from `a`, line by line: which line of `b` each line of `a` stays as (-1: it
+// went), and the lines `b` puts before each line of `a` (gap a.size(): at the end).
+struct Edits {
+  std::vector<long> Kept;
+  std::vector<std::vector<std::size_t>> Inserted;
+};
+
+Edits Diff(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+  Edits e;
+  e.Kept.assign(a.size(), -1);
+  e.Inserted.assign(a.size() + 1, {});
+  std::size_t head = 0;
+  while (head < a.size() && head < b.size() && a[head] == b[head]) {
+    e.Kept[head] = static_cast<long>(head);
+    ++head;
+  }
+  std::size_t tail = 0;
+  while (tail < a.size() - head && tail < b.size() - head && a[a.size() - 1 - tail] == b[b.size() - 1 - tail]) {
+    e.Kept[a.size() - 1 - tail] = static_cast<long>(b.size() - 1 - tail);
+    ++tail;
+  }
+  const std::size_t n = a.size() - head - tail, m = b.size() - head - tail;
+  auto insertRest = [&](std::size_t from, std::size_t to, std::size_t gap) {
+    for (std::size_t j = from; j < to; ++j) e.Inserted[gap].push_back(j);
+  };
+  if (n == 0 || m == 0 || n * m > (std::size_t{1} << 24)) {
+    // Nothing in common in the middle (or too long to align): its lines went and came anew.
+    insertRest(head, head + m, head);
+    return e;
+  }
+  // The longest common subsequence of the middles, from their ends.
+  std::vector<std::uint32_t> table((n + 1) * (m + 1), 0);
+  auto at = [&](std::size_t i, std::size_t j) -> std::uint32_t& { return table[i * (m + 1) + j]; };
+  for (std::size_t i = n; i-- > 0;)
+    for (std::size_t j = m; j-- > 0;)
+      at(i, j) = a[head + i] == b[head + j] ? at(i + 1, j + 1) + 1 : std::max(at(i + 1, j), at(i, j + 1));
+  std::size_t i = 0, j = 0;
+  while (i < n && j < m) {
+    if (a[head + i] == b[head + j]) {
+      e.Kept[head + i] = static_cast<long>(head + j);
+      ++i;
+      ++j;
+    } else if (at(i + 1, j) >= at(i, j + 1)) {
+      ++i;
+    } else {
+      e.Inserted[head + i].push_back(head + j);
+      ++j;
+    }
+  }
+  insertRest(head + j, head + m, head + i);
+  return e;
+}
+
+std::string Offset(std::size_t offset) { return "0x" + UpperHexText(static_cast<std::uint32_t>(offset), 4); }
+
+std::string FirstDifference(const ScriptComparison& c) {
+  if (c.InHeader) return "its class lines change (\"" + c.Old + "\" becomes \"" + c.New + "\")";
+  return "instruction " + std::to_string(c.Instruction) + " at code offset " + Offset(c.Offset) + " (\"" + c.Old +
+         "\" becomes \"" + c.New + "\")";
+}
+
+}  // namespace
+
+std::vector<std::string> ZetraSourceBlock(const std::vector<std::string>& listing, const std::string& module,
+                                          const std::string& file) {
+  const std::string head = "#Script " + file + "(";
+  for (std::size_t k = 0; k < listing.size(); ++k) {
+    if (!listing[k].starts_with(head)) continue;
+    std::size_t end = k;
+    while (end < listing.size() && !listing[end].starts_with("} // End")) ++end;
+    if (end == listing.size()) return {};
+    std::vector<std::string> block(listing.begin() + static_cast<std::ptrdiff_t>(k),
+                                   listing.begin() + static_cast<std::ptrdiff_t>(end + 1));
+    if (module.empty()) return block;
+    for (const std::string& line : block)
+      if (Trimmed(line) == "#Module " + module) return block;
+  }
+  return {};
+}
+
+std::string ZetraRefusal(const std::vector<std::string>& block) {
+  for (const std::string& line : block)
+    if (line.starts_with(kMark)) {
+      // "//#Refused %08X %s"
+      const std::size_t reason = line.find(' ', std::char_traits<char>::length(kMark));
+      return Trimmed(reason == std::string::npos ? line.substr(std::char_traits<char>::length(kMark))
+                                                 : line.substr(reason + 1));
+    }
+  return {};
+}
+
+StoreCheck CheckRebuiltScript(std::span<const std::uint8_t> stored, std::span<const std::uint8_t> fresh,
+                              const ZetraSourceBlocks& blocks) {
+  StoreCheck out;
+  const ScriptComparison bytes = CompareCompiledScripts(stored, fresh);
+  out.Match = bytes.Match;
+  if (bytes.Match != ScriptMatch::Different) return out;
+  auto refuse = [&](const std::string& why) {
+    out.Ok = false;
+    out.Message = why + "; the first instruction that would change is " + FirstDifference(bytes) + ".";
+    return out;
+  };
+  if (blocks.Decompiled.empty()) return refuse("there is no decompiled source of the script to check it against");
+  if (const std::string why = ZetraRefusal(blocks.Decompiled); !why.empty())
+    return refuse("Zetra's decompile refused its source (" + why + "), so it is never taken back from it");
+  const Text d = Telling(blocks.Decompiled), c = Telling(blocks.Compiled);
+  if (blocks.ClassesKept && d.Lines == c.Lines)
+    return refuse("its source was not edited, yet the script comes back changed");
+  if (blocks.Rebuilt.empty()) return refuse("the rebuilt script was not decompiled, so what it does is not known");
+  if (const std::string why = ZetraRefusal(blocks.Rebuilt); !why.empty())
+    return refuse("the rebuilt script's own source does not give its code back (" + why + ")");
+  const Text r = Telling(blocks.Rebuilt);
+  const Edits edited = Diff(d.Lines, c.Lines), rebuilt = Diff(d.Lines, r.Lines);
+  auto editedAt = [&](std::size_t line) { return line < d.Lines.size() && edited.Kept[line] < 0; };
+  for (std::size_t gap = 0; gap <= d.Lines.size(); ++gap) {
+    if (!rebuilt.Inserted[gap].empty() && edited.Inserted[gap].empty() && !editedAt(gap) &&
+        !(gap > 0 && editedAt(gap - 1))) {
+      const std::string where = gap < d.Lines.size() ? "before \"" + d.Lines[gap] + "\"" : "at its end";
+      return refuse("the rebuilt script reads back with \"" + r.Lines[rebuilt.Inserted[gap].front()] + "\" " + where +
+                    ", where the source was not edited");
+    }
+    if (gap < d.Lines.size() && rebuilt.Kept[gap] < 0 && !editedAt(gap))
+      return refuse("the rebuilt script changes the statement \"" + d.Lines[gap] + "\" (line " +
+                    std::to_string(d.From[gap] + 1) + " of its block), which was not edited");
+  }
+  return out;
+}
+
+}  // namespace vespera

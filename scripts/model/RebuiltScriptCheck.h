@@ -1,0 +1,50 @@
+// The check before a script that Zetra rebuilt from its source listing (the script editor with
+// compiler Zetra, the jobs' take-back from "Nuevo") replaces the one stored in a node.
+//
+// Zetra's decompile checks every source block it writes: a block whose code does not come back
+// from it ends with a "//#Refused" line. The check here takes three texts of the script's block:
+// the decompile the user began from (D), the text that was compiled (C, D with the user's edits)
+// and the decompile of the rebuilt script (R). The rebuilt script is taken back only when
+//  - D carries no refusal: a script whose source Zetra refused is never taken back from it;
+//  - R carries none either, so that R tells faithfully what the rebuilt code does, as D tells
+//    what the stored code does;
+//  - every line in which R differs from D is a line the user edited in C (both compared with D,
+//    line by line, the "#CRC32" line aside): the rebuilt script then differs from the stored one
+//    only in the edited statements, whatever the compiler made of them;
+//  - with the classes kept as they were, an unedited block (C is D) comes back byte-exact or not
+//    at all.
+// The same code in an equivalent form (CompareCompiledScripts) is nothing to take back.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "scripts/model/ScriptStoreCheck.h"
+
+namespace vespera {
+
+struct ZetraSourceBlocks {
+  std::vector<std::string> Decompiled;  // D: empty when there is none
+  std::vector<std::string> Compiled;    // C
+  std::vector<std::string> Rebuilt;     // R: empty when the rebuilt script was not decompiled
+  // The classes are those D was decompiled with: an unedited block must then give the same bytes.
+  // A job that rebuilds scripts to changed classes clears it; R must still read as D there.
+  bool ClassesKept = true;
+};
+
+// The block of script `file` (module `module`, or any when empty) in a Zetra source listing: its
+// "#Script" line to its "} // End" line; empty when the listing has none.
+std::vector<std::string> ZetraSourceBlock(const std::vector<std::string>& listing, const std::string& module,
+                                          const std::string& file);
+
+// The reason a block carries after its "//#Refused" mark; empty when it has none.
+std::string ZetraRefusal(const std::vector<std::string>& block);
+
+// Checks `fresh` before it replaces `stored` as above. Ok with Match Same or Equivalent: nothing
+// to take back; Ok with Different: take it back; not Ok: refused, Message says why and where.
+StoreCheck CheckRebuiltScript(std::span<const std::uint8_t> stored, std::span<const std::uint8_t> fresh,
+                              const ZetraSourceBlocks& blocks);
+
+}  // namespace vespera

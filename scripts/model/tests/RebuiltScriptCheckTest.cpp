@@ -1,0 +1,116 @@
+// The check of a script Zetra rebuilt: its block as first decompiled (D), as compiled (C) and as
+// the rebuilt script decompiles (R).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/tables/InstructionTable.h"
+#include "scripts/model/RebuiltScriptCheck.h"
+#include "zetra/script/testing/ScriptBuilder.h"
+
+namespace vespera {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+std::vector<std::uint8_t> Assigning(std::int32_t value) {
+  zetra_test::ScriptBuilder s;
+  s.Default("Basic").Class("Basic");
+  s.Int(5, value);    // PUINT
+  s.Hnd(12, 0, 0);    // POPV
+  s.Op(17);           // RET
+  s.Sht(0, 0);        // ENDS
+  return s.Bytes();
+}
+
+Lines Block(const Lines& statements, const std::string& crc = "#CRC32  00000001", const std::string& mark = "") {
+  Lines block = {"#Script main.cpi()", "{", "// Source  vol/m/main.cpi", "#Volume vol", "#Module m", crc, "#ENDS   0", ""};
+  block.insert(block.end(), statements.begin(), statements.end());
+  if (!mark.empty()) block.push_back(mark);
+  block.push_back("} // End     vol/m/main.cpi");
+  return block;
+}
+
+const Lines kD = {"\tBasic.x = 0x1;", "\tBasic.y = 0x2;", "\treturn;"};
+
+class RebuiltScriptCheckTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetInstructionTable();
+    ASSERT_TRUE(LoadInstructionTable(VESPERA_TEST_SOURCE_DIR "/data/INIs/asm_inst.ini").ok);
+  }
+};
+
+TEST_F(RebuiltScriptCheckTest, TakesBackOnlyWhatTheEditedLinesSay) {
+  const auto stored = Assigning(1), fresh = Assigning(3);
+  struct Case {
+    const char* Name;
+    ZetraSourceBlocks Blocks;
+    const char* Refusal;  // nullptr: taken back
+  };
+  const Lines edited = {"\tBasic.x = 3;", "\tBasic.y = 0x2;", "\treturn;"};
+  const Lines rebuilt = {"\tBasic.x = 0x3;", "\tBasic.y = 0x2;", "\treturn;"};
+  const Case cases[] = {
+      {"the edited line changes", {Block(kD), Block(edited), Block(rebuilt, "#CRC32  0000ABCD")}, nullptr},
+      {"a line nobody edited changes too",
+       {Block(kD), Block(edited), Block({"\tBasic.x = 0x3;", "\tBasic.y = 0x7;", "\treturn;"})},
+       "changes the statement \"\tBasic.y = 0x2;\" (line 10 of its block), which was not edited"},
+      {"a line comes where nothing was edited",
+       {Block(kD), Block(edited), Block({"\tBasic.x = 0x3;", "\tBasic.y = 0x2;", "\treturn;", "\tBasic.z = 0x1;"})},
+       "reads back with \"\tBasic.z = 0x1;\" before \"} // End     vol/m/main.cpi\", where the source was not edited"},
+      {"a line the user added comes back where it was added",
+       {Block(kD), Block({"\tBasic.x = 0x1;", "\tBasic.z = 1;", "\tBasic.y = 0x2;", "\treturn;"}),
+        Block({"\tBasic.x = 0x1;", "\tBasic.z = 0x1;", "\tBasic.y = 0x2;", "\treturn;"})},
+       nullptr},
+      {"Zetra refused the source", {Block(kD, "#CRC32  00000001", "//#Refused 12345678 instruction 1"), Block(edited),
+                                    Block(rebuilt)},
+       "Zetra's decompile refused its source (instruction 1), so it is never taken back from it"},
+      {"an unedited script changed", {Block(kD), Block(kD), Block(kD)},
+       "its source was not edited, yet the script comes back changed"},
+      {"no decompile of the rebuilt script", {Block(kD), Block(edited), {}}, "the rebuilt script was not decompiled"},
+      {"the rebuilt script's source is refused",
+       {Block(kD), Block(edited), Block(rebuilt, "#CRC32  0000ABCD", "//#Refused 0 instruction 2 at code offset 0x0008")},
+       "own source does not give its code back (instruction 2 at code offset 0x0008)"},
+      {"no first decompile", {{}, Block(edited), Block(rebuilt)}, "no decompiled source"},
+  };
+  for (const Case& c : cases) {
+    const StoreCheck check = CheckRebuiltScript(stored, fresh, c.Blocks);
+    EXPECT_EQ(check.Match, ScriptMatch::Different) << c.Name;
+    if (!c.Refusal) {
+      EXPECT_TRUE(check.Ok) << c.Name << ": " << check.Message;
+      continue;
+    }
+    EXPECT_FALSE(check.Ok) << c.Name;
+    EXPECT_NE(check.Message.find(c.Refusal), std::string::npos) << c.Name << ": " << check.Message;
+    // Every refusal names the first instruction that would change.
+    EXPECT_NE(check.Message.find("instruction 1 at code offset 0x0000 (\"PUINT"), std::string::npos) << check.Message;
+  }
+}
+
+// Scripts rebuilt to changed classes come back unedited while they read as before; the same bytes
+// or an equivalent form are nothing to take back.
+TEST_F(RebuiltScriptCheckTest, ClassesThatChangedAndFormsThatDoNot) {
+  ZetraSourceBlocks retarget{Block(kD), Block(kD), Block(kD, "#CRC32  0000ABCD"), false};
+  EXPECT_TRUE(CheckRebuiltScript(Assigning(1), Assigning(3), retarget).Ok);
+  retarget.Rebuilt = Block({"\tBasic.z = 0x1;", "\tBasic.y = 0x2;", "\treturn;"});
+  EXPECT_FALSE(CheckRebuiltScript(Assigning(1), Assigning(3), retarget).Ok);
+  const StoreCheck same = CheckRebuiltScript(Assigning(1), Assigning(1), {});
+  EXPECT_TRUE(same.Ok);
+  EXPECT_EQ(same.Match, ScriptMatch::Same);
+}
+
+TEST(ZetraSourceBlock, TheBlockOfTheScriptInItsModule) {
+  const Lines listing = {"#Volume vol", "#Module a", "", "#Script main.cpi()", "{", "#Module a", "\tx = 1;",
+                         "} // End a", "#Module b", "#Script main.cpi()", "{", "#Module b", "\tx = 2;", "} // End b"};
+  EXPECT_EQ(ZetraSourceBlock(listing, "b", "main.cpi"),
+            (Lines{"#Script main.cpi()", "{", "#Module b", "\tx = 2;", "} // End b"}));
+  EXPECT_EQ(ZetraSourceBlock(listing, "a", "main.cpi")[3], "\tx = 1;");
+  EXPECT_TRUE(ZetraSourceBlock(listing, "c", "main.cpi").empty());
+  EXPECT_TRUE(ZetraSourceBlock(listing, "a", "other.cpi").empty());
+  EXPECT_EQ(ZetraRefusal({"x", "//#Refused 0A0B0C0D instruction 4 at code offset 0x0010: A comes back as B"}),
+            "instruction 4 at code offset 0x0010: A comes back as B");
+}
+
+}  // namespace
+}  // namespace vespera

@@ -1,0 +1,163 @@
+#include "scripts/tools/ScriptZetraStore.h"
+
+#include <algorithm>
+#include <memory>
+#include <system_error>
+
+#include "base/files/SafeFile.h"
+#include "base/tables/InstructionTable.h"
+#include "base/tables/VariableTypes.h"
+#include "base/testing/SpawnChildRunner.h"
+#include "base/text/TextLines.h"
+#include "firmware/tree/TreeModel.h"
+#include "scripts/model/ScriptObject.h"
+#include "scripts/model/ZetraDriver.h"
+
+namespace vespera {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kRefused = 4;
+
+// A session folder of this run of its own, removed with it.
+class Session {
+ public:
+  Session() {
+    std::error_code ec;
+    for (int k = 0; k < 1000 && path_.empty(); ++k) {
+      const fs::path candidate = fs::temp_directory_path(ec) / ("mhwobj-zetra-" + std::to_string(::getpid()) + "-" +
+                                                                 std::to_string(k));
+      if (fs::create_directory(candidate, ec)) path_ = candidate;
+    }
+  }
+  ~Session() {
+    std::error_code ec;
+    if (!path_.empty()) fs::remove_all(path_, ec);
+  }
+  const fs::path& Path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+}  // namespace
+
+bool AsksForZetraStore(const std::vector<std::string>& args) {
+  return std::find(args.begin(), args.end(), "--zetra") != args.end();
+}
+
+int RunScriptZetraStore(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                        const fs::path& instructionFile) {
+  std::string family, file, outFile, zetra, sourceFile;
+  bool usage = false;
+  for (std::size_t i = 0; i < args.size() && !usage; ++i) {
+    const bool value = i + 1 < args.size();
+    if (args[i] == "--out" && value)
+      outFile = args[++i];
+    else if (args[i] == "--zetra" && value)
+      zetra = args[++i];
+    else if (args[i] == "--source" && value)
+      sourceFile = args[++i];
+    else if (family.empty())
+      family = args[i];
+    else if (file.empty())
+      file = args[i];
+    else
+      usage = true;
+  }
+  if (usage || family != "script" || file.empty() || outFile.empty() || zetra.empty()) {
+    err << "usage: mhwobj script FILE --out OUT --zetra ZETRA [--source TEXT]\n";
+    return 2;
+  }
+  ResetInstructionTable();
+  const InstructionLoadResult loaded = LoadInstructionTable(instructionFile);
+  if (!loaded.ok) {
+    err << loaded.error << "\n";
+    return 1;
+  }
+  LoadVariableTypes(instructionFile.parent_path() / "Var.ini");
+  std::vector<std::string> edited;
+  if (!sourceFile.empty()) {
+    std::string text, error;
+    if (!ReadWholeFile(sourceFile, text, &error)) {
+      err << sourceFile << ": " << error << "\n";
+      return 1;
+    }
+    edited = SplitLines(text);
+  }
+
+  // The script's folder as a module of a tree, every file of it a node.
+  TTreeModel tree;
+  TTreeNode* root = tree.AddChild(nullptr, "image");
+  const fs::path path(file);
+  const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+  const std::string moduleName = fs::absolute(folder).filename().string();
+  TTreeNode* module = tree.AddChild(root, moduleName.empty() ? "module" : moduleName);
+  TTreeNode* node = nullptr;
+  std::error_code ec;
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(folder, ec))
+    if (entry.is_regular_file(ec)) files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  for (const fs::path& each : files) {
+    std::string bytes;
+    if (!ReadWholeFile(each, bytes)) continue;
+    TTreeNode* child = tree.AddChild(module, each.filename().string());
+    auto data = std::make_unique<TNodeData>();
+    data->Assign(reinterpret_cast<const std::uint8_t*>(bytes.data()), static_cast<std::int32_t>(bytes.size()));
+    child->SetData(std::move(data));
+    if (fs::equivalent(each, path, ec)) node = child;
+  }
+  std::string error;
+  auto script = node ? TMHWScript::Create(node, false, &error) : nullptr;
+  if (!script) {
+    err << (node ? error : "Cannot read \"" + file + "\".") << "\n";
+    return 1;
+  }
+  const Session session;
+  ZetraSetup setup;
+  setup.Program = zetra;
+  setup.SessionFolder = session.Path();
+  SpawnChildRunner runner;
+  ZetraDriver driver(setup, runner);
+  auto messages = [&] {
+    for (const std::string& m : script->Messages) err << m << "\n";
+  };
+  // As the editor: the text shown is the decompile; what is compiled is that text or the edit.
+  if (!driver.Run(*script, false, ZetraMode::Decompile)) {
+    messages();
+    return 1;
+  }
+  const std::vector<std::string> text = edited.empty() ? script->Source : edited;
+  driver.Compile(*script, text, TCompileMode::Normal);
+  const std::optional<int> errors = ZetraErrorCount(script->Messages);
+  if (!errors || *errors > 0) {
+    messages();
+    err << "Refused: Zetra's compile of the text reported " << (errors ? *errors : 1) << " errors.\n";
+    driver.RemoveWorkFolder();
+    return kRefused;
+  }
+  std::string reason;
+  const bool stored = driver.StoreBack(*script, false, &reason);
+  driver.RemoveWorkFolder();
+  if (!stored) {
+    const StoreCheck& check = driver.LastStoreCheck();
+    err << "Refused: " << (check.Ok ? reason : check.Message) << "\n";
+    return kRefused;
+  }
+  const TNodeData* data = node->Data();
+  if (!WriteFileReplacing(outFile, std::string_view(reinterpret_cast<const char*>(data->data()),
+                                                    static_cast<std::size_t>(data->Size)),
+                          &error)) {
+    err << outFile << ": " << error << "\n";
+    return 1;
+  }
+  // The source of what is stored now, as Zetra decompiles it.
+  out << "script " << script->Source.size() << "\n";
+  for (const std::string& line : script->Source) out << line << "\n";
+  return 0;
+}
+
+}  // namespace vespera

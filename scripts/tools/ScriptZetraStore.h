@@ -1,0 +1,27 @@
+// mhwobj script FILE --out OUT --zetra ZETRA [--source TEXT]: stores the script of FILE as the
+// script editor with compiler Zetra does (ZetraDriver: decompile, compile, rebuild and the check
+// of RebuiltScriptCheck.h), with the Zetra program ZETRA. Without --source the decompiled text
+// is compiled unchanged; with it, the file TEXT holds the edited source block (the text the
+// editor would hold). FILE's folder stands for the module: the classes and the panel of the
+// script are looked up among its files.
+//
+// Prints "script N" and the N lines of the source of what is stored, as Zetra decompiles it.
+// Exit status: 0 stored (OUT holds the script's file as the node holds it then, packed), 4
+// refused (the reason on the error stream, nothing written), 1 a file or Zetra could not be
+// used, 2 a usage error.
+#pragma once
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace vespera {
+
+// Whether the script family's arguments ask for the store through Zetra.
+bool AsksForZetraStore(const std::vector<std::string>& args);
+
+int RunScriptZetraStore(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                        const std::filesystem::path& instructionFile);
+
+}  // namespace vespera

@@ -1,0 +1,269 @@
+#include "zetra/script/testing/SourceProgramGenerator.h"
+
+#include <random>
+
+#include "zetra/core/TextFormat.h"
+#include "zetra/tables/BytecodeTables.h"
+
+namespace zetra_test {
+namespace {
+
+// The integer variables an expression reads and a statement writes; the loop counters i, j and k
+// are only written by their loops.
+const char* const kInts[] = {"x", "y", "z", "total"};
+const char* const kCounters[] = {"i", "j", "k"};
+
+// System functions whose name leads back to their number, by their number of parameters, taking
+// only parameters without a constant vocabulary (so that a number stays a number).
+const std::vector<std::vector<std::string>>& Functions() {
+  static const std::vector<std::vector<std::string>> byCount = [] {
+    std::vector<std::vector<std::string>> lists(5);
+    for (int number = zetra::kFirstSysCallNumber; number <= 661; ++number) {
+      const zetra::SysCallRow* row = zetra::SysCallTable.RowOfNumber(number);
+      if (!row || row->Name[0] == '\0' || row->ParamCount > 4 ||
+          zetra::SysCallTable.NumberOfName(row->Name) != number)
+        continue;
+      const auto rowOfName = zetra::SysCallTable.RowOfName(row->Name);
+      if (!rowOfName || *rowOfName > 531) continue;  // the compiler knows the names of the first rows
+      bool plain = true;
+      for (int k = 0; k < row->ParamCount; ++k) plain = plain && zetra::ParamConstantRowOf(row->Params[k]) == 0;
+      if (plain) lists[static_cast<std::size_t>(row->ParamCount)].push_back(row->Name);
+    }
+    return lists;
+  }();
+  return byCount;
+}
+
+class Generator {
+ public:
+  explicit Generator(std::uint32_t seed) : random_(seed) {}
+
+  std::string Program(const std::string& name, const std::string& volume, const std::string& module,
+                      int statements) {
+    out_ = "\n\n#Script " + name + "()\n{\n#Volume " + volume + "\n#Module " + module +
+           "\n#CRC32  00000000\n#ENDS   0\n\nDefault Basic\nPublic  Basic\n";
+    for (int k = 0; k < statements; ++k) Statement(1);
+    if (Pick(3) == 0) Line(1, "return;");
+    out_ += "}\n";
+    return out_;
+  }
+
+ private:
+  int Pick(int count) { return static_cast<int>(random_() % static_cast<std::uint32_t>(count)); }
+  template <std::size_t N>
+  const char* OneOf(const char* const (&names)[N]) {
+    return names[static_cast<std::size_t>(Pick(static_cast<int>(N)))];
+  }
+  void Line(int depth, const std::string& text) {
+    out_.append(static_cast<std::size_t>(depth), '\t');
+    out_ += text + "\n";
+  }
+
+  // Numbers as a program writes them: decimal, hexadecimal, negative, large.
+  std::string Number() {
+    switch (Pick(6)) {
+      case 0: return std::to_string(Pick(10));
+      case 1: return std::to_string(Pick(70000));
+      case 2: return zetra::Format("0x%X", static_cast<unsigned>(random_()));
+      case 3: return "-" + std::to_string(1 + Pick(300));
+      case 4: return "4294967295";
+      default: return zetra::Format("0x%X", static_cast<unsigned>(Pick(0x10000)));
+    }
+  }
+  std::string Real() {
+    static const char* const kReals[] = {"2.5", "0.125", "1e-07", "123.456789", "3.0e15", "-12.75", "0.1"};
+    return OneOf(kReals);
+  }
+  // A string of `length` random bytes, written with the escapes of the listing.
+  std::string Text() {
+    std::string text = "\"";
+    for (int k = Pick(12); k > 0; --k) {
+      const int byte = Pick(4) == 0 ? Pick(32) : Pick(256);
+      if (byte == '\n')
+        text += "\\n";
+      else if (byte == '>')
+        text += "\\f";
+      else if (byte < 0x20 || byte == '"' || byte == '\\')
+        text += zetra::Format("\\0x%02X", byte);
+      else
+        text += static_cast<char>(byte);
+    }
+    return text + "\"";
+  }
+  std::string Variable() { return std::string("Basic.") + OneOf(kInts); }
+  std::string Element(int depth) {
+    switch (Pick(3)) {
+      case 0: return "Basic.n[" + Index(depth) + "]";
+      case 1: return "Basic.n[" + Index(depth) + "][" + Index(depth) + "]";
+      default: return "Basic.buf[" + Index(depth) + "]";
+    }
+  }
+  std::string Index(int depth) {
+    if (depth > 1 || Pick(2) == 0) return std::to_string(Pick(8));
+    return Pick(2) ? Variable() : std::string("Basic.") + OneOf(kCounters);
+  }
+  // An integer expression; binary operators stand in parentheses (the language has no precedence).
+  std::string Expression(int depth) {
+    static const char* const kOperators[] = {"+", "-", "*", ":", "%", "&", "|", "^", "<<", ">>",
+                                             "==", "!=", "<", "<=", ">", ">=", "&&", "||"};
+    const int choice = depth > 2 ? Pick(3) : Pick(9);
+    switch (choice) {
+      case 0: return Number();
+      case 1: return Variable();
+      case 2: return Element(depth + 1);
+      case 3:
+      case 4: return "(" + Expression(depth + 1) + " " + OneOf(kOperators) + " " + Expression(depth + 1) + ")";
+      case 5: return "!" + Variable();
+      case 6: return "ABS(" + (Pick(2) ? std::string("4294967295") : Expression(depth + 1)) + ")";
+      case 7: return Pick(2) ? "max(" + Expression(depth + 1) + ", " + Expression(depth + 1) + ")"
+                             : "ent(" + Expression(depth + 1) + ")";
+      default: return "-" + Variable();
+    }
+  }
+  std::string Condition() {
+    static const char* const kCompare[] = {"==", "!=", "<", "<=", ">", ">="};
+    switch (Pick(4)) {
+      case 0: return Variable();
+      case 1: return "!" + Variable();
+      case 2: return Variable() + " " + OneOf(kCompare) + " " + Number();
+      default: return "(" + Expression(2) + " " + OneOf(kCompare) + " " + Expression(2) + ")";
+    }
+  }
+  std::string Argument(bool system) {
+    switch (Pick(system ? 10 : 6)) {
+      case 0: return Variable();
+      case 1: return Number();
+      case 2: return Text();
+      case 3: return Real();
+      case 4: return "Basic.n[" + Index(2) + "]";
+      case 5: return "(" + Expression(2) + " + 1)";
+      case 6: return "Basic.n[" + Index(2) + "][" + Index(2) + "]";
+      case 7: return "&" + Variable();
+      case 8: return "&Basic.n[" + Index(2) + "]";
+      default: return "&Basic.n[" + Index(2) + "][" + Index(2) + "]";
+    }
+  }
+  std::string Call() {
+    if (Pick(5) == 0) {
+      std::string call = "Call_Script(" + Text();
+      for (int k = Pick(3); k > 0; --k) call += ", " + Argument(false);
+      return call + ");";
+    }
+    const int count = Pick(5);
+    const auto& names = Functions()[static_cast<std::size_t>(count)];
+    if (names.empty()) return "Basic.x = 1;";
+    std::string call = names[static_cast<std::size_t>(Pick(static_cast<int>(names.size())))] + "(";
+    for (int k = 0; k < count; ++k) call += (k ? ", " : "") + Argument(true);
+    return call + ");";
+  }
+
+  void Block(int depth, int statements) {
+    for (int k = 0; k < statements; ++k) Statement(depth + 1);
+  }
+
+  void Statement(int depth) {
+    const bool nested = depth < 4;
+    switch (Pick(nested ? 16 : 9)) {
+      case 0:
+      case 1: Line(depth, Variable() + " = " + Expression(0) + ";"); break;
+      case 2: {
+        static const char* const kCompound[] = {"+=", "-=", "*=", ":=", "&=", "|=", "^=", "<<=", ">>="};
+        Line(depth, Variable() + " " + OneOf(kCompound) + " " + (Pick(2) ? Number() : Variable()) + ";");
+        break;
+      }
+      case 3:
+        switch (Pick(5)) {
+          case 0: Line(depth, "Basic.r = " + Real() + ";"); break;
+          case 1: Line(depth, "Basic.s = " + Text() + ";"); break;
+          case 2: Line(depth, "Basic.t[" + Index(1) + "] = " + Text() + ";"); break;
+          case 3: Line(depth, "Basic.buf[" + Index(1) + "] = " + Expression(1) + ";"); break;
+          default: Line(depth, "Basic.n[" + Index(1) + "][" + Index(1) + "] = " + Expression(1) + ";"); break;
+        }
+        break;
+      case 4:
+      case 5: Line(depth, Call()); break;
+      case 6: Line(depth, "// note " + std::to_string(Pick(1000))); break;
+      case 7:
+        if (loops_ > 0) {
+          Line(depth, Pick(2) ? "break;" : "continue;");
+          break;
+        }
+        [[fallthrough]];
+      case 8: Line(depth, "Basic.n[" + Index(1) + "] = " + Expression(1) + ";"); break;
+      case 9:
+      case 10:
+        Line(depth, "if(" + Condition() + ") {");
+        Block(depth, 1 + Pick(3));
+        Line(depth, "}");
+        if (Pick(2)) {
+          Line(depth, "else {");
+          Block(depth, 1 + Pick(2));
+          Line(depth, "}");
+        }
+        break;
+      case 11:
+        ++loops_;
+        Line(depth, "while(" + Condition() + ") {");
+        Block(depth, 1 + Pick(3));
+        Line(depth, "}");
+        --loops_;
+        break;
+      case 12:
+        ++loops_;
+        Line(depth, "do {");
+        Block(depth, 1 + Pick(3));
+        --loops_;
+        Line(depth, "} while(" + std::string(Pick(2) ? "!" : "") + Variable() + ");");
+        break;
+      case 13: {
+        const std::string counter = std::string("Basic.") + kCounters[depth % 3];
+        ++loops_;
+        if (Pick(2))
+          Line(depth, "for(" + counter + " = " + std::to_string(Pick(5)) + "; " + counter + " <= " +
+                          (Pick(2) ? std::to_string(5 + Pick(20)) : Variable()) + "; " + counter + " += " +
+                          std::to_string(1 + Pick(3)) + ") {");
+        else
+          Line(depth, "for(" + counter + " = " + std::to_string(10 + Pick(10)) + "; " + counter + " >= " +
+                          std::to_string(Pick(5)) + "; " + counter + " -= " + std::to_string(1 + Pick(2)) + ") {");
+        Block(depth, 1 + Pick(3));
+        Line(depth, "}");
+        --loops_;
+        break;
+      }
+      default: {
+        Line(depth, "switch(" + Variable() + ") {");
+        const int cases = Pick(4);  // an empty switch now and then
+        for (int k = 0; k < cases; ++k) {
+          Line(depth, "case " + std::to_string(k + Pick(3) * 4) + ":");
+          Block(depth, 1 + Pick(2));
+        }
+        if (cases > 0 && Pick(2)) {
+          Line(depth, "default:");
+          Block(depth, 1);
+        }
+        Line(depth, "}");
+        break;
+      }
+    }
+  }
+
+  std::mt19937 random_;
+  std::string out_;
+  int loops_ = 0;
+};
+
+}  // namespace
+
+const std::vector<std::pair<std::string, std::uint16_t>>& ProgramClassVariables() {
+  static const std::vector<std::pair<std::string, std::uint16_t>> variables = {
+      {"x", 0x0200}, {"y", 0x0200},   {"z", 0x0200}, {"total", 0x0200}, {"i", 0x0200}, {"j", 0x0200},
+      {"k", 0x0200}, {"r", 0x0300},   {"s", 0x0100}, {"t", 0x8800},     {"n", 0x8200}, {"buf", 0x4900}};
+  return variables;
+}
+
+std::string GenerateSourceProgram(std::uint32_t seed, const std::string& name, const std::string& volume,
+                                  const std::string& module, int statements) {
+  return Generator(seed).Program(name, volume, module, statements);
+}
+
+}  // namespace zetra_test
