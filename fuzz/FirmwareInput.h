@@ -9,7 +9,7 @@
 //   byte 0      kind: 1 + byte % 47
 //   byte 1      bits 0-1: 0 sample image, 1 a module in the second area,
 //                         2 with fonts and HDL table, 3 raw (the rest is the file)
-//               bit 2: "clean on save" (DeleteOldData); bit 3: ParseHdl;
+//               bit 2: "Delete old data when saving" (DeleteOldData); bit 3: ParseHdl;
 //               bit 4: the kind's layout variant (NqNq marker, no block
 //                      container, low Asscom directory, /TS6/ marker,
 //                      records in reverse order, whole Sony flash)

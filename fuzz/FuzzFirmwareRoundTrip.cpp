@@ -83,11 +83,9 @@ void Edit(TTreeModel& tree, std::uint8_t flags) {
 
 bool SaveTo(Opened& o, const fs::path& path) {
   CurrentFirmware = o.fw.get();
-  FontTable = &o.fonts;
   o.fw->SavePath = path.string();
-  const bool saved = o.fw->Save(false);
+  const bool saved = o.fw->Save(false, &o.fonts);
   CurrentFirmware = nullptr;
-  FontTable = nullptr;
   return saved;
 }
 

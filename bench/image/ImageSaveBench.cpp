@@ -78,7 +78,7 @@ void Save(benchmark::State& state, int which) {
     return;
   }
   for (auto _ : state)
-    if (!img.fw->Save(false)) state.SkipWithError("the image did not save");
+    if (!img.fw->Save(false, nullptr)) state.SkipWithError("the image did not save");
   state.counters["files"] = static_cast<double>(img.tree.NodeCount() - 1 - 8);
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(img.bytes.size()));
 }
@@ -86,12 +86,13 @@ void Save(benchmark::State& state, int which) {
 // The saved image loaded again and compared with the tree, the guard every save runs.
 void ReadBack(benchmark::State& state, int which) {
   LoadedImage& img = Image(which);
-  if (!img.fw->Loaded || !img.fw->Save(false)) {
+  if (!img.fw->Loaded || !img.fw->Save(false, nullptr)) {
     state.SkipWithError("the image did not load or save");
     return;
   }
   for (auto _ : state)
-    if (!image_detail::DifferenceOnReadBack(*img.fw, img.out).empty()) state.SkipWithError("the read-back differs");
+    if (!image_detail::DifferenceOnReadBack(*img.fw, img.out, nullptr).empty())
+      state.SkipWithError("the read-back differs");
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(img.bytes.size()));
 }
 

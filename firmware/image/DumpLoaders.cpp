@@ -151,9 +151,9 @@ WalkResult WalkDumpModules(TFirmware& fw, TTreeNode* root, const Slots& slots, c
   });
 }
 
-void FillFoundExtraSlots(TFirmware& fw, const Slots& slots) {
+void NoteFoundExtraSlots(TFirmware& fw, const Slots& slots) {
   for (std::uint32_t b = 0; b < kExtraSlots; ++b)
-    if (slots.found[slots.main + b]) FillOld(fw, (slots.main + b) * kBlock, (slots.main + b + 1) * kBlock);
+    if (slots.found[slots.main + b]) NoteOldData(fw, (slots.main + b) * kBlock, (slots.main + b + 1) * kBlock);
 }
 
 }  // namespace
@@ -200,21 +200,21 @@ bool TFirmware::LoadStrongDump(std::uint32_t MainCount, std::uint32_t SecondCoun
       before += c;
     });
     if (Mhw2Start != 0) {
-      FillOld(*this, MhwStart, MhwEnd);
+      NoteOldData(*this, MhwStart, MhwEnd);
       Mhw2End = SkipFill(*this, mhw2Table + 20 * mhw2Files);
-      FillOld(*this, Mhw2Start, Mhw2End);
+      NoteOldData(*this, Mhw2Start, Mhw2End);
     } else {
       if (MhwEnd == 0) MhwEnd = SkipFill(*this, FileTablePos + 20 * w.FilesFrom(0));
-      FillOld(*this, MhwStart, MhwEnd);
+      NoteOldData(*this, MhwStart, MhwEnd);
       if (!strong8000) {
         const std::uint32_t run = FreeRunDistance(*this, MhwEnd, 0x10000);
         if (run != 0 || HasFreeRunAt(*this, MhwEnd, 0x10000)) {
           Mhw2Start = MhwEnd + run;
           Mhw2End = SkipFill(*this, Mhw2Start);
-          FillOld(*this, Mhw2Start, Mhw2End);
+          NoteOldData(*this, Mhw2Start, Mhw2End);
         }
       } else {
-        FillFoundExtraSlots(*this, slots);
+        NoteFoundExtraSlots(*this, slots);
       }
     }
   });
@@ -245,15 +245,15 @@ bool TFirmware::LoadStrongNdsDump(std::uint32_t MainCount, std::uint32_t SecondC
     });
     if (Mhw2Start != 0) {
       Mhw2End = SkipFill(*this, Mhw2Start + static_cast<std::uint64_t>(FreeRunDistance(*this, Mhw2Start, 256)));
-      FillOld(*this, MhwStart, MhwEnd);
-      FillOld(*this, Mhw2Start, Mhw2End);
+      NoteOldData(*this, MhwStart, MhwEnd);
+      NoteOldData(*this, Mhw2Start, Mhw2End);
     } else {
-      FillOld(*this, MhwStart, MhwEnd);
+      NoteOldData(*this, MhwStart, MhwEnd);
       if (FwType == 41) {
         Mhw2Start = MhwEnd + FreeRunDistance(*this, MhwEnd, 0x10000);
         Mhw2End = SkipFill(*this, Mhw2Start + 0x10000ull);
       } else {
-        FillFoundExtraSlots(*this, slots);
+        NoteFoundExtraSlots(*this, slots);
       }
     }
   });

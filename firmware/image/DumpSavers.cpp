@@ -79,8 +79,8 @@ ExtraRun FirstExtraRun(const TFirmware& fw) {
 // block of flash: the extra slot wins where this save placed data in it or
 // changed it, the main slot elsewhere, so that an edit of either copy
 // survives.
-void CopySlotBytes(const TFirmware& fw, const std::vector<std::uint8_t>& image, std::uint32_t slot,
-                   const Range& claimed, std::uint8_t* out, std::uint64_t n) {
+void CopySlotBytes(const TFirmware& fw, const std::vector<std::uint8_t>& base, const std::vector<std::uint8_t>& image,
+                   std::uint32_t slot, const Range& claimed, std::uint8_t* out, std::uint64_t n) {
   const std::uint64_t at = static_cast<std::uint64_t>(slot) * kBlock;
   const std::uint32_t main = fw.MainBlocks;
   std::uint32_t mainSlot = 0, extraSlot = 0;
@@ -108,17 +108,19 @@ void CopySlotBytes(const TFirmware& fw, const std::vector<std::uint8_t>& image, 
   constexpr std::uint64_t kStretch = 64;
   for (std::uint64_t i = 0; i < n; i += kStretch) {
     const std::size_t len = static_cast<std::size_t>(std::min(kStretch, n - i));
-    if (std::memcmp(image.data() + x + i, fw.Data.data() + x + i, len) == 0) {
+    if (std::memcmp(image.data() + x + i, base.data() + x + i, len) == 0) {
       std::memcpy(out + i, image.data() + m + i, len);
       continue;
     }
-    for (std::uint64_t k = i; k < i + len; ++k) out[k] = image[x + k] != fw.Data[x + k] ? image[x + k] : image[m + k];
+    for (std::uint64_t k = i; k < i + len; ++k) out[k] = image[x + k] != base[x + k] ? image[x + k] : image[m + k];
   }
 }
 
 // Every slot with a record goes back into the first record of its address;
-// the records' first 8 bytes stay. The file is then written.
-bool SplitBackAndWrite(TFirmware& fw, const std::vector<std::uint8_t>& image, const Range& claimed) {
+// the records' first 8 bytes stay. The file is then written. `base` is the
+// flat image the save started from: what the save changed in it.
+bool SplitBackAndWrite(TFirmware& fw, const std::vector<std::uint8_t>& base, const std::vector<std::uint8_t>& image,
+                       const Range& claimed) {
   std::vector<std::uint8_t> raw = fw.Raw;
   const std::uint32_t slots = static_cast<std::uint32_t>(image.size() / kBlock);
   for (std::uint32_t slot = 0; slot < slots; ++slot) {
@@ -126,7 +128,7 @@ bool SplitBackAndWrite(TFirmware& fw, const std::vector<std::uint8_t>& image, co
     if (rec < 0) continue;
     const std::uint64_t from = static_cast<std::uint64_t>(rec) + 8;
     const std::uint64_t n = std::min<std::uint64_t>(kBlock, fw.FileSize - std::min<std::uint64_t>(from, fw.FileSize));
-    CopySlotBytes(fw, image, slot, claimed, raw.data() + from, n);
+    CopySlotBytes(fw, base, image, slot, claimed, raw.data() + from, n);
   }
   if (!WriteSavedImage(fw, raw, fw.FileSize)) return false;
   fw.Raw = std::move(raw);
@@ -159,9 +161,12 @@ bool RefuseMissingBlocks() {
   return false;
 }
 
+// The flat image as loaded, its old data cleared when the option says so.
 std::vector<std::uint8_t> FlatCopy(const TFirmware& fw) {
   const std::uint64_t len = std::min<std::uint64_t>(fw.ImageSize, fw.ImageLength());
-  return std::vector<std::uint8_t>(fw.Data.begin(), fw.Data.begin() + static_cast<std::ptrdiff_t>(len));
+  std::vector<std::uint8_t> flat(fw.Data.begin(), fw.Data.begin() + static_cast<std::ptrdiff_t>(len));
+  ClearOldData(fw, flat);
+  return flat;
 }
 
 DirectoryFormat DumpDirectory(const TFirmware& fw) { return LoadedDirectory(fw, true, 32); }
@@ -206,10 +211,11 @@ bool WritePlannedDump(TFirmware& fw, const SaveTree& tree, const std::vector<Mod
   if (RefuseOverHeldAreas(fw, tree, places, dir)) return false;
   if (!PlanHasRecords(fw, tree, places, dir)) return RefuseMissingBlocks();
 
-  std::vector<std::uint8_t> image = FlatCopy(fw);
+  const std::vector<std::uint8_t> base = FlatCopy(fw);
+  std::vector<std::uint8_t> image = base;
   WriteDirectoryAndFiles(image, tree, places, dir);
   if (!RunFontStep(fw, image, {FontCheck::ContiguousBE, true, true})) return false;
-  return SplitBackAndWrite(fw, image, claimed);
+  return SplitBackAndWrite(fw, base, image, claimed);
 }
 
 }  // namespace

@@ -512,31 +512,42 @@ std::uint64_t ModuleEntrySize(const TFirmware& fw) {
   }
 }
 
-void FillOldPart(TFirmware& fw, std::uint64_t start, std::uint64_t end) {
+void NoteOldPart(TFirmware& fw, std::uint64_t start, std::uint64_t end) {
   end = std::min<std::uint64_t>(end, ImageLen(fw));
   if (end <= start) return;
-  fw.OwnImageBytes();
-  std::memset(fw.Data.data() + start, 0xFF, static_cast<std::size_t>(end - start));
+  fw.OldDataRanges.push_back({static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end)});
+  fw.OldDataAsRead.insert(fw.OldDataAsRead.end(), fw.Data.begin() + static_cast<std::ptrdiff_t>(start),
+                          fw.Data.begin() + static_cast<std::ptrdiff_t>(end));
 }
 
 }  // namespace
 
-void FillOld(TFirmware& fw, std::uint64_t start, std::uint64_t end) {
-  if (!fw.DeleteOldData) return;
+void NoteOldData(TFirmware& fw, std::uint64_t start, std::uint64_t end) {
   const std::uint64_t q = fw.DirEntryCount;
   const std::uint64_t dirStart = fw.DirPos;
   const std::uint64_t dirEnd = dirStart + fw.DirHeaderSize + (ModuleEntrySize(fw) + 4) * q;
   const std::uint64_t listStart = fw.FileTableListPos, listEnd = listStart + 4 * q;
-  // The fill in pieces around the directory and the list.
+  // The range in pieces around the directory and the list.
   std::vector<std::pair<std::uint64_t, std::uint64_t>> kept{{dirStart, dirEnd}, {listStart, listEnd}};
   std::sort(kept.begin(), kept.end());
   std::uint64_t from = start;
   for (const auto& [keptStart, keptEnd] : kept) {
     if (keptEnd <= from || keptStart >= end) continue;
-    FillOldPart(fw, from, std::min(keptStart, end));
+    NoteOldPart(fw, from, std::min(keptStart, end));
     from = std::max(from, keptEnd);
   }
-  if (from < end) FillOldPart(fw, from, end);
+  if (from < end) NoteOldPart(fw, from, end);
+}
+
+std::int64_t FindOutsideOldData(const TFirmware& fw, std::string_view text) {
+  auto touched = [&](std::uint64_t at) {
+    return std::any_of(fw.OldDataRanges.begin(), fw.OldDataRanges.end(),
+                       [&](const TFirmware::ByteRange& r) { return at < r.End && r.Start < at + text.size(); });
+  };
+  std::int64_t hit = FindInImage(fw, text, 0, false);
+  while (hit >= 0 && touched(static_cast<std::uint64_t>(hit)))
+    hit = FindInImage(fw, text, static_cast<std::uint64_t>(hit) + 1, false);
+  return hit > 0 ? hit : -1;
 }
 
 }  // namespace vespera::image_detail

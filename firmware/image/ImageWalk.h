@@ -1,6 +1,7 @@
 // Shared steps of the image loaders: reading the file, finding the
 // directory, building the tree with every read bounded by the image, and
-// the 0xFF fills of the "clean on save" option. Internal to the loaders.
+// the old-data ranges that the option "Delete old data when saving" clears
+// when the image is saved. Internal to the loaders.
 #pragma once
 
 #include <cstdint>
@@ -181,10 +182,15 @@ std::uint32_t SkipFill(const TFirmware& fw, std::uint64_t pos);
 // A value computed from counts, kept inside the image.
 std::uint32_t ClampToImage(const TFirmware& fw, std::uint64_t v);
 
-// Fills [start, end) of Data with 0xFF when the "clean on save" option is
-// set and end lies above start, except the directory's module entries,
-// file-count words and table-address words: the savers write only the name
-// and address of an entry, and its other bytes stay as the image has them.
-void FillOld(TFirmware& fw, std::uint64_t start, std::uint64_t end);
+// Notes [start, end) as an old-data range (TFirmware::OldDataRanges) when
+// end lies above start, except the directory's module entries, file-count
+// words and table-address words: the savers write only the name and
+// address of an entry, and its other bytes stay as the image has them.
+void NoteOldData(TFirmware& fw, std::uint64_t start, std::uint64_t end);
+
+// The first `text` at an offset above 0 that no old-data range touches
+// (the load's "/TS6/" test with the option set); -1 when there is none or
+// the first such text lies at offset 0.
+std::int64_t FindOutsideOldData(const TFirmware& fw, std::string_view text);
 
 }  // namespace vespera::image_detail

@@ -33,7 +33,7 @@ DirLayout BELayout(const TFirmware& fw, const Directory& dir, std::uint32_t entr
 
 // Second area of the Nokia and Philips30 families: the first module above
 // the directory and its own table, or the free-run rule (40960 bytes).
-// Fills the cleared ranges when asked.
+// Notes the old-data ranges.
 void SecondAreaOwnTable(TFirmware& fw, const WalkResult& w) {
   const int above = FirstModuleAboveDir(fw, w);
   if (above >= 0) {
@@ -41,17 +41,17 @@ void SecondAreaOwnTable(TFirmware& fw, const WalkResult& w) {
     fw.Mhw2Start = static_cast<std::uint32_t>(m.dataOffset);
     fw.Mhw2End = SkipFill(fw, static_cast<std::uint64_t>(std::max<std::int64_t>(m.tableOffset, 0)) +
                                   20 * w.FilesFrom(static_cast<std::size_t>(above)));
-    FillOld(fw, fw.Mhw2Start, fw.Mhw2End);
+    NoteOldData(fw, fw.Mhw2Start, fw.Mhw2End);
   } else {
     SecondAreaFromFreeRun(fw, 40960);
-    FillOld(fw, fw.FileTablePos, fw.FileTableListPos);
-    FillOld(fw, fw.Mhw2Start, fw.Mhw2End);
+    NoteOldData(fw, fw.FileTablePos, fw.FileTableListPos);
+    NoteOldData(fw, fw.Mhw2Start, fw.Mhw2End);
   }
 }
 
 // Second area of the Sony TS1A and TS3 families: the first module above the
 // directory and the first later table above it, or the free-run rule; then
-// the cleared ranges.
+// the old-data ranges.
 void SecondAreaSony(TFirmware& fw, const WalkResult& w) {
   const int above = FirstModuleAboveDir(fw, w);
   if (above >= 0) {
@@ -59,9 +59,9 @@ void SecondAreaSony(TFirmware& fw, const WalkResult& w) {
   } else {
     SecondAreaFromFreeRun(fw, 0x10000);
   }
-  FillOld(fw, fw.MhwStart, fw.DirPos);
-  FillOld(fw, fw.FileTablePos, fw.FileTableListPos);
-  FillOld(fw, fw.Mhw2Start, fw.Mhw2End);
+  NoteOldData(fw, fw.MhwStart, fw.DirPos);
+  NoteOldData(fw, fw.FileTablePos, fw.FileTableListPos);
+  NoteOldData(fw, fw.Mhw2Start, fw.Mhw2End);
 }
 
 // The 32-byte entry layout with the file-entry run and list behind the
@@ -113,8 +113,8 @@ bool TFirmware::LoadThomson(std::uint32_t S) {
   if (!FoundDirectory(*this, FindDirectory(*this, S, 4))) return false;
   return BuildTree(*this, [&](TTreeNode* root) {
     Walk30Layout(*this, root);
-    FillOld(*this, MhwStart, DirPos);
-    FillOld(*this, FileTablePos, FileTableListPos);
+    NoteOldData(*this, MhwStart, DirPos);
+    NoteOldData(*this, FileTablePos, FileTableListPos);
   });
 }
 
@@ -134,7 +134,7 @@ bool TFirmware::LoadAsscom() {
     MhwStart = img.Word(dir.entries + 12) - BaseAddr;
     WalkResult w = WalkModules(*this, root, BELayout(*this, dir, 32));
     Mhw2End = SkipFill(*this, FileTablePos + 20 * w.FilesFrom(0));
-    FillOld(*this, MhwStart, Mhw2End);
+    NoteOldData(*this, MhwStart, Mhw2End);
   });
 }
 
@@ -184,7 +184,7 @@ bool TFirmware::LoadSonyTs() {
     Mhw2End = p < len ? static_cast<std::uint32_t>(p) +
                             MeasureEntryRun(Data.data() + p, static_cast<std::uint32_t>(len - p))
                       : ClampToImage(*this, p);
-    FillOld(*this, MhwStart, DirPos);
+    NoteOldData(*this, MhwStart, DirPos);
   });
 }
 

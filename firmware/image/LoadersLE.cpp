@@ -45,9 +45,9 @@ DirLayout LELayout(const Directory& dir, std::uint32_t entrySize, std::uint64_t 
 // The LE32 layout once the file is in Data.
 bool ParseLE32(TFirmware& fw, std::uint32_t S) {
   if (!LE32SizeAccepted(fw.FwType, fw.FileSize)) return RefuseLength(fw);
-  // "/TS6/" is looked for in the pass that finds the directory. The
-  // "clean on save" fills come before the test and may cover it: with them
-  // it is looked for again once they are done.
+  // "/TS6/" is looked for in the pass that finds the directory. With the
+  // option "Delete old data when saving" the old data does not count: the
+  // text is then looked for again outside the old-data ranges.
   const DirectoryAndText found = FindDirectoryAndText(fw, S, 4, "/TS6/");
   if (!FoundDirectory(fw, found.dirPos)) return false;
   return BuildTree(fw, [&](TTreeNode* root) {
@@ -83,20 +83,20 @@ bool ParseLE32(TFirmware& fw, std::uint32_t S) {
       fw.FileTableEnd = SkipFill(fw, static_cast<std::uint64_t>(fw.FileTablePos) + run);
     }
 
-    FillOld(fw, fw.MhwStart, fw.FwType == 9 ? fw.MhwEnd : fw.DirPos);
+    NoteOldData(fw, fw.MhwStart, fw.FwType == 9 ? fw.MhwEnd : fw.DirPos);
     if (above >= 0) {
       if (fw.FwType == 15 || fw.FwType == 18)
-        FillOld(fw, fw.FileTablePos, fw.DirPos);
+        NoteOldData(fw, fw.FileTablePos, fw.DirPos);
       else
-        FillOld(fw, fw.Mhw2Start, fw.Mhw2End);
+        NoteOldData(fw, fw.Mhw2Start, fw.Mhw2End);
     } else {
-      FillOld(fw, fw.FileTablePos, fw.FwType == 9 ? fw.FileTableEnd : fw.FileTableListPos);
-      FillOld(fw, fw.Mhw2Start, fw.Mhw2End);
+      NoteOldData(fw, fw.FileTablePos, fw.FwType == 9 ? fw.FileTableEnd : fw.FileTableListPos);
+      NoteOldData(fw, fw.Mhw2Start, fw.Mhw2End);
     }
 
     // Acceptance: files were found, and "/TS6/" marks the BCT-16xx images only.
     if (w.modulesWithFiles == 0) throw BadImage{};
-    const bool ts6 = (fw.DeleteOldData ? FindInImage(fw, "/TS6/", 0, false) : found.textPos) > 0;
+    const bool ts6 = (fw.DeleteOldData ? FindOutsideOldData(fw, "/TS6/") : found.textPos) > 0;
     if (fw.FwType != 29 && ts6) throw BadImage{};
     if (fw.FwType == 29 && fw.FileSize == 0x180000 && !ts6) throw BadImage{};
   });
@@ -241,8 +241,8 @@ bool TFirmware::LoadPioneer(std::uint32_t S) {
       Mhw2Start = 16;
       Mhw2End = SkipFill(*this, FileTablePos + 20 * w.FilesFrom(0));
     }
-    FillOld(*this, MhwStart, DirPos);
-    FillOld(*this, Mhw2Start, Mhw2End);
+    NoteOldData(*this, MhwStart, DirPos);
+    NoteOldData(*this, Mhw2Start, Mhw2End);
     if (w.modulesWithFiles == 0) throw BadImage{};
   });
 }

@@ -126,7 +126,7 @@ bool WriteSection(const TTreeNode* section, std::uint8_t* sec, bool bigEndian, S
 TTreeNode* RootOf(const TFirmware& fw) { return fw.Tree ? fw.Tree->GetFirstNode() : nullptr; }
 
 // Kinds 43 to 45: `count` sections from `first` on; `clean` is the range the
-// "clean on save" option zeroes.
+// option "Delete old data when saving" zeroes.
 bool SaveSectionFile(const TFirmware& fw, std::uint32_t first, std::uint32_t count, std::uint32_t cleanFrom,
                      std::uint32_t cleanTo, bool bigEndian) {
   const std::uint32_t len = std::min<std::uint32_t>(fw.FileSize, static_cast<std::uint32_t>(fw.Data.size()));

@@ -33,7 +33,11 @@ Range ChecksumBytes(const TFirmware& fw) {
   return {pos, pos + (IsNdsChecksumKind(fw.FwType) ? 6u : 4u * fw.CrcBlockCount)};
 }
 
-bool FontsFromThisImage() { return FontTable && FontTable->FromImage && FontTable->LoadedFonts() > 0; }
+// The save's font table holds fonts read from this image.
+bool FontsFromThisImage(const TFirmware& fw) {
+  const TMHWFont* fonts = fw.SaveFonts();
+  return fonts && fonts->FromImage && fonts->LoadedFonts() > 0;
+}
 
 bool RefuseFont(const FontStep& step, const TFuente& font) {
   if (step.shortMessage)
@@ -167,9 +171,10 @@ std::vector<HeldArea> HeldAreas(const TFirmware& fw) {
               Msg(kMsgHdlTableArea) + ", proc_0" + e.Name);
     }
   }
-  if (FontTable && FontTable->FromImage && !fw.UseExternalFonts) {
-    for (int i = 0; i < FontTable->LoadedFonts(); ++i) {
-      const TFuente& f = FontTable->Fonts[static_cast<std::size_t>(i)];
+  if (FontsFromThisImage(fw) && !fw.UseExternalFonts) {
+    const TMHWFont& fonts = *fw.SaveFonts();
+    for (int i = 0; i < fonts.LoadedFonts(); ++i) {
+      const TFuente& f = fonts.Fonts[static_cast<std::size_t>(i)];
       const std::string name = Msg(kMsgFontTableArea) + " " + NameForMessage(f.Name);
       if (f.HeaderPos > 0) add(static_cast<std::uint64_t>(f.HeaderPos), 11, name);
       if (f.WidthTablePos > 0) add(static_cast<std::uint64_t>(f.WidthTablePos), 256, name);
@@ -205,6 +210,32 @@ bool RefuseOverHeldAreas(const TFirmware& fw, const SaveTree& tree, const std::v
       return true;
     }
   return false;
+}
+
+void ClearOldData(const TFirmware& fw, std::vector<std::uint8_t>& image) {
+  if (!fw.DeleteOldData || fw.OldDataRanges.empty()) return;
+  std::vector<Range> kept;
+  for (const HeldArea& h : HeldAreas(fw)) kept.push_back(h.range);
+  std::sort(kept.begin(), kept.end(), [](const Range& a, const Range& b) { return a.start < b.start; });
+  // The bytes of [start, end) of range r that still read as the file had them.
+  std::size_t asRead = 0;  // where range r's bytes begin in OldDataAsRead
+  auto clear = [&](const TFirmware::ByteRange& r, std::uint64_t start, std::uint64_t end) {
+    end = std::min<std::uint64_t>(end, image.size());
+    for (std::uint64_t i = start; i < end; ++i) {
+      const std::size_t at = asRead + static_cast<std::size_t>(i - r.Start);
+      if (at < fw.OldDataAsRead.size() && image[i] == fw.OldDataAsRead[at]) image[i] = 0xFF;
+    }
+  };
+  for (const TFirmware::ByteRange& r : fw.OldDataRanges) {
+    std::uint64_t from = r.Start;
+    for (const Range& k : kept) {
+      if (k.end <= from || k.start >= r.End) continue;
+      clear(r, from, std::min<std::uint64_t>(k.start, r.End));
+      from = std::max(from, k.end);
+    }
+    clear(r, from, r.End);
+    asRead += r.End - r.Start;
+  }
 }
 
 bool PlanFits(const TFirmware& fw, const SaveTree& tree, const std::vector<ModulePlace>& places,
@@ -276,15 +307,16 @@ void RestoreGlyphArea(const TFirmware& fw, std::vector<std::uint8_t>& image) {
 }
 
 bool RunFontStep(TFirmware& fw, std::vector<std::uint8_t>& image, const FontStep& step) {
-  if (fw.UseExternalFonts || !FontsFromThisImage()) {
+  if (fw.UseExternalFonts || !FontsFromThisImage(fw)) {
     RestoreGlyphArea(fw, image);
     return true;
   }
-  if (const TFuente* failed = FontThatDoesNotFit(*FontTable, step.check)) return RefuseFont(step, *failed);
+  TMHWFont& fonts = *fw.SaveFonts();
+  if (const TFuente* failed = FontThatDoesNotFit(fonts, step.check)) return RefuseFont(step, *failed);
   const int message = step.shortMessage ? kMsgFontsTooBig : 330;
   std::span<std::uint8_t> bytes(image.data(), image.size());
-  return step.bigEndian ? FontTable->WriteToImageBE(bytes, fw.BaseAddr, fw.FwType, message)
-                        : FontTable->WriteToImageLE(bytes, fw.BaseAddr, message);
+  return step.bigEndian ? fonts.WriteToImageBE(bytes, fw.BaseAddr, fw.FwType, message)
+                        : fonts.WriteToImageLE(bytes, fw.BaseAddr, message);
 }
 
 namespace {
@@ -305,21 +337,54 @@ std::vector<std::uint8_t> ComputedChecksums(const TFirmware& fw, const std::uint
 
 void NoteChecksumsAsRead(TFirmware& fw) {
   fw.ChecksumsAsRead = ComputedChecksums(fw, fw.Data.data(), fw.ImageLength());
+  fw.ChecksumBytesAsRead.clear();
+  if (fw.ChecksumsAsRead.empty()) return;
+  const Range at = ChecksumBytes(fw);
+  fw.ChecksumBytesAsRead.assign(fw.Data.begin() + static_cast<std::ptrdiff_t>(at.start),
+                                fw.Data.begin() + static_cast<std::ptrdiff_t>(at.end));
 }
+
+namespace {
+
+// The bytes of one checksum entry: the NDS header's six as one, the block
+// table's four.
+std::size_t ChecksumUnit(const TFirmware& fw) { return IsNdsChecksumKind(fw.FwType) ? 6 : 4; }
+
+// Entry `i` (its first byte) of two runs of a kind's checksum bytes is the same in both.
+bool SameEntry(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b, std::size_t i,
+               std::size_t unit) {
+  return a.size() == b.size() && i + unit <= a.size() && std::memcmp(a.data() + i, b.data() + i, unit) == 0;
+}
+
+}  // namespace
 
 void WriteChecksums(const TFirmware& fw, std::vector<std::uint8_t>& image) {
   const std::vector<std::uint8_t> now = ComputedChecksums(fw, image.data(), image.size());
   if (now.empty()) return;
   const Range at = ChecksumBytes(fw);
-  // A checksum whose bytes read as they did in the file loaded keeps the
-  // value the file holds, right or wrong: only what changed is recomputed.
-  // The NDS header's bytes go as one; the block table's entry by entry.
-  const std::size_t unit = IsNdsChecksumKind(fw.FwType) ? now.size() : 4;
-  const bool known = fw.ChecksumsAsRead.size() == now.size();
+  const std::vector<std::uint8_t> held(image.begin() + static_cast<std::ptrdiff_t>(at.start),
+                                       image.begin() + static_cast<std::ptrdiff_t>(at.end));
+  // An entry keeps the bytes the file holds, right or wrong, while neither
+  // they nor what it covers changed: nothing the user did not change
+  // changes. A clean-up over the checksum's place, an edit of it or of what
+  // it covers gets the computed value.
+  const std::size_t unit = ChecksumUnit(fw);
   for (std::size_t i = 0; i + unit <= now.size(); i += unit) {
-    if (known && std::memcmp(now.data() + i, fw.ChecksumsAsRead.data() + i, unit) == 0) continue;
+    if (SameEntry(now, fw.ChecksumsAsRead, i, unit) && SameEntry(held, fw.ChecksumBytesAsRead, i, unit)) continue;
     std::memcpy(image.data() + at.start + i, now.data() + i, unit);
   }
+}
+
+std::string ChecksumDifference(const TFirmware& fw, const TFirmware& again) {
+  const std::size_t unit = ChecksumUnit(fw);
+  for (std::size_t i = 0; i + unit <= again.ChecksumsAsRead.size(); i += unit) {
+    const bool wrongNow = !SameEntry(again.ChecksumsAsRead, again.ChecksumBytesAsRead, i, unit);
+    const bool rightBefore = SameEntry(fw.ChecksumsAsRead, fw.ChecksumBytesAsRead, i, unit);
+    if (wrongNow && rightBefore)
+      return "checksum at 0x" + UpperHexNumber(static_cast<std::uint32_t>(ChecksumBytes(fw).start + i), 6) +
+             ": wrong after reading back";
+  }
+  return {};
 }
 
 namespace {
@@ -417,8 +482,8 @@ namespace {
 // The first difference between the font table the image was saved with and
 // the one read back from `again` ("" when they agree, or when the fonts do
 // not come from the image).
-std::string FontDifference(const TFirmware& fw, TFirmware& again) {
-  if (!FontTable || !FontTable->FromImage || FontTable->LoadedFonts() == 0 || fw.UseExternalFonts) return {};
+std::string FontDifference(const TFirmware& fw, TFirmware& again, const TMHWFont* fonts) {
+  if (!fonts || !fonts->FromImage || fonts->LoadedFonts() == 0 || fw.UseExternalFonts) return {};
   TMHWFont back;
   ScriptedPrompter quiet;
   bool read = false;
@@ -426,7 +491,7 @@ std::string FontDifference(const TFirmware& fw, TFirmware& again) {
     const ScopedPrompter scope(&quiet);
     read = LoadFontTable(back, again, false, std::string(), false);
   }
-  const std::string difference = read ? FirstFontDifference(*FontTable, back) : "it does not read back";
+  const std::string difference = read ? FirstFontDifference(*fonts, back) : "it does not read back";
   return difference.empty() ? std::string() : Msg(kMsgFontTableArea) + ", " + difference;
 }
 
@@ -467,7 +532,7 @@ std::string HdlDifference(const TFirmware& fw, const TFirmware& again) {
 
 }  // namespace
 
-std::string DifferenceOnReadBack(const TFirmware& fw, const std::filesystem::path& written) {
+std::string DifferenceOnReadBack(const TFirmware& fw, const std::filesystem::path& written, const TMHWFont* fonts) {
   TTreeModel tree;
   tree.KeepsStillList = false;
   // The HDL branch is read again when the image showed one.
@@ -500,7 +565,8 @@ std::string DifferenceOnReadBack(const TFirmware& fw, const std::filesystem::pat
       return inner;
   }
   if (std::string hdl = HdlDifference(fw, again); !hdl.empty()) return hdl;
-  return FontDifference(fw, again);
+  if (std::string checksum = ChecksumDifference(fw, again); !checksum.empty()) return checksum;
+  return FontDifference(fw, again, fonts);
 }
 
 bool WriteSavedImage(const TFirmware& fw, const std::vector<std::uint8_t>& bytes, std::uint64_t length) {
@@ -509,7 +575,7 @@ bool WriteSavedImage(const TFirmware& fw, const std::vector<std::uint8_t>& bytes
   ReplaceOptions options;
   options.followLinks = true;
   options.check = [&](const std::filesystem::path& written, std::string& why) {
-    difference = DifferenceOnReadBack(fw, written);
+    difference = DifferenceOnReadBack(fw, written, fw.SaveFonts());
     why = difference;
     return difference.empty();
   };

@@ -92,6 +92,13 @@ bool RefuseOverHeldAreas(const TFirmware& fw, const SaveTree& tree, const std::v
 void WriteDirectoryAndFiles(std::vector<std::uint8_t>& image, const SaveTree& tree,
                             const std::vector<ModulePlace>& places, const DirectoryFormat& dir);
 
+// With DeleteOldData, fills the image's old-data ranges (OldDataRanges)
+// with 0xFF in the saver's working copy (`image`, a copy of Data), all but
+// the parts of the image that no saver rebuilds (the HDL procedure table
+// and code, the fonts) and the bytes changed since the load. Every saver
+// starts from the image so cleared.
+void ClearOldData(const TFirmware& fw, std::vector<std::uint8_t>& image);
+
 void PutWord(std::vector<std::uint8_t>& image, std::uint64_t pos, std::uint32_t value, bool bigEndian);
 // Fills [start, end) with `byte`, clamped to the image; nothing when end <= start.
 void FillRange(std::vector<std::uint8_t>& image, std::uint64_t start, std::uint64_t end, std::uint8_t byte);
@@ -118,12 +125,17 @@ bool RunFontStep(TFirmware& fw, std::vector<std::uint8_t>& image, const FontStep
 void RestoreGlyphArea(const TFirmware& fw, std::vector<std::uint8_t>& image);
 
 // The block CRC table or the NDS header checksum, when the kind has one.
-// Each entry (the NDS header's bytes as one) is written only when the bytes
-// it covers read otherwise than in the file loaded (NoteChecksumsAsRead):
-// an unchanged block keeps the checksum bytes its file holds.
+// Each entry (the NDS header's six bytes as one) keeps the bytes the file
+// held only while neither those bytes nor the bytes it covers read
+// otherwise than in the file loaded (NoteChecksumsAsRead); otherwise the
+// computed value is written.
 void WriteChecksums(const TFirmware& fw, std::vector<std::uint8_t>& image);
-// Notes the checksums of the image as read, before any loader fill.
+// Notes the checksums of the image as read, before anything changes it.
 void NoteChecksumsAsRead(TFirmware& fw);
+// The first checksum of `again` (the written image, loaded) that is wrong
+// but was right in the image loaded, as "checksum at 0xOFFSET: ..."; ""
+// when there is none.
+std::string ChecksumDifference(const TFirmware& fw, const TFirmware& again);
 
 // What every saver checks of the tree first: each name fits its field in
 // the image (module names 10 bytes in the 30-byte directory entries and the
@@ -144,8 +156,9 @@ bool WriteSavedImage(const TFirmware& fw, const std::vector<std::uint8_t>& bytes
 
 // The first difference between the tree of `fw` and the image at `written`
 // loaded as the same kind ("" when they agree): a node's path and what
-// differs, or the message that refused the load.
-std::string DifferenceOnReadBack(const TFirmware& fw, const std::filesystem::path& written);
+// differs, or the message that refused the load. `fonts` is the font table
+// the image was saved with (nullptr: none was written).
+std::string DifferenceOnReadBack(const TFirmware& fw, const std::filesystem::path& written, const TMHWFont* fonts);
 
 // The refusals the families share. The Pioneer saver names the end of its
 // second area (`secondAreaEnd`) on a last line of its own.

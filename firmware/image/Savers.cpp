@@ -36,12 +36,14 @@ std::uint64_t SecondRoom(const TFirmware& fw) {
 
 std::uint64_t Room(std::uint64_t start, std::uint64_t end) { return end > start ? end - start : 0; }
 
-// The image as loaded, in the buffer an earlier image or save left behind
-// when there is one (copied over, not zero-filled first); Finish gives it back.
+// The image as loaded, its old data cleared when the option says so, in the
+// buffer an earlier image or save left behind when there is one (copied
+// over, not zero-filled first); Finish gives it back.
 std::vector<std::uint8_t> WorkingCopy(const TFirmware& fw, std::uint64_t length) {
   length = std::min<std::uint64_t>(length, fw.ImageLength());
   std::vector<std::uint8_t> image = TakeImageBuffer();
   image.assign(fw.Data.begin(), fw.Data.begin() + static_cast<std::ptrdiff_t>(length));
+  ClearOldData(fw, image);
   return image;
 }
 
@@ -237,10 +239,15 @@ bool SaveSpillFamily(TFirmware& fw, SpillFamily family) {
     case SpillFamily::SonyTs1a:
       if (!RunFontStep(fw, image, {FontCheck::EachFontBE, true, false})) return false;
       break;
-    case SpillFamily::SonyTs3:
+    case SpillFamily::SonyTs3: {
       if (!RunFontStep(fw, image, {FontCheck::ContiguousBE, true, false})) return false;
+      // The blocks go into Raw, which keeps them only once the file is written.
+      std::vector<std::uint8_t> before = fw.Raw;
       fw.WrapMagicBlocks(image.data());
-      return WriteSavedImage(fw, fw.Raw, fw.FileSize);
+      if (WriteSavedImage(fw, fw.Raw, fw.FileSize)) return true;
+      fw.Raw = std::move(before);
+      return false;
+    }
   }
   return Finish(fw, image);
 }
@@ -253,12 +260,13 @@ std::uint32_t CountFilesBeyondCapacity(int FwType) {
   return CurrentFirmware ? CountBeyond(*CurrentFirmware, ReadSaveTree(*CurrentFirmware), FwType) : 0;
 }
 
-std::uint32_t TFirmware::FontGlyphBytes(int FontIndex, int FirstChar, bool Round4) {
-  return FontTable ? FontTable->GlyphBytes(FontIndex, FirstChar, Round4) : 0;
+std::uint32_t TFirmware::FontGlyphBytes(const TMHWFont* Fonts, int FontIndex, int FirstChar, bool Round4) {
+  return Fonts ? Fonts->GlyphBytes(FontIndex, FirstChar, Round4) : 0;
 }
 
+// A save that is refused or fails leaves the image as it was: loaded, and
+// saveable again once the user has made room.
 bool TFirmware::SaveAsscom() {
-  Loaded = false;
   const SaveTree tree = ReadSaveTree(*this);
   const std::uint64_t len = FileSize;
   if (TooManyModules(*this, tree) || FileTablePos + kFileEntryBytes * tree.files > Mhw2End)
@@ -271,8 +279,7 @@ bool TFirmware::SaveAsscom() {
   std::vector<std::uint8_t> image = WorkingCopy(*this, len);
   WriteDirectoryAndFiles(image, tree, places, dir);
   if (!RunFontStep(*this, image, {FontCheck::ContiguousBE, true, true})) return false;
-  Loaded = Finish(*this, image);
-  return Loaded;
+  return Finish(*this, image);
 }
 
 bool TFirmware::SaveSonyTs() { return SaveInPlace30(*this, ReadSaveTree(*this), Mhw2End, false); }
@@ -322,8 +329,9 @@ bool TFirmware::SaveModuleAddFlash() {
   // The second data area starts right behind the file entries.
   const std::uint64_t tablesEnd = FileTablePos + kFileEntryBytes * tree.files;
   if (tablesEnd > len) return RefuseTooManyFiles();
-  Mhw2Start = static_cast<std::uint32_t>(tablesEnd);
-  const Range second{Mhw2Start, std::max<std::uint64_t>(Mhw2Start, Mhw2End)};
+  // Taken into Mhw2Start once the image is written: a refused save leaves it.
+  const std::uint32_t mhw2Start = static_cast<std::uint32_t>(tablesEnd);
+  const Range second{mhw2Start, std::max<std::uint64_t>(mhw2Start, Mhw2End)};
   const Range mainArea{MhwStart, std::max(MhwStart, MhwEnd)};
   if (tree.Total(3) > (mainArea.end - mainArea.start) + (second.end - second.start)) return RefuseTooManyFiles();
 
@@ -332,7 +340,7 @@ bool TFirmware::SaveModuleAddFlash() {
   std::vector<ModulePlace> places;
   std::uint64_t pos = MhwStart, files = 0;
   for (const SaveModule& m : tree.modules) {
-    if (pos > Mhw2Start && pos + m.Aligned(3) > MhwEnd) pos = Mhw2Start;
+    if (pos > mhw2Start && pos + m.Aligned(3) > MhwEnd) pos = mhw2Start;
     ModulePlace p;
     p.data = pos;
     p.table = FileTablePos + kFileEntryBytes * files;
@@ -349,7 +357,9 @@ bool TFirmware::SaveModuleAddFlash() {
   // The areas keep the bytes the image held where no file goes.
   std::vector<std::uint8_t> image = WorkingCopy(*this, len);
   WriteDirectoryAndFiles(image, tree, places, dir);
-  return Finish(*this, image);
+  if (!Finish(*this, image)) return false;
+  Mhw2Start = mhw2Start;
+  return true;
 }
 
 bool TFirmware::SavePhilipsNds() {
@@ -549,29 +559,33 @@ bool TFirmware::SaveNokia() {
   PutWord(image, root + 24, static_cast<std::uint32_t>(BaseAddr + d + 4 + 32 * n), true);
 
   // The font table: its glyph-address slots lie in front of it.
-  const bool writeFonts = !UseExternalFonts && FontTable && FontTable->FromImage && FontTable->LoadedFonts() > 0;
-  auto findFontTable = [&]() -> std::int64_t {
+  TMHWFont* fonts = SaveFonts();
+  const bool writeFonts = !UseExternalFonts && fonts && fonts->FromImage && fonts->LoadedFonts() > 0;
+  auto findFontTable = [&](const std::uint8_t* bytes, std::size_t length) -> std::int64_t {
     std::uint8_t h[4];
-    WriteBE(h, BaseAddr + static_cast<std::uint32_t>(FontTable->Fonts[0].HeaderPos), 4);
-    return FindBytes(std::string_view(reinterpret_cast<const char*>(h), 4), image.data(),
-                     static_cast<std::uint32_t>(image.size()), false);
+    WriteBE(h, BaseAddr + static_cast<std::uint32_t>(fonts->Fonts[0].HeaderPos), 4);
+    return FindBytes(std::string_view(reinterpret_cast<const char*>(h), 4), bytes, static_cast<std::uint32_t>(length),
+                     false);
   };
   if (writeFonts) {
-    const std::int64_t b = findFontTable();
-    const std::int64_t slots = b - 4 - 1024 * static_cast<std::int64_t>(FontTable->FontCount);
+    const std::int64_t b = findFontTable(image.data(), image.size());
+    const std::int64_t slots = b - 4 - 1024 * static_cast<std::int64_t>(fonts->FontCount);
     if (b < 0 || slots < 0) {
       ShowError(kMsgNoDirectory);
       return false;
     }
     for (int slot = 0; slot < 3; ++slot)
       for (int c = 0; c < 256; ++c)
-        FontTable->Fonts[static_cast<std::size_t>(slot)].Chars[static_cast<std::size_t>(c)].PointerPos =
+        fonts->Fonts[static_cast<std::size_t>(slot)].Chars[static_cast<std::size_t>(c)].PointerPos =
             static_cast<std::int32_t>(slots + 1024 * slot + 4 * c);
     if (!RunFontStep(*this, image, {FontCheck::EachFontBE, true, false})) return false;
-    const std::int64_t again = findFontTable();
-    if (again >= 0)
+    // The address of the glyph-address area at 0xDC: written when the font
+    // table is found elsewhere than in the image as loaded; otherwise the
+    // bytes there stay as they are, whatever they hold.
+    const std::int64_t again = findFontTable(image.data(), image.size());
+    if (again >= 0 && again != findFontTable(ImageBytes(), ImageLength()))
       PutWord(image, 0xDC,
-              static_cast<std::uint32_t>(BaseAddr + again - 4 - 1024 * static_cast<std::int64_t>(FontTable->FontCount)),
+              static_cast<std::uint32_t>(BaseAddr + again - 4 - 1024 * static_cast<std::int64_t>(fonts->FontCount)),
               true);
   }
   return Finish(*this, image);

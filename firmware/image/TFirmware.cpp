@@ -2,6 +2,7 @@
 
 #include "base/messages/LangMessages.h"
 #include "base/messages/Prompter.h"
+#include "base/scope/ScopeExit.h"
 #include "firmware/image/FirmwareKinds.h"
 #include "firmware/image/ImageWalk.h"
 #include "firmware/image/SaveSupport.h"
@@ -93,7 +94,7 @@ bool TFirmware::RunLoader(bool ParseHdl) {
   return false;
 }
 
-bool TFirmware::Save(bool AskName) {
+bool TFirmware::Save(bool AskName, TMHWFont* Fonts) {
   if (AskName) {
     FileRequest request;
     request.mode = FileRequest::Mode::Save;
@@ -107,6 +108,9 @@ bool TFirmware::Save(bool AskName) {
   const FirmwareKind* kind = FindFirmwareKind(FwType);
   if (!kind) return true;  // nothing to write for kinds outside 1..47
   if (!image_detail::TreeFitsTheImage(*this)) return false;
+  // The savers take the font table from here, for this save only.
+  saveFonts_ = Fonts;
+  const ScopeExit forget([this] { saveFonts_ = nullptr; });
   // A save rebuilds the image file from the tree: it counts as a change of the image.
   const bool saved = [&] {
     switch (kind->Loader) {

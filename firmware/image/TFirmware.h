@@ -15,6 +15,7 @@
 
 namespace vespera {
 
+class TMHWFont;
 class TTreeModel;
 class TTreeNode;
 
@@ -24,8 +25,11 @@ class TFirmware {
   TFirmware() = default;
   // Loads `FileName` as kind `FwType` (1..47) into `Tree`, which the caller
   // has emptied. `ParseHdl` adds the "HDL" branch after a Nokia load.
-  // `DeleteOldData` fills with 0xFF the ranges of `Data` that the savers
-  // rebuild from the tree (the main window's "clean on save" option).
+  // `DeleteOldData` is the main window's option "Delete old data when
+  // saving" as it stands at the load: the load changes no byte of Data
+  // either way (the option clears old data when the image is saved), but
+  // the text "/TS6/" that tells the kinds of the LE32 family apart does not
+  // count inside the old-data ranges when it is set.
   TFirmware(const std::string& FileName, int FwType, TTreeModel& Tree, bool ParseHdl,
             bool DeleteOldData = false);
   TFirmware(const TFirmware&) = delete;
@@ -71,7 +75,23 @@ class TFirmware {
   bool HasFonts = true;
   bool IsPatch = false;
   std::string SaveFilter;           // the save dialog's filter for this kind
+  // The option "Delete old data when saving" as it stands when the image is
+  // saved (the caller sets it before Save): the save fills OldDataRanges
+  // with 0xFF, and the savers that clear areas of their own do so.
   bool DeleteOldData = false;
+  // The old-data ranges of the image as the load found them, flat-image
+  // offsets [Start, End): the areas the savers rebuild from the tree (data
+  // areas, file tables, free runs), less the directory's words. Data keeps
+  // the file's bytes there; only a save with DeleteOldData clears them, and
+  // only the bytes that still read as the file had them (OldDataAsRead, the
+  // ranges' bytes one range after the other): a change made to the whole
+  // image since (the hex window, the proc_ tool) is not old data.
+  struct ByteRange {
+    std::uint32_t Start = 0;
+    std::uint32_t End = 0;
+  };
+  std::vector<ByteRange> OldDataRanges;
+  std::vector<std::uint8_t> OldDataAsRead;
   // A Strong 8000 dump lacks some of its second-flash blocks: its fonts must
   // come from the external font files (the main window checks that option
   // and disables the font editor).
@@ -93,9 +113,13 @@ class TFirmware {
     std::vector<std::string> first;
   };
   UnreadEntries Unread;
-  // The kind's checksum bytes computed over the file as read (empty when the
-  // kind has none): a save recomputes only the ones whose blocks changed.
+  // The kind's checksums as the file was read (both empty when the kind has
+  // none): computed over the image (ChecksumsAsRead) and the bytes the file
+  // held in their place (ChecksumBytesAsRead). A save keeps a checksum's
+  // bytes only while neither they nor what it covers changed; the check of
+  // the written file refuses a checksum that is wrong but was right here.
   std::vector<std::uint8_t> ChecksumsAsRead;
+  std::vector<std::uint8_t> ChecksumBytesAsRead;
   // Counts the changes of the whole image: a successful save, a run of the
   // proc_ tool and a store of the whole-image hex window each add one. A
   // window that holds a copy of the image stores it back only while the
@@ -129,7 +153,14 @@ class TFirmware {
   // extension SaveExtension()); a cancelled dialog or an empty name gives
   // false. Kinds outside 1..47 save nothing and give true; otherwise the
   // saver's result, patch kinds included.
-  bool Save(bool AskName);
+  // `Fonts` is the image's font table as the open command made it (the font
+  // editor's changes in it): the savers write its fonts back, unless
+  // UseExternalFonts, and their writers update its glyph places. nullptr
+  // when there is none: the image's fonts then stay as they are. The
+  // savers read no other font table.
+  bool Save(bool AskName, TMHWFont* Fonts);
+  // The font table of the save that runs (Save's `Fonts`); nullptr outside a save.
+  TMHWFont* SaveFonts() const { return saveFonts_; }
 
   // Reads the HDL procedure table whose signature is found at or after
   // StartPos and adds the "HDL" branch (defined with the HDL table).
@@ -207,8 +238,8 @@ class TFirmware {
   // every later module; 0 when every module fits.
   std::uint32_t CountFilesBeyondCapacity() const;
   // Bytes the font writers lay out for characters FirstChar..255 of font
-  // FontIndex of FontTable (0 without a font table or such a font).
-  static std::uint32_t FontGlyphBytes(int FontIndex, int FirstChar, bool Round4);
+  // FontIndex of `Fonts` (0 without a font table or such a font).
+  static std::uint32_t FontGlyphBytes(const TMHWFont* Fonts, int FontIndex, int FirstChar, bool Round4);
 
   // ---- Patch sections (64 KB). Each looks at the Len bytes at P; bytes at
   // or behind Len read as zero. ----
@@ -232,6 +263,7 @@ class TFirmware {
   // `copy`: Data then gets a copy of it.
   void EndLoan(bool copy);
   std::shared_ptr<ImageLoan> lent_;  // shared with the tree while lent
+  TMHWFont* saveFonts_ = nullptr;
 };
 
 // The opened firmware; other parts of the program read and change its fields.

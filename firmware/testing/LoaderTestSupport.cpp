@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <fstream>
 
+#include "firmware/crc/Crc32.h"
+
 namespace vespera::testimage {
 
 std::unique_ptr<LoadRun> LoadBytes(const ScratchDir& dir, int kind, const std::vector<std::uint8_t>& bytes,
@@ -53,6 +55,32 @@ std::vector<std::uint8_t> ReadImageFile(const std::filesystem::path& path) {
   in.seekg(0);
   in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   return bytes;
+}
+
+std::string WrongChecksum(int kind, const std::vector<std::uint8_t>& file) {
+  auto be = [&](std::size_t at) {
+    return std::uint32_t{file[at]} << 24 | std::uint32_t{file[at + 1]} << 16 | std::uint32_t{file[at + 2]} << 8 |
+           file[at + 3];
+  };
+  if (kind == 13 || kind == 14 || kind == 16 || kind == 17) {
+    // CRC-32 of 0x80040..0x1DFFFF at 0x8001E, then a check byte and its complement.
+    if (file.size() < 0x1E0000) return "the NDS header";
+    const std::uint32_t crc = Crc32(0x1E0000 - 0x80040, file.data() + 0x80040);
+    const std::uint8_t check = (crc >> 24 ^ crc >> 16 ^ crc >> 8 ^ crc ^ 0x26) & 0xFF;
+    const bool right = be(0x8001E) == crc && file[0x8001E + 4] == check && file[0x8001E + 5] == 0xFF - check;
+    return right ? "" : "the NDS header";
+  }
+  // One CRC-32 per 64 KB block in the last 1 KB of the last one, which it leaves out.
+  const int blocks = kind == 27 ? 20 : kind == 28 ? 24 : kind == 29 ? 18 : kind == 30 ? 19 : 0;
+  const std::size_t table = static_cast<std::size_t>(blocks) * 0x10000 - 0x400;
+  if (blocks > 0 && file.size() < table + 4u * static_cast<std::size_t>(blocks)) return "block table";
+  for (int b = 0; b < blocks; ++b) {
+    const std::uint32_t length = b == blocks - 1 ? 0xFC00 : 0x10000;
+    if (be(table + 4 * static_cast<std::size_t>(b)) !=
+        Crc32(length, file.data() + 0x10000 * static_cast<std::size_t>(b)))
+      return "block " + std::to_string(b);
+  }
+  return "";
 }
 
 }  // namespace vespera::testimage

@@ -44,4 +44,9 @@ void ExpectTreeMatches(const TTreeModel& tree, const BuiltImage& img, const std:
 // The load was refused with message `message` and left no node behind.
 void ExpectRefused(const LoadRun& run, int message);
 
+// The first checksum of an image file of `kind` that does not cover the
+// image, computed here as the receiver computes it ("the NDS header",
+// "block N"); "" when every one does or the kind has none.
+std::string WrongChecksum(int kind, const std::vector<std::uint8_t>& file);
+
 }  // namespace vespera::testimage

@@ -146,6 +146,14 @@ int DumpEditedFirmwareFile(int kind, const std::string& path, const std::vector<
   for (const auto& a : prompter.asked)
     if (a.kind == BoxKind::Warning) err << a.text << '\n';
   prompter.asked.clear();
+  // The font table, read as the window's open command reads it, goes into
+  // the save as the window's does: both write the same bytes. A dump whose
+  // flag says its fonts are external reads them from the files beside it.
+  TMHWFont table;
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  LoadFontTable(table, fw, fw.ForceExternalFonts, folder.empty() ? std::string() : folder.string() + "/", false);
+  fw.UseExternalFonts = fw.ForceExternalFonts;
+  prompter.asked.clear();
   for (const TreeEdit& e : edits) {
     const std::string problem = e.kind == TreeEdit::Kind::Delete  ? DeleteAtPath(tree, e.path)
                                 : e.kind == TreeEdit::Kind::Insert ? InsertAtPath(fw, tree, e.path, e.localFile)
@@ -158,20 +166,15 @@ int DumpEditedFirmwareFile(int kind, const std::string& path, const std::vector<
   }
   if (!saveTo.empty()) {
     fw.SavePath = saveTo;
-    if (!fw.Save(false)) {
+    if (!fw.Save(false, &table)) {
       messagesTo(err);
       if (prompter.asked.empty()) err << "The image could not be saved.\n";
       return 1;
     }
   }
   DumpTree(fw, tree, out);
-  if (fonts) {
-    TMHWFont table;
-    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
-    // A dump whose flag says its fonts are external reads them from the files, as the window does.
-    LoadFontTable(table, fw, fw.ForceExternalFonts, folder.empty() ? std::string() : folder.string() + "/", false);
+  if (fonts)
     for (int i = 0; i < table.LoadedFonts(); ++i) out << FontDumpLine(table, i) << '\n';
-  }
   return 0;
 }
 

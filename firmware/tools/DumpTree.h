@@ -43,8 +43,10 @@ struct TreeEdit {
 
 // DumpFirmwareFile with the edits applied in order and, when `saveTo` is
 // not empty, the edited image saved there with the kind's saver before the
-// tree is dumped. A refused edit or save writes its message to `err` and
-// returns 1.
+// tree is dumped. The save gets the image's font table as the window's open
+// command reads it (and the window's save passes on), so both write the
+// same bytes; it runs with "Delete old data when saving" off. A refused
+// edit or save writes its message to `err` and returns 1.
 int DumpEditedFirmwareFile(int kind, const std::string& path, const std::vector<TreeEdit>& edits,
                            const std::string& saveTo, std::ostream& out, std::ostream& err, bool fonts = false);
 

@@ -4,7 +4,8 @@
 // or folder at PATH, --insert adds LOCALFILE's bytes as stored as file PATH
 // of an existing module, its name shaped as the window's insert shapes it,
 // --extract writes the stored bytes of file PATH to OUT), saves the image
-// with the kind's saver to OUT when asked, and prints the tree in the
+// with the kind's saver to OUT when asked (its fonts written back as the
+// window writes them, old data kept), and prints the tree in the
 // stable text form of DumpTree; --fonts adds a line per font of the image's
 // font table (from the external font files beside FILE where the image says
 // so). What a load tells goes to standard error. A failed load, a refused

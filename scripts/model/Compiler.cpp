@@ -254,10 +254,12 @@ class Pass1 {
     out_ += ":\r\n";
   }
   void Warning(const std::string& text) {
+    if (lookingAhead_) return;
     messages.push_back("Warning Message, Line " + std::to_string(line_) + ":  " + text);
     ++warnings;
   }
   void Error(const std::string& text) {
+    if (lookingAhead_) return;
     messages.push_back("Error Message, Line " + std::to_string(line_) + ":  " + text);
     ++errors;
   }
@@ -962,19 +964,33 @@ class Pass1 {
 
   // An operand followed by an operator (after its indexes) is part of a
   // larger expression: value context.
+  // The tokens passed over are only looked at: a string inside the
+  // brackets is passed whole (its bytes are no tokens), and nothing read
+  // here is an error of the script.
   void Lookahead() {
     const ScanState s = Save();
+    ++lookingAhead_;
     Next();
     while (value_ == "["sv && !AtEnd()) {
       int nesting = 0;
       do {
         if (value_ == "["sv) ++nesting;
         else if (value_ == "]"sv) --nesting;
+        if (value_ == "\""sv) PassString();
         Next();
       } while (nesting > 0 && !AtEnd());
     }
     if (value_ != ")"sv && value_ != ","sv && value_ != ";"sv) valueContext_ = true;
+    --lookingAhead_;
     Restore(s);
+  }
+  // After an opening quote: past the closing one, as StringOperand reads.
+  void PassString() {
+    while (look_ != '\0' && look_ != '"' && look_ != '\r' && look_ != '\n') {
+      if (look_ == '\\') GetChar();
+      GetChar();
+    }
+    if (look_ == '"') GetChar();
   }
 
   void Operand(int depth) {
@@ -1125,8 +1141,14 @@ class Pass1 {
   // --- calls ---
   void CallStatement(int kw) {
     if (mode_ == TCompileMode::WithoutTraces && kw == 552) {
+      // The call is left out up to its ";": one inside a string is text.
       while (look_ != ';' && look_ != '\0') {
         if (look_ == '\r') ++line_;
+        if (look_ == '"') {
+          GetChar();
+          PassString();
+          continue;
+        }
         GetChar();
       }
       GetChar();
@@ -1302,6 +1324,7 @@ class Pass1 {
   int line_ = 1;
   std::string out_;
   int labels_ = 0;
+  int lookingAhead_ = 0;  // above 0 while Lookahead reads
   const InstructionIndex& index_ = InstructionIndex::Current();
   bool haveDefault_ = false;
   std::string defaultClass_;

@@ -18,6 +18,7 @@
 #include "base/tables/VariableTypes.h"
 #include "base/text/HexText.h"
 #include "firmware/bytes/ByteHelpers.h"
+#include "scripts/model/ExpressionText.h"
 #include "scripts/model/PCodeAssembler.h"
 #include "scripts/model/ScriptConstants.h"
 #include "scripts/model/ScriptObject.h"
@@ -62,6 +63,39 @@ class TStringStack {
   std::vector<std::string> items_;
 };
 
+namespace et = expression_text;
+
+// The values on the machine's stack as the texts of their expressions.
+class ValueStack {
+ public:
+  bool Push(et::Value value) {
+    if (items_.size() >= kMaxStackDepth) return false;
+    items_.push_back(std::move(value));
+    return true;
+  }
+  // A value that asks nothing of its place.
+  bool Push(std::string text) { return Push(et::Called(std::move(text))); }
+  et::Value Pop() {
+    if (items_.empty()) return {};
+    et::Value top = std::move(items_.back());
+    items_.pop_back();
+    return top;
+  }
+  const std::string& PeekText() const {
+    static const std::string kEmpty;
+    return items_.empty() ? kEmpty : items_.back().Text;
+  }
+  et::Value& Top() { return items_.back(); }
+  std::vector<et::Value>& Items() { return items_; }
+  bool Empty() const { return items_.empty(); }
+  std::size_t Count() const { return items_.size(); }
+  // Item `k` counted from the bottom (0 = first pushed).
+  const et::Value& FromBottom(std::size_t k) const { return items_[k]; }
+
+ private:
+  std::vector<et::Value> items_;
+};
+
 // The first or the last '#' of `text` that stands outside double quotes (npos: none).
 std::size_t MarkOutsideQuotes(const std::string& text, bool last) {
   std::size_t found = std::string::npos;
@@ -89,9 +123,6 @@ constexpr char kAddress = '\x02';
 // statement leaves its value on the stack, where no later instruction
 // takes it.
 constexpr char kAbsValue = '\x03';
-// The mark of an element of a memory variable of one cell read by IN1 and
-// TOVAL: inside a larger expression the compiler reads it by PEEK.
-constexpr char kMemoryElement = '\x04';
 
 // The comparison of a condition that branches past its block: the branch
 // is taken when the comparison holds (nullptr: not such a branch).
@@ -133,7 +164,8 @@ enum Opcode : std::int32_t {
   ENDS = 0, HLT = 1, BRK = 2, NOP = 3, PUSHT = 4, PUSTR = 8, PUADR = 9, POPV = 12, POPADR = 13, POP = 15, JSR = 16,
   RET = 17, BRA = 18, TBEQ = 19, TBGE = 22, CBEQ = 25, CBLT = 29, PLOOP = 31, NEXT = 32, TLEQ = 33, TLNE = 34,
   TLGT = 35, TLGE = 36, TLLT = 37, TLLE = 38, IN1 = 39, IN2 = 40, IN3 = 41, PAMOV = 43, PAIND = 44, PASHT = 45,
-  PAVAL = 50, PAREF = 51, PATAB = 52, PUADV = 53, MODADV = 54, DUP = 56, TOVAL = 57, NEG = 108, PEEK = 154,
+  PASTR = 49, PAVAL = 50, PAREF = 51, PATAB = 52, PUADV = 53, MODADV = 54, DUP = 56, TOVAL = 57, NEG = 108,
+  LOGNO = 134, PEEK = 154,
   POKE = 157, POKES = 158, POKEI = 159, POKEB = 161,
 };
 
@@ -250,6 +282,8 @@ class Decoder {
     std::string operand;     // the operand as source text
     std::string line;        // the statement as it is built
     std::string realListed;  // a real as the listing writes it
+    std::optional<et::Value> composed;  // the value an operator leaves
+    std::string altLine;                // an element written with its indexes' other texts
     bool unless = false;     // a branch past its block on a comparison
     bool absTest = false;    // the TBGE of the compiler's abs pattern
     bool parameter = false;  // a value handed to the next call
@@ -278,17 +312,17 @@ class Decoder {
 
   // The top value, taken by an instruction: an abs value it takes is no
   // longer a statement of its own.
-  std::string PopValue() {
-    std::string w = values_.Pop();
-    w.erase(std::remove_if(w.begin(), w.end(), [](char c) { return c == kAbsValue || c == kMemoryElement; }), w.end());
+  et::Value PopValue() {
+    et::Value w = values_.Pop();
+    std::erase(w.Text, kAbsValue);
     return w;
   }
   // The abs values that no instruction took become "abs(x);" statements,
   // before the line or the block end now written.
   void AbsStatements() {
-    std::vector<std::string>& items = values_.Items();
+    std::vector<et::Value>& items = values_.Items();
     for (std::size_t i = 0; i < items.size();) {
-      if (items[i].empty() || items[i][0] != kAbsValue) {
+      if (items[i].Text.empty() || items[i].Text[0] != kAbsValue) {
         ++i;
         continue;
       }
@@ -297,7 +331,7 @@ class Decoder {
         continue;
       }
       AppendIndent();
-      source_.append(items[i], 1);
+      source_.append(items[i].Text, 1);
       source_ += ";\r\n";
       ++sourceLines_;
       items.erase(items.begin() + static_cast<std::ptrdiff_t>(i));
@@ -486,6 +520,10 @@ class Decoder {
     // A system call takes the whole stack: an abs value not handed to it
     // by PAMOV is a statement before it.
     if (opcode >= kFirstSystemCall) AbsStatements();
+    // A system call takes the values handed to it even where the table
+    // gives it none, as the compiler hands over whatever it is given.
+    if (opcode >= kFirstSystemCall && st.known && !st.entry->Undefined && st.pop == 0 && !values_.Empty()) st.pop = 1;
+    ComposeOperator(st);
     TakeValues(st);
     CheckValuesLeft(st);
     CallOfWholeStack(st);
@@ -640,11 +678,15 @@ class Decoder {
       noSourceLine_ = true;
     } else if (opcode == BRA) {
       AddLabel(labels_, target);
-      if (distance != 1 || (lastOpcode_ == BRA && opcodeBeforeLast_ == BRA)) {
-        const bool nextIsNop = OpcodeAt(next) == NOP;
-        // The jump right after a loop start leads to the loop's condition:
-        // it is never the else of an if that closed before the loop.
-        if (currentBlock_ == "if"sv && !nextIsNop && lastOpcode_ != PLOOP) {
+      // An else begins after three jumps: the first over the second, the
+      // second over the third (the if part's end and the else's start), the
+      // third past the else. Only that third jump is the else: a jump that
+      // follows two others by chance (an if part ending in an else, then
+      // the end of an outer if part) is none.
+      const bool elseJump = lastOpcode_ == BRA && opcodeBeforeLast_ == BRA && braTargetBeforeLast_ == st.number &&
+                            lastBraTarget_ == st.number + 1;
+      if (distance != 1 || elseJump) {
+        if (currentBlock_ == "if"sv && elseJump) {
           st.statementTemplate = "else";
           currentBlock_.clear();
         } else {
@@ -711,18 +753,16 @@ class Decoder {
     if (lastOpcode_ == IN1 || lastOpcode_ == IN2) {
       if (opcode == TOVAL && (indexedKind_ == VarKind::Other))
         Refuse(st, "a TOVAL after an element of a text has no source form");
-      if (opcode != TOVAL && opcode != POPADR && opcode != PAMOV && opcode != PAIND &&
-          (indexedKind_ == VarKind::Number || indexedKind_ == VarKind::NumberArray))
-        Refuse(st, "an element of a number variable read without TOVAL has no source form");
     }
     if (opcode == TOVAL && lastOpcode_ == TOVAL) Refuse(st, "a second TOVAL has no source form");
     if (opcode == IN1 || opcode == IN2) indexedKind_ = variableKind_;
   }
 
   // A jump followed by BRK or NEXT is a break or a continue of another
-  // compiler: the source has neither.
+  // compiler: the source has neither. The jumps into a body are no such
+  // jump: "Break;" may be the first statement of a while loop or an else.
   void CheckLoopControl(const Step& st) {
-    if (st.opcode == BRK && lastOpcode_ == BRA) Refuse(st, "a break has no source form");
+    if (st.opcode == BRK && lastOpcode_ == BRA && !jumpIntoBody_) Refuse(st, "a break has no source form");
     if (st.opcode == NEXT && lastOpcode_ == BRA) Refuse(st, "a continue has no source form");
     if (st.opcode == BRK && st.operand != "0x0") Refuse(st, "a break with an operand other than 0 has no source form");
   }
@@ -734,8 +774,8 @@ class Decoder {
   void CheckValuesLeft(const Step& st) {
     const std::int32_t opcode = st.opcode;
     const auto valueLeft = [this] {
-      for (const std::string& left : values_.Items())
-        if (left.empty() || left[0] != kAbsValue) return true;
+      for (const et::Value& left : values_.Items())
+        if (left.Text.empty() || left.Text[0] != kAbsValue) return true;
       return false;
     };
     if ((opcode == ENDS || opcode == HLT) && valueLeft())
@@ -743,8 +783,6 @@ class Decoder {
     if (opcode == TOVAL && lastOpcode_ != IN1 && lastOpcode_ != IN2 && lastOpcode_ != TOVAL)
       Refuse(st, "a TOVAL after no element has no source form");
     if (st.jump || st.loop) branchFrom_.emplace(ParseLabel(st.operand), std::make_pair(st.at, st.entry->name));
-    if (opcode >= kFirstSystemCall && st.pop == 0 && !(st.entry->Undefined || !st.known) && valueLeft())
-      Refuse(st, "a value handed to a call that takes none has no source form");
   }
 
   // ---- calls
@@ -759,8 +797,8 @@ class Decoder {
     if (st.opcode == PAMOV || st.opcode == PAIND) {
       // A value handed to a call is no statement of its own.
       if (!values_.Empty()) {
-        std::string& top = values_.Top();
-        top.erase(std::remove(top.begin(), top.end(), kAbsValue), top.end());
+        std::erase(values_.Top().Text, kAbsValue);
+        values_.Top().Moved = true;
       }
       st.pop = 0;
       st.push = 0;
@@ -769,7 +807,9 @@ class Decoder {
       st.pop = 0;
       st.push = 0;
       st.parameter = true;
-      if (!values_.Push(st.opcode == PAREF ? "&" + st.operand : st.operand)) overflow_ = true;
+      const std::uint8_t contexts = st.opcode == PASTR ? et::kCall | et::kEvent : et::kCall;
+      if (!values_.Push(et::Operand(st.opcode == PAREF ? "&" + st.operand : st.operand, et::Lead::Handed, contexts)))
+        overflow_ = true;
     }
   }
 
@@ -778,7 +818,7 @@ class Decoder {
   void CallOfWholeStack(Step& st) {
     if (st.function && (st.entry->Undefined || !st.known) && st.pop == 0) {
       std::vector<std::string> arguments;
-      while (!values_.Empty()) arguments.insert(arguments.begin(), PopValue());
+      while (!values_.Empty()) arguments.insert(arguments.begin(), Placed(st, PopValue(), CallContext(st.opcode)));
       st.line = st.entry->name + "(";
       for (std::size_t i = 0; i < arguments.size(); ++i) {
         if (i) st.line += ", ";
@@ -787,11 +827,11 @@ class Decoder {
       st.line += ")";
     }
     if (st.opcode == JSR) {
-      std::string called = PopValue();
+      std::string called = Placed(st, PopValue(), et::kPlain);
       std::string rest;
       while (!values_.Empty()) {
         rest += ", ";
-        rest += PopValue();
+        rest += Placed(st, PopValue(), et::kPlain);
       }
       st.line = st.entry->name + "(" + called + rest + ")";
     }
@@ -816,17 +856,15 @@ class Decoder {
   // A condition that branches past its block on a comparison: "unless".
   void UnlessCondition(Step& st) {
     const char* comparison = BranchComparison(st.opcode);
-    std::string right = st.opcode >= CBEQ ? PopValue() : std::string("0");
-    std::string left = PopValue();
-    if (Marked(left)) RefuseMarked(st, left);
-    if (Marked(right)) RefuseMarked(st, right);
+    std::string right = st.opcode >= CBEQ ? Placed(st, PopValue(), et::kPlain) : std::string("0");
+    // The comparison follows the left side: a negation "!(x)" there would
+    // take it into its operand, and an operand alone gets brackets.
+    std::string left = Placed(st, PopValue(), et::kPlain, true);
     if (left.empty() || right.empty()) {
       Refuse(st, "a condition without its value has no source form");
       left = right = "0";
     }
-    // A negation "!(x)" on the left would take the comparison into its
-    // operand when read back.
-    st.line = "unless (" + (left[0] == '!' ? "(" + left + ")" : left) + " " + comparison + " " + right + ")";
+    st.line = "unless (" + left + " " + comparison + " " + right + ")";
     st.pop = 0;
   }
 
@@ -838,15 +876,23 @@ class Decoder {
     if (st.loop)
       for (std::size_t p = st.line.find('$'); p != std::string::npos; p = st.line.find('$', p + variable_.size()))
         st.line.replace(p, 1, variable_);
-    // A POP after a pushed text drops it as a comment of another compiler
-    // would; one after anything else but a for loop's jump has no source.
-    if (opcode == POP && lastOpcode_ != PUSTR && lastOpcode_ != BRA)
-      Refuse(st, "a POP that closes no comment and no for loop has no source form");
+    // A POP closes a comment (its text pushed after NOP) or a for loop's
+    // set-up (after its jump). Another compiler's comment, a text pushed
+    // and dropped, has no source form: the text would be taken as a value.
+    if (opcode == POP && !(lastOpcode_ == PUSTR && opcodeBeforeLast_ == NOP) && lastOpcode_ != BRA)
+      Refuse(st, lastOpcode_ == PUSTR ? "a text pushed and dropped by POP has no source form"
+                                      : "a POP that closes no comment and no for loop has no source form");
     // The end of a counted loop's set-up.
     if (opcode == POP && !(lastOpcode_ == PUSTR && opcodeBeforeLast_ == NOP)) {
-      const std::string var = forParts_.Pop(), step = forParts_.Pop(), bound = forParts_.Pop(),
-                        start = forParts_.Pop();
-      const bool down = step.rfind('-', 0) == 0;
+      const std::string var = forParts_.Pop();
+      std::string step = forParts_.Pop();
+      const std::string bound = forParts_.Pop(), start = forParts_.Pop();
+      // A step that starts with a minus is read as a negative number alone
+      // (and counts down); any other value that does gets brackets.
+      const bool negativeNumber = step.size() > 1 && step[0] == '-' &&
+                                  ((step[1] >= '0' && step[1] <= '9') || step[1] == '.' || step[1] == '$');
+      if (!step.empty() && step[0] == '-' && !negativeNumber) step = "(" + step + ")";
+      const bool down = negativeNumber;
       const char* comparison = " <= ";
       switch (forTest_) {
         case TLGT: comparison = down ? " > " : " < "; break;
@@ -942,18 +988,13 @@ class Decoder {
   // The statement's text from the instruction's template and operand.
   void StatementFromTemplate(Step& st) {
     const std::int32_t opcode = st.opcode;
-    // An element address handed to a call.
-    if (opcode == PAMOV && (lastOpcode_ == IN1 || lastOpcode_ == IN2) && !values_.Empty()) {
-      values_.Top().insert(0, 1, '&');
-      st.line = st.statementTemplate;
-    }
-    // PEEK as the call it is: a[i] compiles to it only inside a larger
-    // expression, and to IN1 and TOVAL elsewhere.
-    if (opcode == PEEK) st.statementTemplate = "PEEK(#, #)";
     const std::string_view templ = st.statementTemplate;
     if (opcode == BRK) {
       st.line = templ.substr(0, templ.find('('));
-    } else if (!templ.empty() && lastOpcode_ != DUP) {
+    } else if (!templ.empty() && !(lastOpcode_ == DUP && (opcode == POPV || opcode == TBGE))) {
+      // (After DUP a POPV stores a for loop's start and TBGE tests an abs:
+      // the patterns write their own statements. Any other instruction
+      // there starts a for loop's start value and keeps its text.)
       if (st.jump || st.loop) {
         st.line = templ;
         st.line += ' ';
@@ -976,7 +1017,7 @@ class Decoder {
         st.line = templ;
       }
     }
-    if (st.entry->peek > 0) st.line += values_.Peek();
+    if (st.entry->peek > 0) st.line += values_.PeekText();
   }
 
   // The values the instruction takes, put into its statement: an argument
@@ -990,17 +1031,37 @@ class Decoder {
     if (st.pop <= 0) return;
     const std::size_t count = opcode >= kFirstSystemCall ? values_.Count() : static_cast<std::size_t>(st.pop);
     const std::size_t first = values_.Count() > count ? values_.Count() - count : 0;
-    if (st.entry->type == "secondary"sv && opcode >= 100 && opcode <= 140)  // the operators of expressions
-      for (std::size_t i = first; i < values_.Count(); ++i)
-        if (!values_.FromBottom(i).empty() && values_.FromBottom(i)[0] == kMemoryElement)
-          Refuse(st, "an element of a memory variable read by IN1 inside an expression has no source form");
     takenValues_.clear();
-    for (std::size_t i = first; i < values_.Count(); ++i) takenValues_.push_back(values_.FromBottom(i));
+    for (std::size_t i = first; i < values_.Count(); ++i) takenValues_.push_back(values_.FromBottom(i).Text);
+    elementContexts_ = et::kEveryContext;
+    std::uint8_t altContexts = et::kEveryContext;
+    bool anyAlt = false;
+    std::string altIndex;
     std::string& l = st.line;
     for (std::size_t taken = 1; taken <= count; ++taken) {
-      std::string w = PopValue();
+      et::Value value = PopValue();
+      std::string& w = value.Text;
       if (!w.empty() && ((w[0] == kRepeated && takesRepeated) || (w[0] == kAddress && opcode == NEXT))) w.erase(0, 1);
       if (Marked(w)) RefuseMarked(st, w);
+      // The indexes of an element: those of IN1 and IN2, and the second
+      // value POKE takes.
+      if (opcode == IN1 || opcode == IN2 || (opcode == POKE && taken == 2)) {
+        std::string why;
+        if (!w.empty() && !et::PlaceIndex(value, &why)) Refuse(st, why);
+        elementContexts_ &= value.Contexts;
+        // An index written otherwise to read back in more places makes
+        // the element's other text.
+        if (taken == 1) st.altLine = l;
+        anyAlt = anyAlt || value.Alt;
+        altIndex = value.Alt ? value.Alt->Text : w;
+        altContexts &= value.Alt ? value.Alt->Contexts : value.Contexts;
+        if (opcode == POKE && (value.Contexts & et::kPlain) == 0) Refuse(st, "this index has no source form here");
+      } else if (!w.empty()) {
+        // EVSET moves its first argument over only when it was computed:
+        // an element's address it takes as it is, written without "&".
+        if (opcode == 106 && taken == count && !value.Moved && w[0] == '&' && w.back() == ']') w.erase(0, 1);
+        w = Placed(st, std::move(value), CallContext(opcode));
+      }
       if (w.empty()) {
         DeclareParameter(l);
         continue;
@@ -1017,8 +1078,9 @@ class Decoder {
         if (open != std::string::npos) l.insert(open + 1, taken > 1 ? w + ", " : w);
         else if (opcode >= kFirstSystemCall) Refuse(st, "a value that this call has no place for has no source form");
       } else if (opcode == POPADR) {
-        const std::size_t mark = l.find('#');
-        l.replace(mark, 1, w);
+        // (The element put in first may hold a "#" in a string.)
+        const std::size_t mark = MarkOutsideQuotes(l, false);
+        if (mark != std::string::npos) l.replace(mark, 1, w);
       } else if (opcode == POPV) {
         if (options_.NameConstants) NameNumber(w);
         CompoundOrPlain(l, st.operand, w);
@@ -1037,10 +1099,13 @@ class Decoder {
           }
         } else {
           PutLast(l, w);
+          if (opcode == IN1 || opcode == IN2) PutLast(st.altLine, altIndex);
         }
       }
     }
     if (opcode >= kFirstSystemCall) RemoveSpareMarks(l);
+    if (!anyAlt) st.altLine.clear();
+    elementAltContexts_ = altContexts;
   }
 
   // The value the instruction leaves on the stack, with the marks of the
@@ -1054,15 +1119,173 @@ class Decoder {
       if (Marked(made)) RefuseMarked(st, made);
     }
     if (opcode == DUP && (st.line.empty() || st.line[0] != kRepeated)) st.line.insert(0, 1, kRepeated);
-    if (opcode == TOVAL && (lastOpcode_ == IN1 || lastOpcode_ == IN2) && indexedKind_ == VarKind::MemoryCell &&
-        !values_.Empty() && (values_.Top().empty() || values_.Top()[0] != kMemoryElement))
-      values_.Top().insert(0, 1, kMemoryElement);
     if (opcode == PUADR) st.operand.insert(0, 1, kAddress);
-    if (st.push > 0 && !values_.Push(leavesOperand ? st.operand : st.line)) overflow_ = true;
-    // The NEG of the compiler's abs pattern (DUP, TBGE over it, NEG).
-    if (opcode == NEG && lastOpcode_ == TBGE && opcodeBeforeLast_ == DUP && !values_.Empty()) {
-      std::string& top = values_.Top();
-      top = kAbsValue + ("abs(" + (top.size() > 2 ? top.substr(2) : std::string()) + ")");
+    if (st.push <= 0) return;
+    et::Value value;
+    if (st.composed) {
+      value = std::move(*st.composed);
+    } else if (opcode == IN1 || opcode == IN2) {
+      value = ElementValue(st.line, OpcodeAt(offset_), elementContexts_);
+      if (!st.altLine.empty())
+        value.Alt = std::make_shared<et::Value>(ElementValue(st.altLine, OpcodeAt(offset_), elementAltContexts_));
+    } else if (opcode == PUADV || (leavesOperand && opcode != PUADR && opcode != DUP)) {
+      value = et::Operand(leavesOperand ? st.operand : st.line, opcode == PUSTR ? et::Lead::PushedText : et::Lead::Pushed);
+    } else {
+      value = et::Called(leavesOperand ? st.operand : st.line);
+    }
+    if (!values_.Push(std::move(value))) overflow_ = true;
+  }
+
+  // An element read: what it asks of its place follows from the
+  // instruction after IN1 or IN2 and the kind of its variable, as the
+  // compiler reads an element in each place; its indexes may restrict that.
+  et::Value ElementValue(std::string text, std::int32_t next, std::uint8_t indexContexts) const {
+    using et::Lead;
+    Lead lead = Lead::Any;
+    std::uint8_t contexts = et::kEveryContext;
+    const VarKind kind = indexedKind_;
+    const bool memoryCell = kind == VarKind::MemoryCell;
+    if (next == TOVAL) {
+      // Read by TOVAL: where a statement or a call below the system calls
+      // takes it; a number in a system call's argument too, an array's
+      // element only inside a larger expression; a one-cell MEMORY
+      // variable's only alone.
+      if (memoryCell) lead = Lead::Alone;
+      if (kind == VarKind::NumberArray) lead = Lead::Pushed;
+      if (kind == VarKind::Memory || memoryCell) contexts = et::kPlain;
+      if (kind == VarKind::Number || kind == VarKind::NumberArray) contexts = et::kPlain | et::kCall;
+    } else if (next == PAIND) {
+      lead = Lead::Handed;
+      contexts = et::kCall;
+    } else if (next == PAMOV) {  // an address handed to a call
+      text.insert(0, 1, '&');
+      if (memoryCell) lead = Lead::Alone;
+      contexts = et::kCall | et::kEvent;
+    } else if (next != POPADR) {
+      // Read as it is: an element of a text anywhere but alone in a system
+      // call's argument (there PAIND hands it over); any other in an EVSET
+      // or EVCLR argument, where the compiler writes no TOVAL, or as an
+      // address in a system call's argument.
+      if (kind == VarKind::Other) {
+        lead = Lead::Pushed;
+      } else if (kind != VarKind::Unknown) {
+        // (A one-cell MEMORY variable's element inside a larger expression
+        // is read by PEEK: alone only.)
+        if (memoryCell) lead = Lead::Alone;
+        text.insert(0, 1, '&');
+        contexts = et::kCall | et::kEvent;
+      }
+    }
+    return et::Operand(std::move(text), lead, contexts & indexContexts);
+  }
+
+  // Where the values an instruction takes end: in a system call's
+  // argument, in EVSET's or EVCLR's, or anywhere else.
+  static et::Context CallContext(std::int32_t opcode) {
+    if (opcode >= kFirstSystemCall) return et::kCall;
+    return opcode == 106 || opcode == 107 ? et::kEvent : et::kPlain;
+  }
+
+  // The text of `v` where an instruction takes it (followed by a
+  // comparison: `operatorFollows`); a value that would read back as other
+  // code there refuses the instruction.
+  std::string Placed(const Step& st, et::Value v, et::Context context, bool operatorFollows = false) {
+    if (Marked(v.Text)) RefuseMarked(st, v.Text);
+    std::string why;
+    if (!v.Text.empty() && !et::Place(v, context, operatorFollows, &why)) Refuse(st, why);
+    return std::move(v.Text);
+  }
+
+  // The operators of expressions and NEG and LOGNO: their operands'
+  // texts, with the brackets that keep each operand read as it was.
+  bool ComposeOperator(Step& st) {
+    const std::int32_t opcode = st.opcode;
+    if (opcode == PEEK) return ComposePeek(st);
+    const char* op = BinaryOperator(opcode);
+    if (!op && opcode != NEG && opcode != LOGNO) return false;
+    std::vector<et::Value> taken;
+    for (int k = 0; k < (op ? 2 : 1); ++k) taken.insert(taken.begin(), PopValue());
+    for (et::Value& v : taken) {
+      if (Marked(v.Text)) RefuseMarked(st, v.Text);
+      if (v.Text.empty()) {
+        Refuse(st, "an operator without its value has no source form");
+        v.Text = "0";
+      }
+      if (options_.NameConstants) NameNumber(v.Text);
+    }
+    std::string why;
+    bool ok = true;
+    if (op) {
+      ok = et::Binary(taken[0], op, taken[1], &why);
+    } else if (opcode == LOGNO) {
+      ok = et::Not(taken[0], &why);
+    } else if (lastOpcode_ == TBGE && opcodeBeforeLast_ == DUP) {
+      // The NEG of the compiler's abs pattern (DUP, TBGE over it, NEG).
+      ok = et::Abs(taken[0], &why);
+      taken[0].Text.insert(0, 1, kAbsValue);
+    } else {
+      et::Negated(taken[0]);
+    }
+    if (!ok) Refuse(st, why);
+    st.line = taken[0].Text;
+    st.composed = std::move(taken[0]);
+    st.pop = 0;
+    return true;
+  }
+
+  // PEEK as the call it is: an element of a one-cell MEMORY variable
+  // compiles to it only inside a larger expression (and to IN1 and TOVAL
+  // elsewhere). Where its index reads back only between brackets, the
+  // element itself is written, which reads back only inside a larger
+  // expression.
+  bool ComposePeek(Step& st) {
+    et::Value index = PopValue();
+    et::Value memory = PopValue();
+    for (et::Value* v : {&memory, &index})
+      if (Marked(v->Text)) RefuseMarked(st, v->Text);
+    if (index.Text.empty() || memory.Text.empty()) Refuse(st, "an operator without its value has no source form");
+    if (options_.NameConstants) NameNumber(index.Text);
+    et::Value callIndex = index, callMemory = memory;
+    std::string why;
+    const bool call = et::Place(callMemory, et::kPlain, false, &why) && et::Place(callIndex, et::kPlain, false, &why);
+    et::Value element;
+    const bool asElement = memory.Open && memory.First == et::Lead::Pushed && et::PlaceIndex(index, &why);
+    if (asElement) element = et::Operand(memory.Text + "[" + index.Text + "]", et::Lead::Within, index.Contexts);
+    if (call) {
+      st.composed = et::Called("PEEK(" + callMemory.Text + ", " + callIndex.Text + ")");
+      if (asElement) st.composed->Alt = std::make_shared<et::Value>(std::move(element));
+    } else if (asElement) {
+      st.composed = std::move(element);
+    } else {
+      Refuse(st, why);
+      st.composed = et::Called("PEEK(" + memory.Text + ", " + index.Text + ")");
+    }
+    st.line = st.composed->Text;
+    st.pop = 0;
+    return true;
+  }
+
+  static const char* BinaryOperator(std::int32_t opcode) {
+    switch (opcode) {
+      case 100: return "+";
+      case 101: return "-";
+      case 102: return "*";
+      case 103: return "/";
+      case 104: return "%";
+      case 127: return "&";
+      case 128: return "|";
+      case 129: return "^";
+      case 130: return "<<";
+      case 131: return ">>";
+      case 132: return "&&";
+      case 133: return "||";
+      case 135: return "==";
+      case 136: return "!=";
+      case 137: return ">";
+      case 138: return ">=";
+      case 139: return "<";
+      case 140: return "<=";
+      default: return nullptr;
     }
   }
 
@@ -1167,6 +1390,13 @@ class Decoder {
   // The history of opcodes, the else block and the loop start's label that
   // the next instructions look at, and the indent of the next line.
   bool NextInstruction(const Step& st) {
+    // The jump of a while loop's start to its condition (the loop's body
+    // begins right after it), and the jump that begins an else.
+    jumpIntoBody_ = st.opcode == BRA && (st.statementTemplate == "else"sv ||
+                                         (lastOpcode_ == PLOOP && loopStartTarget_ == st.number + 1));
+    if (st.opcode == PLOOP) loopStartTarget_ = ParseLabel(st.operand);
+    braTargetBeforeLast_ = lastBraTarget_;
+    lastBraTarget_ = st.opcode == BRA ? ParseLabel(st.operand) : 0;
     opcodeBeforeLast_ = lastOpcode_;
     lastOpcode_ = st.opcode;
     if (st.statementTemplate == "else"sv) {
@@ -1286,7 +1516,7 @@ class Decoder {
   int sourceLines_ = 3;            // the source line now written, for messages
   int indent_ = 1;
   int errors_ = 0;
-  TStringStack values_;            // the expression texts of the values on the stack
+  ValueStack values_;              // the expression texts of the values on the stack
   TStringStack forParts_;          // a loop's start, bound, step and variable, as they are taken
   TStringStack blocks_;            // the open blocks: "method", "loop", "if", "else"
   TypeHistory variableTypes_;      // the types of the variable operands
@@ -1301,10 +1531,16 @@ class Decoder {
   std::string refusedSource_;      // the source up to a refused instruction
   VarKind variableKind_ = VarKind::Unknown;  // of the last variable operand
   VarKind indexedKind_ = VarKind::Unknown;   // of the variable of the last IN1 or IN2
+  std::uint8_t elementContexts_ = et::kEveryContext;  // where the indexes of the last IN1 or IN2 read back
+  std::uint8_t elementAltContexts_ = et::kEveryContext;  // the same, of the indexes written otherwise
   std::int32_t forTest_ = TLGE;    // the test of the for loop being closed
   bool noSourceLine_ = false;      // this instruction writes no source line
   bool forHeaderOpen_ = false;     // a for header waits for its loop's start
   bool afterLoopStart_ = false;    // the instruction before was a loop's start
+  bool jumpIntoBody_ = false;      // the instruction before jumped over a while's start or into an else
+  std::int64_t loopStartTarget_ = 0;  // where the last loop start leads
+  std::int64_t lastBraTarget_ = 0;       // where the instruction before jumped, when it was BRA
+  std::int64_t braTargetBeforeLast_ = 0;  // the same of the one before it
   bool overflow_ = false;
 };
 

@@ -344,9 +344,13 @@ bool FileCommands::SaveFirmware(bool askName) {
     // The image's own file, whatever other dialogs did to the folders.
     fw->SavePath = imagePath_;
   }
-  // The fonts go back into the image only while the image's own fonts are in use.
-  fw->UseExternalFonts = host_.Options().useExternalFonts;
-  if (fw->SavePath.empty() || !fw->Save(false)) return false;
+  // The options as they stand now decide: the fonts go back into the image
+  // only while the image's own fonts are in use, and "Delete old data when
+  // saving" clears the old data of this save.
+  const FileOptions options = host_.Options();
+  fw->UseExternalFonts = options.useExternalFonts;
+  fw->DeleteOldData = options.deleteOldData;
+  if (fw->SavePath.empty() || !fw->Save(false, fonts_.get())) return false;
   host_.SetModified(false);
   config_.LastSavedDirectory = FolderOf(fw->SavePath);
   config_.LastOpenedDirectory = config_.LastSavedDirectory;

@@ -207,6 +207,9 @@ CodeComparison CompareScriptCode(std::span<const std::uint8_t> first, std::span<
   }
   Reader ra(*a), rb(*b);
   int index = 0;
+  // A branch that only jumps elsewhere follows from a difference after it (a statement
+  // missing in its block): that difference is the one named, when there is one.
+  std::optional<CodeComparison> branch;
   while (!ra.AtEnd() || !rb.AtEnd()) {
     ++index;
     const std::optional<Instruction> x = ra.AtEnd() ? std::nullopt : std::optional<Instruction>(ra.Next());
@@ -224,9 +227,11 @@ CodeComparison CompareScriptCode(std::span<const std::uint8_t> first, std::span<
     out.Offset = x ? 2 * x->Word : first.size() - (kScriptHeaderSize + kScriptClassEntrySize * a->ClassCount());
     out.First = x ? Describe(*x, *a, classes) : "the end of the script";
     out.Second = y ? Describe(*y, *b, classes) : "the end of the script";
-    return out;
+    const bool onlyTarget = x && y && x->Number == y->Number && x->Kinds == std::vector<int>{OperandOF7};
+    if (!onlyTarget) return out;
+    if (!branch) branch = out;
   }
-  return out;
+  return branch ? *branch : out;
 }
 
 std::string DescribeDifference(const CodeComparison& c) {

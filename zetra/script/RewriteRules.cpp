@@ -1,6 +1,7 @@
 // The rewrite rules of the script compiler, in the order in which every step tries them. Each rule
 // finds the first occurrence of its pattern, builds assembly text from the slots of the matched
 // symbols and replaces them by one "x" holding that text.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -674,9 +675,9 @@ bool SourceCompiler::BinaryRules() {
     if (m < 0) continue;
     const int trace = 67 + static_cast<int>(&form - kForms);
     const std::string& op = S(m + 1);
-    if (Holds('2') && LoopTest(op, false)) {
+    if (Holds('2') && LoopTest(op, false) && std::count(pattern_.begin(), pattern_.begin() + m, ';') == 1) {
       // The condition of a for gives its limit and the loop's test; the loop variable comes from
-      // the step.
+      // the step. A comparison in the initial value is a value like any other.
       forTest_ = op;
       const std::string p = form.Pattern;
       if (p == "hoi"sv) return Apply(trace, m, 2, "       PUINT    INT " + S(m + 2) + "\n       DUP");

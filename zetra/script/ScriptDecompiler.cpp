@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cstdint>
 
 #include "zetra/constants/ConstantVocabulary.h"
 #include "zetra/core/Crc32.h"
@@ -26,7 +27,8 @@ enum : int {
   kIN1 = 39, kIN2 = 40, kIN3 = 41, kIN4 = 42, kPAMOV = 43, kPAIND = 44, kPASHT = 45, kPAFLT = 47, kPADBL = 48,
   kPAVAL = 50, kPAREF = 51,
   kPATAB = 52, kPUADV = 53, kMODADV = 54, kSWI = 55, kDUP = 56, kTOVAL = 57,
-  kADD = 100, kDIV = 103, kEVSET = 106, kEVCLR = 107, kNEG = 108, kBAND = 127, kOR = 133, kLOGEQ = 135,
+  kADD = 100, kDIV = 103, kEVSET = 106, kCSHT = 109, kCFLT = 111, kCDBL = 112, kEVCLR = 107, kNEG = 108, kBAND = 127, kOR = 133, kLOGNO = 134,
+  kLOGEQ = 135,
   kCHR = 148, kGTRIGO = 153, kHVAL = 164,
   kBackgroundScript = 304, kCopyMem2var = 331, kCopyVar2Mem = 333, kModuleGetId = 397, kModuleLoad = 451,
   kNewPanel = 459, kOpenDf = 461, kSetPoJmpPanel = 511, kSemaforoStart = 535,
@@ -102,6 +104,51 @@ void AppendEscaped(std::string& text, std::span<const std::uint8_t> bytes, std::
   }
 }
 
+// Whether `text` stands in one pair of brackets, or is a name with its brackets after it ("ABS(x)"),
+// so that the compiler reads it as one value; texts between double quotes hold no bracket that counts.
+bool Enclosed(const std::string& text) {
+  std::size_t k = 0;
+  while (k < text.size() && (std::isalnum(static_cast<unsigned char>(text[k])) || text[k] == '_' || text[k] == '$')) ++k;
+  if (k == text.size() || text[k] != '(' || text.back() != ')') return false;
+  int depth = 0;
+  bool quoted = false;
+  for (; k < text.size(); ++k) {
+    const char c = text[k];
+    if (c == '"') quoted = !quoted;
+    if (quoted) continue;
+    if (c == '(') ++depth;
+    if (c == ')' && --depth == 0) return k + 1 == text.size();
+  }
+  return false;
+}
+
+// A value the compiler reads as one operand after a unary operator: a variable or element, or a
+// text in brackets. A number, real, text or constant right after "-" or "!" would be read with
+// the operator folded into it (a negative number pushed), so it goes into brackets.
+std::string UnaryOperand(const std::string& text) {
+  if (text.empty() || Enclosed(text)) return text;
+  const auto first = static_cast<unsigned char>(text[0]);
+  if (std::isalpha(first) || first == '_') return text;
+  return "(" + text + ")";
+}
+
+// Whether the step of a loop, "v += n", is a negative whole number, which the compiler pushes
+// with its sign.
+bool CountsDown(const std::string& step) {
+  const std::size_t at = step.find(" += -");
+  if (at == std::string::npos) return false;
+  const std::string number = step.substr(at + 5);
+  return !number.empty() && number.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// Whether a system call's name is one word the compiler reads as that name.
+bool PlainName(const char* name) {
+  if (!std::isalpha(static_cast<unsigned char>(name[0])) && name[0] != '_') return false;
+  for (const char* c = name; *c != '\0'; ++c)
+    if (!std::isalnum(static_cast<unsigned char>(*c)) && *c != '_') return false;
+  return true;
+}
+
 // The hint of option `Q` for a statement.
 const char* BetterHint(const std::string& s) {
   if (Contains(s, " == ") && Contains(s, "(!(")) return " //# _BETTER_ (a != b)";
@@ -139,11 +186,18 @@ bool ScriptDecompiler::TooLong(std::string& slot, const std::string& text) {
 }
 
 void ScriptDecompiler::Assign(std::string& slot, std::string&& text) {
+  NoteWrite(slot);
   if (!TooLong(slot, text)) slot = std::move(text);
 }
 
 void ScriptDecompiler::Assign(std::string& slot, const std::string& text) {
+  NoteWrite(slot);
   if (!TooLong(slot, text)) slot.assign(text);  // the slot keeps its room
+}
+
+void ScriptDecompiler::NoteWrite(const std::string& slot) {
+  if (&slot >= stack_.data() && &slot < stack_.data() + stack_.size())
+    writtenAt_[static_cast<std::size_t>(&slot - stack_.data())] = instruction_;
 }
 
 void ScriptDecompiler::PushExprText(int n) {
@@ -151,7 +205,10 @@ void ScriptDecompiler::PushExprText(int n) {
     const int previous = top_;
     top_ -= n;
     for (int k = std::max(previous, 0); k < top_ && k < kStackSlots; ++k) pushedAt_[static_cast<std::size_t>(k)] = instructionAt_;
-    if (top_ > kStackSlots && previous <= kStackSlots) ReportAssembly(1, 1, "expression stack");
+    if (top_ > kStackSlots && previous <= kStackSlots) {
+      ReportAssembly(1, 1, "expression stack");
+      stackOverflowed_ = true;
+    }
     return;
   }
   // The script takes a value it did not push: one of its own parameters.
@@ -221,11 +278,13 @@ void ScriptDecompiler::WriteSource(const std::string& text, int lines) {
   run_->ListingLine += lines;
 }
 
-const char* ScriptDecompiler::NoteError(int kind, const char* detail) {
+const char* ScriptDecompiler::NoteError(int kind, int code, const char* detail) {
   if (kind != 1) return detail;
   if (firstErrorInstruction_ == 0) {
     firstErrorInstruction_ = std::max(instruction_, 1);
     firstErrorOffset_ = 2 * instructionAt_;
+    firstErrorText_ = Format("E%04d", code);
+    if (detail && *detail) firstErrorText_ += " " + std::string(detail).substr(0, 300);
   }
   // Every error of a script names the instruction it was met at, unless its text does.
   if (instruction_ == 0 || (detail && std::strstr(detail, "code offset"))) return detail;
@@ -235,17 +294,17 @@ const char* ScriptDecompiler::NoteError(int kind, const char* detail) {
 }
 
 void ScriptDecompiler::ReportSource(int kind, int code, const char* detail) {
-  detail = NoteError(kind, detail);
+  detail = NoteError(kind, code, detail);
   run_->Diag.Report(run_->ListingName(".ccc"), run_->ListingLine, kind, code, detail);
 }
 
 void ScriptDecompiler::ReportAssembly(int kind, int code, const char* detail) {
-  detail = NoteError(kind, detail);
+  detail = NoteError(kind, code, detail);
   run_->Diag.Report(run_->ListingName(".cod"), run_->AssemblyLine, kind, code, detail);
 }
 
 void ScriptDecompiler::ReportBoth(int kind, int code, const char* detail) {
-  detail = NoteError(kind, detail);
+  detail = NoteError(kind, code, detail);
   run_->Diag.ReportTwice(run_->ListingName(".ccc"), run_->ListingLine, run_->ListingName(".cod"),
                          run_->AssemblyLine, kind, code, detail);
 }
@@ -313,6 +372,7 @@ void ScriptDecompiler::DecompileScript(RunContext& run, const ScriptOutputs& out
   if (FirstPass()) {
     parameterList_.clear();
     endsValue_ = 0;
+    leftValues_.clear();
     for (auto& list : headers_) list.clear();
   }
   ResetPass();
@@ -342,6 +402,7 @@ void ScriptDecompiler::DecompileScript(RunContext& run, const ScriptOutputs& out
     indentDelta_ = 0;
     const int topBefore = top_;
     DecodeOne(number);
+    LeftValueStatement();
     lastLeftValue_ = statement_.empty() && top_ > topBefore;
     PostProcessStatement();
     WriteStatement();
@@ -363,6 +424,7 @@ void ScriptDecompiler::DecompileScript(RunContext& run, const ScriptOutputs& out
 void ScriptDecompiler::ResetPass() {
   firstErrorInstruction_ = 0;
   firstErrorOffset_ = 0;
+  firstErrorText_.clear();
   position_ = 0;
   instruction_ = 0;
   history_ = {0, 0, 0};
@@ -373,6 +435,8 @@ void ScriptDecompiler::ResetPass() {
     AppendHex(slot, static_cast<unsigned>(k), 2);
   }
   top_ = kStackBase;
+  writtenAt_.fill(0);
+  stackOverflowed_ = false;
   underflow_ = 0;
   lastLeftValue_ = false;
   commentAfterValue_ = false;
@@ -509,7 +573,23 @@ void ScriptDecompiler::CloseBlocks() {
   }
 }
 
+void ScriptDecompiler::LeftValueStatement() {
+  if (FirstPass() || quillet_ || !statement_.empty() || top_ <= kStackBase || top_ > kStackSlots) return;
+  const auto slot = static_cast<std::size_t>(top_ - 1);
+  if (writtenAt_[slot] != instruction_ ||
+      std::find(leftValues_.begin(), leftValues_.end(), LeftValue{instruction_, top_ - 1}) == leftValues_.end())
+    return;
+  // The compiler reads a value in brackets as a statement that pushes it and leaves it there.
+  const std::string& value = stack_[slot];
+  Assign(statement_, (Enclosed(value) ? value : "(" + value + ")") + ";");
+  PushExprText(1);
+}
+
 void ScriptDecompiler::WriteEnd(const ObjectEntry& script) {
+  // The values nothing took, each by the instruction that finished it.
+  if (FirstPass() && !stackOverflowed_)
+    for (int k = kStackBase; k < top_ && k < kStackSlots; ++k)
+      if (writtenAt_[static_cast<std::size_t>(k)] > 0) leftValues_.push_back({writtenAt_[static_cast<std::size_t>(k)], k});
   WriteDeferredComments();
   if (keepingBlock_) {
     keepingBlock_ = false;
@@ -748,7 +828,11 @@ void ScriptDecompiler::DecodeInstruction(int number, const OpcodeRow& row) {
       methodOpen_ = false;
       break;
     case kBRK:
-      if (history_[0] == kBRA) statement_ = quillet_ ? "BREAK;" : "break;";
+      // A break jumps to its loop's end and stops right after that jump, where nothing branches to.
+      if (instruction_ < kLabelCount && (labels_[static_cast<std::size_t>(instruction_)] > 0 ||
+                                         blockEnds_[static_cast<std::size_t>(instruction_)] > 0))
+        NoSourceForm(row.Mnemonic, "a break that a branch reaches, which no statement writes");
+      else if (history_[0] == kBRA) statement_ = quillet_ ? "BREAK;" : "break;";
       else NoSourceForm(row.Mnemonic, "a break that follows no jump");  // no statement would give it back
       break;
     case kNOP:
@@ -815,6 +899,11 @@ void ScriptDecompiler::DecodeInstruction(int number, const OpcodeRow& row) {
         if (indent_ != 0) --indent_;
       } else {
         effect = 0;
+        // The expression texts do not follow this pop: the value under it is no value left
+        // untaken. (The pop a counted loop's exit jumps to takes its limit, which the texts
+        // dropped at the loop's head.)
+        const bool loopExit = history_[0] == kBRA && branchDistance_ == 1;
+        if (!loopExit && top_ > kStackBase && top_ <= kStackSlots) writtenAt_[static_cast<std::size_t>(top_ - 1)] = -1;
       }
       break;
     case kJSR: {
@@ -873,7 +962,9 @@ void ScriptDecompiler::DecodeInstruction(int number, const OpcodeRow& row) {
     case kPUADV:
       effect = 1;
       TrackReference(x, ".cl");
-      Assign(S(top_), quillet_ ? x : "&" + x);
+      // In brackets, an address is a value wherever it stands: alone in a system call's list "&x"
+      // hands it over by PAREF instead.
+      Assign(S(top_), quillet_ ? x : "(&" + x + ")");
       break;
     case kMODADV:
       effect = -1;
@@ -883,6 +974,8 @@ void ScriptDecompiler::DecodeInstruction(int number, const OpcodeRow& row) {
       break;
     case kSWI:
       std::swap(S(top_ - 2), S(top_ - 1));
+      for (int k = top_ - 2; k < top_; ++k)  // the texts no longer follow the values
+        if (k >= 0 && k < kStackSlots) writtenAt_[static_cast<std::size_t>(k)] = -1;
       break;
     case kTOVAL:
       break;
@@ -927,7 +1020,12 @@ void ScriptDecompiler::ScriptParameter(int number, const Operand& operand) {
   if (FirstPass()) {
     const bool typed = number == kPOPV || number == kMODADV;
     std::string entry = ", ";
-    if (typed && handle_.Type) entry += TypeNameOf(*handle_.Type);
+    if (typed) {
+      // The type word only tells the compiler a parameter from its address ("*"): a type it has no
+      // word for (FORMAT, or a variable of no type) is declared "int", which it reads the same way.
+      const char* type = handle_.Type ? TypeNameOf(*handle_.Type) : "";
+      entry += *type == '\0' || std::strcmp(type, "format ") == 0 ? "int " : type;
+    }
     if (number == kMODADV) entry += "*";
     entry += operand.X;
     if (parameterList_.size() + entry.size() <= kTextLimit)
@@ -1061,7 +1159,12 @@ void ScriptDecompiler::LoopNext() {
   if (history_[0] == kBRA) {
     statement_ = quillet_ ? "CONTINUE;" : "continue;";
   } else if (FirstPass()) {
-    Push(steps_, S(top_ - 2) + " += " + S(top_ - 1), "loop steps");
+    // A number alone as the step is pushed as a short; an int the short cannot hold is pushed
+    // as one from brackets.
+    std::string step = S(top_ - 1);
+    if (history_[0] == kPUINT && step.starts_with("0x") && std::strtoul(step.c_str(), nullptr, 16) > 0x7FFF)
+      step = "(" + step + ")";
+    Push(steps_, S(top_ - 2) + " += " + step, "loop steps");
   }
 }
 
@@ -1087,11 +1190,13 @@ void ScriptDecompiler::LoopTest(int number) {
   if (history_[0] == kNEXT) {
     --depth_;
     if (FirstPass()) {
-      const std::string step = Pop(steps_);
+      std::string step = Pop(steps_);
       const std::string init = Pop(initialisations_);
+      // The compiler takes a step of a negative whole number for counting down, any other for
+      // counting up, and writes the test of the comparison that way.
       static constexpr const char* kDownward[] = {"==", "!=", ">", ">=", "<", "<="};
       static constexpr const char* kUpward[] = {"!=", "==", "<", "<=", ">", ">="};
-      const char* comparison = (Contains(step, "+= -") ? kDownward : kUpward)[number - kTLEQ];
+      const char* comparison = (CountsDown(step) ? kDownward : kUpward)[number - kTLEQ];
       storeHeader(quillet_ ? "FOR " + init + " TO " + limit + ";"
                            : "for(" + init + "; " + S(top_ - 1) + " " + comparison + " " + limit + "; " + step + ") {");
     }
@@ -1144,6 +1249,20 @@ void ScriptDecompiler::DecodeOperator(int number, const OperatorRow& row) {
       NameEvent(S(top_ - 2));
       NameEventCode(S(top_ - 1));
     }
+  }
+  // "-" and "!" before an operand the compiler would fold into a number: the operand in brackets.
+  if ((format[0] == '-' || format[0] == '!') && top_ > kStackBase) {
+    std::string operand = UnaryOperand(S(top_ - 1));
+    if (operand != S(top_ - 1)) Assign(S(top_ - 1), std::move(operand));
+  }
+  // A cast reads a variable after it, anything else from brackets; "float" is no word of the
+  // compiler, which reads the cast to float as the operator called "float(x)".
+  if (number >= kCSHT && number <= kCDBL && !quillet_ && top_ > kStackBase) {
+    if (number == kCFLT) format = "float(%s)";
+    const std::string& operand = S(top_ - 1);
+    const bool variable = !operand.empty() && (std::isalpha(static_cast<unsigned char>(operand[0])) || operand[0] == '_') &&
+                          operand.find_first_of("[]\"() ") == std::string::npos;
+    if (!variable && !Enclosed(operand)) Assign(S(top_ - 1), "(" + operand + ")");
   }
   int effect = row.StackEffect;
   std::string& line = line_;
@@ -1225,7 +1344,7 @@ void ScriptDecompiler::DecodeSysCall(int number, const SysCallRow& row) {
   bodyStarted_ = true;
   const bool named = row.Name[0] != '\0';
   // A name that leads back to another number (a second row of the same name) is written as its number.
-  const bool nameReadsBack = named && NameLeadsBack(number, row);
+  const bool nameReadsBack = named && PlainName(row.Name) && NameLeadsBack(number, row);
   // The prototype is written only into the prototype list and by option `o`.
   const bool prototypes = out_.Prototypes || Has('o');
   std::string prototype;

@@ -59,6 +59,8 @@ class ScriptDecompiler : public ScriptCodec {
   // offset of that instruction.
   int FirstErrorInstruction() const { return firstErrorInstruction_; }
   std::size_t FirstErrorOffset() const { return firstErrorOffset_; }
+  // That error: its code and detail ("E0037 BRK in the instruction at code offset ...").
+  const std::string& FirstErrorText() const { return firstErrorText_; }
 
  private:
   struct Operand {
@@ -77,6 +79,8 @@ class ScriptDecompiler : public ScriptCodec {
   void WriteDeferredComments();
   void CloseBlocks();
   void WriteEnd(const ObjectEntry& script);
+  // The final decode: a value nothing takes, finished by this instruction, becomes its statement.
+  void LeftValueStatement();
 
   // The three decoders.
   void DecodeInstruction(int number, const OpcodeRow& row);
@@ -111,6 +115,7 @@ class ScriptDecompiler : public ScriptCodec {
   bool TooLong(std::string& slot, const std::string& text);
   void Assign(std::string& slot, std::string&& text);
   void Assign(std::string& slot, const std::string& text);
+  void NoteWrite(const std::string& slot);
   void CountLabel(std::array<int, kLabelCount>& counts, int target);
   void AddArgument(std::string text, bool moved = false);
   // Error E0037: the instruction has no source form that gives it back.
@@ -125,7 +130,7 @@ class ScriptDecompiler : public ScriptCodec {
   void WriteSource(const std::string& text, int lines = 0);
   // Notes the first error of the script; the detail an error is reported with (naming its
   // instruction).
-  const char* NoteError(int kind, const char* detail);
+  const char* NoteError(int kind, int code, const char* detail);
   void ReportSource(int kind, int code, const char* detail = nullptr);
   void ReportAssembly(int kind, int code, const char* detail = nullptr);
   void ReportBoth(int kind, int code, const char* detail = nullptr);
@@ -159,6 +164,7 @@ class ScriptDecompiler : public ScriptCodec {
   bool commentAfterValue_ = false;       // that comment came right after a value without a statement
   std::vector<std::string> deferredComments_;
   std::array<std::size_t, kStackSlots> pushedAt_{};  // the word position of the instruction that pushed each slot
+  std::array<int, kStackSlots> writtenAt_{};  // the instruction that last wrote each slot's text
   std::string errorDetail_;
   std::string lastTarget_;
   std::string statement_;
@@ -190,10 +196,20 @@ class ScriptDecompiler : public ScriptCodec {
   // Kept from the first pass to the second.
   std::string parameterList_;
   int endsValue_ = 0;
+  // The instructions that finish a value nothing takes (left on the stack at the script's end):
+  // the final decode writes each as a statement of its own, "(value);", where it is finished.
+  struct LeftValue {
+    int Instruction = 0;
+    int Slot = 0;
+    bool operator==(const LeftValue&) const = default;
+  };
+  std::vector<LeftValue> leftValues_;
+  bool stackOverflowed_ = false;  // the texts passed the stack's slots: they no longer follow the values
 
   SourceVerdict verdict_;
   int firstErrorInstruction_ = 0;
   std::size_t firstErrorOffset_ = 0;
+  std::string firstErrorText_;
   bool keepingBlock_ = false;  // the final decode keeps the block's source text for its mark
   std::string blockText_;
 };

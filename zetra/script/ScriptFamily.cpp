@@ -86,6 +86,7 @@ void ScriptFamily::CheckSource(RunContext& run, const ObjectEntry& script, std::
   bool assembled = false;
   int decodeError = 0;
   std::size_t decodeErrorOffset = 0;
+  std::string decodeErrorText;
   std::string compileError;
   {
     QuietPart quiet(run);
@@ -97,6 +98,7 @@ void ScriptFamily::CheckSource(RunContext& run, const ObjectEntry& script, std::
     DecompileScript(run, ScriptOutputs{&source, &assembly, nullptr}, script, bytes, crc);
     decodeError = FirstErrorInstruction();
     decodeErrorOffset = FirstErrorOffset();
+    decodeErrorText = FirstErrorText();
     const int decodeErrors = quiet.Errors();
     ListingText text(source.TakeText());
     std::string code;
@@ -114,12 +116,14 @@ void ScriptFamily::CheckSource(RunContext& run, const ObjectEntry& script, std::
   if (image.empty()) {
     SetSourceVerdict({true, "instruction 1 at code offset 0x0000: its source gives no script back" +
                                 (compileError.empty() ? std::string() : " (" + compileError + ")")});
+  } else if (decodeError != 0 &&
+             (comparison.Match != CodeMatch::Different || comparison.InHeader || decodeErrorOffset <= comparison.Offset)) {
+    // What the decompile could not write comes back changed or not at all: named by its error,
+    // unless the code differs before it.
+    SetSourceVerdict({true, Format("instruction %d at code offset 0x%04zX: its decompile reports %s", decodeError,
+                                   decodeErrorOffset, decodeErrorText.c_str())});
   } else if (comparison.Match == CodeMatch::Different) {
     SetSourceVerdict({true, DescribeDifference(comparison)});
-  } else if (decodeError != 0) {
-    SetSourceVerdict(
-        {true, Format("instruction %d at code offset 0x%04zX: its decompile reports an error", decodeError,
-                      decodeErrorOffset)});
   }
   // Errors of the compile or the assembly that leave the code as it is are this run's (a class
   // listing not read, say); a compile that meets them again takes nothing back.

@@ -123,7 +123,15 @@ void SourceCompiler::HandOn() {
   block_.clear();
 }
 
+// What a refused block, or one whose compile reported an error, left behind (its unfinished
+// code, or code its braces put after its end) is no script's: handed on, it would go into the
+// script after it.
+void SourceCompiler::DropFailedRest() {
+  if (refused_ || (blockFailed_ && file_)) block_.clear();
+}
+
 void SourceCompiler::BeginBlock() {
+  DropFailedRest();
   HandOn();  // what stands before the block goes on as it is
   inBlock_ = true;
   scriptLine_ = in_->Line;
@@ -147,10 +155,8 @@ void SourceCompiler::EndBlock() {
                   scriptName_.c_str(), markReason_.c_str()));
   // Compiled into memory (the decompile's check of a block), a block goes on with what it
   // gives, so that its first instruction that differs can be named.
-  if (refused_ || (blockFailed_ && file_))
-    block_.clear();
-  else
-    HandOn();
+  DropFailedRest();
+  HandOn();
   blockText_.clear();
 }
 
@@ -270,6 +276,7 @@ void SourceCompiler::Run(ListingText& source) {
   }
   // A listing cut inside a script (its closing brace never came) is an error naming the script.
   if (inBlock_) LeaveOpenBlock(scriptLine_, "");
+  DropFailedRest();
   HandOn();
   in_ = nullptr;
 }
@@ -375,6 +382,9 @@ int SourceCompiler::HeaderLine(const std::string& word) {
     loops_.clear();
     endsValue_ = 0;
     crc_ = 0;
+    // Its body begins at its "#CRC32" line: a comment before it is no code, whatever the block
+    // before left open.
+    body_ = false;
     lastMethod_ = 0;
     pattern_.assign(1, '@');
     slots_.assign(1, std::string());

@@ -149,6 +149,7 @@ class SourceCompiler {
   void Report(int kind, int code, const std::string& detail, bool withDetail = true);
   void Run(ListingText& source);
   void BeginBlock();
+  void DropFailedRest();
   void EndBlock();
   void HandOn();
   // The block's closing brace never came (the listing ended, or the next "#Script" began, at

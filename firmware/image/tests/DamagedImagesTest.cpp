@@ -64,7 +64,7 @@ TEST(DamagedImages, LoadsTellWhatTheyLeaveOutAndSavesNeverWriteWhatDoesNotReadBa
     ScopedPrompter scope(&run->prompter);
     run->prompter.asked.clear();
     run->fw->SavePath = dir.Path("image.bin").string();
-    const bool saved = run->fw->Save(false);
+    const bool saved = run->fw->Save(false, nullptr);
     EXPECT_EQ(saved, c.saves) << (run->prompter.asked.empty() ? "" : run->prompter.asked.back().text);
     if (saved) {
       EXPECT_EQ(TreeText(*LoadBytes(dir, c.kind, ReadImageFile(dir.Path("image.bin")), "image.bin")), loaded);
@@ -112,12 +112,9 @@ TEST(DamagedImages, ASaveThatWouldWriteOverTheHdlAndFontTablesIsRefused) {
   ASSERT_TRUE(fw.Loaded) << prompter.LastMessageId();
   TMHWFont table;
   ASSERT_TRUE(LoadFontTable(table, fw, false, "", false));
-  TMHWFont* const before = FontTable;
-  FontTable = &table;
   prompter.asked.clear();
   fw.SavePath = out.string();
-  const bool saved = fw.Save(false);
-  FontTable = before;
+  const bool saved = fw.Save(false, &table);
   EXPECT_FALSE(saved);
   ASSERT_EQ(prompter.asked.size(), 1u);
   EXPECT_EQ(prompter.asked[0].messageId, kMsgOverHeldArea);

@@ -68,13 +68,10 @@ Outcome LoadAndSave(const ScratchDir& dir, const Bytes& bytes) {
   o.loaded = true;
   TMHWFont table;
   const bool fonts = LoadFontTable(table, fw, false, "", false);
-  TMHWFont* const before = FontTable;
-  FontTable = fonts ? &table : nullptr;
   const std::string loaded = TreeText(fw, tree);
   prompter.asked.clear();
   fw.SavePath = path.string();
-  o.saved = fw.Save(false);
-  FontTable = before;
+  o.saved = fw.Save(false, fonts ? &table : nullptr);
   if (o.saved) {
     TTreeModel again;
     ScriptedPrompter quiet;

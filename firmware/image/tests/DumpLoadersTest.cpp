@@ -170,26 +170,36 @@ TEST(DumpLoaders, WrongTypeChecks) {
   EXPECT_EQ(run->prompter.LastMessageId(), 220);
 }
 
-TEST(DumpLoaders, CleanOnSaveFillsTheFirstAreaAndTheExtraSlots) {
+// The old-data ranges of a Strong 8000 dump: the first area around the
+// directory (its module entries, file-count words and table-address words
+// are not old data) and the extra slots found; the load changes no byte.
+TEST(DumpLoaders, OldDataIsTheFirstAreaAndTheExtraSlots) {
   ScratchDir dir;
   BuiltDump dump = BuildTestDump(36, SampleModules());
   auto run = LoadBytes(dir, 36, dump.bytes, "image.bin", true);
   ASSERT_TRUE(run->fw->Loaded);
-  const auto& d = run->fw->Data;
   const TFirmware& fw = *run->fw;
-  auto filled = [](std::uint8_t x) { return x == 0xFF; };
-  // The first area is filled around the directory: its module entries,
-  // file-count words and table-address words stay as the image has them.
+  EXPECT_TRUE(std::equal(dump.flat.begin(), dump.flat.end(), fw.Data.begin())) << "the load changes nothing";
+  auto covered = [&](std::uint32_t from, std::uint32_t to) {
+    for (std::uint32_t p = from; p < to; ++p)
+      if (std::none_of(fw.OldDataRanges.begin(), fw.OldDataRanges.end(),
+                       [p](const TFirmware::ByteRange& r) { return p >= r.Start && p < r.End; }))
+        return false;
+    return true;
+  };
+  auto untouched = [&](std::uint32_t from, std::uint32_t to) {
+    return std::none_of(fw.OldDataRanges.begin(), fw.OldDataRanges.end(),
+                        [&](const TFirmware::ByteRange& r) { return r.Start < to && from < r.End; });
+  };
   const std::uint32_t dirEnd = fw.DirPos + 4 + 36 * fw.DirEntryCount;
   ASSERT_LT(fw.MhwStart, fw.DirPos);
   ASSERT_EQ(fw.FileTableListPos, dirEnd);
   ASSERT_LT(dirEnd + 4 * fw.DirEntryCount, fw.MhwEnd);
-  EXPECT_TRUE(std::all_of(d.begin() + fw.MhwStart, d.begin() + fw.DirPos, filled));
-  EXPECT_TRUE(std::equal(d.begin() + fw.DirPos, d.begin() + dirEnd + 4 * fw.DirEntryCount,
-                         dump.flat.begin() + fw.DirPos));
-  EXPECT_TRUE(std::all_of(d.begin() + dirEnd + 4 * fw.DirEntryCount, d.begin() + fw.MhwEnd, filled));
-  EXPECT_TRUE(std::all_of(d.begin() + 16 * kBlock, d.begin() + 32 * kBlock, [](std::uint8_t x) { return x == 0xFF; }));
-  EXPECT_EQ(d[32 * kBlock], 0x5A);  // the second flash stays
+  EXPECT_TRUE(covered(fw.MhwStart, fw.DirPos));
+  EXPECT_TRUE(untouched(fw.DirPos, dirEnd + 4 * fw.DirEntryCount));
+  EXPECT_TRUE(covered(dirEnd + 4 * fw.DirEntryCount, fw.MhwEnd));
+  EXPECT_TRUE(covered(16 * kBlock, 32 * kBlock));
+  EXPECT_TRUE(untouched(32 * kBlock, fw.ImageSize)) << "the second flash";
   ExpectTreeMatches(run->tree, AsImage(dump), "image.bin");
 }
 

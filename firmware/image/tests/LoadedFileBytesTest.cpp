@@ -104,14 +104,23 @@ TEST(LoadedFileBytes, WritingTheImageLeavesTheFiles) {
   EXPECT_EQ(fw.Data.data(), owned);
 }
 
-TEST(LoadedFileBytes, CleanOnSaveFillsLeaveTheFiles) {
+TEST(LoadedFileBytes, ASaveThatClearsOldDataLeavesTheImageAndTheFiles) {
   ScratchDir dir;
   const BuiltImage img = BuildTestImage(2, SampleModules());
   auto run = LoadBytes(dir, 2, img.bytes, "image.bin", true);
   ASSERT_TRUE(run->fw->Loaded);
-  // The fills put 0xFF over the files' bytes in Data; the tree keeps them.
+  const auto files = FilesOf(run->tree);
+  ASSERT_FALSE(run->fw->OldDataRanges.empty());
+  // The save clears the old data, over the files' bytes, in its own copy.
+  run->fw->DeleteOldData = true;
+  run->fw->SavePath = dir.Path("out.bin").string();
+  {
+    ScopedPrompter scope(&run->prompter);
+    ASSERT_TRUE(run->fw->Save(false, nullptr)) << run->prompter.LastMessageId();
+  }
   ASSERT_EQ(run->fw->Data.size(), img.flat.size() + 1);
-  EXPECT_FALSE(std::equal(img.flat.begin(), img.flat.end(), run->fw->Data.begin())) << "the load filled nothing";
+  EXPECT_TRUE(std::equal(img.flat.begin(), img.flat.end(), run->fw->Data.begin())) << "the image as loaded";
+  ExpectFilesAre(files);
   ExpectTreeMatches(run->tree, img, "image.bin");
 }
 

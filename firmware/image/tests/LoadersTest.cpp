@@ -1,6 +1,6 @@
 // Every directory-based kind loads an image made by the test-image builder;
-// the size, anchor, acceptance and area rules of the families; the
-// "clean on save" fills.
+// the size, anchor, acceptance and area rules of the families; the old-data
+// ranges that "Delete old data when saving" clears on a save.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -380,47 +380,74 @@ TEST(ImageLoaders, SonyTsWithoutItsFileTableListIsRejected) {
   ExpectRefused(*run, kMsgNotThisType);
 }
 
-bool AllFF(const std::vector<std::uint8_t>& d, std::uint32_t from, std::uint32_t to) {
-  return std::all_of(d.begin() + from, d.begin() + to, [](std::uint8_t b) { return b == 0xFF; });
+// Every byte of [from, to) lies in an old-data range.
+bool OldData(const TFirmware& fw, std::uint32_t from, std::uint32_t to) {
+  for (std::uint32_t p = from; p < to; ++p)
+    if (std::none_of(fw.OldDataRanges.begin(), fw.OldDataRanges.end(),
+                     [p](const TFirmware::ByteRange& r) { return p >= r.Start && p < r.End; }))
+      return false;
+  return true;
 }
 
-TEST(ImageLoaders, CleanOnSaveFillsTheRebuiltRanges) {
+// No old-data range reaches into [from, to).
+bool NoOldData(const TFirmware& fw, std::uint32_t from, std::uint32_t to) {
+  return std::none_of(fw.OldDataRanges.begin(), fw.OldDataRanges.end(),
+                      [&](const TFirmware::ByteRange& r) { return r.Start < to && from < r.End; });
+}
+
+// The load notes the areas the savers rebuild, for a save with "Delete old
+// data when saving" to clear; the directory is never among them.
+TEST(ImageLoaders, OldDataRangesAreTheRebuiltAreas) {
   ScratchDir dir;
   // Thomson: the first area and the file tables.
   BuiltImage img = BuildTestImage(42, SampleModules());
   auto run = LoadBytes(dir, 42, img.bytes, "image.bin", true);
   ASSERT_TRUE(run->fw->Loaded);
-  const std::vector<std::uint8_t>& d = run->fw->Data;
-  EXPECT_TRUE(AllFF(d, img.mhwStart, img.dirPos));
-  EXPECT_TRUE(AllFF(d, img.fileTablePos, img.fileTableListPos));
-  EXPECT_TRUE(std::equal(img.bytes.begin() + img.dirPos, img.bytes.begin() + img.fileTablePos, d.begin() + img.dirPos));
-  // The nodes keep the bytes they copied before the fill.
+  EXPECT_TRUE(OldData(*run->fw, img.mhwStart, img.dirPos));
+  EXPECT_TRUE(OldData(*run->fw, img.fileTablePos, img.fileTableListPos));
+  EXPECT_TRUE(NoOldData(*run->fw, img.dirPos, img.fileTablePos));
   ExpectTreeMatches(run->tree, img, "image.bin");
 
   // Sony TS: the first area only.
   BuiltImage ts = BuildTestImage(31, SampleModules());
   auto tsRun = LoadBytes(dir, 31, ts.bytes, "image.bin", true);
   ASSERT_TRUE(tsRun->fw->Loaded);
-  EXPECT_TRUE(AllFF(tsRun->fw->Data, ts.mhwStart, ts.dirPos));
-  EXPECT_TRUE(std::equal(ts.bytes.begin() + ts.dirPos, ts.bytes.end(), tsRun->fw->Data.begin() + ts.dirPos));
+  EXPECT_TRUE(OldData(*tsRun->fw, ts.mhwStart, ts.dirPos));
+  EXPECT_TRUE(NoOldData(*tsRun->fw, ts.dirPos, static_cast<std::uint32_t>(ts.bytes.size())));
 
-  // LE16 fills nothing.
-  BuiltImage le16 = BuildTestImage(3, SampleModules());
-  auto le16Run = LoadBytes(dir, 3, le16.bytes, "image.bin", true);
-  EXPECT_TRUE(std::equal(le16.bytes.begin(), le16.bytes.end(), le16Run->fw->Data.begin()));
+  // LE16 has none.
+  auto le16Run = LoadBytes(dir, 3, BuildTestImage(3, SampleModules()).bytes, "image.bin", true);
+  ASSERT_TRUE(le16Run->fw->Loaded);
+  EXPECT_TRUE(le16Run->fw->OldDataRanges.empty());
 }
 
-TEST(ImageLoaders, WithoutCleanOnSaveNoByteOfTheImageChanges) {
+// The option clears old data when the image is saved: a load changes no
+// byte of the image, with the option or without it.
+TEST(ImageLoaders, TheLoadChangesNoByteOfTheImage) {
   ScratchDir dir;
   auto modules = SampleModules();
   modules[2].secondArea = true;
-  for (int kind : DirectoryKinds()) {
-    SCOPED_TRACE("kind " + std::to_string(kind));
-    BuiltImage img = BuildTestImage(kind, kind == 12 ? SampleModules() : modules);
-    auto run = LoadBytes(dir, kind, img.bytes);
-    ASSERT_TRUE(run->fw->Loaded);
-    EXPECT_TRUE(std::equal(img.flat.begin(), img.flat.end(), run->fw->Data.begin()));
-  }
+  for (bool deleteOldData : {false, true})
+    for (int kind : DirectoryKinds()) {
+      SCOPED_TRACE("kind " + std::to_string(kind) + (deleteOldData ? " deleting old data" : ""));
+      BuiltImage img = BuildTestImage(kind, kind == 12 ? SampleModules() : modules);
+      auto run = LoadBytes(dir, kind, img.bytes, "image.bin", deleteOldData);
+      ASSERT_TRUE(run->fw->Loaded);
+      EXPECT_TRUE(std::equal(img.flat.begin(), img.flat.end(), run->fw->Data.begin()));
+    }
+}
+
+// With the option, "/TS6/" in old data does not make an image of the
+// BCT-16xx kind: the save would clear it.
+TEST(ImageLoaders, Ts6MarkerInOldDataCountsOnlyWithoutTheOption) {
+  ScratchDir dir;
+  BuiltImage img = BuildTestImage(2, SampleModules());
+  const std::uint32_t at = img.dirPos - 8;
+  ASSERT_TRUE(
+      std::all_of(img.bytes.begin() + at, img.bytes.begin() + img.dirPos, [](std::uint8_t b) { return b == 0xFF; }));
+  std::memcpy(img.bytes.data() + at, "/TS6/", 5);
+  EXPECT_TRUE(LoadBytes(dir, 2, img.bytes, "image.bin", true)->fw->Loaded);
+  ExpectRefused(*LoadBytes(dir, 2, img.bytes, "image.bin", false), kMsgNotThisType);
 }
 
 TEST(ImageLoaders, SonyTs3PlainFileReleasesRaw) {

@@ -34,7 +34,7 @@ std::vector<std::uint8_t> FileBytes(const std::filesystem::path& p) {
 bool SaveTo(LoadRun& run, const std::filesystem::path& out) {
   ScopedPrompter scope(&run.prompter);
   run.fw->SavePath = out.string();
-  return run.fw->Save(false);
+  return run.fw->Save(false, nullptr);
 }
 
 std::vector<PatchSection> SectionsOf(int kind) {

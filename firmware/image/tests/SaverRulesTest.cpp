@@ -14,6 +14,7 @@
 
 #include "base/messages/LangMessages.h"
 #include "base/messages/MessageIds.h"
+#include "base/text/HexText.h"
 #include "firmware/bytes/ByteHelpers.h"
 #include "firmware/crc/Crc32.h"
 #include "firmware/fonts/FirmwareFonts.h"
@@ -37,11 +38,12 @@ std::string TreeText(const TTreeModel& tree) {
   return out.str();
 }
 
-bool SaveTo(LoadRun& run, const std::filesystem::path& path) {
+// Saves with the font table `fonts` (none by default).
+bool SaveTo(LoadRun& run, const std::filesystem::path& path, TMHWFont* fonts = nullptr) {
   ScopedPrompter scope(&run.prompter);
   run.prompter.asked.clear();
   run.fw->SavePath = path.string();
-  return run.fw->Save(false);
+  return run.fw->Save(false, fonts);
 }
 
 void AddFile(LoadRun& run, TTreeNode* module, const std::string& name, std::size_t size, std::uint8_t seed = 1) {
@@ -51,44 +53,31 @@ void AddFile(LoadRun& run, TTreeNode* module, const std::string& name, std::size
 }
 
 // Saves, checks the refusal: false, message `message`, no file written.
-void ExpectRefusal(LoadRun& run, const ScratchDir& dir, int message) {
-  EXPECT_FALSE(SaveTo(run, dir.Path("refused.bin")));
+void ExpectRefusal(LoadRun& run, const ScratchDir& dir, int message, TMHWFont* fonts = nullptr) {
+  EXPECT_FALSE(SaveTo(run, dir.Path("refused.bin"), fonts));
   EXPECT_EQ(run.prompter.LastMessageId(), message);
   EXPECT_FALSE(std::filesystem::exists(dir.Path("refused.bin")));
 }
 
-// Installs a font table for the length of a test.
-struct ScopedFontTable {
-  explicit ScopedFontTable(TMHWFont* t) : saved(FontTable) { FontTable = t; }
-  ~ScopedFontTable() { FontTable = saved; }
-  TMHWFont* saved;
-};
-
+// Every kind with a checksum, with and without "Delete old data when
+// saving" (whose clean-up may reach the checksum's place): the checksums of
+// an unedited and of an edited save cover the saved image.
 TEST(SaverChecksums, TheTableAndTheNdsHeaderCoverTheSavedImage) {
   ScratchDir dir;
-  for (int kind : {13, 16, 27, 28, 29, 30}) {
-    SCOPED_TRACE("kind " + std::to_string(kind));
-    auto run = LoadBytes(dir, kind, BuildTestImage(kind, SampleModules()).bytes);
-    ASSERT_TRUE(run->fw->Loaded);
-    AddFile(*run, run->tree.Root(0)->Item(2), "more.daz", 64);
-    DeleteNode(run->tree.Root(0)->Item(1)->Item(0));
-    ASSERT_TRUE(SaveTo(*run, dir.Path("out.bin")));
-    const std::vector<std::uint8_t> saved = ReadImageFile(dir.Path("out.bin"));
-    const FirmwareKind* k = FindFirmwareKind(kind);
-    if (kind == 13 || kind == 16) {
-      const std::uint32_t crc = Crc32(kNdsCrcEnd - kNdsCrcStart, saved.data() + kNdsCrcStart);
-      EXPECT_EQ(BytesToIntBE(saved.data() + kNdsHeaderCrcPos, 4), crc);
-      const std::uint8_t check = saved[kNdsHeaderCrcPos + 4];
-      EXPECT_EQ(check, (crc >> 24 ^ crc >> 16 ^ crc >> 8 ^ crc ^ 0x26) & 0xFF);
-      EXPECT_EQ(check + saved[kNdsHeaderCrcPos + 5], 0xFF);
-    } else {
-      for (int b = 0; b < k->CrcBlockCount; ++b) {
-        const std::uint32_t length = b == k->CrcBlockCount - 1 ? 0xFC00 : 0x10000;
-        EXPECT_EQ(BytesToIntBE(saved.data() + k->CrcTablePos + 4 * b, 4), Crc32(length, saved.data() + 0x10000 * b))
-            << "block " << b;
-      }
+  for (int kind : {13, 14, 16, 17, 27, 28, 29, 30})
+    for (bool deleteOldData : {false, true}) {
+      SCOPED_TRACE("kind " + std::to_string(kind) + (deleteOldData ? ", deleting old data" : ""));
+      const std::vector<std::uint8_t> original = BuildTestImage(kind, SampleModules()).bytes;
+      ASSERT_EQ(WrongChecksum(kind, original), "");
+      auto run = LoadBytes(dir, kind, original, "in.bin", deleteOldData);
+      ASSERT_TRUE(run->fw->Loaded);
+      ASSERT_TRUE(SaveTo(*run, dir.Path("same.bin"))) << run->prompter.LastMessageId();
+      EXPECT_EQ(WrongChecksum(kind, ReadImageFile(dir.Path("same.bin"))), "");
+      AddFile(*run, run->tree.Root(0)->Item(2), "more.daz", 64);
+      DeleteNode(run->tree.Root(0)->Item(1)->Item(0));
+      ASSERT_TRUE(SaveTo(*run, dir.Path("out.bin"))) << run->prompter.LastMessageId();
+      EXPECT_EQ(WrongChecksum(kind, ReadImageFile(dir.Path("out.bin"))), "");
     }
-  }
 }
 
 // A checksum whose blocks read as loaded keeps the bytes the file holds,
@@ -128,6 +117,37 @@ TEST(SaverChecksums, OnlyTheChecksumsOfChangedBlocksAreWritten) {
   }
 }
 
+// The check of the written file reads its checksums: one that is wrong but
+// was right in the image loaded is told, naming where it lies; one that was
+// already wrong when loaded (and kept, nothing having changed) is not.
+TEST(SaverReadBack, RefusesAChecksumWrongThatWasRightWhenLoaded) {
+  ScratchDir dir;
+  for (int kind : {13, 27}) {
+    SCOPED_TRACE("kind " + std::to_string(kind));
+    const FirmwareKind* k = FindFirmwareKind(kind);
+    const std::size_t at = static_cast<std::size_t>(k->CrcTablePos) + (kind == 13 ? 4 : 8);
+    std::vector<std::uint8_t> image = BuildTestImage(kind, SampleModules()).bytes;
+    auto write = [&](const std::string& name, const std::vector<std::uint8_t>& bytes) {
+      std::ofstream(dir.Path(name), std::ios::binary)
+          .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      return dir.Path(name);
+    };
+    auto right = LoadBytes(dir, kind, image, "right.bin");
+    ASSERT_TRUE(right->fw->Loaded);
+    std::vector<std::uint8_t> damaged = image;
+    damaged[at] ^= 0x01;
+    EXPECT_EQ(image_detail::DifferenceOnReadBack(*right->fw, write("damaged.bin", damaged), nullptr),
+              "checksum at 0x" + UpperHexNumber(static_cast<std::uint32_t>(kind == 13 ? k->CrcTablePos : at), 6) +
+                  ": wrong after reading back");
+
+    auto wrong = LoadBytes(dir, kind, damaged, "wrong.bin");
+    ASSERT_TRUE(wrong->fw->Loaded);
+    EXPECT_EQ(image_detail::DifferenceOnReadBack(*wrong->fw, write("same.bin", damaged), nullptr), "");
+    ASSERT_TRUE(SaveTo(*wrong, dir.Path("kept.bin"))) << wrong->prompter.LastMessageId();
+    EXPECT_TRUE(ReadImageFile(dir.Path("kept.bin")) == damaged) << "nothing changed, nothing recomputed";
+  }
+}
+
 // The read-back of a save compares everything the image holds beside its
 // files: a file that differs from the image as loaded only in an HDL
 // procedure's code or in one glyph is told apart, naming it.
@@ -147,8 +167,7 @@ TEST(SaverReadBack, ComparesTheHdlProceduresAndTheFontTable) {
   ASSERT_NE(fw.HdlTablePos, 0u);
   TMHWFont table;
   ASSERT_TRUE(LoadFontTable(table, fw, false, "", false));
-  ScopedFontTable fonts(&table);
-  EXPECT_EQ(image_detail::DifferenceOnReadBack(fw, path), "") << "the image as loaded";
+  EXPECT_EQ(image_detail::DifferenceOnReadBack(fw, path, &table), "") << "the image as loaded";
 
   auto changedCopy = [&](std::uint32_t at) {
     std::vector<std::uint8_t> bytes = img.bytes;
@@ -163,12 +182,12 @@ TEST(SaverReadBack, ComparesTheHdlProceduresAndTheFontTable) {
     const auto hdl = ReadHdlTable(std::span<const std::uint8_t>(img.bytes), fw.BaseAddr, fw.HdlTablePos - kHdlTableOffset);
     ASSERT_TRUE(hdl.has_value());
     // The procedure added behind the table, away from every file.
-    const std::uint32_t table = img.extras.hdlSignaturePos;
+    const std::uint32_t hdlTable = img.extras.hdlSignaturePos;
     const auto coded = std::find_if(hdl->Entries.begin(), hdl->Entries.end(), [&](const THdlEntry& e) {
-      return !e.NoCode && e.CodeLength > 0 && e.Address > table;
+      return !e.NoCode && e.CodeLength > 0 && e.Address > hdlTable;
     });
     ASSERT_NE(coded, hdl->Entries.end());
-    const std::string difference = image_detail::DifferenceOnReadBack(fw, changedCopy(coded->Address));
+    const std::string difference = image_detail::DifferenceOnReadBack(fw, changedCopy(coded->Address), &table);
     EXPECT_NE(difference.find("HDL/proc_0" + coded->Name), std::string::npos) << difference;
   }
   {
@@ -176,7 +195,7 @@ TEST(SaverReadBack, ComparesTheHdlProceduresAndTheFontTable) {
     const TFontChar& a = table.Fonts[0].Chars['A'];
     ASSERT_GT(a.GlyphPos, 0);
     const std::string difference =
-        image_detail::DifferenceOnReadBack(fw, changedCopy(static_cast<std::uint32_t>(a.GlyphPos)));
+        image_detail::DifferenceOnReadBack(fw, changedCopy(static_cast<std::uint32_t>(a.GlyphPos)), &table);
     EXPECT_NE(difference.find(Msg(kMsgFontTableArea)), std::string::npos) << difference;
   }
 }
@@ -312,8 +331,7 @@ TEST(SaverFonts, FontsAreWrittenBackAndTheGlyphAreaEndIsExclusive) {
   ASSERT_TRUE(run->fw->Loaded);
   TMHWFont table;
   ASSERT_TRUE(LoadFontTable(table, *run->fw, false, "", false));
-  ScopedFontTable scope(&table);
-  ASSERT_TRUE(SaveTo(*run, dir.Path("out.bin"))) << run->prompter.LastMessageId();
+  ASSERT_TRUE(SaveTo(*run, dir.Path("out.bin"), &table)) << run->prompter.LastMessageId();
   {
     auto reloaded = LoadBytes(dir, 1, ReadImageFile(dir.Path("out.bin")));
     ASSERT_TRUE(reloaded->fw->Loaded);
@@ -329,9 +347,9 @@ TEST(SaverFonts, FontsAreWrittenBackAndTheGlyphAreaEndIsExclusive) {
   std::int64_t end = table.Fonts[0].Chars[0].GlyphPos;
   for (int i = 0; i < table.LoadedFonts(); ++i) end += table.GlyphBytes(i, i == 0 ? 32 : 0, true);
   table.GlyphAreaEnd = static_cast<std::uint32_t>(end);
-  ExpectRefusal(*run, dir, 329);
+  ExpectRefusal(*run, dir, 329, &table);
   table.GlyphAreaEnd = static_cast<std::uint32_t>(end + 1);
-  EXPECT_TRUE(SaveTo(*run, dir.Path("out2.bin"))) << run->prompter.LastMessageId();
+  EXPECT_TRUE(SaveTo(*run, dir.Path("out2.bin"), &table)) << run->prompter.LastMessageId();
 }
 
 TEST(SaverFonts, ACleanOnSaveInsertKeepsTheFontsAndSharesOneGlyphForTheLowCharacters) {
@@ -348,9 +366,8 @@ TEST(SaverFonts, ACleanOnSaveInsertKeepsTheFontsAndSharesOneGlyphForTheLowCharac
     // An edited font is laid out again (an unedited one keeps its bytes).
     std::string& glyph = *table.Fonts[0].Chars['A'].Glyph;
     glyph[0] = glyph[0] == kInkPixel ? kPaperPixel : kInkPixel;
-    ScopedFontTable scope(&table);
     AddFile(*run, run->tree.Root(0)->Item(0), "FUZZ.DAT", 100);
-    ASSERT_TRUE(SaveTo(*run, dir.Path("out.bin"))) << run->prompter.LastMessageId();
+    ASSERT_TRUE(SaveTo(*run, dir.Path("out.bin"), &table)) << run->prompter.LastMessageId();
     auto reloaded = LoadBytes(dir, kind, ReadImageFile(dir.Path("out.bin")));
     ASSERT_TRUE(reloaded->fw->Loaded);
     TMHWFont again;
@@ -390,9 +407,8 @@ TEST(SaverFonts, ExternalFontsSwitchedOnAfterOpeningKeepTheImagesFonts) {
     TMHWFont table;
     ASSERT_TRUE(LoadFontTable(table, *run->fw, false, "", false));
     ASSERT_FALSE(run->fw->GlyphAreaAsRead.empty()) << "opening cleared the glyph area";
-    ScopedFontTable scope(&table);
     run->fw->UseExternalFonts = true;
-    ASSERT_TRUE(SaveTo(*run, dir.Path("out.bin")));
+    ASSERT_TRUE(SaveTo(*run, dir.Path("out.bin"), &table));
     auto reloaded = LoadBytes(dir, kind, ReadImageFile(dir.Path("out.bin")));
     ASSERT_TRUE(reloaded->fw->Loaded);
     TMHWFont again;
@@ -722,7 +738,7 @@ TEST(SaverReadBack, TheFirstDifferenceIsNamedByItsPath) {
     ASSERT_TRUE(run->fw->Loaded);
     c.change(*run);
     ScopedPrompter scope(&run->prompter);
-    EXPECT_EQ(image_detail::DifferenceOnReadBack(*run->fw, dir.Path("image.bin")), c.difference);
+    EXPECT_EQ(image_detail::DifferenceOnReadBack(*run->fw, dir.Path("image.bin"), nullptr), c.difference);
   }
 }
 

@@ -65,7 +65,7 @@ bool SaveTo(LoadRun& run, const std::filesystem::path& path) {
   ScopedPrompter scope(&run.prompter);
   run.prompter.asked.clear();
   run.fw->SavePath = path.string();
-  return run.fw->Save(false);
+  return run.fw->Save(false, nullptr);
 }
 
 TTreeNode* Module(LoadRun& run, int index) { return run.tree.Root(0)->Item(index); }
@@ -124,9 +124,9 @@ INSTANTIATE_TEST_SUITE_P(EveryKind, UnchangedSave, ::testing::Combine(::testing:
                                   (std::get<1>(info.param) ? "_fonts" : "");
                          });
 
-// With the "clean on save" option the loader clears the areas the saver
-// rebuilds, but never the directory: the bytes of a module entry behind its
-// name and address stay as the image has them.
+// With "Delete old data when saving" the save clears the areas it rebuilds,
+// but never the directory: the bytes of a module entry behind its name and
+// address stay as the image has them.
 TEST(UnchangedSaveCleaning, KeepsTheModuleEntriesSpareBytes) {
   ScratchDir dir;
   const int kind = 1;
@@ -141,6 +141,78 @@ TEST(UnchangedSaveCleaning, KeepsTheModuleEntriesSpareBytes) {
   ASSERT_EQ(saved.size(), img.bytes.size());
   const auto from = img.bytes.begin() + img.dirPos, to = from + 4 + 32 * static_cast<std::ptrdiff_t>(modules);
   EXPECT_TRUE(std::equal(from, to, saved.begin() + img.dirPos)) << "the directory as loaded";
+}
+
+// "Delete old data when saving" acts when the image is saved, as the option
+// stands then, whatever it was at the load: old data (planted in front of
+// the directory, or the extra slots of a Strong 8000 dump) stays without
+// it and is cleared with it.
+class OldDataOnSave : public ::testing::TestWithParam<int> {};
+
+TEST_P(OldDataOnSave, TheOptionAsItStandsAtTheSaveDecides) {
+  const int kind = GetParam();
+  ScratchDir dir;
+  std::vector<std::uint8_t> original;
+  std::uint32_t from = 0, to = 0;  // the old data, flat-image offsets
+  if (kind == 36) {
+    original = BuildTestDump(kind, WithProgramFiles(kind)).bytes;
+    from = 16 * 0x10000, to = 32 * 0x10000;
+  } else {
+    BuiltImage img = BuildTestImage(kind, WithProgramFiles(kind));
+    from = img.dirPos - 8, to = img.dirPos;
+    ASSERT_TRUE(
+        std::all_of(img.bytes.begin() + from, img.bytes.begin() + to, [](std::uint8_t b) { return b == 0xFF; }));
+    std::fill(img.bytes.begin() + from, img.bytes.begin() + to, 0x5A);
+    original = img.bytes;
+  }
+  auto oldData = [&](const std::vector<std::uint8_t>& file) {
+    auto run = LoadBytes(dir, kind, file, "check.bin");
+    EXPECT_TRUE(run->fw->Loaded);
+    const auto& d = run->fw->Data;
+    if (d.size() < to) return std::string("short");
+    if (std::all_of(d.begin() + from, d.begin() + to, [](std::uint8_t b) { return b == 0x5A; }))
+      return std::string("kept");
+    if (std::all_of(d.begin() + from, d.begin() + to, [](std::uint8_t b) { return b == 0xFF; }))
+      return std::string("cleared");
+    return std::string("mixed");
+  };
+  ASSERT_EQ(oldData(original), "kept");
+
+  for (bool atLoad : {true, false}) {
+    SCOPED_TRACE(atLoad ? "set at the load" : "not set at the load");
+    auto run = LoadBytes(dir, kind, original, "in.bin", atLoad);
+    ASSERT_TRUE(run->fw->Loaded) << run->prompter.LastMessageId();
+    run->fw->DeleteOldData = false;
+    ASSERT_TRUE(SaveTo(*run, dir.Path("kept.bin"))) << run->prompter.LastMessageId();
+    EXPECT_EQ(FirstByteDifference(original, ReadImageFile(dir.Path("kept.bin"))), "");
+    run->fw->DeleteOldData = true;
+    ASSERT_TRUE(SaveTo(*run, dir.Path("cleared.bin"))) << run->prompter.LastMessageId();
+    const std::vector<std::uint8_t> cleared = ReadImageFile(dir.Path("cleared.bin"));
+    EXPECT_EQ(oldData(cleared), "cleared");
+    auto reloaded = LoadBytes(dir, kind, cleared, "cleared.bin");
+    EXPECT_EQ(TreeText(reloaded->tree), TreeText(run->tree));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(KindsWithOldData, OldDataOnSave, ::testing::Values(1, 2, 21, 22, 27, 31, 32, 36, 42),
+                         [](const ::testing::TestParamInfo<int>& info) { return "kind" + std::to_string(info.param); });
+
+// A byte of old data changed since the load (through the whole-image hex
+// window, the proc_ tool) is no longer old data: the save keeps it.
+TEST(OldDataOnSaveOfAChangedImage, KeepsWhatChangedSinceTheLoad) {
+  ScratchDir dir;
+  BuiltImage img = BuildTestImage(2, WithProgramFiles(2));
+  const std::uint32_t from = img.dirPos - 8;
+  std::fill(img.bytes.begin() + from, img.bytes.begin() + img.dirPos, 0x5A);
+  auto run = LoadBytes(dir, 2, img.bytes, "in.bin", true);
+  ASSERT_TRUE(run->fw->Loaded);
+  run->fw->OwnImageBytes();
+  run->fw->Data[from + 2] = 0x33;
+  ASSERT_TRUE(SaveTo(*run, dir.Path("out.bin"))) << run->prompter.LastMessageId();
+  const std::vector<std::uint8_t> saved = ReadImageFile(dir.Path("out.bin"));
+  ASSERT_EQ(saved.size(), img.bytes.size());
+  const std::vector<std::uint8_t> want = {0xFF, 0xFF, 0x33, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  EXPECT_TRUE(std::equal(want.begin(), want.end(), saved.begin() + from));
 }
 
 class SaverRoundTrip : public ::testing::TestWithParam<int> {};

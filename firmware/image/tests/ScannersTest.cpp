@@ -342,9 +342,9 @@ TEST(FirmwareSave, DialogAndKindsWithoutSaver) {
   ScopedPrompter scope(&prompter);
   TFirmware none;  // kind 0: nothing to write
   none.SavePath = "/tmp/kept.bin";
-  EXPECT_TRUE(none.Save(false));
+  EXPECT_TRUE(none.Save(false, nullptr));
   EXPECT_TRUE(prompter.fileRequests.empty());
-  EXPECT_FALSE(none.Save(true));  // the dialog is cancelled
+  EXPECT_FALSE(none.Save(true, nullptr));  // the dialog is cancelled
   ASSERT_EQ(prompter.fileRequests.size(), 1u);
   EXPECT_EQ(prompter.fileRequests[0].mode, FileRequest::Mode::Save);
   EXPECT_EQ(prompter.fileRequests[0].fileName, "/tmp/kept.bin");
@@ -352,20 +352,20 @@ TEST(FirmwareSave, DialogAndKindsWithoutSaver) {
   empty.accepted = true;
   empty.paths = {""};
   prompter.files.push_back(empty);
-  EXPECT_FALSE(none.Save(true));  // an empty name
+  EXPECT_FALSE(none.Save(true, nullptr));  // an empty name
   EXPECT_EQ(none.SavePath, "/tmp/kept.bin");
   FileChoice chosen;
   chosen.accepted = true;
   chosen.paths = {"/tmp/new.bin"};
   prompter.files.push_back(chosen);
-  EXPECT_TRUE(none.Save(true));
+  EXPECT_TRUE(none.Save(true, nullptr));
   EXPECT_EQ(none.SavePath, "/tmp/new.bin");
 
   // The dialog offers the kind's filter and its extension.
   TTreeModel tree;
   TFirmware rcu("/nonexistent/vespera/fw.rcu", 26, tree, false);
   prompter.fileRequests.clear();
-  rcu.Save(true);
+  rcu.Save(true, nullptr);
   ASSERT_EQ(prompter.fileRequests.size(), 1u);
   EXPECT_EQ(prompter.fileRequests[0].filter, Msg(21));
   EXPECT_EQ(prompter.fileRequests[0].defaultExt, "rcu");

@@ -324,7 +324,7 @@ TEST_F(ProcTool, EditCloseSaveAndReopenKeepsTheEdit) {
   ASSERT_TRUE(tool_->Modify(r));
   tool_->Close();
   fw_->SavePath = dir_.Path("saved.bin").string();
-  ASSERT_TRUE(fw_->Save(false));
+  ASSERT_TRUE(fw_->Save(false, nullptr));
   TTreeModel reopened;
   TFirmware again(fw_->SavePath, 5, reopened, true);
   ASSERT_TRUE(again.Loaded);

@@ -373,7 +373,7 @@ TEST(HexEditorEndToEnd, AnEditedByteSurvivesASaveAndAReload) {
   {
     ScopedPrompter scope(&run->prompter);
     run->fw->SavePath = dir.Path("out.bin").string();
-    ASSERT_TRUE(run->fw->Save(false)) << run->prompter.LastMessageId();
+    ASSERT_TRUE(run->fw->Save(false, nullptr)) << run->prompter.LastMessageId();
   }
   CurrentFirmware = nullptr;
   auto reloaded = testimage::LoadBytes(dir, kind, testimage::ReadImageFile(dir.Path("out.bin")), "in.bin");

@@ -78,7 +78,7 @@ class PanelEndToEnd : public ::testing::Test {
       ASSERT_TRUE(host.imageModified);
     }
     fw.SavePath = (dir.path() / "saved.bin").string();
-    ASSERT_TRUE(fw.Save(false));
+    ASSERT_TRUE(fw.Save(false, nullptr));
     TTreeModel again;
     TFirmware reloaded(fw.SavePath, kKind, again, false);
     ASSERT_TRUE(reloaded.Loaded);

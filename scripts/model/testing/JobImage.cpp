@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <string_view>
 #include <tuple>
 
 #include "base/files/SafeFile.h"
@@ -46,9 +47,9 @@ std::vector<std::uint8_t> MenuClassBytes() {
 // The generated scripts as Zetra's source compiler writes them, by name;
 // made once per program for each shape.
 const std::map<std::string, std::vector<std::uint8_t>>& CompilerFormScripts(const JobImageShape& shape) {
-  using Key = std::tuple<int, std::size_t, std::uint32_t>;
+  using Key = std::tuple<int, std::size_t, std::uint32_t, bool>;
   static std::map<Key, std::map<std::string, std::vector<std::uint8_t>>> made;
-  const Key key{shape.scripts, shape.scriptBytes, shape.seed};
+  const Key key{shape.scripts, shape.scriptBytes, shape.seed, shape.textsStored};
   if (auto it = made.find(key); it != made.end()) return it->second;
   namespace fs = std::filesystem;
   TestDir dir("jobimage");
@@ -74,7 +75,19 @@ const std::map<std::string, std::vector<std::uint8_t>>& CompilerFormScripts(cons
   }
   // Decompiled, compiled from the source and every script written ("C").
   SpawnChildRunner runner;
-  for (const char* options : {"qc", "qB", "qCs"}) RunCaptured(runner, {ZetraProgram(), {"gen", options}, dir.path()});
+  for (const char* options : {"qc", "qB", "qCs"}) {
+    RunCaptured(runner, {ZetraProgram(), {"gen", options}, dir.path()});
+    if (shape.textsStored && options == std::string_view("qc")) {
+      // Slot 0 is Basic, its variable 1 NAME.
+      std::string source;
+      ReadWholeFile(dir.path() / "gen.ccc", source);
+      const std::string target = "_ERROR_0000._ERROR_0001 = ";
+      for (std::size_t at = source.find("\"note "); at != std::string::npos;
+           at = source.find("\"note ", at + target.size() + 1))
+        source.insert(at, target);
+      WriteFileReplacing(dir.path() / "gen.ccc", source, nullptr, Durability::NoSync);
+    }
+  }
   auto& scripts = made[key];
   for (int s = 0; s < shape.scripts; ++s) {
     std::string packed;

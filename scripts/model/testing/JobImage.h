@@ -23,6 +23,10 @@ struct JobImageShape {
   int classes = 4;                 // Basic and menu count among them (at least 2)
   std::size_t scriptBytes = 1024;  // code bytes of the smallest script
   std::uint32_t seed = 7;
+  // The generated texts pushed and dropped ("note 12";), which no source of
+  // the built-in compiler writes, stored to Basic's NAME instead: the form
+  // of the built-in compiler's jobs, whose source carries every script.
+  bool textsStored = false;
 };
 
 // The Zetra program the scripts are compiled with once.

@@ -98,6 +98,41 @@ TEST_F(Compiler, SystemCallArgumentsPassedDirectlyOrMoved) {
   }
 }
 
+// Before an operand the compiler looks past its indexes for an operator; a
+// string inside the brackets is passed over whole, its bytes read as no
+// tokens and no errors.
+TEST_F(Compiler, LookingPastIndexesReadsStringsWhole) {
+  const struct {
+    std::string source;
+    std::vector<std::string> code;
+  } cases[] = {
+      {"Write_Trace(TABLE[\"0w\"]);", {"\tPUSTR\t0w", "\tIN1\tTABLE", "\tPAIND\t0", "\tWrite_Trace"}},
+      {"Write_Trace(TABLE[\"]\"] + 1);",
+       {"\tPUSTR\t]", "\tIN1\tTABLE", "\tTOVAL", "\tPUINT\t1", "\tADD", "\tPAMOV\t0", "\tWrite_Trace"}},
+      {"Write_Trace(TABLE[\"\\\"[\"]);", {"\tPUSTR\t\"[", "\tIN1\tTABLE", "\tPAIND\t0", "\tWrite_Trace"}},
+  };
+  for (const auto& c : cases) {
+    CompileOutcome out;
+    EXPECT_EQ(Body(c.source, &out), c.code) << c.source;
+    EXPECT_EQ(out.Errors, 0) << c.source << " " << out.Messages.front();
+  }
+}
+
+// Without traces a Write_Trace call is left out up to its ";"; one inside
+// its strings is text.
+TEST_F(Compiler, WithoutTracesPassesSemicolonsInStrings) {
+  for (const std::string call : {"Write_Trace(0x1, \"a;b\");", "Write_Trace(0x1, \"a\\\";b\", \";\");",
+                                 "Write_Trace(0x1,\n \"x;\");"}) {
+    const auto out = CompileScript(node, "main",
+                                   {"#Script main()", "{", "#Default Class Gen", "#Private Class Gen", call, "COUNT = 1;", "}"},
+                                   TCompileMode::WithoutTraces);
+    EXPECT_EQ(out.Errors, 0) << call << "\n" << out.Messages.front();
+    EXPECT_EQ(std::vector<std::string>(out.PCode.begin() + 5, out.PCode.end() - 2),
+              (std::vector<std::string>{"\tPUINT\t1", "\tPOPV\tCOUNT"}))
+        << call;
+  }
+}
+
 TEST_F(Compiler, ControlStatementsUseTheirLabels) {
   EXPECT_EQ(Body("if (FLAG) { COUNT = 1; } else { COUNT = 2; }"),
             (std::vector<std::string>{"\tPUSHV\tFLAG", "\tTBEQ\tlbl_0", "\tPUINT\t1", "\tPOPV\tCOUNT", "\tBRA\tlbl_1",

@@ -1,11 +1,12 @@
-// The text the built-in decompiler writes for a volume of generated scripts
-// (Zetra's script builder of the tests: assignments, compound assignments,
-// system calls with every operand kind, comments, reals, if blocks), held
-// as a fingerprint. The round trips check that the source compiles back;
-// this one checks that the source and the code listing stay the very same
-// bytes, so that a change of the decompiler's inner workings (not of what it
-// means to write) shows at once. A change meant to alter the texts takes the
-// new fingerprints printed by the failure.
+// The text the built-in decompiler writes for two volumes of generated
+// scripts, held as fingerprints: Zetra's script builder of the tests
+// (assignments, compound assignments, system calls with every operand kind,
+// comments, reals, if blocks) and programs of the built-in language compiled
+// by the built-in compiler. The round trips check that the source compiles
+// back; this one checks that the source and the code listing stay the very
+// same bytes, so that a change of the decompiler's inner workings (not of
+// what it means to write) shows at once. A change meant to alter the texts
+// takes the new fingerprints printed by the failure.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -13,8 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "scripts/model/Compiler.h"
 #include "scripts/model/Decompiler.h"
 #include "scripts/model/ScriptObject.h"
+#include "scripts/model/ScriptStoreCheck.h"
+#include "scripts/model/testing/ProgramGenerator.h"
 #include "scripts/model/testing/ScriptTree.h"
 #include "scripts/model/tests/GeneratedTreeTest.h"
 #include "zetra/script/testing/ScriptGenerator.h"
@@ -50,8 +54,8 @@ TEST_F(DecompiledVolume, SourceAndListingStayTheSame) {
     std::uint64_t source, listing;
   };
   const Case cases[] = {
-      {true, 0xf8cd4d7841acd1f2ull, 0x70e78996172b1640ull},
-      {false, 0x3fa1a2d8d26056a9ull, 0x40a00922d915f0f3ull},
+      {true, 0x35036c0990fd884cull, 0xdd1603f208146fb4ull},
+      {false, 0x99f776134b2ba087ull, 0x43666ba867f079d3ull},
   };
   for (const Case& c : cases) {
     // The scripts and sizes of a generated volume of 24 scripts (2 to 8 KB of code).
@@ -69,12 +73,53 @@ TEST_F(DecompiledVolume, SourceAndListingStayTheSame) {
       ASSERT_TRUE(Decompile(*script, options)) << k << ": " << script->Messages.front();
       // A script with a construct the source cannot express keeps its
       // source up to the line that names it; that too must stay the same.
+      // (Each of these holds another compiler's comment, a text pushed and
+      // dropped, early on.)
       refused += script->SourceRefused ? 1 : 0;
       source.Add(script->Source);
       listing.Add(script->PCode);
     }
-    EXPECT_GT(source.lines, 24u * 50u);
-    EXPECT_LT(refused, 24) << "no script decompiles whole";
+    EXPECT_GT(listing.lines, 24u * 200u);
+    EXPECT_GT(refused, 0);
+    EXPECT_EQ(source.hash, c.source) << std::hex << "constants named: " << c.nameConstants << ", source 0x"
+                                     << source.hash;
+    EXPECT_EQ(listing.hash, c.listing) << std::hex << "constants named: " << c.nameConstants << ", listing 0x"
+                                       << listing.hash;
+  }
+}
+
+TEST(DecompiledPrograms, SourceAndListingStayTheSame) {
+  ResetInstructionTable();
+  ASSERT_TRUE(LoadInstructionTable(VESPERA_TEST_SOURCE_DIR "/data/INIs/asm_inst.ini").ok);
+  LoadVariableTypes(VESPERA_TEST_SOURCE_DIR "/data/INIs/Var.ini");
+  ProgramTree t;
+  BuildProgramTree(t);
+  struct Case {
+    bool nameConstants;
+    std::uint64_t source, listing;
+  };
+  const Case cases[] = {
+      {true, 0x7a6946352dcc2f7bull, 0xef35ccc5d2e98c4aull},
+      {false, 0x5251257d2d140c71ull, 0x7990d8e2ca8e39adull},
+  };
+  for (const Case& c : cases) {
+    Fingerprint source, listing;
+    for (std::uint32_t k = 0; k < 24; ++k) {
+      const std::string name = "p" + std::to_string(k);
+      TTreeNode* node = PackedFile(t.tree, t.scripts, name + ".cpi", {0});
+      const CompileOutcome compiled = CompileScript(node, name, GenerateProgram(2026 + k, name, 60));
+      ASSERT_FALSE(compiled.Assembled.Bytes.empty()) << k;
+      node = PackedFile(t.tree, t.scripts, name + ".cpi", compiled.Assembled.Bytes);
+      auto script = TMHWScript::Create(node, false, nullptr);
+      ASSERT_TRUE(script) << k;
+      DecompileOptions options;
+      options.NameConstants = c.nameConstants;
+      ASSERT_TRUE(Decompile(*script, options)) << k << ": " << script->Messages.front();
+      EXPECT_FALSE(script->SourceRefused) << k << ": " << RefusedConstruct(script->Source);
+      source.Add(script->Source);
+      listing.Add(script->PCode);
+    }
+    EXPECT_GT(source.lines, 24u * 60u);
     EXPECT_EQ(source.hash, c.source) << std::hex << "constants named: " << c.nameConstants << ", source 0x"
                                      << source.hash;
     EXPECT_EQ(listing.hash, c.listing) << std::hex << "constants named: " << c.nameConstants << ", listing 0x"

@@ -916,15 +916,6 @@ TEST_F(LayoutRoundTrip, RefusedByName) {
           s.Op(TLNE);
         }},
        "NEXT at code offset 0x0010"},
-      {{"memory element by IN1 in a sum", [](ScriptBuilder& s) {
-          s.Int(PUINT, 3);
-          s.Hnd(IN1, kGen, MEM);
-          s.Op(TOVAL);
-          s.Int(PUINT, 1);
-          s.Op(ADD);
-          Store(s, COUNT);
-        }},
-       "ADD at code offset 0x0018"},
       {{"case of another compiler's switch", [](ScriptBuilder& s) {
           Push(s, FLAG);
           s.Op(DUP);
@@ -1056,6 +1047,252 @@ TEST_F(LayoutRoundTrip, StatementsOnceDroppedOrRewritten) {
        }},
       {"break", [](ScriptBuilder& s) { s.Sht(2, 0); }},
   });
+}
+
+// "Break;" first in a body follows the jump into that body: the while
+// loop's jump to its condition, or the jump that begins an else. Another
+// compiler's break (a jump out of the loop, then BRK) stays refused.
+TEST_F(LayoutRoundTrip, BreakFirstInABody) {
+  CheckAll({
+      {"break first in a while",
+       [](ScriptBuilder& s) {
+         const int start = s.Next();
+         s.Sht(PUSHT, 0);
+         s.Branch(PLOOP, start + 3);
+         s.Branch(BRA, start + 4);
+         s.Sht(2, 0);
+         Push(s, FLAG);
+         s.Op(TLNE);
+       }},
+      {"break first in an else",
+       [](ScriptBuilder& s) {
+         const int start = s.Next();
+         Push(s, FLAG);
+         s.Branch(TBEQ, start + 5);
+         s.Int(PUINT, 1);
+         Store(s, COUNT);
+         s.Branch(BRA, start + 6);
+         s.Branch(BRA, start + 7);
+         s.Branch(BRA, start + 10);
+         s.Sht(2, 0);
+         s.Int(PUINT, 2);
+         Store(s, COUNT);
+       }},
+  });
+  CheckRefused({"break of another compiler first in a do", [](ScriptBuilder& s) {
+                  const int start = s.Next();
+                  s.Sht(PUSHT, 0);
+                  s.Branch(PLOOP, start + 2);
+                  s.Branch(BRA, start + 6);
+                  s.Sht(2, 0);
+                  Push(s, FLAG);
+                  s.Op(TLEQ);
+                }},
+               "BRK at code offset 0x000C");
+}
+
+// Operands inside expressions keep the instruction the compiler read them
+// with: a negated number stays a number negated (not a negative number),
+// an operand that stood alone (a one-cell MEMORY element read by IN1, an
+// element or a number handed to a system call) stays alone in brackets,
+// and "!" keeps its operand part of a larger expression.
+TEST_F(LayoutRoundTrip, OperandsKeepTheirReading) {
+  constexpr std::uint16_t AND = 132, OR = 133, WRITE_TRACE_CALL = WRITE_TRACE;
+  CheckAll({
+      {"a number negated",
+       [](ScriptBuilder& s) {
+         s.Int(PUINT, 0xB);
+         s.Op(NEG);
+         Store(s, COUNT);
+       }},
+      {"abs of a memory element",
+       [](ScriptBuilder& s) {
+         s.Int(PUINT, 2);
+         s.Hnd(IN1, kGen, MEM);
+         s.Op(TOVAL);
+         s.Op(DUP);
+         s.Branch(TBGE, s.Next() + 2);
+         s.Op(NEG);
+         Store(s, COUNT);
+       }},
+      {"a memory element negated",
+       [](ScriptBuilder& s) {
+         s.Int(PUINT, 2);
+         s.Hnd(IN1, kGen, MEM);
+         s.Op(TOVAL);
+         s.Op(NEG);
+         Store(s, COUNT);
+       }},
+      {"a memory element by IN1 in a sum",
+       [](ScriptBuilder& s) {
+         s.Int(PUINT, 3);
+         s.Hnd(IN1, kGen, MEM);
+         s.Op(TOVAL);
+         s.Int(PUINT, 1);
+         s.Op(ADD);
+         Store(s, COUNT);
+       }},
+      {"a memory element by PEEK negated",
+       [](ScriptBuilder& s) {
+         Push(s, MEM);
+         s.Int(PUINT, 2);
+         s.Op(PEEK);
+         s.Op(NEG);
+         Store(s, COUNT);
+       }},
+      {"an element handed over, negated and in a conjunction",
+       [](ScriptBuilder& s) {
+         s.Int(PUINT, 2);
+         s.Hnd(IN1, kGen, TABLE);
+         s.Sht(PAIND, 0);
+         s.Op(NEG);
+         s.Int(PUINT, 1);
+         s.Op(AND);
+         s.Sht(PAMOV, 0);
+         s.Str(PASTR, "x");
+         s.Op(WRITE_TRACE_CALL);
+       }},
+      {"a negated negation as an argument",
+       [](ScriptBuilder& s) {
+         s.Int(PUINT, 12);
+         s.Op(LOGNO);
+         s.Op(NEG);
+         s.Sht(PAMOV, 0);
+         s.Str(PASTR, "x");
+         s.Op(WRITE_TRACE_CALL);
+       }},
+      {"a negated negation in a disjunction",
+       [](ScriptBuilder& s) {
+         s.Int(PUINT, 10);
+         s.Op(LOGNO);
+         s.Op(NEG);
+         Push(s, FLAG);
+         s.Op(OR);
+         Store(s, TOTAL);
+       }},
+      {"a variable handed over and negated",
+       [](ScriptBuilder& s) {
+         s.ShtHnd(PAVAL, 0, kGen, COUNT);
+         s.Op(NEG);
+         s.Sht(PAMOV, 0);
+         s.Op(WRITE_TRACE_CALL);
+       }},
+      {"negative numbers",
+       [](ScriptBuilder& s) {
+         s.Int(PUINT, -3);
+         Store(s, COUNT);
+         Push(s, COUNT);
+         s.Int(PUINT, -1);
+         s.Op(135);  // LOGEQ
+         s.Branch(TBEQ, s.Next() + 3);
+         s.Int(PUINT, 1);
+         Store(s, FLAG);
+       }},
+  });
+  // Another compiler's forms that no text compiles to.
+  CheckRefused({"a variable pushed and negated as an argument", [](ScriptBuilder& s) {
+                  Push(s, COUNT);
+                  s.Op(NEG);
+                  s.Sht(PAMOV, 0);
+                  s.Op(0x12E);  // Videotext_putc
+                }},
+               "Videotext_putc at code offset 0x000E");
+  CheckRefused({"a number pushed for a call", [](ScriptBuilder& s) {
+                  s.Sht(PUSHT, 0);
+                  s.Op(675);
+                }},
+               "func_2A3 at code offset 0x0004");
+}
+
+// Statements the compiler writes that came back as other code or were
+// refused: an if part that ends in an if with an empty else, then an else
+// of its own (three jumps in a row that are no else); an element stored
+// whose index holds a "#" in a string; an address or a call first in a for
+// loop's start; a step that starts with a minus but is no negative number;
+// a system call the table gives no arguments, called with some.
+TEST_F(LayoutRoundTrip, StatementsTheCompilerWrites) {
+  CheckAll({
+      {"an if ending in an if that ends in an empty else, then an else",
+       [](ScriptBuilder& s) {
+         const int start = s.Next();
+         Push(s, TOTAL);
+         s.Branch(TBEQ, start + 12);
+         Push(s, COUNT);
+         s.Branch(TBEQ, start + 11);
+         Push(s, FLAG);
+         s.Branch(TBEQ, start + 9);
+         s.Int(PUINT, 1);
+         Store(s, COUNT);
+         s.Branch(BRA, start + 10);
+         s.Branch(BRA, start + 11);
+         s.Branch(BRA, start + 11);
+         s.Branch(BRA, start + 13);
+         s.Branch(BRA, start + 14);
+         s.Branch(BRA, start + 16);
+         s.Int(PUINT, 2);
+         Store(s, COUNT);
+       }},
+      {"an element stored whose index holds a # in a string",
+       [](ScriptBuilder& s) {
+         s.Int(PUINT, 1);
+         s.Str(PUSTR, "a#b");
+         s.Hnd(IN1, kGen, TABLE);
+         s.Op(POPADR);
+       }},
+      {"an address first in a for loop's start",
+       [](ScriptBuilder& s) {
+         const int start = s.Next();
+         s.Int(PUINT, 9);
+         s.Op(DUP);
+         s.Hnd(PUADV, kGen, TOTAL);
+         s.Op(NEG);
+         s.Op(DUP);
+         Store(s, COUNT);
+         s.Branch(CBLT, start + 13);
+         s.Branch(PLOOP, start + 8);
+         s.Hnd(PUADR, kGen, COUNT);
+         s.Sht(PUSHT, 1);
+         s.Op(NEXT);
+         s.Op(TLGE);
+         s.Branch(BRA, start + 14);
+         s.Op(POP);
+       }},
+      {"a step starting with a minus that is no negative number",
+       [](ScriptBuilder& s) {
+         const int start = s.Next();
+         s.Int(PUINT, 9);
+         s.Op(DUP);
+         s.Int(PUINT, 0);
+         s.Op(DUP);
+         Store(s, COUNT);
+         s.Branch(CBLT, start + 13);
+         s.Branch(PLOOP, start + 7);
+         s.Hnd(PUADR, kGen, COUNT);
+         Push(s, FLAG);
+         s.Op(NEG);
+         s.Op(NEXT);
+         s.Op(TLGE);
+         s.Branch(BRA, start + 14);
+         s.Op(POP);
+       }},
+      {"a system call of no arguments called with one",
+       [](ScriptBuilder& s) {
+         s.Int(PAINT, 3);
+         s.Op(0x1B4);  // Enable_Trace
+       }},
+  });
+}
+
+// Another compiler's comment, a text pushed and dropped, has no source
+// form: the text would be taken as a value by what follows.
+TEST_F(LayoutRoundTrip, TextPushedAndDroppedIsRefused) {
+  CheckRefused({"a text pushed and dropped", [](ScriptBuilder& s) {
+                  s.Str(PUSTR, "note");
+                  s.Op(POP);
+                  s.Int(PAINT, 3);
+                  s.Op(WRITE_TRACE);
+                }},
+               "POP at code offset 0x000A: a text pushed and dropped");
 }
 
 }  // namespace

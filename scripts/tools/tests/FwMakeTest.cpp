@@ -147,11 +147,8 @@ TEST(FwMake, TheFontsOfEveryFontKindAreFoundAndSaveUnchanged) {
     ASSERT_TRUE(LoadFontTable(table, fw, false, "", false)) << kind;
     ASSERT_EQ(table.LoadedFonts(), kind == 38 ? 2 : 3) << kind;
     EXPECT_EQ(table.Fonts[0].Name, kind == 6 ? "eurost" : "fudemi") << kind;
-    TMHWFont* const previous = FontTable;
-    FontTable = &table;
     fw.SavePath = dir.Path("saved.bin").string();
-    const bool saved = fw.Save(false);
-    FontTable = previous;
+    const bool saved = fw.Save(false, &table);
     ASSERT_TRUE(saved) << kind << ": " << (prompter.asked.empty() ? "" : prompter.asked.back().text);
     TTreeModel tree2;
     TFirmware again(fw.SavePath, kind, tree2, kind == 5);

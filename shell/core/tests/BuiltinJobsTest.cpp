@@ -35,7 +35,7 @@ class BuiltinJobsTest : public ::testing::Test {
   }
   TestDir dir{"builtinjobs"};
   TTreeModel tree;
-  TTreeNode* root = BuildJobImage(tree);
+  TTreeNode* root = BuildJobImage(tree, JobImageShape{.textsStored = true});
   const std::vector<std::pair<std::string, std::string>> original = StoredObjects(tree);
   RecordingHost host;
   JobLog log;
@@ -72,19 +72,17 @@ int CountLines(const std::vector<std::string>& lines, const std::string& head) {
 }
 
 TEST_F(BuiltinJobsTest, JobsFourToSevenLeaveAnUntouchedImageAsItIs) {
-  // The scripts in the built-in compiler's own form, without comments (but
-  // one its source cannot express).
+  // The scripts in the built-in compiler's own form, without comments.
   RecompileAllScripts(job, TCompileMode::WithoutComments, true);
   const auto before = StoredObjects(tree);
   host.modified = false;
   for (auto mode : {TCompileMode::Normal, TCompileMode::WithoutComments, TCompileMode::WithoutTraces}) {
     EXPECT_EQ(RecompileAllScripts(job, mode, true), 0);
-    // s003 hands values to a call that takes none, which its source cannot
-    // say: it is not compiled and stays as it is, with what and where.
-    EXPECT_EQ(CountLines(log.Lines(), "Script: "), 7);
-    EXPECT_EQ(CountLines(log.Lines(), "  0 Errors"), 7);
-    EXPECT_EQ(CountLines(log.Lines(), "s003.cpi: left as it was: its source cannot express Set_func_1E0 at code offset 0x"),
-              1);
+    // (s003 hands values to a call the table gives none, which its source
+    // says as the call's arguments.)
+    EXPECT_EQ(CountLines(log.Lines(), "Script: "), 8);
+    EXPECT_EQ(CountLines(log.Lines(), "  0 Errors"), 8);
+    EXPECT_EQ(CountLines(log.Lines(), "s003.cpi: left as it was"), 0);
   }
   EXPECT_EQ(StoredObjects(tree), before);
   EXPECT_FALSE(host.modified);
@@ -135,9 +133,13 @@ TEST_F(BuiltinJobsTest, StopEndsTheWalkAfterTheCurrentScript) {
   EXPECT_TRUE(HasLine(log.Lines(), "Stopped"));
 
   log.ResetStop();
-  EXPECT_EQ(RecompileAllScripts(job, TCompileMode::WithoutComments, true), 1);
-  EXPECT_EQ(Changed(), std::vector<std::string>{"mod0/s000.cpi"});
-  EXPECT_TRUE(host.modified);
+  // The first script, in the built-in compiler's own form already, is
+  // compiled to the same code, and the walk ends after it.
+  log.Clear();
+  EXPECT_EQ(RecompileAllScripts(job, TCompileMode::WithoutComments, true), 0);
+  EXPECT_EQ(CountLines(log.Lines(), "Script: "), 1);
+  EXPECT_TRUE(HasLine(log.Lines(), "Stopped"));
+  EXPECT_TRUE(Changed().empty());
 }
 
 TEST_F(BuiltinJobsTest, ExtractAllCodeWritesTheFourReports) {

@@ -14,9 +14,11 @@
 #include "base/messages/Prompter.h"
 #include "base/testing/TestDir.h"
 #include "firmware/fonts/MHWFont.h"
+#include "firmware/image/FirmwareKinds.h"
 #include "firmware/pack/Pack.h"
 #include "firmware/testing/TestDumpBuilder.h"
 #include "firmware/testing/TestImageBuilder.h"
+#include "firmware/testing/LoaderTestSupport.h"
 #include "firmware/testing/TestPatchBuilder.h"
 #include "firmware/testing/TreeFixture.h"
 #include "firmware/tools/DumpTree.h"
@@ -174,6 +176,180 @@ std::vector<int> AllKinds() {
 }
 
 INSTANTIATE_TEST_SUITE_P(FileCommands, EveryKind, ::testing::ValuesIn(AllKinds()),
+                         [](const ::testing::TestParamInfo<int>& info) { return "kind" + std::to_string(info.param); });
+
+// Every kind: a save the saver refuses (a file larger than the image) and
+// one whose file cannot be written leave the image open and saveable: with
+// the file gone again, Save writes the bytes the image was opened from.
+class SaveAfterARefusal : public FileCommandsTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SaveAfterARefusal, SaveAndSaveAsStillWork) {
+  const int kind = GetParam();
+  // The image as fwmake makes it: saved unedited, it keeps its bytes.
+  std::vector<std::uint8_t> original;
+  if (kind >= 43)
+    original = ImageOfKind(kind);
+  else if (kind >= 36 && kind <= 41)
+    original = BuildTestDump(kind, WithProgramFiles(kind)).bytes;
+  else
+    original = BuildTestImage(kind, WithProgramFiles(kind)).bytes;
+  const fs::path image = WriteFile(dir_.path() / "image.bin", original);
+  host_.options.deleteOldData = false;
+  ASSERT_TRUE(OpenImage(image, kind));
+  TTreeNode* root = tree_.GetFirstNode();
+  TTreeNode* module = kind >= 43 ? root->GetFirstChild()->GetFirstChild() : root->GetFirstChild();
+  ASSERT_TRUE(module && module->IsDirectory());
+  const TFirmware* fw = commands_.Firmware();
+  const std::vector<std::uint8_t> huge(std::max(fw->FileSize, fw->ImageSize) + 0x10000, 0x41);
+  TTreeNode* big = AddFileNode(huge.data(), static_cast<std::int32_t>(huge.size()), "huge.daz", module, tree_);
+  host_.modified = true;
+
+  prompter_.asked.clear();
+  EXPECT_FALSE(commands_.SaveFirmware(false));
+  EXPECT_EQ(prompter_.asked.size(), 1u) << "the refusal says why";
+  EXPECT_TRUE(host_.modified);
+  DeleteNode(big);
+
+  // Save As into a folder that is not there: the write fails.
+  prompter_.asked.clear();
+  prompter_.files.push_back(Chosen(dir_.path() / "missing" / "copy.bin"));
+  EXPECT_FALSE(commands_.SaveAs());
+  EXPECT_EQ(prompter_.asked.size(), 1u) << "the failed write says why";
+  EXPECT_TRUE(host_.modified);
+  EXPECT_EQ(commands_.ImagePath(), image.string());
+
+  prompter_.asked.clear();
+  ASSERT_TRUE(commands_.SaveFirmware(false)) << (prompter_.asked.empty() ? "" : prompter_.asked.back().text);
+  EXPECT_FALSE(host_.modified);
+  std::string saved;
+  ASSERT_TRUE(ReadWholeFile(image, saved));
+  EXPECT_TRUE(saved == std::string(original.begin(), original.end())) << "the bytes opened";
+  prompter_.files.push_back(Chosen(dir_.path() / "copy.bin"));
+  ASSERT_TRUE(commands_.SaveAs());
+  EXPECT_EQ(fs::file_size(dir_.path() / "copy.bin"), original.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(FileCommands, SaveAfterARefusal, ::testing::Range(1, 48),
+                         [](const ::testing::TestParamInfo<int>& info) { return "kind" + std::to_string(info.param); });
+
+// "Delete old data when saving" switched after the image was opened: the
+// next save does what the menu shows (the extra slots of a Strong 8000 dump
+// hold old data).
+TEST_F(FileCommandsTest, TheOldDataOptionTakesEffectAtTheNextSave) {
+  constexpr std::uint32_t kBlock = 0x10000;
+  const std::vector<std::uint8_t> original = BuildTestDump(36, WithProgramFiles(36)).bytes;
+  const fs::path image = WriteFile(dir_.path() / "dump.bin", original);
+  auto extraSlotsCleared = [&] {
+    TTreeModel tree;
+    TFirmware saved(image.string(), 36, tree, false);
+    EXPECT_TRUE(saved.Loaded);
+    return std::all_of(saved.Data.begin() + 16 * kBlock, saved.Data.begin() + 32 * kBlock,
+                       [](std::uint8_t b) { return b == 0xFF; });
+  };
+  host_.options.deleteOldData = true;
+  ASSERT_TRUE(OpenImage(image, 36));
+  host_.options.deleteOldData = false;
+  ASSERT_TRUE(commands_.SaveFirmware(false));
+  std::string saved;
+  ASSERT_TRUE(ReadWholeFile(image, saved));
+  EXPECT_TRUE(saved == std::string(original.begin(), original.end()));
+  host_.options.deleteOldData = true;
+  ASSERT_TRUE(commands_.SaveFirmware(false));
+  EXPECT_TRUE(extraSlotsCleared());
+}
+
+// Every kind with a checksum, saved through the window's command with clean
+// settings ("Delete old data when saving" on, the image's own fonts):
+// unedited and edited, each checksum of the saved file covers it.
+class ChecksumKind : public FileCommandsTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ChecksumKind, SavedImagesCarryTheirChecksums) {
+  const int kind = GetParam();
+  ImageOptions options;
+  options.spareFileEntries = 8;
+  options.fonts = FindFirmwareKind(kind)->HasFonts;
+  const std::vector<std::uint8_t> original = BuildTestImage(kind, WithProgramFiles(kind), options).bytes;
+  ASSERT_EQ(WrongChecksum(kind, original), "");
+  const fs::path image = WriteFile(dir_.path() / "image.bin", original);
+  ASSERT_TRUE(OpenImage(image, kind));
+  ASSERT_TRUE(host_.options.deleteOldData);
+  auto saved = [&] {
+    std::string text;
+    EXPECT_TRUE(ReadWholeFile(image, text));
+    return std::vector<std::uint8_t>(text.begin(), text.end());
+  };
+  ASSERT_TRUE(commands_.SaveFirmware(false)) << (prompter_.asked.empty() ? "" : prompter_.asked.back().text);
+  EXPECT_EQ(WrongChecksum(kind, saved()), "") << "unedited";
+
+  TTreeNode* module = tree_.GetFirstNode()->GetFirstChild()->GetNextSibling();
+  DeleteNode(module->GetFirstChild());
+  const std::vector<std::uint8_t> added = PackedObject(77, 300);
+  AddFileNode(added.data(), static_cast<std::int32_t>(added.size()), "added.paz", module, tree_);
+  ASSERT_TRUE(commands_.SaveFirmware(false)) << (prompter_.asked.empty() ? "" : prompter_.asked.back().text);
+  EXPECT_EQ(WrongChecksum(kind, saved()), "") << "edited";
+}
+
+INSTANTIATE_TEST_SUITE_P(FileCommands, ChecksumKind, ::testing::Values(13, 14, 16, 17, 27, 28, 29, 30),
+                         [](const ::testing::TestParamInfo<int>& info) { return "kind" + std::to_string(info.param); });
+
+// Every kind with fonts, its font table in the image: the window's save
+// command (the fonts the open read go back) and fwdump's save give the
+// same bytes, unedited (the bytes opened) and with a file deleted.
+class FontKind : public FileCommandsTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(FontKind, TheWindowsSaveAndFwdumpsGiveTheSameBytes) {
+  const int kind = GetParam();
+  std::vector<std::uint8_t> original;
+  if (kind >= 36) {
+    DumpOptions options;
+    options.fonts = true;
+    original = BuildTestDump(kind, WithProgramFiles(kind), options).bytes;
+  } else {
+    ImageOptions options;
+    options.fonts = true;
+    options.hdl = kind == 5;
+    original = BuildTestImage(kind, WithProgramFiles(kind), options).bytes;
+  }
+  const fs::path image = WriteFile(dir_.path() / "image.bin", original);
+  host_.options.deleteOldData = false;  // as fwdump saves
+  ASSERT_TRUE(OpenImage(image, kind));
+  ASSERT_NE(FontTable, nullptr);
+  ASSERT_GT(FontTable->LoadedFonts(), 0);
+  auto bytesOf = [](const fs::path& path) {
+    std::string text;
+    EXPECT_TRUE(ReadWholeFile(path, text)) << path;
+    return text;
+  };
+  auto windowSave = [&](const std::string& name) {
+    prompter_.files.push_back(Chosen(dir_.path() / name));
+    EXPECT_TRUE(commands_.SaveAs()) << (prompter_.asked.empty() ? "" : prompter_.asked.back().text);
+    return bytesOf(dir_.path() / name);
+  };
+  auto fwdumpSave = [&](const std::string& name, const std::vector<TreeEdit>& edits) {
+    std::ostringstream out, err;
+    EXPECT_EQ(DumpEditedFirmwareFile(kind, image.string(), edits, (dir_.path() / name).string(), out, err), 0)
+        << err.str();
+    return bytesOf(dir_.path() / name);
+  };
+  const std::string window = windowSave("window.bin");
+  EXPECT_TRUE(window == fwdumpSave("fwdump.bin", {})) << "unedited";
+  EXPECT_TRUE(window == std::string(original.begin(), original.end())) << "the bytes opened";
+
+  const TTreeNode* module = tree_.GetFirstNode()->GetFirstChild()->GetNextSibling();
+  const std::string path = module->Text() + "/" + module->GetFirstChild()->Text();
+  DeleteNode(module->GetFirstChild());
+  EXPECT_TRUE(windowSave("window2.bin") == fwdumpSave("fwdump2.bin", {{TreeEdit::Kind::Delete, path, {}}}))
+      << "a file deleted";
+}
+
+std::vector<int> FontKinds() {
+  std::vector<int> kinds;
+  for (int k = 1; k <= 41; ++k)
+    if (FindFirmwareKind(k)->HasFonts) kinds.push_back(k);
+  return kinds;
+}
+
+INSTANTIATE_TEST_SUITE_P(FileCommands, FontKind, ::testing::ValuesIn(FontKinds()),
                          [](const ::testing::TestParamInfo<int>& info) { return "kind" + std::to_string(info.param); });
 
 TEST_F(FileCommandsTest, OpenStopsWhenAnEditorRefusesToCloseOrTheSaveQuestionIsCancelled) {

@@ -227,10 +227,13 @@ TEST_F(Decompile, ScriptParametersFromTheFirstPops) {
 // error by the instruction it was met at.
 TEST_F(Decompile, ErrorsNameTheirInstruction) {
   ScriptBuilder s;
-  s.Int(PUINT, 7);
+  s.Int(PUINT, 7);  // a value nothing takes: a statement of its own
+  s.Int(PUINT, 8);
+  s.Op(POP);  // a pop the texts do not follow: the value under it is not the one left
   const std::string console = Run(s);
-  EXPECT_NE(console.find("E0001 vol.cod          10: stack overflow       1 values left on the stack at the end, the "
-                         "first pushed by the instruction at code offset 0x0000"),
+  EXPECT_NE(Statements().find("\t(0x7);\n"), std::string::npos) << Statements();
+  EXPECT_NE(console.find("E0001 vol.cod          12: stack overflow       1 values left on the stack at the end, the "
+                         "first pushed by the instruction at code offset 0x0008"),
             std::string::npos)
       << console;
   ScriptBuilder methods;

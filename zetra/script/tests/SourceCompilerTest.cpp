@@ -298,6 +298,19 @@ TEST_F(SourceCompile, StatementTextsInCommentsAndMessages) {
   EXPECT_EQ(console_.find("E0011"), std::string::npos) << console_;
 }
 
+// A block whose compile failed and that its braces never closed leaves nothing to the block after
+// it: neither its own code nor a body that makes the next block's "// Source" line code.
+TEST_F(SourceCompile, AFailedUnclosedBlockLeavesNothingToTheNext) {
+  const std::string cod = Compile(
+      "\tzz = 1;\n\tif(a) {\n\t\tx = 2;\n}\n\n#Script u.cpi()\n{\n// Source  vol/m/u.cpi\n#Volume vol\n#Module m\n"
+      "#CRC32  00000000\n#ENDS   0\n\nDefault Basic\nPublic  Basic\n\tx = 3;");
+  EXPECT_NE(console_.find("E0022"), std::string::npos) << console_;
+  EXPECT_EQ(cod.find("t.cpi"), std::string::npos) << cod;
+  EXPECT_EQ(cod.find("Source  vol/m/u.cpi"), std::string::npos) << cod;
+  EXPECT_NE(cod.find("#Script u.cpi"), std::string::npos) << cod;
+  EXPECT_NE(cod.find("PUINT    INT 3\n       POPV     HND <Basic.x>"), std::string::npos) << cod;
+}
+
 // Source and assembly listings that cannot be read (here a folder opened as a file) are reported
 // and compile nothing.
 TEST_F(SourceCompile, UnreadableListingsAreReported) {
