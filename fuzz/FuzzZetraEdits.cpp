@@ -12,8 +12,6 @@
 //     stands there, the same word or the same number: a value is never cut,
 //     wrapped or read as far as it goes.
 // Links only Zetra's libraries.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +26,7 @@
 #include <vector>
 
 #include "fuzz/FuzzCheck.h"
+#include "fuzz/ScratchFolder.h"
 #include "zetra/codecs/AppCodec.h"
 #include "zetra/codecs/ClassCodec.h"
 #include "zetra/codecs/DataCodec.h"
@@ -65,41 +64,6 @@ const zetra::CodecSet& Codecs() {
   }();
   return *codecs;
 }
-
-const fs::path& ScratchFolder() {
-  static const fs::path* folder = [] {
-    std::error_code ec;
-    const fs::path root = fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
-    auto* f = new fs::path(root / ("zetra-edits-fuzz-" + std::to_string(::getpid())));
-    fs::create_directories(*f, ec);
-    if (ec) {
-      std::fprintf(stderr, "cannot make the scratch folder %s\n", f->string().c_str());
-      std::abort();
-    }
-    std::atexit([] {
-      std::error_code ignored;
-      fs::remove_all(ScratchFolder(), ignored);
-    });
-    return f;
-  }();
-  return *folder;
-}
-
-class InScratchFolder {
- public:
-  InScratchFolder() : previous_(fs::current_path()) {
-    fs::current_path(ScratchFolder());
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(".", ec)) fs::remove_all(entry.path(), ec);
-  }
-  ~InScratchFolder() {
-    std::error_code ignored;
-    fs::current_path(previous_, ignored);
-  }
-
- private:
-  fs::path previous_;
-};
 
 void WriteBytes(const fs::path& path, const void* bytes, std::size_t size) {
   std::error_code ec;
@@ -205,7 +169,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (word.empty() || word.rfind("//", 0) == 0) return 0;
   const std::vector<std::uint8_t> object(data + 5 + wordLength, data + size);
 
-  InScratchFolder inside;
+  fuzz::InScratchFolder inside("zetra-edits-fuzz");
   std::vector<std::uint8_t> packed(zetra::PackCapacity(object.size()));
   packed.resize(zetra::PackStream(object.data(), packed.data(), object.size(), zetra::PackAll));
   const std::string name = std::string("o.") + kind.extension;

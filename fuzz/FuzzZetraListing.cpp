@@ -14,8 +14,6 @@
 //         listing (decompiled and compiled again), but for one whose block
 //         says it does not hold all of the object's bytes (W0040): so an
 //         object holds what its listing says, or nothing was written.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +28,7 @@
 #include <vector>
 
 #include "fuzz/FuzzCheck.h"
+#include "fuzz/ScratchFolder.h"
 #include "zetra/codecs/AppCodec.h"
 #include "zetra/codecs/ClassCodec.h"
 #include "zetra/codecs/DataCodec.h"
@@ -107,42 +106,6 @@ void CheckReader(const std::string& text) {
   FUZZ_CHECK(line >= 0 && static_cast<std::size_t>(line) <= lineEnds, "more lines counted than the text holds");
 }
 
-// A folder of this process for the runs (they work in the current folder), removed at exit.
-const fs::path& ScratchFolder() {
-  static const fs::path* folder = [] {
-    std::error_code ec;
-    const fs::path root = fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
-    auto* f = new fs::path(root / ("zetra-listing-fuzz-" + std::to_string(::getpid())));
-    fs::create_directories(*f, ec);
-    if (ec) {
-      std::fprintf(stderr, "cannot make the scratch folder %s\n", f->string().c_str());
-      std::abort();
-    }
-    std::atexit([] {
-      std::error_code ignored;
-      fs::remove_all(ScratchFolder(), ignored);
-    });
-    return f;
-  }();
-  return *folder;
-}
-
-class InScratchFolder {
- public:
-  InScratchFolder() : previous_(fs::current_path()) {
-    fs::current_path(ScratchFolder());
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(".", ec)) fs::remove_all(entry.path(), ec);
-  }
-  ~InScratchFolder() {
-    std::error_code ignored;
-    fs::current_path(previous_, ignored);
-  }
-
- private:
-  fs::path previous_;
-};
-
 void WriteText(const fs::path& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(text.data(), static_cast<std::streamsize>(text.size()));
@@ -204,7 +167,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
   CheckReader(text);
 
-  InScratchFolder inside;
+  fuzz::InScratchFolder inside("zetra-listing-fuzz");
   fs::create_directories("vol");
   const std::string listing = std::string("vol") + family.extension;
   WriteText(listing, text);
