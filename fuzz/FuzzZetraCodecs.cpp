@@ -12,8 +12,6 @@
 //      message. A script comes back byte for byte, or is not rebuilt and
 //      the compile says why.
 // Links only Zetra's libraries.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +25,7 @@
 #include <vector>
 
 #include "fuzz/FuzzCheck.h"
+#include "fuzz/ScratchFolder.h"
 #include "zetra/codecs/AppCodec.h"
 #include "zetra/codecs/ClassCodec.h"
 #include "zetra/codecs/DataCodec.h"
@@ -62,48 +61,6 @@ const zetra::CodecSet& Codecs() {
     return set;
   }();
   return *codecs;
-}
-
-// A folder of this process for the runs, which work on "vol", their
-// listings and "Nuevo" in the current folder; made on first use and removed
-// at exit.
-const fs::path& ScratchFolder() {
-  static const fs::path* folder = [] {
-    std::error_code ec;
-    const fs::path root = fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
-    auto* f = new fs::path(root / ("zetra-fuzz-" + std::to_string(::getpid())));
-    fs::create_directories(*f, ec);
-    if (ec) {
-      std::fprintf(stderr, "cannot make the scratch folder %s\n", f->string().c_str());
-      std::abort();
-    }
-    std::atexit([] {
-      std::error_code ignored;
-      fs::remove_all(ScratchFolder(), ignored);
-    });
-    return f;
-  }();
-  return *folder;
-}
-
-// The scratch folder is the current folder while it lives; the folder
-// before comes back after (libFuzzer and the replay name their files
-// relative to it).
-class InScratchFolder {
- public:
-  InScratchFolder() : previous_(fs::current_path()) { fs::current_path(ScratchFolder()); }
-  ~InScratchFolder() {
-    std::error_code ignored;
-    fs::current_path(previous_, ignored);
-  }
-
- private:
-  fs::path previous_;
-};
-
-void ClearScratchFolder() {
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(".", ec)) fs::remove_all(entry.path(), ec);
 }
 
 void WriteFile(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
@@ -147,8 +104,7 @@ long CountOf(const std::string& output, const char* what) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
-  InScratchFolder inside;
-  ClearScratchFolder();
+  fuzz::InScratchFolder inside("zetra-fuzz");
   const Kind& kind = kKinds[data[0] % (sizeof kKinds / sizeof kKinds[0])];
   const std::vector<std::uint8_t> object(data + 1, data + size);
   std::vector<std::uint8_t> packed(zetra::PackCapacity(object.size()));

@@ -351,6 +351,7 @@ constexpr int kMsgSecondAreaEnd = 704;       // "End of the second file area:"
 constexpr int kMsgOverHeldArea = 705;        // "The files would be written over another part of the image, ..."
 constexpr int kMsgHdlTableArea = 706;        // "HDL procedure table"
 constexpr int kMsgFontTableArea = 707;       // "Font table"
+constexpr int kMsgModuleRoom = 708;          // "The module %1 needs %2 bytes; the room left for it is %3 bytes."
 // Classes whose variables moved under the scripts that use them.
 constexpr int kMsgScriptsReachMovedVariables = 710;  // "The variables of %1 have moved. These scripts ..."
 constexpr int kMsgKeepScriptsChoice = 711;           // "Yes: compile them again so that they keep ..."

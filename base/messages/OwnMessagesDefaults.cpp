@@ -112,6 +112,7 @@ const OwnMessageDefault kOwnMessageDefaults[] = {
     {705, "The files would be written over another part of the image, so nothing was saved:"},
     {706, "HDL procedure table"},
     {707, "Font table"},
+    {708, "The module %1 needs %2 bytes; the room left for it is %3 bytes."},
     // 710..719: classes whose variables moved under the scripts that use them.
     {710, "The variables of %1 have moved. These scripts reach class variables by their position and would then use other variables:"},
     {711, "Yes: compile them again so that they keep their variables; nothing is stored unless every one compiles. No: store the variables without the scripts. Cancel: store nothing."},

@@ -9,4 +9,11 @@ bool IsPlainFileName(std::string_view name) {
   return true;
 }
 
+bool IsDiskFileName(std::string_view name) {
+  if (!IsPlainFileName(name)) return false;
+  for (const char c : name)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
+  return true;
+}
+
 }  // namespace vespera

@@ -134,10 +134,18 @@ std::optional<std::string> Utf8ToLatin1(std::string_view s) {
 }
 
 std::string NameForMessage(std::string_view name) {
-  std::string shown(name);
-  for (char& ch : shown) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string shown;
+  shown.reserve(name.size());
+  for (const char ch : name) {
     const auto c = static_cast<unsigned char>(ch);
-    if (c < 0x20 || c == 0x7F) ch = '?';
+    if (c < 0x20 || c == 0x7F) {
+      shown += "\\x";
+      shown += kDigits[c >> 4];
+      shown += kDigits[c & 15];
+    } else {
+      shown += ch;
+    }
   }
   return Latin1ToUtf8(shown);
 }

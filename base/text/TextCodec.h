@@ -18,7 +18,8 @@ std::string Cp1252ToUtf8(std::string_view s);
 // anything that is not valid UTF-8 is read as Windows-1252.
 std::string DecodeTextFile(std::string_view bytes);
 // An 8-bit name as a message shows it: Latin-1 as UTF-8, control
-// characters as "?", so that a damaged name cannot break the message.
+// characters as "\xHH", so that a damaged name cannot break the message and
+// the user sees which byte it holds.
 std::string NameForMessage(std::string_view name);
 // The first `maxChars` characters (code points) of the UTF-8 text `s`.
 std::string Utf8Prefix(std::string_view s, std::size_t maxChars);

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/messages/LangMessages.h"
 #include "base/messages/MessageIds.h"
 #include "base/messages/Prompter.h"
+#include "base/text/TextCodec.h"
 #include "firmware/image/DumpLayout.h"
 #include "firmware/image/ImageWalk.h"
 #include "firmware/image/SaveSupport.h"
@@ -305,8 +307,18 @@ bool TFirmware::SaveStrongNdsDump() {
   Range area{MhwStart, std::max(MhwStart, MhwEnd)}, claimed;
   std::uint64_t pos = MhwStart;
   bool moved = false;
+  // A module lies whole in one area, and the first one in the main area, where the loader finds
+  // the start of the file data by it: one that does not fit would be written past its area's end
+  // or the image would not load. Refused before anything is written, with the room left for it.
+  auto refuse = [&](const SaveModule& m, std::uint64_t need, std::uint64_t room) {
+    ShowError(kMsgMhwTooBig, Msg(kMsgMhwTooBig) + "\r\n" +
+                                 FormatMsg(kMsgModuleRoom,
+                                           {NameForMessage(m.name), std::to_string(need), std::to_string(room)}));
+    return false;
+  };
   for (const SaveModule& m : tree.modules) {
     const std::uint64_t need = m.Aligned(3) + kFileEntryBytes * m.FileCount();
+    if (places.empty() && pos + need > area.end) return refuse(m, need, room(pos, area.end));
     if (FwType == 41) {
       if (!moved && pos < MhwEnd && pos + need > MhwEnd && Mhw2Start != 0) {
         moved = true;
@@ -320,6 +332,7 @@ bool TFirmware::SaveStrongNdsDump() {
       area = claimed = run.area;
       pos = area.start;
     }
+    if (pos + need > area.end) return refuse(m, need, room(pos, area.end));
     places.push_back(Place(*this, pos, pos + m.Aligned(3), area));
     pos += need;
   }

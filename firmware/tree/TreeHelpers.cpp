@@ -79,7 +79,7 @@ std::string NumberedName(const std::string& name, int number) {
 
 WriteOutcome WriteFileAs(const std::filesystem::path& dir, std::string_view name, const std::string& diskName,
                          std::int32_t size, const std::uint8_t* data, bool unpack) {
-  if (!IsPlainFileName(name) || !IsPlainFileName(diskName)) return WriteOutcome::UnsafeName;
+  if (!IsDiskFileName(name) || !IsDiskFileName(diskName)) return WriteOutcome::UnsafeName;
   if (size < 0) size = 0;
   if (size > 0 && !data) return WriteOutcome::CannotWrite;
   const std::filesystem::path target = dir / diskName;
@@ -103,7 +103,7 @@ void Extract(TTreeNode* node, const std::string& diskName, const std::filesystem
   if (node->IsDirectory()) {
     std::string name = diskName;
     if (name == rootName) name.insert(0, 1, '~');
-    if (!IsPlainFileName(node->Text())) {
+    if (!IsDiskFileName(node->Text())) {
       report.unsafeNames.push_back(node->Text());
       return;
     }
@@ -392,7 +392,9 @@ ExtractReport ExtractNodeToDir(TTreeNode* Node, const std::filesystem::path& Dir
   int first = -1;
   if (!report.unsafeNames.empty()) {
     first = kMsgIncorrectName;
-    text = Msg(kMsgIncorrectName) + JoinLines(report.unsafeNames);
+    std::vector<std::string> shown;
+    for (const std::string& name : report.unsafeNames) shown.push_back(NameForMessage(name));
+    text = Msg(kMsgIncorrectName) + JoinLines(shown);
   }
   if (!report.failedPaths.empty()) {
     if (first < 0) first = kMsgCannotOpenFile;

@@ -49,6 +49,14 @@ inline void DropTilde(std::string_view& name) {
   if (name.size() > 1 && name.front() == '~') name.remove_prefix(1);
 }
 
+// The text the node AddFileNode makes of `name` holds: the name without a
+// leading "~" ("~." is "."). A name that comes from outside (a files-order
+// list) is checked as this text, the name the tree will hold.
+inline std::string NodeTextOf(std::string_view name) {
+  DropTilde(name);
+  return std::string(name);
+}
+
 namespace detail {
 
 // The last four characters of a name of four or more as a number, the

@@ -101,7 +101,7 @@ bool NoListedFileReadable(const std::vector<std::string>& lines, const fs::path&
     if (!StartsWith(line, "FILE")) continue;
     anyFile = true;
     const ListedFile f = ParseFileLine(line);
-    if (IsPlainFileName(f.nodeName) && f.relative && IsReadableFile(folder / *f.relative)) return false;
+    if (IsPlainFileName(NodeTextOf(f.nodeName)) && f.relative && IsReadableFile(folder / *f.relative)) return false;
   }
   return anyFile;
 }
@@ -473,22 +473,24 @@ void FileCommands::ImportFileOrderFrom(const std::string& path) {
       const std::string& line = lines[static_cast<std::size_t>(i)];
       if (StartsWith(line, "SECTION")) {
         const std::string name = Trim(std::string_view(line).substr(7));
-        currentUsable = IsPlainFileName(name);
+        // The name is checked as the tree will hold it: "~." would be ".".
+        currentUsable = IsPlainFileName(NodeTextOf(name));
         if (!currentUsable) continue;
-        TTreeNode* found = update && root->HasChildren() ? FindClash(root->GetFirstChild(), name) : nullptr;
+        TTreeNode* found =
+            update && root->HasChildren() ? FindClash(root->GetFirstChild(), NodeTextOf(name)) : nullptr;
         current = found && found->IsDirectory() ? found : AddFileNode(nullptr, 0, name, root, tree_);
         ShowProgress(kMsgInsertingFiles, RoundedPercent(i + 1, total));
       } else if (StartsWith(line, "FILE")) {
         const auto [nodeName, listed, relative] = ParseFileLine(line);
         std::string bytes;
-        if (!currentUsable || !IsPlainFileName(nodeName) || !relative ||
+        if (!currentUsable || !IsPlainFileName(NodeTextOf(nodeName)) || !relative ||
             !ReadWholeFile(listFolder / *relative, bytes)) {
           // In update mode the node of a file that cannot be read stays.
           missing.push_back(listed);
           continue;
         }
         TTreeNode* found =
-            update && current->HasChildren() ? FindClash(current->GetFirstChild(), nodeName) : nullptr;
+            update && current->HasChildren() ? FindClash(current->GetFirstChild(), NodeTextOf(nodeName)) : nullptr;
         if (found && (found->IsDirectory() || !CloseEditorsOf(host_, found))) continue;
         const bool pack = host_.Options().compressFromList && !EndsWith(nodeName, ".fnu");
         const std::vector<std::uint8_t> stored = StoredBytes(bytes, pack);

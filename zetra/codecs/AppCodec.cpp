@@ -68,20 +68,32 @@ std::optional<std::vector<std::uint8_t>> BuildAppBlock(const ListingBlock& block
     std::string word, value;
     if (!scanner.Word(word) || word.rfind(";", 0) == 0 || word == "//") continue;
     const std::string key = word.substr(0, 4);
+    // Every line is one of the block's forms, whole: a typing mistake in a key or a value is
+    // refused, never left out of the application.
+    auto name = [&](std::string& into) {
+      if (scanner.Word(value) && scanner.OnlyCommentLeft()) {
+        into = value;
+        return true;
+      }
+      reporter.RefuseLine(line.Number, line.Text, "(" + word + " takes one name)");
+      return false;
+    };
     if (key == "Clas") {
-      scanner.Word(value);
-      app.Classes.push_back(value);
+      if (name(value)) app.Classes.push_back(value);
     } else if (key == "Come") {
-      long list = -1;
-      if (!scanner.Word(value) || !ParseNumber(value, 16, list) || list < 0 ||
-          list >= static_cast<long>(kCommentLists) || !scanner.Text(value)) {
-        reporter.Report(line.Number, 0, 15, line.Text);
+      constexpr NumberField kList{NumberForm::Hex, 0, kCommentLists - 1};
+      scanner.Word(value);
+      const std::optional<std::int64_t> list = CheckedNumber(reporter, line.Number, word, value, kList);
+      if (!list) continue;
+      if (!scanner.Text(value) || !scanner.OnlyCommentLeft()) {
+        reporter.RefuseLine(line.Number, line.Text, "(a comment stands between < and >)");
         continue;
       }
-      app.Comments[static_cast<std::size_t>(list)].push_back(value);
+      app.Comments[static_cast<std::size_t>(*list)].push_back(value);
     } else if (key == "PanI" || key == "LutF" || key == "CpiE" || key == "CpiI") {
-      scanner.Word(value);
-      (key == "PanI" ? app.PanInit : key == "LutF" ? app.LutFile : key == "CpiE" ? app.CpiEnd : app.CpiInit) = value;
+      name(key == "PanI" ? app.PanInit : key == "LutF" ? app.LutFile : key == "CpiE" ? app.CpiEnd : app.CpiInit);
+    } else {
+      reporter.RefuseLine(line.Number, line.Text, "(no key of an application)");
     }
   }
   ObjectBuilder out;
@@ -123,8 +135,8 @@ void AppCodec::DecompileObject(RunContext& run, ListingFile& listing, const Obje
   const std::vector<std::uint8_t> original(bytes.begin(), bytes.end());
   const std::string baseName = object.FileName.substr(0, object.FileName.find('.'));
   std::string text = Format("App     %s {\n#Volume %s\n#Module %s\n#File   %s\n#CRC32  %08X\n\n",
-                            ListWord(baseName).c_str(), run.Volume.c_str(), object.Module.c_str(),
-                            object.FileName.c_str(), Crc32(original.data(), original.size()));
+                            ListWord(baseName).c_str(), run.Volume.c_str(), ListWord(object.Module).c_str(),
+                            ListWord(object.FileName).c_str(), Crc32(original.data(), original.size()));
   const std::pair<const char*, const std::string*> fields[] = {{"PanInit  %s\n", &app.PanInit},
                                                                {"CpiInit  %s\n", &app.CpiInit},
                                                                {"CpiEnd   %s\n", &app.CpiEnd},
@@ -148,7 +160,7 @@ void AppCodec::DecompileObject(RunContext& run, ListingFile& listing, const Obje
   if (!canon.empty())
     run.Diag.Report(listingName, run.ListingLine - 2, static_cast<int>(MessageKind::Warning), 40, object.Path.c_str());
   run.Progress(
-      Format("\t\tApp %-20s 0x%X Class\n", object.FileName.c_str(), static_cast<unsigned>(app.Classes.size())));
+      Format("\t\tApp %-20s 0x%X Class\n", Shown(object.FileName).c_str(), static_cast<unsigned>(app.Classes.size())));
   run.Applications.Enter(run, app.PanInit, app.CpiInit, app.CpiEnd, object.Module);
   ReferenceCount& references = run.References;
   references.Track(run, app.PanInit, ".pa", ReferenceCount::kApplication);
@@ -185,7 +197,7 @@ void AppCodec::CompileListing(RunContext& run, std::FILE* listing) {
         found = found || SameLetters(entry.Name, value) ||
                 SameLetters(entry.FileName.substr(0, entry.FileName.find('.')), value);
       if (!found) {
-        run.Print(Format("<%s>\n", value.c_str()));
+        run.Print(Format("<%s>\n", Shown(value).c_str()));
         reporter.Report(line.Number, 0, 16, value);
       }
     }

@@ -38,36 +38,40 @@ struct Variable {
   unsigned Dim2() const { return K() == 2 ? Words[1] : K() == 3 ? Words[2] : 1; }
 };
 
-std::uint16_t ZetraDataSize(const std::vector<Variable>& variables) {
-  std::uint32_t total = 0;
+// The data size of a class as Zetra's compiler computes it; no value when the header's 16-bit
+// field cannot hold it.
+std::optional<std::uint16_t> ZetraDataSize(const std::vector<Variable>& variables) {
+  std::uint64_t total = 0;
   for (const Variable& v : variables) {
-    const std::uint32_t length = v.Length(), cells = v.Dim1() * v.Dim2();
+    const std::uint64_t length = v.Length(), cells = std::uint64_t{v.Dim1()} * v.Dim2();
     switch (v.Type()) {
       case 0:
       case 1:
       case 6:
       case 7:
-      case 8: total += Align2(length + 1) * cells; break;
+      case 8: total += ((length + 2) & ~std::uint64_t{1}) * cells; break;
       case 2:
       case 4:
       case 5: total += length * cells * 4; break;
       case 3: total += ((v.Byte1 >> 4) + (v.Byte1 & 0x0F) >= 20) ? 12 : 8; break;
-      case 9: total += static_cast<std::uint32_t>(Align4(length + 4)) * cells; break;
+      case 9: total += ((length + 4 + 3) & ~std::uint64_t{3}) * cells; break;
       default: break;
     }
     if (v.K() >= 2) total += 4;
-    total = Align4(total);
+    total = (total + 3) & ~std::uint64_t{3};
   }
-  return static_cast<std::uint16_t>((total + 7) & ~7u);
+  total = (total + 7) & ~std::uint64_t{7};
+  if (total > 0xFFFF) return std::nullopt;
+  return static_cast<std::uint16_t>(total);
 }
 
-// The data size as the IDE's class editor computes it.
-std::uint16_t IdeDataSize(const std::vector<Variable>& variables) {
-  std::uint32_t total = 0;
+// The data size as the IDE's class editor computes it; no value when the 16-bit field cannot hold it.
+std::optional<std::uint16_t> IdeDataSize(const std::vector<Variable>& variables) {
+  std::uint64_t total = 0;
   for (const Variable& v : variables) {
     const int type = v.Type() & 0x0F;
-    const std::uint32_t length = v.Length();
-    std::uint32_t size = 4;
+    const std::uint64_t length = v.Length();
+    std::uint64_t size = 4;
     switch (type) {
       case 0:
       case 1:
@@ -80,10 +84,12 @@ std::uint16_t IdeDataSize(const std::vector<Variable>& variables) {
       case 9: size = length + 4; break;
       default: break;
     }
-    if (v.K() >= 2 && (v.Dim1() > 1 || v.Dim2() > 1)) size = v.Dim1() * v.Dim2() * size + 4;
-    total += (size + 3) & ~3u;
+    if (v.K() >= 2 && (v.Dim1() > 1 || v.Dim2() > 1)) size = std::uint64_t{v.Dim1()} * v.Dim2() * size + 4;
+    total += (size + 3) & ~std::uint64_t{3};
   }
-  return static_cast<std::uint16_t>((total + 7) & ~7u);
+  total = (total + 7) & ~std::uint64_t{7};
+  if (total > 0xFFFF) return std::nullopt;
+  return static_cast<std::uint16_t>(total);
 }
 
 bool IsTextType(int type) { return type == 0 || type == 1 || type == 8; }
@@ -186,29 +192,39 @@ bool ReadClassFile(std::span<const std::uint8_t> bytes, ClassFile& file) {
 
 std::uint16_t DescriptorWord(const Variable& v) { return static_cast<std::uint16_t>(v.Byte0 << 8 | v.Byte1); }
 
-// Parses "<word><suffix>" into type and attribute byte; false for no known type word.
-bool ParseTypeWord(const std::string& word, Variable& v, std::vector<std::uint16_t>& rawWordsExpected, bool& raw) {
+// What a type word was: none of the type words, one with a suffix its field cannot hold, or one
+// read into the variable.
+enum class TypeWord { None, Bad, Read };
+
+// Parses "<word><suffix>" into type and attribute byte; `problem` says what a Bad word holds.
+TypeWord ParseTypeWord(const std::string& word, Variable& v, std::vector<std::uint16_t>& rawWordsExpected, bool& raw,
+                       std::string& problem) {
   raw = false;
   if (word.rfind("RAW_", 0) == 0) {
-    std::vector<long> values;
+    std::vector<std::int64_t> values;
     std::size_t start = 4;
-    while (start <= word.size()) {
+    while (start <= word.size() && values.size() < 4) {
       const std::size_t end = word.find('_', start);
-      long value = 0;
-      if (!ParseNumber(word.substr(start, end == std::string::npos ? std::string::npos : end - start), 16, value) ||
-          value < 0 || value > 0xFF)
-        return false;
-      values.push_back(value);
+      const std::string part = word.substr(start, end == std::string::npos ? std::string::npos : end - start);
+      const std::optional<std::int64_t> value = ReadNumber(part, kHexByte);
+      if (!value) {
+        problem = NumberProblem(part, kHexByte) + " in " + Shown(word);
+        return TypeWord::Bad;
+      }
+      values.push_back(*value);
       if (end == std::string::npos) break;
       start = end + 1;
     }
-    if (values.size() < 2 || values.size() > 3) return false;
+    if (values.size() < 2 || values.size() > 3) {
+      problem = Shown(word) + ": RAW_ takes two or three bytes";
+      return TypeWord::Bad;
+    }
     v.Byte0 = static_cast<std::uint8_t>(values[0]);
     v.Byte1 = static_cast<std::uint8_t>(values[1]);
     if (values.size() == 3) v.Extra = static_cast<std::uint8_t>(values[2]);
     raw = true;
     rawWordsExpected.resize(static_cast<std::size_t>(v.Byte0 >> 6));
-    return true;
+    return TypeWord::Read;
   }
   int type = -1;
   std::size_t wordLength = 0;
@@ -222,46 +238,54 @@ bool ParseTypeWord(const std::string& word, Variable& v, std::vector<std::uint16
   tryType(1);
   tryType(0);
   for (int code = 2; code <= 15; ++code) tryType(code);
-  if (type < 0) return false;
+  if (type < 0) return TypeWord::None;
+  // The suffix is one of the forms the type takes, its numbers within their fields.
   const std::string suffix = word.substr(wordLength);
-  long a = 0, b = 0;
-  int attribute = 0;
-  auto hexAfter = [&suffix](const char* prefix, long& value) {
+  std::optional<std::int64_t> attribute;
+  auto after = [&suffix](const char* prefix, const NumberField& field) -> std::optional<std::int64_t> {
     const std::string p = prefix;
-    return suffix.rfind(p, 0) == 0 && ParseNumber(suffix.substr(p.size()), 16, value) && value >= 0 && value <= 0xFF;
+    if (suffix.rfind(p, 0) != 0) return std::nullopt;
+    return ReadNumber(suffix.substr(p.size()), field);
   };
+  constexpr NumberField kDecimalByte{NumberForm::Decimal, 0, 0xFF};
+  constexpr NumberField kDigits{NumberForm::Decimal, 0, 15};
   if (IsTextType(type)) {
-    attribute = 1;
-    if (suffix == "_UPPER")
-      attribute = 0;
-    else if (hexAfter("_ATTRIB_", a))
-      attribute = static_cast<int>(a);
+    attribute = suffix.empty() ? 1 : suffix == "_UPPER" ? std::optional<std::int64_t>(0) : after("_ATTRIB_", kHexByte);
   } else if (type == 2 || type == 4 || type == 5) {
-    attribute = 10;
-    if (suffix.size() > 1 && suffix[0] == '_' && ParseNumber(suffix.substr(1), 10, a) && a >= 0 && a <= 0xFF)
-      attribute = static_cast<int>(a);
+    attribute = suffix.empty() ? 10 : after("_", kDecimalByte);
   } else if (type == 3) {
-    attribute = 0xA9;  // a bare REAL: 10 digits, 9 decimals
-    const std::size_t second = suffix.find('_', 1);
-    if (suffix.size() > 1 && suffix[0] == '_' && second != std::string::npos &&
-        ParseNumber(suffix.substr(1, second - 1), 10, a) && ParseNumber(suffix.substr(second + 1), 10, b) && a >= 0 &&
-        a <= 15 && b >= 0 && b <= 15)
-      attribute = static_cast<int>(a << 4 | b);
+    if (suffix.empty()) {
+      attribute = 0xA9;  // a bare REAL: 10 digits, 9 decimals
+    } else if (const std::size_t second = suffix.find('_', 1); suffix[0] == '_' && second != std::string::npos) {
+      const auto digits = ReadNumber(suffix.substr(1, second - 1), kDigits);
+      const auto decimals = ReadNumber(suffix.substr(second + 1), kDigits);
+      if (digits && decimals) attribute = *digits << 4 | *decimals;
+    }
   } else if (type == 6 || type == 7) {
-    if (hexAfter("_TYPE_", a)) attribute = static_cast<int>(a);
-  } else if (hexAfter("_ATTRIB_", a)) {
-    attribute = static_cast<int>(a);
+    attribute = suffix.empty() ? 0 : after("_TYPE_", kHexByte);
+  } else {
+    attribute = suffix.empty() ? 0 : after("_ATTRIB_", kHexByte);
+  }
+  if (!attribute) {
+    problem = Shown(word) + ": the suffix is none that " + kTypeWords[static_cast<std::size_t>(type)] + " takes";
+    return TypeWord::Bad;
   }
   v.Byte0 = static_cast<std::uint8_t>(type);
-  v.Byte1 = static_cast<std::uint8_t>(attribute);
-  return true;
+  v.Byte1 = static_cast<std::uint8_t>(*attribute);
+  return TypeWord::Read;
 }
 
-// Parses the variable part: "*", the name (plain up to "[", or quoted) and up to three "[n]".
-bool ParseVariablePart(std::string_view text, std::string& name, std::vector<long>& brackets, bool& unnamed) {
+// Parses the variable part: "*", the name (plain up to "[", or quoted) and up to three "[n]", then
+// nothing but a ";" and what follows it. False with `problem` when the part holds anything else.
+bool ParseVariablePart(std::string_view text, std::string& name, std::vector<std::uint16_t>& brackets, bool& unnamed,
+                       std::string& problem, bool& badNumber) {
+  badNumber = false;
   std::size_t position = 0;
   while (position < text.size() && static_cast<unsigned char>(text[position]) <= ' ') ++position;
-  if (position >= text.size()) return false;
+  if (position >= text.size()) {
+    problem = "no variable after the type word";
+    return false;
+  }
   brackets.clear();
   unnamed = false;
   if (text[position] == '*') {
@@ -269,7 +293,10 @@ bool ParseVariablePart(std::string_view text, std::string& name, std::vector<lon
     ++position;
   }
   if (position < text.size() && text[position] == '"') {
-    ReadQuoted(text, position, name);
+    if (!ReadQuoted(text, position, name)) {
+      problem = "a quoted name without its closing quote";
+      return false;
+    }
   } else {
     const std::size_t start = position;
     while (position < text.size() && text[position] != '[' && static_cast<unsigned char>(text[position]) > ' ')
@@ -280,14 +307,32 @@ bool ParseVariablePart(std::string_view text, std::string& name, std::vector<lon
       unnamed = true;
     }
   }
+  constexpr NumberField kDimension{NumberForm::Decimal, 0, 0xFFFF};
   while (position < text.size() && text[position] == '[') {
     const std::size_t close = text.find(']', position);
-    if (close == std::string_view::npos) return false;
-    long value = 0;
-    if (!ParseNumber(text.substr(position + 1, close - position - 1), 10, value) || value < 0 || value > 0xFFFF)
+    const std::string_view inside =
+        text.substr(position + 1, (close == std::string_view::npos ? text.size() : close) - position - 1);
+    const std::optional<std::int64_t> value = close == std::string_view::npos ? std::nullopt : ReadNumber(inside, kDimension);
+    if (!value) {
+      problem = NumberProblem(name + "[" + std::string(inside) + "]", kDimension);
+      badNumber = true;
       return false;
-    brackets.push_back(value);
+    }
+    brackets.push_back(static_cast<std::uint16_t>(*value));
     position = close + 1;
+  }
+  while (position < text.size() && static_cast<unsigned char>(text[position]) <= ' ') ++position;
+  if (position < text.size() && text[position] != ';' && text.substr(position, 2) != "//") {
+    problem = "<" + Shown(text.substr(position)) + "> after the variable";
+    return false;
+  }
+  if (name.find('\0') != std::string::npos) {
+    problem = "a name with a 0 byte, which ends a name in a class";
+    return false;
+  }
+  if (brackets.size() > 3) {
+    problem = "more than three dimensions";
+    return false;
   }
   return true;
 }
@@ -307,72 +352,89 @@ std::string ClassNameOfBlock(const ListingBlock& block) {
 std::optional<std::vector<std::uint8_t>> BuildClassBlock(const ListingBlock& block, const BuildReporter& reporter) {
   const std::string className = ClassNameOfBlock(block);
   std::vector<Variable> variables;
+  std::vector<int> variableLines;
   std::uint16_t const1 = kConstWord1, const2 = kConstWord2;
   std::optional<std::uint16_t> listedSize;
   std::uint16_t endWord = 0;
   bool ideRule = false;
+  if (className.find('\0') != std::string::npos)
+    reporter.RefuseLine(block.Start.Number, block.Start.Text, "a class name with a 0 byte, which ends a name in a class");
   for (const ListingLineText& line : block.Lines) {
     LineScanner scanner(line.Text);
     std::string word;
     if (!scanner.Word(word) || word.rfind(";", 0) == 0 || word == "//") continue;
-    long a = 0, b = 0;
     std::string first, second;
+    auto hexWord = [&](std::string& value) {
+      scanner.Word(value);
+      return CheckedNumber(reporter, line.Number, word, value, kHexWord);
+    };
     if (word == "#Const") {
-      if (scanner.Word(first) && scanner.Word(second) && ParseNumber(first, 16, a) && ParseNumber(second, 16, b)) {
-        const1 = static_cast<std::uint16_t>(a);
-        const2 = static_cast<std::uint16_t>(b);
-      } else {
-        reporter.Report(line.Number, 0, 15, line.Text);
+      const auto a = hexWord(first), b = hexWord(second);
+      if (a && b) {
+        const1 = static_cast<std::uint16_t>(*a);
+        const2 = static_cast<std::uint16_t>(*b);
       }
       continue;
     }
     if (word == "#Size") {
-      if (scanner.Word(first) && ParseNumber(first, 16, a) && a >= 0 && a <= 0xFFFF)
-        listedSize = static_cast<std::uint16_t>(a);
-      else
-        reporter.Report(line.Number, 0, 15, line.Text);
+      if (const auto a = hexWord(first)) listedSize = static_cast<std::uint16_t>(*a);
       continue;
     }
     if (word == "#EndWord") {
-      if (scanner.Word(first) && ParseNumber(first, 16, a) && a >= 0 && a <= 0xFFFF)
-        endWord = static_cast<std::uint16_t>(a);
-      else
-        reporter.Report(line.Number, 0, 15, line.Text);
+      if (const auto a = hexWord(first)) endWord = static_cast<std::uint16_t>(*a);
       continue;
     }
     if (word == "#Rule") {
       scanner.Word(first);
-      ideRule = first == "IDE";
+      if (first == "IDE")
+        ideRule = true;
+      else
+        reporter.RefuseLine(line.Number, line.Text, "(the rule is IDE)");
       continue;
     }
     // A listing written with option h starts each variable line with the descriptor in
     // hexadecimal words; the type word follows them.
-    long hex = 0;
-    while (word.size() == 4 && ParseNumber(word, 16, hex) && scanner.Word(word)) {
+    while (word.size() == 4 && ReadNumber(word, kHexWord) && scanner.Word(word)) {
     }
     Variable v;
     std::vector<std::uint16_t> rawWords;
     bool raw = false;
-    if (!ParseTypeWord(word, v, rawWords, raw)) continue;  // not a variable line
-    std::vector<long> brackets;
-    bool unnamed = false;
-    if (!ParseVariablePart(scanner.Rest(), v.Name, brackets, unnamed) || brackets.size() > 3 ||
-        (raw && brackets.size() != rawWords.size())) {
-      reporter.Report(line.Number, 0, 15, line.Text);
+    std::string problem;
+    const TypeWord type = ParseTypeWord(word, v, rawWords, raw, problem);
+    if (type == TypeWord::None) {
+      reporter.RefuseLine(line.Number, line.Text, "(no type word)");
+      continue;
+    }
+    if (type == TypeWord::Bad) {
+      reporter.Refuse(line.Number, problem.find(": not ") != std::string::npos ? kBadNumberError : 26, problem);
+      continue;
+    }
+    std::vector<std::uint16_t> brackets;
+    bool unnamed = false, badNumber = false;
+    if (!ParseVariablePart(scanner.Rest(), v.Name, brackets, unnamed, problem, badNumber)) {
+      if (badNumber)
+        reporter.Refuse(line.Number, kBadNumberError, problem);
+      else
+        reporter.RefuseLine(line.Number, line.Text, "(" + problem + ")");
+      continue;
+    }
+    if (raw && brackets.size() != rawWords.size()) {
+      reporter.RefuseLine(line.Number, line.Text, Format("(%s takes %zu dimensions)", word.c_str(), rawWords.size()));
       continue;
     }
     if (unnamed) reporter.Report(line.Number, 0, 1, word);
     for (const Variable& earlier : variables)
       if (earlier.Name == v.Name) {
-        reporter.Report(line.Number, 0, 4, v.Name);
+        reporter.Report(line.Number, 0, 4, Shown(v.Name));
         break;
       }
     if (!raw) v.Byte0 = static_cast<std::uint8_t>(brackets.size() << 6 | v.Byte0);
-    for (long value : brackets) v.Words.push_back(static_cast<std::uint16_t>(value));
+    v.Words = brackets;
     // The types the compiler has no rule for; the variable is written all the same.
-    const int type = v.Type();
-    if ((type == 4 || type == 5 || type == 7 || type > 9) && !raw) reporter.Report(line.Number, 1, 26, word);
+    const int code = v.Type();
+    if ((code == 4 || code == 5 || code == 7 || code > 9) && !raw) reporter.Report(line.Number, 1, 26, word);
     variables.push_back(std::move(v));
+    variableLines.push_back(line.Number);
   }
   if (variables.size() > 0xFFFF) {
     reporter.Report(block.EndLine, 1, 15, className);
@@ -397,9 +459,24 @@ std::optional<std::vector<std::uint8_t>> BuildClassBlock(const ListingBlock& blo
     reporter.Report(block.EndLine, 1, 16, className);
     return std::nullopt;
   }
-  const std::uint16_t dataSize = listedSize ? *listedSize : ideRule ? IdeDataSize(variables) : ZetraDataSize(variables);
+  const std::optional<std::uint16_t> dataSize =
+      listedSize ? listedSize : ideRule ? IdeDataSize(variables) : ZetraDataSize(variables);
+  if (!dataSize) {
+    // The header's 16-bit data size cannot hold the variables: it would wrap. The message names
+    // the variable that takes it past FFFF.
+    std::vector<Variable> first;
+    std::size_t k = 0;
+    while (k + 1 < variables.size()) {
+      first.push_back(variables[k]);
+      if (!(ideRule ? IdeDataSize(first) : ZetraDataSize(first))) break;
+      ++k;
+    }
+    reporter.Refuse(variableLines[k], kBadNumberError,
+                    Shown(className) + "." + Shown(variables[k].Name) + ": the data size of the class passes FFFF");
+    return std::nullopt;
+  }
   std::vector<std::uint8_t> out;
-  for (std::uint16_t word : {static_cast<std::uint16_t>(variables.size()), const1, const2, dataSize,
+  for (std::uint16_t word : {static_cast<std::uint16_t>(variables.size()), const1, const2, *dataSize,
                              static_cast<std::uint16_t>(descriptors.size()),
                              static_cast<std::uint16_t>(className.size() + 1), static_cast<std::uint16_t>(namesSize)})
     AppendU16(out, word);
@@ -431,11 +508,11 @@ void ClassCodec::DecompileObject(RunContext& run, ListingFile& listing, const Ob
   if (file.ClassNameBytes != file.Header[5]) report(1, 12, path);
 
   std::string text = Format("Class   %s {\n", ListWord(file.Name).c_str());
-  text += Format("#Volume %s\n#Module %s\n#File   %s\n#CRC32  %08X\n", run.Volume.c_str(), object.Module.c_str(),
-                 object.FileName.c_str(), crc);
+  text += Format("#Volume %s\n#Module %s\n#File   %s\n#CRC32  %08X\n", run.Volume.c_str(),
+                 ListWord(object.Module).c_str(), ListWord(object.FileName).c_str(), crc);
   if (file.Header[1] != kConstWord1 || file.Header[2] != kConstWord2)
     text += Format("#Const  %04X %04X\n", file.Header[1], file.Header[2]);
-  const std::uint16_t zetraSize = ZetraDataSize(file.Variables);
+  const std::optional<std::uint16_t> zetraSize = ZetraDataSize(file.Variables);
   if (file.Header[3] != zetraSize) {
     if (file.Header[3] == IdeDataSize(file.Variables))
       text += "#Rule   IDE\n";

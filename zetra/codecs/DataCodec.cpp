@@ -169,7 +169,7 @@ bool OpensDataBlock(const std::string& word) { return word.compare(0, 4, "File")
 }  // namespace
 
 std::optional<std::vector<std::uint8_t>> BuildDataBlock(const ListingBlock& block, const BuildReporter& reporter) {
-  if (block.Header.File.empty()) return std::nullopt;  // a block without "#File" writes nothing
+  // A block without "#File" is built all the same: the writer refuses it with E0023.
   const std::string lowerFile = LowerCase(block.Header.File);
   enum class Mode { Plain, Icons, Image } mode = Mode::Plain;
   if (lowerFile.find(".ic") != std::string::npos)
@@ -181,121 +181,125 @@ std::optional<std::vector<std::uint8_t>> BuildDataBlock(const ListingBlock& bloc
   Icon image;
   bool indexMode = false;
   std::vector<std::size_t> index;
-  bool fits = true;
+  constexpr NumberField kSize{NumberForm::Decimal, 0, 0xFFFF};
+  constexpr NumberField kShort{NumberForm::Decimal, -0x8000, 0xFFFF};
   for (const ListingLineText& line : block.Lines) {
     LineScanner s(line.Text);
     std::string word, text;
     if (!s.Word(word) || word.rfind(";", 0) == 0 || word == "//") continue;
-    long a = 0, b = 0;
-    std::string first, second;
-    auto bad = [&] { reporter.Report(line.Number, 0, 15, line.Text); };
-    if (word == "PLAIN") {
-      mode = Mode::Plain;
-    } else if (IsKeyword(word, "HEX") || IsKeyword(word, "ACTIVA") || IsKeyword(word, "SWNUM") ||
-               IsKeyword(word, "SATPOS") || IsKeyword(word, "POLAR") || IsKeyword(word, "TONO") ||
-               IsKeyword(word, "SRATE") || IsKeyword(word, "FEC") || IsKeyword(word, "BANDA")) {
-      std::vector<std::uint8_t> row;
-      s.HexValues(row);
-      // The bytes end at ";", a "//" comment or the line's end; any other word (a typo such as
-      // "ZZ", or a value above FF) is an error naming the line, and the block is not written.
-      if (std::string stop; s.Word(stop) && stop.rfind(";", 0) != 0 && stop != "//") {
-        reporter.Report(line.Number, 1, 19, line.Text);
-        fits = false;
-        continue;
-      }
-      Icon* target = mode == Mode::Icons   ? (icons.empty() ? nullptr : &icons.back())
-                     : mode == Mode::Image ? &image
-                                           : nullptr;
-      if (mode == Mode::Icons && !target) {
-        bad();
-        continue;
-      }
-      if (target) {
-        if (target->RowBytes < 0) target->RowBytes = static_cast<int>(row.size());
-        ++target->Rows;
-        target->Pixels.insert(target->Pixels.end(), row.begin(), row.end());
+    std::string value;
+    const int refusalsBefore = reporter.Refusals;
+    // Every line is one of the block's forms and every number fits its field: a typing mistake
+    // refuses the object, never leaves a value or a line out of it.
+    auto number = [&](const NumberField& field) {
+      s.Word(value);
+      return CheckedNumber(reporter, line.Number, word, value, field);
+    };
+    auto refuse = [&](const std::string& why) { reporter.RefuseLine(line.Number, line.Text, why); };
+    auto take = [&] {
+      if (word == "PLAIN") {
+        mode = Mode::Plain;
+      } else if (IsKeyword(word, "HEX") || IsKeyword(word, "ACTIVA") || IsKeyword(word, "SWNUM") ||
+                 IsKeyword(word, "SATPOS") || IsKeyword(word, "POLAR") || IsKeyword(word, "TONO") ||
+                 IsKeyword(word, "SRATE") || IsKeyword(word, "FEC") || IsKeyword(word, "BANDA")) {
+        std::vector<std::uint8_t> row;
+        s.HexValues(row);
+        // The bytes end at ";", a "//" comment or the line's end; any other word (a typo such as
+        // "ZZ", or a value above FF) refuses the block.
+        if (!s.OnlyCommentLeft()) {
+          s.Word(value);
+          reporter.RefuseNumber(line.Number, word, value, kHexByte);
+          return;
+        }
+        Icon* target = mode == Mode::Icons   ? (icons.empty() ? nullptr : &icons.back())
+                       : mode == Mode::Image ? &image
+                                             : nullptr;
+        if (mode == Mode::Icons && !target) {
+          refuse("(pixels before the first icon's C_STR)");
+          return;
+        }
+        if (target) {
+          if (target->RowBytes < 0) target->RowBytes = static_cast<int>(row.size());
+          ++target->Rows;
+          target->Pixels.insert(target->Pixels.end(), row.begin(), row.end());
+        } else {
+          out.insert(out.end(), row.begin(), row.end());
+        }
+      } else if (word == "Size" && mode != Mode::Plain) {
+        const auto width = number(kSize), height = width ? number(kSize) : std::nullopt;
+        if (!height) return;
+        Icon* target = mode == Mode::Icons ? (icons.empty() ? nullptr : &icons.back()) : &image;
+        if (!target) {
+          refuse("(a size before the first icon's C_STR)");
+          return;
+        }
+        target->Size = std::make_pair(static_cast<int>(*width), static_cast<int>(*height));
+      } else if (IsKeyword(word, "SHORT") || IsKeyword(word, "RATE") || IsKeyword(word, "FRECABS") ||
+                 IsKeyword(word, "FRECLNB")) {
+        const auto n = number(IsKeyword(word, "SHORT") ? kShort : kSize);
+        if (n && mode == Mode::Plain) AppendU16(out, static_cast<std::uint16_t>(*n));
+      } else if (IsKeyword(word, "NSYM") || IsKeyword(word, "SYMB")) {
+        if (const auto n = number(kSize)) {
+          AppendU16(out, 0);
+          AppendU16(out, static_cast<std::uint16_t>(*n));
+        }
+      } else if (IsKeyword(word, "DUP")) {
+        const auto count = number(kHexWord), byte = count ? number(kHexByte) : std::nullopt;
+        if (byte) out.insert(out.end(), static_cast<std::size_t>(*count), static_cast<std::uint8_t>(*byte));
+      } else if (IsKeyword(word, "CHK")) {
+        // Offsets of bytes written before the line.
+        const NumberField offset{NumberForm::Hex, 0, static_cast<std::int64_t>(out.size()) - 1};
+        const auto first = number(offset);
+        const auto last = first ? number({NumberForm::Hex, *first, offset.High}) : std::nullopt;
+        if (!last) return;
+        std::uint8_t x = 0;
+        for (std::int64_t k = *first; k <= *last; ++k) x ^= out[static_cast<std::size_t>(k)];
+        out.push_back(static_cast<std::uint8_t>(~x));
+      } else if (IsKeyword(word, "INDEX")) {
+        indexMode = true;
+      } else if (IsKeyword(word, "L1_STR") || IsKeyword(word, "L2_STR")) {
+        if (!s.Text(text, true)) {
+          refuse("(a text stands between < and >)");
+          return;
+        }
+        const bool shortString = word[1] == '1';
+        if (text.size() > (shortString ? 0xFFu : 0xFFFFu)) {
+          reporter.Refuse(line.Number, 11, "string too long for its length " + word);
+          return;
+        }
+        if (indexMode) index.push_back(out.size());
+        if (shortString)
+          out.push_back(static_cast<std::uint8_t>(text.size()));
+        else
+          AppendU16(out, static_cast<std::uint16_t>(text.size()));
+        out.insert(out.end(), text.begin(), text.end());
+      } else if (IsKeyword(word, "RAW_STR") || IsKeyword(word, "SATNAME") || IsKeyword(word, "SATSIT") ||
+                 IsKeyword(word, "C_STR") || IsKeyword(word, "LINE") || word == "CRLF") {
+        if (!s.Text(text)) {
+          refuse("(a text stands between < and >)");
+          return;
+        }
+        if (mode == Mode::Icons && IsKeyword(word, "C_STR")) {
+          if (!icons.empty() && text < icons.back().Name) reporter.Report(line.Number, 1, 31, text);
+          icons.push_back({});
+          icons.back().Name = text;
+          return;
+        }
+        out.insert(out.end(), text.begin(), text.end());
+        if (IsKeyword(word, "C_STR"))
+          out.push_back(0);
+        else if (IsKeyword(word, "LINE"))
+          out.push_back('\n');
+        else if (word == "CRLF")
+          out.insert(out.end(), {'\r', '\n'});
       } else {
-        out.insert(out.end(), row.begin(), row.end());
+        refuse("(no key of a data listing)");
       }
-    } else if (word == "Size" && mode != Mode::Plain) {
-      if (!s.Word(first) || !s.Word(second) || !ParseNumber(first, 10, a) || !ParseNumber(second, 10, b) || a < 0 ||
-          b < 0 || a > 0xFFFF || b > 0xFFFF) {
-        bad();
-        continue;
-      }
-      Icon* target = mode == Mode::Icons ? (icons.empty() ? nullptr : &icons.back()) : &image;
-      if (target) target->Size = std::make_pair(static_cast<int>(a), static_cast<int>(b));
-    } else if (IsKeyword(word, "SHORT") || IsKeyword(word, "RATE") || IsKeyword(word, "FRECABS") ||
-               IsKeyword(word, "FRECLNB")) {
-      if (!s.Word(first) || !ParseNumber(first, 10, a)) {
-        bad();
-        continue;
-      }
-      if (mode == Mode::Plain) AppendU16(out, static_cast<std::uint16_t>(a));
-    } else if (IsKeyword(word, "NSYM") || IsKeyword(word, "SYMB")) {
-      if (!s.Word(first) || !ParseNumber(first, 10, a)) {
-        bad();
-        continue;
-      }
-      AppendU16(out, 0);
-      AppendU16(out, static_cast<std::uint16_t>(a));
-    } else if (IsKeyword(word, "DUP")) {
-      if (!s.Word(first) || !s.Word(second) || !ParseNumber(first, 16, a) || !ParseNumber(second, 16, b) || a < 0 ||
-          a > 0xFFFF) {
-        bad();
-        continue;
-      }
-      out.insert(out.end(), static_cast<std::size_t>(a), static_cast<std::uint8_t>(b));
-    } else if (IsKeyword(word, "CHK")) {
-      if (!s.Word(first) || !s.Word(second) || !ParseNumber(first, 16, a) || !ParseNumber(second, 16, b) || a < 0 ||
-          b < a || static_cast<std::size_t>(b) >= out.size()) {
-        bad();
-        continue;
-      }
-      std::uint8_t x = 0;
-      for (long k = a; k <= b; ++k) x ^= out[static_cast<std::size_t>(k)];
-      out.push_back(static_cast<std::uint8_t>(~x));
-    } else if (IsKeyword(word, "INDEX")) {
-      indexMode = true;
-    } else if (IsKeyword(word, "L1_STR") || IsKeyword(word, "L2_STR")) {
-      if (!s.Text(text, true)) {
-        bad();
-        continue;
-      }
-      const bool shortString = word[1] == '1';
-      if (text.size() > (shortString ? 0xFFu : 0xFFFFu)) {
-        reporter.Report(line.Number, 1, 11, "string too long for its length " + word);
-        fits = false;
-        continue;
-      }
-      if (indexMode) index.push_back(out.size());
-      if (shortString)
-        out.push_back(static_cast<std::uint8_t>(text.size()));
-      else
-        AppendU16(out, static_cast<std::uint16_t>(text.size()));
-      out.insert(out.end(), text.begin(), text.end());
-    } else if (IsKeyword(word, "RAW_STR") || IsKeyword(word, "SATNAME") || IsKeyword(word, "SATSIT") ||
-               IsKeyword(word, "C_STR") || IsKeyword(word, "LINE") || word == "CRLF") {
-      if (!s.Text(text)) {
-        bad();
-        continue;
-      }
-      if (mode == Mode::Icons && IsKeyword(word, "C_STR")) {
-        if (!icons.empty() && text < icons.back().Name) reporter.Report(line.Number, 1, 31, text);
-        icons.push_back({});
-        icons.back().Name = text;
-        continue;
-      }
-      out.insert(out.end(), text.begin(), text.end());
-      if (IsKeyword(word, "C_STR"))
-        out.push_back(0);
-      else if (IsKeyword(word, "LINE"))
-        out.push_back('\n');
-      else if (word == "CRLF")
-        out.insert(out.end(), {'\r', '\n'});
-    }
+    };
+    take();
+    if (reporter.Refusals == refusalsBefore && !s.OnlyCommentLeft()) refuse("(more than its key takes)");
   }
-  if (!fits) return std::nullopt;
+  if (reporter.Refused) return std::nullopt;
   if (indexMode) {
     std::vector<std::uint8_t> indexed;
     const std::size_t table = index.size() * 2;
@@ -454,7 +458,7 @@ void DataCodec::DecompileObject(RunContext& run, ListingFile& listing, const Obj
   const std::string fileName = object.FileName;
   const std::string head = Format("File    %s {\n#Volume %s\n#Module %s\n#File   %s\n#CRC32  %08X\n",
                                   ListWord(fileName.substr(0, fileName.find('.'))).c_str(), run.Volume.c_str(),
-                                  object.Module.c_str(), fileName.c_str(), Crc32(original.data(), original.size()));
+                                  ListWord(object.Module).c_str(), ListWord(fileName).c_str(), Crc32(original.data(), original.size()));
   std::string text = head + body + "}\n\n";
   const std::vector<ListingBlock> blocks = SplitBlocks(SplitListingLines(text), OpensDataBlock);
   const BuildReporter silent{run, {}, true};

@@ -64,15 +64,35 @@ std::vector<ListingBlock> SplitBlocks(const std::vector<ListingLineText>& lines,
       scanner.Word(keyword);
       if (keyword == "#Canon") {
         std::string value;
-        long crc = 0;
-        if (scanner.Word(value) && ParseNumber(value, 16, crc)) block.Canonical = static_cast<std::uint32_t>(crc);
+        scanner.Word(value);
+        if (const std::optional<std::int64_t> crc = ReadNumber(value, kHexLong))
+          block.Canonical = static_cast<std::uint32_t>(*crc);
+        else
+          block.Problems.push_back({line.Number, kBadNumberError, "#Canon " + NumberProblem(value, kHexLong)});
         continue;
       }
-      if (TakeBlockHeader(keyword, std::string(scanner.Rest()), block.Header)) continue;
+      std::string problem;
+      const HeaderLine header = TakeBlockHeader(keyword, std::string(scanner.Rest()), block.Header, &problem);
+      if (header == HeaderLine::Bad)
+        block.Problems.push_back({line.Number, keyword == "#CRC32" ? kBadNumberError : 19, problem});
+      if (header != HeaderLine::NotHeader) continue;
     }
     block.Lines.push_back(line);
   }
   return blocks;
+}
+
+void BuildReporter::RefuseLine(int line, const std::string& text, const std::string& why) const {
+  std::string detail = "<" + Shown(text) + ">";
+  if (!why.empty()) detail += " " + why;
+  Refuse(line, 19, detail);
+}
+
+std::optional<std::int64_t> CheckedNumber(const BuildReporter& reporter, int line, const std::string& key,
+                                          std::string_view word, const NumberField& field) {
+  const std::optional<std::int64_t> value = ReadNumber(word, field);
+  if (!value) reporter.RefuseNumber(line, key, word, field);
+  return value;
 }
 
 void CompileObjectListing(RunContext& run, std::FILE* listing, const std::string& listingName,
@@ -88,14 +108,16 @@ void CompileObjectListing(RunContext& run, std::FILE* listing, const std::string
   run.Print(Format("%13s Analysis\n", listingName.c_str()));
   const std::vector<ListingLineText> lines = SplitListingLines(text);
   if (!lines.empty()) run.ListingLine = lines.back().Number;
-  const BuildReporter reporter{run, listingName, false};
   for (const ListingBlock& block : SplitBlocks(lines, opens, outside)) {
+    const BuildReporter reporter{run, listingName, false};
     if (!block.Closed) {
-      reporter.Report(block.Start.Number, 1, 19, "block without its closing } <" + block.Start.Text + ">");
+      reporter.Report(block.Start.Number, 1, 19, "block without its closing } <" + Shown(block.Start.Text) + ">");
       continue;
     }
+    for (const HeaderProblem& problem : block.Problems) reporter.Refuse(problem.Line, problem.Code, problem.Detail);
+    if (reporter.Refused) continue;
     const std::optional<std::vector<std::uint8_t>> bytes = build(block, reporter);
-    if (!bytes) continue;
+    if (!bytes || reporter.Refused) continue;
     if (bytes->size() > kObjectBufferSize) {
       reporter.Report(block.EndLine, 1, 18, block.Header.File);
       continue;
@@ -118,7 +140,8 @@ std::string CanonicalLine(RunContext& run, const std::string& blockText,
   const std::vector<ListingBlock> blocks = SplitBlocks(SplitListingLines(blockText), opens);
   if (blocks.size() != 1 || !blocks.front().Closed) return {};
   const BuildReporter silent{run, {}, true};
-  const std::optional<std::vector<std::uint8_t>> bytes = build(blocks.front(), silent);
+  std::optional<std::vector<std::uint8_t>> bytes = build(blocks.front(), silent);
+  if (silent.Refused || !blocks.front().Problems.empty()) bytes.reset();
   if (bytes && *bytes == original) return {};
   const std::uint32_t crc = bytes ? Crc32(bytes->data(), bytes->size()) : 0;
   return Format("#Canon  %08X\n", crc);

@@ -9,8 +9,10 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "zetra/core/ListingNumber.h"
 #include "zetra/core/ObjectWriter.h"
 #include "zetra/core/RunContext.h"
 
@@ -28,30 +30,60 @@ std::vector<ListingLineText> SplitListingLines(const std::string& text);
 // with ";" or being "//").
 std::string FirstWordOf(const std::string& line);
 
+// A header line whose value its field cannot hold: the block it stands in is not built.
+struct HeaderProblem {
+  int Line = 0;
+  int Code = 0;  // the error: 39 for a number, 19 for a name
+  std::string Detail;
+};
+
 struct ListingBlock {
   ListingLineText Start;                   // the line that opened the block
   std::vector<ListingLineText> Lines;      // the lines between the opening line and "}"
   RebuiltBlock Header;                     // "#Volume", "#Module", "#File", "#CRC32"
   std::optional<std::uint32_t> Canonical;  // "#Canon": the CRC-32 this block builds to when untouched
+  std::vector<HeaderProblem> Problems;     // header lines that could not be taken
   bool Closed = false;
   int EndLine = 0;
 };
 
 // Splits lines into blocks: a block opens at a line whose first word satisfies `opens` and closes
-// at a line whose first word is "}". Lines outside blocks go to `outside` when given.
+// at a line whose first word is "}". A line that opens a block inside an open one ends the open
+// one unclosed (a block whose "}" was lost is never run into the next). Lines outside blocks go
+// to `outside` when given.
 std::vector<ListingBlock> SplitBlocks(const std::vector<ListingLineText>& lines,
                                       const std::function<bool(const std::string&)>& opens,
                                       std::vector<ListingLineText>* outside = nullptr);
 
 // Reports a numbered message against a listing, or nothing while a decompiler checks its own block.
+// One reporter serves one block: Refuse reports an error that keeps the block's object from being
+// written, whatever the builder returns.
 struct BuildReporter {
   RunContext& Run;
   std::string Listing;
   bool Silent = false;
+  mutable bool Refused = false;
+  mutable int Refusals = 0;
   void Report(int line, int kind, int code, const std::string& detail = {}) const {
     if (!Silent) Run.Diag.Report(Listing, line, kind, code, detail.empty() ? nullptr : detail.c_str());
   }
+  // An error the block is not written for: the listing, its line and the word are named.
+  void Refuse(int line, int code, const std::string& detail) const {
+    Report(line, 1, code, detail);
+    Refused = true;
+    ++Refusals;
+  }
+  // A number its field cannot hold (error E0039); `key` is the line's keyword, named before it.
+  void RefuseNumber(int line, const std::string& key, std::string_view word, const NumberField& field) const {
+    Refuse(line, kBadNumberError, key.empty() ? NumberProblem(word, field) : key + " " + NumberProblem(word, field));
+  }
+  // A line that is none of the block's forms (error E0019 with the line).
+  void RefuseLine(int line, const std::string& text, const std::string& why = {}) const;
 };
+
+// The value of `word` for `field`, or no value after RefuseNumber.
+std::optional<std::int64_t> CheckedNumber(const BuildReporter& reporter, int line, const std::string& key,
+                                          std::string_view word, const NumberField& field);
 
 // Messages a decompiler finds while it writes a block, printed once the block is complete: a
 // "#Canon" line added to the block's header moves the lines after it by one.

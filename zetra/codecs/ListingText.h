@@ -12,14 +12,11 @@
 #include <string_view>
 #include <vector>
 
+#include "zetra/core/ListingNumber.h"
+#include "zetra/core/ListingWords.h"
+
 namespace zetra {
 
-// The quoted form of `text`.
-std::string QuoteText(std::string_view text);
-// `text` as one listing word: itself when plain, else quoted.
-std::string ListWord(std::string_view text);
-// Whether `text` is one plain word.
-bool IsPlainWord(std::string_view text);
 // "<text>" when the text holds no ">" nor control byte, else its quoted form.
 std::string AngleText(std::string_view text);
 // "%02X " for every byte.
@@ -41,6 +38,8 @@ class LineScanner {
   // Hexadecimal byte values up to the first word that is none; false when a word was not
   // hexadecimal (the values before it are kept) is not an error: returns how many were read.
   std::size_t HexValues(std::vector<std::uint8_t>& bytes);
+  // Whether nothing but blanks and a comment (";" or "//" and what follows) is left of the line.
+  bool OnlyCommentLeft();
   // What is left of the line.
   std::string_view Rest() const { return line_.substr(position_); }
   std::size_t Position() const { return position_; }
@@ -53,12 +52,5 @@ class LineScanner {
   std::string_view line_;
   std::size_t position_ = 0;
 };
-
-// Reads a quoted text whose opening quote is at `position`; `position` ends after the closing
-// quote (at the end of `line` when there is none).
-void ReadQuoted(std::string_view line, std::size_t& position, std::string& text);
-
-// Parses the whole of `word` as a number in `base`; false when it is no such number or does not fit.
-bool ParseNumber(std::string_view word, int base, long& value);
 
 }  // namespace zetra

@@ -354,122 +354,125 @@ std::optional<std::vector<std::uint8_t>> BuildPanelBlock(const ListingBlock& blo
   int bounds[4] = {0, 0, 0x3FF, 0x3FF};
   bool haveBounds = false;
   std::array<bool, 5> textStarted{};
+  constexpr NumberField kCoordinate{NumberForm::Hex, 0, 0x3FF};
   for (const ListingLineText& line : block.Lines) {
     LineScanner s(line.Text);
     std::string word, value;
     if (!s.Word(word) || word.rfind(";", 0) == 0 || word == "//") continue;
     const std::string key = word.substr(0, 4);
-    long n = 0;
-    auto hexValue = [&](long& out) { return s.Word(value) && ParseNumber(value, 16, out); };
-    auto bad = [&] { reporter.Report(line.Number, 0, 15, line.Text); };
+    // Every value is checked against the bits its field has: a number that does not fit, a word
+    // that is no number, a name that is none of the table's or a key that is none of the panel's
+    // refuses the panel, never a value cut to its field or a line left out.
+    auto number = [&](const NumberField& field) {
+      s.Word(value);
+      return CheckedNumber(reporter, line.Number, word, value, field);
+    };
+    auto name = [&](std::string& into) {
+      if (s.Word(value) && s.OnlyCommentLeft()) {
+        into = value;
+        return;
+      }
+      reporter.RefuseLine(line.Number, line.Text, "(" + word + " takes one name)");
+    };
+    auto refuse = [&](const std::string& why) { reporter.RefuseLine(line.Number, line.Text, why); };
     Element* e = p.Elements.empty() ? nullptr : &p.Elements.back();
+    const int refusalsBefore = reporter.Refusals;
+    auto take = [&] {
     if (key == "Widg") {
       Element fresh;
-      s.Word(value);  // the element number
+      if (!number(kHexWord)) return;  // the element's number, as listed
       s.Word(value);
-      int type = 18;
+      int type = -1;
       for (int t = 1; t <= 17; ++t)
         if (value == kWidgetNames[static_cast<std::size_t>(t)]) type = t;
-      if (value.rfind("$UNK_", 0) == 0 && ParseNumber(value.substr(5), 16, n) && n >= 0 && n <= 0xFF)
-        type = static_cast<int>(n);
+      if (value.rfind("$UNK_", 0) == 0)
+        if (const auto unknown = ReadNumber(value.substr(5), kHexByte)) type = static_cast<int>(*unknown);
+      if (type < 0) {
+        refuse("(no widget type of that name)");
+        return;
+      }
       fresh.Type = static_cast<std::uint8_t>(type);
       fresh.Status = 0;
       p.Elements.push_back(std::move(fresh));
       textStarted = {};
-      continue;
+      return;
     }
     if (key == "MetI" || key == "MetR" || key == "MetE") {
-      if (!hexValue(n)) {
-        bad();
-        continue;
-      }
-      (key == "MetI" ? p.MetInit : key == "MetR" ? p.MetRefr : p.MetEnd) = static_cast<std::uint16_t>(n);
+      if (const auto n = number(kHexWord))
+        (key == "MetI" ? p.MetInit : key == "MetR" ? p.MetRefr : p.MetEnd) = static_cast<std::uint16_t>(*n);
     } else if (key == "NumL") {
-      if (!hexValue(n) || n < 0 || n > 16) {
-        bad();
-        continue;
+      if (const auto n = number({NumberForm::Hex, 0, 16})) {
+        haveNumLang = true;
+        numLang = static_cast<int>(*n);
       }
-      haveNumLang = true;
-      numLang = static_cast<int>(n);
     } else if (word == "Mask") {
-      if (!hexValue(n)) {
-        bad();
-        continue;
+      if (const auto n = number(kHexWord)) {
+        haveMask = true;
+        p.Mask = static_cast<std::uint16_t>(*n);
       }
-      haveMask = true;
-      p.Mask = static_cast<std::uint16_t>(n);
     } else if (key == "DefL") {
-      if (!hexValue(n)) {
-        bad();
-        continue;
-      }
-      p.DefLang = static_cast<std::uint8_t>(n);
+      if (const auto n = number(kHexByte)) p.DefLang = static_cast<std::uint8_t>(*n);
     } else if (key == "Clas") {
-      s.Word(p.Class);
+      name(p.Class);
     } else if (key == "IcoL") {
-      s.Word(p.IconLibrary);
+      name(p.IconLibrary);
     } else if (word == "SizeAdj") {
       for (std::uint16_t& a : adjust)
-        if (hexValue(n)) a = static_cast<std::uint16_t>(n);
+        if (const auto n = number(kHexWord)) a = static_cast<std::uint16_t>(*n);
     } else if (key == "FONT") {
-      if (!hexValue(n) || n < 0 || n > 0xFFFF) {
-        bad();
-        continue;
-      }
-      std::string name;
-      s.Word(name);
-      fonts.emplace_back(static_cast<int>(n), name);
+      const auto n = number({NumberForm::Hex, 0, 0xFE});
+      std::string font;
+      name(font);
+      if (n) fonts.emplace_back(static_cast<int>(*n), font);
+    } else if (word == "{" && !e) {
+      // The block's brace, on the line after "PanF".
     } else if (!e) {
-      continue;  // other words before the first element are ignored
-    } else if (key == "Orig" || key == "Widt" || key == "Higt") {
-      long x = 0, y = 0;
-      if (key == "Orig") {
-        s.Word(value);
-        const std::size_t comma = value.find(',');
-        if (comma == std::string::npos || !ParseNumber(value.substr(0, comma), 16, x) ||
-            !ParseNumber(value.substr(comma + 1), 16, y)) {
-          bad();
-          continue;
-        }
-        if (e->Type == 1) {
-          e->X1 = static_cast<int>(x & 0x3FF);
-          e->Y1 = static_cast<int>(y & 0x3FF);
-          originX = e->X1;
-          originY = e->Y1;
-        } else {
-          if (originX + x > 0x3FF || originY + y > 0x3FF) reporter.Report(line.Number, 1, 30, line.Text);
-          e->X1 = static_cast<int>((originX + x) & 0x3FF);
-          e->Y1 = static_cast<int>((originY + y) & 0x3FF);
-        }
-        e->X2 = e->X1;
-        e->Y2 = e->Y1;
+      refuse("(no key of a panel before its first Widget)");
+    } else if (key == "Orig") {
+      s.Word(value);
+      const std::size_t comma = value.find(',');
+      const std::string xWord = value.substr(0, comma), yWord = comma == std::string::npos ? "" : value.substr(comma + 1);
+      const auto x = CheckedNumber(reporter, line.Number, word, xWord, kCoordinate);
+      const auto y = x ? CheckedNumber(reporter, line.Number, word, yWord, kCoordinate) : std::nullopt;
+      if (!x || !y) return;
+      if (e->Type == 1) {
+        e->X1 = static_cast<int>(*x);
+        e->Y1 = static_cast<int>(*y);
+        originX = e->X1;
+        originY = e->Y1;
       } else {
-        if (!hexValue(x)) {
-          bad();
-          continue;
-        }
-        int& far = key == "Widt" ? e->X2 : e->Y2;
-        far = static_cast<int>(((key == "Widt" ? e->X1 : e->Y1) + x) & 0x3FF);
-        if (e->Type == 1) {
-          haveBounds = true;
-          bounds[0] = e->X1;
-          bounds[1] = e->Y1;
-          bounds[key == "Widt" ? 2 : 3] = far;
-        } else if (haveBounds && far > bounds[key == "Widt" ? 2 : 3]) {
-          reporter.Report(line.Number, 1, 30, line.Text);
-        }
+        // Relative to the window, within the 10 bits of a corner (an element left of or above its
+        // window is listed so, and reported).
+        if (originX + *x > 0x3FF || originY + *y > 0x3FF) reporter.Report(line.Number, 1, 30, line.Text);
+        e->X1 = static_cast<int>((originX + *x) & 0x3FF);
+        e->Y1 = static_cast<int>((originY + *y) & 0x3FF);
+      }
+      e->X2 = e->X1;
+      e->Y2 = e->Y1;
+    } else if (key == "Widt" || key == "Higt") {
+      const auto x = number(kCoordinate);
+      if (!x) return;
+      int& far = key == "Widt" ? e->X2 : e->Y2;
+      far = static_cast<int>(((key == "Widt" ? e->X1 : e->Y1) + *x) & 0x3FF);
+      if (e->Type == 1) {
+        haveBounds = true;
+        bounds[0] = e->X1;
+        bounds[1] = e->Y1;
+        bounds[key == "Widt" ? 2 : 3] = far;
+      } else if (haveBounds && far > bounds[key == "Widt" ? 2 : 3]) {
+        reporter.Report(line.Number, 1, 30, line.Text);
       }
     } else if (key == "FntI" || key == "FIdf" || key == "Grou" || key == "Prio" || key == "FntN" || key == "FntS" ||
                key == "Stat" || key == "Pad") {
-      if (!hexValue(n) || n < 0 || n > 0xFF) {
-        bad();
-        continue;
-      }
-      const auto v = static_cast<std::uint8_t>(n);
+      // The bits each value has in its byte.
+      const std::int64_t high = key == "FntI" ? 0x7F : key == "FIdf" ? 1 : key == "FntS" ? 0x3F : key == "Stat" ? 3 : 0xFF;
+      const auto n = number({NumberForm::Hex, 0, high});
+      if (!n) return;
+      const auto v = static_cast<std::uint8_t>(*n);
       if (key == "FntI")
-        e->FontByte = static_cast<std::uint8_t>((e->FontByte & 0x80) | (v & 0x7F));
+        e->FontByte = static_cast<std::uint8_t>((e->FontByte & 0x80) | v);
       else if (key == "FIdf")
-        e->FontByte = static_cast<std::uint8_t>((e->FontByte & 0x7F) | (v & 1) << 7);
+        e->FontByte = static_cast<std::uint8_t>((e->FontByte & 0x7F) | v << 7);
       else if (key == "Grou")
         e->Group = v;
       else if (key == "Prio")
@@ -479,62 +482,60 @@ std::optional<std::vector<std::uint8_t>> BuildPanelBlock(const ListingBlock& blo
       else if (key == "FntS")
         e->AlignSize = static_cast<std::uint8_t>((e->AlignSize & 3) | v << 2);
       else if (key == "Stat")
-        e->Status = static_cast<std::uint8_t>((e->Status & 0xFC) | (v & 3));
+        e->Status = static_cast<std::uint8_t>((e->Status & 0xFC) | v);
       else
         e->Pad = v;
     } else if (IndexOfPrefix(kStatusKeys, word) >= 0) {
-      if (!hexValue(n)) {
-        bad();
-        continue;
-      }
+      const auto n = number({NumberForm::Hex, 0, 1});
+      if (!n) return;
       const int bit = IndexOfPrefix(kStatusKeys, word) + 2;
-      e->Status = static_cast<std::uint8_t>((e->Status & ~(1 << bit)) | (n & 1) << bit);
+      e->Status = static_cast<std::uint8_t>((e->Status & ~(1 << bit)) | *n << bit);
     } else if (key == "Meth" || key == "Idx0" || key == "Idx1") {
-      if (!hexValue(n) || n < 0 || n > 0xFFFF) {
-        bad();
-        continue;
-      }
-      (key == "Meth" ? e->Method : key == "Idx0" ? e->Idx0 : e->Idx1) = static_cast<std::uint16_t>(n);
+      if (const auto n = number(kHexWord))
+        (key == "Meth" ? e->Method : key == "Idx0" ? e->Idx0 : e->Idx1) = static_cast<std::uint16_t>(*n);
     } else if (key == "Colo") {
-      if (!hexValue(n) || n < 0 || n > 0xFF) {
-        bad();
-        continue;
-      }
-      if (e->Styles.size() < static_cast<std::size_t>(n) + 1) e->Styles.resize(static_cast<std::size_t>(n) + 1);
-      long f = 0, b = 0, t = 0, w1 = 0, w2 = 0;
+      const auto n = number({NumberForm::Hex, 0, 0xFE});
+      if (!n) return;
+      const auto f = number(kHexNibble), b = f ? number(kHexNibble) : std::nullopt,
+                 t = b ? number(kHexNibble) : std::nullopt;
+      if (!t) return;
       std::string border;
-      if (!hexValue(f) || !hexValue(b) || !hexValue(t) || !s.Word(border) || !hexValue(w1) || !hexValue(w2)) {
-        bad();
-        continue;
+      s.Word(border);
+      const int type = IndexOfName(kBorderNames, border);
+      if (type < 0) {
+        refuse("(no border of that name)");
+        return;
       }
-      const int type = std::max(0, IndexOfName(kBorderNames, border));
-      std::uint8_t* bytes = e->Styles[static_cast<std::size_t>(n)].Bytes;
-      bytes[0] = static_cast<std::uint8_t>((f & 15) << 4 | (b & 15));
-      bytes[1] = static_cast<std::uint8_t>((t & 15) << 4 | type);
-      bytes[2] = static_cast<std::uint8_t>((w1 & 15) << 4 | (w2 & 15));
+      const auto w1 = number(kHexNibble), w2 = w1 ? number(kHexNibble) : std::nullopt;
+      if (!w2) return;
+      if (e->Styles.size() < static_cast<std::size_t>(*n) + 1) e->Styles.resize(static_cast<std::size_t>(*n) + 1);
+      std::uint8_t* bytes = e->Styles[static_cast<std::size_t>(*n)].Bytes;
+      bytes[0] = static_cast<std::uint8_t>(*f << 4 | *b);
+      bytes[1] = static_cast<std::uint8_t>(*t << 4 | type);
+      bytes[2] = static_cast<std::uint8_t>(*w1 << 4 | *w2);
     } else if (key == "Pags") {
-      long shift = 0;
-      if (!hexValue(shift) || shift < 0 || shift > 0xFF) {
-        bad();
-        continue;
-      }
-      e->Shift = static_cast<std::uint8_t>(shift);
+      const auto shift = number(kHexByte);
+      if (!shift) return;
+      e->Shift = static_cast<std::uint8_t>(*shift);
       e->Screens = 1;
-      while (hexValue(n))
-        if (n - shift >= 0 && n - shift < 32) e->Screens |= 1u << (n - shift);
+      // Each further value is a screen from the shift on: one of the 32 bits of the mask.
+      const NumberField screen{NumberForm::Hex, *shift, *shift + 31};
+      while (!s.OnlyCommentLeft())
+        if (const auto n = number(screen)) e->Screens |= 1u << (*n - *shift);
     } else if (key == "Scre") {
-      long shift = 0, screens = 0;
-      if (!hexValue(shift) || !hexValue(screens) || shift < 0 || shift > 0xFF) {
-        bad();
-        continue;
-      }
-      e->Shift = static_cast<std::uint8_t>(shift);
-      e->Screens = static_cast<std::uint32_t>(screens);
+      const auto shift = number(kHexByte), screens = shift ? number(kHexLong) : std::nullopt;
+      if (!screens) return;
+      e->Shift = static_cast<std::uint8_t>(*shift);
+      e->Screens = static_cast<std::uint32_t>(*screens);
     } else if (key == "Alig") {
       s.Word(value);
       int align = IndexOfPrefix(kAlignNames, value);
       if (align < 0) align = IndexOfPrefix(kBarAlignNames, value);
-      e->AlignSize = static_cast<std::uint8_t>((e->AlignSize & 0xFC) | std::max(align, 0));
+      if (align < 0) {
+        refuse("(no alignment of that name)");
+        return;
+      }
+      e->AlignSize = static_cast<std::uint8_t>((e->AlignSize & 0xFC) | align);
     } else if (key == "KeyC") {
       s.Word(value);
       bool named = false;
@@ -543,15 +544,11 @@ std::optional<std::vector<std::uint8_t>> BuildPanelBlock(const ListingBlock& blo
           e->Key = static_cast<std::uint16_t>(kFirstKey + k);
           named = true;
         }
-      if (!named) {
-        if (!ParseNumber(value, 16, n)) {
-          bad();
-          continue;
-        }
-        e->Key = static_cast<std::uint16_t>(n);
-      }
+      if (!named)
+        if (const auto n = CheckedNumber(reporter, line.Number, word, value, kHexWord))
+          e->Key = static_cast<std::uint16_t>(*n);
     } else if (key == "Name" || key == "Vari" || key == "JmpP") {
-      s.Word(key == "Name" ? e->Name : key == "Vari" ? e->Variable : e->JmpPanel);
+      name(key == "Name" ? e->Name : key == "Vari" ? e->Variable : e->JmpPanel);
     } else if (key == "JPos" || key == "JPag") {
       s.Word(value);
       int v = -1;
@@ -559,11 +556,9 @@ std::optional<std::vector<std::uint8_t>> BuildPanelBlock(const ListingBlock& blo
         for (int k = 0; k < kPanelPositionNameCount; ++k)
           if (value == kPanelPositionNames[k]) v = k;
       if (v < 0) {
-        if (!ParseNumber(value, 16, n)) {
-          bad();
-          continue;
-        }
-        v = static_cast<int>(n & 15);
+        const auto n = CheckedNumber(reporter, line.Number, word, value, kHexNibble);
+        if (!n) return;
+        v = static_cast<int>(*n);
       }
       // Kept even without a jump panel (the warning says it is of no use).
       if (key == "JPos")
@@ -571,16 +566,14 @@ std::optional<std::vector<std::uint8_t>> BuildPanelBlock(const ListingBlock& blo
       else
         e->Position = static_cast<std::uint8_t>((e->Position & 0x0F) | v << 4);
     } else if (key == "Text" || key == "PanN" || key == "ImaN" || key == "IcoN") {
-      if (!hexValue(n) || n < 0 || n > 4) {
-        bad();
-        continue;
-      }
+      const auto n = number({NumberForm::Hex, 0, 4});
+      if (!n) return;
       std::string text;
-      if (!s.Text(text)) {
-        bad();
-        continue;
+      if (!s.Text(text) || !s.OnlyCommentLeft()) {
+        refuse("(a text stands between < and >)");
+        return;
       }
-      const auto k = static_cast<std::size_t>(n);
+      const auto k = static_cast<std::size_t>(*n);
       textMask = static_cast<std::uint16_t>(textMask | 1u << k);
       if (textStarted[k])
         e->Texts[k] += "\n" + text;
@@ -591,7 +584,12 @@ std::optional<std::vector<std::uint8_t>> BuildPanelBlock(const ListingBlock& blo
         const int borders = (e->Styles[0].Bytes[2] >> 4) + (e->Styles[0].Bytes[2] & 15);
         if (((e->Y2 - e->Y1) & 0x3FF) < (e->AlignSize >> 2) + borders) reporter.Report(line.Number, 0, 19);
       }
+    } else {
+      refuse("(no key of a panel)");
     }
+    };
+    take();
+    if (reporter.Refusals == refusalsBefore && !s.OnlyCommentLeft()) refuse("(more than its key takes)");
   }
   if (!haveMask) p.Mask = static_cast<std::uint16_t>((haveNumLang ? (1u << numLang) - 1 : 1u) | textMask);
   for (const auto& [number, name] : fonts) {
@@ -664,7 +662,7 @@ void PanelCodec::DecompileObject(RunContext& run, ListingFile& listing, const Ob
   const std::string panelName = object.FileName.substr(0, object.FileName.find('.'));
   ListingState out{run, listingName, object.Path, panelName, {}, run.ListingLine, {}};
   out.Add(Format("PanF    %s\n{\n#Volume %s\n#Module %s\n#File   %s\n#CRC32  %08X\n\n", ListWord(panelName).c_str(),
-                 run.Volume.c_str(), object.Module.c_str(), object.FileName.c_str(),
+                 run.Volume.c_str(), ListWord(object.Module).c_str(), ListWord(object.FileName).c_str(),
                  Crc32(original.data(), original.size())));
   if (p.MetInit != kNoMethod) out.Add(Format("MetInit    %04X\n", p.MetInit));
   if (p.MetRefr != kNoMethod) out.Add(Format("MetRefr    %04X\n", p.MetRefr));
@@ -710,7 +708,7 @@ void PanelCodec::DecompileObject(RunContext& run, ListingFile& listing, const Ob
   listing.Write(out.Text);
   for (char c : out.Text) run.ListingLine += c == '\n';
   run.Progress(
-      Format("\t\tPan %-20s 0x%X Registros\n", object.FileName.c_str(), static_cast<unsigned>(p.Elements.size())));
+      Format("\t\tPan %-20s 0x%X Registros\n", Shown(object.FileName).c_str(), static_cast<unsigned>(p.Elements.size())));
   AddMethods(run, p, panelName, object.Module, listingName);
   TrackReferences(run, p);
 }

@@ -17,7 +17,8 @@ const char* const ErrorTexts[] = {
     "duplicate name", "number of apps", "class not in Script", "window size error", "ico name order",
     "methode cpi order", "class name diferent", "script name lenght", "", "",
     "no source form",        // 37: a script whose source would not give its bytes back
-    "source not faithful"};  // 38: a script's source block compiles to other code
+    "source not faithful",   // 38: a script's source block compiles to other code
+    "bad number"};           // 39: a number its field cannot hold
 
 const char* const WarningTexts[] = {
     "bit unknown", "var noname", "ramvar size", "short unknown", "duplicate name", "size",
@@ -78,7 +79,7 @@ void Diagnostics::Emit(const std::string& listing, int line, int kind, int code,
   text += warning ? 'W' : 'E';
   AppendDecimal(text, code, 4);
   text += ' ';
-  field(text, listing.c_str(), 13);
+  field(text, Shown(listing).c_str(), 13);
   text += ' ';
   std::string number;
   AppendDecimal(number, line);
@@ -88,7 +89,7 @@ void Diagnostics::Emit(const std::string& listing, int line, int kind, int code,
   field(text, warning ? WarningText(code) : ErrorText(code), 20);
   if (detail) {
     text += ' ';
-    text += detail;
+    text += Shown(detail);  // a name from the volume or a listing: no control byte reaches the terminal
   }
   text += '\n';
   out_.write(text.data(), static_cast<std::streamsize>(text.size()));
@@ -96,12 +97,12 @@ void Diagnostics::Emit(const std::string& listing, int line, int kind, int code,
 
 void Diagnostics::FileNameTooLong(const std::string& fileName) {
   ++ErrorCount;
-  out_ << Format("ERROR length filename <%s>\n", fileName.c_str());
+  out_ << Format("ERROR length filename <%s>\n", Shown(fileName).c_str());
 }
 
 void Diagnostics::Fault(const std::string& text) {
   ++ErrorCount;
-  out_ << "ERROR " << text << '\n';
+  out_ << "ERROR " << Shown(text) << '\n';
 }
 
 void Diagnostics::PrintCounters() {

@@ -13,6 +13,8 @@ enum class MessageKind { Warning = 0, Error = 1 };
 
 // Texts of the numbered messages; an empty text for a code outside the tables.
 const char* ErrorText(int code);
+// The error of a script's source block that compiles to other code than the script's own.
+inline constexpr int kSourceNotFaithfulError = 38;
 const char* WarningText(int code);
 
 // The run-wide diagnostic state: counters, suppressions and the final-pass filter.

@@ -4,6 +4,7 @@
 
 #include "zetra/core/Banner.h"
 #include "zetra/core/Letters.h"
+#include "zetra/core/ListingReader.h"
 #include "zetra/core/TextFormat.h"
 #include "zetra/core/VolumeWalk.h"
 
@@ -47,7 +48,7 @@ void DecompileFamily(RunContext& run, FamilyCodec& codec) {
   run.Progress(Format("Volume %s\n", run.Volume.c_str()));
   run.ListingLine = 1;
   for (const ModuleFiles& module : WalkVolume(run.Volume, codec.Pattern())) {
-    run.Progress(Format("\tModule %s\n", module.Name.c_str()));
+    run.Progress(Format("\tModule %s\n", Shown(module.Name).c_str()));
     run.CurrentModule = module.Name;
     for (const std::string& file : module.Files) {
       if (!codec.Handles(file)) continue;
@@ -55,7 +56,7 @@ void DecompileFamily(RunContext& run, FamilyCodec& codec) {
       if (file.size() > 12 && !IsSatelliteTable(file)) run.Diag.FileNameTooLong(file);
       codec.DecompileObject(run, listing, ObjectEntry{module.Name, file, ObjectPath(run.Volume, module.Name, file)});
     }
-    run.Progress(Format("\tEndMod %s\n", module.Name.c_str()));
+    run.Progress(Format("\tEndMod %s\n", Shown(module.Name).c_str()));
     // A caller reading the output through a pipe sees each module as it ends.
     run.Out.flush();
   }
@@ -64,17 +65,24 @@ void DecompileFamily(RunContext& run, FamilyCodec& codec) {
   if (!listing.Commit()) run.Diag.Fault(Format("cannot write <%s>", name.c_str()));
 }
 
-void CompileFamily(RunContext& run, FamilyCodec& codec, const char* extension) {
+void CompileFamily(RunContext& run, FamilyCodec& codec, const char* extension, bool required) {
   const std::string name = run.ListingName(extension);
-  std::FILE* listing = std::fopen(name.c_str(), "rb");
-  if (!listing) return;
+  bool missing = false;
+  std::string why;
+  std::FILE* listing = OpenRegularFile(name, &missing, &why);
+  if (!listing) {
+    // A listing the options ask for that is not there, or cannot be read, is an error: the run
+    // must not end with "0 Errors" having rebuilt nothing. A build skips a missing one.
+    if (required || !missing) run.Diag.Fault(Format("cannot read listing <%s>: %s", name.c_str(), why.c_str()));
+    return;
+  }
   codec.CompileListing(run, listing);
   std::fclose(listing);
 }
 
 void RunFamilyPass(RunContext& run, FamilyCodec& codec) {
   if (run.Opt.Compiles(codec.Letter()))
-    CompileFamily(run, codec, codec.ListingExtension());
+    CompileFamily(run, codec, codec.ListingExtension(), true);
   else if (run.Opt.Decompiles(codec.Letter()))
     codec.Decompile(run);
 }

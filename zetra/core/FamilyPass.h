@@ -65,8 +65,10 @@ class CodecSet {
 // family's pattern and hands each object to the codec, then writes the trailer line.
 void DecompileFamily(RunContext& run, FamilyCodec& codec);
 
-// Opens the family's listing and runs the codec's compiler; a missing listing is skipped silently.
-void CompileFamily(RunContext& run, FamilyCodec& codec, const char* extension);
+// Opens the family's listing and runs the codec's compiler. A listing that is not there is an
+// error when `required` (the options ask for the family), else it is skipped; one that cannot be
+// read (a folder, a FIFO) is always an error.
+void CompileFamily(RunContext& run, FamilyCodec& codec, const char* extension, bool required);
 
 // Compiles, decompiles or leaves the family as the options say.
 void RunFamilyPass(RunContext& run, FamilyCodec& codec);

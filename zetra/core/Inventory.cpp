@@ -33,7 +33,7 @@ void MakeInventory(RunContext& run, const char* extension, const char* title, bo
   run.Print(title);
   run.Print(Format("Volume %s\n", run.Volume.c_str()));
   for (const ModuleFiles& module : WalkVolume(run.Volume, "*.*")) {
-    run.Print(Format("\tModule %s\n", module.Name.c_str()));
+    run.Print(Format("\tModule %s\n", Shown(module.Name).c_str()));
     file.Write(Format("SECTION\t%s\n", module.Name.c_str()));
     for (const std::string& fileName : module.Files) {
       const std::string path = ObjectPath(run.Volume, module.Name, fileName);
@@ -50,7 +50,7 @@ void MakeInventory(RunContext& run, const char* extension, const char* title, bo
         file.Write(Format("FILE\t%13s\t%s\n", fileName.c_str(), path.c_str()));
       }
     }
-    run.Print(Format("\tEndMod %s\n", module.Name.c_str()));
+    run.Print(Format("\tEndMod %s\n", Shown(module.Name).c_str()));
   }
   run.Print(Format("EndVol %s\n", run.Volume.c_str()));
   file.Write(TrailerLine(run.Date));

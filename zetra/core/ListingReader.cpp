@@ -1,8 +1,38 @@
 #include "zetra/core/ListingReader.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace zetra {
+
+std::FILE* OpenRegularFile(const std::string& name, bool* missing, std::string* why) {
+  if (missing) *missing = false;
+  // Opened without waiting: a FIFO with no writer would block the open itself.
+  const int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    if (missing) *missing = errno == ENOENT;
+    if (why) *why = std::strerror(errno);
+    return nullptr;
+  }
+  struct stat status {};
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    close(fd);
+    if (why) *why = "not a regular file";
+    return nullptr;
+  }
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  std::FILE* file = fdopen(fd, "rb");
+  if (!file) {
+    if (why) *why = std::strerror(errno);
+    close(fd);
+  }
+  return file;
+}
 
 bool ReadWholeFile(std::FILE* file, std::string& text) {
   text.clear();

@@ -29,6 +29,11 @@ class ListingReader {
   int& line_;
 };
 
+// A listing or object opened for reading, only when it is a regular file: a folder, a device or
+// a FIFO at its name (which would hang the run) is not opened. Null when the file is missing
+// (`missing` set) or cannot be read as one (`why` says why).
+std::FILE* OpenRegularFile(const std::string& name, bool* missing = nullptr, std::string* why = nullptr);
+
 // The whole of an open listing file in `text`; false when it cannot be read.
 bool ReadWholeFile(std::FILE* file, std::string& text);
 

@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "zetra/core/ListingReader.h"
 #include "zetra/core/Packer.h"
 
 namespace zetra {
 
 bool ReadObject(RunContext& run, const std::string& path, const std::string& listingName,
                 std::span<const std::uint8_t>& bytes) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::FILE* file = OpenRegularFile(path);
   if (!file) throw RunStopped{path};
   // The stored buffer holds one byte more than an object may have, which tells an oversized file.
   const std::size_t size = std::fread(run.StoredBytes.data(), 1, run.StoredBytes.size(), file);

@@ -1,12 +1,14 @@
 #include "zetra/core/ObjectWriter.h"
 
-#include <charconv>
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
 #include "zetra/core/Crc32.h"
 #include "zetra/core/ListingFile.h"
+#include "zetra/core/ListingNumber.h"
 #include "zetra/core/ListingReader.h"
+#include "zetra/core/ListingWords.h"
 #include "zetra/core/Packer.h"
 #include "zetra/core/TextFormat.h"
 
@@ -25,33 +27,54 @@ bool IsPlainComponent(const std::string& name) {
 
 namespace {
 
-std::string FirstWord(const std::string& text) {
-  const std::size_t begin = text.find_first_not_of(" \t\r\n");
-  if (begin == std::string::npos) return {};
-  const std::size_t end = text.find_first_of(" \t\r\n", begin);
-  return text.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+// The rest of a header line after its value: nothing, or a comment.
+bool OnlyCommentLeft(std::string_view rest) {
+  const std::size_t at = rest.find_first_not_of(" \t\r\n");
+  if (at == std::string_view::npos) return true;
+  return rest[at] == ';' || rest.substr(at, 2) == "//";
+}
+
+// The name of a "#Module", "#File" or "#Script" line; false when the line holds no name, a quote
+// left open or more than the one name.
+bool HeaderName(const std::string& restOfLine, std::string& name) {
+  std::size_t at = restOfLine.find_first_not_of(" \t\r\n");
+  if (at == std::string::npos) return false;
+  if (restOfLine[at] == '"') {
+    if (!ReadQuoted(restOfLine, at, name)) return false;
+  } else {
+    const std::size_t end = std::min(restOfLine.find_first_of(" \t\r\n", at), restOfLine.size());
+    name = restOfLine.substr(at, end - at);
+    at = end;
+  }
+  return OnlyCommentLeft(std::string_view(restOfLine).substr(at));
 }
 
 }  // namespace
 
-bool TakeBlockHeader(const std::string& keyword, const std::string& restOfLine, RebuiltBlock& block) {
+HeaderLine TakeBlockHeader(const std::string& keyword, const std::string& restOfLine, RebuiltBlock& block,
+                           std::string* problem) {
+  auto bad = [&](const std::string& why) {
+    if (problem) *problem = keyword + " " + Shown(HeaderValue(keyword + restOfLine, keyword)) + ": " + why;
+    return HeaderLine::Bad;
+  };
   if (keyword == "#Volume") {
     block.Volume = HeaderValue(keyword + restOfLine, keyword);
-  } else if (keyword == "#Module") {
-    block.Module = FirstWord(restOfLine);
-  } else if (keyword == "#File" || keyword == "#Script") {
-    block.File = FirstWord(restOfLine);
+  } else if (keyword == "#Module" || keyword == "#File" || keyword == "#Script") {
+    std::string name;
+    if (!HeaderName(restOfLine, name)) return bad("not one name (a name with a blank stands in double quotes)");
+    (keyword == "#Module" ? block.Module : block.File) = name;
   } else if (keyword == "#CRC32") {
-    // Hex digits that fill 32 bits and nothing else; any other word counts as no CRC (0).
-    const std::string digits = FirstWord(restOfLine);
-    std::uint32_t value = 0;
-    const char* end = digits.data() + digits.size();
-    const auto [stop, error] = std::from_chars(digits.data(), end, value, 16);
-    block.ListedCrc = error == std::errc() && stop == end ? value : 0;
+    const std::size_t start = std::min(restOfLine.find_first_not_of(" \t\r\n"), restOfLine.size());
+    const std::size_t end = std::min(restOfLine.find_first_of(" \t\r\n", start), restOfLine.size());
+    const std::string digits = restOfLine.substr(start, end - start);
+    const std::optional<std::int64_t> value = ReadNumber(digits, kHexLong);
+    if (!value || !OnlyCommentLeft(std::string_view(restOfLine).substr(end)))
+      return bad(NumberProblem(digits, kHexLong));
+    block.ListedCrc = static_cast<std::uint32_t>(*value);
   } else {
-    return false;
+    return HeaderLine::NotHeader;
   }
-  return true;
+  return HeaderLine::Taken;
 }
 
 namespace {
@@ -68,16 +91,6 @@ std::string FolderKey(const std::string& path) {
   std::string key = fs::path(VolumePath(SlashSeparated(path))).lexically_normal().generic_string();
   while (key.size() > 1 && key.back() == '/') key.pop_back();
   return key;
-}
-
-// A name as a message shows it: control characters as "\xHH", every other byte as it stands.
-std::string Shown(const std::string& name) {
-  std::string text;
-  for (const char c : name) {
-    const auto byte = static_cast<unsigned char>(c);
-    text += byte < 0x20 || byte == 0x7F ? Format("\\x%02X", byte) : std::string(1, c);
-  }
-  return text;
 }
 
 // The folder a volume argument names, with every link followed; empty when it does not exist.
@@ -149,9 +162,9 @@ WriteOutcome WriteRebuiltObject(RunContext& run, const RebuiltBlock& block, cons
     }
 
   if (crc != block.ListedCrc)
-    run.Print(Format("%13s modificado Crc_leido %08X nuevo %08X\n", block.File.c_str(), block.ListedCrc, crc));
+    run.Print(Format("%13s modificado Crc_leido %08X nuevo %08X\n", Shown(block.File).c_str(), block.ListedCrc, crc));
   else
-    run.Print(Format("%13s Creado\n", block.File.c_str()));
+    run.Print(Format("%13s Creado\n", Shown(block.File).c_str()));
 
   if (!MakeFolder(run, target)) return WriteOutcome::Failed;
   const std::string path = target + block.File;

@@ -18,10 +18,14 @@ struct RebuiltBlock {
 };
 
 // Takes one header line of a listing block into `block`: "#Volume" keeps the rest of its line
-// (a path may hold blanks), "#Module", "#File" and "#Script" their first word, "#CRC32" its
-// hexadecimal value (0 when it holds none). `restOfLine` is what follows the keyword. Returns
-// false for any other keyword.
-bool TakeBlockHeader(const std::string& keyword, const std::string& restOfLine, RebuiltBlock& block);
+// (a path may hold blanks), "#Module", "#File" and "#Script" their name (a quoted name decoded:
+// a name with a blank is written quoted), "#CRC32" its hexadecimal value. `restOfLine` is what
+// follows the keyword. A line whose value its field cannot hold (a CRC-32 that is no 32-bit
+// hexadecimal number, a quote left open, more than one name) is Bad, with `problem` saying why;
+// what it held is not taken.
+enum class HeaderLine { NotHeader, Taken, Bad };
+[[nodiscard]] HeaderLine TakeBlockHeader(const std::string& keyword, const std::string& restOfLine,
+                                         RebuiltBlock& block, std::string* problem = nullptr);
 
 enum class WriteOutcome {
   Unchanged,   // same CRC-32 and not asked to write all: nothing written

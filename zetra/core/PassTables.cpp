@@ -20,7 +20,8 @@ DataKind DataKindOfName(const std::string& fileName) {
 }
 
 std::string DataProgressLine(DataKind kind, const std::string& fileName, unsigned count) {
-  const char* name = fileName.c_str();
+  const std::string shown = Shown(fileName);
+  const char* name = shown.c_str();
   switch (kind) {
     case DataKind::Satellite:
       return Format("\t\tSat %-20s\n", name);
@@ -46,13 +47,13 @@ bool ClassTable::Enter(RunContext& run, ClassEntry entry,
     if (earlier.Name != entry.Name) continue;
     if (compiled) run.Diag.Report(listing, run.BlockLine, 0, 4, entry.Name.c_str());
     if (earlier.Crc == entry.Crc) {
-      run.Progress(Format("\t\tClass %-20s 0x%X vars *\n", entry.FileName.c_str(), count));
+      run.Progress(Format("\t\tClass %-20s 0x%X vars *\n", Shown(entry.FileName).c_str(), count));
       return false;
     }
     if (!compiled) run.Diag.Report(listing, run.BlockLine, 1, 27, entry.Name.c_str());
     break;
   }
-  run.Progress(Format("\t\tClass %-20s 0x%X vars\n", entry.FileName.c_str(), count));
+  run.Progress(Format("\t\tClass %-20s 0x%X vars\n", Shown(entry.FileName).c_str(), count));
   entry.Variables.clear();
   entry.Descriptors.clear();
   for (std::size_t k = 0; k < variables.size(); ++k) {

@@ -23,10 +23,9 @@ RunContext::RunContext(std::ostream& out, Options options, std::string volume, s
 
 void RunContext::CloseCallLog() {
   if (!CallLog) return;
-  const std::string trailer = TrailerLine(Date);
-  std::fwrite(trailer.data(), 1, trailer.size(), CallLog);
-  std::fclose(CallLog);
-  CallLog = nullptr;
+  CallLog->Write(TrailerLine(Date));
+  if (!CallLog->Commit()) Diag.Fault("cannot write <" + CallLog->Name() + ">");
+  CallLog.reset();
 }
 
 }  // namespace zetra

@@ -4,14 +4,17 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "zetra/core/Diagnostics.h"
+#include "zetra/core/ListingFile.h"
 #include "zetra/core/Options.h"
 #include "zetra/core/PassTables.h"
 #include "zetra/core/ReferenceCount.h"
+#include "zetra/core/TextFormat.h"
 
 namespace zetra {
 
@@ -23,12 +26,14 @@ struct RunContext {
   // The listing file name of the base name with `extension` (".ccc", ".var", ...).
   std::string ListingName(const char* extension) const { return BaseName + extension; }
 
-  void Print(const std::string& text) { Out << text; }
+  // Console lines: a control byte other than a line end or a tab (a name from the volume or a
+  // listing) is shown as "\xHH", never sent to the terminal.
+  void Print(const std::string& text) { Out << ShownLines(text); }
   // A progress line, left out with option `q`.
   void Progress(const std::string& text) {
-    if (!Opt.Has('q')) Out << text;
+    if (!Opt.Has('q')) Out << ShownLines(text);
   }
-  // Writes the trailer line to "Function.fun" and closes it (when open).
+  // Writes the trailer line to "Function.fun" and puts it in place (when open).
   void CloseCallLog();
 
   std::ostream& Out;
@@ -41,7 +46,9 @@ struct RunContext {
   int AssemblyLine = 0;  // line of the assembly listing (".cod") being written
   int BlockLine = 0;
   std::string CurrentModule;
-  std::FILE* CallLog = nullptr;  // "Function.fun" with option `j`, opened for appending
+  // "Function.fun" with option `j`: its earlier text and this run's calls, written beside it and
+  // renamed onto it when the run closes it.
+  std::unique_ptr<ListingFile> CallLog;
   std::vector<std::uint8_t> StoredBytes;    // an object as read from its file (one byte spare)
   std::vector<std::uint8_t> UnpackedBytes;  // an object unpacked
   // Filled by the class, application and panel passes; read by the script pass of the same run.

@@ -46,13 +46,13 @@ void ScriptCodec::Decompile(RunContext& run) {
   run.Progress(Format("Volume %s\n", run.Volume.c_str()));
   WriteSourceLine(run, source, Format("#Volume %s\n", run.Volume.c_str()));
   for (const ModuleFiles& module : WalkVolume(run.Volume, Pattern())) {
-    run.Progress(Format("\tModule %s\n", module.Name.c_str()));
+    run.Progress(Format("\tModule %s\n", Shown(module.Name).c_str()));
     run.CurrentModule = module.Name;
     WriteSourceLine(run, source, Format("#Module %s\n", module.Name.c_str()));
     for (const std::string& file : module.Files) {
       run.BlockLine = run.ListingLine;
       if (file.size() > 12) run.Diag.FileNameTooLong(file);
-      run.Progress(Format("\t\tScript %s\n", file.c_str()));
+      run.Progress(Format("\t\tScript %s\n", Shown(file).c_str()));
       const ObjectEntry script{module.Name, file, ObjectPath(run.Volume, module.Name, file)};
       std::span<const std::uint8_t> bytes;
       if (!ReadObject(run, script.Path, source.Name(), bytes)) continue;
@@ -71,7 +71,7 @@ void ScriptCodec::Decompile(RunContext& run) {
       DecompileScript(run, final, script, bytes, crc);
     }
     WriteSourceLine(run, source, Format("#ENDMOD\t// %s\n", module.Name.c_str()));
-    run.Progress(Format("\tEndMod %s\n", module.Name.c_str()));
+    run.Progress(Format("\tEndMod %s\n", Shown(module.Name).c_str()));
   }
   WriteSourceLine(run, source, Format("#ENDVOL\t// %s\n", run.Volume.c_str()));
   run.Progress(Format("EndVol %s\n", run.Volume.c_str()));

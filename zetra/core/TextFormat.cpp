@@ -257,4 +257,31 @@ std::string Format(const char* format, ...) {
   return text;
 }
 
+namespace {
+
+std::string ShownExcept(std::string_view text, bool lines) {
+  std::string shown;
+  shown.reserve(text.size());
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte < 0x20 || byte == 0x7F) && !(lines && (c == '\n' || c == '\t'))) {
+      shown += "\\x";
+      AppendHex(shown, byte, 2);
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
+}  // namespace
+
+std::string Shown(std::string_view text) { return ShownExcept(text, false); }
+
+std::string ShownLines(std::string_view text) {
+  for (const char c : text)
+    if ((static_cast<unsigned char>(c) < 0x20 && c != '\n' && c != '\t') || c == 0x7F) return ShownExcept(text, true);
+  return std::string(text);
+}
+
 }  // namespace zetra

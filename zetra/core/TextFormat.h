@@ -2,6 +2,7 @@
 // lines that are written as printf formats.
 #pragma once
 #include <string>
+#include <string_view>
 
 namespace zetra {
 
@@ -12,5 +13,11 @@ std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2))
 // (width 0: as "%d"), and as "%0<width>X".
 void AppendDecimal(std::string& out, long long value, int width = 0);
 void AppendHex(std::string& out, unsigned long long value, int width = 0);
+
+// A name or word as a message shows it: control bytes as "\xHH", every other byte as it stands,
+// so that no name from a volume or a listing drives the terminal.
+std::string Shown(std::string_view text);
+// As Shown, but line ends and tabs stand as they are: the lines of the console.
+std::string ShownLines(std::string_view text);
 
 }  // namespace zetra

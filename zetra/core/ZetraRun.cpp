@@ -1,11 +1,14 @@
 #include "zetra/core/ZetraRun.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
 
 #include "zetra/core/Banner.h"
 #include "zetra/core/Inventory.h"
+#include "zetra/core/ListingReader.h"
 #include "zetra/core/TextFormat.h"
 #include "zetra/tables/BytecodeTables.h"
 
@@ -23,11 +26,18 @@ void PrintSummary(RunContext& run) {
 // source listing is missing (the run then ends without a word).
 bool Build(RunContext& run, const CodecSet& codecs) {
   const std::string sourceName = run.ListingName(".ccc");
-  std::FILE* source = std::fopen(sourceName.c_str(), "rb");
-  if (!source) return false;
+  bool missing = false;
+  std::string why;
+  std::FILE* source = OpenRegularFile(sourceName, &missing, &why);
+  if (!source) {
+    // A missing source listing ends the build without a word; one that cannot be read is said.
+    if (missing) return false;
+    run.Diag.Fault(Format("cannot read listing <%s>: %s", sourceName.c_str(), why.c_str()));
+    return true;
+  }
   const std::pair<char, const char*> listings[] = {{'d', ".dat"}, {'v', ".var"}, {'a', ".aps"}, {'p', ".pas"}};
   for (const auto& [letter, extension] : listings)
-    if (FamilyCodec* codec = codecs.Find(letter)) CompileFamily(run, *codec, extension);
+    if (FamilyCodec* codec = codecs.Find(letter)) CompileFamily(run, *codec, extension, false);
   if (FamilyCodec* scripts = codecs.Find('c'); scripts && scripts->HasSourceCompiler()) {
     ListingFile assembly;
     const std::string assemblyName = run.ListingName(".cod");
@@ -42,12 +52,34 @@ bool Build(RunContext& run, const CodecSet& codecs) {
   return true;
 }
 
+// Option `j`: the call log is appended to as every output is written, through a temporary beside
+// it that takes its earlier text and replaces it at the end. A link, a folder or a FIFO at its
+// name is neither followed nor read: it is an error, and the run keeps no call log.
+void OpenCallLog(RunContext& run) {
+  struct stat status {};
+  std::string earlier;
+  if (lstat(kCallLogName, &status) == 0) {
+    std::string why = "not a regular file";
+    std::FILE* file = S_ISREG(status.st_mode) ? OpenRegularFile(kCallLogName, nullptr, &why) : nullptr;
+    if (!file || !ReadWholeFile(file, earlier)) {
+      if (file) std::fclose(file);
+      run.Diag.Fault(Format("cannot append to <%s>: %s", kCallLogName, why.c_str()));
+      return;
+    }
+    std::fclose(file);
+  }
+  auto log = std::make_unique<ListingFile>();
+  if (!log->Create(kCallLogName)) {
+    run.Diag.Fault(Format("cannot open <%s>", kCallLogName));
+    return;
+  }
+  log->Write(earlier);
+  run.CallLog = std::move(log);
+}
+
 void Run(RunContext& run, const CodecSet& codecs) {
   if (run.Opt.Has('n') && !SysCallTable.StrongPatched()) SysCallTable.ApplyStrongPatch();
-  if (run.Opt.Has('j')) {
-    run.CallLog = std::fopen(kCallLogName, "ab");
-    if (!run.CallLog) run.Diag.Fault(Format("cannot open <%s>", kCallLogName));
-  }
+  if (run.Opt.Has('j')) OpenCallLog(run);
   // A volume folder that is not there is reported once; walking it would only empty the listings.
   std::error_code error;
   const bool volumeFound = std::filesystem::is_directory(run.Volume, error);
@@ -81,7 +113,7 @@ int RunZetra(const std::vector<std::string>& words, std::ostream& out, const Cod
     Run(run, codecs);
   } catch (const RunStopped& stop) {
     // The run ends here, as it always has; the line says which file stopped it.
-    out << Format("ERROR cannot open file <%s>\n", stop.Path.c_str());
+    out << Format("ERROR cannot open file <%s>\n", Shown(stop.Path).c_str());
     stopped = true;
   }
   run.CloseCallLog();

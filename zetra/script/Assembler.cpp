@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "zetra/core/Crc32.h"
+#include "zetra/core/ListingNumber.h"
 #include "zetra/core/ObjectWriter.h"
 #include "zetra/core/Options.h"
 #include "zetra/core/TextFormat.h"
@@ -127,13 +128,16 @@ void ScriptAssembler::Assemble(ListingText& listing) {
     listing.ReadWord(word_);
     Word(word_);
   }
+  // Code after the last block's ENDS and no "#Script" after it: the script goes on past its ENDS.
+  const bool continued = pending_ && continued_;
+  if (continued) RefuseContinuedScript();
   WritePending();
   // A block the listing ends inside of (before the SHT operand of its "ENDS") is not written.
   const bool blockOpen =
       !script_.empty() || !defaultClass_.empty() || !classes_.empty() || !code_.empty() || !labels_.empty();
-  if (blockOpen) ReportAt(startLine_, kSyntax, Format("block without its closing ENDS <%s>", script_.c_str()));
-  if (!module_.empty()) run_.Progress(Format("\tEndMod %s\n", module_.c_str()));
-  if (!volume_.empty()) run_.Progress(Format("EndVol %s\n", volume_.c_str()));
+  if (blockOpen && !continued) ReportAt(startLine_, kSyntax, Format("block without its closing ENDS <%s>", Shown(script_).c_str()));
+  if (!module_.empty()) run_.Progress(Format("\tEndMod %s\n", Shown(module_).c_str()));
+  if (!volume_.empty()) run_.Progress(Format("EndVol %s\n", Shown(volume_).c_str()));
   text_ = nullptr;
 }
 
@@ -144,21 +148,20 @@ void ScriptAssembler::Word(const std::string& word) {
     return;
   }
   if (pending_) {
-    // The last block's "ENDS" ended it if the next word begins another block's header; code
-    // (an instruction, a label, an operand, a class line, a word listed for an unknown opcode)
-    // means the script goes on past it.
-    const bool header = IsFolderLine(word) || word.starts_with("#Scr") || word.starts_with("#CRC");
+    // The last block's "ENDS" ended it if the next word begins another block's header. Code (an
+    // instruction, a label, an operand, a class line, a word listed for an unknown opcode) may be
+    // the next block's (the compiler writes a script's first comment before its header) or the
+    // script going on past its ENDS: the next block's "#Script" tells the one, an ENDS or the
+    // listing's end before any "#Script" the other.
+    const bool opensScript = word.starts_with("#Scr");
+    const bool header = IsFolderLine(word) || opensScript || word.starts_with("#CRC");
     const bool code = !header && (word.back() == ':' || IsKeyword(word) || word == "CALL"sv ||
                                   (word.size() == 3 && OperandKindOfName(word)) || Mnemonics().count(word) != 0 ||
                                   (word.starts_with("OP_") && word.ends_with("_UNKNOW")));
-    if (header) {
+    if (opensScript || (header && !continued_))
       WritePending();
-    } else if (code) {
-      ReportAt(WordLine(), kSyntax,
-               Format("<%s> stands after the ENDS of script <%s>, so the script is not rebuilt without it",
-                      word.c_str(), pending_->block.File.c_str()));
-      pending_.reset();
-    }
+    else if (code && !continued_)
+      continued_ = Continuation{word, WordLine()};
   }
   // The volume and module lines hold for the blocks that follow; every other word is part of one
   // (the line of its first word names a block the listing ends inside of).
@@ -182,8 +185,21 @@ void ScriptAssembler::Word(const std::string& word) {
     return;
   }
   if (word == "CALL"sv) {
+    // "<number," of "CALL     <number, name>": a system call's number, which is the instruction.
     text_->ReadWord(word_);
-    Emit16(static_cast<std::uint32_t>(std::atoi(word_.size() > 1 ? word_.c_str() + 1 : "")));
+    constexpr NumberField kSysCall{NumberForm::Decimal, kFirstSysCallNumber, kLastSysCallNumber};
+    const bool framed = word_.size() > 2 && word_.front() == '<' && word_.back() == ',';
+    const std::string digits = framed ? word_.substr(1, word_.size() - 2) : word_;
+    const std::optional<std::int64_t> number = framed ? ReadNumber(digits, kSysCall) : std::nullopt;
+    if (!framed) {
+      ReportAt(WordLine(), kSyntax, Format("CALL <%s> is not <number, name>", Shown(word_).c_str()));
+      Emit16(0);
+    } else if (!number) {
+      ReportAt(WordLine(), kBadNumberError, "CALL " + NumberProblem(digits, kSysCall));
+      Emit16(0);
+    } else {
+      Emit16(static_cast<std::uint32_t>(*number));
+    }
     ++counter_;
     return;
   }
@@ -207,13 +223,32 @@ void ScriptAssembler::Word(const std::string& word) {
   const bool listingMark = word[0] == '(' || word.starts_with("/*") || word.starts_with("*/") || word.back() == '>';
   if (inBlock && !listingMark)
     ReportAt(WordLine(), kSyntax,
-             Format("<%s> is no instruction, so it has no place in script <%s>", word.c_str(), script_.c_str()));
+             Format("<%s> is no instruction, so it has no place in script <%s>", Shown(word).c_str(),
+                    Shown(script_).c_str()));
 }
 
 void ScriptAssembler::Keyword(const std::string& word) {
   std::string value;
+  const int keywordLine = WordLine();
   const bool takesValue = !word.starts_with("ENDV") && !word.starts_with("ENDM");
-  if (takesValue) text_->ReadWord(value);
+  // The names of the header lines may be quoted (a name with a blank).
+  const bool named = word.starts_with("#Vol") || word.starts_with("#Mod") || word.starts_with("#Scr");
+  bool closed = true;
+  if (named)
+    text_->ReadName(value, closed);
+  else if (takesValue)
+    text_->ReadWord(value);
+  if (!closed) ReportAt(keywordLine, kSyntax, Format("%s <%s> without its closing quote", word.c_str(), Shown(value).c_str()));
+  if (word.starts_with("#Scr") && !script_.empty()) {
+    // A second "#Script" inside one block: the block's ENDS was lost. The block is not run on into
+    // the next script; it is refused by its name and the new one begins. (Code before a block's
+    // "#Script" is its own: the compiler writes a script's first comment before its header.)
+    ReportAt(keywordLine, kSyntax,
+             Format("script <%s> ends without its ENDS: #Script <%s> begins inside it", Shown(script_).c_str(),
+                    Shown(value).c_str()));
+    ClearBlock();
+    startLine_ = keywordLine;
+  }
   if (word.starts_with("Publ") || word.starts_with("Priv")) {
     const int index = FindClassIndex(run_.Classes, value, 0);
     if (index < 0) Report(kClassNotFound, value);
@@ -229,23 +264,26 @@ void ScriptAssembler::Keyword(const std::string& word) {
   } else if (word.starts_with("#Vol")) {
     if (value != volume_) {
       volume_ = value;
-      run_.Progress(Format("Volume %s\n", volume_.c_str()));
+      run_.Progress(Format("Volume %s\n", Shown(volume_).c_str()));
     }
   } else if (word.starts_with("ENDV")) {
     volume_.clear();
   } else if (word.starts_with("#Mod")) {
     if (value != module_) {
-      if (!module_.empty()) run_.Progress(Format("\tEndMod %s\n", module_.c_str()));
-      run_.Progress(Format("\tModule %s\n", value.c_str()));
+      if (!module_.empty()) run_.Progress(Format("\tEndMod %s\n", Shown(module_).c_str()));
+      run_.Progress(Format("\tModule %s\n", Shown(value).c_str()));
       module_ = value;
     }
   } else if (word.starts_with("ENDM")) {
     module_.clear();
   } else if (word.starts_with("#Scr")) {
     script_ = value;
-    run_.Progress(Format("\t\tScript %s\n", script_.c_str()));
+    run_.Progress(Format("\t\tScript %s\n", Shown(script_).c_str()));
   } else if (word.starts_with("#CRC")) {
-    listedCrc_ = static_cast<std::uint32_t>(std::strtoul(value.c_str(), nullptr, 16));
+    if (const std::optional<std::int64_t> crc = ReadNumber(value, kHexLong))
+      listedCrc_ = static_cast<std::uint32_t>(*crc);
+    else
+      ReportAt(keywordLine, kBadNumberError, "#CRC32 " + NumberProblem(value, kHexLong));
   }
 }
 
@@ -256,18 +294,28 @@ void ScriptAssembler::Operand(const std::string& kind) {
   }
   std::string& word = operandWord_;
   text_->ReadWord(word);
+  // A number its operand cannot hold is refused (the block is not written), never cut to it.
+  auto number = [&](const NumberField& field) -> std::uint32_t {
+    const std::optional<std::int64_t> value = ReadNumber(WithoutValueMarker(word), field);
+    if (!value) {
+      ReportAt(WordLine(), kBadNumberError, kind + " " + NumberProblem(word, field));
+      return 0;
+    }
+    return static_cast<std::uint32_t>(*value);
+  };
   if (kind == "SHT"sv) {
-    const int base = word.size() > 1 && word[1] == 'x' ? 16 : 10;
-    Emit16(static_cast<std::uint32_t>(std::strtol(word.c_str(), nullptr, base)));
+    Emit16(number(kShortOperand) & 0xFFFF);
     if (ended_) FinishBlock();
   } else if (kind == "INT"sv) {
-    const bool hex = (word.size() > 1 && word[1] == 'x') || (word.size() > 2 && word[0] == '-' && word[2] == 'x');
-    const auto value = static_cast<std::uint32_t>(std::strtoll(word.c_str(), nullptr, hex ? 16 : 10));
+    const std::uint32_t value = number(kIntOperand);
     Align(4);
     Emit16(value >> 16);
     Emit16(value & 0xFFFF);
   } else if (kind == "FLT"sv || kind == "DBL"sv) {
-    const double value = std::strtod(word.c_str(), nullptr);
+    char* end = nullptr;
+    const double value = std::strtod(word.c_str(), &end);
+    if (word.empty() || end != word.c_str() + word.size())
+      ReportAt(WordLine(), kBadNumberError, kind + " " + Shown(word) + ": not a real number");
     std::uint64_t bits;
     std::memcpy(&bits, &value, sizeof bits);
     Align(8);
@@ -275,14 +323,20 @@ void ScriptAssembler::Operand(const std::string& kind) {
   } else if (kind == "HND"sv) {
     HandleOperand(word);
   } else if (kind == "OF7"sv) {
+    // "L<n>" names the n-th instruction (1 from the first) and needs no label line; any other
+    // name must be defined by a label of the block.
+    constexpr NumberField kInstruction{NumberForm::Decimal, 1, 0xFFFF};
+    const std::optional<std::int64_t> numbered =
+        word.size() > 1 && word[0] == 'L' && word[1] != '-' && word[1] != '+' ? ReadNumber(word.substr(1), kInstruction)
+                                                                             : std::nullopt;
     if (branches_.size() >= kMaxBranches) {
       Report(kLabelError, word);
       broken_ = true;
     } else {
-      branches_.push_back({word + ":", counter_, code_.size()});
+      branches_.push_back({word + ":", counter_, code_.size(), WordLine(), numbered.has_value()});
     }
-    const int provisional = !word.empty() && word[0] == 'L' ? std::atoi(word.c_str() + 1) - counter_ - 1 : 0;
-    Emit16(static_cast<std::uint32_t>(provisional));
+    const std::int64_t provisional = numbered ? *numbered - counter_ - 1 : 0;
+    Emit16(static_cast<std::uint32_t>(provisional) & 0xFFFF);
   }
 }
 
@@ -362,7 +416,26 @@ void ScriptAssembler::HandleOperand(const std::string& word) {
   Emit16(static_cast<std::uint32_t>(index));
 }
 
+void ScriptAssembler::RefuseContinuedScript() {
+  ReportAt(continued_->Line, kSyntax,
+           Format("<%s> stands after the ENDS of script <%s>, so the script is not rebuilt without it",
+                  Shown(continued_->Word).c_str(), Shown(pending_->block.File).c_str()));
+  pending_.reset();
+  continued_.reset();
+}
+
 void ScriptAssembler::FinishBlock() {
+  if (pending_ && continued_) {
+    // The words since the last block's ENDS reached another ENDS without a "#Script": they are
+    // that script's code, not a block of their own.
+    RefuseContinuedScript();
+    ClearBlock();
+    return;
+  }
+  for (const Branch& branch : branches_)
+    if (labelIndex_.find(branch.Name) == labelIndex_.end() && !branch.Numbered)
+      ReportAt(branch.Line, kLabelError, Format("no label %s in script <%s>", Shown(branch.Name).c_str(),
+                                                Shown(script_).c_str()));
   for (const Branch& branch : branches_)
     if (const auto found = labelIndex_.find(branch.Name); found != labelIndex_.end()) {
       const Label& label = labels_[found->second];
@@ -405,6 +478,7 @@ void ScriptAssembler::FinishBlock() {
 }
 
 void ScriptAssembler::WritePending() {
+  continued_.reset();
   if (!pending_) return;
   // With option `x` the writer refuses a volume that is not the run's own.
   WriteRebuiltObject(run_, pending_->block, pending_->image, run_.Opt.Has('C'));

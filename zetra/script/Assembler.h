@@ -62,6 +62,8 @@ class ScriptAssembler {
     std::string Name;  // with ":" appended
     int Counter = 0;
     std::size_t Position = 0;
+    int Line = 0;
+    bool Numbered = false;  // "L<n>": its offset is known without a label
   };
 
   void Word(const std::string& word);
@@ -72,6 +74,7 @@ class ScriptAssembler {
   void FinishBlock();
   void ClearBlock();
   void WritePending();
+  void RefuseContinuedScript();
 
   void Emit16(std::uint32_t value);
   void Align(std::size_t multiple);
@@ -109,6 +112,12 @@ class ScriptAssembler {
     std::vector<std::uint8_t> image;
   };
   std::optional<Pending> pending_;
+  // The first code word after the pending block's ENDS, while it is not known whose it is.
+  struct Continuation {
+    std::string Word;
+    int Line = 0;
+  };
+  std::optional<Continuation> continued_;
   Keeper keep_;
 };
 

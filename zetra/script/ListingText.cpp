@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "zetra/core/ListingWords.h"
+
 namespace zetra {
 namespace {
 
@@ -71,6 +73,42 @@ void ListingText::ReadWord(std::string& word) {
   if (Get() == '\n') {
     ++Line;
     wordEndedLine_ = true;
+  }
+}
+
+void ListingText::ReadName(std::string& name, bool& closed) {
+  closed = true;
+  int c;
+  while ((c = Peek(0)) != kEnd && c != '\n' && c != '\r' && c <= ' ') Get();
+  if (c != '"') {
+    ReadWord(name);
+    return;
+  }
+  // The quoted text as it stands, up to its closing quote (a quote after a backslash is part of
+  // it) or the line's end, then decoded.
+  std::string raw(1, static_cast<char>(Get()));
+  bool escaped = false;
+  closed = false;
+  while ((c = Peek(0)) != kEnd && c != '\n' && c != '\r') {
+    raw += static_cast<char>(Get());
+    if (escaped) {
+      escaped = false;
+    } else if (c == '\\') {
+      escaped = true;
+    } else if (c == '"') {
+      closed = true;
+      break;
+    }
+  }
+  std::size_t position = 0;
+  ReadQuoted(raw, position, name);
+  wordEndedLine_ = false;
+  // The character after the name ends it, as after a word.
+  if ((c = Peek(0)) != kEnd && c <= ' ') {
+    if (Get() == '\n') {
+      ++Line;
+      wordEndedLine_ = true;
+    }
   }
 }
 

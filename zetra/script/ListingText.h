@@ -48,6 +48,10 @@ class ListingText {
   // Skips characters at or below the blank and copies the word up to the next such character,
   // which is consumed. A line end met before any word gives an empty word. Line ends count.
   void ReadWord(std::string& word);
+  // As ReadWord, but a word that begins with a double quote is a quoted name (a name with a blank
+  // in a block header): read to its closing quote on the same line and decoded as the listings
+  // quote names. `closed` tells whether the closing quote was there.
+  void ReadName(std::string& name, bool& closed);
   // Whether the character that ended the last word was a line end.
   bool WordEndedLine() const { return wordEndedLine_; }
   // Reads past the next line end (counted); false at the end of the text.

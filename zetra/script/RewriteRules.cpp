@@ -9,6 +9,7 @@
 #include <iterator>
 #include <vector>
 
+#include "zetra/core/ListingNumber.h"
 #include "zetra/core/TextFormat.h"
 #include "zetra/script/SourceCompiler.h"
 
@@ -204,7 +205,11 @@ bool SourceCompiler::StatementRules() {
   }
   // The step of a for.
   if (inFor) {
-    if ((m = FindPattern(";hIi)")) >= 0) return Apply(9, m + 3, 0, "       PUSHT    SHT " + S(m + 3));
+    if ((m = FindPattern(";hIi)")) >= 0) {
+      // A step a short cannot hold is pushed as an int: cut to 16 bits it would be another step.
+      const bool isShort = ReadNumber(WithoutValueMarker(S(m + 3)), kShortOperand).has_value();
+      return Apply(9, m + 3, 0, (isShort ? "       PUSHT    SHT " : "       PUINT    INT ") + S(m + 3));
+    }
     static constexpr char kSubStep[] = {';', 'h', kSubAssign, 'i', ')', '\0'};
     if ((m = FindPattern(kSubStep)) >= 0) {
       pattern_[static_cast<std::size_t>(m + 2)] = 'I';
@@ -317,6 +322,9 @@ bool SourceCompiler::StatementRules() {
     const int next = NewLabel();
     nextCase_ = next;
     const int width = p[0] == 'U' ? 2 : 3;
+    // A case right after another (an empty case) follows the other's TBEQ operand: its label
+    // goes on a line of its own, or the assembler would read the two as one word.
+    if (!block_.empty() && block_.back() != '\n') Write("\n");
     if (p[0] == 'U')
       Write(Format("L%04d:\n       POP\n       DUP\n       DUP\n       LOGEQ\n       TBEQ     OF7 L%04d", previous,
                    switchEnd_));

@@ -12,7 +12,9 @@
 
 #include "zetra/constants/ConstantVocabulary.h"
 #include "zetra/core/Crc32.h"
+#include "zetra/core/ListingWords.h"
 #include "zetra/core/TextFormat.h"
+#include "zetra/script/SourceCompiler.h"
 
 namespace zetra {
 namespace {
@@ -463,9 +465,10 @@ void ScriptDecompiler::ResetPass() {
 void ScriptDecompiler::WriteAssemblyHeader(const ObjectEntry& script, std::uint32_t crc) {
   if (Has('S')) WriteAssembly("/*");
   WriteAssembly(";--------------------------------------------------------\n", 1);
-  WriteAssembly(Format("#Volume %s\n", run_->Volume.c_str()), 1);
-  WriteAssembly(Format("#Module %s\n", script.Module.c_str()), 1);
-  WriteAssembly(Format("#Script %s\n", script.FileName.c_str()), 1);
+  // Names with a blank stand quoted: the assembler takes them whole.
+  WriteAssembly(Format("#Volume %s\n", ListWord(run_->Volume).c_str()), 1);
+  WriteAssembly(Format("#Module %s\n", ListWord(script.Module).c_str()), 1);
+  WriteAssembly(Format("#Script %s\n", ListWord(script.FileName).c_str()), 1);
   WriteAssembly(Format("#CRC32  %08X\n", crc), 1);
   WriteAssembly("\n", 1);
   if (script_->HasDefaultClass())
@@ -484,7 +487,7 @@ void ScriptDecompiler::WriteSourceHeader(const ObjectEntry& script, std::uint32_
   // The text a refusal mark covers begins here.
   keepingBlock_ = !FirstPass() && verdict_.Refused;
   blockText_.clear();
-  WriteSource("#Script " + script.FileName + "(" + parameters + ")\n", 1);
+  WriteSource("#Script " + ScriptNameInSource(script.FileName) + "(" + parameters + ")\n", 1);
   WriteSource("{\n", 1);
   WriteSource("// Source  " + script.Path + "\n", 1);
   const auto& applications = run_->Applications.Entries();
@@ -495,8 +498,8 @@ void ScriptDecompiler::WriteSourceHeader(const ObjectEntry& script, std::uint32_
     if (application.CpiInit == script.FileName) WriteSource("// CpiInit Module " + application.Module + "\n", 1);
     if (application.CpiEnd == script.FileName) WriteSource("// CpiEnd  Module " + application.Module + "\n", 1);
   }
-  WriteSource("#Volume " + run_->Volume + "\n", 1);
-  WriteSource("#Module " + script.Module + "\n", 1);
+  WriteSource("#Volume " + ListWord(run_->Volume) + "\n", 1);
+  WriteSource("#Module " + ListWord(script.Module) + "\n", 1);
   WriteSource(Format("#CRC32  %08X\n", crc), 1);
   WriteSource(Format("#ENDS   %d\n", endsValue_), 1);
   WriteSource("\n", 1);
@@ -593,7 +596,7 @@ void ScriptDecompiler::WriteEnd(const ObjectEntry& script) {
     const std::uint32_t crc = Crc32(reinterpret_cast<const std::uint8_t*>(blockText_.data()), blockText_.size());
     blockText_.clear();
     // Reported at the mark's line, which names why.
-    run_->Diag.Report(run_->ListingName(".ccc"), run_->ListingLine, 1, 38,
+    run_->Diag.Report(run_->ListingName(".ccc"), run_->ListingLine, 1, kSourceNotFaithfulError,
                       Format("%s: %s", script.FileName.c_str(), verdict_.Reason.c_str()).c_str());
     WriteSource(Format("//#Refused %08X %s\n", crc, verdict_.Reason.c_str()), 1);
   }
@@ -1412,8 +1415,7 @@ void ScriptDecompiler::DecodeSysCall(int number, const SysCallRow& row) {
                       number, row.Name, 2 * instructionAt_, count, row.ParamCount)
                    .c_str());
   if (Has('j') && run_->CallLog && !FirstPass()) {
-    const std::string entry = statement_ + "\n";
-    std::fwrite(entry.data(), 1, entry.size(), run_->CallLog);
+    run_->CallLog->Write(statement_ + "\n");
   }
   if (number == kModuleLoad) AnnotateModuleLoad();
   arguments_.clear();

@@ -1,5 +1,6 @@
 #include "zetra/script/ScriptFamily.h"
 
+#include <memory>
 #include <sstream>
 
 #include "zetra/core/TextFormat.h"
@@ -25,9 +26,7 @@ class QuietPart {
         listingLine_(run.ListingLine),
         assemblyLine_(run.AssemblyLine),
         blockLine_(run.BlockLine),
-        callLog_(run.CallLog) {
-    run.CallLog = nullptr;
-  }
+        callLog_(std::move(run.CallLog)) {}
   QuietPart(const QuietPart&) = delete;
   QuietPart& operator=(const QuietPart&) = delete;
   ~QuietPart() {
@@ -39,7 +38,7 @@ class QuietPart {
     run_.ListingLine = listingLine_;
     run_.AssemblyLine = assemblyLine_;
     run_.BlockLine = blockLine_;
-    run_.CallLog = callLog_;
+    run_.CallLog = std::move(callLog_);
   }
   int Errors() const { return run_.Diag.ErrorCount - errors_; }
   // The first error line printed so far, or "".
@@ -58,7 +57,7 @@ class QuietPart {
   int warnings_, errors_;
   bool finalPass_;
   int listingLine_, assemblyLine_, blockLine_;
-  std::FILE* callLog_;
+  std::unique_ptr<ListingFile> callLog_;
 };
 
 }  // namespace

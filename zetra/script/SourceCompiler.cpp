@@ -10,6 +10,8 @@
 
 #include "zetra/constants/ConstantVocabulary.h"
 #include "zetra/core/Crc32.h"
+#include "zetra/core/ListingNumber.h"
+#include "zetra/core/ListingWords.h"
 #include "zetra/core/TextFormat.h"
 #include "zetra/script/ClassSymbols.h"
 #include "zetra/tables/BytecodeTables.h"
@@ -60,6 +62,14 @@ bool ExponentOpen(const std::string& token) {
 }
 
 }  // namespace
+
+std::string ScriptNameInSource(std::string_view name) {
+  bool plain = !name.empty() && !name.starts_with("//");
+  for (const char c : name)
+    plain = plain && static_cast<unsigned char>(c) > ' ' && c != 0x7F && !IsDelimiter(static_cast<unsigned char>(c));
+  if (plain) return std::string(name);
+  return "\"" + std::string(name) + "\"";
+}
 
 SourceCompiler::SourceCompiler(RunContext& run, std::string listingName)
     : run_(run), listingName_(std::move(listingName)) {}
@@ -122,8 +132,9 @@ void SourceCompiler::DropFailedRest() {
 
 void SourceCompiler::BeginBlock() {
   DropFailedRest();
-  HandOn();  // a block the listing did not close goes on as it was compiled
+  HandOn();  // what stands before the block goes on as it is
   inBlock_ = true;
+  scriptLine_ = in_->Line;
   blockFailed_ = false;
   blockEnding_ = false;
   refused_ = false;
@@ -139,16 +150,21 @@ void SourceCompiler::EndBlock() {
   in_->Tap(nullptr);
   inBlock_ = false;
   if (refused_ && !markMatches_)
-    Report(kError, 38,
+    Report(kError, kSourceNotFaithfulError,
            Format("%s: its source does not give its code back (%s), so it is compiled from its code listing only",
                   scriptName_.c_str(), markReason_.c_str()));
   // Compiled into memory (the decompile's check of a block), a block goes on with what it
   // gives, so that its first instruction that differs can be named.
-  if (refused_ || (blockFailed_ && file_))
-    block_.clear();
-  else
-    HandOn();
+  DropFailedRest();
+  HandOn();
   blockText_.clear();
+}
+
+void SourceCompiler::LeaveOpenBlock(int line, const char* where) {
+  blockFailed_ = true;
+  run_.Diag.Report(listingName_, line, kError, 19,
+                   Format("script <%s> ends without its closing }%s", scriptName_.c_str(), where).c_str());
+  EndBlock();
 }
 
 void SourceCompiler::RefusalMark(const std::string& text) {
@@ -258,8 +274,8 @@ void SourceCompiler::Run(ListingText& source) {
     }
     if (skip) c = SkipBlanks();
   }
-  if (inBlock_) in_->Tap(nullptr);
-  inBlock_ = false;
+  // A listing cut inside a script (its closing brace never came) is an error naming the script.
+  if (inBlock_) LeaveOpenBlock(scriptLine_, "");
   DropFailedRest();
   HandOn();
   in_ = nullptr;
@@ -351,6 +367,9 @@ bool SourceCompiler::PushLoop(int continueLabel, int breakLabel) {
 
 int SourceCompiler::HeaderLine(const std::string& word) {
   if (word.starts_with("#Script")) {
+    // A script whose closing brace was lost ends here, with an error naming it: its statements
+    // are not run on into the next script.
+    if (inBlock_) LeaveOpenBlock(in_->Line, ": #Script begins inside it");
     BeginBlock();
     // Nothing of the script before carries over: a block compiles as it does on its own.
     switchEnd_ = nextCase_ = 0;
@@ -387,15 +406,24 @@ int SourceCompiler::HeaderLine(const std::string& word) {
   std::string line = word + " " + rest;
   if (const std::size_t cr = line.find('\r'); cr != std::string::npos) line.resize(cr);
   char name[256] = {};
-  unsigned value = 0;
-  int number = 0;
   if (std::sscanf(line.c_str(), "#Module %255s", name) == 1) module_ = name;
-  if (std::sscanf(line.c_str(), "#ENDS %d", &number) == 1) {
-    endsValue_ = number;
+  // The numbers of the header lines are read whole against their fields: the ENDS value is the
+  // 16-bit operand of ENDS, the CRC-32 a 32-bit hexadecimal number.
+  auto value = [&](const char* key, const NumberField& field) -> std::optional<std::int64_t> {
+    char rest[256] = {};
+    if (std::sscanf(line.c_str() + std::strlen(key), " %255s", rest) != 1) rest[0] = '\0';
+    const std::optional<std::int64_t> number = ReadNumber(rest, field);
+    if (!number) {
+      Report(kError, kBadNumberError, std::string(key) + " " + NumberProblem(rest, field));
+    }
+    return number;
+  };
+  if (line.starts_with("#ENDS ") || line == "#ENDS") {
+    if (const auto ends = value("#ENDS", {NumberForm::Decimal, -0x8000, 0xFFFF})) endsValue_ = static_cast<int>(*ends);
     return 1;
   }
-  if (std::sscanf(line.c_str(), "#CRC32 %08X", &value) == 1) {
-    crc_ = value;
+  if (line.starts_with("#CRC32 ") || line == "#CRC32") {
+    if (const auto crc = value("#CRC32", kHexLong)) crc_ = static_cast<std::uint32_t>(*crc);
     body_ = true;
   }
   if (std::sscanf(line.c_str(), "Default %255s", name) == 1) {
@@ -498,8 +526,16 @@ int SourceCompiler::ClassifyWord(const std::string& word, int delimiter) {
       }
     }
     if (word.starts_with("func_")) {
-      const long number = std::strtol(word.c_str() + 5, nullptr, 16);
-      Append('5', Format("CALL     <%ld, %s>", number, word.c_str()));
+      // "func_<number>_<name>": the system call's number in hexadecimal.
+      const std::size_t end = std::min(word.find('_', 5), word.size());
+      const std::string digits = word.substr(5, end - 5);
+      constexpr NumberField kSysCall{NumberForm::Hex, kFirstSysCallNumber, kLastSysCallNumber};
+      const std::optional<std::int64_t> number = ReadNumber(digits, kSysCall);
+      if (!number) {
+        Report(kError, kBadNumberError, word + ": " + NumberProblem(digits, kSysCall));
+        failed_ = true;
+      }
+      Append('5', Format("CALL     <%lld, %s>", static_cast<long long>(number.value_or(0)), word.c_str()));
       expected_ = '(';
       return 0;
     }
@@ -529,8 +565,14 @@ int SourceCompiler::ClassifyWord(const std::string& word, int delimiter) {
     const bool hexadecimal =
         word.size() > 1 && (word[1] == 'x' || (word[0] == '-' && word.size() > 2 && word[2] == 'x'));
     const bool real = !hexadecimal && word.find_first_of(".eE") != std::string::npos;
-    if (real && !std::isfinite(std::strtod(word.c_str(), nullptr))) {  // past a double: no statement
-      if (!failed_) Report(kError, 19, word);
+    char* end = nullptr;
+    if (real && (!std::isfinite(std::strtod(word.c_str(), &end)) || end != word.c_str() + word.size())) {
+      // Past a double, or more than one number: no statement.
+      if (!failed_) Report(kError, kBadNumberError, word + ": not a real number");
+      failed_ = true;
+    } else if (!real && !ReadNumber(WithoutValueMarker(word), kIntOperand)) {
+      // An integer is an INT operand: one that does not fit 32 bits would be cut by the assembler.
+      if (!failed_) Report(kError, kBadNumberError, NumberProblem(word, kIntOperand));
       failed_ = true;
     }
     Append(real ? 'd' : 'i', word);
@@ -547,11 +589,20 @@ int SourceCompiler::ClassifyWord(const std::string& word, int delimiter) {
     return 0;
   }
   if (word.starts_with("SEEK_0x")) {  // a seek mode without a name, as the decompiler writes it
+    if (!ReadNumber(word.substr(5), kIntOperand)) {
+      if (!failed_) Report(kError, kBadNumberError, word + ": " + NumberProblem(word.substr(5), kIntOperand));
+      failed_ = true;
+    }
     Append('i', word.substr(5));
     return 0;
   }
   if (word.starts_with("code_")) {
-    Append('i', Format("0x%lX", std::strtoul(word.c_str() + 5, nullptr, 16)));
+    const std::optional<std::int64_t> code = ReadNumber(word.substr(5), kHexLong);
+    if (!code) {
+      if (!failed_) Report(kError, kBadNumberError, word + ": " + NumberProblem(word.substr(5), kHexLong));
+      failed_ = true;
+    }
+    Append('i', Format("0x%llX", static_cast<unsigned long long>(code.value_or(0))));
     return 0;
   }
   if (word.size() >= 2 && word.front() == '<' && word.back() == '>') {
@@ -594,7 +645,7 @@ int SourceCompiler::ClassifyWord(const std::string& word, int delimiter) {
   const int variableIndex = defaultClass_.empty() ? -1 : FindVarIndex(run_.Classes, defaultIndex_, word);
   if (variableIndex < 0) {
     Report(kError, 22, word);
-    Append('i', "0");
+    Append('i', "0");  // the statement goes on with 0 in its place; the error leaves the block out
     return 0;
   }
   std::uint32_t type = 0;
@@ -616,6 +667,12 @@ int SourceCompiler::ReadStringLiteral() {
       text += static_cast<char>(c);
     else
       cut = true;
+  }
+  if (pattern_ == "@S"sv) {
+    // The script's name, quoted in its "#Script" line: the assembly listing takes it as one word.
+    Append('F', ListWord(text));
+    scriptName_ = text;
+    return c == kEnd ? kEnd : in_->Get();
   }
   std::string slot(1, '<');
   slot += EscapeClosingBracket(text);
@@ -747,7 +804,8 @@ void SourceCompiler::EndStatement(int delimiter) {
   while (!failed_ && RewriteStep())
     if (trace) Write(Format(" %s\n", pattern_.c_str()));
   if (failed_) {
-    // Reported where it failed; the statement writes nothing.
+    // Reported where it failed; the statement writes nothing, so its block is left out.
+    blockFailed_ = true;
   } else if (pattern_ == "@x@"sv) {
     // A text is written as far as its first NUL byte, as a "%s" would.
     Write("\n", 1);

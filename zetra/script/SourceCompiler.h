@@ -22,6 +22,11 @@
 
 namespace zetra {
 
+// A script's file name as the "#Script" line of the source listing writes it: as it stands when
+// the compiler reads it as one word, else between double quotes (a name with a blank or with a
+// character that ends a word of the source, such as "-").
+std::string ScriptNameInSource(std::string_view name);
+
 class SourceCompiler {
  public:
   static constexpr std::size_t kMaxSymbols = 100;
@@ -147,6 +152,9 @@ class SourceCompiler {
   void DropFailedRest();
   void EndBlock();
   void HandOn();
+  // The block's closing brace never came (the listing ended, or the next "#Script" began, at
+  // `line`): an error naming the script, and the block is left out.
+  void LeaveOpenBlock(int line, const char* where);
   // A "//#Refused" line of the decompile (the comment's text after "//" in `text`).
   void RefusalMark(const std::string& text);
 
@@ -162,6 +170,7 @@ class SourceCompiler {
   bool blockFailed_ = false;   // an error was reported
   bool blockEnding_ = false;   // the statement being reduced closes the script
   std::string scriptName_;
+  int scriptLine_ = 0;         // the line of its "#Script"
   std::string blockText_;      // the block's text as read, from its "#Script" on
   int delimiterChar_ = 0;      // the character that ended the last token
   bool refused_ = false;       // the block carries the decompile's refusal mark

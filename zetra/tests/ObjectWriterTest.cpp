@@ -179,22 +179,35 @@ TEST_F(ObjectWriter, TheListedVolumeIsComparedAsAFolder) {
 }
 
 TEST(BlockHeader, LinesOfAListingBlock) {
+  using zetra::HeaderLine;
   zetra::RebuiltBlock block;
-  EXPECT_TRUE(zetra::TakeBlockHeader("#Volume", " /home/user/My Exports/vol 1\r\n", block));
-  EXPECT_TRUE(zetra::TakeBlockHeader("#Module", " basic\n", block));
-  EXPECT_TRUE(zetra::TakeBlockHeader("#File", "   menu.pan  // note\n", block));
-  EXPECT_TRUE(zetra::TakeBlockHeader("#CRC32", "  3E5C58A5\n", block));
-  EXPECT_FALSE(zetra::TakeBlockHeader("#Other", " x\n", block));
+  EXPECT_EQ(zetra::TakeBlockHeader("#Volume", " /home/user/My Exports/vol 1\r\n", block), HeaderLine::Taken);
+  EXPECT_EQ(zetra::TakeBlockHeader("#Module", " basic\n", block), HeaderLine::Taken);
+  EXPECT_EQ(zetra::TakeBlockHeader("#File", "   menu.pan  // note\n", block), HeaderLine::Taken);
+  EXPECT_EQ(zetra::TakeBlockHeader("#CRC32", "  3E5C58A5\n", block), HeaderLine::Taken);
+  EXPECT_EQ(zetra::TakeBlockHeader("#Other", " x\n", block), HeaderLine::NotHeader);
   EXPECT_EQ(block.Volume, "/home/user/My Exports/vol 1");
   EXPECT_EQ(block.Module, "basic");
   EXPECT_EQ(block.File, "menu.pan");
   EXPECT_EQ(block.ListedCrc, 0x3E5C58A5u);
-  EXPECT_TRUE(zetra::TakeBlockHeader("#Script", " main.cpi\n", block));
+  EXPECT_EQ(zetra::TakeBlockHeader("#Script", " main.cpi\n", block), HeaderLine::Taken);
   EXPECT_EQ(block.File, "main.cpi");
-  for (const char* bad : {" \n", " 12G4\n", " x\n", " -1\n", " +5\n", " 0x10\n", " 1FFFFFFFF\n"}) {
+  // A name with a blank stands quoted and is taken whole.
+  EXPECT_EQ(zetra::TakeBlockHeader("#File", " \"my menu.mpg\"\n", block), HeaderLine::Taken);
+  EXPECT_EQ(block.File, "my menu.mpg");
+  EXPECT_EQ(zetra::TakeBlockHeader("#Module", " \"my mod\" ; note\n", block), HeaderLine::Taken);
+  EXPECT_EQ(block.Module, "my mod");
+  // What a field cannot hold is refused and leaves the field as it was.
+  for (const char* bad : {" \n", " 12G4\n", " x\n", " -1\n", " +5\n", " 0x10\n", " 1FFFFFFFF\n", " 12 34\n"}) {
     block.ListedCrc = 7;
-    zetra::TakeBlockHeader("#CRC32", bad, block);
-    EXPECT_EQ(block.ListedCrc, 0u) << bad;  // no number: the object counts as changed
+    std::string problem;
+    EXPECT_EQ(zetra::TakeBlockHeader("#CRC32", bad, block, &problem), HeaderLine::Bad) << bad;
+    EXPECT_EQ(block.ListedCrc, 7u) << bad;
+    EXPECT_NE(problem.find("#CRC32"), std::string::npos) << problem;
+  }
+  for (const char* bad : {" my menu.mpg\n", " \"my menu.mpg\n", " \n"}) {
+    EXPECT_EQ(zetra::TakeBlockHeader("#File", bad, block), HeaderLine::Bad) << bad;
+    EXPECT_EQ(block.File, "my menu.mpg") << bad;
   }
 }
 

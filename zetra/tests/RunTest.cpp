@@ -1,5 +1,8 @@
 #include "zetra/tests/RunFixture.h"
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <sstream>
 
 #include "zetra/core/Banner.h"
@@ -144,8 +147,12 @@ TEST_F(Run, RunOrderAndFamilyRule) {
   journal.clear();
   std::filesystem::remove("vol.aps");
   std::filesystem::remove("vol.cod");
-  // Every family compiled, in run order; the missing listings are skipped without a word.
-  EXPECT_EQ(Zetra({"Zetra", "vol", "bavcdpqx"}), std::string(Banner) + "  0 Warnings\n  0 Errors\n");
+  // Every family compiled, in run order; a listing the options ask for that is missing is an
+  // error naming it, and the others are compiled all the same.
+  EXPECT_EQ(Zetra({"Zetra", "vol", "bavcdpqx"}),
+            "ERROR cannot read listing <vol.aps>: No such file or directory\n"
+            "ERROR cannot read listing <vol.cod>: No such file or directory\n" +
+                std::string(Banner) + "  0 Warnings\n  2 Errors\n");
   EXPECT_EQ(journal, "compile d //\ncompile v //\ncompile p PANLISTING\n");
 }
 
@@ -214,6 +221,64 @@ TEST_F(Run, StrongRowsAndCallLog) {
   EXPECT_TRUE(zetra::SysCallTable.StrongPatched());
   EXPECT_EQ(ReadText("Function.fun"), std::string("earlier\n") + Trailer);  // opened for appending
   zetra::SysCallTable.Reset();
+}
+
+// A listing the options ask for that is missing, or is no regular file (a FIFO would hang the run,
+// a folder cannot be read), is an error naming it; nothing is compiled from it.
+TEST_F(Run, AListingThatCannotBeReadIsAnError) {
+  InstallAll();
+  std::filesystem::create_directories("vol");
+  const std::string missing = Zetra({"Zetra", "vol", "dsqD"});
+  EXPECT_NE(missing.find("ERROR cannot read listing <vol.dat>: No such file or directory\n"), std::string::npos)
+      << missing;
+  EXPECT_NE(missing.find("  1 Errors"), std::string::npos) << missing;
+  for (const bool fifo : {true, false}) {
+    std::filesystem::remove_all("vol.dat");
+    if (fifo)
+      ASSERT_EQ(mkfifo("vol.dat", 0600), 0);
+    else
+      std::filesystem::create_directories("vol.dat");
+    const std::string output = Zetra({"Zetra", "vol", "dsqD"});
+    EXPECT_NE(output.find("ERROR cannot read listing <vol.dat>: "), std::string::npos) << output;
+    EXPECT_NE(output.find("  1 Errors"), std::string::npos) << output;
+  }
+  EXPECT_EQ(journal.find("compile d"), std::string::npos) << journal;
+  // A build skips a listing that is not there, but not one that cannot be read.
+  WriteText("vol.ccc", "source\n");
+  const std::string built = Zetra({"Zetra", "vol", "Bq"});
+  EXPECT_NE(built.find("ERROR cannot read listing <vol.dat>: not a regular file"), std::string::npos) << built;
+}
+
+// The call log of option `j` is replaced through a temporary: a link planted at its name is not
+// written through (its target stays as it was), and a FIFO there does not hang the run.
+TEST_F(Run, TheCallLogFollowsNoLinkAndReadsNoFifo) {
+  std::filesystem::create_directories("vol");
+  WriteText("outside.txt", "kept\n");
+  std::filesystem::create_symlink("outside.txt", "Function.fun");
+  const std::string linked = Zetra({"Zetra", "vol", "jq"});
+  EXPECT_NE(linked.find("ERROR cannot append to <Function.fun>: not a regular file"), std::string::npos) << linked;
+  EXPECT_EQ(ReadText("outside.txt"), "kept\n");
+  EXPECT_TRUE(std::filesystem::is_symlink("Function.fun"));
+  std::filesystem::remove("Function.fun");
+  ASSERT_EQ(mkfifo("Function.fun", 0600), 0);
+  const std::string fifo = Zetra({"Zetra", "vol", "jq"});
+  EXPECT_NE(fifo.find("ERROR cannot append to <Function.fun>: not a regular file"), std::string::npos) << fifo;
+  std::filesystem::remove("Function.fun");
+  WriteText("Function.fun", "earlier\n");
+  Zetra({"Zetra", "vol", "jq"});
+  EXPECT_EQ(ReadText("Function.fun"), std::string("earlier\n") + Trailer);
+  EXPECT_FALSE(Exists("Function.fun.tmp~"));
+}
+
+// Names with control bytes reach the console as "\xHH": a file named with an escape sequence
+// does not drive the terminal.
+TEST_F(Run, ControlBytesOfNamesAreShownEscaped) {
+  InstallAll();
+  WriteFile("vol/m\x1B[31m/e\x1B[0m.dat", Packed({1, 2, 3}));
+  const std::string output = Zetra({"Zetra", "vol", "d"});
+  EXPECT_EQ(output.find('\x1B'), std::string::npos) << output;
+  EXPECT_NE(output.find("\tModule m\\x1B[31m\n"), std::string::npos) << output;
+  EXPECT_NE(output.find("e\\x1B[0m.dat"), std::string::npos) << output;
 }
 
 TEST_F(Run, DateLineHonoursSourceDateEpoch) {

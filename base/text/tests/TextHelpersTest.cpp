@@ -61,7 +61,7 @@ TEST(TextCodec, Latin1AndUtf8TurnIntoEachOther) {
 TEST(TextCodec, NamesFromImagesReachMessagesAsUtf8WithoutControlCharacters) {
   EXPECT_EQ(vespera::NameForMessage("a\x01"
                                     "b\r\n\xE9\x7F"),
-            "a?b??\xC3\xA9?");
+            "a\\x01b\\x0D\\x0A\xC3\xA9\\x7F");
 }
 
 TEST(TextLines, JoinedLinesSplitBackAndEveryLineEndsWithCrLf) {

@@ -744,3 +744,39 @@ TEST(SaverReadBack, TheFirstDifferenceIsNamedByItsPath) {
 
 }  // namespace
 }  // namespace vespera::testimage
+
+namespace vespera::testimage {
+namespace {
+
+// A kind-38 module that fits neither the main area nor the extra slots is refused before anything
+// is written, with the room left, as kinds 5 and 6 refuse theirs; it used to be written past the
+// end of its area, and the saved image did not load.
+TEST(SaverDumps, Kind38RefusesAModuleNoAreaHoldsWithTheRoomLeft) {
+  ScratchDir dir;
+  const std::vector<TestModule> modules = {{"boot", {{"big.dat", std::vector<std::uint8_t>(0xD0000, 0x11)}}, false},
+                                           {"MORE", {{"more.dat", std::vector<std::uint8_t>(0x9000, 0x22)}}, true}};
+  DumpOptions o;
+  o.secondInExtraSlots = true;
+  o.dirPos = 0xF8100;
+  const std::vector<std::uint8_t> image = BuildTestDump(38, modules, o).bytes;
+  {  // A few kilobytes more fit the main area: saved, and it loads as the tree shows it.
+    auto run = LoadBytes(dir, 38, image);
+    ASSERT_TRUE(run->fw->Loaded);
+    AddFile(*run, run->tree.Root(0)->Item(0), "added.daz", 3000);
+    const std::string edited = TreeText(run->tree);
+    ASSERT_TRUE(SaveTo(*run, dir.Path("out.bin"))) << run->prompter.LastMessageId();
+    EXPECT_EQ(TreeText(LoadBytes(dir, 38, ReadImageFile(dir.Path("out.bin")))->tree), edited);
+  }
+  auto run = LoadBytes(dir, 38, image);
+  ASSERT_TRUE(run->fw->Loaded);
+  AddFile(*run, run->tree.Root(0)->Item(0), "added.daz", 70000);
+  ExpectRefusal(*run, dir, kMsgMhwTooBig);
+  ASSERT_EQ(run->prompter.asked.size(), 1u);
+  const std::string& text = run->prompter.asked[0].text;
+  EXPECT_NE(text.find(Msg(kMsgMhwTooBig)), std::string::npos) << text;
+  EXPECT_NE(text.find("The module boot needs "), std::string::npos) << text;
+  EXPECT_NE(text.find(" bytes; the room left for it is "), std::string::npos) << text;
+}
+
+}  // namespace
+}  // namespace vespera::testimage

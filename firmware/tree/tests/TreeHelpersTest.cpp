@@ -258,7 +258,8 @@ TEST_F(TreeHelpers, WriteFileToDiskNamesAndUnpacking) {
 TEST_F(TreeHelpers, WriteFileToDiskRefusesUnsafeNamesAndReportsFailures) {
   TempDir dir;
   const Bytes data = Text("x");
-  for (const char* name : {"..", ".", "", "../evil", "a/b", "a\\b"}) {
+  // A control byte would reach every listing and terminal that shows the folder.
+  for (const char* name : {"..", ".", "", "../evil", "a/b", "a\\b", "a\nb.cpz", "e\x1B[31m.dat", "del\x7F"}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(WriteFileToDisk(dir.out(), name, 1, data.data(), false), WriteOutcome::UnsafeName);
   }
@@ -309,6 +310,8 @@ TEST_F(TreeHelpers, ExtractRefusesUnsafeTextsAndTellsOnceAtTheEnd) {
   File(tree, evil, "escaped", Text("e"));
   File(tree, module, "../../up", Text("u"));
   File(tree, module, "ok", Text("k"));
+  File(tree, module, "a\nb.cpz", Text("n"));
+  Dir(tree, root, "m\x1B[31m");
   fs::create_directories(dir.out() / "~x.bin/main/blocked");  // a folder where a file should go
   File(tree, module, "blocked", Text("b"));
 
@@ -317,7 +320,7 @@ TEST_F(TreeHelpers, ExtractRefusesUnsafeTextsAndTellsOnceAtTheEnd) {
   const ExtractReport r = ExtractNodeToDir(root, dir.out(), false, "x.bin");
   EXPECT_EQ(r.written, 1);
   EXPECT_EQ(ProgressCount, 1);
-  EXPECT_EQ(r.unsafeNames, (std::vector<std::string>{"../../up", ".."}));
+  EXPECT_EQ(r.unsafeNames, (std::vector<std::string>{"../../up", "a\nb.cpz", "..", "m\x1B[31m"}));
   ASSERT_EQ(r.failedPaths.size(), 1u);
   EXPECT_NE(r.failedPaths[0].find("blocked"), std::string::npos);
   ASSERT_EQ(prompter.asked.size(), 1u) << "one message for the whole extraction";
@@ -325,6 +328,9 @@ TEST_F(TreeHelpers, ExtractRefusesUnsafeTextsAndTellsOnceAtTheEnd) {
   EXPECT_EQ(prompter.asked[0].messageId, 231);
   EXPECT_NE(prompter.asked[0].text.find("../../up"), std::string::npos);
   EXPECT_NE(prompter.asked[0].text.find("blocked"), std::string::npos);
+  // The names are shown with their control bytes as \xHH.
+  EXPECT_NE(prompter.asked[0].text.find("a\\x0Ab.cpz"), std::string::npos) << prompter.asked[0].text;
+  EXPECT_NE(prompter.asked[0].text.find("m\\x1B[31m"), std::string::npos) << prompter.asked[0].text;
   EXPECT_EQ(ListAll(dir.root()), (std::vector<std::string>{"out", "out/~x.bin", "out/~x.bin/main",
                                                            "out/~x.bin/main/blocked", "out/~x.bin/main/ok"}));
 }

@@ -573,6 +573,27 @@ TEST_F(FileCommandsTest, AListWhoseFilesAreAllOutOfReachIsRefused) {
   EXPECT_EQ(prompter_.LastMessageId(), 282);
 }
 
+// A name is checked as the tree will hold it: the "~" a files-order list may put before a name is
+// dropped when the node is made, so "~." and "~.." would make nodes named "." and "..".
+TEST_F(FileCommandsTest, ListedNamesAreCheckedAsTheTreeHoldsThem) {
+  const fs::path image = WriteFile(dir_.path() / "x.bin", ImageOfKind(2));
+  ASSERT_TRUE(OpenImage(image, 2));
+  WriteFile(dir_.path() / "boot.cpz", {1, 2, 3});
+  commands_.ImportFileOrderFrom(WriteText(dir_.path() / "names.def",
+                                          "SECTION~.\r\nFILE    ~.. boot.cpz\r\n"
+                                          "SECTION ~..\r\nFILE    ok.cpz boot.cpz\r\n"
+                                          "SECTION ~good\r\nFILE    ~.. boot.cpz\r\nFILE    ~. boot.cpz\r\n"
+                                          "FILE    ~ok.cpz boot.cpz\r\n")
+                                    .string());
+  const TTreeNode* root = tree_.GetFirstNode();
+  ASSERT_EQ(root->Count(), 1);
+  const TTreeNode* module = root->GetFirstChild();
+  EXPECT_EQ(module->Text(), "good");
+  ASSERT_EQ(module->Count(), 1);
+  EXPECT_EQ(module->GetFirstChild()->Text(), "ok.cpz");
+  EXPECT_EQ(module->GetFirstChild()->Data()->Size, 3);
+}
+
 TEST_F(FileCommandsTest, AListWithTooManyModulesIsRefusedAndAnEditorKeepsTheModules) {
   const fs::path image = WriteFile(dir_.path() / "x.bin", ImageOfKind(2));
   ASSERT_TRUE(OpenImage(image, 2));

@@ -169,7 +169,6 @@ TEST_F(ClassCodecTest, HandWrittenFormsAndFaults) {
             "Class   H {\n#Volume vol\n#Module m\n#File   h.cla\n#CRC32  0\n\n"
             "REAL                  r   ;\n"          // a bare REAL: 10 digits and 9 decimals
             "INTEGER_05            i   ; comment\n"
-            "Type1A                t   ;\n"          // no such type word: the line is skipped
             "}\n\nstray\n"
             "Class   Cut {\n#File   cut.cla\nINTEGER x ;\n");  // never closed: never built
   const std::string output = RunProgram(ProgramCodecs(), {"Zetra", "vol", "vsu"});
@@ -179,8 +178,8 @@ TEST_F(ClassCodecTest, HandWrittenFormsAndFaults) {
                                                  .U8(0x03).U8(0xA9).U8(0x02).U8(5)
                                                  .ZText("H").ZText("r").ZText("i").U16(0).Data;
   EXPECT_EQ(ReadFile("Nuevo/m/h.cla"), expected);
-  EXPECT_NE(output.find("Warning  W0015 vol.var          12: Sintax               stray"), std::string::npos) << output;
-  EXPECT_NE(output.find("Error    E0019 vol.var          13:"), std::string::npos);
+  EXPECT_NE(output.find("Warning  W0015 vol.var          11: Sintax               stray"), std::string::npos) << output;
+  EXPECT_NE(output.find("Error    E0019 vol.var          12:"), std::string::npos);
 }
 
 // A class or variable name met before is a warning at its own line; a type the compiler has no

@@ -154,14 +154,15 @@ TEST_F(DataCodecTest, AWordThatIsNoHexadecimalByteStopsItsBlock) {
   struct Case {
     const char* line;
     bool written;
+    const char* word;  // the word the error names
   };
   const Case cases[] = {
-      {"HEX  10 EF ZZ 01 ;", false},
-      {"HEX  10 EF 100 ;", false},         // above FF
-      {"ACTIVA     0G   ; EN USO", false},
-      {"HEX  10 EF", true},                // the line's end closes the bytes
-      {"HEX  10 EF // note ZZ", true},
-      {"HEX  10 EF ;ZZ", true},
+      {"HEX  10 EF ZZ 01 ;", false, "HEX ZZ"},
+      {"HEX  10 EF 100 ;", false, "HEX 100"},  // above FF
+      {"ACTIVA     0G   ; EN USO", false, "ACTIVA 0G"},
+      {"HEX  10 EF", true, ""},  // the line's end closes the bytes
+      {"HEX  10 EF // note ZZ", true, ""},
+      {"HEX  10 EF ;ZZ", true, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -176,7 +177,8 @@ TEST_F(DataCodecTest, AWordThatIsNoHexadecimalByteStopsItsBlock) {
       EXPECT_EQ(ReadFile("Nuevo/m/p.bin"), (std::vector<std::uint8_t>{0x10, 0xEF}));
       EXPECT_NE(output.find("  0 Errors"), std::string::npos) << output;
     } else {
-      EXPECT_NE(output.find(std::string("Error    E0019 vol.dat           6: Sintax               ") + c.line),
+      EXPECT_NE(output.find(std::string("Error    E0039 vol.dat           6: bad number           ") + c.word +
+                            ": not a hexadecimal number from 0 to FF"),
                 std::string::npos)
           << output;
       EXPECT_NE(output.find("  1 Errors"), std::string::npos) << output;

@@ -23,8 +23,8 @@ TEST_F(LimitsTest, BlocksPastALimitAreReportedAndNotBuilt) {
       {"ds", "vol.dat", "File    f {\n" + head + "DUP FFFF 01\nDUP FFFF 02\n}\n", "E0018"},
       {"ps", "vol.pas", "PanF    f\n{\n" + head + "Widget 01  $PANBOX\nName       " + std::string(256, 'n') + "\n}\n",
        "E0011"},
-      {"ps", "vol.pas", "PanF    f\n{\n" + head + "Widget 01  $PANBOX\nFONTS 100 big\n}\n", "E0011"},
-      {"as", "vol.aps", "App     f {\n" + head + "Coment   19  <past the last list>\n}\n", "W0015"},
+      {"ps", "vol.pas", "PanF    f\n{\n" + head + "Widget 01  $PANBOX\nFONTS 100 big\n}\n", "E0039"},
+      {"as", "vol.aps", "App     f {\n" + head + "Coment   19  <past the last list>\n}\n", "E0039"},
       {"ds", "vol.dat", "File    f {\n" + head + "HEX  01 02\n", "E0019"},  // cut short
   };
   for (const Case& c : cases) {
@@ -32,9 +32,7 @@ TEST_F(LimitsTest, BlocksPastALimitAreReportedAndNotBuilt) {
     WriteText(c.Listing, c.Block);
     const std::string output = RunProgram(ProgramCodecs(), {"Zetra", "vol", c.Family});
     EXPECT_NE(output.find(c.Message), std::string::npos) << c.Block << output;
-    if (std::string(c.Message) != "W0015") {
-      EXPECT_FALSE(Exists("Nuevo/m/f.x")) << c.Block;
-    }
+    EXPECT_FALSE(Exists("Nuevo/m/f.x")) << c.Block;
     std::filesystem::remove_all("Nuevo");
     std::filesystem::remove(c.Listing);
   }

@@ -22,6 +22,7 @@ class FakeClassPass : public zetra_test::ClassPassStub {
     run.Classes.Enter(run, zetra::ClassEntry{"A", "a.cla", "m", 1, {}, {}}, {{"v0", 0x0200}, {"v1", 0x0200}});
     run.Classes.Enter(run, zetra::ClassEntry{"B", "b.cla", "m", 2, {}, {}}, {{"w0", 0x0200}});
   }
+  void CompileListing(zetra::RunContext& run, std::FILE*) override { Decompile(run); }
 };
 
 class Assemble : public zetra_test::ScratchFolder {
@@ -242,6 +243,177 @@ TEST_F(Assemble, OversizedCodeIsReportedAndNotWritten) {
   const std::string console = Run(Block(body));
   EXPECT_FALSE(Exists("Nuevo/m/t.cpi"));
   EXPECT_NE(console.find("E0011"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+const Bytes kOriginal{'o', 'r', 'i', 'g', 'i', 'n', 'a', 'l'};
+
+// A script whose ENDS line was deleted does not run on into the next script: the next block's
+// "#Script" ends it with an error naming it, it is not written, and the next script is.
+TEST_F(Assemble, AScriptWithoutItsEndsIsRefusedAtTheNextScript) {
+  std::filesystem::create_directories("vol/m");
+  WriteText("vol/m/first.cpi", "original");
+  const std::string first = "#Volume vol\n#Module m\n#Script first.cpi\n#CRC32  00000000\n POP\n";
+  const std::string console = Run(first + Block("PUSHT SHT 1", "second.cpi"), "qCsxu");
+  const std::string message = zetra::Format(
+      "E0019 %-13s %5d: %-20s script <first.cpi> ends without its ENDS: #Script <second.cpi> begins inside it\n",
+      "vol.cod", 8, "Sintax");
+  EXPECT_NE(console.find(message), std::string::npos) << console;
+  EXPECT_EQ(ReadFile("vol/m/first.cpi"), kOriginal);
+  const Bytes file = ReadFile("vol/m/second.cpi");
+  const auto second = zetra::CompiledScriptView::Read(file);
+  ASSERT_TRUE(second.has_value()) << console;
+  EXPECT_EQ(Bytes(second->Code().begin(), second->Code().end()), (Bytes{0, 4, 0, 1, 0, 0, 0, 0}));
+
+  // Code before a block's "#Script" is its own (the compiler writes a script's first comment
+  // before its header): no ENDS is lost there.
+  std::filesystem::remove_all("Nuevo");
+  const std::string compiled =
+      Run(Block("POP", "a.cpi") + "       BRA     OF7 L0000\n       NOP     SHT 1\nL0000:\n" + Block("POP", "b.cpi"));
+  EXPECT_NE(compiled.find("  0 Errors"), std::string::npos) << compiled;
+  EXPECT_TRUE(Exists("Nuevo/m/a.cpi") && Exists("Nuevo/m/b.cpi")) << compiled;
+}
+
+// A number its operand cannot hold, a CALL that names no system call and a branch to a label
+// the block never defines are errors naming the word and its line; the script is not written.
+TEST_F(Assemble, OperandsTheirFieldCannotHoldAreRefused) {
+  const struct {
+    std::string body;
+    int code;
+    std::string detail;
+  } cases[] = {
+      {"PUINT INT 0x1FFFFFFFF", 39, "INT 0x1FFFFFFFF: not a number from -0x80000000 to 0xFFFFFFFF"},
+      {"PUINT INT 4294967296", 39, "INT 4294967296: not a number from -0x80000000 to 0xFFFFFFFF"},
+      {"PUINT INT 12abc", 39, "INT 12abc: not a number"},
+      {"PUSHT SHT 70000", 39, "SHT 70000: not a number from -0x8000 to 0xFFFF"},
+      {"PUSHT SHT -40000", 39, "SHT -40000: not"},
+      {"CALL <66088, Write_Trace>", 39, "CALL 66088: not a decimal number from 300 to 832"},
+      {"CALL <5, Write_Trace>", 39, "CALL 5: not a decimal number from 300 to 832"},
+      {"CALL 552", 19, "CALL <552> is not <number, name>"},
+      {"PUDBL DBL 1.5.2", 39, "DBL 1.5.2: not a real number"},
+      {"BRA OF7 nowhere", 24, "no label nowhere: in script <t.cpi>"},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::create_directories("vol/m");
+    WriteText("vol/m/t.cpi", "original");
+    const std::string console = Run(Block(c.body), "qCsxu");
+    const std::string head = zetra::Format("Error    E%04d %-13s %5d: ", c.code, "vol.cod", 5);
+    const std::size_t at = console.find(head);
+    ASSERT_NE(at, std::string::npos) << c.body << "\n" << console;
+    EXPECT_NE(console.substr(at, console.find('\n', at) - at).find(c.detail), std::string::npos) << console;
+    EXPECT_EQ(ReadFile("vol/m/t.cpi"), kOriginal) << c.body;
+  }
+  // The CRC-32 of the header likewise.
+  const std::string console = Run("#Volume vol\n#Module m\n#Script t.cpi\n#CRC32  12G4\n POP\n ENDS SHT 0\n", "qCsxu");
+  EXPECT_NE(console.find("E0039 vol.cod           4: bad number           #CRC32 12G4: not a hexadecimal number"),
+            std::string::npos)
+      << console;
+  EXPECT_EQ(ReadFile("vol/m/t.cpi"), kOriginal);
+}
+
+// A script name with a blank stands quoted in the header and is written whole.
+TEST_F(Assemble, AQuotedScriptNameIsTakenWhole) {
+  const std::string console = Run(Block("POP", "\"my script.cpi\""));
+  EXPECT_TRUE(Exists("Nuevo/m/my script.cpi")) << console;
+  EXPECT_FALSE(Exists("Nuevo/m/my")) << console;
+  // A quote left open is an error, and nothing is written.
+  std::filesystem::remove_all("Nuevo");
+  const std::string open = Run(Block("POP", "\"my script.cpi"));
+  EXPECT_NE(open.find("E0019 vol.cod           3: Sintax               #Script <my script.cpi> without its closing quote"),
+            std::string::npos)
+      << open;
+  EXPECT_FALSE(Exists("Nuevo"));
+}
+
+// The source listing through a build (option B) and the assembly (option c with x), as a user
+// runs them: a script whose closing brace was lost, a listing cut inside a script and a number
+// past its field are errors of the build naming the script; the build leaves that script's block
+// out of the assembly listing, so the assembly that follows keeps the script as it was.
+class BuildThenAssemble : public zetra_test::ScratchFolder {
+ protected:
+  static std::string Script(const std::string& name, const std::string& body, bool closed = true,
+                            const std::string& ends = "0") {
+    return "#Script " + name + "()\n{\n#Volume vol\n#Module m\n#CRC32  00000000\n#ENDS   " + ends +
+           "\n\nDefault A\nPublic  A\n" + body + "\n" + (closed ? "}\n" : "");
+  }
+  std::string Zetra(const std::string& options) {
+    zetra::CodecSet codecs;
+    codecs.Install(std::make_unique<FakeClassPass>());
+    codecs.Install(std::make_unique<zetra::ScriptFamily>());
+    return RunProgram(codecs, {"Zetra", "vol", options});
+  }
+  // Builds `source` as vol.ccc and assembles it into the volume; the two consoles.
+  std::pair<std::string, std::string> BuildAndAssemble(const std::string& source) {
+    std::filesystem::create_directories("vol/m");
+    for (const char* name : {"one.cpi", "two.cpi"}) WriteText(std::string("vol/m/") + name, "original");
+    WriteText("vol.ccc", "#Volume vol\n#Module m\n\n" + source);
+    WriteText("vol.var", "");  // the build reads the classes
+    std::string build = Zetra("qB");
+    return {build, Zetra("qCsxu")};
+  }
+};
+
+TEST_F(BuildThenAssemble, AScriptWithoutItsClosingBraceIsRefused) {
+  // The first script's closing brace is lost: the second "#Script" begins inside it.
+  auto [build, assembly] = BuildAndAssemble(Script("one.cpi", "v0 = 1;", false) + Script("two.cpi", "v1 = 2;"));
+  EXPECT_NE(build.find("E0019 vol.ccc          14: Sintax               script <one.cpi> ends without its closing }: "
+                       "#Script begins inside it"),
+            std::string::npos)
+      << build;
+  EXPECT_EQ(build.find("  0 Errors"), std::string::npos) << build;
+  EXPECT_EQ(ReadText("vol.cod").find("one.cpi"), std::string::npos) << ReadText("vol.cod");
+  EXPECT_EQ(ReadFile("vol/m/one.cpi"), kOriginal) << assembly;
+  EXPECT_NE(ReadFile("vol/m/two.cpi"), kOriginal) << assembly;
+
+  // A listing cut inside its last script.
+  std::tie(build, assembly) = BuildAndAssemble(Script("one.cpi", "v0 = 1;") + Script("two.cpi", "v1 = 2;", false));
+  EXPECT_NE(build.find("E0019 vol.ccc          15: Sintax               script <two.cpi> ends without its closing }\n"),
+            std::string::npos)
+      << build;
+  EXPECT_EQ(build.find("  0 Errors"), std::string::npos) << build;
+  EXPECT_EQ(ReadText("vol.cod").find("two.cpi"), std::string::npos) << ReadText("vol.cod");
+  EXPECT_EQ(ReadFile("vol/m/two.cpi"), kOriginal) << assembly;
+  EXPECT_NE(ReadFile("vol/m/one.cpi"), kOriginal) << assembly;
+}
+
+TEST_F(BuildThenAssemble, NumbersPastTheirFieldAreRefused) {
+  const struct {
+    std::string body, ends, detail;
+  } cases[] = {
+      {"v0 = 0x1FFFFFFFF;", "0", "0x1FFFFFFFF: not a number from -0x80000000 to 0xFFFFFFFF"},
+      {"v0 = v1[4294967296];", "0", "4294967296: not a number from -0x80000000 to 0xFFFFFFFF"},
+      {"v0 = 1;", "99999999999", "#ENDS 99999999999: not a decimal number from -32768 to 65535"},
+  };
+  for (const auto& c : cases) {
+    const auto [build, assembly] = BuildAndAssemble(Script("one.cpi", "v1 = 5;\n" + c.body, true, c.ends));
+    EXPECT_NE(build.find("E0039"), std::string::npos) << build;
+    EXPECT_NE(build.find(c.detail), std::string::npos) << build;
+    EXPECT_EQ(build.find("  0 Errors"), std::string::npos) << build;
+    EXPECT_EQ(ReadText("vol.cod").find("one.cpi"), std::string::npos) << ReadText("vol.cod");
+    EXPECT_EQ(ReadFile("vol/m/one.cpi"), kOriginal) << c.body;
+  }
+}
+
+// A script name that is no word of the source is written quoted by the decompiler and comes back
+// whole through the build and the assembly.
+TEST_F(BuildThenAssemble, AScriptNameWithABlankComesBackWhole) {
+  std::filesystem::create_directories("vol/m");
+  const auto [build, assembly] = BuildAndAssemble(Script("\"my one-1.cpi\"", "v0 = 1;"));
+  EXPECT_NE(build.find("  0 Errors"), std::string::npos) << build;
+  EXPECT_NE(ReadText("vol.cod").find("#Script \"my one-1.cpi\"\n"), std::string::npos) << ReadText("vol.cod");
+  EXPECT_TRUE(Exists("vol/m/my one-1.cpi")) << assembly;
+  // Decompiled, the name stands quoted in both listings.
+  std::filesystem::remove_all("vol/m/one.cpi");
+  std::filesystem::remove_all("vol/m/two.cpi");
+  const std::string decompiled = Zetra("qcU");  // the assembly wrote it unpacked
+  EXPECT_NE(ReadText("vol.ccc").find("#Script \"my one-1.cpi\"("), std::string::npos) << decompiled;
+  EXPECT_NE(ReadText("vol.cod").find("#Script \"my one-1.cpi\"\n"), std::string::npos) << ReadText("vol.cod");
+  const std::string again = Zetra("qcsU");
+  EXPECT_NE(again.find("  0 Errors"), std::string::npos) << again;
+  EXPECT_FALSE(Exists("Nuevo")) << again;
 }
 
 }  // namespace

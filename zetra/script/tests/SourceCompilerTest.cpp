@@ -114,7 +114,8 @@ TEST_F(SourceCompile, RealsWithAnExponent) {
   EXPECT_NE(cod.find("       PUDBL    DBL -2.5E+3\n"), std::string::npos) << cod;
   EXPECT_NE(cod.find("       PUINT    INT 0x1E\n"), std::string::npos) << cod;
   cod = Compile("x = 1e999;");
-  EXPECT_NE(console_.find("E0019 t.ccc            14: Sintax               1e999"), std::string::npos) << console_;
+  EXPECT_NE(console_.find("E0039 t.ccc            14: bad number           1e999: not a real number"), std::string::npos)
+      << console_;
   EXPECT_EQ(cod.find("PUDBL"), std::string::npos) << "a real past a double makes no statement";
 }
 
@@ -128,7 +129,7 @@ TEST_F(SourceCompile, StringPastTheSlotIsRefused) {
 }
 
 TEST_F(SourceCompile, IfElseWhileAndForTakeTheirLabels) {
-  const std::string cod = Compile(
+  std::string cod = Compile(
       "if(a == 1) {\nx = 1;\n} else {\nx = 2;\n}\nwhile(x) {\nbreak;\ncontinue;\n}\n"
       "for(i = 0; i <= 9; i += 1) {\nx = i;\n}\n");
   EXPECT_NE(cod.find("       PUSHV    HND <Basic.a>\n       PUINT    INT 1\n       LOGEQ\n       TBEQ     OF7 L0000\n"),
@@ -155,6 +156,13 @@ TEST_F(SourceCompile, IfElseWhileAndForTakeTheirLabels) {
       << cod;
   EXPECT_NE(cod.find("       ENDS     SHT 0\n;=================================="), std::string::npos);
   EXPECT_EQ(console_, "        t.ccc Analysis\n");
+
+  // A step a short cannot hold is pushed whole; one it can hold stays a short.
+  cod = Compile("for(i = 0; i <= 9; i += 0x10000) {\nx = i;\n}\nfor(i = 0; i <= 9; i += 0xFFFE) {\nx = i;\n}\n");
+  EXPECT_NE(cod.find(";LOOP\n       PUADR    HND <Basic.i>\n       PUINT    INT 0x10000\n       NEXT\n"), std::string::npos)
+      << cod;
+  EXPECT_NE(cod.find(";LOOP\n       PUADR    HND <Basic.i>\n       PUSHT    SHT 0xFFFE\n       NEXT\n"), std::string::npos)
+      << cod;
 }
 
 TEST_F(SourceCompile, DoWhileAndSwitchTakeTheirLabels) {
@@ -171,6 +179,11 @@ TEST_F(SourceCompile, DoWhileAndSwitchTakeTheirLabels) {
             std::string::npos)
       << cod;
   EXPECT_NE(cod.find("       BRA     OF7 L0001\nL0001: POP"), std::string::npos) << cod;
+  // Cases without a statement: the next case's label stands on a line of its own after the
+  // branch to it, never glued to that branch's operand.
+  cod = Compile("switch(a) {\ncase 3:\ncase 4:\ndefault:\nx = 2;\n}");
+  EXPECT_NE(cod.find("       TBEQ     OF7 L0003\nL0003:\n"), std::string::npos) << cod;
+  EXPECT_NE(cod.find("       TBEQ     OF7 L0004\nL0004:\n"), std::string::npos) << cod;
 }
 
 TEST_F(SourceCompile, HeaderLinesReadTheRestOfTheirLine) {
