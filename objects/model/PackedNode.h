@@ -40,7 +40,7 @@ inline std::optional<std::vector<std::uint8_t>> UnpackStored(const TTreeNode* no
 // Replaces the data of a node with `bytes` packed; false, with `data` left as
 // it was, when they give no packed stream (none at all, or more than fits a
 // node's size).
-inline bool AssignPacked(TNodeData& data, const std::vector<std::uint8_t>& bytes) {
+[[nodiscard]] inline bool AssignPacked(TNodeData& data, const std::vector<std::uint8_t>& bytes) {
   const std::vector<std::uint8_t> packed = PackBytes(bytes.data(), bytes.size());
   if (packed.empty() || packed.size() > static_cast<std::size_t>(INT32_MAX)) return false;
   data.Assign(packed.data(), static_cast<std::int32_t>(packed.size()));

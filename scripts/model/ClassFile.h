@@ -54,12 +54,12 @@ class TMHWClass {
   // The unpacked class file as Save writes it. More than 65535 variables,
   // a name longer than 16 characters or holding a zero byte, or name sizes
   // past 16 bits give nullopt and the reason in `error`.
-  std::optional<std::vector<std::uint8_t>> Serialize(std::string* error) const;
+  [[nodiscard]] std::optional<std::vector<std::uint8_t>> Serialize(std::string* error) const;
 
   // Writes the class file, packed, into the node; DataSize becomes the
   // written length. A class that cannot be written or has no node changes
   // nothing and gives false.
-  bool Save(std::string* error);
+  [[nodiscard]] bool Save(std::string* error);
 
   // Inserts the default variable after position `index` (-1: first).
   void InsertVariable(int index);

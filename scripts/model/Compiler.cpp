@@ -13,6 +13,7 @@
 #include "base/text/AsciiCase.h"
 #include "scripts/model/ClassFile.h"
 #include "scripts/model/InstructionIndex.h"
+#include "scripts/model/ScriptCode.h"
 #include "scripts/model/ScriptConstants.h"
 #include "scripts/model/ScriptObject.h"
 
@@ -27,6 +28,10 @@ constexpr char kInteger = '#';
 constexpr char kReal = static_cast<char>(128);
 constexpr int kMaxDepth = 200;  // nesting of expressions and blocks
 constexpr std::int64_t kMaxInteger = std::numeric_limits<std::int64_t>::max();
+// Ends an instruction line of pass 1 with the number of the statement that
+// wrote it (taken off before the listing is given out). No operand holds
+// the byte: a listing writes every byte below 0x20 as an escape.
+constexpr char kOwnerMark = '\x01';
 
 // The letters A-Z in either case and "_", whatever the program's locale.
 bool IsAlpha(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
@@ -74,13 +79,53 @@ class Pass1 {
   void Run() {
     GetChar();
     Next();
+    OpenStatement(0);  // the head
     Header();
+    CloseStatement();
     Block(0);
-    Line(0, "0");
+    OpenStatement(0);  // the end
+    marks_.back().end = marks_.back().start = std::min(tokenStart_, text_.size());
+    Line(op::ENDS, "0");
     EmitLn("}");
+    CloseStatement();
   }
 
-  std::vector<std::string> Listing() const { return SplitCrLf(out_); }
+  // The listing, each instruction line without the number of its
+  // statement; the statements with the instructions they wrote.
+  void Results(CompileOutcome& out) const {
+    out.PCode = SplitCrLf(out_);
+    out.Statements.resize(marks_.size());
+    out.InstructionLines.reserve(out.PCode.size());
+    for (std::size_t i = 0; i < out.PCode.size(); ++i) {
+      std::string& line = out.PCode[i];
+      const std::size_t mark = line.empty() || line[0] != '\t' ? std::string::npos : line.rfind(kOwnerMark);
+      if (mark == std::string::npos) continue;
+      std::size_t owner = 0;
+      for (std::size_t k = mark + 1; k < line.size() && IsDigit(line[k]); ++k)
+        owner = owner * 10 + static_cast<std::size_t>(line[k] - '0');
+      line.resize(mark);
+      out.InstructionLines.push_back(i);
+      if (owner < marks_.size())
+        out.Statements[owner].Instructions.push_back(static_cast<int>(out.InstructionLines.size()));
+    }
+    // Lines from the offsets: a source line ends in CR LF.
+    std::vector<std::size_t> lineStarts{0};
+    for (std::size_t p = text_.find('\n'); p != std::string::npos; p = text_.find('\n', p + 1))
+      lineStarts.push_back(p + 1);
+    for (std::size_t k = 0; k < marks_.size(); ++k) {
+      const StatementMark& m = marks_[k];
+      CompiledStatement& st = out.Statements[k];
+      st.Line = static_cast<int>(std::upper_bound(lineStarts.begin(), lineStarts.end(), m.start) - lineStarts.begin());
+      st.Depth = m.depth;
+      st.Dropped = m.dropped;
+      std::size_t from = m.start;
+      for (const auto& [childStart, childEnd] : m.children) {
+        AppendOwnText(from, childStart, st.Text);
+        from = childEnd;
+      }
+      AppendOwnText(from, m.end, st.Text);
+    }
+  }
 
   std::vector<std::string> messages;
   int errors = 0;
@@ -98,6 +143,53 @@ class Pass1 {
     while (IsWhite(look_)) {
       if (look_ == '\r') ++line_;
       GetChar();
+    }
+  }
+
+  // --- the statements and what they wrote ---
+  struct StatementMark {
+    std::size_t start = 0, end = 0;  // in text_
+    int depth = 0;
+    bool dropped = false;
+    std::vector<std::pair<std::size_t, std::size_t>> children;
+  };
+  void OpenStatement(int depth) {
+    StatementMark m;
+    m.start = std::min(tokenStart_, text_.size());
+    m.depth = depth;
+    marks_.push_back(std::move(m));
+    open_.push_back(current_);
+    Own(static_cast<int>(marks_.size()) - 1);
+  }
+  // The statement the next instructions belong to, and the mark they end with.
+  void Own(int statement) {
+    current_ = statement;
+    ownerMark_ = kOwnerMark + std::to_string(statement);
+  }
+  void CloseStatement() {
+    StatementMark& m = marks_[static_cast<std::size_t>(current_)];
+    m.end = std::max(m.start, std::min(tokenStart_, text_.size()));
+    const int parent = open_.back();
+    open_.pop_back();
+    if (parent != current_ && current_ > 0 && parent > 0)
+      marks_[static_cast<std::size_t>(parent)].children.emplace_back(m.start, m.end);
+    Own(parent);
+  }
+  void DropStatement() { marks_[static_cast<std::size_t>(current_)].dropped = true; }
+  // The lines of text_ between `from` and `to` without their indentation
+  // and the blank ones, each after a line feed but the first of `text`.
+  void AppendOwnText(std::size_t from, std::size_t to, std::string& text) const {
+    while (from < to) {
+      std::size_t stop = text_.find('\n', from);
+      if (stop == std::string::npos || stop > to) stop = to;
+      std::size_t a = from, b = stop;
+      while (a < b && IsWhite(text_[a])) ++a;
+      while (b > a && IsWhite(text_[b - 1])) --b;
+      if (b > a) {
+        if (!text.empty()) text += '\n';
+        text.append(text_, a, b - a);
+      }
+      from = stop + 1;
     }
   }
   // The value of decimal digits (none: 0); nullopt past 64 bits.
@@ -209,6 +301,7 @@ class Pass1 {
   }
   void Next() {
     SkipWhite();
+    tokenStart_ = pos_ > 0 ? pos_ - 1 : 0;
     if (IsAlpha(look_)) GetName();
     else if (IsDigit(look_)) GetNumber();
     else GetOp();
@@ -223,9 +316,11 @@ class Pass1 {
     char look, token;
     std::string value;
     int line;
+    std::size_t tokenStart;
   };
-  ScanState Save() const { return {pos_, look_, token_, value_, line_}; }
+  ScanState Save() const { return {pos_, look_, token_, value_, line_, tokenStart_}; }
   void Restore(const ScanState& s) {
+    tokenStart_ = s.tokenStart;
     pos_ = s.pos;
     look_ = s.look;
     token_ = s.token;
@@ -239,14 +334,16 @@ class Pass1 {
     out_ += text;
     out_ += "\r\n";
   }
-  void Line(int number, const std::string& operand = {}) {
-    out_ += '\t';
-    out_ += Entry(number).name;
+  void Line(int number, const std::string& operand = {}) { AppendInstruction(out_, number, operand); }
+  void AppendInstruction(std::string& out, int number, const std::string& operand) const {
+    out += '\t';
+    out += Entry(number).name;
     if (!operand.empty()) {
-      out_ += '\t';
-      out_ += operand;
+      out += '\t';
+      out += operand;
     }
-    out_ += "\r\n";
+    out += ownerMark_;
+    out += "\r\n";
   }
   std::string NewLabel() { return "lbl_" + std::to_string(labels_++); }
   void Label(const std::string& label) {
@@ -296,11 +393,11 @@ class Pass1 {
       const std::string* word = index_.MnemWord(entry);
       return word && v == *word;
     };
-    if (mnemIs(1)) return 1;
-    if (mnemIs(3)) return 3;
-    if (v == index_.Name16()) return 16;
-    if (mnemIs(17)) return 17;
-    if (mnemIs(2)) return 2;
+    if (mnemIs(op::HLT)) return op::HLT;
+    if (mnemIs(op::NOP)) return op::NOP;
+    if (v == index_.Name16()) return op::JSR;
+    if (mnemIs(op::RET)) return op::RET;
+    if (mnemIs(op::BRK)) return op::BRK;
     if (v == "WHILE"sv) return -2;
     if (v == "IF"sv) return -3;
     if (v == "FOR"sv) return -4;
@@ -407,8 +504,8 @@ class Pass1 {
     }
     EmitLn("");
     for (const std::string& p : parameters_)
-      if (p[0] == '*') Line(54, p.substr(1));
-      else Line(12, p);
+      if (p[0] == '*') Line(op::MODADV, p.substr(1));
+      else Line(op::POPV, p);
   }
 
   void Declare(const std::string& cls, bool isPrivate) {
@@ -432,7 +529,9 @@ class Pass1 {
     }
     while (value_ != "}"sv && !AtEnd()) {
       const std::size_t before = pos_;
+      OpenStatement(depth);
       Statement(depth);
+      CloseStatement();
       if (pos_ == before && value_ != "}"sv && !AtEnd()) Next();  // never stand still on a fault
     }
     if (value_ != "}"sv) Expected("\"}\"");
@@ -450,7 +549,7 @@ class Pass1 {
 
   void Statement(int depth) {
     const int kw = Classify();
-    if (kw == 1 || kw == 3) {
+    if (kw == op::HLT || kw == op::NOP) {
       Next();
       MatchString("(");
       if (token_ != kInteger) {
@@ -461,10 +560,10 @@ class Pass1 {
       }
       MatchString(")");
       MatchString(";");
-    } else if (kw == 2 || kw == 17) {
+    } else if (kw == op::BRK || kw == op::RET) {
       Next();
       MatchString(";");
-      Line(kw, kw == 2 ? "0" : "");  // BRK carries a word
+      Line(kw, kw == op::BRK ? "0" : "");  // BRK carries a word
     } else if (kw >= 0 && IsCall(kw)) {
       CallStatement(kw);
     } else if (kw == -8) {
@@ -499,7 +598,7 @@ class Pass1 {
     Next();
     Condition();
     const std::string l1 = NewLabel();
-    Line(19, l1);
+    Line(op::TBEQ, l1);
     IfBlocks(depth, l1);
   }
 
@@ -540,8 +639,8 @@ class Pass1 {
       Restore(s);
     }
     static constexpr std::string_view kComparisons[] = {"==", "!=", ">", ">=", "<", "<="};
-    static constexpr int kTests[] = {19, 20, 21, 22, 23, 24};
-    static constexpr int kCompares[] = {25, 26, 27, 28, 0, 30};
+    static constexpr int kTests[] = {op::TBEQ, op::TBNE, op::TBGT, op::TBGE, op::TBLT, op::TBLE};
+    static constexpr int kCompares[] = {op::CBEQ, op::CBNE, op::CBGT, op::CBGE, 0, op::CBLE};
     int opcode = 0;
     for (std::size_t i = 0; i < std::size(kComparisons); ++i)
       if (comparison == kComparisons[i]) opcode = test ? kTests[i] : kCompares[i];
@@ -561,11 +660,11 @@ class Pass1 {
     Braced(depth);
     if (value_ == "ELSE"sv) {
       const std::string l2 = NewLabel(), l3 = NewLabel(), l4 = NewLabel();
-      Line(18, l2);
+      Line(op::BRA, l2);
       Label(l1);
-      Line(18, l3);
+      Line(op::BRA, l3);
       Label(l2);
-      Line(18, l4);
+      Line(op::BRA, l4);
       Label(l3);
       Next();
       Braced(depth);
@@ -579,21 +678,21 @@ class Pass1 {
     Next();
     const std::string l1 = NewLabel(), l2 = NewLabel();
     const std::string cond = Captured([&] { Condition(); });
-    Line(4, "0x0");
-    Line(31, l1);
-    Line(18, l2);
+    Line(op::PUSHT, "0x0");
+    Line(op::PLOOP, l1);
+    Line(op::BRA, l2);
     Label(l1);
     Braced(depth);
     Label(l2);
     Emit(cond);
-    Line(34);
+    Line(op::TLNE);
   }
 
   void Do(int depth) {
     Next();
     const std::string l1 = NewLabel();
-    Line(4, "0x0");
-    Line(31, l1);
+    Line(op::PUSHT, "0x0");
+    Line(op::PLOOP, l1);
     Label(l1);
     Braced(depth);
     MatchString("WHILE");
@@ -603,7 +702,7 @@ class Pass1 {
     Expression(0);
     MatchString(")");
     MatchString(";");
-    Line(33);
+    Line(op::TLEQ);
   }
 
   void For(int depth) {
@@ -650,26 +749,26 @@ class Pass1 {
     MatchString(")");
     // The test that repeats the loop, by the comparison and the step's
     // direction: TLGE, TLGT, TLLE or TLLT.
-    int test = 36;
-    if (below == !stepDown_) test = orEqual ? 36 : 35;
-    else test = orEqual ? 38 : 37;
+    int test = op::TLGE;
+    if (below == !stepDown_) test = orEqual ? op::TLGE : op::TLGT;
+    else test = orEqual ? op::TLLE : op::TLLT;
     Emit(limit);
-    Line(56);
+    Line(op::DUP);
     Emit(init);
-    Line(56);
-    Line(12, var);
-    Line(29, l1);
-    Line(31, l2);
+    Line(op::DUP);
+    Line(op::POPV, var);
+    Line(op::CBLT, l1);
+    Line(op::PLOOP, l2);
     Label(l2);
     Braced(depth);
-    Line(9, var);
+    Line(op::PUADR, var);
     Emit(step);
-    Line(32);
+    Line(op::NEXT);
     Line(test);
     const std::string l3 = NewLabel();
-    Line(18, l3);
+    Line(op::BRA, l3);
     Label(l1);
-    Line(15);
+    Line(op::POP);
     Label(l3);
   }
 
@@ -682,8 +781,8 @@ class Pass1 {
     if (look_ == op[0]) {  // V++ or V--
       GetChar();
       Next();
-      if (op == "+"sv) Line(4, "0x1");
-      else Line(5, "-1");
+      if (op == "+"sv) Line(op::PUSHT, "0x1");
+      else Line(op::PUINT, "-1");
       stepDown_ = op == "-"sv;
       return;
     }
@@ -698,11 +797,11 @@ class Pass1 {
     if (negate) {
       stepDown_ = true;
       if (token_ == kInteger || token_ == kReal) {
-        Line(token_ == kReal ? 7 : 5, "-" + Dotted(value_));
+        Line(token_ == kReal ? op::PUDBL : op::PUINT, "-" + Dotted(value_));
         Next();
       } else if (value_ == "$"sv) {
         const auto v = ConstantAfterDollar();
-        if (v) Line(5, std::to_string(-static_cast<std::int64_t>(*v)));
+        if (v) Line(op::PUINT, std::to_string(-static_cast<std::int64_t>(*v)));
       } else {
         Error("Unknown Expression");
       }
@@ -725,9 +824,9 @@ class Pass1 {
     Expression(0);
     MatchString(")");
     const std::string l1 = NewLabel();
-    Line(56);
-    Line(22, l1);
-    Line(108);
+    Line(op::DUP);
+    Line(op::TBGE, l1);
+    Line(op::NEG);
     Label(l1);
     if (argument) valueOnStack_ = true;
   }
@@ -765,14 +864,15 @@ class Pass1 {
   }
 
   void CommentGroup(const std::string& text) {
+    if (mode_ == TCompileMode::WithoutComments) DropStatement();
     if (mode_ == TCompileMode::WithoutComments || (!text.empty() && text[0] == '#')) return;
     const std::string l1 = NewLabel();
-    Line(18, l1);
-    Line(3, "0x1");
+    Line(op::BRA, l1);
+    Line(op::NOP, "0x1");
     // The text of a comment is its bytes, a line feed written "\n", as the
     // decompiler writes them.
-    Line(8, ListingStringText(CommentBytes(text)));
-    Line(15);
+    Line(op::PUSTR, ListingStringText(CommentBytes(text)));
+    Line(op::POP);
     EmitLn(l1 + ":\t");
   }
 
@@ -798,18 +898,18 @@ class Pass1 {
     if (Deep(depth)) return;
     Conjunction(depth);
     while (value_ == "^"sv || value_ == "|"sv) {
-      int op = 129;
+      int code = op::BXOR;
       if (value_ == "|"sv) {
-        op = 128;
+        code = op::BOR;
         if (look_ == '|') {
           GetChar();
-          op = 133;
+          code = op::OR;
         }
       }
       Next();
       AfterOperator();
       Conjunction(depth);
-      Line(op);
+      Line(code);
       AfterOperator();
     }
   }
@@ -817,15 +917,15 @@ class Pass1 {
   void Conjunction(int depth) {
     Negation(depth);
     while (value_ == "&"sv) {
-      int op = 127;
+      int code = op::BAND;
       if (look_ == '&') {
         GetChar();
-        op = 132;
+        code = op::AND;
       }
       Next();
       AfterOperator();
       Negation(depth);
-      Line(op);
+      Line(code);
       AfterOperator();
     }
   }
@@ -841,21 +941,21 @@ class Pass1 {
 
   void Relation(int depth) {
     Sum(depth);
-    int op = 0;
+    int code = 0;
     if (value_ == "="sv) {
-      if (look_ == '=') { GetChar(); op = 135; } else { Expected("=="); }
+      if (look_ == '=') { GetChar(); code = op::LOGEQ; } else { Expected("=="); }
     } else if (value_ == "!"sv) {
-      if (look_ == '=') { GetChar(); op = 136; } else { Expected("!="); }
+      if (look_ == '=') { GetChar(); code = op::LOGNE; } else { Expected("!="); }
     } else if (value_ == "<"sv) {
-      if (look_ == '=') { GetChar(); op = 140; } else if (look_ == '<') { GetChar(); op = 130; } else { op = 139; }
+      if (look_ == '=') { GetChar(); code = op::LOGLE; } else if (look_ == '<') { GetChar(); code = op::BSL; } else { code = op::LOGLT; }
     } else if (value_ == ">"sv) {
-      if (look_ == '=') { GetChar(); op = 138; } else if (look_ == '>') { GetChar(); op = 131; } else { op = 137; }
+      if (look_ == '=') { GetChar(); code = op::LOGGE; } else if (look_ == '>') { GetChar(); code = op::BSR; } else { code = op::LOGGT; }
     }
-    if (op == 0) return;
+    if (code == 0) return;
     Next();
     AfterOperator();
     Sum(depth);
-    Line(op);
+    Line(code);
     AfterOperator();
   }
 
@@ -874,12 +974,12 @@ class Pass1 {
   void Term(int depth) {
     Factor(depth);
     if (negPending_) {
-      Line(108);
+      Line(op::NEG);
       negPending_ = false;
       valueOnStack_ = true;
     }
     if (notPending_) {
-      Line(134);
+      Line(op::LOGNO);
       notPending_ = false;
       valueContext_ = false;
     }
@@ -904,7 +1004,7 @@ class Pass1 {
     } else if (value_ == "!"sv) {
       Next();
       Expression(depth + 1);
-      Line(134);
+      Line(op::LOGNO);
     } else if (token_ == kIdentifier && IsCallInExpression(Classify())) {
       valueContext_ = true;
       Call(Classify(), false, depth + 1);
@@ -921,7 +1021,7 @@ class Pass1 {
         Constant(true);
       } else {
         Factor(depth + 1);
-        Line(108);
+        Line(op::NEG);
         valueOnStack_ = true;
       }
     } else {
@@ -946,7 +1046,7 @@ class Pass1 {
     } else {
       const std::int64_t v = IntegerValue(value_).value_or(0);
       const std::string text = (negative ? "-" : "") + std::to_string(v);
-      if (Direct()) Line(46, text);
+      if (Direct()) Line(op::PAINT, text);
       else Line(shortConstants_ && !negative && v <= 0x7FFF ? 4 : 5, text);
     }
     Next();
@@ -1002,7 +1102,7 @@ class Pass1 {
       const auto v = ConstantAfterDollar();  // leaves the token after the name
       if (value_ != ")"sv && value_ != ","sv && value_ != ";"sv) valueContext_ = true;
       if (v) {
-        if (Direct()) Line(46, std::to_string(*v));
+        if (Direct()) Line(op::PAINT, std::to_string(*v));
         else Line(shortConstants_ && *v >= 0 && *v <= 0x7FFF ? 4 : 5, std::to_string(*v));
       }
       return;
@@ -1043,7 +1143,7 @@ class Pass1 {
     if (!var) return;
     if (address) Line(Direct() ? 51 : 53, name);
     else if (Direct()) Line(Numeric(*var) && Array(*var) ? 52 : 50, name);
-    else Line(11, name);
+    else Line(op::PUSHV, name);
   }
 
   // The bracketed indexes after a variable, compiled into their own text.
@@ -1072,25 +1172,25 @@ class Pass1 {
     const bool localCall = callContext_ < 300 && callContext_ != 106 && callContext_ != 107;
     if (ScalarMemory(*var) && valueContext_) {
       if (count > 1) Error("Impossible to assign double vector to a no double vector MEMORY variable");
-      Line(11, name);
+      Line(op::PUSHV, name);
       Emit(index);
-      Line(154);
+      Line(op::PEEK);
       if (!assignTarget_) valueOnStack_ = true;
       return;
     }
     Emit(index);
     Line(count > 1 ? 40 : 39, name);
-    if ((Numeric(*var) && (assignTarget_ || localCall)) || (Memory(*var) && localCall)) Line(57);
+    if ((Numeric(*var) && (assignTarget_ || localCall)) || (Memory(*var) && localCall)) Line(op::TOVAL);
     if (address || localCall) {
       valueOnStack_ = true;
     } else if (systemCall) {
       if (Numeric(*var) && (!Array(*var) || valueContext_)) {
-        Line(57);
+        Line(op::TOVAL);
         valueOnStack_ = false;
       } else if (valueContext_) {
         valueOnStack_ = true;
       } else {
-        Line(44, "0");
+        Line(op::PAIND, "0");
         valueOnStack_ = false;
       }
     }
@@ -1141,6 +1241,7 @@ class Pass1 {
   // --- calls ---
   void CallStatement(int kw) {
     if (mode_ == TCompileMode::WithoutTraces && kw == 552) {
+      DropStatement();
       // The call is left out up to its ";": one inside a string is text.
       while (look_ != ';' && look_ != '\0') {
         if (look_ == '\r') ++line_;
@@ -1175,7 +1276,7 @@ class Pass1 {
           valueContext_ = false;
           valueOnStack_ = false;
           std::string code = Captured([&] { Expression(depth + 1); });
-          if (valueOnStack_ && (kw >= 300 || (n == 0 && kw == 106))) code += "\t" + Entry(43).name + "\t0\r\n";
+          if (valueOnStack_ && (kw >= 300 || (n == 0 && kw == op::EVSET))) AppendInstruction(code, op::PAMOV, "0");
           arguments.push_back(code);
           valueContext_ = context;
           valueOnStack_ = onStack;
@@ -1186,7 +1287,7 @@ class Pass1 {
       if (value_ != ")"sv) Expected(")");
       else Next();
     }
-    if (kw == 16)
+    if (kw == op::JSR)
       for (auto a = arguments.rbegin(); a != arguments.rend(); ++a) Emit(*a);
     else
       for (const std::string& a : arguments) Emit(a);
@@ -1238,11 +1339,11 @@ class Pass1 {
     assignTarget_ = false;
     if (count > 0 && var && ScalarMemory(*var)) {
       if (count > 1) Error("Impossible to assign double vector to a no double vector MEMORY variable");
-      Line(11, name);
+      Line(op::PUSHV, name);
       Emit(index);
       Expression(0);
       MatchString(";");
-      Line(157);
+      Line(op::POKE);
       return;
     }
     Expression(0);
@@ -1251,9 +1352,9 @@ class Pass1 {
     if (count > 0) {
       Emit(index);
       Line(count > 1 ? 40 : 39, name);
-      Line(13);
+      Line(op::POPADR);
     } else {
-      Line(12, name);
+      Line(op::POPV, name);
     }
   }
 
@@ -1280,10 +1381,10 @@ class Pass1 {
       Next();
       MatchString(";");
       if (!var || element) return;
-      Line(11, name);
-      Line(5, "1");
+      Line(op::PUSHV, name);
+      Line(op::PUINT, "1");
       Line(op);
-      Line(12, name);
+      Line(op::POPV, name);
       return;
     }
     Next();
@@ -1307,10 +1408,10 @@ class Pass1 {
     });
     MatchString(";");
     if (!var || element) return;
-    Line(11, name);
+    Line(op::PUSHV, name);
     Emit(rhs);
     Line(op);
-    Line(12, name);
+    Line(op::POPV, name);
   }
 
   const TTreeNode* node_;
@@ -1322,6 +1423,11 @@ class Pass1 {
   char token_ = '\0';
   std::string value_;
   int line_ = 1;
+  std::size_t tokenStart_ = 0;  // where the current token begins in text_
+  std::vector<StatementMark> marks_;
+  std::vector<int> open_;  // the statements around the current one
+  int current_ = 0;        // the statement whose instructions are being written
+  std::string ownerMark_ = std::string(1, kOwnerMark) + "0";
   std::string out_;
   int labels_ = 0;
   int lookingAhead_ = 0;  // above 0 while Lookahead reads
@@ -1343,7 +1449,7 @@ CompileOutcome CompileScript(const TTreeNode* node, const std::string& name, con
   Pass1 pass(node, name, source, mode);
   pass.Run();
   CompileOutcome out;
-  out.PCode = pass.Listing();
+  pass.Results(out);
   out.Errors = pass.errors;
   out.Warnings = pass.warnings;
   out.Messages = std::move(pass.messages);
@@ -1367,14 +1473,6 @@ bool AssembleListing(TMHWScript& script) {
   script.Messages = messages;
   script.CodeHex = out.Hex;
   return !script.CodeHex.empty();
-}
-
-bool StoreCompiled(TMHWScript& script, std::string* error) {
-  if (script.CodeHex.empty()) {
-    if (error) *error = "The script was not compiled without errors; nothing was stored.";
-    return false;
-  }
-  return script.StoreBack(script.CodeHex, error);
 }
 
 }  // namespace vespera

@@ -22,8 +22,24 @@ class TTreeNode;
 
 enum class TCompileMode { Normal = 1, WithoutComments = 2, WithoutTraces = 3 };
 
+// One statement as the compiler took it: its line, its own text (without
+// the statements nested in it, each line without its indentation and
+// blank lines left out), how deep it is nested and the instructions it
+// wrote, numbered from 1 in the order of the code. The first record is the
+// script's head (the "#Script" line, its parameters, the class
+// declarations), the last its end (the closing brace and ENDS).
+struct CompiledStatement {
+  int Line = 0;  // 1-based line of its first word
+  int Depth = 0;
+  std::string Text;
+  bool Dropped = false;           // the mode left it out: a comment, a Write_Trace call
+  std::vector<int> Instructions;  // ascending
+};
+
 struct CompileOutcome {
   std::vector<std::string> PCode;     // the listing of pass 1
+  std::vector<CompiledStatement> Statements;
+  std::vector<std::size_t> InstructionLines;  // the PCode line (from 0) of each instruction
   std::vector<std::string> Messages;  // both passes' messages and counters
   AssembleOutcome Assembled;          // pass 2; empty bytes when either pass failed
   int Errors = 0;                     // pass 1's counts
@@ -44,9 +60,5 @@ bool CompileSource(TMHWScript& script, TCompileMode mode = TCompileMode::Normal)
 
 // Assembles the script object's PCode alone: Messages replaced, CodeHex as above.
 bool AssembleListing(TMHWScript& script);
-
-// Stores the last compile's bytes into the node. A compile that failed (no
-// CodeHex) leaves the node untouched and gives false.
-bool StoreCompiled(TMHWScript& script, std::string* error);
 
 }  // namespace vespera

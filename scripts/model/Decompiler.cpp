@@ -20,6 +20,7 @@
 #include "firmware/bytes/ByteHelpers.h"
 #include "scripts/model/ExpressionText.h"
 #include "scripts/model/PCodeAssembler.h"
+#include "scripts/model/ScriptCode.h"
 #include "scripts/model/ScriptConstants.h"
 #include "scripts/model/ScriptObject.h"
 
@@ -124,23 +125,25 @@ constexpr char kAddress = '\x02';
 // takes it.
 constexpr char kAbsValue = '\x03';
 
+using namespace op;  // the opcodes by name (ScriptCode.h)
+
 // The comparison of a condition that branches past its block: the branch
 // is taken when the comparison holds (nullptr: not such a branch).
 const char* BranchComparison(std::int32_t opcode) {
   switch (opcode) {
-    case 20: case 26: return "!=";
-    case 21: case 27: return ">";
-    case 22: case 28: return ">=";
-    case 23: return "<";
-    case 24: case 30: return "<=";
-    case 25: return "==";
+    case TBNE: case CBNE: return "!=";
+    case TBGT: case CBGT: return ">";
+    case TBGE: case CBGE: return ">=";
+    case TBLT: return "<";
+    case TBLE: case CBLE: return "<=";
+    case CBEQ: return "==";
     default: return nullptr;
   }
 }
 
 // Instructions that no statement or expression of the source gives.
 bool WithoutSourceForm(std::int32_t opcode) {
-  return opcode == 10 || opcode == 14 || opcode == 41 || opcode == 42 || opcode == 55 ||
+  return opcode == PUHND || opcode == POPHDN || opcode == IN3 || opcode == IN4 || opcode == SWI ||
          (opcode >= 169 && opcode <= 172);
 }
 
@@ -148,7 +151,7 @@ bool WithoutSourceForm(std::int32_t opcode) {
 // PAVAL, PAREF): the source has no form for it, the compiler writes the
 // usual one. The listing shows any other before the operand, so that the
 // listing assembles back to it.
-std::uint32_t UsualWordBeforeOperand(std::int32_t opcode) { return opcode == 106 || opcode == 107 ? 0xBA : 0; }
+std::uint32_t UsualWordBeforeOperand(std::int32_t opcode) { return opcode == EVSET || opcode == EVCLR ? 0xBA : 0; }
 std::string WithWordBeforeOperand(std::int32_t opcode, std::uint32_t word, const std::string& operand) {
   if (word == UsualWordBeforeOperand(opcode)) return operand;
   const std::string text = NumberText(static_cast<std::int32_t>(word));
@@ -158,16 +161,6 @@ std::string WithWordBeforeOperand(std::int32_t opcode, std::uint32_t word, const
 // The instruction number of a branch's listed target "lbl_N" (0 for an offset).
 std::int64_t ParseLabel(const std::string& k) { return k.rfind("lbl_", 0) == 0 ? std::atoll(k.c_str() + 4) : 0; }
 
-// The opcodes the decoder gives rules of their own; the others follow
-// their entry of the instruction table alone.
-enum Opcode : std::int32_t {
-  ENDS = 0, HLT = 1, BRK = 2, NOP = 3, PUSHT = 4, PUSTR = 8, PUADR = 9, POPV = 12, POPADR = 13, POP = 15, JSR = 16,
-  RET = 17, BRA = 18, TBEQ = 19, TBGE = 22, CBEQ = 25, CBLT = 29, PLOOP = 31, NEXT = 32, TLEQ = 33, TLNE = 34,
-  TLGT = 35, TLGE = 36, TLLT = 37, TLLE = 38, IN1 = 39, IN2 = 40, IN3 = 41, PAMOV = 43, PAIND = 44, PASHT = 45,
-  PASTR = 49, PAVAL = 50, PAREF = 51, PATAB = 52, PUADV = 53, MODADV = 54, DUP = 56, TOVAL = 57, NEG = 108,
-  LOGNO = 134, PEEK = 154,
-  POKE = 157, POKES = 158, POKEI = 159, POKEB = 161,
-};
 
 // The types of the newest variable operands, for the declarations of the
 // script's parameters: only the newest are ever read, so when full the
@@ -340,7 +333,11 @@ class Decoder {
 
   void AppendIndent() { source_.append(static_cast<std::size_t>(std::max(indent_, 0)), '\t'); }
 
-  static bool Marked(std::string_view text) { return text.find_first_of("\x01\x02") != std::string_view::npos; }
+  // (A loop: find_first_of looks each byte up in the set with memchr, and
+  // this runs on every statement's text at every instruction.)
+  static bool Marked(std::string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char c) { return c == kRepeated || c == kAddress; });
+  }
   void RefuseMarked(const Step& st, std::string_view text) {
     Refuse(st, text.find(kRepeated) != std::string_view::npos ? "a value repeated by DUP has no source form here"
                                                               : "an address pushed by PUADR has no source form here");
@@ -390,8 +387,8 @@ class Decoder {
     };
     const bool last = position == count;
     switch (opcode) {
-      case 106: if (position == 2) FormatEvent(value); else if (position == 3) FormatEventCode(value); break;
-      case 107: if (position == 1) FormatEvent(value); else if (position == 2) FormatEventCode(value); break;
+      case EVSET: if (position == 2) FormatEvent(value); else if (position == 3) FormatEventCode(value); break;
+      case EVCLR: if (position == 1) FormatEvent(value); else if (position == 2) FormatEventCode(value); break;
       case 148: FormatSymbol(value); break;
       case 316: case 318:
         if (position == 1) FormatFixed(value, "-1", "$CURRENT"); else if (position == 2) FormatEvent(value); else if (position == 3) FormatEventCode(value);
@@ -714,6 +711,20 @@ class Decoder {
     return true;
   }
 
+  // Whether the marker numbered `marker` (NOP or HLT 1 after a jump) opens
+  // a comment: the jump goes past it, the text after it (at `at`) and the
+  // POP that drops the text. A method's start or end after the jump of an
+  // else or a loop is a statement of its own.
+  bool CommentAfter(std::size_t at, std::int64_t marker) const {
+    if (lastBraTarget_ != marker + 3 || OpcodeAt(at) != PUSTR) return false;
+    const Step text(PUSTR, at, marker + 1);
+    const std::size_t lengthAt = at + text.wordLength;
+    if (lengthAt + 2 > data_.size()) return false;
+    std::size_t end = lengthAt + std::max<std::size_t>(text.operandLength, 2) + ReadU(lengthAt, 2) + 1;
+    if ((end - codeStart_) % 2 != 0) ++end;
+    return OpcodeAt(end) == POP;
+  }
+
   // Calls and the other instructions of type "function": a number operand
   // (a method's number, a return value) when the entry has one.
   bool ReadCallOperand(Step& st) {
@@ -723,7 +734,8 @@ class Decoder {
       if (!Need(st.operandLength)) return false;
       const std::uint32_t v =
           st.operandLength == 0 ? 0 : ReadU(offset_, static_cast<int>(std::min<std::size_t>(st.operandLength, 4)));
-      if ((st.opcode == NOP || st.opcode == HLT) && v == 1 && lastOpcode_ == BRA) {
+      if ((st.opcode == NOP || st.opcode == HLT) && v == 1 && lastOpcode_ == BRA &&
+          CommentAfter(offset_ + st.operandLength, st.number)) {
         noSourceLine_ = true;
         st.pop = 0;
         st.shift = 0;
@@ -888,9 +900,11 @@ class Decoder {
       std::string step = forParts_.Pop();
       const std::string bound = forParts_.Pop(), start = forParts_.Pop();
       // A step that starts with a minus is read as a negative number alone
-      // (and counts down); any other value that does gets brackets.
+      // (and counts down); any other value that does gets brackets. A
+      // constant's name after the minus is a NEG the compiler wrote, which
+      // the header would read as that number negated in one push.
       const bool negativeNumber = step.size() > 1 && step[0] == '-' &&
-                                  ((step[1] >= '0' && step[1] <= '9') || step[1] == '.' || step[1] == '$');
+                                  ((step[1] >= '0' && step[1] <= '9') || step[1] == '.');
       if (!step.empty() && step[0] == '-' && !negativeNumber) step = "(" + step + ")";
       const bool down = negativeNumber;
       const char* comparison = " <= ";
@@ -1059,7 +1073,7 @@ class Decoder {
       } else if (!w.empty()) {
         // EVSET moves its first argument over only when it was computed:
         // an element's address it takes as it is, written without "&".
-        if (opcode == 106 && taken == count && !value.Moved && w[0] == '&' && w.back() == ']') w.erase(0, 1);
+        if (opcode == EVSET && taken == count && !value.Moved && w[0] == '&' && w.back() == ']') w.erase(0, 1);
         w = Placed(st, std::move(value), CallContext(opcode));
       }
       if (w.empty()) {
@@ -1168,6 +1182,11 @@ class Decoder {
       // address in a system call's argument.
       if (kind == VarKind::Other) {
         lead = Lead::Pushed;
+        // Where it would stand alone in a system call's argument (after a
+        // minus, which hands an element over), its address reads as it is.
+        et::Value v = et::Operand(text, lead, contexts & indexContexts);
+        v.Alt = std::make_shared<et::Value>(et::Operand("&" + text, Lead::Any, (et::kCall | et::kEvent) & indexContexts));
+        return v;
       } else if (kind != VarKind::Unknown) {
         // (A one-cell MEMORY variable's element inside a larger expression
         // is read by PEEK: alone only.)
@@ -1183,7 +1202,7 @@ class Decoder {
   // argument, in EVSET's or EVCLR's, or anywhere else.
   static et::Context CallContext(std::int32_t opcode) {
     if (opcode >= kFirstSystemCall) return et::kCall;
-    return opcode == 106 || opcode == 107 ? et::kEvent : et::kPlain;
+    return opcode == EVSET || opcode == EVCLR ? et::kEvent : et::kPlain;
   }
 
   // The text of `v` where an instruction takes it (followed by a
@@ -1267,24 +1286,24 @@ class Decoder {
 
   static const char* BinaryOperator(std::int32_t opcode) {
     switch (opcode) {
-      case 100: return "+";
-      case 101: return "-";
-      case 102: return "*";
-      case 103: return "/";
-      case 104: return "%";
-      case 127: return "&";
-      case 128: return "|";
-      case 129: return "^";
-      case 130: return "<<";
-      case 131: return ">>";
-      case 132: return "&&";
-      case 133: return "||";
-      case 135: return "==";
-      case 136: return "!=";
-      case 137: return ">";
-      case 138: return ">=";
-      case 139: return "<";
-      case 140: return "<=";
+      case ADD: return "+";
+      case SUB: return "-";
+      case MUL: return "*";
+      case DIV: return "/";
+      case MOD: return "%";
+      case BAND: return "&";
+      case BOR: return "|";
+      case BXOR: return "^";
+      case BSL: return "<<";
+      case BSR: return ">>";
+      case AND: return "&&";
+      case OR: return "||";
+      case LOGEQ: return "==";
+      case LOGNE: return "!=";
+      case LOGGT: return ">";
+      case LOGGE: return ">=";
+      case LOGLT: return "<";
+      case LOGLE: return "<=";
       default: return nullptr;
     }
   }
@@ -1306,8 +1325,9 @@ class Decoder {
     // unless writes its line below), NEXT and the for loop tests but TLEQ,
     // TLGE and TLNE, IN3 and IN4, PASHT and PAFLT, SWI and DUP write no line.
     switch (opcode) {
-      case 6: case 14: case 20: case 21: case 22: case 23: case 24: case 25: case 26: case 27: case 28: case 30:
-      case 32: case 35: case 37: case 38: case 41: case 42: case 45: case 47: case 55: case 56:
+      case PUFLT: case POPHDN: case TBNE: case TBGT: case TBGE: case TBLT: case TBLE: case CBEQ: case CBNE: case CBGT:
+      case CBGE: case CBLE: case NEXT: case TLGT: case TLLT: case TLLE: case IN3: case IN4: case PASHT: case PAFLT:
+      case SWI: case DUP:
         noSourceLine_ = true;
         break;
       default: break;

@@ -16,6 +16,7 @@
 #include "base/text/AsciiCase.h"
 #include "scripts/model/ClassFile.h"
 #include "scripts/model/InstructionIndex.h"
+#include "scripts/model/ScriptCode.h"
 #include "scripts/model/ScriptConstants.h"
 #include "scripts/model/ScriptObject.h"
 
@@ -323,6 +324,18 @@ class Assembler {
     if (code_.size() > kMaxCodeBytes) Error("Script Too Long: more than 65535 code bytes", lines_.empty() ? 0 : lines_.size() - 1);
   }
 
+  // A number whose digits its operand of `bytes` bytes cannot hold is an
+  // error, not cut: the code would hold another number. A "-" before the
+  // digits negates them in the operand's width (-0xFFFFFFFA is 6); a listing
+  // writes a negative short as the 32 bits of its value (0xFFFFAFC6).
+  bool Fits(std::int64_t value, int bytes, std::size_t line) {
+    if (bytes < 4 && value >= std::int64_t{1} << 31 && value < std::int64_t{1} << 32) value -= std::int64_t{1} << 32;
+    if (bytes <= 0 || bytes >= 8 ||
+        (value > -(std::int64_t{1} << (8 * bytes)) && value < std::int64_t{1} << (8 * bytes)))
+      return true;
+    Error("Number Too Large", line);
+    return false;
+  }
   void Put(std::uint64_t value, int bytes) {
     for (int k = bytes - 1; k >= 0; --k) code_.push_back(static_cast<std::uint8_t>(value >> (8 * k)));
   }
@@ -357,7 +370,7 @@ class Assembler {
         Error("Number Too Large", line);
         return;
       }
-      const std::uint64_t fallback = number == 106 || number == 107 ? 0xBA : 0;
+      const std::uint64_t fallback = number == op::EVSET || number == op::EVCLR ? 0xBA : 0;
       Put(word ? static_cast<std::uint64_t>(*word) : fallback, width);
     }
     if (e.type == "function"sv) {
@@ -365,7 +378,8 @@ class Assembler {
       if (e.par == "int"sv) {
         const auto v = c.Integer();
         if (!v) Expected("Integer Number", line);
-        else Put(static_cast<std::uint64_t>(*v), parlen);
+        else if (Fits(*v, parlen, line))
+          Put(static_cast<std::uint64_t>(*v), parlen);
       }
     } else if (e.type == "primary"sv) {
       if (e.par == "char"sv) {
@@ -403,7 +417,8 @@ class Assembler {
         } else {
           const auto v = c.Integer();
           if (!v) Expected("Integer Number", line);
-          else Put(static_cast<std::uint64_t>(*v), parlen);
+          else if (Fits(*v, parlen, line))
+            Put(static_cast<std::uint64_t>(*v), parlen);
         }
       } else if (e.par == "var"sv) {
         if (parlen > 2) Align(parlen);

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "scripts/model/ScriptStoreCheck.h"
-
 namespace vespera {
 
 namespace {
@@ -44,42 +42,6 @@ std::optional<int> MessageJumpLine(std::string_view message, MessageJump jump) {
   const auto number = MessageLineNumber(message);
   if (!number || *number < 1) return std::nullopt;
   return number;
-}
-
-ScriptStoreOutcome StoreCompiledScript(TTreeNode* node, const TMHWScript& script, const ScriptStoreBasis& basis,
-                                       const DecompileOptions& options) {
-  using Status = ScriptStoreOutcome::Status;
-  ScriptStoreOutcome out;
-  auto bytes = BytesOfHex(script.CodeHex);
-  if (!bytes || bytes->empty()) {
-    out.Reason = "The script was not compiled without errors; nothing was stored.";
-    return out;
-  }
-  // The new bytes do what the stored ones did, or what the text compiled
-  // says; a listing the user edited is assembled as written.
-  const bool edited = basis.CompiledText != (basis.CompiledListing ? basis.DecompiledPCode : basis.DecompiledSource);
-  if (!(basis.CompiledListing && edited)) {
-    const bool byText = edited || basis.CompiledMode != TCompileMode::Normal;
-    const StoreCheck check =
-        CheckScriptStore(node, script.Bytes(), *bytes, byText ? &basis.CompiledText : nullptr, basis.CompiledMode);
-    if (!check.Ok) {
-      out.Result = Status::Refused;
-      out.Reason = check.Message;
-      return out;
-    }
-  }
-  std::unique_ptr<TMHWScript> fresh = TMHWScript::FromBytes(node, std::move(*bytes), true, &out.Reason);
-  if (!fresh) return out;
-  if (!Decompile(*fresh, options)) {
-    out.Result = Status::NotDecompiled;
-    out.Messages = fresh->Messages;
-    return out;
-  }
-  if (!fresh->StoreBack("", &out.Reason)) return out;
-  fresh->Decompiled = true;
-  out.Result = Status::Stored;
-  out.Script = std::move(fresh);
-  return out;
 }
 
 }  // namespace vespera

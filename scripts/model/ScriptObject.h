@@ -76,7 +76,7 @@ class TMHWScript {
   // byte) into Data and packs it into the node. An empty text re-packs the
   // current bytes. A text that is not whole hexadecimal bytes changes
   // nothing and gives false.
-  bool StoreBack(const std::string& hex, std::string* error);
+  [[nodiscard]] bool StoreBack(const std::string& hex, std::string* error);
 
   // " - Used by : " and the users of method `method` in the panel; empty
   // without a panel.

@@ -14,7 +14,7 @@
 #include "scripts/model/Compiler.h"
 #include "scripts/model/Decompiler.h"
 #include "scripts/model/ScriptObject.h"
-#include "scripts/model/ScriptStoreCheck.h"
+#include "scripts/model/ScriptStore.h"
 
 namespace vespera {
 
@@ -46,35 +46,65 @@ void ForEachImageFile(TTreeModel& tree, const Visit& visit) {
     }
 }
 
-// The new classes in their nodes for the life of the object; the bytes the
-// nodes held come back when it ends.
-class NewClassesInPlace {
+// Bytes put into nodes for the life of the object: what the nodes held
+// comes back when it ends, unless it was kept. The classes written keep
+// their written size, and get their old one back with the bytes.
+class NodeBytesInPlace {
  public:
-  NewClassesInPlace() = default;
-  NewClassesInPlace(const NewClassesInPlace&) = delete;
-  NewClassesInPlace& operator=(const NewClassesInPlace&) = delete;
-  ~NewClassesInPlace() {
-    for (auto& [data, bytes] : held_) data->Assign(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+  NodeBytesInPlace() = default;
+  NodeBytesInPlace(const NodeBytesInPlace&) = delete;
+  NodeBytesInPlace& operator=(const NodeBytesInPlace&) = delete;
+  ~NodeBytesInPlace() {
+    if (kept_) return;
+    for (auto it = held_.rbegin(); it != held_.rend(); ++it)
+      it->data->Assign(it->bytes.data(), static_cast<std::int32_t>(it->bytes.size()));
+    for (auto& [cls, size] : sizes_) cls->DataSize = size;
   }
-  bool Put(const TMHWClass& cls, std::string* error) {
-    TNodeData* data = cls.Node ? cls.Node->Data() : nullptr;
-    if (!data) {
-      if (error) *error = "The class has no file to be stored in.";
-      return false;
-    }
-    const auto bytes = cls.Serialize(error);
-    if (!bytes) return false;
-    std::vector<std::uint8_t> old(data->data(), data->data() + data->Size);
-    if (!AssignPacked(*data, *bytes)) {
-      if (error) *error = "The class could not be packed.";
-      return false;
-    }
-    held_.emplace_back(data, std::move(old));
+  // `cls` written into its node (its model's Save).
+  bool SaveClass(TMHWClass& cls, std::string* error) {
+    if (!Hold(cls.Node, error)) return false;
+    sizes_.emplace_back(&cls, cls.DataSize);
+    if (!cls.Save(error)) return Named(cls.Node, error);
     return true;
   }
+  // The class written without its model: for a while, to compile against.
+  bool PutClass(const TMHWClass& cls, std::string* error) {
+    if (!Hold(cls.Node, error)) return false;
+    const auto bytes = cls.Serialize(error);
+    if (!bytes || !AssignPacked(*cls.Node->Data(), *bytes)) {
+      if (bytes && error) *error = "The class could not be packed.";
+      return Named(cls.Node, error);
+    }
+    return true;
+  }
+  bool PutScript(TTreeNode* node, const std::vector<std::uint8_t>& bytes, std::string* error) {
+    if (!Hold(node, error)) return false;
+    if (!WriteScriptBytes(*node, bytes, error)) return Named(node, error);
+    return true;
+  }
+  void Keep() { kept_ = true; }
 
  private:
-  std::vector<std::pair<TNodeData*, std::vector<std::uint8_t>>> held_;
+  struct Held {
+    TNodeData* data;
+    std::vector<std::uint8_t> bytes;
+  };
+  bool Hold(TTreeNode* node, std::string* error) {
+    TNodeData* data = node ? node->Data() : nullptr;
+    if (!data) {
+      if (error) *error = (node ? PlaceOf(node) + ": " : std::string()) + "it has no file to be stored in.";
+      return false;
+    }
+    held_.push_back({data, std::vector<std::uint8_t>(data->data(), data->data() + data->Size)});
+    return true;
+  }
+  static bool Named(const TTreeNode* node, std::string* error) {
+    if (error) *error = PlaceOf(node) + ": " + *error;
+    return false;
+  }
+  std::vector<Held> held_;
+  std::vector<std::pair<TMHWClass*, std::int32_t>> sizes_;
+  bool kept_ = false;
 };
 
 // The first error line of a compile, or its last line.
@@ -142,20 +172,28 @@ std::optional<RetargetPlan> PlanScriptRetarget(TTreeModel& tree, const std::vect
   if (users.empty()) return plan;
 
   // Read against the classes as they are stored: this text names the
-  // variables each script uses now. Plain numbers, not constant names:
-  // nothing but the variables is to be read differently.
+  // variables each script uses now, and must compile back to the script.
+  // Plain numbers, not constant names: nothing but the variables is to be
+  // read differently.
   DecompileOptions options;
   options.NameConstants = false;
   std::vector<std::unique_ptr<TMHWScript>> read;
+  std::vector<OpenedScript> opened;
   for (TTreeNode* node : users) {
     auto script = TMHWScript::Create(node, false, nullptr);
-    if (script) script->Decompiled = Decompile(*script, options);
+    if (script) {
+      script->Decompiled = Decompile(*script, options);
+      opened.push_back(OpenScript(*script));
+      opened.back().Variables = ClassVariableNames(*node, opened.back().Header);
+    } else {
+      opened.push_back(NoScript());
+    }
     read.push_back(std::move(script));
   }
 
-  NewClassesInPlace swap;
+  NodeBytesInPlace swap;
   for (const TMHWClass* cls : classes)
-    if (!swap.Put(*cls, error)) return std::nullopt;
+    if (!swap.PutClass(*cls, error)) return std::nullopt;
   for (std::size_t k = 0; k < users.size(); ++k) {
     TTreeNode* node = users[k];
     TMHWScript* script = read[k].get();
@@ -163,25 +201,27 @@ std::optional<RetargetPlan> PlanScriptRetarget(TTreeModel& tree, const std::vect
     if (readable && DecompileToSource(*node, false) == script->Source) continue;  // reaches the same variables
     plan.Affected.push_back(node);
     auto fail = [&](const std::string& why) { plan.Failures.push_back(PlaceOf(node) + ": " + why); };
-    if (!readable) {
+    if (!script || !script->Decompiled) {
       fail(script && !script->Messages.empty() ? script->Messages.front() : "it cannot be decompiled");
+      continue;
+    }
+    if (!opened[k].Faithful()) {
+      fail("it cannot be carried: " + opened[k].Fidelity.Reason);
       continue;
     }
     if (inUse && inUse(node)) {
       fail("an editor window is open on it");
       continue;
     }
-    const CompileOutcome out = CompileScript(node, script->Name, script->Source);
-    if (out.Assembled.Bytes.empty()) {
-      fail(FirstError(out.Messages));
+    ScriptEdit edit;
+    edit.Text = script->Source;
+    edit.ClassesMoved = true;
+    const ScriptStoreResult out = PrepareScriptStore(node, opened[k], edit);
+    if (!out.Ok()) {
+      fail(out.Result == ScriptStoreResult::Status::NotCompiled ? FirstError(out.Messages) : out.Reason);
       continue;
     }
-    const StoreCheck check = CheckScriptStore(node, script->Bytes(), out.Assembled.Bytes, &script->Source);
-    if (!check.Ok) {
-      fail(check.Message);
-      continue;
-    }
-    plan.Rewritten.push_back({node, out.Assembled.Bytes});
+    plan.Rewritten.push_back({node, out.Bytes});
   }
   return plan;
 }
@@ -207,14 +247,21 @@ ClassStoreOutcome StoreClassesKeepingScripts(TTreeModel& tree, const std::vector
     if (!planned) return ClassStoreOutcome::NotWritten;
     plan = std::move(*planned);
   }
-  // Each class was written once already, so storing them cannot fail half way.
-  auto storeClasses = [&] {
-    for (TMHWClass* cls : classes) cls->Save(error);
+  // Every class, and with `scripts` every script re-compiled, or nothing:
+  // one that cannot be written puts back what was written before it.
+  auto store = [&](bool scripts) {
+    NodeBytesInPlace stored;
+    for (TMHWClass* cls : classes)
+      if (!stored.SaveClass(*cls, error)) return false;
+    if (scripts)
+      for (const RetargetedScript& s : plan.Rewritten)
+        if (!stored.PutScript(s.Node, s.Bytes, error)) return false;
+    stored.Keep();
+    if (scripts)
+      for (const RetargetedScript& s : plan.Rewritten) tree.NotifyChanged(s.Node);
+    return true;
   };
-  if (plan.Affected.empty()) {
-    storeClasses();
-    return ClassStoreOutcome::Stored;
-  }
+  if (plan.Affected.empty()) return store(false) ? ClassStoreOutcome::Stored : ClassStoreOutcome::NotWritten;
 
   std::vector<TTreeNode*> movedNodes;
   for (const TMHWClass* cls : moved) movedNodes.push_back(cls->Node);
@@ -229,14 +276,9 @@ ClassStoreOutcome StoreClassesKeepingScripts(TTreeModel& tree, const std::vector
         ShowError(kMsgScriptsNotRecompiled, Msg(kMsgScriptsNotRecompiled) + Listed(plan.Failures));
         return ClassStoreOutcome::Refused;
       }
-      storeClasses();
-      for (const RetargetedScript& s : plan.Rewritten) {
-        AssignPacked(*s.Node->Data(), s.Bytes);
-        tree.NotifyChanged(s.Node);
-      }
-      return ClassStoreOutcome::StoredWithScripts;
+      return store(true) ? ClassStoreOutcome::StoredWithScripts : ClassStoreOutcome::NotWritten;
     case Answer::No:
-      storeClasses();
+      if (!store(false)) return ClassStoreOutcome::NotWritten;
       CurrentPrompter().Ask(BoxKind::Warning, Buttons::Ok, kMsgScriptsReachOtherVariables,
                             Msg(kMsgScriptsReachOtherVariables) + Listed(Places(plan.Affected)));
       return ClassStoreOutcome::StoredAlone;

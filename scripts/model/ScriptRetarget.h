@@ -47,10 +47,13 @@ struct RetargetPlan {
   // Scripts that would address other variables if the classes were stored
   // alone (their stored code reads otherwise against the new classes).
   std::vector<TTreeNode*> Affected;
-  // The affected scripts compiled again against the new classes; they do
-  // what they did and passed the store check.
+  // The affected scripts compiled again against the new classes: every
+  // statement compiles to what it did, each variable the one of the same
+  // name (the one store path, ScriptStore.h).
   std::vector<RetargetedScript> Rewritten;
-  // "module\script: reason" of every affected script that could not be.
+  // "module\script: reason" of every affected script that could not be:
+  // one whose decompiled source does not compile back to it cannot be
+  // carried.
   std::vector<std::string> Failures;
 };
 
@@ -59,8 +62,9 @@ struct RetargetPlan {
 // are given the new classes while the scripts are compiled and their old
 // bytes back before it returns: the tree is left as it was. A class that
 // cannot be written gives nullopt and the reason in `error`.
-std::optional<RetargetPlan> PlanScriptRetarget(TTreeModel& tree, const std::vector<const TMHWClass*>& classes,
-                                               const NodeInUseFn& inUse, std::string* error);
+[[nodiscard]] std::optional<RetargetPlan> PlanScriptRetarget(TTreeModel& tree,
+                                                             const std::vector<const TMHWClass*>& classes,
+                                                             const NodeInUseFn& inUse, std::string* error);
 
 enum class ClassStoreOutcome {
   Stored,             // no script would change: the classes were stored
@@ -68,7 +72,7 @@ enum class ClassStoreOutcome {
   StoredAlone,        // the user chose the classes alone; the scripts were named
   Cancelled,          // the user chose Cancel: nothing stored
   Refused,            // a script could not be re-compiled (named): nothing stored
-  NotWritten,         // a class cannot be written (reason in `error`): nothing stored
+  NotWritten,         // a class or a script cannot be written (`error` names it): nothing stored
 };
 
 // Stores `classes` into their nodes. When the variables of one of them moved
@@ -76,9 +80,10 @@ enum class ClassStoreOutcome {
 // Yes keeps the scripts' meaning (all of them re-compiled and stored with
 // the classes, or, when one cannot be, nothing stored and the failures
 // named), No stores the classes alone and names the scripts that now
-// address other variables, Cancel stores nothing. Stored scripts are told
+// address other variables, Cancel stores nothing. A class or script that
+// cannot be written puts back everything written before it. Stored scripts are told
 // to the tree; marking the image modified is the caller's business.
-ClassStoreOutcome StoreClassesKeepingScripts(TTreeModel& tree, const std::vector<TMHWClass*>& classes,
-                                             const NodeInUseFn& inUse, std::string* error);
+[[nodiscard]] ClassStoreOutcome StoreClassesKeepingScripts(TTreeModel& tree, const std::vector<TMHWClass*>& classes,
+                                                           const NodeInUseFn& inUse, std::string* error);
 
 }  // namespace vespera

@@ -1,18 +1,11 @@
 #include "scripts/model/ScriptStoreCheck.h"
 
 #include <algorithm>
-#include <bit>
-#include <charconv>
-#include <cctype>
-#include <cstring>
-#include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <optional>
-#include <string_view>
-#include <system_error>
+#include <unordered_map>
+#include <utility>
 
-#include "base/tables/InstructionTable.h"
 #include "base/text/AsciiCase.h"
 #include "base/text/HexText.h"
 #include "scripts/model/Decompiler.h"
@@ -20,113 +13,102 @@
 
 namespace vespera {
 
-using namespace std::string_view_literals;
-
 namespace {
 
 using Bytes = std::span<const std::uint8_t>;
-
-// The opcodes whose pairs push the same value in a short and a long form.
-constexpr std::uint16_t kPushShort = 4, kPushInt = 5, kPushFloat = 6, kPushDouble = 7;
-constexpr std::uint16_t kParamShort = 45, kParamInt = 46, kParamFloat = 47, kParamDouble = 48;
-constexpr std::uint16_t kEndScript = 0;
-
-// One instruction as read from the code: its opcode and the bytes that
-// carry its operands (the extra word after the opcode, then the operand;
-// a string's length word and text without its padding).
-struct Read {
-  std::uint16_t Opcode = 0;
-  std::size_t At = 0;  // offset of the opcode in the file
-  std::size_t Next = 0;
-  std::vector<std::uint8_t> Operand;
-};
-
-std::uint32_t ReadU(Bytes d, std::size_t at, std::size_t n) {
-  std::uint32_t v = 0;
-  for (std::size_t k = 0; k < n; ++k) v = v << 8 | d[at + k];
-  return v;
-}
-
-// Reads the instruction at `at`; nullopt when it runs past the end.
-std::optional<Read> ReadInstruction(Bytes d, std::size_t codeStart, std::size_t at) {
-  if (at + 2 > d.size()) return std::nullopt;
-  Read r;
-  r.At = at;
-  r.Opcode = static_cast<std::uint16_t>(ReadU(d, at, 2));
-  const bool known = r.Opcode < kInstructionCount;
-  const TAsmInstr* e = known ? &InstructionTable[r.Opcode] : nullptr;
-  const std::size_t oplen = static_cast<std::size_t>(std::max(e ? e->oplen : 2, 2));
-  const std::size_t parlen = static_cast<std::size_t>(std::clamp(e ? e->parlen : 0, 0, 8));
-  if (at + oplen > d.size()) return std::nullopt;
-  r.Operand.assign(d.begin() + static_cast<std::ptrdiff_t>(at + 2), d.begin() + static_cast<std::ptrdiff_t>(at + oplen));
-  std::size_t p = at + oplen;
-  auto take = [&](std::size_t from, std::size_t n) {
-    if (from > d.size() || d.size() - from < n) return false;
-    r.Operand.insert(r.Operand.end(), d.begin() + static_cast<std::ptrdiff_t>(from),
-                     d.begin() + static_cast<std::ptrdiff_t>(from + n));
-    return true;
-  };
-  if (!e) {
-    r.Next = p;
-    return r;
-  }
-  const std::string_view type = e->type, par = e->par;
-  if (type == "primary"sv && par == "char"sv) {
-    if (!take(p, 2)) return std::nullopt;
-    const std::size_t n = ReadU(d, p, 2);
-    const std::size_t text = p + std::max<std::size_t>(parlen, 2);
-    if (!take(text, n) || text + n + 1 > d.size()) return std::nullopt;
-    p = text + n + 1;
-    if ((p - codeStart) % 2 != 0) ++p;
-  } else if (type == "primary"sv && (par == "int"sv || par == "var"sv)) {
-    if (parlen > 2) {
-      if ((p - codeStart) % 4 != 0) p += 2;
-      if (parlen == 8 && (p - codeStart) % 8 != 0) p += 4;
-    }
-    if (!take(p, parlen)) return std::nullopt;
-    p += parlen;
-  } else if (type == "jump"sv || type == "loop"sv || (type == "function"sv && par == "int"sv)) {
-    if (!take(p, parlen)) return std::nullopt;
-    p += parlen;
-  }
-  r.Next = std::min(p, d.size());
-  return r;
-}
-
-std::string Describe(const Read& r) {
-  std::string text = r.Opcode < kInstructionCount && !InstructionTable[r.Opcode].name.empty()
-                         ? InstructionTable[r.Opcode].name
-                         : "opcode " + UpperHexText(r.Opcode, 4);
-  if (!r.Operand.empty()) {
-    text += ' ';
-    for (std::uint8_t b : r.Operand) text += UpperHexText(b, 2);
-  }
-  return text;
-}
-
-std::int64_t SignedValue(const std::vector<std::uint8_t>& operand) {
-  std::uint64_t v = 0;
-  for (std::uint8_t b : operand) v = v << 8 | b;
-  const int bits = static_cast<int>(operand.size() * 8);
-  if (bits > 0 && bits < 64 && (v >> (bits - 1)) & 1) v |= ~std::uint64_t{0} << bits;
-  return static_cast<std::int64_t>(v);
-}
-
-// Two pushes of the same value in their short and long forms.
-bool SamePush(const Read& a, const Read& b) {
-  auto pair = [&](std::uint16_t x, std::uint16_t y) {
-    return (a.Opcode == x && b.Opcode == y) || (a.Opcode == y && b.Opcode == x);
-  };
-  if (pair(kPushShort, kPushInt) || pair(kParamShort, kParamInt))
-    return !a.Operand.empty() && !b.Operand.empty() && SignedValue(a.Operand) == SignedValue(b.Operand);
-  if (pair(kPushFloat, kPushDouble) || pair(kParamFloat, kParamDouble)) return a.Operand == b.Operand;
-  return false;
-}
 
 std::string ClassField(const std::string& name) {
   std::string s = name;
   while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
   return AsciiLower(s);
+}
+
+bool SameValues(const CodeInstruction& a, const CodeInstruction& b) {
+  return a.Kind == b.Kind && a.Width == b.Width && a.Value == b.Value && a.Bits == b.Bits && a.Text == b.Text &&
+         a.Slot == b.Slot && a.Index == b.Index;
+}
+
+// Instructions whose bytes no value takes are not all 0 equal only the very same bytes.
+bool Unusual(const CodeInstruction& a, const CodeInstruction& b) { return !a.ZeroFill || !b.ZeroFill; }
+
+std::string Offset(std::size_t offset) { return "0x" + UpperHexText(static_cast<std::uint32_t>(offset), 4); }
+
+std::string Trimmed(std::string s) {
+  std::size_t b = 0;
+  while (b < s.size() && (s[b] == ' ' || s[b] == '\t')) ++b;
+  while (s.size() > b && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.pop_back();
+  return s.substr(b);
+}
+
+// A statement's own text on one line.
+std::string OneLine(const std::string& text) {
+  std::string out = text;
+  std::replace(out.begin(), out.end(), '\n', ' ');
+  return out;
+}
+
+// The instruction `number` (from 1) of `code`, or the words for what stands there.
+std::string InstructionAt(const ScriptCode& code, std::size_t number) {
+  if (number >= 1 && number <= code.Instructions.size()) return InstructionText(code.Instructions[number - 1]);
+  if (!code.Whole) return "(unreadable bytes)";
+  return code.Tail.empty() ? "(end of the script)" : "bytes after ENDS";
+}
+
+// The first error line of a compile, or its last line.
+std::string FirstError(const std::vector<std::string>& messages) {
+  for (const std::string& line : messages)
+    if (line.find("Error") != std::string::npos) return line;
+  return messages.empty() ? std::string("it does not compile") : messages.back();
+}
+
+// For each instruction (from 1) the statement that wrote it (-1: none).
+std::vector<int> Owners(const std::vector<CompiledStatement>& statements, std::size_t count) {
+  std::vector<int> owner(count + 1, -1);
+  for (std::size_t s = 0; s < statements.size(); ++s)
+    for (const int k : statements[s].Instructions)
+      if (k >= 1 && static_cast<std::size_t>(k) <= count) owner[static_cast<std::size_t>(k)] = static_cast<int>(s);
+  return owner;
+}
+
+std::string StatementWords(const CompiledStatement& st);
+
+// ", in the statement ..." of `st`, or ", at the end of the script ...".
+std::string InStatement(const CompiledStatement& st) {
+  return (st.Text.empty() ? ", at " : ", in the statement ") + StatementWords(st);
+}
+
+std::string StatementWords(const CompiledStatement& st) {
+  // The end of the script (its ENDS) has no text of its own.
+  if (st.Text.empty()) return "the end of the script (line " + std::to_string(st.Line) + ")";
+  return "\"" + OneLine(st.Text) + "\" of line " + std::to_string(st.Line);
+}
+
+}  // namespace
+
+bool IdenticalInstruction(const CodeInstruction& a, const CodeInstruction& b) {
+  if (Unusual(a, b)) return a.ZeroFill == b.ZeroFill && std::ranges::equal(a.Raw, b.Raw);
+  return a.Opcode == b.Opcode && a.HasWord == b.HasWord && a.Word == b.Word && SameValues(a, b);
+}
+
+bool SameInstruction(const CodeInstruction& a, const CodeInstruction& b) {
+  if (IdenticalInstruction(a, b)) return true;
+  if (Unusual(a, b) || a.HasWord || b.HasWord) return false;
+  auto pair = [&](std::uint16_t x, std::uint16_t y) {
+    return (a.Opcode == x && b.Opcode == y) || (a.Opcode == y && b.Opcode == x);
+  };
+  if (pair(op::PUSHT, op::PUINT) || pair(op::PASHT, op::PAINT))
+    return a.Kind == OperandKind::Number && b.Kind == OperandKind::Number && a.Value == b.Value;
+  if (pair(op::PUFLT, op::PUDBL) || pair(op::PAFLT, op::PADBL))
+    return a.Kind == OperandKind::Real && b.Kind == OperandKind::Real && a.Bits == b.Bits;
+  return false;
+}
+
+bool SameHeader(const CompiledScriptHeader& a, const CompiledScriptHeader& b) {
+  if (ClassField(a.DefaultClass) != ClassField(b.DefaultClass) || a.Entries.size() != b.Entries.size()) return false;
+  for (std::size_t i = 0; i < a.Entries.size(); ++i)
+    if (ClassField(a.Entries[i].Name) != ClassField(b.Entries[i].Name) || a.Entries[i].Kind != b.Entries[i].Kind)
+      return false;
+  return true;
 }
 
 std::string HeaderText(const CompiledScriptHeader& h) {
@@ -136,56 +118,44 @@ std::string HeaderText(const CompiledScriptHeader& h) {
   return text;
 }
 
-}  // namespace
+namespace {
 
-ScriptComparison CompareCompiledScripts(Bytes stored, Bytes fresh) {
+// Compares the scripts `stored` and `fresh`, read as `a` and `b` (null:
+// its header cannot be read).
+ScriptComparison CompareCodes(Bytes stored, Bytes fresh, const ScriptCode* a, const ScriptCode* b) {
   ScriptComparison out;
   if (stored.size() == fresh.size() && std::equal(stored.begin(), stored.end(), fresh.begin())) return out;
   out.Match = ScriptMatch::Equivalent;
-  const auto a = ReadCompiledScriptHeader(stored, nullptr);
-  const auto b = ReadCompiledScriptHeader(fresh, nullptr);
-  auto different = [&](bool header, int instruction, std::size_t offset, std::string old, std::string now) {
+  auto different = [&](bool header, std::size_t instruction, std::size_t offset, std::string old, std::string now) {
     out.Match = ScriptMatch::Different;
     out.InHeader = header;
-    out.Instruction = instruction;
+    out.Instruction = static_cast<int>(instruction);
     out.Offset = offset;
     out.Old = std::move(old);
     out.New = std::move(now);
     return out;
   };
-  if (!a || !b) return different(true, 0, 0, a ? HeaderText(*a) : "(no header)", b ? HeaderText(*b) : "(no header)");
-  bool headerSame = ClassField(a->DefaultClass) == ClassField(b->DefaultClass) && a->Entries.size() == b->Entries.size();
-  for (std::size_t i = 0; headerSame && i < a->Entries.size(); ++i)
-    headerSame = ClassField(a->Entries[i].Name) == ClassField(b->Entries[i].Name) && a->Entries[i].Kind == b->Entries[i].Kind;
-  if (!headerSame) return different(true, 0, 0, HeaderText(*a), HeaderText(*b));
-  std::size_t pa = a->CodeStart, pb = b->CodeStart;
-  int number = 0;
-  for (;;) {
-    const bool endA = pa >= stored.size(), endB = pb >= fresh.size();
-    if (endA && endB) return out;
-    ++number;
-    const auto ra = endA ? std::nullopt : ReadInstruction(stored, a->CodeStart, pa);
-    const auto rb = endB ? std::nullopt : ReadInstruction(fresh, b->CodeStart, pb);
-    if (!ra || !rb) {
-      // What cannot be read as instructions must be the very same bytes.
-      const Bytes restA = stored.subspan(std::min(pa, stored.size()));
-      const Bytes restB = fresh.subspan(std::min(pb, fresh.size()));
-      if (restA.size() == restB.size() && std::equal(restA.begin(), restA.end(), restB.begin())) return out;
-      return different(false, number, pa - a->CodeStart, ra ? Describe(*ra) : endA ? "(end of the script)" : "(unreadable bytes)",
-                       rb ? Describe(*rb) : endB ? "(end of the script)" : "(unreadable bytes)");
-    }
-    if (!(ra->Opcode == rb->Opcode && ra->Operand == rb->Operand) && !SamePush(*ra, *rb))
-      return different(false, number, pa - a->CodeStart, Describe(*ra), Describe(*rb));
-    pa = ra->Next;
-    pb = rb->Next;
-    if (ra->Opcode == kEndScript) {
-      // After the end of the script: bytes no instruction reaches.
-      const Bytes restA = stored.subspan(pa), restB = fresh.subspan(pb);
-      if (restA.size() == restB.size() && std::equal(restA.begin(), restA.end(), restB.begin())) return out;
-      return different(false, number + 1, pa - a->CodeStart, restA.empty() ? "(end of the script)" : "bytes after ENDS",
-                       restB.empty() ? "(end of the script)" : "bytes after ENDS");
-    }
+  if (!a || !b)
+    return different(true, 0, 0, a ? HeaderText(a->Header) : "(no header)", b ? HeaderText(b->Header) : "(no header)");
+  if (!SameHeader(a->Header, b->Header)) return different(true, 0, 0, HeaderText(a->Header), HeaderText(b->Header));
+  const std::size_t na = a->Instructions.size(), nb = b->Instructions.size();
+  for (std::size_t k = 0; k < std::max(na, nb); ++k) {
+    if (k < na && k < nb && SameInstruction(a->Instructions[k], b->Instructions[k])) continue;
+    return different(false, k + 1, k < na ? a->Instructions[k].Offset : a->TailOffset, InstructionAt(*a, k + 1),
+                     InstructionAt(*b, k + 1));
   }
+  // What follows ENDS, or what cannot be read as instructions, must be the very same bytes.
+  if (a->Whole != b->Whole || a->Tail != b->Tail)
+    return different(false, na + 1, a->TailOffset, InstructionAt(*a, na + 1), InstructionAt(*b, nb + 1));
+  return out;
+}
+
+}  // namespace
+
+ScriptComparison CompareCompiledScripts(Bytes stored, Bytes fresh) {
+  if (stored.size() == fresh.size() && std::equal(stored.begin(), stored.end(), fresh.begin())) return {};
+  const std::optional<ScriptCode> a = ReadScriptCode(stored, nullptr), b = ReadScriptCode(fresh, nullptr);
+  return CompareCodes(stored, fresh, a ? &*a : nullptr, b ? &*b : nullptr);
 }
 
 std::string StatementOfInstruction(const std::vector<std::string>& pcode, int instruction) {
@@ -203,301 +173,6 @@ std::string StatementOfInstruction(const std::vector<std::string>& pcode, int in
   return {};
 }
 
-namespace {
-
-// One statement as tokens: names upper-cased, numbers by value, strings
-// and comments as they are, other characters one by one; blanks dropped.
-// A number as its value, however it is written: "#" and the integer, or
-// "#r" and the bits of a real (a real of the text and of its decompile are
-// the same double); a word that is no number as it is, upper-cased.
-std::string NumberToken(std::string_view word, bool hex) {
-  const char* first = word.data();
-  const char* last = first + word.size();
-  if (hex) {
-    std::uint64_t v = 0;
-    const auto r = std::from_chars(first + 2, last, v, 16);
-    if (r.ec == std::errc() && r.ptr == last && word.size() > 2) return "#" + std::to_string(v);
-  } else if (word.find_first_of(".eE") != std::string_view::npos) {
-    double v = 0;
-    const auto r = std::from_chars(first, last, v);
-    if (r.ec == std::errc() && r.ptr == last) return "#r" + std::to_string(std::bit_cast<std::uint64_t>(v));
-  } else {
-    std::uint64_t v = 0;
-    const auto r = std::from_chars(first, last, v);
-    if (r.ec == std::errc() && r.ptr == last) return "#" + std::to_string(v);
-  }
-  return AsciiUpper(word);
-}
-
-std::vector<std::string> Tokens(std::string_view line) {
-  std::vector<std::string> out;
-  std::size_t p = 0;
-  while (p < line.size()) {
-    const char c = line[p];
-    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
-      ++p;
-    } else if (c == '/' && p + 1 < line.size() && line[p + 1] == '/') {
-      std::string text(line.substr(p + 2));
-      while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
-      std::size_t s = 0;
-      while (s < text.size() && (text[s] == ' ' || text[s] == '\t')) ++s;
-      out.push_back("//" + text.substr(s));
-      break;
-    } else if (c == '"') {
-      std::size_t q = p + 1;
-      while (q < line.size() && line[q] != '"') q += line[q] == '\\' ? 2 : 1;
-      q = std::min(q + 1, line.size());
-      out.emplace_back(line.substr(p, q - p));
-      p = q;
-    } else if (std::isdigit(static_cast<unsigned char>(c))) {
-      const bool hex = p + 1 < line.size() && c == '0' && (line[p + 1] == 'x' || line[p + 1] == 'X');
-      std::size_t q = p;
-      while (q < line.size() && (std::isalnum(static_cast<unsigned char>(line[q])) || line[q] == '.' ||
-                                 // the sign of a real's exponent
-                                 (!hex && (line[q] == '-' || line[q] == '+') && (line[q - 1] | 0x20) == 'e')))
-        ++q;
-      out.push_back(NumberToken(line.substr(p, q - p), hex));
-      p = q;
-    } else if (std::isalpha(static_cast<unsigned char>(c)) || c == '_' || c == '$') {
-      std::size_t q = p + 1;
-      while (q < line.size() && (std::isalnum(static_cast<unsigned char>(line[q])) || line[q] == '_' || line[q] == '.')) ++q;
-      out.push_back(AsciiUpper(line.substr(p, q - p)));
-      p = q;
-    } else {
-      out.emplace_back(1, c);
-      ++p;
-    }
-  }
-  return out;
-}
-
-struct Statement {
-  std::size_t Line = 0;
-  std::string Text;
-  std::vector<std::string> Tokens;
-};
-
-// The default class named by a "#Default Class" line, upper-cased.
-std::string DefaultClassOf(const std::vector<std::string>& lines) {
-  for (const std::string& line : lines) {
-    const std::vector<std::string> t = Tokens(line);
-    if (t.size() == 4 && t[0] == "#" && t[1] == "DEFAULT" && t[2] == "CLASS") return t[3];
-  }
-  return {};
-}
-
-// The forms the decompiler writes for the same code: the default class
-// spelled out or not, parentheses it adds or leaves out, "++" and "--"
-// written as "+= 1" and "-= 1".
-std::vector<std::string> Canonical(std::vector<std::string> t, const std::string& defaultClass) {
-  std::vector<std::string> out;
-  const std::string prefix = defaultClass + ".";
-  for (std::size_t k = 0; k < t.size(); ++k) {
-    std::string& w = t[k];
-    if (w == "(" || w == ")") {
-      if (!(k > 0 && t[k - 1] == "#" && out.size() <= 2)) continue;  // "#Script name()" keeps its own
-    }
-    if (!defaultClass.empty() && w.size() > prefix.size() && w.compare(0, prefix.size(), prefix) == 0)
-      w = w.substr(prefix.size());
-    if ((w == "+" || w == "-") && k + 1 < t.size() && t[k + 1] == w) {
-      out.push_back(w);
-      out.push_back("=");
-      out.push_back("#1");
-      ++k;
-      continue;
-    }
-    out.push_back(w);
-  }
-  // "+= -n" is "+= " the 32-bit form of -n.
-  for (std::size_t k = 0; k + 3 < out.size(); ++k)
-    if (out[k] == "+" && out[k + 1] == "=" && out[k + 2] == "-" && out[k + 3].size() > 1 && out[k + 3][0] == '#') {
-      const unsigned long long n = std::strtoull(out[k + 3].c_str() + 1, nullptr, 10);
-      out[k + 3] = "#" + std::to_string((0x100000000ULL - (n & 0xFFFFFFFFULL)) & 0xFFFFFFFFULL);
-      out.erase(out.begin() + static_cast<std::ptrdiff_t>(k + 2));
-    }
-  // A for loop runs up or down by the sign of its step: the bound's
-  // comparison is not part of the code.
-  if (!out.empty() && out[0] == "FOR")
-    for (std::size_t k = 0; k + 1 < out.size(); ++k)
-      if ((out[k] == "<" || out[k] == ">") && out[k + 1] == "=") out[k] = "<>";
-  // "x -= n" is the step "x += -n" in 32 bits.
-  for (std::size_t k = 0; k + 2 < out.size(); ++k)
-    if (out[k] == "-" && out[k + 1] == "=" && out[k + 2].size() > 1 && out[k + 2][0] == '#' &&
-        (k == 0 || (out[k - 1] != "<" && out[k - 1] != ">" && out[k - 1] != "!" && out[k - 1] != "="))) {
-      const unsigned long long n = std::strtoull(out[k + 2].c_str() + 1, nullptr, 10);
-      out[k] = "+";
-      out[k + 2] = "#" + std::to_string((0x100000000ULL - (n & 0xFFFFFFFFULL)) & 0xFFFFFFFFULL);
-    }
-  // "x op= e" outside a for header is "x = x op e".
-  if (!out.empty() && out[0] != "FOR") {
-    for (std::size_t k = 1; k + 1 < out.size(); ++k) {
-      if (out[k] != "=") continue;
-      std::size_t opStart = k - 1;
-      const std::string& op = out[k - 1];
-      const bool shift = k >= 2 && (op == "<" || op == ">" || op == "|" || op == "&") && out[k - 2] == op;
-      if (shift) opStart = k - 2;
-      const bool single = op == "+" || op == "-" || op == "*" || op == "/" || op == "%" || op == "&" || op == "|" || op == "^";
-      if ((single || shift) && opStart > 0) {
-        std::vector<std::string> expanded(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(opStart));
-        expanded.push_back("=");
-        expanded.insert(expanded.end(), out.begin(), out.begin() + static_cast<std::ptrdiff_t>(k));
-        expanded.insert(expanded.end(), out.begin() + static_cast<std::ptrdiff_t>(k + 1), out.end());
-        out = std::move(expanded);
-      }
-      break;
-    }
-  }
-  return out;
-}
-
-std::vector<Statement> Statements(const std::vector<std::string>& lines, TCompileMode mode) {
-  std::vector<Statement> out;
-  const std::string defaultClass = DefaultClassOf(lines);
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    std::vector<std::string> t = Canonical(Tokens(lines[i]), defaultClass);
-    if (t.empty()) continue;
-    if (mode == TCompileMode::WithoutComments && t.size() == 1 && t[0].rfind("//", 0) == 0) continue;
-    if (mode == TCompileMode::WithoutTraces && t[0] == "WRITE_TRACE") continue;
-    out.push_back({i + 1, lines[i], std::move(t)});
-  }
-  return out;
-}
-
-}  // namespace
-
-SourceComparison CompareSourceWithDecompiled(const std::vector<std::string>& compiled,
-                                             const std::vector<std::vector<std::string>>& decompiled,
-                                             TCompileMode mode) {
-  // The statements are compared as one stream of words, so that where a
-  // line is broken ("} else {" or "}" and "else {") does not count.
-  struct Word {
-    const Statement* From;
-    const std::string* Text;
-  };
-  auto stream = [](const std::vector<Statement>& statements) {
-    std::vector<Word> words;
-    for (const Statement& st : statements)
-      for (const std::string& t : st.Tokens) words.push_back({&st, &t});
-    return words;
-  };
-  SourceComparison out;
-  const std::vector<Statement> mine = Statements(compiled, mode);
-  const std::vector<Word> a = stream(mine);
-  std::vector<std::vector<Statement>> theirs;
-  for (const auto& text : decompiled) theirs.push_back(Statements(text, TCompileMode::Normal));
-  std::vector<std::vector<Word>> streams;
-  for (const auto& t : theirs) streams.push_back(stream(t));
-  // Texts of the same length word for word (a constant's name in one, its
-  // number in the other) are one text with two spellings of those words:
-  // a text that names some constants and writes others as numbers matches.
-  bool aligned = !streams.empty();
-  for (const auto& b : streams) aligned = aligned && b.size() == streams.front().size();
-  std::size_t best = 0;
-  auto at = [&](const std::vector<Word>& b, std::size_t i) {
-    if (i >= best) {
-      best = i;
-      out.Decompiled = i < b.size() ? b[i].From->Text : std::string();
-    }
-  };
-  if (aligned) {
-    const std::size_t n = streams.front().size();
-    std::size_t i = 0;
-    auto matches = [&](std::size_t k) {
-      for (const auto& b : streams)
-        if (*b[k].Text == *a[k].Text) return true;
-      return false;
-    };
-    while (i < a.size() && i < n && matches(i)) ++i;
-    if (i == a.size() && i == n) return out;
-    at(streams.front(), i);
-  }
-  for (const auto& b : streams) {
-    std::size_t i = 0;
-    while (i < a.size() && i < b.size() && *a[i].Text == *b[i].Text) ++i;
-    if (i == a.size() && i == b.size()) return out;
-    at(b, i);
-  }
-  out.Same = false;
-  out.Line = best < a.size() ? a[best].From->Line : 0;
-  out.Compiled = best < a.size() ? a[best].From->Text : std::string();
-  return out;
-}
-
-namespace {
-
-std::string Trimmed(std::string s) {
-  std::size_t b = 0;
-  while (b < s.size() && (s[b] == ' ' || s[b] == '\t')) ++b;
-  while (s.size() > b && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.pop_back();
-  return s.substr(b);
-}
-
-std::string Offset(std::size_t offset) { return "0x" + UpperHexText(static_cast<std::uint32_t>(offset), 4); }
-
-// The words of a difference between the stored bytes and the new ones.
-std::string DifferenceText(const ScriptComparison& c, const std::vector<std::string>& pcode) {
-  if (c.InHeader) return "the class declarations change: \"" + c.Old + "\" becomes \"" + c.New + "\"";
-  std::string text = "instruction " + std::to_string(c.Instruction) + " at code offset " + Offset(c.Offset) + ": \"" +
-                     c.Old + "\" becomes \"" + c.New + "\"";
-  const std::string statement = StatementOfInstruction(pcode, c.Instruction);
-  if (!statement.empty()) text += ", in the statement \"" + Trimmed(statement) + "\"";
-  return text;
-}
-
-std::unique_ptr<TMHWScript> DecompiledBytes(TTreeNode* node, Bytes bytes, bool names) {
-  auto script = TMHWScript::FromBytes(node, std::vector<std::uint8_t>(bytes.begin(), bytes.end()), false, nullptr);
-  if (!script) return nullptr;
-  DecompileOptions options;
-  options.NameConstants = names;
-  if (!Decompile(*script, options)) return nullptr;
-  return script;
-}
-
-}  // namespace
-
-StoreCheck CheckScriptStore(TTreeNode* node, Bytes stored, Bytes fresh, const std::vector<std::string>* compiledText,
-                            TCompileMode mode) {
-  StoreCheck out;
-  const ScriptComparison bytes = CompareCompiledScripts(stored, fresh);
-  out.Match = bytes.Match;
-  if (bytes.Match != ScriptMatch::Different) return out;
-  auto refuse = [&](std::string why) {
-    out.Ok = false;
-    out.Message = std::move(why);
-    return out;
-  };
-  if (!compiledText) {
-    const auto old = DecompiledBytes(node, stored, false);
-    return refuse("The compiled script does not do what the stored one does; nothing was stored. First difference: " +
-                  DifferenceText(bytes, old ? old->PCode : std::vector<std::string>{}) + ".");
-  }
-  // An edited text: its bytes must read back as that text, and that text
-  // must compile to the same bytes, or what is shown is not what is stored.
-  const auto named = DecompiledBytes(node, fresh, true);
-  const auto numbered = DecompiledBytes(node, fresh, false);
-  if (!named || !numbered)
-    return refuse("The compiled script cannot be decompiled again; nothing was stored.");
-  if (numbered->SourceRefused)
-    return refuse("The compiled script does not read back as source, which cannot express " +
-                  RefusedConstruct(numbered->Source) + " Nothing was stored.");
-  const SourceComparison text = CompareSourceWithDecompiled(*compiledText, {named->Source, numbered->Source}, mode);
-  if (!text.Same) {
-    if (text.Line == 0)
-      return refuse("The compiled script reads back with more than the text compiled; nothing was stored. It goes on with \"" +
-                    Trimmed(text.Decompiled) + "\".");
-    return refuse("The compiled script does not read back as the text compiled; nothing was stored. Line " +
-                  std::to_string(text.Line) + ": \"" + Trimmed(text.Compiled) + "\" reads back as \"" +
-                  Trimmed(text.Decompiled) + "\".");
-  }
-  const std::string name = numbered->Name;
-  const CompileOutcome again = CompileScript(node, name, numbered->Source);
-  const ScriptComparison round = CompareCompiledScripts(fresh, again.Assembled.Bytes);
-  if (round.Match == ScriptMatch::Different)
-    return refuse("The compiled script holds a form its decompiled text does not carry; nothing was stored. " +
-                  DifferenceText(round, numbered->PCode) + ".");
-  return out;
-}
-
 std::string RefusedConstruct(const std::vector<std::string>& source) {
   static const std::string kMark = "#Refused: ";
   for (const std::string& line : source)
@@ -505,8 +180,295 @@ std::string RefusedConstruct(const std::vector<std::string>& source) {
   return {};
 }
 
+std::string CompileErrorText(const CompileOutcome& compiled) {
+  std::string text = Trimmed(FirstError(compiled.Messages));
+  static const std::string kListed = "Error Message, PCode Line ";
+  if (text.rfind(kListed, 0) != 0) return text;
+  std::size_t line = 0;
+  for (std::size_t k = kListed.size(); k < text.size() && text[k] >= '0' && text[k] <= '9'; ++k)
+    line = line * 10 + static_cast<std::size_t>(text[k] - '0');
+  const auto at = std::find(compiled.InstructionLines.begin(), compiled.InstructionLines.end(), line - 1);
+  if (line == 0 || at == compiled.InstructionLines.end()) return text;
+  const int instruction = static_cast<int>(at - compiled.InstructionLines.begin()) + 1;
+  for (const CompiledStatement& st : compiled.Statements)
+    if (std::find(st.Instructions.begin(), st.Instructions.end(), instruction) != st.Instructions.end())
+      return text + InStatement(st);
+  return text;
+}
+
 std::string LeftAsItWasText(const std::string& construct) {
   return "left as it was: its source cannot express " + construct;
 }
 
+SourceFidelity CheckSourceFidelity(const TTreeNode* node, const std::string& name, Bytes stored,
+                                   const std::vector<std::string>& source) {
+  SourceFidelity out;
+  if (std::string construct = RefusedConstruct(source); !construct.empty()) {
+    if (construct.back() == '.') construct.pop_back();  // the reason is part of a sentence
+    out.Reason = "its source cannot express " + construct;
+    return out;
+  }
+  CompileOutcome compiled = CompileScript(node, name, source);
+  if (compiled.Assembled.Bytes.empty()) {
+    out.Reason = "its source does not compile: " + CompileErrorText(compiled);
+    return out;
+  }
+  out.Statements = std::move(compiled.Statements);
+  const Bytes fresh = compiled.Assembled.Bytes;
+  if (std::ranges::equal(stored, fresh)) {
+    out.Faithful = true;
+    return out;
+  }
+  const std::optional<ScriptCode> a = ReadScriptCode(stored, nullptr), b = ReadScriptCode(fresh, nullptr);
+  const ScriptComparison c = CompareCodes(stored, fresh, a ? &*a : nullptr, b ? &*b : nullptr);
+  if (c.Match != ScriptMatch::Different) {
+    out.Faithful = true;
+    return out;
+  }
+  if (c.InHeader) {
+    out.Reason = "its source compiles to other class declarations: \"" + c.Old + "\" becomes \"" + c.New + "\"";
+    return out;
+  }
+  // The instructions on each side, their variables by name.
+  std::string old = c.Old, now = c.New;
+  const auto k = static_cast<std::size_t>(c.Instruction);
+  if (a && b && node) {
+    const ClassVariables va = ClassVariableNames(*node, a->Header), vb = ClassVariableNames(*node, b->Header);
+    if (k >= 1 && k <= a->Instructions.size()) old = InstructionText(a->Instructions[k - 1], &a->Header, &va);
+    if (k >= 1 && k <= b->Instructions.size()) now = InstructionText(b->Instructions[k - 1], &b->Header, &vb);
+  }
+  out.Reason = "its source compiles to other code: instruction " + std::to_string(c.Instruction) + " at code offset " +
+               Offset(c.Offset) + ", \"" + old + "\", becomes \"" + now + "\"";
+  // The statement that wrote it, or the last one that wrote anything before.
+  const std::vector<CompiledStatement>& statements = out.Statements;
+  const std::vector<int> owner = Owners(statements, compiled.InstructionLines.size());
+  for (std::size_t k = std::min<std::size_t>(static_cast<std::size_t>(c.Instruction), owner.size() - 1); k > 0; --k)
+    if (owner[k] >= 0) {
+      out.Reason += InStatement(statements[static_cast<std::size_t>(owner[k])]);
+      break;
+    }
+  return out;
+}
+
+namespace {
+
+// Pairs the equal items of `a` and `b` (ids) in order as the shortest edit
+// of one into the other does; `limit` bounds the differences looked
+// through, past it the items between the equal ends stay unpaired.
+std::vector<int> PairInOrder(const std::vector<int>& a, const std::vector<int>& b, int limit) {
+  std::vector<int> pairOfB(b.size(), -1);
+  std::size_t head = 0;
+  while (head < a.size() && head < b.size() && a[head] == b[head]) {
+    pairOfB[head] = static_cast<int>(head);
+    ++head;
+  }
+  std::size_t ea = a.size(), eb = b.size();
+  while (ea > head && eb > head && a[ea - 1] == b[eb - 1]) {
+    pairOfB[eb - 1] = static_cast<int>(ea - 1);
+    --ea;
+    --eb;
+  }
+  // Myers' walk over the middle, each round's furthest reaches kept for the way back.
+  const int n = static_cast<int>(ea - head), m = static_cast<int>(eb - head);
+  if (n == 0 || m == 0) return pairOfB;
+  auto A = [&](int i) { return a[head + static_cast<std::size_t>(i)]; };
+  auto B = [&](int j) { return b[head + static_cast<std::size_t>(j)]; };
+  const int max = std::min(n + m, limit);
+  std::vector<std::vector<int>> rounds;
+  std::vector<int> v(static_cast<std::size_t>(2 * max + 3), 0);
+  const int off = max + 1;
+  int found = -1;
+  for (int d = 0; d <= max && found < 0; ++d) {
+    for (int k = -d; k <= d; k += 2) {
+      int x = (k == -d || (k != d && v[off + k - 1] < v[off + k + 1])) ? v[off + k + 1] : v[off + k - 1] + 1;
+      int y = x - k;
+      while (x < n && y < m && A(x) == B(y)) {
+        ++x;
+        ++y;
+      }
+      v[off + k] = x;
+      if (x >= n && y >= m) {
+        found = d;
+        break;
+      }
+    }
+    // The reaches of diagonals -d-1 .. d+1, all the way back needs of this round.
+    rounds.emplace_back(v.begin() + (off - d - 1), v.begin() + (off + d + 2));
+  }
+  if (found < 0) return pairOfB;
+  int x = n, y = m;
+  for (int d = found; d > 0; --d) {
+    // Round d - 1 holds diagonals -d .. d, diagonal k at k + d.
+    const std::vector<int>& before = rounds[static_cast<std::size_t>(d - 1)];
+    auto reach = [&](int k) { return before[static_cast<std::size_t>(k + d)]; };
+    const int k = x - y;
+    const int pk = (k == -d || (k != d && reach(k - 1) < reach(k + 1))) ? k + 1 : k - 1;
+    const int px = reach(pk), py = px - pk;
+    while (x > px && y > py) {
+      --x;
+      --y;
+      pairOfB[head + static_cast<std::size_t>(y)] = static_cast<int>(head) + x;
+    }
+    x = px;
+    y = py;
+  }
+  while (x > 0 && y > 0) {
+    --x;
+    --y;
+    pairOfB[head + static_cast<std::size_t>(y)] = static_cast<int>(head) + x;
+  }
+  return pairOfB;
+}
+
+// One side of the comparison: its statements, code, who wrote each
+// instruction, and where a branch lands.
+struct Side {
+  const std::vector<CompiledStatement>& statements;
+  const ScriptCode& code;
+  const std::vector<std::vector<std::string>>* variables;
+  std::vector<int> owner;               // of each instruction (from 1)
+  std::vector<int> position;            // of each instruction in its statement's list
+  std::vector<int> paired;              // of each statement: the statement of the other side, or -1
+  std::vector<std::size_t> nextPaired;  // from each instruction: the first at or after it of a paired statement
+
+  explicit Side(const StatementCode& c) : statements(*c.Statements), code(*c.Code), variables(c.Variables) {
+    const std::size_t count = code.Instructions.size();
+    owner = Owners(statements, count);
+    position.assign(count + 1, 0);
+    for (const CompiledStatement& st : statements)
+      for (std::size_t p = 0; p < st.Instructions.size(); ++p)
+        if (st.Instructions[p] >= 1 && static_cast<std::size_t>(st.Instructions[p]) <= count)
+          position[static_cast<std::size_t>(st.Instructions[p])] = static_cast<int>(p);
+  }
+  void Pair(std::vector<int> pairs) {
+    paired = std::move(pairs);
+    const std::size_t count = code.Instructions.size();
+    nextPaired.assign(count + 2, count + 1);
+    for (std::size_t k = count; k >= 1; --k)
+      nextPaired[k] = owner[k] >= 0 && paired[static_cast<std::size_t>(owner[k])] >= 0 ? k : nextPaired[k + 1];
+  }
+  // Where the branch at instruction `number` lands: the statement (of
+  // this side) and the place in its list of the first instruction at or
+  // after its target that a paired statement wrote; nullopt past the code.
+  std::optional<std::pair<int, int>> Landing(std::size_t number) const {
+    const std::int64_t target = BranchTarget(code.Instructions[number - 1], static_cast<std::int64_t>(number));
+    if (target < 1 || target > static_cast<std::int64_t>(code.Instructions.size())) return std::nullopt;
+    const std::size_t k = nextPaired[static_cast<std::size_t>(target)];
+    if (k > code.Instructions.size()) return std::nullopt;
+    return std::make_pair(owner[k], position[k]);
+  }
+  const std::string* VariableName(const CodeInstruction& r) const {
+    if (!variables || r.Kind != OperandKind::Variable || r.Slot >= variables->size()) return nullptr;
+    const std::vector<std::string>& names = (*variables)[r.Slot];
+    return r.Index < names.size() ? &names[r.Index] : nullptr;
+  }
+};
+
+}  // namespace
+
+EditCheck CheckEditedScript(const StatementCode& before, const StatementCode& after, bool variablesByName) {
+  EditCheck out;
+  Side old(before), now(after);
+  // A statement is its depth and its own text; the head and the end are themselves.
+  std::unordered_map<std::string, int> ids;
+  auto keys = [&](const std::vector<CompiledStatement>& statements, std::vector<int>& index) {
+    std::vector<int> list;
+    for (std::size_t s = 0; s < statements.size(); ++s) {
+      const CompiledStatement& st = statements[s];
+      if (st.Dropped) continue;
+      std::string key = s == 0                       ? "\x1Ehead\n" + st.Text
+                        : s + 1 == statements.size() ? std::string(
+                                                           "\x1E"
+                                                           "end")
+                                                     : std::to_string(st.Depth) + "\n" + st.Text;
+      list.push_back(ids.emplace(std::move(key), static_cast<int>(ids.size())).first->second);
+      index.push_back(static_cast<int>(s));
+    }
+    return list;
+  };
+  std::vector<int> oldIndex, newIndex;
+  const std::vector<int> a = keys(old.statements, oldIndex), b = keys(now.statements, newIndex);
+  constexpr int kMostDifferences = 2000;
+  const std::vector<int> pairs = PairInOrder(a, b, kMostDifferences);
+  std::vector<int> oldPaired(old.statements.size(), -1);
+  out.Before.assign(now.statements.size(), -1);
+  for (std::size_t j = 0; j < pairs.size(); ++j)
+    if (pairs[j] >= 0) {
+      const int o = oldIndex[static_cast<std::size_t>(pairs[j])], n = newIndex[j];
+      out.Before[static_cast<std::size_t>(n)] = o;
+      oldPaired[static_cast<std::size_t>(o)] = n;
+    }
+  old.Pair(oldPaired);
+  now.Pair(out.Before);
+
+  auto refuse = [&](const CompiledStatement& st, const std::string& how) {
+    out.Ok = false;
+    out.Message = "Line " + std::to_string(st.Line) + ", \"" + OneLine(st.Text) +
+                  "\", which was not changed, compiles otherwise than before: " + how + "; nothing was stored.";
+    return out;
+  };
+  if (!old.statements.empty() && !now.statements.empty() && out.Before[0] == 0 &&
+      !SameHeader(old.code.Header, now.code.Header)) {
+    out.Ok = false;
+    out.Message = "The class declarations, which were not changed, compile otherwise than before: \"" +
+                  HeaderText(old.code.Header) + "\" becomes \"" + HeaderText(now.code.Header) +
+                  "\"; nothing was stored.";
+    return out;
+  }
+  const std::size_t oldCount = old.code.Instructions.size(), newCount = now.code.Instructions.size();
+  for (std::size_t j = 0; j < now.statements.size(); ++j) {
+    const int i = out.Before[j];
+    if (i < 0) continue;
+    const CompiledStatement& was = old.statements[static_cast<std::size_t>(i)];
+    const CompiledStatement& is = now.statements[j];
+    const std::size_t n = std::max(was.Instructions.size(), is.Instructions.size());
+    for (std::size_t p = 0; p < n; ++p) {
+      const std::size_t ka = p < was.Instructions.size() ? static_cast<std::size_t>(was.Instructions[p]) : 0;
+      const std::size_t kb = p < is.Instructions.size() ? static_cast<std::size_t>(is.Instructions[p]) : 0;
+      const bool haveA = ka >= 1 && ka <= oldCount, haveB = kb >= 1 && kb <= newCount;
+      const std::string where = haveA ? " (instruction " + std::to_string(ka) + " at code offset " +
+                                            Offset(old.code.Instructions[ka - 1].Offset) + " of the stored script)"
+                                      : std::string();
+      std::string oldText =
+          haveA ? InstructionText(old.code.Instructions[ka - 1], &old.code.Header, old.variables) : "nothing";
+      std::string newText =
+          haveB ? InstructionText(now.code.Instructions[kb - 1], &now.code.Header, now.variables) : "nothing";
+      if (haveA && haveB && oldText == newText) {
+        // The same names in other places: the slots and indexes tell them apart.
+        oldText += " (" + InstructionText(old.code.Instructions[ka - 1]) + ")";
+        newText += " (" + InstructionText(now.code.Instructions[kb - 1]) + ")";
+      }
+      if (!haveA || !haveB) return refuse(is, "\"" + oldText + "\"" + where + " becomes \"" + newText + "\"");
+      const CodeInstruction& x = old.code.Instructions[ka - 1];
+      const CodeInstruction& y = now.code.Instructions[kb - 1];
+      if (x.Kind == OperandKind::Branch && y.Kind == OperandKind::Branch && x.Opcode == y.Opcode &&
+          x.HasWord == y.HasWord && x.Word == y.Word && x.Width == y.Width && !Unusual(x, y)) {
+        // A branch reaches the same statement, wherever it now stands.
+        const auto landsA = old.Landing(ka), landsB = now.Landing(kb);
+        const bool same = landsA && landsB ? old.paired[static_cast<std::size_t>(landsA->first)] == landsB->first &&
+                                                 landsA->second == landsB->second
+                                           : !landsA && !landsB && x.Value == y.Value;
+        if (same) continue;
+        auto named = [](const Side& side, const std::optional<std::pair<int, int>>& at) {
+          return at ? "instruction " + std::to_string(at->second + 1) + " of " +
+                          StatementWords(side.statements[static_cast<std::size_t>(at->first)])
+                    : std::string("no statement");
+        };
+        return refuse(is, "its branch \"" + oldText + "\"" + where + " reached " + named(old, landsA) +
+                              " and now reaches " + named(now, landsB));
+      }
+      if (SameInstruction(x, y)) continue;
+      // Classes whose variables moved: a variable is the one of that name.
+      const std::string* nameA = variablesByName ? old.VariableName(x) : nullptr;
+      const std::string* nameB = variablesByName ? now.VariableName(y) : nullptr;
+      if (nameA && nameB && x.Opcode == y.Opcode && x.HasWord == y.HasWord && x.Word == y.Word && x.Slot == y.Slot &&
+          !Unusual(x, y) && AsciiEqualNoCase(*nameA, *nameB))
+        continue;
+      return refuse(is, "\"" + oldText + "\"" + where + " becomes \"" + newText + "\"");
+    }
+  }
+  return out;
+}
+
 }  // namespace vespera
+

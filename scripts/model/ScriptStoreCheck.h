@@ -1,15 +1,21 @@
-// The check before a compiled script replaces the one stored in a node:
-// the new bytes either do what the stored ones did, or do what the text
-// that was compiled says, or nothing is stored and the message names the
-// first statement (and code offset) that would change.
+// The checks before a compiled script replaces the one stored in a node,
+// all of them on code, never on text.
 //
-// Two compiled scripts are compared instruction by instruction, each read
-// as the instruction table says. They match when every instruction and
-// operand is the same, apart from forms that run the same: a number pushed
-// as a short or as an int of the same value, a real pushed as a float or a
-// double of the same bits, class names that differ only in case, and a
-// default class field padded with blanks or zeros. Branch distances count
-// instructions, so a longer push moves no branch.
+// Two instructions are the same when they are identical, or are one of the
+// forms that run the same: a number pushed as a short or as an int of the
+// same value, a real pushed as a float or a double of the same bits. Two
+// headers are the same when their class names differ only in case (and a
+// default class field in its padding). Branch distances count
+// instructions, so a longer push moves no branch. Nothing else is the same.
+//
+// - A decompiled source is faithful when, compiled again, it gives the
+//   stored script instruction by instruction: only then may the source be
+//   edited and stored (CheckSourceFidelity).
+// - An edited source is compared with the source it was edited from
+//   statement by statement (indentation does not count): every statement
+//   the user did not change must compile to the same instructions as
+//   before, a branch reaching the same statement, not the same offset
+//   (CheckEditedScript).
 #pragma once
 
 #include <cstddef>
@@ -19,6 +25,7 @@
 #include <vector>
 
 #include "scripts/model/Compiler.h"
+#include "scripts/model/ScriptCode.h"
 
 namespace vespera {
 
@@ -35,28 +42,23 @@ struct ScriptComparison {
   std::string Old, New;       // the instruction (or header field) on each side
 };
 
-// Compares two compiled scripts as above.
+// The same instruction, or one of the forms that run the same (a branch by
+// its distance).
+bool SameInstruction(const CodeInstruction& a, const CodeInstruction& b);
+// Identical but for the bytes of the layout (alignment): no other form.
+bool IdenticalInstruction(const CodeInstruction& a, const CodeInstruction& b);
+// The same class declarations, names in any case.
+bool SameHeader(const CompiledScriptHeader& a, const CompiledScriptHeader& b);
+// "#Default Class x; #Private Class y ..." of a header.
+std::string HeaderText(const CompiledScriptHeader& h);
+
+// Compares two compiled scripts as above, instruction by instruction.
 ScriptComparison CompareCompiledScripts(std::span<const std::uint8_t> stored, std::span<const std::uint8_t> fresh);
 
 // The statement that the instruction numbered `instruction` (from 1) of a
 // decompiled code listing belongs to: the first "/* ... */" note at or
 // after it; empty when there is none.
 std::string StatementOfInstruction(const std::vector<std::string>& pcode, int instruction);
-
-// Where the text that was compiled and the text its bytes decompile to
-// first part, statement by statement: blanks between words, the case of
-// names and the way a number is written do not count. `decompiled` holds
-// the decompiled text once with constant names and once with numbers; a
-// statement matches when it matches either. With `mode` dropping comments
-// or Write_Trace calls, those statements of `compiled` are not looked for.
-struct SourceComparison {
-  bool Same = true;
-  std::size_t Line = 0;       // 1-based line of `compiled` (0: its end)
-  std::string Compiled, Decompiled;
-};
-SourceComparison CompareSourceWithDecompiled(const std::vector<std::string>& compiled,
-                                             const std::vector<std::vector<std::string>>& decompiled,
-                                             TCompileMode mode);
 
 struct StoreCheck {
   bool Ok = true;
@@ -69,18 +71,56 @@ struct StoreCheck {
 // operand has no source form."; empty when its source is whole.
 std::string RefusedConstruct(const std::vector<std::string>& source);
 
+// The first error of a failed compile; one its listing gave ("PCode
+// Line N") names the statement that wrote that line too.
+std::string CompileErrorText(const CompileOutcome& compiled);
+
 // "left as it was: its source cannot express " and the construct: what a
 // job that compiles from source says of such a script.
 std::string LeftAsItWasText(const std::string& construct);
 
-// Checks the bytes `fresh` before they replace `stored` in `node` (class
-// files are looked up from it). `compiledText` is the source that was
-// compiled when it was edited, or null when the script was compiled from
-// its own decompiled text (then only the same or equivalent bytes pass).
-// An edited text passes when its bytes decompile to that text again and
-// that decompiled text compiles to the same bytes.
-StoreCheck CheckScriptStore(TTreeNode* node, std::span<const std::uint8_t> stored,
-                            std::span<const std::uint8_t> fresh, const std::vector<std::string>* compiledText,
-                            TCompileMode mode = TCompileMode::Normal);
+// Whether the source the decompiler gave for the stored script `stored`
+// of `node` compiles back to it.
+struct SourceFidelity {
+  bool Faithful = false;
+  // Why not: the first instruction that differs, its code offset and the
+  // statement of the source that wrote it; or what keeps it from compiling.
+  std::string Reason;
+  // The statements of the source compiled (Normal mode) with the
+  // instructions each wrote: of a faithful source, those of the stored script.
+  std::vector<CompiledStatement> Statements;
+};
+[[nodiscard]] SourceFidelity CheckSourceFidelity(const TTreeNode* node, const std::string& name,
+                                                 std::span<const std::uint8_t> stored,
+                                                 const std::vector<std::string>& source);
+
+// The code of a text as its statements wrote it: the compiler's statement
+// records and the instructions they name, read from the bytes.
+struct StatementCode {
+  const std::vector<CompiledStatement>* Statements = nullptr;
+  const ScriptCode* Code = nullptr;
+  // The variable names of each class slot, to name them and, when the
+  // classes moved under the script, to compare them by name.
+  const ClassVariables* Variables = nullptr;
+};
+
+struct EditCheck {
+  bool Ok = true;
+  std::string Message;  // the statement that changed, where and how
+  // For each statement of the edited text, the statement of the text it
+  // was edited from that it stands for, or -1 (a statement the user wrote,
+  // changed or one the mode dropped).
+  std::vector<int> Before;
+};
+
+// Checks that every statement of `after` whose text (without indentation)
+// and depth are those of a statement of `before` compiles to the same
+// instructions; statements are matched in order, as the least edit of one
+// text into the other. When the head (the "#Script" line and the class
+// declarations) is unchanged the headers must be the same too. With
+// `variablesByName` (the classes moved) a variable is the one of the same
+// name (any case) in the same slot, wherever it now stands in its class.
+[[nodiscard]] EditCheck CheckEditedScript(const StatementCode& before, const StatementCode& after,
+                                          bool variablesByName = false);
 
 }  // namespace vespera

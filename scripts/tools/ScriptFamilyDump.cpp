@@ -1,10 +1,12 @@
 #include "scripts/tools/ScriptFamilyDump.h"
+#include "scripts/tools/ScriptArguments.h"
 #include "scripts/tools/ScriptZetraStore.h"
 
 #include <memory>
 #include <string_view>
 
 #include "base/files/SafeFile.h"
+#include "base/text/TextLines.h"
 #include "base/tables/InstructionTable.h"
 #include "base/tables/VariableTypes.h"
 #include "firmware/pack/Pack.h"
@@ -16,6 +18,7 @@
 #include "scripts/model/Decompiler.h"
 #include "scripts/model/PCodeAssembler.h"
 #include "scripts/model/ScriptObject.h"
+#include "scripts/model/ScriptStore.h"
 
 namespace vespera {
 
@@ -35,17 +38,17 @@ std::string Printable(std::string_view bytes) {
   return out;
 }
 
-// A source line as the editor shows it: tabs and backslashes as they are,
-// other control bytes \xHH.
+// A source line as the editor shows it, its bytes as they are, so that the
+// printed source can be edited and given back with --source; only a line
+// break inside a line (which no line the editor shows holds) is \xHH.
 std::string PrintableSource(std::string_view line) {
   std::string out;
-  for (std::size_t start = 0;;) {
-    const std::size_t stop = line.find_first_of("\t\\", start);
-    out += Printable(line.substr(start, stop == std::string_view::npos ? stop : stop - start));
-    if (stop == std::string_view::npos) return out;
-    out += line[stop];
-    start = stop + 1;
+  for (const char c : line) {
+    if (c == '\n') out += "\\x0A";
+    else if (c == '\r') out += "\\x0D";
+    else out += c;
   }
+  return out;
 }
 
 TTreeNode* AddFile(TTreeModel& tree, TTreeNode* parent, const std::string& name, const std::string& bytes) {
@@ -113,12 +116,11 @@ int DumpApplication(TTreeNode* node, const fs::path* outPath, std::ostream& out,
   return WritePacked(*outPath, *bytes, err) ? 0 : 1;
 }
 
-int DumpScript(const fs::path& file, const fs::path* outPath, bool fromSource, std::ostream& out, std::ostream& err) {
-  TTreeModel tree;
-  TTreeNode* root = tree.AddChild(nullptr, "image");
-  const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+// The regular files of `folder` as a module of `tree`, in name order; the
+// node of `wanted` among them when it is there.
+TTreeNode* AddModule(TTreeModel& tree, TTreeNode* root, const fs::path& folder, const fs::path* wanted) {
   TTreeNode* module = tree.AddChild(root, folder.filename().string().empty() ? "module" : folder.filename().string());
-  TTreeNode* scriptNode = nullptr;
+  TTreeNode* found = nullptr;
   std::error_code ec;
   std::vector<fs::path> files;
   for (const auto& entry : fs::directory_iterator(folder, ec))
@@ -128,8 +130,18 @@ int DumpScript(const fs::path& file, const fs::path* outPath, bool fromSource, s
     std::string bytes, error;
     if (!ReadWholeFile(path, bytes, &error)) continue;
     TTreeNode* node = AddFile(tree, module, path.filename().string(), bytes);
-    if (fs::equivalent(path, file, ec)) scriptNode = node;
+    if (wanted && fs::equivalent(path, *wanted, ec)) found = node;
   }
+  return found;
+}
+
+int DumpScript(const ScriptArguments& request, std::ostream& out, std::ostream& err) {
+  const fs::path& file = request.File;
+  TTreeModel tree;
+  TTreeNode* root = tree.AddChild(nullptr, "image");
+  const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+  TTreeNode* scriptNode = AddModule(tree, root, folder, &file);
+  for (const fs::path& classes : request.Classes) AddModule(tree, root, classes, nullptr);
   if (!scriptNode) {
     err << "Cannot read \"" << file.string() << "\".\n";
     return 1;
@@ -144,23 +156,44 @@ int DumpScript(const fs::path& file, const fs::path* outPath, bool fromSource, s
     for (const std::string& m : script->Messages) err << m << "\n";
     return 1;
   }
+  script->Decompiled = true;
   out << "script " << script->Source.size() << "\n";
   for (const std::string& line : script->Source) out << PrintableSource(line) << "\n";
-  if (!outPath) return 0;
-  std::vector<std::uint8_t> bytes;
-  std::vector<std::string> messages;
-  if (fromSource) {
-    const CompileOutcome compiled = CompileScript(scriptNode, script->Name, script->Source);
-    bytes = compiled.Assembled.Bytes;
-    messages = compiled.Messages;
-  } else {
-    bytes = AssembleScript(scriptNode, script->Name, script->PCode, nullptr, messages).Bytes;
+  if (!request.Out) return 0;
+  const fs::path* outPath = &*request.Out;
+  // The one store path of every script: the text compiled, checked against
+  // the script as it was opened, stored into its node.
+  const OpenedScript opened = OpenScript(*script);
+  ScriptEdit edit;
+  switch (request.Source) {
+    case ScriptArguments::From::Listing:
+      edit.Text = script->PCode;
+      edit.Listing = true;
+      break;
+    case ScriptArguments::From::DecompiledSource: edit.Text = script->Source; break;
+    case ScriptArguments::From::GivenSource: {
+      auto lines = ReadSourceArgument(request.SourceFile, err);
+      if (!lines) return 1;
+      edit.Text = std::move(*lines);
+      break;
+    }
   }
-  if (bytes.empty()) {
-    for (const std::string& m : messages) err << m << "\n";
+  const ScriptStoreResult stored = StoreScript(scriptNode, opened, edit);
+  if (!stored.Ok()) {
+    if (stored.Result == ScriptStoreResult::Status::NotCompiled)
+      for (const std::string& m : stored.Messages) err << m << "\n";
+    err << stored.Reason << "\n";
+    return stored.Result == ScriptStoreResult::Status::Failed ? 1 : 4;
+  }
+  // The node as it is now: the file's own bytes when nothing changed.
+  const TNodeData* data = scriptNode->Data();
+  if (!WriteFileReplacing(
+          *outPath, std::string_view(reinterpret_cast<const char*>(data->data()), static_cast<std::size_t>(data->Size)),
+          &error)) {
+    err << outPath->string() << ": " << error << "\n";
     return 1;
   }
-  return WritePacked(*outPath, bytes, err) ? 0 : 1;
+  return 0;
 }
 
 }  // namespace
@@ -175,31 +208,12 @@ int RunMhwObjProgram(const std::vector<std::string>& args, std::ostream& out, st
 
 int RunScriptFamily(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                     const fs::path& instructionFile) {
-  if (AsksForZetraStore(args)) return RunScriptZetraStore(args, out, err, instructionFile);
-  std::string family, file, outFile;
-  bool fromSource = false, haveOut = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--out" && i + 1 < args.size()) {
-      outFile = args[++i];
-      haveOut = true;
-    } else if (args[i] == "--from-source") {
-      fromSource = true;
-    } else if (family.empty()) {
-      family = args[i];
-    } else if (file.empty()) {
-      file = args[i];
-    } else {
-      family.clear();
-      break;
-    }
-  }
-  if (!IsScriptFamily(family) || file.empty() || (fromSource && family != "script")) {
-    err << "usage: mhwobj class|app|script FILE [--out OUT] [--from-source]\n";
-    return 2;
-  }
-  const fs::path outPath(outFile);
-  const fs::path* outArg = haveOut ? &outPath : nullptr;
-  if (family == "script") {
+  const std::optional<ScriptArguments> parsed = ParseScriptArguments(args, err);
+  if (!parsed) return 2;
+  if (parsed->Zetra) return RunScriptZetraStore(*parsed, out, err, instructionFile);
+  const ScriptArguments& a = *parsed;
+  const fs::path* outArg = a.Out ? &*a.Out : nullptr;
+  if (a.Family == "script") {
     ResetInstructionTable();
     const InstructionLoadResult loaded = LoadInstructionTable(instructionFile);
     if (!loaded.ok) {
@@ -209,16 +223,16 @@ int RunScriptFamily(const std::vector<std::string>& args, std::ostream& out, std
     // The type names of the parameter declarations; without the file they
     // keep their defaults.
     LoadVariableTypes(instructionFile.parent_path() / "Var.ini");
-    return DumpScript(file, outArg, fromSource, out, err);
+    return DumpScript(a, out, err);
   }
   std::string bytes, error;
-  if (!ReadWholeFile(file, bytes, &error)) {
-    err << file << ": " << error << "\n";
+  if (!ReadWholeFile(a.File, bytes, &error)) {
+    err << a.File.string() << ": " << error << "\n";
     return 1;
   }
   TTreeModel tree;
-  TTreeNode* node = AddFile(tree, tree.AddChild(nullptr, "module"), fs::path(file).filename().string(), bytes);
-  return family == "class" ? DumpClass(node, outArg, out, err) : DumpApplication(node, outArg, out, err);
+  TTreeNode* node = AddFile(tree, tree.AddChild(nullptr, "module"), a.File.filename().string(), bytes);
+  return a.Family == "class" ? DumpClass(node, outArg, out, err) : DumpApplication(node, outArg, out, err);
 }
 
 }  // namespace vespera

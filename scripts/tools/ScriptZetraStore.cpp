@@ -8,7 +8,6 @@
 #include "base/tables/InstructionTable.h"
 #include "base/tables/VariableTypes.h"
 #include "base/testing/SpawnChildRunner.h"
-#include "base/text/TextLines.h"
 #include "firmware/tree/TreeModel.h"
 #include "scripts/model/ScriptObject.h"
 #include "scripts/model/ZetraDriver.h"
@@ -44,33 +43,10 @@ class Session {
 
 }  // namespace
 
-bool AsksForZetraStore(const std::vector<std::string>& args) {
-  return std::find(args.begin(), args.end(), "--zetra") != args.end();
-}
-
-int RunScriptZetraStore(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+int RunScriptZetraStore(const ScriptArguments& a, std::ostream& out, std::ostream& err,
                         const fs::path& instructionFile) {
-  std::string family, file, outFile, zetra, sourceFile;
-  bool usage = false;
-  for (std::size_t i = 0; i < args.size() && !usage; ++i) {
-    const bool value = i + 1 < args.size();
-    if (args[i] == "--out" && value)
-      outFile = args[++i];
-    else if (args[i] == "--zetra" && value)
-      zetra = args[++i];
-    else if (args[i] == "--source" && value)
-      sourceFile = args[++i];
-    else if (family.empty())
-      family = args[i];
-    else if (file.empty())
-      file = args[i];
-    else
-      usage = true;
-  }
-  if (usage || family != "script" || file.empty() || outFile.empty() || zetra.empty()) {
-    err << "usage: mhwobj script FILE --out OUT --zetra ZETRA [--source TEXT]\n";
-    return 2;
-  }
+  const std::string file = a.File.string();
+  const fs::path outFile = *a.Out;
   ResetInstructionTable();
   const InstructionLoadResult loaded = LoadInstructionTable(instructionFile);
   if (!loaded.ok) {
@@ -79,13 +55,10 @@ int RunScriptZetraStore(const std::vector<std::string>& args, std::ostream& out,
   }
   LoadVariableTypes(instructionFile.parent_path() / "Var.ini");
   std::vector<std::string> edited;
-  if (!sourceFile.empty()) {
-    std::string text, error;
-    if (!ReadWholeFile(sourceFile, text, &error)) {
-      err << sourceFile << ": " << error << "\n";
-      return 1;
-    }
-    edited = SplitLines(text);
+  if (a.Source == ScriptArguments::From::GivenSource) {
+    auto lines = ReadSourceArgument(a.SourceFile, err);
+    if (!lines) return 1;
+    edited = std::move(*lines);
   }
 
   // The script's folder as a module of a tree, every file of it a node.
@@ -118,7 +91,7 @@ int RunScriptZetraStore(const std::vector<std::string>& args, std::ostream& out,
   }
   const Session session;
   ZetraSetup setup;
-  setup.Program = zetra;
+  setup.Program = *a.Zetra;
   setup.SessionFolder = session.Path();
   SpawnChildRunner runner;
   ZetraDriver driver(setup, runner);
@@ -130,7 +103,7 @@ int RunScriptZetraStore(const std::vector<std::string>& args, std::ostream& out,
     messages();
     return 1;
   }
-  const std::vector<std::string> text = edited.empty() ? script->Source : edited;
+  const std::vector<std::string>& text = a.Source == ScriptArguments::From::GivenSource ? edited : script->Source;
   driver.Compile(*script, text, TCompileMode::Normal);
   const std::optional<int> errors = ZetraErrorCount(script->Messages);
   if (!errors || *errors > 0) {
@@ -151,7 +124,7 @@ int RunScriptZetraStore(const std::vector<std::string>& args, std::ostream& out,
   if (!WriteFileReplacing(outFile, std::string_view(reinterpret_cast<const char*>(data->data()),
                                                     static_cast<std::size_t>(data->Size)),
                           &error)) {
-    err << outFile << ": " << error << "\n";
+    err << outFile.string() << ": " << error << "\n";
     return 1;
   }
   // The source of what is stored now, as Zetra decompiles it.

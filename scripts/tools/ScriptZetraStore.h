@@ -1,7 +1,7 @@
-// mhwobj script FILE --out OUT --zetra ZETRA [--source TEXT]: stores the script of FILE as the
+// mhwobj script FILE --out OUT --zetra ZETRA [--source TEXTFILE]: stores the script of FILE as the
 // script editor with compiler Zetra does (ZetraDriver: decompile, compile, rebuild and the check
 // of RebuiltScriptCheck.h), with the Zetra program ZETRA. Without --source the decompiled text
-// is compiled unchanged; with it, the file TEXT holds the edited source block (the text the
+// is compiled unchanged; with it, TEXTFILE holds the edited source block (the text the
 // editor would hold). FILE's folder stands for the module: the classes and the panel of the
 // script are looked up among its files.
 //
@@ -16,12 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "scripts/tools/ScriptArguments.h"
+
 namespace vespera {
 
-// Whether the script family's arguments ask for the store through Zetra.
-bool AsksForZetraStore(const std::vector<std::string>& args);
-
-int RunScriptZetraStore(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+// The arguments as ParseScriptArguments read them, with Zetra and OUT.
+int RunScriptZetraStore(const ScriptArguments& args, std::ostream& out, std::ostream& err,
                         const std::filesystem::path& instructionFile);
 
 }  // namespace vespera

@@ -23,6 +23,7 @@
 #include "base/messages/LangMessages.h"
 #include "base/messages/MessageIds.h"
 #include "base/messages/Prompter.h"
+#include "base/text/TextCodec.h"
 #include "base/tables/VariableTypes.h"
 #include "base/text/HexText.h"
 #include "scripts/model/HighlightRules.h"
@@ -629,7 +630,8 @@ bool ClassEditorWindow::StoreModel() {
   const NodeInUseFn inEditor = [this](const TTreeNode* n) { return Host().NodeInEditor(n); };
   switch (StoreClassesKeepingScripts(Host().Tree(), {class_.get()}, inEditor, &error)) {
     case ClassStoreOutcome::NotWritten:
-      ShowError(kMsgClassCannotStore, FormatMsg(kMsgClassCannotStore, {error}));
+      // The reason names files by their 8-bit names.
+      ShowError(kMsgClassCannotStore, FormatMsg(kMsgClassCannotStore, {Latin1ToUtf8(error)}));
       return false;
     case ClassStoreOutcome::Cancelled:
     case ClassStoreOutcome::Refused:

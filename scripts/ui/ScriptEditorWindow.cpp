@@ -9,6 +9,7 @@
 #include "base/messages/MessageIds.h"
 #include "base/messages/Prompter.h"
 #include "base/scope/ScopeExit.h"
+#include "base/text/TextCodec.h"
 #include "firmware/tree/TreeModel.h"
 #include "scripts/model/Decompiler.h"
 #include "scripts/ui/HighlightLexer.h"
@@ -105,13 +106,22 @@ ScriptEditorWindow* ScriptEditorWindow::CreateWithZetra(EditorHost& host, TTreeN
 }
 
 void ScriptEditorWindow::ShowScript() {
-  storeBasis_.DecompiledSource = script_->Source;
-  storeBasis_.DecompiledPCode = script_->PCode;
+  OpenShownScript();
   ShowText(script_->Source);
   ShowMessages();
   UpdateCommandStates();
   CambiaIdioma();
 }
+
+void ScriptEditorWindow::OpenShownScript() {
+  // Only a source that compiles back to the stored script can be edited and
+  // stored: any other opens read-only, and the message list says why.
+  if (zetra_) return;
+  opened_ = OpenScript(*script_);
+  if (!opened_.Faithful()) script_->Messages.push_back(opened_.ReadOnlyReason());
+}
+
+bool ScriptEditorWindow::SourceReadOnly() const { return script_ && !zetra_ && !pcodeView_ && !opened_.Faithful(); }
 
 // ---------------------------------------------------------------- re-entry
 
@@ -170,9 +180,9 @@ void ScriptEditorWindow::Compile(TCompileMode mode) {
       script_->Source = SynEdit1_->Lines();
       CompileSource(*script_, mode);
     }
-    storeBasis_.CompiledText = pcodeView_ ? script_->PCode : script_->Source;
-    storeBasis_.CompiledMode = mode;
-    storeBasis_.CompiledListing = pcodeView_;
+    lastCompile_.Text = pcodeView_ ? script_->PCode : script_->Source;
+    lastCompile_.Mode = mode;
+    lastCompile_.Listing = pcodeView_;
     ShowMessages();
     JudgeCompile();
     SetModificado(true);
@@ -193,7 +203,7 @@ bool ScriptEditorWindow::StoreWithZetra() {
     ShowMessages();
     // A rebuilt script the store check refused is told by the check's reason.
     const StoreCheck& check = zetra_->LastStoreCheck();
-    ShowError(kMsgScriptNotStored, FormatMsg(kMsgScriptNotStored, {check.Ok ? error : check.Message}));
+    ShowError(kMsgScriptNotStored, FormatMsg(kMsgScriptNotStored, {Latin1ToUtf8(check.Ok ? error : check.Message)}));
     return false;
   }
   pcodeView_ = false;
@@ -209,26 +219,36 @@ bool ScriptEditorWindow::StoreModel() {
   DecompileOptions options;
   options.ShowDialogs = true;
   options.NameConstants = Host().ScriptSettings().MnemActivated;
-  ScriptStoreOutcome out = StoreCompiledScript(nodoAbierto(), *script_, storeBasis_, options);
-  using Status = ScriptStoreOutcome::Status;
+  // The text of the last compile goes through the one store path: checked
+  // against the script as it was opened, the node changes only when the
+  // new bytes decompile.
+  ScriptStoreResult out;
+  if (lastCompile_.Text.empty())
+    out.Reason = "The script was not compiled without errors; nothing was stored.";
+  else
+    out = StoreScript(nodoAbierto(), opened_, lastCompile_, &options);
+  using Status = ScriptStoreResult::Status;
   switch (out.Result) {
-    case Status::Stored: break;
+    case Status::Stored:
+    case Status::Unchanged: break;
     case Status::NotDecompiled:
       // The decompiler's own messages say why.
       script_->Messages = std::move(out.Messages);
       ShowMessages();
       return false;
+    case Status::NotCompiled:
     case Status::Refused:
     case Status::Failed:
       script_->Messages.push_back(out.Reason);
       ShowMessages();
-      ShowError(kMsgScriptNotStored, FormatMsg(kMsgScriptNotStored, {out.Reason}));
+      // The reason quotes the script's 8-bit text.
+      ShowError(kMsgScriptNotStored, FormatMsg(kMsgScriptNotStored, {Latin1ToUtf8(out.Reason)}));
       return false;
   }
   script_ = std::move(out.Script);
-  storeBasis_.DecompiledSource = script_->Source;
-  storeBasis_.DecompiledPCode = script_->PCode;
+  lastCompile_ = {};
   pcodeView_ = false;
+  OpenShownScript();
   storeEnabled_ = false;
   ShowText(script_->Source);
   ShowMessages();

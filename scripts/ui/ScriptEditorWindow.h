@@ -6,8 +6,10 @@
 // folder of its own that goes when the window closes), lists the
 // compiler's messages (Enter or a double click on a message goes to its
 // line) and stores the compiled script into the node. Whether a compile
-// found errors, the line of a message and the store itself are
-// scripts/model/ScriptEditing.h's. Glimmet does not exist here: with it
+// found errors and the line of a message are scripts/model/ScriptEditing.h's,
+// the store scripts/model/ScriptStore.h's (the one store path): a source that
+// does not compile back to its script shows read-only, its code view does
+// not. Glimmet does not exist here: with it
 // chosen, the window says so and does not open. Yes to "Save changes?"
 // stores nothing: the user compiles and stores with the window's commands.
 //
@@ -34,6 +36,7 @@
 #include "scripts/model/Compiler.h"
 #include "scripts/model/ScriptEditing.h"
 #include "scripts/model/ScriptObject.h"
+#include "scripts/model/ScriptStore.h"
 #include "scripts/model/ZetraDriver.h"
 #include "scripts/ui/TextSearch.h"
 #include "uikit/ChildProcessRunner.h"
@@ -104,6 +107,9 @@ class ScriptEditorWindow : public EditorWindow {
   // A whole-image listing (ScriptListingWindow): no script.
   bool ListingMode() const { return !script_; }
   bool PCodeView() const { return pcodeView_; }
+  // The source view takes no edits: its text does not compile back to the
+  // stored script (the code view still does).
+  bool SourceViewReadOnly() const { return SourceReadOnly(); }
   const TMHWScript* Script() const { return script_.get(); }
   TCompilerKind CompilerKind() const { return compilerKind_; }
   // The Zetra driver of a window opened with Zetra (nullptr otherwise).
@@ -136,6 +142,10 @@ class ScriptEditorWindow : public EditorWindow {
 
   static ScriptEditorWindow* CreateWithZetra(EditorHost& host, TTreeNode* node);
   void ShowScript();
+  // Opens the script shown for storing; a source that does not compile
+  // back to it is read-only, the message list telling why.
+  void OpenShownScript();
+  bool SourceReadOnly() const;
   void JudgeCompile();
   bool StoreWithZetra();
   void BuildControls();
@@ -160,9 +170,11 @@ class ScriptEditorWindow : public EditorWindow {
   bool pcodeView_ = false;
   bool searchFromCaret_ = false;
   bool storeEnabled_ = false;
-  // The texts as the stored script decompiled, and what the last compile
-  // took: a store checks the new bytes against the stored ones by them.
-  ScriptStoreBasis storeBasis_;
+  // The stored script as it was opened (its source compiled once: only a
+  // faithful one can be edited), and what the last compile took: the store
+  // compiles that again and checks it against what was opened.
+  OpenedScript opened_;
+  ScriptEdit lastCompile_;
   int busy_ = 0;
   bool closePending_ = false;
   bool shownOnce_ = false;

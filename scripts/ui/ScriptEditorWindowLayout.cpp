@@ -378,7 +378,11 @@ void ScriptEditorWindow::CambiaIdioma() {
 
 void ScriptEditorWindow::ShowText(const std::vector<std::string>& lines) {
   UpdatingScope updating(*this);
+  // The control takes no text while it is read-only, not even from the program.
+  const bool readOnly = SynEdit1_->isReadOnly();
+  SynEdit1_->setReadOnly(false);
   SynEdit1_->SetLines(lines);
+  SynEdit1_->setReadOnly(readOnly);
   lastFound_ = {};
   UpdateEditItems();
   UpdateCaretLabel();
@@ -433,7 +437,7 @@ void ScriptEditorWindow::UpdateCommandStates() {
   findChild<QAction*>("MemorizzaModificazioni1")->setEnabled(idle && storeEnabled_);
   Button1_->setEnabled(idle);
   Button2_->setEnabled(idle);
-  SynEdit1_->setReadOnly(!idle);
+  SynEdit1_->setReadOnly(!idle || SourceReadOnly());
   if (idle) {
     UpdateEditItems();
     UpdateBookmarkItems();

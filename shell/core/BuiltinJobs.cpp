@@ -18,6 +18,7 @@
 #include "scripts/model/ClassFile.h"
 #include "scripts/model/Decompiler.h"
 #include "scripts/model/ScriptObject.h"
+#include "scripts/model/ScriptStore.h"
 #include "scripts/model/ScriptStoreCheck.h"
 #include "shell/core/FileCommands.h"
 #include "shell/core/TreeEdits.h"
@@ -255,38 +256,34 @@ int RecompileAllScripts(JobContext& job, TCompileMode mode, bool nameConstants) 
           job.log.AddLines(ScriptBlock(*node, script ? script->Messages : std::vector<std::string>{error}));
           return;
         }
-        // A script whose source cannot express all of it is not compiled
+        // A script whose source does not compile back to it is not compiled
         // from that source: it stays as it is stored, which is no failure.
         if (script->SourceRefused) {
           job.log.AddText(node->Text() + ": " + LeftAsItWasText(RefusedConstruct(script->Source)));
           return;
         }
-        // The text compiled is the measure only where the mode takes something out.
-        std::optional<std::vector<std::string>> text;
-        if (mode != TCompileMode::Normal) text = script->Source;
-        CompileSource(*script, mode);
-        job.log.AddLines(ScriptBlock(*node, script->Messages));
-        if (script->CodeHex.empty()) return;  // not compiled: the node keeps its script
-        // Only what the mode takes out may change: a script that would do
-        // something else is left as it is stored, and one that compiles to
-        // the same or an equivalent form is not rewritten.
-        const auto fresh = BytesOfHex(script->CodeHex);
-        if (!fresh) {
-          job.log.AddText("Not stored, the compiled code cannot be read: " + node->Text());
+        const OpenedScript opened = OpenScript(*script);
+        if (!opened.Faithful()) {
+          job.log.AddText(node->Text() + ": left as it was: " + opened.Fidelity.Reason);
           return;
         }
-        const StoreCheck check = CheckScriptStore(node, script->Bytes(), *fresh, text ? &*text : nullptr, mode);
-        if (!check.Ok) {
-          job.log.AddText("Not stored, the script stays as it was: " + check.Message);
-          return;
+        // Only what the mode takes out may change: every other statement
+        // must compile to what it did, and a script that compiles to the
+        // same or an equivalent form is not rewritten.
+        ScriptEdit edit;
+        edit.Text = script->Source;
+        edit.Mode = mode;
+        const ScriptStoreResult out = StoreScript(node, opened, edit);
+        job.log.AddLines(ScriptBlock(*node, out.Messages));
+        switch (out.Result) {
+          case ScriptStoreResult::Status::Stored:
+            ++changed;
+            job.tree.NotifyChanged(node);
+            break;
+          case ScriptStoreResult::Status::Unchanged:
+          case ScriptStoreResult::Status::NotCompiled: break;  // not compiled: the node keeps its script
+          default: job.log.AddText("Not stored, the script stays as it was: " + out.Reason); break;
         }
-        if (check.Match != ScriptMatch::Different) return;
-        if (!StoreCompiled(*script, &error)) {
-          job.log.AddText(error);
-          return;
-        }
-        ++changed;
-        job.tree.NotifyChanged(node);
       },
       true);
   if (job.log.StopRequested()) job.log.AddText("Stopped: the scripts done so far stay compiled.");
@@ -406,22 +403,35 @@ void ImportAndCompileFile(JobContext& job, const fs::path& file, TTreeNode* node
     if (!target) return;
     added = true;
   }
-  const std::size_t dot = name.find('.');
-  const std::vector<std::string> lines = SplitLines(text);
-  const CompileOutcome out = CompileScript(target, name.substr(0, dot), lines, options.mode);
+  // The script it replaces is opened as the editor opens it: the imported
+  // text is an edit of its decompiled source, and what the user did not
+  // change keeps its code. A script whose source does not compile back to
+  // it cannot be carried.
+  OpenedScript opened = NoScript();
+  if (!added) {
+    std::string error;
+    auto stored = DecompiledScript(target, options.nameConstants, error);
+    if (stored && stored->Decompiled) opened = OpenScript(*stored);
+    if (!stored || !stored->Decompiled || !opened.Faithful()) {
+      const std::string why = !stored               ? error
+                              : !stored->Decompiled ? std::string("it cannot be decompiled")
+                                                    : opened.Fidelity.Reason;
+      job.log.AddText("Not imported, the script stays as it was: " + name + ": " + why);
+      return;
+    }
+  }
+  ScriptEdit edit;
+  edit.Text = SplitLines(text);
+  edit.Mode = options.mode;
+  const ScriptStoreResult out = StoreScript(target, opened, edit);
   job.log.AddLines(ScriptBlock(*target, out.Messages));
   job.host.Pump();
-  // The compiled script must read back as the text imported.
-  StoreCheck check;
-  if (!out.Assembled.Bytes.empty()) {
-    const std::vector<std::uint8_t> stored = UnpackedNodeBytes(target).value_or(std::vector<std::uint8_t>{});
-    check = CheckScriptStore(target, stored, out.Assembled.Bytes, &lines, options.mode);
-    if (!check.Ok) job.log.AddText(check.Message);
-  }
-  if (out.Assembled.Bytes.empty() || !check.Ok || !AssignPacked(*target->Data(), out.Assembled.Bytes)) {
+  if (!out.Ok()) {
+    if (out.Result != ScriptStoreResult::Status::NotCompiled) job.log.AddText(out.Reason);
     if (added) {
-      job.log.AddText(std::string(check.Ok ? "Not imported, it does not compile: "
-                                           : "Not imported, it does not read back as its text: ") +
+      job.log.AddText(std::string(out.Result == ScriptStoreResult::Status::NotCompiled
+                                      ? "Not imported, it does not compile: "
+                                      : "Not imported: ") +
                       file.string());
       if (job.tree.Selected == target) job.tree.Selected = node;
       DeleteNode(target);
@@ -430,6 +440,7 @@ void ImportAndCompileFile(JobContext& job, const fs::path& file, TTreeNode* node
     }
     return;
   }
+  if (out.Result == ScriptStoreResult::Status::Unchanged) return;
   job.tree.NotifyChanged(target);
   job.host.MarkModified();
 }

@@ -40,10 +40,14 @@ std::vector<std::string> ScriptBlock(const TTreeNode& script, const std::vector<
 // lines are returned (the listing window's text), also when stopped.
 std::vector<std::string> DecompileAllScripts(JobContext& job, bool nameConstants);
 
-// Jobs 5 to 7: every script decompiled and compiled again in `mode`; a
-// script that compiles is stored into its node, one that does not keeps
-// its bytes. The image is marked modified when a node's bytes changed.
-// Returns the number of scripts whose stored bytes changed.
+// Jobs 5 to 7: every script decompiled and compiled again in `mode`
+// through the one store path (ScriptStore.h): a script whose decompiled
+// source does not compile back to it is left as it is with a log line that
+// names it and why; one that compiles is stored into its node when only
+// what the mode takes out changed, and is not rewritten when it compiles to
+// the same or an equivalent form; one that does not keeps its bytes. The
+// image is marked modified when a node's bytes changed. Returns the number
+// of scripts whose stored bytes changed.
 int RecompileAllScripts(JobContext& job, TCompileMode mode, bool nameConstants);
 
 // "Extract all code": the reports of every application, class and script
@@ -67,7 +71,8 @@ struct ImportAnswers {
 
 struct ImportOptions {
   TCompileMode mode = TCompileMode::Normal;
-  bool lowercase = false;  // the "lower-case names on import" option
+  bool lowercase = false;     // the "lower-case names on import" option
+  bool nameConstants = true;  // the decompiled source of a script replaced names constants
 };
 
 // Imports one source file into a script node beside or in `node` and
@@ -75,7 +80,10 @@ struct ImportOptions {
 // its name is cut to 8.3 and given the image's script extension; a name
 // that clashes with a sibling asks whether to replace it (message 8 and 9);
 // a node with an editor window open is left alone; a new node whose source
-// does not compile is taken out again. Every step is logged.
+// does not compile is taken out again. A script replaced is stored through
+// the one store path as the editor stores it: the file is an edit of its
+// decompiled source, and a script whose source does not compile back to it
+// is left as it is (logged). Every step is logged.
 void ImportAndCompileFile(JobContext& job, const std::filesystem::path& file, TTreeNode* node,
                           const ImportOptions& options, ImportAnswers& answers);
 // Every ".cpi" and ".cpz" file of `folder` (exact case), in name order.

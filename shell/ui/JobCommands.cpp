@@ -264,6 +264,7 @@ void JobCommands::ImportAndCompile() {
   ImportOptions options;
   options.mode = static_cast<TCompileMode>(CompileModeChecked());
   options.lowercase = form_.Options().lowercaseFiles;
+  options.nameConstants = NameConstants();
   RunInLog([selected, options, paths = choice.paths](JobContext& job) {
     job.log.Clear();
     ImportAnswers answers;
@@ -284,6 +285,7 @@ void JobCommands::ImportAndCompileModule() {
   ImportOptions options;
   options.mode = static_cast<TCompileMode>(CompileModeChecked());
   options.lowercase = form_.Options().lowercaseFiles;
+  options.nameConstants = NameConstants();
   RunInLog([this, selected, folder, options](JobContext& job) {
     job.log.Clear();
     ImportAnswers answers;

@@ -196,7 +196,7 @@ TEST_F(Compiler, NumbersPastSixtyFourBitsAreAnErrorNotAThrow) {
   EXPECT_EQ(Body("COUNT = 0x7FFFFFFFFFFFFFFF;"), largest);
 }
 
-TEST_F(Compiler, ScriptObjectStoresOnlyAfterASuccessfulCompile) {
+TEST_F(Compiler, ScriptObjectKeepsCodeOnlyAfterASuccessfulCompile) {
   const auto first = CompileScript(node, "main", {"#Script main()", "{", "#Default Class Gen", "#Private Class Gen",
                                                   "COUNT = 1;", "}"});
   ASSERT_FALSE(first.Assembled.Bytes.empty());
@@ -208,15 +208,12 @@ TEST_F(Compiler, ScriptObjectStoresOnlyAfterASuccessfulCompile) {
   EXPECT_FALSE(CompileSource(*script));
   EXPECT_TRUE(script->CodeHex.empty());
   EXPECT_NE(script->Messages.back().rfind("  0", 0), 0u);
-  std::string error;
-  EXPECT_FALSE(StoreCompiled(*script, &error));
   EXPECT_EQ(stored->Data()->Buffer, before);
   script->Source = {"#Script main()", "{", "#Default Class Gen", "#Private Class Gen", "COUNT = 2;", "}"};
   ASSERT_TRUE(CompileSource(*script));
   EXPECT_EQ(script->Messages.back(), "  0 Errors");
-  ASSERT_TRUE(StoreCompiled(*script, &error)) << error;
-  EXPECT_NE(UnpackBytes(stored->Data()->Buffer.data(), static_cast<std::size_t>(stored->Data()->Size)),
-            first.Assembled.Bytes);
+  EXPECT_FALSE(script->CodeHex.empty());
+  EXPECT_EQ(stored->Data()->Buffer, before);  // storing is the one store path's (ScriptStore.h)
   EXPECT_TRUE(AssembleListing(*script));
 }
 

@@ -98,12 +98,21 @@ TEST_F(PCodeAssembler, TheWordBeforeAnOperandIsKeptWhenTheListingWritesIt) {
     code.insert(code.end(), {0, 0, 0, 0});
     EXPECT_EQ(Code(out), code) << c.line;
   }
-  // A word that its two bytes cannot hold is an error, not cut.
-  for (const char* line : {"\tJSR\t70000", "\tEVSET\t-40000"}) {
+  // A word or a number whose digits its bytes cannot hold is an error, not
+  // cut: the code would hold another number. A "-" negates the digits in the
+  // operand's width; a negative short may be written as the 32 bits of its
+  // value, as the listing writes it.
+  for (const char* line : {"\tJSR\t70000", "\tEVSET\t-40000", "\tPUINT\t0x123456789", "\tPUINT\t-4294967296",
+                           "\tPUSHT\t0x10000", "\tPUSHT\t-65536", "\tPUSHT\t0x80000000", "\tNOP\t70000"}) {
     const auto out = Assemble({"#Script main()", "{", "#Default Class Menu", "#Private Class Menu", line, "\tENDS\t0", "}"});
     EXPECT_EQ(out.Errors, 1) << line;
     ASSERT_FALSE(messages.empty());
     EXPECT_NE(messages[0].find("Number Too Large"), std::string::npos) << messages[0];
+  }
+  for (const char* line : {"\tPUINT\t0xFFFFFFFF", "\tPUINT\t-2147483648", "\tPUINT\t-4294967290", "\tPUSHT\t0xFFFF",
+                           "\tPUSHT\t0xFFFF8000", "\tPUSHT\t-32768"}) {
+    const auto out = Assemble({"#Script main()", "{", line, "\tENDS\t0", "}"});
+    EXPECT_EQ(out.Errors, 0) << line << ": " << messages[0];
   }
 }
 

@@ -52,8 +52,12 @@ class ProgramRoundTrip : public ::testing::Test {
   // Compiles, decompiles and compiles again program `seed`; empty when its
   // code came back equal, else what went wrong.
   std::string RoundTrip(std::uint32_t seed, bool nameConstants) {
-    const std::vector<std::string> program = GenerateProgram(seed, "prog");
-    const std::string header = "seed " + std::to_string(seed) + (nameConstants ? " (constants named)" : "") + "\n";
+    return RoundTripOf(GenerateProgram(seed, "prog"), "seed " + std::to_string(seed), nameConstants);
+  }
+
+  // The same for the program `program`, named `name` in what went wrong.
+  std::string RoundTripOf(const std::vector<std::string>& program, const std::string& name, bool nameConstants) {
+    const std::string header = name + (nameConstants ? " (constants named)" : "") + "\n";
     const CompileOutcome first = CompileScript(node, "prog", program);
     if (first.Assembled.Bytes.empty())
       return header + "the program does not compile:\n" + Joined(first.Messages) + Joined(program);
@@ -95,6 +99,32 @@ TEST_F(ProgramRoundTrip, DecompiledProgramsCompileToTheirCode) {
     if (++failures <= shown) ADD_FAILURE() << fault;
   }
   EXPECT_EQ(failures, 0) << "of " << count << " programs";
+}
+
+// Forms the generated programs met that the decompiler once wrote as other
+// code: a method's end right after the jump of an else or a loop (taken for
+// a comment's mark), and a for step that negates a named constant (read as
+// that number negated in one push), and an element of a text array read as
+// it is under a minus in a call's argument (written without its "&").
+TEST_F(ProgramRoundTrip, TheseProgramsCompileToTheirCode) {
+  const std::vector<std::vector<std::string>> bodies = {
+      {"\tMethod(0x1);", "\tif (other.VALUE == 0) {", "\t\tprog.RATE = 1;", "\t} else {", "\t}", "\tEndMethod(0x1);"},
+      {"\tMethod(0x1);", "\twhile (other.VALUE) {", "\t\tprog.RATE = 1;", "\t}", "\tEndMethod(0x1);"},
+      {"\tif (other.VALUE) {", "\t} else {", "\t\tEndMethod(0x1);", "\t\tprog.NAME = \"x\";", "\t}", "\t// after"},
+      {"\tfor (prog.COUNT = 1; prog.COUNT <= prog.TAB; prog.COUNT += (-(0xffffffff))) { }"},
+      {"\tfor (prog.COUNT = 9; prog.COUNT >= prog.TAB; prog.COUNT += -$E_FAILED) { }"},
+      {"\tWrite_Trace(-&prog.NAMES[2], 0x1);", "\tWrite_Trace(-prog.NAMES[2], 0x1);"},
+  };
+  for (const auto& body : bodies) {
+    std::vector<std::string> program = {"#Script prog()", "{", "#Default Class prog", "#Private Class prog",
+                                        "#Public Class other", ""};
+    program.insert(program.end(), body.begin(), body.end());
+    program.push_back("}");
+    for (const bool names : {false, true}) {
+      const std::string fault = RoundTripOf(program, body.front(), names);
+      EXPECT_TRUE(fault.empty()) << fault;
+    }
+  }
 }
 
 // The generator itself: the same seed gives the same text, and the

@@ -222,6 +222,94 @@ TEST_F(ScriptRetarget, AScriptThatCannotBeCompiledAgainIsNamedAndNothingIsStored
   }
 }
 
+// A class or a script that cannot be written when the user has said Yes
+// (here: taken from under the store while the question is shown) puts back
+// everything written before it, and is named.
+TEST_F(ScriptRetarget, WhatCannotBeWrittenPutsBackWhatWasWrittenBeforeIt) {
+  struct Case {
+    const char* what;
+    std::function<void(TMHWClass& other)> meanwhile;
+    const char* named;
+  };
+  const std::vector<Case> cases = {
+      {"the second class no longer serialises",
+       [](TMHWClass& other) { other.ClassName = "a_name_too_long_for_a_class"; }, "own\\counter.cla"},
+      {"the second script lost its file", [&](TMHWClass&) { remote->SetData(nullptr); }, "far\\sub\\remote.cpz"},
+  };
+  for (const Case& c : cases) {
+    Build();
+    const auto classBefore = Unpacked(classNode), mainBefore = Unpacked(main), ownBefore = Unpacked(ownClass);
+    auto cls = Edited([](TMHWClass& k) { k.MoveVariable(2, 0); });
+    auto other = Edited([](TMHWClass& k) { k.Variables[0].Name = "W"; }, ownClass);
+    prompter.answers = {Answer::Yes};
+    prompter.whileShowing = [&] { c.meanwhile(*other); };
+    std::string error;
+
+    EXPECT_EQ(StoreClassesKeepingScripts(*treeHolder, {cls.get(), other.get()}, {}, &error),
+              ClassStoreOutcome::NotWritten)
+        << c.what;
+
+    prompter.whileShowing = nullptr;
+    EXPECT_NE(error.find(c.named), std::string::npos) << c.what << ": " << error;
+    EXPECT_EQ(Unpacked(classNode), classBefore) << c.what;
+    EXPECT_EQ(Unpacked(main), mainBefore) << c.what;
+    EXPECT_EQ(Unpacked(ownClass), ownBefore) << c.what;
+  }
+}
+
+// A script whose decompiled source compiles to other code, or cannot say
+// all of it, cannot be carried: compiled again it would do something else.
+TEST_F(ScriptRetarget, AScriptWhoseSourceDoesNotCompileBackCannotBeCarried) {
+  // Both set LIMIT; one has bytes after its end, the other pushes a short
+  // for a call, which no source of ours writes.
+  auto limitThen = [](const std::function<void(ScriptBuilder&)>& more) {
+    ScriptBuilder s;
+    s.Default("counter").Class("counter", true);
+    s.Sht(PUSHT, 5);
+    s.Hnd(POPV, 0, 2);
+    more(s);
+    s.Sht(ENDS, 0);
+    return s.Bytes();
+  };
+  auto tail = limitThen([](ScriptBuilder&) {});
+  tail.insert(tail.end(), {0x12, 0x34});
+  const auto call = limitThen([](ScriptBuilder& s) {
+    s.Sht(PUSHT, 0);
+    s.Op(0x2A3);
+  });
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+    const char* reason;
+  };
+  const std::vector<Case> cases = {
+      {"bytes after the end", tail,
+       "\r\nmenu\\foreign.cpi: it cannot be carried: its source compiles to other code: instruction 4 at code "
+       "offset 0x0010, \"bytes after ENDS\", becomes \"(end of the script)\", at the end of the script"},
+      {"a short for a call", call,
+       "\r\nmenu\\foreign.cpi: it cannot be carried: its source cannot express func_2A3 at code offset 0x0010: "
+       "a value pushed for a larger expression has no source form alone here\r\n"},
+  };
+  for (const Case& c : cases) {
+    TTreeNode* foreign = PackedFile(*treeHolder, classNode->Parent(), "foreign.cpi", c.bytes);
+    const auto before = Snapshot();
+    const auto foreignBefore = Unpacked(foreign);
+    auto cls = Edited([](TMHWClass& k) { k.MoveVariable(2, 0); });
+    prompter.asked.clear();
+    prompter.answers = {Answer::Yes};
+
+    EXPECT_EQ(Store(*cls), ClassStoreOutcome::Refused) << c.what;
+
+    ASSERT_EQ(prompter.asked.size(), 2u) << c.what;
+    const std::string told = prompter.asked[1].text + "\r\n";
+    EXPECT_NE(told.find(c.reason), std::string::npos) << told;
+    EXPECT_EQ(told.find("main.cpi"), std::string::npos) << told;
+    EXPECT_EQ(Snapshot(), before) << c.what;
+    EXPECT_EQ(Unpacked(foreign), foreignBefore) << c.what;
+    treeHolder->Delete(foreign);
+  }
+}
+
 TEST_F(ScriptRetarget, TheClassAloneNamesTheScriptsThatNowAddressOtherVariables) {
   // A script that sets TOTAL only: TOTAL keeps its place.
   TTreeNode* totalSetter = PackedFile(*treeHolder, classNode->Parent(), "total.cpi", SetterScript(0));

@@ -12,6 +12,7 @@
 #include "scripts/model/Compiler.h"
 #include "scripts/model/Decompiler.h"
 #include "scripts/model/PCodeAssembler.h"
+#include "scripts/model/ScriptCode.h"
 #include "scripts/model/ScriptObject.h"
 #include "scripts/model/ScriptStoreCheck.h"
 #include "scripts/model/testing/ScriptGenerator.h"
@@ -25,12 +26,7 @@ namespace {
 using namespace script_testing;
 using zetra_test::ScriptBuilder;
 
-// clang-format off
-enum : std::uint16_t {
-  ENDS = 0, PUSHT = 4, PUINT = 5, PUFLT = 6, PUDBL = 7, PUSTR = 8, POPV = 12, JSR = 16, PASHT = 45, PAINT = 46,
-  EVSET = 106,
-};
-// clang-format on
+using namespace op;
 
 using Code = std::function<void(ScriptBuilder&)>;
 
@@ -110,29 +106,79 @@ TEST_F(ScriptStoreCheckTest, ComparesInstructionByInstruction) {
   tail.push_back(0x12);
   tail.push_back(0x34);
   EXPECT_EQ(CompareCompiledScripts(Script(plain), tail).Match, ScriptMatch::Different) << "bytes after ENDS";
+  // A byte the values leave that is not 0: the same values, other bytes.
+  const auto aligned = Script([](ScriptBuilder& s) { s.Int(PUINT, 7); });
+  auto filled = aligned;
+  const std::size_t code = aligned.size() - 12;  // PUINT's opcode, two bytes of alignment, the value, ENDS
+  ASSERT_EQ(filled[code + 1], PUINT);
+  filled[code + 3] = 0x01;
+  EXPECT_EQ(CompareCompiledScripts(aligned, filled).Match, ScriptMatch::Different) << "an alignment byte";
 }
 
-TEST_F(ScriptStoreCheckTest, RebuiltScriptThatLosesAWordIsRefusedWithItsStatement) {
-  // New bytes whose JSR lost its word, as another tool might write them.
-  const auto stored = Script([](ScriptBuilder& s) {
-    s.Sht(PUSHT, 1);
-    s.Hnd(POPV, 0, 0);
-    s.Str(PUSTR, "other");
-    s.Sht(JSR, 5);
-  });
-  TTreeNode* node = PackedFile(g.tree, g.module, "main.cpi", stored);
-  auto script = TMHWScript::Create(node, false, nullptr);
-  ASSERT_TRUE(script && Decompile(*script, {}));
-  auto fresh = stored;
-  fresh[fresh.size() - 6] = 0;  // JSR's word, before ENDS and its word
-  fresh[fresh.size() - 5] = 0;
-  ASSERT_EQ(CompareCompiledScripts(stored, fresh).Instruction, 4);
-  const StoreCheck r = CheckScriptStore(node, stored, fresh, nullptr);
-  EXPECT_FALSE(r.Ok);
-  EXPECT_NE(r.Message.find("instruction 4 at code offset 0x"), std::string::npos) << r.Message;
-  EXPECT_NE(r.Message.find("JSR 0005"), std::string::npos) << r.Message;
-  EXPECT_NE(r.Message.find("JSR(\"other\")"), std::string::npos) << r.Message;
-  EXPECT_TRUE(CheckScriptStore(node, stored, stored, nullptr).Ok);
+// The reader gives each instruction its values as the table shapes them,
+// at the offsets the layout aligns them to.
+TEST_F(ScriptStoreCheckTest, TheReaderTakesEveryOperandKind) {
+  ScriptBuilder s;
+  s.Default("gen").Class("gen", true).Class("basic");
+  s.Sht(PUSHT, -2);
+  s.Int(PUINT, 0x12345678);
+  s.Dbl(PUDBL, 1.5);
+  s.Str(PUSTR, "ab");
+  s.ShtHnd(PAVAL, 3, 1, 2);
+  s.Op(ADD);
+  s.Sht(EVSET, 0xBA);
+  s.Sht(NOP, 1);
+  s.Branch(BRA, 1);
+  s.Sht(ENDS, 0);
+  std::vector<std::uint8_t> bytes = s.Bytes();
+  bytes.insert(bytes.end(), {0xAB, 0xCD});
+  const auto code = ReadScriptCode(bytes, nullptr);
+  ASSERT_TRUE(code);
+  EXPECT_EQ(code->Header.DefaultClass, "gen");
+  struct Expected {
+    std::uint16_t opcode;
+    std::size_t offset;
+    OperandKind kind;
+    std::string text;
+  };
+  const std::vector<Expected> expected = {
+      {PUSHT, 0, OperandKind::Number, "PUSHT 0xFFFFFFFE"},  // as the listing writes it: -1 alone in decimal
+      {PUINT, 4, OperandKind::Number, "PUINT 0x12345678"},
+      {PUDBL, 12, OperandKind::Real, "PUDBL 1.500000"},
+      {PUSTR, 24, OperandKind::Text, "PUSTR \"ab\""},  // length, "ab", zero, a pad byte: 32
+      {PAVAL, 32, OperandKind::Variable, "PAVAL 0x3 1:2"},
+      {ADD, 40, OperandKind::None, "ADD"},
+      {EVSET, 42, OperandKind::None, "EVSET 0xBA"},
+      {NOP, 46, OperandKind::Number, "NOP 0x1"},
+      {BRA, 50, OperandKind::Branch, "BRA -9"},
+      {ENDS, 54, OperandKind::Number, "ENDS 0x0"},
+  };
+  ASSERT_EQ(code->Instructions.size(), expected.size());
+  for (std::size_t k = 0; k < expected.size(); ++k) {
+    const CodeInstruction& r = code->Instructions[k];
+    EXPECT_EQ(r.Opcode, expected[k].opcode) << k;
+    EXPECT_EQ(r.Offset, expected[k].offset) << k;
+    EXPECT_EQ(r.Kind, expected[k].kind) << k;
+    EXPECT_EQ(InstructionText(r), expected[k].text) << k;
+    EXPECT_TRUE(r.ZeroFill) << k;
+  }
+  EXPECT_EQ(BranchTarget(code->Instructions[8], 9), 1);
+  EXPECT_TRUE(code->Whole);
+  EXPECT_EQ(code->TailOffset, 58u);
+  EXPECT_EQ(code->Tail, (std::vector<std::uint8_t>{0xAB, 0xCD}));
+
+  // Cut inside the real: what was read, then the rest as it is.
+  const std::size_t codeStart = code->Header.CodeStart;
+  const std::vector<std::uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(codeStart + 20));
+  const auto broken = ReadScriptCode(cut, nullptr);
+  ASSERT_TRUE(broken);
+  EXPECT_FALSE(broken->Whole);
+  EXPECT_EQ(broken->Instructions.size(), 2u);
+  EXPECT_EQ(broken->TailOffset, 12u);
+  EXPECT_EQ(broken->Tail.size(), 8u);
+  std::string error;
+  EXPECT_FALSE(ReadScriptCode(std::vector<std::uint8_t>(10, 0), &error));
+  EXPECT_FALSE(error.empty());
 }
 
 // What the source of a script cannot express, as a job says it.
@@ -148,95 +194,6 @@ TEST_F(ScriptStoreCheckTest, RefusedConstructNamesWhatAndWhere) {
             "left as it was: its source cannot express JSR at code offset 0x000A: the word 0x0005 before its operand "
             "has no source form.");
   EXPECT_EQ(RefusedConstruct({"#Script main()", "{", "\tx = 1;", "}"}), "");
-}
-
-TEST_F(ScriptStoreCheckTest, EditedTextPassesWhenItReadsBackAsItself) {
-  std::mt19937 rng(11);
-  for (int n = 0; n < 20; ++n) {
-    const std::vector<std::string> source = GenerateSource(rng, "main", 30);
-    TTreeNode* node = PackedFile(g.tree, g.module, "main.cpi", {0});
-    const CompileOutcome out = CompileScript(node, "main", source);
-    ASSERT_FALSE(out.Assembled.Bytes.empty()) << n;
-    const auto stored = Script([](ScriptBuilder& s) { s.Sht(PUSHT, 1); });
-    const StoreCheck r = CheckScriptStore(node, stored, out.Assembled.Bytes, &source);
-    EXPECT_TRUE(r.Ok) << n << ": " << r.Message;
-    EXPECT_EQ(r.Match, ScriptMatch::Different);
-  }
-}
-
-TEST_F(ScriptStoreCheckTest, SourceComparisonNamesTheFirstStatementThatReadsBackOtherwise) {
-  const std::vector<std::string> decompiled = {"#Script main()", "{", "\tGen.COUNT = 0x5;", "\t// note",
-                                               "\tWrite_Trace($X, \"a  b\");", "}"};
-  const std::vector<std::string> numbers = {"#Script main()", "{", "\tGen.COUNT = 0x5;", "\t// note",
-                                            "\tWrite_Trace(0x1, \"a  b\");", "}"};
-  struct Case {
-    const char* what;
-    std::vector<std::string> compiled;
-    TCompileMode mode;
-    std::size_t line;  // 0: the same
-  };
-  const std::vector<Case> cases = {
-      {"blanks, case and number forms do not count",
-       {"#script   MAIN ( )", "{", "", "gen.count=5 ;", "//note", "Write_Trace(1, \"a  b\");", "}"},
-       TCompileMode::Normal, 0},
-      {"another value", {"#Script main()", "{", "Gen.COUNT = 6;", "// note", "Write_Trace($X, \"a  b\");", "}"},
-       TCompileMode::Normal, 3},
-      {"blanks inside a string count",
-       {"#Script main()", "{", "Gen.COUNT = 5;", "// note", "Write_Trace($X, \"a b\");", "}"}, TCompileMode::Normal, 5},
-      {"a statement missing from the bytes",
-       {"#Script main()", "{", "Gen.COUNT = 5;", "Gen.NAME = 1;", "// note", "Write_Trace($X, \"a  b\");", "}"},
-       TCompileMode::Normal, 4},
-      {"a comment left in the bytes that the mode drops",
-       {"#Script main()", "{", "Gen.COUNT = 5;", "// note", "Write_Trace($X, \"a  b\");", "}"},
-       TCompileMode::WithoutComments, 5},
-      {"++ and a compound assignment",
-       {"#Script main()", "{", "Gen.COUNT++;", "}"}, TCompileMode::Normal, 3},
-  };
-  for (const Case& c : cases) {
-    const SourceComparison r = CompareSourceWithDecompiled(c.compiled, {decompiled, numbers}, c.mode);
-    EXPECT_EQ(r.Same, c.line == 0) << c.what;
-    EXPECT_EQ(r.Line, c.line) << c.what;
-  }
-  // A constant by name in one statement and by number in another.
-  const std::vector<std::string> twoNamed = {"#Script main()", "{", "\tWrite_Trace($X, \"a\");",
-                                             "\tWrite_Trace($Y, \"b\");", "}"};
-  const std::vector<std::string> twoNumbered = {"#Script main()", "{", "\tWrite_Trace(0x1, \"a\");",
-                                                "\tWrite_Trace(0x2, \"b\");", "}"};
-  EXPECT_TRUE(CompareSourceWithDecompiled(
-                  {"#Script main()", "{", "Write_Trace($X, \"a\");", "Write_Trace(2, \"b\");", "}"},
-                  {twoNamed, twoNumbered}, TCompileMode::Normal)
-                  .Same);
-  EXPECT_EQ(CompareSourceWithDecompiled(
-                {"#Script main()", "{", "Write_Trace($X, \"a\");", "Write_Trace(3, \"b\");", "}"},
-                {twoNamed, twoNumbered}, TCompileMode::Normal)
-                .Line,
-            4u);
-  // A real is its value, however it is written.
-  const std::vector<std::string> reals = {"#Script main()", "{", "\tGen.COUNT = 1.500000;", "\tGen.COUNT = 1e-07;",
-                                          "}"};
-  EXPECT_TRUE(CompareSourceWithDecompiled(
-                  {"#Script main()", "{", "Gen.COUNT = 1.5;", "Gen.COUNT = 0.0000001;", "}"}, {reals},
-                  TCompileMode::Normal)
-                  .Same);
-  EXPECT_EQ(CompareSourceWithDecompiled({"#Script main()", "{", "Gen.COUNT = 1.5;", "Gen.COUNT = 1E-7;", "}"},
-                                        {reals}, TCompileMode::Normal)
-                .Line,
-            0u);
-  EXPECT_EQ(CompareSourceWithDecompiled({"#Script main()", "{", "Gen.COUNT = 1.25;", "Gen.COUNT = 1e-07;", "}"},
-                                        {reals}, TCompileMode::Normal)
-                .Line,
-            3u);
-  // Comments and traces the mode drops are not looked for in the bytes.
-  const std::vector<std::string> bare = {"#Script main()", "{", "\tGen.COUNT = 0x5;", "}"};
-  EXPECT_TRUE(CompareSourceWithDecompiled({"#Script main()", "{", "Gen.COUNT = 5;", "// gone", "}"}, {bare},
-                                          TCompileMode::WithoutComments)
-                  .Same);
-  EXPECT_TRUE(CompareSourceWithDecompiled({"#Script main()", "{", "Gen.COUNT = 5;", "Write_Trace(1, \"x\");", "}"},
-                                          {bare}, TCompileMode::WithoutTraces)
-                  .Same);
-  EXPECT_FALSE(CompareSourceWithDecompiled({"#Script main()", "{", "Gen.COUNT = 5;", "// kept", "}"}, {bare},
-                                           TCompileMode::Normal)
-                   .Same);
 }
 
 }  // namespace

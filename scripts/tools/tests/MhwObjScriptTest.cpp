@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -10,6 +14,10 @@
 #include "scripts/model/ApplicationFile.h"
 #include "scripts/model/Compiler.h"
 #include "scripts/model/PCodeAssembler.h"
+#include "scripts/model/ScriptCode.h"
+#include "scripts/model/ScriptStoreCheck.h"
+#include "scripts/model/testing/ProgramGenerator.h"
+#include "base/text/TextLines.h"
 #include "scripts/model/testing/ScriptGenerator.h"
 #include "scripts/model/testing/ScriptTree.h"
 #include "scripts/model/testing/JobImage.h"
@@ -34,11 +42,18 @@ std::vector<std::uint8_t> ReadUnpacked(const std::filesystem::path& path) {
   return UnpackBytes(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
 }
 
-int RunTool(const std::vector<std::string>& args, std::string* printed = nullptr) {
+int RunTool(const std::vector<std::string>& args, std::string* printed = nullptr, std::string* errors = nullptr) {
   std::ostringstream out, err;
   const int status = RunMhwObjProgram(args, out, err, kTable);
   if (printed) *printed = out.str();
+  if (errors) *errors = err.str();
   return status;
+}
+
+std::string ReadPacked(const std::filesystem::path& path) {
+  std::string bytes;
+  EXPECT_TRUE(ReadWholeFile(path, bytes));
+  return bytes;
 }
 
 TEST(MhwObjScripts, ClassAndApplicationPrintAndWriteBackUnchanged) {
@@ -119,12 +134,127 @@ TEST(MhwObjScripts, ScriptWritesBackFromListingAndFromSource) {
   EXPECT_EQ(ReadUnpacked(dir.path() / "full.cpi"), full.Assembled.Bytes);
 }
 
+// --source stores a whole text through the one store path: an edit of the
+// decompiled source; exit 4, the reason on the error stream, when refused.
+TEST(MhwObjScripts, ASourceIsStoredAsAnEditOrRefusedWithItsReason) {
+  ResetInstructionTable();
+  ASSERT_TRUE(LoadInstructionTable(kTable).ok);
+  GeneratedTree g;
+  BuildGeneratedTree(g);
+  TestDir dir("mhwobj_scripts");
+  // The script in a folder of its own, its classes in "gen" and "basic".
+  const std::filesystem::path scripts = dir.path() / "scripts", gen = dir.path() / "gen", basic = dir.path() / "basic";
+  for (const auto& folder : {scripts, gen, basic}) std::filesystem::create_directories(folder);
+  WritePacked(gen / "gen.cla", UnpackBytes(g.module->GetFirstChild()->Data()->Buffer.data(),
+                                           static_cast<std::size_t>(g.module->GetFirstChild()->Data()->Size)));
+  WritePacked(basic / "basic.cla", ClassBytes("Basic", {Variable("SHARED")}));
+  std::vector<std::string> messages;
+  // PUSHT 5 where our compiler writes PUINT: an equivalent form the store keeps.
+  auto code = [&](int total) {
+    return AssembleScript(
+               g.module, "main",
+               {"#Script main()", "{", "#Default Class Gen", "#Private Class Gen", "#Public Class Basic", "",
+                "\tPUSHT\t5", "\tPOPV\tCOUNT", "\tPUINT\t" + std::to_string(total), "\tPOPV\tTOTAL", "\tENDS\t0", "}"},
+               nullptr, messages)
+        .Bytes;
+  };
+  WritePacked(scripts / "main.cpi", code(7));
+  const std::vector<std::string> classes = {"--classes", gen.string(), "--classes", basic.string()};
+  // --source names the file that holds the text.
+  const std::filesystem::path sourceFile = dir.path() / "edited.txt";
+  auto run = [&](std::vector<std::string> options, std::string* printed = nullptr, std::string* errors = nullptr) {
+    std::vector<std::string> args = {"script", (scripts / "main.cpi").string(), "--out",
+                                     (dir.path() / "out.cpi").string()};
+    args.insert(args.end(), classes.begin(), classes.end());
+    args.insert(args.end(), options.begin(), options.end());
+    return RunTool(args, printed, errors);
+  };
+  auto runSource = [&](const std::string& text, std::string* errors) {
+    EXPECT_TRUE(WriteFileReplacing(sourceFile, text));
+    return run({"--source", sourceFile.string()}, nullptr, errors);
+  };
+  std::string printed, errors;
+  ASSERT_EQ(run({"--from-source"}, &printed, &errors), 0) << errors;
+  EXPECT_EQ(ReadPacked(dir.path() / "out.cpi"), ReadPacked(scripts / "main.cpi"));  // the file's own bytes
+
+  // The source as the editor shows it, one number edited, lines ended by LF.
+  std::string source = printed.substr(printed.find('\n') + 1);
+  const std::size_t at = source.find("gen.TOTAL = 0x7;");
+  ASSERT_NE(at, std::string::npos) << source;
+  source.replace(at, 16, "gen.TOTAL = 0x8;");
+  ASSERT_EQ(runSource(source, &errors), 0) << errors;
+  EXPECT_EQ(ReadUnpacked(dir.path() / "out.cpi"), code(8));
+
+  std::filesystem::remove(dir.path() / "out.cpi");
+  const std::string broken = std::string(source).replace(source.find("0x8;"), 4, "0x8");
+  EXPECT_EQ(runSource(broken, &errors), 4);
+  EXPECT_NE(errors.find("Error Message, Line "), std::string::npos) << errors;
+  EXPECT_NE(errors.find("The script does not compile: "), std::string::npos) << errors;
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "out.cpi"));
+  std::filesystem::remove(sourceFile);
+  EXPECT_EQ(run({"--source", (dir.path() / "missing.txt").string()}, nullptr, &errors), 1);
+  EXPECT_NE(errors.find("missing.txt"), std::string::npos) << errors;
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "out.cpi"));
+
+  // A source that does not compile back to its script (bytes after its
+  // end), or cannot say all of it (a short handed to a call), is not stored.
+  struct Foreign {
+    std::vector<std::string> code;
+    std::vector<std::uint8_t> tail;
+    std::string reason;
+  };
+  const std::vector<Foreign> foreign = {
+      {{"\tPUINT\t3", "\tPOPV\tCOUNT"},
+       {0x12, 0x34},
+       "The source shown cannot be stored: its source compiles to other code: instruction 4 at code offset 0x0014, "
+       "\"bytes after ENDS\""},
+      {{"\tPUSHT\t0", "\tfunc_2A3"},
+       {},
+       "The source shown cannot be stored: its source cannot express func_2A3 at code offset 0x0004: "}};
+  for (const Foreign& f : foreign) {
+    std::vector<std::string> lines = {"#Script main()", "{", "#Default Class Gen", "#Private Class Gen", ""};
+    lines.insert(lines.end(), f.code.begin(), f.code.end());
+    lines.insert(lines.end(), {"\tENDS\t0", "}"});
+    auto bytes = AssembleScript(g.module, "main", lines, nullptr, messages).Bytes;
+    bytes.insert(bytes.end(), f.tail.begin(), f.tail.end());
+    WritePacked(scripts / "main.cpi", bytes);
+    std::filesystem::remove(dir.path() / "out.cpi");
+    EXPECT_EQ(run({"--from-source"}, nullptr, &errors), 4);
+    EXPECT_NE(errors.find(f.reason), std::string::npos) << errors;
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "out.cpi"));
+    if (!f.tail.empty()) {  // the listing does not carry the bytes after the end either
+      EXPECT_EQ(run({}, nullptr, &errors), 4);
+      EXPECT_NE(errors.find("\"bytes after ENDS\" becomes \"(end of the script)\"; nothing was stored."),
+                std::string::npos)
+          << errors;
+      continue;
+    }
+    EXPECT_EQ(run({}, nullptr, &errors), 0) << errors;  // its code listing stores
+    EXPECT_EQ(ReadPacked(dir.path() / "out.cpi"), ReadPacked(scripts / "main.cpi"));
+  }
+}
+
 TEST(MhwObjScripts, UsageAndRefusals) {
   TestDir dir("mhwobj_scripts");
   EXPECT_EQ(RunTool({}), 2);
   EXPECT_EQ(RunTool({"font", "x"}), 2);
   EXPECT_EQ(RunTool({"panel", (dir.path() / "missing.pan").string()}), 1);  // the object families' side
   EXPECT_EQ(RunTool({"class", "x", "--from-source"}), 2);
+  EXPECT_EQ(RunTool({"class", "x", "--classes", "y"}), 2);
+  // Both stores read one set of options: a source without OUT, two
+  // sources, a built-in option with Zetra are usage errors; a source file
+  // that cannot be read is refused before anything is stored.
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"script", "x", "--out", "o", "--from-source", "--source", "text"},
+           {"script", "x", "--source"},
+           {"script", "x", "--source", "text"},
+           {"script", "x", "--from-source"},
+           {"script", "x", "--out", "o", "--zetra", "z", "--from-source"},
+           {"script", "x", "--out", "o", "--zetra", "z", "--classes", "d"},
+           {"script", "x", "--zetra", "z"},
+           {"script", "x", "--out", "o", "--unknown"},
+           {"class", "x", "--zetra", "z", "--out", "o"}})
+    EXPECT_EQ(RunTool(args), 2) << args.back();
   EXPECT_EQ(RunTool({"class", (dir.path() / "missing.cla").string()}), 1);
   WritePacked(dir.path() / "bad.cla", {0, 9, 1});
   EXPECT_EQ(RunTool({"class", (dir.path() / "bad.cla").string(), "--out", (dir.path() / "o.cla").string()}), 1);
@@ -211,6 +341,178 @@ TEST(MhwObjScripts, StoresThroughZetraAsTheEditorDoes) {
   EXPECT_NE(error.find("E0038"), std::string::npos) << error;
   EXPECT_NE(error.find("Refused: "), std::string::npos) << error;
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "r2.cpi"));
+}
+
+}  // namespace
+}  // namespace vespera
+
+namespace vespera {
+namespace {
+
+std::uint32_t FromEnvironment(const char* name, std::uint32_t fallback) {
+  const char* text = std::getenv(name);
+  return text && std::atol(text) > 0 ? static_cast<std::uint32_t>(std::atol(text)) : fallback;
+}
+
+// Where a hexadecimal number stands in a source line, outside strings and
+// comments: the column of its last digit.
+std::vector<std::size_t> NumberDigits(const std::string& line) {
+  std::vector<std::size_t> found;
+  bool quoted = false;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (quoted) {
+      if (line[i] == '\\') ++i;
+      else if (line[i] == '"') quoted = false;
+      continue;
+    }
+    if (line[i] == '"') quoted = true;
+    if (line.compare(i, 2, "//") == 0 || line.compare(i, 2, "/*") == 0) break;
+    const bool starts = line.compare(i, 2, "0x") == 0 &&
+                        (i == 0 || !(std::isalnum(static_cast<unsigned char>(line[i - 1])) || line[i - 1] == '_'));
+    if (!starts) continue;
+    std::size_t end = i + 2;
+    while (end < line.size() && std::isxdigit(static_cast<unsigned char>(line[end]))) ++end;
+    if (end > i + 2) found.push_back(end - 1);
+    i = end;
+  }
+  return found;
+}
+
+class StoredPrograms : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetInstructionTable();
+    ASSERT_TRUE(LoadInstructionTable(kTable).ok);
+    BuildProgramTree(t);
+    node = PackedFile(t.tree, t.scripts, "prog.cpi", {0});
+    // The modules as folders: the default class's beside the script.
+    for (const ProgramClass& c : ProgramClasses()) {
+      std::filesystem::create_directories(dir.path() / c.Module);
+      WritePacked(dir.path() / c.Module / c.File, ClassBytes(c.Name, c.Variables));
+      if (c.Module != ProgramClasses().front().Module)
+        classes.insert(classes.end(), {"--classes", (dir.path() / c.Module).string()});
+    }
+    file = dir.path() / ProgramClasses().front().Module / "prog.cpi";
+  }
+
+  int Store(const std::vector<std::string>& options, std::string* printed, std::string* errors) {
+    std::filesystem::remove(out);
+    std::vector<std::string> args = {"script", file.string(), "--out", out.string()};
+    args.insert(args.end(), classes.begin(), classes.end());
+    args.insert(args.end(), options.begin(), options.end());
+    return RunTool(args, printed, errors);
+  }
+
+  // Program `seed` of `statements` through mhwobj: stored from its source
+  // unchanged, then with one number edited. Empty when all went well.
+  std::string Check(std::uint32_t seed, int statements) {
+    const std::string what = "seed " + std::to_string(seed) + ", " + std::to_string(statements) + " statements: ";
+    const CompileOutcome compiled = CompileScript(node, "prog", GenerateProgram(seed, "prog", statements));
+    if (compiled.Assembled.Bytes.empty()) return what + "the program does not compile";
+    const std::vector<std::uint8_t>& bytes = compiled.Assembled.Bytes;
+    WritePacked(file, bytes);
+    std::string printed, errors;
+    if (Store({"--from-source"}, &printed, &errors) != 0) return what + "refused unchanged: " + errors;
+    if (ReadUnpacked(out) != bytes) return what + "stored unchanged, the bytes differ";
+
+    // One number of one statement changed, in a statement that compiles.
+    std::vector<std::string> source = SplitLines(printed);
+    source.erase(source.begin());
+    std::vector<std::pair<std::size_t, std::size_t>> numbers;  // line, column
+    for (std::size_t l = 0; l < source.size(); ++l)
+      if (!source[l].starts_with("#"))
+        for (std::size_t column : NumberDigits(source[l])) numbers.emplace_back(l, column);
+    std::shuffle(numbers.begin(), numbers.end(), std::mt19937(seed));
+    for (const auto& [line, column] : numbers) {
+      std::vector<std::string> edited = source;
+      char& digit = edited[line][column];
+      digit = digit == '0' ? '1' : digit == '1' ? '0' : static_cast<char>(digit ^ 1);
+      if (CompileScript(node, "prog", edited).Assembled.Bytes.empty()) continue;  // an index out of its array
+      std::string text;
+      for (const std::string& l : edited) text += l + "\n";
+      const std::filesystem::path sourceFile = dir.path() / "edited.txt";
+      if (!WriteFileReplacing(sourceFile, text)) return what + "cannot write the source";
+      const std::string where = "line " + std::to_string(line + 1) + " \"" + edited[line] + "\": ";
+      if (Store({"--source", sourceFile.string()}, nullptr, &errors) != 0) return what + where + "refused: " + errors;
+      const std::string fault = OnlyLineChanged(bytes, ReadUnpacked(out), source, static_cast<int>(line) + 1);
+      return fault.empty() ? fault : what + where + fault;
+    }
+    return {};  // no number to edit
+  }
+
+  // Empty when `after` differs from `before` in the instructions of the
+  // statements on `line` of `source` alone, and differs there.
+  std::string OnlyLineChanged(const std::vector<std::uint8_t>& before, const std::vector<std::uint8_t>& after,
+                              const std::vector<std::string>& source, int line) {
+    const SourceFidelity fidelity = CheckSourceFidelity(node, "prog", before, source);
+    if (!fidelity.Faithful) return "the source is not faithful: " + fidelity.Reason;
+    // The statements that begin on the line, and the one that ends there
+    // (a do loop's "} while (...);").
+    std::vector<int> own;
+    const std::string& text = source[static_cast<std::size_t>(line) - 1];
+    const std::string trimmed = text.substr(std::min(text.find_first_not_of(" \t"), text.size()));
+    const CompiledStatement* ending = nullptr;
+    for (const CompiledStatement& s : fidelity.Statements) {
+      if (s.Line == line) own.insert(own.end(), s.Instructions.begin(), s.Instructions.end());
+      if (s.Line < line && s.Text.find(trimmed) != std::string::npos) ending = &s;
+    }
+    if (ending) own.insert(own.end(), ending->Instructions.begin(), ending->Instructions.end());
+    const auto a = ReadScriptCode(before, nullptr), b = ReadScriptCode(after, nullptr);
+    if (!a || !b || a->Instructions.size() != b->Instructions.size() || !SameHeader(a->Header, b->Header))
+      return "the stored script has other instructions or classes";
+    bool changed = false;
+    for (std::size_t i = 0; i < a->Instructions.size(); ++i) {
+      if (SameInstruction(a->Instructions[i], b->Instructions[i])) continue;
+      if (std::find(own.begin(), own.end(), static_cast<int>(i) + 1) == own.end())
+        return "instruction " + std::to_string(i + 1) + " of another statement changed: " +
+               InstructionText(a->Instructions[i]) + " / " + InstructionText(b->Instructions[i]);
+      changed = true;
+    }
+    return changed ? std::string() : "the edit was not stored";
+  }
+
+  TestDir dir{"mhwobj_programs"};
+  ProgramTree t;
+  TTreeNode* node = nullptr;
+  std::filesystem::path file, out = dir.path() / "out.cpi";
+  std::vector<std::string> classes;
+};
+
+// Programs the built-in compiler wrote, through mhwobj as a user stores
+// them: none is refused unchanged or with one number of a statement
+// edited, and an edit changes the code of its statement alone. 30 programs
+// of 6, 14 and 24 statements by default; VESPERA_PROPERTY_PROGRAMS=N tries
+// N from seed VESPERA_PROPERTY_SEED, VESPERA_PROPERTY_STATEMENTS=S of S
+// statements each.
+TEST_F(StoredPrograms, AnEditChangesTheCodeOfItsStatementAlone) {
+  const std::uint32_t count = FromEnvironment("VESPERA_PROPERTY_PROGRAMS", 30);
+  const std::uint32_t start = FromEnvironment("VESPERA_PROPERTY_SEED", 1);
+  const std::uint32_t statements = FromEnvironment("VESPERA_PROPERTY_STATEMENTS", 0);
+  std::uint32_t failures = 0;
+  for (std::uint32_t seed = start; seed < start + count; ++seed) {
+    const int size = statements ? static_cast<int>(statements) : std::array{6, 14, 24}[seed % 3];
+    const std::string fault = Check(seed, size);
+    if (!fault.empty() && ++failures <= 3) ADD_FAILURE() << fault;
+  }
+  EXPECT_EQ(failures, 0u) << "of " << count << " programs";
+}
+
+// The printed source is the text the editor shows, byte for byte: given
+// back unchanged with --source, a comment and a string holding Latin-1
+// letters store the script as it was.
+TEST_F(StoredPrograms, ThePrintedSourceGivenBackStoresTheScriptAsItWas) {
+  const CompileOutcome compiled =
+      CompileScript(node, "prog",
+                    {"#Script prog()", "{", "#Default Class prog", "#Private Class prog", "",
+                     "\t// n\xE9 \xFC", "\tprog.COUNT = 0x2;", "\tWrite_Trace(0x1, \"\xE9t\xE9\");", "}"});
+  ASSERT_FALSE(compiled.Assembled.Bytes.empty()) << compiled.Messages.front();
+  WritePacked(file, compiled.Assembled.Bytes);
+  std::string printed, errors;
+  ASSERT_EQ(Store({"--from-source"}, &printed, &errors), 0) << errors;
+  EXPECT_NE(printed.find("// n\xE9 \xFC\n"), std::string::npos) << printed;
+  ASSERT_TRUE(WriteFileReplacing(dir.path() / "given.txt", printed.substr(printed.find('\n') + 1)));
+  ASSERT_EQ(Store({"--source", (dir.path() / "given.txt").string()}, nullptr, &errors), 0) << errors;
+  EXPECT_EQ(ReadUnpacked(out), compiled.Assembled.Bytes);
 }
 
 }  // namespace

@@ -206,6 +206,70 @@ TEST_F(ScriptEditorTest, AWordTheSourceCannotExpressIsRefusedThereAndKeptByTheLi
   }
 }
 
+// A script whose decompiled source cannot say all of it (a short pushed
+// for a call): the source view is read-only and says why, the PCode view
+// edits and stores.
+TEST_F(ScriptEditorTest, ASourceThatDoesNotCompileBackIsReadOnlyItsCodeViewIsNot) {
+  auto code = [](std::int32_t value) {
+    zetra_test::ScriptBuilder b;
+    b.Default("gen").Class("gen", true).Class("basic");
+    b.Int(5, value);  // PUINT
+    b.Hnd(12, 0, 0);  // POPV gen.COUNT
+    b.Sht(4, 0);      // PUSHT 0
+    b.Op(0x2A3);      // func_2A3
+    b.Sht(0, 0);      // ENDS
+    return b.Bytes();
+  };
+  TTreeNode* node = PackedFile(g_.tree, g_.module, "foreign.cpi", code(3));
+  ScriptEditorWindow* w = Open(node);
+  ASSERT_TRUE(w);
+  EXPECT_TRUE(w->SourceViewReadOnly());
+  EXPECT_TRUE(w->Editor().isReadOnly());
+  EXPECT_EQ(LastMessage(*w).toStdString(),
+            "The source shown cannot be stored: its source cannot express func_2A3 at code offset 0x0014: a value "
+            "pushed for a larger expression has no source form alone here. Its code listing can.");
+  const std::string shown = w->Editor().Bytes();
+  w->Editor().setFocus();
+  QTest::keyClicks(&w->Editor(), "x");
+  EXPECT_EQ(w->Editor().Bytes(), shown);
+
+  In<QToolButton>(*w, "SpeedButton7")->click();  // the PCode view
+  EXPECT_FALSE(w->Editor().isReadOnly());
+  Edit(*w, "\tPUINT\t0x3", "\tPUINT\t0x4");
+  In<QToolButton>(*w, "SpeedButton1")->click();
+  ASSERT_TRUE(In<QToolButton>(*w, "SpeedButton4")->isEnabled()) << LastMessage(*w).toStdString();
+  In<QToolButton>(*w, "SpeedButton4")->click();
+  EXPECT_EQ(Stored(node), code(4));
+  // Back in the source view of what was stored: read-only still.
+  EXPECT_FALSE(w->PCodeView());
+  EXPECT_TRUE(w->Editor().isReadOnly());
+  EXPECT_NE(Text(*w).find("gen.COUNT = 0x4;"), std::string::npos) << Text(*w);
+}
+
+// A statement the user did not change that would compile to other code
+// refuses the store, the box naming it with its Latin-1 letters.
+TEST_F(ScriptEditorTest, ARefusedStoreNamesTheStatementAsTheEditorShowsIt) {
+  TTreeNode* node = AddScript("trace.cpi", {"Write_Trace(COUNT, \"n\xE9\");", "COUNT = 5;"});
+  ScriptEditorWindow* w = Open(node);
+  ASSERT_TRUE(w);
+  EXPECT_FALSE(w->Editor().isReadOnly());
+  // The class lines swapped: the same names now sit in other class slots.
+  Edit(*w, "#Private Class gen\r\n#Public Class basic", "#Public Class basic\r\n#Private Class gen");
+  In<QToolButton>(*w, "SpeedButton1")->click();
+  ASSERT_TRUE(In<QToolButton>(*w, "SpeedButton4")->isEnabled()) << LastMessage(*w).toStdString();
+  const auto before = Stored(node);
+  In<QToolButton>(*w, "SpeedButton4")->click();
+  EXPECT_EQ(Stored(node), before);
+  ASSERT_FALSE(prompter_.asked.empty());
+  EXPECT_EQ(prompter_.asked.back().messageId, kMsgScriptNotStored);
+  const std::string& box = prompter_.asked.back().text;
+  EXPECT_NE(box.find("Line 7, \"Write_Trace(gen.COUNT, \"n\xC3\xA9\");\", which was not changed, compiles otherwise "
+                     "than before: \"PAVAL 0x0 gen.COUNT (PAVAL 0x0 0:0)\""),
+            std::string::npos)
+      << box;
+  EXPECT_TRUE(LastMessage(*w).contains(QString::fromUtf8("\"n\xC3\xA9\")"))) << LastMessage(*w).toStdString();
+}
+
 TEST_F(ScriptEditorTest, AnUnchangedScriptCompilesToItsOwnBytes) {
   ScriptEditorWindow* w = Open(node_);
   ASSERT_TRUE(w);

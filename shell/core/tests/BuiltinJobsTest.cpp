@@ -15,6 +15,9 @@
 #include "firmware/testing/TreeFixture.h"
 #include "firmware/tree/TreeHelpers.h"
 #include "shell/core/BuiltinJobs.h"
+#include "objects/model/PackedNode.h"
+#include "scripts/model/Decompiler.h"
+#include "scripts/model/ScriptObject.h"
 #include "scripts/model/testing/JobImage.h"
 #include "scripts/model/testing/ScriptTree.h"
 #include "zetra/script/testing/ScriptBuilder.h"
@@ -71,16 +74,33 @@ int CountLines(const std::vector<std::string>& lines, const std::string& head) {
       std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(head, 0) == 0; }));
 }
 
+// The scripts of the image as the built-in compiler writes their decompiled
+// source without comments (but those whose source it cannot express): the
+// image's scripts are Zetra's, whose decompiled source need not compile
+// back to them.
+void ToBuiltinForm(TTreeModel& tree) {
+  TTreeNode* root = tree.GetFirstNode();
+  for (TTreeNode* m = root->GetFirstChild(); m; m = m->GetNextSibling())
+    for (TTreeNode* node = m->GetFirstChild(); node; node = node->GetNextSibling()) {
+      if (!IsScriptNodeName(node->Text())) continue;
+      auto script = TMHWScript::Create(node, false, nullptr);
+      ASSERT_TRUE(script);
+      if (!Decompile(*script, DecompileOptions{}) || script->SourceRefused) continue;
+      const CompileOutcome out = CompileScript(node, script->Name, script->Source, TCompileMode::WithoutComments);
+      ASSERT_FALSE(out.Assembled.Bytes.empty()) << node->Text();
+      ASSERT_TRUE(AssignPacked(*node->Data(), out.Assembled.Bytes));
+    }
+}
+
 TEST_F(BuiltinJobsTest, JobsFourToSevenLeaveAnUntouchedImageAsItIs) {
-  // The scripts in the built-in compiler's own form, without comments.
-  RecompileAllScripts(job, TCompileMode::WithoutComments, true);
+  ToBuiltinForm(tree);
   const auto before = StoredObjects(tree);
   host.modified = false;
   for (auto mode : {TCompileMode::Normal, TCompileMode::WithoutComments, TCompileMode::WithoutTraces}) {
     EXPECT_EQ(RecompileAllScripts(job, mode, true), 0);
     // (s003 hands values to a call the table gives none, which its source
     // says as the call's arguments.)
-    EXPECT_EQ(CountLines(log.Lines(), "Script: "), 8);
+    EXPECT_EQ(CountLines(log.Lines(), "Script: "), 8) << ::testing::PrintToString(log.Lines());
     EXPECT_EQ(CountLines(log.Lines(), "  0 Errors"), 8);
     EXPECT_EQ(CountLines(log.Lines(), "s003.cpi: left as it was"), 0);
   }
@@ -110,10 +130,22 @@ TEST_F(BuiltinJobsTest, RecompileAllLeavesANewScriptAndOneItWouldChangeAsTheyAre
   b.Sht(16, 5);
   b.Sht(0, 0);
   script_testing::PackedFile(tree, module, "jsr.cpi", b.Bytes());
+  // One whose source compiles to other code: bytes after its end.
+  zetra_test::ScriptBuilder f;
+  f.Default("Basic").Class("Basic");
+  f.Int(5, 3);      // PUINT
+  f.Hnd(12, 0, 0);  // POPV
+  f.Sht(0, 0);
+  auto tailed = f.Bytes();
+  tailed.insert(tailed.end(), {0x12, 0x34});
+  script_testing::PackedFile(tree, module, "foreign.cpi", tailed);
   const auto before = StoredObjects(tree);
   ASSERT_EQ(std::count_if(before.begin(), before.end(),
-                          [](const auto& o) { return o.first == "mod0/new.cpi" || o.first == "mod0/jsr.cpi"; }),
-            2);
+                          [](const auto& o) {
+                            return o.first == "mod0/new.cpi" || o.first == "mod0/jsr.cpi" ||
+                                   o.first == "mod0/foreign.cpi";
+                          }),
+            3);
   host.modified = false;
   EXPECT_EQ(RecompileAllScripts(job, TCompileMode::Normal, true), 0);
   EXPECT_TRUE(StoredObjects(tree) == before);
@@ -122,6 +154,11 @@ TEST_F(BuiltinJobsTest, RecompileAllLeavesANewScriptAndOneItWouldChangeAsTheyAre
   EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
     return l.rfind("jsr.cpi: left as it was: its source cannot express JSR at code offset 0x000A: the word 0x0005", 0) == 0;
   })) << ::testing::PrintToString(lines);
+  EXPECT_TRUE(HasLine(lines,
+                      "foreign.cpi: left as it was: its source compiles to other code: instruction 4 at code "
+                      "offset 0x0014, \"bytes after ENDS\", becomes \"(end of the script)\", at the end of the "
+                      "script"))
+      << ::testing::PrintToString(lines);
 }
 
 TEST_F(BuiltinJobsTest, StopEndsTheWalkAfterTheCurrentScript) {
@@ -132,14 +169,22 @@ TEST_F(BuiltinJobsTest, StopEndsTheWalkAfterTheCurrentScript) {
   EXPECT_EQ(CountLines(listing, "Script: "), 1);
   EXPECT_TRUE(HasLine(log.Lines(), "Stopped"));
 
+  // Every script in the built-in form, the first with a comment that
+  // compiling without comments takes out: the walk stops after it.
+  ToBuiltinForm(tree);
+  TTreeNode* first = NodeAt(tree, "mod0", "s000.cpi");
+  const CompileOutcome commented = CompileScript(
+      first, "s000",
+      {"#Script s000()", "{", "#Default Class Basic", "#Public Class Basic", "// a note", "Basic.COUNT = 1;", "}"});
+  ASSERT_TRUE(AssignPacked(*first->Data(), commented.Assembled.Bytes));
+  const auto before = StoredObjects(tree);
   log.ResetStop();
-  // The first script, in the built-in compiler's own form already, is
-  // compiled to the same code, and the walk ends after it.
-  log.Clear();
-  EXPECT_EQ(RecompileAllScripts(job, TCompileMode::WithoutComments, true), 0);
-  EXPECT_EQ(CountLines(log.Lines(), "Script: "), 1);
-  EXPECT_TRUE(HasLine(log.Lines(), "Stopped"));
-  EXPECT_TRUE(Changed().empty());
+  EXPECT_EQ(RecompileAllScripts(job, TCompileMode::WithoutComments, true), 1);
+  const auto after = StoredObjects(tree);
+  ASSERT_EQ(after.size(), before.size());
+  for (std::size_t k = 0; k < after.size(); ++k)
+    EXPECT_EQ(after[k].second != before[k].second, after[k].first == "mod0/s000.cpi") << after[k].first;
+  EXPECT_TRUE(host.modified);
 }
 
 TEST_F(BuiltinJobsTest, ExtractAllCodeWritesTheFourReports) {
@@ -265,8 +310,8 @@ TEST_F(ImportTest, ASourceWhoseScriptReadsBackOtherwiseIsNotImported) {
   ImportAndCompileFile(job, file, mod2, options, answers);
   EXPECT_EQ(ChildNames(mod2), children);
   EXPECT_FALSE(host.modified);
-  EXPECT_TRUE(HasLine(log.Lines(), "The compiled script does not read back as the text compiled"));
-  EXPECT_TRUE(HasLine(log.Lines(), "Not imported, it does not read back as its text: " + file.string()));
+  EXPECT_TRUE(HasLine(log.Lines(), "Error Message, PCode Line "));
+  EXPECT_TRUE(HasLine(log.Lines(), "Not imported, it does not compile: " + file.string()));
 }
 
 TEST_F(ImportTest, AClashAsksAndAnOpenScriptIsLeftAlone) {
@@ -288,14 +333,45 @@ TEST_F(ImportTest, AClashAsksAndAnOpenScriptIsLeftAlone) {
   EXPECT_TRUE(HasLine(log.Lines(), "Not imported, an editor window is open on mod1:s001.cpi"));
   EXPECT_TRUE(Changed().empty());
 
+  // s001 with bytes after its end does not compile back from its
+  // decompiled source: the import cannot carry it, and says so.
   host.inUse.clear();
+  auto tailed = *UnpackedNodeBytes(s001);
+  tailed.insert(tailed.end(), {0x12, 0x34});
+  ASSERT_TRUE(AssignPacked(*s001->Data(), tailed));
+  const auto withTail = StoredObjects(tree);
   prompter.answers = {Answer::YesToAll};
   ImportAndCompileFile(job, good, s005, options, answers);
   ImportAndCompileFile(job, other, s005, options, answers);  // new in mod1, after s005
   EXPECT_EQ(prompter.asked.size(), 2u);
   EXPECT_TRUE(answers.yesToAll);
   EXPECT_EQ(ChildNames(s005->Parent()), (std::vector<std::string>{"s001.cpi", "s005.cpi", "s002.cpi", "logo.imz"}));
-  EXPECT_EQ(Changed(), (std::vector<std::string>{"mod1/s001.cpi", "mod1/s002.cpi"}));
+  const auto imported = StoredObjects(tree);
+  for (const auto& [name, bytes] : imported) {
+    const auto was = std::find_if(withTail.begin(), withTail.end(), [&](const auto& o) { return o.first == name; });
+    if (was != withTail.end()) {
+      EXPECT_EQ(was->second, bytes) << name;
+    }
+  }
+  EXPECT_EQ(imported.size(), withTail.size() + 1);
+  EXPECT_TRUE(HasLine(log.Lines(),
+                      "Not imported, the script stays as it was: s001.cpi: its source compiles to other code: "
+                      "instruction "))
+      << ::testing::PrintToString(log.Lines());
+
+  // In the built-in form it is carried: the file is an edit of its source.
+  ToBuiltinForm(tree);
+  const auto before = StoredObjects(tree);
+  std::string edited = ReadText(good);
+  const std::size_t at = edited.find(" = 0x");
+  ASSERT_NE(at, std::string::npos);
+  edited.replace(at, 5, " = 0x7 + 0x");
+  const fs::path changed = dir.path() / "s001.cpi";
+  ASSERT_TRUE(WriteFileReplacing(changed, edited));
+  ImportAndCompileFile(job, changed, s005, options, answers);
+  const auto after = StoredObjects(tree);
+  for (std::size_t k = 0; k < after.size(); ++k)
+    EXPECT_EQ(after[k].second != before[k].second, after[k].first == "mod1/s001.cpi") << after[k].first;
 }
 
 TEST_F(ImportTest, ModulesComeInByFolderAndNewScriptsGoInFront) {

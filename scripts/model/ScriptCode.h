@@ -1,0 +1,108 @@
+// The code of a compiled script read as instructions: the opcodes by name
+// (one table for the compiler, the decompiler, the assembler and the store
+// check) and the one reader of the instruction layout. Each instruction is
+// read as its entry of the instruction table says (type, operand kind and
+// size, the word between some instructions and their operand); a number,
+// a real, a text, a variable or a branch distance comes out as a value.
+//
+// Offsets count from the first byte of the code area, as the layout aligns
+// them; branch distances count instructions, not bytes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "scripts/model/ScriptObject.h"
+
+namespace vespera {
+
+class TTreeNode;
+
+// The opcodes the rules of the compiler, the decompiler, the assembler and
+// the check name: the primary opcodes 0..57 and the operators from 100,
+// numbered as asm_inst.ini numbers them.
+namespace op {
+// clang-format off
+enum : std::uint16_t {
+  ENDS = 0, HLT = 1, BRK = 2, NOP = 3, PUSHT = 4, PUINT = 5, PUFLT = 6, PUDBL = 7, PUSTR = 8, PUADR = 9,
+  PUHND = 10, PUSHV = 11, POPV = 12, POPADR = 13, POPHDN = 14, POP = 15, JSR = 16, RET = 17, BRA = 18,
+  TBEQ = 19, TBNE = 20, TBGT = 21, TBGE = 22, TBLT = 23, TBLE = 24,
+  CBEQ = 25, CBNE = 26, CBGT = 27, CBGE = 28, CBLT = 29, CBLE = 30,
+  PLOOP = 31, NEXT = 32, TLEQ = 33, TLNE = 34, TLGT = 35, TLGE = 36, TLLT = 37, TLLE = 38,
+  IN1 = 39, IN2 = 40, IN3 = 41, IN4 = 42, PAMOV = 43, PAIND = 44, PASHT = 45, PAINT = 46, PAFLT = 47,
+  PADBL = 48, PASTR = 49, PAVAL = 50, PAREF = 51, PATAB = 52, PUADV = 53, MODADV = 54, SWI = 55, DUP = 56,
+  TOVAL = 57,
+  ADD = 100, SUB = 101, MUL = 102, DIV = 103, MOD = 104, POW = 105, EVSET = 106, EVCLR = 107, NEG = 108,
+  BAND = 127, BOR = 128, BXOR = 129, BSL = 130, BSR = 131, AND = 132, OR = 133, LOGNO = 134,
+  LOGEQ = 135, LOGNE = 136, LOGGT = 137, LOGGE = 138, LOGLT = 139, LOGLE = 140,
+  PEEK = 154, POKE = 157, POKES = 158, POKEI = 159, POKEB = 161,
+};
+// clang-format on
+}  // namespace op
+
+// What an instruction's operand holds.
+enum class OperandKind : std::uint8_t { None, Number, Real, Text, Variable, Branch };
+
+// One instruction; its text and bytes are views of the script's bytes,
+// which the ScriptCode it belongs to holds (its copies too).
+struct CodeInstruction {
+  std::uint16_t Opcode = 0;
+  OperandKind Kind = OperandKind::None;
+  std::uint8_t Width = 0;  // the bytes of a number or branch distance (2 or 4), of a real (8)
+  bool HasWord = false;    // a word stands between the opcode and the operand
+  // Every byte no value takes (alignment, a text's end and padding, the
+  // rest of a wide operand) is 0. When not, the instruction equals nothing
+  // but the same bytes (Raw, kept only then).
+  bool ZeroFill = true;
+  std::uint16_t Slot = 0, Index = 0;  // a variable: class slot and variable index
+  std::int32_t Word = 0;
+  std::uint32_t Offset = 0;  // of the opcode, from the first code byte
+  std::uint32_t Size = 0;    // every byte up to the next instruction, padding included
+  std::int64_t Value = 0;    // a number (signed) or a branch distance
+  std::uint64_t Bits = 0;    // a real, bit for bit
+  std::string_view Text;     // a text's bytes
+  std::span<const std::uint8_t> Raw;
+};
+
+struct ScriptCode {
+  std::shared_ptr<const std::vector<std::uint8_t>> Bytes;  // the script, which the instructions view
+  CompiledScriptHeader Header;
+  // The instructions up to and with the first ENDS, or up to the first
+  // that runs past the end of the file.
+  std::vector<CodeInstruction> Instructions;
+  bool Whole = true;               // no instruction runs past the end
+  std::size_t TailOffset = 0;      // from the first code byte: where reading stopped
+  std::vector<std::uint8_t> Tail;  // the bytes from there on (after ENDS, or the broken instruction)
+};
+
+// Reads the compiled script `bytes`; nullopt (the reason in `error`) when
+// its header cannot be read.
+std::optional<ScriptCode> ReadScriptCode(std::span<const std::uint8_t> bytes, std::string* error);
+
+// The instruction numbered `number` (from 1) of a branch to be taken:
+// number + 1 + distance; 0 for an instruction that is no branch.
+std::int64_t BranchTarget(const CodeInstruction& instruction, std::int64_t number);
+
+// The variable names of the class of each class entry of a script's header
+// (slot by slot), as found from the script's node the way the script object
+// finds its classes; an entry whose class is not found has none.
+using ClassVariables = std::vector<std::vector<std::string>>;
+ClassVariables ClassVariableNames(const TTreeNode& node, const CompiledScriptHeader& header);
+
+// The instruction as the listing writes it: its name and its operand
+// ("PUINT 0xA", "PUSTR \"text\"", "BRA +2"), a variable as class and name
+// when `header` and `variables` know it ("POPV gen.COUNT"), else as slot and
+// index ("POPV 0:3"); the word between, when there is one, before the operand.
+std::string InstructionText(const CodeInstruction& instruction, const CompiledScriptHeader* header = nullptr,
+                            const ClassVariables* variables = nullptr);
+
+// The name of an opcode in the instruction table, or "opcode XXXX".
+std::string OpcodeName(std::uint16_t opcode);
+
+}  // namespace vespera

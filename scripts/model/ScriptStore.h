@@ -1,0 +1,98 @@
+// The one way a compiled script gets into its node: compile, check, store.
+// The script editor, the three Recompile All modes, Import and compile, the
+// class re-target and mhwobj all store through it; it takes the text and
+// gives the bytes, nothing in between is hexadecimal text.
+//
+// A script is opened first: its stored bytes, the source the decompiler
+// gave for them, and that source compiled once (ScriptStoreCheck.h): only a
+// faithful source may be edited and stored. A text is then compiled and
+// checked against what was opened, statement by statement, on code:
+// statements the user did not change keep their instructions, and keep
+// their stored form where the compiler writes an equivalent one (a short
+// push stays short), class names keep their case. A result that does what
+// the stored script does leaves the node as it is. A code listing the user
+// edited is assembled as written; one not edited must give the stored code.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "scripts/model/Compiler.h"
+#include "scripts/model/Decompiler.h"
+#include "scripts/model/ScriptCode.h"
+#include "scripts/model/ScriptObject.h"
+#include "scripts/model/ScriptStoreCheck.h"
+
+namespace vespera {
+
+class TTreeNode;
+
+// A stored script as it was opened for editing.
+struct OpenedScript {
+  bool Nothing = false;  // no script was stored (a new node, or no code): there is nothing to keep
+  std::vector<std::uint8_t> Bytes;
+  std::vector<std::string> Source;  // as the decompiler gave it
+  std::size_t ListingHash = 0;      // of the code listing the decompiler gave
+  SourceFidelity Fidelity;
+  CompiledScriptHeader Header;  // of Bytes
+  // The variables of its classes before they move, taken by the class
+  // re-target (OpenScript leaves them empty): a variable is then followed
+  // by its name (ScriptEdit::ClassesMoved).
+  std::optional<ClassVariables> Variables;
+
+  bool Faithful() const { return Nothing || Fidelity.Faithful; }
+  // "The source shown cannot be stored: " and why (empty when it can).
+  std::string ReadOnlyReason() const;
+};
+
+// Opens the decompiled script `script` (its Source and PCode as the
+// decompiler left them): its source is compiled once against the classes
+// its node finds now.
+[[nodiscard]] OpenedScript OpenScript(const TMHWScript& script);
+// A node that holds no script yet: every statement of a text is new.
+[[nodiscard]] OpenedScript NoScript();
+
+struct ScriptEdit {
+  std::vector<std::string> Text;
+  TCompileMode Mode = TCompileMode::Normal;
+  bool Listing = false;       // a code listing: assembled as written (checked only when not edited)
+  bool ClassesMoved = false;  // the classes changed under the script: a variable is the one of its name
+};
+
+struct ScriptStoreResult {
+  enum class Status {
+    Stored,         // the node holds Bytes
+    Unchanged,      // the text gives what is stored: the node is left as it is (Bytes: those)
+    Refused,        // the check refused (Reason names the statement or instruction)
+    NotCompiled,    // the text has errors (Messages)
+    Failed,         // the bytes could not be written (Reason)
+    NotDecompiled,  // the new bytes do not decompile (Messages, the decompiler's): nothing written
+  };
+  Status Result = Status::Failed;
+  std::vector<std::uint8_t> Bytes;
+  std::string Reason;
+  std::vector<std::string> Messages;   // the compile's, or the decompiler's
+  std::unique_ptr<TMHWScript> Script;  // the stored bytes decompiled, when asked for
+  bool Ok() const { return Result == Status::Stored || Result == Status::Unchanged; }
+};
+
+// Compiles `edit` for the script of `node` opened as `opened` and checks it:
+// Bytes are what storing would leave in the node. Nothing is written.
+[[nodiscard]] ScriptStoreResult PrepareScriptStore(const TTreeNode* node, const OpenedScript& opened,
+                                                   const ScriptEdit& edit);
+
+// PrepareScriptStore, then the bytes into `node`, packed. With `show`, the
+// bytes are decompiled with those options into Script first, and nothing is
+// written unless that works.
+[[nodiscard]] ScriptStoreResult StoreScript(TTreeNode* node, const OpenedScript& opened, const ScriptEdit& edit,
+                                            const DecompileOptions* show = nullptr);
+
+// Packs `bytes` into `node`; false (the reason in `error`) when the node has
+// no data or the bytes give no packed stream, and the node is left as it was.
+[[nodiscard]] bool WriteScriptBytes(TTreeNode& node, const std::vector<std::uint8_t>& bytes, std::string* error);
+
+}  // namespace vespera

@@ -1,0 +1,409 @@
+// The one store path of scripts, on compiled bytes: the built-in compiler's,
+// Zetra's form and code no compiler of ours writes. A source is stored only
+// when it compiles back to the stored script, and an edit only when every
+// statement the user did not change compiles to the instructions it had.
+#include "scripts/model/ScriptStore.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "objects/model/PackedNode.h"
+#include "scripts/model/testing/ScriptTree.h"
+#include "scripts/model/tests/GeneratedTreeTest.h"
+#include "zetra/script/testing/ScriptBuilder.h"
+
+namespace vespera {
+namespace {
+
+using namespace script_testing;
+using zetra_test::ScriptBuilder;
+using Status = ScriptStoreResult::Status;
+
+constexpr std::uint16_t kVideotextPutc = 0x12E, kFunc2A3 = 0x2A3;
+// The variables of class Gen by index.
+constexpr std::uint16_t kCount = 0, kFlag = 5, kTotal = 6;
+
+std::vector<std::string> Source(const std::vector<std::string>& body) {
+  std::vector<std::string> s = {"#Script main()", "{", "#Default Class Gen", "#Private Class Gen",
+                                "#Public Class Basic"};
+  s.insert(s.end(), body.begin(), body.end());
+  s.push_back("}");
+  return s;
+}
+
+// `lines` with the first `from` replaced by `to`.
+std::vector<std::string> Edited(std::vector<std::string> lines, const std::string& from, const std::string& to) {
+  for (std::string& line : lines)
+    if (const auto at = line.find(from); at != std::string::npos) {
+      line.replace(at, from.size(), to);
+      return lines;
+    }
+  ADD_FAILURE() << "no line holds " << from;
+  return lines;
+}
+
+class ScriptStoreTest : public GeneratedTreeTest {
+ protected:
+  std::vector<std::uint8_t> Compiled(const std::vector<std::string>& source, TCompileMode mode = TCompileMode::Normal) {
+    TTreeNode* scratch = PackedFile(g.tree, g.module, "main.cpi", {0});
+    const CompileOutcome out = CompileScript(scratch, "main", source, mode);
+    g.tree.Delete(scratch);
+    EXPECT_FALSE(out.Assembled.Bytes.empty()) << out.Messages.front();
+    return out.Assembled.Bytes;
+  }
+  // A script node holding `bytes`, decompiled and opened as the editor opens it.
+  void Open(const std::vector<std::uint8_t>& bytes) {
+    if (node) g.tree.Delete(node);
+    node = PackedFile(g.tree, g.module, "main.cpi", bytes);
+    script = TMHWScript::Create(node, true, nullptr);
+    ASSERT_TRUE(script);
+    script->Decompiled = Decompile(*script, DecompileOptions{});
+    opened = OpenScript(*script);
+  }
+  ScriptStoreResult Store(const std::vector<std::string>& text, TCompileMode mode = TCompileMode::Normal,
+                          bool listing = false) {
+    ScriptEdit edit;
+    edit.Text = text;
+    edit.Mode = mode;
+    edit.Listing = listing;
+    return StoreScript(node, opened, edit);
+  }
+  std::vector<std::uint8_t> Stored() const { return UnpackedNodeBytes(node).value_or(std::vector<std::uint8_t>{}); }
+  std::vector<std::uint8_t> Packed() const { return node->Data()->Buffer; }
+
+  TTreeNode* node = nullptr;
+  std::unique_ptr<TMHWScript> script;
+  OpenedScript opened;
+};
+
+std::vector<std::uint8_t> Built(const std::function<void(ScriptBuilder&)>& code) {
+  ScriptBuilder s;
+  s.Default("gen").Class("gen", true).Class("basic");
+  code(s);
+  s.Sht(op::ENDS, 0);
+  return s.Bytes();
+}
+
+// An edit of one number elsewhere stores the statement the user did not
+// touch as it was, or nothing (the source does not compile back to the
+// script), saying which instruction of which statement stands in the way.
+TEST_F(ScriptStoreTest, AnEditElsewhereNeverChangesAStatementTheUserDidNotTouch) {
+  auto zetraPutc = [](std::int32_t count) {
+    return Built([&](ScriptBuilder& s) {
+      s.Int(op::PUINT, count);
+      s.Hnd(op::POPV, 0, kCount);
+      s.Hnd(op::PUSHV, 0, kCount);
+      s.Op(op::NEG);
+      s.Sht(op::PAMOV, 0);
+      s.Op(kVideotextPutc);
+    });
+  };
+  auto foreignCall = [](std::int32_t count) {
+    return Built([&](ScriptBuilder& s) {
+      s.Int(op::PUINT, count);
+      s.Hnd(op::POPV, 0, kCount);
+      s.Sht(op::PUSHT, 0);
+      s.Op(kFunc2A3);
+    });
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> stored, expected;  // the expected: the edit made in the program itself
+  };
+  const std::vector<Case> cases = {
+      {"a negated not in an or", Compiled(Source({"COUNT = 0x1234;", "TOTAL = (-(!(0xA)) || FLAG);"})),
+       Compiled(Source({"COUNT = 0x1235;", "TOTAL = (-(!(0xA)) || FLAG);"}))},
+      {"a negated not as a call argument", Compiled(Source({"COUNT = 0x1234;", "Write_Trace(-(!(12)), \"x\");"})),
+       Compiled(Source({"COUNT = 0x1235;", "Write_Trace(-(!(12)), \"x\");"}))},
+      {"Zetra's negated variable as a call argument", zetraPutc(0x1234), zetraPutc(0x1235)},
+      {"a call no compiler of ours writes", foreignCall(0x1234), foreignCall(0x1235)},
+  };
+  for (const Case& c : cases) {
+    Open(c.stored);
+    const auto before = Packed();
+    const ScriptStoreResult out = Store(Edited(script->Source, "0x1234", "0x1235"));
+    if (out.Result == Status::Stored) {
+      EXPECT_NE(CompareCompiledScripts(Stored(), c.expected).Match, ScriptMatch::Different) << c.what;
+    } else {
+      EXPECT_EQ(out.Result, Status::Refused) << c.what;
+      EXPECT_EQ(Packed(), before) << c.what;
+      EXPECT_NE(out.Reason.find(" at code offset 0x"), std::string::npos) << c.what << ": " << out.Reason;
+    }
+  }
+}
+
+// What the user typed is what is stored, once it compiled without errors.
+TEST_F(ScriptStoreTest, OrdinaryEditsAreStoredAsWritten) {
+  const std::vector<std::string> body = {"COUNT = 5;", "if (COUNT == 2) {",      "TOTAL = 1;",
+                                         "}",          "Write_Trace(1, \"a\");", "// n\xE9"};
+  struct Case {
+    const char* from;
+    const char* to;
+  };
+  for (const Case& c : {Case{"= 0x5;", "= -3;"}, Case{"== 0x2)", "== -1)"}, Case{"\"a\"", "\"a\\\"b\\\\c\""},
+                        Case{"// n\xE9", "// n\xE9\xE9"}}) {
+    Open(Compiled(Source(body)));
+    ASSERT_TRUE(opened.Faithful()) << opened.Fidelity.Reason;
+    const std::vector<std::string> text = Edited(script->Source, c.from, c.to);
+    const ScriptStoreResult out = Store(text);
+    ASSERT_EQ(out.Result, Status::Stored) << c.to << ": " << out.Reason;
+    EXPECT_EQ(CompareCompiledScripts(Stored(), Compiled(text)).Match, ScriptMatch::Same) << c.to;
+  }
+}
+
+TEST_F(ScriptStoreTest, AStatementTheUserDidNotChangeMustCompileAsBefore) {
+  Open(Compiled(Source({"COUNT = 5;", "Write_Trace(COUNT, \"n\xE9\");", "Basic.SHARED = 1;"})));
+  ASSERT_TRUE(opened.Faithful()) << opened.Fidelity.Reason;
+  const auto before = Packed();
+  // The class lines swapped: the statements name the same variables, whose
+  // classes now sit in other slots.
+  std::vector<std::string> text = script->Source;
+  ASSERT_EQ(text[3], "#Private Class gen");
+  std::swap(text[3], text[4]);
+  const ScriptStoreResult out = Store(text);
+  EXPECT_EQ(out.Result, Status::Refused);
+  EXPECT_EQ(Packed(), before);
+  EXPECT_EQ(out.Reason.rfind(
+                "Line 7, \"gen.COUNT = 0x5;\", which was not changed, compiles otherwise than before: "
+                "\"POPV gen.COUNT (POPV 0:0)\" (instruction 2 at code offset 0x0008 of the stored script) becomes "
+                "\"POPV gen.COUNT (POPV 1:0)\"",
+                0),
+            0u)
+      << out.Reason;
+
+  // Unchanged: the node keeps its very bytes.
+  const ScriptStoreResult same = Store(script->Source);
+  EXPECT_EQ(same.Result, Status::Unchanged);
+  EXPECT_EQ(Packed(), before);
+  // Indentation and blank lines do not count: a statement keeps its code.
+  std::vector<std::string> moved = script->Source;
+  for (std::string& line : moved) line.insert(0, "  ");
+  moved.insert(moved.begin() + 7, "");
+  EXPECT_EQ(Store(moved).Result, Status::Unchanged);
+}
+
+TEST_F(ScriptStoreTest, TheModesTakeOutCommentsAndTracesAndNothingElse) {
+  const std::vector<std::string> source = Source(
+      {"// first", "COUNT = 5;", "Write_Trace(COUNT, \"a\");", "if (COUNT == 5) {", "// inside", "}", "TOTAL = 2;"});
+  for (const TCompileMode mode : {TCompileMode::WithoutComments, TCompileMode::WithoutTraces}) {
+    Open(Compiled(source));
+    const ScriptStoreResult out = Store(script->Source, mode);
+    ASSERT_EQ(out.Result, Status::Stored) << out.Reason;
+    EXPECT_EQ(CompareCompiledScripts(Stored(), Compiled(source, mode)).Match, ScriptMatch::Same);
+  }
+}
+
+// A statement the user did not change keeps the form it was stored in
+// where the compiler writes an equivalent one, and class names their case.
+TEST_F(ScriptStoreTest, UnchangedStatementsKeepTheirStoredForm) {
+  auto code = [](std::int32_t total) {
+    ScriptBuilder s;
+    s.Default("Gen").Class("GEN", true).Class("Basic");
+    s.Sht(op::PUSHT, 5);
+    s.Hnd(op::POPV, 0, kCount);
+    s.Int(op::PUINT, total);
+    s.Hnd(op::POPV, 0, kTotal);
+    s.Sht(op::ENDS, 0);
+    return s.Bytes();
+  };
+  Open(code(7));
+  ASSERT_TRUE(opened.Faithful()) << opened.Fidelity.Reason;
+  const ScriptStoreResult out = Store(Edited(script->Source, "= 0x7;", "= 0x8;"));
+  ASSERT_EQ(out.Result, Status::Stored) << out.Reason;
+  EXPECT_EQ(Stored(), code(8));
+}
+
+TEST_F(ScriptStoreTest, ASourceThatDoesNotCompileBackIsReadOnlyItsListingIsNot) {
+  // Bytes after the end: the source reads, but compiles to a script without them.
+  auto tail = Built([](ScriptBuilder& s) {
+    s.Int(op::PUINT, 3);
+    s.Hnd(op::POPV, 0, kFlag);
+  });
+  tail.insert(tail.end(), {0x12, 0x34});
+  Open(tail);
+  EXPECT_FALSE(opened.Faithful());
+  EXPECT_EQ(opened.ReadOnlyReason(),
+            "The source shown cannot be stored: its source compiles to other code: instruction 4 at code offset "
+            "0x0014, \"bytes after ENDS\", becomes \"(end of the script)\", at the end of the script (line 8). Its "
+            "code listing can.");
+  // A call handed a short no compiler of ours writes: the source cannot say it.
+  Open(Built([](ScriptBuilder& s) {
+    s.Int(op::PUINT, 3);
+    s.Hnd(op::POPV, 0, kFlag);
+    s.Sht(op::PUSHT, 0);
+    s.Op(kFunc2A3);
+  }));
+  EXPECT_FALSE(opened.Faithful());
+  EXPECT_EQ(opened.ReadOnlyReason(),
+            "The source shown cannot be stored: its source cannot express func_2A3 at code offset 0x0014: a value "
+            "pushed for a larger expression has no source form alone here. Its code listing can.");
+  const auto before = Packed();
+  const ScriptStoreResult refused = Store(Edited(script->Source, "= 0x3;", "= 0x4;"));
+  EXPECT_EQ(refused.Result, Status::Refused);
+  EXPECT_EQ(refused.Reason, opened.ReadOnlyReason() + " Nothing was stored.");
+  EXPECT_EQ(Packed(), before);
+
+  EXPECT_EQ(Store(script->PCode, TCompileMode::Normal, true).Result, Status::Unchanged);
+  const ScriptStoreResult listing =
+      Store(Edited(script->PCode, "\tPUINT\t0x3", "\tPUINT\t0x4"), TCompileMode::Normal, true);
+  ASSERT_EQ(listing.Result, Status::Stored) << listing.Reason;
+  EXPECT_EQ(Stored(), Built([](ScriptBuilder& s) {
+              s.Int(op::PUINT, 4);
+              s.Hnd(op::POPV, 0, kFlag);
+              s.Sht(op::PUSHT, 0);
+              s.Op(kFunc2A3);
+            }));
+}
+
+// A branch of a statement the user did not change reaches the statement it
+// reached, wherever that now stands; statements it passed may change.
+TEST_F(ScriptStoreTest, BranchesAreComparedByTheStatementTheyReach) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> before, after;
+  };
+  const std::vector<Case> cases = {
+      {"the statement after the block changed",
+       {"if (COUNT == 1) {", "TOTAL = 1;", "}", "FLAG = 1;", "COUNT = 2;"},
+       {"if (COUNT == 1) {", "TOTAL = 1;", "}", "FLAG = 3;", "COUNT = 2;"}},
+      {"a statement moved into the block",
+       {"if (COUNT == 1) {", "TOTAL = 1;", "}", "FLAG = 1;", "COUNT = 2;"},
+       {"if (COUNT == 1) {", "TOTAL = 1;", "FLAG = 1;", "}", "COUNT = 2;"}},
+      {"the only statement of a loop taken out",
+       {"while (FLAG) {", "TOTAL = 1;", "}", "COUNT = 2;"},
+       {"while (FLAG) {", "}", "COUNT = 2;"}},
+      {"an else block grown",
+       {"if (COUNT == 1) {", "TOTAL = 1;", "} else {", "FLAG = 1;", "}"},
+       {"if (COUNT == 1) {", "TOTAL = 1;", "} else {", "FLAG = 1;", "COUNT = 4;", "}"}},
+  };
+  for (const Case& c : cases) {
+    Open(Compiled(Source(c.before)));
+    ASSERT_TRUE(opened.Faithful()) << c.what << ": " << opened.Fidelity.Reason;
+    const ScriptStoreResult out = Store(Source(c.after));
+    EXPECT_EQ(out.Result, Status::Stored) << c.what << ": " << out.Reason;
+    EXPECT_EQ(Stored(), Compiled(Source(c.after))) << c.what;
+  }
+}
+
+// The check itself on code that the compiler did not write so: a branch
+// that reaches another statement, a value of another statement.
+TEST_F(ScriptStoreTest, CheckNamesTheStatementWhoseCodeChanged) {
+  const std::vector<std::string> body = {"if (COUNT == 1) {", "TOTAL = 1;", "}", "FLAG = 1;", "COUNT = 2;"};
+  Open(Compiled(Source(body)));
+  ASSERT_TRUE(opened.Faithful());
+  TTreeNode* scratch = PackedFile(g.tree, g.module, "main.cpi", {0});
+  const CompileOutcome edit =
+      CompileScript(scratch, "main", Edited(script->Source, "gen.FLAG = 0x1;", "gen.FLAG = 0x9;"));
+  ScriptCode code = *ReadScriptCode(edit.Assembled.Bytes, nullptr);
+  const ScriptCode stored = *ReadScriptCode(opened.Bytes, nullptr);
+  const StatementCode before{&opened.Fidelity.Statements, &stored, nullptr};
+  const StatementCode after{&edit.Statements, &code, nullptr};
+  ASSERT_TRUE(CheckEditedScript(before, after).Ok);
+
+  struct Case {
+    const char* what;
+    std::function<void(ScriptCode&)> tamper;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"the branch of the if into the middle of COUNT = 2",
+       [](ScriptCode& c) {
+         for (CodeInstruction& r : c.Instructions)
+           if (r.Opcode == op::TBEQ) r.Value += 3;
+       },
+       "Line 7, \"if ((gen.COUNT == 0x1)) { }\", which was not changed, compiles otherwise than before: its branch "
+       "\"TBEQ +2\" (instruction 4 at code offset 0x0012 of the stored script) reached instruction 1 of "
+       "\"gen.COUNT = 0x2;\" of line 11 and now reaches instruction 2 of \"gen.COUNT = 0x2;\" of line 11"},
+      {"another value in the last statement",
+       [](ScriptCode& c) {
+         for (CodeInstruction& r : c.Instructions)
+           if (r.Opcode == op::PUINT && r.Value == 2) r.Value = 3;
+       },
+       "Line 11, \"gen.COUNT = 0x2;\", which was not changed, compiles otherwise than before: \"PUINT 0x2\" "
+       "(instruction "},
+  };
+  for (const Case& c : cases) {
+    ScriptCode tampered = code;
+    c.tamper(tampered);
+    const StatementCode changed{&edit.Statements, &tampered, nullptr};
+    const EditCheck r = CheckEditedScript(before, changed);
+    EXPECT_FALSE(r.Ok) << c.what;
+    EXPECT_EQ(r.Message.rfind(c.message, 0), 0u) << c.what << ": " << r.Message;
+  }
+  g.tree.Delete(scratch);
+}
+
+TEST_F(ScriptStoreTest, ANewScriptTakesAnyTextAndAnEmptyOneStaysEmpty) {
+  Open(std::vector<std::uint8_t>(19, 0));
+  EXPECT_TRUE(opened.Nothing);
+  EXPECT_EQ(Store(script->Source).Result, Status::Unchanged);
+  EXPECT_EQ(Stored(), std::vector<std::uint8_t>(19, 0));
+  const std::vector<std::string> text = Source({"COUNT = 1;"});
+  ASSERT_EQ(Store(text).Result, Status::Stored);
+  EXPECT_EQ(Stored(), Compiled(text));
+  const ScriptStoreResult bad = Store(Source({"COUNT = ;"}));
+  EXPECT_EQ(bad.Result, Status::NotCompiled);
+  EXPECT_EQ(Stored(), Compiled(text));
+  // A number no operand holds: its listing does not assemble, and the
+  // reason names the statement that wrote it.
+  const ScriptStoreResult wide = Store(Source({"COUNT = 1;", "TOTAL = 0x123456789;"}));
+  EXPECT_EQ(wide.Result, Status::NotCompiled);
+  EXPECT_NE(wide.Reason.find("Number Too Large, in the statement \"TOTAL = 0x123456789;\" of line 7"),
+            std::string::npos)
+      << wide.Reason;
+  EXPECT_EQ(Stored(), Compiled(text));
+}
+
+// The compiler's record of each statement: its own text without what is
+// nested in it, its depth, its line and the instructions it wrote.
+TEST_F(ScriptStoreTest, TheCompilerRecordsWhatEachStatementWrote) {
+  TTreeNode* scratch = PackedFile(g.tree, g.module, "main.cpi", {0});
+  const std::vector<std::string> source = Source(
+      {"  COUNT = 1;  ", "while (FLAG) {", "", "\tTOTAL = COUNT + 2;", "}", "// note", "Write_Trace(1, \"a\");"});
+  struct Expected {
+    std::string text;
+    int line, depth, instructions;
+    bool dropped;
+  };
+  const std::vector<Expected> expected = {
+      {"#Script main()\n{\n#Default Class Gen\n#Private Class Gen\n#Public Class Basic", 1, 0, 0, false},
+      {"COUNT = 1;", 6, 0, 2, false},
+      {"while (FLAG) {\n}", 7, 0, 5, false},  // PUSHT, PLOOP, BRA; the condition after the body: PUSHV, TLNE
+      {"TOTAL = COUNT + 2;", 9, 1, 4, false},
+      {"// note", 11, 0, 4, false},
+      {"Write_Trace(1, \"a\");", 12, 0, 3, false},
+      {"", 13, 0, 1, false},
+  };
+  for (const TCompileMode mode : {TCompileMode::Normal, TCompileMode::WithoutComments, TCompileMode::WithoutTraces}) {
+    const CompileOutcome out = CompileScript(scratch, "main", source, mode);
+    ASSERT_FALSE(out.Assembled.Bytes.empty());
+    ASSERT_EQ(out.Statements.size(), expected.size());
+    std::vector<int> all;
+    for (std::size_t k = 0; k < expected.size(); ++k) {
+      const CompiledStatement& st = out.Statements[k];
+      const bool dropped =
+          (mode == TCompileMode::WithoutComments && k == 4) || (mode == TCompileMode::WithoutTraces && k == 5);
+      EXPECT_EQ(st.Text, expected[k].text) << k;
+      EXPECT_EQ(st.Line, expected[k].line) << k;
+      EXPECT_EQ(st.Depth, expected[k].depth) << k;
+      EXPECT_EQ(st.Dropped, dropped) << k;
+      EXPECT_EQ(static_cast<int>(st.Instructions.size()), dropped ? 0 : expected[k].instructions) << k;
+      all.insert(all.end(), st.Instructions.begin(), st.Instructions.end());
+    }
+    // Every instruction once, each listed on its line of the listing.
+    std::sort(all.begin(), all.end());
+    const std::size_t count = ReadScriptCode(out.Assembled.Bytes, nullptr)->Instructions.size();
+    ASSERT_EQ(all.size(), count);
+    for (std::size_t k = 0; k < count; ++k) EXPECT_EQ(all[k], static_cast<int>(k) + 1);
+    ASSERT_EQ(out.InstructionLines.size(), count);
+    EXPECT_EQ(out.PCode[out.InstructionLines.back()], "\tENDS\t0");
+  }
+  g.tree.Delete(scratch);
+}
+
+}  // namespace
+}  // namespace vespera
