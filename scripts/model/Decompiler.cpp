@@ -206,25 +206,29 @@ class Decoder {
   bool Refused() const { return refused_; }
 
   bool Run() {
-    const std::span<const std::uint8_t> data = script_.Bytes();
     std::string error;
-    const auto header = ReadCompiledScriptHeader(data, &error);
-    if (!header) return Fail(error);
-    data_ = data;
-    codeStart_ = header->CodeStart;
-    offset_ = codeStart_;
+    auto code = ReadScriptCode(script_.Bytes(), &error);
+    if (!code) return Fail(error);
+    code_ = std::move(*code);
     // Each text is written into one buffer, sized from the code so that it
     // seldom grows: the listing takes about ten bytes per byte of code (a
     // line per instruction and a comment per statement), the source one or two.
-    const std::size_t codeBytes = data_.size() > codeStart_ ? data_.size() - codeStart_ : 0;
+    const std::size_t size = code_.Bytes->size(), codeStart = code_.Header.CodeStart;
+    const std::size_t codeBytes = size > codeStart ? size - codeStart : 0;
     listing_.reserve(1024 + codeBytes * 12);
     source_.reserve(1024 + codeBytes * 2);
-    Header(*header);
-    std::int32_t opcode = -1;
-    while (opcode != ENDS && offset_ < data_.size()) {
-      if (offset_ + 2 > data_.size()) return Fail("The script ends inside an instruction.");
-      opcode = OpcodeAt(offset_);
-      if (!Instruction(opcode)) return false;
+    Header(code_.Header);
+    const std::vector<CodeInstruction>& instructions = code_.Instructions;
+    while (static_cast<std::size_t>(decoded_) < instructions.size()) {
+      const CodeInstruction& ins = instructions[static_cast<std::size_t>(decoded_)];
+      if (!Instruction(ins.Opcode, &ins, ins.Offset)) return false;
+    }
+    if (!code_.Whole) {
+      // The instruction that runs past the end is named (and refused) as
+      // far as its opcode tells, then the run fails on its operand.
+      const std::int32_t opcode = OpcodeAt(code_, instructions.size());
+      if (opcode < 0) return Fail("The script ends inside an instruction.");
+      return Instruction(opcode, nullptr, code_.TailOffset);
     }
     End();
     return true;
@@ -236,8 +240,8 @@ class Decoder {
   // What one instruction carries from the reading of its operand to the
   // lines it writes.
   struct Step {
-    Step(std::int32_t code, std::size_t offset, std::int64_t instructionNumber)
-        : opcode(code), at(offset), number(instructionNumber) {
+    Step(std::int32_t code, const CodeInstruction* read, std::size_t offset, std::int64_t instructionNumber)
+        : opcode(code), ins(read), at(offset), number(instructionNumber) {
       known = opcode < kInstructionCount;
       if (!known) {  // an opcode past the table reads as an undefined call
         fallback.emplace();
@@ -256,20 +260,17 @@ class Decoder {
       pop = entry->pop;
       shift = entry->shift;
       modpush = entry->modpush;
-      wordLength = static_cast<std::size_t>(std::max(entry->oplen, 2));
-      operandLength = static_cast<std::size_t>(std::clamp(entry->parlen, 0, 8));
     }
     Step(const Step&) = delete;
     Step& operator=(const Step&) = delete;
 
     std::int32_t opcode;
-    std::size_t at;        // the instruction's offset in the script
+    const CodeInstruction* ins;  // as read; nullptr for one that runs past the end
+    std::size_t at;        // the instruction's offset from the first code byte
     std::int64_t number;   // counted from 1: the label a branch to it names
     std::optional<TAsmInstr> fallback;
     const TAsmInstr* entry = nullptr;
     bool known = false, primary = false, jump = false, loop = false, function = false, intOperand = false;
-    std::size_t wordLength = 2;     // the bytes before the operand
-    std::size_t operandLength = 0;  // the operand's bytes
     std::string_view statementTemplate;
     int push = 0, pop = 0, shift = 0, modpush = 0;
     std::string operand;     // the operand as source text
@@ -296,7 +297,7 @@ class Decoder {
     if (refused_) return;
     refused_ = true;
     const std::string text =
-        name + " at code offset 0x" + UpperHexText(static_cast<std::uint32_t>(at - codeStart_), 4) + ": " + why + ".";
+        name + " at code offset 0x" + UpperHexText(static_cast<std::uint32_t>(at), 4) + ": " + why + ".";
     script_.Messages.push_back("Error Message, Line " + std::to_string(sourceLines_) + ":  " + text);
     ++errors_;
     refusedSource_ = source_ + "\t#Refused: " + text + "\r\n";
@@ -358,12 +359,8 @@ class Decoder {
     sourceLines_ = static_cast<int>(lines.size()) + 1;
   }
 
-  bool Need(std::size_t bytes) const { return offset_ <= data_.size() && data_.size() - offset_ >= bytes; }
-  std::uint32_t ReadU(std::size_t at, int n) const { return BytesToIntBE(data_.data() + at, static_cast<std::uint8_t>(n)); }
-  // The opcode of the instruction at `at`; -1 past the script's end.
-  std::int32_t OpcodeAt(std::size_t at) const {
-    return at + 2 <= data_.size() ? static_cast<std::int32_t>(ReadU(at, 2)) : -1;
-  }
+  // The opcode of the instruction after `st`; -1 past the script's end.
+  std::int32_t NextOpcode(const Step& st) const { return OpcodeAt(code_, static_cast<std::size_t>(st.number)); }
 
   void AddLabel(std::multiset<std::int64_t>& list, std::int64_t t) {
     if (list.size() < kMaxLabels) list.insert(t);
@@ -494,10 +491,10 @@ class Decoder {
 
   // One instruction: its operand read, the value it leaves or the
   // statement it makes, the blocks its label closes or it opens, its line of
-  // the listing and of the source. False when the script ends inside it or
-  // a bound is passed.
-  bool Instruction(std::int32_t opcode) {
-    Step st(opcode, offset_, decoded_ + 1);
+  // the listing and of the source. False when the script ends inside it
+  // (`read` is nullptr) or a bound is passed.
+  bool Instruction(std::int32_t opcode, const CodeInstruction* read, std::size_t at) {
+    Step st(opcode, read, at, decoded_ + 1);
     noSourceLine_ = false;
     if ((!st.known || st.entry->Undefined) && options_.ShowDialogs)
       script_.Messages.push_back("Warning Message, Line " + std::to_string(sourceLines_) + ":  " + Msg(kMsgUnknownFunction) + " " +
@@ -537,31 +534,24 @@ class Decoder {
   // ---- operands
 
   bool ReadOperand(Step& st) {
-    if (st.primary && st.entry->par == "char"sv) return ReadText(st);
-    if (st.primary) return ReadNumberOrVariable(st);
+    if (!st.ins) return false;
+    const CodeInstruction& ins = *st.ins;
+    if (st.primary && st.entry->par == "char"sv) return ReadText(st, ins.Text);
+    if (st.primary) return ReadNumberOrVariable(st, ins);
     if (st.entry->type == "secondary"sv) {  // operators: no operand
-      if (!Need(st.wordLength)) return false;
-      offset_ += st.wordLength;
       listedOperand_.clear();
       return true;
     }
-    if (st.jump || st.loop) return ReadBranch(st);
-    return ReadCallOperand(st);
+    if (st.jump || st.loop) return ReadBranch(st, ins);
+    return ReadCallOperand(st, ins);
   }
 
-  // PUSTR and PASTR: a length word and the bytes, ended by a zero byte and
-  // padded to an even offset. After NOP and a jump it is a comment line.
-  bool ReadText(Step& st) {
-    if (!Need(st.wordLength + 2)) return false;
-    const std::size_t n = ReadU(offset_ + st.wordLength, 2);
-    const std::size_t textAt = offset_ + st.wordLength + std::max<std::size_t>(st.operandLength, 2);
-    if (textAt > data_.size() || data_.size() - textAt < n + 1) return false;
-    const std::string_view bytes(reinterpret_cast<const char*>(data_.data() + textAt), n);
-    offset_ = textAt + n + 1;
-    if ((offset_ - codeStart_) % 2 != 0) ++offset_;
+  // PUSTR and PASTR: the text's bytes. After NOP and a jump it is a
+  // comment line.
+  bool ReadText(Step& st, std::string_view bytes) {
     // The listing carries a line feed as "\n" and every other byte as it is.
     std::string listed;
-    listed.reserve(n);
+    listed.reserve(bytes.size());
     for (char c : bytes) {
       if (c == '\n') listed += "\\n";
       else listed += c;
@@ -583,40 +573,24 @@ class Decoder {
     return true;
   }
 
-  // The other pushes and pops: a number (SHT, INT or DBL, aligned to its
-  // size), a variable (class slot and index), or no operand.
-  bool ReadNumberOrVariable(Step& st) {
-    const std::size_t parlen = st.operandLength;
-    std::size_t at = offset_ + st.wordLength;
-    if (st.intOperand || st.entry->par == "var"sv) {
-      if (parlen > 2) {
-        if ((at - codeStart_) % 4 != 0) at += 2;
-        if (parlen == 8 && (at - codeStart_) % 8 != 0) at += 4;
-      }
-      if (at > data_.size() || data_.size() - at < parlen) return false;
-    }
+  // The other pushes and pops: a number (SHT, INT or DBL), a variable
+  // (class slot and index), or no operand.
+  bool ReadNumberOrVariable(Step& st, const CodeInstruction& ins) {
     if (st.intOperand) {
-      if (parlen == 8) {
-        const std::uint64_t bits = static_cast<std::uint64_t>(ReadU(at, 4)) << 32 | ReadU(at + 4, 4);
+      if (ins.Kind == OperandKind::Real) {
         double value;
-        std::memcpy(&value, &bits, sizeof value);
+        std::memcpy(&value, &ins.Bits, sizeof value);
         if (!std::isfinite(value)) Refuse(st, "a real that is not a finite number has no source form");
         st.operand = RealSourceText(value);
         st.realListed = RealListingText(value);
-      } else if (parlen == 2) {
-        st.operand = NumberText(static_cast<std::int16_t>(ReadU(at, 2)));
+      } else if (ins.Width == 2) {
+        st.operand = NumberText(static_cast<std::int16_t>(ins.Value));
       } else {
-        st.operand = NumberText(static_cast<std::int32_t>(ReadU(at, static_cast<int>(std::min<std::size_t>(parlen, 4)))));
+        st.operand = NumberText(static_cast<std::int32_t>(UnsignedOperand(ins)));
       }
-      offset_ = at + parlen;
     } else if (st.entry->par == "var"sv) {
-      if (parlen < 4) return false;
-      ReadVariable(ReadU(at, 2), ReadU(at + 2, 2));
+      ReadVariable(ins.Slot, ins.Index);
       st.operand = variable_;
-      offset_ = at + parlen;
-    } else {
-      if (!Need(st.wordLength)) return false;
-      offset_ += st.wordLength;
     }
     listedOperand_ = st.realListed.empty() ? st.operand : st.realListed;
     return true;
@@ -647,21 +621,15 @@ class Decoder {
   // Jumps, conditional branches and loop instructions: the distance to the
   // target, which gets a label; where the target closes a block it is
   // listed as a plain label too when no block end is written there.
-  bool ReadBranch(Step& st) {
+  bool ReadBranch(Step& st, const CodeInstruction& ins) {
     const std::int32_t opcode = st.opcode;
-    const std::size_t length = st.wordLength + st.operandLength;
-    if (!Need(length)) return false;
     const std::int64_t distance =
-        st.operandLength == 2
-            ? static_cast<std::int16_t>(ReadU(offset_ + st.wordLength, 2))
-            : static_cast<std::int64_t>(
-                  ReadU(offset_ + st.wordLength, static_cast<int>(std::min<std::size_t>(st.operandLength, 4))));
+        ins.Width == 2 ? static_cast<std::int16_t>(ins.Value) : static_cast<std::int64_t>(UnsignedOperand(ins));
     const std::int64_t target = decoded_ + distance + 2;
     // A target already passed can no longer get its label: the listing
     // keeps the branch's own offset, which the assembler takes as it is.
     st.operand = target < st.number ? std::to_string(distance) : "lbl_" + std::to_string(target);
-    const std::size_t next = offset_ + length;
-    st.absTest = opcode == TBGE && lastOpcode_ == DUP && distance == 1 && OpcodeAt(next) == NEG;
+    st.absTest = opcode == TBGE && lastOpcode_ == DUP && distance == 1 && NextOpcode(st) == NEG;
     if ((opcode == TBEQ || BranchComparison(opcode)) && !st.absTest) {
       if (target <= st.number) Refuse(st, "a branch backwards has no source form");
       else st.unless = opcode != TBEQ;
@@ -698,12 +666,11 @@ class Decoder {
       AddLabel(labels_, target);
       AddLabel(plainLabels_, target);
     }
-    offset_ = next;
     listedOperand_ = st.operand;
     // A jump without a line of its own is part of a comment, an if with
     // else, or a loop; any other the source would lose.
     if (opcode == BRA && noSourceLine_) {
-      const std::int32_t after = OpcodeAt(offset_);
+      const std::int32_t after = NextOpcode(st);
       if (!(after == BRA || after == NOP || lastOpcode_ == BRA || lastOpcode_ == PLOOP ||
             (lastOpcode_ >= TLEQ && lastOpcode_ <= TLLE)))
         Refuse(st, "a jump that no statement gives has no source form");
@@ -711,31 +678,22 @@ class Decoder {
     return true;
   }
 
-  // Whether the marker numbered `marker` (NOP or HLT 1 after a jump) opens
-  // a comment: the jump goes past it, the text after it (at `at`) and the
-  // POP that drops the text. A method's start or end after the jump of an
-  // else or a loop is a statement of its own.
-  bool CommentAfter(std::size_t at, std::int64_t marker) const {
-    if (lastBraTarget_ != marker + 3 || OpcodeAt(at) != PUSTR) return false;
-    const Step text(PUSTR, at, marker + 1);
-    const std::size_t lengthAt = at + text.wordLength;
-    if (lengthAt + 2 > data_.size()) return false;
-    std::size_t end = lengthAt + std::max<std::size_t>(text.operandLength, 2) + ReadU(lengthAt, 2) + 1;
-    if ((end - codeStart_) % 2 != 0) ++end;
-    return OpcodeAt(end) == POP;
+  // Whether the marker `st` (NOP or HLT 1 after a jump) opens a comment:
+  // the jump goes past it, the text after it and the POP that drops the
+  // text. A method's start or end after the jump of an else or a loop is a
+  // statement of its own.
+  bool CommentAfter(const Step& st) const {
+    const auto text = static_cast<std::size_t>(st.number);  // the index of the instruction after it
+    return lastBraTarget_ == st.number + 3 && OpcodeAt(code_, text) == PUSTR && text < code_.Instructions.size() &&
+           OpcodeAt(code_, text + 1) == POP;
   }
 
   // Calls and the other instructions of type "function": a number operand
   // (a method's number, a return value) when the entry has one.
-  bool ReadCallOperand(Step& st) {
-    if (!Need(st.wordLength)) return false;
-    offset_ += st.wordLength;
+  bool ReadCallOperand(Step& st, const CodeInstruction& ins) {
     if (st.intOperand) {
-      if (!Need(st.operandLength)) return false;
-      const std::uint32_t v =
-          st.operandLength == 0 ? 0 : ReadU(offset_, static_cast<int>(std::min<std::size_t>(st.operandLength, 4)));
-      if ((st.opcode == NOP || st.opcode == HLT) && v == 1 && lastOpcode_ == BRA &&
-          CommentAfter(offset_ + st.operandLength, st.number)) {
+      const std::uint32_t v = UnsignedOperand(ins);
+      if ((st.opcode == NOP || st.opcode == HLT) && v == 1 && lastOpcode_ == BRA && CommentAfter(st)) {
         noSourceLine_ = true;
         st.pop = 0;
         st.shift = 0;
@@ -743,7 +701,6 @@ class Decoder {
         overflow_ = true;
       }
       st.operand = NumberText(static_cast<std::int32_t>(v));
-      offset_ += st.operandLength;
     }
     listedOperand_ = st.operand;
     return true;
@@ -1038,7 +995,7 @@ class Decoder {
   // of a call, an operand of an operator, the value stored.
   void TakeValues(Step& st) {
     const std::int32_t opcode = st.opcode;
-    const std::int32_t next = OpcodeAt(offset_);
+    const std::int32_t next = NextOpcode(st);
     const bool takesRepeated = opcode == CBLT || (opcode == TBGE && st.absTest) ||
                                (opcode == POPV && lastOpcode_ == DUP && next == CBLT);
     if (opcode == POPV && lastOpcode_ == DUP && next != CBLT) Refuse(st, "a value repeated by DUP has no source form");
@@ -1139,9 +1096,9 @@ class Decoder {
     if (st.composed) {
       value = std::move(*st.composed);
     } else if (opcode == IN1 || opcode == IN2) {
-      value = ElementValue(st.line, OpcodeAt(offset_), elementContexts_);
+      value = ElementValue(st.line, NextOpcode(st), elementContexts_);
       if (!st.altLine.empty())
-        value.Alt = std::make_shared<et::Value>(ElementValue(st.altLine, OpcodeAt(offset_), elementAltContexts_));
+        value.Alt = std::make_shared<et::Value>(ElementValue(st.altLine, NextOpcode(st), elementAltContexts_));
     } else if (opcode == PUADV || (leavesOperand && opcode != PUADR && opcode != DUP)) {
       value = et::Operand(leavesOperand ? st.operand : st.line, opcode == PUSTR ? et::Lead::PushedText : et::Lead::Pushed);
     } else {
@@ -1348,8 +1305,11 @@ class Decoder {
   // ---- the lines
 
   void WriteListingLine(const Step& st) {
-    if (st.wordLength > 2) {
-      const std::uint32_t word = ReadU(st.at + 2, 2);
+    if (st.ins && st.ins->HasWord) {
+      // The first two bytes of the word (the one byte of a shorter one).
+      const CodeInstruction& ins = *st.ins;
+      const auto bits = static_cast<std::uint32_t>(ins.Word);
+      const std::uint32_t word = ins.WordWidth >= 2 ? bits >> (8 * (ins.WordWidth - 2)) & 0xFFFF : bits;
       if (word != UsualWordBeforeOperand(st.opcode)) {
         listedOperand_ = WithWordBeforeOperand(st.opcode, word, listedOperand_);
         Refuse(st, "the word 0x" + UpperHexText(word, 4) + " before its operand has no source form");
@@ -1524,9 +1484,7 @@ class Decoder {
 
   TMHWScript& script_;
   DecompileOptions options_;
-  std::span<const std::uint8_t> data_;
-  std::size_t codeStart_ = 0;
-  std::size_t offset_ = 0;         // of the instruction being read; past its operand once read
+  ScriptCode code_;                // the script's code as read
   std::int64_t decoded_ = 0;       // instructions decoded before this one
   std::int32_t lastOpcode_ = -1;   // the instruction before this one
   std::int32_t opcodeBeforeLast_ = -1;

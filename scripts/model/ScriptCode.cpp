@@ -36,18 +36,19 @@ std::int64_t ReadSigned(Bytes d, std::size_t at, std::size_t n) {
 enum class Shape : std::uint8_t { None, Text, Number, Variable, Branch, CallNumber };
 struct Layout {
   Shape shape = Shape::None;
-  std::uint8_t wordLength = 2;  // the bytes before the operand
+  std::uint32_t wordLength = 2;  // the bytes before the operand
   std::uint8_t parlen = 0;      // the operand's bytes
 };
 
 // The layout of every opcode of the table as it is now; an opcode past the
-// table reads as a call the table leaves undefined.
+// table reads as a call the table leaves undefined. An entry of any other
+// type than these reads as a call.
 std::array<Layout, kInstructionCount> Layouts() {
   std::array<Layout, kInstructionCount> out;
   for (std::size_t i = 0; i < out.size(); ++i) {
     const TAsmInstr& e = InstructionTable[i];
     Layout& l = out[i];
-    l.wordLength = static_cast<std::uint8_t>(std::clamp(e.oplen, 2, 255));
+    l.wordLength = static_cast<std::uint32_t>(std::max(e.oplen, 2));
     l.parlen = static_cast<std::uint8_t>(std::clamp(e.parlen, 0, 8));
     const std::string_view type = e.type, par = e.par;
     if (type == "primary"sv && par == "char"sv)
@@ -58,7 +59,7 @@ std::array<Layout, kInstructionCount> Layouts() {
       l.shape = Shape::Variable;
     else if (type == "jump"sv || type == "loop"sv)
       l.shape = Shape::Branch;
-    else if (type == "function"sv && par == "int"sv)
+    else if (type != "primary"sv && type != "secondary"sv && par == "int"sv)
       l.shape = Shape::CallNumber;
   }
   return out;
@@ -79,7 +80,8 @@ bool ReadInstruction(Bytes d, std::size_t codeStart, std::size_t at,
   if (!fits(at, wordLength)) return false;
   if (wordLength > 2) {
     r.HasWord = true;
-    r.Word = static_cast<std::int32_t>(ReadU(d, at + 2, std::min<std::size_t>(wordLength - 2, 4)));
+    r.WordWidth = static_cast<std::uint8_t>(std::min<std::size_t>(wordLength - 2, 4));
+    r.Word = static_cast<std::int32_t>(ReadU(d, at + 2, r.WordWidth));
   }
   std::size_t p = at + wordLength;
   bool zeroFill = true;  // every byte that no value uses is 0
@@ -166,6 +168,19 @@ std::optional<ScriptCode> ReadScriptCode(Bytes given, std::string* error) {
   code.TailOffset = at - start;
   code.Tail.assign(bytes.begin() + static_cast<std::ptrdiff_t>(std::min(at, bytes.size())), bytes.end());
   return code;
+}
+
+std::int32_t OpcodeAt(const ScriptCode& code, std::size_t index) {
+  if (index < code.Instructions.size()) return code.Instructions[index].Opcode;
+  if (index == code.Instructions.size() && code.Tail.size() >= 2) return code.Tail[0] << 8 | code.Tail[1];
+  return -1;
+}
+
+std::uint32_t UnsignedOperand(const CodeInstruction& instruction) {
+  const std::size_t bytes = std::min<std::size_t>(instruction.Width, 4);
+  if (bytes == 0) return 0;
+  const std::uint64_t mask = (std::uint64_t{1} << (8 * bytes)) - 1;
+  return static_cast<std::uint32_t>(static_cast<std::uint64_t>(instruction.Value) & mask);
 }
 
 std::int64_t BranchTarget(const CodeInstruction& instruction, std::int64_t number) {

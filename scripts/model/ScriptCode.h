@@ -56,6 +56,7 @@ struct CodeInstruction {
   OperandKind Kind = OperandKind::None;
   std::uint8_t Width = 0;  // the bytes of a number or branch distance (2 or 4), of a real (8)
   bool HasWord = false;    // a word stands between the opcode and the operand
+  std::uint8_t WordWidth = 0;  // the bytes of it read into Word (up to 4, the first ones)
   // Every byte no value takes (alignment, a text's end and padding, the
   // rest of a wide operand) is 0. When not, the instruction equals nothing
   // but the same bytes (Raw, kept only then).
@@ -83,7 +84,16 @@ struct ScriptCode {
 
 // Reads the compiled script `bytes`; nullopt (the reason in `error`) when
 // its header cannot be read.
-std::optional<ScriptCode> ReadScriptCode(std::span<const std::uint8_t> bytes, std::string* error);
+[[nodiscard]] std::optional<ScriptCode> ReadScriptCode(std::span<const std::uint8_t> bytes, std::string* error);
+
+// The opcode of the instruction `index` (from 0) of `code`: of one read, or,
+// just past them, the one the tail begins with (what follows ENDS, or the
+// instruction that runs past the end); -1 where fewer than two bytes are left.
+[[nodiscard]] std::int32_t OpcodeAt(const ScriptCode& code, std::size_t index);
+
+// A number, a call's number or a branch distance read as unsigned: the
+// bytes of its width, the first four of a wider one.
+[[nodiscard]] std::uint32_t UnsignedOperand(const CodeInstruction& instruction);
 
 // The instruction numbered `number` (from 1) of a branch to be taken:
 // number + 1 + distance; 0 for an instruction that is no branch.

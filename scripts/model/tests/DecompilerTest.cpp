@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "base/tables/InstructionTable.h"
 #include "base/tables/VariableTypes.h"
 #include "scripts/model/Decompiler.h"
 #include "scripts/model/PCodeAssembler.h"
+#include "scripts/model/ScriptCode.h"
 #include "scripts/model/ScriptObject.h"
 #include "scripts/model/testing/ScriptGenerator.h"
 #include "scripts/model/testing/ScriptTree.h"
@@ -99,6 +102,58 @@ TEST_F(Decompiler, TruncatedScriptsGiveAMessageAndNoListing) {
       EXPECT_FALSE(script->Messages.empty());
     }
   }
+}
+
+// A table read from an edited asm_inst.ini may lay instructions out as the
+// shipped one does not: a number operand on an entry of another type, a
+// word of one byte. The store check's reader and the decompiler read them
+// alike, and neither reads a byte past the word.
+TEST_F(Decompiler, EditedTableLayoutsReadAlikeByCheckAndDecompiler) {
+  struct Restore {
+    std::size_t at;
+    TAsmInstr saved = InstructionTable[at];
+    ~Restore() { InstructionTable[at] = saved; }
+  } restoreCall{0x3A}, restoreWord{0x3B};
+  TAsmInstr& call = InstructionTable[0x3A];
+  call.name = "XCALL", call.type = "system", call.par = "int", call.parlen = 2, call.comment = "x", call.Undefined = 0;
+  TAsmInstr& worded = InstructionTable[0x3B];
+  worded.name = "XWORD", worded.type = "secondary", worded.oplen = 3, worded.comment = "y", worded.Undefined = 0;
+  // XCALL 0x102 at 0, XWORD with the word 7 at 4, ENDS 0 at 7.
+  const std::vector<std::uint8_t> bytes = ScriptBytes("", {}, {0x00, 0x3A, 0x01, 0x02, 0x00, 0x3B, 0x07, 0, 0, 0, 0});
+
+  const auto code = ReadScriptCode(bytes, nullptr);
+  ASSERT_TRUE(code);
+  ASSERT_EQ(code->Instructions.size(), 3u);
+  EXPECT_EQ(InstructionText(code->Instructions[0]), "XCALL 0x102");
+  EXPECT_EQ(InstructionText(code->Instructions[1]), "XWORD 0x7");
+  EXPECT_EQ(code->Instructions[2].Offset, 7u);
+  EXPECT_TRUE(code->Whole);
+
+  auto script = TMHWScript::Create(PackedFile(g.tree, g.module, "x.cpi", bytes), false, nullptr);
+  ASSERT_TRUE(script);
+  ASSERT_TRUE(Decompile(*script, {}));
+  ASSERT_GE(script->PCode.size(), 5u);
+  EXPECT_EQ(script->PCode[2], "\tXCALL\t0x102\t// code: 003A | x");
+  EXPECT_EQ(script->PCode[3], "\tXWORD\t0x7\t// code: 003B | y");
+  EXPECT_EQ(script->PCode[4], "\tENDS\t0x0\t// code: 0000 | End Script");
+  EXPECT_TRUE(std::any_of(script->Messages.begin(), script->Messages.end(), [](const std::string& m) {
+    return m.ends_with(":  XWORD at code offset 0x0004: the word 0x0007 before its operand has no source form.");
+  }));
+
+  // Cut inside XWORD's word: the reader stops at it, the decompiler fails
+  // on it.
+  const std::vector<std::uint8_t> cut(bytes.begin(), bytes.end() - 5);
+  const auto broken = ReadScriptCode(cut, nullptr);
+  ASSERT_TRUE(broken);
+  EXPECT_FALSE(broken->Whole);
+  EXPECT_EQ(OpcodeAt(*broken, 1), 0x3B);
+  EXPECT_EQ(OpcodeAt(*broken, 2), -1);
+  auto cutScript = TMHWScript::Create(PackedFile(g.tree, g.module, "x.cpi", cut), false, nullptr);
+  ASSERT_TRUE(cutScript);
+  EXPECT_FALSE(Decompile(*cutScript, {}));
+  ASSERT_FALSE(cutScript->Messages.empty());
+  EXPECT_TRUE(cutScript->Messages.back().ends_with(":  The script ends inside an instruction."))
+      << cutScript->Messages.back();
 }
 
 // Compiled script -> code listing -> assembler gives the same bytes.

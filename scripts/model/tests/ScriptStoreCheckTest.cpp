@@ -163,6 +163,12 @@ TEST_F(ScriptStoreCheckTest, TheReaderTakesEveryOperandKind) {
     EXPECT_TRUE(r.ZeroFill) << k;
   }
   EXPECT_EQ(BranchTarget(code->Instructions[8], 9), 1);
+  EXPECT_EQ(UnsignedOperand(code->Instructions[0]), 0xFFFEu);
+  EXPECT_EQ(UnsignedOperand(code->Instructions[8]), 0xFFF7u);
+  // The opcode of any instruction, of the bytes after ENDS, and none past them.
+  EXPECT_EQ(OpcodeAt(*code, 9), ENDS);
+  EXPECT_EQ(OpcodeAt(*code, 10), 0xABCD);
+  EXPECT_EQ(OpcodeAt(*code, 11), -1);
   EXPECT_TRUE(code->Whole);
   EXPECT_EQ(code->TailOffset, 58u);
   EXPECT_EQ(code->Tail, (std::vector<std::uint8_t>{0xAB, 0xCD}));
@@ -176,6 +182,7 @@ TEST_F(ScriptStoreCheckTest, TheReaderTakesEveryOperandKind) {
   EXPECT_EQ(broken->Instructions.size(), 2u);
   EXPECT_EQ(broken->TailOffset, 12u);
   EXPECT_EQ(broken->Tail.size(), 8u);
+  EXPECT_EQ(OpcodeAt(*broken, 2), PUDBL);  // the instruction cut
   std::string error;
   EXPECT_FALSE(ReadScriptCode(std::vector<std::uint8_t>(10, 0), &error));
   EXPECT_FALSE(error.empty());
