@@ -37,7 +37,7 @@ enum class Shape : std::uint8_t { None, Text, Number, Variable, Branch, CallNumb
 struct Layout {
   Shape shape = Shape::None;
   std::uint32_t wordLength = 2;  // the bytes before the operand
-  std::uint8_t parlen = 0;      // the operand's bytes
+  std::uint8_t parlen = 0;       // the operand's bytes
 };
 
 // The layout of every opcode of the table as it is now; an opcode past the
@@ -207,25 +207,34 @@ ClassVariables ClassVariableNames(const TTreeNode& node, const CompiledScriptHea
 std::string InstructionText(const CodeInstruction& r, const CompiledScriptHeader* header,
                             const ClassVariables* variables) {
   std::string text = OpcodeName(r.Opcode);
-  if (r.HasWord) text += " " + NumberText(r.Word);
+  // Each part after a blank; appended, not prefixed, which GCC 12 takes for an overlapping copy.
+  auto add = [&text](const std::string& part) {
+    text += ' ';
+    text += part;
+  };
+  if (r.HasWord) add(NumberText(r.Word));
   switch (r.Kind) {
     case OperandKind::None: break;
-    case OperandKind::Number: text += " " + NumberText(static_cast<std::int32_t>(r.Value)); break;
+    case OperandKind::Number: add(NumberText(static_cast<std::int32_t>(r.Value))); break;
     case OperandKind::Real: {
       double value;
       std::memcpy(&value, &r.Bits, sizeof value);
-      text += " " + (std::isfinite(value) ? RealSourceText(value)
-                                          : "0x" + UpperHexText(static_cast<std::uint32_t>(r.Bits >> 32), 8) +
-                                                UpperHexText(static_cast<std::uint32_t>(r.Bits), 8));
+      add(std::isfinite(value) ? RealSourceText(value)
+                               : std::string("0x") + UpperHexText(static_cast<std::uint32_t>(r.Bits >> 32), 8) +
+                                     UpperHexText(static_cast<std::uint32_t>(r.Bits), 8));
       break;
     }
-    case OperandKind::Text: text += " \"" + SourceStringText(r.Text) + "\""; break;
+    case OperandKind::Text:
+      text += " \"";
+      text += SourceStringText(r.Text);
+      text += '"';
+      break;
     case OperandKind::Variable:
       if (header && variables && r.Slot < header->Entries.size() && r.Slot < variables->size() &&
           r.Index < (*variables)[r.Slot].size())
-        text += " " + header->Entries[r.Slot].Name + "." + (*variables)[r.Slot][r.Index];
+        add(header->Entries[r.Slot].Name + "." + (*variables)[r.Slot][r.Index]);
       else
-        text += " " + std::to_string(r.Slot) + ":" + std::to_string(r.Index);
+        add(std::to_string(r.Slot) + ":" + std::to_string(r.Index));
       break;
     case OperandKind::Branch: text += (r.Value < 0 ? " " : " +") + std::to_string(r.Value); break;
   }

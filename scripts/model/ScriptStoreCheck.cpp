@@ -80,7 +80,10 @@ std::string InStatement(const CompiledStatement& st) {
 std::string StatementWords(const CompiledStatement& st) {
   // The end of the script (its ENDS) has no text of its own.
   if (st.Text.empty()) return "the end of the script (line " + std::to_string(st.Line) + ")";
-  return "\"" + OneLine(st.Text) + "\" of line " + std::to_string(st.Line);
+  std::string words = "\"";
+  words += OneLine(st.Text);
+  words += "\" of line " + std::to_string(st.Line);
+  return words;
 }
 
 }  // namespace
@@ -471,4 +474,3 @@ EditCheck CheckEditedScript(const StatementCode& before, const StatementCode& af
 }
 
 }  // namespace vespera
-
