@@ -11,7 +11,7 @@
 namespace vespera::ui {
 
 // Installs the hold as the prompter's box watcher; once, whoever calls it
-// first (the program's start, the window tests, every editor window).
+// first (the program's start, the window tests' main).
 void HoldWindowsWhileBoxesShow();
 
 }  // namespace vespera::ui

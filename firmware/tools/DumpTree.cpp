@@ -149,9 +149,11 @@ int DumpEditedFirmwareFile(int kind, const std::string& path, const std::vector<
   // The font table, read as the window's open command reads it, goes into
   // the save as the window's does: both write the same bytes. A dump whose
   // flag says its fonts are external reads them from the files beside it.
+  // A plain dump neither saves nor lists fonts: it reads none.
   TMHWFont table;
   const std::filesystem::path folder = std::filesystem::path(path).parent_path();
-  LoadFontTable(table, fw, fw.ForceExternalFonts, folder.empty() ? std::string() : folder.string() + "/", false);
+  if (fonts || !saveTo.empty())
+    LoadFontTable(table, fw, fw.ForceExternalFonts, folder.empty() ? std::string() : folder.string() + "/", false);
   fw.UseExternalFonts = fw.ForceExternalFonts;
   prompter.asked.clear();
   for (const TreeEdit& e : edits) {
