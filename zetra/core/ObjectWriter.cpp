@@ -27,13 +27,6 @@ bool IsPlainComponent(const std::string& name) {
 
 namespace {
 
-// The rest of a header line after its value: nothing, or a comment.
-bool OnlyCommentLeft(std::string_view rest) {
-  const std::size_t at = rest.find_first_not_of(" \t\r\n");
-  if (at == std::string_view::npos) return true;
-  return rest[at] == ';' || rest.substr(at, 2) == "//";
-}
-
 // The name of a "#Module", "#File" or "#Script" line; false when the line holds no name, a quote
 // left open or more than the one name.
 bool HeaderName(const std::string& restOfLine, std::string& name) {

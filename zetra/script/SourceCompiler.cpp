@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string_view>
@@ -409,14 +410,23 @@ int SourceCompiler::HeaderLine(const std::string& word) {
   if (std::sscanf(line.c_str(), "#Module %255s", name) == 1) module_ = name;
   // The numbers of the header lines are read whole against their fields: the ENDS value is the
   // 16-bit operand of ENDS, the CRC-32 a 32-bit hexadecimal number.
+  // A word after the number (a typing mistake, "#ENDS 1 0") is refused as well, never left out.
   auto value = [&](const char* key, const NumberField& field) -> std::optional<std::int64_t> {
-    char rest[256] = {};
-    if (std::sscanf(line.c_str() + std::strlen(key), " %255s", rest) != 1) rest[0] = '\0';
-    const std::optional<std::int64_t> number = ReadNumber(rest, field);
-    if (!number) {
-      Report(kError, kBadNumberError, std::string(key) + " " + NumberProblem(rest, field));
+    const std::string_view after = std::string_view(line).substr(std::strlen(key));
+    const std::size_t start = std::min(after.find_first_not_of(" \t\n"), after.size());
+    const std::size_t end = std::min(after.find_first_of(" \t\n", start), after.size());
+    const std::string number(after.substr(start, end - start));
+    const std::optional<std::int64_t> read = ReadNumber(number, field);
+    if (!read) {
+      Report(kError, kBadNumberError, std::string(key) + " " + NumberProblem(number, field));
+      return std::nullopt;
     }
-    return number;
+    if (!OnlyCommentLeft(after.substr(end))) {
+      Report(kError, kBadNumberError,
+             Format("%s %s: <%s> after the number", key, number.c_str(), Shown(FirstListWord(after.substr(end))).c_str()));
+      return std::nullopt;
+    }
+    return read;
   };
   if (line.starts_with("#ENDS ") || line == "#ENDS") {
     if (const auto ends = value("#ENDS", {NumberForm::Decimal, -0x8000, 0xFFFF})) endsValue_ = static_cast<int>(*ends);

@@ -386,6 +386,7 @@ TEST_F(BuildThenAssemble, NumbersPastTheirFieldAreRefused) {
       {"v0 = 0x1FFFFFFFF;", "0", "0x1FFFFFFFF: not a number from -0x80000000 to 0xFFFFFFFF"},
       {"v0 = v1[4294967296];", "0", "4294967296: not a number from -0x80000000 to 0xFFFFFFFF"},
       {"v0 = 1;", "99999999999", "#ENDS 99999999999: not a decimal number from -32768 to 65535"},
+      {"v0 = 1;", "1 0", "#ENDS 1: <0> after the number"},
   };
   for (const auto& c : cases) {
     const auto [build, assembly] = BuildAndAssemble(Script("one.cpi", "v1 = 5;\n" + c.body, true, c.ends));
