@@ -76,8 +76,12 @@ SourceCompiler::SourceCompiler(RunContext& run, std::string listingName)
     : run_(run), listingName_(std::move(listingName)) {}
 
 void SourceCompiler::Report(int kind, int code, const std::string& detail, bool withDetail) {
+  ReportAt(in_->Line, kind, code, withDetail ? detail.c_str() : nullptr);
+}
+
+void SourceCompiler::ReportAt(int line, int kind, int code, const char* detail) {
   if (kind == kError) blockFailed_ = true;
-  run_.Diag.Report(listingName_, in_->Line, kind, code, withDetail ? detail.c_str() : nullptr);
+  run_.Diag.Report(listingName_, line, kind, code, detail);
 }
 
 int SourceCompiler::SkipBlanks() {
@@ -396,6 +400,8 @@ int SourceCompiler::HeaderLine(const std::string& word) {
     classList_.clear();
     return 0;
   }
+  // The line of the keyword: a message of the header line names it, not the line after.
+  const int keywordLine = in_->Line;
   std::string rest;
   if (!delimiterEndedLine_) {
     int c;
@@ -418,12 +424,13 @@ int SourceCompiler::HeaderLine(const std::string& word) {
     const std::string number(after.substr(start, end - start));
     const std::optional<std::int64_t> read = ReadNumber(number, field);
     if (!read) {
-      Report(kError, kBadNumberError, std::string(key) + " " + NumberProblem(number, field));
+      ReportAt(keywordLine, kError, kBadNumberError, (std::string(key) + " " + NumberProblem(number, field)).c_str());
       return std::nullopt;
     }
     if (!OnlyCommentLeft(after.substr(end))) {
-      Report(kError, kBadNumberError,
-             Format("%s %s: <%s> after the number", key, number.c_str(), Shown(FirstListWord(after.substr(end))).c_str()));
+      ReportAt(keywordLine, kError, kBadNumberError,
+             Format("%s %s: <%s> after the number", key, number.c_str(), Shown(FirstListWord(after.substr(end))).c_str())
+                 .c_str());
       return std::nullopt;
     }
     return read;
