@@ -26,12 +26,8 @@
 
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/ScratchFolder.h"
-#include "zetra/codecs/AppCodec.h"
-#include "zetra/codecs/ClassCodec.h"
-#include "zetra/codecs/DataCodec.h"
-#include "zetra/codecs/PanelCodec.h"
+#include "fuzz/ZetraRun.h"
 #include "zetra/core/Packer.h"
-#include "zetra/core/ZetraRun.h"
 #include "zetra/script/ScriptFamily.h"
 
 namespace {
@@ -53,10 +49,7 @@ constexpr Kind kKinds[] = {
 const zetra::CodecSet& Codecs() {
   static const zetra::CodecSet* codecs = [] {
     auto* set = new zetra::CodecSet;
-    set->Install(std::make_unique<zetra::DataCodec>());
-    set->Install(std::make_unique<zetra::ClassCodec>());
-    set->Install(std::make_unique<zetra::AppCodec>());
-    set->Install(std::make_unique<zetra::PanelCodec>());
+    fuzz::InstallObjectCodecs(*set);
     set->Install(std::make_unique<zetra::ScriptFamily>());
     return set;
   }();
@@ -79,17 +72,8 @@ std::vector<std::uint8_t> ReadFile(const fs::path& path) {
   return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// The output of one run; a run that throws is a finding.
-std::string Run(const std::string& options) {
-  std::ostringstream out;
-  try {
-    zetra::RunZetra({"Zetra", "vol", options}, out, Codecs());
-  } catch (const std::exception& fault) {
-    std::fprintf(stderr, "Zetra %s threw: %s\n%s", options.c_str(), fault.what(), out.str().c_str());
-    FUZZ_CHECK(false, "a run ended in an exception");
-  }
-  return out.str();
-}
+// The output of one run over "vol".
+std::string Run(const std::string& options) { return fuzz::RunZetraChecked(Codecs(), "vol", options); }
 
 // A count of a run's closing lines ("  N Errors", "  N Warnings").
 long CountOf(const std::string& output, const char* what) {

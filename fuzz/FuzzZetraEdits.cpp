@@ -27,13 +27,9 @@
 
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/ScratchFolder.h"
-#include "zetra/codecs/AppCodec.h"
-#include "zetra/codecs/ClassCodec.h"
-#include "zetra/codecs/DataCodec.h"
-#include "zetra/codecs/PanelCodec.h"
+#include "fuzz/ZetraRun.h"
 #include "zetra/core/ListingNumber.h"
 #include "zetra/core/Packer.h"
-#include "zetra/core/ZetraRun.h"
 
 namespace {
 
@@ -56,10 +52,7 @@ constexpr Kind kKinds[] = {
 const zetra::CodecSet& Codecs() {
   static const zetra::CodecSet* codecs = [] {
     auto* set = new zetra::CodecSet;
-    set->Install(std::make_unique<zetra::DataCodec>());
-    set->Install(std::make_unique<zetra::ClassCodec>());
-    set->Install(std::make_unique<zetra::AppCodec>());
-    set->Install(std::make_unique<zetra::PanelCodec>());
+    fuzz::InstallObjectCodecs(*set);
     return set;
   }();
   return *codecs;
@@ -82,14 +75,7 @@ std::string ReadText(const fs::path& path) {
 }
 
 std::string Run(const std::string& volume, const std::string& options) {
-  std::ostringstream out;
-  try {
-    zetra::RunZetra({"Zetra", volume, options}, out, Codecs());
-  } catch (const std::exception& fault) {
-    std::fprintf(stderr, "Zetra %s threw: %s\n%s", options.c_str(), fault.what(), out.str().c_str());
-    FUZZ_CHECK(false, "a run ended in an exception");
-  }
-  return out.str();
+  return fuzz::RunZetraChecked(Codecs(), volume, options);
 }
 
 std::vector<std::string> Lines(const std::string& text) {

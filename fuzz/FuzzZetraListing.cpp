@@ -29,15 +29,11 @@
 
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/ScratchFolder.h"
-#include "zetra/codecs/AppCodec.h"
-#include "zetra/codecs/ClassCodec.h"
-#include "zetra/codecs/DataCodec.h"
+#include "fuzz/ZetraRun.h"
 #include "zetra/codecs/ListingBlocks.h"
-#include "zetra/codecs/PanelCodec.h"
 #include "zetra/core/ListingNumber.h"
 #include "zetra/core/ListingReader.h"
 #include "zetra/core/ObjectWriter.h"
-#include "zetra/core/ZetraRun.h"
 #include "zetra/script/ScriptFamily.h"
 
 namespace {
@@ -59,10 +55,7 @@ constexpr Family kFamilies[] = {
 const zetra::CodecSet& Codecs() {
   static const zetra::CodecSet* codecs = [] {
     auto* set = new zetra::CodecSet;
-    set->Install(std::make_unique<zetra::DataCodec>());
-    set->Install(std::make_unique<zetra::ClassCodec>());
-    set->Install(std::make_unique<zetra::AppCodec>());
-    set->Install(std::make_unique<zetra::PanelCodec>());
+    fuzz::InstallObjectCodecs(*set);
     set->Install(std::make_unique<zetra::ScriptFamily>());
     return set;
   }();
@@ -121,14 +114,7 @@ std::vector<std::uint8_t> ReadFile(const fs::path& path) {
 }
 
 std::string Run(const std::string& volume, const std::string& options) {
-  std::ostringstream out;
-  try {
-    zetra::RunZetra({"Zetra", volume, options}, out, Codecs());
-  } catch (const std::exception& fault) {
-    std::fprintf(stderr, "Zetra %s threw: %s\n%s", options.c_str(), fault.what(), out.str().c_str());
-    FUZZ_CHECK(false, "a run ended in an exception");
-  }
-  return out.str();
+  return fuzz::RunZetraChecked(Codecs(), volume, options);
 }
 
 // The objects under `folder`, as "module/file".

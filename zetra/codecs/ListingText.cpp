@@ -36,7 +36,7 @@ bool LineScanner::AtEnd() {
 
 bool LineScanner::OnlyCommentLeft() {
   SkipBlanks();
-  return position_ >= line_.size() || line_[position_] == ';' || line_.substr(position_, 2) == "//";
+  return zetra::OnlyCommentLeft(line_.substr(position_));
 }
 
 bool LineScanner::Quoted(std::string& text) {

@@ -95,4 +95,10 @@ std::string FirstListWord(std::string_view text, bool* closed) {
   return std::string(text.substr(start, at - start));
 }
 
+bool OnlyCommentLeft(std::string_view rest) {
+  const std::size_t at = rest.find_first_not_of(" \t\r\n");
+  if (at == std::string_view::npos) return true;
+  return rest[at] == ';' || rest.substr(at, 2) == "//";
+}
+
 }  // namespace zetra

@@ -27,4 +27,8 @@ bool ReadQuoted(std::string_view line, std::size_t& position, std::string& text)
 // next blank. `closed` (when given) tells whether a quoted word had its closing quote.
 std::string FirstListWord(std::string_view text, bool* closed = nullptr);
 
+// Whether `rest`, the end of a line after its value, holds nothing but blanks and a comment (";"
+// or "//" and what follows).
+bool OnlyCommentLeft(std::string_view rest);
+
 }  // namespace zetra

@@ -27,13 +27,6 @@ bool IsPlainComponent(const std::string& name) {
 
 namespace {
 
-// The rest of a header line after its value: nothing, or a comment.
-bool OnlyCommentLeft(std::string_view rest) {
-  const std::size_t at = rest.find_first_not_of(" \t\r\n");
-  if (at == std::string_view::npos) return true;
-  return rest[at] == ';' || rest.substr(at, 2) == "//";
-}
-
 // The name of a "#Module", "#File" or "#Script" line; false when the line holds no name, a quote
 // left open or more than the one name.
 bool HeaderName(const std::string& restOfLine, std::string& name) {
@@ -68,8 +61,10 @@ HeaderLine TakeBlockHeader(const std::string& keyword, const std::string& restOf
     const std::size_t end = std::min(restOfLine.find_first_of(" \t\r\n", start), restOfLine.size());
     const std::string digits = restOfLine.substr(start, end - start);
     const std::optional<std::int64_t> value = ReadNumber(digits, kHexLong);
-    if (!value || !OnlyCommentLeft(std::string_view(restOfLine).substr(end)))
-      return bad(NumberProblem(digits, kHexLong));
+    if (!value) return bad(NumberProblem(digits, kHexLong));
+    // A sound number with more after it: the message names what is left, not the number.
+    if (!OnlyCommentLeft(std::string_view(restOfLine).substr(end)))
+      return bad("<" + Shown(FirstListWord(std::string_view(restOfLine).substr(end))) + "> after the number");
     block.ListedCrc = static_cast<std::uint32_t>(*value);
   } else {
     return HeaderLine::NotHeader;

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string_view>
@@ -75,8 +76,12 @@ SourceCompiler::SourceCompiler(RunContext& run, std::string listingName)
     : run_(run), listingName_(std::move(listingName)) {}
 
 void SourceCompiler::Report(int kind, int code, const std::string& detail, bool withDetail) {
+  ReportAt(in_->Line, kind, code, withDetail ? detail.c_str() : nullptr);
+}
+
+void SourceCompiler::ReportAt(int line, int kind, int code, const char* detail) {
   if (kind == kError) blockFailed_ = true;
-  run_.Diag.Report(listingName_, in_->Line, kind, code, withDetail ? detail.c_str() : nullptr);
+  run_.Diag.Report(listingName_, line, kind, code, detail);
 }
 
 int SourceCompiler::SkipBlanks() {
@@ -395,6 +400,8 @@ int SourceCompiler::HeaderLine(const std::string& word) {
     classList_.clear();
     return 0;
   }
+  // The line of the keyword: a message of the header line names it, not the line after.
+  const int keywordLine = in_->Line;
   std::string rest;
   if (!delimiterEndedLine_) {
     int c;
@@ -409,14 +416,24 @@ int SourceCompiler::HeaderLine(const std::string& word) {
   if (std::sscanf(line.c_str(), "#Module %255s", name) == 1) module_ = name;
   // The numbers of the header lines are read whole against their fields: the ENDS value is the
   // 16-bit operand of ENDS, the CRC-32 a 32-bit hexadecimal number.
+  // A word after the number (a typing mistake, "#ENDS 1 0") is refused as well, never left out.
   auto value = [&](const char* key, const NumberField& field) -> std::optional<std::int64_t> {
-    char rest[256] = {};
-    if (std::sscanf(line.c_str() + std::strlen(key), " %255s", rest) != 1) rest[0] = '\0';
-    const std::optional<std::int64_t> number = ReadNumber(rest, field);
-    if (!number) {
-      Report(kError, kBadNumberError, std::string(key) + " " + NumberProblem(rest, field));
+    const std::string_view after = std::string_view(line).substr(std::strlen(key));
+    const std::size_t start = std::min(after.find_first_not_of(" \t\n"), after.size());
+    const std::size_t end = std::min(after.find_first_of(" \t\n", start), after.size());
+    const std::string number(after.substr(start, end - start));
+    const std::optional<std::int64_t> read = ReadNumber(number, field);
+    if (!read) {
+      ReportAt(keywordLine, kError, kBadNumberError, (std::string(key) + " " + NumberProblem(number, field)).c_str());
+      return std::nullopt;
     }
-    return number;
+    if (!OnlyCommentLeft(after.substr(end))) {
+      ReportAt(keywordLine, kError, kBadNumberError,
+             Format("%s %s: <%s> after the number", key, number.c_str(), Shown(FirstListWord(after.substr(end))).c_str())
+                 .c_str());
+      return std::nullopt;
+    }
+    return read;
   };
   if (line.starts_with("#ENDS ") || line == "#ENDS") {
     if (const auto ends = value("#ENDS", {NumberForm::Decimal, -0x8000, 0xFFFF})) endsValue_ = static_cast<int>(*ends);

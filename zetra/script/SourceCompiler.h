@@ -147,6 +147,8 @@ class SourceCompiler {
   void Write(const std::string& text) { block_ += text; }
   void Write(const char* text, std::size_t size) { block_.append(text, size); }
   void Report(int kind, int code, const std::string& detail, bool withDetail = true);
+  // As Report, against `line` of the listing.
+  void ReportAt(int line, int kind, int code, const char* detail);
   void Run(ListingText& source);
   void BeginBlock();
   void DropFailedRest();

@@ -205,6 +205,10 @@ TEST(BlockHeader, LinesOfAListingBlock) {
     EXPECT_EQ(block.ListedCrc, 7u) << bad;
     EXPECT_NE(problem.find("#CRC32"), std::string::npos) << problem;
   }
+  // A sound number with a word after it: the word is named, the number is not called bad.
+  std::string problem;
+  EXPECT_EQ(zetra::TakeBlockHeader("#CRC32", " 3E5C58A5 junk\n", block, &problem), HeaderLine::Bad);
+  EXPECT_EQ(problem, "#CRC32 3E5C58A5 junk: <junk> after the number");
   for (const char* bad : {" my menu.mpg\n", " \"my menu.mpg\n", " \n"}) {
     EXPECT_EQ(zetra::TakeBlockHeader("#File", bad, block), HeaderLine::Bad) << bad;
     EXPECT_EQ(block.File, "my menu.mpg") << bad;

@@ -380,17 +380,21 @@ TEST_F(BuildThenAssemble, AScriptWithoutItsClosingBraceIsRefused) {
 }
 
 TEST_F(BuildThenAssemble, NumbersPastTheirFieldAreRefused) {
+  // The message names the line of the number: the statement's (14), or the "#ENDS" line (9).
   const struct {
     std::string body, ends, detail;
+    int line;
   } cases[] = {
-      {"v0 = 0x1FFFFFFFF;", "0", "0x1FFFFFFFF: not a number from -0x80000000 to 0xFFFFFFFF"},
-      {"v0 = v1[4294967296];", "0", "4294967296: not a number from -0x80000000 to 0xFFFFFFFF"},
-      {"v0 = 1;", "99999999999", "#ENDS 99999999999: not a decimal number from -32768 to 65535"},
+      {"v0 = 0x1FFFFFFFF;", "0", "0x1FFFFFFFF: not a number from -0x80000000 to 0xFFFFFFFF", 14},
+      {"v0 = v1[4294967296];", "0", "4294967296: not a number from -0x80000000 to 0xFFFFFFFF", 14},
+      {"v0 = 1;", "99999999999", "#ENDS 99999999999: not a decimal number from -32768 to 65535", 9},
+      {"v0 = 1;", "1 0", "#ENDS 1: <0> after the number", 9},
   };
   for (const auto& c : cases) {
     const auto [build, assembly] = BuildAndAssemble(Script("one.cpi", "v1 = 5;\n" + c.body, true, c.ends));
     EXPECT_NE(build.find("E0039"), std::string::npos) << build;
     EXPECT_NE(build.find(c.detail), std::string::npos) << build;
+    EXPECT_NE(build.find(zetra::Format("%5d: bad number", c.line)), std::string::npos) << build;
     EXPECT_EQ(build.find("  0 Errors"), std::string::npos) << build;
     EXPECT_EQ(ReadText("vol.cod").find("one.cpi"), std::string::npos) << ReadText("vol.cod");
     EXPECT_EQ(ReadFile("vol/m/one.cpi"), kOriginal) << c.body;
