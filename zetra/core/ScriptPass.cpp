@@ -4,6 +4,7 @@
 
 #include "zetra/core/Banner.h"
 #include "zetra/core/Crc32.h"
+#include "zetra/core/ListingWords.h"
 #include "zetra/core/ObjectFile.h"
 #include "zetra/core/TextFormat.h"
 #include "zetra/core/VolumeWalk.h"
@@ -48,7 +49,7 @@ void ScriptCodec::Decompile(RunContext& run) {
   for (const ModuleFiles& module : WalkVolume(run.Volume, Pattern())) {
     run.Progress(Format("\tModule %s\n", Shown(module.Name).c_str()));
     run.CurrentModule = module.Name;
-    WriteSourceLine(run, source, Format("#Module %s\n", module.Name.c_str()));
+    WriteSourceLine(run, source, "#Module " + ListWord(module.Name) + "\n");
     for (const std::string& file : module.Files) {
       run.BlockLine = run.ListingLine;
       if (file.size() > 12) run.Diag.FileNameTooLong(file);
