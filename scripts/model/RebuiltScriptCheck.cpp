@@ -35,10 +35,12 @@ Text Telling(const std::vector<std::string>& block) {
 }
 
 // How `b` is made from `a`, line by line: which line of `b` each line of `a` stays as (-1: it
-// went), and the lines `b` puts before each line of `a` (gap a.size(): at the end).
+// went), and the lines `b` puts before each line of `a` (gap a.size(): at the end). Not Aligned:
+// the middles were too long to line up, and every line of them counts as gone and come anew.
 struct Edits {
   std::vector<long> Kept;
   std::vector<std::vector<std::size_t>> Inserted;
+  bool Aligned = true;
 };
 
 Edits Diff(const std::vector<std::string>& a, const std::vector<std::string>& b) {
@@ -61,6 +63,7 @@ Edits Diff(const std::vector<std::string>& a, const std::vector<std::string>& b)
   };
   if (n == 0 || m == 0 || n * m > (std::size_t{1} << 24)) {
     // Nothing in common in the middle (or too long to align): its lines went and came anew.
+    e.Aligned = n == 0 || m == 0;
     insertRest(head, head + m, head);
     return e;
   }
@@ -147,6 +150,9 @@ StoreCheck CheckRebuiltScript(std::span<const std::uint8_t> stored, std::span<co
     return refuse("the rebuilt script's own source does not give its code back (" + why + ")");
   const Text r = Telling(blocks.Rebuilt);
   const Edits edited = Diff(d.Lines, c.Lines), rebuilt = Diff(d.Lines, r.Lines);
+  // Lines that could not be lined up would all count as edited, and pass whatever they became.
+  if (!edited.Aligned || !rebuilt.Aligned)
+    return refuse("its source is too long to line up the edited statements with the rebuilt script's");
   auto editedAt = [&](std::size_t line) { return line < d.Lines.size() && edited.Kept[line] < 0; };
   for (std::size_t gap = 0; gap <= d.Lines.size(); ++gap) {
     if (!rebuilt.Inserted[gap].empty() && edited.Inserted[gap].empty() && !editedAt(gap) &&

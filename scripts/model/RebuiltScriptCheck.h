@@ -11,6 +11,7 @@
 //  - every line in which R differs from D is a line the user edited in C (both compared with D,
 //    line by line, the "#CRC32" line aside): the rebuilt script then differs from the stored one
 //    only in the edited statements, whatever the compiler made of them;
+//    blocks whose differing middles are too long to line up are refused, not taken as all edited;
 //  - with the classes kept as they were, an unedited block (C is D) comes back byte-exact or not
 //    at all.
 // The same code in an equivalent form (CompareCompiledScripts) is nothing to take back.

@@ -2,6 +2,7 @@
 
 #include "base/files/SafeFile.h"
 #include "base/text/TextLines.h"
+#include "scripts/tools/ScriptFamilyDump.h"
 
 namespace vespera {
 
@@ -51,8 +52,7 @@ std::optional<ScriptArguments> ParseScriptArguments(const std::vector<std::strin
       usage = true;
     }
   }
-  const bool family = a.Family == "class" || a.Family == "app" || a.Family == "script";
-  usage = usage || !family || !file || (scriptOnly && a.Family != "script") || (sources && !a.Out) ||
+  usage = usage || !IsScriptFamily(a.Family) || !file || (scriptOnly && a.Family != "script") || (sources && !a.Out) ||
           (a.Zetra && (!a.Out || builtinOnly));
   if (usage) {
     err << kUsage;

@@ -116,25 +116,6 @@ int DumpApplication(TTreeNode* node, const fs::path* outPath, std::ostream& out,
   return WritePacked(*outPath, *bytes, err) ? 0 : 1;
 }
 
-// The regular files of `folder` as a module of `tree`, in name order; the
-// node of `wanted` among them when it is there.
-TTreeNode* AddModule(TTreeModel& tree, TTreeNode* root, const fs::path& folder, const fs::path* wanted) {
-  TTreeNode* module = tree.AddChild(root, folder.filename().string().empty() ? "module" : folder.filename().string());
-  TTreeNode* found = nullptr;
-  std::error_code ec;
-  std::vector<fs::path> files;
-  for (const auto& entry : fs::directory_iterator(folder, ec))
-    if (entry.is_regular_file(ec)) files.push_back(entry.path());
-  std::sort(files.begin(), files.end());
-  for (const fs::path& path : files) {
-    std::string bytes, error;
-    if (!ReadWholeFile(path, bytes, &error)) continue;
-    TTreeNode* node = AddFile(tree, module, path.filename().string(), bytes);
-    if (wanted && fs::equivalent(path, *wanted, ec)) found = node;
-  }
-  return found;
-}
-
 int DumpScript(const ScriptArguments& request, std::ostream& out, std::ostream& err) {
   const fs::path& file = request.File;
   TTreeModel tree;
@@ -200,6 +181,23 @@ int DumpScript(const ScriptArguments& request, std::ostream& out, std::ostream& 
 
 bool IsScriptFamily(std::string_view family) { return family == "class" || family == "app" || family == "script"; }
 
+TTreeNode* AddModule(TTreeModel& tree, TTreeNode* root, const fs::path& folder, const fs::path* wanted) {
+  TTreeNode* module = tree.AddChild(root, folder.filename().string().empty() ? "module" : folder.filename().string());
+  TTreeNode* found = nullptr;
+  std::error_code ec;
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(folder, ec))
+    if (entry.is_regular_file(ec)) files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  for (const fs::path& path : files) {
+    std::string bytes, error;
+    if (!ReadWholeFile(path, bytes, &error)) continue;
+    TTreeNode* node = AddFile(tree, module, path.filename().string(), bytes);
+    if (wanted && fs::equivalent(path, *wanted, ec)) found = node;
+  }
+  return found;
+}
+
 int RunMhwObjProgram(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                      const fs::path& instructionFile) {
   if (!args.empty() && IsScriptFamily(args[0])) return RunScriptFamily(args, out, err, instructionFile);
@@ -210,7 +208,6 @@ int RunScriptFamily(const std::vector<std::string>& args, std::ostream& out, std
                     const fs::path& instructionFile) {
   const std::optional<ScriptArguments> parsed = ParseScriptArguments(args, err);
   if (!parsed) return 2;
-  if (parsed->Zetra) return RunScriptZetraStore(*parsed, out, err, instructionFile);
   const ScriptArguments& a = *parsed;
   const fs::path* outArg = a.Out ? &*a.Out : nullptr;
   if (a.Family == "script") {
@@ -223,7 +220,7 @@ int RunScriptFamily(const std::vector<std::string>& args, std::ostream& out, std
     // The type names of the parameter declarations; without the file they
     // keep their defaults.
     LoadVariableTypes(instructionFile.parent_path() / "Var.ini");
-    return DumpScript(a, out, err);
+    return a.Zetra ? RunScriptZetraStore(a, out, err) : DumpScript(a, out, err);
   }
   std::string bytes, error;
   if (!ReadWholeFile(a.File, bytes, &error)) {

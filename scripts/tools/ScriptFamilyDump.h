@@ -46,12 +46,21 @@
 
 namespace vespera {
 
+class TTreeModel;
+class TTreeNode;
+
 // True for the families printed here: class, app and script.
 bool IsScriptFamily(std::string_view family);
 
 // The script families alone (args: FAMILY FILE and the options).
 int RunScriptFamily(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                     const std::filesystem::path& instructionFile);
+
+// The regular files of `folder` as a module of `tree` under `root`, named
+// after the folder, in name order; the node of `wanted` among them when it
+// is there. A file that cannot be read is left out.
+TTreeNode* AddModule(TTreeModel& tree, TTreeNode* root, const std::filesystem::path& folder,
+                     const std::filesystem::path* wanted);
 
 // The whole mhwobj program but its main(): the script families here, every
 // other family through RunMhwObj.

@@ -1,16 +1,15 @@
 #include "scripts/tools/ScriptZetraStore.h"
 
-#include <algorithm>
-#include <memory>
+#include <unistd.h>
+
 #include <system_error>
 
 #include "base/files/SafeFile.h"
-#include "base/tables/InstructionTable.h"
-#include "base/tables/VariableTypes.h"
 #include "base/testing/SpawnChildRunner.h"
 #include "firmware/tree/TreeModel.h"
 #include "scripts/model/ScriptObject.h"
 #include "scripts/model/ZetraDriver.h"
+#include "scripts/tools/ScriptFamilyDump.h"
 
 namespace vespera {
 
@@ -43,17 +42,9 @@ class Session {
 
 }  // namespace
 
-int RunScriptZetraStore(const ScriptArguments& a, std::ostream& out, std::ostream& err,
-                        const fs::path& instructionFile) {
+int RunScriptZetraStore(const ScriptArguments& a, std::ostream& out, std::ostream& err) {
   const std::string file = a.File.string();
   const fs::path outFile = *a.Out;
-  ResetInstructionTable();
-  const InstructionLoadResult loaded = LoadInstructionTable(instructionFile);
-  if (!loaded.ok) {
-    err << loaded.error << "\n";
-    return 1;
-  }
-  LoadVariableTypes(instructionFile.parent_path() / "Var.ini");
   std::vector<std::string> edited;
   if (a.Source == ScriptArguments::From::GivenSource) {
     auto lines = ReadSourceArgument(a.SourceFile, err);
@@ -63,26 +54,8 @@ int RunScriptZetraStore(const ScriptArguments& a, std::ostream& out, std::ostrea
 
   // The script's folder as a module of a tree, every file of it a node.
   TTreeModel tree;
-  TTreeNode* root = tree.AddChild(nullptr, "image");
-  const fs::path path(file);
-  const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
-  const std::string moduleName = fs::absolute(folder).filename().string();
-  TTreeNode* module = tree.AddChild(root, moduleName.empty() ? "module" : moduleName);
-  TTreeNode* node = nullptr;
-  std::error_code ec;
-  std::vector<fs::path> files;
-  for (const auto& entry : fs::directory_iterator(folder, ec))
-    if (entry.is_regular_file(ec)) files.push_back(entry.path());
-  std::sort(files.begin(), files.end());
-  for (const fs::path& each : files) {
-    std::string bytes;
-    if (!ReadWholeFile(each, bytes)) continue;
-    TTreeNode* child = tree.AddChild(module, each.filename().string());
-    auto data = std::make_unique<TNodeData>();
-    data->Assign(reinterpret_cast<const std::uint8_t*>(bytes.data()), static_cast<std::int32_t>(bytes.size()));
-    child->SetData(std::move(data));
-    if (fs::equivalent(each, path, ec)) node = child;
-  }
+  const fs::path folder = a.File.has_parent_path() ? a.File.parent_path() : fs::path(".");
+  TTreeNode* node = AddModule(tree, tree.AddChild(nullptr, "image"), folder, &a.File);
   std::string error;
   auto script = node ? TMHWScript::Create(node, false, &error) : nullptr;
   if (!script) {

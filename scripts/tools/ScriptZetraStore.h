@@ -20,8 +20,8 @@
 
 namespace vespera {
 
-// The arguments as ParseScriptArguments read them, with Zetra and OUT.
-int RunScriptZetraStore(const ScriptArguments& args, std::ostream& out, std::ostream& err,
-                        const std::filesystem::path& instructionFile);
+// The arguments as ParseScriptArguments read them, with Zetra and OUT; the
+// instruction table and the variable types loaded (RunScriptFamily).
+int RunScriptZetraStore(const ScriptArguments& args, std::ostream& out, std::ostream& err);
 
 }  // namespace vespera

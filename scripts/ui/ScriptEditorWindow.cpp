@@ -121,7 +121,7 @@ void ScriptEditorWindow::OpenShownScript() {
   if (!opened_.Faithful()) script_->Messages.push_back(opened_.ReadOnlyReason());
 }
 
-bool ScriptEditorWindow::SourceReadOnly() const { return script_ && !zetra_ && !pcodeView_ && !opened_.Faithful(); }
+bool ScriptEditorWindow::SourceViewReadOnly() const { return script_ && !zetra_ && !pcodeView_ && !opened_.Faithful(); }
 
 // ---------------------------------------------------------------- re-entry
 

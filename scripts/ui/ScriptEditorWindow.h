@@ -109,7 +109,7 @@ class ScriptEditorWindow : public EditorWindow {
   bool PCodeView() const { return pcodeView_; }
   // The source view takes no edits: its text does not compile back to the
   // stored script (the code view still does).
-  bool SourceViewReadOnly() const { return SourceReadOnly(); }
+  bool SourceViewReadOnly() const;
   const TMHWScript* Script() const { return script_.get(); }
   TCompilerKind CompilerKind() const { return compilerKind_; }
   // The Zetra driver of a window opened with Zetra (nullptr otherwise).
@@ -145,7 +145,6 @@ class ScriptEditorWindow : public EditorWindow {
   // Opens the script shown for storing; a source that does not compile
   // back to it is read-only, the message list telling why.
   void OpenShownScript();
-  bool SourceReadOnly() const;
   void JudgeCompile();
   bool StoreWithZetra();
   void BuildControls();

@@ -437,7 +437,7 @@ void ScriptEditorWindow::UpdateCommandStates() {
   findChild<QAction*>("MemorizzaModificazioni1")->setEnabled(idle && storeEnabled_);
   Button1_->setEnabled(idle);
   Button2_->setEnabled(idle);
-  SynEdit1_->setReadOnly(!idle || SourceReadOnly());
+  SynEdit1_->setReadOnly(!idle || SourceViewReadOnly());
   if (idle) {
     UpdateEditItems();
     UpdateBookmarkItems();

@@ -100,6 +100,20 @@ TEST_F(RebuiltScriptCheckTest, ClassesThatChangedAndFormsThatDoNot) {
   EXPECT_EQ(same.Match, ScriptMatch::Same);
 }
 
+// A script too long to line up its edits is refused: its unedited statements could not be told
+// from the edited ones, and one the compiler changed would come back unnoticed.
+TEST_F(RebuiltScriptCheckTest, EditsTooFarApartToLineUpAreRefused) {
+  Lines d;
+  for (int k = 0; k < 5000; ++k) d.push_back("\tBasic.x = 0x" + std::to_string(k) + ";");
+  Lines c = d, r = d;
+  c.front() = r.front() = "\tBasic.x = 0x7;";
+  c.back() = r.back() = "\tBasic.x = 0x8;";
+  r[2500] = "\tBasic.y = 0x1;";  // not edited
+  const StoreCheck check = CheckRebuiltScript(Assigning(1), Assigning(3), {Block(d), Block(c), Block(r)});
+  EXPECT_FALSE(check.Ok);
+  EXPECT_NE(check.Message.find("too long"), std::string::npos) << check.Message;
+}
+
 TEST(ZetraSourceBlock, TheBlockOfTheScriptInItsModule) {
   const Lines listing = {"#Volume vol", "#Module a", "", "#Script main.cpi()", "{", "#Module a", "\tx = 1;",
                          "} // End a", "#Module b", "#Script main.cpi()", "{", "#Module b", "\tx = 2;", "} // End b"};
