@@ -257,8 +257,9 @@ namespace {
 
 // Pairs the equal items of `a` and `b` (ids) in order as the shortest edit
 // of one into the other does; `limit` bounds the differences looked
-// through, past it the items between the equal ends stay unpaired.
-std::vector<int> PairInOrder(const std::vector<int>& a, const std::vector<int>& b, int limit) {
+// through: past it nothing is paired (nullopt), since the items between the
+// equal ends could not be told apart.
+std::optional<std::vector<int>> PairInOrder(const std::vector<int>& a, const std::vector<int>& b, int limit) {
   std::vector<int> pairOfB(b.size(), -1);
   std::size_t head = 0;
   while (head < a.size() && head < b.size() && a[head] == b[head]) {
@@ -298,7 +299,7 @@ std::vector<int> PairInOrder(const std::vector<int>& a, const std::vector<int>& 
     // The reaches of diagonals -d-1 .. d+1, all the way back needs of this round.
     rounds.emplace_back(v.begin() + (off - d - 1), v.begin() + (off + d + 2));
   }
-  if (found < 0) return pairOfB;
+  if (found < 0) return std::nullopt;
   int x = n, y = m;
   for (int d = found; d > 0; --d) {
     // Round d - 1 holds diagonals -d .. d, diagonal k at k + d.
@@ -392,7 +393,16 @@ EditCheck CheckEditedScript(const StatementCode& before, const StatementCode& af
   std::vector<int> oldIndex, newIndex;
   const std::vector<int> a = keys(old.statements, oldIndex), b = keys(now.statements, newIndex);
   constexpr int kMostDifferences = 2000;
-  const std::vector<int> pairs = PairInOrder(a, b, kMostDifferences);
+  const std::optional<std::vector<int>> paired = PairInOrder(a, b, kMostDifferences);
+  if (!paired) {
+    // Statements left unpaired count as edited and go unchecked: refuse rather than pass them.
+    out.Ok = false;
+    out.Message = "The edit changes too many statements at once (more than " + std::to_string(kMostDifferences) +
+                  " statements written or removed) to check that the others compile as before; store it in "
+                  "smaller steps. Nothing was stored.";
+    return out;
+  }
+  const std::vector<int>& pairs = *paired;
   std::vector<int> oldPaired(old.statements.size(), -1);
   out.Before.assign(now.statements.size(), -1);
   for (std::size_t j = 0; j < pairs.size(); ++j)

@@ -120,6 +120,8 @@ struct EditCheck {
 // declarations) is unchanged the headers must be the same too. With
 // `variablesByName` (the classes moved) a variable is the one of the same
 // name (any case) in the same slot, wherever it now stands in its class.
+// An edit too large to line up (over 2,000 statements written or removed)
+// is refused: the statements between could not be told from edited ones.
 [[nodiscard]] EditCheck CheckEditedScript(const StatementCode& before, const StatementCode& after,
                                           bool variablesByName = false);
 

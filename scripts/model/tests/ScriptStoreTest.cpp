@@ -337,6 +337,23 @@ TEST_F(ScriptStoreTest, CheckNamesTheStatementWhoseCodeChanged) {
   g.tree.Delete(scratch);
 }
 
+// An edit of more statements than the check can line up is refused: the statements between its
+// ends could not be told from edited ones and would go unchecked.
+TEST_F(ScriptStoreTest, AnEditTooLargeToLineUpIsRefused) {
+  std::vector<std::string> body, edited;
+  for (int k = 0; k < 1100; ++k) {
+    body.push_back("COUNT = " + std::to_string(k) + ";");
+    edited.push_back("COUNT = " + std::to_string(k + 5000) + ";");
+  }
+  Open(Compiled(Source(body)));
+  ASSERT_TRUE(opened.Faithful()) << opened.Fidelity.Reason;
+  const std::vector<std::uint8_t> stored = Stored();
+  const ScriptStoreResult out = Store(Source(edited));
+  EXPECT_EQ(out.Result, Status::Refused) << out.Reason;
+  EXPECT_NE(out.Reason.find("too many statements at once"), std::string::npos) << out.Reason;
+  EXPECT_EQ(Stored(), stored);
+}
+
 TEST_F(ScriptStoreTest, ANewScriptTakesAnyTextAndAnEmptyOneStaysEmpty) {
   Open(std::vector<std::uint8_t>(19, 0));
   EXPECT_TRUE(opened.Nothing);
