@@ -336,6 +336,13 @@ class Assembler {
     Error("Number Too Large", line);
     return false;
   }
+  // Whether `value` is a two's complement number of `bytes` bytes (none: 0 only).
+  static bool FitsSigned(std::int64_t value, int bytes) {
+    if (bytes >= 8) return true;
+    if (bytes <= 0) return value == 0;
+    const std::int64_t half = std::int64_t{1} << (8 * bytes - 1);
+    return value >= -half && value < half;
+  }
   void Put(std::uint64_t value, int bytes) {
     for (int k = bytes - 1; k >= 0; --k) code_.push_back(static_cast<std::uint8_t>(value >> (8 * k)));
   }
@@ -460,7 +467,12 @@ class Assembler {
         Expected(e.type == "jump"sv ? "Integer Number or Label Reference" : "Integer Number", line);
         return;
       }
-      if (parlen == 2 && (offset < -32768 || offset > 65535)) Error("Label Too Far", line);
+      // A distance is signed over its bytes, as the reader and the
+      // decompiler read it: one its width cannot hold would land elsewhere.
+      if (!FitsSigned(offset, parlen)) {
+        Error("Label Too Far", line);
+        return;
+      }
       Put(static_cast<std::uint64_t>(offset), parlen);
     }
   }

@@ -7,7 +7,7 @@
 // line "Error Message, Line N:  text" and assembling goes on; when any error
 // was counted no bytes come out. Limits the file cannot carry (more than
 // 255 class entries, names over 16 characters, more than 65535 code bytes,
-// a branch farther than 16 bits) are errors too.
+// a branch farther than its operand holds, signed) are errors too.
 #pragma once
 
 #include <cstdint>
