@@ -497,6 +497,47 @@ TEST_F(StoredPrograms, AnEditChangesTheCodeOfItsStatementAlone) {
   EXPECT_EQ(failures, 0u) << "of " << count << " programs";
 }
 
+// mhwobj reads the whole text it is given: text after the script's
+// closing brace is refused (exit 4) naming its line, and nothing is
+// written; a comment given blanks at its end is that comment edited.
+TEST_F(StoredPrograms, TextAfterTheEndIsRefusedAndACommentEditIsStored) {
+  const std::vector<std::string> source = {"#Script prog()", "{", "#Default Class prog", "#Private Class prog", "",
+                                           "\t// a note", "\tprog.COUNT = 0x2;", "}"};
+  const CompileOutcome compiled = CompileScript(node, "prog", source);
+  ASSERT_FALSE(compiled.Assembled.Bytes.empty()) << compiled.Messages.front();
+  WritePacked(file, compiled.Assembled.Bytes);
+  std::string printed, errors;
+  ASSERT_EQ(Store({"--from-source"}, &printed, &errors), 0) << errors;
+  const std::string shown = printed.substr(printed.find('\n') + 1);
+  const std::filesystem::path given = dir.path() / "given.txt";
+  struct Case {
+    const char* what;
+    std::string text;
+    int status;
+    std::string told;  // on the error stream
+  };
+  const std::string edited = std::string(shown).replace(shown.find("0x2;"), 4, "0x3;");
+  const std::vector<Case> cases = {
+      {"a statement after the brace", shown + "\tprog.COUNT = 0x3;\n", 4,
+       "Line 9, \"prog.COUNT = 0x3;\", stands after the end of the script"},
+      {"a second copy holding the edit", shown + edited, 4, "Line 9, \"#Script prog()\", stands after the end"},
+      {"garbage", shown + "\n#!%\n", 4, "Line 10, \"#!%\", stands after the end"},
+      {"an empty text", "", 4, "Line 1:  #Script Expected"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(WriteFileReplacing(given, c.text));
+    EXPECT_EQ(Store({"--source", given.string()}, nullptr, &errors), c.status) << c.what;
+    EXPECT_NE(errors.find(c.told), std::string::npos) << c.what << ": " << errors;
+    EXPECT_FALSE(std::filesystem::exists(out)) << c.what;
+  }
+  const std::string blanks = std::string(shown).replace(shown.find("// a note"), 9, "// a note  ");
+  ASSERT_TRUE(WriteFileReplacing(given, blanks));
+  ASSERT_EQ(Store({"--source", given.string()}, nullptr, &errors), 0) << errors;
+  std::vector<std::string> expected = source;
+  expected[5] = "\t// a note  ";
+  EXPECT_EQ(ReadUnpacked(out), CompileScript(node, "prog", expected).Assembled.Bytes);
+}
+
 // The printed source is the text the editor shows, byte for byte: given
 // back unchanged with --source, a comment and a string holding Latin-1
 // letters store the script as it was.
