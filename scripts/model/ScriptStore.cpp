@@ -121,7 +121,7 @@ ScriptStoreResult Same(ScriptStoreResult out, const OpenedScript& opened) {
   return out;
 }
 
-// "Line N holds text after the end of the ...": what the compiler or the
+// "Line N, \"...\", stands after the end of the ...": what the compiler or the
 // assembler did not read.
 std::string TrailingText(const std::vector<std::string>& text, int line, const char* what) {
   std::string shown = line >= 1 && static_cast<std::size_t>(line) <= text.size()
