@@ -83,6 +83,8 @@ class Pass1 {
     Header();
     CloseStatement();
     Block(0);
+    // Text after the closing brace is not read: its line is told.
+    if (!AtEnd()) trailing_ = std::min(tokenStart_, text_.size());
     OpenStatement(0);  // the end
     marks_.back().end = marks_.back().start = std::min(tokenStart_, text_.size());
     Line(op::ENDS, "0");
@@ -112,12 +114,23 @@ class Pass1 {
     std::vector<std::size_t> lineStarts{0};
     for (std::size_t p = text_.find('\n'); p != std::string::npos; p = text_.find('\n', p + 1))
       lineStarts.push_back(p + 1);
+    auto lineOf = [&](std::size_t offset) {
+      return static_cast<int>(std::upper_bound(lineStarts.begin(), lineStarts.end(), offset) - lineStarts.begin());
+    };
+    if (trailing_ != std::string::npos) out.TrailingLine = lineOf(trailing_);
     for (std::size_t k = 0; k < marks_.size(); ++k) {
       const StatementMark& m = marks_[k];
       CompiledStatement& st = out.Statements[k];
-      st.Line = static_cast<int>(std::upper_bound(lineStarts.begin(), lineStarts.end(), m.start) - lineStarts.begin());
+      st.Line = lineOf(m.start);
       st.Depth = m.depth;
       st.Dropped = m.dropped;
+      if (m.comment) {
+        // A comment's code holds its text to the line's end, blanks too:
+        // it is its text as written, its lines joined by line feeds.
+        for (std::size_t p = m.start; p < m.end; ++p)
+          if (text_[p] != '\r') st.Text += text_[p];
+        continue;
+      }
       std::size_t from = m.start;
       for (const auto& [childStart, childEnd] : m.children) {
         AppendOwnText(from, childStart, st.Text);
@@ -151,6 +164,7 @@ class Pass1 {
     std::size_t start = 0, end = 0;  // in text_
     int depth = 0;
     bool dropped = false;
+    bool comment = false;  // its end is the comment's own, not the next token's
     std::vector<std::pair<std::size_t, std::size_t>> children;
   };
   void OpenStatement(int depth) {
@@ -168,7 +182,7 @@ class Pass1 {
   }
   void CloseStatement() {
     StatementMark& m = marks_[static_cast<std::size_t>(current_)];
-    m.end = std::max(m.start, std::min(tokenStart_, text_.size()));
+    if (!m.comment) m.end = std::max(m.start, std::min(tokenStart_, text_.size()));
     const int parent = open_.back();
     open_.pop_back();
     if (parent != current_ && current_ > 0 && parent > 0)
@@ -859,7 +873,12 @@ class Pass1 {
       GetChar();
     } else {
       Error("Unknown Expression");
+      Next();
+      return;
     }
+    StatementMark& m = marks_[static_cast<std::size_t>(current_)];
+    m.comment = true;
+    m.end = std::max(m.start, std::min(pos_ - 1, text_.size()));
     Next();
   }
 
@@ -1424,6 +1443,7 @@ class Pass1 {
   std::string value_;
   int line_ = 1;
   std::size_t tokenStart_ = 0;  // where the current token begins in text_
+  std::size_t trailing_ = std::string::npos;  // the first text after the script's closing brace
   std::vector<StatementMark> marks_;
   std::vector<int> open_;  // the statements around the current one
   int current_ = 0;        // the statement whose instructions are being written

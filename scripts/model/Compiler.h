@@ -24,7 +24,8 @@ enum class TCompileMode { Normal = 1, WithoutComments = 2, WithoutTraces = 3 };
 
 // One statement as the compiler took it: its line, its own text (without
 // the statements nested in it, each line without its indentation and
-// blank lines left out), how deep it is nested and the instructions it
+// blank lines left out; a comment as written, its blanks too, since its
+// code holds them), how deep it is nested and the instructions it
 // wrote, numbered from 1 in the order of the code. The first record is the
 // script's head (the "#Script" line, its parameters, the class
 // declarations), the last its end (the closing brace and ENDS).
@@ -44,6 +45,9 @@ struct CompileOutcome {
   AssembleOutcome Assembled;          // pass 2; empty bytes when either pass failed
   int Errors = 0;                     // pass 1's counts
   int Warnings = 0;
+  // The line (from 1) of the first text after the script's closing brace,
+  // which the compiler does not read; 0 when nothing follows it.
+  int TrailingLine = 0;
 };
 
 // Compiles `source` (the script's lines) of script `name` whose tree node is

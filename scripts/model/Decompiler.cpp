@@ -623,9 +623,9 @@ class Decoder {
   // listed as a plain label too when no block end is written there.
   bool ReadBranch(Step& st, const CodeInstruction& ins) {
     const std::int32_t opcode = st.opcode;
-    const std::int64_t distance =
-        ins.Width == 2 ? static_cast<std::int16_t>(ins.Value) : static_cast<std::int64_t>(UnsignedOperand(ins));
-    const std::int64_t target = decoded_ + distance + 2;
+    // The distance as the reader reads it: signed, whatever its width.
+    const std::int64_t distance = ins.Value;
+    const std::int64_t target = BranchTarget(ins, st.number);
     // A target already passed can no longer get its label: the listing
     // keeps the branch's own offset, which the assembler takes as it is.
     st.operand = target < st.number ? std::to_string(distance) : "lbl_" + std::to_string(target);

@@ -120,6 +120,8 @@ class Assembler {
     AssembleOutcome out;
     out.Errors = errors_;
     out.Warnings = warnings_;
+    out.TrailingLine = trailing_;
+    out.InstructionLines = instructionLines_;
     messages.insert(messages.end(), messages_.begin(), messages_.end());
     if (errors_ == 0) {
       const std::size_t size = code_.size();
@@ -296,6 +298,7 @@ class Assembler {
         }
         if (ch == '}') {
           closed = true;
+          trailing_ = TextAfter(i, c.p + 1);
           break;
         }
         if (!IsAlpha(ch)) {
@@ -324,6 +327,17 @@ class Assembler {
     if (code_.size() > kMaxCodeBytes) Error("Script Too Long: more than 65535 code bytes", lines_.empty() ? 0 : lines_.size() - 1);
   }
 
+  // The line (from 1) of the first text after column `column` of line
+  // `line`, blank text aside; 0 when there is none.
+  int TextAfter(std::size_t line, std::size_t column) const {
+    for (std::size_t k = line; k < lines_.size(); ++k) {
+      const std::string& text = lines_[k];
+      for (std::size_t p = k == line ? column : 0; p < text.size(); ++p)
+        if (!IsBlank(text[p])) return static_cast<int>(k + 1);
+    }
+    return 0;
+  }
+
   // A number whose digits its operand of `bytes` bytes cannot hold is an
   // error, not cut: the code would hold another number. A "-" before the
   // digits negates them in the operand's width (-0xFFFFFFFA is 6); a listing
@@ -335,6 +349,13 @@ class Assembler {
       return true;
     Error("Number Too Large", line);
     return false;
+  }
+  // Whether `value` is a two's complement number of `bytes` bytes (none: 0 only).
+  static bool FitsSigned(std::int64_t value, int bytes) {
+    if (bytes >= 8) return true;
+    if (bytes <= 0) return value == 0;
+    const std::int64_t half = std::int64_t{1} << (8 * bytes - 1);
+    return value >= -half && value < half;
   }
   void Put(std::uint64_t value, int bytes) {
     for (int k = bytes - 1; k >= 0; --k) code_.push_back(static_cast<std::uint8_t>(value >> (8 * k)));
@@ -348,6 +369,7 @@ class Assembler {
     const TAsmInstr& e = InstructionTable[static_cast<std::size_t>(number)];
     const int parlen = std::max(0, std::min(e.parlen, 8));
     ++instructionCount_;
+    instructionLines_.push_back(line);
     if (e.type != "function"sv && e.type != "secondary"sv && e.type != "primary"sv && e.type != "jump"sv && e.type != "loop"sv) {
       Error("Unknown Parameter", line);
       return;
@@ -460,7 +482,12 @@ class Assembler {
         Expected(e.type == "jump"sv ? "Integer Number or Label Reference" : "Integer Number", line);
         return;
       }
-      if (parlen == 2 && (offset < -32768 || offset > 65535)) Error("Label Too Far", line);
+      // A distance is signed over its bytes, as the reader and the
+      // decompiler read it: one its width cannot hold would land elsewhere.
+      if (!FitsSigned(offset, parlen)) {
+        Error("Label Too Far", line);
+        return;
+      }
       Put(static_cast<std::uint64_t>(offset), parlen);
     }
   }
@@ -478,6 +505,8 @@ class Assembler {
   std::vector<TNomClas> classes_;
   std::vector<std::unique_ptr<TMHWClass>> objects_;
   std::vector<std::uint8_t> code_;
+  int trailing_ = 0;  // the line of the first text after the closing brace
+  std::vector<std::size_t> instructionLines_;
   std::int64_t instructionCount_ = 0;
 };
 

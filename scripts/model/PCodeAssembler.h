@@ -7,7 +7,7 @@
 // line "Error Message, Line N:  text" and assembling goes on; when any error
 // was counted no bytes come out. Limits the file cannot carry (more than
 // 255 class entries, names over 16 characters, more than 65535 code bytes,
-// a branch farther than 16 bits) are errors too.
+// a branch farther than its operand holds, signed) are errors too.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +23,10 @@ struct AssembleOutcome {
   std::string Hex;                  // code size (4 hex digits) and every byte from offset 2 on
   int Errors = 0;
   int Warnings = 0;
+  // The line (from 1) of the first text after the listing's closing brace,
+  // which is not read; 0 when nothing follows it.
+  int TrailingLine = 0;
+  std::vector<std::size_t> InstructionLines;  // the listing line (from 0) of each instruction
 };
 
 // Counts of pass 1 when pass 2 runs after it; standalone use has none.

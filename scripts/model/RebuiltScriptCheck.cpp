@@ -9,6 +9,7 @@ namespace vespera {
 namespace {
 
 constexpr const char* kMark = "//#Refused ";
+constexpr const char* kStamp = "// Zetra ";
 
 std::string Trimmed(const std::string& line) {
   std::size_t end = line.size();
@@ -23,10 +24,34 @@ struct Text {
   std::vector<std::size_t> From;  // the line of the block each came from
 };
 
+// A line without the note Zetra writes after a statement ("//#" and a text, outside strings):
+// a comment that compiles to nothing, and one whose text may follow the code around it (a method
+// start names the panel's element, or warns, by the instruction after it).
+std::string WithoutNote(const std::string& line) {
+  char quote = 0;
+  for (std::size_t k = 0; k < line.size(); ++k) {
+    const char c = line[k];
+    if (quote) {
+      if (c == '\\') ++k;
+      else if (c == quote) quote = 0;
+      continue;
+    }
+    if (c == '"') {
+      quote = c;
+      continue;
+    }
+    if (c != '/' || k + 1 >= line.size() || line[k + 1] != '/') continue;
+    // A line that is a comment and nothing else stays as it is.
+    if (k + 2 >= line.size() || line[k + 2] != '#' || line.find_first_not_of(" \t") == k) return line;
+    return Trimmed(line.substr(0, k));
+  }
+  return line;
+}
+
 Text Telling(const std::vector<std::string>& block) {
   Text out;
   for (std::size_t k = 0; k < block.size(); ++k) {
-    std::string line = Trimmed(block[k]);
+    std::string line = WithoutNote(Trimmed(block[k]));
     if (line.starts_with("#CRC32") || line.starts_with(kMark)) continue;
     out.Lines.push_back(std::move(line));
     out.From.push_back(k);
@@ -114,6 +139,45 @@ std::vector<std::string> ZetraSourceBlock(const std::vector<std::string>& listin
     for (const std::string& line : block)
       if (Trimmed(line) == "#Module " + module) return block;
   }
+  return {};
+}
+
+std::string CheckCompiledText(const std::vector<std::string>& decompiled, const std::vector<std::string>& compiled,
+                              const std::string& module, const std::string& file) {
+  const std::vector<std::string> block = ZetraSourceBlock(compiled, module, file);
+  if (block.empty())
+    return "the text holds no source of the script " + file + " (its lines from \"#Script " + file +
+           "(\" to \"} // End\"), so nothing of it would be compiled";
+  // Where the block stands in each text, and the lines around it: blank ones aside, and the
+  // stamp Zetra ends every listing with ("// Zetra 3.0" and the time of the run).
+  auto around = [&](const std::vector<std::string>& text, const std::vector<std::string>& own) {
+    std::vector<std::size_t> lines;
+    std::size_t start = text.size();
+    for (std::size_t k = 0; k + own.size() <= text.size() && !own.empty(); ++k)
+      if (std::equal(own.begin(), own.end(), text.begin() + static_cast<std::ptrdiff_t>(k))) {
+        start = k;
+        break;
+      }
+    for (std::size_t k = 0; k < text.size(); ++k) {
+      if (k >= start && k < start + own.size()) continue;
+      const std::string line = Trimmed(text[k]);
+      if (line.find_first_not_of(" \t") != std::string::npos && !line.starts_with(kStamp)) lines.push_back(k);
+    }
+    return lines;
+  };
+  const std::vector<std::string> shown = ZetraSourceBlock(decompiled, module, file);
+  const std::vector<std::size_t> outside = around(compiled, block), before = around(decompiled, shown);
+  for (std::size_t k = 0; k < outside.size(); ++k) {
+    const std::string& line = compiled[outside[k]];
+    const std::string shownLine = Trimmed(line.substr(line.find_first_not_of(" \t")));  // a line not blank
+    const bool script = shownLine.starts_with("#Script");
+    if (!script && k < before.size() && Trimmed(line) == Trimmed(decompiled[before[k]])) continue;
+    return "line " + std::to_string(outside[k] + 1) + ", \"" + shownLine + "\", stands outside the source of " +
+           "the script " + file + (script ? " (a second script)" : "") + ", which alone is compiled and stored";
+  }
+  if (outside.size() < before.size())
+    return "the lines around the source of the script " + file + " were taken out (\"" +
+           Trimmed(decompiled[before[outside.size()]]) + "\")";
   return {};
 }
 

@@ -9,7 +9,8 @@
 //  - R carries none either, so that R tells faithfully what the rebuilt code does, as D tells
 //    what the stored code does;
 //  - every line in which R differs from D is a line the user edited in C (both compared with D,
-//    line by line, the "#CRC32" line aside): the rebuilt script then differs from the stored one
+//    line by line, the "#CRC32" line aside, and a line without the "//#" note Zetra writes after
+//    a statement, which compiles to nothing): the rebuilt script then differs from the stored one
 //    only in the edited statements, whatever the compiler made of them;
 //    blocks whose differing middles are too long to line up are refused, not taken as all edited;
 //  - with the classes kept as they were, an unedited block (C is D) comes back byte-exact or not
@@ -39,6 +40,13 @@ struct ZetraSourceBlocks {
 // "#Script" line to its "} // End" line; empty when the listing has none.
 std::vector<std::string> ZetraSourceBlock(const std::vector<std::string>& listing, const std::string& module,
                                           const std::string& file);
+
+// The text the script editor gives Zetra for one script (`compiled`), against the decompile it
+// was edited from: it must hold the script's block, and around it nothing but the lines the
+// decompile holds around its own (blank lines and Zetra's closing stamp aside): no second script,
+// no text after the end, no text without the block. Empty when so; otherwise why, naming the line.
+std::string CheckCompiledText(const std::vector<std::string>& decompiled, const std::vector<std::string>& compiled,
+                              const std::string& module, const std::string& file);
 
 // The reason a block carries after its "//#Refused" mark; empty when it has none.
 std::string ZetraRefusal(const std::vector<std::string>& block);

@@ -25,7 +25,7 @@ std::uint64_t ReadU(Bytes d, std::size_t at, std::size_t n) {
   return v;
 }
 
-// A signed value of `n` bytes (1 to 4).
+// A signed value of `n` bytes (1 to 8), two's complement over all of them.
 std::int64_t ReadSigned(Bytes d, std::size_t at, std::size_t n) {
   const std::uint64_t v = ReadU(d, at, n);
   const std::uint64_t sign = std::uint64_t{1} << (8 * n - 1);
@@ -127,9 +127,17 @@ bool ReadInstruction(Bytes d, std::size_t codeStart, std::size_t at,
       if (parlen > 4) fill(p + 4, p + parlen);
     }
     p += parlen;
-  } else if (layout.shape == Shape::Branch || layout.shape == Shape::CallNumber) {
+  } else if (layout.shape == Shape::Branch) {
+    // A distance is signed over all its bytes, whatever their number: as
+    // the assembler writes it and the decompiler lists it.
     if (!fits(p, parlen)) return false;
-    r.Kind = layout.shape == Shape::CallNumber ? OperandKind::Number : OperandKind::Branch;
+    r.Kind = OperandKind::Branch;
+    r.Width = static_cast<std::uint8_t>(parlen);
+    r.Value = parlen == 0 ? 0 : ReadSigned(d, p, parlen);
+    p += parlen;
+  } else if (layout.shape == Shape::CallNumber) {
+    if (!fits(p, parlen)) return false;
+    r.Kind = OperandKind::Number;
     r.Width = static_cast<std::uint8_t>(parlen);
     r.Value = parlen == 0 ? 0 : ReadSigned(d, p, std::min<std::size_t>(parlen, 4));
     if (parlen > 4) fill(p + 4, p + parlen);
@@ -184,7 +192,11 @@ std::uint32_t UnsignedOperand(const CodeInstruction& instruction) {
 }
 
 std::int64_t BranchTarget(const CodeInstruction& instruction, std::int64_t number) {
-  return instruction.Kind == OperandKind::Branch ? number + 1 + instruction.Value : 0;
+  if (instruction.Kind != OperandKind::Branch) return 0;
+  // A distance of eight bytes may be far beyond any script: held where the
+  // sum cannot overflow, still outside every script.
+  constexpr std::int64_t kFar = std::int64_t{1} << 40;
+  return number + 1 + std::clamp(instruction.Value, -kFar, kFar);
 }
 
 std::string OpcodeName(std::uint16_t opcode) {

@@ -96,7 +96,8 @@ struct ScriptCode {
 [[nodiscard]] std::uint32_t UnsignedOperand(const CodeInstruction& instruction);
 
 // The instruction numbered `number` (from 1) of a branch to be taken:
-// number + 1 + distance; 0 for an instruction that is no branch.
+// number + 1 + distance (a distance is signed, over all the bytes of its
+// width); 0 for an instruction that is no branch.
 std::int64_t BranchTarget(const CodeInstruction& instruction, std::int64_t number);
 
 // The variable names of the class of each class entry of a script's header

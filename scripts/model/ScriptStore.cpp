@@ -1,7 +1,6 @@
 #include "scripts/model/ScriptStore.h"
 
 #include <algorithm>
-#include <functional>
 
 #include "base/text/AsciiCase.h"
 #include "base/text/HexText.h"
@@ -20,13 +19,6 @@ std::string ScriptNameOf(const TTreeNode* node) {
   if (!node) return {};
   const std::string& text = node->Text();
   return text.substr(0, text.find('.'));
-}
-
-// A hash of the lines of a code listing.
-std::size_t ListingHash(const std::vector<std::string>& lines) {
-  std::size_t h = lines.size();
-  for (const std::string& line : lines) h = h * 1000003 ^ std::hash<std::string>{}(line);
-  return h;
 }
 
 // The first error line of a compile, or its last line.
@@ -91,7 +83,7 @@ OpenedScript OpenScript(const TMHWScript& script) {
   OpenedScript out;
   out.Bytes.assign(script.Bytes().begin(), script.Bytes().end());
   out.Source = script.Source;
-  out.ListingHash = ListingHash(script.PCode);
+  out.Listing = script.PCode;
   std::string error;
   if (auto header = ReadCompiledScriptHeader(out.Bytes, &error))
     out.Header = std::move(*header);
@@ -115,56 +107,49 @@ OpenedScript NoScript() {
   return out;
 }
 
-ScriptStoreResult PrepareScriptStore(const TTreeNode* node, const OpenedScript& opened, const ScriptEdit& edit) {
+namespace {
+
+ScriptStoreResult Refusal(ScriptStoreResult out, std::string why) {
+  out.Result = Status::Refused;
+  out.Reason = std::move(why);
+  return out;
+}
+
+ScriptStoreResult Same(ScriptStoreResult out, const OpenedScript& opened) {
+  out.Result = Status::Unchanged;
+  out.Bytes = opened.Bytes;
+  return out;
+}
+
+// "Line N, \"...\", stands after the end of the ...": what the compiler or the
+// assembler did not read.
+std::string TrailingText(const std::vector<std::string>& text, int line, const char* what) {
+  std::string shown = line >= 1 && static_cast<std::size_t>(line) <= text.size()
+                          ? text[static_cast<std::size_t>(line) - 1]
+                          : std::string();
+  const std::size_t start = shown.find_first_not_of(" \t");
+  shown = start == std::string::npos ? std::string() : shown.substr(start);
+  while (!shown.empty() && (shown.back() == ' ' || shown.back() == '\t' || shown.back() == '\r')) shown.pop_back();
+  return "Line " + std::to_string(line) + ", \"" + shown + "\", stands after the end of the " + what +
+         ", where nothing is read; nothing was stored.";
+}
+
+// A source edit compiled (into `compiled`) and checked against the script as opened.
+ScriptStoreResult PrepareSource(const TTreeNode* node, const std::string& name, const OpenedScript& opened,
+                                const ScriptEdit& edit, CompileOutcome& compiled) {
   ScriptStoreResult out;
-  const std::string name = ScriptNameOf(node);
-  auto refuse = [&](std::string why) {
-    out.Result = Status::Refused;
-    out.Reason = std::move(why);
-    return std::move(out);
-  };
-  auto unchanged = [&] {
-    out.Result = Status::Unchanged;
-    out.Bytes = opened.Bytes;
-    return std::move(out);
-  };
-
-  if (edit.Listing) {
-    // A listing the user edited is assembled as written; the one shown must
-    // give what is stored.
-    const AssembleOutcome assembled = AssembleScript(node, name, edit.Text, nullptr, out.Messages);
-    if (assembled.Bytes.empty()) {
-      out.Result = Status::NotCompiled;
-      out.Reason = "The code listing does not assemble: " + FirstError(out.Messages) + "; nothing was stored.";
-      return out;
-    }
-    // (Two listings of one hash count as one: a refusal, never a store unchecked.)
-    const bool edited = opened.Nothing || ListingHash(edit.Text) != opened.ListingHash;
-    ScriptComparison c;
-    c.Match = ScriptMatch::Different;
-    if (!opened.Nothing) c = CompareCompiledScripts(opened.Bytes, assembled.Bytes);
-    if (c.Match != ScriptMatch::Different) return unchanged();
-    if (!edited)
-      return refuse("The code listing was not changed, yet it assembles to other code than the stored script: " +
-                    std::string(c.InHeader ? "the class declarations"
-                                           : "instruction " + std::to_string(c.Instruction) + " at code offset 0x" +
-                                                 UpperHexText(static_cast<std::uint32_t>(c.Offset), 4)) +
-                    ", \"" + c.Old + "\" becomes \"" + c.New + "\"; nothing was stored.");
-    out.Result = Status::Stored;
-    out.Bytes = assembled.Bytes;
-    return out;
-  }
-
-  if (!opened.Faithful()) return refuse(opened.ReadOnlyReason() + " Nothing was stored.");
+  if (!opened.Faithful()) return Refusal(std::move(out), opened.ReadOnlyReason() + " Nothing was stored.");
   // A script without code shown as it was decompiled: nothing was written.
-  if (opened.Nothing && !opened.Source.empty() && edit.Text == opened.Source) return unchanged();
-  const CompileOutcome compiled = CompileScript(node, name, edit.Text, edit.Mode);
+  if (opened.Nothing && !opened.Source.empty() && edit.Text == opened.Source) return Same(std::move(out), opened);
+  compiled = CompileScript(node, name, edit.Text, edit.Mode);
   out.Messages = compiled.Messages;
   if (compiled.Assembled.Bytes.empty()) {
     out.Result = Status::NotCompiled;
     out.Reason = "The script does not compile: " + CompileErrorText(compiled) + "; nothing was stored.";
     return out;
   }
+  if (compiled.TrailingLine > 0)
+    return Refusal(std::move(out), TrailingText(edit.Text, compiled.TrailingLine, "script"));
   if (opened.Nothing) {
     out.Result = Status::Stored;
     out.Bytes = compiled.Assembled.Bytes;
@@ -172,9 +157,9 @@ ScriptStoreResult PrepareScriptStore(const TTreeNode* node, const OpenedScript& 
   }
   std::string error;
   const auto fresh = ReadScriptCode(compiled.Assembled.Bytes, &error);
-  if (!fresh) return refuse("The compiled script cannot be read: " + error + "; nothing was stored.");
+  if (!fresh) return Refusal(std::move(out), "The compiled script cannot be read: " + error + "; nothing was stored.");
   const auto stored = ReadScriptCode(opened.Bytes, &error);
-  if (!stored) return refuse("The stored script cannot be read: " + error + "; nothing was stored.");
+  if (!stored) return Refusal(std::move(out), "The stored script cannot be read: " + error + "; nothing was stored.");
   // The variables of the classes as they are now name both sides, unless
   // they moved since the script was opened.
   const ClassVariables variablesNow = node ? ClassVariableNames(*node, fresh->Header) : ClassVariables{};
@@ -184,12 +169,94 @@ ScriptStoreResult PrepareScriptStore(const TTreeNode* node, const OpenedScript& 
   const StatementCode before{&opened.Fidelity.Statements, &*stored, &variablesThen};
   const StatementCode after{&compiled.Statements, &*fresh, &variablesNow};
   const EditCheck check = CheckEditedScript(before, after, edit.ClassesMoved);
-  if (!check.Ok) return refuse(check.Message);
+  if (!check.Ok) return Refusal(std::move(out), check.Message);
   if (CompareCompiledScripts(opened.Bytes, compiled.Assembled.Bytes).Match != ScriptMatch::Different)
-    return unchanged();
+    return Same(std::move(out), opened);
   out.Result = Status::Stored;
   out.Bytes = KeepStoredForms(node, name, opened, *stored, compiled, *fresh, check);
   return out;
+}
+
+// A code listing assembled and checked, line by line, against the listing
+// it was edited from.
+ScriptStoreResult PrepareListing(const TTreeNode* node, const std::string& name, const OpenedScript& opened,
+                                 const ScriptEdit& edit) {
+  ScriptStoreResult out;
+  const AssembleOutcome assembled = AssembleScript(node, name, edit.Text, nullptr, out.Messages);
+  if (assembled.Bytes.empty()) {
+    out.Result = Status::NotCompiled;
+    out.Reason = "The code listing does not assemble: " + FirstError(out.Messages) + "; nothing was stored.";
+    return out;
+  }
+  if (assembled.TrailingLine > 0)
+    return Refusal(std::move(out), TrailingText(edit.Text, assembled.TrailingLine, "code listing"));
+  if (opened.Nothing) {
+    out.Result = Status::Stored;
+    out.Bytes = assembled.Bytes;
+    return out;
+  }
+  // The listing it was edited from, and the code that listing stands for.
+  std::vector<std::string> baseLines;
+  std::vector<std::size_t> baseInstructionLines;
+  std::vector<std::uint8_t> baseBytes;
+  if (edit.From) {
+    CompileOutcome compiled;
+    ScriptStoreResult source = PrepareSource(node, name, opened, *edit.From, compiled);
+    if (!source.Ok()) {
+      source.Reason = "The code listing was compiled from a source that cannot be stored. " + source.Reason;
+      return source;
+    }
+    // The source's own listing stores what the source stores.
+    if (edit.Text == compiled.PCode) return source;
+    baseLines = std::move(compiled.PCode);
+    baseInstructionLines = std::move(compiled.InstructionLines);
+    baseBytes = std::move(compiled.Assembled.Bytes);
+  } else {
+    const ScriptComparison c = CompareCompiledScripts(opened.Bytes, assembled.Bytes);
+    if (c.Match != ScriptMatch::Different) return Same(std::move(out), opened);
+    if (edit.Text == opened.Listing)
+      return Refusal(std::move(out),
+                     "The code listing was not changed, yet it assembles to other code than the stored script: " +
+                         std::string(c.InHeader ? "the class declarations"
+                                                : "instruction " + std::to_string(c.Instruction) +
+                                                      " at code offset 0x" +
+                                                      UpperHexText(static_cast<std::uint32_t>(c.Offset), 4)) +
+                         ", \"" + c.Old + "\" becomes \"" + c.New + "\"; nothing was stored.");
+    std::vector<std::string> messages;
+    const AssembleOutcome shown = AssembleScript(node, name, opened.Listing, nullptr, messages);
+    if (shown.Bytes.empty())
+      return Refusal(std::move(out), "The code listing of the stored script does not assemble (" +
+                                         FirstError(messages) +
+                                         "), so the lines not edited cannot be checked; nothing was stored.");
+    baseLines = opened.Listing;
+    baseInstructionLines = shown.InstructionLines;
+    baseBytes = opened.Bytes;  // each line of the listing shown stands for its instruction of the stored script
+  }
+  std::string error;
+  const auto fresh = ReadScriptCode(assembled.Bytes, &error);
+  if (!fresh) return Refusal(std::move(out), "The assembled script cannot be read: " + error + "; nothing was stored.");
+  const auto base = ReadScriptCode(baseBytes, &error);
+  if (!base) return Refusal(std::move(out), "The stored script cannot be read: " + error + "; nothing was stored.");
+  const ClassVariables variablesThen = node ? ClassVariableNames(*node, base->Header) : ClassVariables{};
+  const ClassVariables variablesNow = node ? ClassVariableNames(*node, fresh->Header) : ClassVariables{};
+  const ListingCode before{&baseLines, &baseInstructionLines, &*base, &variablesThen};
+  const ListingCode after{&edit.Text, &assembled.InstructionLines, &*fresh, &variablesNow};
+  const EditCheck check = CheckEditedListing(before, after);
+  if (!check.Ok) return Refusal(std::move(out), check.Message);
+  if (CompareCompiledScripts(opened.Bytes, assembled.Bytes).Match != ScriptMatch::Different)
+    return Same(std::move(out), opened);
+  out.Result = Status::Stored;
+  out.Bytes = assembled.Bytes;
+  return out;
+}
+
+}  // namespace
+
+ScriptStoreResult PrepareScriptStore(const TTreeNode* node, const OpenedScript& opened, const ScriptEdit& edit) {
+  const std::string name = ScriptNameOf(node);
+  if (edit.Listing) return PrepareListing(node, name, opened, edit);
+  CompileOutcome compiled;
+  return PrepareSource(node, name, opened, edit, compiled);
 }
 
 ScriptStoreResult StoreScript(TTreeNode* node, const OpenedScript& opened, const ScriptEdit& edit,

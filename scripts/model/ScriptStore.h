@@ -10,8 +10,13 @@
 // statements the user did not change keep their instructions, and keep
 // their stored form where the compiler writes an equivalent one (a short
 // push stays short), class names keep their case. A result that does what
-// the stored script does leaves the node as it is. A code listing the user
-// edited is assembled as written; one not edited must give the stored code.
+// the stored script does leaves the node as it is. A code listing is
+// assembled as written and checked the same way, each instruction line a
+// statement: against the listing as decompiled, or against the code of the
+// source compile that gave it (that source checked first); one not edited
+// gives the code it came from. The whole text is read: text after the
+// script's closing brace (a second script, anything) is refused, naming
+// its line.
 #pragma once
 
 #include <cstdint>
@@ -35,8 +40,8 @@ class TTreeNode;
 struct OpenedScript {
   bool Nothing = false;  // no script was stored (a new node, or no code): there is nothing to keep
   std::vector<std::uint8_t> Bytes;
-  std::vector<std::string> Source;  // as the decompiler gave it
-  std::size_t ListingHash = 0;      // of the code listing the decompiler gave
+  std::vector<std::string> Source;   // as the decompiler gave it
+  std::vector<std::string> Listing;  // the code listing the decompiler gave
   SourceFidelity Fidelity;
   CompiledScriptHeader Header;  // of Bytes
   // The variables of its classes before they move, taken by the class
@@ -59,8 +64,12 @@ struct OpenedScript {
 struct ScriptEdit {
   std::vector<std::string> Text;
   TCompileMode Mode = TCompileMode::Normal;
-  bool Listing = false;       // a code listing: assembled as written (checked only when not edited)
+  bool Listing = false;       // a code listing: assembled as written, its lines checked as statements
   bool ClassesMoved = false;  // the classes changed under the script: a variable is the one of its name
+  // A code listing edited from the listing a compile of this source edit
+  // gave (none: from the listing as decompiled): the source is checked
+  // against the stored script, the listing against the source's code.
+  std::shared_ptr<const ScriptEdit> From;
 };
 
 struct ScriptStoreResult {

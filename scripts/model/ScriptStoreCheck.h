@@ -6,7 +6,8 @@
 // same value, a real pushed as a float or a double of the same bits. Two
 // headers are the same when their class names differ only in case (and a
 // default class field in its padding). Branch distances count
-// instructions, so a longer push moves no branch. Nothing else is the same.
+// instructions (signed, whatever their width), so a longer push moves no
+// branch. Nothing else is the same.
 //
 // - A decompiled source is faithful when, compiled again, it gives the
 //   stored script instruction by instruction: only then may the source be
@@ -14,8 +15,11 @@
 // - An edited source is compared with the source it was edited from
 //   statement by statement (indentation does not count): every statement
 //   the user did not change must compile to the same instructions as
-//   before, a branch reaching the same statement, not the same offset
-//   (CheckEditedScript).
+//   before, a branch reaching the same statement, not the same offset; a
+//   branch into the middle of an edited statement reaches nothing of the
+//   old code and is refused (CheckEditedScript). An edited code listing is
+//   checked the same way, each instruction line a statement
+//   (CheckEditedListing).
 #pragma once
 
 #include <cstddef>
@@ -124,5 +128,24 @@ struct EditCheck {
 // is refused: the statements between could not be told from edited ones.
 [[nodiscard]] EditCheck CheckEditedScript(const StatementCode& before, const StatementCode& after,
                                           bool variablesByName = false);
+
+// A code listing and its code: its lines, the line (from 0) of each
+// instruction as the assembler read it, the code they give (line k's
+// instruction is instruction k + 1 of it) and the variable names of its
+// classes.
+struct ListingCode {
+  const std::vector<std::string>* Lines = nullptr;
+  const std::vector<std::size_t>* InstructionLines = nullptr;
+  const ScriptCode* Code = nullptr;
+  const ClassVariables* Variables = nullptr;
+};
+
+// The same check of an edited code listing against the listing it was
+// edited from, every instruction line a statement: a line the user did not
+// change (its own text: labels and the "// code:" note aside) must assemble
+// to the same instruction, a branch reaching the same instruction. A branch
+// to a label whose line moved, or now stands before another instruction,
+// counts as changed; the "#" lines unchanged keep the class declarations.
+[[nodiscard]] EditCheck CheckEditedListing(const ListingCode& before, const ListingCode& after);
 
 }  // namespace vespera

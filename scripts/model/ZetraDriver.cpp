@@ -235,6 +235,14 @@ bool ZetraDriver::StoreBack(TMHWScript& script, bool showDialogs, std::string* e
   lastCheck_ = StoreCheck{};
   TNodeData* data = script.Node ? script.Node->Data() : nullptr;
   if (!data) return fail("The script has no file to be stored in.");
+  const TTreeNode* parent = script.Node->Parent();
+  // Zetra compiles what the text holds: the script's source and nothing else is stored from it.
+  if (const std::string why =
+          compiled_.empty() ? std::string()
+                            : CheckCompiledText(decompiled_, compiled_, parent ? parent->Text() : std::string(),
+                                                script.Node->Text());
+      !why.empty())
+    return fail("The script was not stored: " + why + ".");
   if (!Run(script, showDialogs, ZetraMode::Build))
     return fail(script.Messages.empty() ? std::string("Zetra did not run.") : script.Messages.back());
   const std::optional<int> errors = ZetraErrorCount(script.Messages);

@@ -180,9 +180,14 @@ void ScriptEditorWindow::Compile(TCompileMode mode) {
       script_->Source = SynEdit1_->Lines();
       CompileSource(*script_, mode);
     }
+    lastCompile_ = {};
     lastCompile_.Text = pcodeView_ ? script_->PCode : script_->Source;
     lastCompile_.Mode = mode;
     lastCompile_.Listing = pcodeView_;
+    // A listing is checked against the listing it was edited from; a
+    // source compile gives the code view its listing.
+    if (pcodeView_) lastCompile_.From = pcodeFrom_;
+    else pcodeFrom_ = std::make_shared<const ScriptEdit>(lastCompile_);
     ShowMessages();
     JudgeCompile();
     SetModificado(true);
@@ -190,7 +195,7 @@ void ScriptEditorWindow::Compile(TCompileMode mode) {
 }
 
 void ScriptEditorWindow::GuardaDatos() {
-  if (!script_ || busy_ || !storeEnabled_) return;
+  if (!script_ || busy_ || !StoreAllowed()) return;
   RunBusy([&] { Store(); });
 }
 
@@ -247,6 +252,7 @@ bool ScriptEditorWindow::StoreModel() {
   }
   script_ = std::move(out.Script);
   lastCompile_ = {};
+  pcodeFrom_.reset();
   pcodeView_ = false;
   OpenShownScript();
   storeEnabled_ = false;

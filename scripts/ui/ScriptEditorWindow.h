@@ -5,7 +5,9 @@
 // opened (the built-in one, or Zetra through the script's driver in a work
 // folder of its own that goes when the window closes), lists the
 // compiler's messages (Enter or a double click on a message goes to its
-// line) and stores the compiled script into the node. Whether a compile
+// line) and stores the compiled script into the node: the text shown, so
+// any typing after a compile takes "Save Modifications" away until the text
+// is compiled again. Whether a compile
 // found errors and the line of a message are scripts/model/ScriptEditing.h's,
 // the store scripts/model/ScriptStore.h's (the one store path): a source that
 // does not compile back to its script shows read-only, its code view does
@@ -107,6 +109,11 @@ class ScriptEditorWindow : public EditorWindow {
   // A whole-image listing (ScriptListingWindow): no script.
   bool ListingMode() const { return !script_; }
   bool PCodeView() const { return pcodeView_; }
+  // "Save Modifications" stores the text shown: a compile of it reported
+  // no errors and nothing was typed since. A compiled code listing is
+  // stored from the code view only; a compiled source from either view
+  // (the code view then shows that compile's listing).
+  bool StoreAllowed() const { return storeEnabled_ && !(lastCompile_.Listing && !pcodeView_); }
   // The source view takes no edits: its text does not compile back to the
   // stored script (the code view still does).
   bool SourceViewReadOnly() const;
@@ -174,6 +181,9 @@ class ScriptEditorWindow : public EditorWindow {
   // compiles that again and checks it against what was opened.
   OpenedScript opened_;
   ScriptEdit lastCompile_;
+  // The source compile whose listing the code view holds (none: it holds
+  // the listing as decompiled): a listing compiled there was edited from it.
+  std::shared_ptr<const ScriptEdit> pcodeFrom_;
   int busy_ = 0;
   bool closePending_ = false;
   bool shownOnce_ = false;

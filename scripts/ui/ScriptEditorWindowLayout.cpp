@@ -157,6 +157,12 @@ void ScriptEditorWindow::BuildControls() {
           [this](QListWidgetItem* item) { JumpToMessage(ListBox1_->row(item), true); });
   connect(SynEdit1_, &QsciScintilla::textChanged, this, [this] {
     MarkModified();
+    // What is stored is what was compiled: an edit since takes the store
+    // away until the text is compiled again.
+    if (!Updating() && storeEnabled_) {
+      storeEnabled_ = false;
+      UpdateCommandStates();
+    }
     UpdateEditItems();
   });
   connect(SynEdit1_, &QsciScintilla::cursorPositionChanged, this, [this] { UpdateCaretLabel(); });
@@ -433,8 +439,8 @@ void ScriptEditorWindow::UpdateCommandStates() {
   Button1_->setVisible(!zetra_);
   SpeedButton7_->setChecked(pcodeView_);
   for (QToolButton* b : {SpeedButton1_, SpeedButton2_, SpeedButton3_, SpeedButton7_}) b->setEnabled(idle);
-  SpeedButton4_->setEnabled(idle && storeEnabled_);
-  findChild<QAction*>("MemorizzaModificazioni1")->setEnabled(idle && storeEnabled_);
+  SpeedButton4_->setEnabled(idle && StoreAllowed());
+  findChild<QAction*>("MemorizzaModificazioni1")->setEnabled(idle && StoreAllowed());
   Button1_->setEnabled(idle);
   Button2_->setEnabled(idle);
   SynEdit1_->setReadOnly(!idle || SourceViewReadOnly());

@@ -245,10 +245,18 @@ std::vector<std::string> DecompileAllScripts(JobContext& job, bool nameConstants
 int RecompileAllScripts(JobContext& job, TCompileMode mode, bool nameConstants) {
   job.log.Clear();
   int changed = 0;
+  std::vector<std::string> open;  // scripts an editor window has open
   WalkWholeImage(
       job,
       [&](TTreeNode* node) {
         if (!IsScriptNodeName(node->Text())) return;
+        // The editor's own store would overwrite what the job stores: its script is left alone.
+        if (job.host.NodeInUse(node)) {
+          const std::string where = (node->Parent() ? node->Parent()->Text() : std::string()) + ":" + node->Text();
+          job.log.AddText(where + ": left as it was: an editor window is open on it");
+          open.push_back(where);
+          return;
+        }
         std::string error;
         auto script = DecompiledScript(node, nameConstants, error);
         if (!script || !script->Decompiled) {
@@ -287,6 +295,11 @@ int RecompileAllScripts(JobContext& job, TCompileMode mode, bool nameConstants) 
       },
       true);
   if (job.log.StopRequested()) job.log.AddText("Stopped: the scripts done so far stay compiled.");
+  if (!open.empty()) {
+    std::string names;
+    for (const std::string& where : open) names += (names.empty() ? "" : ", ") + where;
+    job.log.AddText("Not recompiled, an editor window is open on them: " + names);
+  }
   if (changed > 0) job.host.MarkModified();
   return changed;
 }

@@ -41,7 +41,10 @@ std::vector<std::string> ScriptBlock(const TTreeNode& script, const std::vector<
 std::vector<std::string> DecompileAllScripts(JobContext& job, bool nameConstants);
 
 // Jobs 5 to 7: every script decompiled and compiled again in `mode`
-// through the one store path (ScriptStore.h): a script whose decompiled
+// through the one store path (ScriptStore.h). A script an editor window
+// has open is left alone, named in the log where it stands and at the
+// end, as the other jobs leave it (the editor stores what it shows). A
+// script whose decompiled
 // source does not compile back to it is left as it is with a log line that
 // names it and why; one that compiles is stored into its node when only
 // what the mode takes out changed, and is not rewritten when it compiles to

@@ -156,6 +156,52 @@ TEST_F(Decompiler, EditedTableLayoutsReadAlikeByCheckAndDecompiler) {
       << cutScript->Messages.back();
 }
 
+// A table may give branches a distance of any width. The assembler writes
+// it signed over its bytes, and the reader and the decompiler read it so:
+// a distance back comes back, one the width cannot hold is no code.
+TEST_F(Decompiler, BranchDistancesAreSignedAtEveryWidth) {
+  // The label before the first instruction, a branch over the next one, a branch back to the first.
+  const std::vector<std::string> lines = {"#Script wide()", "{",        "lbl_1:", "\tPUSHT\t1",
+                                          "\tBRA\tlbl_4",   "\tBRA\tlbl_1", "lbl_4:", "\tENDS\t0", "}"};
+  for (const int width : {1, 2, 4, 8}) {
+    SCOPED_TRACE(width);
+    for (TAsmInstr& e : InstructionTable)
+      if (e.type == "jump" || e.type == "loop") e.parlen = width;
+    std::vector<std::uint8_t> bytes;
+    TTreeNode* node = Store("wide", lines, &bytes);
+    const auto code = ReadScriptCode(bytes, nullptr);
+    ASSERT_TRUE(code);
+    ASSERT_EQ(code->Instructions.size(), 4u);
+    EXPECT_EQ(code->Instructions[1].Value, 1);
+    EXPECT_EQ(code->Instructions[2].Value, -3);
+    EXPECT_EQ(BranchTarget(code->Instructions[2], 3), 1);
+    EXPECT_TRUE(code->Instructions[2].ZeroFill);
+    // The decompiler's listing gives the same code back.
+    auto script = TMHWScript::Create(node, true, nullptr);
+    ASSERT_TRUE(script);
+    ASSERT_TRUE(Decompile(*script, {}));
+    std::vector<std::string> messages;
+    const auto again = AssembleScript(node, "wide", script->PCode, nullptr, messages);
+    ASSERT_EQ(again.Errors, 0) << messages.front();
+    EXPECT_EQ(again.Bytes, bytes);
+  }
+  // A distance past the width, either way, is an error, not another branch.
+  struct Far {
+    int width;
+    std::string distance;
+  };
+  for (const Far& f : {Far{1, "128"}, Far{1, "-129"}, Far{2, "40000"}, Far{2, "-32769"}, Far{4, "2147483648"}}) {
+    for (TAsmInstr& e : InstructionTable)
+      if (e.type == "jump" || e.type == "loop") e.parlen = f.width;
+    std::vector<std::string> messages;
+    const auto out = AssembleScript(g.module, "far", {"#Script far()", "{", "\tBRA\t" + f.distance, "\tENDS\t0", "}"},
+                                    nullptr, messages);
+    EXPECT_TRUE(out.Bytes.empty()) << f.width << " " << f.distance;
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages[0], "Error Message, Line 3:  Label Too Far") << f.distance;
+  }
+}
+
 // Compiled script -> code listing -> assembler gives the same bytes.
 TEST_F(Decompiler, GeneratedScriptsRoundTripThroughTheCodeListing) {
   std::mt19937 rng(1801);

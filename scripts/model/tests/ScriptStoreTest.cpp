@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "base/tables/InstructionTable.h"
 #include "objects/model/PackedNode.h"
+#include "scripts/model/PCodeAssembler.h"
 #include "scripts/model/testing/ScriptTree.h"
 #include "scripts/model/tests/GeneratedTreeTest.h"
 #include "zetra/script/testing/ScriptBuilder.h"
@@ -318,6 +320,15 @@ TEST_F(ScriptStoreTest, CheckNamesTheStatementWhoseCodeChanged) {
        "Line 7, \"if ((gen.COUNT == 0x1)) { }\", which was not changed, compiles otherwise than before: its branch "
        "\"TBEQ +2\" (instruction 4 at code offset 0x0012 of the stored script) reached instruction 1 of "
        "\"gen.COUNT = 0x2;\" of line 11 and now reaches instruction 2 of \"gen.COUNT = 0x2;\" of line 11"},
+      {"the branch of the if into the middle of the edited FLAG = 9",
+       [](ScriptCode& c) {
+         for (CodeInstruction& r : c.Instructions)
+           if (r.Opcode == op::TBEQ) r.Value += 1;
+       },
+       "Line 7, \"if ((gen.COUNT == 0x1)) { }\", which was not changed, compiles otherwise than before: its branch "
+       "\"TBEQ +2\" (instruction 4 at code offset 0x0012 of the stored script) reached instruction 1 of "
+       "\"gen.COUNT = 0x2;\" of line 11 and now reaches instruction 2 of the edited statement \"gen.FLAG = 0x9;\" of "
+       "line 10"},
       {"another value in the last statement",
        [](ScriptCode& c) {
          for (CodeInstruction& r : c.Instructions)
@@ -335,6 +346,221 @@ TEST_F(ScriptStoreTest, CheckNamesTheStatementWhoseCodeChanged) {
     EXPECT_EQ(r.Message.rfind(c.message, 0), 0u) << c.what << ": " << r.Message;
   }
   g.tree.Delete(scratch);
+}
+
+// The whole text is read: what follows the script's closing brace (the
+// compiler and the assembler read no further) is refused, naming its line,
+// and the node keeps its script.
+TEST_F(ScriptStoreTest, TextAfterTheScriptsEndIsRefusedNamingItsLine) {
+  Open(Compiled(Source({"COUNT = 5;", "TOTAL = 2;"})));
+  ASSERT_TRUE(opened.Faithful()) << opened.Fidelity.Reason;
+  const auto before = Packed();
+  auto with = [](std::vector<std::string> text, const std::vector<std::string>& more) {
+    text.insert(text.end(), more.begin(), more.end());
+    return text;
+  };
+  const std::vector<std::string> source = script->Source, listing = script->PCode;
+  const int end = static_cast<int>(source.size());
+  std::vector<std::string> onTheBrace = source;
+  onTheBrace.back() = "} gen.COUNT = 0x6;";
+  struct Case {
+    const char* what;
+    std::vector<std::string> text;
+    bool listing;
+    int line;
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {"a statement after the brace", with(source, {"\tgen.COUNT = 0x6;"}), false, end + 1, "gen.COUNT = 0x6;"},
+      {"a second copy of the script holding the edit", with(source, Edited(source, "= 0x5;", "= 0x6;")), false,
+       end + 1, "#Script main()"},
+      {"garbage after blank lines", with(source, {"", "  ", "\x01zz"}), false, end + 3, "\x01zz"},
+      {"a comment", with(source, {"// later"}), false, end + 1, "// later"},
+      {"a statement on the brace's line", onTheBrace, false, end, "} gen.COUNT = 0x6;"},
+      {"an instruction after the listing's end", with(listing, {"\tPUINT\t0x6"}), true,
+       static_cast<int>(listing.size()) + 1, "PUINT\t0x6"},
+  };
+  for (const Case& c : cases) {
+    const ScriptStoreResult out = Store(c.text, TCompileMode::Normal, c.listing);
+    EXPECT_EQ(out.Result, Status::Refused) << c.what << ": " << out.Reason;
+    EXPECT_EQ(out.Reason, "Line " + std::to_string(c.line) + ", \"" + c.shown + "\", stands after the end of the " +
+                              (c.listing ? "code listing" : "script") + ", where nothing is read; nothing was stored.")
+        << c.what;
+    EXPECT_EQ(Packed(), before) << c.what;
+  }
+  // An empty text has no script at all: it does not compile, at its first line.
+  const ScriptStoreResult empty = Store({});
+  EXPECT_EQ(empty.Result, Status::NotCompiled);
+  EXPECT_NE(empty.Reason.find("Line 1:  #Script Expected"), std::string::npos) << empty.Reason;
+  EXPECT_EQ(Packed(), before);
+}
+
+// A comment's code holds its text to the end of its line, blanks too: a
+// changed comment is an edit of that comment, stored as written.
+TEST_F(ScriptStoreTest, CommentsCompareByTheirText) {
+  const std::vector<std::string> body = {"// note", "COUNT = 5;", "/* two", "lines */", "TOTAL = 1;"};
+  struct Case {
+    const char* what;
+    const char* from;
+    const char* to;
+  };
+  for (const Case& c : {Case{"blanks added at its end", "// note", "// note   "},
+                        Case{"a tab added at its end", "// note", "// note\t"},
+                        Case{"the blank at the end of a block comment's line taken out", "//lines ", "//lines"},
+                        Case{"a blank added after the slashes", "// note", "//  note"}}) {
+    Open(Compiled(Source(body)));
+    ASSERT_TRUE(opened.Faithful()) << opened.Fidelity.Reason;
+    const std::vector<std::string> text = Edited(script->Source, c.from, c.to);
+    const ScriptStoreResult out = Store(text);
+    ASSERT_EQ(out.Result, Status::Stored) << c.what << ": " << out.Reason;
+    EXPECT_EQ(Stored(), Compiled(text)) << c.what;
+  }
+}
+
+// A code listing compiled in the code view after a source compile is the
+// listing of that source: the source is checked statement by statement as
+// the source view checks it, the listing's own edits line by line.
+TEST_F(ScriptStoreTest, AListingFromASourceCompileIsCheckedAsThatSource) {
+  Open(Compiled(Source({"COUNT = 5;", "Write_Trace(COUNT, \"n\xE9\");", "Basic.SHARED = 1;"})));
+  ASSERT_TRUE(opened.Faithful()) << opened.Fidelity.Reason;
+  const auto before = Packed();
+  auto listingOf = [&](const std::vector<std::string>& source, std::vector<std::string>* listing) {
+    auto from = std::make_shared<ScriptEdit>();
+    from->Text = source;
+    *listing = CompileScript(node, "main", source).PCode;
+    return from;
+  };
+  auto storeListing = [&](const std::vector<std::string>& text, std::shared_ptr<ScriptEdit> from) {
+    ScriptEdit edit;
+    edit.Text = text;
+    edit.Listing = true;
+    edit.From = std::move(from);
+    return StoreScript(node, opened, edit);
+  };
+  // The class lines swapped: the source view refuses it, and so does its listing.
+  std::vector<std::string> swapped = script->Source, listing;
+  std::swap(swapped[3], swapped[4]);
+  auto from = listingOf(swapped, &listing);
+  const ScriptStoreResult refused = storeListing(listing, from);
+  EXPECT_EQ(refused.Result, Status::Refused);
+  EXPECT_NE(refused.Reason.find("The code listing was compiled from a source that cannot be stored. Line 7, "),
+            std::string::npos)
+      << refused.Reason;
+  EXPECT_EQ(Packed(), before);
+
+  // An edit of the source: its listing stores what the source stores; the
+  // listing edited further stores that edit too.
+  const std::vector<std::string> edited = Edited(script->Source, "= 0x5;", "= 0x6;");
+  from = listingOf(edited, &listing);
+  ASSERT_EQ(storeListing(listing, from).Result, Status::Stored);
+  EXPECT_EQ(Stored(), Compiled(edited));
+  Open(Compiled(Source({"COUNT = 5;", "Write_Trace(COUNT, \"n\xE9\");", "Basic.SHARED = 1;"})));
+  const std::vector<std::string> further = Edited(listing, "\tPUINT\t1", "\tPUINT\t2");
+  const ScriptStoreResult out = storeListing(further, from);
+  ASSERT_EQ(out.Result, Status::Stored) << out.Reason;
+  EXPECT_EQ(Stored(), Compiled(Edited(edited, "= 0x1;", "= 0x2;")));
+}
+
+// The lines of an edited code listing are checked as statements: a line
+// the user did not change assembles to the instruction it stood for, a
+// branch reaching the same instruction; a branch whose label line moved
+// is the user's edit.
+TEST_F(ScriptStoreTest, AnEditedListingKeepsTheInstructionsOfItsUnchangedLines) {
+  Open(Compiled(Source({"if (COUNT == 1) {", "TOTAL = 1;", "}", "FLAG = 1;", "COUNT = 2;"})));
+  ASSERT_TRUE(opened.Faithful()) << opened.Fidelity.Reason;
+  const std::vector<std::string> shown = script->PCode;
+  // The label the if's branch names: the line of its TBEQ holds it.
+  const auto tbeq = std::find_if(shown.begin(), shown.end(), [](const std::string& l) { return l.starts_with("\tTBEQ\t"); });
+  ASSERT_NE(tbeq, shown.end());
+  const std::string label = tbeq->substr(6, tbeq->find('\t', 6) - 6);
+  // Its line also closes the if's block in a note: "lbl_7:\t\t\t/* } */".
+  const auto labelLine =
+      std::find_if(shown.begin(), shown.end(), [&](const std::string& l) { return l.starts_with(label + ":"); });
+  ASSERT_NE(labelLine, shown.end()) << label;
+  const std::vector<std::string> edited = Edited(shown, "\tPUINT\t0x2", "\tPUINT\t0x3");
+  auto assemble = [&](const std::vector<std::string>& lines) {
+    std::vector<std::string> messages;
+    return AssembleScript(node, "main", lines, nullptr, messages);
+  };
+  const AssembleOutcome base = assemble(shown), now = assemble(edited);
+  ASSERT_FALSE(now.Bytes.empty());
+  const ScriptCode stored = *ReadScriptCode(opened.Bytes, nullptr), fresh = *ReadScriptCode(now.Bytes, nullptr);
+  ASSERT_TRUE(CheckEditedListing({&shown, &base.InstructionLines, &stored, nullptr},
+                                 {&edited, &now.InstructionLines, &fresh, nullptr})
+                  .Ok);
+  // The if's label moved past FLAG = 1: the if now skips it, as the user wrote.
+  std::vector<std::string> moved = edited;
+  const auto at = static_cast<std::size_t>(labelLine - shown.begin());
+  const auto flag = std::find_if(moved.begin() + static_cast<std::ptrdiff_t>(at), moved.end(),
+                                 [](const std::string& l) { return l.starts_with("\tPOPV\tgen.FLAG"); });
+  ASSERT_NE(flag, moved.end());
+  moved.insert(flag + 1, label + ":");
+  moved[at].erase(0, label.size() + 1);
+  const AssembleOutcome jumped = assemble(moved);
+  ASSERT_FALSE(jumped.Bytes.empty());
+  const ScriptCode jumping = *ReadScriptCode(jumped.Bytes, nullptr);
+  EXPECT_TRUE(CheckEditedListing({&shown, &base.InstructionLines, &stored, nullptr},
+                                 {&moved, &jumped.InstructionLines, &jumping, nullptr})
+                  .Ok);
+  const ScriptStoreResult out = Store(moved, TCompileMode::Normal, true);
+  ASSERT_EQ(out.Result, Status::Stored) << out.Reason;
+  EXPECT_EQ(Stored(), jumped.Bytes);
+
+  // The same text, its code not what it says: the if's branch one further,
+  // or a number the line did not change.
+  struct Case {
+    const char* what;
+    std::function<void(ScriptCode&)> tamper;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"the if's branch into the next instruction",
+       [](ScriptCode& c) {
+         for (CodeInstruction& r : c.Instructions)
+           if (r.Opcode == op::TBEQ) r.Value += 1;
+       },
+       "\", which was not changed, compiles otherwise than before: its branch \"TBEQ +2\""},
+      {"another value of an unchanged line",
+       [](ScriptCode& c) {
+         for (CodeInstruction& r : c.Instructions)
+           if (r.Opcode == op::PUINT && r.Value == 1) r.Value = 7;
+       },
+       "\", which was not changed, compiles otherwise than before: \"PUINT 0x1\""},
+  };
+  for (const Case& c : cases) {
+    ScriptCode tampered = fresh;
+    c.tamper(tampered);
+    const EditCheck r = CheckEditedListing({&shown, &base.InstructionLines, &stored, nullptr},
+                                           {&edited, &now.InstructionLines, &tampered, nullptr});
+    EXPECT_FALSE(r.Ok) << c.what;
+    EXPECT_EQ(r.Message.rfind("Line ", 0), 0u) << c.what << ": " << r.Message;
+    EXPECT_NE(r.Message.find(c.message), std::string::npos) << c.what << ": " << r.Message;
+  }
+}
+
+// With an instruction table whose branches take four bytes, a loop's
+// branch back is a negative distance: the listing says so, and an edit
+// elsewhere in it stores the loop as it was, not as a jump to the end.
+TEST_F(ScriptStoreTest, AListingOfWideBranchesKeepsItsLoops) {
+  for (TAsmInstr& e : InstructionTable)
+    if (e.type == "jump" || e.type == "loop") e.parlen = 4;
+  auto loop = [&](int total) {
+    TTreeNode* scratch = PackedFile(g.tree, g.module, "main.cpi", {0});
+    std::vector<std::string> messages;
+    const auto out = AssembleScript(scratch, "main",
+                                    {"#Script main()", "{", "#Default Class Gen", "#Private Class Gen",
+                                     "#Public Class Basic", "lbl_1:", "\tPUSHV\tCOUNT", "\tTBEQ\tlbl_2", "\tPUSHV\tCOUNT",
+                                     "\tPUINT\t1", "\tSUB", "\tPOPV\tCOUNT", "\tBRA\tlbl_1", "lbl_2:",
+                                     "\tPUINT\t" + std::to_string(total), "\tPOPV\tTOTAL", "\tENDS\t0", "}"},
+                                    nullptr, messages);
+    g.tree.Delete(scratch);
+    EXPECT_FALSE(out.Bytes.empty()) << messages.front();
+    return out.Bytes;
+  };
+  Open(loop(5));
+  const ScriptStoreResult out = Store(Edited(script->PCode, "\tPUINT\t0x5", "\tPUINT\t0x6"), TCompileMode::Normal, true);
+  ASSERT_EQ(out.Result, Status::Stored) << out.Reason;
+  EXPECT_EQ(Stored(), loop(6));
 }
 
 // An edit of more statements than the check can line up is refused: the statements between its

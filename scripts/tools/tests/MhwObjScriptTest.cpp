@@ -343,6 +343,58 @@ TEST(MhwObjScripts, StoresThroughZetraAsTheEditorDoes) {
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "r2.cpi"));
 }
 
+// Zetra compiles what the text holds: a text without the script's source,
+// or with anything beside it that its decompile does not hold (a second
+// script, a statement after its end), stores nothing (exit 4), naming why.
+TEST(MhwObjScripts, ZetraStoresNothingFromATextBesideTheScript) {
+  TestDir dir("mhwobj_zetra");
+  const auto file = ZetraFolder(dir, BasicScript(5, 7));
+  std::string printed, error;
+  ASSERT_EQ(RunZetraStore(file, dir.path() / "out.cpi", "", &printed, &error), 0) << error;
+  const std::string shown = printed.substr(printed.find('\n') + 1);
+  const std::string edited = Edited(printed, "Basic.TOTAL = 0x7;", "Basic.TOTAL = 9;");
+  const std::string block = edited.substr(edited.find("#Script "), edited.find("#ENDMOD") - edited.find("#Script "));
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string told;
+  };
+  const std::vector<Case> cases = {
+      {"an empty text", " ", "the text holds no source of the script main.cpi"},
+      {"a comment alone", "// Basic.TOTAL = 9;\n", "the text holds no source of the script main.cpi"},
+      {"a statement after the end", shown + "\tBasic.TOTAL = 9;\n", "\"Basic.TOTAL = 9;\", stands outside the source"},
+      {"a second copy holding the edit", shown + block, "\"#Script main.cpi()\", stands outside the source"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(RunZetraStore(file, dir.path() / "r.cpi", c.text, &printed, &error), 4) << c.what;
+    EXPECT_NE(error.find(c.told), std::string::npos) << c.what << ": " << error;
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "r.cpi")) << c.what;
+  }
+}
+
+// A method's start tells in a note whether the panel names it, or warns by
+// the words after it: an edit of the statement after it changes that note,
+// not what the start compiles to. The edit is stored.
+TEST(MhwObjScripts, ZetraStoresAnEditAfterAMethodsStart) {
+  TestDir dir("mhwobj_zetra");
+  zetra_test::ScriptBuilder s;
+  s.Default("Basic").Class("Basic");
+  s.Sht(3, 1);             // NOP 1: a method that only returns, so that
+  s.Op(17);                // (RET)
+  s.Sht(1, 1);             // the next starts two bytes past a multiple of four
+  s.Sht(3, 2);             // NOP 2: the method's start
+  s.Int(5, 0x10000);       // PUINT: its high word right after the opcode
+  s.Hnd(12, 0, 2);         // POPV TOTAL
+  s.Sht(1, 2);             // HLT 2: its end
+  s.Sht(0, 0);             // ENDS
+  const auto file = ZetraFolder(dir, s.Bytes());
+  std::string printed, error;
+  ASSERT_EQ(RunZetraStore(file, dir.path() / "out.cpi", "", &printed, &error), 0) << error;
+  const std::string edited = Edited(printed, "0x10000;", "0x0;");
+  ASSERT_EQ(RunZetraStore(file, dir.path() / "edited.cpi", edited, &printed, &error), 0) << error << edited;
+  EXPECT_NE(printed.find("= 0x0;"), std::string::npos) << printed;
+}
+
 }  // namespace
 }  // namespace vespera
 
@@ -495,6 +547,47 @@ TEST_F(StoredPrograms, AnEditChangesTheCodeOfItsStatementAlone) {
     if (!fault.empty() && ++failures <= 3) ADD_FAILURE() << fault;
   }
   EXPECT_EQ(failures, 0u) << "of " << count << " programs";
+}
+
+// mhwobj reads the whole text it is given: text after the script's
+// closing brace is refused (exit 4) naming its line, and nothing is
+// written; a comment given blanks at its end is that comment edited.
+TEST_F(StoredPrograms, TextAfterTheEndIsRefusedAndACommentEditIsStored) {
+  const std::vector<std::string> source = {"#Script prog()", "{", "#Default Class prog", "#Private Class prog", "",
+                                           "\t// a note", "\tprog.COUNT = 0x2;", "}"};
+  const CompileOutcome compiled = CompileScript(node, "prog", source);
+  ASSERT_FALSE(compiled.Assembled.Bytes.empty()) << compiled.Messages.front();
+  WritePacked(file, compiled.Assembled.Bytes);
+  std::string printed, errors;
+  ASSERT_EQ(Store({"--from-source"}, &printed, &errors), 0) << errors;
+  const std::string shown = printed.substr(printed.find('\n') + 1);
+  const std::filesystem::path given = dir.path() / "given.txt";
+  struct Case {
+    const char* what;
+    std::string text;
+    int status;
+    std::string told;  // on the error stream
+  };
+  const std::string edited = std::string(shown).replace(shown.find("0x2;"), 4, "0x3;");
+  const std::vector<Case> cases = {
+      {"a statement after the brace", shown + "\tprog.COUNT = 0x3;\n", 4,
+       "Line 9, \"prog.COUNT = 0x3;\", stands after the end of the script"},
+      {"a second copy holding the edit", shown + edited, 4, "Line 9, \"#Script prog()\", stands after the end"},
+      {"garbage", shown + "\n#!%\n", 4, "Line 10, \"#!%\", stands after the end"},
+      {"an empty text", "", 4, "Line 1:  #Script Expected"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(WriteFileReplacing(given, c.text));
+    EXPECT_EQ(Store({"--source", given.string()}, nullptr, &errors), c.status) << c.what;
+    EXPECT_NE(errors.find(c.told), std::string::npos) << c.what << ": " << errors;
+    EXPECT_FALSE(std::filesystem::exists(out)) << c.what;
+  }
+  const std::string blanks = std::string(shown).replace(shown.find("// a note"), 9, "// a note  ");
+  ASSERT_TRUE(WriteFileReplacing(given, blanks));
+  ASSERT_EQ(Store({"--source", given.string()}, nullptr, &errors), 0) << errors;
+  std::vector<std::string> expected = source;
+  expected[5] = "\t// a note  ";
+  EXPECT_EQ(ReadUnpacked(out), CompileScript(node, "prog", expected).Assembled.Bytes);
 }
 
 // The printed source is the text the editor shows, byte for byte: given

@@ -173,6 +173,80 @@ TEST_F(ScriptEditorTest, AnEditedConstantIsCompiledStoredAndReadBack) {
   EXPECT_EQ(Text(*again).find("COUNT = 0x5;"), std::string::npos);
 }
 
+// What "Save Modifications" stores is the text shown: typing after a
+// compile takes it away until the text is compiled again, in either view.
+TEST_F(ScriptEditorTest, TypingAfterACompileTakesTheStoreAwayUntilCompiledAgain) {
+  ScriptEditorWindow* w = Open(node_);
+  ASSERT_TRUE(w);
+  auto* store = In<QToolButton>(*w, "SpeedButton4");
+  auto* storeItem = In<QAction>(*w, "MemorizzaModificazioni1");
+  Edit(*w, "COUNT = 0x5;", "COUNT = 0x7;");
+  In<QToolButton>(*w, "SpeedButton1")->click();
+  ASSERT_TRUE(store->isEnabled()) << LastMessage(*w).toStdString();
+  const auto before = Stored(node_);
+
+  // Typed after the compile: neither the button nor the menu item stores.
+  w->Editor().setFocus();
+  Edit(*w, "COUNT = 0x7;", "COUNT = 0x;");
+  w->Editor().SendScintilla(Sci::SCI_GOTOPOS, w->Editor().Bytes().find("COUNT = 0x;") + 10);
+  QTest::keyClicks(&w->Editor(), "9");
+  ASSERT_NE(Text(*w).find("COUNT = 0x9;"), std::string::npos) << Text(*w);
+  EXPECT_FALSE(store->isEnabled());
+  EXPECT_FALSE(storeItem->isEnabled());
+  storeItem->trigger();
+  w->GuardaDatos();
+  EXPECT_EQ(Stored(node_), before);
+  EXPECT_NE(Text(*w).find("COUNT = 0x9;"), std::string::npos) << "the typing stays";
+  EXPECT_TRUE(prompter_.asked.empty());
+
+  // Compiled again, the text shown is stored.
+  In<QToolButton>(*w, "SpeedButton1")->click();
+  ASSERT_TRUE(store->isEnabled()) << LastMessage(*w).toStdString();
+  store->click();
+  EXPECT_NE(Stored(node_), before);
+  EXPECT_NE(Text(*w).find("COUNT = 0x9;"), std::string::npos) << Text(*w);
+
+  // A source compile shows its listing in the code view, which stores it;
+  // typing in that listing takes the store away there too.
+  Edit(*w, "COUNT = 0x9;", "COUNT = 0xA;");
+  In<QToolButton>(*w, "SpeedButton1")->click();
+  In<QToolButton>(*w, "SpeedButton7")->click();
+  ASSERT_TRUE(w->PCodeView());
+  EXPECT_TRUE(store->isEnabled());
+  Edit(*w, "\tPUINT\t10", "\tPUINT\t11");
+  EXPECT_FALSE(store->isEnabled());
+  In<QToolButton>(*w, "SpeedButton1")->click();
+  ASSERT_TRUE(store->isEnabled()) << LastMessage(*w).toStdString();
+  // A listing compiled is stored from the code view only.
+  In<QToolButton>(*w, "SpeedButton7")->click();
+  EXPECT_FALSE(store->isEnabled());
+  In<QToolButton>(*w, "SpeedButton7")->click();
+  store->click();
+  EXPECT_NE(Text(*w).find("COUNT = 0xB;"), std::string::npos) << Text(*w);
+}
+
+// The code view's listing of a source compile, compiled and stored there,
+// is checked as the source view checks that source.
+TEST_F(ScriptEditorTest, TheCodeViewsStoreChecksTheSourceItsListingCameFrom) {
+  TTreeNode* node = AddScript("trace.cpi", {"Write_Trace(COUNT, \"n\xE9\");", "COUNT = 5;"});
+  ScriptEditorWindow* w = Open(node);
+  ASSERT_TRUE(w);
+  // The class lines swapped: the same names now sit in other class slots.
+  Edit(*w, "#Private Class gen\r\n#Public Class basic", "#Public Class basic\r\n#Private Class gen");
+  In<QToolButton>(*w, "SpeedButton1")->click();
+  In<QToolButton>(*w, "SpeedButton7")->click();
+  In<QToolButton>(*w, "SpeedButton1")->click();
+  ASSERT_TRUE(In<QToolButton>(*w, "SpeedButton4")->isEnabled()) << LastMessage(*w).toStdString();
+  const auto before = Stored(node);
+  In<QToolButton>(*w, "SpeedButton4")->click();
+  EXPECT_EQ(Stored(node), before);
+  ASSERT_FALSE(prompter_.asked.empty());
+  EXPECT_EQ(prompter_.asked.back().messageId, kMsgScriptNotStored);
+  EXPECT_NE(prompter_.asked.back().text.find("Line 7, \"Write_Trace(gen.COUNT, \"n\xC3\xA9\");\", which was not changed"),
+            std::string::npos)
+      << prompter_.asked.back().text;
+}
+
 // A script of another compiler: a JSR whose word is 5, which the source
 // cannot express. The source is refused at the JSR, so nothing compiles
 // from it; the PCode view shows the word and stores the same bytes.

@@ -137,6 +137,33 @@ TEST_F(ScriptEditorZetraTest, CompilesAndStoresThroughZetraIntoItsOwnNodeOnly) {
   EXPECT_TRUE(prompter_.asked.empty());
 }
 
+// With Zetra too the store takes the text shown: typing after a compile
+// takes "Save Modifications" away until the text is compiled again.
+TEST_F(ScriptEditorZetraTest, TypingAfterACompileTakesTheStoreAway) {
+  TTreeNode* node = NodeAt(tree_, "mod1", "s001.cpi");
+  const auto before = StoredObjects(tree_);
+  ScriptEditorWindow* w = Open(node);
+  ASSERT_NE(w, nullptr);
+  w->Editor().SetLines(EditedText(*w));
+  In<QToolButton>(*w, "SpeedButton1")->click();
+  ASSERT_TRUE(In<QToolButton>(*w, "SpeedButton4")->isEnabled()) << LastMessage(*w).toStdString();
+  std::vector<std::string> typed = w->Editor().Lines();
+  for (std::string& l : typed)
+    if (const std::size_t at = l.find(" = 1 + 0x"); at != std::string::npos) l.replace(at, 9, " = 2 + 0x");
+  w->Editor().SetLines(typed);
+  EXPECT_FALSE(In<QToolButton>(*w, "SpeedButton4")->isEnabled());
+  EXPECT_FALSE(In<QAction>(*w, "MemorizzaModificazioni1")->isEnabled());
+  w->GuardaDatos();
+  EXPECT_EQ(StoredObjects(tree_), before);
+  EXPECT_EQ(w->Editor().Lines(), typed);
+
+  In<QToolButton>(*w, "SpeedButton1")->click();
+  ASSERT_TRUE(In<QToolButton>(*w, "SpeedButton4")->isEnabled()) << LastMessage(*w).toStdString();
+  In<QToolButton>(*w, "SpeedButton4")->click();
+  EXPECT_NE(StoredObjects(tree_), before);
+  EXPECT_NE(w->Editor().Bytes().find("2 + 0x"), std::string::npos) << w->Editor().Bytes();
+}
+
 TEST_F(ScriptEditorZetraTest, AClassTheTextNamesThatIsMissingStopsTheCompileBeforeZetra) {
   ScriptEditorWindow* w = Open(NodeAt(tree_, "mod2", "s002.cpi"));
   ASSERT_NE(w, nullptr);

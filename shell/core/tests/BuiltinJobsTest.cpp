@@ -187,6 +187,38 @@ TEST_F(BuiltinJobsTest, StopEndsTheWalkAfterTheCurrentScript) {
   EXPECT_TRUE(host.modified);
 }
 
+// A script an editor window has open is left to the editor, whose own
+// store would overwrite the job's: the log names it where it stands and
+// at the end.
+TEST_F(BuiltinJobsTest, RecompileAllLeavesTheScriptsOfOpenEditorsAlone) {
+  ToBuiltinForm(tree);
+  // Two scripts with a comment that compiling without comments takes out; one is open.
+  const char* names[] = {"s000.cpi", "s001.cpi"};
+  for (const char* name : names) {
+    TTreeNode* node = NodeAt(tree, name == names[0] ? "mod0" : "mod1", name);
+    ASSERT_NE(node, nullptr) << name;
+    const std::string base = std::string(name).substr(0, 4);
+    const CompileOutcome commented = CompileScript(
+        node, base, {"#Script " + base + "()", "{", "#Default Class Basic", "#Public Class Basic", "// a note",
+                     "Basic.COUNT = 1;", "}"});
+    ASSERT_FALSE(commented.Assembled.Bytes.empty()) << commented.Messages.front();
+    ASSERT_TRUE(AssignPacked(*node->Data(), commented.Assembled.Bytes));
+  }
+  TTreeNode* open = NodeAt(tree, "mod1", "s001.cpi");
+  host.inUse.insert(open);
+  const auto before = StoredObjects(tree);
+  EXPECT_EQ(RecompileAllScripts(job, TCompileMode::WithoutComments, true), 1);
+  const auto after = StoredObjects(tree);
+  ASSERT_EQ(after.size(), before.size());
+  for (std::size_t k = 0; k < after.size(); ++k)
+    EXPECT_EQ(after[k].second != before[k].second, after[k].first == "mod0/s000.cpi") << after[k].first;
+  EXPECT_TRUE(HasLine(log.Lines(), "mod1:s001.cpi: left as it was: an editor window is open on it"))
+      << ::testing::PrintToString(log.Lines());
+  ASSERT_FALSE(log.Lines().empty());
+  EXPECT_EQ(log.Lines().back(), "Not recompiled, an editor window is open on them: mod1:s001.cpi");
+  EXPECT_EQ(CountLines(log.Lines(), "Script: s001.cpi"), 0);
+}
+
 TEST_F(BuiltinJobsTest, ExtractAllCodeWritesTheFourReports) {
   ASSERT_TRUE(ExtractAllCode(tree, dir.path(), true, nullptr));
   EXPECT_EQ(ReadText(dir.path() / "Applications.txt"), "");
