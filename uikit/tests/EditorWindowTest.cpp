@@ -12,6 +12,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "base/messages/LangMessages.h"
@@ -280,6 +282,84 @@ TEST_F(EditorWindowTest, AFrameGrowsToTextsThatNeedMoreRoom) {
   wide->right->setText("x");
   FitFrameToTexts(*frame);
   EXPECT_EQ(frame->size(), grown);
+}
+
+// An editor with a button row under content of a given size.
+class RowEditor : public EditorWindow {
+ public:
+  RowEditor(EditorHost& host, TTreeNode* node, QSize content) : EditorWindow(host, node, kPaletteCaption) {
+    auto* outer = new QVBoxLayout(this);
+    field = new QWidget(this);
+    field->setMinimumSize(content);
+    outer->addWidget(field);
+    QHBoxLayout* buttons = MakeButtonRow();
+    ok = MakeButton(ButtonRow(), "Button1");
+    ok->setText("OK");
+    buttons->addStretch(1);
+    buttons->addWidget(ok);
+    outer->addWidget(ButtonRow());
+    connect(ok, &QPushButton::clicked, this, [this] { OkClick(); });
+    CambiaIdioma();
+  }
+  QWidget* field;
+  QPushButton* ok;
+  int stores = 0;
+
+ protected:
+  bool StoreModel() override {
+    ++stores;
+    return true;
+  }
+};
+
+// True when `w` is shown whole inside `room` of `area`: nothing of it
+// clipped by its ancestors (a scroll area's view, its frame, the area).
+bool WholeIn(QWidget* w, QMdiArea& area, const QRect& room) {
+  QRect shown = w->rect();
+  QPoint offset(0, 0);
+  for (const QWidget* p = w; p && p != &area; p = p->parentWidget()) {
+    offset += p->pos();
+    if (const QWidget* parent = p->parentWidget()) shown &= parent->rect().translated(-offset);
+  }
+  return w->isVisible() && shown == w->rect() &&
+         room.contains(QRect(w->mapTo(area.viewport(), QPoint(0, 0)), w->size()));
+}
+
+// Content larger than the room scrolls; the button row below it does not:
+// it stays whole at the window's bottom, and the window is no larger than
+// the room. A longer text in the row makes its frame wider.
+TEST_F(EditorWindowTest, TheButtonRowStaysInViewWhileTheContentScrolls) {
+  QMdiArea& area = host.Area();
+  const QRect room = VisibleRoom(area);
+  const QSize sizes[] = {QSize(100, 60), room.size() + QSize(300, 200), QSize(80, room.height() + 150)};
+  for (const QSize& content : sizes) {
+    const std::string name = std::to_string(content.width()) + "x" + std::to_string(content.height());
+    auto* w = static_cast<RowEditor*>(host.Place(new RowEditor(host, node, content)));
+    auto* frame = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(room.contains(frame->geometry())) << name;
+    auto* scroll = w->findChild<QScrollArea*>("EditorScroll");
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_FALSE(scroll->isAncestorOf(w->ok)) << name;
+    EXPECT_TRUE(WholeIn(w->ok, area, room)) << name;
+    EXPECT_GT(w->ok->mapTo(w, QPoint(0, 0)).y(), scroll->geometry().bottom() - 1) << name << ": not below the content";
+    // Scrolled to its end, the content moves and the row stays.
+    const QPoint before = w->ok->mapTo(w, QPoint(0, 0));
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    scroll->horizontalScrollBar()->setValue(scroll->horizontalScrollBar()->maximum());
+    EXPECT_EQ(w->ok->mapTo(w, QPoint(0, 0)), before) << name;
+    EXPECT_TRUE(WholeIn(w->ok, area, room)) << name;
+    frame->close();
+  }
+
+  auto* w = static_cast<RowEditor*>(host.Place(new RowEditor(host, node, QSize(60, 40))));
+  auto* frame = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+  const QSize narrow = frame->size();
+  w->ok->setText(QString(50, QChar('W')));
+  FitFrameToTexts(*frame);
+  EXPECT_GT(frame->width(), narrow.width());
+  EXPECT_GE(w->ok->width(), w->ok->sizeHint().width());
+  EXPECT_TRUE(WholeIn(w->ok, area, room));
 }
 
 }  // namespace
