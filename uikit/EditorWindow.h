@@ -16,6 +16,8 @@
 //   - while a box of the prompter shows, OK, Cancel and every close are
 //     refused: the window stays and stores nothing (see BoxHold.h, which
 //     also disables the window meanwhile).
+//   - while a child window of its own shows (ExecHeld, BoxHold.h), the
+//     same: the window is never closed or stored under its child.
 // The window fits the room it is shown in (WindowFit.h): its content sits
 // in a scroll area, so that a window larger than the editors' area or the
 // screen is shown smaller and scrolls; its button row (OK, Cancel and its

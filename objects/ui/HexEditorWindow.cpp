@@ -24,6 +24,7 @@
 #include "base/text/HexText.h"
 #include "firmware/image/TFirmware.h"
 #include "objects/ui/HexSearchDialog.h"
+#include "uikit/BoxHold.h"
 #include "uikit/Controls.h"
 #include "uikit/EditorHost.h"
 #include "uikit/EditorRegistry.h"
@@ -449,7 +450,7 @@ void HexEditorWindow::Search(bool hex) {
   dialog.SetHexMode(hex);
   dialog.Fill(state);
   dialog.SetTarget(grid_);
-  dialog.exec();
+  ExecHeld(dialog);
   dialog.TakeInto(state);
   (hex ? searchedHex_ : searchedText_) = true;
   UpdateCommands();

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -14,11 +15,13 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "base/messages/LangMessages.h"
 #include "base/messages/Prompter.h"
 #include "firmware/testing/TreeFixture.h"
+#include "uikit/BoxHold.h"
 #include "uikit/Controls.h"
 #include "uikit/EditorWindow.h"
 #include "uikit/WindowFit.h"
@@ -360,6 +363,69 @@ TEST_F(EditorWindowTest, TheButtonRowStaysInViewWhileTheContentScrolls) {
   EXPECT_GT(frame->width(), narrow.width());
   EXPECT_GE(w->ok->width(), w->ok->sizeHint().width());
   EXPECT_TRUE(WholeIn(w->ok, area, room));
+}
+
+// A child window shown through ExecHeld holds its editor as a box does:
+// OK, Cancel, a close and the editor's commands are refused while it
+// shows, and the child itself takes its clicks and commands. A box the
+// child shows holds the child as well. Afterwards everything is free again
+// and the keyboard is back where it was.
+TEST_F(EditorWindowTest, AChildWindowHoldsItsEditorAndABoxOverItHoldsTheChild) {
+  auto* field = new QLineEdit(editor);
+  field->move(0, 40);
+  field->show();
+  editor->activateWindow();
+  field->setFocus();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(QApplication::focusWidget(), field);
+  editor->Change();
+  int editorCommands = 0;
+  auto* command = new QAction("Count", editor);
+  QObject::connect(command, &QAction::triggered, editor, [&] { ++editorCommands; });
+
+  QDialog* child = new QDialog(editor);
+  child->setObjectName("Child");
+  int childCommands = 0;
+  auto* childCommand = new QAction("Child command", child);
+  QObject::connect(childCommand, &QAction::triggered, child, [&] { ++childCommands; });
+  bool checked = false;
+  prompter.whileShowing = [&] {
+    EXPECT_FALSE(child->isEnabled()) << "a box over the child holds it";
+    childCommand->trigger();
+  };
+  QTimer::singleShot(0, child, [&] {
+    checked = true;
+    EXPECT_TRUE(child->isVisible());
+    EXPECT_FALSE(editor->isEnabled());
+    EXPECT_TRUE(child->isEnabled()) << "the child is held by its own showing";
+    editor->findChild<QPushButton*>("Button1")->click();
+    editor->OkClick();
+    command->trigger();
+    EXPECT_FALSE(editor->CloseWindow());
+    EXPECT_FALSE(qobject_cast<QMdiSubWindow*>(editor->parentWidget())->close());
+    EXPECT_FALSE(editor->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(editor.isNull());
+    childCommand->trigger();
+    ShowError(kPaletteCaption);
+    EXPECT_TRUE(child->isEnabled()) << "the box over the child closed";
+    child->reject();
+  });
+  ExecHeld(*child);
+  prompter.whileShowing = nullptr;
+  EXPECT_TRUE(checked);
+  ASSERT_FALSE(Gone());
+  EXPECT_EQ(editor->stores, 0);
+  EXPECT_FALSE(host.imageModified);
+  EXPECT_EQ(editorCommands, 0) << "an editor command ran under the child";
+  EXPECT_EQ(childCommands, 1) << "the child's command ran behind its box, or not at all before it";
+  EXPECT_TRUE(editor->isEnabled());
+  // The child had the window system's focus: the editor's window keeps the
+  // control for when it is active again.
+  EXPECT_EQ(editor->window()->focusWidget(), field);
+  editor->findChild<QPushButton*>("Button1")->click();
+  EXPECT_EQ(editor->stores, 1);
+  EXPECT_TRUE(Gone());
 }
 
 }  // namespace
