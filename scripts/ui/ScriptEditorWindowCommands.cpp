@@ -183,7 +183,12 @@ void ScriptEditorWindow::GoToLine() {
   bool ok = false;
   const int number = text.toInt(&ok);
   if (!ok || number < 1) return;
-  SynEdit1_->setCursorPosition(std::min(number, SynEdit1_->lines()) - 1, column);
+  const int target = std::min(number, SynEdit1_->lines()) - 1;
+  // The caret keeps its column where the line is long enough, else it goes
+  // to the line's end: never past it, into the next line.
+  const long lineEnd = SynEdit1_->SendScintilla(Sci::SCI_GETLINEENDPOSITION, target) -
+                       SynEdit1_->SendScintilla(Sci::SCI_POSITIONFROMLINE, target);
+  SynEdit1_->setCursorPosition(target, std::min(column, static_cast<int>(lineEnd)));
   SynEdit1_->ensureCursorVisible();
 }
 
