@@ -6,12 +6,22 @@
 // put back as they were when the box closes, with the keyboard focus where
 // it was. Editor windows also refuse to close meanwhile (EditorWindow), so no
 // window goes while a box of its own is open.
+// A child window that an editor shows modally (the virtual keyboard, a
+// search dialog, the screens window) is held for the same way: shown
+// through ExecHeld, it counts as a box, so that its editor is never closed
+// or stored under it; a box the child shows in turn holds the child too.
 #pragma once
+
+class QDialog;
 
 namespace vespera::ui {
 
 // Installs the hold as the prompter's box watcher; once, whoever calls it
 // first (the program's start, the window tests' main).
 void HoldWindowsWhileBoxesShow();
+
+// Shows `child` modally (exec) while the windows behind it are held as
+// behind a box; returns what exec returns.
+int ExecHeld(QDialog& child);
 
 }  // namespace vespera::ui

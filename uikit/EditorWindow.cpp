@@ -1,10 +1,12 @@
 #include "uikit/EditorWindow.h"
 
 #include <QCloseEvent>
+#include <QHBoxLayout>
 #include <QLayout>
 #include <QMdiSubWindow>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "base/messages/LangMessages.h"
 #include "base/messages/MessageIds.h"
@@ -62,15 +64,50 @@ void EditorWindow::Redibuja(const std::string&) {}
 void EditorWindow::RedibujaImagen(const std::string&) {}
 void EditorWindow::RedibujaIcono(const std::string&) {}
 
+namespace {
+
+// Takes `widget`'s item out of `layout` or a layout inside it.
+bool TakeOut(QLayout& layout, QWidget* widget) {
+  for (int i = 0; i < layout.count(); ++i) {
+    QLayoutItem* item = layout.itemAt(i);
+    if (item->widget() == widget) {
+      delete layout.takeAt(i);
+      return true;
+    }
+    if (item->layout() && TakeOut(*item->layout(), widget)) return true;
+  }
+  return false;
+}
+
+// The content with the button row below it: the wider of the two, their heights added.
+QSize Stacked(QSize content, QSize row) {
+  if (!row.isValid()) return content;
+  return {std::max(content.width(), row.width()), content.height() + row.height()};
+}
+
+}  // namespace
+
+QHBoxLayout* EditorWindow::MakeButtonRow() {
+  if (!buttonRow_) {
+    buttonRow_ = new QWidget(this);
+    buttonRow_->setObjectName("ButtonRow");
+    auto* row = new QHBoxLayout(buttonRow_);
+    row->setContentsMargins(0, 0, 0, 0);
+  }
+  return static_cast<QHBoxLayout*>(buttonRow_->layout());
+}
+
 void EditorWindow::MakeScrollable() {
   if (scroll_ || !layout()) return;
   const bool resized = testAttribute(Qt::WA_Resized);
   const QSize given = size();
   auto* content = new QWidget;
   content->setObjectName("EditorContent");
+  QLayout* own = layout();
+  // The button row leaves the content: it stays in view below it.
+  const bool row = buttonRow_ && TakeOut(*own, buttonRow_);
   // The layout moves with the controls it holds; the other child widgets
   // (none placed by hand but windows of their own) stay where they are.
-  QLayout* own = layout();
   content->setLayout(own);
   scroll_ = new QScrollArea(this);
   scroll_->setObjectName("EditorScroll");
@@ -81,7 +118,21 @@ void EditorWindow::MakeScrollable() {
   scroll_->setWidget(content);
   auto* wrapper = new QVBoxLayout(this);
   wrapper->setContentsMargins(0, 0, 0, 0);
-  wrapper->addWidget(scroll_);
+  wrapper->setSpacing(0);
+  wrapper->addWidget(scroll_, 1);
+  if (row) {
+    // Taken in again, the row comes last in the window's tab order, after
+    // the controls that moved into the scroll area.
+    buttonRow_->setParent(nullptr);
+    buttonRow_->setParent(this);
+    // The row keeps the margins it had at the content's sides and bottom.
+    const QMargins m = own->contentsMargins();
+    rowBox_ = new QHBoxLayout;
+    rowBox_->setContentsMargins(m.left(), own->spacing() > 0 ? own->spacing() : m.top(), m.right(), m.bottom());
+    own->setContentsMargins(m.left(), m.top(), m.right(), 0);
+    rowBox_->addWidget(buttonRow_);
+    wrapper->addLayout(rowBox_);
+  }
   if (resized) resize(given);
 }
 
@@ -92,14 +143,16 @@ QWidget* EditorWindow::MainControl() const {
 }
 
 QSize EditorWindow::ContentMinimumSize() const {
-  if (scroll_ && scroll_->widget()) return scroll_->widget()->minimumSizeHint();
-  return layout() ? layout()->totalMinimumSize() : minimumSizeHint();
+  if (!scroll_ || !scroll_->widget()) return layout() ? layout()->totalMinimumSize() : minimumSizeHint();
+  return Stacked(scroll_->widget()->minimumSizeHint(), rowBox_ ? rowBox_->minimumSize() : QSize());
 }
 
 QSize EditorWindow::sizeHint() const {
   if (!scroll_ || !scroll_->widget()) return QWidget::sizeHint();
   // A window given a fixed size keeps it.
-  return scroll_->widget()->sizeHint().expandedTo(minimumSize()).boundedTo(maximumSize());
+  return Stacked(scroll_->widget()->sizeHint(), rowBox_ ? rowBox_->sizeHint() : QSize())
+      .expandedTo(minimumSize())
+      .boundedTo(maximumSize());
 }
 
 QSize EditorWindow::WantedSize() const {
@@ -108,6 +161,11 @@ QSize EditorWindow::WantedSize() const {
 }
 
 void EditorWindow::FitToContents() {
+  if (buttonRow_ && buttonRow_->layout()) {
+    // The row's new size reaches the layout around it only through its item.
+    buttonRow_->layout()->activate();
+    buttonRow_->updateGeometry();
+  }
   if (layout()) layout()->activate();
   if (scroll_ && scroll_->widget() && scroll_->widget()->layout()) scroll_->widget()->layout()->activate();
   if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget())) {

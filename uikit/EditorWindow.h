@@ -16,9 +16,12 @@
 //   - while a box of the prompter shows, OK, Cancel and every close are
 //     refused: the window stays and stores nothing (see BoxHold.h, which
 //     also disables the window meanwhile).
+//   - while a child window of its own shows (ExecHeld, BoxHold.h), the
+//     same: the window is never closed or stored under its child.
 // The window fits the room it is shown in (WindowFit.h): its content sits
-// in a scroll area that fills the window, so that a window larger than the
-// editors' area or the screen is shown smaller and scrolls.
+// in a scroll area, so that a window larger than the editors' area or the
+// screen is shown smaller and scrolls; its button row (OK, Cancel and its
+// main actions, MakeButtonRow) stays below the scroll area, always in view.
 // A subclass builds its controls, implements StoreModel (and, where it has
 // one, SendChangeNotice), calls MarkModified from its change handlers, and
 // is registered in the EditorRegistry. It reaches the main window only
@@ -34,6 +37,8 @@
 #include "uikit/NodeEditor.h"
 
 class QCloseEvent;
+class QHBoxLayout;
+class QLayout;
 class QScrollArea;
 
 namespace vespera::ui {
@@ -84,12 +89,15 @@ class EditorWindow : public QWidget, public NodeEditor, public LanguageAware {
   virtual void RedibujaIcono(const std::string& name);
 
   // Puts the window's layout, with its controls, into a scroll area that
-  // fills the window (once; done when the window is placed). The window can
-  // then be made smaller than its content, which scrolls.
+  // fills the window above the button row (once; done when the window is
+  // placed). The window can then be made smaller than its content, which
+  // scrolls; the button row does not.
   void MakeScrollable();
-  // The size the content needs at least (its layout's minimum) and the size
-  // the window wants: the size given to it before it was placed, else its
-  // size hint, never below the content's minimum.
+  // The button row made by MakeButtonRow, or null.
+  QWidget* ButtonRow() const { return buttonRow_; }
+  // The size the content and the button row need at least (their layouts'
+  // minimum) and the size the window wants: the size given to it before it
+  // was placed, else its size hint, never below that minimum.
   QSize ContentMinimumSize() const;
   QSize WantedSize() const;
   QSize sizeHint() const override;
@@ -116,6 +124,12 @@ class EditorWindow : public QWidget, public NodeEditor, public LanguageAware {
   // base stores (Store); a window that is not stored this way writes what
   // it shows elsewhere, or keeps the window open.
   virtual bool SaveOnClose() { return Store(); }
+  // Makes the button row: an empty widget (ButtonRow, object name
+  // "ButtonRow") whose horizontal layout without margins, returned, the
+  // window fills with OK, Cancel and its main actions; the window puts the
+  // widget into its own layout, last. Once the window is placed, the row
+  // stays below the scrolled content.
+  QHBoxLayout* MakeButtonRow();
   // Resizes the window (and its frame in the main window) to its layout
   // after the shown content changed size, within the room it is shown in.
   void FitToContents();
@@ -138,6 +152,8 @@ class EditorWindow : public QWidget, public NodeEditor, public LanguageAware {
   EditorHost& host_;
   TTreeNode* node_;
   QScrollArea* scroll_ = nullptr;
+  QWidget* buttonRow_ = nullptr;
+  QLayout* rowBox_ = nullptr;  // holds the button row below the scroll area
   int captionMessage_;
   bool modified_ = false;
   int updating_ = 0;

@@ -7,6 +7,7 @@
 #include <QMdiSubWindow>
 #include <QScreen>
 #include <QScrollArea>
+#include <QStyle>
 #include <QVariant>
 #include <algorithm>
 
@@ -121,7 +122,14 @@ void FitFrame(QMdiSubWindow& frame, QSize client) {
   if (!area || frame.isMaximized() || frame.isMinimized()) return;
   frame.setProperty(kWantedClient, client);
   const QRect room = RoomOf(*area);
-  const QSize size = (client + FrameDecoration(frame)).boundedTo(room.size()).expandedTo(frame.minimumSizeHint());
+  QSize wanted = client + FrameDecoration(frame);
+  // A window lower (narrower) than it wants scrolls its content: the scroll
+  // bar takes room beside (below) the content, which it gets where the room allows.
+  const int bar = frame.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &frame);
+  const bool low = wanted.height() > room.height();
+  if (wanted.width() > room.width()) wanted.rheight() += bar;
+  if (low) wanted.rwidth() += bar;
+  const QSize size = wanted.boundedTo(room.size()).expandedTo(frame.minimumSizeHint());
   ++g_fitting;
   frame.setGeometry(Inside(QRect(frame.pos(), size), room));
   --g_fitting;
@@ -138,7 +146,19 @@ void FitFrameToTexts(QMdiSubWindow& frame) {
     own->invalidate();
     own->activate();
   }
-  if (content != window) QCoreApplication::postEvent(content, new QEvent(QEvent::LayoutRequest));
+  if (content != window) {
+    // The button row below the scroll area takes its new texts' room too.
+    if (QWidget* row = window->ButtonRow(); row && row->layout()) {
+      row->layout()->invalidate();
+      row->layout()->activate();
+      row->updateGeometry();
+    }
+    if (QLayout* outer = window->layout()) {
+      outer->invalidate();
+      outer->activate();
+    }
+    QCoreApplication::postEvent(content, new QEvent(QEvent::LayoutRequest));
+  }
   FitFrame(frame, window->size().expandedTo(window->ContentMinimumSize()));
 }
 

@@ -39,11 +39,13 @@ BoxWatcher* SetBoxWatcher(BoxWatcher* w) { return std::exchange(g_watcher, w); }
 bool BoxShowing() { return g_boxes > 0; }
 
 ShowingBox::ShowingBox() {
-  if (g_boxes++ == 0 && g_watcher) g_watcher->BoxOpening();
+  ++g_boxes;
+  if (g_watcher) g_watcher->BoxOpening();
 }
 
 ShowingBox::~ShowingBox() {
-  if (--g_boxes == 0 && g_watcher) g_watcher->BoxClosed();
+  --g_boxes;
+  if (g_watcher) g_watcher->BoxClosed();
 }
 
 Prompter& CurrentPrompter() { return g_current ? *g_current : g_null; }

@@ -76,7 +76,8 @@ Prompter* SetPrompter(Prompter* p);
 // no command and must not close, whatever reaches them (a screen reader's
 // press, a queued click). A prompter that shows something marks that time
 // with a ShowingBox; the window library watches it (BoxWatcher) and holds
-// its windows meanwhile. Boxes nest; the watcher hears of the outermost.
+// its windows meanwhile. Boxes nest (a box of a dialog that shows itself
+// as a box); the watcher hears of each, the innermost closing first.
 class BoxWatcher {
  public:
   virtual ~BoxWatcher() = default;

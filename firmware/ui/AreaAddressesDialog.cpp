@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 
 #include "firmware/tools/AreaAddresses.h"
 #include "firmware/ui/ToolSettings.h"
@@ -12,6 +13,8 @@
 namespace vespera::ui {
 
 namespace {
+// The warning's wrapping width, in average characters.
+constexpr int kWarningChars = 40;
 }  // namespace
 
 AreaAddressesDialog::AreaAddressesDialog(QWidget* parent) : QDialog(parent) {
@@ -51,6 +54,13 @@ void AreaAddressesDialog::showEvent(QShowEvent* event) {
   for (int i = 0; i < 5; ++i) labels_[i + 1]->setText(MsgText(kMsgFirstAreaLabel + i));
   okButton_->setText(MsgText(kMsgOk));
   cancelButton_->setText(MsgText(kMsgCancel));
+  // The warning wraps within a width of its own and keeps the height its
+  // lines take there, so that no size of the window cuts it (a window does
+  // not grow for a label's wrapped lines by itself).
+  QLabel* warning = labels_[0];
+  warning->setMinimumSize(0, 0);
+  const int wrapWidth = std::min(warning->sizeHint().width(), fontMetrics().averageCharWidth() * kWarningChars);
+  warning->setMinimumSize(wrapWidth, warning->heightForWidth(wrapWidth));
   if (firmware_) {
     const AreaAddressTexts texts = ReadAreaAddresses(*firmware_);
     for (int i = 0; i < 5; ++i) edits_[i]->setText(QString::fromStdString(texts[i]));

@@ -8,6 +8,7 @@
 #include "base/messages/MessageIds.h"
 #include "base/messages/Prompter.h"
 #include "objects/ui/GlyphMap.h"
+#include "uikit/BoxHold.h"
 #include "uikit/Controls.h"
 #include "uikit/UiText.h"
 
@@ -54,7 +55,7 @@ bool CharacterPickerDialog::Prepare(const TMHWFont* fonts, int slot) {
 
 int CharacterPickerDialog::Mostrar(const TMHWFont* fonts, int slot) {
   if (!Prepare(fonts, slot)) return -1;
-  exec();
+  ExecHeld(*this);
   return selected_;
 }
 

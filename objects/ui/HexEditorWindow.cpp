@@ -24,6 +24,7 @@
 #include "base/text/HexText.h"
 #include "firmware/image/TFirmware.h"
 #include "objects/ui/HexSearchDialog.h"
+#include "uikit/BoxHold.h"
 #include "uikit/Controls.h"
 #include "uikit/EditorHost.h"
 #include "uikit/EditorRegistry.h"
@@ -110,17 +111,21 @@ HexEditorWindow::HexEditorWindow(EditorHost& host, HexSource source)
     value->setMinimumWidth(fontMetrics().horizontalAdvance("-2147483648 "));
     value->setTextInteractionFlags(Qt::TextSelectableByMouse);
   }
-  okButton_ = MakeButton(panel1, "Button1");
-  cancelButton_ = MakeButton(panel1, "Button2");
   status->addStretch(1);
   for (QWidget* w : {static_cast<QWidget*>(positionLabel_), static_cast<QWidget*>(positionValue_), static_cast<QWidget*>(valueBELabel_),
                      static_cast<QWidget*>(valueBEValue_), static_cast<QWidget*>(valueLELabel_), static_cast<QWidget*>(valueLEValue_)})
     status->addWidget(w);
-  status->addSpacing(12);
-  status->addWidget(okButton_);
-  status->addWidget(cancelButton_);
   status->addStretch(1);
   outer->addWidget(panel1);
+  // OK and Cancel in the button row, centred below the status line.
+  QHBoxLayout* buttons = MakeButtonRow();
+  okButton_ = MakeButton(ButtonRow(), "Button1");
+  cancelButton_ = MakeButton(ButtonRow(), "Button2");
+  buttons->addStretch(1);
+  buttons->addWidget(okButton_);
+  buttons->addWidget(cancelButton_);
+  buttons->addStretch(1);
+  outer->addWidget(ButtonRow());
   connect(okButton_, &QPushButton::clicked, this, [this] { Button1Click(); });
   connect(cancelButton_, &QPushButton::clicked, this, [this] { CancelClick(); });
 
@@ -445,7 +450,7 @@ void HexEditorWindow::Search(bool hex) {
   dialog.SetHexMode(hex);
   dialog.Fill(state);
   dialog.SetTarget(grid_);
-  dialog.exec();
+  ExecHeld(dialog);
   dialog.TakeInto(state);
   (hex ? searchedHex_ : searchedText_) = true;
   UpdateCommands();

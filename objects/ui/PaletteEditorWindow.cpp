@@ -115,7 +115,8 @@ PaletteEditorWindow::PaletteEditorWindow(EditorHost& host, TTreeNode* node, std:
   }
   outer->addWidget(swatchFrame_);
 
-  buttons_ = AddImportExportRow(this, outer);
+  buttons_ = AddImportExportRow(ButtonRow(), MakeButtonRow());
+  outer->addWidget(ButtonRow());
   connect(buttons_.okButton, &QPushButton::clicked, this, [this] { OkClick(); });
   connect(buttons_.cancelButton, &QPushButton::clicked, this, [this] { CancelClick(); });
   connect(buttons_.importButton, &QPushButton::clicked, this, [this] { Button3Click(); });

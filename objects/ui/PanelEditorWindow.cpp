@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QShowEvent>
 #include <QSlider>
@@ -275,8 +276,14 @@ void PanelEditorWindow::closeEvent(QCloseEvent* event) {
 
 void PanelEditorWindow::showEvent(QShowEvent* event) {
   EditorWindow::showEvent(event);
+  arrangeForWidth(width());
   shown_ = true;
   refreshPasteButton();
+}
+
+void PanelEditorWindow::resizeEvent(QResizeEvent* event) {
+  EditorWindow::resizeEvent(event);
+  arrangeForWidth(width());
 }
 
 void PanelEditorWindow::refreshPasteButton() {

@@ -32,9 +32,11 @@
 #include "objects/model/PanelPreview.h"
 #include "uikit/EditorWindow.h"
 
+class QBoxLayout;
 class QCheckBox;
 class QComboBox;
 class QFormLayout;
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QLayout;
@@ -108,12 +110,19 @@ class PanelEditorWindow : public EditorWindow {
   void CommitEdits() override;
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   PanelEditorWindow(EditorHost& host, TTreeNode* node, std::unique_ptr<TMHWPanel> panel);
 
   // Building the window (PanelEditorWindowLayout.cpp).
   void buildCanvasAndBar();
+  // The property tabs beside the canvas and its bar where `width` leaves
+  // them room (the bar in two columns when four are too wide), else below
+  // them (a narrow window).
+  void arrangeForWidth(int width);
+  // The command bar's controls in four columns (`wide`), or in two.
+  void placeBar(bool wide);
   void buildPanelTab(QWidget* tab);
   void buildLookTab(QWidget* tab);
   void buildBehaviourTab(QWidget* tab);
@@ -197,6 +206,20 @@ class PanelEditorWindow : public EditorWindow {
   QScrollArea* scroll_ = nullptr;
   PanelCanvasView* canvasView_ = nullptr;
   QTabWidget* propertyTabs_ = nullptr;
+  QBoxLayout* body_ = nullptr;  // the canvas and its bar, and the tabs
+  QBoxLayout* left_ = nullptr;  // the canvas and its bar
+  // Where each control of the command bar goes in two and in four columns.
+  struct BarCell {
+    struct Place {
+      int row, column, columns;
+    };
+    QWidget* control;
+    Place narrow, wide;
+  };
+  std::vector<BarCell> barCells_;
+  QGridLayout* barGrid_ = nullptr;
+  bool barWide_ = true;
+  int barWidths_[2] = {0, 0};  // the bar's least width in two and in four columns; 0: to measure
 
   // Command bar.
   QComboBox* screenCombo_ = nullptr;   // screen shown

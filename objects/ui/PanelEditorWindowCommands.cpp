@@ -29,6 +29,7 @@
 #include "objects/ui/VirtualKeyboardDialog.h"
 #include "objects/ui/ScreenVisibilityDialog.h"
 #include "objects/ui/PanelEditorWindow.h"
+#include "uikit/BoxHold.h"
 #include "uikit/EditorHost.h"
 #include "uikit/UiText.h"
 
@@ -339,7 +340,7 @@ void PanelEditorWindow::ColourClick(int which) {
   ColourPopup popup(palette_.entries, value, this);
   const QPoint corner = button->mapToGlobal(QPoint(button->width(), button->height()));
   popup.move(corner.x() - popup.width(), corner.y());
-  const int result = popup.exec();
+  const int result = ExecHeld(popup);
   // Closed without a choice, or the colour it had: nothing changes.
   if (result < 1 || result > 16 || result - 1 == value) return;
   value = static_cast<std::uint8_t>(result - 1);

@@ -1,9 +1,11 @@
 // The panel editor's controls: the canvas with the command bar below it,
-// and the three property tabs beside it. When room is short the canvas
-// scrolls; the bar, the tabs and OK and Cancel stay in view. Every control has its design
-// name; every field's label is its buddy.
+// the three property tabs beside it (below it in a narrow window), and OK
+// and Cancel in the button row. When room is short the canvas and the
+// property pages scroll; OK and Cancel stay in view. Every control has its
+// design name; every field's label is its buddy.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -13,10 +15,13 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
+#include <QStyle>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <tuple>
 
 #include "base/messages/MessageIds.h"
@@ -72,6 +77,43 @@ class CanvasScroll : public QScrollArea {
   QSize minimumSizeHint() const override { return QSize(160, 120); }
 };
 
+// A property page in a scroll area of its own: as wide as the page needs,
+// as high as the room allows; the page scrolls when it is higher.
+class PageScroll : public QScrollArea {
+ public:
+  PageScroll(QWidget* page, QWidget* parent) : QScrollArea(parent) {
+    setObjectName(page->objectName() + "Scroll");
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFocusPolicy(Qt::NoFocus);
+    setWidget(page);
+  }
+  // The page's sizes as shown: polished, with the style's fonts and margins.
+  QSize sizeHint() const override {
+    widget()->ensurePolished();
+    return Around(widget()->sizeHint());
+  }
+  QSize minimumSizeHint() const override {
+    widget()->ensurePolished();
+    return Around(QSize(widget()->minimumSizeHint().width(), std::min(widget()->minimumSizeHint().height(), 120)));
+  }
+
+ protected:
+  // A page whose controls change (another type of widget shows other
+  // fields) tells the tabs that its sizes changed.
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == widget() && event->type() == QEvent::LayoutRequest) updateGeometry();
+    return QScrollArea::eventFilter(watched, event);
+  }
+
+ private:
+  // The page's size with room for the vertical scroll bar beside it.
+  QSize Around(QSize page) const {
+    return page + QSize(verticalScrollBar()->sizeHint().width() + 2 * frameWidth(), 2 * frameWidth());
+  }
+};
+
 }  // namespace
 
 QGroupBox* PanelEditorWindow::titledGroup(QWidget* parent, const char* name, int message) {
@@ -101,8 +143,12 @@ void PanelEditorWindow::titledCheckBoxes(QWidget* parent, int firstNumber, int f
 }
 
 void PanelEditorWindow::buildCanvasAndBar() {
-  auto* outer = new QHBoxLayout(this);
+  auto* window = new QVBoxLayout(this);
+  auto* outer = new QHBoxLayout;
+  body_ = outer;
+  window->addLayout(outer, 1);
   auto* left = new QVBoxLayout;
+  left_ = left;
   outer->addLayout(left, 1);
 
   scroll_ = Make<CanvasScroll>(this, "ScrollBox1");
@@ -114,28 +160,22 @@ void PanelEditorWindow::buildCanvasAndBar() {
   // The canvas takes the room the tools leave, and only the canvas scrolls.
   left->addWidget(scroll_, 1);
 
-  // The command bar: four columns, so that it stays narrow beside the tabs;
-  // a last empty column takes what width is left over.
+  // The command bar. Its controls go into four columns, or into two (a
+  // label or command and its field) where the bar must be narrow to stay
+  // beside the tabs (arrangeForWidth).
   auto* bar = Make<QGroupBox>(this, "GroupBox8");
-  auto* grid = new QGridLayout(bar);
+  barGrid_ = new QGridLayout(bar);
   screenCombo_ = List(bar, "ComboBox1");
   elementCombo_ = List(bar, "ComboBox2");
   QLabel* screenLabel = MakeLabel(bar, "Label2", screenCombo_);
   QLabel* elementLabel = MakeLabel(bar, "Label9", elementCombo_);
   texts_.push_back({screenLabel, kMsgShowScreen});
   texts_.push_back({elementLabel, kMsgSelectedWidget});
-  grid->addWidget(screenLabel, 0, 0);
-  grid->addWidget(screenCombo_, 0, 1);
-  grid->addWidget(elementLabel, 0, 2);
-  grid->addWidget(elementCombo_, 0, 3);
   gridSizeSlider_ = Track(bar, "TrackBar3", 1, 10);
   QLabel* gridLabel = MakeLabel(bar, "Label27", gridSizeSlider_);
   texts_.push_back({gridLabel, kMsgGridSize});
-  grid->addWidget(gridLabel, 1, 0);
-  grid->addWidget(gridSizeSlider_, 1, 1);
   drawGridCheck_ = Make<QCheckBox>(bar, "CheckBox14");
   texts_.push_back({drawGridCheck_, kMsgDrawGrid});
-  grid->addWidget(drawGridCheck_, 1, 2, 1, 2);
 
   createButton_ = MakeButton(bar, "Button3");
   texts_.push_back({createButton_, kMsgCreateWidget});
@@ -152,22 +192,12 @@ void PanelEditorWindow::buildCanvasAndBar() {
   texts_.push_back({moveToButton_, kMsgMoveToPosition});
   moveToCombo_ = List(bar, "ComboBox18");
   moveToCombo_->setAccessibleName(QStringLiteral("Position to move to"));
-  grid->addWidget(createButton_, 2, 0);
-  grid->addWidget(newElementTypeCombo_, 2, 1);
-  grid->addWidget(deleteButton_, 2, 2);
-  grid->addWidget(cloneButton_, 2, 3);
-  grid->addWidget(copyButton_, 3, 0);
-  grid->addWidget(pasteButton_, 3, 1);
-  grid->addWidget(moveToButton_, 3, 2);
-  grid->addWidget(moveToCombo_, 3, 3);
 
   relativePositionsCheck_ = Make<QCheckBox>(bar, "CheckBox15");
   texts_.push_back({relativePositionsCheck_, kMsgRelativePositions});
-  grid->addWidget(relativePositionsCheck_, 4, 0, 1, 2);
   lockButton_ = Make<QToolButton>(bar, "SpeedButton1");
   lockButton_->setCheckable(true);
   lockButton_->setText(QStringLiteral("Lock"));
-  grid->addWidget(lockButton_, 4, 2);
 
   auto* background = titledGroup(bar, "GroupBox6", kMsgMpegBackground);
   auto* backgroundRow = new QHBoxLayout(background);
@@ -178,19 +208,31 @@ void PanelEditorWindow::buildCanvasAndBar() {
   texts_.push_back({viewBackgroundButton_, kMsgViewBackground});
   backgroundRow->addWidget(backgroundCombo_, 1);
   backgroundRow->addWidget(viewBackgroundButton_);
-  grid->addWidget(background, 5, 0, 1, 4);
 
-  okButton_ = MakeButton(bar, "Button1");
-  texts_.push_back({okButton_, kMsgOk});
-  cancelButton_ = MakeButton(bar, "Button2");
-  texts_.push_back({cancelButton_, kMsgCancel});
-  okButton_->setDefault(false);
-  auto* okRow = new QHBoxLayout;
-  okRow->addStretch(1);
-  okRow->addWidget(okButton_);
-  okRow->addWidget(cancelButton_);
-  grid->addLayout(okRow, 6, 0, 1, 5);
-  grid->setColumnStretch(4, 1);
+  // clang-format off
+  barCells_ = {
+      // control                two columns    four columns
+      {screenLabel,             {0, 0, 1},     {0, 0, 1}},
+      {screenCombo_,            {0, 1, 1},     {0, 1, 1}},
+      {elementLabel,            {1, 0, 1},     {0, 2, 1}},
+      {elementCombo_,           {1, 1, 1},     {0, 3, 1}},
+      {gridLabel,               {2, 0, 1},     {1, 0, 1}},
+      {gridSizeSlider_,         {2, 1, 1},     {1, 1, 1}},
+      {drawGridCheck_,          {3, 0, 2},     {1, 2, 2}},
+      {relativePositionsCheck_, {4, 0, 2},     {4, 0, 2}},
+      {lockButton_,             {5, 0, 2},     {4, 2, 2}},
+      {createButton_,           {6, 0, 1},     {2, 0, 1}},
+      {newElementTypeCombo_,    {6, 1, 1},     {2, 1, 1}},
+      {deleteButton_,           {7, 0, 1},     {2, 2, 1}},
+      {cloneButton_,            {7, 1, 1},     {2, 3, 1}},
+      {copyButton_,             {8, 0, 1},     {3, 0, 1}},
+      {pasteButton_,            {8, 1, 1},     {3, 1, 1}},
+      {moveToButton_,           {9, 0, 1},     {3, 2, 1}},
+      {moveToCombo_,            {9, 1, 1},     {3, 3, 1}},
+      {background,              {10, 0, 2},    {5, 0, 4}},
+  };
+  // clang-format on
+  placeBar(true);
   left->addWidget(bar);
 
   paletteNote_ = Make<QLabel>(this, "LabelPaletteNote");
@@ -203,13 +245,74 @@ void PanelEditorWindow::buildCanvasAndBar() {
   auto* tab1 = Make<QWidget>(propertyTabs_, "TabSheet1");
   auto* tab2 = Make<QWidget>(propertyTabs_, "TabSheet2");
   auto* tab3 = Make<QWidget>(propertyTabs_, "TabSheet3");
-  propertyTabs_->addTab(tab1, QString());
-  propertyTabs_->addTab(tab2, QString());
-  propertyTabs_->addTab(tab3, QString());
   buildPanelTab(tab1);
   buildLookTab(tab2);
   buildBehaviourTab(tab3);
-  outer->addWidget(propertyTabs_, 0, Qt::AlignTop);
+  // Each property page scrolls on its own when the window is low.
+  for (QWidget* tab : {tab1, tab2, tab3}) propertyTabs_->addTab(new PageScroll(tab, propertyTabs_), QString());
+  outer->addWidget(propertyTabs_);
+  // A page shown for the first time may be wider than the one before: the
+  // window takes the room it needs where the area has it.
+  connect(propertyTabs_, &QTabWidget::currentChanged, this, [this] {
+    if (isVisible()) FitToContents();
+  });
+
+  // OK and Cancel below the canvas and the tabs, always in view.
+  QHBoxLayout* buttons = MakeButtonRow();
+  okButton_ = MakeButton(ButtonRow(), "Button1");
+  texts_.push_back({okButton_, kMsgOk});
+  cancelButton_ = MakeButton(ButtonRow(), "Button2");
+  texts_.push_back({cancelButton_, kMsgCancel});
+  okButton_->setDefault(false);
+  buttons->addStretch(1);
+  buttons->addWidget(okButton_);
+  buttons->addWidget(cancelButton_);
+  window->addWidget(ButtonRow());
+}
+
+void PanelEditorWindow::placeBar(bool wide) {
+  barWide_ = wide;
+  for (const BarCell& cell : barCells_) barGrid_->removeWidget(cell.control);
+  for (const BarCell& cell : barCells_) {
+    const BarCell::Place& at = wide ? cell.wide : cell.narrow;
+    // A control over two columns (the lock) keeps its own width.
+    const Qt::Alignment align = qobject_cast<QToolButton*>(cell.control) ? Qt::AlignLeft : Qt::Alignment();
+    barGrid_->addWidget(cell.control, at.row, at.column, 1, at.columns, align);
+  }
+  // A last empty column takes what width is left over.
+  for (int column = 0; column <= 4; ++column) barGrid_->setColumnStretch(column, column == (wide ? 4 : 2) ? 1 : 0);
+}
+
+void PanelEditorWindow::arrangeForWidth(int width) {
+  // Before the window is placed it wants the tabs beside the canvas and
+  // the bar in four columns.
+  QLayout* top = body_ && body_->parentWidget() ? body_->parentWidget()->layout() : nullptr;
+  if (!isVisible() || !top) return;
+  QWidget* bar = barGrid_->parentWidget();
+  if (barWidths_[0] == 0) {
+    // The bar's least width in two and in four columns, for the texts shown.
+    const bool wide = barWide_;
+    for (const bool w : {false, true}) {
+      placeBar(w);
+      barWidths_[w ? 1 : 0] = bar->minimumSizeHint().width();
+    }
+    placeBar(wide);
+  }
+  // Side by side they need the canvas column's least width, the tabs',
+  // the room between them, the margins around, and a scroll bar the
+  // window may show when it is low.
+  const QMargins m = top->contentsMargins();
+  const int around = m.left() + m.right() + body_->spacing() + style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  const int tabs = propertyTabs_->minimumSizeHint().width();
+  const auto fitsBeside = [&](bool wide) {
+    return std::max(scroll_->minimumSizeHint().width(), barWidths_[wide ? 1 : 0]) + tabs + around <= width;
+  };
+  const bool beside = fitsBeside(true) || fitsBeside(false);
+  // Beside the tabs the bar is low where the width allows it; below them it is.
+  const bool wide = fitsBeside(true) || !beside;
+  if (wide != barWide_) placeBar(wide);
+  const auto direction = beside ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+  if (body_->direction() != direction) body_->setDirection(direction);
 }
 
 void PanelEditorWindow::buildPanelTab(QWidget* tab) {
@@ -363,7 +466,9 @@ void PanelEditorWindow::buildLookTab(QWidget* tab) {
   auto* memo = new CappedTextEdit(static_cast<int>(kMaxElementText), tab);
   memo->setObjectName("Memo1");
   memo->setTabChangesFocus(true);
-  memo->setMinimumHeight(70);
+  // Three lines at least: with the button row below, the page then fits a
+  // main window of 1,280 × 768 without scrolling.
+  memo->setMinimumHeight(48);
   textMemo_ = memo;
   textChoiceCombo_ = List(tab, "ComboBox17", true);
   LimitTyping(textChoiceCombo_->lineEdit(), static_cast<int>(kMaxElementText));

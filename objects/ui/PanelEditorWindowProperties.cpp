@@ -507,6 +507,9 @@ void PanelEditorWindow::CambiaIdioma() {
   eraseStyleButton_->setToolTip(MsgText(kMsgEraseStyle));
   lockButton_->setToolTip(MsgText(kMsgLockWidget));
   lockButton_->setText(MsgText(kMsgLockWidget));
+  // Texts of other widths: the bar and the tabs are arranged again.
+  barWidths_[0] = barWidths_[1] = 0;
+  arrangeForWidth(width());
   const std::string gridCaption = Host().CommandCaption("Coloregriglia1");
   QString gridTitle = Latin1Text(gridCaption.size() > 3 ? gridCaption.substr(0, gridCaption.size() - 3) : gridCaption);
   gridColourGroup_->setTitle(" " + gridTitle.remove('&') + " ");

@@ -3,9 +3,10 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <algorithm>
+#include <QVBoxLayout>
 
 #include "firmware/image/TFirmware.h"
 #include "base/messages/MessageIds.h"
@@ -30,6 +31,18 @@ PictureWindow::PictureWindow(EditorHost& host, TTreeNode* node, int captionMessa
   panel1_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   image1_ = Make<PictureView>(panel1_, "Image1");
   panel2_ = Make<QFrame>(this, "Panel2");
+  // The picture above, centred; Panel2 (the palette, the sizes and the
+  // buttons) centred below it in the button row, which stays in view while
+  // a large picture scrolls.
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(kSideMargin, kTopMargin, kSideMargin, kBottomMargin);
+  outer->setSpacing(kPanelGap);
+  outer->addWidget(panel1_, 0, Qt::AlignHCenter);
+  QHBoxLayout* row = MakeButtonRow();
+  row->addStretch(1);
+  row->addWidget(panel2_);
+  row->addStretch(1);
+  outer->addWidget(ButtonRow());
   grid_ = new QGridLayout(panel2_);
   grid_->setContentsMargins(6, 6, 6, 6);
 
@@ -121,11 +134,6 @@ void PictureWindow::ActualizaTamanos() {
   if (label4_) label4_->setText(QString::number(shown_.Height()));
   grid_->activate();
   panel2_->setFixedSize(panel2_->sizeHint());
-  const int width = std::max(panel1_->width(), panel2_->width()) + 2 * kSideMargin;
-  const int height = kTopMargin + panel1_->height() + kPanelGap + panel2_->height() + kBottomMargin;
-  panel1_->move(width / 2 - panel1_->width() / 2, kTopMargin);
-  panel2_->move(width / 2 - panel2_->width() / 2, kTopMargin + panel1_->height() + kPanelGap);
-  setFixedSize(width, height);
   setWindowTitle(CaptionText());
   FitToContents();
 }

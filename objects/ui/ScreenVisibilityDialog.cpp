@@ -4,6 +4,7 @@
 #include <QGridLayout>
 
 #include "base/messages/MessageIds.h"
+#include "uikit/BoxHold.h"
 #include "uikit/Controls.h"
 #include "uikit/UiText.h"
 
@@ -40,7 +41,7 @@ std::uint32_t ScreenVisibilityDialog::Mask() const {
 std::uint32_t ScreenVisibilityDialog::Mostrar(std::uint32_t mask) {
   CambiaIdioma();
   SetMask(mask);
-  exec();
+  ExecHeld(*this);
   return Mask();
 }
 

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <algorithm>
 
 #include "base/messages/MessageIds.h"
@@ -50,6 +51,14 @@ StillViewerWindow::StillViewerWindow(EditorHost& host, TTreeNode* node, const QI
   frameRateLabel_ = Make<QLabel>(controlPanel_, "Label2");
   okButton_ = MakeButton(controlPanel_, "Button1");
   connect(okButton_, &QPushButton::clicked, this, [this] { CloseWindow(); });
+  // The frame above, the control panel below it in the button row, which
+  // stays in view while a frame larger than the room scrolls.
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
+  outer->addWidget(pictureView_);
+  MakeButtonRow()->addWidget(controlPanel_);
+  outer->addWidget(ButtonRow());
 
   CambiaIdioma();
 }
@@ -67,14 +76,12 @@ void StillViewerWindow::Layout() {
   // wide) over the control panel.
   const int frameWidth = static_cast<int>(height_ > width_ ? height_ * 4 / 3 : width_);
   const int clientWidth = std::max(labelsWidth, frameWidth);
-  const int clientHeight = static_cast<int>(height_) + kControlPanelHeight;
-  pictureView_->setGeometry(0, 0, clientWidth, static_cast<int>(height_));
-  controlPanel_->setGeometry(0, static_cast<int>(height_), clientWidth, kControlPanelHeight);
+  pictureView_->setFixedSize(clientWidth, static_cast<int>(height_));
+  controlPanel_->setFixedSize(clientWidth, kControlPanelHeight);
   const int buttonLeft = clientWidth / 2 - kButtonHalf;
   okButton_->setGeometry(buttonLeft, 5, 2 * kButtonHalf, 25);
   resolutionLabel_->move(buttonLeft - label1Offset, 9);
   frameRateLabel_->move(buttonLeft + kLabel2Right, 9);
-  setFixedSize(clientWidth, clientHeight);
   FitToContents();
 }
 

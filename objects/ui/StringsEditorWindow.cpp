@@ -63,9 +63,14 @@ StringsEditorWindow::StringsEditorWindow(EditorHost& host, TTreeNode* node, std:
   top->addWidget(newStringButton_);
   top->addWidget(eraseStringButton_);
   top->addStretch(1);
-  top->addWidget(keyboardButton_);
-  top->addWidget(importButton_);
   outer->addLayout(top);
+  // The character map and the import on a row of their own: with the
+  // string commands beside them the window would not fit a small area.
+  auto* tools = new QHBoxLayout;
+  tools->addWidget(keyboardButton_);
+  tools->addWidget(importButton_);
+  tools->addStretch(1);
+  outer->addLayout(tools);
 
   textMemo_ = new Latin1TextEdit(this);
   textMemo_->setObjectName("Memo1");
@@ -76,13 +81,13 @@ StringsEditorWindow::StringsEditorWindow(EditorHost& host, TTreeNode* node, std:
   outer->addWidget(textLabel_);
   outer->addWidget(textMemo_, 1);
 
-  auto* buttons = new QHBoxLayout;
-  okButton_ = MakeButton(this, "Button1");
-  cancelButton_ = MakeButton(this, "Button2");
+  QHBoxLayout* buttons = MakeButtonRow();
+  okButton_ = MakeButton(ButtonRow(), "Button1");
+  cancelButton_ = MakeButton(ButtonRow(), "Button2");
   buttons->addStretch(1);
   buttons->addWidget(okButton_);
   buttons->addWidget(cancelButton_);
-  outer->addLayout(buttons);
+  outer->addWidget(ButtonRow());
 
   connect(stringCombo_, &QComboBox::currentIndexChanged, this, [this] { ComboBox1Change(); });
   connect(textMemo_, &QPlainTextEdit::textChanged, this, [this] { Memo1Change(); });

@@ -11,6 +11,7 @@
 #include "base/messages/MessageIds.h"
 #include "base/messages/Prompter.h"
 #include "objects/ui/GlyphMap.h"
+#include "uikit/BoxHold.h"
 #include "uikit/Controls.h"
 #include "uikit/TypingLimits.h"
 #include "uikit/UiText.h"
@@ -62,7 +63,7 @@ bool VirtualKeyboardDialog::Prepare(const TMHWFont* fonts, int slot) {
 
 int VirtualKeyboardDialog::Mostrar(const TMHWFont* fonts, int slot) {
   if (!Prepare(fonts, slot)) return QDialog::Rejected;
-  return exec();
+  return ExecHeld(*this);
 }
 
 std::string VirtualKeyboardDialog::Text() const { return accepted_ ? Latin1Bytes(textEdit_->text()) : std::string(); }

@@ -96,13 +96,13 @@ ApplicationEditorWindow::ApplicationEditorWindow(EditorHost& host, TTreeNode* no
   outer->addWidget(Label4_);
   outer->addWidget(Memo1_, 1);
 
-  auto* buttons = new QHBoxLayout;
-  Button1_ = MakeButton(this, "Button1");
-  Button2_ = MakeButton(this, "Button2");
+  QHBoxLayout* buttons = MakeButtonRow();
+  Button1_ = MakeButton(ButtonRow(), "Button1");
+  Button2_ = MakeButton(ButtonRow(), "Button2");
   buttons->addStretch(1);
   buttons->addWidget(Button1_);
   buttons->addWidget(Button2_);
-  outer->addLayout(buttons);
+  outer->addWidget(ButtonRow());
 
   {
     UpdatingScope updating(*this);

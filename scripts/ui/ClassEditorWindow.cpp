@@ -204,13 +204,13 @@ void ClassEditorWindow::BuildControls() {
   right->addWidget(Memo1_);
   right->addStretch(1);
 
-  auto* buttons = new QHBoxLayout;
-  Button1_ = MakeButton(this, "Button1");
-  Button2_ = MakeButton(this, "Button2");
+  QHBoxLayout* buttons = MakeButtonRow();
+  Button1_ = MakeButton(ButtonRow(), "Button1");
+  Button2_ = MakeButton(ButtonRow(), "Button2");
   buttons->addStretch(1);
   buttons->addWidget(Button1_);
   buttons->addWidget(Button2_);
-  outer->addLayout(buttons);
+  outer->addWidget(ButtonRow());
 
   connect(StringGrid1_, &QTableWidget::cellClicked, this, [this](int r, int) { StringGrid1Click(r); });
   connect(StringGrid1_, &QTableWidget::currentCellChanged, this, [this](int r, int, int previous, int) {

@@ -23,6 +23,7 @@
 #include "scripts/ui/ScriptPrinter.h"
 #include "scripts/ui/SearchDialogs.h"
 #include "scripts/ui/ScriptEditorWindow.h"
+#include "uikit/BoxHold.h"
 #include "uikit/EditorHost.h"
 #include "uikit/FileDialogs.h"
 #include "uikit/UiText.h"
@@ -78,7 +79,7 @@ void ScriptEditorWindow::Search(bool replace) {
   std::unique_ptr<TTextSearchDialog> dialog(replace ? new TTextReplaceDialog(this) : new TTextSearchDialog(this));
   SearchSettings& s = CurrentSearchSettings();
   dialog->LoadFrom(s);
-  if (dialog->exec() != QDialog::Accepted) return;
+  if (ExecHeld(*dialog) != QDialog::Accepted) return;
   dialog->StoreTo(s);
   searchFromCaret_ = s.FromCursor;
   if (s.SearchText.isEmpty()) return;
@@ -182,7 +183,12 @@ void ScriptEditorWindow::GoToLine() {
   bool ok = false;
   const int number = text.toInt(&ok);
   if (!ok || number < 1) return;
-  SynEdit1_->setCursorPosition(std::min(number, SynEdit1_->lines()) - 1, column);
+  const int target = std::min(number, SynEdit1_->lines()) - 1;
+  // The caret keeps its column where the line is long enough, else it goes
+  // to the line's end: never past it, into the next line.
+  const long lineEnd = SynEdit1_->SendScintilla(Sci::SCI_GETLINEENDPOSITION, target) -
+                       SynEdit1_->SendScintilla(Sci::SCI_POSITIONFROMLINE, target);
+  SynEdit1_->setCursorPosition(target, std::min(column, static_cast<int>(lineEnd)));
   SynEdit1_->ensureCursorVisible();
 }
 
@@ -311,18 +317,18 @@ std::string ScriptEditorWindow::PrintTitle() const { return NodeReference(); }
 void ScriptEditorWindow::Impostazionipagina1Click() {
   TPageSetupDlg dialog(this);
   dialog.SetValues(Printer().Settings());
-  if (dialog.exec() == QDialog::Accepted) dialog.GetValues(Printer().Settings());
+  if (ExecHeld(dialog) == QDialog::Accepted) dialog.GetValues(Printer().Settings());
 }
 
 void ScriptEditorWindow::Impostazionistampante1Click() {
   QPageSetupDialog dialog(&Printer(), this);
-  dialog.exec();
+  ExecHeld(dialog);
 }
 
 void ScriptEditorWindow::Anteprimadistampa1Click() {
   AttachPrinter();
   TTestPrintPreviewDlg preview(Printer(), this);
-  preview.exec();
+  ExecHeld(preview);
 }
 
 void ScriptEditorWindow::Stampa1Click() {
@@ -333,7 +339,7 @@ void ScriptEditorWindow::Stampa1Click() {
     if (!AskPdfTarget(printer)) return;
   } else {
     QPrintDialog dialog(&printer, this);
-    if (dialog.exec() != QDialog::Accepted) return;
+    if (ExecHeld(dialog) != QDialog::Accepted) return;
   }
   if (printer.Print() < 0) ShowError(kMsgNotPrinted);
 }

@@ -16,6 +16,7 @@
 #include "base/messages/LangMessages.h"
 #include "base/messages/MessageIds.h"
 #include "scripts/ui/Latin1Input.h"
+#include "uikit/BoxHold.h"
 
 namespace vespera::ui {
 
@@ -251,7 +252,7 @@ void TConfirmReplaceDialog::PrepareShow(const QRect& area, int x, int lowerY, in
 
 ReplaceAnswer TConfirmReplaceDialog::Ask() {
   answer_ = ReplaceAnswer::Cancel;
-  exec();
+  ExecHeld(*this);
   return answer_;
 }
 

@@ -6,17 +6,22 @@
 #include <QCoreApplication>
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "base/messages/LangMessages.h"
 #include "base/messages/Prompter.h"
 #include "firmware/testing/TreeFixture.h"
+#include "uikit/BoxHold.h"
 #include "uikit/Controls.h"
 #include "uikit/EditorWindow.h"
 #include "uikit/WindowFit.h"
@@ -280,6 +285,147 @@ TEST_F(EditorWindowTest, AFrameGrowsToTextsThatNeedMoreRoom) {
   wide->right->setText("x");
   FitFrameToTexts(*frame);
   EXPECT_EQ(frame->size(), grown);
+}
+
+// An editor with a button row under content of a given size.
+class RowEditor : public EditorWindow {
+ public:
+  RowEditor(EditorHost& host, TTreeNode* node, QSize content) : EditorWindow(host, node, kPaletteCaption) {
+    auto* outer = new QVBoxLayout(this);
+    field = new QWidget(this);
+    field->setMinimumSize(content);
+    outer->addWidget(field);
+    QHBoxLayout* buttons = MakeButtonRow();
+    ok = MakeButton(ButtonRow(), "Button1");
+    ok->setText("OK");
+    buttons->addStretch(1);
+    buttons->addWidget(ok);
+    outer->addWidget(ButtonRow());
+    connect(ok, &QPushButton::clicked, this, [this] { OkClick(); });
+    CambiaIdioma();
+  }
+  QWidget* field;
+  QPushButton* ok;
+  int stores = 0;
+
+ protected:
+  bool StoreModel() override {
+    ++stores;
+    return true;
+  }
+};
+
+// True when `w` is shown whole inside `room` of `area`: nothing of it
+// clipped by its ancestors (a scroll area's view, its frame, the area).
+bool WholeIn(QWidget* w, QMdiArea& area, const QRect& room) {
+  QRect shown = w->rect();
+  QPoint offset(0, 0);
+  for (const QWidget* p = w; p && p != &area; p = p->parentWidget()) {
+    offset += p->pos();
+    if (const QWidget* parent = p->parentWidget()) shown &= parent->rect().translated(-offset);
+  }
+  return w->isVisible() && shown == w->rect() &&
+         room.contains(QRect(w->mapTo(area.viewport(), QPoint(0, 0)), w->size()));
+}
+
+// Content larger than the room scrolls; the button row below it does not:
+// it stays whole at the window's bottom, and the window is no larger than
+// the room. A longer text in the row makes its frame wider.
+TEST_F(EditorWindowTest, TheButtonRowStaysInViewWhileTheContentScrolls) {
+  QMdiArea& area = host.Area();
+  const QRect room = VisibleRoom(area);
+  const QSize sizes[] = {QSize(100, 60), room.size() + QSize(300, 200), QSize(80, room.height() + 150)};
+  for (const QSize& content : sizes) {
+    const std::string name = std::to_string(content.width()) + "x" + std::to_string(content.height());
+    auto* w = static_cast<RowEditor*>(host.Place(new RowEditor(host, node, content)));
+    auto* frame = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(room.contains(frame->geometry())) << name;
+    auto* scroll = w->findChild<QScrollArea*>("EditorScroll");
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_FALSE(scroll->isAncestorOf(w->ok)) << name;
+    EXPECT_TRUE(WholeIn(w->ok, area, room)) << name;
+    EXPECT_GT(w->ok->mapTo(w, QPoint(0, 0)).y(), scroll->geometry().bottom() - 1) << name << ": not below the content";
+    // Scrolled to its end, the content moves and the row stays.
+    const QPoint before = w->ok->mapTo(w, QPoint(0, 0));
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    scroll->horizontalScrollBar()->setValue(scroll->horizontalScrollBar()->maximum());
+    EXPECT_EQ(w->ok->mapTo(w, QPoint(0, 0)), before) << name;
+    EXPECT_TRUE(WholeIn(w->ok, area, room)) << name;
+    frame->close();
+  }
+
+  auto* w = static_cast<RowEditor*>(host.Place(new RowEditor(host, node, QSize(60, 40))));
+  auto* frame = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+  const QSize narrow = frame->size();
+  w->ok->setText(QString(50, QChar('W')));
+  FitFrameToTexts(*frame);
+  EXPECT_GT(frame->width(), narrow.width());
+  EXPECT_GE(w->ok->width(), w->ok->sizeHint().width());
+  EXPECT_TRUE(WholeIn(w->ok, area, room));
+}
+
+// A child window shown through ExecHeld holds its editor as a box does:
+// OK, Cancel, a close and the editor's commands are refused while it
+// shows, and the child itself takes its clicks and commands. A box the
+// child shows holds the child as well. Afterwards everything is free again
+// and the keyboard is back where it was.
+TEST_F(EditorWindowTest, AChildWindowHoldsItsEditorAndABoxOverItHoldsTheChild) {
+  auto* field = new QLineEdit(editor);
+  field->move(0, 40);
+  field->show();
+  editor->activateWindow();
+  field->setFocus();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(QApplication::focusWidget(), field);
+  editor->Change();
+  int editorCommands = 0;
+  auto* command = new QAction("Count", editor);
+  QObject::connect(command, &QAction::triggered, editor, [&] { ++editorCommands; });
+
+  QDialog* child = new QDialog(editor);
+  child->setObjectName("Child");
+  int childCommands = 0;
+  auto* childCommand = new QAction("Child command", child);
+  QObject::connect(childCommand, &QAction::triggered, child, [&] { ++childCommands; });
+  bool checked = false;
+  prompter.whileShowing = [&] {
+    EXPECT_FALSE(child->isEnabled()) << "a box over the child holds it";
+    childCommand->trigger();
+  };
+  QTimer::singleShot(0, child, [&] {
+    checked = true;
+    EXPECT_TRUE(child->isVisible());
+    EXPECT_FALSE(editor->isEnabled());
+    EXPECT_TRUE(child->isEnabled()) << "the child is held by its own showing";
+    editor->findChild<QPushButton*>("Button1")->click();
+    editor->OkClick();
+    command->trigger();
+    EXPECT_FALSE(editor->CloseWindow());
+    EXPECT_FALSE(qobject_cast<QMdiSubWindow*>(editor->parentWidget())->close());
+    EXPECT_FALSE(editor->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(editor.isNull());
+    childCommand->trigger();
+    ShowError(kPaletteCaption);
+    EXPECT_TRUE(child->isEnabled()) << "the box over the child closed";
+    child->reject();
+  });
+  ExecHeld(*child);
+  prompter.whileShowing = nullptr;
+  EXPECT_TRUE(checked);
+  ASSERT_FALSE(Gone());
+  EXPECT_EQ(editor->stores, 0);
+  EXPECT_FALSE(host.imageModified);
+  EXPECT_EQ(editorCommands, 0) << "an editor command ran under the child";
+  EXPECT_EQ(childCommands, 1) << "the child's command ran behind its box, or not at all before it";
+  EXPECT_TRUE(editor->isEnabled());
+  // The child had the window system's focus: the editor's window keeps the
+  // control for when it is active again.
+  EXPECT_EQ(editor->window()->focusWidget(), field);
+  editor->findChild<QPushButton*>("Button1")->click();
+  EXPECT_EQ(editor->stores, 1);
+  EXPECT_TRUE(Gone());
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -179,6 +181,32 @@ TEST_F(ToolWindows, AreaAddressWindowShowsAndStoresTheBounds) {
   In<QLineEdit>(&form, "Edit3")->setText("FF");
   QTest::mouseClick(In<QPushButton>(&form, "Button2"), Qt::LeftButton);
   EXPECT_EQ(fw.DirPos, 0u) << "Cancel stores nothing";
+}
+
+// The warning at the top is whole at any size of the window, in a short
+// text and in the long Dutch one: the window is never lower than its lines.
+TEST_F(ToolWindows, AreaAddressWindowNeverCutsItsWarning) {
+  const std::string saved = LangMessages[kMsgWarning];
+  // The table's own text and the Dutch one.
+  for (const std::string& text :
+       {saved, std::string("Wijzigen op eigen risico; als u niet weet wat u moet doen, doe dan gewoon niets!")}) {
+    LangMessages[kMsgWarning] = text;
+    AreaAddressesDialog form;
+    form.show();
+    QApplication::processEvents();
+    auto* warning = In<QLabel>(&form, "Label1");
+    ASSERT_EQ(warning->text().toStdString(), text);
+    const QSize shown = form.size();
+    for (const QSize size : {shown, form.minimumSize(), QSize(shown.width() * 3 / 2, shown.height()), QSize(1, 1)}) {
+      form.resize(size);
+      QApplication::processEvents();
+      EXPECT_GE(warning->height(), warning->heightForWidth(warning->width()))
+          << text << " at " << form.width() << "x" << form.height();
+      EXPECT_TRUE(form.rect().contains(QRect(warning->mapTo(&form, QPoint(0, 0)), warning->size()))) << text;
+    }
+    form.close();
+  }
+  LangMessages[kMsgWarning] = saved;
 }
 
 TEST_F(ToolWindows, ProcedureTableWindowListsSortsAndExports) {

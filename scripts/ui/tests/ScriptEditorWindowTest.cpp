@@ -593,18 +593,36 @@ TEST_F(ScriptEditorTest, TextCommandsOfMenuAndPopupChangeTheTextAndMarkIt) {
   }
 }
 
-TEST_F(ScriptEditorTest, GoToLineKeepsTheColumnAndIgnoresWhatIsNoNumber) {
+// Go to line keeps the caret's column where the target line is long
+// enough and stops at its end where it is not (the caret never runs on into
+// the next line, where the next typing would land).
+TEST_F(ScriptEditorTest, GoToLineKeepsTheColumnWithinTheLineAndIgnoresWhatIsNoNumber) {
   ScriptEditorWindow* w = Open(node_);
   ASSERT_TRUE(w);
-  w->Editor().SetLines({"aaaa", "bbbb", "cccc"});
-  w->Editor().setCursorPosition(0, 2);
-  prompter_.inputs = {"2", "x", std::nullopt, "99"};
-  const std::pair<int, int> expected[] = {{1, 2}, {1, 2}, {1, 2}, {2, 2}};  // 99: the last line
-  for (auto [line, column] : expected) {
+  const struct {
+    std::optional<std::string> answer;
+    int line, column;       // the caret afterwards; every case starts at line 0, column 3
+    std::string typedLine;  // the target line after typing "X" there
+  } cases[] = {
+      {"2", 1, 1, "bX"},     // a shorter line: its end
+      {"3", 2, 0, "X"},      // an empty line
+      {"4", 3, 3, "cccXc"},  // long enough: the column kept
+      {"5", 4, 2, "ddX"},    // the last line, shorter, without a line end
+      {"99", 4, 2, "ddX"},   // past the end: the last line
+      {"x", 0, 3, "aaaXa"},  // no number: the caret stays
+      {std::nullopt, 0, 3, "aaaXa"},
+  };
+  for (const auto& c : cases) {
+    const std::string name = c.answer.value_or("(cancelled)");
+    w->Editor().SetLines({"aaaa", "b", "", "cccc", "dd"});
+    w->Editor().setCursorPosition(0, 3);
+    prompter_.inputs = {c.answer};
     Trigger(*w, "Vaiallalinea1");
-    int l = 0, c = 0;
-    w->Editor().getCursorPosition(&l, &c);
-    EXPECT_EQ(std::pair(l, c), std::pair(line, column));
+    int l = 0, col = 0;
+    w->Editor().getCursorPosition(&l, &col);
+    EXPECT_EQ(std::pair(l, col), std::pair(c.line, c.column)) << name;
+    QTest::keyClicks(&w->Editor(), "X");
+    EXPECT_EQ(w->Editor().Lines().at(static_cast<std::size_t>(c.line)), c.typedLine) << name;
   }
   EXPECT_EQ(prompter_.inputCaptions.front(), "Go to line");
   EXPECT_EQ(prompter_.inputInitials.front(), "1");

@@ -3,7 +3,8 @@
 // view and scrolls only its canvas; editors fit the area again when the
 // main window shrinks or grows; the strings editor in Dutch fits at the
 // default main-window size; a language switch gives every open editor its
-// new texts and the room they need.
+// new texts and the room they need; at the main window's size where no
+// window manager maximises it, every editor keeps its button row in view.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -14,8 +15,11 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -36,6 +40,7 @@
 #include "shell/ui/THETreeView.h"
 #include "shell/ui/MainWindow.h"
 #include "shell/ui/tests/MainWindowState.h"
+#include "shell/ui/tests/SampleImageWindow.h"
 #include "uikit/EditorWindow.h"
 
 namespace vespera::ui {
@@ -59,6 +64,30 @@ struct ScreenConfig {
 };
 const ScreenConfig kScreen;
 
+// True when nothing of `w` is clipped by its ancestors up to `top` (a
+// scroll area's view, a frame, the area): the part of it that they show is
+// all of it.
+bool Unclipped(const QWidget& w, const QWidget& top) {
+  QRect shown = w.rect();
+  QPoint offset(0, 0);
+  for (const QWidget* p = &w; p && p != &top; p = p->parentWidget()) {
+    offset += p->pos();
+    if (const QWidget* parent = p->parentWidget()) shown &= parent->rect().translated(-offset);
+  }
+  return shown == w.rect();
+}
+
+// True when `b` shows its whole caption: it has the width it asks for, or
+// at least its text (and icon) with the style's margins (a push button asks
+// for a style's least width, which a short caption does not need).
+bool CaptionFits(const QAbstractButton& b) {
+  if (b.text().isEmpty()) return true;  // an icon alone
+  int text = b.fontMetrics().horizontalAdvance(QString(b.text()).remove('&')) +
+             2 * b.style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, &b);
+  if (!b.icon().isNull()) text += b.iconSize().width() + 4;
+  return b.width() >= std::min(text, b.sizeHint().width());
+}
+
 std::vector<std::uint8_t> Packed(const std::vector<std::uint8_t>& plain) { return PackBytes(plain.data(), plain.size()); }
 
 class EditorPlacement : public ::testing::Test {
@@ -67,8 +96,9 @@ class EditorPlacement : public ::testing::Test {
     ResetWindowSettings();
     UseProgramFolder(folder.path());
     form = std::make_unique<MainWindow>();
-    // The image's font table, which the main window owns and frees.
-    FontTable = new TMHWFont(fixtures::SolidLetterFonts());
+    // The image's font table, as an opened image gives it.
+    fonts = std::make_unique<TMHWFont>(fixtures::SolidLetterFonts());
+    FontTable = fonts.get();
     TTreeModel& tree = form->HETreeView1()->Items();
     TTreeNode* root = Dir(tree, nullptr, "fw.bin");
     TTreeNode* module = Dir(tree, root, "MENUS");
@@ -84,6 +114,7 @@ class EditorPlacement : public ::testing::Test {
     if (form)
       for (EditorWindow* w : form->Editors().Windows()) w->SetModificado(false);
     ReleaseWindow(form);
+    if (FontTable == fonts.get()) FontTable = nullptr;
     ResetMessagesToDefaults();
   }
   QMdiSubWindow* Open(TTreeNode* node) {
@@ -103,16 +134,15 @@ class EditorPlacement : public ::testing::Test {
   }
 
   TestDir folder{"placement"};
+  std::unique_ptr<TMHWFont> fonts;
   std::unique_ptr<MainWindow> form;
-  // True when `control` is shown whole: inside the frame's scroll area's
-  // view (no scrolling needed to reach it) and inside the room.
+  // True when `control` is shown whole: nothing of it clipped by the frame's
+  // scroll area (no scrolling needed to reach it), the frame or the area,
+  // and inside the room.
   bool WholeInView(QMdiSubWindow& frame, QWidget& control) {
-    if (!control.isVisible()) return false;
-    auto* scroll = frame.widget()->findChild<QScrollArea*>("EditorScroll");
-    if (!scroll) return false;
-    const QRect inScroll(control.mapTo(scroll->viewport(), QPoint(0, 0)), control.size());
+    if (!control.isVisible() || !frame.isAncestorOf(&control)) return false;
     const QRect inArea(control.mapTo(form->MdiArea()->viewport(), QPoint(0, 0)), control.size());
-    return scroll->viewport()->rect().contains(inScroll) && Room().contains(inArea);
+    return Unclipped(control, *form->MdiArea()) && Room().contains(inArea);
   }
 
   TTreeNode* palette = nullptr;
@@ -169,7 +199,9 @@ TEST_F(EditorPlacement, ThePanelEditorKeepsItsToolsInViewAndScrollsOnlyTheCanvas
         tools.push_back(frame->widget()->findChild<QWidget*>(tool));
       // At the full screen there is room for the whole panel too.
       if (c.window.isEmpty()) tools.push_back(frame->widget()->findChild<QWidget*>("Image1"));
-      for (QWidget* control : tabs->currentWidget()->findChildren<QWidget*>())
+      QWidget* sheet = tabs->currentWidget()->findChild<QWidget*>(QString("TabSheet%1").arg(page + 1));
+      ASSERT_NE(sheet, nullptr);
+      for (QWidget* control : sheet->findChildren<QWidget*>())
         if (control->isVisible()) tools.push_back(control);
       for (QWidget* tool : tools) {
         ASSERT_NE(tool, nullptr) << name;
@@ -240,6 +272,96 @@ TEST_F(EditorPlacement, TheStringsEditorFitsInDutchAndTakesASwitchToDutch) {
     }
     form->Editors().DestroyAll();
   }
+}
+
+// The size a window system that does not maximise the main window gives it
+// (two thirds of the screen each way, Qt's default): 853 × 682 on a
+// 1,280 × 1,024 screen, 910 × 512 on a 1,366 × 768 one. At both, in English
+// and in Dutch, every editor keeps its button row (OK, Cancel and its main
+// actions) whole and in view with no button's text cut, its content needs
+// no scrolling sideways (nothing is cut at the right), and the panel
+// editor's property tabs are whole.
+TEST(EditorButtonRows, StayInViewAtTheProgramsDefaultSizesInEnglishAndDutch) {
+  const QSize screens[] = {{1280, 1024}, {1366, 768}};
+  const struct {
+    const char* name;
+    const char* module;
+    const char* file;
+    bool hex;
+    // Where its buttons are: the button row, or (the script editor) the
+    // bar between its text and its messages, which scroll on their own.
+    const char* row = "ButtonRow";
+  } editors[] = {
+      {"text strings", "MENUS", "menu.mpg", false},  {"panel", "MENUS", "menu1.paz", false},
+      {"class", "boot", "counter.clz", false},       {"hex", "MENUS", "menu.mpg", true},
+      {"palette", "MENUS", "colors.luz", false},     {"image", "MENUS", "logo.imz", false},
+      {"icon library", "MENUS", "icons.icz", false}, {"script", "boot", "start.cpz", false, "Panel1"},
+      {"application", "MENUS", "MENUS.app", false},  {"still", "MENUS", "back.fnu", false},
+  };
+  ScriptedPrompter prompter;
+  ScopedPrompter installed{&prompter};
+  for (const bool dutch : {false, true}) {
+    vespera::ui::testing::SampleImageWindow sample;
+    std::string error;
+    ASSERT_TRUE(sample.Open(&error)) << error;
+    MainWindow& form = *sample.form;
+    if (dutch) {
+      form.LoadLanguage = [](int) { return shell::LoadLanguageFile(VESPERA_TEST_SOURCE_DIR "/data/INIs", "Dutch"); };
+      QAction* slot = form.Action("N81");
+      slot->setEnabled(true);
+      slot->trigger();
+    }
+    for (const QSize screen : screens) {
+      const QSize size(screen.width() * 2 / 3, screen.height() * 2 / 3);
+      form.showNormal();
+      form.resize(size);
+      form.move(0, 0);
+      QApplication::processEvents();
+      ASSERT_EQ(form.size(), size);
+      QWidget* viewport = form.MdiArea()->viewport();
+      const QRect room = viewport->rect();
+      for (const auto& e : editors) {
+        const std::string name = std::string(e.name) + " at " + std::to_string(size.width()) + "x" +
+                                 std::to_string(size.height()) + (dutch ? ", Dutch" : ", English");
+        QMdiSubWindow* frame = sample.OpenEditor(sample.File(e.module, e.file), e.hex);
+        ASSERT_NE(frame, nullptr) << name;
+        QApplication::processEvents();
+        EXPECT_TRUE(room.contains(frame->geometry())) << name;
+        QWidget* window = frame->widget();
+        auto* scroll = window->findChild<QScrollArea*>("EditorScroll");
+        ASSERT_NE(scroll, nullptr) << name;
+        EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible()) << name << ": cut at the right";
+        QWidget* row = window->findChild<QWidget*>(e.row);
+        ASSERT_NE(row, nullptr) << name;
+        if (std::string(e.row) == "ButtonRow") {
+          EXPECT_FALSE(scroll->isAncestorOf(row)) << name << ": the button row scrolls";
+        }
+        // Whole: nothing of it clipped by the frame, the area or a scroll area.
+        const auto whole = [&](QWidget* w) {
+          return w->isVisible() && Unclipped(*w, *form.MdiArea()) &&
+                 room.contains(QRect(w->mapTo(viewport, QPoint(0, 0)), w->size()));
+        };
+        const QList<QAbstractButton*> buttons = row->findChildren<QAbstractButton*>();
+        EXPECT_FALSE(buttons.isEmpty()) << name;
+        for (QAbstractButton* b : buttons) {
+          if (!b->isVisibleTo(window)) continue;
+          const std::string button =
+              name + ", " + b->objectName().toStdString() + " \"" + b->text().toStdString() + "\"";
+          EXPECT_TRUE(whole(b)) << button << " is not whole in view";
+          EXPECT_TRUE(CaptionFits(*b)) << button << ": its text is cut";
+        }
+        if (auto* tabs = window->findChild<QTabWidget*>("PageControl1")) {
+          QTabBar* bar = tabs->tabBar();
+          EXPECT_TRUE(Unclipped(*bar, *form.MdiArea())) << name << ": the tabs are cut";
+          for (int t = 0; t < bar->count(); ++t)
+            EXPECT_TRUE(bar->rect().contains(bar->tabRect(t))) << name << ": tab " << t << " is cut";
+        }
+        form.Editors().DestroyAll();
+        QApplication::processEvents();
+      }
+    }
+  }
+  ResetMessagesToDefaults();
 }
 
 TEST_F(EditorPlacement, TheRuleDesignerTakesTheLanguageOfTheCheckedSlot) {
