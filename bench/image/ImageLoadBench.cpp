@@ -6,9 +6,13 @@
 // fresh tree, the last one freed outside the timing); Reload times what the
 // program's Open does, load after load into one tree: the open image's
 // tree emptied node by node as the main window does, its image freed, the
-// next one loaded. The table at the end gives the CPU time of a load over
-// that of a read, from the min and the median of the runs; aim for 2.5
-// times the read at 1,000 files, no more than 3 at 8,000 and 4 at 24,000.
+// next one loaded. The images are of kind 2; LoadNds loads 2 MB images of
+// kind 13 with 1,000 and 8,000 files (1 MB of file bytes), a kind whose
+// header checksum covers 1.4 MB of the image: the load leaves it to the
+// first save that needs it. The table at the end gives the CPU time of a
+// load over that of a read, from the min and the median of the runs; aim
+// for no more than 1.5 times the read at 1,000 files, 2 at 8,000 and 4 at
+// 24,000.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -30,18 +34,28 @@ namespace {
 
 using namespace vespera;
 
-constexpr int kFileCounts[] = {1000, 2000, 4000, 8000, 16000, 24000};
+// One image of the benchmark: its kind and its number of files.
+struct ImageCase {
+  int kind;
+  int files;
+};
+
+constexpr ImageCase kImages[] = {{2, 1000},  {2, 2000},  {2, 4000},  {2, 8000},
+                                 {2, 16000}, {2, 24000}, {13, 1000}, {13, 8000}};
 
 // The benchmark's image files, removed when the program ends.
 struct TemporaryImages {
   std::vector<std::filesystem::path> paths;
   TemporaryImages() {
-    for (int files : kFileCounts) {
+    for (const ImageCase& c : kImages) {
       paths.push_back(std::filesystem::temp_directory_path() /
-                      ("vespera-bench-" + std::to_string(::getpid()) + "-" + std::to_string(files) + ".bin"));
-      // 8 modules of files / 8 files in a 2 MB kind-2 image, 1.5 MB of file bytes.
-      testimage::BuildTestImage(2, testimage::ManyFileModules(8, files / 8, 1500u * 1000u / static_cast<unsigned>(files)))
-          .WriteTo(paths.back());
+                      ("vespera-bench-" + std::to_string(::getpid()) + "-" + std::to_string(c.kind) + "-" +
+                       std::to_string(c.files) + ".bin"));
+      // 8 modules of files / 8 files in a 2 MB image: 1.5 MB of file bytes
+      // in kind 2, 1 MB in kind 13 (whose data and tables end at 1.5 MB).
+      const unsigned fileBytes = c.kind == 2 ? 1500u * 1000u : 1000u * 1000u;
+      const unsigned each = fileBytes / static_cast<unsigned>(c.files);
+      testimage::BuildTestImage(c.kind, testimage::ManyFileModules(8, c.files / 8, each)).WriteTo(paths.back());
     }
   }
   ~TemporaryImages() {
@@ -54,6 +68,8 @@ const std::filesystem::path& ImagePath(int which) {
   static const TemporaryImages images;
   return images.paths[static_cast<std::size_t>(which)];
 }
+
+int KindOf(int which) { return kImages[static_cast<std::size_t>(which)].kind; }
 
 // The plain read: the file into a buffer of its size.
 std::vector<char> ReadWhole(const std::filesystem::path& p) {
@@ -80,7 +96,7 @@ void LoadIntoTree(benchmark::State& state, int which) {
   int files = 0;
   for (auto _ : state) {
     auto tree = std::make_unique<TTreeModel>();
-    auto fw = std::make_unique<TFirmware>(path.string(), 2, *tree, false);
+    auto fw = std::make_unique<TFirmware>(path.string(), KindOf(which), *tree, false);
     state.PauseTiming();
     if (!fw->Loaded) state.SkipWithError("the image did not load");
     files = tree->NodeCount() - 1 - 8;
@@ -101,7 +117,7 @@ void ReloadIntoTree(benchmark::State& state, int which) {
   for (auto _ : state) {
     while (tree.RootCount() > 0) DeleteSubtree(tree.Root(tree.RootCount() - 1));
     fw.reset();
-    fw = std::make_unique<TFirmware>(path.string(), 2, tree, false);
+    fw = std::make_unique<TFirmware>(path.string(), KindOf(which), tree, false);
     if (!fw->Loaded) state.SkipWithError("the image did not load");
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(std::filesystem::file_size(path)));
@@ -111,16 +127,19 @@ void ReloadIntoTree(benchmark::State& state, int which) {
 
 int main(int argc, char** argv) {
   std::vector<vespera::bench::Ratio> ratios;
-  for (int which = 0; which < static_cast<int>(std::size(kFileCounts)); ++which) {
-    const std::string files = std::to_string(kFileCounts[which]);
-    vespera::bench::Repeated(benchmark::RegisterBenchmark(("Read/" + files).c_str(), ReadFile, which))
+  for (int which = 0; which < static_cast<int>(std::size(kImages)); ++which) {
+    const std::string files = std::to_string(kImages[which].files);
+    const bool nds = kImages[which].kind == 13;
+    const std::string read = (nds ? "Read/nds/" : "Read/") + files, load = (nds ? "LoadNds/" : "Load/") + files;
+    vespera::bench::Repeated(benchmark::RegisterBenchmark(read.c_str(), ReadFile, which))
         ->Unit(benchmark::kMicrosecond);
-    vespera::bench::Repeated(benchmark::RegisterBenchmark(("Load/" + files).c_str(), LoadIntoTree, which))
+    vespera::bench::Repeated(benchmark::RegisterBenchmark(load.c_str(), LoadIntoTree, which))
         ->Unit(benchmark::kMicrosecond);
+    ratios.push_back({"load / read, " + files + " files" + (nds ? ", kind 13" : ""), load, read});
+    if (nds) continue;
     vespera::bench::Repeated(benchmark::RegisterBenchmark(("Reload/" + files).c_str(), ReloadIntoTree, which))
         ->Unit(benchmark::kMicrosecond);
-    ratios.push_back({"load / read, " + files + " files", "Load/" + files, "Read/" + files});
-    ratios.push_back({"reload / read, " + files + " files", "Reload/" + files, "Read/" + files});
+    ratios.push_back({"reload / read, " + files + " files", "Reload/" + files, read});
   }
   return vespera::bench::RunWithRatios(argc, argv, ratios);
 }

@@ -1,6 +1,5 @@
 #include "firmware/image/ImageWalk.h"
 #include "firmware/image/FirmwareKinds.h"
-#include "firmware/image/SaveSupport.h"
 
 #include <algorithm>
 #include <bit>
@@ -138,7 +137,6 @@ bool ReadImageFile(TFirmware& fw, std::vector<std::uint8_t>& into, int cannotOpe
   bytes[len] = 0;
   into = std::move(bytes);
   fw.FileSize = static_cast<std::uint32_t>(len);
-  if (&into == &fw.Data) NoteChecksumsAsRead(fw);
   fw.FileName = LastPathComponent(fw.FilePath);
   return true;
 }
@@ -516,8 +514,6 @@ void NoteOldPart(TFirmware& fw, std::uint64_t start, std::uint64_t end) {
   end = std::min<std::uint64_t>(end, ImageLen(fw));
   if (end <= start) return;
   fw.OldDataRanges.push_back({static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end)});
-  fw.OldDataAsRead.insert(fw.OldDataAsRead.end(), fw.Data.begin() + static_cast<std::ptrdiff_t>(start),
-                          fw.Data.begin() + static_cast<std::ptrdiff_t>(end));
 }
 
 }  // namespace

@@ -46,8 +46,9 @@ DirLayout LELayout(const Directory& dir, std::uint32_t entrySize, std::uint64_t 
 bool ParseLE32(TFirmware& fw, std::uint32_t S) {
   if (!LE32SizeAccepted(fw.FwType, fw.FileSize)) return RefuseLength(fw);
   // "/TS6/" is looked for in the pass that finds the directory. With the
-  // option "Delete old data when saving" the old data does not count: the
-  // text is then looked for again outside the old-data ranges.
+  // option "Delete old data when saving" the old data does not count: a
+  // text that pass found is then looked for again outside the old-data
+  // ranges.
   const DirectoryAndText found = FindDirectoryAndText(fw, S, 4, "/TS6/");
   if (!FoundDirectory(fw, found.dirPos)) return false;
   return BuildTree(fw, [&](TTreeNode* root) {
@@ -96,7 +97,8 @@ bool ParseLE32(TFirmware& fw, std::uint32_t S) {
 
     // Acceptance: files were found, and "/TS6/" marks the BCT-16xx images only.
     if (w.modulesWithFiles == 0) throw BadImage{};
-    const bool ts6 = (fw.DeleteOldData ? FindOutsideOldData(fw, "/TS6/") : found.textPos) > 0;
+    // Without a text anywhere there is none outside the old data either.
+    const bool ts6 = (fw.DeleteOldData && found.textPos >= 0 ? FindOutsideOldData(fw, "/TS6/") : found.textPos) > 0;
     if (fw.FwType != 29 && ts6) throw BadImage{};
     if (fw.FwType == 29 && fw.FileSize == 0x180000 && !ts6) throw BadImage{};
   });

@@ -217,24 +217,21 @@ void ClearOldData(const TFirmware& fw, std::vector<std::uint8_t>& image) {
   std::vector<Range> kept;
   for (const HeldArea& h : HeldAreas(fw)) kept.push_back(h.range);
   std::sort(kept.begin(), kept.end(), [](const Range& a, const Range& b) { return a.start < b.start; });
-  // The bytes of [start, end) of range r that still read as the file had them.
-  std::size_t asRead = 0;  // where range r's bytes begin in OldDataAsRead
-  auto clear = [&](const TFirmware::ByteRange& r, std::uint64_t start, std::uint64_t end) {
-    end = std::min<std::uint64_t>(end, image.size());
-    for (std::uint64_t i = start; i < end; ++i) {
-      const std::size_t at = asRead + static_cast<std::size_t>(i - r.Start);
-      if (at < fw.OldDataAsRead.size() && image[i] == fw.OldDataAsRead[at]) image[i] = 0xFF;
-    }
+  // The bytes of [start, end) that still read as in the image as opened.
+  const std::span<const std::uint8_t> opened = fw.ImageAsOpened();
+  auto clear = [&](std::uint64_t start, std::uint64_t end) {
+    end = std::min<std::uint64_t>({end, image.size(), opened.size()});
+    for (std::uint64_t i = start; i < end; ++i)
+      if (image[i] == opened[i]) image[i] = 0xFF;
   };
   for (const TFirmware::ByteRange& r : fw.OldDataRanges) {
     std::uint64_t from = r.Start;
     for (const Range& k : kept) {
       if (k.end <= from || k.start >= r.End) continue;
-      clear(r, from, std::min<std::uint64_t>(k.start, r.End));
+      clear(from, std::min<std::uint64_t>(k.start, r.End));
       from = std::max(from, k.end);
     }
-    clear(r, from, r.End);
-    asRead += r.End - r.Start;
+    clear(from, r.End);
   }
 }
 
@@ -333,19 +330,6 @@ std::vector<std::uint8_t> ComputedChecksums(const TFirmware& fw, const std::uint
   return {out, out + (at.end - at.start)};
 }
 
-}  // namespace
-
-void NoteChecksumsAsRead(TFirmware& fw) {
-  fw.ChecksumsAsRead = ComputedChecksums(fw, fw.Data.data(), fw.ImageLength());
-  fw.ChecksumBytesAsRead.clear();
-  if (fw.ChecksumsAsRead.empty()) return;
-  const Range at = ChecksumBytes(fw);
-  fw.ChecksumBytesAsRead.assign(fw.Data.begin() + static_cast<std::ptrdiff_t>(at.start),
-                                fw.Data.begin() + static_cast<std::ptrdiff_t>(at.end));
-}
-
-namespace {
-
 // The bytes of one checksum entry: the NDS header's six as one, the block
 // table's four.
 std::size_t ChecksumUnit(const TFirmware& fw) { return IsNdsChecksumKind(fw.FwType) ? 6 : 4; }
@@ -369,17 +353,20 @@ void WriteChecksums(const TFirmware& fw, std::vector<std::uint8_t>& image) {
   // changes. A clean-up over the checksum's place, an edit of it or of what
   // it covers gets the computed value.
   const std::size_t unit = ChecksumUnit(fw);
+  const TFirmware::ChecksumNote& opened = fw.ChecksumsAsOpened();
   for (std::size_t i = 0; i + unit <= now.size(); i += unit) {
-    if (SameEntry(now, fw.ChecksumsAsRead, i, unit) && SameEntry(held, fw.ChecksumBytesAsRead, i, unit)) continue;
+    if (SameEntry(now, opened.computed, i, unit) && SameEntry(held, opened.held, i, unit)) continue;
     std::memcpy(image.data() + at.start + i, now.data() + i, unit);
   }
 }
 
 std::string ChecksumDifference(const TFirmware& fw, const TFirmware& again) {
   const std::size_t unit = ChecksumUnit(fw);
-  for (std::size_t i = 0; i + unit <= again.ChecksumsAsRead.size(); i += unit) {
-    const bool wrongNow = !SameEntry(again.ChecksumsAsRead, again.ChecksumBytesAsRead, i, unit);
-    const bool rightBefore = SameEntry(fw.ChecksumsAsRead, fw.ChecksumBytesAsRead, i, unit);
+  const TFirmware::ChecksumNote& before = fw.ChecksumsAsOpened();
+  const TFirmware::ChecksumNote& after = again.ChecksumsAsOpened();
+  for (std::size_t i = 0; i + unit <= after.computed.size(); i += unit) {
+    const bool wrongNow = !SameEntry(after.computed, after.held, i, unit);
+    const bool rightBefore = SameEntry(before.computed, before.held, i, unit);
     if (wrongNow && rightBefore)
       return "checksum at 0x" + UpperHexNumber(static_cast<std::uint32_t>(ChecksumBytes(fw).start + i), 6) +
              ": wrong after reading back";
@@ -605,3 +592,22 @@ bool RefuseNoFreeSpace(const std::string& secondAreaEnd) {
 }
 
 }  // namespace vespera::image_detail
+
+namespace vespera {
+
+// Worked out here, beside the checksum step that uses it.
+const TFirmware::ChecksumNote& TFirmware::ChecksumsAsOpened() const {
+  if (checksumNote_) return *checksumNote_;
+  using namespace image_detail;
+  ChecksumNote note;
+  const std::span<const std::uint8_t> opened = ImageAsOpened();
+  note.computed = ComputedChecksums(*this, opened.data(), opened.size());
+  if (!note.computed.empty()) {
+    const Range at = ChecksumBytes(*this);
+    note.held.assign(opened.begin() + static_cast<std::ptrdiff_t>(at.start),
+                     opened.begin() + static_cast<std::ptrdiff_t>(at.end));
+  }
+  return checksumNote_.emplace(std::move(note));
+}
+
+}  // namespace vespera

@@ -95,7 +95,8 @@ void WriteDirectoryAndFiles(std::vector<std::uint8_t>& image, const SaveTree& tr
 // With DeleteOldData, fills the image's old-data ranges (OldDataRanges)
 // with 0xFF in the saver's working copy (`image`, a copy of Data), all but
 // the parts of the image that no saver rebuilds (the HDL procedure table
-// and code, the fonts) and the bytes changed since the load. Every saver
+// and code, the fonts) and the bytes changed since the load (those that
+// read otherwise than in TFirmware::ImageAsOpened). Every saver
 // starts from the image so cleared.
 void ClearOldData(const TFirmware& fw, std::vector<std::uint8_t>& image);
 
@@ -127,11 +128,9 @@ void RestoreGlyphArea(const TFirmware& fw, std::vector<std::uint8_t>& image);
 // The block CRC table or the NDS header checksum, when the kind has one.
 // Each entry (the NDS header's six bytes as one) keeps the bytes the file
 // held only while neither those bytes nor the bytes it covers read
-// otherwise than in the file loaded (NoteChecksumsAsRead); otherwise the
-// computed value is written.
+// otherwise than in the image as opened (TFirmware::ChecksumsAsOpened);
+// otherwise the computed value is written.
 void WriteChecksums(const TFirmware& fw, std::vector<std::uint8_t>& image);
-// Notes the checksums of the image as read, before anything changes it.
-void NoteChecksumsAsRead(TFirmware& fw);
 // The first checksum of `again` (the written image, loaded) that is wrong
 // but was right in the image loaded, as "checksum at 0xOFFSET: ..."; ""
 // when there is none.

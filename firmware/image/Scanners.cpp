@@ -199,25 +199,28 @@ std::uint32_t TFirmware::FindFreeRun(const std::uint8_t* P, std::uint32_t Count,
       off = (static_cast<std::uint64_t>(static_cast<const std::uint8_t*>(ff) - P) + 3) & ~std::uint64_t{3};
       continue;
     }
-    // The first byte at or after the candidate that is not 0xFF.
+    // The first byte at or after the candidate that is not 0xFF, looked
+    // for only as far as the candidate needs (the run behind it is often
+    // far longer, and the caller measures it when it wants to).
+    const std::uint64_t need = std::min<std::uint64_t>(off + N, Count);
     std::uint64_t q = off;
 #if defined(__SSE2__)
     const __m128i ones = _mm_set1_epi8(static_cast<char>(0xFF));
-    while (q + 64 <= Count) {
+    while (q + 64 <= need) {
       auto at = [&](std::uint64_t i) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(P + q + i)); };
       const __m128i all = _mm_and_si128(_mm_and_si128(at(0), at(16)), _mm_and_si128(at(32), at(48)));
       if (_mm_movemask_epi8(_mm_cmpeq_epi8(all, ones)) != 0xFFFF) break;
       q += 64;
     }
 #endif
-    while (q + 8 <= Count) {
+    while (q + 8 <= need) {
       std::uint64_t eight;
       std::memcpy(&eight, P + q, 8);
       if (eight != ~std::uint64_t{0}) break;
       q += 8;
     }
-    while (q < Count && P[q] == 0xFF) ++q;
-    if (q >= std::min<std::uint64_t>(off + N, Count)) return static_cast<std::uint32_t>(off);
+    while (q < need && P[q] == 0xFF) ++q;
+    if (q >= need) return static_cast<std::uint32_t>(off);
     // Every candidate up to q holds that byte within its N bytes.
     off = (q | 3) + 1;
   }

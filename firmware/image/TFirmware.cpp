@@ -50,7 +50,24 @@ void TFirmware::LendImageToTree() {
   Tree->KeepAlive(lent_);
 }
 
-void TFirmware::OwnImageBytes() { EndLoan(true); }
+void TFirmware::OwnImageBytes() {
+  // The first change of Data keeps the bytes as opened for a save to
+  // compare against: while the tree views them, the lent buffer itself,
+  // which the loan takes over as Data gets its copy; otherwise a copy.
+  const bool first = !asOpened_ && !Data.empty();
+  if (first && lent_ && lent_.use_count() > 1) asOpened_ = lent_;
+  EndLoan(true);
+  if (first && !asOpened_) {
+    asOpened_ = std::make_shared<ImageLoan>();
+    asOpened_->bytes = image_detail::TakeImageBuffer();
+    asOpened_->bytes.assign(Data.begin(), Data.end());
+  }
+}
+
+std::span<const std::uint8_t> TFirmware::ImageAsOpened() const {
+  const std::vector<std::uint8_t>& bytes = asOpened_ ? asOpened_->bytes : Data;
+  return {bytes.data(), bytes.empty() ? 0 : bytes.size() - 1};
+}
 
 void TFirmware::EndLoan(bool copy) {
   if (!lent_) return;

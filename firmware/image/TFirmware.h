@@ -10,6 +10,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -83,15 +85,14 @@ class TFirmware {
   // offsets [Start, End): the areas the savers rebuild from the tree (data
   // areas, file tables, free runs), less the directory's words. Data keeps
   // the file's bytes there; only a save with DeleteOldData clears them, and
-  // only the bytes that still read as the file had them (OldDataAsRead, the
-  // ranges' bytes one range after the other): a change made to the whole
-  // image since (the hex window, the proc_ tool) is not old data.
+  // only the bytes that still read as in the image as opened
+  // (ImageAsOpened): a change made to the whole image since (the hex
+  // window, the proc_ tool) is not old data.
   struct ByteRange {
     std::uint32_t Start = 0;
     std::uint32_t End = 0;
   };
   std::vector<ByteRange> OldDataRanges;
-  std::vector<std::uint8_t> OldDataAsRead;
   // A Strong 8000 dump lacks some of its second-flash blocks: its fonts must
   // come from the external font files (the main window checks that option
   // and disables the font editor).
@@ -113,13 +114,6 @@ class TFirmware {
     std::vector<std::string> first;
   };
   UnreadEntries Unread;
-  // The kind's checksums as the file was read (both empty when the kind has
-  // none): computed over the image (ChecksumsAsRead) and the bytes the file
-  // held in their place (ChecksumBytesAsRead). A save keeps a checksum's
-  // bytes only while neither they nor what it covers changed; the check of
-  // the written file refuses a checksum that is wrong but was right here.
-  std::vector<std::uint8_t> ChecksumsAsRead;
-  std::vector<std::uint8_t> ChecksumBytesAsRead;
   // Counts the changes of the whole image: a successful save, a run of the
   // proc_ tool and a store of the whole-image hex window each add one. A
   // window that holds a copy of the image stores it back only while the
@@ -130,9 +124,10 @@ class TFirmware {
   // copying them (NodeBytes); the tree keeps those bytes alive. Data's
   // buffer is lent to the tree until Data changes or goes: whatever writes
   // Data, replaces or resizes it calls OwnImageBytes first, which leaves the
-  // lent buffer with the tree and gives Data a copy of its own (nothing when
-  // the tree has let go of the files). The destructor does the same without
-  // the copy.
+  // lent buffer with the tree and gives Data a copy of its own. The first
+  // call also keeps the bytes as opened (ImageAsOpened): the lent buffer
+  // itself, or a copy of Data when the tree has let go of the files. The
+  // destructor gives the buffer up without a copy.
   void OwnImageBytes();
   // Called by a load before its files view Data: the tree keeps the buffer
   // from now on when Data changes or goes.
@@ -141,6 +136,25 @@ class TFirmware {
   // The image as a byte range: Data without its trailing zero byte.
   const std::uint8_t* ImageBytes() const { return Data.data(); }
   std::uint32_t ImageLength() const { return static_cast<std::uint32_t>(Data.empty() ? 0 : Data.size() - 1); }
+
+  // The image as the load left it, without its trailing zero byte: Data
+  // itself until the first change (OwnImageBytes), from then on the bytes
+  // Data held before it, kept without a copy while the tree still views
+  // them. What a save compares against to tell what changed.
+  std::span<const std::uint8_t> ImageAsOpened() const;
+
+  // The kind's checksums in the image as opened (both empty when the kind
+  // has none or the image is too short for them): computed over it
+  // (`computed`) and the bytes it held in their place (`held`). Worked out
+  // at the first call, which only a save makes, so that a load does not pay
+  // for them. A save keeps a checksum's bytes only while neither they nor
+  // what it covers changed; the check of the written file refuses a
+  // checksum that is wrong but was right here.
+  struct ChecksumNote {
+    std::vector<std::uint8_t> computed;
+    std::vector<std::uint8_t> held;
+  };
+  const ChecksumNote& ChecksumsAsOpened() const;
 
   // The default extension of the save dialog: the last three characters of SaveFilter.
   std::string SaveExtension() const;
@@ -263,6 +277,9 @@ class TFirmware {
   // `copy`: Data then gets a copy of it.
   void EndLoan(bool copy);
   std::shared_ptr<ImageLoan> lent_;  // shared with the tree while lent
+  // The bytes of the image as opened, once Data changed (null before).
+  std::shared_ptr<ImageLoan> asOpened_;
+  mutable std::optional<ChecksumNote> checksumNote_;  // ChecksumsAsOpened, once worked out
   TMHWFont* saveFonts_ = nullptr;
 };
 

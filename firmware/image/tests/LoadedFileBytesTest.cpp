@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <utility>
 #include <string>
 #include <vector>
@@ -102,6 +103,34 @@ TEST(LoadedFileBytes, WritingTheImageLeavesTheFiles) {
   const std::uint8_t* owned = fw.Data.data();
   fw.OwnImageBytes();
   EXPECT_EQ(fw.Data.data(), owned);
+}
+
+// The first change of the image keeps the bytes as opened, for a save to
+// tell what changed: the buffer the files view while the tree holds them
+// (no copy), a copy once the tree let them go; later changes leave them.
+TEST(LoadedFileBytes, TheImageAsOpenedOutlivesItsChanges) {
+  for (bool treeKeepsFiles : {true, false}) {
+    SCOPED_TRACE(treeKeepsFiles ? "the tree views the files" : "the tree let the files go");
+    ScratchDir dir;
+    const BuiltImage img = BuildTestImage(2, SampleModules());
+    auto run = LoadBytes(dir, 2, img.bytes);
+    ASSERT_TRUE(run->fw->Loaded);
+    TFirmware& fw = *run->fw;
+    const std::uint8_t* loaded = fw.Data.data();
+    EXPECT_EQ(fw.ImageAsOpened().data(), loaded) << "Data itself until it changes";
+    if (!treeKeepsFiles) DeleteSubtree(run->tree.Root(0));
+    fw.OwnImageBytes();
+    std::memset(fw.Data.data(), 0xA5, fw.ImageLength());
+    fw.OwnImageBytes();
+    fw.Data[0] = 0x11;
+    const std::span<const std::uint8_t> opened = fw.ImageAsOpened();
+    ASSERT_EQ(opened.size(), img.flat.size());
+    EXPECT_TRUE(std::equal(img.flat.begin(), img.flat.end(), opened.begin()));
+    EXPECT_NE(opened.data(), fw.Data.data());
+    if (treeKeepsFiles) {
+      EXPECT_EQ(opened.data(), loaded) << "the lent buffer, not a copy";
+    }
+  }
 }
 
 TEST(LoadedFileBytes, ASaveThatClearsOldDataLeavesTheImageAndTheFiles) {

@@ -148,6 +148,57 @@ TEST(SaverReadBack, RefusesAChecksumWrongThatWasRightWhenLoaded) {
   }
 }
 
+// The checksums of the image as opened are worked out when a save first
+// needs them, from the bytes the load left, however the whole image changed
+// in between (the hex window and the proc_ tool write Data): an edit of a
+// byte a checksum covers, or of the checksum's own bytes, gets the computed
+// value in the saved file, and the note stays that of the file opened,
+// whether a save worked it out before the edit or not.
+TEST(SaverChecksums, TheNoteIsOfTheImageAsOpenedAfterEdits) {
+  ScratchDir dir;
+  struct Edit {
+    const char* what;
+    bool covered;  // a byte the checksum covers, else one of its own bytes
+  };
+  const Edit edits[] = {{"a byte the checksum covers", true}, {"a byte of the checksum", false}};
+  for (int kind : {13, 27})
+    for (const Edit& edit : edits)
+      for (bool savedFirst : {false, true}) {
+        SCOPED_TRACE("kind " + std::to_string(kind) + ", " + edit.what + (savedFirst ? ", saved before" : ""));
+        const FirmwareKind* k = FindFirmwareKind(kind);
+        const bool nds = kind == 13;
+        const std::size_t table = static_cast<std::size_t>(k->CrcTablePos);
+        const std::size_t length = nds ? 6 : 4u * k->CrcBlockCount;
+        // The last byte each checksum covers, the NDS header's or the last block's.
+        const std::size_t at = edit.covered ? (nds ? kNdsCrcEnd - 1 : table - 1) : table + 1;
+        const std::vector<std::uint8_t> original = BuildTestImage(kind, SampleModules()).bytes;
+        ASSERT_EQ(WrongChecksum(kind, original), "");
+        std::uint8_t out[kCrcOutSize];
+        ASSERT_TRUE(nds ? BuildNdsHeaderCrc(original.data(), original.size(), 1, out)
+                        : BuildBlockCrcTable(original.data(), original.size(), k->CrcBlockCount, out));
+        const std::vector<std::uint8_t> computed(out, out + length);
+        const std::vector<std::uint8_t> held(original.begin() + static_cast<std::ptrdiff_t>(table),
+                                             original.begin() + static_cast<std::ptrdiff_t>(table + length));
+
+        auto run = LoadBytes(dir, kind, original);
+        ASSERT_TRUE(run->fw->Loaded);
+        if (savedFirst) {
+          ASSERT_TRUE(SaveTo(*run, dir.Path("first.bin"))) << run->prompter.LastMessageId();
+        }
+        TFirmware& fw = *run->fw;
+        fw.OwnImageBytes();
+        fw.Data[at] ^= 0x5A;
+        ASSERT_TRUE(SaveTo(*run, dir.Path("edited.bin"))) << run->prompter.LastMessageId();
+        const std::vector<std::uint8_t> saved = ReadImageFile(dir.Path("edited.bin"));
+        ASSERT_EQ(saved.size(), original.size());
+        EXPECT_EQ(WrongChecksum(kind, saved), "");
+        EXPECT_EQ(saved[at], edit.covered ? original[at] ^ 0x5A : original[at])
+            << (edit.covered ? "the edit is saved" : "the computed value replaces the edit");
+        EXPECT_EQ(fw.ChecksumsAsOpened().computed, computed);
+        EXPECT_EQ(fw.ChecksumsAsOpened().held, held);
+      }
+}
+
 // The read-back of a save compares everything the image holds beside its
 // files: a file that differs from the image as loaded only in an HDL
 // procedure's code or in one glyph is told apart, naming it.
