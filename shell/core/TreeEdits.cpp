@@ -84,8 +84,8 @@ std::string NameOfPath(const std::string& path, bool lowercase) {
 
 // The name a chosen file gets in the tree: AddFileNode drops a leading "~"
 // (the mark of a reserved device name on disk), so "~.." would be "..". It is
-// checked as that text, as the files-order import checks its names; a name
-// that is no plain name is refused with its file's name. Nullopt then.
+// checked as that text, as the files-order import checks its names; one that
+// is no plain name gives nullopt, after message 231 with the file's name.
 std::optional<std::string> TreeNameOf(const std::string& path, const std::string& name) {
   std::string text = NodeTextOf(name);
   if (IsPlainFileName(text)) return text;

@@ -173,14 +173,14 @@ TEST(MhwObj, RefusedObjectsPrintTheMessageAndExitWithOne) {
   EXPECT_EQ(listed.out, "icons 0\n");
   EXPECT_NE(listed.err.find("reads as empty"), std::string::npos);
   // A library refused when it is written back: neither the object nor its picture is written.
-  const Bytes tall = PatternRows(126, 255);  // 252 x 255: three of them pass the 16-bit length field
+  const Bytes tall = PatternRows(126, 254);  // 252 x 254: three of them pass the 16-bit length field
   const struct {
     const char* what;
     Bytes stored;
     std::string err;
   } refusedLibraries[] = {
       {"reads as empty", Packed(oddIcons), "it is not written back"},
-      {"too long", Packed(IconLibraryBytes({{"A", 252, 255, tall}, {"B", 252, 255, tall}, {"C", 252, 255, tall}})),
+      {"too long", Packed(IconLibraryBytes({{"A", 252, 254, tall}, {"B", 252, 254, tall}, {"C", 252, 254, tall}})),
        "its length field holds at most 65539"},
   };
   for (const auto& c : refusedLibraries) {
