@@ -186,8 +186,9 @@ TEST(MhwObj, RefusedObjectsPrintTheMessageAndExitWithOne) {
   for (const auto& c : refusedLibraries) {
     SCOPED_TRACE(c.what);
     WriteBytes(dir.path() / "object", c.stored);
-    const ProgramRun written = InProcess({"icons", (dir.path() / "object").string(), "--out",
-                                          (dir.path() / "back").string(), "--bmp", (dir.path() / "shown.bmp").string()});
+    const ProgramRun written =
+        InProcess({"icons", (dir.path() / "object").string(), "--out", (dir.path() / "back").string(), "--bmp",
+                   (dir.path() / "shown.bmp").string()});
     EXPECT_EQ(written.status, 1);
     EXPECT_NE(written.err.find(c.err), std::string::npos) << written.err;
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "back"));

@@ -118,7 +118,8 @@ TEST(ClassFile, ADimensionZeroKeepsItsArrayWords) {
     std::vector<std::uint8_t> file = Bytes({0, 1, 1, 1, 0, 0, 0, 8, 0, 0, 0, 2, 0, 7});
     file[9] = static_cast<std::uint8_t>(c.descriptor.size());
     file.insert(file.end(), c.descriptor.begin(), c.descriptor.end());
-    for (const char* text : {"c", "SCORES"}) file.insert(file.end(), text, text + std::char_traits<char>::length(text) + 1);
+    for (const char* text : {"c", "SCORES"})
+      file.insert(file.end(), text, text + std::char_traits<char>::length(text) + 1);
     file.insert(file.end(), {0, 0});
     TMHWClass read;
     ASSERT_TRUE(read.Parse(file, nullptr));
@@ -129,7 +130,8 @@ TEST(ClassFile, ADimensionZeroKeepsItsArrayWords) {
     EXPECT_NE(read.Listing[1].find(c.listed), std::string::npos) << read.Listing[1];
     const auto back = read.Serialize(nullptr);
     ASSERT_TRUE(back);
-    EXPECT_EQ(std::vector<std::uint8_t>(back->begin() + 14, back->begin() + 14 + static_cast<std::ptrdiff_t>(c.descriptor.size())),
+    EXPECT_EQ(std::vector<std::uint8_t>(back->begin() + 14,
+                                        back->begin() + 14 + static_cast<std::ptrdiff_t>(c.descriptor.size())),
               c.descriptor);
     EXPECT_EQ((*back)[9], c.descriptor.size());
     TMHWClass again;

@@ -124,9 +124,11 @@ TEST(ZetraSourceBlock, TheBlockOfTheScriptInItsModule) {
   EXPECT_TRUE(ZetraSourceBlock(listing, "a", "other.cpi").empty());
   // Names that are no plain word stand quoted: "#Script" as a string of the source, "#Module"
   // as a listing word with its escapes.
+  // clang-format off
   const Lines quoted = {"#Script \"my menu.cpi\"()", "{", "#Module \"mod 1\"", "\tx = 3;", "} // End",
                         "#Script \"a-b.cpi\"(Par1)", "{", "#Module \"tab\\there\\x7F\\\"q\\\\\"", "\tx = 4;", "} // End",
                         "#Script \"my menu.cpi\"()", "{", "#Module mod", "\tx = 5;", "} // End"};
+  // clang-format on
   const struct {
     const char* module;
     const char* file;

@@ -337,9 +337,10 @@ TEST(HPanelTool, WithoutItsFolderTheBoxSaysWhatToSetAndWhere) {
       ASSERT_EQ(prompter.asked.size(), 1u);
       EXPECT_EQ(prompter.asked[0].kind, BoxKind::Error);
       EXPECT_EQ(prompter.asked[0].messageId, kMsgHPanelNotSet);
-      EXPECT_EQ(prompter.asked[0].text,
-                "The HPanel/PCBoot tool cannot be started: no folder is set for it. Set \"HPanel/PCBoot directory\" in "
-                "Tools > Settings... to the folder of the tool, the one that holds exe/run.exe and direct/toolkit.vol.");
+      EXPECT_EQ(
+          prompter.asked[0].text,
+          "The HPanel/PCBoot tool cannot be started: no folder is set for it. Set \"HPanel/PCBoot directory\" in "
+          "Tools > Settings... to the folder of the tool, the one that holds exe/run.exe and direct/toolkit.vol.");
     } else {
       EXPECT_TRUE(ran);
       ASSERT_EQ(started.size(), 1u);

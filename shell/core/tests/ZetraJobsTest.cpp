@@ -398,7 +398,7 @@ TEST(ZetraSessionRootName, TheRootJobOneNamedItsFolderAfter) {
   const std::tuple<const char*, const char*, const char*> cases[] = {
       {"/s/Ses0/genima~0", "renamed.bin", "~genima"},
       {"/s/Ses0/genima~12", "renamed.bin", "~genima"},
-      {"/s/Ses0/a~b~3", "x.bin", "~a~b"},           // an image name with a "~" of its own
+      {"/s/Ses0/a~b~3", "x.bin", "~a~b"},             // an image name with a "~" of its own
       {"/s/Ses0/export", "genimage.bin", "~genima"},  // not a folder of job 1: the image's
       {"/s/Ses0/genima~", "pioneer.bin", "~pionee"},
       {"/s/Ses0/~0", "pioneer.bin", "~pionee"},
