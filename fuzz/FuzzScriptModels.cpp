@@ -70,15 +70,13 @@ void Class(Bytes data) {
   FUZZ_CHECK(again.Parse(*written, &error), "a written class does not read");
   FUZZ_CHECK(again.ClassName == cls.ClassName, "a written class reads with another name");
   // The writer marks an array by its dimensions: an array flag read with
-  // dimensions of 1 or 0 is written as a plain variable. Apart from that the
-  // variables come back, and the class writes the same bytes again.
+  // both dimensions 1 is written as a plain variable (a dimension 0 stays).
+  // Apart from that the variables come back, and the class writes the same
+  // bytes again.
   FUZZ_CHECK(again.Variables.size() == cls.Variables.size(), "a written class reads to another variable count");
   for (std::size_t i = 0; i < cls.Variables.size(); ++i) {
     TVariables expected = cls.Variables[i];
-    if (expected.Dim1 <= 1 && expected.Dim2 <= 1) {
-      expected.ArrayKind = 0;
-      expected.Dim1 = expected.Dim2 = 1;
-    }
+    if (expected.Dim1 == 1 && expected.Dim2 == 1) expected.ArrayKind = 0;
     FUZZ_CHECK(again.Variables[i] == expected, "a written class reads to other variables");
   }
   const auto writtenAgain = again.Serialize(&error);

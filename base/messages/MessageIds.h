@@ -288,6 +288,7 @@ constexpr int kMsgUnexpectedError = 690;    // an exception that reached the eve
 constexpr int kMsgUnknownErrorKind = 691;  // the reason of one that tells none
 constexpr int kMsgWrittenUnderOtherNames = 692;  // extraction: files whose names met on disk
 constexpr int kMsgCompareStopped = 693;          // the firmware compare ended by Stop
+constexpr int kMsgHPanelNotSet = 694;            // Tools > HPanel/PCBoot without its folder: %1 the field, %2 where
 // Used by the log window, the whole-image jobs and the Zetra option picker.
 constexpr int kMsgReportScript = 297;           // "Script:"
 constexpr int kMsgPreviousPage = 434;           // "Previous|Go to the previous page"

@@ -102,6 +102,7 @@ const OwnMessageDefault kOwnMessageDefaults[] = {
     {691, "an error of an unknown kind"},
     {692, "These files would have met another file of the same name on disk; they were written under other names (the files-order list names them so):"},
     {693, "The compare was stopped before its end; the files after this line were not compared."},
+    {694, "The HPanel/PCBoot tool cannot be started: no folder is set for it. Set \"%1\" in %2 to the folder of the tool, the one that holds exe/run.exe and direct/toolkit.vol."},
 
     // 700..739: the firmware loaders and savers.
     {700, "Some entries of the file tables can not be read: their files are not shown, and saving leaves them out."},

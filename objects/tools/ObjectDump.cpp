@@ -139,6 +139,8 @@ int DumpIcons(Run& run, TTreeNode* node) {
     sheetWidth += icon.Width;
     sheetHeight = std::max<int>(sheetHeight, icon.Height);
   }
+  // A library that is refused writes nothing: neither the object nor its picture.
+  if (!run.options.outPath.empty() && lib->Save(&error) < 0) return run.Refuse(error);
   if (!run.options.bmpPath.empty()) {
     Raster24 sheet(std::max(sheetWidth, 1), std::max(sheetHeight, 1));
     sheet.Fill(kPlainBackground);
@@ -152,7 +154,6 @@ int DumpIcons(Run& run, TTreeNode* node) {
     }
     if (int rc = run.WriteBmp(sheet)) return rc;
   }
-  if (!run.options.outPath.empty() && lib->Save(&error) < 0) return run.Refuse(error);
   return run.WriteOut(node);
 }
 

@@ -148,7 +148,9 @@ std::optional<std::vector<std::uint8_t>> TMHWClass::Serialize(std::string* error
   Set16(out, 10, static_cast<std::uint32_t>(ClassName.size() + 1));
   Set16(out, 12, static_cast<std::uint32_t>(namesSize));
   for (const TVariables& v : Variables) {
-    const bool array = v.Dim1 > 1 || v.Dim2 > 1;
+    // Dimensions of 1 and 1 are a plain variable; any other pair, a
+    // dimension 0 too (a pointer in Zetra's listings), keeps the array words.
+    const bool array = v.Dim1 != 1 || v.Dim2 != 1;
     const bool lengthWord = v.VarType > 10 || HasLengthWord(v.VarType);
     out.push_back(static_cast<std::uint8_t>((v.VarType & 0x0F) + (lengthWord ? 0x40 : 0) + (array ? 0x80 : 0)));
     if (IsDigitsType(v.VarType)) {

@@ -51,7 +51,9 @@ class TMHWClass {
   // `error`, the model unchanged.
   bool Parse(std::span<const std::uint8_t> data, std::string* error);
 
-  // The unpacked class file as Save writes it. More than 65535 variables,
+  // The unpacked class file as Save writes it. A variable carries dimension
+  // words unless both its dimensions are 1 (a dimension 0 is kept). More
+  // than 65535 variables,
   // a name longer than 16 characters or holding a zero byte, or name sizes
   // past 16 bits give nullopt and the reason in `error`.
   [[nodiscard]] std::optional<std::vector<std::uint8_t>> Serialize(std::string* error) const;

@@ -1,6 +1,8 @@
 #include "scripts/model/RebuiltScriptCheck.h"
 
 #include <algorithm>
+#include <optional>
+#include <string_view>
 
 #include "base/text/HexText.h"
 
@@ -115,6 +117,78 @@ Edits Diff(const std::vector<std::string>& a, const std::vector<std::string>& b)
   return e;
 }
 
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// A quoted name whose opening quote is at `at`: the bytes up to the closing quote, with the
+// escapes of the listing words ("\\", "\"", "\n", "\r", "\t", "\xHH") read back when `escapes`
+// (a "#Module" line), as they stand otherwise (a "#Script" line, whose name is a string of the
+// source). `at` ends after the closing quote; nullopt when there is none.
+std::optional<std::string> QuotedName(std::string_view line, std::size_t& at, bool escapes) {
+  std::string name;
+  for (++at; at < line.size();) {
+    const char c = line[at++];
+    if (c == '"') return name;
+    if (!escapes || c != '\\' || at >= line.size()) {
+      name += c;
+      continue;
+    }
+    const char e = line[at++];
+    switch (e) {
+      case 'n': name += '\n'; break;
+      case 'r': name += '\r'; break;
+      case 't': name += '\t'; break;
+      case 'x': {
+        const int high = at < line.size() ? HexDigit(line[at]) : -1;
+        const int low = at + 1 < line.size() ? HexDigit(line[at + 1]) : -1;
+        if (high < 0 || low < 0) {
+          name += "\\x";
+        } else {
+          name += static_cast<char>(high * 16 + low);
+          at += 2;
+        }
+        break;
+      }
+      default: name += e;
+    }
+  }
+  return std::nullopt;
+}
+
+// The script named by a "#Script" line: "#Script NAME(" or, for a name that is no plain word of
+// the source (a blank, an operator), "#Script \"NAME\"(".
+std::optional<std::string> ScriptLineName(std::string_view line) {
+  constexpr std::string_view kKey = "#Script ";
+  if (!line.starts_with(kKey)) return std::nullopt;
+  std::size_t at = kKey.size();
+  if (at < line.size() && line[at] == '"') {
+    std::optional<std::string> name = QuotedName(line, at, false);
+    if (!name || at >= line.size() || line[at] != '(') return std::nullopt;
+    return name;
+  }
+  const std::size_t open = line.find('(', at);
+  if (open == std::string_view::npos) return std::nullopt;
+  return std::string(line.substr(at, open - at));
+}
+
+// The module named by a "#Module" line: the word after the key, quoted when it is no plain word.
+std::optional<std::string> ModuleLineName(const std::string& line) {
+  constexpr std::string_view kKey = "#Module ";
+  const std::string text = Trimmed(line);
+  if (!std::string_view(text).starts_with(kKey)) return std::nullopt;
+  std::size_t at = kKey.size();
+  if (at < text.size() && text[at] == '"') {
+    std::optional<std::string> name = QuotedName(text, at, true);
+    if (!name || at != text.size()) return std::nullopt;
+    return name;
+  }
+  return text.substr(at);
+}
+
 std::string Offset(std::size_t offset) { return "0x" + UpperHexText(static_cast<std::uint32_t>(offset), 4); }
 
 std::string FirstDifference(const ScriptComparison& c) {
@@ -127,9 +201,8 @@ std::string FirstDifference(const ScriptComparison& c) {
 
 std::vector<std::string> ZetraSourceBlock(const std::vector<std::string>& listing, const std::string& module,
                                           const std::string& file) {
-  const std::string head = "#Script " + file + "(";
   for (std::size_t k = 0; k < listing.size(); ++k) {
-    if (!listing[k].starts_with(head)) continue;
+    if (ScriptLineName(listing[k]) != file) continue;
     std::size_t end = k;
     while (end < listing.size() && !listing[end].starts_with("} // End")) ++end;
     if (end == listing.size()) return {};
@@ -137,7 +210,7 @@ std::vector<std::string> ZetraSourceBlock(const std::vector<std::string>& listin
                                    listing.begin() + static_cast<std::ptrdiff_t>(end + 1));
     if (module.empty()) return block;
     for (const std::string& line : block)
-      if (Trimmed(line) == "#Module " + module) return block;
+      if (ModuleLineName(line) == module) return block;
   }
   return {};
 }

@@ -37,7 +37,9 @@ struct ZetraSourceBlocks {
 };
 
 // The block of script `file` (module `module`, or any when empty) in a Zetra source listing: its
-// "#Script" line to its "} // End" line; empty when the listing has none.
+// "#Script" line to its "} // End" line; empty when the listing has none. The names are read as
+// Zetra writes them in the block's header: a name that is no plain word (a blank in it) quoted,
+// in "#Script" as a string of the source, in "#Module" as a listing word with its escapes.
 std::vector<std::string> ZetraSourceBlock(const std::vector<std::string>& listing, const std::string& module,
                                           const std::string& file);
 

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cctype>
 
+#include "base/messages/LangMessages.h"
+#include "base/messages/MessageIds.h"
+#include "base/messages/Prompter.h"
 #include "firmware/tree/TreeHelpers.h"
 
 namespace vespera::shell {
@@ -259,6 +262,16 @@ std::optional<ToolLaunch> HPanelLaunch(const std::string& hpanelFolder) {
   launch.arguments = {h + "/direct/toolkit.vol"};
   launch.workingDir = h + "/exe";
   return launch;
+}
+
+bool StartHPanelTool(const std::string& hpanelFolder, const std::string& settingsPath,
+                     const std::function<bool(const ToolLaunch&)>& start) {
+  if (const auto launch = HPanelLaunch(hpanelFolder)) return start && start(*launch);
+  // The field as the Settings window labels it, without its colon.
+  std::string field = Msg(kMsgHPanelDirectory);
+  while (!field.empty() && (field.back() == ':' || field.back() == ' ')) field.pop_back();
+  ShowError(kMsgHPanelNotSet, FormatMsg(kMsgHPanelNotSet, {field, settingsPath}));
+  return false;
 }
 
 }  // namespace vespera::shell

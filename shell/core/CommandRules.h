@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -85,5 +86,11 @@ struct ToolLaunch {
 };
 // nullopt when no tool folder is configured.
 std::optional<ToolLaunch> HPanelLaunch(const std::string& hpanelFolder);
+// Tools > HPanel/PCBoot: starts the tool of `hpanelFolder` through `start`
+// and returns what it returns. Without a folder nothing starts: an error box
+// (message 694) names the field to set and `settingsPath`, the Settings
+// command as the menus show it ("Tools > Settings..."); false.
+bool StartHPanelTool(const std::string& hpanelFolder, const std::string& settingsPath,
+                     const std::function<bool(const ToolLaunch&)>& start);
 
 }  // namespace vespera::shell

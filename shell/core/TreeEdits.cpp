@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 
 #include "base/files/SafeFile.h"
 #include "base/messages/LangMessages.h"
@@ -81,6 +82,17 @@ std::string NameOfPath(const std::string& path, bool lowercase) {
   return RecortaNombre(name);
 }
 
+// The name a chosen file gets in the tree: AddFileNode drops a leading "~"
+// (the mark of a reserved device name on disk), so "~.." would be "..". It is
+// checked as that text, as the files-order import checks its names; one that
+// is no plain name gives nullopt, after message 231 with the file's name.
+std::optional<std::string> TreeNameOf(const std::string& path, const std::string& name) {
+  std::string text = NodeTextOf(name);
+  if (IsPlainFileName(text)) return text;
+  ShowError(kMsgIncorrectName, Msg(kMsgIncorrectName) + " " + std::filesystem::path(path).filename().string());
+  return std::nullopt;
+}
+
 std::optional<std::string> AskDirectoryName() {
   return CurrentPrompter().InputText(Msg(kMsgNewCaption), Msg(kMsgTypeName) + " ", Msg(kMsgNewDefault));
 }
@@ -119,10 +131,11 @@ int InsertFilesSectioned(const InsertRequest& request, InsertHost& host) {
       }
     }
     const std::string name = NameOfPath(path, request.lowercase);
-    if (!IsPlainFileName(name)) continue;
-    TTreeNode* clash = FindClash(ClashStart(s), name);
+    const std::optional<std::string> text = TreeNameOf(path, name);
+    if (!text) continue;
+    TTreeNode* clash = FindClash(ClashStart(s), *text);
     std::vector<std::uint8_t> payload;
-    if (!ReadPayload(path, request.pack && !StoredAsIs(name), payload)) continue;
+    if (!ReadPayload(path, request.pack && !StoredAsIs(*text), payload)) continue;
     const std::uint64_t sectionSize = SectionSize(s);
     bool stop = false;
     if (!clash) {
@@ -133,7 +146,7 @@ int InsertFilesSectioned(const InsertRequest& request, InsertHost& host) {
         ShowError(kMsgNoRoomInSection);
       }
     } else {
-      const ClashQuestion::Choice choice = question.Ask(name);
+      const ClashQuestion::Choice choice = question.Ask(*text);
       if (choice == ClashQuestion::Choice::Replace) {
         if (clash->IsDirectory() || clash == s)
           ShowError(kMsgIncorrectName);  // a directory is never replaced by a file
@@ -161,8 +174,9 @@ int InsertFiles(const InsertRequest& request, InsertHost& host) {
   int done = 0;
   for (const std::string& path : request.paths) {
     const std::string name = AdaptExtension(NameOfPath(path, request.lowercase), root);
-    if (!IsPlainFileName(name)) continue;
-    TTreeNode* clash = FindClash(ClashStart(s), name);
+    const std::optional<std::string> text = TreeNameOf(path, name);
+    if (!text) continue;
+    TTreeNode* clash = FindClash(ClashStart(s), *text);
     std::vector<std::uint8_t> payload;
     if (!ReadPayload(path, request.pack, payload)) continue;
     bool stop = false;
@@ -170,7 +184,7 @@ int InsertFiles(const InsertRequest& request, InsertHost& host) {
       AddFileNodeOfFile(payload.data(), static_cast<std::int32_t>(payload.size()), name, s, tree);
       ++done;
     } else {
-      const ClashQuestion::Choice choice = question.Ask(name);
+      const ClashQuestion::Choice choice = question.Ask(*text);
       if (choice == ClashQuestion::Choice::Replace) {
         if (clash->IsDirectory() || clash == s)
           ShowError(kMsgIncorrectName);

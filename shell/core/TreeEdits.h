@@ -63,8 +63,10 @@ struct InsertRequest {
 
 // Inserts the chosen files at the selected node of a sectioned image (room
 // rules of the sections; a file a section can not hold is refused with the
-// save's message) or of a volume image. They return the number of files
-// inserted or replaced.
+// save's message) or of a volume image. A name is checked as the tree will
+// hold it, without the "~" a reserved device name carries on disk: one that
+// is then no plain name ("~.." gives "..") is refused with message 231. They
+// return the number of files inserted or replaced.
 int InsertFilesSectioned(const InsertRequest& request, InsertHost& host);
 int InsertFiles(const InsertRequest& request, InsertHost& host);
 

@@ -267,6 +267,20 @@ std::string ZetraExportRootName(const std::string& imageFileName) {
   return IsPlainFileName(name) && name.size() > 1 ? name : std::string();
 }
 
+std::string ZetraSessionRootName(const fs::path& exportDir, const std::string& imageFileName) {
+  // "<root without its ~>~<number>", as RunZetraDecompileAll makes it.
+  const std::string folder = exportDir.filename().string();
+  const std::size_t tilde = folder.rfind('~');
+  const bool numbered = tilde != std::string::npos && tilde > 0 && tilde + 1 < folder.size() &&
+                        std::all_of(folder.begin() + static_cast<std::ptrdiff_t>(tilde) + 1, folder.end(),
+                                    [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+  if (numbered) {
+    const std::string root = "~" + folder.substr(0, tilde);
+    if (IsPlainFileName(root)) return root;
+  }
+  return ZetraExportRootName(imageFileName);
+}
+
 bool ExportTreeForZetra(JobContext& job, const TTreeNode* node, const fs::path& dir,
                         const std::string& rootFolderName) {
   if (!node) return true;
@@ -326,7 +340,7 @@ bool RunZetraUpdate(JobContext& job, const ZetraJobSetup& setup, const fs::path&
   job.log.Clear();
   TTreeNode* root = job.tree.GetFirstNode();
   if (!root) return false;
-  const std::string rootName = ZetraExportRootName(root->Text());
+  const std::string rootName = ZetraSessionRootName(exportDir, root->Text());
   std::error_code ec;
   if (rootName.empty() || !fs::is_directory(exportDir, ec)) {
     job.log.AddText("The listings of this image are gone: decompile everything again first.");
@@ -377,7 +391,7 @@ bool RunZetraUpdate(JobContext& job, const ZetraJobSetup& setup, const fs::path&
 TakeBackReport TakeBackRebuilt(JobContext& job, const fs::path& exportDir, bool classesChanged) {
   TakeBackReport report;
   TTreeNode* root = job.tree.GetFirstNode();
-  const std::string rootName = root ? ZetraExportRootName(root->Text()) : std::string();
+  const std::string rootName = root ? ZetraSessionRootName(exportDir, root->Text()) : std::string();
   const fs::path nuevo = exportDir / kNuevo;
   // The three texts of every script's check: as decompiled, as compiled, as rebuilt.
   const std::vector<std::string> decompiledListing = ListingLines(exportDir / kDecompiledListing);

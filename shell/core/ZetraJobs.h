@@ -52,6 +52,14 @@ struct ZetraJobSetup {
 // without its extension; "" when that is no plain file name.
 std::string ZetraExportRootName(const std::string& imageFileName);
 
+// The export root of the session whose export folder is `exportDir`, which
+// is also the base name of its listings. Job 1 names that folder after the
+// root it makes ("~genima" in "genima~0"), so the session keeps its root
+// when the image is saved under another name: its listings and its export
+// are found, and the edits made in them come back. A folder not named so
+// (one a caller made itself) takes the root of `imageFileName`.
+std::string ZetraSessionRootName(const std::filesystem::path& exportDir, const std::string& imageFileName);
+
 // Writes the classes and scripts of `node`'s subtree, as stored, below `dir`
 // (the image root's folder is `rootFolderName`, every other directory's its
 // node text); every other file is only counted in ProgressCount. A name

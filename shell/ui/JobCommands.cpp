@@ -208,7 +208,9 @@ void JobCommands::CompileAndUpdate() {
 void JobCommands::SearchAndReplace() {
   if (Busy() || !ImageLoaded() || SessionExportDir().empty() || cccListingOpen_ || varListingOpen_) return;
   TTreeNode* root = form_.HETreeView1()->Items().GetFirstNode();
-  const std::string base = root ? ZetraExportRootName(root->Text()) : std::string();
+  // The listings of the session, under the name they were made with (the image may have been
+  // saved under another since).
+  const std::string base = root ? ZetraSessionRootName(SessionExportDir(), root->Text()) : std::string();
   if (base.empty()) return;
   const std::pair<ScriptListingKind, const char*> listings[] = {{ScriptListingKind::Ccc, ".ccc"},
                                                                 {ScriptListingKind::Var, ".var"}};

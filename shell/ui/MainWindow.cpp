@@ -1069,8 +1069,10 @@ void MainWindow::ForceExternalFonts() { Action("Usararchivosexternos1")->setChec
 std::string MainWindow::InsertMenuCaption() const { return Menu("Inserisci1")->title().remove('&').toStdString(); }
 
 void MainWindow::HPanel1Click() {
-  const auto launch = HPanelLaunch(Configuration().HPanel);
-  if (launch && StartTool) StartTool(*launch);
+  // Without its folder the tool is not started, and the box says where the folder is set.
+  const std::string settings =
+      (Menu("Tools1")->title().remove('&') + " > " + Action("Settings1")->text().remove('&')).toStdString();
+  StartHPanelTool(Configuration().HPanel, settings, StartTool);
 }
 
 void MainWindow::OnTreeDoubleClick() {

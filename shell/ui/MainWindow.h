@@ -134,6 +134,7 @@ class MainWindow : public QMainWindow, public shell::FileCommandHost {
   // The Window menu opens: its commands need an editor window; the open
   // editor windows are listed below them.
   void Ventana1Click();
+  // Tools > HPanel/PCBoot: starts the tool, or says where its folder is set.
   void HPanel1Click();
   // The firmware tool windows, shown window-modal by their commands:
   // compare (Compararfirmwares1), area addresses (ModificaFATaddresses1),

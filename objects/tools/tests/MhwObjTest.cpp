@@ -172,10 +172,28 @@ TEST(MhwObj, RefusedObjectsPrintTheMessageAndExitWithOne) {
   EXPECT_EQ(listed.status, 0);
   EXPECT_EQ(listed.out, "icons 0\n");
   EXPECT_NE(listed.err.find("reads as empty"), std::string::npos);
-  const ProgramRun written =
-      InProcess({"icons", (dir.path() / "object").string(), "--out", (dir.path() / "back").string()});
-  EXPECT_EQ(written.status, 1);
-  EXPECT_FALSE(std::filesystem::exists(dir.path() / "back"));
+  // A library refused when it is written back: neither the object nor its picture is written.
+  const Bytes tall = PatternRows(126, 254);  // 252 x 254: three of them pass the 16-bit length field
+  const struct {
+    const char* what;
+    Bytes stored;
+    std::string err;
+  } refusedLibraries[] = {
+      {"reads as empty", Packed(oddIcons), "it is not written back"},
+      {"too long", Packed(IconLibraryBytes({{"A", 252, 254, tall}, {"B", 252, 254, tall}, {"C", 252, 254, tall}})),
+       "its length field holds at most 65539"},
+  };
+  for (const auto& c : refusedLibraries) {
+    SCOPED_TRACE(c.what);
+    WriteBytes(dir.path() / "object", c.stored);
+    const ProgramRun written =
+        InProcess({"icons", (dir.path() / "object").string(), "--out", (dir.path() / "back").string(), "--bmp",
+                   (dir.path() / "shown.bmp").string()});
+    EXPECT_EQ(written.status, 1);
+    EXPECT_NE(written.err.find(c.err), std::string::npos) << written.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "back"));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "shown.bmp"));
+  }
   WriteBytes(dir.path() / "BROKEN.pan", Packed({0xFF, 0xFF, 0}));
   const ProgramRun panel = InProcess({"panel", (dir.path() / "BROKEN.pan").string()});
   EXPECT_EQ(panel.status, 1);

@@ -98,6 +98,48 @@ TEST(ClassFile, ArrayFlagWithUnitDimensionsIsWrittenBackAsScalar) {
   EXPECT_EQ((*back)[18], 0x05);
 }
 
+// A dimension 0 (Zetra lists such a variable as a pointer: *SCORES[1]) is no
+// plain variable: the array words are written back as they were read.
+TEST(ClassFile, ADimensionZeroKeepsItsArrayWords) {
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> descriptor;  // as Zetra writes it
+    std::int32_t dim1, dim2, arrayKind;
+    const char* listed;
+  };
+  const std::vector<Case> cases = {
+      {"INTEGER *SCORES[1]", Bytes({0x82, 0x0A, 0x00, 0x00, 0x00, 0x01}), 0, 1, 1, "\tSCORES[0x0];"},
+      {"INTEGER *SCORES[4]", Bytes({0x82, 0x0A, 0x00, 0x00, 0x00, 0x04}), 0, 4, 2, "\tSCORES[0x0][0x4];"},
+      {"INTEGER SCORES[3][0]", Bytes({0x82, 0x0A, 0x00, 0x03, 0x00, 0x00}), 3, 0, 2, "\tSCORES[0x3];"},
+      {"ALPHA *SCORES[1]", Bytes({0xC0, 0x01, 0x00, 0x14, 0x00, 0x00, 0x00, 0x01}), 0, 1, 1, "\tSCORES[0x0][0x14];"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::uint8_t> file = Bytes({0, 1, 1, 1, 0, 0, 0, 8, 0, 0, 0, 2, 0, 7});
+    file[9] = static_cast<std::uint8_t>(c.descriptor.size());
+    file.insert(file.end(), c.descriptor.begin(), c.descriptor.end());
+    for (const char* text : {"c", "SCORES"})
+      file.insert(file.end(), text, text + std::char_traits<char>::length(text) + 1);
+    file.insert(file.end(), {0, 0});
+    TMHWClass read;
+    ASSERT_TRUE(read.Parse(file, nullptr));
+    ASSERT_EQ(read.Variables.size(), 1u);
+    EXPECT_EQ(read.Variables[0].Dim1, c.dim1);
+    EXPECT_EQ(read.Variables[0].Dim2, c.dim2);
+    EXPECT_EQ(read.Variables[0].ArrayKind, c.arrayKind);
+    EXPECT_NE(read.Listing[1].find(c.listed), std::string::npos) << read.Listing[1];
+    const auto back = read.Serialize(nullptr);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(std::vector<std::uint8_t>(back->begin() + 14,
+                                        back->begin() + 14 + static_cast<std::ptrdiff_t>(c.descriptor.size())),
+              c.descriptor);
+    EXPECT_EQ((*back)[9], c.descriptor.size());
+    TMHWClass again;
+    ASSERT_TRUE(again.Parse(*back, nullptr));
+    EXPECT_EQ(again.Variables, read.Variables);
+  }
+}
+
 TEST(ClassFile, DamagedFilesAreRefusedAndChangeNothing) {
   const std::vector<std::uint8_t> good = Written({Var("ALPHA", 0, 10), Var("NUM", 2, 3, 0, 4, 4)});
   TMHWClass c;

@@ -122,6 +122,35 @@ TEST(ZetraSourceBlock, TheBlockOfTheScriptInItsModule) {
   EXPECT_EQ(ZetraSourceBlock(listing, "a", "main.cpi")[3], "\tx = 1;");
   EXPECT_TRUE(ZetraSourceBlock(listing, "c", "main.cpi").empty());
   EXPECT_TRUE(ZetraSourceBlock(listing, "a", "other.cpi").empty());
+  // Names that are no plain word stand quoted: "#Script" as a string of the source, "#Module"
+  // as a listing word with its escapes.
+  // clang-format off
+  const Lines quoted = {"#Script \"my menu.cpi\"()", "{", "#Module \"mod 1\"", "\tx = 3;", "} // End",
+                        "#Script \"a-b.cpi\"(Par1)", "{", "#Module \"tab\\there\\x7F\\\"q\\\\\"", "\tx = 4;", "} // End",
+                        "#Script \"my menu.cpi\"()", "{", "#Module mod", "\tx = 5;", "} // End"};
+  // clang-format on
+  const struct {
+    const char* module;
+    const char* file;
+    const char* body;  // "" when no block is found
+  } cases[] = {
+      {"mod 1", "my menu.cpi", "\tx = 3;"},
+      {"", "my menu.cpi", "\tx = 3;"},
+      {"mod", "my menu.cpi", "\tx = 5;"},
+      {"tab\there\x7F\"q\\", "a-b.cpi", "\tx = 4;"},
+      {"\"mod 1\"", "my menu.cpi", ""},
+      {"mod 1", "\"my menu.cpi\"", ""},
+      {"mod 1", "my", ""},
+  };
+  for (const auto& c : cases) {
+    const Lines block = ZetraSourceBlock(quoted, c.module, c.file);
+    if (*c.body == '\0') {
+      EXPECT_TRUE(block.empty()) << c.module << " " << c.file;
+    } else {
+      ASSERT_EQ(block.size(), 5u) << c.module << " " << c.file;
+      EXPECT_EQ(block[3], c.body) << c.module << " " << c.file;
+    }
+  }
   EXPECT_EQ(ZetraRefusal({"x", "//#Refused 0A0B0C0D instruction 4 at code offset 0x0010: A comes back as B"}),
             "instruction 4 at code offset 0x0010: A comes back as B");
 }

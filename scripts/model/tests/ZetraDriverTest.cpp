@@ -104,6 +104,33 @@ TEST_F(ZetraDriverTest, CompileAndStoreReplaceTheNodeWithTheRebuiltScript) {
   EXPECT_EQ(Stored(node), stored);
 }
 
+// Zetra quotes a name with a blank in the header of a script's block ("#Script \"my menu.cpi\"(",
+// "#Module \"mod 1\""): the store finds the block by those names and takes the edit back.
+TEST_F(ZetraDriverTest, AScriptWhoseNamesZetraQuotesIsStoredFromItsEdit) {
+  node->SetText("my menu.cpi");
+  node->Parent()->SetText("mod 1");
+  auto script = Script();
+  ZetraDriver driver(setup, runner);
+  ASSERT_TRUE(driver.Run(*script, true, ZetraMode::Decompile)) << script->Messages.back();
+  EXPECT_TRUE(Contains(script->Source, "#Script \"my menu.cpi\"("));
+  EXPECT_TRUE(Contains(script->Source, "#Module \"mod 1\""));
+  const std::string before = Stored(node);
+  std::vector<std::string> lines = script->Source;
+  bool edited = false;
+  for (std::string& l : lines)
+    if (!edited && l.find(" = 0x") != std::string::npos) {
+      l.replace(l.find(" = 0x"), 5, " = 1 + 0x");
+      edited = true;
+    }
+  ASSERT_TRUE(edited);
+  ASSERT_TRUE(driver.Compile(*script, lines, TCompileMode::Normal));
+  EXPECT_EQ(ZetraErrorCount(script->Messages), 0);
+  std::string error;
+  ASSERT_TRUE(driver.StoreBack(*script, true, &error)) << error;
+  EXPECT_NE(Stored(node), before);
+  EXPECT_TRUE(Contains(script->Source, "1 + 0x"));
+}
+
 TEST_F(ZetraDriverTest, AStoreWhoseRebuildFailsLeavesTheNode) {
   auto script = Script();
   ScriptedRunner scripted;

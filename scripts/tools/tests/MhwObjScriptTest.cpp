@@ -79,6 +79,28 @@ TEST(MhwObjScripts, ClassAndApplicationPrintAndWriteBackUnchanged) {
   EXPECT_EQ(ReadUnpacked(dir.path() / "out.app"), appBytes);
 }
 
+// A class as Zetra writes "INTEGER *SCORES[1]" (dimensions 0 and 1) and "INTEGER *GRID[3]"
+// keeps its dimensions 0 when it is written back.
+TEST(MhwObjScripts, AClassWithADimensionZeroIsWrittenBackUnchanged) {
+  TestDir dir("mhwobj_scripts");
+  // clang-format off
+  const std::vector<std::uint8_t> cls = {
+      0x00, 0x02, 0x01, 0x01, 0x00, 0x00, 0x00, 0x08, 0x00, 0x0C, 0x00, 0x05, 0x00, 0x0C,  // header
+      0x82, 0x0A, 0x00, 0x00, 0x00, 0x01,  // INTEGER *SCORES[1]
+      0x82, 0x0A, 0x00, 0x00, 0x00, 0x03,  // INTEGER *GRID[3]
+      'G', 'a', 'm', 'e', 0, 'S', 'C', 'O', 'R', 'E', 'S', 0, 'G', 'R', 'I', 'D', 0, 0, 0};
+  // clang-format on
+  WritePacked(dir.path() / "game.cla", cls);
+  std::string printed, errors;
+  ASSERT_EQ(RunTool({"class", (dir.path() / "game.cla").string(), "--out", (dir.path() / "out.cla").string()}, &printed,
+                    &errors),
+            0)
+      << errors;
+  EXPECT_NE(printed.find("\n0 2 SCORES 0 1 10 0\n"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("\n1 2 GRID 0 3 10 0\n"), std::string::npos) << printed;
+  EXPECT_EQ(ReadUnpacked(dir.path() / "out.cla"), cls);
+}
+
 TEST(MhwObjScripts, ScriptWritesBackFromListingAndFromSource) {
   ResetInstructionTable();
   ASSERT_TRUE(LoadInstructionTable(kTable).ok);

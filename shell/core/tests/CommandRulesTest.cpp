@@ -4,6 +4,9 @@
 
 #include <map>
 
+#include "base/messages/LangMessages.h"
+#include "base/messages/MessageIds.h"
+#include "base/messages/Prompter.h"
 #include "firmware/testing/TreeFixture.h"
 
 namespace vespera::shell {
@@ -313,6 +316,38 @@ TEST(HPanelTool, ProgramArgumentsAndFolder) {
   EXPECT_EQ(odd->arguments.size(), 1u);
   EXPECT_EQ(odd->program, "/tmp/a b;rm -rf x/exe/run.exe");
   EXPECT_FALSE(HPanelLaunch("").has_value());
+}
+
+// Without its folder the tool is not started, and an error box says which field to set and
+// where; with one, the tool starts and nothing is said.
+TEST(HPanelTool, WithoutItsFolderTheBoxSaysWhatToSetAndWhere) {
+  ResetMessagesToDefaults();
+  for (const char* folder : {"", "/", "/opt/hpanel"}) {
+    SCOPED_TRACE(folder);
+    ScriptedPrompter prompter;
+    ScopedPrompter installed(&prompter);
+    std::vector<ToolLaunch> started;
+    const bool ran = StartHPanelTool(folder, "Tools > Settings...", [&](const ToolLaunch& launch) {
+      started.push_back(launch);
+      return true;
+    });
+    if (*folder == '\0') {
+      EXPECT_FALSE(ran);
+      EXPECT_TRUE(started.empty());
+      ASSERT_EQ(prompter.asked.size(), 1u);
+      EXPECT_EQ(prompter.asked[0].kind, BoxKind::Error);
+      EXPECT_EQ(prompter.asked[0].messageId, kMsgHPanelNotSet);
+      EXPECT_EQ(
+          prompter.asked[0].text,
+          "The HPanel/PCBoot tool cannot be started: no folder is set for it. Set \"HPanel/PCBoot directory\" in "
+          "Tools > Settings... to the folder of the tool, the one that holds exe/run.exe and direct/toolkit.vol.");
+    } else {
+      EXPECT_TRUE(ran);
+      ASSERT_EQ(started.size(), 1u);
+      EXPECT_EQ(started[0].workingDir, std::string(folder) + "/exe");
+      EXPECT_TRUE(prompter.asked.empty());
+    }
+  }
 }
 
 }  // namespace

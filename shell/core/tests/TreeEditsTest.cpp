@@ -236,6 +236,45 @@ TEST_F(TreeEdits, YesToAllThenAFullSectionRefusesThatFileAndGoesOn) {
   EXPECT_EQ(prompter_.LastMessageId(), 7);
 }
 
+// A chosen file's name is checked as the tree will hold it, without the "~" a reserved device
+// name carries on disk: "~.." and "~." would make nodes named ".." and ".", and "~com1" is the
+// file com1 that the module already holds.
+TEST_F(TreeEdits, InsertChecksTheNameTheTreeWillHold) {
+  using InsertFn = int (*)(const InsertRequest&, InsertHost&);
+  const std::pair<const char*, InsertFn> inserts[] = {{"volume", InsertFiles}, {"sectioned", InsertFilesSectioned}};
+  for (const auto& [what, insert] : inserts) {
+    SCOPED_TRACE(what);
+    TTreeModel tree;
+    TTreeNode* root = Dir(tree, nullptr, "p.bin");
+    TTreeNode* module = Dir(tree, Dir(tree, root, Msg(32) + "-00"), "CODE");
+    File(tree, module, "com1", {1});
+    InsertRequest request = Request(module, {Write("~..", 2), Write("~.", 3), Write("~ok.dat", 4)});
+    request.tree = &tree;
+    prompter_.asked.clear();
+    EXPECT_EQ(insert(request, host_), 1);
+    ASSERT_EQ(module->Count(), 2);
+    EXPECT_EQ(module->Item(1)->Text(), "ok.dat");
+    EXPECT_EQ(module->Item(1)->Data()->Size, 4);
+    ASSERT_EQ(prompter_.asked.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+      EXPECT_EQ(prompter_.asked[i].messageId, kMsgIncorrectName);
+      EXPECT_EQ(prompter_.asked[i].text, Msg(kMsgIncorrectName) + (i == 0 ? " ~.." : " ~."));
+    }
+
+    // "~com1" meets com1: the question names it, and Yes replaces it.
+    request.paths = {Write("~com1", 5)};
+    prompter_.asked.clear();
+    prompter_.answers = {Answer::Yes};
+    EXPECT_EQ(insert(request, host_), 1);
+    ASSERT_EQ(prompter_.asked.size(), 1u);
+    EXPECT_EQ(prompter_.asked[0].messageId, kMsgAlreadyThere);
+    EXPECT_NE(prompter_.asked[0].text.find(" com1\r\n"), std::string::npos) << prompter_.asked[0].text;
+    ASSERT_EQ(module->Count(), 2);
+    EXPECT_EQ(module->Item(0)->Text(), "com1");
+    EXPECT_EQ(module->Item(0)->Data()->Size, 5);
+  }
+}
+
 TEST_F(TreeEdits, NewDirectoriesFollowTheNameRules) {
   TTreeNode* root = Dir(tree_, nullptr, "p.bin");
   TTreeNode* section = Dir(tree_, root, Msg(32) + "-00");

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <tuple>
 
 #include "base/files/SafeFile.h"
 #include "base/testing/SpawnChildRunner.h"
@@ -365,6 +366,67 @@ TEST_F(ZetraJobsTest, AnObjectExportedUnderANumberedNameIsTakenBackFromIt) {
   EXPECT_EQ(ReadText(module / "MENU~2.CLA"), std::string(packed.begin(), packed.end()));
   EXPECT_EQ(ReadText(module / "menu.cla"), firstExport);
   EXPECT_EQ(UnpackedNodeBytes(first), firstBytes) << "the first menu.cla is left as it was";
+}
+
+// Save As names the image anew (the root's text), while the session made by job 1 keeps the
+// listings and the export it made under the old name: both jobs still find them, and an edit
+// of the scripts listing made before the Save As comes back.
+TEST_F(ZetraJobsTest, AfterSaveAsUnderANewNameTheSessionKeepsItsListingsAndEdits) {
+  ASSERT_TRUE(RunZetraDecompileAll(job, setup, exportDir));
+  EditListing(Listing(".ccc"), "#Script s000.cpi", " = 0x", " = 1 + 0x");
+  root->SetText("renamed.bin");
+  EXPECT_EQ(ZetraSessionRootName(Export(), root->Text()), "~genima");
+  TakeBackReport report;
+  ASSERT_TRUE(RunZetraUpdate(job, setup, Export(), false, &report));
+  EXPECT_EQ(report.replaced, 1);
+  EXPECT_TRUE(HasLine(log.Lines(), "> " + ZetraProgram() + " ~genima -BOqT ~genima"));
+  EXPECT_EQ(Changed(), std::vector<std::string>{"mod0/s000.cpi"});
+
+  EditListing(Listing(".ccc"), "#Script s004.cpi", " = 0x", " = 2 + 0x");
+  ASSERT_TRUE(RunZetraUpdate(job, setup, Export(), true, &report));  // job 2 exports the tree again
+  EXPECT_EQ(report.replaced, 1);
+  EXPECT_EQ(Changed(), (std::vector<std::string>{"mod0/s000.cpi", "mod0/s004.cpi"}));
+  EXPECT_FALSE(fs::exists(Export() / "~rename"));
+
+  // The next job 1 makes a session of the new name.
+  ASSERT_TRUE(RunZetraDecompileAll(job, setup, exportDir));
+  EXPECT_EQ(Export(), setup.sessionFolder / "rename~0");
+  EXPECT_TRUE(fs::exists(Export() / "~rename.ccc"));
+}
+
+TEST(ZetraSessionRootName, TheRootJobOneNamedItsFolderAfter) {
+  const std::tuple<const char*, const char*, const char*> cases[] = {
+      {"/s/Ses0/genima~0", "renamed.bin", "~genima"},
+      {"/s/Ses0/genima~12", "renamed.bin", "~genima"},
+      {"/s/Ses0/a~b~3", "x.bin", "~a~b"},             // an image name with a "~" of its own
+      {"/s/Ses0/export", "genimage.bin", "~genima"},  // not a folder of job 1: the image's
+      {"/s/Ses0/genima~", "pioneer.bin", "~pionee"},
+      {"/s/Ses0/~0", "pioneer.bin", "~pionee"},
+      {"/s/Ses0/genima~0x", "pioneer.bin", "~pionee"},
+  };
+  for (const auto& [folder, image, expected] : cases)
+    EXPECT_EQ(ZetraSessionRootName(folder, image), expected) << folder;
+}
+
+// Zetra quotes a name that is no plain word in the header of a script's block ("#Script
+// \"my menu.cpi\"(", "#Module \"mod 0\""): the take-back finds the block by those names, and the
+// edit of a script whose names have blanks comes back.
+TEST_F(ZetraJobsTest, AScriptWhoseNamesZetraQuotesComesBackFromItsEdit) {
+  TTreeNode* script = NodeAt(tree, "mod0", "s000.cpi");
+  script->SetText("my menu.cpi");
+  script->Parent()->SetText("mod 0");
+  const auto before = UnpackedNodeBytes(script);
+  ASSERT_TRUE(RunZetraDecompileAll(job, setup, exportDir));
+  const std::string listing = ReadText(Listing(".ccc"));
+  ASSERT_NE(listing.find("#Script \"my menu.cpi\"("), std::string::npos);
+  ASSERT_NE(listing.find("#Module \"mod 0\""), std::string::npos);
+  EditListing(Listing(".ccc"), "#Script \"my menu.cpi\"(", " = 0x", " = 1 + 0x");
+  TakeBackReport report;
+  ASSERT_TRUE(RunZetraUpdate(job, setup, Export(), false, &report));
+  EXPECT_EQ(report.skipped, 0);
+  EXPECT_EQ(report.replaced, 1);
+  EXPECT_TRUE(HasLine(log.Lines(), "Taken back: mod 0/my menu.cpi"));
+  EXPECT_NE(UnpackedNodeBytes(script), before);
 }
 
 TEST_F(ZetraJobsTest, TreeNamesThatAreNoPlainComponentAreRefusedAndLogged) {

@@ -159,6 +159,45 @@ TEST_F(JobWindows, ZetraJobsRunInTheLogAndTakeBackTheEditOfAListingWindow) {
   EXPECT_TRUE(form->IsModified());
 }
 
+// File > Save As under a new name renames the image (its root and its file name) after the
+// listings were made: Find/Replace opens the listings of the session, and the edit of the CCC
+// listing comes back through Compile and update.
+TEST_F(JobWindows, AfterSaveAsTheListingJobsKeepTheirSession) {
+  A("UsaZetra1")->trigger();
+  A("ToolButton42")->trigger();
+  WaitForJob();
+  In<QPushButton>(Log(), "Button1")->click();
+  // What a Save As under "renamed.bin" does to the image and its tree.
+  CurrentFirmware->FileName = "renamed.bin";
+  root->SetText("renamed.bin");
+
+  A("ToolButton44")->trigger();
+  EXPECT_TRUE(prompter.asked.empty()) << prompter.asked.front().text;
+  ASSERT_EQ(ListingWindows().size(), 2u);
+  ScriptEditorWindow* ccc = ListingWindows()[0];
+  std::vector<std::string> lines = ccc->Editor().Lines();
+  bool edited = false;
+  for (std::string& l : lines)
+    if (!edited && l.find(" = 0x") != std::string::npos) {
+      l.replace(l.find(" = 0x"), 5, " = 1 + 0x");
+      edited = true;
+    }
+  ASSERT_TRUE(edited);
+  ccc->Editor().SetLines(lines);
+  prompter.answers = {Answer::Yes};  // "Save changes?" of the edited listing
+  form->MdiArea()->closeAllSubWindows();
+  QApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_TRUE(ListingWindows().empty());
+
+  A("ToolButton45")->trigger();
+  WaitForJob();
+  auto* list = In<QListWidget>(Log(), "ListBox1");
+  EXPECT_TRUE(HasItem(list, "-BOqT ~genima"));
+  EXPECT_TRUE(HasItem(list, "Taken back: mod0/s000.cpi"));
+  EXPECT_TRUE(form->IsModified());
+}
+
 TEST_F(JobWindows, AfterAZetraJobTheBuiltInCompilersJobsComeBackWithIt) {
   const char* recompile[] = {"ToolButton47", "ToolButton48", "ToolButton49", "Ricompilatutto1",
                              "Ricompilaedeliminacommenti1", "RicompilaedeliminaWriteTraces1"};

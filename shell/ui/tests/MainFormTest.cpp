@@ -21,6 +21,7 @@
 #include "shell/core/Language.h"
 #include "uikit/LanguageAware.h"
 #include "shell/core/SessionFolder.h"
+#include "base/messages/MessageIds.h"
 #include "base/messages/Prompter.h"
 #include "base/testing/TestDir.h"
 #include "shell/ui/THETreeView.h"
@@ -492,13 +493,23 @@ TEST_F(MainForm, HPanelStartsTheToolWithoutAShell) {
     started.push_back(l);
     return true;
   };
+  // Without the tool's folder nothing starts, and the box names the Settings command as the
+  // menus show it.
+  ScriptedPrompter prompter;
+  ScopedPrompter installed(&prompter);
   A("HPanel1")->trigger();
   EXPECT_TRUE(started.empty());
+  ASSERT_EQ(prompter.asked.size(), 1u);
+  EXPECT_EQ(prompter.asked[0].messageId, kMsgHPanelNotSet);
+  EXPECT_NE(prompter.asked[0].text.find("\"HPanel/PCBoot directory\" in Tools > Settings... to"), std::string::npos)
+      << prompter.asked[0].text;
+  prompter.asked.clear();
   Configuration().HPanel = "/opt/hp";
   A("HPanel1")->trigger();
   ASSERT_EQ(started.size(), 1u);
   EXPECT_EQ(started[0].program, "/opt/hp/exe/run.exe");
   EXPECT_EQ(started[0].workingDir, "/opt/hp/exe");
+  EXPECT_TRUE(prompter.asked.empty());
 }
 
 }  // namespace
