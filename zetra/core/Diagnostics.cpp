@@ -64,7 +64,10 @@ void Diagnostics::ReportAlways(const std::string& listing, int line, int kind, i
 void Diagnostics::Emit(const std::string& listing, int line, int kind, int code, const char* detail, bool count) {
   const bool warning = kind == static_cast<int>(MessageKind::Warning);
   if (!warning && kind != static_cast<int>(MessageKind::Error)) return;
-  if (Suppressed(warning ? WarningOff : ErrorOff, code)) return;
+  if (Suppressed(warning ? WarningOff : ErrorOff, code)) {
+    if (!warning && count) ++SuppressedErrors;
+    return;
+  }
   if (count) ++(warning ? WarningCount : ErrorCount);
   // "%-8s %c%04d %-13s %5d: %-20s", written piece by piece.
   auto field = [](std::string& out, const char* text, std::size_t width) {

@@ -46,6 +46,9 @@ class Diagnostics {
 
   int WarningCount = 0;
   int ErrorCount = 0;
+  // Errors left out by the option word ("E0039"): neither printed nor counted, but a run that met
+  // one still ends with status 1 (leaving a message out never turns a refusal into success).
+  int SuppressedErrors = 0;
   bool FinalPass = false;
   std::array<std::uint8_t, 100> WarningOff{};
   std::array<std::uint8_t, 100> ErrorOff{};

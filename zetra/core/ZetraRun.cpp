@@ -119,7 +119,7 @@ int RunZetra(const std::vector<std::string>& words, std::ostream& out, const Cod
   run.CloseCallLog();
   run.Diag.FinalPass = false;
   out.flush();
-  return stopped || run.Diag.ErrorCount > 0 ? 1 : 0;
+  return stopped || run.Diag.ErrorCount > 0 || run.Diag.SuppressedErrors > 0 ? 1 : 0;
 }
 
 }  // namespace zetra
