@@ -364,7 +364,10 @@ void DataCodec::DecompileObject(RunContext& run, ListingFile& listing, const Obj
   auto sizeLine = [](int width, int height) {
     return (width % 2 != 0 || width < 2 || height == 0) ? Format("Size %d %d\n", width, height) : std::string();
   };
-  if (kind == DataKind::IconLibrary && original.size() >= 4) {
+  if (IsStoredUnpacked(object.FileName)) {
+    // Stored unpacked (a still, the receiver's tables): its stored bytes, as they are.
+    body = HexBody(bytes);
+  } else if (kind == DataKind::IconLibrary && original.size() >= 4) {
     const unsigned count = U16At(bytes, 2);
     progressCount = count;
     std::size_t table = 4 + 2 * static_cast<std::size_t>(count), computed = table, at = table;

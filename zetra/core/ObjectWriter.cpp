@@ -8,6 +8,7 @@
 #include "zetra/core/ListingFile.h"
 #include "zetra/core/ListingNumber.h"
 #include "zetra/core/ListingReader.h"
+#include "zetra/core/ObjectFile.h"
 #include "zetra/core/ListingWords.h"
 #include "zetra/core/Packer.h"
 #include "zetra/core/TextFormat.h"
@@ -164,7 +165,7 @@ WriteOutcome WriteRebuiltObject(RunContext& run, const RebuiltBlock& block, cons
   if (!MakeFolder(run, target)) return WriteOutcome::Failed;
   const std::string path = target + block.File;
   bool written;
-  if (run.Opt.Has('u')) {
+  if (run.Opt.Has('u') || IsStoredUnpacked(block.File)) {
     written = WriteFileReplacing(path, bytes.data(), bytes.size());
   } else {
     std::vector<std::uint8_t> packed(PackCapacity(bytes.size()));
