@@ -63,35 +63,44 @@ bool HasOuterBlank(const std::string& text) { return !text.empty() && (text.fron
 
 std::optional<std::vector<std::uint8_t>> BuildAppBlock(const ListingBlock& block, const BuildReporter& reporter) {
   AppFile app;
+  std::vector<std::pair<std::string, int>> met;  // PanInit, CpiInit, CpiEnd and LutFile met, with their lines
   for (const ListingLineText& line : block.Lines) {
     LineScanner scanner(line.Text);
     std::string word, value;
     if (!scanner.Word(word) || word.rfind(";", 0) == 0 || word == "//") continue;
-    const std::string key = word.substr(0, 4);
     // Every line is one of the block's forms, whole: a typing mistake in a key or a value is
     // refused, never left out of the application.
     auto name = [&](std::string& into) {
-      if (scanner.Word(value) && scanner.OnlyCommentLeft()) {
+      if (scanner.Word(value) && !scanner.Unclosed() && scanner.OnlyCommentLeft()) {
         into = value;
         return true;
       }
-      reporter.RefuseLine(line.Number, line.Text, "(" + word + " takes one name)");
+      reporter.RefuseLine(line.Number, line.Text, scanner.Unclosed() ? scanner.TextProblem() : "(" + word + " takes one name)");
       return false;
     };
-    if (key == "Clas") {
+    if (word == "Class") {
       if (name(value)) app.Classes.push_back(value);
-    } else if (key == "Come") {
+    } else if (word == "Coment") {
       constexpr NumberField kList{NumberForm::Hex, 0, kCommentLists - 1};
       scanner.Word(value);
       const std::optional<std::int64_t> list = CheckedNumber(reporter, line.Number, word, value, kList);
       if (!list) continue;
       if (!scanner.Text(value) || !scanner.OnlyCommentLeft()) {
-        reporter.RefuseLine(line.Number, line.Text, "(a comment stands between < and >)");
+        reporter.RefuseLine(line.Number, line.Text, scanner.TextProblem());
         continue;
       }
       app.Comments[static_cast<std::size_t>(*list)].push_back(value);
-    } else if (key == "PanI" || key == "LutF" || key == "CpiE" || key == "CpiI") {
-      name(key == "PanI" ? app.PanInit : key == "LutF" ? app.LutFile : key == "CpiE" ? app.CpiEnd : app.CpiInit);
+    } else if (word == "PanInit" || word == "LutFile" || word == "CpiEnd" || word == "CpiInit") {
+      // Each names one object of the application: given twice, the block says two things.
+      bool twice = false;
+      for (const auto& [key, at] : met)
+        if (key == word) {
+          reporter.RefuseLine(line.Number, line.Text, Format("(%s is given twice: at line %d too)", word.c_str(), at));
+          twice = true;
+        }
+      if (twice) continue;
+      met.emplace_back(word, line.Number);
+      name(word == "PanInit" ? app.PanInit : word == "LutFile" ? app.LutFile : word == "CpiEnd" ? app.CpiEnd : app.CpiInit);
     } else {
       reporter.RefuseLine(line.Number, line.Text, "(no key of an application)");
     }
@@ -180,7 +189,9 @@ void AppCodec::CompileListing(RunContext& run, std::FILE* listing) {
     bool duplicate = false;
     for (const std::string& earlier : names) duplicate = duplicate || earlier == name;
     if (duplicate) {
-      reporter.Report(block.Start.Number, 1, 27, name);
+      // An application given twice: the later block is refused, never written over the first.
+      reporter.Refuse(block.Start.Number, 27, name);
+      return std::nullopt;
     } else if (names.size() >= ApplicationTable::kCapacity) {
       reporter.Report(block.Start.Number, 1, 28, name);
       names.back() = name;
@@ -190,7 +201,7 @@ void AppCodec::CompileListing(RunContext& run, std::FILE* listing) {
     for (const ListingLineText& line : block.Lines) {
       LineScanner scanner(line.Text);
       std::string word, value;
-      if (!scanner.Word(word) || word.compare(0, 4, "Clas") != 0 || !scanner.Word(value)) continue;
+      if (!scanner.Word(word) || word != "Class" || !scanner.Word(value)) continue;
       // Applications name their classes by class name or, as the IDE's editor does, by file name.
       bool found = false;
       for (const ClassEntry& entry : run.Classes.Entries())
@@ -203,7 +214,7 @@ void AppCodec::CompileListing(RunContext& run, std::FILE* listing) {
     }
     return BuildAppBlock(block, reporter);
   };
-  CompileObjectListing(run, listing, listingName, OpensAppBlock, build, run.Opt.Has('A'),
+  CompileObjectListing(run, listing, listingName, 'a', OpensAppBlock, build, run.Opt.Has('A'),
                        [](const ListingBlock& block) { return AppNameOfBlock(block); });
 }
 

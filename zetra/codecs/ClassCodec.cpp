@@ -326,6 +326,21 @@ bool ParseVariablePart(std::string_view text, std::string& name, std::vector<std
     problem = "<" + Shown(text.substr(position)) + "> after the variable";
     return false;
   }
+  // After the ";" that ends the declaration a comment may follow, never a second declaration:
+  // one line declares one variable.
+  if (position < text.size() && text[position] == ';') {
+    std::string_view after = text.substr(position + 1);
+    while (!after.empty() && static_cast<unsigned char>(after.front()) <= ' ') after.remove_prefix(1);
+    const std::string next(after.substr(0, after.find_first_of(" \t")));
+    Variable other;
+    std::vector<std::uint16_t> words;
+    bool raw = false;
+    std::string why;
+    if (!next.empty() && ParseTypeWord(next, other, words, raw, why) != TypeWord::None) {
+      problem = "a second declaration on the line: <" + Shown(after) + ">";
+      return false;
+    }
+  }
   if (name.find('\0') != std::string::npos) {
     problem = "a name with a 0 byte, which ends a name in a class";
     return false;
@@ -337,7 +352,7 @@ bool ParseVariablePart(std::string_view text, std::string& name, std::vector<std
   return true;
 }
 
-bool OpensClassBlock(const std::string& word) { return word.compare(0, 4, "Clas") == 0; }
+bool OpensClassBlock(const std::string& word) { return word == "Class"; }
 
 std::string ClassNameOfBlock(const ListingBlock& block) {
   LineScanner scanner(block.Start.Text);
@@ -345,6 +360,19 @@ std::string ClassNameOfBlock(const ListingBlock& block) {
   scanner.Word(word);
   scanner.Word(name);
   return name == "{" ? std::string() : name;
+}
+
+// The block's first line holds "Class", the class name, "{" and a comment, nothing else.
+bool ClassLineIsWhole(const ListingBlock& block) {
+  LineScanner scanner(block.Start.Text);
+  std::string word, name;
+  scanner.Word(word);
+  if (!scanner.Word(name)) return true;
+  if (scanner.Unclosed()) return false;
+  if (name == "{") return scanner.OnlyCommentLeft();
+  const std::size_t at = scanner.Position();
+  if (scanner.Word(word) && word == "{") return scanner.OnlyCommentLeft();
+  return LineScanner(std::string_view(block.Start.Text).substr(at)).OnlyCommentLeft();
 }
 
 }  // namespace
@@ -359,6 +387,8 @@ std::optional<std::vector<std::uint8_t>> BuildClassBlock(const ListingBlock& blo
   bool ideRule = false;
   if (className.find('\0') != std::string::npos)
     reporter.RefuseLine(block.Start.Number, block.Start.Text, "a class name with a 0 byte, which ends a name in a class");
+  if (!ClassLineIsWhole(block)) reporter.RefuseLine(block.Start.Number, block.Start.Text, "(Class takes one name and {)");
+  std::vector<std::pair<std::string, int>> met;  // #Const, #Size, #EndWord and #Rule met, with their lines
   for (const ListingLineText& line : block.Lines) {
     LineScanner scanner(line.Text);
     std::string word;
@@ -368,6 +398,16 @@ std::optional<std::vector<std::uint8_t>> BuildClassBlock(const ListingBlock& blo
       scanner.Word(value);
       return CheckedNumber(reporter, line.Number, word, value, kHexWord);
     };
+    if (word == "#Const" || word == "#Size" || word == "#EndWord" || word == "#Rule") {
+      bool twice = false;
+      for (const auto& [key, at] : met)
+        twice = twice || key == word;
+      if (twice) {
+        reporter.RefuseLine(line.Number, line.Text, "(" + word + " is given twice)");
+        continue;
+      }
+      met.emplace_back(word, line.Number);
+    }
     if (word == "#Const") {
       const auto a = hexWord(first), b = hexWord(second);
       if (a && b) {
@@ -595,7 +635,7 @@ void ClassCodec::CompileListing(RunContext& run, std::FILE* listing) {
     }
     return bytes;
   };
-  CompileObjectListing(run, listing, listingName, OpensClassBlock, build, run.Opt.Has('V'), {}, &outside);
+  CompileObjectListing(run, listing, listingName, 'v', OpensClassBlock, build, run.Opt.Has('V'), {}, &outside);
   for (const ListingLineText& line : outside)
     run.Diag.Report(listingName, line.Number, 0, 15, FirstWordOf(line.Text).c_str());
 }

@@ -150,10 +150,15 @@ std::string FieldText(ByteSpan bytes) {
   return AngleText(text);
 }
 
+// Whether `word` is the key `keyword`: the whole word, but for the string keys, which may carry
+// their string's offset ("L1_STR_0004", a label the compiler does not need).
 bool IsKeyword(const std::string& word, const char* keyword) {
   const std::string k = keyword;
-  if (k.size() == 3) return word == k;
-  return word.compare(0, 4, k.substr(0, 4)) == 0;
+  if (word == k) return true;
+  if (k != "L1_STR" && k != "L2_STR") return false;
+  if (word.size() < k.size() + 2 || word.size() > k.size() + 5 || word.compare(0, k.size() + 1, k + "_") != 0)
+    return false;
+  return ReadNumber(std::string_view(word).substr(k.size() + 1), kHexWord).has_value();
 }
 
 struct Icon {
@@ -164,7 +169,7 @@ struct Icon {
   std::optional<std::pair<int, int>> Size;
 };
 
-bool OpensDataBlock(const std::string& word) { return word.compare(0, 4, "File") == 0; }
+bool OpensDataBlock(const std::string& word) { return word == "File"; }
 
 }  // namespace
 
@@ -180,6 +185,7 @@ std::optional<std::vector<std::uint8_t>> BuildDataBlock(const ListingBlock& bloc
   std::vector<Icon> icons;
   Icon image;
   bool indexMode = false;
+  bool bodyStarted = false;
   std::vector<std::size_t> index;
   constexpr NumberField kSize{NumberForm::Decimal, 0, 0xFFFF};
   constexpr NumberField kShort{NumberForm::Decimal, -0x8000, 0xFFFF};
@@ -197,9 +203,20 @@ std::optional<std::vector<std::uint8_t>> BuildDataBlock(const ListingBlock& bloc
     };
     auto refuse = [&](const std::string& why) { reporter.RefuseLine(line.Number, line.Text, why); };
     auto take = [&] {
+      const bool first = !bodyStarted;
+      bodyStarted = true;
       if (word == "PLAIN") {
+        if (!first) refuse("(PLAIN stands first in its block)");
         mode = Mode::Plain;
-      } else if (IsKeyword(word, "HEX") || IsKeyword(word, "ACTIVA") || IsKeyword(word, "SWNUM") ||
+        return;
+      }
+      // An image holds its rows, an icon library its icons: a key of plain data there would be
+      // left out of the object (a "PLAIN" block lists such a file as bytes).
+      if (mode != Mode::Plain && !IsKeyword(word, "HEX") && word != "Size" && !(mode == Mode::Icons && word == "C_STR")) {
+        refuse(mode == Mode::Icons ? "(no key of an icon library)" : "(no key of an image)");
+        return;
+      }
+      if (IsKeyword(word, "HEX") || IsKeyword(word, "ACTIVA") || IsKeyword(word, "SWNUM") ||
                  IsKeyword(word, "SATPOS") || IsKeyword(word, "POLAR") || IsKeyword(word, "TONO") ||
                  IsKeyword(word, "SRATE") || IsKeyword(word, "FEC") || IsKeyword(word, "BANDA")) {
         std::vector<std::uint8_t> row;
@@ -259,7 +276,7 @@ std::optional<std::vector<std::uint8_t>> BuildDataBlock(const ListingBlock& bloc
         indexMode = true;
       } else if (IsKeyword(word, "L1_STR") || IsKeyword(word, "L2_STR")) {
         if (!s.Text(text, true)) {
-          refuse("(a text stands between < and >)");
+          refuse(s.TextProblem());
           return;
         }
         const bool shortString = word[1] == '1';
@@ -276,7 +293,7 @@ std::optional<std::vector<std::uint8_t>> BuildDataBlock(const ListingBlock& bloc
       } else if (IsKeyword(word, "RAW_STR") || IsKeyword(word, "SATNAME") || IsKeyword(word, "SATSIT") ||
                  IsKeyword(word, "C_STR") || IsKeyword(word, "LINE") || word == "CRLF") {
         if (!s.Text(text)) {
-          refuse("(a text stands between < and >)");
+          refuse(s.TextProblem());
           return;
         }
         if (mode == Mode::Icons && IsKeyword(word, "C_STR")) {
@@ -297,6 +314,7 @@ std::optional<std::vector<std::uint8_t>> BuildDataBlock(const ListingBlock& bloc
       }
     };
     take();
+    if (reporter.Refusals == refusalsBefore && s.Unclosed()) refuse(s.TextProblem());
     if (reporter.Refusals == refusalsBefore && !s.OnlyCommentLeft()) refuse("(more than its key takes)");
   }
   if (reporter.Refused) return std::nullopt;
@@ -473,7 +491,7 @@ void DataCodec::DecompileObject(RunContext& run, ListingFile& listing, const Obj
 }
 
 void DataCodec::CompileListing(RunContext& run, std::FILE* listing) {
-  CompileObjectListing(run, listing, run.ListingName(".dat"), OpensDataBlock, BuildDataBlock, run.Opt.Has('D'));
+  CompileObjectListing(run, listing, run.ListingName(".dat"), 'd', OpensDataBlock, BuildDataBlock, run.Opt.Has('D'));
 }
 
 }  // namespace zetra
