@@ -1,9 +1,11 @@
 #include "zetra/codecs/AppCodec.h"
 
+#include <algorithm>
 #include <array>
 #include <span>
 
 #include "zetra/codecs/ListingText.h"
+#include "zetra/codecs/ReadBack.h"
 #include "zetra/core/Crc32.h"
 #include "zetra/core/Letters.h"
 #include "zetra/core/ObjectCursor.h"
@@ -45,6 +47,50 @@ bool ReadAppFile(std::span<const std::uint8_t> bytes, AppFile& app) {
   }
   app.BytesRead = cursor.Position();
   return true;
+}
+
+// The lines of an application's block after its header lines, up to its closing "}".
+std::string AppBody(const AppFile& app) {
+  std::string text;
+  const std::pair<const char*, const std::string*> fields[] = {{"PanInit  %s\n", &app.PanInit},
+                                                               {"CpiInit  %s\n", &app.CpiInit},
+                                                               {"CpiEnd   %s\n", &app.CpiEnd},
+                                                               {"LutFile  %s\n", &app.LutFile}};
+  for (const auto& [format, value] : fields)
+    if (!value->empty()) text += Format(format, ListWord(*value).c_str());
+  for (const std::string& name : app.Classes) text += Format("Class    %s\n", ListWord(name).c_str());
+  for (std::size_t list = 0; list < kCommentLists; ++list)
+    for (const std::string& comment : app.Comments[list])
+      text += Format("Coment   %02X  %s\n", static_cast<unsigned>(list), AngleText(comment).c_str());
+  return text;
+}
+
+// The fields of an application block as its read-back compares them: names by their bytes (an
+// empty one is not listed), a comment's list by number. The four names stand first, in the
+// listing's order; the classes in theirs; comments by list, in their order within a list.
+std::vector<BlockField> AppFields(const std::vector<ListingLineText>& lines) {
+  static const char* const kOrder[] = {"PanInit", "CpiInit", "CpiEnd", "LutFile", "Class", "Coment"};
+  std::vector<std::pair<std::pair<int, std::int64_t>, BlockField>> ranked;
+  for (const ListingLineText& line : lines) {
+    BlockField f = FieldOfLine(line);
+    if (f.Key.empty()) continue;
+    int rank = 6;
+    for (int k = 0; k < 6; ++k)
+      if (f.Key == kOrder[k]) rank = k;
+    std::int64_t list = 0;
+    if (f.Key == "Coment") {
+      AsNumbers(f, 0);
+      if (!f.Values.empty()) list = ReadNumber(f.Values[0], kHexWord).value_or(0);
+    } else {
+      AsNames(f);
+      if (rank < 4 && f.Values == std::vector<std::string>{""}) continue;
+    }
+    ranked.push_back({{rank, list}, std::move(f)});
+  }
+  std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<BlockField> fields;
+  for (auto& [rank, f] : ranked) fields.push_back(std::move(f));
+  return fields;
 }
 
 bool OpensAppBlock(const std::string& word) { return word == "App"; }
@@ -123,7 +169,16 @@ std::optional<std::vector<std::uint8_t>> BuildAppBlock(const ListingBlock& block
     reporter.Report(block.EndLine, 1, 11, AppNameOfBlock(block));
     return std::nullopt;
   }
-  return out.Bytes();
+  std::vector<std::uint8_t> bytes = out.Bytes();
+  if (reporter.Refused) return bytes;  // refused already: not written, nothing to read back
+  // Read back: the application listed again is the block, or the block is refused.
+  AppFile built;
+  if (!ReadAppFile(bytes, built) || built.BytesRead != bytes.size()) {
+    reporter.Refuse(block.EndLine, kReadBackError, "its application does not read back");
+    return std::nullopt;
+  }
+  if (!SameFields(reporter, block, AppFields(block.Lines), AppFields(BodyLines(AppBody(built))))) return std::nullopt;
+  return bytes;
 }
 
 void AppCodec::DecompileObject(RunContext& run, ListingFile& listing, const ObjectEntry& object) {
@@ -146,17 +201,7 @@ void AppCodec::DecompileObject(RunContext& run, ListingFile& listing, const Obje
   std::string text = Format("App     %s {\n#Volume %s\n#Module %s\n#File   %s\n#CRC32  %08X\n\n",
                             ListWord(baseName).c_str(), run.Volume.c_str(), ListWord(object.Module).c_str(),
                             ListWord(object.FileName).c_str(), Crc32(original.data(), original.size()));
-  const std::pair<const char*, const std::string*> fields[] = {{"PanInit  %s\n", &app.PanInit},
-                                                               {"CpiInit  %s\n", &app.CpiInit},
-                                                               {"CpiEnd   %s\n", &app.CpiEnd},
-                                                               {"LutFile  %s\n", &app.LutFile}};
-  for (const auto& [format, value] : fields)
-    if (!value->empty()) text += Format(format, ListWord(*value).c_str());
-  for (const std::string& name : app.Classes) text += Format("Class    %s\n", ListWord(name).c_str());
-  for (std::size_t list = 0; list < kCommentLists; ++list)
-    for (const std::string& comment : app.Comments[list])
-      text += Format("Coment   %02X  %s\n", static_cast<unsigned>(list), AngleText(comment).c_str());
-  text += "}\n\n";
+  text += AppBody(app) + "}\n\n";
   const std::string canon = CanonicalLine(run, text, OpensAppBlock, BuildAppBlock, original);
   if (!canon.empty()) {
     std::string line(1, '\n');

@@ -1,10 +1,12 @@
 #include "zetra/codecs/PanelCodec.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <span>
 
 #include "zetra/codecs/ListingText.h"
+#include "zetra/codecs/ReadBack.h"
 #include "zetra/constants/ConstantNames.h"
 #include "zetra/core/Crc32.h"
 #include "zetra/core/ObjectCursor.h"
@@ -172,12 +174,11 @@ bool NeedsQuotedText(const std::string& text) {
 }
 
 struct ListingState {
-  RunContext& Run;
-  const std::string& ListingName;
-  const std::string& Path;
+  bool DropClassPrefix = false;  // option `s0`
+  bool PipeLineBreaks = false;   // option `TT`
   std::string PanelName;
   std::string Text;
-  int Line;
+  int Line = 0;
   void Add(const std::string& line) {
     Text += line;
     for (char c : line) Line += c == '\n';
@@ -188,7 +189,6 @@ struct ListingState {
 
 void ListElement(ListingState& out, const Panel& p, const Element& e, int number, int originX, int originY,
                  int bounds[4], bool haveBounds) {
-  RunContext& run = out.Run;
   out.Add("\n");
   out.Add(Format("Widget %02X  %s\n", number, WidgetName(e.Type).c_str()));
   if (!e.Name.empty()) out.Add(Format("Name       %s\n", ListWord(e.Name).c_str()));
@@ -244,7 +244,7 @@ void ListElement(ListingState& out, const Panel& p, const Element& e, int number
   if (e.Method != kNoMethod) out.Add(Format("Methode    %X\n", e.Method));
   if (!e.Variable.empty()) {
     std::string variable = e.Variable;
-    if (run.Opt.DropClassPrefix() && !p.Class.empty() && variable.size() > p.Class.size() + 1 &&
+    if (out.DropClassPrefix && !p.Class.empty() && variable.size() > p.Class.size() + 1 &&
         variable.compare(0, p.Class.size(), p.Class) == 0)
       variable.erase(0, p.Class.size() + 1);
     out.Add(Format("Variable   %s\n", ListWord(variable).c_str()));
@@ -267,7 +267,7 @@ void ListElement(ListingState& out, const Panel& p, const Element& e, int number
   for (int k = 0; k < 5; ++k) {
     if (!WritesLanguage(p, e, k)) continue;
     const std::string& text = e.Texts[static_cast<std::size_t>(k)];
-    if (run.Opt.PipeLineBreaks()) {
+    if (out.PipeLineBreaks) {
       if (text.empty()) continue;
       std::string piped = text;
       for (char& ch : piped)
@@ -293,6 +293,45 @@ void ListElement(ListingState& out, const Panel& p, const Element& e, int number
     const int borders = (e.Styles[0].Bytes[2] >> 4) + (e.Styles[0].Bytes[2] & 15);
     if (((e.Y2 - e.Y1) & 0x3FF) < fontSize + borders) out.Report(0, 19);
   }
+}
+
+// The lines of a panel's block after its header lines, up to its closing "}".
+void ListPanelBody(ListingState& out, const Panel& p, const std::array<std::uint16_t, 6>& computed) {
+  if (p.MetInit != kNoMethod) out.Add(Format("MetInit    %04X\n", p.MetInit));
+  if (p.MetRefr != kNoMethod) out.Add(Format("MetRefr    %04X\n", p.MetRefr));
+  if (p.MetEnd != kNoMethod) out.Add(Format("MetEnd     %04X\n", p.MetEnd));
+  const int numLang = NumLangOf(p.Mask);
+  if (numLang != 1) out.Add(Format("NumLang    %02X\n", numLang));
+  if (numLang == 0 || p.Mask != (1u << numLang) - 1) out.Add(Format("Mask       %04X\n", p.Mask));
+  if (p.DefLang != 0) out.Add(Format("DefLang    %02X\n", p.DefLang));
+  if (!p.Class.empty()) out.Add(Format("Class      %s\n", ListWord(p.Class).c_str()));
+  if (!p.IconLibrary.empty()) out.Add(Format("IcoLibFile %s\n", ListWord(p.IconLibrary).c_str()));
+  if (computed != p.Sizes) {
+    std::string line = "SizeAdj   ";
+    for (std::size_t k = 0; k < 6; ++k) line += Format(" %04X", static_cast<std::uint16_t>(p.Sizes[k] - computed[k]));
+    out.Add(line + "\n");
+  }
+  int originX = 0, originY = 0;
+  int bounds[4] = {0, 0, 0x3FF, 0x3FF};
+  bool haveBounds = false;
+  for (std::size_t k = 0; k < p.Elements.size(); ++k) {
+    const Element& e = p.Elements[k];
+    if (e.Type == 1) {
+      originX = e.X1;
+      originY = e.Y1;
+    }
+    ListElement(out, p, e, static_cast<int>(k) + 1, originX, originY, bounds, haveBounds);
+    if (e.Type == 1) {
+      bounds[0] = e.X1;
+      bounds[1] = e.Y1;
+      bounds[2] = e.X2;
+      bounds[3] = e.Y2;
+      haveBounds = true;
+    }
+  }
+  out.Add("\n");
+  for (std::size_t k = 0; k < p.Fonts.size(); ++k)
+    out.Add(Format("FONTS %X    %s\n", static_cast<unsigned>(k), ListWord(p.Fonts[k]).c_str()));
 }
 
 bool OpensPanelBlock(const std::string& word) { return word == "PanF"; }
@@ -372,6 +411,157 @@ struct ElementDraft {
     return Line;
   }
 };
+
+// The fields of a panel block as its read-back compares them. A panel's lines may stand in any
+// order within the header and within an element, and a line may give a value the listing leaves
+// out (its default); numbers count by value, names and texts by their bytes; a text's lines of
+// one language are one text. So each element's fields are sorted by key (ColorSt by style, texts
+// by language), lines at their defaults are dropped, and names of positions, keys, alignments and
+// widget types count as their numbers.
+std::vector<BlockField> PanelFields(const std::vector<ListingLineText>& lines) {
+  std::vector<BlockField> header, fonts;
+  std::vector<std::vector<BlockField>> elements;
+  for (const ListingLineText& line : lines) {
+    BlockField f = FieldOfLine(line);
+    if (f.Key.empty() || f.Key == "{") continue;
+    if (f.Key == "Widget") {
+      // The element's number is a label; its type counts by number.
+      std::string type = f.Values.size() > 1 ? f.Values[1] : "";
+      for (int t = 1; t <= 17; ++t)
+        if (type == kWidgetNames[static_cast<std::size_t>(t)]) type = Format("%X", t);
+      if (type.rfind("$UNK_", 0) == 0) type = NumberValue(type.substr(5));
+      f.Values = {type};
+      elements.push_back({f});
+    } else if (IsOneOf(kHeaderKeys, f.Key) || f.Key == "FONTS" || elements.empty()) {
+      (f.Key == "FONTS" ? fonts : header).push_back(f);
+    } else {
+      elements.back().push_back(f);
+    }
+  }
+  auto numberOf = [](const std::string& value, auto names, int count, int first) {
+    for (int k = 0; k < count; ++k)
+      if (value == names[k]) return Format("%X", first + k);
+    return NumberValue(value);
+  };
+  auto sortFields = [](std::vector<BlockField>& fields) {
+    // By key; ColorSt by its style, texts by their language (numbers as NumberValue writes them).
+    auto byNumber = [](const BlockField& f) {
+      return f.Values.empty() ? std::string() : std::string(8 - std::min<std::size_t>(8, f.Values[0].size()), '0') + f.Values[0];
+    };
+    std::stable_sort(fields.begin(), fields.end(), [&](const BlockField& a, const BlockField& b) {
+      if (a.Key != b.Key) return a.Key < b.Key;
+      return byNumber(a) < byNumber(b);
+    });
+  };
+  std::vector<BlockField> result;
+  // The header: numbers, names, and what its defaults leave out. The languages are one field, the
+  // mask the panel gets: its Mask line, else the NumLang languages (one by default), with the bit
+  // of every language a text is given in.
+  std::optional<std::int64_t> mask, numLang;
+  int maskLine = 0;
+  for (BlockField& f : header) {
+    if (f.Key == "Class" || f.Key == "IcoLibFile") {
+      AsNames(f);
+      continue;
+    }
+    AsNumbers(f);
+    if (f.Values.size() == 1 && (f.Key == "Mask" || f.Key == "NumLang")) {
+      (f.Key == "Mask" ? mask : numLang) = ReadNumber(f.Values[0], {NumberForm::Hex, 0, 0xFFFF});
+      maskLine = f.Line;
+    }
+  }
+  std::int64_t languages = mask ? *mask : numLang && *numLang < 16 ? (std::int64_t{1} << *numLang) - 1 : 1;
+  for (const std::vector<BlockField>& element : elements)
+    for (const BlockField& f : element)
+      if ((f.Key == "Text" || f.Key == "PanN" || f.Key == "ImaN" || f.Key == "IcoN") && !f.Values.empty())
+        if (const auto language = ReadNumber(f.Values[0], {NumberForm::Hex, 0, 4}); language && !mask)
+          languages |= std::int64_t{1} << *language;
+  if (languages != 1) result.push_back({maskLine, "Mask", {NumberValue(Format("%llX", static_cast<unsigned long long>(languages)))}});
+  for (BlockField& f : header) {
+    const std::string value = f.Values.size() == 1 ? f.Values[0] : "";
+    const bool atDefault = ((f.Key == "MetInit" || f.Key == "MetRefr" || f.Key == "MetEnd") && value == "FFFF") ||
+                           f.Key == "NumLang" || f.Key == "Mask" || (f.Key == "DefLang" && value == "0") ||
+                           ((f.Key == "Class" || f.Key == "IcoLibFile") && f.Values == std::vector<std::string>{""}) ||
+                           (f.Key == "SizeAdj" && AllZero(f));
+    if (!atDefault) result.push_back(f);
+  }
+  sortFields(result);
+  for (std::vector<BlockField>& element : elements) {
+    result.push_back(element.front());
+    std::vector<BlockField> fields;
+    std::vector<BlockField> texts;
+    for (std::size_t k = 1; k < element.size(); ++k) {
+      BlockField f = element[k];
+      if (f.Key == "Name" || f.Key == "Variable" || f.Key == "JmpPanel") {
+        AsNames(f);
+        if (f.Values == std::vector<std::string>{""}) continue;
+        fields.push_back(f);
+        continue;
+      }
+      if (f.Key == "Text" || f.Key == "PanN" || f.Key == "ImaN" || f.Key == "IcoN") {
+        AsNumbers(f, 0);
+        // The lines of one language make one text, in their order.
+        bool joined = false;
+        for (BlockField& text : texts)
+          if (text.Key == f.Key && !text.Values.empty() && !f.Values.empty() && text.Values[0] == f.Values[0] &&
+              text.Values.size() == 2 && f.Values.size() == 2) {
+            text.Values[1] += "\n" + f.Values[1].substr(1);
+            joined = true;
+          }
+        if (!joined) texts.push_back(f);
+        continue;
+      }
+      if (f.Key == "Origen" && f.Values.size() == 1) {
+        const std::string both = f.Values[0];
+        const std::size_t comma = both.find(',');
+        if (comma != std::string::npos) f.Values = {both.substr(0, comma), both.substr(comma + 1)};
+      }
+      if (f.Key == "KeyCode" && f.Values.size() == 1) f.Values[0] = numberOf(f.Values[0], kKeyNames, kKeyNameCount, kFirstKey);
+      if (f.Key == "JPos" && f.Values.size() == 1)
+        f.Values[0] = numberOf(f.Values[0], kPanelPositionNames, kPanelPositionNameCount, 0);
+      if (f.Key == "Align" && f.Values.size() == 1) {
+        int align = IndexOfName(kAlignNames, f.Values[0]);
+        if (align < 0) align = IndexOfName(kBarAlignNames, f.Values[0]);
+        if (align >= 0) f.Values[0] = Format("%X", align);
+      }
+      AsNumbers(f);
+      if ((f.Key == "Pags" || f.Key == "Screens") && !f.Values.empty()) {
+        // The screens as their shift and mask, however the line gives them.
+        const auto shift = ReadNumber(f.Values[0], kHexByte);
+        std::optional<std::int64_t> mask = f.Key == "Screens" && f.Values.size() == 2 ? ReadNumber(f.Values[1], kHexLong)
+                                                                                    : std::optional<std::int64_t>(1);
+        if (f.Key == "Pags" && shift)
+          for (std::size_t v = 1; v < f.Values.size() && mask; ++v) {
+            const auto screen = ReadNumber(f.Values[v], {NumberForm::Hex, *shift, *shift + 31});
+            mask = screen ? std::optional<std::int64_t>(*mask | std::int64_t{1} << (*screen - *shift)) : std::nullopt;
+          }
+        if (shift && mask) f = {f.Line, "Pags", {NumberValue(Format("%X", static_cast<unsigned>(*shift))),
+                                                 NumberValue(Format("%llX", static_cast<unsigned long long>(*mask)))}};
+      }
+      const std::string value = f.Values.size() == 1 ? f.Values[0] : "";
+      static const std::pair<const char*, const char*> kDefaults[] = {
+          {"FntId", "0"},    {"FIdf", "0"},      {"Group", "0"},    {"Priority", "1"}, {"State", "0"},
+          {"MultiLang", "0"}, {"QuitPanel", "0"}, {"Bitmap", "0"},   {"InVisible", "0"}, {"Not_Draw", "0"},
+          {"B_80", "0"},     {"FntNum", "0"},    {"FntSize", "14"}, {"Align", "0"},    {"Pad", "0"},
+          {"KeyCode", "0"},  {"Methode", "FFFF"}, {"Idx0", "0"},     {"Idx1", "0"},     {"JPos", "2"},
+          {"JPage", "0"}};
+      bool atDefault = f.Key == "Pags" && f.Values == std::vector<std::string>{"0", "1"};
+      for (const auto& [key, byDefault] : kDefaults) atDefault = atDefault || (f.Key == key && value == byDefault);
+      if (!atDefault) fields.push_back(f);
+    }
+    for (BlockField& text : texts)
+      if (!(text.Values.size() == 2 && text.Values[1] == "<")) fields.push_back(text);
+    sortFields(fields);
+    result.insert(result.end(), fields.begin(), fields.end());
+  }
+  for (BlockField& f : fonts) {
+    AsNumbers(f);
+    if (f.Values.size() == 2 && f.Values[1].rfind("<", 0) == 0) f.Values[1].erase(0, 1);
+  }
+  sortFields(fonts);
+  result.insert(result.end(), fonts.begin(), fonts.end());
+  return result;
+}
 
 }  // namespace
 
@@ -739,7 +929,19 @@ std::optional<std::vector<std::uint8_t>> BuildPanelBlock(const ListingBlock& blo
     reporter.Report(block.EndLine, 1, 11, panelName + " (a name over 255 bytes, over 255 fonts or styles)");
     return std::nullopt;
   }
-  return out.Bytes();
+  std::vector<std::uint8_t> bytes = out.Bytes();
+  if (reporter.Refused) return bytes;  // refused already: not written, nothing to read back
+  // Read back: the panel listed again is the block, or the block is refused.
+  Panel built;
+  ListingState again;
+  if (!ReadPanel(bytes, built)) {
+    reporter.Refuse(block.EndLine, kReadBackError, "its panel does not read back");
+    return std::nullopt;
+  }
+  ListPanelBody(again, built, ComputedSizes(built, block.Header.File));
+  if (!SameFields(reporter, block, PanelFields(block.Lines), PanelFields(BodyLines(again.Text)), "Widget"))
+    return std::nullopt;
+  return bytes;
 }
 
 void PanelCodec::DecompileObject(RunContext& run, ListingFile& listing, const ObjectEntry& object) {
@@ -764,45 +966,11 @@ void PanelCodec::DecompileObject(RunContext& run, ListingFile& listing, const Ob
 
   const std::vector<std::uint8_t> original(bytes.begin(), bytes.end());
   const std::string panelName = object.FileName.substr(0, object.FileName.find('.'));
-  ListingState out{run, listingName, object.Path, panelName, {}, run.ListingLine, {}};
+  ListingState out{run.Opt.DropClassPrefix(), run.Opt.PipeLineBreaks(), panelName, {}, run.ListingLine, {}};
   out.Add(Format("PanF    %s\n{\n#Volume %s\n#Module %s\n#File   %s\n#CRC32  %08X\n\n", ListWord(panelName).c_str(),
                  run.Volume.c_str(), ListWord(object.Module).c_str(), ListWord(object.FileName).c_str(),
                  Crc32(original.data(), original.size())));
-  if (p.MetInit != kNoMethod) out.Add(Format("MetInit    %04X\n", p.MetInit));
-  if (p.MetRefr != kNoMethod) out.Add(Format("MetRefr    %04X\n", p.MetRefr));
-  if (p.MetEnd != kNoMethod) out.Add(Format("MetEnd     %04X\n", p.MetEnd));
-  const int numLang = NumLangOf(p.Mask);
-  if (numLang != 1) out.Add(Format("NumLang    %02X\n", numLang));
-  if (numLang == 0 || p.Mask != (1u << numLang) - 1) out.Add(Format("Mask       %04X\n", p.Mask));
-  if (p.DefLang != 0) out.Add(Format("DefLang    %02X\n", p.DefLang));
-  if (!p.Class.empty()) out.Add(Format("Class      %s\n", ListWord(p.Class).c_str()));
-  if (!p.IconLibrary.empty()) out.Add(Format("IcoLibFile %s\n", ListWord(p.IconLibrary).c_str()));
-  if (computed != p.Sizes) {
-    std::string line = "SizeAdj   ";
-    for (std::size_t k = 0; k < 6; ++k) line += Format(" %04X", static_cast<std::uint16_t>(p.Sizes[k] - computed[k]));
-    out.Add(line + "\n");
-  }
-  int originX = 0, originY = 0;
-  int bounds[4] = {0, 0, 0x3FF, 0x3FF};
-  bool haveBounds = false;
-  for (std::size_t k = 0; k < p.Elements.size(); ++k) {
-    const Element& e = p.Elements[k];
-    if (e.Type == 1) {
-      originX = e.X1;
-      originY = e.Y1;
-    }
-    ListElement(out, p, e, static_cast<int>(k) + 1, originX, originY, bounds, haveBounds);
-    if (e.Type == 1) {
-      bounds[0] = e.X1;
-      bounds[1] = e.Y1;
-      bounds[2] = e.X2;
-      bounds[3] = e.Y2;
-      haveBounds = true;
-    }
-  }
-  out.Add("\n");
-  for (std::size_t k = 0; k < p.Fonts.size(); ++k)
-    out.Add(Format("FONTS %X    %s\n", static_cast<unsigned>(k), ListWord(p.Fonts[k]).c_str()));
+  ListPanelBody(out, p, computed);
   out.Add("}\n\n");
   const std::string canon = CanonicalLine(run, out.Text, OpensPanelBlock, BuildPanelBlock, original);
   if (!canon.empty()) out.Text.insert(out.Text.find("\n\n"), "\n" + canon.substr(0, canon.size() - 1));

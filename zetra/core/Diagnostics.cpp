@@ -18,7 +18,8 @@ const char* const ErrorTexts[] = {
     "methode cpi order", "class name diferent", "script name lenght", "", "",
     "no source form",        // 37: a script whose source would not give its bytes back
     "source not faithful",   // 38: a script's source block compiles to other code
-    "bad number"};           // 39: a number its field cannot hold
+    "bad number",            // 39: a number its field cannot hold
+    "not read back"};        // 40: a built object that, listed again, differs from its block
 
 const char* const WarningTexts[] = {
     "bit unknown", "var noname", "ramvar size", "short unknown", "duplicate name", "size",
