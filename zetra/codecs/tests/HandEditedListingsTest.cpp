@@ -82,6 +82,18 @@ Edit CopyBlock(std::string first, std::string last, std::string from, std::strin
   };
 }
 
+// The CRC-32 of the first "#CRC32" line after `after` made 0: the script of that block is
+// rewritten, which shows that the block was read.
+Edit ZeroCrc(std::string after) {
+  return [after](const std::string& text) {
+    const std::size_t at = text.find("#CRC32  ", text.find(after));
+    EXPECT_NE(text.find(after), std::string::npos) << after;
+    std::string out = text;
+    if (at != std::string::npos) out.replace(at + 8, 8, "00000000");
+    return out;
+  };
+}
+
 struct Case {
   const char* What;     // what the user did
   const char* Listing;  // "vol.pas"
@@ -92,6 +104,7 @@ struct Case {
   const char* At;       // refused: a text on the line the error names, its last one (null: not checked)
   std::vector<std::string> Written = {};  // read: the objects rewritten
   const char* Against = nullptr;          // refused: the listing the error names, when another
+  const char* Says = nullptr;             // read: a line the runs print (a script rewritten)
 };
 
 class HandEditedListings : public EveryFamilyTest {
@@ -138,6 +151,9 @@ class HandEditedListings : public EveryFamilyTest {
       EXPECT_NE(output.find("  0 Errors"), std::string::npos) << output;
       EXPECT_FALSE(ReportsAnError(output)) << output;
       EXPECT_EQ(ChangedObjects(), c.Written) << output;
+      if (c.Says) {
+        EXPECT_NE(output.find(c.Says), std::string::npos) << output;
+      }
       if (c.Detail) {
         // Listed again, the rewritten object shows the edit.
         Ide("-sqOTW0012Q");
@@ -186,15 +202,19 @@ TEST_F(HandEditedListings, ListingsSavedByOtherEditorsAreReadAsWritten) {
       {"a byte-order mark, the first data block edited", "vol.dat",
        Then(Replace("HEX  00 00 01 B3", "HEX  00 00 01 B4"), WithMark()), "dsx", 0, "HEX  00 00 01 B4", nullptr,
        {"main/back.fnu"}},
-      {"a byte-order mark on the assembly listing", "vol.cod", WithMark(), "csqx", 0, nullptr, nullptr},
-      {"a byte-order mark on the source listing", "vol.ccc", WithMark(), "-BOqT cbqx", 0, nullptr, nullptr},
+      {"a byte-order mark on the assembly listing", "vol.cod", Then(ZeroCrc("#Script s1.cpi"), WithMark()), "csqx", 0,
+       nullptr, nullptr, {}, nullptr, "s1.cpi modificado"},
+      {"a byte-order mark on the source listing", "vol.ccc", Then(ZeroCrc("#Script s1.cpi"), WithMark()), "-BOqT cbqx",
+       0, nullptr, nullptr, {}, nullptr, "s1.cpi modificado"},
       {"CR LF line ends, a text edited", "vol.pas", Then(menu, LineEnds("\r\n")), "psx", 0, kMenuEdited, nullptr, panel},
       {"bare CR line ends, a text edited", "vol.pas", Then(menu, LineEnds("\r")), "psx", 0, kMenuEdited, nullptr, panel},
       {"bare CR line ends, a string edited", "vol.dat",
        Then(Replace("<World>", "<Mundo>"), LineEnds("\r")), "dsx", 0, "<Mundo>", nullptr, {"main/text.str"}},
       {"bare CR line ends", "vol.var", LineEnds("\r"), "vsx", 0, nullptr, nullptr},
-      {"bare CR line ends on the assembly listing", "vol.cod", LineEnds("\r"), "csqx", 0, nullptr, nullptr},
-      {"bare CR line ends on the source listing", "vol.ccc", LineEnds("\r"), "-BOqT cbqx", 0, nullptr, nullptr},
+      {"bare CR line ends on the assembly listing", "vol.cod", Then(ZeroCrc("#Script s1.cpi"), LineEnds("\r")), "csqx",
+       0, nullptr, nullptr, {}, nullptr, "s1.cpi modificado"},
+      {"bare CR line ends on the source listing", "vol.ccc", Then(ZeroCrc("#Script s1.cpi"), LineEnds("\r")),
+       "-BOqT cbqx", 0, nullptr, nullptr, {}, nullptr, "s1.cpi modificado"},
       {"saved as UTF-16 with its mark", "vol.var", Utf16(true), "vsx", 19, "UTF-16", nullptr},
       {"saved as UTF-16 without a mark", "vol.pas", Then(menu, Utf16(false)), "psx", 19, "UTF-16", nullptr},
       {"an assembly listing saved as UTF-16", "vol.cod", Utf16(true), "csqx", 19, "UTF-16", nullptr},
@@ -281,6 +301,42 @@ TEST_F(HandEditedListings, PanelKeysAreTakenWholeAndOnce) {
        19, "CpiInit is given twice", "CpiInit  s2"},
       {"two declarations on one line", "vol.var", Replace("INTEGER               x ", "INTEGER x ; INTEGER extra ; "),
        "vsx", 19, "second declaration", "INTEGER x ;"},
+  };
+  // clang-format on
+  for (const Case& c : cases) Check(c);
+}
+
+// The object a block builds, listed again, is the block: an edit the object cannot show as written
+// is refused naming its line; a block written in another form of the same object is read.
+TEST_F(HandEditedListings, AnObjectIsWrittenOnlyWhenItReadsBackAsItsBlock) {
+  const std::string menu = kMenuText;
+  // clang-format off
+  const Case cases[] = {
+      {"a text of language 1 without MultiLang", "vol.pas", Replace(menu, menu + "\nText 1     <Menu principal>"), "psx",
+       40, "<Text 1 <Menu principal>>: its object reads back without it", "Text 1"},
+      {"a text on an input box, which holds none", "vol.pas", Replace("Widget 02  $TEXTBOX", "Widget 02  $INPUTBOX"),
+       "psx", 40, "<Text 0 <Main menu>>: its object reads back without it", menu.c_str()},
+      {"the third style alone", "vol.pas",
+       Replace("ColorSt 0  1 2 3 $BORDER_RECT      1 1\nText 0", "ColorSt 2  1 2 3 $BORDER_RECT      1 1\nText 0"),
+       "psx", 40, "ColorSt: the block gives 2 1 2 3 $BORDER_RECT 1 1, its object reads back 0 0 0 0 $BORDER_RECT 0 0",
+       "ColorSt 2"},
+      {"an image row shorter than the first", "vol.dat", Replace("HEX  03 04 ;", "HEX  03 ;"), "dsx", 40,
+       "<HEX 3>: its object reads back without it", "HEX  03 ;"},
+      {"a text of language 1 with MultiLang", "vol.pas",
+       Replace(menu, menu + "\nMultiLang  01\nText 1     <Menu principal>"), "psx", 0, "Text 1     <Menu principal>",
+       nullptr, {"main/main.pan"}},
+      {"keys in another order, defaults given, numbers and names written otherwise", "vol.pas",
+       Replace("Name       title\nOrigen     00A,00A\nWidth      082\nHigth      028\nState      01\n",
+               "Higth      28\nState 1\nPriority   01\nWidth      82\nName       \"title\"\nGroup      00\nOrigen     A,a\n"),
+       "psx", 0, nullptr, nullptr},
+      {"a type word with its default suffix, a name quoted", "vol.var",
+       Then(Replace("INTEGER               x ", "INTEGER_10 x "), Replace("name[10]", "\"name\"[010]")), "vsx", 0,
+       nullptr, nullptr},
+      {"an application's names in another order", "vol.aps",
+       Replace("CpiInit  s1\nCpiEnd   s1\nLutFile  pal\n", "LutFile  pal\nCpiEnd   s1\nCpiInit  s1\n"), "asx", 0,
+       nullptr, nullptr},
+      {"a string without its offset label", "vol.dat", Replace("L1_STR_0006 <World>", "L1_STR <World>"), "dsx", 0,
+       nullptr, nullptr},
   };
   // clang-format on
   for (const Case& c : cases) Check(c);
