@@ -275,6 +275,8 @@ TEST_F(HandEditedListings, EachBlockNamesOneObjectOfItsFamilyOnce) {
       // The source compiles as written; the assembly listing it gives names the class.
       {"a source block named as a class", "vol.ccc", Replace("#Script s1.cpi()", "#Script basic.cla()"), "-BOqT cbqx",
        19, "is a class", nullptr, {}, "vol.cod"},
+      {"a source block given twice", "vol.ccc", CopyBlock("#Script s1.cpi()", "} // End     vol/main/s1.cpi", "", ""),
+       "-BOqT cbqx", 27, "neither is written", nullptr, {}, "vol.cod"},
       {"a block copied under a new name, its #CRC32 kept", "vol.dat",
        CopyBlock("File    pal {", "}", "#File   pal.lut", "#File   new.lut"), "dsx", 0, "#File   new.lut", nullptr,
        {"main/new.lut"}},
