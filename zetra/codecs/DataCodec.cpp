@@ -470,6 +470,8 @@ std::optional<std::vector<std::uint8_t>> BuildDataBlock(const ListingBlock& bloc
                  IsKeyword(word, "C_STR") || IsKeyword(word, "LINE") || word == "CRLF") {
         if (!s.Text(text)) {
           refuse(s.TextProblem());
+          // The icon begins all the same: its rows are its own, not rows without an icon.
+          if (mode == Mode::Icons && IsKeyword(word, "C_STR")) icons.push_back({});
           return;
         }
         if (mode == Mode::Icons && IsKeyword(word, "C_STR")) {

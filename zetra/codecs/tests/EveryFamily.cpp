@@ -107,6 +107,8 @@ void EveryFamilyTest::SetUp() {
                {"main/pal.lut", std::vector<std::uint8_t>(64, 3)},
                {"main/logo.im4", Bytes().U16(4).U16(2).U8(1).U8(2).U8(3).U8(4).Data},
                {"main/text.str", strings.Data},
+               // One icon "arrow" of 4 by 2 pixels.
+               {"main/icons.ico", Bytes().U16(15).U16(1).U16(0).ZText("arrow").U8(4).U8(2).U8(0).U8(0x12).U8(0x34).U8(0x56).U8(0x78).Data},
                {"main/s1.cpi", scripts.at("main/s1.cpi")},
                {"menu/s2.cpi", scripts.at("menu/s2.cpi")}});
   // Stored unpacked in an image, so exported as it stands.

@@ -1,7 +1,7 @@
 #pragma once
 // A volume holding every family, as the IDE's batch jobs meet one: two classes, a panel, an
-// application, a palette, an image, a string table, a still stored unpacked and two scripts as the
-// compiler writes them; the codecs the program installs, the scripts' family included.
+// application, a palette, an image, an icon library, a string table, a still stored unpacked and
+// two scripts as the compiler writes them; the codecs the program installs, the scripts' family included.
 #include <cstdint>
 #include <map>
 #include <string>

@@ -243,6 +243,7 @@ TEST_F(HandEditedListings, TextsLeftOpenAreRefused) {
       {"a quoted panel name left open", "vol.pas", Replace("Name       title", "Name       \"title"), "psx", 19,
        "closing", "\"title"},
       {"a string left open", "vol.dat", Replace("<Hello>", "<Hello"), "dsx", 19, "closing >", "<Hello"},
+      {"an icon's name left open", "vol.dat", Replace("<arrow>", "<arrow"), "dsx", 19, "closing >", "<arrow"},
   };
   // clang-format on
   for (const Case& c : cases) Check(c);
