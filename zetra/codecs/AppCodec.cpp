@@ -121,7 +121,8 @@ std::optional<std::vector<std::uint8_t>> BuildAppBlock(const ListingBlock& block
         into = value;
         return true;
       }
-      reporter.RefuseLine(line.Number, line.Text, scanner.Unclosed() ? scanner.TextProblem() : "(" + word + " takes one name)");
+      reporter.RefuseLine(line.Number, line.Text,
+                          scanner.Unclosed() ? scanner.TextProblem() : "(" + word + " takes one name)");
       return false;
     };
     if (word == "Class") {
@@ -146,7 +147,10 @@ std::optional<std::vector<std::uint8_t>> BuildAppBlock(const ListingBlock& block
         }
       if (twice) continue;
       met.emplace_back(word, line.Number);
-      name(word == "PanInit" ? app.PanInit : word == "LutFile" ? app.LutFile : word == "CpiEnd" ? app.CpiEnd : app.CpiInit);
+      name(word == "PanInit"   ? app.PanInit
+           : word == "LutFile" ? app.LutFile
+           : word == "CpiEnd"  ? app.CpiEnd
+                               : app.CpiInit);
     } else {
       reporter.RefuseLine(line.Number, line.Text, "(no key of an application)");
     }

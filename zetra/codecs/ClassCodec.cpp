@@ -445,7 +445,8 @@ std::string ClassBody(const ClassFile& file, bool hex) {
 // the data size is worked out, not what the listing holds); and each variable as its type word and
 // variable part as the listing writes them (INTEGER and INTEGER_10 are one type word, x[0] and *x
 // one variable).
-std::vector<BlockField> ClassFields(const std::string& className, int nameLine, const std::vector<ListingLineText>& lines) {
+std::vector<BlockField> ClassFields(const std::string& className, int nameLine,
+                                    const std::vector<ListingLineText>& lines) {
   std::vector<BlockField> fields = {{nameLine, "Class", {className}}};
   for (const ListingLineText& line : lines) {
     BlockField f = FieldOfLine(line);
@@ -503,7 +504,8 @@ std::optional<std::vector<std::uint8_t>> BuildClassBlock(const ListingBlock& blo
   bool ideRule = false;
   if (className.find('\0') != std::string::npos)
     reporter.RefuseLine(block.Start.Number, block.Start.Text, "a class name with a 0 byte, which ends a name in a class");
-  if (!ClassLineIsWhole(block)) reporter.RefuseLine(block.Start.Number, block.Start.Text, "(Class takes one name and {)");
+  if (!ClassLineIsWhole(block))
+    reporter.RefuseLine(block.Start.Number, block.Start.Text, "(Class takes one name and {)");
   std::vector<std::pair<std::string, int>> met;  // #Const, #Size, #EndWord and #Rule met, with their lines
   for (const ListingLineText& line : block.Lines) {
     LineScanner scanner(line.Text);
@@ -516,8 +518,7 @@ std::optional<std::vector<std::uint8_t>> BuildClassBlock(const ListingBlock& blo
     };
     if (word == "#Const" || word == "#Size" || word == "#EndWord" || word == "#Rule") {
       bool twice = false;
-      for (const auto& [key, at] : met)
-        twice = twice || key == word;
+      for (const auto& [key, at] : met) twice = twice || key == word;
       if (twice) {
         reporter.RefuseLine(line.Number, line.Text, "(" + word + " is given twice)");
         continue;

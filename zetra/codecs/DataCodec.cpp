@@ -143,7 +143,8 @@ std::string IconLibraryBody(ByteSpan bytes, const Reports& report) {
     std::size_t end = at;
     while (end < bytes.size() && bytes[end] != 0) ++end;
     if (end + 4 > bytes.size()) break;
-    const std::string name(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.begin() + static_cast<std::ptrdiff_t>(end));
+    const std::string name(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                           bytes.begin() + static_cast<std::ptrdiff_t>(end));
     const int width = bytes[end + 1], height = bytes[end + 2];
     const std::size_t rowBytes = static_cast<std::size_t>(width / 2);
     if (n > 0 && name < previous) report(1, 31);
@@ -388,13 +389,14 @@ std::optional<std::vector<std::uint8_t>> BuildDataBlock(const ListingBlock& bloc
       }
       // An image holds its rows, an icon library its icons: a key of plain data there would be
       // left out of the object (a "PLAIN" block lists such a file as bytes).
-      if (mode != Mode::Plain && !IsKeyword(word, "HEX") && word != "Size" && !(mode == Mode::Icons && word == "C_STR")) {
+      if (mode != Mode::Plain && !IsKeyword(word, "HEX") && word != "Size" &&
+          !(mode == Mode::Icons && word == "C_STR")) {
         refuse(mode == Mode::Icons ? "(no key of an icon library)" : "(no key of an image)");
         return;
       }
       if (IsKeyword(word, "HEX") || IsKeyword(word, "ACTIVA") || IsKeyword(word, "SWNUM") ||
-                 IsKeyword(word, "SATPOS") || IsKeyword(word, "POLAR") || IsKeyword(word, "TONO") ||
-                 IsKeyword(word, "SRATE") || IsKeyword(word, "FEC") || IsKeyword(word, "BANDA")) {
+          IsKeyword(word, "SATPOS") || IsKeyword(word, "POLAR") || IsKeyword(word, "TONO") ||
+          IsKeyword(word, "SRATE") || IsKeyword(word, "FEC") || IsKeyword(word, "BANDA")) {
         std::vector<std::uint8_t> row;
         s.HexValues(row);
         // The bytes end at ";", a "//" comment or the line's end; any other word (a typo such as
@@ -504,7 +506,7 @@ std::optional<std::vector<std::uint8_t>> BuildDataBlock(const ListingBlock& bloc
       return bytes;
     }
     const auto none = [](int, int) {};
-    const std::string again = bytes.size() < 4 ? std::string()
+    const std::string again = bytes.size() < 4      ? std::string()
                               : mode == Mode::Icons ? IconLibraryBody(bytes, none)
                                                     : ImageBody(bytes, none);
     if (!SameFields(reporter, block, PictureFields(block.Lines), PictureFields(BodyLines(again)))) return std::nullopt;

@@ -87,7 +87,8 @@ std::vector<ListingBlock> SplitBlocks(const std::vector<ListingLineText>& lines,
       }
       if (keyword == "#Script") {
         // The name line of the script listings: an object block names its object with "#File".
-        block.Problems.push_back({line.Number, 19, "<" + Shown(line.Text) + ">: a block of this listing names its object with #File"});
+        block.Problems.push_back(
+            {line.Number, 19, "<" + Shown(line.Text) + ">: a block of this listing names its object with #File"});
         continue;
       }
       if (keyword == "#Canon") {

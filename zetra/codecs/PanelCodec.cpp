@@ -397,7 +397,7 @@ bool IsOneOf(const std::array<const char*, N>& names, const std::string& word) {
 // One element as its lines give it, until the next Widget line or the block's end.
 struct ElementDraft {
   Element E;
-  int Line = 0;  // its Widget line
+  int Line = 0;                                   // its Widget line
   std::vector<std::pair<std::string, int>> Keys;  // the keys met once, with their lines
   std::optional<std::pair<std::int64_t, std::int64_t>> Origin;
   std::optional<std::int64_t> Width, Height;
@@ -446,7 +446,8 @@ std::vector<BlockField> PanelFields(const std::vector<ListingLineText>& lines) {
   auto sortFields = [](std::vector<BlockField>& fields) {
     // By key; ColorSt by its style, texts by their language (numbers as NumberValue writes them).
     auto byNumber = [](const BlockField& f) {
-      return f.Values.empty() ? std::string() : std::string(8 - std::min<std::size_t>(8, f.Values[0].size()), '0') + f.Values[0];
+      return f.Values.empty() ? std::string()
+                              : std::string(8 - std::min<std::size_t>(8, f.Values[0].size()), '0') + f.Values[0];
     };
     std::stable_sort(fields.begin(), fields.end(), [&](const BlockField& a, const BlockField& b) {
       if (a.Key != b.Key) return a.Key < b.Key;
@@ -476,7 +477,8 @@ std::vector<BlockField> PanelFields(const std::vector<ListingLineText>& lines) {
       if ((f.Key == "Text" || f.Key == "PanN" || f.Key == "ImaN" || f.Key == "IcoN") && !f.Values.empty())
         if (const auto language = ReadNumber(f.Values[0], {NumberForm::Hex, 0, 4}); language && !mask)
           languages |= std::int64_t{1} << *language;
-  if (languages != 1) result.push_back({maskLine, "Mask", {NumberValue(Format("%llX", static_cast<unsigned long long>(languages)))}});
+  if (languages != 1)
+    result.push_back({maskLine, "Mask", {NumberValue(Format("%llX", static_cast<unsigned long long>(languages)))}});
   for (BlockField& f : header) {
     const std::string value = f.Values.size() == 1 ? f.Values[0] : "";
     const bool atDefault = ((f.Key == "MetInit" || f.Key == "MetRefr" || f.Key == "MetEnd") && value == "FFFF") ||
@@ -516,7 +518,8 @@ std::vector<BlockField> PanelFields(const std::vector<ListingLineText>& lines) {
         const std::size_t comma = both.find(',');
         if (comma != std::string::npos) f.Values = {both.substr(0, comma), both.substr(comma + 1)};
       }
-      if (f.Key == "KeyCode" && f.Values.size() == 1) f.Values[0] = numberOf(f.Values[0], kKeyNames, kKeyNameCount, kFirstKey);
+      if (f.Key == "KeyCode" && f.Values.size() == 1)
+        f.Values[0] = numberOf(f.Values[0], kKeyNames, kKeyNameCount, kFirstKey);
       if (f.Key == "JPos" && f.Values.size() == 1)
         f.Values[0] = numberOf(f.Values[0], kPanelPositionNames, kPanelPositionNameCount, 0);
       if (f.Key == "Align" && f.Values.size() == 1) {
@@ -528,22 +531,26 @@ std::vector<BlockField> PanelFields(const std::vector<ListingLineText>& lines) {
       if ((f.Key == "Pags" || f.Key == "Screens") && !f.Values.empty()) {
         // The screens as their shift and mask, however the line gives them.
         const auto shift = ReadNumber(f.Values[0], kHexByte);
-        std::optional<std::int64_t> mask = f.Key == "Screens" && f.Values.size() == 2 ? ReadNumber(f.Values[1], kHexLong)
-                                                                                    : std::optional<std::int64_t>(1);
+        std::optional<std::int64_t> mask = f.Key == "Screens" && f.Values.size() == 2
+                                               ? ReadNumber(f.Values[1], kHexLong)
+                                               : std::optional<std::int64_t>(1);
         if (f.Key == "Pags" && shift)
           for (std::size_t v = 1; v < f.Values.size() && mask; ++v) {
             const auto screen = ReadNumber(f.Values[v], {NumberForm::Hex, *shift, *shift + 31});
             mask = screen ? std::optional<std::int64_t>(*mask | std::int64_t{1} << (*screen - *shift)) : std::nullopt;
           }
-        if (shift && mask) f = {f.Line, "Pags", {NumberValue(Format("%X", static_cast<unsigned>(*shift))),
-                                                 NumberValue(Format("%llX", static_cast<unsigned long long>(*mask)))}};
+        if (shift && mask)
+          f = {f.Line,
+               "Pags",
+               {NumberValue(Format("%X", static_cast<unsigned>(*shift))),
+                NumberValue(Format("%llX", static_cast<unsigned long long>(*mask)))}};
       }
       const std::string value = f.Values.size() == 1 ? f.Values[0] : "";
       static const std::pair<const char*, const char*> kDefaults[] = {
-          {"FntId", "0"},    {"FIdf", "0"},      {"Group", "0"},    {"Priority", "1"}, {"State", "0"},
-          {"MultiLang", "0"}, {"QuitPanel", "0"}, {"Bitmap", "0"},   {"InVisible", "0"}, {"Not_Draw", "0"},
-          {"B_80", "0"},     {"FntNum", "0"},    {"FntSize", "14"}, {"Align", "0"},    {"Pad", "0"},
-          {"KeyCode", "0"},  {"Methode", "FFFF"}, {"Idx0", "0"},     {"Idx1", "0"},     {"JPos", "2"},
+          {"FntId", "0"},     {"FIdf", "0"},       {"Group", "0"},    {"Priority", "1"},  {"State", "0"},
+          {"MultiLang", "0"}, {"QuitPanel", "0"},  {"Bitmap", "0"},   {"InVisible", "0"}, {"Not_Draw", "0"},
+          {"B_80", "0"},      {"FntNum", "0"},     {"FntSize", "14"}, {"Align", "0"},     {"Pad", "0"},
+          {"KeyCode", "0"},   {"Methode", "FFFF"}, {"Idx0", "0"},     {"Idx1", "0"},      {"JPos", "2"},
           {"JPage", "0"}};
       bool atDefault = f.Key == "Pags" && f.Values == std::vector<std::string>{"0", "1"};
       for (const auto& [key, byDefault] : kDefaults) atDefault = atDefault || (f.Key == key && value == byDefault);
@@ -736,7 +743,8 @@ std::optional<std::vector<std::uint8_t>> BuildPanelBlock(const ListingBlock& blo
       if (word == "Origen") {
         s.Word(value);
         const std::size_t comma = value.find(',');
-        const std::string xWord = value.substr(0, comma), yWord = comma == std::string::npos ? "" : value.substr(comma + 1);
+        const std::string xWord = value.substr(0, comma),
+                          yWord = comma == std::string::npos ? "" : value.substr(comma + 1);
         const auto x = CheckedNumber(reporter, line.Number, word, xWord, kCoordinate);
         const auto y = x ? CheckedNumber(reporter, line.Number, word, yWord, kCoordinate) : std::nullopt;
         if (x && y) draft->Origin = std::make_pair(*x, *y);
@@ -812,8 +820,10 @@ std::optional<std::vector<std::uint8_t>> BuildPanelBlock(const ListingBlock& blo
         // Each further value is a screen from the shift on: one of the 32 bits of the mask.
         const NumberField screen{NumberForm::Hex, *shift, *shift + 31};
         while (!s.OnlyCommentLeft())
-          if (const auto n = number(screen)) e->Screens |= 1u << (*n - *shift);
-          else return;
+          if (const auto n = number(screen))
+            e->Screens |= 1u << (*n - *shift);
+          else
+            return;
       } else if (word == "Screens") {
         const auto shift = number(kHexByte), screens = shift ? number(kHexLong) : std::nullopt;
         if (!screens) return;

@@ -15,7 +15,9 @@ ListingHead ReadListingHead(std::string_view head) {
     result.MarkLength = 3;
     return result;
   }
-  const auto byte = [&head](std::size_t at) { return at < head.size() ? static_cast<unsigned char>(head[at]) : 0x100u; };
+  const auto byte = [&head](std::size_t at) {
+    return at < head.size() ? static_cast<unsigned char>(head[at]) : 0x100u;
+  };
   // A UTF-16 byte-order mark, either order.
   if ((byte(0) == 0xFF && byte(1) == 0xFE) || (byte(0) == 0xFE && byte(1) == 0xFF)) {
     result.Utf16 = true;

@@ -132,7 +132,8 @@ void ScriptAssembler::Assemble(ListingText& listing) {
   const bool continued = pending_ && continued_;
   if (continued) RefuseContinuedScript();
   WritePending();
-  for (const HeldObject& object : objects_.Release()) WriteRebuiltObject(run_, object.Block, object.Bytes, run_.Opt.Has('C'));
+  for (const HeldObject& object : objects_.Release())
+    WriteRebuiltObject(run_, object.Block, object.Bytes, run_.Opt.Has('C'));
   // A block the listing ends inside of (before the SHT operand of its "ENDS") is not written.
   const bool blockOpen =
       !script_.empty() || !defaultClass_.empty() || !classes_.empty() || !code_.empty() || !labels_.empty();

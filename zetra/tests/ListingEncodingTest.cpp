@@ -39,6 +39,7 @@ TEST(ListingEncoding, EveryLineEndBecomesOneLineFeedAcrossPieces) {
     std::string Text;
     std::string Folded;
   };
+  // clang-format off
   const Case cases[] = {
       {"a\nb\n", "a\nb\n"},
       {"a\r\nb\r\n", "a\nb\n"},
@@ -48,6 +49,7 @@ TEST(ListingEncoding, EveryLineEndBecomesOneLineFeedAcrossPieces) {
       {"a\n\rb", "a\n\nb"},        // LF then CR: two line ends
       {"\r\n", "\n"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     // Whole, and cut into pieces at every place: a CR ending one piece and its LF beginning the next
     // make one line end.
@@ -86,7 +88,7 @@ TEST(ListingEncoding, AListingFileIsReadPastItsMarkOrRefusedAsUtf16) {
   EXPECT_NE(problem.find("UTF-16"), std::string::npos);
   std::fclose(wide);
 
-  std::string text = "\xEF\xBB\xBF" "a\rb\r\nc";
+  std::string text = std::string("\xEF\xBB\xBF") + "a\rb\r\nc";
   EXPECT_TRUE(zetra::DecodeListingText(text, problem));
   EXPECT_EQ(text, "a\nb\nc");
   text = std::string("a\0b\0", 4);

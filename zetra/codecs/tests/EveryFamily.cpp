@@ -24,6 +24,7 @@ zetra::CodecSet IdeCodecs() {
   return codecs;
 }
 
+// clang-format off: the bytes of each object, a field a call, grouped as the file lays them out
 std::vector<std::uint8_t> BasicClass(unsigned digits) {
   return Bytes()
       .U16(3).U16(0x0101).U16(0).U16(24).U16(8).U16(6).U16(13)
@@ -62,6 +63,8 @@ std::vector<std::uint8_t> AppFile() {
   }
   return out.Data;
 }
+
+// clang-format on
 
 std::vector<std::uint8_t> StillFile() {
   // A sequence header, a picture start and bytes of no text, as an MPEG-2 still begins.

@@ -98,10 +98,10 @@ struct Case {
   const char* What;     // what the user did
   const char* Listing;  // "vol.pas"
   Edit Change;
-  const char* Runs;     // option words, run one after the other
-  int Code;             // the error that refuses it; 0 when the edit is read
-  const char* Detail;   // what the error line says (refused), or what the listing says again (read)
-  const char* At;       // refused: a text on the line the error names, its last one (null: not checked)
+  const char* Runs;    // option words, run one after the other
+  int Code;            // the error that refuses it; 0 when the edit is read
+  const char* Detail;  // what the error line says (refused), or what the listing says again (read)
+  const char* At;      // refused: a text on the line the error names, its last one (null: not checked)
   std::vector<std::string> Written = {};  // read: the objects rewritten
   const char* Against = nullptr;          // refused: the listing the error names, when another
   const char* Says = nullptr;             // read: a line the runs print (a script rewritten)

@@ -19,10 +19,13 @@ TEST_F(LimitsTest, BlocksPastALimitAreReportedAndNotBuilt) {
     const char* File;
   };
   // Each block names an object of its listing's family.
-  const auto head = [](const char* file) { return "#Volume vol\n#Module m\n#File   " + std::string(file) + "\n#CRC32  0\n"; };
+  const auto head = [](const char* file) {
+    return "#Volume vol\n#Module m\n#File   " + std::string(file) + "\n#CRC32  0\n";
+  };
   const std::string window = "Widget 01  $PANBOX\nOrigen     000,000\nWidth      010\nHigth      010\n";
   const Case cases[] = {
-      {"ds", "vol.dat", "File    f {\n" + head("f.x") + "L1_STR_0000 <" + std::string(256, 'a') + ">\n}\n", "E0011", "f.x"},
+      {"ds", "vol.dat", "File    f {\n" + head("f.x") + "L1_STR_0000 <" + std::string(256, 'a') + ">\n}\n", "E0011",
+       "f.x"},
       {"ds", "vol.dat", "File    f {\n" + head("f.x") + "DUP FFFF 01\nDUP FFFF 02\n}\n", "E0018", "f.x"},
       {"ps", "vol.pas", "PanF    f\n{\n" + head("f.pan") + window + "Name       " + std::string(256, 'n') + "\n}\n",
        "E0011", "f.pan"},
