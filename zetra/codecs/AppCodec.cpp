@@ -1,9 +1,11 @@
 #include "zetra/codecs/AppCodec.h"
 
+#include <algorithm>
 #include <array>
 #include <span>
 
 #include "zetra/codecs/ListingText.h"
+#include "zetra/codecs/ReadBack.h"
 #include "zetra/core/Crc32.h"
 #include "zetra/core/Letters.h"
 #include "zetra/core/ObjectCursor.h"
@@ -47,6 +49,50 @@ bool ReadAppFile(std::span<const std::uint8_t> bytes, AppFile& app) {
   return true;
 }
 
+// The lines of an application's block after its header lines, up to its closing "}".
+std::string AppBody(const AppFile& app) {
+  std::string text;
+  const std::pair<const char*, const std::string*> fields[] = {{"PanInit  %s\n", &app.PanInit},
+                                                               {"CpiInit  %s\n", &app.CpiInit},
+                                                               {"CpiEnd   %s\n", &app.CpiEnd},
+                                                               {"LutFile  %s\n", &app.LutFile}};
+  for (const auto& [format, value] : fields)
+    if (!value->empty()) text += Format(format, ListWord(*value).c_str());
+  for (const std::string& name : app.Classes) text += Format("Class    %s\n", ListWord(name).c_str());
+  for (std::size_t list = 0; list < kCommentLists; ++list)
+    for (const std::string& comment : app.Comments[list])
+      text += Format("Coment   %02X  %s\n", static_cast<unsigned>(list), AngleText(comment).c_str());
+  return text;
+}
+
+// The fields of an application block as its read-back compares them: names by their bytes (an
+// empty one is not listed), a comment's list by number. The four names stand first, in the
+// listing's order; the classes in theirs; comments by list, in their order within a list.
+std::vector<BlockField> AppFields(const std::vector<ListingLineText>& lines) {
+  static const char* const kOrder[] = {"PanInit", "CpiInit", "CpiEnd", "LutFile", "Class", "Coment"};
+  std::vector<std::pair<std::pair<int, std::int64_t>, BlockField>> ranked;
+  for (const ListingLineText& line : lines) {
+    BlockField f = FieldOfLine(line);
+    if (f.Key.empty()) continue;
+    int rank = 6;
+    for (int k = 0; k < 6; ++k)
+      if (f.Key == kOrder[k]) rank = k;
+    std::int64_t list = 0;
+    if (f.Key == "Coment") {
+      AsNumbers(f, 0);
+      if (!f.Values.empty()) list = ReadNumber(f.Values[0], kHexWord).value_or(0);
+    } else {
+      AsNames(f);
+      if (rank < 4 && f.Values == std::vector<std::string>{""}) continue;
+    }
+    ranked.push_back({{rank, list}, std::move(f)});
+  }
+  std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<BlockField> fields;
+  for (auto& [rank, f] : ranked) fields.push_back(std::move(f));
+  return fields;
+}
+
 bool OpensAppBlock(const std::string& word) { return word == "App"; }
 
 std::string AppNameOfBlock(const ListingBlock& block) {
@@ -63,35 +109,48 @@ bool HasOuterBlank(const std::string& text) { return !text.empty() && (text.fron
 
 std::optional<std::vector<std::uint8_t>> BuildAppBlock(const ListingBlock& block, const BuildReporter& reporter) {
   AppFile app;
+  std::vector<std::pair<std::string, int>> met;  // PanInit, CpiInit, CpiEnd and LutFile met, with their lines
   for (const ListingLineText& line : block.Lines) {
     LineScanner scanner(line.Text);
     std::string word, value;
     if (!scanner.Word(word) || word.rfind(";", 0) == 0 || word == "//") continue;
-    const std::string key = word.substr(0, 4);
     // Every line is one of the block's forms, whole: a typing mistake in a key or a value is
     // refused, never left out of the application.
     auto name = [&](std::string& into) {
-      if (scanner.Word(value) && scanner.OnlyCommentLeft()) {
+      if (scanner.Word(value) && !scanner.Unclosed() && scanner.OnlyCommentLeft()) {
         into = value;
         return true;
       }
-      reporter.RefuseLine(line.Number, line.Text, "(" + word + " takes one name)");
+      reporter.RefuseLine(line.Number, line.Text,
+                          scanner.Unclosed() ? scanner.TextProblem() : "(" + word + " takes one name)");
       return false;
     };
-    if (key == "Clas") {
+    if (word == "Class") {
       if (name(value)) app.Classes.push_back(value);
-    } else if (key == "Come") {
+    } else if (word == "Coment") {
       constexpr NumberField kList{NumberForm::Hex, 0, kCommentLists - 1};
       scanner.Word(value);
       const std::optional<std::int64_t> list = CheckedNumber(reporter, line.Number, word, value, kList);
       if (!list) continue;
       if (!scanner.Text(value) || !scanner.OnlyCommentLeft()) {
-        reporter.RefuseLine(line.Number, line.Text, "(a comment stands between < and >)");
+        reporter.RefuseLine(line.Number, line.Text, scanner.TextProblem());
         continue;
       }
       app.Comments[static_cast<std::size_t>(*list)].push_back(value);
-    } else if (key == "PanI" || key == "LutF" || key == "CpiE" || key == "CpiI") {
-      name(key == "PanI" ? app.PanInit : key == "LutF" ? app.LutFile : key == "CpiE" ? app.CpiEnd : app.CpiInit);
+    } else if (word == "PanInit" || word == "LutFile" || word == "CpiEnd" || word == "CpiInit") {
+      // Each names one object of the application: given twice, the block says two things.
+      bool twice = false;
+      for (const auto& [key, at] : met)
+        if (key == word) {
+          reporter.RefuseLine(line.Number, line.Text, Format("(%s is given twice: at line %d too)", word.c_str(), at));
+          twice = true;
+        }
+      if (twice) continue;
+      met.emplace_back(word, line.Number);
+      name(word == "PanInit"   ? app.PanInit
+           : word == "LutFile" ? app.LutFile
+           : word == "CpiEnd"  ? app.CpiEnd
+                               : app.CpiInit);
     } else {
       reporter.RefuseLine(line.Number, line.Text, "(no key of an application)");
     }
@@ -114,7 +173,16 @@ std::optional<std::vector<std::uint8_t>> BuildAppBlock(const ListingBlock& block
     reporter.Report(block.EndLine, 1, 11, AppNameOfBlock(block));
     return std::nullopt;
   }
-  return out.Bytes();
+  std::vector<std::uint8_t> bytes = out.Bytes();
+  if (reporter.Refused) return bytes;  // refused already: not written, nothing to read back
+  // Read back: the application listed again is the block, or the block is refused.
+  AppFile built;
+  if (!ReadAppFile(bytes, built) || built.BytesRead != bytes.size()) {
+    reporter.Refuse(block.EndLine, kReadBackError, "its application does not read back");
+    return std::nullopt;
+  }
+  if (!SameFields(reporter, block, AppFields(block.Lines), AppFields(BodyLines(AppBody(built))))) return std::nullopt;
+  return bytes;
 }
 
 void AppCodec::DecompileObject(RunContext& run, ListingFile& listing, const ObjectEntry& object) {
@@ -137,17 +205,7 @@ void AppCodec::DecompileObject(RunContext& run, ListingFile& listing, const Obje
   std::string text = Format("App     %s {\n#Volume %s\n#Module %s\n#File   %s\n#CRC32  %08X\n\n",
                             ListWord(baseName).c_str(), run.Volume.c_str(), ListWord(object.Module).c_str(),
                             ListWord(object.FileName).c_str(), Crc32(original.data(), original.size()));
-  const std::pair<const char*, const std::string*> fields[] = {{"PanInit  %s\n", &app.PanInit},
-                                                               {"CpiInit  %s\n", &app.CpiInit},
-                                                               {"CpiEnd   %s\n", &app.CpiEnd},
-                                                               {"LutFile  %s\n", &app.LutFile}};
-  for (const auto& [format, value] : fields)
-    if (!value->empty()) text += Format(format, ListWord(*value).c_str());
-  for (const std::string& name : app.Classes) text += Format("Class    %s\n", ListWord(name).c_str());
-  for (std::size_t list = 0; list < kCommentLists; ++list)
-    for (const std::string& comment : app.Comments[list])
-      text += Format("Coment   %02X  %s\n", static_cast<unsigned>(list), AngleText(comment).c_str());
-  text += "}\n\n";
+  text += AppBody(app) + "}\n\n";
   const std::string canon = CanonicalLine(run, text, OpensAppBlock, BuildAppBlock, original);
   if (!canon.empty()) {
     std::string line(1, '\n');
@@ -180,7 +238,9 @@ void AppCodec::CompileListing(RunContext& run, std::FILE* listing) {
     bool duplicate = false;
     for (const std::string& earlier : names) duplicate = duplicate || earlier == name;
     if (duplicate) {
-      reporter.Report(block.Start.Number, 1, 27, name);
+      // An application given twice: the later block is refused, never written over the first.
+      reporter.Refuse(block.Start.Number, 27, name);
+      return std::nullopt;
     } else if (names.size() >= ApplicationTable::kCapacity) {
       reporter.Report(block.Start.Number, 1, 28, name);
       names.back() = name;
@@ -190,7 +250,7 @@ void AppCodec::CompileListing(RunContext& run, std::FILE* listing) {
     for (const ListingLineText& line : block.Lines) {
       LineScanner scanner(line.Text);
       std::string word, value;
-      if (!scanner.Word(word) || word.compare(0, 4, "Clas") != 0 || !scanner.Word(value)) continue;
+      if (!scanner.Word(word) || word != "Class" || !scanner.Word(value)) continue;
       // Applications name their classes by class name or, as the IDE's editor does, by file name.
       bool found = false;
       for (const ClassEntry& entry : run.Classes.Entries())
@@ -203,7 +263,7 @@ void AppCodec::CompileListing(RunContext& run, std::FILE* listing) {
     }
     return BuildAppBlock(block, reporter);
   };
-  CompileObjectListing(run, listing, listingName, OpensAppBlock, build, run.Opt.Has('A'),
+  CompileObjectListing(run, listing, listingName, 'a', OpensAppBlock, build, run.Opt.Has('A'),
                        [](const ListingBlock& block) { return AppNameOfBlock(block); });
 }
 

@@ -4,6 +4,7 @@
 #include <span>
 
 #include "zetra/codecs/ListingText.h"
+#include "zetra/codecs/ReadBack.h"
 #include "zetra/core/Crc32.h"
 #include "zetra/core/ObjectCursor.h"
 #include "zetra/core/ObjectFile.h"
@@ -326,6 +327,21 @@ bool ParseVariablePart(std::string_view text, std::string& name, std::vector<std
     problem = "<" + Shown(text.substr(position)) + "> after the variable";
     return false;
   }
+  // After the ";" that ends the declaration a comment may follow, never a second declaration:
+  // one line declares one variable.
+  if (position < text.size() && text[position] == ';') {
+    std::string_view after = text.substr(position + 1);
+    while (!after.empty() && static_cast<unsigned char>(after.front()) <= ' ') after.remove_prefix(1);
+    const std::string next(after.substr(0, after.find_first_of(" \t")));
+    Variable other;
+    std::vector<std::uint16_t> words;
+    bool raw = false;
+    std::string why;
+    if (!next.empty() && ParseTypeWord(next, other, words, raw, why) != TypeWord::None) {
+      problem = "a second declaration on the line: <" + Shown(after) + ">";
+      return false;
+    }
+  }
   if (name.find('\0') != std::string::npos) {
     problem = "a name with a 0 byte, which ends a name in a class";
     return false;
@@ -337,7 +353,123 @@ bool ParseVariablePart(std::string_view text, std::string& name, std::vector<std
   return true;
 }
 
-bool OpensClassBlock(const std::string& word) { return word.compare(0, 4, "Clas") == 0; }
+// One variable line read: the variable, or the error that refuses it (19 for a line of no form,
+// with `Problem` saying why; 26 or 39 with `Problem` the message's detail).
+struct VariableLine {
+  Variable V;
+  bool Raw = false;      // a "RAW_" descriptor
+  bool Unnamed = false;  // "@"
+  std::string Word;      // the type word
+  int Code = 0;
+  std::string Problem;
+};
+
+VariableLine ParseVariableLine(std::string_view text) {
+  VariableLine result;
+  LineScanner scanner(text);
+  std::string& word = result.Word;
+  scanner.Word(word);
+  // A listing written with option h starts each variable line with the descriptor in
+  // hexadecimal words; the type word follows them.
+  while (word.size() == 4 && ReadNumber(word, kHexWord) && scanner.Word(word)) {
+  }
+  Variable& v = result.V;
+  std::vector<std::uint16_t> rawWords;
+  const TypeWord type = ParseTypeWord(word, v, rawWords, result.Raw, result.Problem);
+  if (type == TypeWord::None) {
+    result.Code = 19;
+    result.Problem = "no type word";
+    return result;
+  }
+  if (type == TypeWord::Bad) {
+    result.Code = result.Problem.find(": not ") != std::string::npos ? kBadNumberError : 26;
+    return result;
+  }
+  std::vector<std::uint16_t> brackets;
+  bool badNumber = false;
+  if (!ParseVariablePart(scanner.Rest(), v.Name, brackets, result.Unnamed, result.Problem, badNumber)) {
+    result.Code = badNumber ? kBadNumberError : 19;
+    return result;
+  }
+  if (result.Raw && brackets.size() != rawWords.size()) {
+    result.Code = 19;
+    result.Problem = Format("%s takes %zu dimensions", word.c_str(), rawWords.size());
+    return result;
+  }
+  if (!result.Raw) v.Byte0 = static_cast<std::uint8_t>(brackets.size() << 6 | v.Byte0);
+  v.Words = brackets;
+  return result;
+}
+
+// The lines of a class's block after its "#CRC32" line, up to its closing "}": the header words
+// no rule gives, an empty line and a line per variable (with option `h`, its descriptor first).
+std::string ClassBody(const ClassFile& file, bool hex) {
+  std::string text;
+  if (file.Header[1] != kConstWord1 || file.Header[2] != kConstWord2)
+    text += Format("#Const  %04X %04X\n", file.Header[1], file.Header[2]);
+  const std::optional<std::uint16_t> zetraSize = ZetraDataSize(file.Variables);
+  if (file.Header[3] != zetraSize) {
+    if (file.Header[3] == IdeDataSize(file.Variables))
+      text += "#Rule   IDE\n";
+    else
+      text += Format("#Size   %04X\n", file.Header[3]);
+  }
+  // The word after the names is 0 in the classes the compiler writes; any
+  // other value is listed so that the class rebuilds with it.
+  if (file.EndWord != 0) text += Format("#EndWord %04X\n", file.EndWord);
+  text += "\n";
+  for (const Variable& v : file.Variables) {
+    const std::optional<std::string> typeWord = TypeWordOf(v);
+    std::string word;
+    if (typeWord) {
+      word = *typeWord;
+    } else {
+      word = Format("RAW_%02X_%02X", v.Byte0, v.Byte1);
+      if (v.Extra) word += Format("_%02X", *v.Extra);
+    }
+    std::string hexPart;
+    if (hex) {
+      hexPart = Format("%04X", DescriptorWord(v));
+      for (std::uint16_t w : v.Words) hexPart += Format("  %04X", w);
+      hexPart.resize(std::max<std::size_t>(hexPart.size(), 24), ' ');
+    }
+    std::string entry = Format("%s%-20s  %s", hexPart.c_str(), word.c_str(), VariablePart(v, !typeWord).c_str());
+    entry.resize(std::max<std::size_t>(entry.size(), hex ? 74 : 50), ' ');
+    text += entry + ";\n";
+  }
+  return text;
+}
+
+// The fields of a class block as its read-back compares them: the class name; the header words
+// of "#Const" and "#EndWord" as numbers, left out at their defaults ("#Rule" and "#Size" say how
+// the data size is worked out, not what the listing holds); and each variable as its type word and
+// variable part as the listing writes them (INTEGER and INTEGER_10 are one type word, x[0] and *x
+// one variable).
+std::vector<BlockField> ClassFields(const std::string& className, int nameLine,
+                                    const std::vector<ListingLineText>& lines) {
+  std::vector<BlockField> fields = {{nameLine, "Class", {className}}};
+  for (const ListingLineText& line : lines) {
+    BlockField f = FieldOfLine(line);
+    if (f.Key.empty() || f.Key == "#Rule" || f.Key == "#Size") continue;
+    if (f.Key == "#Const" || f.Key == "#EndWord") {
+      AsNumbers(f);
+      if (f.Values == std::vector<std::string>{"101", "0"} || f.Values == std::vector<std::string>{"0"}) continue;
+      fields.push_back(f);
+      continue;
+    }
+    const VariableLine parsed = ParseVariableLine(line.Text);
+    if (parsed.Code == 0) {
+      std::string word = TypeWordOf(parsed.V).value_or(Format("RAW_%02X_%02X", parsed.V.Byte0, parsed.V.Byte1));
+      if (!TypeWordOf(parsed.V) && parsed.V.Extra) word += Format("_%02X", *parsed.V.Extra);
+      while (!word.empty() && word.back() == ' ') word.pop_back();
+      f = {line.Number, word, {VariablePart(parsed.V, !TypeWordOf(parsed.V))}};
+    }
+    fields.push_back(f);
+  }
+  return fields;
+}
+
+bool OpensClassBlock(const std::string& word) { return word == "Class"; }
 
 std::string ClassNameOfBlock(const ListingBlock& block) {
   LineScanner scanner(block.Start.Text);
@@ -345,6 +477,19 @@ std::string ClassNameOfBlock(const ListingBlock& block) {
   scanner.Word(word);
   scanner.Word(name);
   return name == "{" ? std::string() : name;
+}
+
+// The block's first line holds "Class", the class name, "{" and a comment, nothing else.
+bool ClassLineIsWhole(const ListingBlock& block) {
+  LineScanner scanner(block.Start.Text);
+  std::string word, name;
+  scanner.Word(word);
+  if (!scanner.Word(name)) return true;
+  if (scanner.Unclosed()) return false;
+  if (name == "{") return scanner.OnlyCommentLeft();
+  const std::size_t at = scanner.Position();
+  if (scanner.Word(word) && word == "{") return scanner.OnlyCommentLeft();
+  return LineScanner(std::string_view(block.Start.Text).substr(at)).OnlyCommentLeft();
 }
 
 }  // namespace
@@ -359,6 +504,9 @@ std::optional<std::vector<std::uint8_t>> BuildClassBlock(const ListingBlock& blo
   bool ideRule = false;
   if (className.find('\0') != std::string::npos)
     reporter.RefuseLine(block.Start.Number, block.Start.Text, "a class name with a 0 byte, which ends a name in a class");
+  if (!ClassLineIsWhole(block))
+    reporter.RefuseLine(block.Start.Number, block.Start.Text, "(Class takes one name and {)");
+  std::vector<std::pair<std::string, int>> met;  // #Const, #Size, #EndWord and #Rule met, with their lines
   for (const ListingLineText& line : block.Lines) {
     LineScanner scanner(line.Text);
     std::string word;
@@ -368,6 +516,15 @@ std::optional<std::vector<std::uint8_t>> BuildClassBlock(const ListingBlock& blo
       scanner.Word(value);
       return CheckedNumber(reporter, line.Number, word, value, kHexWord);
     };
+    if (word == "#Const" || word == "#Size" || word == "#EndWord" || word == "#Rule") {
+      bool twice = false;
+      for (const auto& [key, at] : met) twice = twice || key == word;
+      if (twice) {
+        reporter.RefuseLine(line.Number, line.Text, "(" + word + " is given twice)");
+        continue;
+      }
+      met.emplace_back(word, line.Number);
+    }
     if (word == "#Const") {
       const auto a = hexWord(first), b = hexWord(second);
       if (a && b) {
@@ -392,44 +549,24 @@ std::optional<std::vector<std::uint8_t>> BuildClassBlock(const ListingBlock& blo
         reporter.RefuseLine(line.Number, line.Text, "(the rule is IDE)");
       continue;
     }
-    // A listing written with option h starts each variable line with the descriptor in
-    // hexadecimal words; the type word follows them.
-    while (word.size() == 4 && ReadNumber(word, kHexWord) && scanner.Word(word)) {
-    }
-    Variable v;
-    std::vector<std::uint16_t> rawWords;
-    bool raw = false;
-    std::string problem;
-    const TypeWord type = ParseTypeWord(word, v, rawWords, raw, problem);
-    if (type == TypeWord::None) {
-      reporter.RefuseLine(line.Number, line.Text, "(no type word)");
+    const VariableLine parsed = ParseVariableLine(line.Text);
+    if (parsed.Code == 19) {
+      reporter.RefuseLine(line.Number, line.Text, "(" + parsed.Problem + ")");
       continue;
     }
-    if (type == TypeWord::Bad) {
-      reporter.Refuse(line.Number, problem.find(": not ") != std::string::npos ? kBadNumberError : 26, problem);
+    if (parsed.Code != 0) {
+      reporter.Refuse(line.Number, parsed.Code, parsed.Problem);
       continue;
     }
-    std::vector<std::uint16_t> brackets;
-    bool unnamed = false, badNumber = false;
-    if (!ParseVariablePart(scanner.Rest(), v.Name, brackets, unnamed, problem, badNumber)) {
-      if (badNumber)
-        reporter.Refuse(line.Number, kBadNumberError, problem);
-      else
-        reporter.RefuseLine(line.Number, line.Text, "(" + problem + ")");
-      continue;
-    }
-    if (raw && brackets.size() != rawWords.size()) {
-      reporter.RefuseLine(line.Number, line.Text, Format("(%s takes %zu dimensions)", word.c_str(), rawWords.size()));
-      continue;
-    }
+    Variable v = parsed.V;
+    const bool raw = parsed.Raw, unnamed = parsed.Unnamed;
+    word = parsed.Word;
     if (unnamed) reporter.Report(line.Number, 0, 1, word);
     for (const Variable& earlier : variables)
       if (earlier.Name == v.Name) {
         reporter.Report(line.Number, 0, 4, Shown(v.Name));
         break;
       }
-    if (!raw) v.Byte0 = static_cast<std::uint8_t>(brackets.size() << 6 | v.Byte0);
-    v.Words = brackets;
     // The types the compiler has no rule for; the variable is written all the same.
     const int code = v.Type();
     if ((code == 4 || code == 5 || code == 7 || code > 9) && !raw) reporter.Report(line.Number, 1, 26, word);
@@ -483,6 +620,16 @@ std::optional<std::vector<std::uint8_t>> BuildClassBlock(const ListingBlock& blo
   out.insert(out.end(), descriptors.begin(), descriptors.end());
   out.insert(out.end(), names.begin(), names.end());
   AppendU16(out, endWord);
+  if (reporter.Refused) return out;  // refused already: not written, nothing to read back
+  // Read back: the class listed again is the block, or the block is refused.
+  ClassFile built;
+  if (!ReadClassFile(out, built) || built.BytesRead != out.size()) {
+    reporter.Refuse(block.EndLine, kReadBackError, "its class does not read back");
+    return std::nullopt;
+  }
+  if (!SameFields(reporter, block, ClassFields(className, block.Start.Number, block.Lines),
+                  ClassFields(built.Name, 0, BodyLines(ClassBody(built, false)))))
+    return std::nullopt;
   return out;
 }
 
@@ -510,44 +657,17 @@ void ClassCodec::DecompileObject(RunContext& run, ListingFile& listing, const Ob
   std::string text = Format("Class   %s {\n", ListWord(file.Name).c_str());
   text += Format("#Volume %s\n#Module %s\n#File   %s\n#CRC32  %08X\n", run.Volume.c_str(),
                  ListWord(object.Module).c_str(), ListWord(object.FileName).c_str(), crc);
-  if (file.Header[1] != kConstWord1 || file.Header[2] != kConstWord2)
-    text += Format("#Const  %04X %04X\n", file.Header[1], file.Header[2]);
+  const std::string body = ClassBody(file, run.Opt.Has('h'));
+  text += body;
   const std::optional<std::uint16_t> zetraSize = ZetraDataSize(file.Variables);
-  if (file.Header[3] != zetraSize) {
-    if (file.Header[3] == IdeDataSize(file.Variables))
-      text += "#Rule   IDE\n";
-    else
-      text += Format("#Size   %04X\n", file.Header[3]);
-  }
-  // The word after the names is 0 in the classes the compiler writes; any
-  // other value is listed so that the class rebuilds with it.
-  if (file.EndWord != 0) text += Format("#EndWord %04X\n", file.EndWord);
-  text += "\n";
-  const bool hex = run.Opt.Has('h');
   PendingReports pending;
-  int line = run.ListingLine;
+  // The line of the first variable, then of each in turn.
+  int line = run.ListingLine - static_cast<int>(file.Variables.size());
   for (char c : text) line += c == '\n';
   for (const Variable& v : file.Variables) {
     if (v.Byte0 & 0x20) pending.Add(line, 0, 0);
     if (v.Name.empty()) pending.Add(line, 0, 1);
     if ((v.Type() == 0 || v.Type() == 1) && v.K() % 2 == 1 && v.Length() < 2) pending.Add(line, 1, 10);
-    const std::optional<std::string> typeWord = TypeWordOf(v);
-    std::string word;
-    if (typeWord) {
-      word = *typeWord;
-    } else {
-      word = Format("RAW_%02X_%02X", v.Byte0, v.Byte1);
-      if (v.Extra) word += Format("_%02X", *v.Extra);
-    }
-    std::string hexPart;
-    if (hex) {
-      hexPart = Format("%04X", DescriptorWord(v));
-      for (std::uint16_t w : v.Words) hexPart += Format("  %04X", w);
-      hexPart.resize(std::max<std::size_t>(hexPart.size(), 24), ' ');
-    }
-    std::string entry = Format("%s%-20s  %s", hexPart.c_str(), word.c_str(), VariablePart(v, !typeWord).c_str());
-    entry.resize(std::max<std::size_t>(entry.size(), hex ? 74 : 50), ' ');
-    text += entry + ";\n";
     ++line;
   }
   if (file.Header[3] != zetraSize) pending.Add(line, 0, 2);
@@ -595,7 +715,7 @@ void ClassCodec::CompileListing(RunContext& run, std::FILE* listing) {
     }
     return bytes;
   };
-  CompileObjectListing(run, listing, listingName, OpensClassBlock, build, run.Opt.Has('V'), {}, &outside);
+  CompileObjectListing(run, listing, listingName, 'v', OpensClassBlock, build, run.Opt.Has('V'), {}, &outside);
   for (const ListingLineText& line : outside)
     run.Diag.Report(listingName, line.Number, 0, 15, FirstWordOf(line.Text).c_str());
 }

@@ -1,9 +1,12 @@
 #include "zetra/codecs/DataCodec.h"
 
+#include <algorithm>
 #include <array>
+#include <functional>
 #include <span>
 
 #include "zetra/codecs/ListingText.h"
+#include "zetra/codecs/ReadBack.h"
 #include "zetra/core/Crc32.h"
 #include "zetra/core/Letters.h"
 #include "zetra/core/ObjectCursor.h"
@@ -119,6 +122,56 @@ std::string StringTableLines(ByteSpan bytes) {
   return {};
 }
 
+// "Size <width> <height>" for an image or icon whose rows do not say its size.
+std::string SizeLine(int width, int height) {
+  return (width % 2 != 0 || width < 2 || height == 0) ? Format("Size %d %d\n", width, height) : std::string();
+}
+
+using Reports = std::function<void(int kind, int code)>;
+
+// The body of an icon library (at least 4 bytes): each icon's name, size when its rows do not say
+// it, and rows.
+std::string IconLibraryBody(ByteSpan bytes, const Reports& report) {
+  std::string body;
+  const unsigned count = U16At(bytes, 2);
+  std::size_t table = 4 + 2 * static_cast<std::size_t>(count), computed = table, at = table;
+  std::string previous;
+  for (unsigned n = 0; n < count && 4 + 2 * n + 1 < bytes.size(); ++n) {
+    const std::size_t start = table + U16At(bytes, 4 + 2 * n);
+    if (start != at) report(0, 5);
+    at = start;
+    std::size_t end = at;
+    while (end < bytes.size() && bytes[end] != 0) ++end;
+    if (end + 4 > bytes.size()) break;
+    const std::string name(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                           bytes.begin() + static_cast<std::ptrdiff_t>(end));
+    const int width = bytes[end + 1], height = bytes[end + 2];
+    const std::size_t rowBytes = static_cast<std::size_t>(width / 2);
+    if (n > 0 && name < previous) report(1, 31);
+    previous = name;
+    body += "C_STR  " + AngleText(name) + "\n" + SizeLine(width, height);
+    std::size_t pixel = end + 4;
+    for (int row = 0; row < height && pixel + rowBytes <= bytes.size(); ++row, pixel += rowBytes)
+      body += HexLine(bytes.data() + pixel, rowBytes);
+    at = pixel;
+    computed += name.size() + 4 + rowBytes * static_cast<std::size_t>(height);
+  }
+  if (U16At(bytes, 0) + 4u != computed || bytes.size() != computed) report(0, 8);
+  return body;
+}
+
+// The body of an image (at least 4 bytes): its size when its rows do not say it, and its rows.
+std::string ImageBody(ByteSpan bytes, const Reports& report) {
+  const int width = static_cast<int>(U16At(bytes, 0)), height = static_cast<int>(U16At(bytes, 2));
+  const std::size_t rowBytes = static_cast<std::size_t>(width / 2);
+  if (bytes.size() != 4 + rowBytes * static_cast<std::size_t>(height)) report(0, 8);
+  std::string body = SizeLine(width, height);
+  for (std::size_t at = 4, row = 0; row < static_cast<std::size_t>(height) && at + rowBytes <= bytes.size();
+       ++row, at += rowBytes)
+    body += HexLine(bytes.data() + at, rowBytes);
+  return body;
+}
+
 bool IsTextByte(std::uint8_t c) { return c == 0 || c == '\n' || c == '\r' || (c >= 0x20 && c <= 0x80); }
 
 std::string TextBody(ByteSpan bytes) {
@@ -150,10 +203,15 @@ std::string FieldText(ByteSpan bytes) {
   return AngleText(text);
 }
 
+// Whether `word` is the key `keyword`: the whole word, but for the string keys, which may carry
+// their string's offset ("L1_STR_0004", a label the compiler does not need).
 bool IsKeyword(const std::string& word, const char* keyword) {
   const std::string k = keyword;
-  if (k.size() == 3) return word == k;
-  return word.compare(0, 4, k.substr(0, 4)) == 0;
+  if (word == k) return true;
+  if (k != "L1_STR" && k != "L2_STR") return false;
+  if (word.size() < k.size() + 2 || word.size() > k.size() + 5 || word.compare(0, k.size() + 1, k + "_") != 0)
+    return false;
+  return ReadNumber(std::string_view(word).substr(k.size() + 1), kHexWord).has_value();
 }
 
 struct Icon {
@@ -164,7 +222,131 @@ struct Icon {
   std::optional<std::pair<int, int>> Size;
 };
 
-bool OpensDataBlock(const std::string& word) { return word.compare(0, 4, "File") == 0; }
+bool OpensDataBlock(const std::string& word) { return word == "File"; }
+
+// The fields of an icon library's or an image's block as its read-back compares them: numbers by
+// value, names by their bytes; a "Size" line that its rows say already is left out.
+std::vector<BlockField> PictureFields(const std::vector<ListingLineText>& lines) {
+  std::vector<BlockField> fields;
+  for (const ListingLineText& line : lines) {
+    BlockField f = FieldOfLine(line);
+    if (f.Key.empty() || f.Key == "PLAIN") continue;
+    AsNumbers(f);
+    fields.push_back(f);
+  }
+  std::vector<BlockField> kept;
+  for (std::size_t k = 0; k < fields.size(); ++k) {
+    if (fields[k].Key == "Size") {
+      std::size_t rows = 0, rowBytes = 0;
+      for (std::size_t r = k + 1; r < fields.size() && fields[r].Key == "HEX"; ++r, ++rows)
+        if (rows == 0) rowBytes = fields[r].Values.size();
+      if (rows > 0 && fields[k].Values == std::vector<std::string>{std::to_string(rowBytes * 2), std::to_string(rows)})
+        continue;
+    }
+    kept.push_back(fields[k]);
+  }
+  return kept;
+}
+
+// The read-back of a block of plain data: each line, in its order, is found in the object's bytes
+// as its key writes them (bytes, numbers, strings with their lengths, texts with their ends), the
+// index of an "INDEX" block before them; and nothing is left over. False after refusing the block
+// at the first line whose bytes differ.
+bool PlainDataReadsBack(const ListingBlock& block, ByteSpan bytes, const BuildReporter& reporter) {
+  // The strings an index lists: those after the INDEX line.
+  std::size_t indexed = 0;
+  bool index = false;
+  for (const ListingLineText& line : block.Lines) {
+    const std::string key = FirstWordOf(line.Text);
+    if (key == "INDEX") index = true;
+    if (index && (IsKeyword(key, "L1_STR") || IsKeyword(key, "L2_STR"))) ++indexed;
+  }
+  const std::size_t base = index ? 2 * indexed : 0;
+  std::size_t at = base, entry = 0;
+  bool inIndex = false;
+  auto refuse = [&](int line, const std::string& key, const std::vector<std::uint8_t>& expected) {
+    const std::size_t shown = std::min(expected.size(), bytes.size() - std::min(at, bytes.size()));
+    reporter.Refuse(line, kReadBackError,
+                    Format("%s: the block gives %s, its object reads back %s", key.c_str(),
+                           HexBytes(expected.data(), expected.size()).c_str(),
+                           shown == 0 ? "nothing more" : HexBytes(bytes.data() + at, shown).c_str()));
+    return false;
+  };
+  for (const ListingLineText& line : block.Lines) {
+    LineScanner s(line.Text);
+    std::string key, word, text;
+    if (!s.Word(key) || key.rfind(";", 0) == 0 || key == "//") continue;
+    std::vector<std::uint8_t> expected;
+    auto u16 = [&expected](std::int64_t value) {
+      expected.push_back(static_cast<std::uint8_t>(value >> 8));
+      expected.push_back(static_cast<std::uint8_t>(value));
+    };
+    auto number = [&](const NumberField& field) {
+      s.Word(word);
+      return ReadNumber(word, field).value_or(0);
+    };
+    if (key == "INDEX") {
+      inIndex = true;
+      continue;
+    }
+    if (IsKeyword(key, "L1_STR") || IsKeyword(key, "L2_STR")) {
+      s.Text(text, true);
+      if (inIndex) {
+        // Its index entry: where the string stands, counted from the start of the object.
+        if (2 * entry + 1 >= bytes.size() || U16At(bytes, 2 * entry) != at) {
+          const std::size_t was = at;
+          at = 2 * entry;
+          std::vector<std::uint8_t> place = {static_cast<std::uint8_t>(was >> 8), static_cast<std::uint8_t>(was)};
+          return refuse(line.Number, key + " index", place);
+        }
+        ++entry;
+      }
+      if (key[1] == '1')
+        expected.push_back(static_cast<std::uint8_t>(text.size()));
+      else
+        u16(static_cast<std::int64_t>(text.size()));
+      expected.insert(expected.end(), text.begin(), text.end());
+    } else if (IsKeyword(key, "HEX") || IsKeyword(key, "ACTIVA") || IsKeyword(key, "SWNUM") ||
+               IsKeyword(key, "SATPOS") || IsKeyword(key, "POLAR") || IsKeyword(key, "TONO") ||
+               IsKeyword(key, "SRATE") || IsKeyword(key, "FEC") || IsKeyword(key, "BANDA")) {
+      s.HexValues(expected);
+    } else if (key == "SHORT" || key == "RATE" || key == "FRECABS" || key == "FRECLNB") {
+      u16(number({NumberForm::Decimal, -0x8000, 0xFFFF}));
+    } else if (key == "NSYM" || key == "SYMB") {
+      u16(0);
+      u16(number(kDecimalWord));
+    } else if (key == "DUP") {
+      const std::int64_t count = number(kHexWord);
+      expected.assign(static_cast<std::size_t>(count), static_cast<std::uint8_t>(number(kHexByte)));
+    } else if (key == "CHK") {
+      // The complement of the exclusive-or of the bytes it names (counted after an index).
+      const std::int64_t first = number(kHexWord), last = number(kHexWord);
+      std::uint8_t x = 0;
+      for (std::int64_t k = first; k <= last && base + static_cast<std::size_t>(k) < bytes.size(); ++k)
+        x ^= bytes[base + static_cast<std::size_t>(k)];
+      expected.push_back(static_cast<std::uint8_t>(~x));
+    } else if (key == "RAW_STR" || key == "SATNAME" || key == "SATSIT" || key == "C_STR" || key == "LINE" ||
+               key == "CRLF") {
+      s.Text(text);
+      expected.assign(text.begin(), text.end());
+      if (key == "C_STR") expected.push_back(0);
+      if (key == "LINE") expected.push_back('\n');
+      if (key == "CRLF") expected.insert(expected.end(), {'\r', '\n'});
+    } else {
+      continue;  // PLAIN
+    }
+    if (at + expected.size() > bytes.size() ||
+        !std::equal(expected.begin(), expected.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at)))
+      return refuse(line.Number, key, expected);
+    at += expected.size();
+  }
+  if (at != bytes.size()) {
+    reporter.Refuse(block.EndLine, kReadBackError,
+                    Format("its object reads back %zu bytes more than the block gives", bytes.size() - at));
+    return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -180,6 +362,7 @@ std::optional<std::vector<std::uint8_t>> BuildDataBlock(const ListingBlock& bloc
   std::vector<Icon> icons;
   Icon image;
   bool indexMode = false;
+  bool bodyStarted = false;
   std::vector<std::size_t> index;
   constexpr NumberField kSize{NumberForm::Decimal, 0, 0xFFFF};
   constexpr NumberField kShort{NumberForm::Decimal, -0x8000, 0xFFFF};
@@ -197,11 +380,23 @@ std::optional<std::vector<std::uint8_t>> BuildDataBlock(const ListingBlock& bloc
     };
     auto refuse = [&](const std::string& why) { reporter.RefuseLine(line.Number, line.Text, why); };
     auto take = [&] {
+      const bool first = !bodyStarted;
+      bodyStarted = true;
       if (word == "PLAIN") {
+        if (!first) refuse("(PLAIN stands first in its block)");
         mode = Mode::Plain;
-      } else if (IsKeyword(word, "HEX") || IsKeyword(word, "ACTIVA") || IsKeyword(word, "SWNUM") ||
-                 IsKeyword(word, "SATPOS") || IsKeyword(word, "POLAR") || IsKeyword(word, "TONO") ||
-                 IsKeyword(word, "SRATE") || IsKeyword(word, "FEC") || IsKeyword(word, "BANDA")) {
+        return;
+      }
+      // An image holds its rows, an icon library its icons: a key of plain data there would be
+      // left out of the object (a "PLAIN" block lists such a file as bytes).
+      if (mode != Mode::Plain && !IsKeyword(word, "HEX") && word != "Size" &&
+          !(mode == Mode::Icons && word == "C_STR")) {
+        refuse(mode == Mode::Icons ? "(no key of an icon library)" : "(no key of an image)");
+        return;
+      }
+      if (IsKeyword(word, "HEX") || IsKeyword(word, "ACTIVA") || IsKeyword(word, "SWNUM") ||
+          IsKeyword(word, "SATPOS") || IsKeyword(word, "POLAR") || IsKeyword(word, "TONO") ||
+          IsKeyword(word, "SRATE") || IsKeyword(word, "FEC") || IsKeyword(word, "BANDA")) {
         std::vector<std::uint8_t> row;
         s.HexValues(row);
         // The bytes end at ";", a "//" comment or the line's end; any other word (a typo such as
@@ -259,7 +454,7 @@ std::optional<std::vector<std::uint8_t>> BuildDataBlock(const ListingBlock& bloc
         indexMode = true;
       } else if (IsKeyword(word, "L1_STR") || IsKeyword(word, "L2_STR")) {
         if (!s.Text(text, true)) {
-          refuse("(a text stands between < and >)");
+          refuse(s.TextProblem());
           return;
         }
         const bool shortString = word[1] == '1';
@@ -276,7 +471,9 @@ std::optional<std::vector<std::uint8_t>> BuildDataBlock(const ListingBlock& bloc
       } else if (IsKeyword(word, "RAW_STR") || IsKeyword(word, "SATNAME") || IsKeyword(word, "SATSIT") ||
                  IsKeyword(word, "C_STR") || IsKeyword(word, "LINE") || word == "CRLF") {
         if (!s.Text(text)) {
-          refuse("(a text stands between < and >)");
+          refuse(s.TextProblem());
+          // The icon begins all the same: its rows are its own, not rows without an icon.
+          if (mode == Mode::Icons && IsKeyword(word, "C_STR")) icons.push_back({});
           return;
         }
         if (mode == Mode::Icons && IsKeyword(word, "C_STR")) {
@@ -297,9 +494,24 @@ std::optional<std::vector<std::uint8_t>> BuildDataBlock(const ListingBlock& bloc
       }
     };
     take();
+    if (reporter.Refusals == refusalsBefore && s.Unclosed()) refuse(s.TextProblem());
     if (reporter.Refusals == refusalsBefore && !s.OnlyCommentLeft()) refuse("(more than its key takes)");
   }
   if (reporter.Refused) return std::nullopt;
+  // Read back: the object listed again in the block's own form is the block, or the block is
+  // refused.
+  auto readBack = [&](std::vector<std::uint8_t> bytes) -> std::optional<std::vector<std::uint8_t>> {
+    if (mode == Mode::Plain) {
+      if (!PlainDataReadsBack(block, bytes, reporter)) return std::nullopt;
+      return bytes;
+    }
+    const auto none = [](int, int) {};
+    const std::string again = bytes.size() < 4      ? std::string()
+                              : mode == Mode::Icons ? IconLibraryBody(bytes, none)
+                                                    : ImageBody(bytes, none);
+    if (!SameFields(reporter, block, PictureFields(block.Lines), PictureFields(BodyLines(again)))) return std::nullopt;
+    return bytes;
+  };
   if (indexMode) {
     std::vector<std::uint8_t> indexed;
     const std::size_t table = index.size() * 2;
@@ -318,7 +530,7 @@ std::optional<std::vector<std::uint8_t>> BuildDataBlock(const ListingBlock& bloc
     AppendU16(file, static_cast<std::uint16_t>(height));
     file.insert(file.end(), image.Pixels.begin(), image.Pixels.end());
     file.insert(file.end(), out.begin(), out.end());
-    return file;
+    return readBack(std::move(file));
   }
   if (mode == Mode::Icons) {
     std::vector<std::uint8_t> entries, offsets;
@@ -344,9 +556,9 @@ std::optional<std::vector<std::uint8_t>> BuildDataBlock(const ListingBlock& bloc
     AppendU16(file, static_cast<std::uint16_t>(icons.size()));
     file.insert(file.end(), offsets.begin(), offsets.end());
     file.insert(file.end(), entries.begin(), entries.end());
-    return file;
+    return readBack(std::move(file));
   }
-  return out;
+  return readBack(std::move(out));
 }
 
 bool DataCodec::Handles(const std::string& fileName) const { return DataKindOfName(fileName) != DataKind::NotData; }
@@ -361,43 +573,14 @@ void DataCodec::DecompileObject(RunContext& run, ListingFile& listing, const Obj
   auto report = [&](int kind, int code) { run.Diag.Report(listingName, run.ListingLine, kind, code, path); };
   std::string body;
   unsigned progressCount = static_cast<unsigned>(original.size());
-  auto sizeLine = [](int width, int height) {
-    return (width % 2 != 0 || width < 2 || height == 0) ? Format("Size %d %d\n", width, height) : std::string();
-  };
-  if (kind == DataKind::IconLibrary && original.size() >= 4) {
-    const unsigned count = U16At(bytes, 2);
-    progressCount = count;
-    std::size_t table = 4 + 2 * static_cast<std::size_t>(count), computed = table, at = table;
-    std::string previous;
-    for (unsigned n = 0; n < count && 4 + 2 * n + 1 < original.size(); ++n) {
-      const std::size_t start = table + U16At(bytes, 4 + 2 * n);
-      if (start != at) report(0, 5);
-      at = start;
-      std::size_t end = at;
-      while (end < original.size() && original[end] != 0) ++end;
-      if (end + 4 > original.size()) break;
-      const std::string name(original.begin() + static_cast<std::ptrdiff_t>(at),
-                             original.begin() + static_cast<std::ptrdiff_t>(end));
-      const int width = original[end + 1], height = original[end + 2];
-      const std::size_t rowBytes = static_cast<std::size_t>(width / 2);
-      if (n > 0 && name < previous) report(1, 31);
-      previous = name;
-      body += "C_STR  " + AngleText(name) + "\n" + sizeLine(width, height);
-      std::size_t pixel = end + 4;
-      for (int row = 0; row < height && pixel + rowBytes <= original.size(); ++row, pixel += rowBytes)
-        body += HexLine(original.data() + pixel, rowBytes);
-      at = pixel;
-      computed += name.size() + 4 + rowBytes * static_cast<std::size_t>(height);
-    }
-    if (U16At(bytes, 0) + 4u != computed || original.size() != computed) report(0, 8);
+  if (IsStoredUnpacked(object.FileName)) {
+    // Stored unpacked (a still, the receiver's tables): its stored bytes, as they are.
+    body = HexBody(bytes);
+  } else if (kind == DataKind::IconLibrary && original.size() >= 4) {
+    progressCount = U16At(bytes, 2);
+    body = IconLibraryBody(bytes, report);
   } else if (kind == DataKind::Image && original.size() >= 4) {
-    const int width = static_cast<int>(U16At(bytes, 0)), height = static_cast<int>(U16At(bytes, 2));
-    const std::size_t rowBytes = static_cast<std::size_t>(width / 2);
-    if (original.size() != 4 + rowBytes * static_cast<std::size_t>(height)) report(0, 8);
-    body = sizeLine(width, height);
-    for (std::size_t at = 4, row = 0; row < static_cast<std::size_t>(height) && at + rowBytes <= original.size();
-         ++row, at += rowBytes)
-      body += HexLine(original.data() + at, rowBytes);
+    body = ImageBody(bytes, report);
   } else if (kind == DataKind::Palette) {
     if (original.size() != kPaletteSize) report(0, 8);
     body = HexBody(bytes, 4);
@@ -470,7 +653,7 @@ void DataCodec::DecompileObject(RunContext& run, ListingFile& listing, const Obj
 }
 
 void DataCodec::CompileListing(RunContext& run, std::FILE* listing) {
-  CompileObjectListing(run, listing, run.ListingName(".dat"), OpensDataBlock, BuildDataBlock, run.Opt.Has('D'));
+  CompileObjectListing(run, listing, run.ListingName(".dat"), 'd', OpensDataBlock, BuildDataBlock, run.Opt.Has('D'));
 }
 
 }  // namespace zetra

@@ -3,6 +3,9 @@
 // images, palettes, satellite tables, the symbol-rate table "tsr.dat", string tables, texts and
 // any other data) into blocks of the data listing (".dat") and back.
 //
+// A file of a name stored unpacked (a ".fnu" still, "TCS", ...) is listed from its stored bytes as
+// "HEX" lines and rebuilt to exactly those bytes, never packed.
+//
 // Each block is checked when it is written: when it would not build back to the object's bytes
 // (an object whose layout the body cannot say), the block gives "PLAIN" and the bytes as "HEX"
 // lines instead, so every data object comes back byte for byte. Beyond the plain listing form a

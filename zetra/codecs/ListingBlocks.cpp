@@ -2,6 +2,8 @@
 
 #include "zetra/codecs/ListingText.h"
 #include "zetra/core/Crc32.h"
+#include "zetra/core/ListingEncoding.h"
+#include "zetra/core/ListingObjects.h"
 #include "zetra/core/ListingReader.h"
 #include "zetra/core/ObjectFile.h"
 #include "zetra/core/Packer.h"
@@ -10,17 +12,16 @@
 namespace zetra {
 
 std::vector<ListingLineText> SplitListingLines(const std::string& text) {
+  // A line ends at a line feed, a carriage return and line feed, or a carriage return alone.
   std::vector<ListingLineText> lines;
   std::size_t start = 0;
   int number = 1;
   while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    const bool last = end == std::string::npos;
-    if (last) end = text.size();
-    std::size_t stop = end;
-    if (stop > start && text[stop - 1] == '\r') --stop;
-    lines.push_back({number++, text.substr(start, stop - start)});
-    start = last ? text.size() : end + 1;
+    std::size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back({number++, text.substr(start, end - start)});
+    if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ++end;
+    start = end + 1;
   }
   return lines;
 }
@@ -38,14 +39,24 @@ std::vector<ListingBlock> SplitBlocks(const std::vector<ListingLineText>& lines,
                                       std::vector<ListingLineText>* outside) {
   std::vector<ListingBlock> blocks;
   bool inside = false;
+  std::vector<std::string> headerLines;  // the header keywords of the open block
+  // A 0 byte is never part of a listing line: it would end the line's text for a reader of C
+  // strings, and no form of any listing holds one (a 0 byte of an object is written "\x00").
+  auto checkZero = [](ListingBlock& block, const ListingLineText& line) {
+    if (line.Text.find('\0') != std::string::npos)
+      block.Problems.push_back({line.Number, 19, "<" + Shown(line.Text) + "> holds a 0 byte"});
+  };
   for (const ListingLineText& line : lines) {
     const std::string first = FirstWordOf(line.Text);
     if (!first.empty() && opens(first)) {
       blocks.push_back({});
       blocks.back().Start = line;
+      checkZero(blocks.back(), line);
+      headerLines.clear();
       inside = true;
       continue;
     }
+    if (inside) checkZero(blocks.back(), line);
     if (first.empty()) continue;
     if (!inside) {
       if (outside) outside->push_back(line);
@@ -62,6 +73,24 @@ std::vector<ListingBlock> SplitBlocks(const std::vector<ListingLineText>& lines,
       LineScanner scanner(line.Text);
       std::string keyword;
       scanner.Word(keyword);
+      const bool header = keyword == "#Canon" || keyword == "#Volume" || keyword == "#Module" || keyword == "#File" ||
+                          keyword == "#CRC32";
+      // One line of each: a second "#File" would make the block another object's.
+      if (header) {
+        bool twice = false;
+        for (const std::string& earlier : headerLines) twice = twice || earlier == keyword;
+        headerLines.push_back(keyword);
+        if (twice) {
+          block.Problems.push_back({line.Number, 19, keyword + " given twice in one block <" + Shown(line.Text) + ">"});
+          continue;
+        }
+      }
+      if (keyword == "#Script") {
+        // The name line of the script listings: an object block names its object with "#File".
+        block.Problems.push_back(
+            {line.Number, 19, "<" + Shown(line.Text) + ">: a block of this listing names its object with #File"});
+        continue;
+      }
       if (keyword == "#Canon") {
         std::string value;
         scanner.Word(value);
@@ -72,10 +101,10 @@ std::vector<ListingBlock> SplitBlocks(const std::vector<ListingLineText>& lines,
         continue;
       }
       std::string problem;
-      const HeaderLine header = TakeBlockHeader(keyword, std::string(scanner.Rest()), block.Header, &problem);
-      if (header == HeaderLine::Bad)
+      const HeaderLine taken = TakeBlockHeader(keyword, std::string(scanner.Rest()), block.Header, &problem);
+      if (taken == HeaderLine::Bad)
         block.Problems.push_back({line.Number, keyword == "#CRC32" ? kBadNumberError : 19, problem});
-      if (header != HeaderLine::NotHeader) continue;
+      if (taken != HeaderLine::NotHeader) continue;
     }
     block.Lines.push_back(line);
   }
@@ -95,28 +124,43 @@ std::optional<std::int64_t> CheckedNumber(const BuildReporter& reporter, int lin
   return value;
 }
 
-void CompileObjectListing(RunContext& run, std::FILE* listing, const std::string& listingName,
+void CompileObjectListing(RunContext& run, std::FILE* listing, const std::string& listingName, char family,
                           const std::function<bool(const std::string&)>& opens, const BlockBuilder& build,
                           bool writeAll, const std::function<std::string(const ListingBlock&)>& missingFileDetail,
                           std::vector<ListingLineText>* outside) {
-  std::string text;
+  std::string text, problem;
   if (!ReadWholeFile(listing, text)) {
     run.Diag.Fault(Format("cannot read <%s>", listingName.c_str()));
     return;
   }
   run.ListingLine = 1;
   run.Print(Format("%13s Analysis\n", listingName.c_str()));
+  if (!DecodeListingText(text, problem)) {
+    run.Diag.ReportAlways(listingName, 1, static_cast<int>(MessageKind::Error), 19, problem.c_str());
+    return;
+  }
   const std::vector<ListingLineText> lines = SplitListingLines(text);
   if (!lines.empty()) run.ListingLine = lines.back().Number;
-  for (const ListingBlock& block : SplitBlocks(lines, opens, outside)) {
+  std::vector<ListingLineText> between;
+  const std::vector<ListingBlock> blocks = SplitBlocks(lines, opens, &between);
+  if (outside) *outside = between;
+  if (blocks.empty() && !between.empty()) {
+    // Text and no block: a listing of another family, or one no reader can take as written.
+    run.Diag.ReportAlways(listingName, between.front().Number, static_cast<int>(MessageKind::Error), 19,
+                          ("no block can be read from the listing: <" + Shown(between.front().Text) + ">").c_str());
+    return;
+  }
+  ListingObjects objects(run, listingName, family);
+  for (const ListingBlock& block : blocks) {
     const BuildReporter reporter{run, listingName, false};
+    if (!objects.Name(block.Header, block.Start.Number)) reporter.Refused = true;
     if (!block.Closed) {
       reporter.Report(block.Start.Number, 1, 19, "block without its closing } <" + Shown(block.Start.Text) + ">");
       continue;
     }
     for (const HeaderProblem& problem : block.Problems) reporter.Refuse(problem.Line, problem.Code, problem.Detail);
     if (reporter.Refused) continue;
-    const std::optional<std::vector<std::uint8_t>> bytes = build(block, reporter);
+    std::optional<std::vector<std::uint8_t>> bytes = build(block, reporter);
     if (!bytes || reporter.Refused) continue;
     if (bytes->size() > kObjectBufferSize) {
       reporter.Report(block.EndLine, 1, 18, block.Header.File);
@@ -128,10 +172,16 @@ void CompileObjectListing(RunContext& run, std::FILE* listing, const std::string
       if (writeAll) reporter.Report(block.EndLine, 0, 40, block.Header.File);
       continue;
     }
-    std::string target;
-    if (WriteRebuiltObject(run, block.Header, *bytes, writeAll, &target) == WriteOutcome::NoFileName)
+    if (block.Header.File.empty()) {
+      std::string target;
+      WriteRebuiltObject(run, block.Header, *bytes, writeAll, &target);
       reporter.Report(block.EndLine, 1, 23, missingFileDetail ? missingFileDetail(block) : target);
+      continue;
+    }
+    // Written once the listing is read to its end: no other block may name the object.
+    objects.Hold(block.Header, std::move(*bytes), block.EndLine);
   }
+  for (const HeldObject& object : objects.Release()) WriteRebuiltObject(run, object.Block, object.Bytes, writeAll);
 }
 
 std::string CanonicalLine(RunContext& run, const std::string& blockText,

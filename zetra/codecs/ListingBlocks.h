@@ -23,7 +23,7 @@ struct ListingLineText {
   std::string Text;
 };
 
-// The lines of a listing held in memory.
+// The lines of a listing held in memory: each ends at LF, CR LF or a bare CR.
 std::vector<ListingLineText> SplitListingLines(const std::string& text);
 
 // The first word of a line; empty for a blank line or a comment line (a first word beginning
@@ -50,7 +50,8 @@ struct ListingBlock {
 // Splits lines into blocks: a block opens at a line whose first word satisfies `opens` and closes
 // at a line whose first word is "}". A line that opens a block inside an open one ends the open
 // one unclosed (a block whose "}" was lost is never run into the next). Lines outside blocks go
-// to `outside` when given.
+// to `outside` when given. A header line given twice in a block, a "#Script" line (the script
+// listings' name line) and a line holding a 0 byte are problems of the block.
 std::vector<ListingBlock> SplitBlocks(const std::vector<ListingLineText>& lines,
                                       const std::function<bool(const std::string&)>& opens,
                                       std::vector<ListingLineText>* outside = nullptr);
@@ -105,13 +106,16 @@ class PendingReports {
 // Builds one object from a block; no value when the block cannot be built (reported).
 using BlockBuilder = std::function<std::optional<std::vector<std::uint8_t>>(const ListingBlock&, const BuildReporter&)>;
 
-// The compile pass of one object listing: reads it whole, builds every closed block and writes the
-// objects whose CRC-32 changed (all with `writeAll`, but for an untouched block whose "#Canon"
-// says it does not hold all of its object's bytes: warning W0040, not written). An object over
-// 65,536 bytes gets E0018 and is not written; a block without "#File" gets E0023 with
-// `missingFileDetail` (the path built so far when empty); a cut block gets E0019 with its first
-// line.
-void CompileObjectListing(RunContext& run, std::FILE* listing, const std::string& listingName,
+// The compile pass of one object listing of `family` ('d', 'v', 'p' or 'a'): reads it whole (a
+// byte-order mark skipped, every line end taken, UTF-16 refused), builds every closed block and
+// writes the objects whose CRC-32 changed or that the volume does not hold (all with `writeAll`,
+// but for an untouched block whose "#Canon" says it does not hold all of its object's bytes:
+// warning W0040, not written). The objects are written once the listing is read to its end: a
+// block whose file is of another family, or an object two blocks name, is refused
+// (ListingObjects). An object over 65,536 bytes gets E0018 and is not written; a block without
+// "#File" gets E0023 with `missingFileDetail` (the path built so far when empty); a cut block
+// gets E0019 with its first line; a listing with text and no block at all gets E0019.
+void CompileObjectListing(RunContext& run, std::FILE* listing, const std::string& listingName, char family,
                           const std::function<bool(const std::string&)>& opens, const BlockBuilder& build,
                           bool writeAll, const std::function<std::string(const ListingBlock&)>& missingFileDetail = {},
                           std::vector<ListingLineText>* outside = nullptr);

@@ -40,8 +40,9 @@ bool LineScanner::OnlyCommentLeft() {
 }
 
 bool LineScanner::Quoted(std::string& text) {
-  ReadQuoted(line_, position_, text);
-  return true;
+  if (ReadQuoted(line_, position_, text)) return true;
+  unclosed_ = true;
+  return false;
 }
 
 bool LineScanner::Word(std::string& word, bool* quoted) {
@@ -51,7 +52,8 @@ bool LineScanner::Word(std::string& word, bool* quoted) {
   if (position_ >= line_.size()) return false;
   if (line_[position_] == '"') {
     if (quoted) *quoted = true;
-    return Quoted(word);
+    Quoted(word);  // an open quote is told by Unclosed()
+    return true;
   }
   while (position_ < line_.size() && static_cast<unsigned char>(line_[position_]) > ' ') word += line_[position_++];
   return true;
@@ -63,10 +65,13 @@ bool LineScanner::Text(std::string& text, bool backslashPairs) {
   if (position_ < line_.size() && line_[position_] == '"') return Quoted(text);
   const std::size_t open = line_.find('<', position_);
   if (open == std::string_view::npos) return false;
-  std::size_t close = line_.find('>', open + 1);
-  if (close == std::string_view::npos) close = line_.size();
+  const std::size_t close = line_.find('>', open + 1);
+  if (close == std::string_view::npos) {
+    unclosed_ = true;
+    return false;
+  }
   const std::string_view raw = line_.substr(open + 1, close - open - 1);
-  position_ = close < line_.size() ? close + 1 : close;
+  position_ = close + 1;
   if (!backslashPairs) {
     text.assign(raw);
     return true;

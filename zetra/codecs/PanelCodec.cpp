@@ -1,9 +1,12 @@
 #include "zetra/codecs/PanelCodec.h"
 
+#include <algorithm>
 #include <array>
+#include <optional>
 #include <span>
 
 #include "zetra/codecs/ListingText.h"
+#include "zetra/codecs/ReadBack.h"
 #include "zetra/constants/ConstantNames.h"
 #include "zetra/core/Crc32.h"
 #include "zetra/core/ObjectCursor.h"
@@ -171,12 +174,11 @@ bool NeedsQuotedText(const std::string& text) {
 }
 
 struct ListingState {
-  RunContext& Run;
-  const std::string& ListingName;
-  const std::string& Path;
+  bool DropClassPrefix = false;  // option `s0`
+  bool PipeLineBreaks = false;   // option `TT`
   std::string PanelName;
   std::string Text;
-  int Line;
+  int Line = 0;
   void Add(const std::string& line) {
     Text += line;
     for (char c : line) Line += c == '\n';
@@ -187,7 +189,6 @@ struct ListingState {
 
 void ListElement(ListingState& out, const Panel& p, const Element& e, int number, int originX, int originY,
                  int bounds[4], bool haveBounds) {
-  RunContext& run = out.Run;
   out.Add("\n");
   out.Add(Format("Widget %02X  %s\n", number, WidgetName(e.Type).c_str()));
   if (!e.Name.empty()) out.Add(Format("Name       %s\n", ListWord(e.Name).c_str()));
@@ -243,7 +244,7 @@ void ListElement(ListingState& out, const Panel& p, const Element& e, int number
   if (e.Method != kNoMethod) out.Add(Format("Methode    %X\n", e.Method));
   if (!e.Variable.empty()) {
     std::string variable = e.Variable;
-    if (run.Opt.DropClassPrefix() && !p.Class.empty() && variable.size() > p.Class.size() + 1 &&
+    if (out.DropClassPrefix && !p.Class.empty() && variable.size() > p.Class.size() + 1 &&
         variable.compare(0, p.Class.size(), p.Class) == 0)
       variable.erase(0, p.Class.size() + 1);
     out.Add(Format("Variable   %s\n", ListWord(variable).c_str()));
@@ -266,7 +267,7 @@ void ListElement(ListingState& out, const Panel& p, const Element& e, int number
   for (int k = 0; k < 5; ++k) {
     if (!WritesLanguage(p, e, k)) continue;
     const std::string& text = e.Texts[static_cast<std::size_t>(k)];
-    if (run.Opt.PipeLineBreaks()) {
+    if (out.PipeLineBreaks) {
       if (text.empty()) continue;
       std::string piped = text;
       for (char& ch : piped)
@@ -294,15 +295,46 @@ void ListElement(ListingState& out, const Panel& p, const Element& e, int number
   }
 }
 
-bool OpensPanelBlock(const std::string& word) { return word.compare(0, 4, "PanF") == 0; }
-
-// The index of the first name whose first four characters are those of `word`; -1 for none.
-template <std::size_t N>
-int IndexOfPrefix(const std::array<const char*, N>& names, const std::string& word) {
-  for (std::size_t k = 0; k < N; ++k)
-    if (std::string(names[k]).substr(0, 4) == word.substr(0, 4)) return static_cast<int>(k);
-  return -1;
+// The lines of a panel's block after its header lines, up to its closing "}".
+void ListPanelBody(ListingState& out, const Panel& p, const std::array<std::uint16_t, 6>& computed) {
+  if (p.MetInit != kNoMethod) out.Add(Format("MetInit    %04X\n", p.MetInit));
+  if (p.MetRefr != kNoMethod) out.Add(Format("MetRefr    %04X\n", p.MetRefr));
+  if (p.MetEnd != kNoMethod) out.Add(Format("MetEnd     %04X\n", p.MetEnd));
+  const int numLang = NumLangOf(p.Mask);
+  if (numLang != 1) out.Add(Format("NumLang    %02X\n", numLang));
+  if (numLang == 0 || p.Mask != (1u << numLang) - 1) out.Add(Format("Mask       %04X\n", p.Mask));
+  if (p.DefLang != 0) out.Add(Format("DefLang    %02X\n", p.DefLang));
+  if (!p.Class.empty()) out.Add(Format("Class      %s\n", ListWord(p.Class).c_str()));
+  if (!p.IconLibrary.empty()) out.Add(Format("IcoLibFile %s\n", ListWord(p.IconLibrary).c_str()));
+  if (computed != p.Sizes) {
+    std::string line = "SizeAdj   ";
+    for (std::size_t k = 0; k < 6; ++k) line += Format(" %04X", static_cast<std::uint16_t>(p.Sizes[k] - computed[k]));
+    out.Add(line + "\n");
+  }
+  int originX = 0, originY = 0;
+  int bounds[4] = {0, 0, 0x3FF, 0x3FF};
+  bool haveBounds = false;
+  for (std::size_t k = 0; k < p.Elements.size(); ++k) {
+    const Element& e = p.Elements[k];
+    if (e.Type == 1) {
+      originX = e.X1;
+      originY = e.Y1;
+    }
+    ListElement(out, p, e, static_cast<int>(k) + 1, originX, originY, bounds, haveBounds);
+    if (e.Type == 1) {
+      bounds[0] = e.X1;
+      bounds[1] = e.Y1;
+      bounds[2] = e.X2;
+      bounds[3] = e.Y2;
+      haveBounds = true;
+    }
+  }
+  out.Add("\n");
+  for (std::size_t k = 0; k < p.Fonts.size(); ++k)
+    out.Add(Format("FONTS %X    %s\n", static_cast<unsigned>(k), ListWord(p.Fonts[k]).c_str()));
 }
+
+bool OpensPanelBlock(const std::string& word) { return word == "PanF"; }
 
 template <std::size_t N>
 int IndexOfName(const std::array<const char*, N>& names, const std::string& word) {
@@ -341,6 +373,203 @@ void TrackReferences(RunContext& run, const Panel& p) {
   }
 }
 
+// The keys of a panel block. A header key and an element key stand at most once (an element's
+// Origen, Width and Higth exactly once); ColorSt once for each style, FONTS once for each font;
+// the text lines of an element, with the text key of its type, as often as its text has lines.
+// clang-format off
+constexpr std::array<const char*, 9> kHeaderKeys = {
+    "MetInit", "MetRefr", "MetEnd", "NumLang", "Mask", "DefLang", "Class", "IcoLibFile", "SizeAdj"};
+constexpr std::array<const char*, 27> kElementKeys = {
+    "Name", "Origen", "Width", "Higth", "FntId", "FIdf", "Group", "Priority", "State", "MultiLang",
+    "QuitPanel", "Bitmap", "InVisible", "Not_Draw", "B_80", "FntNum", "FntSize", "Align", "Pad", "Pags",
+    "Screens", "KeyCode", "Methode", "Variable", "Idx0", "Idx1", "JmpPanel"};
+constexpr std::array<const char*, 2> kJumpKeys = {"JPos", "JPage"};
+constexpr std::array<const char*, 3> kRequiredKeys = {"Origen", "Width", "Higth"};
+// clang-format on
+
+template <std::size_t N>
+bool IsOneOf(const std::array<const char*, N>& names, const std::string& word) {
+  for (const char* name : names)
+    if (word == name) return true;
+  return false;
+}
+
+// One element as its lines give it, until the next Widget line or the block's end.
+struct ElementDraft {
+  Element E;
+  int Line = 0;                                   // its Widget line
+  std::vector<std::pair<std::string, int>> Keys;  // the keys met once, with their lines
+  std::optional<std::pair<std::int64_t, std::int64_t>> Origin;
+  std::optional<std::int64_t> Width, Height;
+  std::vector<int> TextLines;  // the lines of its "Text" key
+  std::array<bool, 5> TextStarted{};
+  std::vector<bool> StyleGiven;
+
+  int LineOf(const std::string& key) const {
+    for (const auto& [name, line] : Keys)
+      if (name == key) return line;
+    return Line;
+  }
+};
+
+// The fields of a panel block as its read-back compares them. A panel's lines may stand in any
+// order within the header and within an element, and a line may give a value the listing leaves
+// out (its default); numbers count by value, names and texts by their bytes; a text's lines of
+// one language are one text. So each element's fields are sorted by key (ColorSt by style, texts
+// by language), lines at their defaults are dropped, and names of positions, keys, alignments and
+// widget types count as their numbers.
+std::vector<BlockField> PanelFields(const std::vector<ListingLineText>& lines) {
+  std::vector<BlockField> header, fonts;
+  std::vector<std::vector<BlockField>> elements;
+  for (const ListingLineText& line : lines) {
+    BlockField f = FieldOfLine(line);
+    if (f.Key.empty() || f.Key == "{") continue;
+    if (f.Key == "Widget") {
+      // The element's number is a label; its type counts by number.
+      std::string type = f.Values.size() > 1 ? f.Values[1] : "";
+      for (int t = 1; t <= 17; ++t)
+        if (type == kWidgetNames[static_cast<std::size_t>(t)]) type = Format("%X", t);
+      if (type.rfind("$UNK_", 0) == 0) type = NumberValue(type.substr(5));
+      f.Values = {type};
+      elements.push_back({f});
+    } else if (IsOneOf(kHeaderKeys, f.Key) || f.Key == "FONTS" || elements.empty()) {
+      (f.Key == "FONTS" ? fonts : header).push_back(f);
+    } else {
+      elements.back().push_back(f);
+    }
+  }
+  auto numberOf = [](const std::string& value, auto names, int count, int first) {
+    for (int k = 0; k < count; ++k)
+      if (value == names[k]) return Format("%X", first + k);
+    return NumberValue(value);
+  };
+  auto sortFields = [](std::vector<BlockField>& fields) {
+    // By key; ColorSt by its style, texts by their language (numbers as NumberValue writes them).
+    auto byNumber = [](const BlockField& f) {
+      return f.Values.empty() ? std::string()
+                              : std::string(8 - std::min<std::size_t>(8, f.Values[0].size()), '0') + f.Values[0];
+    };
+    std::stable_sort(fields.begin(), fields.end(), [&](const BlockField& a, const BlockField& b) {
+      if (a.Key != b.Key) return a.Key < b.Key;
+      return byNumber(a) < byNumber(b);
+    });
+  };
+  std::vector<BlockField> result;
+  // The header: numbers, names, and what its defaults leave out. The languages are one field, the
+  // mask the panel gets: its Mask line, else the NumLang languages (one by default), with the bit
+  // of every language a text is given in.
+  std::optional<std::int64_t> mask, numLang;
+  int maskLine = 0;
+  for (BlockField& f : header) {
+    if (f.Key == "Class" || f.Key == "IcoLibFile") {
+      AsNames(f);
+      continue;
+    }
+    AsNumbers(f);
+    if (f.Values.size() == 1 && (f.Key == "Mask" || f.Key == "NumLang")) {
+      (f.Key == "Mask" ? mask : numLang) = ReadNumber(f.Values[0], {NumberForm::Hex, 0, 0xFFFF});
+      maskLine = f.Line;
+    }
+  }
+  std::int64_t languages = mask ? *mask : numLang && *numLang < 16 ? (std::int64_t{1} << *numLang) - 1 : 1;
+  for (const std::vector<BlockField>& element : elements)
+    for (const BlockField& f : element)
+      if ((f.Key == "Text" || f.Key == "PanN" || f.Key == "ImaN" || f.Key == "IcoN") && !f.Values.empty())
+        if (const auto language = ReadNumber(f.Values[0], {NumberForm::Hex, 0, 4}); language && !mask)
+          languages |= std::int64_t{1} << *language;
+  if (languages != 1)
+    result.push_back({maskLine, "Mask", {NumberValue(Format("%llX", static_cast<unsigned long long>(languages)))}});
+  for (BlockField& f : header) {
+    const std::string value = f.Values.size() == 1 ? f.Values[0] : "";
+    const bool atDefault = ((f.Key == "MetInit" || f.Key == "MetRefr" || f.Key == "MetEnd") && value == "FFFF") ||
+                           f.Key == "NumLang" || f.Key == "Mask" || (f.Key == "DefLang" && value == "0") ||
+                           ((f.Key == "Class" || f.Key == "IcoLibFile") && f.Values == std::vector<std::string>{""}) ||
+                           (f.Key == "SizeAdj" && AllZero(f));
+    if (!atDefault) result.push_back(f);
+  }
+  sortFields(result);
+  for (std::vector<BlockField>& element : elements) {
+    result.push_back(element.front());
+    std::vector<BlockField> fields;
+    std::vector<BlockField> texts;
+    for (std::size_t k = 1; k < element.size(); ++k) {
+      BlockField f = element[k];
+      if (f.Key == "Name" || f.Key == "Variable" || f.Key == "JmpPanel") {
+        AsNames(f);
+        if (f.Values == std::vector<std::string>{""}) continue;
+        fields.push_back(f);
+        continue;
+      }
+      if (f.Key == "Text" || f.Key == "PanN" || f.Key == "ImaN" || f.Key == "IcoN") {
+        AsNumbers(f, 0);
+        // The lines of one language make one text, in their order.
+        bool joined = false;
+        for (BlockField& text : texts)
+          if (text.Key == f.Key && !text.Values.empty() && !f.Values.empty() && text.Values[0] == f.Values[0] &&
+              text.Values.size() == 2 && f.Values.size() == 2) {
+            text.Values[1] += "\n" + f.Values[1].substr(1);
+            joined = true;
+          }
+        if (!joined) texts.push_back(f);
+        continue;
+      }
+      if (f.Key == "Origen" && f.Values.size() == 1) {
+        const std::string both = f.Values[0];
+        const std::size_t comma = both.find(',');
+        if (comma != std::string::npos) f.Values = {both.substr(0, comma), both.substr(comma + 1)};
+      }
+      if (f.Key == "KeyCode" && f.Values.size() == 1)
+        f.Values[0] = numberOf(f.Values[0], kKeyNames, kKeyNameCount, kFirstKey);
+      if (f.Key == "JPos" && f.Values.size() == 1)
+        f.Values[0] = numberOf(f.Values[0], kPanelPositionNames, kPanelPositionNameCount, 0);
+      if (f.Key == "Align" && f.Values.size() == 1) {
+        int align = IndexOfName(kAlignNames, f.Values[0]);
+        if (align < 0) align = IndexOfName(kBarAlignNames, f.Values[0]);
+        if (align >= 0) f.Values[0] = Format("%X", align);
+      }
+      AsNumbers(f);
+      if ((f.Key == "Pags" || f.Key == "Screens") && !f.Values.empty()) {
+        // The screens as their shift and mask, however the line gives them.
+        const auto shift = ReadNumber(f.Values[0], kHexByte);
+        std::optional<std::int64_t> mask = f.Key == "Screens" && f.Values.size() == 2
+                                               ? ReadNumber(f.Values[1], kHexLong)
+                                               : std::optional<std::int64_t>(1);
+        if (f.Key == "Pags" && shift)
+          for (std::size_t v = 1; v < f.Values.size() && mask; ++v) {
+            const auto screen = ReadNumber(f.Values[v], {NumberForm::Hex, *shift, *shift + 31});
+            mask = screen ? std::optional<std::int64_t>(*mask | std::int64_t{1} << (*screen - *shift)) : std::nullopt;
+          }
+        if (shift && mask)
+          f = {f.Line,
+               "Pags",
+               {NumberValue(Format("%X", static_cast<unsigned>(*shift))),
+                NumberValue(Format("%llX", static_cast<unsigned long long>(*mask)))}};
+      }
+      const std::string value = f.Values.size() == 1 ? f.Values[0] : "";
+      static const std::pair<const char*, const char*> kDefaults[] = {
+          {"FntId", "0"},     {"FIdf", "0"},       {"Group", "0"},    {"Priority", "1"},  {"State", "0"},
+          {"MultiLang", "0"}, {"QuitPanel", "0"},  {"Bitmap", "0"},   {"InVisible", "0"}, {"Not_Draw", "0"},
+          {"B_80", "0"},      {"FntNum", "0"},     {"FntSize", "14"}, {"Align", "0"},     {"Pad", "0"},
+          {"KeyCode", "0"},   {"Methode", "FFFF"}, {"Idx0", "0"},     {"Idx1", "0"},      {"JPos", "2"},
+          {"JPage", "0"}};
+      bool atDefault = f.Key == "Pags" && f.Values == std::vector<std::string>{"0", "1"};
+      for (const auto& [key, byDefault] : kDefaults) atDefault = atDefault || (f.Key == key && value == byDefault);
+      if (!atDefault) fields.push_back(f);
+    }
+    for (BlockField& text : texts)
+      if (!(text.Values.size() == 2 && text.Values[1] == "<")) fields.push_back(text);
+    sortFields(fields);
+    result.insert(result.end(), fields.begin(), fields.end());
+  }
+  for (BlockField& f : fonts) {
+    AsNumbers(f);
+    if (f.Values.size() == 2 && f.Values[1].rfind("<", 0) == 0) f.Values[1].erase(0, 1);
+  }
+  sortFields(fonts);
+  result.insert(result.end(), fonts.begin(), fonts.end());
+  return result;
+}
+
 }  // namespace
 
 std::optional<std::vector<std::uint8_t>> BuildPanelBlock(const ListingBlock& block, const BuildReporter& reporter) {
@@ -350,247 +579,322 @@ std::optional<std::vector<std::uint8_t>> BuildPanelBlock(const ListingBlock& blo
   std::uint16_t textMask = 0;
   std::array<std::uint16_t, 6> adjust{};
   std::vector<std::pair<int, std::string>> fonts;
+  std::vector<std::pair<std::string, int>> headerKeys;  // the header keys met, with their lines
   int originX = 0, originY = 0;
   int bounds[4] = {0, 0, 0x3FF, 0x3FF};
   bool haveBounds = false;
-  std::array<bool, 5> textStarted{};
+  std::optional<ElementDraft> draft;
   constexpr NumberField kCoordinate{NumberForm::Hex, 0, 0x3FF};
+
+  // An element is complete at the next Widget line or the block's end: its corners follow from its
+  // Origen, Width and Higth wherever they stand among its lines.
+  auto finish = [&] {
+    if (!draft) return;
+    ElementDraft& d = *draft;
+    Element& e = d.E;
+    std::string missing;
+    for (const char* key : kRequiredKeys) {
+      bool given = false;
+      for (const auto& [name, line] : d.Keys) given = given || name == key;
+      if (!given) missing += missing.empty() ? key : std::string(", ") + key;
+    }
+    if (!missing.empty()) {
+      reporter.Refuse(d.Line, 19, Format("Widget %s without its %s", WidgetName(e.Type).c_str(), missing.c_str()));
+    } else if (d.Origin && d.Width && d.Height) {
+      const auto [x, y] = *d.Origin;
+      if (e.Type == 1) {
+        e.X1 = static_cast<int>(x);
+        e.Y1 = static_cast<int>(y);
+        originX = e.X1;
+        originY = e.Y1;
+      } else {
+        // Relative to the window, within the 10 bits of a corner (an element left of or above its
+        // window is listed so, and reported).
+        if (originX + x > 0x3FF || originY + y > 0x3FF) reporter.Report(d.LineOf("Origen"), 1, 30, "Origen");
+        e.X1 = static_cast<int>((originX + x) & 0x3FF);
+        e.Y1 = static_cast<int>((originY + y) & 0x3FF);
+      }
+      e.X2 = static_cast<int>((e.X1 + *d.Width) & 0x3FF);
+      e.Y2 = static_cast<int>((e.Y1 + *d.Height) & 0x3FF);
+      if (e.Type == 1) {
+        haveBounds = true;
+        bounds[0] = e.X1;
+        bounds[1] = e.Y1;
+        bounds[2] = e.X2;
+        bounds[3] = e.Y2;
+      } else if (haveBounds) {
+        if (e.X2 > bounds[2]) reporter.Report(d.LineOf("Width"), 1, 30, "Width");
+        if (e.Y2 > bounds[3]) reporter.Report(d.LineOf("Higth"), 1, 30, "Higth");
+      }
+      if (!e.Styles.empty()) {
+        const int borders = (e.Styles[0].Bytes[2] >> 4) + (e.Styles[0].Bytes[2] & 15);
+        if (((e.Y2 - e.Y1) & 0x3FF) < (e.AlignSize >> 2) + borders)
+          for (int line : d.TextLines) reporter.Report(line, 0, 19);
+      }
+    }
+    p.Elements.push_back(std::move(e));
+    draft.reset();
+  };
+
   for (const ListingLineText& line : block.Lines) {
     LineScanner s(line.Text);
     std::string word, value;
     if (!s.Word(word) || word.rfind(";", 0) == 0 || word == "//") continue;
-    const std::string key = word.substr(0, 4);
     // Every value is checked against the bits its field has: a number that does not fit, a word
-    // that is no number, a name that is none of the table's or a key that is none of the panel's
-    // refuses the panel, never a value cut to its field or a line left out.
+    // that is no number, a name that is none of the table's, a key that is none of the panel's or
+    // a key given twice refuses the panel, never a value cut to its field or a line left out.
     auto number = [&](const NumberField& field) {
       s.Word(value);
       return CheckedNumber(reporter, line.Number, word, value, field);
     };
+    auto refuse = [&](const std::string& why) { reporter.RefuseLine(line.Number, line.Text, why); };
     auto name = [&](std::string& into) {
-      if (s.Word(value) && s.OnlyCommentLeft()) {
+      if (s.Word(value) && !s.Unclosed() && s.OnlyCommentLeft()) {
         into = value;
         return;
       }
-      reporter.RefuseLine(line.Number, line.Text, "(" + word + " takes one name)");
+      refuse(s.Unclosed() ? s.TextProblem() : "(" + word + " takes one name)");
     };
-    auto refuse = [&](const std::string& why) { reporter.RefuseLine(line.Number, line.Text, why); };
-    Element* e = p.Elements.empty() ? nullptr : &p.Elements.back();
+    // A key that stands at most once where it stands (the header or the element).
+    auto once = [&](std::vector<std::pair<std::string, int>>& met, const std::string& key) {
+      for (const auto& [name, at] : met)
+        if (name == key) {
+          refuse(Format("(%s is given twice: at line %d too)", key.c_str(), at));
+          return false;
+        }
+      met.emplace_back(key, line.Number);
+      return true;
+    };
+    Element* e = draft ? &draft->E : nullptr;
     const int refusalsBefore = reporter.Refusals;
     auto take = [&] {
-    if (key == "Widg") {
-      Element fresh;
-      if (!number(kHexWord)) return;  // the element's number, as listed
-      s.Word(value);
-      int type = -1;
-      for (int t = 1; t <= 17; ++t)
-        if (value == kWidgetNames[static_cast<std::size_t>(t)]) type = t;
-      if (value.rfind("$UNK_", 0) == 0)
-        if (const auto unknown = ReadNumber(value.substr(5), kHexByte)) type = static_cast<int>(*unknown);
-      if (type < 0) {
-        refuse("(no widget type of that name)");
-        return;
-      }
-      fresh.Type = static_cast<std::uint8_t>(type);
-      fresh.Status = 0;
-      p.Elements.push_back(std::move(fresh));
-      textStarted = {};
-      return;
-    }
-    if (key == "MetI" || key == "MetR" || key == "MetE") {
-      if (const auto n = number(kHexWord))
-        (key == "MetI" ? p.MetInit : key == "MetR" ? p.MetRefr : p.MetEnd) = static_cast<std::uint16_t>(*n);
-    } else if (key == "NumL") {
-      if (const auto n = number({NumberForm::Hex, 0, 16})) {
-        haveNumLang = true;
-        numLang = static_cast<int>(*n);
-      }
-    } else if (word == "Mask") {
-      if (const auto n = number(kHexWord)) {
-        haveMask = true;
-        p.Mask = static_cast<std::uint16_t>(*n);
-      }
-    } else if (key == "DefL") {
-      if (const auto n = number(kHexByte)) p.DefLang = static_cast<std::uint8_t>(*n);
-    } else if (key == "Clas") {
-      name(p.Class);
-    } else if (key == "IcoL") {
-      name(p.IconLibrary);
-    } else if (word == "SizeAdj") {
-      for (std::uint16_t& a : adjust)
-        if (const auto n = number(kHexWord)) a = static_cast<std::uint16_t>(*n);
-    } else if (key == "FONT") {
-      const auto n = number({NumberForm::Hex, 0, 0xFE});
-      std::string font;
-      name(font);
-      if (n) fonts.emplace_back(static_cast<int>(*n), font);
-    } else if (word == "{" && !e) {
-      // The block's brace, on the line after "PanF".
-    } else if (!e) {
-      refuse("(no key of a panel before its first Widget)");
-    } else if (key == "Orig") {
-      s.Word(value);
-      const std::size_t comma = value.find(',');
-      const std::string xWord = value.substr(0, comma), yWord = comma == std::string::npos ? "" : value.substr(comma + 1);
-      const auto x = CheckedNumber(reporter, line.Number, word, xWord, kCoordinate);
-      const auto y = x ? CheckedNumber(reporter, line.Number, word, yWord, kCoordinate) : std::nullopt;
-      if (!x || !y) return;
-      if (e->Type == 1) {
-        e->X1 = static_cast<int>(*x);
-        e->Y1 = static_cast<int>(*y);
-        originX = e->X1;
-        originY = e->Y1;
-      } else {
-        // Relative to the window, within the 10 bits of a corner (an element left of or above its
-        // window is listed so, and reported).
-        if (originX + *x > 0x3FF || originY + *y > 0x3FF) reporter.Report(line.Number, 1, 30, line.Text);
-        e->X1 = static_cast<int>((originX + *x) & 0x3FF);
-        e->Y1 = static_cast<int>((originY + *y) & 0x3FF);
-      }
-      e->X2 = e->X1;
-      e->Y2 = e->Y1;
-    } else if (key == "Widt" || key == "Higt") {
-      const auto x = number(kCoordinate);
-      if (!x) return;
-      int& far = key == "Widt" ? e->X2 : e->Y2;
-      far = static_cast<int>(((key == "Widt" ? e->X1 : e->Y1) + *x) & 0x3FF);
-      if (e->Type == 1) {
-        haveBounds = true;
-        bounds[0] = e->X1;
-        bounds[1] = e->Y1;
-        bounds[key == "Widt" ? 2 : 3] = far;
-      } else if (haveBounds && far > bounds[key == "Widt" ? 2 : 3]) {
-        reporter.Report(line.Number, 1, 30, line.Text);
-      }
-    } else if (key == "FntI" || key == "FIdf" || key == "Grou" || key == "Prio" || key == "FntN" || key == "FntS" ||
-               key == "Stat" || key == "Pad") {
-      // The bits each value has in its byte.
-      const std::int64_t high = key == "FntI" ? 0x7F : key == "FIdf" ? 1 : key == "FntS" ? 0x3F : key == "Stat" ? 3 : 0xFF;
-      const auto n = number({NumberForm::Hex, 0, high});
-      if (!n) return;
-      const auto v = static_cast<std::uint8_t>(*n);
-      if (key == "FntI")
-        e->FontByte = static_cast<std::uint8_t>((e->FontByte & 0x80) | v);
-      else if (key == "FIdf")
-        e->FontByte = static_cast<std::uint8_t>((e->FontByte & 0x7F) | v << 7);
-      else if (key == "Grou")
-        e->Group = v;
-      else if (key == "Prio")
-        e->Priority = v;
-      else if (key == "FntN")
-        e->FontIndex = v;
-      else if (key == "FntS")
-        e->AlignSize = static_cast<std::uint8_t>((e->AlignSize & 3) | v << 2);
-      else if (key == "Stat")
-        e->Status = static_cast<std::uint8_t>((e->Status & 0xFC) | v);
-      else
-        e->Pad = v;
-    } else if (IndexOfPrefix(kStatusKeys, word) >= 0) {
-      const auto n = number({NumberForm::Hex, 0, 1});
-      if (!n) return;
-      const int bit = IndexOfPrefix(kStatusKeys, word) + 2;
-      e->Status = static_cast<std::uint8_t>((e->Status & ~(1 << bit)) | *n << bit);
-    } else if (key == "Meth" || key == "Idx0" || key == "Idx1") {
-      if (const auto n = number(kHexWord))
-        (key == "Meth" ? e->Method : key == "Idx0" ? e->Idx0 : e->Idx1) = static_cast<std::uint16_t>(*n);
-    } else if (key == "Colo") {
-      const auto n = number({NumberForm::Hex, 0, 0xFE});
-      if (!n) return;
-      const auto f = number(kHexNibble), b = f ? number(kHexNibble) : std::nullopt,
-                 t = b ? number(kHexNibble) : std::nullopt;
-      if (!t) return;
-      std::string border;
-      s.Word(border);
-      const int type = IndexOfName(kBorderNames, border);
-      if (type < 0) {
-        refuse("(no border of that name)");
-        return;
-      }
-      const auto w1 = number(kHexNibble), w2 = w1 ? number(kHexNibble) : std::nullopt;
-      if (!w2) return;
-      if (e->Styles.size() < static_cast<std::size_t>(*n) + 1) e->Styles.resize(static_cast<std::size_t>(*n) + 1);
-      std::uint8_t* bytes = e->Styles[static_cast<std::size_t>(*n)].Bytes;
-      bytes[0] = static_cast<std::uint8_t>(*f << 4 | *b);
-      bytes[1] = static_cast<std::uint8_t>(*t << 4 | type);
-      bytes[2] = static_cast<std::uint8_t>(*w1 << 4 | *w2);
-    } else if (key == "Pags") {
-      const auto shift = number(kHexByte);
-      if (!shift) return;
-      e->Shift = static_cast<std::uint8_t>(*shift);
-      e->Screens = 1;
-      // Each further value is a screen from the shift on: one of the 32 bits of the mask.
-      const NumberField screen{NumberForm::Hex, *shift, *shift + 31};
-      while (!s.OnlyCommentLeft())
-        if (const auto n = number(screen)) e->Screens |= 1u << (*n - *shift);
-    } else if (key == "Scre") {
-      const auto shift = number(kHexByte), screens = shift ? number(kHexLong) : std::nullopt;
-      if (!screens) return;
-      e->Shift = static_cast<std::uint8_t>(*shift);
-      e->Screens = static_cast<std::uint32_t>(*screens);
-    } else if (key == "Alig") {
-      s.Word(value);
-      int align = IndexOfPrefix(kAlignNames, value);
-      if (align < 0) align = IndexOfPrefix(kBarAlignNames, value);
-      if (align < 0) {
-        refuse("(no alignment of that name)");
-        return;
-      }
-      e->AlignSize = static_cast<std::uint8_t>((e->AlignSize & 0xFC) | align);
-    } else if (key == "KeyC") {
-      s.Word(value);
-      bool named = false;
-      for (int k = 0; k < kKeyNameCount; ++k)
-        if (value == kKeyNames[k]) {
-          e->Key = static_cast<std::uint16_t>(kFirstKey + k);
-          named = true;
+      if (word == "Widget") {
+        finish();
+        if (!number(kHexWord)) return;  // the element's number, as listed
+        s.Word(value);
+        int type = -1;
+        for (int t = 1; t <= 17; ++t)
+          if (value == kWidgetNames[static_cast<std::size_t>(t)]) type = t;
+        if (value.rfind("$UNK_", 0) == 0)
+          if (const auto unknown = ReadNumber(value.substr(5), kHexByte)) type = static_cast<int>(*unknown);
+        if (type < 0) {
+          refuse("(no widget type of that name)");
+          return;
         }
-      if (!named)
-        if (const auto n = CheckedNumber(reporter, line.Number, word, value, kHexWord))
-          e->Key = static_cast<std::uint16_t>(*n);
-    } else if (key == "Name" || key == "Vari" || key == "JmpP") {
-      name(key == "Name" ? e->Name : key == "Vari" ? e->Variable : e->JmpPanel);
-    } else if (key == "JPos" || key == "JPag") {
-      s.Word(value);
-      int v = -1;
-      if (key == "JPos")
-        for (int k = 0; k < kPanelPositionNameCount; ++k)
-          if (value == kPanelPositionNames[k]) v = k;
-      if (v < 0) {
-        const auto n = CheckedNumber(reporter, line.Number, word, value, kHexNibble);
-        if (!n) return;
-        v = static_cast<int>(*n);
-      }
-      // Kept even without a jump panel (the warning says it is of no use).
-      if (key == "JPos")
-        e->Position = static_cast<std::uint8_t>((e->Position & 0xF0) | v);
-      else
-        e->Position = static_cast<std::uint8_t>((e->Position & 0x0F) | v << 4);
-    } else if (key == "Text" || key == "PanN" || key == "ImaN" || key == "IcoN") {
-      const auto n = number({NumberForm::Hex, 0, 4});
-      if (!n) return;
-      std::string text;
-      if (!s.Text(text) || !s.OnlyCommentLeft()) {
-        refuse("(a text stands between < and >)");
+        draft.emplace();
+        draft->Line = line.Number;
+        draft->E.Type = static_cast<std::uint8_t>(type);
+        draft->E.Status = 0;
         return;
       }
-      const auto k = static_cast<std::size_t>(*n);
-      textMask = static_cast<std::uint16_t>(textMask | 1u << k);
-      if (textStarted[k])
-        e->Texts[k] += "\n" + text;
-      else
-        e->Texts[k] = text;
-      textStarted[k] = true;
-      if (key == "Text" && !e->Styles.empty()) {
-        const int borders = (e->Styles[0].Bytes[2] >> 4) + (e->Styles[0].Bytes[2] & 15);
-        if (((e->Y2 - e->Y1) & 0x3FF) < (e->AlignSize >> 2) + borders) reporter.Report(line.Number, 0, 19);
+      if (IsOneOf(kHeaderKeys, word)) {
+        if (!once(headerKeys, word)) return;
+        if (word == "MetInit" || word == "MetRefr" || word == "MetEnd") {
+          if (const auto n = number(kHexWord))
+            (word == "MetInit" ? p.MetInit : word == "MetRefr" ? p.MetRefr : p.MetEnd) = static_cast<std::uint16_t>(*n);
+        } else if (word == "NumLang") {
+          if (const auto n = number({NumberForm::Hex, 0, 16})) {
+            haveNumLang = true;
+            numLang = static_cast<int>(*n);
+          }
+        } else if (word == "Mask") {
+          if (const auto n = number(kHexWord)) {
+            haveMask = true;
+            p.Mask = static_cast<std::uint16_t>(*n);
+          }
+        } else if (word == "DefLang") {
+          if (const auto n = number(kHexByte)) p.DefLang = static_cast<std::uint8_t>(*n);
+        } else if (word == "Class") {
+          name(p.Class);
+        } else if (word == "IcoLibFile") {
+          name(p.IconLibrary);
+        } else {
+          for (std::uint16_t& a : adjust)
+            if (const auto n = number(kHexWord)) a = static_cast<std::uint16_t>(*n);
+        }
+        return;
       }
-    } else {
-      refuse("(no key of a panel)");
-    }
+      if (word == "FONTS") {
+        const auto n = number({NumberForm::Hex, 0, 0xFE});
+        std::string font;
+        name(font);
+        if (!n) return;
+        for (const auto& [earlier, text] : fonts)
+          if (earlier == *n) {
+            refuse(Format("(font %X is given twice)", static_cast<unsigned>(*n)));
+            return;
+          }
+        fonts.emplace_back(static_cast<int>(*n), font);
+        return;
+      }
+      if (word == "{" && !e) return;  // the block's brace, on the line after "PanF"
+      const bool elementKey = IsOneOf(kElementKeys, word) || IsOneOf(kJumpKeys, word);
+      const bool textKey = word == "Text" || word == "PanN" || word == "ImaN" || word == "IcoN";
+      if (!elementKey && !textKey && word != "ColorSt") {
+        refuse("(no key of a panel)");
+        return;
+      }
+      if (!e) {
+        refuse("(an element's key before the first Widget)");
+        return;
+      }
+      // Pags and Screens say the same screens: one of them.
+      if (elementKey && !once(draft->Keys, word == "Screens" ? "Pags" : word)) return;
+      if (word == "Origen") {
+        s.Word(value);
+        const std::size_t comma = value.find(',');
+        const std::string xWord = value.substr(0, comma),
+                          yWord = comma == std::string::npos ? "" : value.substr(comma + 1);
+        const auto x = CheckedNumber(reporter, line.Number, word, xWord, kCoordinate);
+        const auto y = x ? CheckedNumber(reporter, line.Number, word, yWord, kCoordinate) : std::nullopt;
+        if (x && y) draft->Origin = std::make_pair(*x, *y);
+      } else if (word == "Width" || word == "Higth") {
+        if (const auto n = number(kCoordinate)) (word == "Width" ? draft->Width : draft->Height) = *n;
+      } else if (word == "FntId" || word == "FIdf" || word == "Group" || word == "Priority" || word == "FntNum" ||
+                 word == "FntSize" || word == "State" || word == "Pad") {
+        // The bits each value has in its byte.
+        const std::int64_t high = word == "FntId"     ? 0x7F
+                                  : word == "FIdf"    ? 1
+                                  : word == "FntSize" ? 0x3F
+                                  : word == "State"   ? 3
+                                                      : 0xFF;
+        const auto n = number({NumberForm::Hex, 0, high});
+        if (!n) return;
+        const auto v = static_cast<std::uint8_t>(*n);
+        if (word == "FntId")
+          e->FontByte = static_cast<std::uint8_t>((e->FontByte & 0x80) | v);
+        else if (word == "FIdf")
+          e->FontByte = static_cast<std::uint8_t>((e->FontByte & 0x7F) | v << 7);
+        else if (word == "Group")
+          e->Group = v;
+        else if (word == "Priority")
+          e->Priority = v;
+        else if (word == "FntNum")
+          e->FontIndex = v;
+        else if (word == "FntSize")
+          e->AlignSize = static_cast<std::uint8_t>((e->AlignSize & 3) | v << 2);
+        else if (word == "State")
+          e->Status = static_cast<std::uint8_t>((e->Status & 0xFC) | v);
+        else
+          e->Pad = v;
+      } else if (IndexOfName(kStatusKeys, word) >= 0) {
+        const auto n = number({NumberForm::Hex, 0, 1});
+        if (!n) return;
+        const int bit = IndexOfName(kStatusKeys, word) + 2;
+        e->Status = static_cast<std::uint8_t>((e->Status & ~(1 << bit)) | *n << bit);
+      } else if (word == "Methode" || word == "Idx0" || word == "Idx1") {
+        if (const auto n = number(kHexWord))
+          (word == "Methode" ? e->Method : word == "Idx0" ? e->Idx0 : e->Idx1) = static_cast<std::uint16_t>(*n);
+      } else if (word == "ColorSt") {
+        const auto n = number({NumberForm::Hex, 0, 0xFE});
+        if (!n) return;
+        const auto style = static_cast<std::size_t>(*n);
+        if (draft->StyleGiven.size() > style && draft->StyleGiven[style]) {
+          refuse(Format("(style %X is given twice)", static_cast<unsigned>(style)));
+          return;
+        }
+        const auto f = number(kHexNibble), b = f ? number(kHexNibble) : std::nullopt,
+                   t = b ? number(kHexNibble) : std::nullopt;
+        if (!t) return;
+        std::string border;
+        s.Word(border);
+        const int type = IndexOfName(kBorderNames, border);
+        if (type < 0) {
+          refuse("(no border of that name)");
+          return;
+        }
+        const auto w1 = number(kHexNibble), w2 = w1 ? number(kHexNibble) : std::nullopt;
+        if (!w2) return;
+        if (e->Styles.size() < style + 1) e->Styles.resize(style + 1);
+        if (draft->StyleGiven.size() < style + 1) draft->StyleGiven.resize(style + 1);
+        draft->StyleGiven[style] = true;
+        std::uint8_t* bytes = e->Styles[style].Bytes;
+        bytes[0] = static_cast<std::uint8_t>(*f << 4 | *b);
+        bytes[1] = static_cast<std::uint8_t>(*t << 4 | type);
+        bytes[2] = static_cast<std::uint8_t>(*w1 << 4 | *w2);
+      } else if (word == "Pags") {
+        const auto shift = number(kHexByte);
+        if (!shift) return;
+        e->Shift = static_cast<std::uint8_t>(*shift);
+        e->Screens = 1;
+        // Each further value is a screen from the shift on: one of the 32 bits of the mask.
+        const NumberField screen{NumberForm::Hex, *shift, *shift + 31};
+        while (!s.OnlyCommentLeft())
+          if (const auto n = number(screen))
+            e->Screens |= 1u << (*n - *shift);
+          else
+            return;
+      } else if (word == "Screens") {
+        const auto shift = number(kHexByte), screens = shift ? number(kHexLong) : std::nullopt;
+        if (!screens) return;
+        e->Shift = static_cast<std::uint8_t>(*shift);
+        e->Screens = static_cast<std::uint32_t>(*screens);
+      } else if (word == "Align") {
+        s.Word(value);
+        int align = IndexOfName(kAlignNames, value);
+        if (align < 0) align = IndexOfName(kBarAlignNames, value);
+        if (align < 0) {
+          refuse("(no alignment of that name)");
+          return;
+        }
+        e->AlignSize = static_cast<std::uint8_t>((e->AlignSize & 0xFC) | align);
+      } else if (word == "KeyCode") {
+        s.Word(value);
+        bool named = false;
+        for (int k = 0; k < kKeyNameCount; ++k)
+          if (value == kKeyNames[k]) {
+            e->Key = static_cast<std::uint16_t>(kFirstKey + k);
+            named = true;
+          }
+        if (!named)
+          if (const auto n = CheckedNumber(reporter, line.Number, word, value, kHexWord))
+            e->Key = static_cast<std::uint16_t>(*n);
+      } else if (word == "Name" || word == "Variable" || word == "JmpPanel") {
+        name(word == "Name" ? e->Name : word == "Variable" ? e->Variable : e->JmpPanel);
+      } else if (word == "JPos" || word == "JPage") {
+        s.Word(value);
+        int v = -1;
+        if (word == "JPos")
+          for (int k = 0; k < kPanelPositionNameCount; ++k)
+            if (value == kPanelPositionNames[k]) v = k;
+        if (v < 0) {
+          const auto n = CheckedNumber(reporter, line.Number, word, value, kHexNibble);
+          if (!n) return;
+          v = static_cast<int>(*n);
+        }
+        // Kept even without a jump panel (the warning says it is of no use).
+        if (word == "JPos")
+          e->Position = static_cast<std::uint8_t>((e->Position & 0xF0) | v);
+        else
+          e->Position = static_cast<std::uint8_t>((e->Position & 0x0F) | v << 4);
+      } else if (textKey) {
+        if (word != TextKey(e->Type)) {
+          refuse(Format("(the texts of a %s are %s lines)", WidgetName(e->Type).c_str(), TextKey(e->Type)));
+          return;
+        }
+        const auto n = number({NumberForm::Hex, 0, 4});
+        if (!n) return;
+        std::string text;
+        if (!s.Text(text) || !s.OnlyCommentLeft()) {
+          refuse(s.TextProblem());
+          return;
+        }
+        const auto k = static_cast<std::size_t>(*n);
+        textMask = static_cast<std::uint16_t>(textMask | 1u << k);
+        if (draft->TextStarted[k])
+          e->Texts[k] += "\n" + text;
+        else
+          e->Texts[k] = text;
+        draft->TextStarted[k] = true;
+        if (word == "Text") draft->TextLines.push_back(line.Number);
+      }
     };
     take();
+    if (reporter.Refusals == refusalsBefore && s.Unclosed()) refuse(s.TextProblem());
     if (reporter.Refusals == refusalsBefore && !s.OnlyCommentLeft()) refuse("(more than its key takes)");
   }
+  finish();
+
   if (!haveMask) p.Mask = static_cast<std::uint16_t>((haveNumLang ? (1u << numLang) - 1 : 1u) | textMask);
   for (const auto& [number, name] : fonts) {
     if (p.Fonts.size() < static_cast<std::size_t>(number) + 1) p.Fonts.resize(static_cast<std::size_t>(number) + 1);
@@ -635,7 +939,19 @@ std::optional<std::vector<std::uint8_t>> BuildPanelBlock(const ListingBlock& blo
     reporter.Report(block.EndLine, 1, 11, panelName + " (a name over 255 bytes, over 255 fonts or styles)");
     return std::nullopt;
   }
-  return out.Bytes();
+  std::vector<std::uint8_t> bytes = out.Bytes();
+  if (reporter.Refused) return bytes;  // refused already: not written, nothing to read back
+  // Read back: the panel listed again is the block, or the block is refused.
+  Panel built;
+  ListingState again;
+  if (!ReadPanel(bytes, built)) {
+    reporter.Refuse(block.EndLine, kReadBackError, "its panel does not read back");
+    return std::nullopt;
+  }
+  ListPanelBody(again, built, ComputedSizes(built, block.Header.File));
+  if (!SameFields(reporter, block, PanelFields(block.Lines), PanelFields(BodyLines(again.Text)), "Widget"))
+    return std::nullopt;
+  return bytes;
 }
 
 void PanelCodec::DecompileObject(RunContext& run, ListingFile& listing, const ObjectEntry& object) {
@@ -660,45 +976,11 @@ void PanelCodec::DecompileObject(RunContext& run, ListingFile& listing, const Ob
 
   const std::vector<std::uint8_t> original(bytes.begin(), bytes.end());
   const std::string panelName = object.FileName.substr(0, object.FileName.find('.'));
-  ListingState out{run, listingName, object.Path, panelName, {}, run.ListingLine, {}};
+  ListingState out{run.Opt.DropClassPrefix(), run.Opt.PipeLineBreaks(), panelName, {}, run.ListingLine, {}};
   out.Add(Format("PanF    %s\n{\n#Volume %s\n#Module %s\n#File   %s\n#CRC32  %08X\n\n", ListWord(panelName).c_str(),
                  run.Volume.c_str(), ListWord(object.Module).c_str(), ListWord(object.FileName).c_str(),
                  Crc32(original.data(), original.size())));
-  if (p.MetInit != kNoMethod) out.Add(Format("MetInit    %04X\n", p.MetInit));
-  if (p.MetRefr != kNoMethod) out.Add(Format("MetRefr    %04X\n", p.MetRefr));
-  if (p.MetEnd != kNoMethod) out.Add(Format("MetEnd     %04X\n", p.MetEnd));
-  const int numLang = NumLangOf(p.Mask);
-  if (numLang != 1) out.Add(Format("NumLang    %02X\n", numLang));
-  if (numLang == 0 || p.Mask != (1u << numLang) - 1) out.Add(Format("Mask       %04X\n", p.Mask));
-  if (p.DefLang != 0) out.Add(Format("DefLang    %02X\n", p.DefLang));
-  if (!p.Class.empty()) out.Add(Format("Class      %s\n", ListWord(p.Class).c_str()));
-  if (!p.IconLibrary.empty()) out.Add(Format("IcoLibFile %s\n", ListWord(p.IconLibrary).c_str()));
-  if (computed != p.Sizes) {
-    std::string line = "SizeAdj   ";
-    for (std::size_t k = 0; k < 6; ++k) line += Format(" %04X", static_cast<std::uint16_t>(p.Sizes[k] - computed[k]));
-    out.Add(line + "\n");
-  }
-  int originX = 0, originY = 0;
-  int bounds[4] = {0, 0, 0x3FF, 0x3FF};
-  bool haveBounds = false;
-  for (std::size_t k = 0; k < p.Elements.size(); ++k) {
-    const Element& e = p.Elements[k];
-    if (e.Type == 1) {
-      originX = e.X1;
-      originY = e.Y1;
-    }
-    ListElement(out, p, e, static_cast<int>(k) + 1, originX, originY, bounds, haveBounds);
-    if (e.Type == 1) {
-      bounds[0] = e.X1;
-      bounds[1] = e.Y1;
-      bounds[2] = e.X2;
-      bounds[3] = e.Y2;
-      haveBounds = true;
-    }
-  }
-  out.Add("\n");
-  for (std::size_t k = 0; k < p.Fonts.size(); ++k)
-    out.Add(Format("FONTS %X    %s\n", static_cast<unsigned>(k), ListWord(p.Fonts[k]).c_str()));
+  ListPanelBody(out, p, computed);
   out.Add("}\n\n");
   const std::string canon = CanonicalLine(run, out.Text, OpensPanelBlock, BuildPanelBlock, original);
   if (!canon.empty()) out.Text.insert(out.Text.find("\n\n"), "\n" + canon.substr(0, canon.size() - 1));
@@ -725,7 +1007,7 @@ void PanelCodec::CompileListing(RunContext& run, std::FILE* listing) {
     }
     return bytes;
   };
-  CompileObjectListing(run, listing, listingName, OpensPanelBlock, build, run.Opt.Has('P'));
+  CompileObjectListing(run, listing, listingName, 'p', OpensPanelBlock, build, run.Opt.Has('P'));
 }
 
 }  // namespace zetra

@@ -18,7 +18,8 @@ const char* const ErrorTexts[] = {
     "methode cpi order", "class name diferent", "script name lenght", "", "",
     "no source form",        // 37: a script whose source would not give its bytes back
     "source not faithful",   // 38: a script's source block compiles to other code
-    "bad number"};           // 39: a number its field cannot hold
+    "bad number",            // 39: a number its field cannot hold
+    "not read back"};        // 40: a built object that, listed again, differs from its block
 
 const char* const WarningTexts[] = {
     "bit unknown", "var noname", "ramvar size", "short unknown", "duplicate name", "size",
@@ -64,7 +65,10 @@ void Diagnostics::ReportAlways(const std::string& listing, int line, int kind, i
 void Diagnostics::Emit(const std::string& listing, int line, int kind, int code, const char* detail, bool count) {
   const bool warning = kind == static_cast<int>(MessageKind::Warning);
   if (!warning && kind != static_cast<int>(MessageKind::Error)) return;
-  if (Suppressed(warning ? WarningOff : ErrorOff, code)) return;
+  if (Suppressed(warning ? WarningOff : ErrorOff, code)) {
+    if (!warning && count) ++SuppressedErrors;
+    return;
+  }
   if (count) ++(warning ? WarningCount : ErrorCount);
   // "%-8s %c%04d %-13s %5d: %-20s", written piece by piece.
   auto field = [](std::string& out, const char* text, std::size_t width) {

@@ -15,6 +15,8 @@ enum class MessageKind { Warning = 0, Error = 1 };
 const char* ErrorText(int code);
 // The error of a script's source block that compiles to other code than the script's own.
 inline constexpr int kSourceNotFaithfulError = 38;
+// The error of a listing block whose built object, listed again, differs from the block.
+inline constexpr int kReadBackError = 40;
 const char* WarningText(int code);
 
 // The run-wide diagnostic state: counters, suppressions and the final-pass filter.
@@ -46,6 +48,9 @@ class Diagnostics {
 
   int WarningCount = 0;
   int ErrorCount = 0;
+  // Errors left out by the option word ("E0039"): neither printed nor counted, but a run that met
+  // one still ends with status 1 (leaving a message out never turns a refusal into success).
+  int SuppressedErrors = 0;
   bool FinalPass = false;
   std::array<std::uint8_t, 100> WarningOff{};
   std::array<std::uint8_t, 100> ErrorOff{};

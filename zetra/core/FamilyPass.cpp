@@ -4,6 +4,7 @@
 
 #include "zetra/core/Banner.h"
 #include "zetra/core/Letters.h"
+#include "zetra/core/ListingEncoding.h"
 #include "zetra/core/ListingReader.h"
 #include "zetra/core/TextFormat.h"
 #include "zetra/core/VolumeWalk.h"
@@ -74,6 +75,13 @@ void CompileFamily(RunContext& run, FamilyCodec& codec, const char* extension, b
     // A listing the options ask for that is not there, or cannot be read, is an error: the run
     // must not end with "0 Errors" having rebuilt nothing. A build skips a missing one.
     if (required || !missing) run.Diag.Fault(Format("cannot read listing <%s>: %s", name.c_str(), why.c_str()));
+    return;
+  }
+  // A byte-order mark is skipped; a UTF-16 listing is refused whole.
+  std::string problem;
+  if (!SkipListingHead(listing, problem)) {
+    run.Diag.ReportAlways(name, 1, static_cast<int>(MessageKind::Error), 19, problem.c_str());
+    std::fclose(listing);
     return;
   }
   codec.CompileListing(run, listing);

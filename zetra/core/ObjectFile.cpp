@@ -3,10 +3,18 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "zetra/core/Letters.h"
 #include "zetra/core/ListingReader.h"
 #include "zetra/core/Packer.h"
 
 namespace zetra {
+
+bool IsStoredUnpacked(const std::string& fileName) {
+  if (fileName.size() >= 4 && fileName.compare(fileName.size() - 4, 4, ".fnu") == 0) return true;
+  for (const char* name : {"CANAL_P.RCU", "TCS", "TPT", "PATCH", "EMM_MAIL"})
+    if (SameLetters(fileName, name)) return true;
+  return false;
+}
 
 bool ReadObject(RunContext& run, const std::string& path, const std::string& listingName,
                 std::span<const std::uint8_t>& bytes) {
@@ -19,7 +27,8 @@ bool ReadObject(RunContext& run, const std::string& path, const std::string& lis
     run.Diag.ReportAlways(run.ListingName(".ccc"), run.ListingLine, 1, 21, path.c_str());
     return false;
   }
-  if (run.Opt.Has('U')) {
+  const std::size_t slash = path.find_last_of("/\\");
+  if (run.Opt.Has('U') || IsStoredUnpacked(slash == std::string::npos ? path : path.substr(slash + 1))) {
     bytes = std::span<const std::uint8_t>(run.StoredBytes.data(), size);
     return true;
   }

@@ -10,7 +10,14 @@
 
 namespace zetra {
 
-// Reads one object file whole and, unless option `U`, unpacks it into the run's object buffer.
+// Whether a file is stored unpacked in the images, by the system's single list of such names:
+// every name ending in ".fnu" (an MPEG-2 still; exactly so, letter case counted) and the names
+// "CANAL_P.RCU", "TCS", "TPT", "PATCH" and "EMM_MAIL" (whole, case ignored). Zetra reads such a
+// file as its stored bytes and writes it back as bytes, never packed.
+bool IsStoredUnpacked(const std::string& fileName);
+
+// Reads one object file whole and, unless option `U` or a name stored unpacked, unpacks it into
+// the run's object buffer.
 // A file over 65,536 bytes gets E0021 and a stream that would not fit the buffer (or copies from
 // before its start) gets E0011 against `listingName`; both return false and the walk goes on.
 // A file that cannot be opened throws RunStopped.

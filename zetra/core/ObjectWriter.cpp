@@ -8,6 +8,7 @@
 #include "zetra/core/ListingFile.h"
 #include "zetra/core/ListingNumber.h"
 #include "zetra/core/ListingReader.h"
+#include "zetra/core/ObjectFile.h"
 #include "zetra/core/ListingWords.h"
 #include "zetra/core/Packer.h"
 #include "zetra/core/TextFormat.h"
@@ -111,10 +112,19 @@ bool MakeFolder(RunContext& run, const std::string& folder) {
 
 }  // namespace
 
+bool VolumeHolds(const RunContext& run, const RebuiltBlock& block) {
+  std::string path = VolumePath(SlashSeparated(run.Volume)) + "/";
+  if (!block.Module.empty()) path += block.Module + "/";
+  std::error_code error;
+  return !block.File.empty() && fs::is_regular_file(path + block.File, error);
+}
+
 WriteOutcome WriteRebuiltObject(RunContext& run, const RebuiltBlock& block, const std::vector<std::uint8_t>& bytes,
                                 bool writeAll, std::string* targetSoFar) {
   const std::uint32_t crc = Crc32(bytes.data(), bytes.size());
-  if (crc == block.ListedCrc && !writeAll) return WriteOutcome::Unchanged;
+  // A block whose CRC-32 is its object's, of an object the volume does not hold (a block copied
+  // under a new name with its "#CRC32" line): the object is created, never passed over.
+  if (crc == block.ListedCrc && !writeAll && VolumeHolds(run, block)) return WriteOutcome::Unchanged;
 
   std::string target = "Nuevo";
   if (run.Opt.Has('x')) {
@@ -164,7 +174,7 @@ WriteOutcome WriteRebuiltObject(RunContext& run, const RebuiltBlock& block, cons
   if (!MakeFolder(run, target)) return WriteOutcome::Failed;
   const std::string path = target + block.File;
   bool written;
-  if (run.Opt.Has('u')) {
+  if (run.Opt.Has('u') || IsStoredUnpacked(block.File)) {
     written = WriteFileReplacing(path, bytes.data(), bytes.size());
   } else {
     std::vector<std::uint8_t> packed(PackCapacity(bytes.size()));

@@ -27,6 +27,9 @@ enum class HeaderLine { NotHeader, Taken, Bad };
 [[nodiscard]] HeaderLine TakeBlockHeader(const std::string& keyword, const std::string& restOfLine,
                                          RebuiltBlock& block, std::string* problem = nullptr);
 
+// Whether the volume of the run holds the object a block names (its file under the module).
+bool VolumeHolds(const RunContext& run, const RebuiltBlock& block);
+
 enum class WriteOutcome {
   Unchanged,   // same CRC-32 and not asked to write all: nothing written
   Written,
@@ -39,8 +42,9 @@ enum class WriteOutcome {
 // control character.
 bool IsPlainComponent(const std::string& name);
 
-// Writes a rebuilt object when its CRC-32 differs from the listed one or `writeAll` (the family's
-// capital letter) is set: into "Nuevo/<module>/<file>" under the current folder, or with option `x`
+// Writes a rebuilt object when its CRC-32 differs from the listed one, the volume of the run does
+// not hold it (a block copied under a new name: the object is created), or `writeAll` (the
+// family's capital letter) is set: into "Nuevo/<module>/<file>" under the current folder, or with option `x`
 // under the block's volume folder, which must be the volume of the run both as text and as the
 // folder it names once links are followed (another one is reported and nothing is written:
 // BadName); a link at "Nuevo", at the module folder or at the file is refused the same way;

@@ -19,6 +19,15 @@ DataKind DataKindOfName(const std::string& fileName) {
   return DataKind::Generic;
 }
 
+char FamilyOfName(const std::string& fileName) {
+  if (DataKindOfName(fileName) != DataKind::NotData) return 'd';
+  const std::string extension = LowerCase(fileName.substr(fileName.rfind('.')));
+  return extension.rfind(".cl", 0) == 0   ? 'v'
+         : extension.rfind(".ap", 0) == 0 ? 'a'
+         : extension.rfind(".pa", 0) == 0 ? 'p'
+                                          : 'c';
+}
+
 std::string DataProgressLine(DataKind kind, const std::string& fileName, unsigned count) {
   const std::string shown = Shown(fileName);
   const char* name = shown.c_str();

@@ -14,6 +14,10 @@ struct RunContext;
 enum class DataKind { Satellite, IconLibrary, Palette, Image, NotData, Generic };
 DataKind DataKindOfName(const std::string& fileName);
 
+// The family whose pass takes a file, by its name as above: 'v' for ".cl", 'a' for ".ap", 'p' for
+// ".pa", 'c' for ".cp", 'd' for every other name (the data pass takes it).
+char FamilyOfName(const std::string& fileName);
+
 // The progress line of the data pass for one object; `count` is the icon count or the size.
 std::string DataProgressLine(DataKind kind, const std::string& fileName, unsigned count);
 

@@ -8,6 +8,7 @@
 
 #include "zetra/core/Banner.h"
 #include "zetra/core/Inventory.h"
+#include "zetra/core/ListingEncoding.h"
 #include "zetra/core/ListingReader.h"
 #include "zetra/core/TextFormat.h"
 #include "zetra/tables/BytecodeTables.h"
@@ -38,7 +39,11 @@ bool Build(RunContext& run, const CodecSet& codecs) {
   const std::pair<char, const char*> listings[] = {{'d', ".dat"}, {'v', ".var"}, {'a', ".aps"}, {'p', ".pas"}};
   for (const auto& [letter, extension] : listings)
     if (FamilyCodec* codec = codecs.Find(letter)) CompileFamily(run, *codec, extension, false);
-  if (FamilyCodec* scripts = codecs.Find('c'); scripts && scripts->HasSourceCompiler()) {
+  // A source listing saved as UTF-16 compiles nothing (its assembly listing stays as it was).
+  std::string problem;
+  const bool readable = SkipListingHead(source, problem);
+  if (!readable) run.Diag.ReportAlways(sourceName, 1, static_cast<int>(MessageKind::Error), 19, problem.c_str());
+  if (FamilyCodec* scripts = codecs.Find('c'); readable && scripts && scripts->HasSourceCompiler()) {
     ListingFile assembly;
     const std::string assemblyName = run.ListingName(".cod");
     if (assembly.Create(assemblyName)) {
@@ -119,7 +124,7 @@ int RunZetra(const std::vector<std::string>& words, std::ostream& out, const Cod
   run.CloseCallLog();
   run.Diag.FinalPass = false;
   out.flush();
-  return stopped || run.Diag.ErrorCount > 0 ? 1 : 0;
+  return stopped || run.Diag.ErrorCount > 0 || run.Diag.SuppressedErrors > 0 ? 1 : 0;
 }
 
 }  // namespace zetra

@@ -75,7 +75,7 @@ unsigned ErrorFormValue(const std::string& name) {
 }  // namespace
 
 ScriptAssembler::ScriptAssembler(RunContext& run, std::string listingName)
-    : run_(run), listingName_(std::move(listingName)) {}
+    : run_(run), listingName_(std::move(listingName)), objects_(run, listingName_, 'c') {}
 
 void ScriptAssembler::Report(int code, const std::string& detail) { ReportAt(text_->Line, code, detail); }
 
@@ -132,6 +132,8 @@ void ScriptAssembler::Assemble(ListingText& listing) {
   const bool continued = pending_ && continued_;
   if (continued) RefuseContinuedScript();
   WritePending();
+  for (const HeldObject& object : objects_.Release())
+    WriteRebuiltObject(run_, object.Block, object.Bytes, run_.Opt.Has('C'));
   // A block the listing ends inside of (before the SHT operand of its "ENDS") is not written.
   const bool blockOpen =
       !script_.empty() || !defaultClass_.empty() || !classes_.empty() || !code_.empty() || !labels_.empty();
@@ -446,6 +448,9 @@ void ScriptAssembler::FinishBlock() {
       }
     }
 
+  // A script of the script family that no other block of the listing names.
+  if (!keep_ && !script_.empty() && !objects_.Name(RebuiltBlock{volume_, module_, script_, listedCrc_}, startLine_))
+    failed_ = true;
   CompiledScript script;
   // The field is written as the listing gives it; a name that does not fit is refused by Write.
   script.DefaultClass = defaultClass_;
@@ -467,7 +472,8 @@ void ScriptAssembler::FinishBlock() {
     Report(kSizeClassNames, script_ + " " + error);
   } else if (script_.empty()) {
     Report(kScriptName, {});
-  } else if (Crc32(image.data(), image.size()) == listedCrc_ && !run_.Opt.Has('C')) {
+  } else if (Crc32(image.data(), image.size()) == listedCrc_ && !run_.Opt.Has('C') &&
+             VolumeHolds(run_, RebuiltBlock{volume_, module_, script_, listedCrc_})) {
     // Unchanged: nothing to write.
   } else {
     // Written once the next header shows that nothing follows its ENDS.
@@ -480,8 +486,9 @@ void ScriptAssembler::FinishBlock() {
 void ScriptAssembler::WritePending() {
   continued_.reset();
   if (!pending_) return;
-  // With option `x` the writer refuses a volume that is not the run's own.
-  WriteRebuiltObject(run_, pending_->block, pending_->image, run_.Opt.Has('C'));
+  // Written at the listing's end, when no other block names the script (with option `x` the
+  // writer refuses a volume that is not the run's own).
+  objects_.Hold(std::move(pending_->block), std::move(pending_->image), 0);
   pending_.reset();
 }
 

@@ -25,6 +25,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "zetra/core/ListingObjects.h"
 #include "zetra/core/ObjectWriter.h"
 #include "zetra/core/RunContext.h"
 #include "zetra/script/ListingText.h"
@@ -119,6 +120,8 @@ class ScriptAssembler {
   };
   std::optional<Continuation> continued_;
   Keeper keep_;
+  // The scripts the blocks name (of the script family, each by one block), written at the end.
+  ListingObjects objects_;
 };
 
 }  // namespace zetra

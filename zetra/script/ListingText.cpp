@@ -13,7 +13,11 @@ constexpr std::size_t kKept = 16;
 
 }  // namespace
 
-ListingText::ListingText(std::string text) : text_(std::move(text)), data_(text_.data()), size_(text_.size()) {}
+ListingText::ListingText(std::string text) : text_(std::move(text)) {
+  text_.resize(folder_.Fold(text_.data(), text_.size()));
+  data_ = text_.data();
+  size_ = text_.size();
+}
 
 ListingText::ListingText(std::FILE* file) : file_(file) {
   text_.resize(kKept + kPieceSize);
@@ -32,7 +36,7 @@ bool ListingText::Fill(std::size_t count) {
   at_ = keep;
   while (size_ - at_ < count) {
     const std::size_t got = std::fread(text_.data() + size_, 1, text_.size() - size_, file_);
-    size_ += got;
+    size_ += folder_.Fold(text_.data() + size_, got);
     if (got == 0) {
       failed_ = std::ferror(file_) != 0;
       file_ = nullptr;  // read to its end

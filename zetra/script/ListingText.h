@@ -1,6 +1,6 @@
 // A listing read the way Zetra's compilers read their listings: one character at a time or one word
-// at a time, with the line count of the diagnostics. A carriage return before a line feed is
-// dropped, so CRLF and LF listings read alike.
+// at a time, with the line count of the diagnostics. Line ends are folded as every listing's are
+// (zetra/core/ListingEncoding.h): LF, CR LF and a bare CR each end one line.
 //
 // A listing file is read in pieces of 64 KB into one buffer, however long it is: a compile touches
 // the same few pages for a listing of megabytes. A text already in memory is read where it lies.
@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+
+#include "zetra/core/ListingEncoding.h"
 
 namespace zetra {
 
@@ -75,6 +77,7 @@ class ListingText {
   bool failed_ = false;
   bool wordEndedLine_ = false;
   std::string* tap_ = nullptr;
+  LineEndFolder folder_;
 };
 
 }  // namespace zetra

@@ -22,6 +22,7 @@ class QuietPart {
         options_(run.Opt),
         warnings_(run.Diag.WarningCount),
         errors_(run.Diag.ErrorCount),
+        suppressed_(run.Diag.SuppressedErrors),
         finalPass_(run.Diag.FinalPass),
         listingLine_(run.ListingLine),
         assemblyLine_(run.AssemblyLine),
@@ -34,6 +35,7 @@ class QuietPart {
     run_.Opt = options_;
     run_.Diag.WarningCount = warnings_;
     run_.Diag.ErrorCount = errors_;
+    run_.Diag.SuppressedErrors = suppressed_;
     run_.Diag.FinalPass = finalPass_;
     run_.ListingLine = listingLine_;
     run_.AssemblyLine = assemblyLine_;
@@ -54,7 +56,7 @@ class QuietPart {
   std::stringbuf text_;
   std::streambuf* console_;
   Options options_;
-  int warnings_, errors_;
+  int warnings_, errors_, suppressed_;
   bool finalPass_;
   int listingLine_, assemblyLine_, blockLine_;
   std::unique_ptr<ListingFile> callLog_;

@@ -99,7 +99,8 @@ TEST(Diagnostics, MessageTablesKeepTheirNumbers) {
   EXPECT_STREQ(zetra::ErrorText(37), "no source form");
   EXPECT_STREQ(zetra::ErrorText(38), "source not faithful");
   EXPECT_STREQ(zetra::ErrorText(39), "bad number");
-  EXPECT_STREQ(zetra::ErrorText(40), "");
+  EXPECT_STREQ(zetra::ErrorText(40), "not read back");
+  EXPECT_STREQ(zetra::ErrorText(41), "");
   EXPECT_STREQ(zetra::ErrorText(-1), "");
   EXPECT_STREQ(zetra::WarningText(7), "'>' in text");
   EXPECT_STREQ(zetra::WarningText(21), "usseless JPos,JPage");

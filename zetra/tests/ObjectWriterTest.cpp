@@ -27,6 +27,7 @@ const std::uint32_t ObjectCrc = zetra::Crc32(Object.data(), Object.size());
 
 TEST_F(ObjectWriter, WritesOnlyWhenTheCrcChangedOrAllAreWanted) {
   auto run = Run("p");
+  WriteFile("vol/menu/main.pan", Packed(Object));
   EXPECT_EQ(zetra::WriteRebuiltObject(run, {"vol", "menu", "main.pan", ObjectCrc}, Object, false),
             WriteOutcome::Unchanged);
   EXPECT_FALSE(Exists("Nuevo"));
@@ -37,6 +38,14 @@ TEST_F(ObjectWriter, WritesOnlyWhenTheCrcChangedOrAllAreWanted) {
   EXPECT_EQ(out.str(), "     main.pan Creado\n");
   EXPECT_EQ(ReadFile("Nuevo/menu/main.pan"), Packed(Object));
 
+  // The CRC-32 of its block, but an object the volume does not hold (a block copied under a new
+  // name with its "#CRC32" line): created, never passed over.
+  out.str("");
+  EXPECT_EQ(zetra::WriteRebuiltObject(run, {"vol", "menu", "copy.pan", ObjectCrc}, Object, false),
+            WriteOutcome::Written);
+  EXPECT_EQ(out.str(), "     copy.pan Creado\n");
+  EXPECT_EQ(ReadFile("Nuevo/menu/copy.pan"), Packed(Object));
+
   out.str("");
   EXPECT_EQ(zetra::WriteRebuiltObject(run, {"vol", "menu", "other.pan", 0x1234ABCD}, Object, false),
             WriteOutcome::Written);
@@ -45,7 +54,7 @@ TEST_F(ObjectWriter, WritesOnlyWhenTheCrcChangedOrAllAreWanted) {
   std::vector<std::uint8_t> unpacked(zetra::kObjectBufferSize);
   unpacked.resize(zetra::UnpackStream(packed.data(), packed.size(), unpacked.data(), unpacked.size()).Size);
   EXPECT_EQ(unpacked, Object);
-  EXPECT_EQ(Entries("Nuevo/menu"), (std::vector<std::string>{"main.pan", "other.pan"}));  // no temporaries
+  EXPECT_EQ(Entries("Nuevo/menu"), (std::vector<std::string>{"copy.pan", "main.pan", "other.pan"}));  // no temporaries
 }
 
 TEST_F(ObjectWriter, UnpackedInPlaceAndWithoutModule) {

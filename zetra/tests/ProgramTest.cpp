@@ -48,8 +48,11 @@ TEST_F(Program, ExitStatusIsOneWhenTheRunReportedAnError) {
   EXPECT_EQ(Start({"vol"}, output), 0);
   EXPECT_EQ(output, zetra::UsageText());
   WriteText("vol/m/bad.bin", "\x01\x02");
-  EXPECT_EQ(Start({"vol", "kE0011"}, output), 0);  // the error is suppressed
+  // The error left out of the output still fails the run: leaving a message out never turns a
+  // refusal into success.
+  EXPECT_EQ(Start({"vol", "kE0011"}, output), 1);
   EXPECT_NE(output.find("  0 Errors\n"), std::string::npos);
+  EXPECT_EQ(output.find("E0011"), std::string::npos);
   EXPECT_EQ(Start({"vol", "k"}, output), 1);
   EXPECT_NE(output.find("  1 Errors\n"), std::string::npos);
   EXPECT_EQ(Start({"vol", "BOq"}, output), 0);  // a build without its source listing

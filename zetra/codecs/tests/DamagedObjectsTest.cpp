@@ -72,7 +72,8 @@ TEST_F(DamagedObjectsTest, UnreadableListingIsReported) {
     built = true;
     return std::optional<std::vector<std::uint8_t>>();
   };
-  zetra::CompileObjectListing(run, folder, "vol.dat", [](const std::string&) { return true; }, build, true);
+  zetra::CompileObjectListing(
+      run, folder, "vol.dat", 'd', [](const std::string&) { return true; }, build, true);
   std::fclose(folder);
   EXPECT_EQ(run.Diag.ErrorCount, 1);
   EXPECT_NE(out.str().find("cannot read <vol.dat>"), std::string::npos) << out.str();

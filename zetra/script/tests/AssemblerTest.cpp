@@ -112,6 +112,7 @@ TEST_F(Assemble, WritesOnlyScriptsWhoseCrcChanged) {
   const Bytes image = ReadFile("Nuevo/m/same.cpi");
   const std::uint32_t crc = zetra::Crc32(image.data(), image.size());
   std::filesystem::remove_all("Nuevo");
+  WriteFile("vol/m/same.cpi", image);  // the volume holds it: an unchanged block writes nothing
   std::string listing = Block("POP", "same.cpi");
   listing.replace(listing.find("00000000"), 8, zetra::Format("%08X", crc));
   const std::string console = Run(listing + Block("PUSHT SHT 1", "other.cpi"), "qsu");

@@ -1,0 +1,387 @@
+// Listings edited by hand as modders edit them, over a volume of every family: the listings are
+// decompiled, one is edited (in an editor that saves its own line ends or byte-order mark, or by
+// hand), and the family is compiled in place (option `x`). Each edit is refused, with an error
+// naming the listing, the line and what is wrong, and leaves every object of the volume as it was;
+// or it is read exactly: the objects it changes, and only those, are rewritten, and listed again
+// they show the edit.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "zetra/codecs/tests/EveryFamily.h"
+#include "zetra/core/Crc32.h"
+#include "zetra/core/TextFormat.h"
+#include "zetra/core/ZetraRun.h"
+
+namespace zetra_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+using Edit = std::function<std::string(const std::string&)>;
+
+// `text` with `from`, which stands in it once, replaced by `to`.
+std::string ReplaceOnce(std::string text, const std::string& from, const std::string& to) {
+  const std::size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << "not in the listing: " << from;
+  if (at == std::string::npos) return text;
+  EXPECT_EQ(text.find(from, at + 1), std::string::npos) << "more than once in the listing: " << from;
+  return text.replace(at, from.size(), to);
+}
+
+Edit Replace(std::string from, std::string to) {
+  return [from, to](const std::string& text) { return ReplaceOnce(text, from, to); };
+}
+
+// Both edits, one after the other.
+Edit Then(Edit first, Edit second) {
+  return [first, second](const std::string& text) { return second(first(text)); };
+}
+
+Edit WithMark() {
+  return [](const std::string& text) { return "\xEF\xBB\xBF" + text; };
+}
+
+// Every line end as `end` (CR LF, or a CR alone).
+Edit LineEnds(std::string end) {
+  return [end](const std::string& text) {
+    std::string out;
+    for (char c : text) out += c == '\n' ? end : std::string(1, c);
+    return out;
+  };
+}
+
+// The listing saved as UTF-16 (little-endian), with or without its byte-order mark.
+Edit Utf16(bool mark) {
+  return [mark](const std::string& text) {
+    std::string out = mark ? "\xFF\xFE" : "";
+    for (char c : text) out += std::string(1, c) + '\0';
+    return out;
+  };
+}
+
+// The lines from the one beginning with `first` to the next one beginning with `last` (both
+// included) copied after that last line, with the first `from` replaced by `to` in the copy.
+Edit CopyBlock(std::string first, std::string last, std::string from, std::string to) {
+  return [=](const std::string& text) {
+    const std::size_t start = text.find(first);
+    const std::size_t end = text.find('\n', text.find(last, start)) + 1;
+    EXPECT_NE(start, std::string::npos) << first;
+    std::string copy = text.substr(start, end - start);
+    if (!from.empty()) {
+      const std::size_t at = copy.find(from);
+      EXPECT_NE(at, std::string::npos) << from;
+      if (at != std::string::npos) copy.replace(at, from.size(), to);
+    }
+    return text.substr(0, end) + copy + text.substr(end);
+  };
+}
+
+// The CRC-32 of the first "#CRC32" line after `after` made 0: the script of that block is
+// rewritten, which shows that the block was read.
+Edit ZeroCrc(std::string after) {
+  return [after](const std::string& text) {
+    const std::size_t at = text.find("#CRC32  ", text.find(after));
+    EXPECT_NE(text.find(after), std::string::npos) << after;
+    std::string out = text;
+    if (at != std::string::npos) out.replace(at + 8, 8, "00000000");
+    return out;
+  };
+}
+
+struct Case {
+  const char* What;     // what the user did
+  const char* Listing;  // "vol.pas"
+  Edit Change;
+  const char* Runs;    // option words, run one after the other
+  int Code;            // the error that refuses it; 0 when the edit is read
+  const char* Detail;  // what the error line says (refused), or what the listing says again (read)
+  const char* At;      // refused: a text on the line the error names, its last one (null: not checked)
+  std::vector<std::string> Written = {};  // read: the objects rewritten
+  const char* Against = nullptr;          // refused: the listing the error names, when another
+  const char* Says = nullptr;             // read: a line the runs print (a script rewritten)
+};
+
+class HandEditedListings : public EveryFamilyTest {
+ protected:
+  void SetUp() override {
+    EveryFamilyTest::SetUp();
+    const std::string listed = Ide("-sqOTW0012Q");
+    ASSERT_NE(listed.find("  0 Errors"), std::string::npos) << listed;
+    for (const auto& entry : fs::recursive_directory_iterator("vol"))
+      if (entry.is_regular_file()) volume_[entry.path().generic_string()] = ReadFile(entry.path().string());
+    for (const char* listing : {"vol.dat", "vol.var", "vol.pas", "vol.aps", "vol.ccc", "vol.cod"})
+      listings_[listing] = ReadText(listing);
+  }
+
+  // The objects of the volume that differ from what they were, or are new.
+  std::vector<std::string> ChangedObjects() const {
+    std::vector<std::string> changed;
+    for (const auto& entry : fs::recursive_directory_iterator("vol")) {
+      if (!entry.is_regular_file()) continue;
+      const std::string name = entry.path().generic_string();
+      const auto known = volume_.find(name);
+      if (known == volume_.end() || ReadFile(name) != known->second) changed.push_back(name.substr(4));
+    }
+    std::sort(changed.begin(), changed.end());
+    return changed;
+  }
+
+  void Restore() {
+    for (const auto& [name, bytes] : volume_) WriteFile(name, bytes);
+    for (const std::string& name : ChangedObjects())
+      if (!volume_.count("vol/" + name)) fs::remove("vol/" + name);
+    for (const auto& [name, text] : listings_) WriteText(name, text);
+    fs::remove_all("Nuevo");
+  }
+
+  void Check(const Case& c) {
+    SCOPED_TRACE(std::string(c.Listing) + ": " + c.What);
+    const std::string edited = c.Change(listings_.at(c.Listing));
+    WriteText(c.Listing, edited);
+    std::string output;
+    std::istringstream runs(c.Runs);
+    for (std::string word; runs >> word;) output += Ide(word);
+    if (c.Code == 0) {
+      EXPECT_NE(output.find("  0 Errors"), std::string::npos) << output;
+      EXPECT_FALSE(ReportsAnError(output)) << output;
+      EXPECT_EQ(ChangedObjects(), c.Written) << output;
+      if (c.Says) {
+        EXPECT_NE(output.find(c.Says), std::string::npos) << output;
+      }
+      if (c.Detail) {
+        // Listed again, the rewritten object shows the edit.
+        Ide("-sqOTW0012Q");
+        EXPECT_NE(ReadText(c.Listing).find(c.Detail), std::string::npos) << ReadText(c.Listing);
+      }
+    } else {
+      const std::string head = zetra::Format("Error    E%04d %-13s", c.Code, c.Against ? c.Against : c.Listing);
+      std::size_t message = output.find(head);
+      while (message != std::string::npos && output.find(c.Detail, message) > output.find('\n', message))
+        message = output.find(head, message + 1);
+      EXPECT_NE(message, std::string::npos) << head << " ... " << c.Detail << "\n" << output;
+      if (message != std::string::npos && c.At) {
+        // The line the message names holds the text it is about.
+        const int line = std::atoi(output.c_str() + message + head.size());
+        const std::size_t at = edited.rfind(c.At);
+        ASSERT_NE(at, std::string::npos) << c.At;
+        int expected = 1;
+        for (std::size_t k = 0; k < at; ++k) expected += edited[k] == '\n';
+        EXPECT_EQ(line, expected) << output;
+      }
+      EXPECT_EQ(ChangedObjects(), std::vector<std::string>{}) << output;
+    }
+    EXPECT_FALSE(Exists("Nuevo")) << output;
+    Restore();
+  }
+
+  std::map<std::string, std::vector<std::uint8_t>> volume_;
+  std::map<std::string, std::string> listings_;
+};
+
+const char* const kMenuText = "Text 0     <Main menu>";
+const char* const kMenuEdited = "Text 0     <Main menu, edited>";
+
+TEST_F(HandEditedListings, ListingsSavedByOtherEditorsAreReadAsWritten) {
+  const Edit menu = Replace(kMenuText, kMenuEdited);
+  const std::vector<std::string> panel = {"main/main.pan"};
+  // clang-format off
+  const Case cases[] = {
+      {"a byte-order mark, the first block edited", "vol.pas", Then(menu, WithMark()), "psx", 0, kMenuEdited, nullptr, panel},
+      {"a byte-order mark, the first class edited", "vol.var",
+       Then(Replace("INTEGER               x ", "INTEGER_04            x "), WithMark()), "vsx", 0, "INTEGER_04", nullptr,
+       {"main/basic.cla"}},
+      {"a byte-order mark, the first application edited", "vol.aps",
+       Then(Replace("<a comment>", "<a comment, edited>"), WithMark()), "asx", 0, "<a comment, edited>", nullptr,
+       {"main/main.app"}},
+      {"a byte-order mark, the first data block edited", "vol.dat",
+       Then(Replace("HEX  00 00 01 B3", "HEX  00 00 01 B4"), WithMark()), "dsx", 0, "HEX  00 00 01 B4", nullptr,
+       {"main/back.fnu"}},
+      {"a byte-order mark on the assembly listing", "vol.cod", Then(ZeroCrc("#Script s1.cpi"), WithMark()), "csqx", 0,
+       nullptr, nullptr, {}, nullptr, "s1.cpi modificado"},
+      {"a byte-order mark on the source listing", "vol.ccc", Then(ZeroCrc("#Script s1.cpi"), WithMark()), "-BOqT cbqx",
+       0, nullptr, nullptr, {}, nullptr, "s1.cpi modificado"},
+      {"CR LF line ends, a text edited", "vol.pas", Then(menu, LineEnds("\r\n")), "psx", 0, kMenuEdited, nullptr, panel},
+      {"bare CR line ends, a text edited", "vol.pas", Then(menu, LineEnds("\r")), "psx", 0, kMenuEdited, nullptr, panel},
+      {"bare CR line ends, a string edited", "vol.dat",
+       Then(Replace("<World>", "<Mundo>"), LineEnds("\r")), "dsx", 0, "<Mundo>", nullptr, {"main/text.str"}},
+      {"bare CR line ends", "vol.var", LineEnds("\r"), "vsx", 0, nullptr, nullptr},
+      {"bare CR line ends on the assembly listing", "vol.cod", Then(ZeroCrc("#Script s1.cpi"), LineEnds("\r")), "csqx",
+       0, nullptr, nullptr, {}, nullptr, "s1.cpi modificado"},
+      {"bare CR line ends on the source listing", "vol.ccc", Then(ZeroCrc("#Script s1.cpi"), LineEnds("\r")),
+       "-BOqT cbqx", 0, nullptr, nullptr, {}, nullptr, "s1.cpi modificado"},
+      {"saved as UTF-16 with its mark", "vol.var", Utf16(true), "vsx", 19, "UTF-16", nullptr},
+      {"saved as UTF-16 without a mark", "vol.pas", Then(menu, Utf16(false)), "psx", 19, "UTF-16", nullptr},
+      {"an assembly listing saved as UTF-16", "vol.cod", Utf16(true), "csqx", 19, "UTF-16", nullptr},
+      {"a source listing saved as UTF-16", "vol.ccc", Utf16(true), "-BOqT cbqx", 19, "UTF-16", nullptr},
+      {"a 0 byte inside a text", "vol.pas", Replace(kMenuText, std::string("Text 0     <Main\0menu>", 22)), "psx", 19,
+       "0 byte", "<Main"},
+      {"a 0 byte inside a comment", "vol.aps", Replace("<a comment>", std::string("<a \0comment>", 12)), "asx", 19,
+       "0 byte", "<a "},
+      {"a listing of no block", "vol.dat",
+       [](const std::string& text) {
+         std::string out = text;
+         for (std::size_t at; (at = out.find("File    ")) != std::string::npos;) out.replace(at, 4, "Fiel");
+         return out;
+       },
+       "dsx", 19, "no block", "Fiel    back"},
+  };
+  // clang-format on
+  for (const Case& c : cases) Check(c);
+}
+
+TEST_F(HandEditedListings, TextsLeftOpenAreRefused) {
+  // clang-format off
+  const Case cases[] = {
+      {"an application comment left open", "vol.aps", Replace("<a comment>", "<a comment"), "asx", 19, "closing >", "<a comment"},
+      {"a panel text left open", "vol.pas", Replace(kMenuText, "Text 0     <Main menu"), "psx", 19, "closing >", "<Main menu"},
+      {"a quoted panel name left open", "vol.pas", Replace("Name       title", "Name       \"title"), "psx", 19,
+       "closing", "\"title"},
+      {"a string left open", "vol.dat", Replace("<Hello>", "<Hello"), "dsx", 19, "closing >", "<Hello"},
+      {"an icon's name left open", "vol.dat", Replace("<arrow>", "<arrow"), "dsx", 19, "closing >", "<arrow"},
+  };
+  // clang-format on
+  for (const Case& c : cases) Check(c);
+}
+
+TEST_F(HandEditedListings, EachBlockNamesOneObjectOfItsFamilyOnce) {
+  // clang-format off
+  const Case cases[] = {
+      {"a panel block named as an application", "vol.pas", Replace("#File   main.pan", "#File   main.app"), "psx", 19,
+       "is an application", "PanF"},
+      {"a palette block named as an application", "vol.dat", Replace("#File   pal.lut", "#File   main.app"), "dsx", 19,
+       "is an application", "File    pal"},
+      {"a second #File line", "vol.dat", Replace("#File   pal.lut", "#File   pal.lut\n#File   back.fnu"), "dsx", 19,
+       "#File given twice", "#File   back.fnu"},
+      {"a #Script line in a class block", "vol.var", Replace("#File   menu.cla", "#Script menu.cla"), "vsx", 19,
+       "#Script", "#Script menu.cla"},
+      {"a palette block given twice", "vol.dat",
+       CopyBlock("File    pal {", "}", "HEX  03 03 03 03 ;", "HEX  04 03 03 03 ;"), "dsx", 27, "neither is written",
+       nullptr},
+      {"a panel block given twice", "vol.pas", CopyBlock("PanF    main", "}", "<Main menu>", "<Other menu>"), "psx", 27,
+       "neither is written", nullptr},
+      {"a class block given twice", "vol.var", CopyBlock("Class   menu {", "}", "", ""), "vsx", 27, "neither is written",
+       nullptr},
+      {"an application given twice under another file", "vol.aps",
+       CopyBlock("App     main {", "}", "#File   main.app", "#File   other.app"), "asx", 27, "main", nullptr},
+      {"a script block named as a class", "vol.cod", Replace("#Script s1.cpi", "#Script basic.cla"), "csqx", 19,
+       "is a class", nullptr},
+      {"a script block given twice", "vol.cod", CopyBlock("#Script s2.cpi", "ENDS", "", ""), "csqx", 27,
+       "neither is written", nullptr},
+      // The source compiles as written; the assembly listing it gives names the class.
+      {"a source block named as a class", "vol.ccc", Replace("#Script s1.cpi()", "#Script basic.cla()"), "-BOqT cbqx",
+       19, "is a class", nullptr, {}, "vol.cod"},
+      {"a source block given twice", "vol.ccc", CopyBlock("#Script s1.cpi()", "} // End     vol/main/s1.cpi", "", ""),
+       "-BOqT cbqx", 27, "neither is written", nullptr, {}, "vol.cod"},
+      {"a block copied under a new name, its #CRC32 kept", "vol.dat",
+       CopyBlock("File    pal {", "}", "#File   pal.lut", "#File   new.lut"), "dsx", 0, "#File   new.lut", nullptr,
+       {"main/new.lut"}},
+  };
+  // clang-format on
+  for (const Case& c : cases) Check(c);
+}
+
+TEST_F(HandEditedListings, PanelKeysAreTakenWholeAndOnce) {
+  // clang-format off
+  const Case cases[] = {
+      {"Width above Origen", "vol.pas",
+       Replace("Origen     00A,00A\nWidth      082\n", "Width      08D\nOrigen     00A,00A\n"), "psx", 0, "Width      08D",
+       nullptr, {"main/main.pan"}},
+      {"Width deleted", "vol.pas", Replace("Width      082\n", ""), "psx", 19, "without its Width", "Widget 02"},
+      {"Origen deleted", "vol.pas", Replace("Origen     00A,00A\nWidth      082", "Width      082"), "psx", 19,
+       "without its Origen", "Widget 02"},
+      {"Width given twice", "vol.pas", Replace("Width      082\n", "Width      082\nWidth      090\n"), "psx", 19,
+       "Width is given twice", "Width      090"},
+      {"a key misspelt", "vol.pas", Replace("Width      082", "Widthx     082"), "psx", 19, "no key of a panel", "Widthx"},
+      {"a text key of another type", "vol.pas", Replace(kMenuText, "IcoN 0     <Main menu>"), "psx", 19, "Text lines",
+       "IcoN"},
+      {"an application's CpiInit given twice", "vol.aps", Replace("CpiInit  s1\n", "CpiInit  s1\nCpiInit  s2\n"), "asx",
+       19, "CpiInit is given twice", "CpiInit  s2"},
+      {"two declarations on one line", "vol.var", Replace("INTEGER               x ", "INTEGER x ; INTEGER extra ; "),
+       "vsx", 19, "second declaration", "INTEGER x ;"},
+  };
+  // clang-format on
+  for (const Case& c : cases) Check(c);
+}
+
+// The object a block builds, listed again, is the block: an edit the object cannot show as written
+// is refused naming its line; a block written in another form of the same object is read.
+TEST_F(HandEditedListings, AnObjectIsWrittenOnlyWhenItReadsBackAsItsBlock) {
+  const std::string menu = kMenuText;
+  // clang-format off
+  const Case cases[] = {
+      {"a text of language 1 without MultiLang", "vol.pas", Replace(menu, menu + "\nText 1     <Menu principal>"), "psx",
+       40, "<Text 1 <Menu principal>>: its object reads back without it", "Text 1"},
+      {"a text on an input box, which holds none", "vol.pas", Replace("Widget 02  $TEXTBOX", "Widget 02  $INPUTBOX"),
+       "psx", 40, "<Text 0 <Main menu>>: its object reads back without it", menu.c_str()},
+      {"the third style alone", "vol.pas",
+       Replace("ColorSt 0  1 2 3 $BORDER_RECT      1 1\nText 0", "ColorSt 2  1 2 3 $BORDER_RECT      1 1\nText 0"),
+       "psx", 40, "ColorSt: the block gives 2 1 2 3 $BORDER_RECT 1 1, its object reads back 0 0 0 0 $BORDER_RECT 0 0",
+       "ColorSt 2"},
+      {"an image row shorter than the first", "vol.dat", Replace("HEX  03 04 ;", "HEX  03 ;"), "dsx", 40,
+       "<HEX 3>: its object reads back without it", "HEX  03 ;"},
+      {"a text of language 1 with MultiLang", "vol.pas",
+       Replace(menu, menu + "\nMultiLang  01\nText 1     <Menu principal>"), "psx", 0, "Text 1     <Menu principal>",
+       nullptr, {"main/main.pan"}},
+      {"keys in another order, defaults given, numbers and names written otherwise", "vol.pas",
+       Replace("Name       title\nOrigen     00A,00A\nWidth      082\nHigth      028\nState      01\n",
+               "Higth      28\nState 1\nPriority   01\nWidth      82\nName       \"title\"\nGroup      00\nOrigen     A,a\n"),
+       "psx", 0, nullptr, nullptr},
+      {"a type word with its default suffix, a name quoted", "vol.var",
+       Then(Replace("INTEGER               x ", "INTEGER_10 x "), Replace("name[10]", "\"name\"[010]")), "vsx", 0,
+       nullptr, nullptr},
+      {"an application's names in another order", "vol.aps",
+       Replace("CpiInit  s1\nCpiEnd   s1\nLutFile  pal\n", "LutFile  pal\nCpiEnd   s1\nCpiInit  s1\n"), "asx", 0,
+       nullptr, nullptr},
+      {"a string without its offset label", "vol.dat", Replace("L1_STR_0006 <World>", "L1_STR <World>"), "dsx", 0,
+       nullptr, nullptr},
+  };
+  // clang-format on
+  for (const Case& c : cases) Check(c);
+}
+
+// A refusal left out of the output by the option word still fails the run, and writes nothing.
+TEST_F(HandEditedListings, LeavingAnErrorOutNeverMakesARefusedRunSucceed) {
+  WriteText("vol.pas", ReplaceOnce(listings_.at("vol.pas"), "Width      082", "Width      1190"));
+  std::ostringstream out;
+  const int status = zetra::RunZetra({"Zetra", "vol", "psxE0039"}, out, IdeCodecs());
+  EXPECT_EQ(out.str().find("E0039"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("  0 Errors"), std::string::npos) << out.str();
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(ChangedObjects(), std::vector<std::string>{});
+}
+
+// A still is stored unpacked: it is listed from its stored bytes and rebuilt to exactly them, and
+// a forced rebuild of every data object leaves each one's content as it was.
+TEST_F(HandEditedListings, StoredUnpackedObjectsKeepTheirBytes) {
+  const std::string& data = listings_.at("vol.dat");
+  const std::vector<std::uint8_t> still = StillFile();
+  EXPECT_NE(data.find("#File   back.fnu\n#CRC32  " + zetra::Format("%08X", zetra::Crc32(still.data(), still.size()))),
+            std::string::npos)
+      << data;
+  EXPECT_NE(data.find("HEX  00 00 01 B3 02 D0 24 13 FF FF E0 A0 00 00 01 00 ;\nHEX  81 00 ;\n"), std::string::npos)
+      << data;
+  const std::string output = Ide("dsDx");
+  EXPECT_NE(output.find("  0 Errors"), std::string::npos) << output;
+  EXPECT_EQ(ReadFile("vol/main/back.fnu"), still);
+  for (const auto& [name, bytes] : volume_) {
+    if (name.find(".cl") != std::string::npos || name.find(".cp") != std::string::npos ||
+        name.find(".pa") != std::string::npos || name.find(".ap") != std::string::npos || name == "vol/main/back.fnu")
+      continue;
+    EXPECT_EQ(Unpacked(ReadFile(name)), Unpacked(bytes)) << name;
+  }
+  // An edit of one of its bytes rewrites exactly that byte, unpacked.
+  WriteText("vol.dat", ReplaceOnce(data, "HEX  81 00 ;", "HEX  81 01 ;"));
+  Ide("dsx");
+  std::vector<std::uint8_t> edited = still;
+  edited.back() = 0x01;
+  EXPECT_EQ(ReadFile("vol/main/back.fnu"), edited);
+}
+
+}  // namespace
+}  // namespace zetra_test
