@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "base/tables/InstructionTable.h"
+#include "base/tables/Opcodes.h"
 #include "base/text/AsciiCase.h"
 #include "scripts/model/ClassFile.h"
 #include "scripts/model/InstructionIndex.h"
@@ -54,14 +55,14 @@ std::string CommentBytes(std::string_view text) {
   return out;
 }
 
+// The calls that give a value, which an expression may hold.
 bool IsCallInExpression(int kw) {
-  return kw == 105 || (kw >= 109 && kw <= 126) || (kw >= 141 && kw <= 148) || kw == 151 || (kw >= 153 && kw <= 156) ||
-         kw == 160 || (kw >= 164 && kw <= 166);
+  return kw == op::POW || (kw >= op::CSHT && kw <= op::LOG10) || (kw >= op::LEFT && kw <= op::CHR) || kw == op::ROUND ||
+         (kw >= op::GTRIGO && kw <= op::PEEKI) || kw == op::PEEKB || (kw >= op::HVAL && kw <= op::SIZEOF);
 }
-bool IsCall(int kw) {
-  return kw == 16 || (kw >= 105 && kw <= 107) || (kw >= 109 && kw <= 126) || (kw >= 141 && kw <= 168) ||
-         (kw >= 300 && kw < kInstructionCount);
-}
+// Every call a statement may be: JSR, the operators written as calls and
+// the system calls.
+bool IsCall(int kw) { return kw == op::JSR || IsCallOperator(kw) || kSystemCalls.Holds(kw); }
 
 class Pass1 {
  public:
@@ -787,27 +788,29 @@ class Pass1 {
   }
 
   void Step() {
-    const std::string op = value_;
-    if (op != "+"sv && op != "-"sv) {
+    const std::string sign = value_;
+    if (sign != "+"sv && sign != "-"sv) {
       Expected("'+' or '-'");
       return;
     }
-    if (look_ == op[0]) {  // V++ or V--
+    if (look_ == sign[0]) {  // V++ or V--
       GetChar();
       Next();
-      if (op == "+"sv) Line(op::PUSHT, "0x1");
-      else Line(op::PUINT, "-1");
-      stepDown_ = op == "-"sv;
+      if (sign == "+"sv)
+        Line(op::PUSHT, "0x1");
+      else
+        Line(op::PUINT, "-1");
+      stepDown_ = sign == "-"sv;
       return;
     }
     Next();
     if (value_ != "="sv) {
-      Expected(op == "+"sv ? "'+' or '='" : "'-' or '='");
+      Expected(sign == "+"sv ? "'+' or '='" : "'-' or '='");
       return;
     }
     Next();
-    const bool negate = op == "-"sv || value_ == "-"sv;
-    if (op == "+"sv && value_ == "-"sv) Next();
+    const bool negate = sign == "-"sv || value_ == "-"sv;
+    if (sign == "+"sv && value_ == "-"sv) Next();
     if (negate) {
       stepDown_ = true;
       if (token_ == kInteger || token_ == kReal) {
@@ -833,7 +836,7 @@ class Pass1 {
     // Inside a system call's arguments the operand is still a value on the
     // stack, never a parameter instruction, and the result is moved to the
     // call's parameters.
-    const bool argument = callContext_ >= 300;
+    const bool argument = callContext_ >= kFirstSystemCall;
     if (argument) valueContext_ = true;
     Expression(0);
     MatchString(")");
@@ -981,11 +984,11 @@ class Pass1 {
   void Sum(int depth) {
     Term(depth);
     while (value_ == "+"sv || value_ == "-"sv) {
-      const int op = value_ == "+"sv ? 100 : 101;
+      const int code = value_ == "+"sv ? op::ADD : op::SUB;
       Next();
       AfterOperator();
       Term(depth);
-      Line(op);
+      Line(code);
       AfterOperator();
     }
   }
@@ -1003,11 +1006,11 @@ class Pass1 {
       valueContext_ = false;
     }
     while (value_ == "*"sv || value_ == "/"sv || value_ == "%"sv) {
-      const int op = value_ == "*"sv ? 102 : value_ == "/"sv ? 103 : 104;
+      const int code = value_ == "*"sv ? op::MUL : value_ == "/"sv ? op::DIV : op::MOD;
       Next();
       AfterOperator();
       Factor(depth);
-      Line(op);
+      Line(code);
       AfterOperator();
     }
   }
@@ -1051,7 +1054,7 @@ class Pass1 {
     valueContext_ = context;
   }
 
-  bool Direct() const { return !valueContext_ && !assignTarget_ && callContext_ >= 300; }
+  bool Direct() const { return !valueContext_ && !assignTarget_ && callContext_ >= kFirstSystemCall; }
 
   static std::string Dotted(std::string text) {
     for (char& c : text)
@@ -1061,12 +1064,14 @@ class Pass1 {
 
   void Constant(bool negative) {
     if (token_ == kReal) {
-      Line(Direct() ? 48 : 7, (negative ? "-" : "") + Dotted(value_));
+      Line(Direct() ? op::PADBL : op::PUDBL, (negative ? "-" : "") + Dotted(value_));
     } else {
       const std::int64_t v = IntegerValue(value_).value_or(0);
       const std::string text = (negative ? "-" : "") + std::to_string(v);
-      if (Direct()) Line(op::PAINT, text);
-      else Line(shortConstants_ && !negative && v <= 0x7FFF ? 4 : 5, text);
+      if (Direct())
+        Line(op::PAINT, text);
+      else
+        Line(shortConstants_ && !negative && v <= 0x7FFF ? op::PUSHT : op::PUINT, text);
     }
     Next();
   }
@@ -1121,8 +1126,10 @@ class Pass1 {
       const auto v = ConstantAfterDollar();  // leaves the token after the name
       if (value_ != ")"sv && value_ != ","sv && value_ != ";"sv) valueContext_ = true;
       if (v) {
-        if (Direct()) Line(op::PAINT, std::to_string(*v));
-        else Line(shortConstants_ && *v >= 0 && *v <= 0x7FFF ? 4 : 5, std::to_string(*v));
+        if (Direct())
+          Line(op::PAINT, std::to_string(*v));
+        else
+          Line(shortConstants_ && *v >= 0 && *v <= 0x7FFF ? op::PUSHT : op::PUINT, std::to_string(*v));
       }
       return;
     }
@@ -1160,9 +1167,12 @@ class Pass1 {
       return;
     }
     if (!var) return;
-    if (address) Line(Direct() ? 51 : 53, name);
-    else if (Direct()) Line(Numeric(*var) && Array(*var) ? 52 : 50, name);
-    else Line(op::PUSHV, name);
+    if (address)
+      Line(Direct() ? op::PAREF : op::PUADV, name);
+    else if (Direct())
+      Line(Numeric(*var) && Array(*var) ? op::PATAB : op::PAVAL, name);
+    else
+      Line(op::PUSHV, name);
   }
 
   // The bracketed indexes after a variable, compiled into their own text.
@@ -1187,8 +1197,8 @@ class Pass1 {
     int count = 0;
     const std::string index = Indexes(count, depth);
     if (!var) return;
-    const bool systemCall = callContext_ >= 300;
-    const bool localCall = callContext_ < 300 && callContext_ != 106 && callContext_ != 107;
+    const bool systemCall = callContext_ >= kFirstSystemCall;
+    const bool localCall = callContext_ < kFirstSystemCall && callContext_ != op::EVSET && callContext_ != op::EVCLR;
     if (ScalarMemory(*var) && valueContext_) {
       if (count > 1) Error("Impossible to assign double vector to a no double vector MEMORY variable");
       Line(op::PUSHV, name);
@@ -1198,7 +1208,7 @@ class Pass1 {
       return;
     }
     Emit(index);
-    Line(count > 1 ? 40 : 39, name);
+    Line(count > 1 ? op::IN2 : op::IN1, name);
     if ((Numeric(*var) && (assignTarget_ || localCall)) || (Memory(*var) && localCall)) Line(op::TOVAL);
     if (address || localCall) {
       valueOnStack_ = true;
@@ -1252,14 +1262,15 @@ class Pass1 {
     Next();
     if (value_ != ")"sv && value_ != ","sv && value_ != ";"sv) valueContext_ = true;
     Restore(after);
-    const bool passed = !valueContext_ && (callContext_ >= 300 || callContext_ == 106 || callContext_ == 107);
-    Line(passed ? 49 : 8, listed);
+    const bool passed =
+        !valueContext_ && (callContext_ >= kFirstSystemCall || callContext_ == op::EVSET || callContext_ == op::EVCLR);
+    Line(passed ? op::PASTR : op::PUSTR, listed);
     Next();
   }
 
   // --- calls ---
   void CallStatement(int kw) {
-    if (mode_ == TCompileMode::WithoutTraces && kw == 552) {
+    if (mode_ == TCompileMode::WithoutTraces && kw == op::Write_Trace) {
       DropStatement();
       // The call is left out up to its ";": one inside a string is text.
       while (look_ != ';' && look_ != '\0') {
@@ -1280,7 +1291,7 @@ class Pass1 {
   }
 
   void Call(int kw, bool statement, int depth) {
-    if (!statement && mode_ == TCompileMode::WithoutTraces && kw == 552) return;
+    if (!statement && mode_ == TCompileMode::WithoutTraces && kw == op::Write_Trace) return;
     const int savedContext = callContext_;
     callContext_ = kw;
     Next();
@@ -1295,7 +1306,8 @@ class Pass1 {
           valueContext_ = false;
           valueOnStack_ = false;
           std::string code = Captured([&] { Expression(depth + 1); });
-          if (valueOnStack_ && (kw >= 300 || (n == 0 && kw == op::EVSET))) AppendInstruction(code, op::PAMOV, "0");
+          if (valueOnStack_ && (kw >= kFirstSystemCall || (n == 0 && kw == op::EVSET)))
+            AppendInstruction(code, op::PAMOV, "0");
           arguments.push_back(code);
           valueContext_ = context;
           valueOnStack_ = onStack;
@@ -1313,7 +1325,7 @@ class Pass1 {
     if (statement) MatchString(";");
     Line(kw);
     callContext_ = savedContext;
-    if (kw < 300) valueOnStack_ = true;
+    if (kw < kFirstSystemCall) valueOnStack_ = true;
   }
 
   // --- assignments ---
@@ -1339,14 +1351,14 @@ class Pass1 {
     int count = 0;
     std::string index;
     if (value_ == "["sv) index = Indexes(count, 0);
-    const std::string op = value_;
+    const std::string sign = value_;
     static const std::string kOperators = "%&*+-/<>^|";
-    if (op.size() == 1 && kOperators.find(op[0]) != std::string::npos) {
-      Compound(name, var, op[0], count > 0);
+    if (sign.size() == 1 && kOperators.find(sign[0]) != std::string::npos) {
+      Compound(name, var, sign[0], count > 0);
       assignTarget_ = false;
       return;
     }
-    if (op != "="sv) {
+    if (sign != "="sv) {
       Expected("\"=\"");
       assignTarget_ = false;
       while (!AtEnd() && value_ != ";"sv) Next();
@@ -1370,7 +1382,7 @@ class Pass1 {
     if (!var) return;
     if (count > 0) {
       Emit(index);
-      Line(count > 1 ? 40 : 39, name);
+      Line(count > 1 ? op::IN2 : op::IN1, name);
       Line(op::POPADR);
     } else {
       Line(op::POPV, name);
@@ -1378,22 +1390,24 @@ class Pass1 {
   }
 
   void Compound(const std::string& name, const TVariables* var, char first, bool element) {
-    int op = 0;
+    int code = 0;
     int level = 0;  // 1 factor, 2 term, 3 sum, 4 negation-relation, 5 conjunction
     bool incDec = false;
+    // clang-format off
     switch (first) {
-      case '+': op = 100; level = 2; incDec = look_ == '+'; break;
-      case '-': op = 101; level = 2; incDec = look_ == '-'; break;
-      case '*': op = 102; level = 1; break;
-      case '/': op = 103; level = 1; break;
-      case '%': op = 104; level = 1; break;
-      case '^': op = 129; level = 5; break;
-      case '&': op = 127; level = 4; if (look_ == '&') { GetChar(); op = 132; } break;
-      case '|': op = 128; level = 5; if (look_ == '|') { GetChar(); op = 133; } break;
-      case '<': op = 130; level = 3; if (look_ == '<') GetChar(); else op = 0; break;
-      case '>': op = 131; level = 3; if (look_ == '>') GetChar(); else op = 0; break;
+      case '+': code = op::ADD; level = 2; incDec = look_ == '+'; break;
+      case '-': code = op::SUB; level = 2; incDec = look_ == '-'; break;
+      case '*': code = op::MUL; level = 1; break;
+      case '/': code = op::DIV; level = 1; break;
+      case '%': code = op::MOD; level = 1; break;
+      case '^': code = op::BXOR; level = 5; break;
+      case '&': code = op::BAND; level = 4; if (look_ == '&') { GetChar(); code = op::AND; } break;
+      case '|': code = op::BOR; level = 5; if (look_ == '|') { GetChar(); code = op::OR; } break;
+      case '<': code = op::BSL; level = 3; if (look_ == '<') GetChar(); else code = 0; break;
+      case '>': code = op::BSR; level = 3; if (look_ == '>') GetChar(); else code = 0; break;
       default: break;
     }
+    // clang-format on
     if (element) Error("Compound Assignment To An Array Element Not Supported");
     if (incDec) {
       GetChar();
@@ -1402,12 +1416,12 @@ class Pass1 {
       if (!var || element) return;
       Line(op::PUSHV, name);
       Line(op::PUINT, "1");
-      Line(op);
+      Line(code);
       Line(op::POPV, name);
       return;
     }
     Next();
-    if (op == 0 || value_ != "="sv) {
+    if (code == 0 || value_ != "="sv) {
       Expected("\"=\"");
       while (!AtEnd() && value_ != ";"sv) Next();
       Next();
@@ -1429,7 +1443,7 @@ class Pass1 {
     if (!var || element) return;
     Line(op::PUSHV, name);
     Emit(rhs);
-    Line(op);
+    Line(code);
     Line(op::POPV, name);
   }
 

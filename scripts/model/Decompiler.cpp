@@ -144,7 +144,7 @@ const char* BranchComparison(std::int32_t opcode) {
 // Instructions that no statement or expression of the source gives.
 bool WithoutSourceForm(std::int32_t opcode) {
   return opcode == PUHND || opcode == POPHDN || opcode == IN3 || opcode == IN4 || opcode == SWI ||
-         (opcode >= 169 && opcode <= 172);
+         (opcode >= CLOSESTREAM && opcode <= CALLCIL);
 }
 
 // The word between an instruction and its operand (JSR, EVSET, EVCLR,
@@ -377,6 +377,8 @@ class Decoder {
   }
   // Applies the naming rules of the call arguments to `value`, the one at
   // `position` (counted from 1, the first value pushed) of the `count` taken.
+  // The rules are a table by call: the operators by name, the system calls
+  // by their number in the instruction table.
   void Substitute(std::int32_t opcode, std::size_t position, std::size_t count, std::string& value) {
     auto is = [&](const char* t) { return value == t; };
     auto argAt = [&](std::size_t pos) -> std::string {  // the argument at position pos (1 = first pushed)
@@ -386,7 +388,7 @@ class Decoder {
     switch (opcode) {
       case EVSET: if (position == 2) FormatEvent(value); else if (position == 3) FormatEventCode(value); break;
       case EVCLR: if (position == 1) FormatEvent(value); else if (position == 2) FormatEventCode(value); break;
-      case 148: FormatSymbol(value); break;
+      case CHR: FormatSymbol(value); break;
       case 316: case 318:
         if (position == 1) FormatFixed(value, "-1", "$CURRENT"); else if (position == 2) FormatEvent(value); else if (position == 3) FormatEventCode(value);
         break;
@@ -452,7 +454,7 @@ class Decoder {
         if (position == 1) FormatTimer(value); else if (position == 3) FormatEvent(value); else if (position == 4) FormatEventCode(value);
         break;
       case 536: if (position == 3) { FormatFixed(value, "0x0", "$OptionRead"); FormatFixed(value, "0x1", "$OptionWrite"); } break;
-      case 552: if (position + 1 == count) FormatHexName(value, "TraceMessCat_"); break;  // the second value taken
+      case Write_Trace: if (position + 1 == count) FormatHexName(value, "TraceMessCat_"); break;  // the second value taken
       case 590: if (position == 2) FormatWindowAttrib(value); else if (position == 3) FormatHexName(value, "COL_"); break;
       case 599: if (position == 1) FormatDevice(value); break;
       default: break;
