@@ -125,7 +125,7 @@ constexpr char kAddress = '\x02';
 // takes it.
 constexpr char kAbsValue = '\x03';
 
-using namespace op;  // the opcodes by name (ScriptCode.h)
+using namespace op;  // the opcodes by name (base/tables/Opcodes.h)
 
 // The comparison of a condition that branches past its block: the branch
 // is taken when the comparison holds (nullptr: not such a branch).
