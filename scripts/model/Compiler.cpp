@@ -1493,20 +1493,21 @@ CompileOutcome CompileScript(const TTreeNode* node, const std::string& name, con
   return out;
 }
 
-bool CompileSource(TMHWScript& script, TCompileMode mode) {
+CompileOutcome CompileSource(TMHWScript& script, TCompileMode mode) {
   CompileOutcome out = CompileScript(script.Node, script.Name, script.Source, mode);
-  script.PCode = std::move(out.PCode);
-  script.Messages = std::move(out.Messages);
-  script.CodeHex = std::move(out.Assembled.Hex);
-  return !script.CodeHex.empty();
+  script.PCode = out.PCode;
+  script.Messages = out.Messages;
+  return out;
 }
 
-bool AssembleListing(TMHWScript& script) {
-  std::vector<std::string> messages;
-  const AssembleOutcome out = AssembleScript(script.Node, script.Name, script.PCode, nullptr, messages);
-  script.Messages = messages;
-  script.CodeHex = out.Hex;
-  return !script.CodeHex.empty();
+CompileOutcome AssembleListing(TMHWScript& script) {
+  CompileOutcome out;
+  out.PCode = script.PCode;
+  out.Assembled = AssembleScript(script.Node, script.Name, script.PCode, nullptr, out.Messages);
+  out.Errors = out.Assembled.Errors;
+  out.Warnings = out.Assembled.Warnings;
+  script.Messages = out.Messages;
+  return out;
 }
 
 }  // namespace vespera
