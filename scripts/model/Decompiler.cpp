@@ -15,7 +15,7 @@ namespace vespera {
 
 namespace decompiler {
 
-using namespace op;  // the opcodes by name (ScriptCode.h)
+using namespace op;  // the opcodes by name (base/tables/Opcodes.h)
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 namespace vespera::decompiler {
 
-using namespace op;  // the opcodes by name (ScriptCode.h)
+using namespace op;  // the opcodes by name (base/tables/Opcodes.h)
 
 // The parameter instructions hand their value to the next call. The
 // instruction table counts their effect on the machine's stack (PAMOV

@@ -4,7 +4,7 @@
 
 namespace vespera::decompiler {
 
-using namespace op;  // the opcodes by name (ScriptCode.h)
+using namespace op;  // the opcodes by name (base/tables/Opcodes.h)
 
 // Instructions that no statement or expression of the source gives.
 bool WithoutSourceForm(std::int32_t opcode) {

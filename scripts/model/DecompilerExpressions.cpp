@@ -6,7 +6,7 @@
 
 namespace vespera::decompiler {
 
-using namespace op;  // the opcodes by name (ScriptCode.h)
+using namespace op;  // the opcodes by name (base/tables/Opcodes.h)
 
 // The top value, taken by an instruction: an abs value it takes is no
 // longer a statement of its own.

@@ -10,7 +10,7 @@
 
 namespace vespera::decompiler {
 
-using namespace op;  // the opcodes by name (ScriptCode.h)
+using namespace op;  // the opcodes by name (base/tables/Opcodes.h)
 
 bool Decoder::ReadOperand(Step& st) {
   if (!st.ins) return false;

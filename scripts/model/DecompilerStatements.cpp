@@ -10,7 +10,7 @@
 
 namespace vespera::decompiler {
 
-using namespace op;  // the opcodes by name (ScriptCode.h)
+using namespace op;  // the opcodes by name (base/tables/Opcodes.h)
 
 // The first or the last '#' of `text` that stands outside double quotes (npos: none).
 std::size_t MarkOutsideQuotes(const std::string& text, bool last) {
