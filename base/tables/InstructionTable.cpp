@@ -6,6 +6,7 @@
 #include "base/text/HexText.h"
 #include "base/files/IniFile.h"
 #include "base/files/SafeFile.h"
+#include "base/tables/Opcodes.h"
 #include "base/text/TextCodec.h"
 #include "base/text/TextLines.h"
 
@@ -78,8 +79,11 @@ void AddCompletion(const TAsmInstr& e, bool split) {
 
 bool IsOperatorSplit(int i) {
   switch (i) {
-    case 149: case 150: case 152: case 157: case 158: case 159: case 161: case 162: case 167: case 168:
+    // clang-format off
+    case op::MREAD: case op::MWRITE: case op::STRIGO: case op::POKE: case op::POKES: case op::POKEI: case op::POKEB:
+    case op::SMODE: case op::VCSPARAM: case op::OPENSTREAM:
       return false;
+    // clang-format on
     default:
       return true;
   }
@@ -164,21 +168,20 @@ void ClearCompletionLists() {
 
 void BuildCompletionLists() {
   ClearCompletionLists();
-  CallNameList.push_back(AsciiUpper(BeforeParen(Entry(1).declaration)));
-  CallNameList.push_back(AsciiUpper(BeforeParen(Entry(3).declaration)));
-  CallNameList.push_back(AsciiUpper(Entry(16).name));
-  for (int i = 105; i <= 107; ++i) CallNameList.push_back(AsciiUpper(Entry(i).name));
-  for (int i = 109; i <= 126; ++i) CallNameList.push_back(AsciiUpper(Entry(i).name));
-  for (int i = 141; i <= 168; ++i) CallNameList.push_back(AsciiUpper(Entry(i).name));
-  for (int i = kFirstSystemCall; i < kInstructionCount; ++i)
+  CallNameList.push_back(AsciiUpper(BeforeParen(Entry(op::HLT).declaration)));
+  CallNameList.push_back(AsciiUpper(BeforeParen(Entry(op::NOP).declaration)));
+  CallNameList.push_back(AsciiUpper(Entry(op::JSR).name));
+  for (const OpcodeRange& run : kCallOperators)
+    for (int i = run.First; i <= run.Last; ++i) CallNameList.push_back(AsciiUpper(Entry(i).name));
+  for (int i = kSystemCalls.First; i <= kSystemCalls.Last; ++i)
     if (Entry(i).Undefined == 0) CallNameList.push_back(AsciiUpper(Entry(i).name));
 
-  for (int i : {1, 3, 16}) AddCompletion(Entry(i), false);
-  AddCompletion(Entry(105), true);
-  for (int i : {106, 107}) AddCompletion(Entry(i), false);
-  for (int i = 109; i <= 126; ++i) AddCompletion(Entry(i), true);
-  for (int i = 141; i <= 168; ++i) AddCompletion(Entry(i), IsOperatorSplit(i));
-  for (int i = kFirstSystemCall; i < kInstructionCount; ++i)
+  for (int i : {op::HLT, op::NOP, op::JSR}) AddCompletion(Entry(i), false);
+  AddCompletion(Entry(op::POW), true);
+  for (int i : {op::EVSET, op::EVCLR}) AddCompletion(Entry(i), false);
+  for (int i = op::CSHT; i <= op::LOG10; ++i) AddCompletion(Entry(i), true);
+  for (int i = op::LEFT; i <= op::OPENSTREAM; ++i) AddCompletion(Entry(i), IsOperatorSplit(i));
+  for (int i = kSystemCalls.First; i <= kSystemCalls.Last; ++i)
     if (Entry(i).Undefined == 0) AddCompletion(Entry(i), false);
 }
 

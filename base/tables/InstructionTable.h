@@ -3,7 +3,8 @@
 // code-completion lists built from it.
 //
 // Numbering (shared by the whole system): 0..299 are byte-code instructions
-// and operators (the operators are 105..107, 109..126 and 141..168),
+// and operators (those written as calls are 105..107, 109..126 and 141..168;
+// by name in Opcodes.h),
 // 300..832 are system calls (procedure k of the HDL table is entry 300 + k).
 #pragma once
 

@@ -87,7 +87,8 @@ void CompileScript(benchmark::State& state) {
   ui::ScriptEditorWindow* w = ui::ScriptEditorWindow::Create(*f->host, f->node);
   f->host->Place(w);
   for (auto _ : state) w->Compile(TCompileMode::Normal);
-  if (w->Script()->CodeHex.empty()) state.SkipWithError("the shown source did not compile");
+  if (!w->LastCompile().Compiled || w->LastCompile().Compiled->Assembled.Bytes.empty())
+    state.SkipWithError("the shown source did not compile");
   delete w->parentWidget();
 }
 BENCHMARK(CompileScript)->Unit(benchmark::kMillisecond);

@@ -51,18 +51,24 @@ struct CompileOutcome {
 };
 
 // Compiles `source` (the script's lines) of script `name` whose tree node is
-// `node` (class files are looked up from it).
+// `node` (class files are looked up from it). The result is the compiled
+// script's bytes (Assembled.Bytes; empty when either pass counted an
+// error) with what they came from: the listing, the statements and their
+// instructions, the messages. Nothing is stored: the store path
+// (ScriptStore.h) stores those bytes, and takes the outcome of a compile
+// it is handed rather than compiling the same text again.
 CompileOutcome CompileScript(const TTreeNode* node, const std::string& name, const std::vector<std::string>& source,
                              TCompileMode mode = TCompileMode::Normal);
 
 class TMHWScript;
 
-// Compiles the script object's Source (both passes): PCode and Messages are
-// replaced, CodeHex becomes the compiled script, or empty when the compile
-// failed. True on success.
-bool CompileSource(TMHWScript& script, TCompileMode mode = TCompileMode::Normal);
+// Compiles the script object's Source (both passes) as CompileScript does:
+// its PCode and Messages become the compile's, and the outcome is returned.
+CompileOutcome CompileSource(TMHWScript& script, TCompileMode mode = TCompileMode::Normal);
 
-// Assembles the script object's PCode alone: Messages replaced, CodeHex as above.
-bool AssembleListing(TMHWScript& script);
+// Assembles the script object's PCode alone: its Messages become the
+// assembler's. The outcome holds the listing as PCode, the assembled
+// script as Assembled and the messages; a listing has no statements.
+CompileOutcome AssembleListing(TMHWScript& script);
 
 }  // namespace vespera

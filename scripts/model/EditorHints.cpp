@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/tables/InstructionTable.h"
+#include "base/tables/Opcodes.h"
 #include "base/text/AsciiCase.h"
 #include "scripts/model/HighlightRules.h"
 #include "scripts/model/ScriptConstants.h"
@@ -34,16 +35,20 @@ std::string UpperBeforeParen(const std::string& text) { return AsciiUpper(text.s
 }  // namespace
 
 std::vector<std::string> CallHintItems(std::string_view upperName) {
-  if (UpperBeforeParen(Entry(1).declaration) == upperName) return {HintItem(Entry(1).declaration)};
-  if (UpperBeforeParen(Entry(3).declaration) == upperName) return {HintItem(Entry(3).declaration)};
-  if (AsciiUpper(Entry(16).name) == upperName) return {HintItem(Entry(16).declaration)};
+  if (UpperBeforeParen(Entry(op::HLT).declaration) == upperName) return {HintItem(Entry(op::HLT).declaration)};
+  if (UpperBeforeParen(Entry(op::NOP).declaration) == upperName) return {HintItem(Entry(op::NOP).declaration)};
+  if (AsciiUpper(Entry(op::JSR).name) == upperName) return {HintItem(Entry(op::JSR).declaration)};
   std::vector<std::string> items;
-  for (auto [first, last] : {std::pair{105, 107}, {109, 126}, {141, 168}, {kFirstSystemCall, kInstructionCount - 1}})
-    for (int i = first; i <= last; ++i)
+  // The first entry of the name in each run of calls.
+  auto firstIn = [&](const OpcodeRange& run) {
+    for (int i = run.First; i <= run.Last; ++i)
       if (AsciiUpper(Entry(i).name) == upperName) {
         items.push_back(HintItem(Entry(i).declaration));
-        break;
+        return;
       }
+  };
+  for (const OpcodeRange& run : kCallOperators) firstIn(run);
+  firstIn(kSystemCalls);
   return items;
 }
 

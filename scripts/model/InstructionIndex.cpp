@@ -1,12 +1,13 @@
 #include "scripts/model/InstructionIndex.h"
 
 #include "base/tables/InstructionTable.h"
+#include "base/tables/Opcodes.h"
 #include "base/text/AsciiCase.h"
 
 namespace vespera {
 namespace {
 
-constexpr int kMnemEntries[] = {1, 2, 3, 17};
+constexpr int kMnemEntries[] = {op::HLT, op::BRK, op::NOP, op::RET};
 
 const TAsmInstr& Entry(int i) { return InstructionTable[static_cast<std::size_t>(i)]; }
 
@@ -42,17 +43,16 @@ void InstructionIndex::Build() {
     std::string name = AsciiUpper(Entry(i).name);
     if (!name.empty()) keywords_.emplace(std::move(name), i);
   };
-  for (int i = kFirstSystemCall; i < kInstructionCount; ++i) addKeyword(i);
-  for (int i = 107; i >= 105; --i) addKeyword(i);
-  for (int i = 126; i >= 109; --i) addKeyword(i);
-  for (int i = 168; i >= 141; --i) addKeyword(i);
+  for (int i = kSystemCalls.First; i <= kSystemCalls.Last; ++i) addKeyword(i);
+  for (const OpcodeRange& r : kCallOperators)
+    for (int i = r.Last; i >= r.First; --i) addKeyword(i);
   for (std::size_t k = 0; k < std::size(kMnemEntries); ++k) {
     const std::string& mnem = Entry(kMnemEntries[k]).mnem;
     mnems_.push_back(mnem);
     mnemWords_[k] = BeforeParen(mnem);
     mnemGiven_[k] = !mnem.empty();
   }
-  name16_ = AsciiUpper(Entry(16).name);
+  name16_ = AsciiUpper(Entry(op::JSR).name);
 }
 
 std::optional<int> InstructionIndex::Keyword(std::string_view upperName) const {

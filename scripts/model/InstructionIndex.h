@@ -18,17 +18,18 @@ class InstructionIndex {
   // The index of this thread, up to date with InstructionTable.
   static const InstructionIndex& Current();
 
-  // The compiler's keywords: the upper-cased names of the system calls
-  // (300 up), then of the operators 107..105, 126..109 and 168..141; the
-  // first entry of a name wins.
+  // The compiler's keywords: the upper-cased names of the system calls,
+  // then of the operators written as calls, each run of them from its last
+  // (EVCLR..POW, LOG10..CSHT, OPENSTREAM..LEFT); the first entry of a name
+  // wins.
   std::optional<int> Keyword(std::string_view upperName) const;
   // The assembler's mnemonics: the upper-cased name of every entry; the
   // last entry of a name wins.
   std::optional<int> Mnemonic(std::string_view upperName) const;
 
   // The words the compiler compares after its keywords: the upper-cased
-  // text of `mnem` before its "(" for the entries 1, 2, 3 and 17 (nullptr
-  // when `mnem` is empty), and the upper-cased name of entry 16.
+  // text of `mnem` before its "(" for HLT, BRK, NOP and RET (nullptr when
+  // `mnem` is empty), and the upper-cased name of JSR.
   const std::string* MnemWord(int entry) const;
   const std::string& Name16() const { return name16_; }
 
@@ -38,7 +39,7 @@ class InstructionIndex {
   void Build();
 
   std::vector<std::string> names_;  // every entry's name, as built from
-  std::vector<std::string> mnems_;  // `mnem` of the entries 1, 2, 3 and 17, as built from
+  std::vector<std::string> mnems_;  // `mnem` of HLT, BRK, NOP and RET, as built from
   std::unordered_map<std::string, int> keywords_, mnemonics_;
   std::string mnemWords_[4];
   bool mnemGiven_[4] = {};

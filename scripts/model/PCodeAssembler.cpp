@@ -139,12 +139,6 @@ class Assembler {
         file[at + 17] = classes_[n].Kind;
       }
       file.insert(file.end(), code_.begin(), code_.end());
-      static const char* kDigits = "0123456789ABCDEF";
-      out.Hex.reserve(file.size() * 2);
-      for (std::size_t k = 0; k < file.size(); ++k) {
-        out.Hex += kDigits[file[k] >> 4];
-        out.Hex += kDigits[file[k] & 15];
-      }
       out.Bytes = std::move(file);
     }
     return out;
@@ -560,7 +554,6 @@ AssembleOutcome AssembleScript(const TTreeNode* node, const std::string& name, c
   }
   if (out.Errors > 0 || passOneErrors > 0) {
     out.Bytes.clear();
-    out.Hex.clear();
   }
   return out;
 }

@@ -20,7 +20,6 @@ class TTreeNode;
 
 struct AssembleOutcome {
   std::vector<std::uint8_t> Bytes;  // the compiled script; empty when an error was counted
-  std::string Hex;                  // code size (4 hex digits) and every byte from offset 2 on
   int Errors = 0;
   int Warnings = 0;
   // The line (from 1) of the first text after the listing's closing brace,

@@ -1,9 +1,10 @@
-// The code of a compiled script read as instructions: the opcodes by name
-// (one table for the compiler, the decompiler, the assembler and the store
-// check) and the one reader of the instruction layout. Each instruction is
-// read as its entry of the instruction table says (type, operand kind and
-// size, the word between some instructions and their operand); a number,
-// a real, a text, a variable or a branch distance comes out as a value.
+// The code of a compiled script read as instructions: the one reader of
+// the instruction layout, through which the decompiler and the store check
+// read code (the opcodes by name: base/tables/Opcodes.h, included here).
+// Each instruction is read as its entry of the instruction table says
+// (type, operand kind and size, the word between some instructions and
+// their operand); a number, a real, a text, a variable or a branch distance
+// comes out as a value.
 //
 // Offsets count from the first byte of the code area, as the layout aligns
 // them; branch distances count instructions, not bytes.
@@ -18,33 +19,12 @@
 #include <string_view>
 #include <vector>
 
+#include "base/tables/Opcodes.h"
 #include "scripts/model/ScriptObject.h"
 
 namespace vespera {
 
 class TTreeNode;
-
-// The opcodes the rules of the compiler, the decompiler, the assembler and
-// the check name: the primary opcodes 0..57 and the operators from 100,
-// numbered as asm_inst.ini numbers them.
-namespace op {
-// clang-format off
-enum : std::uint16_t {
-  ENDS = 0, HLT = 1, BRK = 2, NOP = 3, PUSHT = 4, PUINT = 5, PUFLT = 6, PUDBL = 7, PUSTR = 8, PUADR = 9,
-  PUHND = 10, PUSHV = 11, POPV = 12, POPADR = 13, POPHDN = 14, POP = 15, JSR = 16, RET = 17, BRA = 18,
-  TBEQ = 19, TBNE = 20, TBGT = 21, TBGE = 22, TBLT = 23, TBLE = 24,
-  CBEQ = 25, CBNE = 26, CBGT = 27, CBGE = 28, CBLT = 29, CBLE = 30,
-  PLOOP = 31, NEXT = 32, TLEQ = 33, TLNE = 34, TLGT = 35, TLGE = 36, TLLT = 37, TLLE = 38,
-  IN1 = 39, IN2 = 40, IN3 = 41, IN4 = 42, PAMOV = 43, PAIND = 44, PASHT = 45, PAINT = 46, PAFLT = 47,
-  PADBL = 48, PASTR = 49, PAVAL = 50, PAREF = 51, PATAB = 52, PUADV = 53, MODADV = 54, SWI = 55, DUP = 56,
-  TOVAL = 57,
-  ADD = 100, SUB = 101, MUL = 102, DIV = 103, MOD = 104, POW = 105, EVSET = 106, EVCLR = 107, NEG = 108,
-  BAND = 127, BOR = 128, BXOR = 129, BSL = 130, BSR = 131, AND = 132, OR = 133, LOGNO = 134,
-  LOGEQ = 135, LOGNE = 136, LOGGT = 137, LOGGE = 138, LOGLT = 139, LOGLE = 140,
-  PEEK = 154, POKE = 157, POKES = 158, POKEI = 159, POKEB = 161,
-};
-// clang-format on
-}  // namespace op
 
 // What an instruction's operand holds.
 enum class OperandKind : std::uint8_t { None, Number, Real, Text, Variable, Branch };

@@ -5,7 +5,6 @@
 #include "base/messages/LangMessages.h"
 #include "base/messages/MessageIds.h"
 #include "base/text/AsciiCase.h"
-#include "base/text/HexText.h"
 #include "firmware/tree/TreeModel.h"
 #include "objects/model/PackedNode.h"
 
@@ -133,30 +132,6 @@ bool TMHWScript::FindClass(const std::string& name, std::size_t slot) {
   return true;
 }
 
-bool TMHWScript::StoreBack(const std::string& hex, std::string* error) {
-  TNodeData* data = Node ? Node->Data() : nullptr;
-  if (!data) {
-    if (error) *error = "The script has no file to be stored in.";
-    return false;
-  }
-  std::vector<std::uint8_t> bytes;
-  if (hex.empty()) {
-    bytes.assign(Data.begin(), Data.begin() + DataSize);
-  } else if (auto spelled = BytesOfHex(hex)) {
-    bytes = std::move(*spelled);
-  } else {
-    if (error) *error = "The compiled script is not whole hexadecimal bytes.";
-    return false;
-  }
-  if (!AssignPacked(*data, bytes)) {
-    if (error) *error = "The script could not be packed.";
-    return false;
-  }
-  DataSize = static_cast<std::int32_t>(bytes.size());
-  Data = std::move(bytes);
-  return true;
-}
-
 std::string TMHWScript::UsedByText(std::int32_t method) const {
   if (!Panel) return {};
   std::string text = " - Used by : ";
@@ -202,19 +177,6 @@ TTreeNode* FindClassNode(const TTreeNode& scriptNode, const std::string& name) {
 
 std::string ClassNameOfNode(const TTreeNode& node) {
   return StoredClassName(UnpackedNodeBytes(&node).value_or(std::vector<std::uint8_t>{}));
-}
-
-std::optional<std::vector<std::uint8_t>> BytesOfHex(std::string_view hex) {
-  if (hex.size() % 2 != 0) return std::nullopt;
-  std::vector<std::uint8_t> bytes;
-  bytes.reserve(hex.size() / 2);
-  for (std::size_t i = 0; i < hex.size(); i += 2) {
-    const int hi = HexDigitValue(hex[i]);
-    const int lo = HexDigitValue(hex[i + 1]);
-    if (hi < 0 || lo < 0) return std::nullopt;
-    bytes.push_back(static_cast<std::uint8_t>(hi * 16 + lo));
-  }
-  return bytes;
 }
 
 std::vector<std::string> SplitCrLf(std::string_view text) {

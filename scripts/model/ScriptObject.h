@@ -1,8 +1,9 @@
 // The script object: one compiled script node (".cpi", ".cpz") unpacked,
 // its header read (default class and class entries), the class files of
 // those entries found in the tree, the sibling panel whose methods the
-// script implements, the three text lists of the last decompilation or
-// compilation, and storing compiled bytes back into the node.
+// script implements and the three text lists of the last decompilation or
+// compilation. Compiled bytes reach the node only through the one store
+// path (ScriptStore.h).
 //
 // Compiled script header (big-endian): u16 code size; 16 bytes default
 // class name padded with blanks; u8 entry count N; N entries of 16 bytes
@@ -72,12 +73,6 @@ class TMHWScript {
   // (one folder level deep); puts its model into slot `slot`.
   bool FindClass(const std::string& name, std::size_t slot);
 
-  // Takes the compiled script spelled by `hex` (two hexadecimal digits a
-  // byte) into Data and packs it into the node. An empty text re-packs the
-  // current bytes. A text that is not whole hexadecimal bytes changes
-  // nothing and gives false.
-  [[nodiscard]] bool StoreBack(const std::string& hex, std::string* error);
-
   // " - Used by : " and the users of method `method` in the panel; empty
   // without a panel.
   std::string UsedByText(std::int32_t method) const;
@@ -104,7 +99,6 @@ class TMHWScript {
   std::vector<std::string> Source;
   std::vector<std::string> PCode;
   std::vector<std::string> Messages;
-  std::string CodeHex;
 };
 
 // The panel file beside a script: the sibling whose name is the script's
@@ -119,10 +113,6 @@ TTreeNode* FindClassNode(const TTreeNode& scriptNode, const std::string& name);
 
 // The class name stored in a class-file node (unpacked); empty when none.
 std::string ClassNameOfNode(const TTreeNode& node);
-
-// The bytes spelled by `hex` (two hexadecimal digits a byte, either case);
-// nullopt for an odd length or any other character.
-std::optional<std::vector<std::uint8_t>> BytesOfHex(std::string_view hex);
 
 // `text` cut at each CR LF; the text after a final CR LF makes no line.
 std::vector<std::string> SplitCrLf(std::string_view text);

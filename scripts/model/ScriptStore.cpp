@@ -141,7 +141,7 @@ ScriptStoreResult PrepareSource(const TTreeNode* node, const std::string& name, 
   if (!opened.Faithful()) return Refusal(std::move(out), opened.ReadOnlyReason() + " Nothing was stored.");
   // A script without code shown as it was decompiled: nothing was written.
   if (opened.Nothing && !opened.Source.empty() && edit.Text == opened.Source) return Same(std::move(out), opened);
-  compiled = CompileScript(node, name, edit.Text, edit.Mode);
+  compiled = edit.Compiled ? *edit.Compiled : CompileScript(node, name, edit.Text, edit.Mode);
   out.Messages = compiled.Messages;
   if (compiled.Assembled.Bytes.empty()) {
     out.Result = Status::NotCompiled;
@@ -182,7 +182,13 @@ ScriptStoreResult PrepareSource(const TTreeNode* node, const std::string& name, 
 ScriptStoreResult PrepareListing(const TTreeNode* node, const std::string& name, const OpenedScript& opened,
                                  const ScriptEdit& edit) {
   ScriptStoreResult out;
-  const AssembleOutcome assembled = AssembleScript(node, name, edit.Text, nullptr, out.Messages);
+  AssembleOutcome assembled;
+  if (edit.Compiled) {
+    assembled = edit.Compiled->Assembled;
+    out.Messages = edit.Compiled->Messages;
+  } else {
+    assembled = AssembleScript(node, name, edit.Text, nullptr, out.Messages);
+  }
   if (assembled.Bytes.empty()) {
     out.Result = Status::NotCompiled;
     out.Reason = "The code listing does not assemble: " + FirstError(out.Messages) + "; nothing was stored.";

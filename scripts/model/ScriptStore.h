@@ -16,7 +16,8 @@
 // source compile that gave it (that source checked first); one not edited
 // gives the code it came from. The whole text is read: text after the
 // script's closing brace (a second script, anything) is refused, naming
-// its line.
+// its line. An edit that carries the compile its caller showed is stored
+// from that compile, not compiled a second time.
 #pragma once
 
 #include <cstdint>
@@ -70,6 +71,10 @@ struct ScriptEdit {
   // gave (none: from the listing as decompiled): the source is checked
   // against the stored script, the listing against the source's code.
   std::shared_ptr<const ScriptEdit> From;
+  // The compile of Text its caller made and showed (CompileScript with
+  // Mode, or AssembleScript for a listing): what is checked and stored is
+  // its code, and Text is not compiled again. None: Text is compiled here.
+  std::shared_ptr<const CompileOutcome> Compiled;
 };
 
 struct ScriptStoreResult {

@@ -173,17 +173,20 @@ void ScriptEditorWindow::Compile(TCompileMode mode) {
     return;
   }
   RunBusy([&] {
+    CompileOutcome compiled;
     if (pcodeView_) {
       script_->PCode = SynEdit1_->Lines();
-      AssembleListing(*script_);
+      compiled = AssembleListing(*script_);
     } else {
       script_->Source = SynEdit1_->Lines();
-      CompileSource(*script_, mode);
+      compiled = CompileSource(*script_, mode);
     }
     lastCompile_ = {};
     lastCompile_.Text = pcodeView_ ? script_->PCode : script_->Source;
     lastCompile_.Mode = mode;
     lastCompile_.Listing = pcodeView_;
+    // "Save Modifications" stores this compile, the one the messages show.
+    lastCompile_.Compiled = std::make_shared<const CompileOutcome>(std::move(compiled));
     // A listing is checked against the listing it was edited from; a
     // source compile gives the code view its listing.
     if (pcodeView_) lastCompile_.From = pcodeFrom_;

@@ -114,6 +114,10 @@ class ScriptEditorWindow : public EditorWindow {
   // stored from the code view only; a compiled source from either view
   // (the code view then shows that compile's listing).
   bool StoreAllowed() const { return storeEnabled_ && !(lastCompile_.Listing && !pcodeView_); }
+  // The last compile with the built-in compiler, its text and outcome:
+  // what "Save Modifications" stores (no text: nothing compiled since
+  // the window opened or last stored).
+  const ScriptEdit& LastCompile() const { return lastCompile_; }
   // The source view takes no edits: its text does not compile back to the
   // stored script (the code view still does).
   bool SourceViewReadOnly() const;
@@ -177,8 +181,9 @@ class ScriptEditorWindow : public EditorWindow {
   bool searchFromCaret_ = false;
   bool storeEnabled_ = false;
   // The stored script as it was opened (its source compiled once: only a
-  // faithful one can be edited), and what the last compile took: the store
-  // compiles that again and checks it against what was opened.
+  // faithful one can be edited), and the last compile, what it took and
+  // what it gave: the store checks that code against what was opened and
+  // stores it, without compiling the text again.
   OpenedScript opened_;
   ScriptEdit lastCompile_;
   // The source compile whose listing the code view holds (none: it holds

@@ -196,7 +196,9 @@ TEST_F(Compiler, NumbersPastSixtyFourBitsAreAnErrorNotAThrow) {
   EXPECT_EQ(Body("COUNT = 0x7FFFFFFFFFFFFFFF;"), largest);
 }
 
-TEST_F(Compiler, ScriptObjectKeepsCodeOnlyAfterASuccessfulCompile) {
+// The script object's compile gives its outcome and the lists it shows;
+// nothing reaches the node (storing is the one store path's, ScriptStore.h).
+TEST_F(Compiler, ScriptObjectCompilesAndAssemblesWithoutStoring) {
   const auto first = CompileScript(node, "main", {"#Script main()", "{", "#Default Class Gen", "#Private Class Gen",
                                                   "COUNT = 1;", "}"});
   ASSERT_FALSE(first.Assembled.Bytes.empty());
@@ -205,16 +207,22 @@ TEST_F(Compiler, ScriptObjectKeepsCodeOnlyAfterASuccessfulCompile) {
   ASSERT_TRUE(script);
   const auto before = stored->Data()->Buffer;
   script->Source = {"#Script main()", "{", "#Default Class Gen", "#Private Class Gen", "COUNT = ;", "}"};
-  EXPECT_FALSE(CompileSource(*script));
-  EXPECT_TRUE(script->CodeHex.empty());
+  const CompileOutcome failed = CompileSource(*script);
+  EXPECT_TRUE(failed.Assembled.Bytes.empty());
+  EXPECT_EQ(script->Messages, failed.Messages);
   EXPECT_NE(script->Messages.back().rfind("  0", 0), 0u);
   EXPECT_EQ(stored->Data()->Buffer, before);
   script->Source = {"#Script main()", "{", "#Default Class Gen", "#Private Class Gen", "COUNT = 2;", "}"};
-  ASSERT_TRUE(CompileSource(*script));
+  const CompileOutcome compiled = CompileSource(*script);
+  ASSERT_FALSE(compiled.Assembled.Bytes.empty());
   EXPECT_EQ(script->Messages.back(), "  0 Errors");
-  EXPECT_FALSE(script->CodeHex.empty());
-  EXPECT_EQ(stored->Data()->Buffer, before);  // storing is the one store path's (ScriptStore.h)
-  EXPECT_TRUE(AssembleListing(*script));
+  EXPECT_EQ(script->PCode, compiled.PCode);
+  EXPECT_EQ(stored->Data()->Buffer, before);
+  // The listing of that compile assembles to the same code.
+  const CompileOutcome assembled = AssembleListing(*script);
+  EXPECT_EQ(assembled.Assembled.Bytes, compiled.Assembled.Bytes);
+  EXPECT_EQ(script->Messages, assembled.Messages);
+  EXPECT_EQ(stored->Data()->Buffer, before);
 }
 
 }  // namespace

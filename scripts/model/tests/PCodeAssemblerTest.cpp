@@ -42,9 +42,6 @@ TEST_F(PCodeAssembler, HeaderWithoutClasses) {
   const auto out = Assemble({"#Script main()", "{", "", "\tENDS\t0", "}"});
   ASSERT_EQ(out.Errors, 0) << messages[0];
   EXPECT_EQ(out.Bytes, ScriptBytes("", {}, {0, 0, 0, 0}));
-  std::string blanks;
-  for (int i = 0; i < 16; ++i) blanks += "20";
-  EXPECT_EQ(out.Hex, "0004" + blanks + "00" + "00000000");
   EXPECT_EQ(messages.back(), "  0 Errors");
 }
 
@@ -142,7 +139,6 @@ TEST_F(PCodeAssembler, ErrorsCarryLineNumbersAndLeaveNoBytes) {
   const auto out = Assemble({"#Script other()", "{", "\tPUSHV\tZed.NOPE", "\tBRA\tlbl_9", "\tFOO\t1", "\tENDS\t0", "}"});
   EXPECT_EQ(out.Errors, 4);
   EXPECT_TRUE(out.Bytes.empty());
-  EXPECT_TRUE(out.Hex.empty());
   ASSERT_GE(messages.size(), 4u);
   EXPECT_EQ(messages[0], "Error Message, Line 1:  \"MAIN\" Expected");
   EXPECT_EQ(messages[1], "Error Message, Line 3:  Zed Class Not Declared");

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "base/text/HexText.h"
 #include "scripts/model/ScriptObject.h"
 #include "scripts/model/testing/ScriptTree.h"
 
@@ -77,8 +76,6 @@ TEST(ScriptObject, FromBytesReadsOtherBytesAndLeavesTheNode) {
   std::string error;
   EXPECT_FALSE(TMHWScript::FromBytes(node, {1, 2}, true, &error));
   EXPECT_EQ(error, "The script file is shorter than its header.");
-  EXPECT_EQ(BytesOfHex("00aBFf"), (std::vector<std::uint8_t>{0x00, 0xAB, 0xFF}));
-  for (const char* bad : {"0", "0g", "0 "}) EXPECT_EQ(BytesOfHex(bad), std::nullopt) << bad;
 }
 
 TEST(ScriptObject, PanelByExactBaseNameFirst) {
@@ -106,26 +103,7 @@ TEST(ScriptObject, UsedByText) {
   EXPECT_EQ(script.UsedByText(9), " - Method not used by any widget !!!!");
 }
 
-TEST(ScriptObject, StoreBackTakesWholeHexBytesOnly) {
-  TTreeModel tree;
-  TTreeNode* m = Dir(tree, Dir(tree, nullptr, "image"), "m");
-  const auto bytes = ScriptBytes("", {}, kEndsCode);
-  TTreeNode* node = PackedFile(tree, m, "s.cpi", bytes);
-  auto script = TMHWScript::Create(node, false, nullptr);
-  ASSERT_TRUE(script);
-  ASSERT_TRUE(script->StoreBack("", nullptr));
-  EXPECT_EQ(UnpackBytes(node->Data()->Buffer.data(), static_cast<std::size_t>(node->Data()->Size)), bytes);
-  const auto before = node->Data()->Buffer;
-  std::string error;
-  EXPECT_FALSE(script->StoreBack("0004GZ", &error));
-  EXPECT_FALSE(script->StoreBack("000", &error));
-  EXPECT_EQ(node->Data()->Buffer, before);
-  ASSERT_TRUE(script->StoreBack("0002A1B2", nullptr));
-  EXPECT_EQ(script->Data, (std::vector<std::uint8_t>{0x00, 0x02, 0xA1, 0xB2}));
-  EXPECT_EQ(UnpackBytes(node->Data()->Buffer.data(), static_cast<std::size_t>(node->Data()->Size)), script->Data);
-}
-
-TEST(ScriptObject, LookUpAfterStoreBackFollowsTheNewClassEntries) {
+TEST(ScriptObject, LookUpFollowsTheClassEntriesOfNewBytes) {
   TTreeModel tree;
   TTreeNode* m = Dir(tree, Dir(tree, nullptr, "image"), "m");
   PackedFile(tree, m, "b.cla", ClassBytes("Bee", {Variable("V")}));
@@ -133,9 +111,8 @@ TEST(ScriptObject, LookUpAfterStoreBackFollowsTheNewClassEntries) {
   auto script = TMHWScript::Create(node, false, nullptr);
   ASSERT_TRUE(script);
   ASSERT_EQ(script->ClassRefs.size(), 1u);
-  std::string hex;
-  for (std::uint8_t b : ScriptBytes("", {{"a", 0}, {"bee", 0x6C}, {"c", 0}}, kEndsCode)) hex += UpperHexText(b, 2);
-  ASSERT_TRUE(script->StoreBack(hex, nullptr));
+  script->Data = ScriptBytes("", {{"a", 0}, {"bee", 0x6C}, {"c", 0}}, kEndsCode);
+  script->DataSize = static_cast<std::int32_t>(script->Data.size());
   EXPECT_EQ(script->LookUpClasses(false), 2);
   ASSERT_EQ(script->ClassRefs.size(), 3u);
   ASSERT_EQ(script->Classes.size(), 3u);

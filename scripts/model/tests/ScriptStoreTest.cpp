@@ -13,6 +13,7 @@
 
 #include "base/tables/InstructionTable.h"
 #include "objects/model/PackedNode.h"
+#include "scripts/model/ClassFile.h"
 #include "scripts/model/PCodeAssembler.h"
 #include "scripts/model/testing/ScriptTree.h"
 #include "scripts/model/tests/GeneratedTreeTest.h"
@@ -154,6 +155,44 @@ TEST_F(ScriptStoreTest, OrdinaryEditsAreStoredAsWritten) {
     const ScriptStoreResult out = Store(text);
     ASSERT_EQ(out.Result, Status::Stored) << c.to << ": " << out.Reason;
     EXPECT_EQ(CompareCompiledScripts(Stored(), Compiled(text)).Match, ScriptMatch::Same) << c.to;
+  }
+}
+
+// An edit that carries the compile its caller showed stores that compile:
+// the text is not compiled again. Between the compile and the store a
+// variable of the class is renamed, so the text no longer compiles; only
+// an edit without its compile is compiled, and refused.
+TEST_F(ScriptStoreTest, AnEditStoresTheCompileItCarries) {
+  for (const bool carried : {true, false}) {
+    SCOPED_TRACE(carried ? "compile carried" : "compiled at the store");
+    Open(Compiled(Source({"COUNT = 5;", "TOTAL = 1;"})));
+    ASSERT_TRUE(opened.Faithful()) << opened.Fidelity.Reason;
+    ScriptEdit edit;
+    edit.Text = Edited(script->Source, "= 0x5;", "= 0x6;");
+    const CompileOutcome shown = CompileScript(node, "main", edit.Text);
+    ASSERT_FALSE(shown.Assembled.Bytes.empty()) << shown.Messages.front();
+    if (carried) edit.Compiled = std::make_shared<const CompileOutcome>(shown);
+
+    TTreeNode* classNode = FindClassNode(*node, "Gen");
+    ASSERT_TRUE(classNode);
+    auto gen = TMHWClass::Create(classNode, nullptr);
+    ASSERT_TRUE(gen);
+    const std::vector<std::uint8_t> classBefore = UnpackedNodeBytes(classNode).value_or(std::vector<std::uint8_t>{});
+    gen->Variables[kTotal].Name = "RENAMED";
+    const auto renamed = gen->Serialize(nullptr);
+    ASSERT_TRUE(renamed && AssignPacked(*classNode->Data(), *renamed));
+
+    const auto before = Packed();
+    const ScriptStoreResult out = StoreScript(node, opened, edit);
+    if (carried) {
+      ASSERT_EQ(out.Result, Status::Stored) << out.Reason;
+      EXPECT_EQ(Stored(), shown.Assembled.Bytes);
+    } else {
+      EXPECT_EQ(out.Result, Status::NotCompiled);
+      EXPECT_NE(out.Reason.find("TOTAL Variable Not Declared"), std::string::npos) << out.Reason;
+      EXPECT_EQ(Packed(), before);
+    }
+    ASSERT_TRUE(AssignPacked(*classNode->Data(), classBefore));
   }
 }
 
