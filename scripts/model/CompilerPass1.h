@@ -5,8 +5,8 @@
 //                             statements with the instructions they wrote
 //   CompilerDeclarations.cpp  the "#Script" head, its parameters and class
 //                             directives; the classes and variables by name
-//   CompilerStatements.cpp    blocks, if/else, unless, while, do, for, abs,
-//                             comments
+//   CompilerStatements.cpp    blocks, if/else, unless, abs, comments
+//   CompilerLoops.cpp         while, do, for
 //   CompilerExpressions.cpp   expressions by operator level and constants
 //   CompilerOperands.cpp      variables, array elements, addresses, strings
 //   CompilerCalls.cpp         calls and assignments
@@ -187,13 +187,15 @@ class Pass1 {
   // branch that tests one value.
   void Unless(int depth);
   void IfBlocks(int depth, const std::string& l1);
+  void AbsCode();
+  void Comment();
+  void CommentGroup(const std::string& text);
+
+  // --- loops (CompilerLoops.cpp) ---
   void While(int depth);
   void Do(int depth);
   void For(int depth);
   void Step();
-  void AbsCode();
-  void Comment();
-  void CommentGroup(const std::string& text);
 
   // --- expressions (CompilerExpressions.cpp) ---
   void ResetContext() {
