@@ -16,7 +16,8 @@ constexpr const char* KindNames[] = {"SHT", "INT", "FLT", "DBL", "STR", nullptr,
 // are numbered row + 299.
 constexpr int kLastLowRow = 361;
 constexpr int kNumberlessRow = 362;
-constexpr int kLastLowNumber = kFirstSysCallNumber + kLastLowRow;  // 661
+constexpr int kLastLowNumber = kFirstSysCallNumber + kLastLowRow;
+static_assert(kLastLowNumber == kLastLowSysCallNumber);
 
 // One row of the option `n` patch.
 struct StrongRowPatch {

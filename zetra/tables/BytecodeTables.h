@@ -44,6 +44,10 @@ inline constexpr int kFirstOperatorNumber = 100;
 inline constexpr int kSysCallRowCount = 534;   // rows 0 .. 533
 inline constexpr int kFirstSysCallNumber = 300;
 inline constexpr int kLastSysCallNumber = 832;
+// Numbers up to this one are row + 300; the decompiler warns of every number after it (W0013).
+inline constexpr int kLastLowSysCallNumber = 661;
+// The source compiler knows the names of rows 0 .. 531 only.
+inline constexpr int kLastCompiledSysCallRow = 531;
 inline constexpr int kSysCallParamWords = 11;
 inline constexpr int kParamTypeCount = 186;    // rows 0 .. 185
 inline constexpr int kBaseParamTypeCount = 25; // rows 0 .. 24 carry no name
