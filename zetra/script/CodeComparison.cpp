@@ -9,14 +9,10 @@
 #include "zetra/script/ClassSymbols.h"
 #include "zetra/script/CompiledScript.h"
 #include "zetra/tables/BytecodeTables.h"
+#include "zetra/tables/Opcodes.h"
 
 namespace zetra {
 namespace {
-
-enum : std::uint16_t {
-  kPUSHT = 4, kPUINT = 5, kPUFLT = 6, kPUDBL = 7, kPASHT = 45, kPAINT = 46, kPAFLT = 47, kPADBL = 48,
-  kEVSET = 106, kEVCLR = 107,
-};
 
 // One instruction as the decoder reads it: its number, the words of its operands and the words its
 // operands' alignment skipped.

@@ -15,24 +15,10 @@
 #include "zetra/core/ListingWords.h"
 #include "zetra/core/TextFormat.h"
 #include "zetra/script/SourceCompiler.h"
+#include "zetra/tables/Opcodes.h"
 
 namespace zetra {
 namespace {
-
-// Opcode and operator numbers the rules look at.
-enum : int {
-  kENDS = 0, kHLT = 1, kBRK = 2, kNOP = 3, kPUSHT = 4, kPUINT = 5, kPUSTR = 8, kPUSHV = 11, kPOPV = 12,
-  kPOPADR = 13, kPOPHDN = 14, kPOP = 15, kJSR = 16, kRET = 17, kBRA = 18, kTBEQ = 19, kTBGE = 22, kTBLT = 23,
-  kTBLE = 24, kCBEQ = 25, kCBLT = 29, kCBLE = 30, kPLOOP = 31, kNEXT = 32, kTLEQ = 33, kTLNE = 34, kTLLE = 38,
-  kIN1 = 39, kIN2 = 40, kIN3 = 41, kIN4 = 42, kPAMOV = 43, kPAIND = 44, kPASHT = 45, kPAFLT = 47, kPADBL = 48,
-  kPAVAL = 50, kPAREF = 51,
-  kPATAB = 52, kPUADV = 53, kMODADV = 54, kSWI = 55, kDUP = 56, kTOVAL = 57,
-  kADD = 100, kDIV = 103, kEVSET = 106, kCSHT = 109, kCFLT = 111, kCDBL = 112, kEVCLR = 107, kNEG = 108, kBAND = 127, kOR = 133, kLOGNO = 134,
-  kLOGEQ = 135,
-  kCHR = 148, kGTRIGO = 153, kHVAL = 164,
-  kBackgroundScript = 304, kCopyMem2var = 331, kCopyVar2Mem = 333, kModuleGetId = 397, kModuleLoad = 451,
-  kNewPanel = 459, kOpenDf = 461, kSetPoJmpPanel = 511, kSemaforoStart = 535,
-};
 
 constexpr const char* kBlankColumn = "    ";
 
@@ -518,7 +504,7 @@ void ScriptDecompiler::DecodeOne(std::uint16_t number) {
   } else if (const OpcodeRow* row = FindOpcode(number)) {
     DecodeInstruction(number, *row);
   } else if (number >= kFirstSysCallNumber && number <= kLastSysCallNumber) {
-    if (number >= 662) ReportSource(0, 13);
+    if (number > kLastLowSysCallNumber) ReportSource(0, 13);
     if (const SysCallRow* row = SysCallTable.RowOfNumber(number)) DecodeSysCall(number, *row);
   } else {
     WriteAssembly(Format("OP_%04X_UNKNOW\n", number), 1);
@@ -849,10 +835,10 @@ void ScriptDecompiler::DecodeInstruction(int number, const OpcodeRow& row) {
       break;
     case kPUSHT:
     case kPUINT:
-    case 6:
-    case 7:
-    case 9:
-    case 10:
+    case kPUFLT:
+    case kPUDBL:
+    case kPUADR:
+    case kPUHND:
     case kPUSHV:
       Assign(S(top_), x);
       break;
@@ -1268,7 +1254,7 @@ void ScriptDecompiler::DecodeOperator(int number, const OperatorRow& row) {
   std::string& line = line_;
   if (number == kEVSET || number == kEVCLR) {
     const auto value = static_cast<std::int16_t>(NextWord());
-    if (value != 186) NoSourceForm(row.Mnemonic, "a word other than 186");
+    if (value != kEventOperand) NoSourceForm(row.Mnemonic, "a word other than 186");
     line = Has('h') ? Format("OP_%04X  %04X%20s%-7s  SHT %d", number, static_cast<std::uint16_t>(value), "",
                              row.Mnemonic, value)
                     : Format("%-7s  SHT %d", row.Mnemonic, value);

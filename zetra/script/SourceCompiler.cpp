@@ -16,6 +16,7 @@
 #include "zetra/core/TextFormat.h"
 #include "zetra/script/ClassSymbols.h"
 #include "zetra/tables/BytecodeTables.h"
+#include "zetra/tables/Opcodes.h"
 
 namespace zetra {
 
@@ -535,7 +536,7 @@ int SourceCompiler::ClassifyWord(const std::string& word, int delimiter) {
       expected_ = '(';
       return 0;
     }
-    if (const auto row = SysCallTable.RowOfName(word); row && *row <= 531) {
+    if (const auto row = SysCallTable.RowOfName(word); row && *row <= kLastCompiledSysCallRow) {
       if (const auto number = SysCallNumberOfRow(*row)) {
         Append('5', Format("CALL     <%d, %s>", *number, word.c_str()));
         expected_ = '(';
@@ -568,8 +569,8 @@ int SourceCompiler::ClassifyWord(const std::string& word, int delimiter) {
       if (!std::strstr(row.CTemplate, word.c_str())) continue;
       const int number = kFirstOperatorNumber + k;
       std::string slot = row.Mnemonic;
-      if (number == 106 || number == 107) slot += "    SHT 186";
-      Append(number == 106 ? '7' : '6', slot);
+      if (number == kEVSET || number == kEVCLR) slot += "    SHT 186";
+      Append(number == kEVSET ? '7' : '6', slot);
       expected_ = '(';
       return 0;
     }

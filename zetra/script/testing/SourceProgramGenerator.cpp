@@ -18,13 +18,14 @@ const char* const kCounters[] = {"i", "j", "k"};
 const std::vector<std::vector<std::string>>& Functions() {
   static const std::vector<std::vector<std::string>> byCount = [] {
     std::vector<std::vector<std::string>> lists(5);
-    for (int number = zetra::kFirstSysCallNumber; number <= 661; ++number) {
+    for (int number = zetra::kFirstSysCallNumber; number <= zetra::kLastLowSysCallNumber; ++number) {
       const zetra::SysCallRow* row = zetra::SysCallTable.RowOfNumber(number);
       if (!row || row->Name[0] == '\0' || row->ParamCount > 4 ||
           zetra::SysCallTable.NumberOfName(row->Name) != number)
         continue;
       const auto rowOfName = zetra::SysCallTable.RowOfName(row->Name);
-      if (!rowOfName || *rowOfName > 531) continue;  // the compiler knows the names of the first rows
+      if (!rowOfName || *rowOfName > zetra::kLastCompiledSysCallRow)
+        continue;  // the compiler knows the names of the first rows
       bool plain = true;
       for (int k = 0; k < row->ParamCount; ++k) plain = plain && zetra::ParamConstantRowOf(row->Params[k]) == 0;
       if (plain) lists[static_cast<std::size_t>(row->ParamCount)].push_back(row->Name);
