@@ -70,7 +70,10 @@ std::string ScriptNameInSource(std::string_view name) {
   for (const char c : name)
     plain = plain && static_cast<unsigned char>(c) > ' ' && c != 0x7F && !IsDelimiter(static_cast<unsigned char>(c));
   if (plain) return std::string(name);
-  return "\"" + std::string(name) + "\"";
+  std::string quoted(1, '"');
+  quoted += name;
+  quoted += '"';
+  return quoted;
 }
 
 SourceCompiler::SourceCompiler(RunContext& run, std::string listingName)
