@@ -14,6 +14,7 @@
 #include "zetra/core/Crc32.h"
 #include "zetra/core/ListingWords.h"
 #include "zetra/core/TextFormat.h"
+#include "zetra/script/InstructionLayout.h"
 #include "zetra/script/SourceCompiler.h"
 #include "zetra/tables/Opcodes.h"
 
@@ -608,7 +609,7 @@ void ScriptDecompiler::WriteEnd(const ObjectEntry& script) {
 // Operands.
 
 void ScriptDecompiler::ReadHandle(Operand& operand, bool ownKind) {
-  if (position_ % 2 != 0) ++position_;
+  position_ = AlignOperand(OperandHND, position_);
   const std::uint16_t slot = NextWord();
   const std::uint16_t index = NextWord();
   ResolveHandle(run_->Classes, *script_, slot, index, handle_);
@@ -648,7 +649,7 @@ void ScriptDecompiler::ReadOperand(int kind, Operand& operand) {
       break;
     }
     case OperandINT: {
-      if (position_ % 2 != 0) ++position_;
+      position_ = AlignOperand(OperandINT, position_);
       const std::uint16_t high = NextWord();
       const std::uint16_t low = NextWord();
       const auto value = static_cast<std::int32_t>(static_cast<std::uint32_t>(high) << 16 | low);
@@ -678,7 +679,7 @@ void ScriptDecompiler::ReadOperand(int kind, Operand& operand) {
     }
     case OperandFLT:
     case OperandDBL: {
-      while (position_ % 4 != 0) ++position_;
+      position_ = AlignOperand(kind, position_);
       std::uint64_t bits = 0;
       for (int k = 0; k < 4; ++k) {
         const std::uint16_t word = NextWord();
@@ -699,6 +700,7 @@ void ScriptDecompiler::ReadOperand(int kind, Operand& operand) {
       break;
     }
     case OperandSTR: {
+      const std::size_t operandAt = position_;
       const std::uint16_t length = NextWord();
       const std::span<const std::uint8_t> code = script_->Code();
       const std::size_t start = std::min<std::size_t>(2 * position_, code.size());
@@ -708,7 +710,7 @@ void ScriptDecompiler::ReadOperand(int kind, Operand& operand) {
       for (std::size_t k = 0; k < bytes.size() && escaped.size() <= kTextLimit; ++k) AppendEscaped(escaped, bytes, k);
       for (std::size_t k = bytes.size(); k < length && escaped.size() <= kTextLimit; ++k)
         escaped += "\\0x00";  // a text cut by the end of the code reads as zero bytes
-      position_ += (static_cast<std::size_t>(length) + 2) / 2;
+      position_ = operandAt + OperandWords(OperandSTR, length);
       // In the source listing the text stands between double quotes, so a quote is escaped there.
       std::string quoted;
       if (escaped.find('"') == std::string::npos) {
@@ -771,15 +773,15 @@ void ScriptDecompiler::ReadOperand(int kind, Operand& operand) {
 
 void ScriptDecompiler::DecodeInstruction(int number, const OpcodeRow& row) {
   Operand& operand = operand_;
-  const int first = row.Operands[0];
-  ReadOperand(first, operand);
-  if (first == OperandSHT && row.Operands[1] == OperandHND) {  // PAVAL and PAREF
+  const OperandKinds kinds = OperandKindsOf(number);
+  ReadOperand(kinds.First, operand);
+  if (kinds.Second == OperandHND) {  // PAVAL and PAREF
     const std::string shortText = operand.Y;
     const std::string shortColumn = operand.Columns[0];
     ReadHandle(operand, false);
     operand.Y = shortText + " HND <" + handle_.Class + "." + handle_.Variable + ">";
     operand.Columns[0] = shortColumn;
-  } else if (first != OperandHND) {
+  } else if (kinds.First != OperandHND) {
     handle_ = {};
   }
   std::string& line = line_;
@@ -1252,7 +1254,7 @@ void ScriptDecompiler::DecodeOperator(int number, const OperatorRow& row) {
   }
   int effect = row.StackEffect;
   std::string& line = line_;
-  if (number == kEVSET || number == kEVCLR) {
+  if (OperandKindsOf(number).First == OperandSHT) {  // EVSET and EVCLR: the event word
     const auto value = static_cast<std::int16_t>(NextWord());
     if (value != kEventOperand) NoSourceForm(row.Mnemonic, "a word other than 186");
     line = Has('h') ? Format("OP_%04X  %04X%20s%-7s  SHT %d", number, static_cast<std::uint16_t>(value), "",

@@ -1,0 +1,40 @@
+#include "zetra/script/InstructionLayout.h"
+
+#include "zetra/tables/Opcodes.h"
+
+namespace zetra {
+
+OperandKinds OperandKindsOf(int number) {
+  if (number == kEVSET || number == kEVCLR) return {OperandSHT, OperandNone};
+  const OpcodeRow* row = FindOpcode(number);
+  if (!row) return {};
+  const bool handleAfter = row->Operands[0] == OperandSHT && row->Operands[1] == OperandHND;
+  return {row->Operands[0], handleAfter ? OperandHND : OperandNone};
+}
+
+std::size_t AlignOperand(int kind, std::size_t position) {
+  std::size_t words = 1;
+  switch (kind) {
+    case OperandINT:
+    case OperandHND: words = 2; break;
+    case OperandFLT:
+    case OperandDBL: words = 4; break;
+    default: break;
+  }
+  return (position + words - 1) / words * words;
+}
+
+std::size_t OperandWords(int kind, std::uint16_t first) {
+  switch (kind) {
+    case OperandSHT:
+    case OperandOF7: return 1;
+    case OperandINT:
+    case OperandHND: return 2;
+    case OperandFLT:
+    case OperandDBL: return 4;
+    case OperandSTR: return 1 + (static_cast<std::size_t>(first) + 2) / 2;
+    default: return 0;
+  }
+}
+
+}  // namespace zetra
