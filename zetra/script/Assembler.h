@@ -18,6 +18,7 @@
 // with other bytes than the user's listing asks for.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -29,6 +30,7 @@
 #include "zetra/core/ObjectWriter.h"
 #include "zetra/core/RunContext.h"
 #include "zetra/script/ListingText.h"
+#include "zetra/tables/BytecodeTables.h"
 
 namespace zetra {
 
@@ -64,10 +66,16 @@ class ScriptAssembler {
     int Counter = 0;
     std::size_t Position = 0;
     int Line = 0;
-    bool Numbered = false;  // "L<n>": its offset is known without a label
   };
 
   void Word(const std::string& word);
+  // The instruction of number `number` begins: its operand kinds come from the instruction table.
+  void BeginInstruction(int number, std::string name);
+  // Reports an instruction whose operands stopped short of what the table gives it.
+  void CheckOperandsGiven();
+  // Whether an operand of `kind` is the next one the current instruction takes (else reported).
+  void TakeOperand(const std::string& kind);
+  void CallName(int number);
   void Keyword(const std::string& word);
   void Operand(const std::string& kind);
   void StringOperand();
@@ -102,6 +110,14 @@ class ScriptAssembler {
   std::vector<Label> labels_;
   std::unordered_map<std::string, std::size_t> labelIndex_;  // position in labels_ of each name
   std::vector<Branch> branches_;
+  // The instruction whose operands are being read: its name, line and the kinds it takes.
+  struct Instruction {
+    std::string Name;
+    int Line = 0;
+    std::array<OperandKind, 2> Kinds{OperandNone, OperandNone};
+    std::size_t Given = 0;
+  };
+  std::optional<Instruction> instruction_;
   bool ended_ = false;
   bool broken_ = false;  // a limit was passed: the block is not written
   bool failed_ = false;  // an error was reported: the block is not written

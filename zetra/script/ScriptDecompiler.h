@@ -174,9 +174,12 @@ class ScriptDecompiler : public ScriptCodec {
   int lastMethod_ = 0;
   std::array<int, kLabelCount> blockEnds_{};
   std::array<int, kLabelCount> labels_{};
+  // The instructions the first pass wrote a label line for: a branch of the final pass names its
+  // target by that label, and by its signed distance where no line holds the target.
+  std::array<bool, kLabelCount> labelLines_{};
   int branchDistance_ = 0;
   Operand operand_;
-  HandleNames handle_;          // the names of the last HND operand read
+  HandleNames handle_;           // the names of the last HND operand read
   std::int16_t shortValue_ = 0;  // the last SHT operand read
   struct Argument {
     std::string Text;

@@ -14,6 +14,7 @@
 #include "zetra/core/ListingNumber.h"
 #include "zetra/core/ListingWords.h"
 #include "zetra/core/TextFormat.h"
+#include "zetra/script/BranchLabels.h"
 #include "zetra/script/ClassSymbols.h"
 #include "zetra/tables/BytecodeTables.h"
 
@@ -161,6 +162,7 @@ void SourceCompiler::EndBlock() {
   // Compiled into memory (the decompile's check of a block), a block goes on with what it
   // gives, so that its first instruction that differs can be named.
   DropFailedRest();
+  PlaceBranchTargets(block_);
   HandOn();
   blockText_.clear();
 }

@@ -73,6 +73,13 @@ TEST_F(Assemble, EncodesOperandsWithTheirAlignment) {
        {0, 11, 0, 0, 0, 5, 0, 6, 0, 11, 0, 0, 0, 0, 0, 0}},
       {"CALL <345, X_Window_Delete>", {0x01, 0x59}},
       {"CALLCIL", {0, 172}},
+      {"CALL <345, func_159_Delete>", {0x01, 0x59}},  // the compiler's call by number
+      {"EVSET SHT 186", {0, 106, 0, 186}},
+      {"PAVAL SHT 1 HND <_ERROR_0003._ERROR_0012>", {0, 50, 0, 1, 0, 3, 0, 0x12}},
+      // A branch no line holds the target of: by its distance, or by the instruction's position.
+      {"BRA OF7 -4", {0, 18, 0xFF, 0xFC}},
+      {"BRA OF7 +3000", {0, 18, 0x0B, 0xB8}},
+      {"POP\n BRA OF7 @1", {0, 15, 0, 18, 0xFF, 0xFE}},
       {"ENT\n PUSHT SHT 2", {0, 121, 0, 4, 0, 2}},
       {"PUSHT SHT 1 (01)(02) ; a comment ENDS SHT 9\n POP", {0, 4, 0, 1, 0, 15}},
   };
@@ -84,10 +91,10 @@ TEST_F(Assemble, EncodesOperandsWithTheirAlignment) {
   }
 }
 
-TEST_F(Assemble, ResolvesLabelsToTheirLastDefinition) {
-  Run(Block("L1: NOP SHT 0\n BRA OF7 L1\n BRA OF7 L2\n BRA OF7 L3\nL2: NOP SHT 0\nL3: NOP SHT 0\nL2:\n POP"));
-  // Instruction 2 jumps back to 1 (-2), 3 goes to the later L2 (before instruction 7: +3), 4 to 6 (+1).
-  EXPECT_EQ(Code(), (Bytes{0, 3, 0, 0, 0, 18, 0xFF, 0xFE, 0, 18, 0,  3, 0, 18, 0,
+TEST_F(Assemble, ResolvesLabelsToTheLineThatDefinesThem) {
+  Run(Block("L1: NOP SHT 0\n BRA OF7 L1\n BRA OF7 L2\n BRA OF7 L3\nL2: NOP SHT 0\nL3: NOP SHT 0\n POP"));
+  // Instruction 2 jumps back to 1 (-2), 3 goes to L2 (before instruction 5: +1), 4 to 6 (+1).
+  EXPECT_EQ(Code(), (Bytes{0, 3, 0, 0, 0, 18, 0xFF, 0xFE, 0, 18, 0,  1, 0, 18, 0,
                            1, 0, 3, 0, 0, 0,  3,    0,    0, 0,  15, 0, 0, 0,  0}));
 }
 
@@ -202,8 +209,8 @@ TEST_F(Assemble, ReportsABlockTheListingEndsInside) {
   // ENDS, and the script is not rebuilt without it.
   for (const bool unnamed : {false, true}) {
     std::filesystem::remove_all("Nuevo");
-    const std::string console = Run(Block("POP") + (unnamed ? "       OP_FFFF_UNKNOW\n" : "") +
-                                    "\n// Zetra 3.0 Wed Dec 16 00:21:01 2026\n");
+    const std::string console =
+        Run(Block("POP") + (unnamed ? "       OP_FFFF_UNKNOW\n" : "") + "\n// Zetra 3.0 Wed Dec 16 00:21:01 2026\n");
     EXPECT_EQ(console.find("E0019 vol.cod           7: Sintax               block without"), std::string::npos)
         << console;
     EXPECT_EQ(Exists("Nuevo/m/t.cpi"), !unnamed) << console;
@@ -231,8 +238,9 @@ TEST_F(Assemble, AWordThatIsNoInstructionIsRefusedNotLeftOut) {
     std::filesystem::create_directories("vol/m");
     WriteText("vol/m/t.cpi", "original");
     const std::string console = Run(Block("PUSHT SHT 1\n       " + word + "\n POP"), "qCsxu");
-    const std::string message = zetra::Format("E0019 %-13s %5d: %-20s <%s> is no instruction, so it has no place in script <t.cpi>\n",
-                                              "vol.cod", 6, "Sintax", word.c_str());
+    const std::string message =
+        zetra::Format("E0019 %-13s %5d: %-20s <%s> is no instruction, so it has no place in script <t.cpi>\n",
+                      "vol.cod", 6, "Sintax", word.c_str());
     EXPECT_NE(console.find(message), std::string::npos) << word << console;
     EXPECT_EQ(ReadFile("vol/m/t.cpi"), (Bytes{'o', 'r', 'i', 'g', 'i', 'n', 'a', 'l'})) << word;
   }
@@ -296,6 +304,36 @@ TEST_F(Assemble, OperandsTheirFieldCannotHoldAreRefused) {
       {"CALL 552", 19, "CALL <552> is not <number, name>"},
       {"PUDBL DBL 1.5.2", 39, "DBL 1.5.2: not a real number"},
       {"BRA OF7 nowhere", 24, "no label nowhere: in script <t.cpi>"},
+      // "L<n>" is a label like any other: no line defines it, so it is no position.
+      {"BRA OF7 L0099", 24, "no label L0099: in script <t.cpi>"},
+      {"BRA OF7 +40000", 39, "OF7 +40000: not a decimal number from -32768 to 32767"},
+      {"BRA OF7 @0", 39, "OF7 @0: not a decimal number from 1 to 65535"},
+      {"L1: POP L1: POP", 24, "label L1: defined twice in script <t.cpi>"},
+      // Each instruction takes the operands its row of the instruction table gives, no other.
+      {"LOGLT INT 5", 19, "INT operand after LOGLT, which takes none"},
+      {"POP SHT 1", 19, "SHT operand after POP, which takes none"},
+      {"MUL HND <A.v0>", 19, "HND operand after MUL, which takes none"},
+      {"PUINT\n POP", 19, "PUINT without its INT operand"},
+      {"BRA\n POP", 19, "BRA without its OF7 operand"},
+      {"PAVAL SHT 1\n POP", 19, "PAVAL without its HND operand"},
+      {"PUINT SHT 0x5", 19, "PUINT takes INT here, not SHT"},
+      {"PUINT HND <A.v0>", 19, "PUINT takes INT here, not HND"},
+      {"PUINT STR <5>", 19, "PUINT takes INT here, not STR"},
+      {"BRA INT 5", 19, "BRA takes OF7 here, not INT"},
+      {"PUINT INT 0x5 INT 0x6", 19, "INT operand after PUINT, which takes no more"},
+      {"SHT 5", 19, "SHT operand of no instruction"},
+      // Handles: the whole word, its error forms read whole.
+      {"PUSHV HND <_ERROR_0001._ERROR_1zz>", 39, "HND _ERROR_1zz: not a hexadecimal number from 0 to FFFF"},
+      {"PUSHV HND <_ERROR_1zz._ERROR_0001>", 39, "HND _ERROR_1zz: not a hexadecimal number"},
+      {"PUSHV HND A.v0", 19, "HND A.v0 is not <class.variable>"},
+      {"PUSHV HND <A.v0>x", 19, "HND <A.v0>x is not <class.variable>"},
+      // A text left open is not closed at its line's end, nor by the next line's ">".
+      {"PASTR STR <step\n CALL <345, X_Window_Delete>", 19, "STR: a text without its <...>"},
+      {"PASTR STR step>", 19, "STR: a text without its <...>"},
+      // A call's number and name agree.
+      {"CALL <345, Write_Trace>", 19, "CALL <345, Write_Trace>: system call 345 is X_Window_Delete"},
+      {"CALL <345, func_158_X>", 19, "CALL <345, func_158_X>: system call 345 is X_Window_Delete"},
+      {"CALL <345, X_Window_Delete", 19, "CALL <345, X_Window_Delete> is not <number, name>"},
   };
   for (const auto& c : cases) {
     std::filesystem::create_directories("vol/m");
@@ -323,8 +361,9 @@ TEST_F(Assemble, AQuotedScriptNameIsTakenWhole) {
   // A quote left open is an error, and nothing is written.
   std::filesystem::remove_all("Nuevo");
   const std::string open = Run(Block("POP", "\"my script.cpi"));
-  EXPECT_NE(open.find("E0019 vol.cod           3: Sintax               #Script <my script.cpi> without its closing quote"),
-            std::string::npos)
+  EXPECT_NE(
+      open.find("E0019 vol.cod           3: Sintax               #Script <my script.cpi> without its closing quote"),
+      std::string::npos)
       << open;
   EXPECT_FALSE(Exists("Nuevo"));
 }
