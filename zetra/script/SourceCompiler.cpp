@@ -85,11 +85,21 @@ void SourceCompiler::ReportAt(int line, int kind, int code, const char* detail) 
   run_.Diag.Report(listingName_, line, kind, code, detail);
 }
 
+int SourceCompiler::Get() {
+  const int c = in_->Get();
+  if (c == 0 && zeroByteLine_ != in_->Line) {
+    // Read on, the byte would cut the statement's text where it is handed on as a C string.
+    zeroByteLine_ = in_->Line;
+    ReportAt(in_->Line, kError, 19, "a 0 byte in the line");
+  }
+  return c;
+}
+
 int SourceCompiler::SkipBlanks() {
   int c;
   const int justAfter = lastOperator_;
   lastOperator_ = -1;
-  while ((c = in_->Get()) != kEnd && c <= ' ') {
+  while ((c = Get()) != kEnd && c <= ' ') {
     if (justAfter >= 0 && static_cast<std::size_t>(justAfter) < types_.size() && (c == ' ' || c == '\t'))
       types_[static_cast<std::size_t>(justAfter)] |= kBlankAfter;
     if (c == '\n') ++in_->Line;
@@ -196,6 +206,7 @@ void SourceCompiler::Run(ListingText& source) {
   run_.Print(Format("%13s Analysis\n", listingName_.c_str()));
   run_.Diag.FinalPass = true;
   source.Line = 1;
+  zeroByteLine_ = 0;
   ResetStatement();
 
   std::string token;
@@ -209,7 +220,7 @@ void SourceCompiler::Run(ListingText& source) {
     if (c == '\n') ++in_->Line;
     if ((c == '-' || c == '+') && ExponentOpen(token)) {
       token += static_cast<char>(c);  // the sign of a real's exponent
-      c = in_->Get();
+      c = Get();
       continue;
     }
     if (!control && !IsDelimiter(c)) {
@@ -219,7 +230,7 @@ void SourceCompiler::Run(ListingText& source) {
         token.clear();
         c = SkipBlanks();
       } else {
-        c = in_->Get();
+        c = Get();
       }
       continue;
     }
@@ -407,7 +418,7 @@ int SourceCompiler::HeaderLine(const std::string& word) {
   std::string rest;
   if (!delimiterEndedLine_) {
     int c;
-    while ((c = in_->Get()) != kEnd && c != '\n')
+    while ((c = Get()) != kEnd && c != '\n')
       if (rest.size() < kMaxHeaderRest) rest += static_cast<char>(c);
     if (c == '\n') ++in_->Line;
   }
@@ -459,7 +470,7 @@ int SourceCompiler::Comment() {
   markEntry_ = blockText_.size();
   std::string text;
   int c;
-  while ((c = in_->Get()) != kEnd && c != '\n')
+  while ((c = Get()) != kEnd && c != '\n')
     if (text.size() < kMaxText) text += static_cast<char>(c);
   if (c == '\n') ++in_->Line;
   sourceText_.clear();
@@ -680,18 +691,27 @@ int SourceCompiler::ReadStringLiteral() {
   std::string text;
   int c;
   bool cut = false;
-  while ((c = in_->Get()) != kEnd && c != '"') {
-    if (c == '\n') ++in_->Line;
+  while ((c = Get()) != kEnd && c != '"') {
+    if (c == '\n') {
+      // A text closes on its line: one left open is refused, never run on into the next lines.
+      Report(kError, 19, "\"" + text + ": a text without its closing quote");
+      failed_ = true;
+      return c;
+    }
     if (text.size() < kMaxText)
       text += static_cast<char>(c);
     else
       cut = true;
   }
+  if (c == kEnd) {
+    Report(kError, 19, "\"" + text + ": a text without its closing quote");
+    failed_ = true;
+  }
   if (pattern_ == "@S"sv) {
     // The script's name, quoted in its "#Script" line: the assembly listing takes it as one word.
     Append('F', ListWord(text));
     scriptName_ = text;
-    return c == kEnd ? kEnd : in_->Get();
+    return c == kEnd ? kEnd : Get();
   }
   std::string slot(1, '<');
   slot += EscapeClosingBracket(text);
@@ -703,7 +723,7 @@ int SourceCompiler::ReadStringLiteral() {
   slot += '>';
   if (sourceText_.size() + slot.size() <= kMaxText) sourceText_ += slot;
   Append('s', std::move(slot));
-  return c == kEnd ? kEnd : in_->Get();
+  return c == kEnd ? kEnd : Get();
 }
 
 void SourceCompiler::TranslateOperator(int c) {

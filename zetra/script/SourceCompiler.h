@@ -57,6 +57,8 @@ class SourceCompiler {
 
   // Tokens.
   int SkipBlanks();
+  // The next character of the listing; a 0 byte is reported (once a line): no statement holds one.
+  int Get();
   int ClassifyWord(const std::string& word, int delimiter);
   int HeaderLine(const std::string& word);
   int Comment();
@@ -170,6 +172,7 @@ class SourceCompiler {
   // The block being compiled.
   bool inBlock_ = false;
   bool blockFailed_ = false;   // an error was reported
+  int zeroByteLine_ = 0;       // the last line a 0 byte was reported on
   bool blockEnding_ = false;   // the statement being reduced closes the script
   std::string scriptName_;
   int scriptLine_ = 0;         // the line of its "#Script"

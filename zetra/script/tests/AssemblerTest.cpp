@@ -429,6 +429,11 @@ TEST_F(BuildThenAssemble, NumbersPastTheirFieldAreRefused) {
       {"v0 = v1[4294967296];", "0", "4294967296: not a number from -0x80000000 to 0xFFFFFFFF", 14},
       {"v0 = 1;", "99999999999", "#ENDS 99999999999: not a decimal number from -32768 to 65535", 9},
       {"v0 = 1;", "1 0", "#ENDS 1: <0> after the number", 9},
+      // A negative number is one INT operand: past its field it is refused at its statement, not
+      // written into an assembly listing the assembler refuses.
+      {"v0 = -4294967295;", "0", "-4294967295: not a number from -0x80000000 to 0xFFFFFFFF", 14},
+      {"v0 = -0xFFFFFFFF;", "0", "-0xFFFFFFFF: not a number from -0x80000000 to 0xFFFFFFFF", 14},
+      {"v0 = -2147483649;", "0", "-2147483649: not a number from -0x80000000 to 0xFFFFFFFF", 14},
   };
   for (const auto& c : cases) {
     const auto [build, assembly] = BuildAndAssemble(Script("one.cpi", "v1 = 5;\n" + c.body, true, c.ends));
@@ -436,6 +441,26 @@ TEST_F(BuildThenAssemble, NumbersPastTheirFieldAreRefused) {
     EXPECT_NE(build.find(c.detail), std::string::npos) << build;
     EXPECT_NE(build.find(zetra::Format("%5d: bad number", c.line)), std::string::npos) << build;
     EXPECT_EQ(build.find("  0 Errors"), std::string::npos) << build;
+    EXPECT_EQ(ReadText("vol.cod").find("one.cpi"), std::string::npos) << ReadText("vol.cod");
+    EXPECT_EQ(ReadFile("vol/m/one.cpi"), kOriginal) << c.body;
+  }
+}
+
+// A 0 byte in a line and a text left open are errors of the build naming the line: the script's
+// block is left out of the assembly, so the script is not rebuilt without the rest of its line.
+TEST_F(BuildThenAssemble, TextsAreReadWholeOrRefused) {
+  const struct {
+    std::string body, detail;
+  } cases[] = {
+      {std::string("v0 = \"st\0ep\";\nv1 = 2;", 20), "a 0 byte in the line"},
+      {std::string("v0 = 1; \0 v1 = 2;", 18), "a 0 byte in the line"},
+      {"v0 = \"step;\nv1 = 2;", "\"step;: a text without its closing quote"},
+  };
+  for (const auto& c : cases) {
+    const auto [build, assembly] = BuildAndAssemble(Script("one.cpi", "v1 = 5;\n" + c.body));
+    EXPECT_NE(build.find(zetra::Format("E0019 vol.ccc          14: Sintax               %s", c.detail.c_str())),
+              std::string::npos)
+        << build;
     EXPECT_EQ(ReadText("vol.cod").find("one.cpi"), std::string::npos) << ReadText("vol.cod");
     EXPECT_EQ(ReadFile("vol/m/one.cpi"), kOriginal) << c.body;
   }
