@@ -188,6 +188,7 @@ void ScriptAssembler::Assemble(ListingText& listing) {
   while (!listing.AtEnd()) {
     listing.ReadWord(word_);
     Word(word_);
+    if (const int line = listing.TakeZeroByte()) RefuseZeroByte(line);
   }
   // Code after the last block's ENDS and no "#Script" after it: the script goes on past its ENDS.
   const bool continued = pending_ && continued_;
@@ -521,6 +522,18 @@ void ScriptAssembler::HandleOperand(const std::string& word) {
   Align(4);
   Emit16(static_cast<std::uint32_t>(slot));
   Emit16(static_cast<std::uint32_t>(index));
+}
+
+void ScriptAssembler::RefuseZeroByte(int line) {
+  // Read as a blank, the byte would split a word into two: the block it stands in is refused (a
+  // finished block too, when it stands after its ENDS before any other block begins).
+  if (startLine_ == 0 && pending_) {
+    run_.Diag.Report(listingName_, line, kError, kSyntax, "a 0 byte in the line");
+    pending_.reset();
+    continued_.reset();
+    return;
+  }
+  ReportAt(line, kSyntax, "a 0 byte in the line");
 }
 
 void ScriptAssembler::RefuseContinuedScript() {

@@ -84,6 +84,7 @@ class ScriptAssembler {
   void ClearBlock();
   void WritePending();
   void RefuseContinuedScript();
+  void RefuseZeroByte(int line);
 
   void Emit16(std::uint32_t value);
   void Align(std::size_t multiple);

@@ -476,7 +476,14 @@ int SourceCompiler::Comment() {
   sourceText_.clear();
   if (const std::size_t cr = text.find('\r'); cr != std::string::npos) text.resize(cr);
   if (text.starts_with("#Refused ")) RefusalMark(text);
-  if (body_ && (text.empty() || text[0] != '#')) {
+  // The notes of the script's header the decompile writes ("// Source  ", "// CpiInit Module ",
+  // "// CpiEnd  Module ") are no comment of its body: moved there, they would become code.
+  const bool headerNote =
+      text.starts_with(" Source  ") || text.starts_with(" CpiInit Module ") || text.starts_with(" CpiEnd  Module ");
+  if (body_ && headerNote) {
+    ReportAt(in_->Line - (c == '\n' ? 1 : 0), kError, 19,
+             ("//" + text + ": a note of the script's header stands in its body").c_str());
+  } else if (body_ && (text.empty() || text[0] != '#')) {
     WriteScriptHeader();  // a comment that opens the body comes after the script's header
     const int label = NewLabel();
     Write(Format("       BRA     OF7 L%04d\n       NOP     SHT 1\n       PUSTR   STR <%s>\n       POP\nL%04d:\n", label,

@@ -42,15 +42,8 @@ struct OpenScriptFailure {
   ListingFamily Family;
   Mutation Kind;
 };
-const OpenScriptFailure kOpenScriptFailures[] = {
-    {ListingFamily::Assembly, Mutation::ZeroByte},        // a 0 byte inside an operand is read past
-    {ListingFamily::Assembly, Mutation::UnclosedText},    // `HND <Basic.name` is taken as closed
-    {ListingFamily::Assembly, Mutation::AddOperand},      // `PAINT INT 0xA4 STR <added>`: the second operand dropped
-    {ListingFamily::Assembly, Mutation::RetypeOperand},   // an operand of another type taken
-    {ListingFamily::Assembly, Mutation::RenameLabel},     // a label defined twice or not at all is taken
-    {ListingFamily::Assembly, Mutation::DuplicateLabel},  // a label defined twice: the branch goes to one of them
-    {ListingFamily::Source, Mutation::MoveLine},          // `// CpiEnd` moved into the block rewrites the script
-};
+// Empty: every edit of the script listings is refused or read exactly.
+const std::vector<OpenScriptFailure> kOpenScriptFailures;
 
 bool IsOpenScriptFailure(ListingFamily family, Mutation kind) {
   for (const OpenScriptFailure& open : kOpenScriptFailures)

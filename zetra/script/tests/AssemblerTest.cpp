@@ -330,6 +330,8 @@ TEST_F(Assemble, OperandsTheirFieldCannotHoldAreRefused) {
       // A text left open is not closed at its line's end, nor by the next line's ">".
       {"PASTR STR <step\n CALL <345, X_Window_Delete>", 19, "STR: a text without its <...>"},
       {"PASTR STR step>", 19, "STR: a text without its <...>"},
+      // A 0 byte is no blank between two words.
+      {std::string("PUINT INT 0x\0A4", 15), 19, "a 0 byte in the line"},
       // A call's number and name agree.
       {"CALL <345, Write_Trace>", 19, "CALL <345, Write_Trace>: system call 345 is X_Window_Delete"},
       {"CALL <345, func_158_X>", 19, "CALL <345, func_158_X>: system call 345 is X_Window_Delete"},
@@ -455,6 +457,8 @@ TEST_F(BuildThenAssemble, TextsAreReadWholeOrRefused) {
       {std::string("v0 = \"st\0ep\";\nv1 = 2;", 20), "a 0 byte in the line"},
       {std::string("v0 = 1; \0 v1 = 2;", 18), "a 0 byte in the line"},
       {"v0 = \"step;\nv1 = 2;", "\"step;: a text without its closing quote"},
+      // A note of the header moved into the body would become the code of a comment.
+      {"// CpiEnd  Module m\nv1 = 2;", "// CpiEnd  Module m: a note of the script's header stands in its body"},
   };
   for (const auto& c : cases) {
     const auto [build, assembly] = BuildAndAssemble(Script("one.cpi", "v1 = 5;\n" + c.body));
