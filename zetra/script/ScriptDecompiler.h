@@ -55,6 +55,7 @@ class ScriptDecompiler : public ScriptCodec {
     std::string Reason;
   };
   void SetSourceVerdict(SourceVerdict verdict) { verdict_ = std::move(verdict); }
+  const SourceVerdict& LastSourceVerdict() const { return verdict_; }
   // The first error the last decode reported: its instruction (from 1; 0 for none) and the code
   // offset of that instruction.
   int FirstErrorInstruction() const { return firstErrorInstruction_; }

@@ -82,6 +82,7 @@ void SourceCompiler::Report(int kind, int code, const std::string& detail, bool 
 
 void SourceCompiler::ReportAt(int line, int kind, int code, const char* detail) {
   if (kind == kError) blockFailed_ = true;
+  if (quietBlock_) return;
   run_.Diag.Report(listingName_, line, kind, code, detail);
 }
 
@@ -154,6 +155,7 @@ void SourceCompiler::BeginBlock() {
   blockFailed_ = false;
   blockEnding_ = false;
   refused_ = false;
+  quietBlock_ = false;
   markMatches_ = false;
   markReason_.clear();
   scriptName_.clear();
@@ -165,6 +167,7 @@ void SourceCompiler::BeginBlock() {
 void SourceCompiler::EndBlock() {
   in_->Tap(nullptr);
   inBlock_ = false;
+  quietBlock_ = false;
   if (refused_ && !markMatches_)
     Report(kError, kSourceNotFaithfulError,
            Format("%s: its source does not give its code back (%s), so it is compiled from its code listing only",
@@ -175,6 +178,16 @@ void SourceCompiler::EndBlock() {
   PlaceBranchTargets(block_);
   HandOn();
   blockText_.clear();
+}
+
+void SourceCompiler::CheckScript() {
+  if (!check_ || !inBlock_ || refused_) return;
+  std::string reason = check_(module_, scriptName_);
+  if (reason.empty()) return;
+  // Refused as a marked block is; reported at its end (unless its mark stands untouched).
+  refused_ = true;
+  quietBlock_ = true;
+  markReason_ = std::move(reason);
 }
 
 void SourceCompiler::LeaveOpenBlock(int line, const char* where) {
