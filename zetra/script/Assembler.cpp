@@ -118,6 +118,7 @@ void ScriptAssembler::ClearBlock() {
   failed_ = false;
   startLine_ = 0;
   instruction_.reset();
+  volumeLines_ = moduleLines_ = crcLines_ = 0;
 }
 
 void ScriptAssembler::BeginInstruction(int number, std::string name) {
@@ -321,6 +322,7 @@ void ScriptAssembler::Keyword(const std::string& word) {
     ClearBlock();
     startLine_ = keywordLine;
   }
+  if (!PlacingLineFits(word, value, keywordLine)) return;
   if (word.starts_with("Publ") || word.starts_with("Priv")) {
     const int index = FindClassIndex(run_.Classes, value, 0);
     if (index < 0) Report(kClassNotFound, value);
@@ -357,6 +359,30 @@ void ScriptAssembler::Keyword(const std::string& word) {
     else
       ReportAt(keywordLine, kBadNumberError, "#CRC32 " + NumberProblem(value, kHexLong));
   }
+}
+
+bool ScriptAssembler::PlacingLineFits(const std::string& word, const std::string& value, int line) {
+  // The lines that place a block's script stand before its code, each once: a block holds one
+  // script of one module.
+  const bool folder = IsFolderLine(word);
+  const bool bodyBegun = !defaultClass_.empty() || !classes_.empty() || !code_.empty() || !labels_.empty();
+  // (Code before a block's "#Script" is its own: the compiler of old wrote a script's first comment
+  // before its header.)
+  if (folder && bodyBegun && !script_.empty()) {
+    ReportAt(line, kSyntax,
+             Format("%s %s inside script <%s>: a block's place stands before its code", word.c_str(),
+                    Shown(value).c_str(), Shown(script_).c_str()));
+    return false;
+  }
+  int* count = word.starts_with("#Vol") ? &volumeLines_
+               : word.starts_with("#Mod") ? &moduleLines_
+               : word.starts_with("#CRC") ? &crcLines_
+                                          : nullptr;
+  if (count && ++*count > 1) {
+    ReportAt(line, kSyntax, Format("a second %s line in the block of script <%s>", word.c_str(), Shown(script_).c_str()));
+    return false;
+  }
+  return true;
 }
 
 void ScriptAssembler::Operand(const std::string& kind) {
@@ -552,6 +578,9 @@ void ScriptAssembler::FinishBlock() {
     ClearBlock();
     return;
   }
+  // The CRC-32 a block is compared with is its own, never one an earlier block listed.
+  if (crcLines_ == 0)
+    ReportAt(startLine_, kSyntax, Format("script <%s> without its #CRC32 line", Shown(script_).c_str()));
   for (const Branch& branch : branches_)
     if (labelIndex_.find(branch.Name) == labelIndex_.end())
       ReportAt(branch.Line, kLabelError,

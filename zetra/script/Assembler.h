@@ -85,6 +85,9 @@ class ScriptAssembler {
   void WritePending();
   void RefuseContinuedScript();
   void RefuseZeroByte(int line);
+  // Whether a "#Volume", "#Module", "#CRC32", "ENDV" or "ENDM" line may stand where it does
+  // (reported when not).
+  bool PlacingLineFits(const std::string& word, const std::string& value, int line);
 
   void Emit16(std::uint32_t value);
   void Align(std::size_t multiple);
@@ -123,6 +126,7 @@ class ScriptAssembler {
   bool broken_ = false;  // a limit was passed: the block is not written
   bool failed_ = false;  // an error was reported: the block is not written
   int startLine_ = 0;    // the line of the block's first word; 0 before it
+  int volumeLines_ = 0, moduleLines_ = 0, crcLines_ = 0;  // of the block being read
 
   // A finished block waiting for the next header or the listing's end before it is written.
   struct Pending {

@@ -1,6 +1,7 @@
 #include "zetra/core/testing/ListingMutator.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cctype>
 #include <map>
 
@@ -681,6 +682,15 @@ std::vector<std::string> BlockMeaning(ListingFamily family, const std::vector<st
         const std::string name = line[0].substr(0, line[0].size() - 1);
         where[name] = where.count(name) ? "@twice" : "@" + std::to_string(instruction);
         line.erase(line.begin());
+      }
+      // A branch listed by its distance ("OF7 -2": no line holds its target) goes to the
+      // instruction that many after the next one.
+      for (std::size_t w = 0; w + 1 < line.size(); ++w) {
+        const std::string& distance = line[w + 1];
+        if (line[w] != "OF7" || distance.size() < 2 || (distance[0] != '+' && distance[0] != '-')) continue;
+        char* end = nullptr;
+        const long value = std::strtol(distance.c_str(), &end, 10);
+        if (*end == '\0') line[w + 1] = "@" + std::to_string(instruction + value + 1);
       }
     }
     for (auto& line : words)

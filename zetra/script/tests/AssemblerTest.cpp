@@ -136,8 +136,10 @@ TEST_F(Assemble, RefusesNamesThatLeaveNuevoAndBlocksPastTheLimits) {
   std::string labels;
   for (int k = 0; k < 1001; ++k) labels += zetra::Format("X%d: POP\n", k);
   const std::string console = Run(
-      "#Volume vol\n#Module ..\n#Script evil.cpi\nPOP ENDS SHT 0\n#Module m\n#Script ../up.cpi\nPOP ENDS SHT 0\n" +
-      Block(classes, "many.cpi") + Block(labels, "labels.cpi") + "#Script \nPOP ENDS SHT 0\n" + Block("POP", "ok.cpi"));
+      "#Volume vol\n#Module ..\n#Script evil.cpi\n#CRC32 0\nPOP ENDS SHT 0\n#Module m\n#Script ../up.cpi\n#CRC32 0\n"
+      "POP ENDS SHT 0\n" +
+      Block(classes, "many.cpi") + Block(labels, "labels.cpi") + "#Script \n#CRC32 0\nPOP ENDS SHT 0\n" +
+      Block("POP", "ok.cpi"));
   EXPECT_FALSE(Exists("evil.cpi"));
   EXPECT_FALSE(Exists("up.cpi"));
   EXPECT_FALSE(Exists("Nuevo/m/many.cpi"));
@@ -152,7 +154,7 @@ TEST_F(Assemble, RefusesNamesThatLeaveNuevoAndBlocksPastTheLimits) {
 // With option `x` the scripts go into the volume folder, and only into the volume of the run.
 TEST_F(Assemble, WritesIntoTheVolumeOfTheRunOnly) {
   const std::string console =
-      Run(Block("POP") + "#Volume ../other\n#Module m\n#Script far.cpi\nPOP ENDS SHT 0\n", "qCsxu");
+      Run(Block("POP") + "#Volume ../other\n#Module m\n#Script far.cpi\n#CRC32 0\nPOP ENDS SHT 0\n", "qCsxu");
   EXPECT_TRUE(Exists("vol/m/t.cpi"));
   EXPECT_FALSE(Exists("../other/m/far.cpi"));
   EXPECT_FALSE(Exists("Nuevo"));
@@ -330,6 +332,11 @@ TEST_F(Assemble, OperandsTheirFieldCannotHoldAreRefused) {
       // A text left open is not closed at its line's end, nor by the next line's ">".
       {"PASTR STR <step\n CALL <345, X_Window_Delete>", 19, "STR: a text without its <...>"},
       {"PASTR STR step>", 19, "STR: a text without its <...>"},
+      // A block places one script: its place stands once, before its code.
+      {"POP #Module m", 19, "#Module m inside script <t.cpi>: a block's place stands before its code"},
+      {"POP ENDM", 19, "ENDM  inside script <t.cpi>"},
+      {"#Module m", 19, "a second #Module line in the block of script <t.cpi>"},
+      {"#CRC32 00000001", 19, "a second #CRC32 line in the block of script <t.cpi>"},
       // A 0 byte is no blank between two words.
       {std::string("PUINT INT 0x\0A4", 15), 19, "a 0 byte in the line"},
       // A call's number and name agree.
@@ -347,6 +354,12 @@ TEST_F(Assemble, OperandsTheirFieldCannotHoldAreRefused) {
     EXPECT_NE(console.substr(at, console.find('\n', at) - at).find(c.detail), std::string::npos) << console;
     EXPECT_EQ(ReadFile("vol/m/t.cpi"), kOriginal) << c.body;
   }
+  // A block compares its image with its own CRC-32, never with one an earlier block listed.
+  const std::string noCrc = Run(Block("POP", "a.cpi") + "#Script t.cpi\n POP\n ENDS SHT 0\n", "qCsxu");
+  EXPECT_NE(noCrc.find("E0019 vol.cod           7: Sintax               script <t.cpi> without its #CRC32 line"),
+            std::string::npos)
+      << noCrc;
+  EXPECT_EQ(ReadFile("vol/m/t.cpi"), kOriginal);
   // The CRC-32 of the header likewise.
   const std::string console = Run("#Volume vol\n#Module m\n#Script t.cpi\n#CRC32  12G4\n POP\n ENDS SHT 0\n", "qCsxu");
   EXPECT_NE(console.find("E0039 vol.cod           4: bad number           #CRC32 12G4: not a hexadecimal number"),
