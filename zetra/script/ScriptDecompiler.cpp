@@ -361,6 +361,7 @@ void ScriptDecompiler::DecompileScript(RunContext& run, const ScriptOutputs& out
     endsValue_ = 0;
     leftValues_.clear();
     for (auto& list : headers_) list.clear();
+    labelLines_.fill(false);
   }
   ResetPass();
   WriteAssemblyHeader(script, crc);
@@ -375,8 +376,9 @@ void ScriptDecompiler::DecompileScript(RunContext& run, const ScriptOutputs& out
     if (Has('i'))
       prefix += Format("(%02d)(%02d)(%02d)(%02d)(%02d) ", top_ - kStackBase, static_cast<int>(arguments_.size()),
                        static_cast<int>(exitLabels_.size()), underflow_, static_cast<int>(limits_.size()));
-    const bool labelled = instruction_ < kLabelCount && (blockEnds_[static_cast<std::size_t>(instruction_)] > 0 ||
-                                                         labels_[static_cast<std::size_t>(instruction_)] > 0);
+    const std::size_t at = static_cast<std::size_t>(instruction_);
+    const bool labelled = instruction_ < kLabelCount && (blockEnds_[at] > 0 || labels_[at] > 0 || labelLines_[at]);
+    if (labelled && FirstPass()) labelLines_[at] = true;
     if (labelled) {
       prefix += 'L';
       AppendDecimal(prefix, instruction_, 4);
@@ -756,15 +758,15 @@ void ScriptDecompiler::ReadOperand(int kind, Operand& operand) {
       operand.X = 'L';
       AppendDecimal(operand.X, target, 4);
       operand.Y = "OF7 ";
-      operand.Y += operand.X;
+      if (target < kLabelCount && labelLines_[static_cast<std::size_t>(target)])
+        operand.Y += operand.X;
+      else  // no line holds the target (before the script, past its end): the distance it stores
+        operand.Y += Format("%+d", static_cast<int>(static_cast<std::int16_t>(distance)));
       if (columns) operand.Columns[0] = Format("%04X", distance);
       break;
     }
-    case OperandNone:
-      break;
-    default:
-      operand.Y = "ERR";
-      break;
+    case OperandNone: break;
+    default: operand.Y = "ERR"; break;
   }
 }
 

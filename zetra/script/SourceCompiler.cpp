@@ -14,6 +14,7 @@
 #include "zetra/core/ListingNumber.h"
 #include "zetra/core/ListingWords.h"
 #include "zetra/core/TextFormat.h"
+#include "zetra/script/BranchLabels.h"
 #include "zetra/script/ClassSymbols.h"
 #include "zetra/tables/BytecodeTables.h"
 #include "zetra/tables/Opcodes.h"
@@ -85,14 +86,25 @@ void SourceCompiler::Report(int kind, int code, const std::string& detail, bool 
 
 void SourceCompiler::ReportAt(int line, int kind, int code, const char* detail) {
   if (kind == kError) blockFailed_ = true;
+  if (quietBlock_) return;
   run_.Diag.Report(listingName_, line, kind, code, detail);
+}
+
+int SourceCompiler::Get() {
+  const int c = in_->Get();
+  if (c == 0 && zeroByteLine_ != in_->Line) {
+    // Read on, the byte would cut the statement's text where it is handed on as a C string.
+    zeroByteLine_ = in_->Line;
+    ReportAt(in_->Line, kError, 19, "a 0 byte in the line");
+  }
+  return c;
 }
 
 int SourceCompiler::SkipBlanks() {
   int c;
   const int justAfter = lastOperator_;
   lastOperator_ = -1;
-  while ((c = in_->Get()) != kEnd && c <= ' ') {
+  while ((c = Get()) != kEnd && c <= ' ') {
     if (justAfter >= 0 && static_cast<std::size_t>(justAfter) < types_.size() && (c == ' ' || c == '\t'))
       types_[static_cast<std::size_t>(justAfter)] |= kBlankAfter;
     if (c == '\n') ++in_->Line;
@@ -147,6 +159,7 @@ void SourceCompiler::BeginBlock() {
   blockFailed_ = false;
   blockEnding_ = false;
   refused_ = false;
+  quietBlock_ = false;
   markMatches_ = false;
   markReason_.clear();
   scriptName_.clear();
@@ -158,6 +171,7 @@ void SourceCompiler::BeginBlock() {
 void SourceCompiler::EndBlock() {
   in_->Tap(nullptr);
   inBlock_ = false;
+  quietBlock_ = false;
   if (refused_ && !markMatches_)
     Report(kError, kSourceNotFaithfulError,
            Format("%s: its source does not give its code back (%s), so it is compiled from its code listing only",
@@ -165,8 +179,19 @@ void SourceCompiler::EndBlock() {
   // Compiled into memory (the decompile's check of a block), a block goes on with what it
   // gives, so that its first instruction that differs can be named.
   DropFailedRest();
+  PlaceBranchTargets(block_);
   HandOn();
   blockText_.clear();
+}
+
+void SourceCompiler::CheckScript() {
+  if (!check_ || !inBlock_ || refused_) return;
+  std::string reason = check_(module_, scriptName_);
+  if (reason.empty()) return;
+  // Refused as a marked block is; reported at its end (unless its mark stands untouched).
+  refused_ = true;
+  quietBlock_ = true;
+  markReason_ = std::move(reason);
 }
 
 void SourceCompiler::LeaveOpenBlock(int line, const char* where) {
@@ -198,6 +223,7 @@ void SourceCompiler::Run(ListingText& source) {
   run_.Print(Format("%13s Analysis\n", listingName_.c_str()));
   run_.Diag.FinalPass = true;
   source.Line = 1;
+  zeroByteLine_ = 0;
   ResetStatement();
 
   std::string token;
@@ -211,7 +237,7 @@ void SourceCompiler::Run(ListingText& source) {
     if (c == '\n') ++in_->Line;
     if ((c == '-' || c == '+') && ExponentOpen(token)) {
       token += static_cast<char>(c);  // the sign of a real's exponent
-      c = in_->Get();
+      c = Get();
       continue;
     }
     if (!control && !IsDelimiter(c)) {
@@ -221,7 +247,7 @@ void SourceCompiler::Run(ListingText& source) {
         token.clear();
         c = SkipBlanks();
       } else {
-        c = in_->Get();
+        c = Get();
       }
       continue;
     }
@@ -409,7 +435,7 @@ int SourceCompiler::HeaderLine(const std::string& word) {
   std::string rest;
   if (!delimiterEndedLine_) {
     int c;
-    while ((c = in_->Get()) != kEnd && c != '\n')
+    while ((c = Get()) != kEnd && c != '\n')
       if (rest.size() < kMaxHeaderRest) rest += static_cast<char>(c);
     if (c == '\n') ++in_->Line;
   }
@@ -461,13 +487,20 @@ int SourceCompiler::Comment() {
   markEntry_ = blockText_.size();
   std::string text;
   int c;
-  while ((c = in_->Get()) != kEnd && c != '\n')
+  while ((c = Get()) != kEnd && c != '\n')
     if (text.size() < kMaxText) text += static_cast<char>(c);
   if (c == '\n') ++in_->Line;
   sourceText_.clear();
   if (const std::size_t cr = text.find('\r'); cr != std::string::npos) text.resize(cr);
   if (text.starts_with("#Refused ")) RefusalMark(text);
-  if (body_ && (text.empty() || text[0] != '#')) {
+  // The notes of the script's header the decompile writes ("// Source  ", "// CpiInit Module ",
+  // "// CpiEnd  Module ") are no comment of its body: moved there, they would become code.
+  const bool headerNote =
+      text.starts_with(" Source  ") || text.starts_with(" CpiInit Module ") || text.starts_with(" CpiEnd  Module ");
+  if (body_ && headerNote) {
+    ReportAt(in_->Line - (c == '\n' ? 1 : 0), kError, 19,
+             ("//" + text + ": a note of the script's header stands in its body").c_str());
+  } else if (body_ && (text.empty() || text[0] != '#')) {
     WriteScriptHeader();  // a comment that opens the body comes after the script's header
     const int label = NewLabel();
     Write(Format("       BRA     OF7 L%04d\n       NOP     SHT 1\n       PUSTR   STR <%s>\n       POP\nL%04d:\n", label,
@@ -682,18 +715,27 @@ int SourceCompiler::ReadStringLiteral() {
   std::string text;
   int c;
   bool cut = false;
-  while ((c = in_->Get()) != kEnd && c != '"') {
-    if (c == '\n') ++in_->Line;
+  while ((c = Get()) != kEnd && c != '"') {
+    if (c == '\n') {
+      // A text closes on its line: one left open is refused, never run on into the next lines.
+      Report(kError, 19, "\"" + text + ": a text without its closing quote");
+      failed_ = true;
+      return c;
+    }
     if (text.size() < kMaxText)
       text += static_cast<char>(c);
     else
       cut = true;
   }
+  if (c == kEnd) {
+    Report(kError, 19, "\"" + text + ": a text without its closing quote");
+    failed_ = true;
+  }
   if (pattern_ == "@S"sv) {
     // The script's name, quoted in its "#Script" line: the assembly listing takes it as one word.
     Append('F', ListWord(text));
     scriptName_ = text;
-    return c == kEnd ? kEnd : in_->Get();
+    return c == kEnd ? kEnd : Get();
   }
   std::string slot(1, '<');
   slot += EscapeClosingBracket(text);
@@ -705,7 +747,7 @@ int SourceCompiler::ReadStringLiteral() {
   slot += '>';
   if (sourceText_.size() + slot.size() <= kMaxText) sourceText_ += slot;
   Append('s', std::move(slot));
-  return c == kEnd ? kEnd : in_->Get();
+  return c == kEnd ? kEnd : Get();
 }
 
 void SourceCompiler::TranslateOperator(int c) {

@@ -76,14 +76,24 @@ std::optional<int> SysCallNumberOfRow(int row) {
   return std::nullopt;
 }
 
+std::array<OperandKind, 2> OperandsOf(int number) {
+  constexpr int kEventSet = 106, kEventClear = 107;
+  if (const OpcodeRow* row = FindOpcode(number)) {
+    const auto first = static_cast<OperandKind>(row->Operands[0]);
+    const bool handleAfter = first == OperandSHT && row->Operands[1] == OperandHND;
+    return {first, handleAfter ? OperandHND : OperandNone};
+  }
+  if (number == kEventSet || number == kEventClear) return {OperandSHT, OperandNone};
+  return {OperandNone, OperandNone};
+}
+
 const OpcodeRow* FindOpcode(int number) {
   return FamilyOfNumber(number) == InstructionFamily::Opcode ? &OpcodeTable[number] : nullptr;
 }
 
 const OperatorRow* FindOperator(int number) {
-  return FamilyOfNumber(number) == InstructionFamily::Operator
-             ? &OperatorTable[number - kFirstOperatorNumber]
-             : nullptr;
+  return FamilyOfNumber(number) == InstructionFamily::Operator ? &OperatorTable[number - kFirstOperatorNumber]
+                                                               : nullptr;
 }
 
 std::optional<int> OpcodeNumberOfMnemonic(std::string_view mnemonic) {

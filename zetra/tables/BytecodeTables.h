@@ -117,6 +117,12 @@ std::optional<int> SysCallRowOfNumber(int number);
 // row 362 has no number.
 std::optional<int> SysCallNumberOfRow(int row);
 
+// The operand kinds that follow an instruction's word in the code, in order (at most two;
+// OperandNone ends the list). An opcode's are its row's first kind, and an HND after an SHT (PAVAL,
+// PAREF); the two event operators EVSET and EVCLR carry an SHT word although their row lists none;
+// every other operator and every system call has none. OperandNone only for a number of no row.
+std::array<OperandKind, 2> OperandsOf(int number);
+
 // nullptr when the number is not an opcode / operator.
 const OpcodeRow* FindOpcode(int number);
 const OperatorRow* FindOperator(int number);

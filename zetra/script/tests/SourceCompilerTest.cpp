@@ -134,7 +134,9 @@ TEST_F(SourceCompile, IfElseWhileAndForTakeTheirLabels) {
       "for(i = 0; i <= 9; i += 1) {\nx = i;\n}\n");
   EXPECT_NE(cod.find("       PUSHV    HND <Basic.a>\n       PUINT    INT 1\n       LOGEQ\n       TBEQ     OF7 L0000\n"),
             std::string::npos);
-  EXPECT_NE(cod.find("L0000:\n"), std::string::npos);
+  // The "if" label stands once: where the "else" moved it, after the jump over the else part.
+  EXPECT_EQ(cod.find("L0000:\n"), std::string::npos) << cod;
+  EXPECT_EQ(cod.find("L0000:"), cod.rfind("L0000:")) << cod;
   EXPECT_NE(cod.find("       BRA      OF7 L0002\nL0000: BRA      OF7 L0004\nL0002: BRA      OF7 L0001\nL0004:"),
             std::string::npos);
   EXPECT_NE(cod.find("L0001:\n"), std::string::npos);

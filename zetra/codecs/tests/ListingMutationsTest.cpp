@@ -1,0 +1,231 @@
+// The listing readers under structural edits: over a volume of every family, each listing is
+// listed by Zetra, mutated once from a seed (a line deleted, duplicated, swapped or moved; an
+// operand added, dropped or retyped; a label renamed or given twice; a name line added; a block
+// given twice; a byte-order mark, CR line ends, a 0 byte, a text left open) and compiled in place
+// as the IDE does. Then either the run reports an error and the volume is as it was, or it reports
+// none and every block the edit changed lists again, from the volume, as the edited block says
+// (by meaning: blanks, comments, keyword case, the order of keys a family takes in any order,
+// numbers by value, texts by their bytes), while every other object keeps its bytes.
+//
+// ZETRA_MUTATIONS sets the number of mutated listings of each family (40 by default) and
+// ZETRA_MUTATION_SEED the first seed (1); a failure names the family, the seed and the edit, so
+// `ZETRA_MUTATION_SEED=<seed> ZETRA_MUTATIONS=1` runs it again alone.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "zetra/codecs/tests/EveryFamily.h"
+#include "zetra/core/testing/ListingMutator.h"
+
+namespace zetra_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct FamilyRun {
+  ListingFamily Family;
+  const char* Listing;
+  const char* Runs;  // the option words that compile it in place, one run after the other
+};
+
+// Edits of the script listings whose failures are still open in the script readers (the
+// assembler and the source compiler): a failure of one of these kinds is printed, not counted.
+// Empty it as the readers learn them; the object listings have no row here.
+struct OpenScriptFailure {
+  ListingFamily Family;
+  Mutation Kind;
+};
+// Empty: every edit of the script listings is refused or read exactly.
+const std::vector<OpenScriptFailure> kOpenScriptFailures;
+
+bool IsOpenScriptFailure(ListingFamily family, Mutation kind) {
+  for (const OpenScriptFailure& open : kOpenScriptFailures)
+    if (open.Family == family && open.Kind == kind) return true;
+  return false;
+}
+
+unsigned FromEnvironment(const char* name, unsigned fallback) {
+  const char* value = std::getenv(name);
+  if (value == nullptr || *value == '\0') return fallback;
+  return static_cast<unsigned>(std::strtoul(value, nullptr, 10));
+}
+
+// The file name of a block's object ("main/pal.lut" gives "pal.lut"): the names of the volume are
+// distinct, and a block whose module line was edited still names its object.
+std::string FileOf(const std::string& object) { return object.substr(object.find('/') + 1); }
+
+using Meanings = std::map<std::string, std::vector<std::string>>;
+
+// The error lines of a run's output.
+std::string ErrorLines(const std::string& output) {
+  std::istringstream in(output);
+  std::string errors;
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("Error", 0) == 0 || line.rfind("ERROR", 0) == 0 || line.rfind("Warning", 0) == 0)
+      errors += "    " + line + "\n";
+  return errors;
+}
+
+// The first line where two meanings differ.
+std::string FirstDifference(const std::vector<std::string>& want, const std::vector<std::string>& got) {
+  const std::size_t size = std::min(want.size(), got.size());
+  std::size_t at = 0;
+  while (at < size && want[at] == got[at]) ++at;
+  const auto line = [at](const std::vector<std::string>& lines) {
+    return at < lines.size() ? "`" + lines[at] + "`" : std::string("(no line)");
+  };
+  return "the edited block says " + line(want) + ", its object lists " + line(got);
+}
+
+class ListingMutations : public EveryFamilyTest {
+ protected:
+  void SetUp() override {
+    EveryFamilyTest::SetUp();
+    const std::string listed = Ide("-sqOTW0012Q");
+    ASSERT_NE(listed.find("  0 Errors"), std::string::npos) << listed;
+    for (const auto& entry : fs::recursive_directory_iterator("vol"))
+      if (entry.is_regular_file()) volume_[entry.path().generic_string()] = ReadFile(entry.path().string());
+    for (const char* listing : {"vol.dat", "vol.var", "vol.pas", "vol.aps", "vol.ccc", "vol.cod"})
+      listings_[listing] = ReadText(listing);
+  }
+
+  // The objects of the volume that differ from what they were, or are new, by file name.
+  std::vector<std::string> ChangedObjects() const {
+    std::vector<std::string> changed;
+    for (const auto& entry : fs::recursive_directory_iterator("vol")) {
+      if (!entry.is_regular_file()) continue;
+      const std::string name = entry.path().generic_string();
+      const auto known = volume_.find(name);
+      if (known == volume_.end() || ReadFile(name) != known->second)
+        changed.push_back(entry.path().filename().string());
+    }
+    std::sort(changed.begin(), changed.end());
+    return changed;
+  }
+
+  void Restore() {
+    for (const std::string& name : ChangedObjects())
+      for (const auto& entry : fs::recursive_directory_iterator("vol"))
+        if (entry.path().filename() == name && !volume_.count(entry.path().generic_string())) {
+          fs::remove(entry.path());
+          break;
+        }
+    for (const auto& [name, bytes] : volume_) WriteFile(name, bytes);
+    for (const auto& [name, text] : listings_) WriteText(name, text);
+    fs::remove_all("Nuevo");
+  }
+
+  // Whether the run reports an error against the listing (or the assembly listing a source
+  // listing is built into), or one of no listing: errors of other listings (a script's source no
+  // longer faithful to a class the edit changed) refuse nothing of it.
+  static bool Refuses(const FamilyRun& run, const std::string& output) {
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("ERROR", 0) == 0) return true;
+      if (line.rfind("Error    E", 0) != 0) continue;
+      if (line.find(std::string(" ") + run.Listing + " ") != std::string::npos) return true;
+      if (run.Family == ListingFamily::Source && line.find(" vol.cod ") != std::string::npos) return true;
+      if (line.find(" vol.") == std::string::npos) return true;
+    }
+    return false;
+  }
+
+  static Meanings MeaningsOf(ListingFamily family, const std::string& text) {
+    const std::vector<std::string> lines = SplitListingLines(text);
+    Meanings meanings;
+    for (const ListingBlockSpan& block : BlocksOf(family, lines))
+      if (!block.Object.empty()) meanings[FileOf(block.Object)] = BlockMeaning(family, lines, block);
+    return meanings;
+  }
+
+  // What is wrong with the run over `mutated`, or "".
+  std::string Judge(const FamilyRun& run, const std::string& mutated, const std::string& output) {
+    const std::vector<std::string> changed = ChangedObjects();
+    if (Refuses(run, output)) {
+      if (!changed.empty()) return "refused, yet wrote " + changed.front();
+      if (Exists("Nuevo")) return "refused, yet wrote into Nuevo";
+      return "";
+    }
+    if (Exists("Nuevo")) return "wrote into Nuevo with x";
+    const std::vector<std::string> lines = SplitListingLines(mutated);
+    const Meanings before = MeaningsOf(run.Family, listings_.at(run.Listing));
+    Meanings edited;
+    for (const ListingBlockSpan& block : BlocksOf(run.Family, lines)) {
+      const std::string where = "lines " + std::to_string(block.First + 1) + " to " + std::to_string(block.Last + 1);
+      if (block.Object.empty())
+        return "read without an error the block of " + where + ", left open or naming no single object";
+      if (!edited.emplace(FileOf(block.Object), BlockMeaning(run.Family, lines, block)).second)
+        return "read without an error a second block of " + block.Object + " (" + where + ")";
+    }
+    std::set<std::string> touched;
+    for (const auto& [file, meaning] : edited) {
+      const auto known = before.find(file);
+      if (known == before.end() || known->second != meaning) touched.insert(file);
+    }
+    for (const std::string& file : changed)
+      if (!touched.count(file)) return "rewrote " + file + ", which the edit did not touch";
+    if (touched.empty()) return "";
+    Ide("-sqOTW0012Q");
+    const Meanings again = MeaningsOf(run.Family, ReadText(run.Listing));
+    for (const std::string& file : touched) {
+      const auto listed = again.find(file);
+      if (listed == again.end()) return "the edited block of " + file + " lists no object again";
+      if (listed->second != edited.at(file)) return file + ": " + FirstDifference(edited.at(file), listed->second);
+    }
+    return "";
+  }
+
+  void RunFamily(const FamilyRun& run) {
+    const unsigned count = FromEnvironment("ZETRA_MUTATIONS", 40);
+    const unsigned first = FromEnvironment("ZETRA_MUTATION_SEED", 1);
+    std::map<std::string, int> failedKinds;
+    std::map<std::string, int> openKinds;
+    int shown = 0;
+    for (unsigned seed = first; seed < first + count; ++seed) {
+      ListingMutator mutator(run.Family, seed);
+      const MutatedListing mutated = mutator.Mutate(listings_.at(run.Listing));
+      WriteText(run.Listing, mutated.Text);
+      std::string output;
+      std::istringstream words(run.Runs);
+      for (std::string word; words >> word;) output += Ide(word);
+      const std::string failure = Judge(run, mutated.Text, output);
+      Restore();
+      if (failure.empty()) continue;
+      const std::string kind = MutationName(mutated.Kind);
+      if (IsOpenScriptFailure(run.Family, mutated.Kind)) {
+        ++openKinds[kind];
+        continue;
+      }
+      ++failedKinds[kind];
+      // The first few in full; the rest counted by kind below.
+      if (++shown <= 8)
+        ADD_FAILURE() << run.Listing << ", seed " << seed << ", " << kind << ": " << mutated.What << "\n  " << failure
+                      << "\n  run " << run.Runs << ":\n"
+                      << ErrorLines(output);
+    }
+    for (const auto& [kind, failures] : failedKinds)
+      ADD_FAILURE() << run.Listing << ": " << failures << " of " << count << " mutations failed: " << kind;
+    for (const auto& [kind, failures] : openKinds)
+      std::cout << run.Listing << ": " << failures << " open failure(s) of the script readers: " << kind << "\n";
+  }
+
+  std::map<std::string, std::vector<std::uint8_t>> volume_;
+  std::map<std::string, std::string> listings_;
+};
+
+TEST_F(ListingMutations, DataListing) { RunFamily({ListingFamily::Data, "vol.dat", "dsx"}); }
+TEST_F(ListingMutations, ClassListing) { RunFamily({ListingFamily::Class, "vol.var", "vsx"}); }
+TEST_F(ListingMutations, PanelListing) { RunFamily({ListingFamily::Panel, "vol.pas", "psx"}); }
+TEST_F(ListingMutations, ApplicationListing) { RunFamily({ListingFamily::App, "vol.aps", "asx"}); }
+TEST_F(ListingMutations, AssemblyListing) { RunFamily({ListingFamily::Assembly, "vol.cod", "csqx"}); }
+TEST_F(ListingMutations, SourceListing) { RunFamily({ListingFamily::Source, "vol.ccc", "-BOqT cbqx"}); }
+
+}  // namespace
+}  // namespace zetra_test
