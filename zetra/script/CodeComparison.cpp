@@ -37,9 +37,7 @@ class Reader {
     in.Index = ++index_;
     in.Word = position_;
     in.Number = view_.Word(position_++);
-    const OperandKinds kinds = OperandKindsOf(in.Number);
-    Take(in, kinds.First);
-    Take(in, kinds.Second);
+    for (const OperandKind kind : OperandsOf(in.Number)) Take(in, kind);
     return in;
   }
 

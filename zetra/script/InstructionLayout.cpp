@@ -1,16 +1,6 @@
 #include "zetra/script/InstructionLayout.h"
 
-#include "zetra/tables/Opcodes.h"
-
 namespace zetra {
-
-OperandKinds OperandKindsOf(int number) {
-  if (number == kEVSET || number == kEVCLR) return {OperandSHT, OperandNone};
-  const OpcodeRow* row = FindOpcode(number);
-  if (!row) return {};
-  const bool handleAfter = row->Operands[0] == OperandSHT && row->Operands[1] == OperandHND;
-  return {row->Operands[0], handleAfter ? OperandHND : OperandNone};
-}
 
 std::size_t AlignOperand(int kind, std::size_t position) {
   std::size_t words = 1;

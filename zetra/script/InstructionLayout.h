@@ -1,10 +1,9 @@
 // Where an instruction's operands lie in the code area, as the decoder reads them: the one reading
 // of the instruction layout, which the decoder and the code comparison both go by.
 //
-// After its number an opcode has the operand of its row's first kind, and PAVAL and PAREF (an SHT
-// followed by HND) the handle after it; a third kind is never read. EVSET and EVCLR carry one SHT
-// word (186 as both compilers write it), though their rows name none; other operators and the
-// system calls have no operand. Positions count words from the first code word.
+// Which kinds follow a number is the tables' OperandsOf (the row's first kind, the handle after
+// PAVAL's and PAREF's word, the word of EVSET and EVCLR); this is where each starts and how many
+// words it takes. Positions count words from the first code word.
 #pragma once
 
 #include <cstddef>
@@ -13,13 +12,6 @@
 #include "zetra/tables/BytecodeTables.h"
 
 namespace zetra {
-
-// The operand kinds read after an instruction number, in order; OperandNone where there is none.
-struct OperandKinds {
-  int First = OperandNone;
-  int Second = OperandNone;
-};
-OperandKinds OperandKindsOf(int number);
 
 // The word an operand of `kind` starts at when the word before it is at `position - 1`: INT and
 // HND at an even word, FLT and DBL at a multiple of four words (4 and 8 bytes); any other kind

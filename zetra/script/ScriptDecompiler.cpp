@@ -775,15 +775,15 @@ void ScriptDecompiler::ReadOperand(int kind, Operand& operand) {
 
 void ScriptDecompiler::DecodeInstruction(int number, const OpcodeRow& row) {
   Operand& operand = operand_;
-  const OperandKinds kinds = OperandKindsOf(number);
-  ReadOperand(kinds.First, operand);
-  if (kinds.Second == OperandHND) {  // PAVAL and PAREF
+  const std::array<OperandKind, 2> kinds = OperandsOf(number);
+  ReadOperand(kinds[0], operand);
+  if (kinds[1] == OperandHND) {  // PAVAL and PAREF
     const std::string shortText = operand.Y;
     const std::string shortColumn = operand.Columns[0];
     ReadHandle(operand, false);
     operand.Y = shortText + " HND <" + handle_.Class + "." + handle_.Variable + ">";
     operand.Columns[0] = shortColumn;
-  } else if (kinds.First != OperandHND) {
+  } else if (kinds[0] != OperandHND) {
     handle_ = {};
   }
   std::string& line = line_;
@@ -1256,7 +1256,7 @@ void ScriptDecompiler::DecodeOperator(int number, const OperatorRow& row) {
   }
   int effect = row.StackEffect;
   std::string& line = line_;
-  if (OperandKindsOf(number).First == OperandSHT) {  // EVSET and EVCLR: the event word
+  if (OperandsOf(number)[0] == OperandSHT) {  // EVSET and EVCLR: the event word
     const auto value = static_cast<std::int16_t>(NextWord());
     if (value != kEventOperand) NoSourceForm(row.Mnemonic, "a word other than 186");
     line = Has('h') ? Format("OP_%04X  %04X%20s%-7s  SHT %d", number, static_cast<std::uint16_t>(value), "",

@@ -1,6 +1,8 @@
 // Lookups over the bytecode tables and the row patch of option `n`.
 #include "zetra/tables/BytecodeTables.h"
 
+#include "zetra/tables/Opcodes.h"
+
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
@@ -77,13 +79,12 @@ std::optional<int> SysCallNumberOfRow(int row) {
 }
 
 std::array<OperandKind, 2> OperandsOf(int number) {
-  constexpr int kEventSet = 106, kEventClear = 107;
   if (const OpcodeRow* row = FindOpcode(number)) {
     const auto first = static_cast<OperandKind>(row->Operands[0]);
     const bool handleAfter = first == OperandSHT && row->Operands[1] == OperandHND;
     return {first, handleAfter ? OperandHND : OperandNone};
   }
-  if (number == kEventSet || number == kEventClear) return {OperandSHT, OperandNone};
+  if (number == kEVSET || number == kEVCLR) return {OperandSHT, OperandNone};
   return {OperandNone, OperandNone};
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -46,14 +47,14 @@ TEST(InstructionLayout, WalksEveryInstructionAsItIsWritten) {
         for (int k = 0; k < leadIn; ++k) code.Instruction(kRET);
         const std::size_t start = code.Size() / 2;
         code.Instruction(static_cast<std::uint16_t>(number));
-        const OperandKinds kinds = OperandKindsOf(number);
-        WriteOperand(code, kinds.First, text);
-        WriteOperand(code, kinds.Second, text);
+        const std::array<OperandKind, 2> kinds = OperandsOf(number);
+        WriteOperand(code, kinds[0], text);
+        WriteOperand(code, kinds[1], text);
         const std::size_t next = code.Size() / 2;
         code.Instruction(kTOVAL);
 
         std::size_t position = start + 1;
-        for (const int kind : {kinds.First, kinds.Second}) {
+        for (const int kind : kinds) {
           position = AlignOperand(kind, position);
           position += OperandWords(kind, WordAt(code.Code(), position));
         }
@@ -62,8 +63,9 @@ TEST(InstructionLayout, WalksEveryInstructionAsItIsWritten) {
       }
 }
 
-// The kinds the decoder reads: the row's first, the handle after PAVAL's and PAREF's word, the word
-// of EVSET and EVCLR; nothing after other operators, system calls or numbers of no table.
+// The kinds that follow a number (the tables' OperandsOf, which the decoder, the comparison and the
+// assembler go by): the row's first, the handle after PAVAL's and PAREF's word, the word of EVSET
+// and EVCLR; nothing after other operators, system calls or numbers of no table.
 TEST(InstructionLayout, OperandKindsFollowTheRowsAndTheEventWord) {
   struct Case {
     int Number;
@@ -81,8 +83,8 @@ TEST(InstructionLayout, OperandKindsFollowTheRowsAndTheEventWord) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Number);
-    EXPECT_EQ(OperandKindsOf(c.Number).First, c.First);
-    EXPECT_EQ(OperandKindsOf(c.Number).Second, c.Second);
+    EXPECT_EQ(OperandsOf(c.Number)[0], c.First);
+    EXPECT_EQ(OperandsOf(c.Number)[1], c.Second);
   }
 }
 
