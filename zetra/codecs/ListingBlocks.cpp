@@ -111,6 +111,18 @@ std::vector<ListingBlock> SplitBlocks(const std::vector<ListingLineText>& lines,
   return blocks;
 }
 
+bool OpeningLineIsWhole(const std::string& line) {
+  LineScanner scanner(line);
+  std::string word, name;
+  scanner.Word(word);
+  if (!scanner.Word(name)) return true;
+  if (scanner.Unclosed()) return false;
+  if (name == "{") return scanner.OnlyCommentLeft();
+  const std::size_t at = scanner.Position();
+  if (scanner.Word(word) && word == "{") return scanner.OnlyCommentLeft();
+  return LineScanner(std::string_view(line).substr(at)).OnlyCommentLeft();
+}
+
 void BuildReporter::RefuseLine(int line, const std::string& text, const std::string& why) const {
   std::string detail = "<" + Shown(text) + ">";
   if (!why.empty()) detail += " " + why;
@@ -159,6 +171,9 @@ void CompileObjectListing(RunContext& run, std::FILE* listing, const std::string
       continue;
     }
     for (const HeaderProblem& problem : block.Problems) reporter.Refuse(problem.Line, problem.Code, problem.Detail);
+    if (!OpeningLineIsWhole(block.Start.Text))
+      reporter.RefuseLine(block.Start.Number, block.Start.Text,
+                          "(" + FirstWordOf(block.Start.Text) + " takes one name and {)");
     if (reporter.Refused) continue;
     std::optional<std::vector<std::uint8_t>> bytes = build(block, reporter);
     if (!bytes || reporter.Refused) continue;

@@ -302,6 +302,12 @@ TEST_F(HandEditedListings, PanelKeysAreTakenWholeAndOnce) {
        "IcoN"},
       {"an application's CpiInit given twice", "vol.aps", Replace("CpiInit  s1\n", "CpiInit  s1\nCpiInit  s2\n"), "asx",
        19, "CpiInit is given twice", "CpiInit  s2"},
+      {"a word after an application's brace", "vol.aps", Replace("App     main {", "App     main { 1,2"), "asx", 19,
+       "(App takes one name and {)", "App     main"},
+      {"a word after a panel's name", "vol.pas", Replace("PanF    main", "PanF    main 1,2"), "psx", 19,
+       "(PanF takes one name and {)", "PanF    main"},
+      {"a word after a data block's brace", "vol.dat", Replace("File    pal {", "File    pal { 1,2"), "dsx", 19,
+       "(File takes one name and {)", "File    pal"},
       {"two declarations on one line", "vol.var", Replace("INTEGER               x ", "INTEGER x ; INTEGER extra ; "),
        "vsx", 19, "second declaration", "INTEGER x ;"},
   };
