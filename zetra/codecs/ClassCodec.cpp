@@ -303,6 +303,12 @@ bool ParseVariablePart(std::string_view text, std::string& name, std::vector<std
     while (position < text.size() && text[position] != '[' && static_cast<unsigned char>(text[position]) > ' ')
       ++position;
     name.assign(text.substr(start, position - start));
+    if (name.empty() || name.front() == ';' || name.rfind("//", 0) == 0) {
+      // The ";" that ends the declaration, or a comment: the name was left out (a name that
+      // begins so is written quoted).
+      problem = "no variable after the type word";
+      return false;
+    }
     if (name == "@") {
       name.clear();
       unnamed = true;

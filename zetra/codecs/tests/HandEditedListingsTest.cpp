@@ -308,6 +308,8 @@ TEST_F(HandEditedListings, PanelKeysAreTakenWholeAndOnce) {
        "(PanF takes one name and {)", "PanF    main"},
       {"a word after a data block's brace", "vol.dat", Replace("File    pal {", "File    pal { 1,2"), "dsx", 19,
        "(File takes one name and {)", "File    pal"},
+      {"a declaration without its variable", "vol.var", Replace("INTEGER               item ", "INTEGER "), "vsx",
+       19, "no variable after the type word", nullptr},
       {"two declarations on one line", "vol.var", Replace("INTEGER               x ", "INTEGER x ; INTEGER extra ; "),
        "vsx", 19, "second declaration", "INTEGER x ;"},
   };
