@@ -64,9 +64,9 @@ unsigned FromEnvironment(const char* name, unsigned fallback) {
   return static_cast<unsigned>(std::strtoul(value, nullptr, 10));
 }
 
-// The file name of a block's object ("main/pal.lut" gives "pal.lut"): the names of the volume are
-// distinct, and a block whose module line was edited still names its object.
-std::string FileOf(const std::string& object) { return object.substr(object.find('/') + 1); }
+// A block's object as a path in the volume: "main/pal.lut", or "pal.lut" for a block without its
+// "#Module", whose object goes to the volume's root.
+std::string FileOf(const std::string& object) { return object.front() == '/' ? object.substr(1) : object; }
 
 using Meanings = std::map<std::string, std::vector<std::string>>;
 
@@ -103,15 +103,14 @@ class ListingMutations : public EveryFamilyTest {
       listings_[listing] = ReadText(listing);
   }
 
-  // The objects of the volume that differ from what they were, or are new, by file name.
+  // The objects of the volume that differ from what they were, or are new, as "module/file".
   std::vector<std::string> ChangedObjects() const {
     std::vector<std::string> changed;
     for (const auto& entry : fs::recursive_directory_iterator("vol")) {
       if (!entry.is_regular_file()) continue;
       const std::string name = entry.path().generic_string();
       const auto known = volume_.find(name);
-      if (known == volume_.end() || ReadFile(name) != known->second)
-        changed.push_back(entry.path().filename().string());
+      if (known == volume_.end() || ReadFile(name) != known->second) changed.push_back(name.substr(4));
     }
     std::sort(changed.begin(), changed.end());
     return changed;
@@ -119,11 +118,7 @@ class ListingMutations : public EveryFamilyTest {
 
   void Restore() {
     for (const std::string& name : ChangedObjects())
-      for (const auto& entry : fs::recursive_directory_iterator("vol"))
-        if (entry.path().filename() == name && !volume_.count(entry.path().generic_string())) {
-          fs::remove(entry.path());
-          break;
-        }
+      if (!volume_.count("vol/" + name)) fs::remove("vol/" + name);
     for (const auto& [name, bytes] : volume_) WriteFile(name, bytes);
     for (const auto& [name, text] : listings_) WriteText(name, text);
     fs::remove_all("Nuevo");
@@ -182,6 +177,8 @@ class ListingMutations : public EveryFamilyTest {
     Ide("-sqOTW0012Q");
     const Meanings again = MeaningsOf(run.Family, ReadText(run.Listing));
     for (const std::string& file : touched) {
+      // An object at the volume's root is no module's: no listing shows it again.
+      if (file.find('/') == std::string::npos) continue;
       const auto listed = again.find(file);
       if (listed == again.end()) return "the edited block of " + file + " lists no object again";
       if (listed->second != edited.at(file)) return file + ": " + FirstDifference(edited.at(file), listed->second);
