@@ -76,6 +76,7 @@ std::vector<ListingBlock> SplitBlocks(const std::vector<ListingLineText>& lines,
       const bool header = keyword == "#Canon" || keyword == "#Volume" || keyword == "#Module" || keyword == "#File" ||
                           keyword == "#CRC32";
       // One line of each: a second "#File" would make the block another object's.
+      if (keyword == "#CRC32") block.ListsCrc = true;
       if (header) {
         bool twice = false;
         for (const std::string& earlier : headerLines) twice = twice || earlier == keyword;
@@ -194,9 +195,12 @@ void CompileObjectListing(RunContext& run, std::FILE* listing, const std::string
       continue;
     }
     // Written once the listing is read to its end: no other block may name the object.
-    objects.Hold(block.Header, std::move(*bytes), block.EndLine);
+    // A block without its "#CRC32" line has no CRC-32 to tell it untouched (0 is an empty
+    // object's): its object is written as the block gives it.
+    objects.Hold(block.Header, std::move(*bytes), block.EndLine, !block.ListsCrc);
   }
-  for (const HeldObject& object : objects.Release()) WriteRebuiltObject(run, object.Block, object.Bytes, writeAll);
+  for (const HeldObject& object : objects.Release())
+    WriteRebuiltObject(run, object.Block, object.Bytes, writeAll || object.Always);
 }
 
 std::string CanonicalLine(RunContext& run, const std::string& blockText,

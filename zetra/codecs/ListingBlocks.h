@@ -48,6 +48,7 @@ struct ListingBlock {
   std::optional<std::uint32_t> Canonical;  // "#Canon": the CRC-32 this block builds to when untouched
   std::vector<HeaderProblem> Problems;     // header lines that could not be taken
   bool Closed = false;
+  bool ListsCrc = false;  // a "#CRC32" line stands in it
   int EndLine = 0;
 };
 

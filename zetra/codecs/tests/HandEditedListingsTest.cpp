@@ -278,6 +278,14 @@ TEST_F(HandEditedListings, EachBlockNamesOneObjectOfItsFamilyOnce) {
        19, "is a class", nullptr, {}, "vol.cod"},
       {"a source block given twice", "vol.ccc", CopyBlock("#Script s1.cpi()", "} // End     vol/main/s1.cpi", "", ""),
        "-BOqT cbqx", 27, "neither is written", nullptr, {}, "vol.cod"},
+      // Without its #CRC32 line no CRC-32 tells the block untouched: an emptied palette is written
+      // empty (an empty object's CRC-32 is the 0 a missing line read as).
+      {"a palette emptied with its #CRC32 line", "vol.dat",
+       [](const std::string& text) {
+         const std::size_t from = text.find("#CRC32  F74D799D");
+         return text.substr(0, from) + text.substr(text.find("}", from));
+       },
+       "dsx", 0, nullptr, nullptr, {"main/pal.lut"}},
       {"a block copied under a new name, its #CRC32 kept", "vol.dat",
        CopyBlock("File    pal {", "}", "#File   pal.lut", "#File   new.lut"), "dsx", 0, "#File   new.lut", nullptr,
        {"main/new.lut"}},
