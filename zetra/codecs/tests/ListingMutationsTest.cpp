@@ -124,19 +124,27 @@ class ListingMutations : public EveryFamilyTest {
     fs::remove_all("Nuevo");
   }
 
-  // Whether the run reports an error against the listing (or the assembly listing a source
-  // listing is built into), or one of no listing: errors of other listings (a script's source no
-  // longer faithful to a class the edit changed) refuse nothing of it.
-  static bool Refuses(const FamilyRun& run, const std::string& output) {
+  // The lines of the listing the run's errors name (E0030 aside: it tells of an element outside
+  // its window, which the panel keeps as listed, so the block is written all the same); -1 for an
+  // error that names no line of it: one of no listing, or of the assembly listing a source listing
+  // is built into. Errors of other listings (a script's source no longer faithful to a class the
+  // edit changed) refuse nothing of it.
+  static std::vector<int> RefusedLines(const FamilyRun& run, const std::string& output) {
+    std::vector<int> refused;
     std::istringstream in(output);
     for (std::string line; std::getline(in, line);) {
-      if (line.rfind("ERROR", 0) == 0) return true;
-      if (line.rfind("Error    E", 0) != 0) continue;
-      if (line.find(std::string(" ") + run.Listing + " ") != std::string::npos) return true;
-      if (run.Family == ListingFamily::Source && line.find(" vol.cod ") != std::string::npos) return true;
-      if (line.find(" vol.") == std::string::npos) return true;
+      if (line.rfind("ERROR", 0) == 0) refused.push_back(-1);
+      if (line.rfind("Error    E", 0) != 0 || line.rfind("Error    E0030", 0) == 0) continue;
+      std::istringstream words(line.substr(15));
+      std::string listing;
+      int number = -1;
+      words >> listing >> number;
+      if (listing == run.Listing)
+        refused.push_back(number);
+      else if (listing.rfind("vol.", 0) != 0 || (run.Family == ListingFamily::Source && listing == "vol.cod"))
+        refused.push_back(-1);
     }
-    return false;
+    return refused;
   }
 
   static Meanings MeaningsOf(ListingFamily family, const std::string& text) {
@@ -147,32 +155,46 @@ class ListingMutations : public EveryFamilyTest {
     return meanings;
   }
 
-  // What is wrong with the run over `mutated`, or "".
+  // What is wrong with the run over `mutated`, or "". A refused block writes nothing; every other
+  // block that the edit changed lists again as edited, and no other object changes.
   std::string Judge(const FamilyRun& run, const std::string& mutated, const std::string& output) {
     const std::vector<std::string> changed = ChangedObjects();
-    if (Refuses(run, output)) {
-      if (!changed.empty()) return "refused, yet wrote " + changed.front();
-      if (Exists("Nuevo")) return "refused, yet wrote into Nuevo";
-      return "";
-    }
     if (Exists("Nuevo")) return "wrote into Nuevo with x";
+    const std::vector<int> refusedLines = RefusedLines(run, output);
+    if (std::count(refusedLines.begin(), refusedLines.end(), -1) > 0)
+      return changed.empty() ? "" : "refused whole, yet wrote " + changed.front();
     const std::vector<std::string> lines = SplitListingLines(mutated);
+    const std::vector<ListingBlockSpan> blocks = BlocksOf(run.Family, lines);
+    std::set<std::string> refused;  // objects of refused blocks
+    std::vector<bool> blockRefused(blocks.size(), false);
+    std::map<std::string, int> named;
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
+      for (int line : refusedLines)
+        if (line >= static_cast<int>(blocks[b].First) + 1 && line <= static_cast<int>(blocks[b].Last) + 1)
+          blockRefused[b] = true;
+      if (!blocks[b].Object.empty()) ++named[FileOf(blocks[b].Object)];
+      if (blockRefused[b] && !blocks[b].Object.empty()) refused.insert(FileOf(blocks[b].Object));
+    }
     const Meanings before = MeaningsOf(run.Family, listings_.at(run.Listing));
     Meanings edited;
-    for (const ListingBlockSpan& block : BlocksOf(run.Family, lines)) {
+    std::set<std::string> touched;
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
+      const ListingBlockSpan& block = blocks[b];
       const std::string where = "lines " + std::to_string(block.First + 1) + " to " + std::to_string(block.Last + 1);
+      if (blockRefused[b]) continue;
       if (block.Object.empty())
         return "read without an error the block of " + where + ", left open or naming no single object";
-      if (!edited.emplace(FileOf(block.Object), BlockMeaning(run.Family, lines, block)).second)
-        return "read without an error a second block of " + block.Object + " (" + where + ")";
-    }
-    std::set<std::string> touched;
-    for (const auto& [file, meaning] : edited) {
+      const std::string file = FileOf(block.Object);
+      if (refused.count(file)) continue;  // named twice: the later block is refused, neither written
+      if (named[file] > 1) return "read without an error a second block of " + file + " (" + where + ")";
+      edited[file] = BlockMeaning(run.Family, lines, block);
       const auto known = before.find(file);
-      if (known == before.end() || known->second != meaning) touched.insert(file);
+      if (known == before.end() || known->second != edited[file]) touched.insert(file);
     }
-    for (const std::string& file : changed)
+    for (const std::string& file : changed) {
+      if (refused.count(file)) return "refused the block of " + file + ", yet wrote it";
       if (!touched.count(file)) return "rewrote " + file + ", which the edit did not touch";
+    }
     if (touched.empty()) return "";
     Ide("-sqOTW0012Q");
     const Meanings again = MeaningsOf(run.Family, ReadText(run.Listing));

@@ -149,8 +149,81 @@ std::string LineWhat(std::size_t index, const std::string& line) {
   return "line " + std::to_string(index + 1) + " " + Quoted(line);
 }
 
-// The lines of a panel's header or element group: a "Widget" line or "FONTS" begins one.
-bool BeginsGroup(const std::string& key) { return key == "WIDGET" || key == "FONTS"; }
+// A panel's header keys and its fonts, which stand anywhere in its block.
+bool IsPanelHeaderKey(const std::string& key) {
+  static const char* const kKeys[] = {"METINIT", "METREFR", "METEND",     "NUMLANG", "MASK",
+                                      "DEFLANG", "CLASS",   "ICOLIBFILE", "SIZEADJ", "FONTS"};
+  return std::find(std::begin(kKeys), std::end(kKeys), key) != std::end(kKeys);
+}
+
+// The bytes of a text: an angle text as it stands, a quoted one with its backslash pairs
+// ("\xHH", "\n", "\r", "\t", and a character after a backslash as itself).
+std::string TextBytes(const std::string& word) {
+  const std::string inside = word.substr(1, word.size() - 2);
+  if (word[0] == '<') return inside;
+  std::string text;
+  for (std::size_t k = 0; k < inside.size(); ++k) {
+    if (inside[k] != '\\' || k + 1 == inside.size()) {
+      text += inside[k];
+      continue;
+    }
+    const char e = inside[++k];
+    if (e == 'x' && k + 2 < inside.size() && IsHexWord(inside.substr(k + 1, 2))) {
+      text += static_cast<char>(std::stoi(inside.substr(k + 1, 2), nullptr, 16));
+      k += 2;
+    } else {
+      text += e == 'n' ? '\n' : e == 'r' ? '\r' : e == 't' ? '\t' : e;
+    }
+  }
+  return text;
+}
+
+// The bytes a data block's lines give, as one "BYTES" line for each run of lines that give bytes
+// (HEX, a string with its length, a C string and the texts); other lines as they stand.
+std::vector<std::vector<std::string>> DataBytes(const std::vector<std::vector<std::string>>& lines) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::vector<std::vector<std::string>> out;
+  std::vector<std::string> bytes;
+  const auto add = [&](unsigned byte) {
+    bytes.push_back(byte < 16 ? std::string(1, kDigits[byte]) : std::string{kDigits[byte >> 4], kDigits[byte & 15]});
+  };
+  const auto flush = [&]() {
+    if (bytes.empty()) return;
+    bytes.insert(bytes.begin(), "BYTES");
+    out.push_back(bytes);
+    bytes.clear();
+  };
+  for (const auto& line : lines) {
+    const std::string& key = line[0];
+    const bool closedText =
+        line.size() >= 2 && line[1].size() >= 2 &&
+        ((line[1][0] == '<' && line[1].back() == '>') || (line[1][0] == '"' && line[1].back() == '"'));
+    const std::string text = closedText ? TextBytes(line[1]) : "";
+    if (key[0] == '#') {
+      out.push_back(line);
+    } else if (key == "HEX" && std::all_of(line.begin() + 1, line.end(), [](const std::string& word) {
+                 return word == ";" || (IsHexWord(word) && word.size() <= 2);
+               })) {
+      for (std::size_t k = 1; k < line.size(); ++k)
+        if (line[k] != ";") add(static_cast<unsigned>(std::stoul(line[k], nullptr, 16)));
+    } else if ((key.rfind("L1_STR", 0) == 0 || key.rfind("L2_STR", 0) == 0) && closedText && line.size() == 2) {
+      if (key[1] == '2') add(static_cast<unsigned>(text.size() >> 8 & 0xFF));
+      add(static_cast<unsigned>(text.size() & 0xFF));
+      for (char c : text) add(static_cast<unsigned char>(c));
+    } else if ((key == "C_STR" || key == "RAW_STR") && closedText && line.size() == 2) {
+      for (char c : text) add(static_cast<unsigned char>(c));
+      if (key == "C_STR") add(0);
+    } else {
+      flush();
+      out.push_back(line);
+    }
+  }
+  flush();
+  return out;
+}
+
+// The lines of a panel's header or element group: a "Widget" line begins an element.
+bool BeginsGroup(const std::string& key) { return key == "WIDGET"; }
 
 // A source block's statements: its words one blank apart, cut after each ";",
 // "{" and "}" (a statement may go on over lines), texts kept whole.
@@ -687,8 +760,15 @@ std::vector<std::string> BlockMeaning(ListingFamily family, const std::vector<st
       for (std::string& word : line)
         if (IsLabelWord(word) && word.back() != ':' && where.count(word)) word = where[word];
   }
-  std::vector<std::string> meaning;
-  std::vector<std::string> group;
+  // A data block of no image or icon library says bytes, however its lines cut them.
+  if (family == ListingFamily::Data && block.Object.find(".im") == std::string::npos &&
+      block.Object.find(".ic") == std::string::npos)
+    words = DataBytes(words);
+  // A panel element's number is a label: the elements count in their order.
+  if (family == ListingFamily::Panel)
+    for (auto& line : words)
+      if (line[0] == "WIDGET" && line.size() >= 3) line.erase(line.begin() + 1);
+  std::vector<std::string> meaning, group, unordered;
   const auto flush = [&]() {
     std::sort(group.begin(), group.end());
     meaning.insert(meaning.end(), group.begin(), group.end());
@@ -698,15 +778,21 @@ std::vector<std::string> BlockMeaning(ListingFamily family, const std::vector<st
     std::string joined;
     for (const std::string& word : line) joined += (joined.empty() ? "" : " ") + word;
     if (joined.empty()) continue;
-    const bool header = joined[0] == '#';
+    // Name lines, and a panel's fonts, stand anywhere in their block.
+    if (joined[0] == '#' || (family == ListingFamily::Panel && IsPanelHeaderKey(line[0]))) {
+      unordered.push_back(joined);
+      continue;
+    }
     if (family == ListingFamily::Panel && BeginsGroup(line[0])) flush();
     // An application's classes stand in their order; its other lines in any.
-    if (header || family == ListingFamily::Panel || (family == ListingFamily::App && line[0] != "CLASS"))
+    if (family == ListingFamily::Panel || (family == ListingFamily::App && line[0] != "CLASS"))
       group.push_back(joined);
     else
       meaning.push_back(joined);
   }
   flush();
+  std::sort(unordered.begin(), unordered.end());
+  meaning.insert(meaning.end(), unordered.begin(), unordered.end());
   return meaning;
 }
 

@@ -92,10 +92,14 @@ std::vector<std::string> SplitListingLines(const std::string& text);
 // The blocks of a listing of `family`, in order.
 std::vector<ListingBlockSpan> BlocksOf(ListingFamily family, const std::vector<std::string>& lines);
 
-// What a block says, line by line, as its family's reader must take it: comments, blanks and the
-// "#CRC32" line dropped, keywords in capitals, numbers by value, texts by their bytes; the lines a
-// family may give in any order (name lines, an application's lines, a panel's keys within its
-// header or an element) sorted; in the assembly listing, labels by the instruction they stand on.
+// What a block says, line by line, as its family's reader must take it: comments, blanks, braces
+// and the lines that place the object ("#CRC32", "#Volume", "#Module") dropped, keywords in
+// capitals, numbers by value, texts by their bytes; the lines a family may give in any order
+// (name lines, an application's lines but its classes, a panel's keys within its header or an
+// element, its fonts) sorted; labels the reader passes over (an object block's name on its opening
+// line, a panel element's number, a string's offset) left out; a data block's bytes as one line
+// but in an image or icon library, whose lines are rows; a source block as its statements; in the
+// assembly listing, labels by the instruction they stand on.
 std::vector<std::string> BlockMeaning(ListingFamily family, const std::vector<std::string>& lines,
                                       const ListingBlockSpan& block);
 
