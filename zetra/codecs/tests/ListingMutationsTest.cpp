@@ -2,10 +2,11 @@
 // listed by Zetra, mutated once from a seed (a line deleted, duplicated, swapped or moved; an
 // operand added, dropped or retyped; a label renamed or given twice; a name line added; a block
 // given twice; a byte-order mark, CR line ends, a 0 byte, a text left open) and compiled in place
-// as the IDE does. Then either the run reports an error and the volume is as it was, or it reports
-// none and every block the edit changed lists again, from the volume, as the edited block says
-// (by meaning: blanks, comments, keyword case, the order of keys a family takes in any order,
-// numbers by value, texts by their bytes), while every other object keeps its bytes.
+// as the IDE does. Then a block an error names is refused and its object keeps its bytes (an error
+// of no line refuses the whole listing), and every other block the edit changed lists again, from
+// the volume, as the edited block says (by meaning: blanks, comments, keyword case, the order of
+// keys a family takes in any order, numbers by value, texts by their bytes), while every object
+// the edit did not touch keeps its bytes.
 //
 // ZETRA_MUTATIONS sets the number of mutated listings of each family (40 by default) and
 // ZETRA_MUTATION_SEED the first seed (1); a failure names the family, the seed and the edit, so
@@ -37,7 +38,14 @@ struct FamilyRun {
 
 // Edits of the script listings whose failures are still open in the script readers (the
 // assembler and the source compiler): a failure of one of these kinds is printed, not counted.
-// Empty it as the readers learn them; the object listings have no row here.
+// Empty it as the readers learn them; the object listings have no row here. The rows are the
+// kinds that fail at the default count; at ZETRA_MUTATIONS=400 ZETRA_MUTATION_SEED=5001 these
+// fail too: in ".cod" an operand's value dropped (`PASTR STR`, the branches after it move), a
+// labelled line duplicated (a label defined twice), a line deleted or moved; in ".ccc" a 0 byte
+// (passed over), a statement's value dropped (`Basic.name +=` joins the next line; once the
+// script lists no block again), two lines swapped (E0007 "class not found" in the built ".cod"
+// while the script is written; "Default" moved among "Public" and "Private", which may be this
+// test's own reading of the header).
 struct OpenScriptFailure {
   ListingFamily Family;
   Mutation Kind;
@@ -141,10 +149,27 @@ class ListingMutations : public EveryFamilyTest {
       words >> listing >> number;
       if (listing == run.Listing)
         refused.push_back(number);
-      else if (listing.rfind("vol.", 0) != 0 || (run.Family == ListingFamily::Source && listing == "vol.cod"))
+      else if (run.Family == ListingFamily::Source && listing == "vol.cod")
+        refused.push_back(SourceLineOfAssembly(number));
+      else if (listing.rfind("vol.", 0) != 0)
         refused.push_back(-1);
     }
     return refused;
+  }
+
+  // The first line of the source block whose script the assembly listing's line `number` stands
+  // in (the assembly listing the run built from the source listing); -1 when none.
+  static int SourceLineOfAssembly(int number) {
+    const std::vector<std::string> assembly = SplitListingLines(ReadText("vol.cod"));
+    const std::vector<std::string> source = SplitListingLines(ReadText("vol.ccc"));
+    for (const ListingBlockSpan& block : BlocksOf(ListingFamily::Assembly, assembly)) {
+      if (block.Object.empty() || number < static_cast<int>(block.First) + 1 ||
+          number > static_cast<int>(block.Last) + 1)
+        continue;
+      for (const ListingBlockSpan& built : BlocksOf(ListingFamily::Source, source))
+        if (built.Object == block.Object) return static_cast<int>(built.First) + 1;
+    }
+    return -1;
   }
 
   static Meanings MeaningsOf(ListingFamily family, const std::string& text) {

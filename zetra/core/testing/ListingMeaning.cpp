@@ -263,6 +263,9 @@ std::vector<ListingBlockSpan> BlocksOf(ListingFamily family, const std::vector<s
     block.Last = last;
     block.Closed = closed;
     if (module.empty() && family == ListingFamily::Assembly) module = moduleBefore, modules = 1;
+    // A script listing's "#Module" holds until the next one: the last before the block's end
+    // places its object.
+    if (IsScriptFamily(family)) modules = std::min(modules, 1);
     block.Object = closed && names == 1 && modules <= 1 ? module + "/" + file : "";
     open = false;
   };
@@ -365,6 +368,11 @@ std::vector<std::string> BlockMeaning(ListingFamily family, const std::vector<st
   if (family == ListingFamily::Panel)
     for (auto& line : words)
       if (line[0] == "WIDGET" && line.size() >= 3) line.erase(line.begin() + 1);
+  // An assembly block's classes stand anywhere before its ENDS, in their order.
+  if (family == ListingFamily::Assembly)
+    std::stable_partition(words.begin(), words.end(), [](const std::vector<std::string>& line) {
+      return line[0] == "DEFAULT" || line[0] == "PUBLIC" || line[0] == "PRIVATE";
+    });
   std::vector<std::string> meaning, group, unordered;
   const auto flush = [&]() {
     std::sort(group.begin(), group.end());
