@@ -323,6 +323,12 @@ void ScriptAssembler::Keyword(const std::string& word) {
     startLine_ = keywordLine;
   }
   if (!PlacingLineFits(word, value, keywordLine)) return;
+  const bool classLine = word.starts_with("Publ") || word.starts_with("Priv") || word.starts_with("Defa");
+  if (classLine && script_.empty()) {
+    // Whose it is cannot be told: the block before ended at its ENDS, and this one has no name yet.
+    ReportAt(keywordLine, kSyntax, Format("%s %s before the #Script line of its block", word.c_str(), Shown(value).c_str()));
+    return;
+  }
   if (word.starts_with("Publ") || word.starts_with("Priv")) {
     const int index = FindClassIndex(run_.Classes, value, 0);
     if (index < 0) Report(kClassNotFound, value);

@@ -119,6 +119,7 @@ bool SourceCompiler::Apply(int trace, int anchor, int remove, std::string code, 
 void SourceCompiler::WriteScriptHeader() {
   if (headerLines_.empty() || Holds("SF")) return;
   CheckScript();  // the header read whole: its classes are known
+  headerWritten_ = true;
   Write(Format(";==================================\n%s\n%s\n%s\n", functionHeader_.c_str(), headerLines_.c_str(),
                parameterCode_.c_str()));
   functionHeader_.clear();

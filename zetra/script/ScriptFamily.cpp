@@ -7,6 +7,7 @@
 #include "zetra/core/Crc32.h"
 #include "zetra/core/ObjectFile.h"
 #include "zetra/core/ObjectWriter.h"
+#include "zetra/core/PassTables.h"
 #include "zetra/core/TextFormat.h"
 #include "zetra/core/VolumeWalk.h"
 #include "zetra/script/Assembler.h"
@@ -93,7 +94,11 @@ void ScriptFamily::CompileSource(RunContext& run, std::FILE* source, ListingFile
 }
 
 std::string ScriptFamily::VolumeScriptVerdict(RunContext& run, const std::string& module, const std::string& file) {
-  if (module.empty() || file.empty() || !IsPlainComponent(module) || !IsPlainComponent(file)) return {};
+  // Only a script of the volume is checked: a block naming another object is the assembler's to
+  // refuse by its family.
+  if (module.empty() || file.empty() || !IsPlainComponent(module) || !IsPlainComponent(file) ||
+      FamilyOfName(file) != 'c')
+    return {};
   const ObjectEntry script{module, file, ObjectPath(run.Volume, module, file)};
   std::error_code error;
   if (!std::filesystem::is_regular_file(script.Path, error)) return {};

@@ -139,9 +139,11 @@ void SourceCompiler::Compile(ListingText& source, std::string& assembly) {
 }
 
 void SourceCompiler::HandOn() {
-  if (file_) file_->Write(block_);
-  if (memory_) *memory_ += block_;
-  block_.clear();
+  for (std::string* text : {&finished_, &block_}) {
+    if (file_) file_->Write(*text);
+    if (memory_) *memory_ += *text;
+    text->clear();
+  }
 }
 
 // What a refused block, or one whose compile reported an error, left behind (its unfinished
@@ -160,6 +162,8 @@ void SourceCompiler::BeginBlock() {
   blockEnding_ = false;
   refused_ = false;
   quietBlock_ = false;
+  headerWritten_ = false;
+  headerKeys_.clear();
   markMatches_ = false;
   markReason_.clear();
   scriptName_.clear();
@@ -180,7 +184,11 @@ void SourceCompiler::EndBlock() {
   // gives, so that its first instruction that differs can be named.
   DropFailedRest();
   PlaceBranchTargets(block_);
-  HandOn();
+  // Handed on once the next block begins (or the listing ends): a statement after its closing
+  // brace tells that the brace closed it too early.
+  finished_ = std::move(block_);
+  block_.clear();
+  finishedName_ = scriptName_;
   blockText_.clear();
 }
 
@@ -400,6 +408,20 @@ bool SourceCompiler::PushLoop(int continueLabel, int breakLabel) {
   return true;
 }
 
+bool SourceCompiler::HeaderLineFits(const std::string& word, int line) {
+  // A script's header stands before its statements, and names its place, CRC-32, ENDS value and
+  // default class once each (its class lines as often as it has classes).
+  const std::string key = word.substr(0, word.find_first_of(" \t"));
+  std::string problem;
+  if (headerWritten_)
+    problem = key + ": a line of the header of script <" + scriptName_ + "> stands in its body";
+  else if (key != "Public" && key != "Private" && !headerKeys_.insert(key).second)
+    problem = "a second " + key + " line in the header of script <" + scriptName_ + ">";
+  if (problem.empty()) return true;
+  ReportAt(line, kError, 19, problem.c_str());
+  return false;
+}
+
 int SourceCompiler::HeaderLine(const std::string& word) {
   if (word.starts_with("#Script")) {
     // A script whose closing brace was lost ends here, with an error naming it: its statements
@@ -442,6 +464,7 @@ int SourceCompiler::HeaderLine(const std::string& word) {
   sourceText_.clear();  // the line, read to its end, is no statement's text
   std::string line = word + " " + rest;
   if (const std::size_t cr = line.find('\r'); cr != std::string::npos) line.resize(cr);
+  if (inBlock_ && !HeaderLineFits(word, keywordLine)) return 1;
   char name[256] = {};
   if (std::sscanf(line.c_str(), "#Module %255s", name) == 1) module_ = name;
   // The numbers of the header lines are read whole against their fields: the ENDS value is the
@@ -860,6 +883,15 @@ void SourceCompiler::CloseBrace() {
 
 void SourceCompiler::EndStatement(int delimiter) {
   endDelimiter_ = delimiter;
+  if (!inBlock_ && !failed_) {
+    // No script holds it: run on into the code before the next script, it would become that
+    // script's; after a script's closing brace, that brace closed the script too early.
+    const std::string where =
+        finished_.empty() ? std::string("outside any script") : "after the closing } of script <" + finishedName_ + ">";
+    Report(kError, 19, sourceText_ + ": a statement " + where);
+    finished_.clear();
+    failed_ = true;
+  }
   Append('@', "");
   if (!CheckBrackets()) Report(kError, 19, sourceText_);
   const bool trace = run_.Opt.Has('h');

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -165,6 +166,8 @@ class SourceCompiler {
   void EndBlock();
   // Asks check_ of the block's script once its header is read (as the header is written).
   void CheckScript();
+  // Whether a header line may stand where it does (reported when not).
+  bool HeaderLineFits(const std::string& word, int line);
   void HandOn();
   // The block's closing brace never came (the listing ended, or the next "#Script" began, at
   // `line`): an error naming the script, and the block is left out.
@@ -182,7 +185,10 @@ class SourceCompiler {
   // The block being compiled.
   bool inBlock_ = false;
   bool blockFailed_ = false;   // an error was reported
-  bool quietBlock_ = false;    // the block's script is not faithful: its statements' messages are not printed
+  bool quietBlock_ = false;
+  bool headerWritten_ = false;
+  std::string finished_, finishedName_;  // the last block's code, not handed on yet, and its script       // the block's statements have begun
+  std::set<std::string> headerKeys_;  // the header lines of the block so far, by keyword    // the block's script is not faithful: its statements' messages are not printed
   ScriptCheck check_;
   int zeroByteLine_ = 0;       // the last line a 0 byte was reported on
   bool blockEnding_ = false;   // the statement being reduced closes the script

@@ -4,21 +4,14 @@
 // or name renamed or given twice; a name line added; a block given twice; a byte-order mark, CR
 // line ends, a 0 byte or a text left open. Each edit is drawn from a seed, so a listing mutated
 // with the same seed is mutated alike, and says what it did in words a failure message can carry.
-// The blocks of a listing, named by their module and file, and the meaning of a block (what a
-// reader of the family must take from it) serve the checks of the edited listings.
 #include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "zetra/core/testing/ListingMeaning.h"
+
 namespace zetra_test {
-
-// The families of listings: ".dat", ".var", ".pas", ".aps", the source ".ccc" and the assembly
-// ".cod".
-enum class ListingFamily { Data, Class, Panel, App, Source, Assembly };
-
-// The listing's extension (".pas").
-const char* ExtensionOf(ListingFamily family);
 
 enum class Mutation {
   DeleteLine,
@@ -75,28 +68,5 @@ class ListingMutator {
   ListingFamily family_;
   std::mt19937 random_;
 };
-
-// One block of a listing: its lines (0-based, `Last` included) and the object it names,
-// "module/file" ("" when it names none, or more than one: a name line given twice, or a block left
-// open into the next).
-struct ListingBlockSpan {
-  std::size_t First = 0;
-  std::size_t Last = 0;
-  std::string Object;
-  bool Closed = false;
-};
-
-// The listing's lines: split at LF, CR LF or a bare CR, a UTF-8 byte-order mark dropped.
-std::vector<std::string> SplitListingLines(const std::string& text);
-
-// The blocks of a listing of `family`, in order.
-std::vector<ListingBlockSpan> BlocksOf(ListingFamily family, const std::vector<std::string>& lines);
-
-// What a block says, line by line, as its family's reader must take it: comments, blanks and the
-// "#CRC32" line dropped, keywords in capitals, numbers by value, texts by their bytes; the lines a
-// family may give in any order (name lines, an application's lines, a panel's keys within its
-// header or an element) sorted; in the assembly listing, labels by the instruction they stand on.
-std::vector<std::string> BlockMeaning(ListingFamily family, const std::vector<std::string>& lines,
-                                      const ListingBlockSpan& block);
 
 }  // namespace zetra_test

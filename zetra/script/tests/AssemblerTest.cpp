@@ -354,6 +354,12 @@ TEST_F(Assemble, OperandsTheirFieldCannotHoldAreRefused) {
     EXPECT_NE(console.substr(at, console.find('\n', at) - at).find(c.detail), std::string::npos) << console;
     EXPECT_EQ(ReadFile("vol/m/t.cpi"), kOriginal) << c.body;
   }
+  // A class line before a block's "#Script" belongs to no block that can be told.
+  const std::string early = Run("#Volume vol\n#Module m\nDefault A\n#Script t.cpi\n#CRC32 0\n POP\n ENDS SHT 0\n", "qCsxu");
+  EXPECT_NE(early.find("E0019 vol.cod           3: Sintax               Default A before the #Script line of its block"),
+            std::string::npos)
+      << early;
+  EXPECT_EQ(ReadFile("vol/m/t.cpi"), kOriginal);
   // A block compares its image with its own CRC-32, never with one an earlier block listed.
   const std::string noCrc = Run(Block("POP", "a.cpi") + "#Script t.cpi\n POP\n ENDS SHT 0\n", "qCsxu");
   EXPECT_NE(noCrc.find("E0019 vol.cod           7: Sintax               script <t.cpi> without its #CRC32 line"),
