@@ -303,6 +303,12 @@ bool ParseVariablePart(std::string_view text, std::string& name, std::vector<std
     while (position < text.size() && text[position] != '[' && static_cast<unsigned char>(text[position]) > ' ')
       ++position;
     name.assign(text.substr(start, position - start));
+    if (name.empty() || name.front() == ';' || name.rfind("//", 0) == 0) {
+      // The ";" that ends the declaration, or a comment: the name was left out (a name that
+      // begins so is written quoted).
+      problem = "no variable after the type word";
+      return false;
+    }
     if (name == "@") {
       name.clear();
       unnamed = true;
@@ -479,19 +485,6 @@ std::string ClassNameOfBlock(const ListingBlock& block) {
   return name == "{" ? std::string() : name;
 }
 
-// The block's first line holds "Class", the class name, "{" and a comment, nothing else.
-bool ClassLineIsWhole(const ListingBlock& block) {
-  LineScanner scanner(block.Start.Text);
-  std::string word, name;
-  scanner.Word(word);
-  if (!scanner.Word(name)) return true;
-  if (scanner.Unclosed()) return false;
-  if (name == "{") return scanner.OnlyCommentLeft();
-  const std::size_t at = scanner.Position();
-  if (scanner.Word(word) && word == "{") return scanner.OnlyCommentLeft();
-  return LineScanner(std::string_view(block.Start.Text).substr(at)).OnlyCommentLeft();
-}
-
 }  // namespace
 
 std::optional<std::vector<std::uint8_t>> BuildClassBlock(const ListingBlock& block, const BuildReporter& reporter) {
@@ -504,8 +497,6 @@ std::optional<std::vector<std::uint8_t>> BuildClassBlock(const ListingBlock& blo
   bool ideRule = false;
   if (className.find('\0') != std::string::npos)
     reporter.RefuseLine(block.Start.Number, block.Start.Text, "a class name with a 0 byte, which ends a name in a class");
-  if (!ClassLineIsWhole(block))
-    reporter.RefuseLine(block.Start.Number, block.Start.Text, "(Class takes one name and {)");
   std::vector<std::pair<std::string, int>> met;  // #Const, #Size, #EndWord and #Rule met, with their lines
   for (const ListingLineText& line : block.Lines) {
     LineScanner scanner(line.Text);

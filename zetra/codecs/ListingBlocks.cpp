@@ -76,6 +76,7 @@ std::vector<ListingBlock> SplitBlocks(const std::vector<ListingLineText>& lines,
       const bool header = keyword == "#Canon" || keyword == "#Volume" || keyword == "#Module" || keyword == "#File" ||
                           keyword == "#CRC32";
       // One line of each: a second "#File" would make the block another object's.
+      if (keyword == "#CRC32") block.ListsCrc = true;
       if (header) {
         bool twice = false;
         for (const std::string& earlier : headerLines) twice = twice || earlier == keyword;
@@ -109,6 +110,18 @@ std::vector<ListingBlock> SplitBlocks(const std::vector<ListingLineText>& lines,
     block.Lines.push_back(line);
   }
   return blocks;
+}
+
+bool OpeningLineIsWhole(const std::string& line) {
+  LineScanner scanner(line);
+  std::string word, name;
+  scanner.Word(word);
+  if (!scanner.Word(name)) return true;
+  if (scanner.Unclosed()) return false;
+  if (name == "{") return scanner.OnlyCommentLeft();
+  const std::size_t at = scanner.Position();
+  if (scanner.Word(word) && word == "{") return scanner.OnlyCommentLeft();
+  return LineScanner(std::string_view(line).substr(at)).OnlyCommentLeft();
 }
 
 void BuildReporter::RefuseLine(int line, const std::string& text, const std::string& why) const {
@@ -159,6 +172,9 @@ void CompileObjectListing(RunContext& run, std::FILE* listing, const std::string
       continue;
     }
     for (const HeaderProblem& problem : block.Problems) reporter.Refuse(problem.Line, problem.Code, problem.Detail);
+    if (!OpeningLineIsWhole(block.Start.Text))
+      reporter.RefuseLine(block.Start.Number, block.Start.Text,
+                          "(" + FirstWordOf(block.Start.Text) + " takes one name and {)");
     if (reporter.Refused) continue;
     std::optional<std::vector<std::uint8_t>> bytes = build(block, reporter);
     if (!bytes || reporter.Refused) continue;
@@ -179,9 +195,12 @@ void CompileObjectListing(RunContext& run, std::FILE* listing, const std::string
       continue;
     }
     // Written once the listing is read to its end: no other block may name the object.
-    objects.Hold(block.Header, std::move(*bytes), block.EndLine);
+    // A block without its "#CRC32" line has no CRC-32 to tell it untouched (0 is an empty
+    // object's): its object is written as the block gives it.
+    objects.Hold(block.Header, std::move(*bytes), block.EndLine, !block.ListsCrc);
   }
-  for (const HeldObject& object : objects.Release()) WriteRebuiltObject(run, object.Block, object.Bytes, writeAll);
+  for (const HeldObject& object : objects.Release())
+    WriteRebuiltObject(run, object.Block, object.Bytes, writeAll || object.Always);
 }
 
 std::string CanonicalLine(RunContext& run, const std::string& blockText,

@@ -30,6 +30,10 @@ std::vector<ListingLineText> SplitListingLines(const std::string& text);
 // with ";" or being "//").
 std::string FirstWordOf(const std::string& line);
 
+// Whether a block's opening line holds its keyword, at most one name and "{", and a comment,
+// nothing else: a word after them is refused, never passed over.
+bool OpeningLineIsWhole(const std::string& line);
+
 // A header line whose value its field cannot hold: the block it stands in is not built.
 struct HeaderProblem {
   int Line = 0;
@@ -44,6 +48,7 @@ struct ListingBlock {
   std::optional<std::uint32_t> Canonical;  // "#Canon": the CRC-32 this block builds to when untouched
   std::vector<HeaderProblem> Problems;     // header lines that could not be taken
   bool Closed = false;
+  bool ListsCrc = false;  // a "#CRC32" line stands in it
   int EndLine = 0;
 };
 

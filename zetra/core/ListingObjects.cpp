@@ -52,8 +52,8 @@ bool ListingObjects::Name(const RebuiltBlock& block, int line) {
   return false;
 }
 
-void ListingObjects::Hold(RebuiltBlock block, std::vector<std::uint8_t> bytes, int line) {
-  held_.push_back({std::move(block), std::move(bytes), line});
+void ListingObjects::Hold(RebuiltBlock block, std::vector<std::uint8_t> bytes, int line, bool always) {
+  held_.push_back({std::move(block), std::move(bytes), line, always});
 }
 
 std::vector<HeldObject> ListingObjects::Release() {

@@ -17,7 +17,8 @@ namespace zetra {
 struct HeldObject {
   RebuiltBlock Block;
   std::vector<std::uint8_t> Bytes;
-  int Line = 0;  // the line of its block (the messages of its writing name it)
+  int Line = 0;         // the line of its block (the messages of its writing name it)
+  bool Always = false;  // written whatever its CRC-32: its block lists none to compare with
 };
 
 class ListingObjects {
@@ -31,7 +32,7 @@ class ListingObjects {
   bool Name(const RebuiltBlock& block, int line);
 
   // An object a block built, written by the caller once Release hands it back.
-  void Hold(RebuiltBlock block, std::vector<std::uint8_t> bytes, int line);
+  void Hold(RebuiltBlock block, std::vector<std::uint8_t> bytes, int line, bool always = false);
   // The held objects whose name no other block gives, in the order they were held.
   std::vector<HeldObject> Release();
 

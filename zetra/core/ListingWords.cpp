@@ -37,7 +37,8 @@ std::string QuoteText(std::string_view text) {
 }
 
 bool IsPlainWord(std::string_view text) {
-  if (text.empty() || text.front() == '"') return false;
+  // A word beginning with ";" or "//" would be read as a comment.
+  if (text.empty() || text.front() == '"' || text.front() == ';' || text.substr(0, 2) == "//") return false;
   for (char ch : text) {
     const auto c = static_cast<unsigned char>(ch);
     if (c <= ' ' || c == 0x7F) return false;

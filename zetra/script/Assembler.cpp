@@ -65,11 +65,13 @@ bool IsKeyword(const std::string& word) {
   }
 }
 
-// "_ERROR_%X": the number an error-form name carries (0 when it has no digits).
-unsigned ErrorFormValue(const std::string& name) {
-  // A name no longer than "_ERROR" has no digits: it is read from its end, never past it.
-  const std::size_t digits = std::min(name.size(), std::strlen("_ERROR_"));
-  return static_cast<unsigned>(std::strtoul(name.c_str() + digits, nullptr, 16));
+// "_ERROR_%X": the number an error-form name carries, read whole ("_ERROR" alone stands for 0);
+// nullopt for a name whose rest is no such number ("_ERROR_1zz").
+std::optional<std::int64_t> ErrorFormValue(std::string_view name) {
+  constexpr std::string_view kBare = "_ERROR", kPrefix = "_ERROR_";
+  if (name == kBare) return 0;
+  if (!name.starts_with(kPrefix)) return std::nullopt;
+  return ReadNumber(name.substr(kPrefix.size()), kHexWord);
 }
 
 }  // namespace
@@ -115,6 +117,66 @@ void ScriptAssembler::ClearBlock() {
   broken_ = false;
   failed_ = false;
   startLine_ = 0;
+  instruction_.reset();
+  volumeLines_ = moduleLines_ = crcLines_ = 0;
+}
+
+void ScriptAssembler::BeginInstruction(int number, std::string name) {
+  CheckOperandsGiven();
+  instruction_ = Instruction{std::move(name), WordLine(), OperandsOf(number), 0};
+}
+
+void ScriptAssembler::CheckOperandsGiven() {
+  if (!instruction_) return;
+  const Instruction& in = *instruction_;
+  if (in.Given < in.Kinds.size() && in.Kinds[in.Given] != OperandNone)
+    ReportAt(in.Line, kSyntax,
+             Format("%s without its %s operand", in.Name.c_str(), OperandKindName(in.Kinds[in.Given])));
+  instruction_.reset();
+}
+
+void ScriptAssembler::TakeOperand(const std::string& kind) {
+  if (!instruction_) {
+    ReportAt(WordLine(), kSyntax, Format("%s operand of no instruction", kind.c_str()));
+    return;
+  }
+  Instruction& in = *instruction_;
+  const OperandKind wanted = in.Given < in.Kinds.size() ? in.Kinds[in.Given] : OperandNone;
+  if (wanted == OperandNone)
+    ReportAt(WordLine(), kSyntax,
+             Format("%s operand after %s, which takes %s", kind.c_str(), in.Name.c_str(),
+                    in.Given == 0 ? "none" : "no more"));
+  else if (OperandKindOfName(kind) != wanted)
+    ReportAt(WordLine(), kSyntax,
+             Format("%s takes %s here, not %s", in.Name.c_str(), OperandKindName(wanted), kind.c_str()));
+  ++in.Given;
+}
+
+void ScriptAssembler::CallName(int number) {
+  // The word after "<number," closes the call: the name the table gives its number, and ">".
+  // (The compiler writes a call by number as "func_<hex number>..." of the same number.)
+  const int line = WordLine();
+  text_->ReadWord(operandWord_);
+  const std::string& word = operandWord_;
+  const bool closed = !word.empty() && word.back() == '>';
+  const std::string_view name = closed ? std::string_view(word).substr(0, word.size() - 1) : std::string_view();
+  const SysCallRow* row = number > 0 ? SysCallTable.RowOfNumber(number) : nullptr;
+  if (!closed) {
+    ReportAt(line, kSyntax, Format("CALL <%d, %s> is not <number, name>", number, Shown(word).c_str()));
+    return;
+  }
+  if (!row) return;  // the number was refused
+  bool byNumber = false;
+  if (name.starts_with("func_")) {
+    const std::size_t end = std::min(name.find('_', 5), name.size());
+    const std::optional<std::int64_t> named =
+        ReadNumber(name.substr(5, end - 5), NumberField{NumberForm::Hex, kFirstSysCallNumber, kLastSysCallNumber});
+    byNumber = named == number;
+  }
+  if (name != row->Name && !byNumber)
+    ReportAt(line, kSyntax,
+             Format("CALL <%d, %s>: system call %d is %s", number, Shown(std::string(name)).c_str(), number,
+                    *row->Name ? row->Name : "nameless"));
 }
 
 void ScriptAssembler::Assemble(ListingText& listing) {
@@ -127,6 +189,7 @@ void ScriptAssembler::Assemble(ListingText& listing) {
   while (!listing.AtEnd()) {
     listing.ReadWord(word_);
     Word(word_);
+    if (const int line = listing.TakeZeroByte()) RefuseZeroByte(line);
   }
   // Code after the last block's ENDS and no "#Script" after it: the script goes on past its ENDS.
   const bool continued = pending_ && continued_;
@@ -137,7 +200,8 @@ void ScriptAssembler::Assemble(ListingText& listing) {
   // A block the listing ends inside of (before the SHT operand of its "ENDS") is not written.
   const bool blockOpen =
       !script_.empty() || !defaultClass_.empty() || !classes_.empty() || !code_.empty() || !labels_.empty();
-  if (blockOpen && !continued) ReportAt(startLine_, kSyntax, Format("block without its closing ENDS <%s>", Shown(script_).c_str()));
+  if (blockOpen && !continued)
+    ReportAt(startLine_, kSyntax, Format("block without its closing ENDS <%s>", Shown(script_).c_str()));
   if (!module_.empty()) run_.Progress(Format("\tEndMod %s\n", Shown(module_).c_str()));
   if (!volume_.empty()) run_.Progress(Format("EndVol %s\n", Shown(volume_).c_str()));
   text_ = nullptr;
@@ -169,8 +233,11 @@ void ScriptAssembler::Word(const std::string& word) {
   // (the line of its first word names a block the listing ends inside of).
   if (startLine_ == 0 && !IsFolderLine(word)) startLine_ = WordLine();
   if (word.back() == ':') {
-    if (const auto known = labelIndex_.find(word); known != labelIndex_.end()) {
-      labels_[known->second].Counter = counter_;
+    CheckOperandsGiven();
+    if (labelIndex_.find(word) != labelIndex_.end()) {
+      // Which of the two a branch meant cannot be told: the block is not written.
+      ReportAt(WordLine(), kLabelError,
+               Format("label %s defined twice in script <%s>", Shown(word).c_str(), Shown(script_).c_str()));
       return;
     }
     if (labels_.size() >= kMaxLabels) {
@@ -193,6 +260,7 @@ void ScriptAssembler::Word(const std::string& word) {
     const bool framed = word_.size() > 2 && word_.front() == '<' && word_.back() == ',';
     const std::string digits = framed ? word_.substr(1, word_.size() - 2) : word_;
     const std::optional<std::int64_t> number = framed ? ReadNumber(digits, kSysCall) : std::nullopt;
+    BeginInstruction(number ? static_cast<int>(*number) : -1, "CALL");
     if (!framed) {
       ReportAt(WordLine(), kSyntax, Format("CALL <%s> is not <number, name>", Shown(word_).c_str()));
       Emit16(0);
@@ -202,6 +270,7 @@ void ScriptAssembler::Word(const std::string& word) {
     } else {
       Emit16(static_cast<std::uint32_t>(*number));
     }
+    if (framed) CallName(static_cast<int>(number.value_or(0)));
     ++counter_;
     return;
   }
@@ -211,6 +280,7 @@ void ScriptAssembler::Word(const std::string& word) {
   }
   const auto& mnemonics = Mnemonics();
   if (const auto it = mnemonics.find(word); it != mnemonics.end()) {
+    BeginInstruction(it->second, word);
     Emit16(static_cast<std::uint32_t>(it->second));
     ++counter_;
     if (it->second == 0) ended_ = true;  // ENDS
@@ -240,7 +310,8 @@ void ScriptAssembler::Keyword(const std::string& word) {
     text_->ReadName(value, closed);
   else if (takesValue)
     text_->ReadWord(value);
-  if (!closed) ReportAt(keywordLine, kSyntax, Format("%s <%s> without its closing quote", word.c_str(), Shown(value).c_str()));
+  if (!closed)
+    ReportAt(keywordLine, kSyntax, Format("%s <%s> without its closing quote", word.c_str(), Shown(value).c_str()));
   if (word.starts_with("#Scr") && !script_.empty()) {
     // A second "#Script" inside one block: the block's ENDS was lost. The block is not run on into
     // the next script; it is refused by its name and the new one begins. (Code before a block's
@@ -250,6 +321,13 @@ void ScriptAssembler::Keyword(const std::string& word) {
                     Shown(value).c_str()));
     ClearBlock();
     startLine_ = keywordLine;
+  }
+  if (!PlacingLineFits(word, value, keywordLine)) return;
+  const bool classLine = word.starts_with("Publ") || word.starts_with("Priv") || word.starts_with("Defa");
+  if (classLine && script_.empty()) {
+    // Whose it is cannot be told: the block before ended at its ENDS, and this one has no name yet.
+    ReportAt(keywordLine, kSyntax, Format("%s %s before the #Script line of its block", word.c_str(), Shown(value).c_str()));
+    return;
   }
   if (word.starts_with("Publ") || word.starts_with("Priv")) {
     const int index = FindClassIndex(run_.Classes, value, 0);
@@ -289,7 +367,32 @@ void ScriptAssembler::Keyword(const std::string& word) {
   }
 }
 
+bool ScriptAssembler::PlacingLineFits(const std::string& word, const std::string& value, int line) {
+  // The lines that place a block's script stand before its code, each once: a block holds one
+  // script of one module.
+  const bool folder = IsFolderLine(word);
+  const bool bodyBegun = !defaultClass_.empty() || !classes_.empty() || !code_.empty() || !labels_.empty();
+  // (Code before a block's "#Script" is its own: the compiler of old wrote a script's first comment
+  // before its header.)
+  if (folder && bodyBegun && !script_.empty()) {
+    ReportAt(line, kSyntax,
+             Format("%s %s inside script <%s>: a block's place stands before its code", word.c_str(),
+                    Shown(value).c_str(), Shown(script_).c_str()));
+    return false;
+  }
+  int* count = word.starts_with("#Vol") ? &volumeLines_
+               : word.starts_with("#Mod") ? &moduleLines_
+               : word.starts_with("#CRC") ? &crcLines_
+                                          : nullptr;
+  if (count && ++*count > 1) {
+    ReportAt(line, kSyntax, Format("a second %s line in the block of script <%s>", word.c_str(), Shown(script_).c_str()));
+    return false;
+  }
+  return true;
+}
+
 void ScriptAssembler::Operand(const std::string& kind) {
+  TakeOperand(kind);
   if (kind == "STR"sv) {
     StringOperand();
     return;
@@ -325,31 +428,53 @@ void ScriptAssembler::Operand(const std::string& kind) {
   } else if (kind == "HND"sv) {
     HandleOperand(word);
   } else if (kind == "OF7"sv) {
-    // "L<n>" names the n-th instruction (1 from the first) and needs no label line; any other
-    // name must be defined by a label of the block.
-    constexpr NumberField kInstruction{NumberForm::Decimal, 1, 0xFFFF};
-    const std::optional<std::int64_t> numbered =
-        word.size() > 1 && word[0] == 'L' && word[1] != '-' && word[1] != '+' ? ReadNumber(word.substr(1), kInstruction)
-                                                                             : std::nullopt;
+    // A signed distance in instructions ("+5", "-4": the branch goes to the instruction that many
+    // after the next one), written where no line of the script holds the target; otherwise a
+    // label, which a line of the block must define.
+    if (!word.empty() && word[0] == '@') {
+      // "@<n>": the n-th instruction of the script (1 from the first), wherever it stands.
+      constexpr NumberField kPosition{NumberForm::Decimal, 1, 0xFFFF};
+      const std::optional<std::int64_t> position = ReadNumber(std::string_view(word).substr(1), kPosition);
+      if (!position) ReportAt(WordLine(), kBadNumberError, kind + " " + NumberProblem(word, kPosition));
+      Emit16(static_cast<std::uint32_t>(position.value_or(counter_ + 1) - counter_ - 1) & 0xFFFF);
+      return;
+    }
+    if (!word.empty() && (word[0] == '+' || word[0] == '-')) {
+      constexpr NumberField kDistance{NumberForm::Decimal, -0x8000, 0x7FFF};
+      const std::optional<std::int64_t> distance = ReadNumber(word, kDistance);
+      if (!distance) ReportAt(WordLine(), kBadNumberError, kind + " " + NumberProblem(word, kDistance));
+      Emit16(static_cast<std::uint32_t>(distance.value_or(0)) & 0xFFFF);
+      return;
+    }
     if (branches_.size() >= kMaxBranches) {
       Report(kLabelError, word);
       broken_ = true;
     } else {
-      branches_.push_back({word + ":", counter_, code_.size(), WordLine(), numbered.has_value()});
+      branches_.push_back({word + ":", counter_, code_.size(), WordLine()});
     }
-    const std::int64_t provisional = numbered ? *numbered - counter_ - 1 : 0;
-    Emit16(static_cast<std::uint32_t>(provisional) & 0xFFFF);
+    Emit16(0);
   }
 }
 
 void ScriptAssembler::StringOperand() {
+  // The text stands between "<" and ">" on the operand's line: one left open is refused, never
+  // taken as closed at the line's end (nor run on into the next lines).
   int c;
-  while ((c = text_->Get()) != ListingText::kEnd && c != '<') {
+  while ((c = text_->Get()) != ListingText::kEnd && c != '<' && c != '\n' && c <= ' ') {
   }
   const std::size_t lengthAt = code_.size();
   Emit16(0);
   std::size_t length = 0;
+  auto unclosed = [&] {
+    if (c != ListingText::kEnd) text_->Unget();  // the line end is counted by the next word
+    Report(kSyntax, "STR: a text without its <...>");
+  };
+  if (c != '<') {
+    unclosed();
+    return;
+  }
   while ((c = text_->Get()) != ListingText::kEnd && c != '>') {
+    if (c == '\n') break;
     if (c == '\\') {
       const int next = text_->Get();
       if (next == 'n') {
@@ -362,13 +487,16 @@ void ScriptAssembler::StringOperand() {
       } else {
         Emit('\\');
         ++length;
-        if (next == ListingText::kEnd) break;
         c = next;
-        if (c == '>') break;
+        if (c == ListingText::kEnd || c == '>' || c == '\n') break;
       }
     }
     Emit(static_cast<std::uint8_t>(c));
     ++length;
+  }
+  if (c != '>') {
+    unclosed();
+    return;
   }
   Emit(0);
   Align(2);
@@ -379,9 +507,19 @@ void ScriptAssembler::StringOperand() {
 }
 
 void ScriptAssembler::HandleOperand(const std::string& word) {
+  // "<class.variable>", the whole word.
   std::string_view inner = word;
+  const bool framed = inner.size() > 2 && inner.front() == '<' && inner.back() == '>' &&
+                      inner.find('>') == inner.size() - 1 && inner.find('.') != std::string_view::npos;
+  if (!framed) ReportAt(WordLine(), kSyntax, Format("HND %s is not <class.variable>", Shown(word).c_str()));
   if (!inner.empty() && inner.front() == '<') inner.remove_prefix(1);
   if (const std::size_t close = inner.find('>'); close != std::string_view::npos) inner = inner.substr(0, close);
+  // An error form whose number is refused (read as 0 meanwhile: the block is not written).
+  auto errorForm = [&](std::string_view name) {
+    const std::optional<std::int64_t> value = ErrorFormValue(name);
+    if (!value) ReportAt(WordLine(), kBadNumberError, "HND " + NumberProblem(name, kHexWord));
+    return static_cast<int>(value.value_or(0));
+  };
   const std::size_t firstDot = inner.find('.'), lastDot = inner.rfind('.');
   const std::string_view classPart = inner.substr(0, firstDot);
   const std::string_view variablePart = lastDot == std::string_view::npos ? inner : inner.substr(lastDot + 1);
@@ -395,7 +533,7 @@ void ScriptAssembler::HandleOperand(const std::string& word) {
     }
   if (slot < 0) {
     if (classPart.starts_with("_ERROR")) {
-      slot = static_cast<int>(ErrorFormValue(std::string(classPart)));
+      slot = errorForm(classPart);
       if (static_cast<std::size_t>(slot) < classes_.size())
         symbolIndex = classes_[static_cast<std::size_t>(slot)].SymbolIndex;
     } else {
@@ -407,7 +545,7 @@ void ScriptAssembler::HandleOperand(const std::string& word) {
   int index = FindVarIndex(run_.Classes, symbolIndex, variablePart);
   if (index < 0) {
     if (variablePart.starts_with("_ERROR")) {
-      index = static_cast<int>(ErrorFormValue(std::string(variablePart)));
+      index = errorForm(variablePart);
     } else {
       Report(kVarNotFound, std::string(variablePart));
       index = 0xFFFF;
@@ -416,6 +554,18 @@ void ScriptAssembler::HandleOperand(const std::string& word) {
   Align(4);
   Emit16(static_cast<std::uint32_t>(slot));
   Emit16(static_cast<std::uint32_t>(index));
+}
+
+void ScriptAssembler::RefuseZeroByte(int line) {
+  // Read as a blank, the byte would split a word into two: the block it stands in is refused (a
+  // finished block too, when it stands after its ENDS before any other block begins).
+  if (startLine_ == 0 && pending_) {
+    run_.Diag.Report(listingName_, line, kError, kSyntax, "a 0 byte in the line");
+    pending_.reset();
+    continued_.reset();
+    return;
+  }
+  ReportAt(line, kSyntax, "a 0 byte in the line");
 }
 
 void ScriptAssembler::RefuseContinuedScript() {
@@ -434,10 +584,13 @@ void ScriptAssembler::FinishBlock() {
     ClearBlock();
     return;
   }
+  // The CRC-32 a block is compared with is its own, never one an earlier block listed.
+  if (crcLines_ == 0)
+    ReportAt(startLine_, kSyntax, Format("script <%s> without its #CRC32 line", Shown(script_).c_str()));
   for (const Branch& branch : branches_)
-    if (labelIndex_.find(branch.Name) == labelIndex_.end() && !branch.Numbered)
-      ReportAt(branch.Line, kLabelError, Format("no label %s in script <%s>", Shown(branch.Name).c_str(),
-                                                Shown(script_).c_str()));
+    if (labelIndex_.find(branch.Name) == labelIndex_.end())
+      ReportAt(branch.Line, kLabelError,
+               Format("no label %s in script <%s>", Shown(branch.Name).c_str(), Shown(script_).c_str()));
   for (const Branch& branch : branches_)
     if (const auto found = labelIndex_.find(branch.Name); found != labelIndex_.end()) {
       const Label& label = labels_[found->second];

@@ -18,6 +18,7 @@
 // with other bytes than the user's listing asks for.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -29,6 +30,7 @@
 #include "zetra/core/ObjectWriter.h"
 #include "zetra/core/RunContext.h"
 #include "zetra/script/ListingText.h"
+#include "zetra/tables/BytecodeTables.h"
 
 namespace zetra {
 
@@ -64,10 +66,16 @@ class ScriptAssembler {
     int Counter = 0;
     std::size_t Position = 0;
     int Line = 0;
-    bool Numbered = false;  // "L<n>": its offset is known without a label
   };
 
   void Word(const std::string& word);
+  // The instruction of number `number` begins: its operand kinds come from the instruction table.
+  void BeginInstruction(int number, std::string name);
+  // Reports an instruction whose operands stopped short of what the table gives it.
+  void CheckOperandsGiven();
+  // Whether an operand of `kind` is the next one the current instruction takes (else reported).
+  void TakeOperand(const std::string& kind);
+  void CallName(int number);
   void Keyword(const std::string& word);
   void Operand(const std::string& kind);
   void StringOperand();
@@ -76,6 +84,10 @@ class ScriptAssembler {
   void ClearBlock();
   void WritePending();
   void RefuseContinuedScript();
+  void RefuseZeroByte(int line);
+  // Whether a "#Volume", "#Module", "#CRC32", "ENDV" or "ENDM" line may stand where it does
+  // (reported when not).
+  bool PlacingLineFits(const std::string& word, const std::string& value, int line);
 
   void Emit16(std::uint32_t value);
   void Align(std::size_t multiple);
@@ -102,10 +114,19 @@ class ScriptAssembler {
   std::vector<Label> labels_;
   std::unordered_map<std::string, std::size_t> labelIndex_;  // position in labels_ of each name
   std::vector<Branch> branches_;
+  // The instruction whose operands are being read: its name, line and the kinds it takes.
+  struct Instruction {
+    std::string Name;
+    int Line = 0;
+    std::array<OperandKind, 2> Kinds{OperandNone, OperandNone};
+    std::size_t Given = 0;
+  };
+  std::optional<Instruction> instruction_;
   bool ended_ = false;
   bool broken_ = false;  // a limit was passed: the block is not written
   bool failed_ = false;  // an error was reported: the block is not written
   int startLine_ = 0;    // the line of the block's first word; 0 before it
+  int volumeLines_ = 0, moduleLines_ = 0, crcLines_ = 0;  // of the block being read
 
   // A finished block waiting for the next header or the listing's end before it is written.
   struct Pending {

@@ -13,14 +13,14 @@ int ErrorFormNumber(std::string_view name) {
   int value = 0, digits = 0;
   for (std::size_t i = kPrefix.size(); i < name.size() && digits < 4; ++i, ++digits) {
     const char c = name[i];
-    const int digit = c >= '0' && c <= '9' ? c - '0'
+    const int digit = c >= '0' && c <= '9'   ? c - '0'
                       : c >= 'A' && c <= 'F' ? c - 'A' + 10
                       : c >= 'a' && c <= 'f' ? c - 'a' + 10
                                              : -1;
-    if (digit < 0) break;
+    if (digit < 0) return -1;  // the whole rest is the number, or the name is none of the form
     value = value * 16 + digit;
   }
-  return digits > 0 ? value : -1;
+  return digits > 0 && name.size() == kPrefix.size() + static_cast<std::size_t>(digits) ? value : -1;
 }
 
 }  // namespace
@@ -54,8 +54,8 @@ HandleNames ResolveHandle(const ClassTable& classes, const CompiledScriptView& s
   return names;
 }
 
-void ResolveHandle(const ClassTable& classes, const CompiledScriptView& script, std::uint16_t slot,
-                   std::uint16_t index, HandleNames& names) {
+void ResolveHandle(const ClassTable& classes, const CompiledScriptView& script, std::uint16_t slot, std::uint16_t index,
+                   HandleNames& names) {
   names.Class.clear();
   names.Variable.clear();
   names.Type.reset();

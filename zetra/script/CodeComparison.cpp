@@ -8,15 +8,12 @@
 #include "zetra/core/TextFormat.h"
 #include "zetra/script/ClassSymbols.h"
 #include "zetra/script/CompiledScript.h"
+#include "zetra/script/InstructionLayout.h"
 #include "zetra/tables/BytecodeTables.h"
+#include "zetra/tables/Opcodes.h"
 
 namespace zetra {
 namespace {
-
-enum : std::uint16_t {
-  kPUSHT = 4, kPUINT = 5, kPUFLT = 6, kPUDBL = 7, kPASHT = 45, kPAINT = 46, kPAFLT = 47, kPADBL = 48,
-  kEVSET = 106, kEVCLR = 107,
-};
 
 // One instruction as the decoder reads it: its number, the words of its operands and the words its
 // operands' alignment skipped.
@@ -40,48 +37,18 @@ class Reader {
     in.Index = ++index_;
     in.Word = position_;
     in.Number = view_.Word(position_++);
-    if (in.Number == kEVSET || in.Number == kEVCLR) {
-      Take(in, OperandSHT);
-    } else if (const OpcodeRow* row = in.Number < kOpcodeCount ? FindOpcode(in.Number) : nullptr) {
-      Take(in, row->Operands[0]);
-      if (row->Operands[0] == OperandSHT && row->Operands[1] == OperandHND) Take(in, OperandHND);
-    }
+    for (const OperandKind kind : OperandsOf(in.Number)) Take(in, kind);
     return in;
   }
 
  private:
-  void Align(Instruction& in, std::size_t words) {
-    while (position_ % words != 0) in.Pad.push_back(view_.Word(position_++));
-  }
-  void Words(Instruction& in, std::size_t count) {
-    for (std::size_t k = 0; k < count; ++k) in.Operand.push_back(view_.Word(position_++));
-  }
   void Take(Instruction& in, int kind) {
     if (kind == OperandNone) return;
     in.Kinds.push_back(kind);
-    switch (kind) {
-      case OperandSHT:
-      case OperandOF7: Words(in, 1); break;
-      case OperandINT:
-        Align(in, 2);
-        Words(in, 2);
-        break;
-      case OperandFLT:
-      case OperandDBL:
-        Align(in, 4);
-        Words(in, 4);
-        break;
-      case OperandHND:
-        Align(in, 2);
-        Words(in, 2);
-        break;
-      case OperandSTR: {
-        const std::uint16_t length = view_.Word(position_);
-        Words(in, 1 + (static_cast<std::size_t>(length) + 2) / 2);
-        break;
-      }
-      default: break;
-    }
+    for (const std::size_t start = AlignOperand(kind, position_); position_ < start;)
+      in.Pad.push_back(view_.Word(position_++));
+    const std::size_t words = OperandWords(kind, view_.Word(position_));
+    for (std::size_t k = 0; k < words; ++k) in.Operand.push_back(view_.Word(position_++));
   }
 
   const CompiledScriptView& view_;

@@ -57,6 +57,7 @@ void ListingText::ReadWord(std::string& word) {
     if (at_ >= size_) continue;
     const auto blank = static_cast<unsigned char>(data_[at_]);
     if (blank > ' ') break;
+    if (blank == 0) zeroByteLine_ = Line;
     ++at_;
     const bool lineEnd = blank == '\n' || (blank == '\r' && (at_ < size_ || Fill(1)) && data_[at_] == '\n');
     if (lineEnd) {

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "zetra/core/ListingEncoding.h"
 
@@ -30,6 +31,7 @@ class ListingText {
   int Get() {
     if (at_ >= size_ && !Fill(1)) return kEnd;
     unsigned char c = static_cast<unsigned char>(data_[at_++]);
+    if (c == 0) zeroByteLine_ = Line;
     if (c == '\r' && (at_ < size_ || Fill(1)) && data_[at_] == '\n') c = static_cast<unsigned char>(data_[at_++]);
     if (tap_) tap_->push_back(static_cast<char>(c));
     return c;
@@ -54,6 +56,9 @@ class ListingText {
   // in a block header): read to its closing quote on the same line and decoded as the listings
   // quote names. `closed` tells whether the closing quote was there.
   void ReadName(std::string& name, bool& closed);
+  // The line of the last 0 byte read since the last call (0: none), which no listing line holds:
+  // the caller refuses it.
+  int TakeZeroByte() { return std::exchange(zeroByteLine_, 0); }
   // Whether the character that ended the last word was a line end.
   bool WordEndedLine() const { return wordEndedLine_; }
   // Reads past the next line end (counted); false at the end of the text.
@@ -76,6 +81,7 @@ class ListingText {
   std::FILE* file_ = nullptr;
   bool failed_ = false;
   bool wordEndedLine_ = false;
+  int zeroByteLine_ = 0;
   std::string* tap_ = nullptr;
   LineEndFolder folder_;
 };

@@ -118,6 +118,8 @@ bool SourceCompiler::Apply(int trace, int anchor, int remove, std::string code, 
 
 void SourceCompiler::WriteScriptHeader() {
   if (headerLines_.empty() || Holds("SF")) return;
+  CheckScript();  // the header read whole: its classes are known
+  headerWritten_ = true;
   Write(Format(";==================================\n%s\n%s\n%s\n", functionHeader_.c_str(), headerLines_.c_str(),
                parameterCode_.c_str()));
   functionHeader_.clear();
@@ -231,6 +233,14 @@ bool SourceCompiler::StatementRules() {
       // caller (ABS, an operator function, a script) is pushed, even inside a system call's list.
       const char before = Sym(m - 1), after = Sym(m + 2);
       const bool parameter = (before == ',' || before == '(') && (after == ',' || after == ')') && CallerOf(m) == '5';
+      // The negative number is one INT operand: one its field cannot hold is refused here, at the
+      // statement, as the assembler would refuse the listing the build writes.
+      const std::string negative = "-" + S(m + 1);
+      if (!ReadNumber(WithoutValueMarker(negative), kIntOperand)) {
+        Report(kError, kBadNumberError, NumberProblem(negative, kIntOperand));
+        failed_ = true;
+        return false;
+      }
       return Apply(16, m, 1, (parameter ? "       PAINT    INT -" : "       PUINT    INT -") + S(m + 1));
     }
     return Apply(16, m, 1, "       PUINT    INT " + S(m + 1) + "\n" + S(m));

@@ -14,25 +14,12 @@
 #include "zetra/core/Crc32.h"
 #include "zetra/core/ListingWords.h"
 #include "zetra/core/TextFormat.h"
+#include "zetra/script/InstructionLayout.h"
 #include "zetra/script/SourceCompiler.h"
+#include "zetra/tables/Opcodes.h"
 
 namespace zetra {
 namespace {
-
-// Opcode and operator numbers the rules look at.
-enum : int {
-  kENDS = 0, kHLT = 1, kBRK = 2, kNOP = 3, kPUSHT = 4, kPUINT = 5, kPUSTR = 8, kPUSHV = 11, kPOPV = 12,
-  kPOPADR = 13, kPOPHDN = 14, kPOP = 15, kJSR = 16, kRET = 17, kBRA = 18, kTBEQ = 19, kTBGE = 22, kTBLT = 23,
-  kTBLE = 24, kCBEQ = 25, kCBLT = 29, kCBLE = 30, kPLOOP = 31, kNEXT = 32, kTLEQ = 33, kTLNE = 34, kTLLE = 38,
-  kIN1 = 39, kIN2 = 40, kIN3 = 41, kIN4 = 42, kPAMOV = 43, kPAIND = 44, kPASHT = 45, kPAFLT = 47, kPADBL = 48,
-  kPAVAL = 50, kPAREF = 51,
-  kPATAB = 52, kPUADV = 53, kMODADV = 54, kSWI = 55, kDUP = 56, kTOVAL = 57,
-  kADD = 100, kDIV = 103, kEVSET = 106, kCSHT = 109, kCFLT = 111, kCDBL = 112, kEVCLR = 107, kNEG = 108, kBAND = 127, kOR = 133, kLOGNO = 134,
-  kLOGEQ = 135,
-  kCHR = 148, kGTRIGO = 153, kHVAL = 164,
-  kBackgroundScript = 304, kCopyMem2var = 331, kCopyVar2Mem = 333, kModuleGetId = 397, kModuleLoad = 451,
-  kNewPanel = 459, kOpenDf = 461, kSetPoJmpPanel = 511, kSemaforoStart = 535,
-};
 
 constexpr const char* kBlankColumn = "    ";
 
@@ -374,6 +361,7 @@ void ScriptDecompiler::DecompileScript(RunContext& run, const ScriptOutputs& out
     endsValue_ = 0;
     leftValues_.clear();
     for (auto& list : headers_) list.clear();
+    labelLines_.fill(false);
   }
   ResetPass();
   WriteAssemblyHeader(script, crc);
@@ -388,8 +376,9 @@ void ScriptDecompiler::DecompileScript(RunContext& run, const ScriptOutputs& out
     if (Has('i'))
       prefix += Format("(%02d)(%02d)(%02d)(%02d)(%02d) ", top_ - kStackBase, static_cast<int>(arguments_.size()),
                        static_cast<int>(exitLabels_.size()), underflow_, static_cast<int>(limits_.size()));
-    const bool labelled = instruction_ < kLabelCount && (blockEnds_[static_cast<std::size_t>(instruction_)] > 0 ||
-                                                         labels_[static_cast<std::size_t>(instruction_)] > 0);
+    const std::size_t at = static_cast<std::size_t>(instruction_);
+    const bool labelled = instruction_ < kLabelCount && (blockEnds_[at] > 0 || labels_[at] > 0 || labelLines_[at]);
+    if (labelled && FirstPass()) labelLines_[at] = true;
     if (labelled) {
       prefix += 'L';
       AppendDecimal(prefix, instruction_, 4);
@@ -518,7 +507,7 @@ void ScriptDecompiler::DecodeOne(std::uint16_t number) {
   } else if (const OpcodeRow* row = FindOpcode(number)) {
     DecodeInstruction(number, *row);
   } else if (number >= kFirstSysCallNumber && number <= kLastSysCallNumber) {
-    if (number >= 662) ReportSource(0, 13);
+    if (number > kLastLowSysCallNumber) ReportSource(0, 13);
     if (const SysCallRow* row = SysCallTable.RowOfNumber(number)) DecodeSysCall(number, *row);
   } else {
     WriteAssembly(Format("OP_%04X_UNKNOW\n", number), 1);
@@ -622,7 +611,7 @@ void ScriptDecompiler::WriteEnd(const ObjectEntry& script) {
 // Operands.
 
 void ScriptDecompiler::ReadHandle(Operand& operand, bool ownKind) {
-  if (position_ % 2 != 0) ++position_;
+  position_ = AlignOperand(OperandHND, position_);
   const std::uint16_t slot = NextWord();
   const std::uint16_t index = NextWord();
   ResolveHandle(run_->Classes, *script_, slot, index, handle_);
@@ -662,7 +651,7 @@ void ScriptDecompiler::ReadOperand(int kind, Operand& operand) {
       break;
     }
     case OperandINT: {
-      if (position_ % 2 != 0) ++position_;
+      position_ = AlignOperand(OperandINT, position_);
       const std::uint16_t high = NextWord();
       const std::uint16_t low = NextWord();
       const auto value = static_cast<std::int32_t>(static_cast<std::uint32_t>(high) << 16 | low);
@@ -692,7 +681,7 @@ void ScriptDecompiler::ReadOperand(int kind, Operand& operand) {
     }
     case OperandFLT:
     case OperandDBL: {
-      while (position_ % 4 != 0) ++position_;
+      position_ = AlignOperand(kind, position_);
       std::uint64_t bits = 0;
       for (int k = 0; k < 4; ++k) {
         const std::uint16_t word = NextWord();
@@ -713,6 +702,7 @@ void ScriptDecompiler::ReadOperand(int kind, Operand& operand) {
       break;
     }
     case OperandSTR: {
+      const std::size_t operandAt = position_;
       const std::uint16_t length = NextWord();
       const std::span<const std::uint8_t> code = script_->Code();
       const std::size_t start = std::min<std::size_t>(2 * position_, code.size());
@@ -722,7 +712,7 @@ void ScriptDecompiler::ReadOperand(int kind, Operand& operand) {
       for (std::size_t k = 0; k < bytes.size() && escaped.size() <= kTextLimit; ++k) AppendEscaped(escaped, bytes, k);
       for (std::size_t k = bytes.size(); k < length && escaped.size() <= kTextLimit; ++k)
         escaped += "\\0x00";  // a text cut by the end of the code reads as zero bytes
-      position_ += (static_cast<std::size_t>(length) + 2) / 2;
+      position_ = operandAt + OperandWords(OperandSTR, length);
       // In the source listing the text stands between double quotes, so a quote is escaped there.
       std::string quoted;
       if (escaped.find('"') == std::string::npos) {
@@ -768,15 +758,15 @@ void ScriptDecompiler::ReadOperand(int kind, Operand& operand) {
       operand.X = 'L';
       AppendDecimal(operand.X, target, 4);
       operand.Y = "OF7 ";
-      operand.Y += operand.X;
+      if (target < kLabelCount && labelLines_[static_cast<std::size_t>(target)])
+        operand.Y += operand.X;
+      else  // no line holds the target (before the script, past its end): the distance it stores
+        operand.Y += Format("%+d", static_cast<int>(static_cast<std::int16_t>(distance)));
       if (columns) operand.Columns[0] = Format("%04X", distance);
       break;
     }
-    case OperandNone:
-      break;
-    default:
-      operand.Y = "ERR";
-      break;
+    case OperandNone: break;
+    default: operand.Y = "ERR"; break;
   }
 }
 
@@ -785,15 +775,15 @@ void ScriptDecompiler::ReadOperand(int kind, Operand& operand) {
 
 void ScriptDecompiler::DecodeInstruction(int number, const OpcodeRow& row) {
   Operand& operand = operand_;
-  const int first = row.Operands[0];
-  ReadOperand(first, operand);
-  if (first == OperandSHT && row.Operands[1] == OperandHND) {  // PAVAL and PAREF
+  const std::array<OperandKind, 2> kinds = OperandsOf(number);
+  ReadOperand(kinds[0], operand);
+  if (kinds[1] == OperandHND) {  // PAVAL and PAREF
     const std::string shortText = operand.Y;
     const std::string shortColumn = operand.Columns[0];
     ReadHandle(operand, false);
     operand.Y = shortText + " HND <" + handle_.Class + "." + handle_.Variable + ">";
     operand.Columns[0] = shortColumn;
-  } else if (first != OperandHND) {
+  } else if (kinds[0] != OperandHND) {
     handle_ = {};
   }
   std::string& line = line_;
@@ -849,10 +839,10 @@ void ScriptDecompiler::DecodeInstruction(int number, const OpcodeRow& row) {
       break;
     case kPUSHT:
     case kPUINT:
-    case 6:
-    case 7:
-    case 9:
-    case 10:
+    case kPUFLT:
+    case kPUDBL:
+    case kPUADR:
+    case kPUHND:
     case kPUSHV:
       Assign(S(top_), x);
       break;
@@ -1266,9 +1256,9 @@ void ScriptDecompiler::DecodeOperator(int number, const OperatorRow& row) {
   }
   int effect = row.StackEffect;
   std::string& line = line_;
-  if (number == kEVSET || number == kEVCLR) {
+  if (OperandsOf(number)[0] == OperandSHT) {  // EVSET and EVCLR: the event word
     const auto value = static_cast<std::int16_t>(NextWord());
-    if (value != 186) NoSourceForm(row.Mnemonic, "a word other than 186");
+    if (value != kEventOperand) NoSourceForm(row.Mnemonic, "a word other than 186");
     line = Has('h') ? Format("OP_%04X  %04X%20s%-7s  SHT %d", number, static_cast<std::uint16_t>(value), "",
                              row.Mnemonic, value)
                     : Format("%-7s  SHT %d", row.Mnemonic, value);

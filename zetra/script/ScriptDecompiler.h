@@ -55,6 +55,7 @@ class ScriptDecompiler : public ScriptCodec {
     std::string Reason;
   };
   void SetSourceVerdict(SourceVerdict verdict) { verdict_ = std::move(verdict); }
+  const SourceVerdict& LastSourceVerdict() const { return verdict_; }
   // The first error the last decode reported: its instruction (from 1; 0 for none) and the code
   // offset of that instruction.
   int FirstErrorInstruction() const { return firstErrorInstruction_; }
@@ -174,9 +175,12 @@ class ScriptDecompiler : public ScriptCodec {
   int lastMethod_ = 0;
   std::array<int, kLabelCount> blockEnds_{};
   std::array<int, kLabelCount> labels_{};
+  // The instructions the first pass wrote a label line for: a branch of the final pass names its
+  // target by that label, and by its signed distance where no line holds the target.
+  std::array<bool, kLabelCount> labelLines_{};
   int branchDistance_ = 0;
   Operand operand_;
-  HandleNames handle_;          // the names of the last HND operand read
+  HandleNames handle_;           // the names of the last HND operand read
   std::int16_t shortValue_ = 0;  // the last SHT operand read
   struct Argument {
     std::string Text;

@@ -1,9 +1,15 @@
 #include "zetra/script/ScriptFamily.h"
 
+#include <filesystem>
 #include <memory>
 #include <sstream>
 
+#include "zetra/core/Crc32.h"
+#include "zetra/core/ObjectFile.h"
+#include "zetra/core/ObjectWriter.h"
+#include "zetra/core/PassTables.h"
 #include "zetra/core/TextFormat.h"
+#include "zetra/core/VolumeWalk.h"
 #include "zetra/script/Assembler.h"
 #include "zetra/script/CodeComparison.h"
 #include "zetra/script/ListingText.h"
@@ -76,8 +82,47 @@ void ScriptFamily::CompileListing(RunContext& run, std::FILE* listing) {
 void ScriptFamily::CompileSource(RunContext& run, std::FILE* source, ListingFile& assembly) {
   const std::string name = run.ListingName(".ccc");
   ListingText reader(source);
-  if (!reader.Failed()) SourceCompiler(run, name).Compile(reader, assembly);
+  if (!reader.Failed()) {
+    // Each block is checked against the script it names, as the decompile checks its own blocks:
+    // a script whose decompile is not faithful is not taken back, whatever its block still says.
+    SourceCompiler compiler(run, name);
+    compiler.CheckBlocksAgainst(
+        [&](const std::string& module, const std::string& file) { return VolumeScriptVerdict(run, module, file); });
+    compiler.Compile(reader, assembly);
+  }
   if (reader.Failed()) run.Diag.Fault(Format("cannot read <%s>", name.c_str()));
+}
+
+std::string ScriptFamily::VolumeScriptVerdict(RunContext& run, const std::string& module, const std::string& file) {
+  // Only a script of the volume is checked: a block naming another object is the assembler's to
+  // refuse by its family.
+  if (module.empty() || file.empty() || !IsPlainComponent(module) || !IsPlainComponent(file) ||
+      FamilyOfName(file) != 'c')
+    return {};
+  const ObjectEntry script{module, file, ObjectPath(run.Volume, module, file)};
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(script.Path, error)) return {};
+  std::vector<std::uint8_t> bytes;
+  {
+    QuietPart quiet(run);  // a script that cannot be read is the build's to write anew
+    std::span<const std::uint8_t> read;
+    if (!ReadObject(run, script.Path, run.ListingName(".ccc"), read)) return {};
+    bytes.assign(read.begin(), read.end());
+  }
+  const std::uint32_t crc = Crc32(bytes.data(), bytes.size());
+  {
+    // The first decode, as the script pass runs it: the loop headers and the parameter list.
+    QuietPart quiet(run);
+    run.Opt = run.Opt.Without("wEeSj");
+    run.Diag.FinalPass = false;
+    ListingFile scratch;
+    scratch.CreateInMemory();
+    DecompileScript(run, ScriptOutputs{&scratch, &scratch, nullptr}, script, bytes, crc);
+  }
+  CheckSource(run, script, bytes, crc);
+  std::string reason = LastSourceVerdict().Refused ? LastSourceVerdict().Reason : std::string();
+  SetSourceVerdict({});
+  return reason;
 }
 
 void ScriptFamily::CheckSource(RunContext& run, const ObjectEntry& script, std::span<const std::uint8_t> bytes,

@@ -23,6 +23,11 @@ class ScriptFamily : public ScriptDecompiler {
   void CompileSource(RunContext& run, std::FILE* source, ListingFile& assembly) override;
   void CheckSource(RunContext& run, const ObjectEntry& script, std::span<const std::uint8_t> bytes,
                    std::uint32_t crc) override;
+
+ private:
+  // Why the script `file` of `module` in the run's volume does not come back from its own
+  // decompile (CheckSource on it); "" when it does, or when the volume does not hold it.
+  std::string VolumeScriptVerdict(RunContext& run, const std::string& module, const std::string& file);
 };
 
 }  // namespace zetra

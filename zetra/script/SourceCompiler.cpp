@@ -14,8 +14,10 @@
 #include "zetra/core/ListingNumber.h"
 #include "zetra/core/ListingWords.h"
 #include "zetra/core/TextFormat.h"
+#include "zetra/script/BranchLabels.h"
 #include "zetra/script/ClassSymbols.h"
 #include "zetra/tables/BytecodeTables.h"
+#include "zetra/tables/Opcodes.h"
 
 namespace zetra {
 
@@ -69,7 +71,10 @@ std::string ScriptNameInSource(std::string_view name) {
   for (const char c : name)
     plain = plain && static_cast<unsigned char>(c) > ' ' && c != 0x7F && !IsDelimiter(static_cast<unsigned char>(c));
   if (plain) return std::string(name);
-  return "\"" + std::string(name) + "\"";
+  std::string quoted(1, '"');
+  quoted += name;
+  quoted += '"';
+  return quoted;
 }
 
 SourceCompiler::SourceCompiler(RunContext& run, std::string listingName)
@@ -81,14 +86,25 @@ void SourceCompiler::Report(int kind, int code, const std::string& detail, bool 
 
 void SourceCompiler::ReportAt(int line, int kind, int code, const char* detail) {
   if (kind == kError) blockFailed_ = true;
+  if (quietBlock_) return;
   run_.Diag.Report(listingName_, line, kind, code, detail);
+}
+
+int SourceCompiler::Get() {
+  const int c = in_->Get();
+  if (c == 0 && zeroByteLine_ != in_->Line) {
+    // Read on, the byte would cut the statement's text where it is handed on as a C string.
+    zeroByteLine_ = in_->Line;
+    ReportAt(in_->Line, kError, 19, "a 0 byte in the line");
+  }
+  return c;
 }
 
 int SourceCompiler::SkipBlanks() {
   int c;
   const int justAfter = lastOperator_;
   lastOperator_ = -1;
-  while ((c = in_->Get()) != kEnd && c <= ' ') {
+  while ((c = Get()) != kEnd && c <= ' ') {
     if (justAfter >= 0 && static_cast<std::size_t>(justAfter) < types_.size() && (c == ' ' || c == '\t'))
       types_[static_cast<std::size_t>(justAfter)] |= kBlankAfter;
     if (c == '\n') ++in_->Line;
@@ -123,9 +139,11 @@ void SourceCompiler::Compile(ListingText& source, std::string& assembly) {
 }
 
 void SourceCompiler::HandOn() {
-  if (file_) file_->Write(block_);
-  if (memory_) *memory_ += block_;
-  block_.clear();
+  for (std::string* text : {&finished_, &block_}) {
+    if (file_) file_->Write(*text);
+    if (memory_) *memory_ += *text;
+    text->clear();
+  }
 }
 
 // What a refused block, or one whose compile reported an error, left behind (its unfinished
@@ -143,6 +161,9 @@ void SourceCompiler::BeginBlock() {
   blockFailed_ = false;
   blockEnding_ = false;
   refused_ = false;
+  quietBlock_ = false;
+  headerWritten_ = false;
+  headerKeys_.clear();
   markMatches_ = false;
   markReason_.clear();
   scriptName_.clear();
@@ -154,6 +175,7 @@ void SourceCompiler::BeginBlock() {
 void SourceCompiler::EndBlock() {
   in_->Tap(nullptr);
   inBlock_ = false;
+  quietBlock_ = false;
   if (refused_ && !markMatches_)
     Report(kError, kSourceNotFaithfulError,
            Format("%s: its source does not give its code back (%s), so it is compiled from its code listing only",
@@ -161,8 +183,23 @@ void SourceCompiler::EndBlock() {
   // Compiled into memory (the decompile's check of a block), a block goes on with what it
   // gives, so that its first instruction that differs can be named.
   DropFailedRest();
-  HandOn();
+  PlaceBranchTargets(block_);
+  // Handed on once the next block begins (or the listing ends): a statement after its closing
+  // brace tells that the brace closed it too early.
+  finished_ = std::move(block_);
+  block_.clear();
+  finishedName_ = scriptName_;
   blockText_.clear();
+}
+
+void SourceCompiler::CheckScript() {
+  if (!check_ || !inBlock_ || refused_) return;
+  std::string reason = check_(module_, scriptName_);
+  if (reason.empty()) return;
+  // Refused as a marked block is; reported at its end (unless its mark stands untouched).
+  refused_ = true;
+  quietBlock_ = true;
+  markReason_ = std::move(reason);
 }
 
 void SourceCompiler::LeaveOpenBlock(int line, const char* where) {
@@ -194,6 +231,7 @@ void SourceCompiler::Run(ListingText& source) {
   run_.Print(Format("%13s Analysis\n", listingName_.c_str()));
   run_.Diag.FinalPass = true;
   source.Line = 1;
+  zeroByteLine_ = 0;
   ResetStatement();
 
   std::string token;
@@ -207,7 +245,7 @@ void SourceCompiler::Run(ListingText& source) {
     if (c == '\n') ++in_->Line;
     if ((c == '-' || c == '+') && ExponentOpen(token)) {
       token += static_cast<char>(c);  // the sign of a real's exponent
-      c = in_->Get();
+      c = Get();
       continue;
     }
     if (!control && !IsDelimiter(c)) {
@@ -217,7 +255,7 @@ void SourceCompiler::Run(ListingText& source) {
         token.clear();
         c = SkipBlanks();
       } else {
-        c = in_->Get();
+        c = Get();
       }
       continue;
     }
@@ -370,6 +408,20 @@ bool SourceCompiler::PushLoop(int continueLabel, int breakLabel) {
   return true;
 }
 
+bool SourceCompiler::HeaderLineFits(const std::string& word, int line) {
+  // A script's header stands before its statements, and names its place, CRC-32, ENDS value and
+  // default class once each (its class lines as often as it has classes).
+  const std::string key = word.substr(0, word.find_first_of(" \t"));
+  std::string problem;
+  if (headerWritten_)
+    problem = key + ": a line of the header of script <" + scriptName_ + "> stands in its body";
+  else if (key != "Public" && key != "Private" && !headerKeys_.insert(key).second)
+    problem = "a second " + key + " line in the header of script <" + scriptName_ + ">";
+  if (problem.empty()) return true;
+  ReportAt(line, kError, 19, problem.c_str());
+  return false;
+}
+
 int SourceCompiler::HeaderLine(const std::string& word) {
   if (word.starts_with("#Script")) {
     // A script whose closing brace was lost ends here, with an error naming it: its statements
@@ -405,13 +457,14 @@ int SourceCompiler::HeaderLine(const std::string& word) {
   std::string rest;
   if (!delimiterEndedLine_) {
     int c;
-    while ((c = in_->Get()) != kEnd && c != '\n')
+    while ((c = Get()) != kEnd && c != '\n')
       if (rest.size() < kMaxHeaderRest) rest += static_cast<char>(c);
     if (c == '\n') ++in_->Line;
   }
   sourceText_.clear();  // the line, read to its end, is no statement's text
   std::string line = word + " " + rest;
   if (const std::size_t cr = line.find('\r'); cr != std::string::npos) line.resize(cr);
+  if (inBlock_ && !HeaderLineFits(word, keywordLine)) return 1;
   char name[256] = {};
   if (std::sscanf(line.c_str(), "#Module %255s", name) == 1) module_ = name;
   // The numbers of the header lines are read whole against their fields: the ENDS value is the
@@ -457,13 +510,20 @@ int SourceCompiler::Comment() {
   markEntry_ = blockText_.size();
   std::string text;
   int c;
-  while ((c = in_->Get()) != kEnd && c != '\n')
+  while ((c = Get()) != kEnd && c != '\n')
     if (text.size() < kMaxText) text += static_cast<char>(c);
   if (c == '\n') ++in_->Line;
   sourceText_.clear();
   if (const std::size_t cr = text.find('\r'); cr != std::string::npos) text.resize(cr);
   if (text.starts_with("#Refused ")) RefusalMark(text);
-  if (body_ && (text.empty() || text[0] != '#')) {
+  // The notes of the script's header the decompile writes ("// Source  ", "// CpiInit Module ",
+  // "// CpiEnd  Module ") are no comment of its body: moved there, they would become code.
+  const bool headerNote =
+      text.starts_with(" Source  ") || text.starts_with(" CpiInit Module ") || text.starts_with(" CpiEnd  Module ");
+  if (body_ && headerNote) {
+    ReportAt(in_->Line - (c == '\n' ? 1 : 0), kError, 19,
+             ("//" + text + ": a note of the script's header stands in its body").c_str());
+  } else if (body_ && (text.empty() || text[0] != '#')) {
     WriteScriptHeader();  // a comment that opens the body comes after the script's header
     const int label = NewLabel();
     Write(Format("       BRA     OF7 L%04d\n       NOP     SHT 1\n       PUSTR   STR <%s>\n       POP\nL%04d:\n", label,
@@ -535,7 +595,7 @@ int SourceCompiler::ClassifyWord(const std::string& word, int delimiter) {
       expected_ = '(';
       return 0;
     }
-    if (const auto row = SysCallTable.RowOfName(word); row && *row <= 531) {
+    if (const auto row = SysCallTable.RowOfName(word); row && *row <= kLastCompiledSysCallRow) {
       if (const auto number = SysCallNumberOfRow(*row)) {
         Append('5', Format("CALL     <%d, %s>", *number, word.c_str()));
         expected_ = '(';
@@ -568,8 +628,8 @@ int SourceCompiler::ClassifyWord(const std::string& word, int delimiter) {
       if (!std::strstr(row.CTemplate, word.c_str())) continue;
       const int number = kFirstOperatorNumber + k;
       std::string slot = row.Mnemonic;
-      if (number == 106 || number == 107) slot += "    SHT 186";
-      Append(number == 106 ? '7' : '6', slot);
+      if (number == kEVSET || number == kEVCLR) slot += "    SHT 186";
+      Append(number == kEVSET ? '7' : '6', slot);
       expected_ = '(';
       return 0;
     }
@@ -678,18 +738,27 @@ int SourceCompiler::ReadStringLiteral() {
   std::string text;
   int c;
   bool cut = false;
-  while ((c = in_->Get()) != kEnd && c != '"') {
-    if (c == '\n') ++in_->Line;
+  while ((c = Get()) != kEnd && c != '"') {
+    if (c == '\n') {
+      // A text closes on its line: one left open is refused, never run on into the next lines.
+      Report(kError, 19, "\"" + text + ": a text without its closing quote");
+      failed_ = true;
+      return c;
+    }
     if (text.size() < kMaxText)
       text += static_cast<char>(c);
     else
       cut = true;
   }
+  if (c == kEnd) {
+    Report(kError, 19, "\"" + text + ": a text without its closing quote");
+    failed_ = true;
+  }
   if (pattern_ == "@S"sv) {
     // The script's name, quoted in its "#Script" line: the assembly listing takes it as one word.
     Append('F', ListWord(text));
     scriptName_ = text;
-    return c == kEnd ? kEnd : in_->Get();
+    return c == kEnd ? kEnd : Get();
   }
   std::string slot(1, '<');
   slot += EscapeClosingBracket(text);
@@ -701,7 +770,7 @@ int SourceCompiler::ReadStringLiteral() {
   slot += '>';
   if (sourceText_.size() + slot.size() <= kMaxText) sourceText_ += slot;
   Append('s', std::move(slot));
-  return c == kEnd ? kEnd : in_->Get();
+  return c == kEnd ? kEnd : Get();
 }
 
 void SourceCompiler::TranslateOperator(int c) {
@@ -814,6 +883,15 @@ void SourceCompiler::CloseBrace() {
 
 void SourceCompiler::EndStatement(int delimiter) {
   endDelimiter_ = delimiter;
+  if (!inBlock_ && !failed_) {
+    // No script holds it: run on into the code before the next script, it would become that
+    // script's; after a script's closing brace, that brace closed the script too early.
+    const std::string where =
+        finished_.empty() ? std::string("outside any script") : "after the closing } of script <" + finishedName_ + ">";
+    Report(kError, 19, sourceText_ + ": a statement " + where);
+    finished_.clear();
+    failed_ = true;
+  }
   Append('@', "");
   if (!CheckBrackets()) Report(kError, 19, sourceText_);
   const bool trace = run_.Opt.Has('h');

@@ -12,6 +12,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +47,13 @@ class SourceCompiler {
   // The same into a text in memory.
   void Compile(ListingText& source, std::string& assembly);
 
+  // Why the script a block names (module, file name) cannot come back from its source: its own
+  // decompile is not faithful. "" for a faithful script and one the volume does not hold. Such a
+  // block is refused whether or not its "//#Refused" mark is still there, and its statements'
+  // messages (of a text the decompile wrote, not the user) are not printed.
+  using ScriptCheck = std::function<std::string(const std::string& module, const std::string& file)>;
+  void CheckBlocksAgainst(ScriptCheck check) { check_ = std::move(check); }
+
  private:
   struct Loop {
     int Continue = 0;
@@ -57,6 +66,8 @@ class SourceCompiler {
 
   // Tokens.
   int SkipBlanks();
+  // The next character of the listing; a 0 byte is reported (once a line): no statement holds one.
+  int Get();
   int ClassifyWord(const std::string& word, int delimiter);
   int HeaderLine(const std::string& word);
   int Comment();
@@ -153,6 +164,10 @@ class SourceCompiler {
   void BeginBlock();
   void DropFailedRest();
   void EndBlock();
+  // Asks check_ of the block's script once its header is read (as the header is written).
+  void CheckScript();
+  // Whether a header line may stand where it does (reported when not).
+  bool HeaderLineFits(const std::string& word, int line);
   void HandOn();
   // The block's closing brace never came (the listing ended, or the next "#Script" began, at
   // `line`): an error naming the script, and the block is left out.
@@ -170,6 +185,12 @@ class SourceCompiler {
   // The block being compiled.
   bool inBlock_ = false;
   bool blockFailed_ = false;   // an error was reported
+  bool quietBlock_ = false;
+  bool headerWritten_ = false;
+  std::string finished_, finishedName_;  // the last block's code, not handed on yet, and its script       // the block's statements have begun
+  std::set<std::string> headerKeys_;  // the header lines of the block so far, by keyword    // the block's script is not faithful: its statements' messages are not printed
+  ScriptCheck check_;
+  int zeroByteLine_ = 0;       // the last line a 0 byte was reported on
   bool blockEnding_ = false;   // the statement being reduced closes the script
   std::string scriptName_;
   int scriptLine_ = 0;         // the line of its "#Script"

@@ -1,6 +1,8 @@
 // Lookups over the bytecode tables and the row patch of option `n`.
 #include "zetra/tables/BytecodeTables.h"
 
+#include "zetra/tables/Opcodes.h"
+
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
@@ -16,7 +18,8 @@ constexpr const char* KindNames[] = {"SHT", "INT", "FLT", "DBL", "STR", nullptr,
 // are numbered row + 299.
 constexpr int kLastLowRow = 361;
 constexpr int kNumberlessRow = 362;
-constexpr int kLastLowNumber = kFirstSysCallNumber + kLastLowRow;  // 661
+constexpr int kLastLowNumber = kFirstSysCallNumber + kLastLowRow;
+static_assert(kLastLowNumber == kLastLowSysCallNumber);
 
 // One row of the option `n` patch.
 struct StrongRowPatch {
@@ -75,14 +78,23 @@ std::optional<int> SysCallNumberOfRow(int row) {
   return std::nullopt;
 }
 
+std::array<OperandKind, 2> OperandsOf(int number) {
+  if (const OpcodeRow* row = FindOpcode(number)) {
+    const auto first = static_cast<OperandKind>(row->Operands[0]);
+    const bool handleAfter = first == OperandSHT && row->Operands[1] == OperandHND;
+    return {first, handleAfter ? OperandHND : OperandNone};
+  }
+  if (number == kEVSET || number == kEVCLR) return {OperandSHT, OperandNone};
+  return {OperandNone, OperandNone};
+}
+
 const OpcodeRow* FindOpcode(int number) {
   return FamilyOfNumber(number) == InstructionFamily::Opcode ? &OpcodeTable[number] : nullptr;
 }
 
 const OperatorRow* FindOperator(int number) {
-  return FamilyOfNumber(number) == InstructionFamily::Operator
-             ? &OperatorTable[number - kFirstOperatorNumber]
-             : nullptr;
+  return FamilyOfNumber(number) == InstructionFamily::Operator ? &OperatorTable[number - kFirstOperatorNumber]
+                                                               : nullptr;
 }
 
 std::optional<int> OpcodeNumberOfMnemonic(std::string_view mnemonic) {

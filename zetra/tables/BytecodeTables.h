@@ -44,6 +44,10 @@ inline constexpr int kFirstOperatorNumber = 100;
 inline constexpr int kSysCallRowCount = 534;   // rows 0 .. 533
 inline constexpr int kFirstSysCallNumber = 300;
 inline constexpr int kLastSysCallNumber = 832;
+// Numbers up to this one are row + 300; the decompiler warns of every number after it (W0013).
+inline constexpr int kLastLowSysCallNumber = 661;
+// The source compiler knows the names of rows 0 .. 531 only.
+inline constexpr int kLastCompiledSysCallRow = 531;
 inline constexpr int kSysCallParamWords = 11;
 inline constexpr int kParamTypeCount = 186;    // rows 0 .. 185
 inline constexpr int kBaseParamTypeCount = 25; // rows 0 .. 24 carry no name
@@ -112,6 +116,12 @@ std::optional<int> SysCallRowOfNumber(int number);
 // Number of a system-call row: 0..361 -> r + 300, 363..533 -> r + 299;
 // row 362 has no number.
 std::optional<int> SysCallNumberOfRow(int row);
+
+// The operand kinds that follow an instruction's word in the code, in order (at most two;
+// OperandNone ends the list). An opcode's are its row's first kind, and an HND after an SHT (PAVAL,
+// PAREF); the two event operators EVSET and EVCLR carry an SHT word although their row lists none;
+// every other operator and every system call has none. OperandNone only for a number of no row.
+std::array<OperandKind, 2> OperandsOf(int number);
 
 // nullptr when the number is not an opcode / operator.
 const OpcodeRow* FindOpcode(int number);

@@ -384,7 +384,9 @@ TEST(MhwObjScripts, ZetraStoresNothingFromATextBesideTheScript) {
   const std::vector<Case> cases = {
       {"an empty text", " ", "the text holds no source of the script main.cpi"},
       {"a comment alone", "// Basic.TOTAL = 9;\n", "the text holds no source of the script main.cpi"},
-      {"a statement after the end", shown + "\tBasic.TOTAL = 9;\n", "\"Basic.TOTAL = 9;\", stands outside the source"},
+      // Zetra's build refuses it first: no script holds the statement.
+      {"a statement after the end", shown + "\tBasic.TOTAL = 9;\n",
+       "Basic.TOTAL = 9;: a statement after the closing } of script <main.cpi>"},
       {"a second copy holding the edit", shown + block, "\"#Script main.cpi()\", stands outside the source"},
   };
   for (const Case& c : cases) {

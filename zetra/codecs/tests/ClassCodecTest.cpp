@@ -70,7 +70,8 @@ TEST_F(ClassCodecTest, ClassesMadeByTheIdeComeBackExactly) {
                           {"mem", 9, 5, 0x11},
                           {"ta", 10, 3, 4}})},
       {"main/names.clz",
-       IdeClass("with blank", {{"@"}, {""}, {"two words"}, {"*star"}, {"br[acket"}, {"\"q"}, {"dup"}, {"dup"}})},
+       IdeClass("with blank", {{"@"}, {""}, {"two words"}, {"*star"}, {"br[acket"}, {"\"q"}, {"dup"}, {"dup"},
+                                         {";"}, {";x"}, {"//x"}})},  // names a plain word would make comments
       {"other/noname.cla", IdeClass("", {{"x", 8, 1, 1}})},
   });
 }

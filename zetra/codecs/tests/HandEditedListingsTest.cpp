@@ -278,6 +278,14 @@ TEST_F(HandEditedListings, EachBlockNamesOneObjectOfItsFamilyOnce) {
        19, "is a class", nullptr, {}, "vol.cod"},
       {"a source block given twice", "vol.ccc", CopyBlock("#Script s1.cpi()", "} // End     vol/main/s1.cpi", "", ""),
        "-BOqT cbqx", 27, "neither is written", nullptr, {}, "vol.cod"},
+      // Without its #CRC32 line no CRC-32 tells the block untouched: an emptied palette is written
+      // empty (an empty object's CRC-32 is the 0 a missing line read as).
+      {"a palette emptied with its #CRC32 line", "vol.dat",
+       [](const std::string& text) {
+         const std::size_t from = text.find("#CRC32  F74D799D");
+         return text.substr(0, from) + text.substr(text.find("}", from));
+       },
+       "dsx", 0, nullptr, nullptr, {"main/pal.lut"}},
       {"a block copied under a new name, its #CRC32 kept", "vol.dat",
        CopyBlock("File    pal {", "}", "#File   pal.lut", "#File   new.lut"), "dsx", 0, "#File   new.lut", nullptr,
        {"main/new.lut"}},
@@ -302,6 +310,14 @@ TEST_F(HandEditedListings, PanelKeysAreTakenWholeAndOnce) {
        "IcoN"},
       {"an application's CpiInit given twice", "vol.aps", Replace("CpiInit  s1\n", "CpiInit  s1\nCpiInit  s2\n"), "asx",
        19, "CpiInit is given twice", "CpiInit  s2"},
+      {"a word after an application's brace", "vol.aps", Replace("App     main {", "App     main { 1,2"), "asx", 19,
+       "(App takes one name and {)", "App     main"},
+      {"a word after a panel's name", "vol.pas", Replace("PanF    main", "PanF    main 1,2"), "psx", 19,
+       "(PanF takes one name and {)", "PanF    main"},
+      {"a word after a data block's brace", "vol.dat", Replace("File    pal {", "File    pal { 1,2"), "dsx", 19,
+       "(File takes one name and {)", "File    pal"},
+      {"a declaration without its variable", "vol.var", Replace("INTEGER               item ", "INTEGER "), "vsx",
+       19, "no variable after the type word", nullptr},
       {"two declarations on one line", "vol.var", Replace("INTEGER               x ", "INTEGER x ; INTEGER extra ; "),
        "vsx", 19, "second declaration", "INTEGER x ;"},
   };

@@ -8,20 +8,18 @@
 #include "zetra/core/TextFormat.h"
 #include "zetra/script/testing/ScriptBuilder.h"
 #include "zetra/tables/BytecodeTables.h"
+#include "zetra/tables/Opcodes.h"
 
 namespace zetra_test {
 namespace {
 
-enum : std::uint16_t {
-  kPUINT = 5, kPUDBL = 7, kPUSTR = 8, kPUSHV = 11, kPOPV = 12, kPOP = 15, kRET = 17, kTBNE = 20, kPASHT = 45,
-  kPAINT = 46, kPASTR = 49, kADD = 100, kSUB = 101, kMUL = 102,
-};
+using namespace zetra;  // the opcodes by name
 
 // System calls whose name leads back to their own number and that take at most six arguments.
 const std::vector<int>& CallNumbers() {
   static const std::vector<int> numbers = [] {
     std::vector<int> list;
-    for (int number = zetra::kFirstSysCallNumber; number <= 661; ++number) {
+    for (int number = zetra::kFirstSysCallNumber; number <= zetra::kLastLowSysCallNumber; ++number) {
       const zetra::SysCallRow* row = zetra::SysCallTable.RowOfNumber(number);
       if (row && row->Name[0] != '\0' && row->ParamCount <= 6 && zetra::SysCallTable.NumberOfName(row->Name) == number)
         list.push_back(number);

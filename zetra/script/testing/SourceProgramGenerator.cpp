@@ -18,13 +18,14 @@ const char* const kCounters[] = {"i", "j", "k"};
 const std::vector<std::vector<std::string>>& Functions() {
   static const std::vector<std::vector<std::string>> byCount = [] {
     std::vector<std::vector<std::string>> lists(5);
-    for (int number = zetra::kFirstSysCallNumber; number <= 661; ++number) {
+    for (int number = zetra::kFirstSysCallNumber; number <= zetra::kLastLowSysCallNumber; ++number) {
       const zetra::SysCallRow* row = zetra::SysCallTable.RowOfNumber(number);
       if (!row || row->Name[0] == '\0' || row->ParamCount > 4 ||
           zetra::SysCallTable.NumberOfName(row->Name) != number)
         continue;
       const auto rowOfName = zetra::SysCallTable.RowOfName(row->Name);
-      if (!rowOfName || *rowOfName > 531) continue;  // the compiler knows the names of the first rows
+      if (!rowOfName || *rowOfName > zetra::kLastCompiledSysCallRow)
+        continue;  // the compiler knows the names of the first rows
       bool plain = true;
       for (int k = 0; k < row->ParamCount; ++k) plain = plain && zetra::ParamConstantRowOf(row->Params[k]) == 0;
       if (plain) lists[static_cast<std::size_t>(row->ParamCount)].push_back(row->Name);
@@ -65,7 +66,7 @@ class Generator {
       case 0: return std::to_string(Pick(10));
       case 1: return std::to_string(Pick(70000));
       case 2: return zetra::Format("0x%X", static_cast<unsigned>(random_()));
-      case 3: return "-" + std::to_string(1 + Pick(300));
+      case 3: return std::string("-").append(std::to_string(1 + Pick(300)));
       case 4: return "4294967295";
       default: return zetra::Format("0x%X", static_cast<unsigned>(Pick(0x10000)));
     }
@@ -93,9 +94,9 @@ class Generator {
   std::string Variable() { return std::string("Basic.") + OneOf(kInts); }
   std::string Element(int depth) {
     switch (Pick(3)) {
-      case 0: return "Basic.n[" + Index(depth) + "]";
-      case 1: return "Basic.n[" + Index(depth) + "][" + Index(depth) + "]";
-      default: return "Basic.buf[" + Index(depth) + "]";
+      case 0: return std::string("Basic.n[").append(Index(depth)) + "]";
+      case 1: return std::string("Basic.n[").append(Index(depth)) + "][" + Index(depth) + "]";
+      default: return std::string("Basic.buf[").append(Index(depth)) + "]";
     }
   }
   std::string Index(int depth) {
@@ -112,21 +113,24 @@ class Generator {
       case 1: return Variable();
       case 2: return Element(depth + 1);
       case 3:
-      case 4: return "(" + Expression(depth + 1) + " " + OneOf(kOperators) + " " + Expression(depth + 1) + ")";
-      case 5: return "!" + Variable();
-      case 6: return "ABS(" + (Pick(2) ? std::string("4294967295") : Expression(depth + 1)) + ")";
-      case 7: return Pick(2) ? "max(" + Expression(depth + 1) + ", " + Expression(depth + 1) + ")"
-                             : "ent(" + Expression(depth + 1) + ")";
-      default: return "-" + Variable();
+      case 4:
+        return std::string("(").append(Expression(depth + 1)) + " " + OneOf(kOperators) + " " + Expression(depth + 1) +
+               ")";
+      case 5: return std::string("!").append(Variable());
+      case 6: return std::string("ABS(").append(Pick(2) ? std::string("4294967295") : Expression(depth + 1)) + ")";
+      case 7:
+        return Pick(2) ? std::string("max(").append(Expression(depth + 1)) + ", " + Expression(depth + 1) + ")"
+                       : std::string("ent(").append(Expression(depth + 1)) + ")";
+      default: return std::string("-").append(Variable());
     }
   }
   std::string Condition() {
     static const char* const kCompare[] = {"==", "!=", "<", "<=", ">", ">="};
     switch (Pick(4)) {
       case 0: return Variable();
-      case 1: return "!" + Variable();
+      case 1: return std::string("!").append(Variable());
       case 2: return Variable() + " " + OneOf(kCompare) + " " + Number();
-      default: return "(" + Expression(2) + " " + OneOf(kCompare) + " " + Expression(2) + ")";
+      default: return std::string("(").append(Expression(2)) + " " + OneOf(kCompare) + " " + Expression(2) + ")";
     }
   }
   std::string Argument(bool system) {
@@ -135,18 +139,18 @@ class Generator {
       case 1: return Number();
       case 2: return Text();
       case 3: return Real();
-      case 4: return "Basic.n[" + Index(2) + "]";
-      case 5: return "(" + Expression(2) + " + 1)";
-      case 6: return "Basic.n[" + Index(2) + "][" + Index(2) + "]";
-      case 7: return "&" + Variable();
-      case 8: return "&Basic.n[" + Index(2) + "]";
-      default: return "&Basic.n[" + Index(2) + "][" + Index(2) + "]";
+      case 4: return std::string("Basic.n[").append(Index(2)) + "]";
+      case 5: return std::string("(").append(Expression(2)) + " + 1)";
+      case 6: return std::string("Basic.n[").append(Index(2)) + "][" + Index(2) + "]";
+      case 7: return std::string("&").append(Variable());
+      case 8: return std::string("&Basic.n[").append(Index(2)) + "]";
+      default: return std::string("&Basic.n[").append(Index(2)) + "][" + Index(2) + "]";
     }
   }
   std::string Call() {
     if (Pick(5) == 0) {
-      std::string call = "Call_Script(" + Text();
-      for (int k = Pick(3); k > 0; --k) call += ", " + Argument(false);
+      std::string call = std::string("Call_Script(").append(Text());
+      for (int k = Pick(3); k > 0; --k) call += std::string(", ").append(Argument(false));
       return call + ");";
     }
     const int count = Pick(5);
@@ -173,26 +177,28 @@ class Generator {
       }
       case 3:
         switch (Pick(5)) {
-          case 0: Line(depth, "Basic.r = " + Real() + ";"); break;
-          case 1: Line(depth, "Basic.s = " + Text() + ";"); break;
-          case 2: Line(depth, "Basic.t[" + Index(1) + "] = " + Text() + ";"); break;
-          case 3: Line(depth, "Basic.buf[" + Index(1) + "] = " + Expression(1) + ";"); break;
-          default: Line(depth, "Basic.n[" + Index(1) + "][" + Index(1) + "] = " + Expression(1) + ";"); break;
+          case 0: Line(depth, std::string("Basic.r = ").append(Real()) + ";"); break;
+          case 1: Line(depth, std::string("Basic.s = ").append(Text()) + ";"); break;
+          case 2: Line(depth, std::string("Basic.t[").append(Index(1)) + "] = " + Text() + ";"); break;
+          case 3: Line(depth, std::string("Basic.buf[").append(Index(1)) + "] = " + Expression(1) + ";"); break;
+          default:
+            Line(depth, std::string("Basic.n[").append(Index(1)) + "][" + Index(1) + "] = " + Expression(1) + ";");
+            break;
         }
         break;
       case 4:
       case 5: Line(depth, Call()); break;
-      case 6: Line(depth, "// note " + std::to_string(Pick(1000))); break;
+      case 6: Line(depth, std::string("// note ").append(std::to_string(Pick(1000)))); break;
       case 7:
         if (loops_ > 0) {
           Line(depth, Pick(2) ? "break;" : "continue;");
           break;
         }
         [[fallthrough]];
-      case 8: Line(depth, "Basic.n[" + Index(1) + "] = " + Expression(1) + ";"); break;
+      case 8: Line(depth, std::string("Basic.n[").append(Index(1)) + "] = " + Expression(1) + ";"); break;
       case 9:
       case 10:
-        Line(depth, "if(" + Condition() + ") {");
+        Line(depth, std::string("if(").append(Condition()) + ") {");
         Block(depth, 1 + Pick(3));
         Line(depth, "}");
         if (Pick(2)) {
@@ -203,7 +209,7 @@ class Generator {
         break;
       case 11:
         ++loops_;
-        Line(depth, "while(" + Condition() + ") {");
+        Line(depth, std::string("while(").append(Condition()) + ") {");
         Block(depth, 1 + Pick(3));
         Line(depth, "}");
         --loops_;
@@ -213,7 +219,7 @@ class Generator {
         Line(depth, "do {");
         Block(depth, 1 + Pick(3));
         --loops_;
-        Line(depth, "} while(" + std::string(Pick(2) ? "!" : "") + Variable() + ");");
+        Line(depth, std::string("} while(").append(std::string(Pick(2) ? "!" : "")) + Variable() + ");");
         break;
       case 13: {
         const std::string counter = std::string("Basic.") + kCounters[depth % 3];
@@ -231,10 +237,10 @@ class Generator {
         break;
       }
       default: {
-        Line(depth, "switch(" + Variable() + ") {");
+        Line(depth, std::string("switch(").append(Variable()) + ") {");
         const int cases = Pick(4);  // an empty switch now and then
         for (int k = 0; k < cases; ++k) {
-          Line(depth, "case " + std::to_string(k + Pick(3) * 4) + ":");
+          Line(depth, std::string("case ").append(std::to_string(k + Pick(3) * 4)) + ":");
           Block(depth, 1 + Pick(2));
         }
         if (cases > 0 && Pick(2)) {

@@ -73,6 +73,13 @@ TEST_F(Assemble, EncodesOperandsWithTheirAlignment) {
        {0, 11, 0, 0, 0, 5, 0, 6, 0, 11, 0, 0, 0, 0, 0, 0}},
       {"CALL <345, X_Window_Delete>", {0x01, 0x59}},
       {"CALLCIL", {0, 172}},
+      {"CALL <345, func_159_Delete>", {0x01, 0x59}},  // the compiler's call by number
+      {"EVSET SHT 186", {0, 106, 0, 186}},
+      {"PAVAL SHT 1 HND <_ERROR_0003._ERROR_0012>", {0, 50, 0, 1, 0, 3, 0, 0x12}},
+      // A branch no line holds the target of: by its distance, or by the instruction's position.
+      {"BRA OF7 -4", {0, 18, 0xFF, 0xFC}},
+      {"BRA OF7 +3000", {0, 18, 0x0B, 0xB8}},
+      {"POP\n BRA OF7 @1", {0, 15, 0, 18, 0xFF, 0xFE}},
       {"ENT\n PUSHT SHT 2", {0, 121, 0, 4, 0, 2}},
       {"PUSHT SHT 1 (01)(02) ; a comment ENDS SHT 9\n POP", {0, 4, 0, 1, 0, 15}},
   };
@@ -84,10 +91,10 @@ TEST_F(Assemble, EncodesOperandsWithTheirAlignment) {
   }
 }
 
-TEST_F(Assemble, ResolvesLabelsToTheirLastDefinition) {
-  Run(Block("L1: NOP SHT 0\n BRA OF7 L1\n BRA OF7 L2\n BRA OF7 L3\nL2: NOP SHT 0\nL3: NOP SHT 0\nL2:\n POP"));
-  // Instruction 2 jumps back to 1 (-2), 3 goes to the later L2 (before instruction 7: +3), 4 to 6 (+1).
-  EXPECT_EQ(Code(), (Bytes{0, 3, 0, 0, 0, 18, 0xFF, 0xFE, 0, 18, 0,  3, 0, 18, 0,
+TEST_F(Assemble, ResolvesLabelsToTheLineThatDefinesThem) {
+  Run(Block("L1: NOP SHT 0\n BRA OF7 L1\n BRA OF7 L2\n BRA OF7 L3\nL2: NOP SHT 0\nL3: NOP SHT 0\n POP"));
+  // Instruction 2 jumps back to 1 (-2), 3 goes to L2 (before instruction 5: +1), 4 to 6 (+1).
+  EXPECT_EQ(Code(), (Bytes{0, 3, 0, 0, 0, 18, 0xFF, 0xFE, 0, 18, 0,  1, 0, 18, 0,
                            1, 0, 3, 0, 0, 0,  3,    0,    0, 0,  15, 0, 0, 0,  0}));
 }
 
@@ -129,8 +136,10 @@ TEST_F(Assemble, RefusesNamesThatLeaveNuevoAndBlocksPastTheLimits) {
   std::string labels;
   for (int k = 0; k < 1001; ++k) labels += zetra::Format("X%d: POP\n", k);
   const std::string console = Run(
-      "#Volume vol\n#Module ..\n#Script evil.cpi\nPOP ENDS SHT 0\n#Module m\n#Script ../up.cpi\nPOP ENDS SHT 0\n" +
-      Block(classes, "many.cpi") + Block(labels, "labels.cpi") + "#Script \nPOP ENDS SHT 0\n" + Block("POP", "ok.cpi"));
+      "#Volume vol\n#Module ..\n#Script evil.cpi\n#CRC32 0\nPOP ENDS SHT 0\n#Module m\n#Script ../up.cpi\n#CRC32 0\n"
+      "POP ENDS SHT 0\n" +
+      Block(classes, "many.cpi") + Block(labels, "labels.cpi") + "#Script \n#CRC32 0\nPOP ENDS SHT 0\n" +
+      Block("POP", "ok.cpi"));
   EXPECT_FALSE(Exists("evil.cpi"));
   EXPECT_FALSE(Exists("up.cpi"));
   EXPECT_FALSE(Exists("Nuevo/m/many.cpi"));
@@ -145,7 +154,7 @@ TEST_F(Assemble, RefusesNamesThatLeaveNuevoAndBlocksPastTheLimits) {
 // With option `x` the scripts go into the volume folder, and only into the volume of the run.
 TEST_F(Assemble, WritesIntoTheVolumeOfTheRunOnly) {
   const std::string console =
-      Run(Block("POP") + "#Volume ../other\n#Module m\n#Script far.cpi\nPOP ENDS SHT 0\n", "qCsxu");
+      Run(Block("POP") + "#Volume ../other\n#Module m\n#Script far.cpi\n#CRC32 0\nPOP ENDS SHT 0\n", "qCsxu");
   EXPECT_TRUE(Exists("vol/m/t.cpi"));
   EXPECT_FALSE(Exists("../other/m/far.cpi"));
   EXPECT_FALSE(Exists("Nuevo"));
@@ -202,8 +211,8 @@ TEST_F(Assemble, ReportsABlockTheListingEndsInside) {
   // ENDS, and the script is not rebuilt without it.
   for (const bool unnamed : {false, true}) {
     std::filesystem::remove_all("Nuevo");
-    const std::string console = Run(Block("POP") + (unnamed ? "       OP_FFFF_UNKNOW\n" : "") +
-                                    "\n// Zetra 3.0 Wed Dec 16 00:21:01 2026\n");
+    const std::string console =
+        Run(Block("POP") + (unnamed ? "       OP_FFFF_UNKNOW\n" : "") + "\n// Zetra 3.0 Wed Dec 16 00:21:01 2026\n");
     EXPECT_EQ(console.find("E0019 vol.cod           7: Sintax               block without"), std::string::npos)
         << console;
     EXPECT_EQ(Exists("Nuevo/m/t.cpi"), !unnamed) << console;
@@ -231,8 +240,9 @@ TEST_F(Assemble, AWordThatIsNoInstructionIsRefusedNotLeftOut) {
     std::filesystem::create_directories("vol/m");
     WriteText("vol/m/t.cpi", "original");
     const std::string console = Run(Block("PUSHT SHT 1\n       " + word + "\n POP"), "qCsxu");
-    const std::string message = zetra::Format("E0019 %-13s %5d: %-20s <%s> is no instruction, so it has no place in script <t.cpi>\n",
-                                              "vol.cod", 6, "Sintax", word.c_str());
+    const std::string message =
+        zetra::Format("E0019 %-13s %5d: %-20s <%s> is no instruction, so it has no place in script <t.cpi>\n",
+                      "vol.cod", 6, "Sintax", word.c_str());
     EXPECT_NE(console.find(message), std::string::npos) << word << console;
     EXPECT_EQ(ReadFile("vol/m/t.cpi"), (Bytes{'o', 'r', 'i', 'g', 'i', 'n', 'a', 'l'})) << word;
   }
@@ -296,6 +306,43 @@ TEST_F(Assemble, OperandsTheirFieldCannotHoldAreRefused) {
       {"CALL 552", 19, "CALL <552> is not <number, name>"},
       {"PUDBL DBL 1.5.2", 39, "DBL 1.5.2: not a real number"},
       {"BRA OF7 nowhere", 24, "no label nowhere: in script <t.cpi>"},
+      // "L<n>" is a label like any other: no line defines it, so it is no position.
+      {"BRA OF7 L0099", 24, "no label L0099: in script <t.cpi>"},
+      {"BRA OF7 +40000", 39, "OF7 +40000: not a decimal number from -32768 to 32767"},
+      {"BRA OF7 @0", 39, "OF7 @0: not a decimal number from 1 to 65535"},
+      {"L1: POP L1: POP", 24, "label L1: defined twice in script <t.cpi>"},
+      // Each instruction takes the operands its row of the instruction table gives, no other.
+      {"LOGLT INT 5", 19, "INT operand after LOGLT, which takes none"},
+      {"POP SHT 1", 19, "SHT operand after POP, which takes none"},
+      {"MUL HND <A.v0>", 19, "HND operand after MUL, which takes none"},
+      {"PUINT\n POP", 19, "PUINT without its INT operand"},
+      {"BRA\n POP", 19, "BRA without its OF7 operand"},
+      {"PAVAL SHT 1\n POP", 19, "PAVAL without its HND operand"},
+      {"PUINT SHT 0x5", 19, "PUINT takes INT here, not SHT"},
+      {"PUINT HND <A.v0>", 19, "PUINT takes INT here, not HND"},
+      {"PUINT STR <5>", 19, "PUINT takes INT here, not STR"},
+      {"BRA INT 5", 19, "BRA takes OF7 here, not INT"},
+      {"PUINT INT 0x5 INT 0x6", 19, "INT operand after PUINT, which takes no more"},
+      {"SHT 5", 19, "SHT operand of no instruction"},
+      // Handles: the whole word, its error forms read whole.
+      {"PUSHV HND <_ERROR_0001._ERROR_1zz>", 39, "HND _ERROR_1zz: not a hexadecimal number from 0 to FFFF"},
+      {"PUSHV HND <_ERROR_1zz._ERROR_0001>", 39, "HND _ERROR_1zz: not a hexadecimal number"},
+      {"PUSHV HND A.v0", 19, "HND A.v0 is not <class.variable>"},
+      {"PUSHV HND <A.v0>x", 19, "HND <A.v0>x is not <class.variable>"},
+      // A text left open is not closed at its line's end, nor by the next line's ">".
+      {"PASTR STR <step\n CALL <345, X_Window_Delete>", 19, "STR: a text without its <...>"},
+      {"PASTR STR step>", 19, "STR: a text without its <...>"},
+      // A block places one script: its place stands once, before its code.
+      {"POP #Module m", 19, "#Module m inside script <t.cpi>: a block's place stands before its code"},
+      {"POP ENDM", 19, "ENDM  inside script <t.cpi>"},
+      {"#Module m", 19, "a second #Module line in the block of script <t.cpi>"},
+      {"#CRC32 00000001", 19, "a second #CRC32 line in the block of script <t.cpi>"},
+      // A 0 byte is no blank between two words.
+      {std::string("PUINT INT 0x\0A4", 15), 19, "a 0 byte in the line"},
+      // A call's number and name agree.
+      {"CALL <345, Write_Trace>", 19, "CALL <345, Write_Trace>: system call 345 is X_Window_Delete"},
+      {"CALL <345, func_158_X>", 19, "CALL <345, func_158_X>: system call 345 is X_Window_Delete"},
+      {"CALL <345, X_Window_Delete", 19, "CALL <345, X_Window_Delete> is not <number, name>"},
   };
   for (const auto& c : cases) {
     std::filesystem::create_directories("vol/m");
@@ -307,6 +354,18 @@ TEST_F(Assemble, OperandsTheirFieldCannotHoldAreRefused) {
     EXPECT_NE(console.substr(at, console.find('\n', at) - at).find(c.detail), std::string::npos) << console;
     EXPECT_EQ(ReadFile("vol/m/t.cpi"), kOriginal) << c.body;
   }
+  // A class line before a block's "#Script" belongs to no block that can be told.
+  const std::string early = Run("#Volume vol\n#Module m\nDefault A\n#Script t.cpi\n#CRC32 0\n POP\n ENDS SHT 0\n", "qCsxu");
+  EXPECT_NE(early.find("E0019 vol.cod           3: Sintax               Default A before the #Script line of its block"),
+            std::string::npos)
+      << early;
+  EXPECT_EQ(ReadFile("vol/m/t.cpi"), kOriginal);
+  // A block compares its image with its own CRC-32, never with one an earlier block listed.
+  const std::string noCrc = Run(Block("POP", "a.cpi") + "#Script t.cpi\n POP\n ENDS SHT 0\n", "qCsxu");
+  EXPECT_NE(noCrc.find("E0019 vol.cod           7: Sintax               script <t.cpi> without its #CRC32 line"),
+            std::string::npos)
+      << noCrc;
+  EXPECT_EQ(ReadFile("vol/m/t.cpi"), kOriginal);
   // The CRC-32 of the header likewise.
   const std::string console = Run("#Volume vol\n#Module m\n#Script t.cpi\n#CRC32  12G4\n POP\n ENDS SHT 0\n", "qCsxu");
   EXPECT_NE(console.find("E0039 vol.cod           4: bad number           #CRC32 12G4: not a hexadecimal number"),
@@ -323,8 +382,9 @@ TEST_F(Assemble, AQuotedScriptNameIsTakenWhole) {
   // A quote left open is an error, and nothing is written.
   std::filesystem::remove_all("Nuevo");
   const std::string open = Run(Block("POP", "\"my script.cpi"));
-  EXPECT_NE(open.find("E0019 vol.cod           3: Sintax               #Script <my script.cpi> without its closing quote"),
-            std::string::npos)
+  EXPECT_NE(
+      open.find("E0019 vol.cod           3: Sintax               #Script <my script.cpi> without its closing quote"),
+      std::string::npos)
       << open;
   EXPECT_FALSE(Exists("Nuevo"));
 }
@@ -390,6 +450,11 @@ TEST_F(BuildThenAssemble, NumbersPastTheirFieldAreRefused) {
       {"v0 = v1[4294967296];", "0", "4294967296: not a number from -0x80000000 to 0xFFFFFFFF", 14},
       {"v0 = 1;", "99999999999", "#ENDS 99999999999: not a decimal number from -32768 to 65535", 9},
       {"v0 = 1;", "1 0", "#ENDS 1: <0> after the number", 9},
+      // A negative number is one INT operand: past its field it is refused at its statement, not
+      // written into an assembly listing the assembler refuses.
+      {"v0 = -4294967295;", "0", "-4294967295: not a number from -0x80000000 to 0xFFFFFFFF", 14},
+      {"v0 = -0xFFFFFFFF;", "0", "-0xFFFFFFFF: not a number from -0x80000000 to 0xFFFFFFFF", 14},
+      {"v0 = -2147483649;", "0", "-2147483649: not a number from -0x80000000 to 0xFFFFFFFF", 14},
   };
   for (const auto& c : cases) {
     const auto [build, assembly] = BuildAndAssemble(Script("one.cpi", "v1 = 5;\n" + c.body, true, c.ends));
@@ -397,6 +462,28 @@ TEST_F(BuildThenAssemble, NumbersPastTheirFieldAreRefused) {
     EXPECT_NE(build.find(c.detail), std::string::npos) << build;
     EXPECT_NE(build.find(zetra::Format("%5d: bad number", c.line)), std::string::npos) << build;
     EXPECT_EQ(build.find("  0 Errors"), std::string::npos) << build;
+    EXPECT_EQ(ReadText("vol.cod").find("one.cpi"), std::string::npos) << ReadText("vol.cod");
+    EXPECT_EQ(ReadFile("vol/m/one.cpi"), kOriginal) << c.body;
+  }
+}
+
+// A 0 byte in a line and a text left open are errors of the build naming the line: the script's
+// block is left out of the assembly, so the script is not rebuilt without the rest of its line.
+TEST_F(BuildThenAssemble, TextsAreReadWholeOrRefused) {
+  const struct {
+    std::string body, detail;
+  } cases[] = {
+      {std::string("v0 = \"st\0ep\";\nv1 = 2;", 20), "a 0 byte in the line"},
+      {std::string("v0 = 1; \0 v1 = 2;", 18), "a 0 byte in the line"},
+      {"v0 = \"step;\nv1 = 2;", "\"step;: a text without its closing quote"},
+      // A note of the header moved into the body would become the code of a comment.
+      {"// CpiEnd  Module m\nv1 = 2;", "// CpiEnd  Module m: a note of the script's header stands in its body"},
+  };
+  for (const auto& c : cases) {
+    const auto [build, assembly] = BuildAndAssemble(Script("one.cpi", "v1 = 5;\n" + c.body));
+    EXPECT_NE(build.find(zetra::Format("E0019 vol.ccc          14: Sintax               %s", c.detail.c_str())),
+              std::string::npos)
+        << build;
     EXPECT_EQ(ReadText("vol.cod").find("one.cpi"), std::string::npos) << ReadText("vol.cod");
     EXPECT_EQ(ReadFile("vol/m/one.cpi"), kOriginal) << c.body;
   }

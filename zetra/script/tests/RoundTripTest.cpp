@@ -83,6 +83,29 @@ TEST_F(RoundTrip, EveryOperandKindAssemblesBack) {
   EXPECT_EQ(FilesIn("Nuevo"), 0) << ReadText("vol.cod") << console;
 }
 
+// A branch whose target no line of the listing holds (before the script's start, past its end, as
+// scripts of other tools hold) is listed by its distance, never by a label no line defines, and
+// assembles back to the same bytes.
+TEST_F(RoundTrip, BranchesToNoLineComeBackByTheirDistance) {
+  zetra_test::ScriptBuilder s;
+  s.Op(15);  // POP
+  s.Code().Instruction(18);
+  s.Code().Of7(static_cast<std::int16_t>(-4));  // BRA before the start
+  s.Code().Instruction(20);
+  s.Code().Of7(static_cast<std::int16_t>(7));  // TBNE past the end
+  s.Op(17);                                    // RET
+  s.Sht(0, 0);                                 // ENDS
+  WriteFile("vol/basic/main.cpi", Packed(s.Bytes()));
+  ZetraWithClasses("vol", "vqc");
+  const std::string cod = ReadText("vol.cod");
+  EXPECT_NE(cod.find("BRA      OF7 -4 "), std::string::npos) << cod;
+  EXPECT_NE(cod.find("TBNE     OF7 +7 "), std::string::npos) << cod;
+  EXPECT_EQ(cod.find("OF7 L"), std::string::npos) << cod;
+  const std::string console = ZetraWithClasses("vol", "qcs");
+  EXPECT_NE(console.find("  0 Errors"), std::string::npos) << console;
+  EXPECT_EQ(FilesIn("Nuevo"), 0) << cod << console;
+}
+
 // The assembly listing of a volume with every short push written as the int push of the same
 // value (the source has one form for both) and without the CRC-32 lines.
 std::string ShortsAsInts(const std::string& listing) {

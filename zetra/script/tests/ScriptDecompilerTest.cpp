@@ -332,7 +332,8 @@ TEST_F(Decompile, BranchesPastTheLabelTable) {
   s.Code().Of7(static_cast<std::int16_t>(3000));
   s.Op(RET);
   const std::string console = Run(s);
-  EXPECT_EQ(AssemblyBody(), CodLine("", "BRA      OF7 L3002") + CodLine("", "RET      ") + "\n");
+  // No line holds the target: the branch is listed by the distance it stores.
+  EXPECT_EQ(AssemblyBody(), CodLine("", "BRA      OF7 +3000") + CodLine("", "RET      ") + "\n");
   EXPECT_NE(console.find("  0 Errors"), std::string::npos) << console;
 }
 

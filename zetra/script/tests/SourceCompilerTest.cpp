@@ -134,7 +134,9 @@ TEST_F(SourceCompile, IfElseWhileAndForTakeTheirLabels) {
       "for(i = 0; i <= 9; i += 1) {\nx = i;\n}\n");
   EXPECT_NE(cod.find("       PUSHV    HND <Basic.a>\n       PUINT    INT 1\n       LOGEQ\n       TBEQ     OF7 L0000\n"),
             std::string::npos);
-  EXPECT_NE(cod.find("L0000:\n"), std::string::npos);
+  // The "if" label stands once: where the "else" moved it, after the jump over the else part.
+  EXPECT_EQ(cod.find("L0000:\n"), std::string::npos) << cod;
+  EXPECT_EQ(cod.find("L0000:"), cod.rfind("L0000:")) << cod;
   EXPECT_NE(cod.find("       BRA      OF7 L0002\nL0000: BRA      OF7 L0004\nL0002: BRA      OF7 L0001\nL0004:"),
             std::string::npos);
   EXPECT_NE(cod.find("L0001:\n"), std::string::npos);
@@ -186,9 +188,30 @@ TEST_F(SourceCompile, DoWhileAndSwitchTakeTheirLabels) {
   EXPECT_NE(cod.find("       TBEQ     OF7 L0004\nL0004:\n"), std::string::npos) << cod;
 }
 
-TEST_F(SourceCompile, HeaderLinesReadTheRestOfTheirLine) {
-  const std::string cod = Compile("#ENDS\t7\nx = 1;");
-  EXPECT_NE(cod.find("       ENDS     SHT 7\n"), std::string::npos) << cod;
+// A header line stands once, before the statements: a second "#ENDS" (read to its line's end, a
+// tab after the keyword) or a header line among the statements is refused with its script.
+TEST_F(SourceCompile, HeaderLinesStandOnceBeforeTheStatements) {
+  const struct {
+    std::string body, message;
+  } cases[] = {
+      {"#ENDS\t7\nx = 1;", "E0019 t.ccc            14: Sintax               a second #ENDS line in the header of script <t.cpi>"},
+      {"Default Basic\nx = 1;", "a second Default line in the header of script <t.cpi>"},
+      {"x = 1;\n#Module n\nx = 2;", "#Module: a line of the header of script <t.cpi> stands in its body"},
+  };
+  for (const auto& c : cases) {
+    const std::string cod = Compile(c.body);
+    EXPECT_NE(console_.find(c.message), std::string::npos) << c.body << "\n" << console_;
+    EXPECT_EQ(cod.find("ENDS     SHT"), std::string::npos) << c.body << "\n" << cod;
+  }
+}
+
+// A statement no script holds (after a script's closing brace, that closed it too early) is
+// refused, and so is the script before it.
+TEST_F(SourceCompile, AStatementAfterTheClosingBraceRefusesTheScript) {
+  const std::string cod = Compile("x = 1;\n}\nx = 2;");
+  EXPECT_NE(console_.find("x = 2;: a statement after the closing } of script <t.cpi>"), std::string::npos)
+      << console_;
+  EXPECT_EQ(cod.find("ENDS     SHT"), std::string::npos) << cod;
 }
 
 // A statement that is refused writes nothing, and neither does its script: no script is rebuilt

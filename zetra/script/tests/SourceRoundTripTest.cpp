@@ -495,7 +495,9 @@ namespace {
 
 // The block of a refused script ends with its mark. A build leaves the block out while the text
 // above the mark is the one the decompile wrote, and refuses it with E0038 once that text is
-// edited; a block whose mark the user took out is compiled as any other.
+// edited. It checks each block against the script it names in the volume, so a block whose mark
+// the user took out is refused all the same, with the reason alone: no message of a text the
+// decompile wrote, not the user.
 TEST_F(SourceRoundTrip, ABuildTakesNothingBackFromAMarkedBlock) {
   fs::remove_all("vol");
   WriteFile("vol/basic/main.cpi", Packed(Script(kUnfaithfulCases[0].first.Body)));
@@ -521,13 +523,27 @@ TEST_F(SourceRoundTrip, ABuildTakesNothingBackFromAMarkedBlock) {
             std::string::npos)
       << console;
   EXPECT_EQ(ReadText("vol.cod").find("#Script main.cpi"), std::string::npos);
+}
 
-  std::string unmarked = listing;
-  unmarked.erase(mark + 1, listing.find('\n', mark + 1) - mark);
-  WriteText("vol.ccc", unmarked);
-  console = Zetra("qB");
-  EXPECT_EQ(console.find("Error "), std::string::npos) << console;
-  EXPECT_NE(ReadText("vol.cod").find("#Script main.cpi"), std::string::npos);
+TEST_F(SourceRoundTrip, ABuildRefusesAnUnfaithfulBlockWithoutItsMark) {
+  for (const auto& [c, message] : kUnfaithfulCases) {
+    fs::remove_all("vol");
+    WriteFile("vol/basic/main.cpi", Packed(Script(c.Body)));
+    Zetra("vqc");
+    WriteText("vol.var", "");
+    std::string listing = ReadText("vol.ccc");
+    const std::size_t mark = listing.find("\n//#Refused ");
+    ASSERT_NE(mark, std::string::npos) << c.Name << "\n" << listing;
+    listing.erase(mark + 1, listing.find('\n', mark + 1) - mark);
+    WriteText("vol.ccc", listing);
+    const std::string console = Zetra("qB");
+    EXPECT_NE(console.find("E0038 vol.ccc"), std::string::npos) << c.Name << "\n" << console;
+    EXPECT_NE(console.find("main.cpi: its source does not give its code back (" + std::string(message)),
+              std::string::npos)
+        << c.Name << "\n" << console;
+    EXPECT_NE(console.find("  1 Errors"), std::string::npos) << c.Name << "\n" << console;
+    EXPECT_EQ(ReadText("vol.cod").find("#Script main.cpi"), std::string::npos) << c.Name;
+  }
 }
 
 }  // namespace

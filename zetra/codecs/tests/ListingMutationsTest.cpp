@@ -1,0 +1,277 @@
+// The listing readers under structural edits: over a volume of every family, each listing is
+// listed by Zetra, mutated once from a seed (a line deleted, duplicated, swapped or moved; an
+// operand added, dropped or retyped; a label renamed or given twice; a name line added; a block
+// given twice; a byte-order mark, CR line ends, a 0 byte, a text left open) and compiled in place
+// as the IDE does. Then a block an error names is refused and its object keeps its bytes (an error
+// of no line refuses the whole listing), and every other block the edit changed lists again, from
+// the volume, as the edited block says (by meaning: blanks, comments, keyword case, the order of
+// keys a family takes in any order, numbers by value, texts by their bytes), while every object
+// the edit did not touch keeps its bytes.
+//
+// ZETRA_MUTATIONS sets the number of mutated listings of each family (40 by default) and
+// ZETRA_MUTATION_SEED the first seed (1); a failure names the family, the seed and the edit, so
+// `ZETRA_MUTATION_SEED=<seed> ZETRA_MUTATIONS=1` runs it again alone.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "zetra/codecs/tests/EveryFamily.h"
+#include "zetra/core/testing/ListingMutator.h"
+
+namespace zetra_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct FamilyRun {
+  ListingFamily Family;
+  const char* Listing;
+  const char* Runs;  // the option words that compile it in place, one run after the other
+};
+
+// Edits of the script listings whose failures are still open in the script readers (the
+// assembler and the source compiler): a failure of one of these kinds is printed, not counted.
+// Empty it as the readers learn them; the object listings have no row here. The rows are the
+// kinds that fail at the default count; at ZETRA_MUTATIONS=400 ZETRA_MUTATION_SEED=5001 these
+// fail too: in ".cod" an operand's value dropped (`PASTR STR`, the branches after it move), a
+// labelled line duplicated (a label defined twice), a line deleted or moved; in ".ccc" a 0 byte
+// (passed over), a statement's value dropped (`Basic.name +=` joins the next line; once the
+// script lists no block again), two lines swapped (E0007 "class not found" in the built ".cod"
+// while the script is written; "Default" moved among "Public" and "Private", which may be this
+// test's own reading of the header).
+struct OpenScriptFailure {
+  ListingFamily Family;
+  Mutation Kind;
+};
+// Empty: every edit of the script listings is refused or read exactly.
+const std::vector<OpenScriptFailure> kOpenScriptFailures;
+
+bool IsOpenScriptFailure(ListingFamily family, Mutation kind) {
+  for (const OpenScriptFailure& open : kOpenScriptFailures)
+    if (open.Family == family && open.Kind == kind) return true;
+  return false;
+}
+
+unsigned FromEnvironment(const char* name, unsigned fallback) {
+  const char* value = std::getenv(name);
+  if (value == nullptr || *value == '\0') return fallback;
+  return static_cast<unsigned>(std::strtoul(value, nullptr, 10));
+}
+
+// A block's object as a path in the volume: "main/pal.lut", or "pal.lut" for a block without its
+// "#Module", whose object goes to the volume's root.
+std::string FileOf(const std::string& object) { return object.front() == '/' ? object.substr(1) : object; }
+
+using Meanings = std::map<std::string, std::vector<std::string>>;
+
+// The error lines of a run's output.
+std::string ErrorLines(const std::string& output) {
+  std::istringstream in(output);
+  std::string errors;
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("Error", 0) == 0 || line.rfind("ERROR", 0) == 0 || line.rfind("Warning", 0) == 0)
+      errors += "    " + line + "\n";
+  return errors;
+}
+
+// The first line where two meanings differ.
+std::string FirstDifference(const std::vector<std::string>& want, const std::vector<std::string>& got) {
+  const std::size_t size = std::min(want.size(), got.size());
+  std::size_t at = 0;
+  while (at < size && want[at] == got[at]) ++at;
+  const auto line = [at](const std::vector<std::string>& lines) {
+    return at < lines.size() ? "`" + lines[at] + "`" : std::string("(no line)");
+  };
+  return "the edited block says " + line(want) + ", its object lists " + line(got);
+}
+
+class ListingMutations : public EveryFamilyTest {
+ protected:
+  void SetUp() override {
+    EveryFamilyTest::SetUp();
+    const std::string listed = Ide("-sqOTW0012Q");
+    ASSERT_NE(listed.find("  0 Errors"), std::string::npos) << listed;
+    for (const auto& entry : fs::recursive_directory_iterator("vol"))
+      if (entry.is_regular_file()) volume_[entry.path().generic_string()] = ReadFile(entry.path().string());
+    for (const char* listing : {"vol.dat", "vol.var", "vol.pas", "vol.aps", "vol.ccc", "vol.cod"})
+      listings_[listing] = ReadText(listing);
+  }
+
+  // The objects of the volume that differ from what they were, or are new, as "module/file".
+  std::vector<std::string> ChangedObjects() const {
+    std::vector<std::string> changed;
+    for (const auto& entry : fs::recursive_directory_iterator("vol")) {
+      if (!entry.is_regular_file()) continue;
+      const std::string name = entry.path().generic_string();
+      const auto known = volume_.find(name);
+      if (known == volume_.end() || ReadFile(name) != known->second) changed.push_back(name.substr(4));
+    }
+    std::sort(changed.begin(), changed.end());
+    return changed;
+  }
+
+  void Restore() {
+    for (const std::string& name : ChangedObjects())
+      if (!volume_.count("vol/" + name)) fs::remove("vol/" + name);
+    for (const auto& [name, bytes] : volume_) WriteFile(name, bytes);
+    for (const auto& [name, text] : listings_) WriteText(name, text);
+    fs::remove_all("Nuevo");
+  }
+
+  // The lines of the listing the run's errors name (E0030 aside: it tells of an element outside
+  // its window, which the panel keeps as listed, so the block is written all the same); -1 for an
+  // error that names no line of it: one of no listing, or of the assembly listing a source listing
+  // is built into. Errors of other listings (a script's source no longer faithful to a class the
+  // edit changed) refuse nothing of it.
+  static std::vector<int> RefusedLines(const FamilyRun& run, const std::string& output) {
+    std::vector<int> refused;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("ERROR", 0) == 0) refused.push_back(-1);
+      if (line.rfind("Error    E", 0) != 0 || line.rfind("Error    E0030", 0) == 0) continue;
+      std::istringstream words(line.substr(15));
+      std::string listing;
+      int number = -1;
+      words >> listing >> number;
+      if (listing == run.Listing)
+        refused.push_back(number);
+      else if (run.Family == ListingFamily::Source && listing == "vol.cod")
+        refused.push_back(SourceLineOfAssembly(number));
+      else if (listing.rfind("vol.", 0) != 0)
+        refused.push_back(-1);
+    }
+    return refused;
+  }
+
+  // The first line of the source block whose script the assembly listing's line `number` stands
+  // in (the assembly listing the run built from the source listing); -1 when none.
+  static int SourceLineOfAssembly(int number) {
+    const std::vector<std::string> assembly = SplitListingLines(ReadText("vol.cod"));
+    const std::vector<std::string> source = SplitListingLines(ReadText("vol.ccc"));
+    for (const ListingBlockSpan& block : BlocksOf(ListingFamily::Assembly, assembly)) {
+      if (block.Object.empty() || number < static_cast<int>(block.First) + 1 ||
+          number > static_cast<int>(block.Last) + 1)
+        continue;
+      for (const ListingBlockSpan& built : BlocksOf(ListingFamily::Source, source))
+        if (built.Object == block.Object) return static_cast<int>(built.First) + 1;
+    }
+    return -1;
+  }
+
+  static Meanings MeaningsOf(ListingFamily family, const std::string& text) {
+    const std::vector<std::string> lines = SplitListingLines(text);
+    Meanings meanings;
+    for (const ListingBlockSpan& block : BlocksOf(family, lines))
+      if (!block.Object.empty()) meanings[FileOf(block.Object)] = BlockMeaning(family, lines, block);
+    return meanings;
+  }
+
+  // What is wrong with the run over `mutated`, or "". A refused block writes nothing; every other
+  // block that the edit changed lists again as edited, and no other object changes.
+  std::string Judge(const FamilyRun& run, const std::string& mutated, const std::string& output) {
+    const std::vector<std::string> changed = ChangedObjects();
+    if (Exists("Nuevo")) return "wrote into Nuevo with x";
+    const std::vector<int> refusedLines = RefusedLines(run, output);
+    if (std::count(refusedLines.begin(), refusedLines.end(), -1) > 0)
+      return changed.empty() ? "" : "refused whole, yet wrote " + changed.front();
+    const std::vector<std::string> lines = SplitListingLines(mutated);
+    const std::vector<ListingBlockSpan> blocks = BlocksOf(run.Family, lines);
+    std::set<std::string> refused;  // objects of refused blocks
+    std::vector<bool> blockRefused(blocks.size(), false);
+    std::map<std::string, int> named;
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
+      // A script's block left without its end is refused at the line that begins the next one.
+      const bool script = run.Family == ListingFamily::Source || run.Family == ListingFamily::Assembly;
+      const std::size_t last = script && b + 1 < blocks.size() ? blocks[b + 1].First : blocks[b].Last;
+      for (int line : refusedLines)
+        if (line >= static_cast<int>(blocks[b].First) + 1 && line <= static_cast<int>(last) + 1) blockRefused[b] = true;
+      if (!blocks[b].Object.empty()) ++named[FileOf(blocks[b].Object)];
+      if (blockRefused[b] && !blocks[b].Object.empty()) refused.insert(FileOf(blocks[b].Object));
+    }
+    const Meanings before = MeaningsOf(run.Family, listings_.at(run.Listing));
+    Meanings edited;
+    std::set<std::string> touched;
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
+      const ListingBlockSpan& block = blocks[b];
+      const std::string where = "lines " + std::to_string(block.First + 1) + " to " + std::to_string(block.Last + 1);
+      if (blockRefused[b]) continue;
+      if (block.Object.empty())
+        return "read without an error the block of " + where + ", left open or naming no single object";
+      const std::string file = FileOf(block.Object);
+      if (refused.count(file)) continue;  // named twice: the later block is refused, neither written
+      if (named[file] > 1) return "read without an error a second block of " + file + " (" + where + ")";
+      edited[file] = BlockMeaning(run.Family, lines, block);
+      const auto known = before.find(file);
+      if (known == before.end() || known->second != edited[file]) touched.insert(file);
+    }
+    for (const std::string& file : changed) {
+      if (refused.count(file)) return "refused the block of " + file + ", yet wrote it";
+      if (!touched.count(file)) return "rewrote " + file + ", which the edit did not touch";
+    }
+    if (touched.empty()) return "";
+    Ide("-sqOTW0012Q");
+    const Meanings again = MeaningsOf(run.Family, ReadText(run.Listing));
+    for (const std::string& file : touched) {
+      // An object at the volume's root is no module's: no listing shows it again.
+      if (file.find('/') == std::string::npos) continue;
+      const auto listed = again.find(file);
+      if (listed == again.end()) return "the edited block of " + file + " lists no object again";
+      if (listed->second != edited.at(file)) return file + ": " + FirstDifference(edited.at(file), listed->second);
+    }
+    return "";
+  }
+
+  void RunFamily(const FamilyRun& run) {
+    const unsigned count = FromEnvironment("ZETRA_MUTATIONS", 40);
+    const unsigned first = FromEnvironment("ZETRA_MUTATION_SEED", 1);
+    std::map<std::string, int> failedKinds;
+    std::map<std::string, int> openKinds;
+    int shown = 0;
+    for (unsigned seed = first; seed < first + count; ++seed) {
+      ListingMutator mutator(run.Family, seed);
+      const MutatedListing mutated = mutator.Mutate(listings_.at(run.Listing));
+      WriteText(run.Listing, mutated.Text);
+      std::string output;
+      std::istringstream words(run.Runs);
+      for (std::string word; words >> word;) output += Ide(word);
+      const std::string failure = Judge(run, mutated.Text, output);
+      Restore();
+      if (failure.empty()) continue;
+      const std::string kind = MutationName(mutated.Kind);
+      if (IsOpenScriptFailure(run.Family, mutated.Kind)) {
+        ++openKinds[kind];
+        continue;
+      }
+      ++failedKinds[kind];
+      // The first few in full; the rest counted by kind below.
+      if (++shown <= 8)
+        ADD_FAILURE() << run.Listing << ", seed " << seed << ", " << kind << ": " << mutated.What << "\n  " << failure
+                      << "\n  run " << run.Runs << ":\n"
+                      << ErrorLines(output);
+    }
+    for (const auto& [kind, failures] : failedKinds)
+      ADD_FAILURE() << run.Listing << ": " << failures << " of " << count << " mutations failed: " << kind;
+    for (const auto& [kind, failures] : openKinds)
+      std::cout << run.Listing << ": " << failures << " open failure(s) of the script readers: " << kind << "\n";
+  }
+
+  std::map<std::string, std::vector<std::uint8_t>> volume_;
+  std::map<std::string, std::string> listings_;
+};
+
+TEST_F(ListingMutations, DataListing) { RunFamily({ListingFamily::Data, "vol.dat", "dsx"}); }
+TEST_F(ListingMutations, ClassListing) { RunFamily({ListingFamily::Class, "vol.var", "vsx"}); }
+TEST_F(ListingMutations, PanelListing) { RunFamily({ListingFamily::Panel, "vol.pas", "psx"}); }
+TEST_F(ListingMutations, ApplicationListing) { RunFamily({ListingFamily::App, "vol.aps", "asx"}); }
+TEST_F(ListingMutations, AssemblyListing) { RunFamily({ListingFamily::Assembly, "vol.cod", "csqx"}); }
+TEST_F(ListingMutations, SourceListing) { RunFamily({ListingFamily::Source, "vol.ccc", "-BOqT cbqx"}); }
+
+}  // namespace
+}  // namespace zetra_test

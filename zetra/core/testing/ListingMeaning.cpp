@@ -1,0 +1,414 @@
+#include "zetra/core/testing/ListingMeaning.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cctype>
+#include <map>
+
+namespace zetra_test {
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+std::string Upper(std::string word) {
+  for (char& c : word) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return word;
+}
+
+// The words that open a block.
+bool OpensBlock(ListingFamily family, const std::string& line) {
+  const std::string first = FirstWord(family, line);
+  switch (family) {
+    case ListingFamily::Data: return first == "File";
+    case ListingFamily::Class: return first == "Class";
+    case ListingFamily::Panel: return first == "PanF";
+    case ListingFamily::App: return first == "App";
+    case ListingFamily::Source:
+    case ListingFamily::Assembly: return first == "#Script";
+  }
+  return false;
+}
+
+bool ClosesBlock(ListingFamily family, const std::string& line) {
+  const auto tokens = TokensOf(ListingFamily::Assembly, line);
+  std::vector<std::string> words;
+  for (const Token& token : tokens) words.push_back(line.substr(token.Begin, token.End - token.Begin));
+  if (family == ListingFamily::Assembly) {
+    const std::size_t mnemonic = !words.empty() && IsLabelWord(words[0]) ? 1 : 0;
+    return words.size() > mnemonic && words[mnemonic] == "ENDS";
+  }
+  if (family == ListingFamily::Source) return line.rfind("}", 0) == 0 && line.find("// End") != std::string::npos;
+  return !words.empty() && words[0] == "}";
+}
+
+// A panel's header keys and its fonts, which stand anywhere in its block.
+bool IsPanelHeaderKey(const std::string& key) {
+  static const char* const kKeys[] = {"METINIT", "METREFR", "METEND",     "NUMLANG", "MASK",
+                                      "DEFLANG", "CLASS",   "ICOLIBFILE", "SIZEADJ", "FONTS"};
+  return std::find(std::begin(kKeys), std::end(kKeys), key) != std::end(kKeys);
+}
+
+// The bytes of a text: an angle text as it stands, a quoted one with its backslash pairs
+// ("\xHH", "\n", "\r", "\t", and a character after a backslash as itself).
+std::string TextBytes(const std::string& word) {
+  const std::string inside = word.substr(1, word.size() - 2);
+  if (word[0] == '<') return inside;
+  std::string text;
+  for (std::size_t k = 0; k < inside.size(); ++k) {
+    if (inside[k] != '\\' || k + 1 == inside.size()) {
+      text += inside[k];
+      continue;
+    }
+    const char e = inside[++k];
+    if (e == 'x' && k + 2 < inside.size() && IsHexWord(inside.substr(k + 1, 2))) {
+      text += static_cast<char>(std::stoi(inside.substr(k + 1, 2), nullptr, 16));
+      k += 2;
+    } else {
+      text += e == 'n' ? '\n' : e == 'r' ? '\r' : e == 't' ? '\t' : e;
+    }
+  }
+  return text;
+}
+
+// The bytes a data block's lines give, as one "BYTES" line for each run of lines that give bytes
+// (HEX, a string with its length, a C string and the texts); other lines as they stand.
+std::vector<std::vector<std::string>> DataBytes(const std::vector<std::vector<std::string>>& lines) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::vector<std::vector<std::string>> out;
+  std::vector<std::string> bytes;
+  const auto add = [&](unsigned byte) {
+    bytes.push_back(byte < 16 ? std::string(1, kDigits[byte]) : std::string{kDigits[byte >> 4], kDigits[byte & 15]});
+  };
+  const auto flush = [&]() {
+    if (bytes.empty()) return;
+    bytes.insert(bytes.begin(), "BYTES");
+    out.push_back(bytes);
+    bytes.clear();
+  };
+  for (const auto& line : lines) {
+    const std::string& key = line[0];
+    const bool closedText =
+        line.size() >= 2 && line[1].size() >= 2 &&
+        ((line[1][0] == '<' && line[1].back() == '>') || (line[1][0] == '"' && line[1].back() == '"'));
+    const std::string text = closedText ? TextBytes(line[1]) : "";
+    if (key[0] == '#') {
+      out.push_back(line);
+    } else if (key == "HEX" && std::all_of(line.begin() + 1, line.end(), [](const std::string& word) {
+                 return word == ";" || (IsHexWord(word) && word.size() <= 2);
+               })) {
+      for (std::size_t k = 1; k < line.size(); ++k)
+        if (line[k] != ";") add(static_cast<unsigned>(std::stoul(line[k], nullptr, 16)));
+    } else if ((key.rfind("L1_STR", 0) == 0 || key.rfind("L2_STR", 0) == 0) && closedText && line.size() == 2) {
+      if (key[1] == '2') add(static_cast<unsigned>(text.size() >> 8 & 0xFF));
+      add(static_cast<unsigned>(text.size() & 0xFF));
+      for (char c : text) add(static_cast<unsigned char>(c));
+    } else if ((key == "C_STR" || key == "RAW_STR") && closedText && line.size() == 2) {
+      for (char c : text) add(static_cast<unsigned char>(c));
+      if (key == "C_STR") add(0);
+    } else {
+      flush();
+      out.push_back(line);
+    }
+  }
+  flush();
+  return out;
+}
+
+// The lines of a panel's header or element group: a "Widget" line begins an element.
+bool BeginsGroup(const std::string& key) { return key == "WIDGET"; }
+
+// A source block's statements: its words one blank apart, cut after each ";",
+// "{" and "}" (a statement may go on over lines), texts kept whole.
+std::vector<std::string> SourceStatements(const std::vector<std::vector<std::string>>& words) {
+  std::vector<std::string> statements;
+  std::string statement;
+  for (const auto& line : words) {
+    if (line[0][0] == '#') {
+      std::string header;
+      for (const std::string& word : line) header += (header.empty() ? "" : " ") + word;
+      statements.push_back(header);
+      continue;
+    }
+    for (const std::string& word : line) {
+      if (!statement.empty()) statement += ' ';
+      if (word[0] == '"') {
+        statement += word;
+        continue;
+      }
+      for (char c : word) {
+        statement += c;
+        if (c == ';' || c == '{' || c == '}') statements.push_back(statement), statement.clear();
+      }
+    }
+  }
+  if (!statement.empty()) statements.push_back(statement);
+  return statements;
+}
+
+}  // namespace
+
+const char* ExtensionOf(ListingFamily family) {
+  switch (family) {
+    case ListingFamily::Data: return ".dat";
+    case ListingFamily::Class: return ".var";
+    case ListingFamily::Panel: return ".pas";
+    case ListingFamily::App: return ".aps";
+    case ListingFamily::Source: return ".ccc";
+    case ListingFamily::Assembly: return ".cod";
+  }
+  return "";
+}
+
+bool IsScriptFamily(ListingFamily family) {
+  return family == ListingFamily::Source || family == ListingFamily::Assembly;
+}
+
+// The words and texts of a line up to its comment: ";" in the assembly listing, "//" in every
+// listing. A "<" opens a text but in the source listing, where only quotes do.
+std::vector<Token> TokensOf(ListingFamily family, const std::string& line) {
+  std::vector<Token> tokens;
+  std::size_t at = 0;
+  while (at < line.size()) {
+    if (IsBlank(line[at])) {
+      ++at;
+      continue;
+    }
+    if (line.compare(at, 2, "//") == 0) break;
+    if (family == ListingFamily::Assembly && line[at] == ';') break;
+    Token token{at, at, false};
+    const char open = line[at];
+    if ((open == '<' && family != ListingFamily::Source) || open == '"') {
+      const char close = open == '<' ? '>' : '"';
+      const std::size_t end = line.find(close, at + 1);
+      token.End = end == std::string::npos ? line.size() : end + 1;
+      token.Text = true;
+    } else {
+      while (token.End < line.size() && !IsBlank(line[token.End])) ++token.End;
+    }
+    tokens.push_back(token);
+    at = token.End;
+  }
+  return tokens;
+}
+
+bool IsHexWord(const std::string& word) {
+  return !word.empty() &&
+         std::all_of(word.begin(), word.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+}
+
+bool IsLabelWord(const std::string& word) {
+  const std::size_t size = word.size() - (!word.empty() && word.back() == ':' ? 1 : 0);
+  return size >= 2 && word[0] == 'L' && IsHexWord(word.substr(1, size - 1));
+}
+
+// A number as one form: "0x0030", "30" and "030" give "30" (hexadecimal, capitals, no leading zeros).
+std::string NumberForm(const std::string& word, bool bareHex) {
+  std::string digits;
+  if (word.size() > 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X') && IsHexWord(word.substr(2)))
+    digits = word.substr(2);
+  else if (bareHex && IsHexWord(word))
+    digits = word;
+  else
+    return word;
+  digits = Upper(digits);
+  const std::size_t first = digits.find_first_not_of('0');
+  return first == std::string::npos ? "0" : digits.substr(first);
+}
+
+std::string FirstWord(ListingFamily family, const std::string& line) {
+  const auto tokens = TokensOf(family, line);
+  return tokens.empty() ? std::string() : line.substr(tokens[0].Begin, tokens[0].End - tokens[0].Begin);
+}
+
+bool IsNameLine(const std::string& word) { return word == "#File" || word == "#Script"; }
+
+// The name a name line gives: quotes and a source block's "()" taken off.
+std::string NameOf(const std::string& line) {
+  std::size_t at = line.find_first_of(" \t");
+  if (at == std::string::npos) return {};
+  at = line.find_first_not_of(" \t", at);
+  if (at == std::string::npos) return {};
+  std::string name = line.substr(at);
+  while (!name.empty() && IsBlank(name.back())) name.pop_back();
+  if (name.size() >= 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
+  if (name.size() > 2 && name.compare(name.size() - 2, 2, "()") == 0) name.resize(name.size() - 2);
+  return name;
+}
+
+std::vector<std::string> SplitListingLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t at = text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
+  std::string line;
+  for (; at < text.size(); ++at) {
+    const char c = text[at];
+    if (c == '\n' || c == '\r') {
+      lines.push_back(line);
+      line.clear();
+      if (c == '\r' && at + 1 < text.size() && text[at + 1] == '\n') ++at;
+    } else {
+      line += c;
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+std::vector<ListingBlockSpan> BlocksOf(ListingFamily family, const std::vector<std::string>& lines) {
+  std::vector<ListingBlockSpan> blocks;
+  bool open = false;
+  int names = 0;
+  int modules = 0;
+  std::string file, module, moduleBefore;
+  const auto finish = [&](std::size_t last, bool closed) {
+    ListingBlockSpan& block = blocks.back();
+    block.Last = last;
+    block.Closed = closed;
+    if (module.empty() && family == ListingFamily::Assembly) module = moduleBefore, modules = 1;
+    // A script listing's "#Module" holds until the next one: the last before the block's end
+    // places its object.
+    if (IsScriptFamily(family)) modules = std::min(modules, 1);
+    block.Object = closed && names == 1 && modules <= 1 ? module + "/" + file : "";
+    open = false;
+  };
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    const std::string first = FirstWord(family, lines[k]);
+    if (OpensBlock(family, lines[k])) {
+      if (open) finish(k - 1, false);
+      ListingBlockSpan block;
+      block.First = k;
+      // The assembly listing's name lines stand above its "#Script".
+      if (family == ListingFamily::Assembly)
+        while (block.First > 0 &&
+               (lines[block.First - 1].rfind("#Volume", 0) == 0 || lines[block.First - 1].rfind("#Module", 0) == 0))
+          --block.First;
+      blocks.push_back(block);
+      open = true;
+      names = modules = 0;
+      file = module = "";
+      if (family == ListingFamily::Assembly)
+        for (std::size_t j = block.First; j < k; ++j)
+          if (lines[j].rfind("#Module", 0) == 0) ++modules, module = NameOf(lines[j]);
+    }
+    if (!open) {
+      if (first == "#Module") moduleBefore = NameOf(lines[k]);
+      continue;
+    }
+    if (IsNameLine(first) || (first == "#Script" && !IsScriptFamily(family))) {
+      ++names;
+      file = NameOf(lines[k]);
+    } else if (first == "#Module") {
+      ++modules;
+      module = NameOf(lines[k]);
+    }
+    if (ClosesBlock(family, lines[k])) finish(k, true);
+  }
+  if (open) finish(lines.size() - 1, false);
+  return blocks;
+}
+
+std::vector<std::string> BlockMeaning(ListingFamily family, const std::vector<std::string>& lines,
+                                      const ListingBlockSpan& block) {
+  const bool object = !IsScriptFamily(family);
+  std::vector<std::vector<std::string>> words;
+  for (std::size_t k = block.First; k <= block.Last && k < lines.size(); ++k) {
+    const std::string& line = lines[k];
+    std::vector<std::string> out;
+    for (const Token& token : TokensOf(family, line)) {
+      const std::string word = line.substr(token.Begin, token.End - token.Begin);
+      if (token.Text || !object || word.find(',') == std::string::npos) {
+        out.push_back(token.Text ? word : NumberForm(word, object));
+        continue;
+      }
+      // "00A,00A": each number by value.
+      std::string joined;
+      for (std::size_t at = 0; at <= word.size();) {
+        const std::size_t comma = std::min(word.find(',', at), word.size());
+        joined += (at ? "," : "") + NumberForm(word.substr(at, comma - at), true);
+        at = comma + 1;
+      }
+      out.push_back(joined);
+    }
+    // The name lines that place the object, the braces and the name an object block's opening
+    // line repeats from its file (a block copied under a new "#File" keeps it) say nothing of it.
+    if (!out.empty() && (out[0] == "#CRC32" || out[0] == "#Volume" || out[0] == "#Module")) continue;
+    if (family != ListingFamily::Source) {
+      out.erase(
+          std::remove_if(out.begin(), out.end(), [](const std::string& word) { return word == "{" || word == "}"; }),
+          out.end());
+      if (k == block.First && out.size() >= 2 && object && family != ListingFamily::Class) out.erase(out.begin() + 1);
+      if (!out.empty() && out[0][0] != '<' && out[0][0] != '"') out[0] = Upper(out[0]);
+    }
+    if (out.empty()) continue;
+    // A string's offset label follows from the strings before it.
+    if (family == ListingFamily::Data && out[0].rfind("_STR_") == 2) out[0].resize(6);
+    words.push_back(out);
+  }
+  if (family == ListingFamily::Source) return SourceStatements(words);
+  // Labels by the instruction they stand on.
+  if (family == ListingFamily::Assembly) {
+    std::map<std::string, std::string> where;
+    int instruction = 0;
+    for (auto& line : words) {
+      if (line[0][0] == '#') continue;
+      ++instruction;
+      if (IsLabelWord(line[0]) && line[0].back() == ':') {
+        const std::string name = line[0].substr(0, line[0].size() - 1);
+        where[name] = where.count(name) ? "@twice" : "@" + std::to_string(instruction);
+        line.erase(line.begin());
+      }
+      // A branch listed by its distance ("OF7 -2": no line holds its target) goes to the
+      // instruction that many after the next one.
+      for (std::size_t w = 0; w + 1 < line.size(); ++w) {
+        const std::string& distance = line[w + 1];
+        if (line[w] != "OF7" || distance.size() < 2 || (distance[0] != '+' && distance[0] != '-')) continue;
+        char* end = nullptr;
+        const long value = std::strtol(distance.c_str(), &end, 10);
+        if (*end == '\0') line[w + 1] = "@" + std::to_string(instruction + value + 1);
+      }
+    }
+    for (auto& line : words)
+      for (std::string& word : line)
+        if (IsLabelWord(word) && word.back() != ':' && where.count(word)) word = where[word];
+  }
+  // A data block of no image or icon library says bytes, however its lines cut them.
+  if (family == ListingFamily::Data && block.Object.find(".im") == std::string::npos &&
+      block.Object.find(".ic") == std::string::npos)
+    words = DataBytes(words);
+  // A panel element's number is a label: the elements count in their order.
+  if (family == ListingFamily::Panel)
+    for (auto& line : words)
+      if (line[0] == "WIDGET" && line.size() >= 3) line.erase(line.begin() + 1);
+  // An assembly block's classes stand anywhere before its ENDS, in their order.
+  if (family == ListingFamily::Assembly)
+    std::stable_partition(words.begin(), words.end(), [](const std::vector<std::string>& line) {
+      return line[0] == "DEFAULT" || line[0] == "PUBLIC" || line[0] == "PRIVATE";
+    });
+  std::vector<std::string> meaning, group, unordered;
+  const auto flush = [&]() {
+    std::sort(group.begin(), group.end());
+    meaning.insert(meaning.end(), group.begin(), group.end());
+    group.clear();
+  };
+  for (const auto& line : words) {
+    std::string joined;
+    for (const std::string& word : line) joined += (joined.empty() ? "" : " ") + word;
+    if (joined.empty()) continue;
+    // Name lines, and a panel's fonts, stand anywhere in their block.
+    if (joined[0] == '#' || (family == ListingFamily::Panel && IsPanelHeaderKey(line[0]))) {
+      unordered.push_back(joined);
+      continue;
+    }
+    if (family == ListingFamily::Panel && BeginsGroup(line[0])) flush();
+    // An application's classes stand in their order; its other lines in any.
+    if (family == ListingFamily::Panel || (family == ListingFamily::App && line[0] != "CLASS"))
+      group.push_back(joined);
+    else
+      meaning.push_back(joined);
+  }
+  flush();
+  std::sort(unordered.begin(), unordered.end());
+  meaning.insert(meaning.end(), unordered.begin(), unordered.end());
+  return meaning;
+}
+
+}  // namespace zetra_test

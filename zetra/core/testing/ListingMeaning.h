@@ -1,0 +1,72 @@
+#pragma once
+// What a listing of Zetra says, as the checks of edited listings see it: the words and texts of
+// its lines, its blocks named by their module and file, and the meaning of a block (what a reader
+// of the family must take from it), in which blanks, comments, keyword case, the order of lines a
+// family takes in any order and the form of numbers and byte runs do not count.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace zetra_test {
+
+// The families of listings: ".dat", ".var", ".pas", ".aps", the source ".ccc" and the assembly
+// ".cod".
+enum class ListingFamily { Data, Class, Panel, App, Source, Assembly };
+
+// The listing's extension (".pas").
+const char* ExtensionOf(ListingFamily family);
+
+bool IsScriptFamily(ListingFamily family);
+
+// One word or text of a line: [Begin, End) of its bytes.
+struct Token {
+  std::size_t Begin = 0;
+  std::size_t End = 0;
+  bool Text = false;  // "<...>" or "\"...\"", closed or not
+};
+
+// The words and texts of a line up to its comment: ";" in the assembly listing, "//" in every
+// listing. A "<" opens a text but in the source listing, where only quotes do.
+std::vector<Token> TokensOf(ListingFamily family, const std::string& line);
+// The first word of a line, "" for none.
+std::string FirstWord(ListingFamily family, const std::string& line);
+
+bool IsHexWord(const std::string& word);
+// "L0009" or "L0009:", a label of the assembly listing.
+bool IsLabelWord(const std::string& word);
+// A number as one form: "0x0030", and with `bareHex` "30" and "030", give "30" (hexadecimal,
+// capitals, no leading zeros); any other word as it stands.
+std::string NumberForm(const std::string& word, bool bareHex);
+// "#File" or "#Script".
+bool IsNameLine(const std::string& word);
+// The name a name line gives: quotes and a source block's "()" taken off.
+std::string NameOf(const std::string& line);
+
+// One block of a listing: its lines (0-based, `Last` included) and the object it names,
+// "module/file" ("" when it names none, or more than one: a name line given twice, or a block left
+// open into the next).
+struct ListingBlockSpan {
+  std::size_t First = 0;
+  std::size_t Last = 0;
+  std::string Object;
+  bool Closed = false;
+};
+
+// The listing's lines: split at LF, CR LF or a bare CR, a UTF-8 byte-order mark dropped.
+std::vector<std::string> SplitListingLines(const std::string& text);
+
+// The blocks of a listing of `family`, in order.
+std::vector<ListingBlockSpan> BlocksOf(ListingFamily family, const std::vector<std::string>& lines);
+
+// What a block says, line by line, as its family's reader must take it: comments, blanks, braces
+// and the lines that place the object ("#CRC32", "#Volume", "#Module") dropped, keywords in
+// capitals, numbers by value, texts by their bytes; the lines a family may give in any order
+// (name lines, an application's lines but its classes, a panel's keys within its header or an
+// element, its fonts) sorted; labels the reader passes over (an object block's name on its opening
+// line, a panel element's number, a string's offset) left out; a data block's bytes as one line
+// but in an image or icon library, whose lines are rows; a source block as its statements; in the
+// assembly listing, labels by the instruction they stand on.
+std::vector<std::string> BlockMeaning(ListingFamily family, const std::vector<std::string>& lines,
+                                      const ListingBlockSpan& block);
+
+}  // namespace zetra_test

@@ -1,0 +1,408 @@
+#include "zetra/core/testing/ListingMutator.h"
+
+#include <algorithm>
+
+namespace zetra_test {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+std::string Join(const Lines& lines, bool finalEnd) {
+  std::string text;
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    text += lines[k];
+    if (k + 1 < lines.size() || finalEnd) text += '\n';
+  }
+  return text;
+}
+
+std::string Quoted(const std::string& line) {
+  std::string shown;
+  for (char c : line) {
+    if (c == '\0')
+      shown += "\\0";
+    else if (c == '\r')
+      shown += "\\r";
+    else
+      shown += c;
+  }
+  return "`" + shown + "`";
+}
+
+std::string LineWhat(std::size_t index, const std::string& line) {
+  return "line " + std::to_string(index + 1) + " " + Quoted(line);
+}
+
+}  // namespace
+
+const char* MutationName(Mutation kind) {
+  switch (kind) {
+    case Mutation::DeleteLine: return "delete a line";
+    case Mutation::DuplicateLine: return "duplicate a line";
+    case Mutation::SwapLines: return "swap two lines";
+    case Mutation::MoveLine: return "move a line";
+    case Mutation::AddOperand: return "add an operand";
+    case Mutation::DropOperand: return "drop an operand";
+    case Mutation::RetypeOperand: return "retype an operand";
+    case Mutation::RenameLabel: return "rename a label";
+    case Mutation::DuplicateLabel: return "give a label twice";
+    case Mutation::AddNameLine: return "add a name line";
+    case Mutation::BlockTwice: return "give a block twice";
+    case Mutation::ByteOrderMark: return "a byte-order mark";
+    case Mutation::CarriageReturns: return "CR line ends";
+    case Mutation::ZeroByte: return "a 0 byte";
+    case Mutation::UnclosedText: return "a text left open";
+  }
+  return "";
+}
+
+ListingMutator::ListingMutator(ListingFamily family, std::uint32_t seed) : family_(family), random_(seed) {}
+
+std::size_t ListingMutator::Pick(std::size_t count) {
+  return count == 0 ? 0 : std::uniform_int_distribution<std::size_t>(0, count - 1)(random_);
+}
+
+template <typename Wanted>
+std::size_t ListingMutator::PickLine(const Lines& lines, Wanted wanted) {
+  std::vector<std::size_t> candidates;
+  for (std::size_t k = 0; k < lines.size(); ++k)
+    if (wanted(k, lines[k])) candidates.push_back(k);
+  return candidates.empty() ? lines.size() : candidates[Pick(candidates.size())];
+}
+
+MutatedListing ListingMutator::Mutate(const std::string& text) {
+  return Mutate(text, static_cast<Mutation>(Pick(kMutationKinds)));
+}
+
+MutatedListing ListingMutator::Mutate(const std::string& text, Mutation kind) {
+  const bool finalEnd = !text.empty() && text.back() == '\n';
+  Lines lines;
+  for (std::size_t at = 0; at <= text.size();) {
+    const std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) {
+      if (at < text.size()) lines.push_back(text.substr(at));
+      break;
+    }
+    lines.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  MutatedListing out;
+  out.Kind = kind;
+  std::string whole;
+  if (!Apply(kind, lines, whole, out.What)) {
+    out.Kind = Mutation::DeleteLine;
+    out.What = std::string("(no place to ") + MutationName(kind) + ") ";
+    Apply(Mutation::DeleteLine, lines, whole, out.What);
+  }
+  out.Text = whole.empty() ? Join(lines, finalEnd) : whole;
+  return out;
+}
+
+bool ListingMutator::Apply(Mutation kind, Lines& lines, std::string& text, std::string& what) {
+  const auto filled = [](std::size_t, const std::string& line) {
+    return line.find_first_not_of(" \t") != std::string::npos;
+  };
+  switch (kind) {
+    case Mutation::DeleteLine:
+    case Mutation::DuplicateLine:
+    case Mutation::SwapLines:
+    case Mutation::MoveLine: {
+      const std::size_t at = PickLine(lines, filled);
+      if (at == lines.size()) return false;
+      const std::string line = lines[at];
+      if (kind == Mutation::DeleteLine) {
+        what += "deleted " + LineWhat(at, line);
+        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(at));
+        return true;
+      }
+      if (kind == Mutation::DuplicateLine) {
+        what += "duplicated " + LineWhat(at, line);
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), line);
+        return true;
+      }
+      // Another line near it: within a few lines, so mostly within its block.
+      const std::size_t low = at >= 6 ? at - 6 : 0;
+      const std::size_t high = std::min(lines.size() - 1, at + 6);
+      std::size_t other = low + Pick(high - low + 1);
+      if (other == at) other = at + 1 <= high ? at + 1 : low;
+      if (other == at) return false;
+      if (kind == Mutation::SwapLines) {
+        what += "swapped " + LineWhat(at, line) + " and " + LineWhat(other, lines[other]);
+        std::swap(lines[at], lines[other]);
+      } else {
+        what += "moved " + LineWhat(at, line) + " to line " + std::to_string(other + 1);
+        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(at));
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(other), line);
+      }
+      return true;
+    }
+    case Mutation::AddOperand:
+    case Mutation::DropOperand:
+    case Mutation::RetypeOperand: return ChangeOperand(kind, lines, what);
+    case Mutation::RenameLabel:
+    case Mutation::DuplicateLabel: return ChangeLabel(kind, lines, what);
+    case Mutation::AddNameLine: return AddNameLine(lines, what);
+    case Mutation::BlockTwice: return BlockTwice(lines, what);
+    case Mutation::ByteOrderMark:
+      if (lines.empty()) return false;
+      what += "a UTF-8 byte-order mark at the head";
+      lines[0] = "\xEF\xBB\xBF" + lines[0];
+      return true;
+    case Mutation::CarriageReturns: {
+      text = Join(lines, true);
+      return LineEnds(text, what);
+    }
+    case Mutation::ZeroByte: {
+      const std::size_t at = PickLine(lines, filled);
+      if (at == lines.size()) return false;
+      const std::size_t column = Pick(lines[at].size() + 1);
+      what += "a 0 byte at column " + std::to_string(column + 1) + " of " + LineWhat(at, lines[at]);
+      lines[at].insert(column, 1, '\0');
+      return true;
+    }
+    case Mutation::UnclosedText: {
+      const auto hasText = [this](std::size_t, const std::string& line) {
+        for (const Token& token : TokensOf(family_, line))
+          if (token.Text && token.End - token.Begin >= 2 && (line[token.End - 1] == '>' || line[token.End - 1] == '"'))
+            return true;
+        return false;
+      };
+      const std::size_t at = PickLine(lines, hasText);
+      if (at == lines.size()) {
+        // No text: a name opened with a quote.
+        const std::size_t named = PickLine(lines, [this](std::size_t, const std::string& line) {
+          return TokensOf(family_, line).size() >= 2 && line[0] != '#';
+        });
+        if (named == lines.size()) return false;
+        const Token token = TokensOf(family_, lines[named])[1];
+        what += "a quote opened before the second word of " + LineWhat(named, lines[named]);
+        lines[named].insert(token.Begin, 1, '"');
+        return true;
+      }
+      std::vector<Token> texts;
+      for (const Token& token : TokensOf(family_, lines[at]))
+        if (token.Text && token.End - token.Begin >= 2) texts.push_back(token);
+      const Token token = texts[Pick(texts.size())];
+      what += "the text closing at column " + std::to_string(token.End) + " left open in " + LineWhat(at, lines[at]);
+      lines[at].erase(token.End - 1, 1);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool ListingMutator::LineEnds(std::string& text, std::string& what) {
+  const std::size_t way = Pick(3);
+  if (way == 2) {
+    // One line's end alone.
+    std::vector<std::size_t> ends;
+    for (std::size_t k = 0; k < text.size(); ++k)
+      if (text[k] == '\n') ends.push_back(k);
+    if (ends.empty()) return false;
+    const std::size_t pick = Pick(ends.size());
+    what += "the end of line " + std::to_string(pick + 1) + " a bare CR";
+    text[ends[pick]] = '\r';
+    return true;
+  }
+  const std::string end = way == 0 ? "\r\n" : "\r";
+  what += way == 0 ? "every line end CR LF" : "every line end a bare CR";
+  std::string out;
+  for (char c : text) out += c == '\n' ? end : std::string(1, c);
+  text = out;
+  return true;
+}
+
+bool ListingMutator::ChangeOperand(Mutation kind, Lines& lines, std::string& what) {
+  const bool assembly = family_ == ListingFamily::Assembly;
+  // The operands of a line: its words after the key (after a label and the mnemonic in the
+  // assembly listing), but a ";" ending a declaration or a data line.
+  const auto operandsOf = [this, assembly](const std::string& line) {
+    std::vector<Token> tokens = TokensOf(family_, line);
+    std::vector<Token> operands;
+    if (tokens.empty() || line[tokens[0].Begin] == '#') return operands;
+    std::size_t from = 1;
+    if (assembly && IsLabelWord(line.substr(tokens[0].Begin, tokens[0].End - tokens[0].Begin))) from = 2;
+    for (std::size_t k = from; k < tokens.size(); ++k)
+      if (line.compare(tokens[k].Begin, tokens[k].End - tokens[k].Begin, ";") != 0) operands.push_back(tokens[k]);
+    return operands;
+  };
+  const auto instruction = [&](std::size_t, const std::string& line) {
+    const auto tokens = TokensOf(family_, line);
+    if (tokens.empty() || line[tokens[0].Begin] == '#' || line[tokens[0].Begin] == '{' || line[tokens[0].Begin] == '}')
+      return false;
+    return kind == Mutation::AddOperand || !operandsOf(line).empty();
+  };
+  const std::size_t at = PickLine(lines, instruction);
+  if (at == lines.size()) return false;
+  std::string& line = lines[at];
+  const std::string before = line;
+  const std::vector<Token> operands = operandsOf(line);
+  if (kind == Mutation::AddOperand) {
+    static const char* const kAssembly[] = {" INT 0x5",     " SHT 0x1",   " HND <Basic.x>",
+                                            " STR <added>", " OF7 L0009", " INT"};
+    static const char* const kSource[] = {", 0x5", ", \"added\"", " 0x5"};
+    static const char* const kObject[] = {" 1", " 0FF", " <added>", " added", " 1,2"};
+    std::string add;
+    std::size_t end = operands.empty() ? TokensOf(family_, line).back().End : operands.back().End;
+    if (family_ == ListingFamily::Source) {
+      add = kSource[Pick(3)];
+      const std::size_t close = line.rfind(')');
+      if (add[0] == ',' && close != std::string::npos) end = close;
+    } else if (assembly) {
+      add = kAssembly[Pick(6)];
+    } else {
+      add = kObject[Pick(5)];
+    }
+    line.insert(end, add);
+    what += "added `" + add + "` to " + LineWhat(at, before);
+    return true;
+  }
+  const Token token = kind == Mutation::DropOperand ? operands.back() : operands[Pick(operands.size())];
+  const std::string word = line.substr(token.Begin, token.End - token.Begin);
+  if (kind == Mutation::DropOperand) {
+    // The assembly listing's operand is a type and a value: both go, or the value alone.
+    std::size_t begin = token.Begin;
+    if (assembly && operands.size() >= 2 && Pick(2) == 0) begin = operands[operands.size() - 2].Begin;
+    line.erase(begin, token.End - begin);
+    what += "dropped `" + before.substr(begin, token.End - begin) + "` from " + LineWhat(at, before);
+    return true;
+  }
+  std::string other;
+  static const char* const kTypes[] = {"INT", "SHT", "HND", "STR", "OF7", "DBL"};
+  if (assembly && std::find(std::begin(kTypes), std::end(kTypes), word) != std::end(kTypes)) {
+    do other = kTypes[Pick(6)];
+    while (other == word);
+  } else if (token.Text) {
+    other = word.size() > 2 ? word.substr(1, word.size() - 2) : "0";
+    if (other.find_first_of(" \t") != std::string::npos || other.empty()) other = "5";
+  } else if (IsHexWord(word) || NumberForm(word, false) != word) {
+    other = family_ == ListingFamily::Source ? "\"" + word + "\"" : "<" + word + ">";
+  } else {
+    other = family_ == ListingFamily::Source ? "0x1F" : "1F";
+  }
+  line.replace(token.Begin, token.End - token.Begin, other);
+  what += "retyped `" + word + "` as `" + other + "` in " + LineWhat(at, before);
+  return true;
+}
+
+bool ListingMutator::ChangeLabel(Mutation kind, Lines& lines, std::string& what) {
+  if (family_ == ListingFamily::Assembly) {
+    // Labels: a definition "L0009:" at a line's head, a reference as an operand.
+    std::vector<std::pair<std::size_t, Token>> uses;
+    std::vector<std::string> names;
+    for (std::size_t k = 0; k < lines.size(); ++k)
+      for (const Token& token : TokensOf(family_, lines[k])) {
+        const std::string word = lines[k].substr(token.Begin, token.End - token.Begin);
+        if (!IsLabelWord(word)) continue;
+        if (kind == Mutation::RenameLabel || word.back() == ':') uses.emplace_back(k, token);
+        if (word.back() == ':') names.push_back(word.substr(0, word.size() - 1));
+      }
+    if (uses.empty()) return false;
+    const auto [at, token] = uses[Pick(uses.size())];
+    const std::string before = lines[at];
+    const std::string word = before.substr(token.Begin, token.End - token.Begin);
+    if (kind == Mutation::RenameLabel) {
+      const bool definition = word.back() == ':';
+      std::string name =
+          Pick(2) == 0 && !names.empty() ? names[Pick(names.size())] : "L00" + std::to_string(10 + Pick(90));
+      if (definition) name += ':';
+      lines[at].replace(token.Begin, token.End - token.Begin, name);
+      what += "renamed `" + word + "` as `" + name + "` in " + LineWhat(at, before);
+      return true;
+    }
+    // The definition put also on an instruction line of no label.
+    const std::size_t other = PickLine(lines, [](std::size_t, const std::string& line) {
+      return line.rfind("       ", 0) == 0 && line.find_first_not_of(' ') != std::string::npos &&
+             line[line.find_first_not_of(' ')] != ';';
+    });
+    if (other == lines.size()) return false;
+    what += "put `" + word + "` also on " + LineWhat(other, lines[other]);
+    lines[other].replace(0, word.size() + 1, word + " ");
+    return true;
+  }
+  // Names: a word after the key (a variable, an element's number, a script, a class or a
+  // block's name), or a data line's offset label.
+  struct Name {
+    std::size_t Line;
+    Token Where;
+    std::string Group;
+  };
+  std::vector<Name> names;
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    const std::vector<Token> tokens = TokensOf(family_, lines[k]);
+    if (tokens.empty() || lines[k][0] == '#' || lines[k][0] == '{' || lines[k][0] == '}') continue;
+    const std::string key = lines[k].substr(tokens[0].Begin, tokens[0].End - tokens[0].Begin);
+    if (family_ == ListingFamily::Data && key.find("_STR") != std::string::npos) {
+      names.push_back({k, tokens[0], "STR"});
+      continue;
+    }
+    if (tokens.size() < 2 || tokens[1].Text) continue;
+    const std::string word = lines[k].substr(tokens[1].Begin, tokens[1].End - tokens[1].Begin);
+    if (family_ == ListingFamily::Source && word.find('=') == std::string::npos && key.find('.') != std::string::npos) {
+      names.push_back({k, tokens[0], "assigned"});
+      continue;
+    }
+    if (family_ == ListingFamily::Data && key == "HEX") continue;
+    names.push_back({k, tokens[1], family_ == ListingFamily::Class ? "declared" : key});
+  }
+  if (names.empty()) return false;
+  const Name& pick = names[Pick(names.size())];
+  const std::string before = lines[pick.Line];
+  const std::string word = before.substr(pick.Where.Begin, pick.Where.End - pick.Where.Begin);
+  std::string name;
+  if (kind == Mutation::RenameLabel) {
+    if (pick.Group == "STR")
+      name = word.substr(0, word.find("_STR") + 4) + "_00" + std::to_string(10 + Pick(90));
+    else if (IsHexWord(word))
+      name = "0" + std::to_string(3 + Pick(7));
+    else
+      name = Pick(2) == 0 ? word + "z" : "renamed";
+  } else {
+    std::vector<const Name*> peers;
+    for (const Name& other : names)
+      if (other.Group == pick.Group && other.Line != pick.Line) peers.push_back(&other);
+    if (peers.empty()) return false;
+    const Name& peer = *peers[Pick(peers.size())];
+    name = lines[peer.Line].substr(peer.Where.Begin, peer.Where.End - peer.Where.Begin);
+    if (name == word) return false;
+  }
+  lines[pick.Line].replace(pick.Where.Begin, pick.Where.End - pick.Where.Begin, name);
+  what += (kind == Mutation::RenameLabel ? "renamed `" : "gave `") + word + "` the name `" + name + "` in " +
+          LineWhat(pick.Line, before);
+  return true;
+}
+
+bool ListingMutator::AddNameLine(Lines& lines, std::string& what) {
+  const std::vector<ListingBlockSpan> blocks = BlocksOf(family_, lines);
+  if (blocks.empty()) return false;
+  std::vector<std::string> names = {"main.app", "basic.cla", "main.pan", "pal.lut", "s1.cpi", "new.lut", "other.pan"};
+  for (const std::string& line : lines)
+    if (IsNameLine(FirstWord(family_, line))) names.push_back(NameOf(line));
+  static const char* const kKeys[] = {"#File   ", "#Script ", "#Module ", "#Volume "};
+  const std::size_t key = IsScriptFamily(family_) ? (Pick(3) == 0 ? 0 : 1 + Pick(2)) : (Pick(3) == 0 ? Pick(4) : 0);
+  std::string name = names[Pick(names.size())];
+  if (key == 2) name = Pick(2) == 0 ? "main" : "menu";
+  if (key == 3) name = Pick(2) == 0 ? "vol" : "other";
+  const ListingBlockSpan& block = blocks[Pick(blocks.size())];
+  const std::size_t at = block.First + 1 + Pick(block.Last - block.First);
+  const std::string line = kKeys[key] + name;
+  what += "added `" + line + "` before line " + std::to_string(at + 1);
+  lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), line);
+  return true;
+}
+
+bool ListingMutator::BlockTwice(Lines& lines, std::string& what) {
+  const std::vector<ListingBlockSpan> blocks = BlocksOf(family_, lines);
+  if (blocks.empty()) return false;
+  const ListingBlockSpan& block = blocks[Pick(blocks.size())];
+  const Lines copy(lines.begin() + static_cast<std::ptrdiff_t>(block.First),
+                   lines.begin() + static_cast<std::ptrdiff_t>(block.Last) + 1);
+  // After itself, or after the last block.
+  const std::size_t after = Pick(2) == 0 ? block.Last : blocks.back().Last;
+  what += "the block of lines " + std::to_string(block.First + 1) + " to " + std::to_string(block.Last + 1) + " (" +
+          block.Object + ") given again after line " + std::to_string(after + 1);
+  lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(after) + 1, copy.begin(), copy.end());
+  return true;
+}
+
+}  // namespace zetra_test

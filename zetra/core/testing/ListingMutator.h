@@ -1,0 +1,72 @@
+#pragma once
+// Structural edits of Zetra's listings, as a careless hand or another editor makes them: lines
+// deleted, duplicated, swapped or moved; an operand added, dropped or given another type; a label
+// or name renamed or given twice; a name line added; a block given twice; a byte-order mark, CR
+// line ends, a 0 byte or a text left open. Each edit is drawn from a seed, so a listing mutated
+// with the same seed is mutated alike, and says what it did in words a failure message can carry.
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "zetra/core/testing/ListingMeaning.h"
+
+namespace zetra_test {
+
+enum class Mutation {
+  DeleteLine,
+  DuplicateLine,
+  SwapLines,
+  MoveLine,
+  AddOperand,
+  DropOperand,
+  RetypeOperand,
+  RenameLabel,
+  DuplicateLabel,
+  AddNameLine,
+  BlockTwice,
+  ByteOrderMark,
+  CarriageReturns,
+  ZeroByte,
+  UnclosedText,
+};
+inline constexpr int kMutationKinds = 15;
+
+// "delete line", "give a block twice", ...
+const char* MutationName(Mutation kind);
+
+struct MutatedListing {
+  std::string Text;
+  Mutation Kind = Mutation::DeleteLine;  // the edit made (another than asked when that one found no place)
+  std::string What;                      // the edit in words: the lines it touched and how
+};
+
+class ListingMutator {
+ public:
+  ListingMutator(ListingFamily family, std::uint32_t seed);
+
+  // `text` with one edit of a kind drawn from the seed.
+  MutatedListing Mutate(const std::string& text);
+  // `text` with one edit of `kind`; when the listing holds no place for it, a line is deleted.
+  MutatedListing Mutate(const std::string& text, Mutation kind);
+
+ private:
+  using Lines = std::vector<std::string>;
+
+  bool Apply(Mutation kind, Lines& lines, std::string& text, std::string& what);
+  bool ChangeOperand(Mutation kind, Lines& lines, std::string& what);
+  bool ChangeLabel(Mutation kind, Lines& lines, std::string& what);
+  bool AddNameLine(Lines& lines, std::string& what);
+  bool BlockTwice(Lines& lines, std::string& what);
+  bool LineEnds(std::string& text, std::string& what);
+
+  std::size_t Pick(std::size_t count);
+  // A line index of `lines` that `wanted` accepts, or lines.size().
+  template <typename Wanted>
+  std::size_t PickLine(const Lines& lines, Wanted wanted);
+
+  ListingFamily family_;
+  std::mt19937 random_;
+};
+
+}  // namespace zetra_test
