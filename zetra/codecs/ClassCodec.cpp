@@ -330,7 +330,7 @@ bool ParseVariablePart(std::string_view text, std::string& name, std::vector<std
   }
   while (position < text.size() && static_cast<unsigned char>(text[position]) <= ' ') ++position;
   if (position < text.size() && text[position] != ';' && text.substr(position, 2) != "//") {
-    problem = "<" + Shown(text.substr(position)) + "> after the variable";
+    problem = InAngles(text.substr(position)) + " after the variable";
     return false;
   }
   // After the ";" that ends the declaration a comment may follow, never a second declaration:

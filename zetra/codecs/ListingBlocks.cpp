@@ -44,7 +44,7 @@ std::vector<ListingBlock> SplitBlocks(const std::vector<ListingLineText>& lines,
   // strings, and no form of any listing holds one (a 0 byte of an object is written "\x00").
   auto checkZero = [](ListingBlock& block, const ListingLineText& line) {
     if (line.Text.find('\0') != std::string::npos)
-      block.Problems.push_back({line.Number, 19, "<" + Shown(line.Text) + "> holds a 0 byte"});
+      block.Problems.push_back({line.Number, 19, InAngles(line.Text) + " holds a 0 byte"});
   };
   for (const ListingLineText& line : lines) {
     const std::string first = FirstWordOf(line.Text);
@@ -89,7 +89,7 @@ std::vector<ListingBlock> SplitBlocks(const std::vector<ListingLineText>& lines,
       if (keyword == "#Script") {
         // The name line of the script listings: an object block names its object with "#File".
         block.Problems.push_back(
-            {line.Number, 19, "<" + Shown(line.Text) + ">: a block of this listing names its object with #File"});
+            {line.Number, 19, InAngles(line.Text) + ": a block of this listing names its object with #File"});
         continue;
       }
       if (keyword == "#Canon") {
@@ -125,7 +125,7 @@ bool OpeningLineIsWhole(const std::string& line) {
 }
 
 void BuildReporter::RefuseLine(int line, const std::string& text, const std::string& why) const {
-  std::string detail = "<" + Shown(text) + ">";
+  std::string detail = InAngles(text);
   if (!why.empty()) detail += " " + why;
   Refuse(line, 19, detail);
 }

@@ -531,19 +531,24 @@ std::vector<BlockField> PanelFields(const std::vector<ListingLineText>& lines) {
       if ((f.Key == "Pags" || f.Key == "Screens") && !f.Values.empty()) {
         // The screens as their shift and mask, however the line gives them.
         const auto shift = ReadNumber(f.Values[0], kHexByte);
-        std::optional<std::int64_t> mask = f.Key == "Screens" && f.Values.size() == 2
-                                               ? ReadNumber(f.Values[1], kHexLong)
-                                               : std::optional<std::int64_t>(1);
+        std::int64_t mask = 1;
+        bool maskRead = true;
+        if (f.Key == "Screens" && f.Values.size() == 2) {
+          const auto listed = ReadNumber(f.Values[1], kHexLong);
+          maskRead = listed.has_value();
+          mask = listed.value_or(0);
+        }
         if (f.Key == "Pags" && shift)
-          for (std::size_t v = 1; v < f.Values.size() && mask; ++v) {
+          for (std::size_t v = 1; v < f.Values.size() && maskRead; ++v) {
             const auto screen = ReadNumber(f.Values[v], {NumberForm::Hex, *shift, *shift + 31});
-            mask = screen ? std::optional<std::int64_t>(*mask | std::int64_t{1} << (*screen - *shift)) : std::nullopt;
+            maskRead = screen.has_value();
+            if (screen) mask |= std::int64_t{1} << (*screen - *shift);
           }
-        if (shift && mask)
+        if (shift && maskRead)
           f = {f.Line,
                "Pags",
                {NumberValue(Format("%X", static_cast<unsigned>(*shift))),
-                NumberValue(Format("%llX", static_cast<unsigned long long>(*mask)))}};
+                NumberValue(Format("%llX", static_cast<unsigned long long>(mask)))}};
       }
       const std::string value = f.Values.size() == 1 ? f.Values[0] : "";
       static const std::pair<const char*, const char*> kDefaults[] = {

@@ -16,6 +16,13 @@ std::string Shown(const BlockField& field) {
   return zetra::Shown(text);
 }
 
+std::string FieldInAngles(const BlockField& field) {
+  std::string out(1, '<');
+  out += Shown(field);
+  out += '>';
+  return out;
+}
+
 std::string ShownValues(const BlockField& field) {
   std::string text;
   for (const std::string& value : field.Values)
@@ -105,14 +112,14 @@ bool SameFields(const BuildReporter& reporter, const ListingBlock& block, const 
     };
     line = listed[k].Line;
     if (!hasKey(readBack, listed[k].Key))
-      detail = "<" + Shown(listed[k]) + ">: its object reads back without it";
+      detail = FieldInAngles(listed[k]) + ": its object reads back without it";
     else if (!hasKey(listed, readBack[k].Key))
       detail = "its object reads back with <" + Shown(readBack[k]) + ">, which the block does not give";
     else
-      detail = "<" + Shown(listed[k]) + ">: its object reads back <" + Shown(readBack[k]) + "> in its place";
+      detail = FieldInAngles(listed[k]) + ": its object reads back " + FieldInAngles(readBack[k]) + " in its place";
   } else if (k < listed.size()) {
     line = listed[k].Line;
-    detail = "<" + Shown(listed[k]) + ">: its object reads back without it";
+    detail = FieldInAngles(listed[k]) + ": its object reads back without it";
   } else {
     detail = "its object reads back with <" + Shown(readBack[k]) + ">, which the block does not give";
   }

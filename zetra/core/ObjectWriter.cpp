@@ -65,7 +65,7 @@ HeaderLine TakeBlockHeader(const std::string& keyword, const std::string& restOf
     if (!value) return bad(NumberProblem(digits, kHexLong));
     // A sound number with more after it: the message names what is left, not the number.
     if (!OnlyCommentLeft(std::string_view(restOfLine).substr(end)))
-      return bad("<" + Shown(FirstListWord(std::string_view(restOfLine).substr(end))) + "> after the number");
+      return bad(InAngles(FirstListWord(std::string_view(restOfLine).substr(end))) + " after the number");
     block.ListedCrc = static_cast<std::uint32_t>(*value);
   } else {
     return HeaderLine::NotHeader;

@@ -278,6 +278,15 @@ std::string ShownExcept(std::string_view text, bool lines) {
 
 std::string Shown(std::string_view text) { return ShownExcept(text, false); }
 
+std::string InAngles(std::string_view text) {
+  // Appended in place: a literal put before a temporary string makes GCC's optimiser see an
+  // overlapping copy.
+  std::string out(1, '<');
+  out += Shown(text);
+  out += '>';
+  return out;
+}
+
 std::string ShownLines(std::string_view text) {
   for (const char c : text)
     if ((static_cast<unsigned char>(c) < 0x20 && c != '\n' && c != '\t') || c == 0x7F) return ShownExcept(text, true);

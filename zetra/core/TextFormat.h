@@ -17,6 +17,8 @@ void AppendHex(std::string& out, unsigned long long value, int width = 0);
 // A name or word as a message shows it: control bytes as "\xHH", every other byte as it stands,
 // so that no name from a volume or a listing drives the terminal.
 std::string Shown(std::string_view text);
+// Shown between "<" and ">", as messages quote what a listing holds.
+std::string InAngles(std::string_view text);
 // As Shown, but line ends and tabs stand as they are: the lines of the console.
 std::string ShownLines(std::string_view text);
 

@@ -394,8 +394,9 @@ TEST_F(HandEditedListings, StoredUnpackedObjectsKeepTheirBytes) {
   // An edit of one of its bytes rewrites exactly that byte, unpacked.
   WriteText("vol.dat", ReplaceOnce(data, "HEX  81 00 ;", "HEX  81 01 ;"));
   Ide("dsx");
-  std::vector<std::uint8_t> edited = still;
-  edited.back() = 0x01;
+  ASSERT_FALSE(still.empty());
+  std::vector<std::uint8_t> edited(still.begin(), still.end() - 1);
+  edited.push_back(0x01);
   EXPECT_EQ(ReadFile("vol/main/back.fnu"), edited);
 }
 
