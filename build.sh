@@ -5,8 +5,9 @@
 #                     fwmake, fwdump and mhwobj (Release, build/run), start Vespera with
 #                     FILE opened as firmware kind KIND, or with a sample image of kind 1
 #                     (build/run/sample-kind1.bin, written by fwmake when missing)
-#   ./build.sh test   install what is missing, build with the sanitizers (a warning fails the
-#                     build), run every test
+#   ./build.sh test   install what is missing, build everything in Release (build/release-check)
+#                     and with the sanitizers (build/test), a warning failing either build,
+#                     run every test
 #   ./build.sh bench  install what is missing, build with the benchmarks (Release, build/release), run them
 #   ./build.sh tools  install what is missing, build the helper programs fwmake, fwdump and mhwobj
 #                     (Release, no sanitizers) into build/tools/tests/
@@ -77,6 +78,11 @@ case "${1:-}" in
     ;;
   test)
     install_missing
+    # A Release build sees warnings the sanitizer build does not (the optimiser's): every
+    # program, test and benchmark is compiled once in Release, a warning failing it.
+    cmake -S . -B build/release-check -G Ninja -DCMAKE_BUILD_TYPE=Release -DVESPERA_WERROR=ON \
+      -DVESPERA_TESTS=ON -DVESPERA_BENCH=ON
+    cmake --build build/release-check -j "$JOBS"
     cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVESPERA_SANITIZE=ON -DVESPERA_WERROR=ON
     cmake --build build/test -j "$JOBS"
     cd build/test

@@ -13,7 +13,9 @@ std::string Extensions(const char* patterns) {
   auto flush = [&] {
     if (one.empty()) return;
     if (!out.empty()) out += ", ";
-    out += "`" + (one.rfind('*', 0) == 0 ? one.substr(1) : one) + "`";
+    out += '`';
+    out.append(one, one.rfind('*', 0) == 0 ? 1 : 0);
+    out += '`';
     one.clear();
   };
   for (const char* p = patterns; *p; ++p) {
