@@ -851,7 +851,14 @@ void SourceCompiler::TranslateOperator(int c) {
       else
         Append('o', "LOGGT");
       return;
-    case '{': return;
+    case '{':
+      // A brace opens the script or the block of the words before it (a "for" header ends at its
+      // ")"): one after nothing (a "{" given twice) would close nothing at its "}" but the script.
+      if (inBlock_ && pattern_ == "@"sv && endDelimiter_ != ')') {
+        Report(kError, 19, "{: a brace that opens no block");
+        failed_ = true;
+      }
+      return;
     case '}': CloseBrace(); return;
     case ';':
       if (Holds('2')) Append(';', ";");

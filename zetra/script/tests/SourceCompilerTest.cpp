@@ -197,6 +197,7 @@ TEST_F(SourceCompile, HeaderLinesStandOnceBeforeTheStatements) {
       {"#ENDS\t7\nx = 1;", "E0019 t.ccc            14: Sintax               a second #ENDS line in the header of script <t.cpi>"},
       {"Default Basic\nx = 1;", "a second Default line in the header of script <t.cpi>"},
       {"x = 1;\n#Module n\nx = 2;", "#Module: a line of the header of script <t.cpi> stands in its body"},
+      {"{\nx = 1;\n}", "{: a brace that opens no block"},
   };
   for (const auto& c : cases) {
     const std::string cod = Compile(c.body);
