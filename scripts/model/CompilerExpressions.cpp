@@ -191,10 +191,13 @@ void Pass1::Factor(int depth) {
 
 void Pass1::Constant(bool negative) {
   if (token_ == kReal) {
-    Line(Direct() ? op::PADBL : op::PUDBL, (negative ? "-" : "") + Dotted(value_));
+    std::string text = negative ? "-" : "";
+    text += Dotted(value_);
+    Line(Direct() ? op::PADBL : op::PUDBL, text);
   } else {
     const std::int64_t v = IntegerValue(value_).value_or(0);
-    const std::string text = (negative ? "-" : "") + std::to_string(v);
+    std::string text = negative ? "-" : "";
+    text += std::to_string(v);
     if (Direct())
       Line(op::PAINT, text);
     else

@@ -135,7 +135,9 @@ void Pass1::Step() {
   if (negate) {
     stepDown_ = true;
     if (token_ == kInteger || token_ == kReal) {
-      Line(token_ == kReal ? op::PUDBL : op::PUINT, "-" + Dotted(value_));
+      std::string text(1, '-');
+      text += Dotted(value_);
+      Line(token_ == kReal ? op::PUDBL : op::PUINT, text);
       Next();
     } else if (value_ == "$"sv) {
       const auto v = ConstantAfterDollar();

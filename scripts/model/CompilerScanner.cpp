@@ -46,7 +46,7 @@ void Pass1::GetNumber() {
     GetChar();
     if (!std::isxdigit(static_cast<unsigned char>(look_))) {
       Expected("Number");
-      value_ = "0";
+      value_.assign(1, '0');
       return;
     }
     std::uint64_t v = 0;

@@ -64,7 +64,8 @@ void Decoder::UnlessCondition(Step& st) {
   std::string left = Placed(st, PopValue(), et::kPlain, true);
   if (left.empty() || right.empty()) {
     Refuse(st, "a condition without its value has no source form");
-    left = right = "0";
+    left.assign(1, '0');
+    right.assign(1, '0');
   }
   st.line = "unless (" + left + " " + comparison + " " + right + ")";
   st.pop = 0;

@@ -117,7 +117,7 @@ bool Decoder::ComposeOperator(Step& st) {
     if (Marked(v.Text)) RefuseMarked(st, v.Text);
     if (v.Text.empty()) {
       Refuse(st, "an operator without its value has no source form");
-      v.Text = "0";
+      v.Text.assign(1, '0');
     }
     if (options_.NameConstants) NameNumber(v.Text);
   }

@@ -50,7 +50,9 @@ bool Decoder::ReadText(Step& st, std::string_view bytes) {
     currentBlock_ = blocks_.Pop();
   }
   listedOperand_ = ListingStringText(bytes);
-  st.operand = "\"" + SourceStringText(bytes) + "\"";
+  st.operand.assign(1, '"');
+  st.operand += SourceStringText(bytes);
+  st.operand += '"';
   return true;
 }
 

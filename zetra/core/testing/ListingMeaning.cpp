@@ -323,7 +323,8 @@ std::vector<std::string> BlockMeaning(ListingFamily family, const std::vector<st
       std::string joined;
       for (std::size_t at = 0; at <= word.size();) {
         const std::size_t comma = std::min(word.find(',', at), word.size());
-        joined += (at ? "," : "") + NumberForm(word.substr(at, comma - at), true);
+        if (at) joined += ',';
+        joined += NumberForm(word.substr(at, comma - at), true);
         at = comma + 1;
       }
       out.push_back(joined);
