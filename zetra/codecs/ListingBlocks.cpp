@@ -168,13 +168,13 @@ void CompileObjectListing(RunContext& run, std::FILE* listing, const std::string
     const BuildReporter reporter{run, listingName, false};
     if (!objects.Name(block.Header, block.Start.Number)) reporter.Refused = true;
     if (!block.Closed) {
-      reporter.Report(block.Start.Number, 1, 19, "block without its closing } <" + Shown(block.Start.Text) + ">");
+      reporter.Report(block.Start.Number, 1, 19, "block without its closing } " + InAngles(block.Start.Text));
       continue;
     }
     for (const HeaderProblem& problem : block.Problems) reporter.Refuse(problem.Line, problem.Code, problem.Detail);
     if (!OpeningLineIsWhole(block.Start.Text))
       reporter.RefuseLine(block.Start.Number, block.Start.Text,
-                          "(" + FirstWordOf(block.Start.Text) + " takes one name and {)");
+                          std::string(1, '(') + FirstWordOf(block.Start.Text) + " takes one name and {)");
     if (reporter.Refused) continue;
     std::optional<std::vector<std::uint8_t>> bytes = build(block, reporter);
     if (!bytes || reporter.Refused) continue;
