@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "zetra/core/Crc32.h"
+#include "zetra/core/Diagnostics.h"
 #include "zetra/core/ListingNumber.h"
 #include "zetra/core/ObjectWriter.h"
 #include "zetra/core/Options.h"
@@ -113,6 +114,7 @@ void ScriptAssembler::ClearBlock() {
   labels_.clear();
   labelIndex_.clear();
   branches_.clear();
+  listed_.clear();
   ended_ = false;
   broken_ = false;
   failed_ = false;
@@ -124,6 +126,11 @@ void ScriptAssembler::ClearBlock() {
 void ScriptAssembler::BeginInstruction(int number, std::string name) {
   CheckOperandsGiven();
   instruction_ = Instruction{std::move(name), WordLine(), OperandsOf(number), 0};
+  listed_.push_back({number, instruction_->Line, {}});
+}
+
+void ScriptAssembler::ListOperand(CodeOperand operand) {
+  if (instruction_ && !listed_.empty()) listed_.back().Operands.push_back(std::move(operand));
 }
 
 void ScriptAssembler::CheckOperandsGiven() {
@@ -326,7 +333,8 @@ void ScriptAssembler::Keyword(const std::string& word) {
   const bool classLine = word.starts_with("Publ") || word.starts_with("Priv") || word.starts_with("Defa");
   if (classLine && script_.empty()) {
     // Whose it is cannot be told: the block before ended at its ENDS, and this one has no name yet.
-    ReportAt(keywordLine, kSyntax, Format("%s %s before the #Script line of its block", word.c_str(), Shown(value).c_str()));
+    ReportAt(keywordLine, kSyntax,
+             Format("%s %s before the #Script line of its block", word.c_str(), Shown(value).c_str()));
     return;
   }
   if (word.starts_with("Publ") || word.starts_with("Priv")) {
@@ -380,12 +388,13 @@ bool ScriptAssembler::PlacingLineFits(const std::string& word, const std::string
                     Shown(value).c_str(), Shown(script_).c_str()));
     return false;
   }
-  int* count = word.starts_with("#Vol") ? &volumeLines_
+  int* count = word.starts_with("#Vol")   ? &volumeLines_
                : word.starts_with("#Mod") ? &moduleLines_
                : word.starts_with("#CRC") ? &crcLines_
                                           : nullptr;
   if (count && ++*count > 1) {
-    ReportAt(line, kSyntax, Format("a second %s line in the block of script <%s>", word.c_str(), Shown(script_).c_str()));
+    ReportAt(line, kSyntax,
+             Format("a second %s line in the block of script <%s>", word.c_str(), Shown(script_).c_str()));
     return false;
   }
   return true;
@@ -409,10 +418,13 @@ void ScriptAssembler::Operand(const std::string& kind) {
     return static_cast<std::uint32_t>(*value);
   };
   if (kind == "SHT"sv) {
-    Emit16(number(kShortOperand) & 0xFFFF);
+    const std::uint32_t value = number(kShortOperand) & 0xFFFF;
+    ListOperand({OperandSHT, value, {}});
+    Emit16(value);
     if (ended_) FinishBlock();
   } else if (kind == "INT"sv) {
     const std::uint32_t value = number(kIntOperand);
+    ListOperand({OperandINT, value, {}});
     Align(4);
     Emit16(value >> 16);
     Emit16(value & 0xFFFF);
@@ -423,6 +435,7 @@ void ScriptAssembler::Operand(const std::string& kind) {
       ReportAt(WordLine(), kBadNumberError, kind + " " + Shown(word) + ": not a real number");
     std::uint64_t bits;
     std::memcpy(&bits, &value, sizeof bits);
+    ListOperand({kind == "FLT"sv ? OperandFLT : OperandDBL, bits, {}});
     Align(8);
     for (int shift = 48; shift >= 0; shift -= 16) Emit16(static_cast<std::uint32_t>(bits >> shift) & 0xFFFF);
   } else if (kind == "HND"sv) {
@@ -436,6 +449,7 @@ void ScriptAssembler::Operand(const std::string& kind) {
       constexpr NumberField kPosition{NumberForm::Decimal, 1, 0xFFFF};
       const std::optional<std::int64_t> position = ReadNumber(std::string_view(word).substr(1), kPosition);
       if (!position) ReportAt(WordLine(), kBadNumberError, kind + " " + NumberProblem(word, kPosition));
+      ListOperand({OperandOF7, static_cast<std::uint64_t>(position.value_or(counter_ + 1) - 1) & 0xFFFF, {}});
       Emit16(static_cast<std::uint32_t>(position.value_or(counter_ + 1) - counter_ - 1) & 0xFFFF);
       return;
     }
@@ -443,6 +457,7 @@ void ScriptAssembler::Operand(const std::string& kind) {
       constexpr NumberField kDistance{NumberForm::Decimal, -0x8000, 0x7FFF};
       const std::optional<std::int64_t> distance = ReadNumber(word, kDistance);
       if (!distance) ReportAt(WordLine(), kBadNumberError, kind + " " + NumberProblem(word, kDistance));
+      ListOperand({OperandOF7, static_cast<std::uint64_t>(counter_ + distance.value_or(0)) & 0xFFFF, {}});
       Emit16(static_cast<std::uint32_t>(distance.value_or(0)) & 0xFFFF);
       return;
     }
@@ -450,7 +465,11 @@ void ScriptAssembler::Operand(const std::string& kind) {
       Report(kLabelError, word);
       broken_ = true;
     } else {
-      branches_.push_back({word + ":", counter_, code_.size(), WordLine()});
+      // The instruction it reaches is known once the block's labels are.
+      const std::size_t listed = listed_.empty() ? 0 : listed_.size() - 1;
+      const std::size_t slot = listed_.empty() ? 0 : listed_.back().Operands.size();
+      branches_.push_back({word + ":", counter_, code_.size(), WordLine(), listed, slot});
+      ListOperand({OperandOF7, 0, {}});
     }
     Emit16(0);
   }
@@ -465,6 +484,7 @@ void ScriptAssembler::StringOperand() {
   const std::size_t lengthAt = code_.size();
   Emit16(0);
   std::size_t length = 0;
+  std::string text;
   auto unclosed = [&] {
     if (c != ListingText::kEnd) text_->Unget();  // the line end is counted by the next word
     Report(kSyntax, "STR: a text without its <...>");
@@ -486,18 +506,21 @@ void ScriptAssembler::StringOperand() {
         for (int k = 0; k < 3; ++k) text_->Get();
       } else {
         Emit('\\');
+        text += '\\';
         ++length;
         c = next;
         if (c == ListingText::kEnd || c == '>' || c == '\n') break;
       }
     }
     Emit(static_cast<std::uint8_t>(c));
+    text += static_cast<char>(c);
     ++length;
   }
   if (c != '>') {
     unclosed();
     return;
   }
+  ListOperand({OperandSTR, 0, std::move(text)});
   Emit(0);
   Align(2);
   if (!broken_ && lengthAt + 1 < code_.size()) {
@@ -551,6 +574,8 @@ void ScriptAssembler::HandleOperand(const std::string& word) {
       index = 0xFFFF;
     }
   }
+  ListOperand(
+      {OperandHND, (static_cast<std::uint64_t>(slot) & 0xFFFF) << 16 | (static_cast<unsigned>(index) & 0xFFFF), {}});
   Align(4);
   Emit16(static_cast<std::uint32_t>(slot));
   Emit16(static_cast<std::uint32_t>(index));
@@ -595,6 +620,8 @@ void ScriptAssembler::FinishBlock() {
     if (const auto found = labelIndex_.find(branch.Name); found != labelIndex_.end()) {
       const Label& label = labels_[found->second];
       const auto offset = static_cast<std::uint16_t>(label.Counter - branch.Counter);
+      if (branch.Listed < listed_.size() && branch.Slot < listed_[branch.Listed].Operands.size())
+        listed_[branch.Listed].Operands[branch.Slot].Value = static_cast<std::uint64_t>(label.Counter) & 0xFFFF;
       if (branch.Position + 1 < code_.size()) {
         code_[branch.Position] = static_cast<std::uint8_t>(offset >> 8);
         code_[branch.Position + 1] = static_cast<std::uint8_t>(offset);
@@ -625,6 +652,8 @@ void ScriptAssembler::FinishBlock() {
     Report(kSizeClassNames, script_ + " " + error);
   } else if (script_.empty()) {
     Report(kScriptName, {});
+  } else if (!ReadsBack(image)) {
+    // Refused where the first instruction that differs was read.
   } else if (Crc32(image.data(), image.size()) == listedCrc_ && !run_.Opt.Has('C') &&
              VolumeHolds(run_, RebuiltBlock{volume_, module_, script_, listedCrc_})) {
     // Unchanged: nothing to write.
@@ -634,6 +663,24 @@ void ScriptAssembler::FinishBlock() {
     pending_ = Pending{RebuiltBlock{volume_, module_, script_, listedCrc_}, std::move(image)};
   }
   ClearBlock();
+}
+
+bool ScriptAssembler::ReadsBack(const std::vector<std::uint8_t>& image) {
+  std::string error;
+  const std::optional<CompiledScriptView> view = CompiledScriptView::Read(image, &error);
+  if (!view) {
+    ReportAt(startLine_, kReadBackError,
+             Format("script <%s> does not read back: %s", Shown(script_).c_str(), error.c_str()));
+    return false;
+  }
+  const std::vector<CodeInstruction> decoded = DecodeInstructions(*view);
+  const std::optional<std::size_t> at = FirstDifference(listed_, decoded);
+  if (!at) return true;
+  const int line = *at < listed_.size() ? listed_[*at].Line : listed_.empty() ? startLine_ : listed_.back().Line;
+  ReportAt(line, kReadBackError,
+           Format("script <%s> does not read back: instruction %zu, %s, comes back as %s", Shown(script_).c_str(),
+                  *at + 1, DescribeInstruction(listed_, *at).c_str(), DescribeInstruction(decoded, *at).c_str()));
+  return false;
 }
 
 void ScriptAssembler::WritePending() {

@@ -15,7 +15,9 @@
 // volume folder of the run.
 //
 // A block whose assembly reported an error is never written: its image would replace the script
-// with other bytes than the user's listing asks for.
+// with other bytes than the user's listing asks for. Nor is one whose bytes, decoded again, do not
+// give back the instructions as read from the listing (error E0040, at the line of the first
+// instruction that differs).
 #pragma once
 
 #include <array>
@@ -29,6 +31,7 @@
 #include "zetra/core/ListingObjects.h"
 #include "zetra/core/ObjectWriter.h"
 #include "zetra/core/RunContext.h"
+#include "zetra/script/CodeReadBack.h"
 #include "zetra/script/ListingText.h"
 #include "zetra/tables/BytecodeTables.h"
 
@@ -66,6 +69,7 @@ class ScriptAssembler {
     int Counter = 0;
     std::size_t Position = 0;
     int Line = 0;
+    std::size_t Listed = 0, Slot = 0;  // its operand in listed_
   };
 
   void Word(const std::string& word);
@@ -80,6 +84,10 @@ class ScriptAssembler {
   void Operand(const std::string& kind);
   void StringOperand();
   void HandleOperand(const std::string& word);
+  // Adds an operand, as read, to the instruction being read (when there is one).
+  void ListOperand(CodeOperand operand);
+  // Whether the block's image decodes to the instructions as read (refused with E0040 when not).
+  bool ReadsBack(const std::vector<std::uint8_t>& image);
   void FinishBlock();
   void ClearBlock();
   void WritePending();
@@ -114,6 +122,7 @@ class ScriptAssembler {
   std::vector<Label> labels_;
   std::unordered_map<std::string, std::size_t> labelIndex_;  // position in labels_ of each name
   std::vector<Branch> branches_;
+  std::vector<CodeInstruction> listed_;  // the block's instructions as read
   // The instruction whose operands are being read: its name, line and the kinds it takes.
   struct Instruction {
     std::string Name;
@@ -123,9 +132,9 @@ class ScriptAssembler {
   };
   std::optional<Instruction> instruction_;
   bool ended_ = false;
-  bool broken_ = false;  // a limit was passed: the block is not written
-  bool failed_ = false;  // an error was reported: the block is not written
-  int startLine_ = 0;    // the line of the block's first word; 0 before it
+  bool broken_ = false;                                   // a limit was passed: the block is not written
+  bool failed_ = false;                                   // an error was reported: the block is not written
+  int startLine_ = 0;                                     // the line of the block's first word; 0 before it
   int volumeLines_ = 0, moduleLines_ = 0, crcLines_ = 0;  // of the block being read
 
   // A finished block waiting for the next header or the listing's end before it is written.
