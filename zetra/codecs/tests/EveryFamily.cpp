@@ -1,5 +1,6 @@
 #include "zetra/codecs/tests/EveryFamily.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -116,6 +117,38 @@ void EveryFamilyTest::SetUp() {
                {"menu/s2.cpi", scripts.at("menu/s2.cpi")}});
   // Stored unpacked in an image, so exported as it stands.
   WriteFile("vol/main/back.fnu", StillFile());
+}
+
+namespace fs = std::filesystem;
+
+void ListedVolumeTest::SetUp() {
+  EveryFamilyTest::SetUp();
+  const std::string listed = Ide("-sqOTW0012Q");
+  ASSERT_NE(listed.find("  0 Errors"), std::string::npos) << listed;
+  for (const auto& entry : fs::recursive_directory_iterator("vol"))
+    if (entry.is_regular_file()) volume_[entry.path().generic_string()] = ReadFile(entry.path().string());
+  for (const char* listing : {"vol.dat", "vol.var", "vol.pas", "vol.aps", "vol.ccc", "vol.cod"})
+    listings_[listing] = ReadText(listing);
+}
+
+std::vector<std::string> ListedVolumeTest::ChangedObjects() const {
+  std::vector<std::string> changed;
+  for (const auto& entry : fs::recursive_directory_iterator("vol")) {
+    if (!entry.is_regular_file()) continue;
+    const std::string name = entry.path().generic_string();
+    const auto known = volume_.find(name);
+    if (known == volume_.end() || ReadFile(name) != known->second) changed.push_back(name.substr(4));
+  }
+  std::sort(changed.begin(), changed.end());
+  return changed;
+}
+
+void ListedVolumeTest::Restore() {
+  for (const std::string& name : ChangedObjects())
+    if (!volume_.count("vol/" + name)) fs::remove("vol/" + name);
+  for (const auto& [name, bytes] : volume_) WriteFile(name, bytes);
+  for (const auto& [name, text] : listings_) WriteText(name, text);
+  fs::remove_all("Nuevo");
 }
 
 }  // namespace zetra_test

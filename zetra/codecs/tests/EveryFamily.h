@@ -37,4 +37,18 @@ class EveryFamilyTest : public CodecTest {
   std::string Ide(const std::string& word) { return RunProgram(IdeCodecs(), {"Zetra", "vol", word}); }
 };
 
+// The volume listed once by the IDE's decompile, its objects' bytes and its six listings kept, for
+// tests that edit a listing, run Zetra and put everything back.
+class ListedVolumeTest : public EveryFamilyTest {
+ protected:
+  void SetUp() override;
+  // The objects of the volume that differ from what they were, or are new, as "module/file".
+  std::vector<std::string> ChangedObjects() const;
+  // The volume and the listings as they were listed, "Nuevo" gone.
+  void Restore();
+
+  std::map<std::string, std::vector<std::uint8_t>> volume_;
+  std::map<std::string, std::string> listings_;
+};
+
 }  // namespace zetra_test

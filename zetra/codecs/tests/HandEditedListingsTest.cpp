@@ -107,39 +107,8 @@ struct Case {
   const char* Says = nullptr;             // read: a line the runs print (a script rewritten)
 };
 
-class HandEditedListings : public EveryFamilyTest {
+class HandEditedListings : public ListedVolumeTest {
  protected:
-  void SetUp() override {
-    EveryFamilyTest::SetUp();
-    const std::string listed = Ide("-sqOTW0012Q");
-    ASSERT_NE(listed.find("  0 Errors"), std::string::npos) << listed;
-    for (const auto& entry : fs::recursive_directory_iterator("vol"))
-      if (entry.is_regular_file()) volume_[entry.path().generic_string()] = ReadFile(entry.path().string());
-    for (const char* listing : {"vol.dat", "vol.var", "vol.pas", "vol.aps", "vol.ccc", "vol.cod"})
-      listings_[listing] = ReadText(listing);
-  }
-
-  // The objects of the volume that differ from what they were, or are new.
-  std::vector<std::string> ChangedObjects() const {
-    std::vector<std::string> changed;
-    for (const auto& entry : fs::recursive_directory_iterator("vol")) {
-      if (!entry.is_regular_file()) continue;
-      const std::string name = entry.path().generic_string();
-      const auto known = volume_.find(name);
-      if (known == volume_.end() || ReadFile(name) != known->second) changed.push_back(name.substr(4));
-    }
-    std::sort(changed.begin(), changed.end());
-    return changed;
-  }
-
-  void Restore() {
-    for (const auto& [name, bytes] : volume_) WriteFile(name, bytes);
-    for (const std::string& name : ChangedObjects())
-      if (!volume_.count("vol/" + name)) fs::remove("vol/" + name);
-    for (const auto& [name, text] : listings_) WriteText(name, text);
-    fs::remove_all("Nuevo");
-  }
-
   void Check(const Case& c) {
     SCOPED_TRACE(std::string(c.Listing) + ": " + c.What);
     const std::string edited = c.Change(listings_.at(c.Listing));
@@ -180,8 +149,6 @@ class HandEditedListings : public EveryFamilyTest {
     Restore();
   }
 
-  std::map<std::string, std::vector<std::uint8_t>> volume_;
-  std::map<std::string, std::string> listings_;
 };
 
 const char* const kMenuText = "Text 0     <Main menu>";

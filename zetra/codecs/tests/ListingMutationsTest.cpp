@@ -92,39 +92,8 @@ std::string FirstDifference(const std::vector<std::string>& want, const std::vec
   return "the edited block says " + line(want) + ", its object lists " + line(got);
 }
 
-class ListingMutations : public EveryFamilyTest {
+class ListingMutations : public ListedVolumeTest {
  protected:
-  void SetUp() override {
-    EveryFamilyTest::SetUp();
-    const std::string listed = Ide("-sqOTW0012Q");
-    ASSERT_NE(listed.find("  0 Errors"), std::string::npos) << listed;
-    for (const auto& entry : fs::recursive_directory_iterator("vol"))
-      if (entry.is_regular_file()) volume_[entry.path().generic_string()] = ReadFile(entry.path().string());
-    for (const char* listing : {"vol.dat", "vol.var", "vol.pas", "vol.aps", "vol.ccc", "vol.cod"})
-      listings_[listing] = ReadText(listing);
-  }
-
-  // The objects of the volume that differ from what they were, or are new, as "module/file".
-  std::vector<std::string> ChangedObjects() const {
-    std::vector<std::string> changed;
-    for (const auto& entry : fs::recursive_directory_iterator("vol")) {
-      if (!entry.is_regular_file()) continue;
-      const std::string name = entry.path().generic_string();
-      const auto known = volume_.find(name);
-      if (known == volume_.end() || ReadFile(name) != known->second) changed.push_back(name.substr(4));
-    }
-    std::sort(changed.begin(), changed.end());
-    return changed;
-  }
-
-  void Restore() {
-    for (const std::string& name : ChangedObjects())
-      if (!volume_.count("vol/" + name)) fs::remove("vol/" + name);
-    for (const auto& [name, bytes] : volume_) WriteFile(name, bytes);
-    for (const auto& [name, text] : listings_) WriteText(name, text);
-    fs::remove_all("Nuevo");
-  }
-
   // The lines of the listing the run's errors name (E0030 aside: it tells of an element outside
   // its window, which the panel keeps as listed, so the block is written all the same); -1 for an
   // error that names no line of it: one of no listing, or of the assembly listing a source listing
@@ -262,8 +231,6 @@ class ListingMutations : public EveryFamilyTest {
       std::cout << run.Listing << ": " << failures << " open failure(s) of the script readers: " << kind << "\n";
   }
 
-  std::map<std::string, std::vector<std::uint8_t>> volume_;
-  std::map<std::string, std::string> listings_;
 };
 
 TEST_F(ListingMutations, DataListing) { RunFamily({ListingFamily::Data, "vol.dat", "dsx"}); }
