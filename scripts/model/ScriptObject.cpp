@@ -179,21 +179,6 @@ std::string ClassNameOfNode(const TTreeNode& node) {
   return StoredClassName(UnpackedNodeBytes(&node).value_or(std::vector<std::uint8_t>{}));
 }
 
-std::vector<std::string> SplitCrLf(std::string_view text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t end = text.find("\r\n", start);
-    if (end == std::string_view::npos) {
-      lines.emplace_back(text.substr(start));
-      break;
-    }
-    lines.emplace_back(text.substr(start, end - start));
-    start = end + 2;
-  }
-  return lines;
-}
-
 void ReplaceLast(std::string_view from, std::string_view to, std::string& text) {
   if (from.empty() || from.size() > text.size()) return;
   // Backwards from the last place the text fits, only where its first

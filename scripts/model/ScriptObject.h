@@ -114,8 +114,6 @@ TTreeNode* FindClassNode(const TTreeNode& scriptNode, const std::string& name);
 // The class name stored in a class-file node (unpacked); empty when none.
 std::string ClassNameOfNode(const TTreeNode& node);
 
-// `text` cut at each CR LF; the text after a final CR LF makes no line.
-std::vector<std::string> SplitCrLf(std::string_view text);
 // Replaces the last occurrence of `from` in `text` by `to`; unchanged when absent.
 void ReplaceLast(std::string_view from, std::string_view to, std::string& text);
 // The N-byte field at P up to its first zero byte.
