@@ -177,7 +177,7 @@ std::optional<std::string> ModuleLineName(const std::string& line) {
   if (!std::string_view(text).starts_with(kKey)) return std::nullopt;
   std::size_t at = kKey.size();
   if (at < text.size() && text[at] == '"') {
-    std::optional<std::string> name = QuotedName(text, at, true);
+    std::optional<std::string> name = ReadQuotedListingWord(text, at);
     if (!name || at != text.size()) return std::nullopt;
     return name;
   }
@@ -193,6 +193,10 @@ std::string FirstDifference(const ScriptComparison& c) {
 }
 
 }  // namespace
+
+std::optional<std::string> ReadQuotedListingWord(std::string_view line, std::size_t& at) {
+  return QuotedName(line, at, true);
+}
 
 std::vector<std::string> ZetraSourceBlock(const std::vector<std::string>& listing, const std::string& module,
                                           const std::string& file) {
