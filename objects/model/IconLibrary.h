@@ -51,8 +51,6 @@ class TMHWIconLib {
   bool LoadFromBuffer(std::span<const std::uint8_t> data, std::string* error = nullptr);
   // The library's stored count was above 0 but it read as empty.
   bool LostIcons() const { return lostIcons_; }
-  // The stored count of the last read.
-  std::uint32_t StoredCount() const { return storedCount_; }
 
   // Length of the file Save writes.
   std::uint64_t DataSize() const;
