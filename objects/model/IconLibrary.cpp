@@ -64,7 +64,7 @@ std::unique_ptr<TMHWIconLib> TMHWIconLib::FromBytes(std::span<const std::uint8_t
 }
 
 std::unique_ptr<TMHWIconLib> TMHWIconLib::Create(TTreeNode* node, std::string* error) {
-  const std::optional<std::vector<std::uint8_t>> plain = UnpackStored(node);
+  const std::optional<std::vector<std::uint8_t>> plain = UnpackedNodeBytes(node);
   if (!plain) {
     Fail(error, "The node holds no icon library.");
     return nullptr;
@@ -172,7 +172,11 @@ std::int32_t TMHWIconLib::Save(std::string* error) {
   }
   std::vector<std::uint8_t> bytes;
   if (!Serialise(bytes, error)) return -1;
-  return StorePacked(*node_->Data(), bytes.data(), bytes.size());
+  if (!AssignPacked(*node_->Data(), bytes)) {
+    Fail(error, "The icon library could not be packed.");
+    return -1;
+  }
+  return node_->Data()->Size;
 }
 
 const TIcono* TMHWIconLib::FindIcon(std::string_view name) const {

@@ -36,7 +36,8 @@ using TVectorIconos = std::vector<TIcono>;
 
 class TMHWIconLib {
  public:
-  // Unpacks and reads the node; nullptr (and `error` set) for a damaged library.
+  // Unpacks and reads the node; nullptr (and `error` set) for a damaged library
+  // or a node without content (an empty or broken stream, PackedNode.h).
   static std::unique_ptr<TMHWIconLib> Create(TTreeNode* node, std::string* error = nullptr);
   static std::unique_ptr<TMHWIconLib> FromBytes(std::span<const std::uint8_t> bytes, std::string* error = nullptr);
 

@@ -44,7 +44,7 @@ std::unique_ptr<TMHWImage> TMHWImage::FromBytes(std::span<const std::uint8_t> by
 }
 
 std::unique_ptr<TMHWImage> TMHWImage::Create(TTreeNode* node, std::string* error) {
-  const std::optional<std::vector<std::uint8_t>> plain = UnpackStored(node);
+  const std::optional<std::vector<std::uint8_t>> plain = UnpackedNodeBytes(node);
   if (!plain) {
     Fail(error, "The node holds no image.");
     return nullptr;
@@ -106,7 +106,8 @@ bool TMHWImage::ImportBitmap(const std::filesystem::path& fileName, std::string*
 
 std::int32_t TMHWImage::Save() {
   if (!node_ || !node_->Data()) return -1;
-  return StorePacked(*node_->Data(), data_.data(), data_.size());
+  if (!AssignPacked(*node_->Data(), data_)) return -1;
+  return node_->Data()->Size;
 }
 
 }  // namespace vespera

@@ -24,7 +24,7 @@ constexpr std::size_t kImageHeaderBytes = 4;
 class TMHWImage {
  public:
   // Unpacks the node; nullptr (and `error` set) when it holds fewer than
-  // the 4 header bytes.
+  // the 4 header bytes (an empty or broken stream holds none, PackedNode.h).
   static std::unique_ptr<TMHWImage> Create(TTreeNode* node, std::string* error = nullptr);
   // The same over unpacked bytes, with no node.
   static std::unique_ptr<TMHWImage> FromBytes(std::span<const std::uint8_t> bytes, std::string* error = nullptr);

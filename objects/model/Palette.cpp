@@ -45,7 +45,7 @@ std::unique_ptr<TMHWPalette> TMHWPalette::FromBytes(std::span<const std::uint8_t
 }
 
 std::unique_ptr<TMHWPalette> TMHWPalette::Create(TTreeNode* node, std::string* error) {
-  const std::optional<std::vector<std::uint8_t>> plain = UnpackStored(node);
+  const std::optional<std::vector<std::uint8_t>> plain = UnpackedNodeBytes(node);
   if (!plain) {
     Fail(error, Msg(kMsgPaletteLength));
     return nullptr;
@@ -68,8 +68,8 @@ std::array<std::uint8_t, kPaletteBytes> TMHWPalette::Bytes() const {
 
 std::int32_t TMHWPalette::Save() {
   if (!node_ || !node_->Data()) return -1;
-  const auto b = Bytes();
-  return StorePacked(*node_->Data(), b.data(), b.size());
+  if (!AssignPacked(*node_->Data(), Bytes())) return -1;
+  return node_->Data()->Size;
 }
 
 std::string TMHWPalette::JascPalText() const {

@@ -40,9 +40,9 @@ class TMHWPanel {
   TMHWPanel() = default;
   explicit TMHWPanel(const PanelSettings& settings);
 
-  // Unpacks and reads the panel file of `node`. A node without content or a
-  // damaged file gives nullptr and the reason in `error`; the node is not
-  // touched either way.
+  // Unpacks and reads the panel file of `node`. A node without content (an
+  // empty or broken stream, PackedNode.h) or a damaged file gives nullptr
+  // and the reason in `error`; the node is not touched either way.
   static std::unique_ptr<TMHWPanel> Create(TTreeNode* node, const PanelSettings& settings, std::string* error);
 
   // Fills the model from unpacked panel-file bytes. `fileName` is the

@@ -60,7 +60,7 @@ std::unique_ptr<TMHWStringsList> TMHWStringsList::FromBytes(std::span<const std:
 }
 
 std::unique_ptr<TMHWStringsList> TMHWStringsList::Create(TTreeNode* node, std::string* error) {
-  const std::optional<std::vector<std::uint8_t>> plain = UnpackStored(node);
+  const std::optional<std::vector<std::uint8_t>> plain = UnpackedNodeBytes(node);
   if (!plain) {
     Fail(error, "The node holds no text strings.");
     return nullptr;
@@ -113,7 +113,11 @@ std::int32_t TMHWStringsList::Save(std::string* error) {
   }
   std::vector<std::uint8_t> bytes;
   if (!Serialise(bytes, error)) return -1;
-  return StorePacked(*node_->Data(), bytes.data(), bytes.size());
+  if (!AssignPacked(*node_->Data(), bytes)) {
+    Fail(error, "A text strings table of no strings cannot be stored.");
+    return -1;
+  }
+  return node_->Data()->Size;
 }
 
 bool TMHWStringsList::InsertAfter(int index) {

@@ -23,7 +23,8 @@ namespace vespera {
 
 class TMHWStringsList {
  public:
-  // Unpacks and reads the node; nullptr (and `error` set) for a damaged table.
+  // Unpacks and reads the node; nullptr (and `error` set) for a damaged table
+  // or a node without content (an empty or broken stream, PackedNode.h).
   static std::unique_ptr<TMHWStringsList> Create(TTreeNode* node, std::string* error = nullptr);
   static std::unique_ptr<TMHWStringsList> FromBytes(std::span<const std::uint8_t> bytes,
                                                     std::string* error = nullptr);

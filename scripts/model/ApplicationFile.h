@@ -33,8 +33,9 @@ constexpr std::size_t kAppReferenceMax = 8;
 class TMHWApplication {
  public:
   // Unpacks and reads the application file of `node`. A node without
-  // content or a file whose lengths or counts run past its bytes gives
-  // nullptr and the reason in `error`.
+  // content (an empty or broken stream, PackedNode.h) or a file whose
+  // lengths or counts run past its bytes gives nullptr and the reason in
+  // `error`.
   static std::unique_ptr<TMHWApplication> Create(TTreeNode* node, std::string* error);
 
   // Fills the model from unpacked bytes. A file that ends after a complete

@@ -62,11 +62,12 @@ std::optional<CompiledScriptHeader> ReadCompiledScriptHeader(std::span<const std
 }
 
 std::unique_ptr<TMHWScript> TMHWScript::Create(TTreeNode* node, bool showDialogs, std::string* error) {
-  if (!node) {
-    if (error) *error = "The script file is empty.";
+  std::optional<std::vector<std::uint8_t>> bytes = UnpackedNodeBytes(node);
+  if (!bytes) {
+    if (error) *error = "The script file is empty or does not unpack.";
     return nullptr;
   }
-  return FromBytes(node, UnpackedNodeBytes(node).value_or(std::vector<std::uint8_t>{}), showDialogs, error);
+  return FromBytes(node, std::move(*bytes), showDialogs, error);
 }
 
 std::unique_ptr<TMHWScript> TMHWScript::FromBytes(TTreeNode* node, std::vector<std::uint8_t> bytes, bool showDialogs,

@@ -54,9 +54,10 @@ enum class TCompilerKind { BuiltIn = 1, Glimmet = 3, Zetra = 4 };
 class TMHWScript {
  public:
   // Unpacks the node and reads the header, finds the class files and the
-  // sibling panel. A node without content or a damaged header gives nullptr
-  // and the reason in `error`. With `showDialogs`, a class that cannot be
-  // found is a line in Messages. Decompiling is the caller's next step.
+  // sibling panel. A node without content (an empty or broken stream,
+  // PackedNode.h) or a damaged header gives nullptr and the reason in
+  // `error`. With `showDialogs`, a class that cannot be found is a line in
+  // Messages. Decompiling is the caller's next step.
   static std::unique_ptr<TMHWScript> Create(TTreeNode* node, bool showDialogs, std::string* error);
   // The same for `bytes` as if `node` held them; the node is not touched (a
   // compiled script is checked this way before it is stored).

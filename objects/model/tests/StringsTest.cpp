@@ -21,7 +21,6 @@ TEST(Strings, TellsTheLengthFormFromTheFirstOffsets) {
       {"long form", {0x00, 0x04, 0x00, 0x09, 0x00, 0x03, 'A', 'B', 'C', 0x00, 0x02, 'D', 'E'}, {"ABC", "DE"}, true},
       {"one string, long", {0x00, 0x02, 0x00, 0x03, 'A', 'B', 'C'}, {"ABC"}, true},
       {"one string, short", {0x00, 0x02, 0x03, 'A', 'B', 'C'}, {"ABC"}, false},
-      {"no strings", {}, {}, false},
       {"bytes kept", StringsBytes({std::string("\xE9\x00\n\xFF", 4), ""}, false), {std::string("\xE9\x00\n\xFF", 4), ""}, false},
   };
   for (const auto& c : cases) {
@@ -37,6 +36,12 @@ TEST(Strings, TellsTheLengthFormFromTheFirstOffsets) {
     ASSERT_GE(list->Save(), 0);
     EXPECT_EQ(NodeContent(node), c.bytes);
   }
+  // A table of no strings is no bytes at all: read from bytes it is an empty table, but a node
+  // holds no such table (an empty stream is no object; PackedNodeTest).
+  const auto none = TMHWStringsList::FromBytes(Bytes{});
+  ASSERT_TRUE(none);
+  EXPECT_TRUE(none->Strings.empty());
+  EXPECT_EQ(none->EncodedSize(), 0u);
 }
 
 TEST(Strings, RefusesTablesAndStringsThatRunPastTheBytes) {
