@@ -165,18 +165,12 @@ bool TMHWIconLib::Serialise(std::vector<std::uint8_t>& out, std::string* error) 
   return true;
 }
 
-std::int32_t TMHWIconLib::Save(std::string* error) {
-  if (!node_ || !node_->Data()) {
-    Fail(error, "The icon library has no node.");
-    return -1;
-  }
+bool TMHWIconLib::Save(std::string* error) {
+  if (!node_ || !node_->Data()) return Fail(error, "The icon library has no node.");
   std::vector<std::uint8_t> bytes;
-  if (!Serialise(bytes, error)) return -1;
-  if (!AssignPacked(*node_->Data(), bytes)) {
-    Fail(error, "The icon library could not be packed.");
-    return -1;
-  }
-  return node_->Data()->Size;
+  if (!Serialise(bytes, error)) return false;
+  if (!AssignPacked(*node_->Data(), bytes)) return Fail(error, "The icon library could not be packed.");
+  return true;
 }
 
 const TIcono* TMHWIconLib::FindIcon(std::string_view name) const {

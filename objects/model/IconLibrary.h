@@ -59,9 +59,9 @@ class TMHWIconLib {
   // written: it read as empty from a non-empty file, a name holds a zero
   // byte, or the length or count passes the 16-bit fields.
   bool Serialise(std::vector<std::uint8_t>& out, std::string* error = nullptr) const;
-  // Packs the file into the node; the packed length, or -1 (node untouched,
-  // `error` set) when Serialise refuses.
-  std::int32_t Save(std::string* error = nullptr);
+  // Packs the file into the node; false (node untouched, `error` set)
+  // without a node or when Serialise refuses.
+  [[nodiscard]] bool Save(std::string* error);
 
   // The first icon named exactly `name` (bytes compared as they are); nullptr when none.
   const TIcono* FindIcon(std::string_view name) const;

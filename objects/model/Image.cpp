@@ -104,10 +104,10 @@ bool TMHWImage::ImportBitmap(const std::filesystem::path& fileName, std::string*
   return true;
 }
 
-std::int32_t TMHWImage::Save() {
-  if (!node_ || !node_->Data()) return -1;
-  if (!AssignPacked(*node_->Data(), data_)) return -1;
-  return node_->Data()->Size;
+bool TMHWImage::Save(std::string* error) {
+  if (!node_ || !node_->Data()) return Fail(error, "The image has no node.");
+  if (!AssignPacked(*node_->Data(), data_)) return Fail(error, "The image could not be packed.");
+  return true;
 }
 
 }  // namespace vespera

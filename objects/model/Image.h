@@ -59,8 +59,9 @@ class TMHWImage {
   // the image unchanged.
   bool ImportBitmap(const std::filesystem::path& fileName, std::string* error = nullptr);
 
-  // Packs the bytes into the node; returns the packed length (-1 without a node).
-  std::int32_t Save();
+  // Packs the bytes into the node; false (node untouched, `error` set)
+  // without a node.
+  [[nodiscard]] bool Save(std::string* error);
 
  private:
   TTreeNode* node_ = nullptr;

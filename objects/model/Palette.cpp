@@ -66,10 +66,10 @@ std::array<std::uint8_t, kPaletteBytes> TMHWPalette::Bytes() const {
   return b;
 }
 
-std::int32_t TMHWPalette::Save() {
-  if (!node_ || !node_->Data()) return -1;
-  if (!AssignPacked(*node_->Data(), Bytes())) return -1;
-  return node_->Data()->Size;
+bool TMHWPalette::Save(std::string* error) {
+  if (!node_ || !node_->Data()) return Fail(error, "The palette has no node.");
+  if (!AssignPacked(*node_->Data(), Bytes())) return Fail(error, "The palette could not be packed.");
+  return true;
 }
 
 std::string TMHWPalette::JascPalText() const {

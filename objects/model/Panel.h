@@ -66,7 +66,7 @@ class TMHWPanel {
   // the font names Serialize left out. A panel that cannot be written (see Serialize),
   // or a panel without a node, changes nothing and gives false. The caller
   // marks the image modified.
-  bool Save(std::string* error);
+  [[nodiscard]] bool Save(std::string* error);
 
   // Element and style operations. Indexes are positions in Elements; an
   // index outside the list makes the operation do nothing and return false.

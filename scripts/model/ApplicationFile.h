@@ -48,8 +48,9 @@ class TMHWApplication {
   // than 65535 entries gives nullopt and the reason in `error`.
   std::optional<std::vector<std::uint8_t>> Serialize(std::string* error) const;
 
-  // Writes the file, packed, into the node. Changes nothing on failure.
-  bool Save(std::string* error);
+  // Writes the file, packed, into the node. Changes nothing on failure:
+  // false, the reason in `error`.
+  [[nodiscard]] bool Save(std::string* error);
 
   void SetComments(const std::vector<std::string>& lines) { Comments() = lines; }
   std::vector<std::string>& Comments() { return CommentLists[kAppEditorCommentList]; }

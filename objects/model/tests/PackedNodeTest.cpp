@@ -120,7 +120,7 @@ TEST_F(PackedNodeTest, AnObjectOfABrokenOrEmptyStreamIsRefused) {
   const Bytes before = Held();
   list->Strings.clear();
   error.clear();
-  EXPECT_LT(list->Save(&error), 0);
+  EXPECT_FALSE(list->Save(&error));
   EXPECT_FALSE(error.empty());
   EXPECT_EQ(Held(), before);
   EXPECT_EQ(UnpackedNodeBytes(node), table);

@@ -33,7 +33,7 @@ TEST(Strings, TellsTheLengthFormFromTheFirstOffsets) {
     EXPECT_EQ(list->Strings, c.strings);
     EXPECT_EQ(list->WideLengths, c.wide);
     EXPECT_EQ(list->EncodedSize(), c.bytes.size());
-    ASSERT_GE(list->Save(), 0);
+    ASSERT_TRUE(list->Save(nullptr));
     EXPECT_EQ(NodeContent(node), c.bytes);
   }
   // A table of no strings is no bytes at all: read from bytes it is an empty table, but a node
@@ -72,11 +72,11 @@ TEST(Strings, RefusesToWriteWhatTheFieldsCannotHold) {
   std::string error;
 
   list->Strings[1] = std::string(256, 'x');
-  EXPECT_EQ(list->Save(&error), -1);
+  EXPECT_FALSE(list->Save(&error));
   EXPECT_EQ(error, "String 1 is 256 bytes long; this table holds at most 255.");
   EXPECT_EQ(node->Data()->Buffer, stored);
   list->Strings[1].pop_back();
-  EXPECT_GT(list->Save(), 0);
+  EXPECT_TRUE(list->Save(nullptr));
   EXPECT_EQ(NodeContent(node), StringsBytes({"A", std::string(255, 'x')}, false));
 
   list->WideLengths = true;
