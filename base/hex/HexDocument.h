@@ -38,7 +38,6 @@ struct HexPiece {
 class HexChange {
  public:
   std::uint64_t Position() const { return position_; }  // first byte the edit touched
-  std::uint64_t RemovedBytes() const { return removedBytes_; }
   std::uint64_t InsertedBytes() const { return insertedBytes_; }
 
   // Makes this change also hold `next`, a change applied right after it,

@@ -17,7 +17,6 @@ class BoundedReader {
   BoundedReader(const std::uint8_t* data, std::uint32_t limit) : data_(data), limit_(data ? limit : 0) {}
 
   bool Ok() const { return ok_; }
-  std::uint32_t Limit() const { return limit_; }
   bool Has(std::int64_t pos, std::int64_t n) {
     if (pos < 0 || n < 0 || pos + n > static_cast<std::int64_t>(limit_)) ok_ = false;
     return ok_;

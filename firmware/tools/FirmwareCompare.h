@@ -73,7 +73,6 @@ class FirmwareComparer {
   void SetScriptSource(ScriptSourceFn scriptSource) { scriptSource_ = std::move(scriptSource); }
   const ScriptSourceFn& ScriptSource() const { return scriptSource_; }
   const TTreeModel& Tree1() const { return tree1_; }
-  const TTreeModel& Tree2() const { return tree2_; }
 
  private:
   TTreeModel tree1_;

@@ -39,7 +39,6 @@ class FirmwareCompareWindow : public QDialog {
   void Memo1DblClick();
 
   int FirmwareType1() const { return firmware1Kind_; }
-  int FirmwareType2() const { return firmware2Kind_; }
   const FirmwareComparer& Comparer() const { return comparer_; }
   // How the compare decompiles scripts that differ in their bytes (set by
   // whoever opens the window; unset, scripts compare by bytes only).

@@ -10,7 +10,6 @@
 #include "base/tables/VariableTypes.h"
 #include "base/text/HexText.h"
 #include "firmware/image/TFirmware.h"
-#include "firmware/pack/PackCheck.h"
 #include "firmware/tree/TreeHelpers.h"
 #include "objects/model/PackedNode.h"
 
@@ -103,9 +102,9 @@ std::optional<HexSource> HexSource::Open(TTreeNode* node, bool unpack, bool proc
     if (IsNeverPackedName(node->Text()))
       return NoSource(refusal, FormatMsg(kMsgHexNeverPacked, {NodeName(node)}));
     if (size == 0) return s;
-    if (!IsPackedStream(stored, size))
-      return NoSource(refusal, FormatMsg(kMsgHexNotPacked, {NodeName(node)}));
-    s.bytes_ = UnpackBytes(stored, size);
+    std::optional<std::vector<std::uint8_t>> unpacked = UnpackedStream(std::span(stored, size));
+    if (!unpacked) return NoSource(refusal, FormatMsg(kMsgHexNotPacked, {NodeName(node)}));
+    s.bytes_ = std::move(*unpacked);
     return s;
   }
   s.kind_ = Kind::Raw;

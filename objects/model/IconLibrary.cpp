@@ -64,7 +64,7 @@ std::unique_ptr<TMHWIconLib> TMHWIconLib::FromBytes(std::span<const std::uint8_t
 }
 
 std::unique_ptr<TMHWIconLib> TMHWIconLib::Create(TTreeNode* node, std::string* error) {
-  const std::optional<std::vector<std::uint8_t>> plain = UnpackStored(node);
+  const std::optional<std::vector<std::uint8_t>> plain = UnpackedNodeBytes(node);
   if (!plain) {
     Fail(error, "The node holds no icon library.");
     return nullptr;
@@ -165,14 +165,12 @@ bool TMHWIconLib::Serialise(std::vector<std::uint8_t>& out, std::string* error) 
   return true;
 }
 
-std::int32_t TMHWIconLib::Save(std::string* error) {
-  if (!node_ || !node_->Data()) {
-    Fail(error, "The icon library has no node.");
-    return -1;
-  }
+bool TMHWIconLib::Save(std::string* error) {
+  if (!node_ || !node_->Data()) return Fail(error, "The icon library has no node.");
   std::vector<std::uint8_t> bytes;
-  if (!Serialise(bytes, error)) return -1;
-  return StorePacked(*node_->Data(), bytes.data(), bytes.size());
+  if (!Serialise(bytes, error)) return false;
+  if (!AssignPacked(*node_->Data(), bytes)) return Fail(error, "The icon library could not be packed.");
+  return true;
 }
 
 const TIcono* TMHWIconLib::FindIcon(std::string_view name) const {

@@ -36,7 +36,8 @@ using TVectorIconos = std::vector<TIcono>;
 
 class TMHWIconLib {
  public:
-  // Unpacks and reads the node; nullptr (and `error` set) for a damaged library.
+  // Unpacks and reads the node; nullptr (and `error` set) for a damaged library
+  // or a node without content (an empty or broken stream, PackedNode.h).
   static std::unique_ptr<TMHWIconLib> Create(TTreeNode* node, std::string* error = nullptr);
   static std::unique_ptr<TMHWIconLib> FromBytes(std::span<const std::uint8_t> bytes, std::string* error = nullptr);
 
@@ -51,8 +52,6 @@ class TMHWIconLib {
   bool LoadFromBuffer(std::span<const std::uint8_t> data, std::string* error = nullptr);
   // The library's stored count was above 0 but it read as empty.
   bool LostIcons() const { return lostIcons_; }
-  // The stored count of the last read.
-  std::uint32_t StoredCount() const { return storedCount_; }
 
   // Length of the file Save writes.
   std::uint64_t DataSize() const;
@@ -60,9 +59,9 @@ class TMHWIconLib {
   // written: it read as empty from a non-empty file, a name holds a zero
   // byte, or the length or count passes the 16-bit fields.
   bool Serialise(std::vector<std::uint8_t>& out, std::string* error = nullptr) const;
-  // Packs the file into the node; the packed length, or -1 (node untouched,
-  // `error` set) when Serialise refuses.
-  std::int32_t Save(std::string* error = nullptr);
+  // Packs the file into the node; false (node untouched, `error` set)
+  // without a node or when Serialise refuses.
+  [[nodiscard]] bool Save(std::string* error);
 
   // The first icon named exactly `name` (bytes compared as they are); nullptr when none.
   const TIcono* FindIcon(std::string_view name) const;

@@ -44,7 +44,7 @@ std::unique_ptr<TMHWImage> TMHWImage::FromBytes(std::span<const std::uint8_t> by
 }
 
 std::unique_ptr<TMHWImage> TMHWImage::Create(TTreeNode* node, std::string* error) {
-  const std::optional<std::vector<std::uint8_t>> plain = UnpackStored(node);
+  const std::optional<std::vector<std::uint8_t>> plain = UnpackedNodeBytes(node);
   if (!plain) {
     Fail(error, "The node holds no image.");
     return nullptr;
@@ -104,9 +104,10 @@ bool TMHWImage::ImportBitmap(const std::filesystem::path& fileName, std::string*
   return true;
 }
 
-std::int32_t TMHWImage::Save() {
-  if (!node_ || !node_->Data()) return -1;
-  return StorePacked(*node_->Data(), data_.data(), data_.size());
+bool TMHWImage::Save(std::string* error) {
+  if (!node_ || !node_->Data()) return Fail(error, "The image has no node.");
+  if (!AssignPacked(*node_->Data(), data_)) return Fail(error, "The image could not be packed.");
+  return true;
 }
 
 }  // namespace vespera

@@ -24,7 +24,7 @@ constexpr std::size_t kImageHeaderBytes = 4;
 class TMHWImage {
  public:
   // Unpacks the node; nullptr (and `error` set) when it holds fewer than
-  // the 4 header bytes.
+  // the 4 header bytes (an empty or broken stream holds none, PackedNode.h).
   static std::unique_ptr<TMHWImage> Create(TTreeNode* node, std::string* error = nullptr);
   // The same over unpacked bytes, with no node.
   static std::unique_ptr<TMHWImage> FromBytes(std::span<const std::uint8_t> bytes, std::string* error = nullptr);
@@ -59,8 +59,9 @@ class TMHWImage {
   // the image unchanged.
   bool ImportBitmap(const std::filesystem::path& fileName, std::string* error = nullptr);
 
-  // Packs the bytes into the node; returns the packed length (-1 without a node).
-  std::int32_t Save();
+  // Packs the bytes into the node; false (node untouched, `error` set)
+  // without a node.
+  [[nodiscard]] bool Save(std::string* error);
 
  private:
   TTreeNode* node_ = nullptr;

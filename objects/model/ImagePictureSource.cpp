@@ -10,7 +10,7 @@
 namespace vespera {
 
 std::optional<IndexedPicture> ModelPictureSource::ImagePicture(const TTreeNode& imageNode) {
-  const auto bytes = UnpackStored(&imageNode);
+  const auto bytes = UnpackedNodeBytes(&imageNode);
   if (!bytes) return std::nullopt;
   const auto image = TMHWImage::FromBytes(*bytes);
   if (!image) return std::nullopt;
@@ -22,7 +22,7 @@ std::optional<IndexedPicture> ModelPictureSource::ImagePicture(const TTreeNode& 
 }
 
 std::optional<IndexedPicture> ModelPictureSource::IconPicture(const TTreeNode& libraryNode, std::string_view iconName) {
-  const auto bytes = UnpackStored(&libraryNode);
+  const auto bytes = UnpackedNodeBytes(&libraryNode);
   if (!bytes) return std::nullopt;
   const auto library = TMHWIconLib::FromBytes(*bytes);
   const TIcono* icon = library ? library->FindIcon(iconName) : nullptr;

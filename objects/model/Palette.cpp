@@ -45,7 +45,7 @@ std::unique_ptr<TMHWPalette> TMHWPalette::FromBytes(std::span<const std::uint8_t
 }
 
 std::unique_ptr<TMHWPalette> TMHWPalette::Create(TTreeNode* node, std::string* error) {
-  const std::optional<std::vector<std::uint8_t>> plain = UnpackStored(node);
+  const std::optional<std::vector<std::uint8_t>> plain = UnpackedNodeBytes(node);
   if (!plain) {
     Fail(error, Msg(kMsgPaletteLength));
     return nullptr;
@@ -66,10 +66,10 @@ std::array<std::uint8_t, kPaletteBytes> TMHWPalette::Bytes() const {
   return b;
 }
 
-std::int32_t TMHWPalette::Save() {
-  if (!node_ || !node_->Data()) return -1;
-  const auto b = Bytes();
-  return StorePacked(*node_->Data(), b.data(), b.size());
+bool TMHWPalette::Save(std::string* error) {
+  if (!node_ || !node_->Data()) return Fail(error, "The palette has no node.");
+  if (!AssignPacked(*node_->Data(), Bytes())) return Fail(error, "The palette could not be packed.");
+  return true;
 }
 
 std::string TMHWPalette::JascPalText() const {

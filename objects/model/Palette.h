@@ -34,8 +34,9 @@ class TMHWPalette {
 
   // The 64 file bytes of the entries.
   std::array<std::uint8_t, kPaletteBytes> Bytes() const;
-  // Packs the entries into the node; returns the packed length (-1 without a node).
-  std::int32_t Save();
+  // Packs the entries into the node; false (node untouched, `error` set)
+  // without a node.
+  [[nodiscard]] bool Save(std::string* error);
 
   // Writes the 19 lines "JASC-PAL", "0100", "16" and "R G B" per entry, CR LF ended.
   bool ExportJascPal(const std::filesystem::path& fileName, std::string* error = nullptr) const;

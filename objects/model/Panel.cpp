@@ -38,7 +38,7 @@ TMHWPanel::TMHWPanel(const PanelSettings& settings)
 std::unique_ptr<TMHWPanel> TMHWPanel::Create(TTreeNode* node, const PanelSettings& settings, std::string* error) {
   const std::optional<std::vector<std::uint8_t>> unpacked = UnpackedNodeBytes(node);
   if (!unpacked) {
-    if (error) *error = "The panel file is empty.";
+    if (error) *error = "The panel file is empty or does not unpack.";
     return nullptr;
   }
   auto panel = std::make_unique<TMHWPanel>(settings);

@@ -40,9 +40,9 @@ class TMHWPanel {
   TMHWPanel() = default;
   explicit TMHWPanel(const PanelSettings& settings);
 
-  // Unpacks and reads the panel file of `node`. A node without content or a
-  // damaged file gives nullptr and the reason in `error`; the node is not
-  // touched either way.
+  // Unpacks and reads the panel file of `node`. A node without content (an
+  // empty or broken stream, PackedNode.h) or a damaged file gives nullptr
+  // and the reason in `error`; the node is not touched either way.
   static std::unique_ptr<TMHWPanel> Create(TTreeNode* node, const PanelSettings& settings, std::string* error);
 
   // Fills the model from unpacked panel-file bytes. `fileName` is the
@@ -66,7 +66,7 @@ class TMHWPanel {
   // the font names Serialize left out. A panel that cannot be written (see Serialize),
   // or a panel without a node, changes nothing and gives false. The caller
   // marks the image modified.
-  bool Save(std::string* error);
+  [[nodiscard]] bool Save(std::string* error);
 
   // Element and style operations. Indexes are positions in Elements; an
   // index outside the list makes the operation do nothing and return false.

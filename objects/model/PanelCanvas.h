@@ -49,7 +49,6 @@ class PanelCanvas {
 
   // Grid size 1..10: drags snap to multiples of it (1: nothing snaps).
   void SetGrid(int size) { grid_ = size < 1 ? 1 : size; }
-  int Grid() const { return grid_; }
   // While locked, pointer moves and keys change nothing.
   void SetLocked(bool locked) { locked_ = locked; }
   bool Locked() const { return locked_; }

@@ -60,7 +60,7 @@ std::unique_ptr<TMHWStringsList> TMHWStringsList::FromBytes(std::span<const std:
 }
 
 std::unique_ptr<TMHWStringsList> TMHWStringsList::Create(TTreeNode* node, std::string* error) {
-  const std::optional<std::vector<std::uint8_t>> plain = UnpackStored(node);
+  const std::optional<std::vector<std::uint8_t>> plain = UnpackedNodeBytes(node);
   if (!plain) {
     Fail(error, "The node holds no text strings.");
     return nullptr;
@@ -106,14 +106,12 @@ bool TMHWStringsList::Serialise(std::vector<std::uint8_t>& out, std::string* err
   return true;
 }
 
-std::int32_t TMHWStringsList::Save(std::string* error) {
-  if (!node_ || !node_->Data()) {
-    Fail(error, "The text strings have no node.");
-    return -1;
-  }
+bool TMHWStringsList::Save(std::string* error) {
+  if (!node_ || !node_->Data()) return Fail(error, "The text strings have no node.");
   std::vector<std::uint8_t> bytes;
-  if (!Serialise(bytes, error)) return -1;
-  return StorePacked(*node_->Data(), bytes.data(), bytes.size());
+  if (!Serialise(bytes, error)) return false;
+  if (!AssignPacked(*node_->Data(), bytes)) return Fail(error, "A text strings table of no strings cannot be stored.");
+  return true;
 }
 
 bool TMHWStringsList::InsertAfter(int index) {

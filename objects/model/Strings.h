@@ -23,7 +23,8 @@ namespace vespera {
 
 class TMHWStringsList {
  public:
-  // Unpacks and reads the node; nullptr (and `error` set) for a damaged table.
+  // Unpacks and reads the node; nullptr (and `error` set) for a damaged table
+  // or a node without content (an empty or broken stream, PackedNode.h).
   static std::unique_ptr<TMHWStringsList> Create(TTreeNode* node, std::string* error = nullptr);
   static std::unique_ptr<TMHWStringsList> FromBytes(std::span<const std::uint8_t> bytes,
                                                     std::string* error = nullptr);
@@ -39,9 +40,10 @@ class TMHWStringsList {
   // The file bytes; false (and `error` set) when a string is too long for
   // its length field or an offset would pass 65535.
   bool Serialise(std::vector<std::uint8_t>& out, std::string* error = nullptr) const;
-  // Packs the file into the node; the packed length, or -1 (node
-  // untouched, `error` set) when Serialise refuses.
-  std::int32_t Save(std::string* error = nullptr);
+  // Packs the file into the node; false (node untouched, `error` set)
+  // without a node, when Serialise refuses or for a table of no strings,
+  // which is no bytes at all.
+  [[nodiscard]] bool Save(std::string* error);
 
   // An empty string right after `index` (-1: first); false for an index outside -1 .. n − 1.
   bool InsertAfter(int index);

@@ -121,7 +121,7 @@ int DumpImage(Run& run, TTreeNode* node) {
   if (!run.options.bmpPath.empty() && !image->Draw(picture, GreyRamp()))
     return run.Refuse("The image is too large to be drawn.");
   if (int rc = run.WriteBmp(picture)) return rc;
-  if (!run.options.outPath.empty()) image->Save();
+  if (!run.options.outPath.empty() && !image->Save(&error)) return run.Refuse(error);
   return run.WriteOut(node);
 }
 
@@ -140,7 +140,7 @@ int DumpIcons(Run& run, TTreeNode* node) {
     sheetHeight = std::max<int>(sheetHeight, icon.Height);
   }
   // A library that is refused writes nothing: neither the object nor its picture.
-  if (!run.options.outPath.empty() && lib->Save(&error) < 0) return run.Refuse(error);
+  if (!run.options.outPath.empty() && !lib->Save(&error)) return run.Refuse(error);
   if (!run.options.bmpPath.empty()) {
     Raster24 sheet(std::max(sheetWidth, 1), std::max(sheetHeight, 1));
     sheet.Fill(kPlainBackground);
@@ -177,7 +177,7 @@ int DumpPalette(Run& run, TTreeNode* node) {
     }
     if (int rc = run.WriteBmp(swatches)) return rc;
   }
-  if (!run.options.outPath.empty()) palette->Save();
+  if (!run.options.outPath.empty() && !palette->Save(&error)) return run.Refuse(error);
   return run.WriteOut(node);
 }
 
@@ -192,7 +192,7 @@ int DumpStrings(Run& run, TTreeNode* node) {
   run.out << "strings " << list->Strings.size() << (list->WideLengths ? " long" : " short") << "\n";
   for (std::size_t i = 0; i < list->Strings.size(); ++i)
     run.out << i << " " << list->Strings[i].size() << " " << EscapeBytes(list->Strings[i]) << "\n";
-  if (!run.options.outPath.empty() && list->Save(&error) < 0) return run.Refuse(error);
+  if (!run.options.outPath.empty() && !list->Save(&error)) return run.Refuse(error);
   return run.WriteOut(node);
 }
 

@@ -27,14 +27,12 @@ class ColourPopup : public QDialog {
  public:
   ColourPopup(const PaletteEntries& entries, int colourIndex, QWidget* parent = nullptr);
 
-  int Indice() const { return indice_; }
   // The swatch under a point of the window; -1 for none.
   int SwatchAt(const QPoint& at) const;
   // The description of entry i ("Color: 3 -- Red: FF -- ...").
   static QString Describe(const PaletteEntry& entry, int index);
   // One blink step of the marker: the grey level goes up or down by 30.
   void Timer1Timer();
-  int MarkerGrey() const { return grey_; }
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;

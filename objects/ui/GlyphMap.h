@@ -35,9 +35,6 @@ class GlyphMap : public QWidget {
   int ProblemMessage() const { return problemMessage_; }
 
   int CellWidth() const { return cellWidth_; }
-  int CellHeight() const { return cellHeight_; }
-  // The character under the mouse, -1 before the mouse moved over the map.
-  int Hovered() const { return hovered_; }
   // The character of the cell at a point of the map (modulo 256); -1 for an empty map.
   int CodeAt(const QPoint& pos) const;
   const QImage& Picture() const { return picture_; }
@@ -62,7 +59,7 @@ class GlyphMap : public QWidget {
   QImage picture_;
   int cellWidth_ = 0;
   int cellHeight_ = 0;
-  int hovered_ = -1;
+  int hovered_ = -1;  // the character under the mouse, -1 before the mouse moved over the map
   std::string problem_;
   int problemMessage_ = 0;
 };

@@ -166,7 +166,7 @@ void IconLibraryWindow::Button3Click() {
 bool IconLibraryWindow::StoreModel() {
   if (readOnly_) return false;
   std::string error;
-  if (library_->Save(&error) < 0) {
+  if (!library_->Save(&error)) {
     ShowError(kMsgIconLibraryCannotStore, FormatMsg(kMsgIconLibraryCannotStore, {error}));
     return false;
   }

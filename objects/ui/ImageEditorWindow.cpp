@@ -55,7 +55,7 @@ void ImageEditorWindow::Button3Click() {
   MarkModified();
 }
 
-bool ImageEditorWindow::StoreModel() { return image_->Save() >= 0; }
+bool ImageEditorWindow::StoreModel() { return image_->Save(nullptr); }
 
 void ImageEditorWindow::SendChangeNotice() { Host().CambioImagen(NodeReference()); }
 

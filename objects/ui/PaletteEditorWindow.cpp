@@ -203,7 +203,7 @@ void PaletteEditorWindow::Button4Click() {
     ShowError(kMsgCannotWriteFile, FormatMsg(kMsgCannotWriteFile, {path}) + "\r\n" + error);
 }
 
-bool PaletteEditorWindow::StoreModel() { return palette_->Save() >= 0; }
+bool PaletteEditorWindow::StoreModel() { return palette_->Save(nullptr); }
 
 void PaletteEditorWindow::SendChangeNotice() { Host().CambioColorPaleta(NodeReference()); }
 

@@ -145,7 +145,6 @@ class PanelEditorWindow : public EditorWindow {
   // Lists and the property controls (PanelEditorWindowProperties.cpp).
   void fillScreens();
   void fillElementList();
-  void selectEntry(int entry);
   void MuestraDatosElemento();
   void MuestraPosicion();
   void MuestraEstilo();

@@ -31,8 +31,6 @@ class StillViewerWindow : public EditorWindow {
   void CambiaIdioma() override;
   bool ServesHexCommands() const override { return false; }
 
-  unsigned FrameWidth() const { return width_; }
-  unsigned FrameHeight() const { return height_; }
   double FrameRate() const { return rate_; }
 
  protected:

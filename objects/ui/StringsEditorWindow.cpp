@@ -234,7 +234,7 @@ void StringsEditorWindow::SpeedButton1Click() {
 
 bool StringsEditorWindow::StoreModel() {
   std::string error;
-  if (strings_->Save(&error) < 0) {
+  if (!strings_->Save(&error)) {
     ShowError(kMsgStringsCannotStore, FormatMsg(kMsgStringsCannotStore, {error}));
     return false;
   }

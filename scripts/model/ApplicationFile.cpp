@@ -51,7 +51,7 @@ void PutWord(std::vector<std::uint8_t>& out, std::size_t value) {
 std::unique_ptr<TMHWApplication> TMHWApplication::Create(TTreeNode* node, std::string* error) {
   const std::optional<std::vector<std::uint8_t>> unpacked = UnpackedNodeBytes(node);
   if (!unpacked) {
-    if (error) *error = "The application file is empty.";
+    if (error) *error = "The application file is empty or does not unpack.";
     return nullptr;
   }
   auto app = std::make_unique<TMHWApplication>();

@@ -33,8 +33,9 @@ constexpr std::size_t kAppReferenceMax = 8;
 class TMHWApplication {
  public:
   // Unpacks and reads the application file of `node`. A node without
-  // content or a file whose lengths or counts run past its bytes gives
-  // nullptr and the reason in `error`.
+  // content (an empty or broken stream, PackedNode.h) or a file whose
+  // lengths or counts run past its bytes gives nullptr and the reason in
+  // `error`.
   static std::unique_ptr<TMHWApplication> Create(TTreeNode* node, std::string* error);
 
   // Fills the model from unpacked bytes. A file that ends after a complete
@@ -47,8 +48,9 @@ class TMHWApplication {
   // than 65535 entries gives nullopt and the reason in `error`.
   std::optional<std::vector<std::uint8_t>> Serialize(std::string* error) const;
 
-  // Writes the file, packed, into the node. Changes nothing on failure.
-  bool Save(std::string* error);
+  // Writes the file, packed, into the node. Changes nothing on failure:
+  // false, the reason in `error`.
+  [[nodiscard]] bool Save(std::string* error);
 
   void SetComments(const std::vector<std::string>& lines) { Comments() = lines; }
   std::vector<std::string>& Comments() { return CommentLists[kAppEditorCommentList]; }

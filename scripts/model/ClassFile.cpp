@@ -66,7 +66,7 @@ std::uint32_t TypeSize(const TVariables& v) {
 std::unique_ptr<TMHWClass> TMHWClass::Create(TTreeNode* node, std::string* error) {
   const std::optional<std::vector<std::uint8_t>> unpacked = UnpackedNodeBytes(node);
   if (!unpacked) {
-    if (error) *error = "The class file is empty.";
+    if (error) *error = "The class file is empty or does not unpack.";
     return nullptr;
   }
   auto cls = std::make_unique<TMHWClass>();

@@ -41,9 +41,10 @@ constexpr std::size_t kClassNameMax = 16;
 
 class TMHWClass {
  public:
-  // Unpacks and reads the class file of `node`. A node without content or
-  // a file whose descriptors or names run past its bytes gives nullptr and
-  // the reason in `error`; the node is not touched.
+  // Unpacks and reads the class file of `node`. A node without content (an
+  // empty or broken stream, PackedNode.h) or a file whose descriptors or
+  // names run past its bytes gives nullptr and the reason in `error`; the
+  // node is not touched.
   static std::unique_ptr<TMHWClass> Create(TTreeNode* node, std::string* error);
 
   // Fills the model from unpacked class-file bytes and builds the listing.

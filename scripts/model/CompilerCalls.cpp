@@ -3,6 +3,8 @@
 // the compound assignments.
 #include "scripts/model/CompilerPass1.h"
 
+#include "scripts/model/VariableKinds.h"
+
 namespace vespera::compiler {
 
 using namespace std::string_view_literals;
@@ -107,7 +109,7 @@ void Pass1::Assignment() {
   Next();
   valueContext_ = false;
   assignTarget_ = false;
-  if (count > 0 && var && ScalarMemory(*var)) {
+  if (count > 0 && var && IsMemoryCell(*var)) {
     if (count > 1) Error("Impossible to assign double vector to a no double vector MEMORY variable");
     Line(op::PUSHV, name);
     Emit(index);

@@ -6,6 +6,7 @@
 #include <cctype>
 
 #include "scripts/model/ScriptConstants.h"
+#include "scripts/model/VariableKinds.h"
 
 namespace vespera::compiler {
 
@@ -64,7 +65,7 @@ void Pass1::Operand(int depth) {
   if (address)
     Line(Direct() ? op::PAREF : op::PUADV, name);
   else if (Direct())
-    Line(Numeric(*var) && Array(*var) ? op::PATAB : op::PAVAL, name);
+    Line(IsNumericVariable(*var) && IsArrayVariable(*var) ? op::PATAB : op::PAVAL, name);
   else
     Line(op::PUSHV, name);
 }
@@ -92,7 +93,7 @@ void Pass1::Element(const std::string& name, const TVariables* var, bool address
   if (!var) return;
   const bool systemCall = callContext_ >= kFirstSystemCall;
   const bool localCall = callContext_ < kFirstSystemCall && callContext_ != op::EVSET && callContext_ != op::EVCLR;
-  if (ScalarMemory(*var) && valueContext_) {
+  if (IsMemoryCell(*var) && valueContext_) {
     if (count > 1) Error("Impossible to assign double vector to a no double vector MEMORY variable");
     Line(op::PUSHV, name);
     Emit(index);
@@ -102,11 +103,12 @@ void Pass1::Element(const std::string& name, const TVariables* var, bool address
   }
   Emit(index);
   Line(count > 1 ? op::IN2 : op::IN1, name);
-  if ((Numeric(*var) && (assignTarget_ || localCall)) || (Memory(*var) && localCall)) Line(op::TOVAL);
+  if ((IsNumericVariable(*var) && (assignTarget_ || localCall)) || (IsMemoryVariable(*var) && localCall))
+    Line(op::TOVAL);
   if (address || localCall) {
     valueOnStack_ = true;
   } else if (systemCall) {
-    if (Numeric(*var) && (!Array(*var) || valueContext_)) {
+    if (IsNumericVariable(*var) && (!IsArrayVariable(*var) || valueContext_)) {
       Line(op::TOVAL);
       valueOnStack_ = false;
     } else if (valueContext_) {

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "scripts/model/ScriptObject.h"
+#include "base/text/TextLines.h"
 
 namespace vespera::compiler {
 

@@ -171,10 +171,6 @@ class Pass1 {
   int ClassIndex(const std::string& cls, bool report);
   // The variable behind `full` ("CLASS.VAR" or "VAR" of the default class); nullptr after the error.
   const TVariables* Resolve(const std::string& full);
-  static bool Numeric(const TVariables& v) { return v.VarType == 2 || v.VarType == 3 || v.VarType == 6; }
-  static bool Memory(const TVariables& v) { return v.VarType == 9; }
-  static bool Array(const TVariables& v) { return v.Dim1 > 1 || v.Dim2 > 1; }
-  static bool ScalarMemory(const TVariables& v) { return Memory(v) && v.Dim1 < 2 && v.Dim2 < 2; }
 
   // --- statements (CompilerStatements.cpp) ---
   void Block(int depth);

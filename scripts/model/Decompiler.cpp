@@ -8,6 +8,7 @@
 
 #include "base/messages/LangMessages.h"
 #include "base/messages/MessageIds.h"
+#include "base/text/TextLines.h"
 #include "scripts/model/DecompilerDecoder.h"
 #include "scripts/model/PCodeAssembler.h"
 
@@ -16,27 +17,6 @@ namespace vespera {
 namespace decompiler {
 
 using namespace op;  // the opcodes by name (base/tables/Opcodes.h)
-
-namespace {
-
-// Appends the lines of `text` (each ended by CR LF, the last maybe not) to `lines`.
-void AppendCrLfLines(std::string_view text, std::vector<std::string>& lines) {
-  std::size_t count = 0;
-  for (std::size_t p = text.find("\r\n"); p != std::string_view::npos; p = text.find("\r\n", p + 2)) ++count;
-  lines.reserve(lines.size() + count + 2);
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t end = text.find("\r\n", start);
-    if (end == std::string_view::npos) {
-      lines.emplace_back(text.substr(start));
-      break;
-    }
-    lines.emplace_back(text.substr(start, end - start));
-    start = end + 2;
-  }
-}
-
-}  // namespace
 
 bool Decoder::Run() {
   std::string error;

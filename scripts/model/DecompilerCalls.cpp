@@ -67,8 +67,8 @@ et::Context Decoder::CallContext(std::int32_t opcode) {
 
 // Applies the naming rules of the call arguments to `value`, the one at
 // `position` (counted from 1, the first value pushed) of the `count` taken.
-// The rules are a table by call: the operators by name, the system calls
-// by their number in the instruction table.
+// The rules are a table by call, each named in op:: as the instruction
+// table names it.
 // clang-format off
 void Decoder::Substitute(std::int32_t opcode, std::size_t position, std::size_t count, std::string& value) {
   auto is = [&](const char* t) { return value == t; };
@@ -80,29 +80,31 @@ void Decoder::Substitute(std::int32_t opcode, std::size_t position, std::size_t 
     case EVSET: if (position == 2) FormatEvent(value); else if (position == 3) FormatEventCode(value); break;
     case EVCLR: if (position == 1) FormatEvent(value); else if (position == 2) FormatEventCode(value); break;
     case CHR: FormatSymbol(value); break;
-    case 316: case 318:
+    case Event_Clear: case Clear_To:
       if (position == 1) FormatFixed(value, "-1", "$CURRENT"); else if (position == 2) FormatEvent(value); else if (position == 3) FormatEventCode(value);
       break;
-    case 346: if (position == 3) FormatLock(value); break;
-    case 347: if (position == 2) FormatDevice(value); else if (position == 3) FormatCommand(value); break;
-    case 349: case 352: case 358: if (position == 2) FormatDevice(value); break;
-    case 350:
+    case Device_Alloc_Buffer: if (position == 3) FormatLock(value); break;
+    case Device_Call: if (position == 2) FormatDevice(value); else if (position == 3) FormatCommand(value); break;
+    case Device_Close_Device: case Device_Info: case Device_Open_Device: if (position == 2) FormatDevice(value); break;
+    case Device_Event:
       if (position == 2) FormatDevice(value); else if (position == 3) FormatOnOff(value); else if (position == 4) FormatEvent(value);
       else if (position == 5) FormatPriority(value);
       break;
-    case 355:
+    case Device_Io:
       if (position == 2) FormatDevice(value); else if (position == 3) FormatCommand(value); else if (position == 4) FormatEvent(value);
       else if (position == 5) FormatPriority(value);
       break;
-    case 363: case 406: case 413: case 414: case 423: case 478: case 496: case 497: case 499: case 500: case 502:
-    case 504: case 507: case 508: case 509: case 510: case 512: case 513: case 514: case 515: case 516: case 517:
-    case 518: case 519: case 523:
+    case Display_Po_Var: case Get_Panel_Page: case Get_Po_Enum: case Get_Po_Focus: case Get_Po_Text:
+    case Refresh_Panel_Var: case Set_Input_Format: case SetLanguage: case Set_Mhw_Filter: case Set_Object_Buffer:
+    case Set_Panel_Page: case Set_Panel_FontName: case Set_Po_Enum: case Set_Panel_Focus: case Set_Po_Bitmap:
+    case Set_Po_Bitmap_Name: case Set_Po_NumText: case Set_Po_DoubleText: case Set_Po_func_202: case Set_Po_Style:
+    case Set_Po_Text: case Set_Po_ViewLine: case func_206: case Set_Po_SubPanelPage: case Panel_Show:
       if (position == 1) FormatFixed(value, "-1", "$CURRENT");
       break;
-    case 395: if (position == 1 && is("0x0")) FormatFixed(value, "0x0", "$BYTE_ORDER"); FormatFixed(value, "0x1", "$STRING_FORMAT"); break;
-    case 412: if (position == 1) FormatFixed(value, "-1", "$CURRENT"); else if (position == 3) FormatAttribute(value); break;
-    case 434: if (position == 1) FormatEvent(value); else if (position == 3) FormatEventCode(value); if (last) FormatEnable(value); break;
-    case 459:
+    case Get_Mematt: if (position == 1 && is("0x0")) FormatFixed(value, "0x0", "$BYTE_ORDER"); FormatFixed(value, "0x1", "$STRING_FORMAT"); break;
+    case Get_Po_Att: if (position == 1) FormatFixed(value, "-1", "$CURRENT"); else if (position == 3) FormatAttribute(value); break;
+    case Event_Dis_En: if (position == 1) FormatEvent(value); else if (position == 3) FormatEventCode(value); if (last) FormatEnable(value); break;
+    case New_Panel:
       if (position == 3) FormatPanelPos(value);
       else if (position == 6) {
         FormatFixed(value, "0x40", "$DISP_MODE_HIDE");
@@ -110,22 +112,22 @@ void Decoder::Substitute(std::int32_t opcode, std::size_t position, std::size_t 
         FormatFixed(value, "0x2000", "$DISP_MODE_EXCLUSIVE");
       }
       break;
-    case 461: if (position == 3) { FormatFixed(value, "0x0", "$MODE_BINARY"); FormatFixed(value, "0x4", "$MODE_TEXT"); } break;
-    case 466: case 561: if (position == 1) FormatEvent(value); else if (position == 2) FormatEventCode(value); break;
-    case 489: if (position == 3) FormatSeekMode(value); break;
-    case 494: case 521: if (position == 1) FormatHexName(value, "TraceMessCat_"); if (last) FormatOnOff(value); break;
-    case 498:
+    case Open_Df: if (position == 3) { FormatFixed(value, "0x0", "$MODE_BINARY"); FormatFixed(value, "0x4", "$MODE_TEXT"); } break;
+    case Event_Send: case Wait_Event: if (position == 1) FormatEvent(value); else if (position == 2) FormatEventCode(value); break;
+    case Seek_Df: if (position == 3) FormatSeekMode(value); break;
+    case Set_Vt_Trace: case Set_Trace_Level: if (position == 1) FormatHexName(value, "TraceMessCat_"); if (last) FormatOnOff(value); break;
+    case Set_Mem_Att:
       if (position == 1) { FormatFixed(value, "0x0", "$BYTE_ORDER"); FormatFixed(value, "0x1", "$STRING_FORMAT"); }
       else if (position == 2 && argAt(1) == "0x1"sv) FormatStringFormat(value);
       break;
-    case 501:
+    case Set_Panel_Cursor:
       if (position == 1) FormatFixed(value, "-1", "$CURRENT"); else if (position == 2) FormatKeyPanel(value); else if (position == 3) FormatEnable(value);
       break;
-    case 503:
+    case Set_Panel_Value:
       if (position == 1) FormatFixed(value, "-1", "$CURRENT"); else if (position == 2) FormatValueOption(value);
       else if (position == 3 && argAt(2) == "0x0"sv) FormatBlock(value);
       break;
-    case 505:
+    case Set_Po_Att:
       if (position == 1) FormatFixed(value, "-1", "$CURRENT");
       else if (position == 3) FormatAttribute(value);
       else if (position == 4) {
@@ -137,17 +139,17 @@ void Decoder::Substitute(std::int32_t opcode, std::size_t position, std::size_t 
         else if (argAt(3) == "0x6"sv) FormatJustification(value);
       }
       break;
-    case 506: if (position == 1) FormatFixed(value, "-1", "$CURRENT"); else if (position == 3) FormatSlider(value); break;
-    case 511:
+    case Set_Po_Slider: if (position == 1) FormatFixed(value, "-1", "$CURRENT"); else if (position == 3) FormatSlider(value); break;
+    case Set_Po_JmpPanel:
       if (position == 1) FormatFixed(value, "-1", "$CURRENT"); else if (position == 4) FormatQuitPanel(value); else if (position == 5) FormatPanelPos(value);
       break;
-    case 520:
+    case Set_To:
       if (position == 1) FormatTimer(value); else if (position == 3) FormatEvent(value); else if (position == 4) FormatEventCode(value);
       break;
-    case 536: if (position == 3) { FormatFixed(value, "0x0", "$OptionRead"); FormatFixed(value, "0x1", "$OptionWrite"); } break;
+    case Channel_Flags: if (position == 3) { FormatFixed(value, "0x0", "$OptionRead"); FormatFixed(value, "0x1", "$OptionWrite"); } break;
     case Write_Trace: if (position + 1 == count) FormatHexName(value, "TraceMessCat_"); break;  // the second value taken
-    case 590: if (position == 2) FormatWindowAttrib(value); else if (position == 3) FormatHexName(value, "COL_"); break;
-    case 599: if (position == 1) FormatDevice(value); break;
+    case X_Set_Drawing_Att: if (position == 2) FormatWindowAttrib(value); else if (position == 3) FormatHexName(value, "COL_"); break;
+    case Device_XCard_func_257: if (position == 1) FormatDevice(value); break;
     default: break;
   }
 }

@@ -7,6 +7,7 @@
 
 #include "base/tables/VariableTypes.h"
 #include "scripts/model/ScriptConstants.h"
+#include "scripts/model/VariableKinds.h"
 
 namespace vespera::decompiler {
 
@@ -87,10 +88,9 @@ void Decoder::ReadVariable(std::uint32_t slot, std::uint32_t index) {
   variableKind_ = VarKind::Unknown;
   if (found && index < script_.Classes[slot]->Variables.size()) {
     const TVariables& var = script_.Classes[slot]->Variables[index];
-    const bool numeric = var.VarType == 2 || var.VarType == 3 || var.VarType == 6;
-    variableKind_ = numeric            ? (var.Dim1 > 1 || var.Dim2 > 1 ? VarKind::NumberArray : VarKind::Number)
-                    : var.VarType == 9 ? (var.Dim1 < 2 && var.Dim2 < 2 ? VarKind::MemoryCell : VarKind::Memory)
-                                       : VarKind::Other;
+    variableKind_ = IsNumericVariable(var)  ? (IsArrayVariable(var) ? VarKind::NumberArray : VarKind::Number)
+                    : IsMemoryVariable(var) ? (IsMemoryCell(var) ? VarKind::MemoryCell : VarKind::Memory)
+                                            : VarKind::Other;
     variable_ += var.Name;
     variableTypes_.Push(var.VarType < kVariableTypeCount ? VariableTypeTable[var.VarType].type : std::string());
   } else {

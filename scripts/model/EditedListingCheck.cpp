@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "base/text/AsciiCase.h"
+#include "base/text/TextLines.h"
 #include "scripts/model/InOrderPairing.h"
 #include "scripts/model/StoreCheckWords.h"
 

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "base/text/HexText.h"
+#include "base/text/TextLines.h"
 
 namespace vespera {
 
@@ -12,12 +13,6 @@ namespace {
 
 constexpr const char* kMark = "//#Refused ";
 constexpr const char* kStamp = "// Zetra ";
-
-std::string Trimmed(const std::string& line) {
-  std::size_t end = line.size();
-  while (end > 0 && (line[end - 1] == ' ' || line[end - 1] == '\t' || line[end - 1] == '\r')) --end;
-  return line.substr(0, end);
-}
 
 // The lines of a block that tell what its code does: the "#CRC32" line of the bytes decompiled
 // and the refusal mark aside.
@@ -45,7 +40,7 @@ std::string WithoutNote(const std::string& line) {
     if (c != '/' || k + 1 >= line.size() || line[k + 1] != '/') continue;
     // A line that is a comment and nothing else stays as it is.
     if (k + 2 >= line.size() || line[k + 2] != '#' || line.find_first_not_of(" \t") == k) return line;
-    return Trimmed(line.substr(0, k));
+    return TrimmedEnd(line.substr(0, k));
   }
   return line;
 }
@@ -53,7 +48,7 @@ std::string WithoutNote(const std::string& line) {
 Text Telling(const std::vector<std::string>& block) {
   Text out;
   for (std::size_t k = 0; k < block.size(); ++k) {
-    std::string line = WithoutNote(Trimmed(block[k]));
+    std::string line = WithoutNote(TrimmedEnd(block[k]));
     if (line.starts_with("#CRC32") || line.starts_with(kMark)) continue;
     out.Lines.push_back(std::move(line));
     out.From.push_back(k);
@@ -178,11 +173,11 @@ std::optional<std::string> ScriptLineName(std::string_view line) {
 // The module named by a "#Module" line: the word after the key, quoted when it is no plain word.
 std::optional<std::string> ModuleLineName(const std::string& line) {
   constexpr std::string_view kKey = "#Module ";
-  const std::string text = Trimmed(line);
+  const std::string text = TrimmedEnd(line);
   if (!std::string_view(text).starts_with(kKey)) return std::nullopt;
   std::size_t at = kKey.size();
   if (at < text.size() && text[at] == '"') {
-    std::optional<std::string> name = QuotedName(text, at, true);
+    std::optional<std::string> name = ReadQuotedListingWord(text, at);
     if (!name || at != text.size()) return std::nullopt;
     return name;
   }
@@ -198,6 +193,10 @@ std::string FirstDifference(const ScriptComparison& c) {
 }
 
 }  // namespace
+
+std::optional<std::string> ReadQuotedListingWord(std::string_view line, std::size_t& at) {
+  return QuotedName(line, at, true);
+}
 
 std::vector<std::string> ZetraSourceBlock(const std::vector<std::string>& listing, const std::string& module,
                                           const std::string& file) {
@@ -233,7 +232,7 @@ std::string CheckCompiledText(const std::vector<std::string>& decompiled, const 
       }
     for (std::size_t k = 0; k < text.size(); ++k) {
       if (k >= start && k < start + own.size()) continue;
-      const std::string line = Trimmed(text[k]);
+      const std::string line = TrimmedEnd(text[k]);
       if (line.find_first_not_of(" \t") != std::string::npos && !line.starts_with(kStamp)) lines.push_back(k);
     }
     return lines;
@@ -242,15 +241,15 @@ std::string CheckCompiledText(const std::vector<std::string>& decompiled, const 
   const std::vector<std::size_t> outside = around(compiled, block), before = around(decompiled, shown);
   for (std::size_t k = 0; k < outside.size(); ++k) {
     const std::string& line = compiled[outside[k]];
-    const std::string shownLine = Trimmed(line.substr(line.find_first_not_of(" \t")));  // a line not blank
+    const std::string shownLine = Trimmed(line);  // a line not blank
     const bool script = shownLine.starts_with("#Script");
-    if (!script && k < before.size() && Trimmed(line) == Trimmed(decompiled[before[k]])) continue;
+    if (!script && k < before.size() && TrimmedEnd(line) == TrimmedEnd(decompiled[before[k]])) continue;
     return "line " + std::to_string(outside[k] + 1) + ", \"" + shownLine + "\", stands outside the source of " +
            "the script " + file + (script ? " (a second script)" : "") + ", which alone is compiled and stored";
   }
   if (outside.size() < before.size())
     return "the lines around the source of the script " + file + " were taken out (\"" +
-           Trimmed(decompiled[before[outside.size()]]) + "\")";
+           TrimmedEnd(decompiled[before[outside.size()]]) + "\")";
   return {};
 }
 
@@ -259,7 +258,7 @@ std::string ZetraRefusal(const std::vector<std::string>& block) {
     if (line.starts_with(kMark)) {
       // "//#Refused %08X %s"
       const std::size_t reason = line.find(' ', std::char_traits<char>::length(kMark));
-      return Trimmed(reason == std::string::npos ? line.substr(std::char_traits<char>::length(kMark))
+      return TrimmedEnd(reason == std::string::npos ? line.substr(std::char_traits<char>::length(kMark))
                                                  : line.substr(reason + 1));
     }
   return {};

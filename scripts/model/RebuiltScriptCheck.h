@@ -18,9 +18,12 @@
 // The same code in an equivalent form (CompareCompiledScripts) is nothing to take back.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "scripts/model/ScriptStoreCheck.h"
@@ -42,6 +45,13 @@ struct ZetraSourceBlocks {
 // in "#Script" as a string of the source, in "#Module" as a listing word with its escapes.
 std::vector<std::string> ZetraSourceBlock(const std::vector<std::string>& listing, const std::string& module,
                                           const std::string& file);
+
+// Reads the quoted listing word whose opening quote is at `at` (the "#Module" name of a block
+// header that is no plain word): the bytes up to the closing quote, with the escapes "\\", "\"",
+// "\n", "\r", "\t" and "\xHH" read back ("\x" without two hex digits stays as it stands). `at`
+// ends after the closing quote; nullopt when there is none. Zetra reads its listing words by the
+// same rule (its ReadQuoted); a test that links both holds the two to the same cases.
+std::optional<std::string> ReadQuotedListingWord(std::string_view line, std::size_t& at);
 
 // The text the script editor gives Zetra for one script (`compiled`), against the decompile it
 // was edited from: it must hold the script's block, and around it nothing but the lines the

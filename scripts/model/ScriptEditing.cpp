@@ -17,6 +17,12 @@ std::optional<bool> CompileReportsNoErrors(const std::vector<std::string>& messa
   return first != last.end() && *first == '0';
 }
 
+std::string FirstError(const std::vector<std::string>& messages) {
+  for (const std::string& line : messages)
+    if (line.find("Error") != std::string::npos) return line;
+  return messages.empty() ? std::string("it does not compile") : messages.back();
+}
+
 std::optional<int> MessageLineNumber(std::string_view message) {
   std::size_t p = 0;
   for (int token = 0; token < 3; ++token) {

@@ -17,6 +17,11 @@ namespace vespera {
 // without messages (the store command then keeps its state).
 std::optional<bool> CompileReportsNoErrors(const std::vector<std::string>& messages);
 
+// The first message of a compile that holds "Error", or its last message
+// when none does ("it does not compile" without messages): the words a
+// refusal quotes.
+std::string FirstError(const std::vector<std::string>& messages);
+
 // The line number a compiler message names: the fourth blank-separated
 // token up to its first ":" (Zetra's "Error    E0012 name  17: text" or the
 // built-in "Error Message, Line 17: text"); nullopt when that is not a

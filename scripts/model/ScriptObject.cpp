@@ -62,11 +62,12 @@ std::optional<CompiledScriptHeader> ReadCompiledScriptHeader(std::span<const std
 }
 
 std::unique_ptr<TMHWScript> TMHWScript::Create(TTreeNode* node, bool showDialogs, std::string* error) {
-  if (!node) {
-    if (error) *error = "The script file is empty.";
+  std::optional<std::vector<std::uint8_t>> bytes = UnpackedNodeBytes(node);
+  if (!bytes) {
+    if (error) *error = "The script file is empty or does not unpack.";
     return nullptr;
   }
-  return FromBytes(node, UnpackedNodeBytes(node).value_or(std::vector<std::uint8_t>{}), showDialogs, error);
+  return FromBytes(node, std::move(*bytes), showDialogs, error);
 }
 
 std::unique_ptr<TMHWScript> TMHWScript::FromBytes(TTreeNode* node, std::vector<std::uint8_t> bytes, bool showDialogs,
@@ -177,21 +178,6 @@ TTreeNode* FindClassNode(const TTreeNode& scriptNode, const std::string& name) {
 
 std::string ClassNameOfNode(const TTreeNode& node) {
   return StoredClassName(UnpackedNodeBytes(&node).value_or(std::vector<std::uint8_t>{}));
-}
-
-std::vector<std::string> SplitCrLf(std::string_view text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t end = text.find("\r\n", start);
-    if (end == std::string_view::npos) {
-      lines.emplace_back(text.substr(start));
-      break;
-    }
-    lines.emplace_back(text.substr(start, end - start));
-    start = end + 2;
-  }
-  return lines;
 }
 
 void ReplaceLast(std::string_view from, std::string_view to, std::string& text) {

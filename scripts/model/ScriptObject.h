@@ -54,9 +54,10 @@ enum class TCompilerKind { BuiltIn = 1, Glimmet = 3, Zetra = 4 };
 class TMHWScript {
  public:
   // Unpacks the node and reads the header, finds the class files and the
-  // sibling panel. A node without content or a damaged header gives nullptr
-  // and the reason in `error`. With `showDialogs`, a class that cannot be
-  // found is a line in Messages. Decompiling is the caller's next step.
+  // sibling panel. A node without content (an empty or broken stream,
+  // PackedNode.h) or a damaged header gives nullptr and the reason in
+  // `error`. With `showDialogs`, a class that cannot be found is a line in
+  // Messages. Decompiling is the caller's next step.
   static std::unique_ptr<TMHWScript> Create(TTreeNode* node, bool showDialogs, std::string* error);
   // The same for `bytes` as if `node` held them; the node is not touched (a
   // compiled script is checked this way before it is stored).
@@ -114,8 +115,6 @@ TTreeNode* FindClassNode(const TTreeNode& scriptNode, const std::string& name);
 // The class name stored in a class-file node (unpacked); empty when none.
 std::string ClassNameOfNode(const TTreeNode& node);
 
-// `text` cut at each CR LF; the text after a final CR LF makes no line.
-std::vector<std::string> SplitCrLf(std::string_view text);
 // Replaces the last occurrence of `from` in `text` by `to`; unchanged when absent.
 void ReplaceLast(std::string_view from, std::string_view to, std::string& text);
 // The N-byte field at P up to its first zero byte.

@@ -13,6 +13,7 @@
 #include "objects/model/PackedNode.h"
 #include "scripts/model/Compiler.h"
 #include "scripts/model/Decompiler.h"
+#include "scripts/model/ScriptEditing.h"
 #include "scripts/model/ScriptObject.h"
 #include "scripts/model/ScriptStore.h"
 
@@ -106,13 +107,6 @@ class NodeBytesInPlace {
   std::vector<std::pair<TMHWClass*, std::int32_t>> sizes_;
   bool kept_ = false;
 };
-
-// The first error line of a compile, or its last line.
-std::string FirstError(const std::vector<std::string>& messages) {
-  for (const std::string& line : messages)
-    if (line.find("Error") != std::string::npos) return line;
-  return messages.empty() ? std::string("it does not compile") : messages.back();
-}
 
 std::string Listed(const std::vector<std::string>& lines) {
   std::string text;

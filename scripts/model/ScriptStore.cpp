@@ -4,9 +4,11 @@
 
 #include "base/text/AsciiCase.h"
 #include "base/text/HexText.h"
+#include "base/text/TextLines.h"
 #include "objects/model/PackedNode.h"
 #include "scripts/model/ClassFile.h"
 #include "scripts/model/PCodeAssembler.h"
+#include "scripts/model/ScriptEditing.h"
 
 namespace vespera {
 
@@ -19,13 +21,6 @@ std::string ScriptNameOf(const TTreeNode* node) {
   if (!node) return {};
   const std::string& text = node->Text();
   return text.substr(0, text.find('.'));
-}
-
-// The first error line of a compile, or its last line.
-std::string FirstError(const std::vector<std::string>& messages) {
-  for (const std::string& line : messages)
-    if (line.find("Error") != std::string::npos) return line;
-  return messages.empty() ? std::string("it does not compile") : messages.back();
 }
 
 // The compiled `fresh` with the forms of `stored` where a statement that
@@ -124,12 +119,8 @@ ScriptStoreResult Same(ScriptStoreResult out, const OpenedScript& opened) {
 // "Line N, \"...\", stands after the end of the ...": what the compiler or the
 // assembler did not read.
 std::string TrailingText(const std::vector<std::string>& text, int line, const char* what) {
-  std::string shown = line >= 1 && static_cast<std::size_t>(line) <= text.size()
-                          ? text[static_cast<std::size_t>(line) - 1]
-                          : std::string();
-  const std::size_t start = shown.find_first_not_of(" \t");
-  shown = start == std::string::npos ? std::string() : shown.substr(start);
-  while (!shown.empty() && (shown.back() == ' ' || shown.back() == '\t' || shown.back() == '\r')) shown.pop_back();
+  const std::string shown =
+      line >= 1 && static_cast<std::size_t>(line) <= text.size() ? Trimmed(text[static_cast<std::size_t>(line) - 1]) : "";
   return "Line " + std::to_string(line) + ", \"" + shown + "\", stands after the end of the " + what +
          ", where nothing is read; nothing was stored.";
 }

@@ -4,8 +4,10 @@
 #include <optional>
 #include <utility>
 
+#include "base/text/TextLines.h"
 #include "scripts/model/ScriptCode.h"
 #include "scripts/model/ScriptComparison.h"
+#include "scripts/model/ScriptEditing.h"
 #include "scripts/model/StoreCheckWords.h"
 
 namespace vespera {
@@ -15,13 +17,6 @@ using namespace storecheck;
 namespace {
 
 using Bytes = std::span<const std::uint8_t>;
-
-// The first error line of a compile, or its last line.
-std::string FirstError(const std::vector<std::string>& messages) {
-  for (const std::string& line : messages)
-    if (line.find("Error") != std::string::npos) return line;
-  return messages.empty() ? std::string("it does not compile") : messages.back();
-}
 
 }  // namespace
 

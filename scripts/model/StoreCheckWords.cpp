@@ -8,13 +8,6 @@ namespace vespera::storecheck {
 
 std::string OffsetText(std::size_t offset) { return "0x" + UpperHexText(static_cast<std::uint32_t>(offset), 4); }
 
-std::string Trimmed(std::string s) {
-  std::size_t b = 0;
-  while (b < s.size() && (s[b] == ' ' || s[b] == '\t')) ++b;
-  while (s.size() > b && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.pop_back();
-  return s.substr(b);
-}
-
 std::string OneLine(const std::string& text) {
   std::string out = text;
   std::replace(out.begin(), out.end(), '\n', ' ');

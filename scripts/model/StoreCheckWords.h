@@ -13,9 +13,6 @@
 
 namespace vespera::storecheck {
 
-// `s` without blanks and tabs at either end (and a carriage return at its end).
-std::string Trimmed(std::string s);
-
 // A statement's own text on one line.
 std::string OneLine(const std::string& text);
 

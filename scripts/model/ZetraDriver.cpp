@@ -12,8 +12,6 @@
 #include "base/messages/Prompter.h"
 #include "base/text/PlainName.h"
 #include "base/text/TextLines.h"
-#include "firmware/pack/Pack.h"
-#include "firmware/pack/PackCheck.h"
 #include "firmware/tree/TreeHelpers.h"
 #include "objects/model/PackedNode.h"
 
@@ -255,12 +253,9 @@ bool ZetraDriver::StoreBack(TMHWScript& script, bool showDialogs, std::string* e
   std::string packed;
   if (ec || size > kLargestObjectFile || !ReadWholeFile(rebuilt, packed))
     return fail("The rebuilt script cannot be read: " + rebuilt.string());
-  const auto* p = reinterpret_cast<const std::uint8_t*>(packed.data());
-  std::vector<std::uint8_t> bytes;
-  if (IsPackedStream(p, packed.size())) {
-    bytes.assign(UnpackCapacity(static_cast<std::int64_t>(packed.size())), 0);
-    bytes.resize(UnpackBuffer(p, bytes.data(), static_cast<std::int32_t>(packed.size()), bytes.size()));
-  }
+  std::vector<std::uint8_t> bytes =
+      UnpackedStream(std::span(reinterpret_cast<const std::uint8_t*>(packed.data()), packed.size()))
+          .value_or(std::vector<std::uint8_t>{});
   if (bytes.empty() || !ReadCompiledScriptHeader(bytes, nullptr))
     return fail("The rebuilt script does not unpack into a script: " + rebuilt.string());
   std::vector<std::string> buildMessages = script.Messages;

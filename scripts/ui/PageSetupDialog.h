@@ -38,8 +38,7 @@ class TPageSetupDlg : public QDialog {
   // margins before it were taken, the others keep their values.
   bool GetValues(PrintSettings& settings);
 
-  // The box the header and footer commands work on.
-  QTextEdit* CurrentBox() const { return current_; }
+  // Makes `box` the one the header and footer commands work on.
   void SetCurrentBox(QTextEdit* box);
   // PageNumCmd .. TitleCmd: the macro in place of the current box's selection.
   void InsertMacro(const QString& macro);

@@ -89,8 +89,6 @@ class TextFinder {
   // What replaces `found` (see the header for the escapes).
   QString Replacement(const FoundText& found, const QString& replaceText) const;
 
-  bool IsRegex() const { return regex_; }
-
  private:
   TextFinder() = default;
   // The next occurrence inside `scope` that starts at or after `pos` and

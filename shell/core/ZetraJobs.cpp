@@ -11,8 +11,6 @@
 #include "base/text/AsciiCase.h"
 #include "base/text/PlainName.h"
 #include "base/text/TextLines.h"
-#include "firmware/pack/Pack.h"
-#include "firmware/pack/PackCheck.h"
 #include "firmware/tree/TreeHelpers.h"
 #include "objects/model/PackedNode.h"
 #include "scripts/model/RebuiltScriptCheck.h"
@@ -423,20 +421,21 @@ TakeBackReport TakeBackRebuilt(JobContext& job, const fs::path& exportDir, bool 
         skip(what, "the rebuilt file cannot be read");
         continue;
       }
-      const auto* packed = reinterpret_cast<const std::uint8_t*>(rebuilt.data());
-      if (!IsPackedStream(packed, rebuilt.size())) {
+      const auto unpacked =
+          UnpackedStream(std::span(reinterpret_cast<const std::uint8_t*>(rebuilt.data()), rebuilt.size()));
+      if (!unpacked) {
         skip(what, "the rebuilt file does not unpack");
         continue;
       }
-      std::vector<std::uint8_t> bytes(UnpackCapacity(static_cast<std::int64_t>(rebuilt.size())), 0);
-      bytes.resize(UnpackBuffer(packed, bytes.data(), static_cast<std::int32_t>(rebuilt.size()), bytes.size()));
-      if (bytes.empty()) {
-        skip(what, "the rebuilt file does not unpack");
-        continue;
-      }
+      const std::vector<std::uint8_t>& bytes = *unpacked;
       const auto storedBytes = UnpackedNodeBytes(node);
       if (storedBytes == bytes) continue;  // the same object: nothing to replace
-      if (node->ImageIndex == kTypeScript && storedBytes) {
+      if (node->ImageIndex == kTypeScript && !storedBytes) {
+        // Nothing stored to hold the rebuilt script to: it is not taken back unchecked.
+        skip(what, "the stored script is empty or does not unpack");
+        continue;
+      }
+      if (node->ImageIndex == kTypeScript) {
         // A script comes back only from a source Zetra did not refuse, and changed only in
         // the statements edited (RebuiltScriptCheck.h); the same code in another form is left
         // as it is stored.

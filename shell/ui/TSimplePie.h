@@ -18,8 +18,6 @@ class TSimplePie : public QWidget {
   int Position() const { return position_; }
   // Kept within 0..100; the gauge is drawn anew at once.
   void SetPosition(int percent);
-  QColor Basecolor() const { return base_; }
-  QColor Usedcolor() const { return used_; }
   void SetBasecolor(QColor color);
   void SetUsedcolor(QColor color);
   // The rendered gauge (the control's size).

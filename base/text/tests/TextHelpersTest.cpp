@@ -76,3 +76,35 @@ TEST(TextLines, JoinedLinesSplitBackAndEveryLineEndsWithCrLf) {
   // A line feed alone ends a line too; the carriage return before it goes with it.
   EXPECT_EQ(vespera::SplitLines("a\nb\r\nc"), (std::vector<std::string>{"a", "b", "c"}));
 }
+
+// Only the pair ends a line: a bare line feed or carriage return is part of
+// it (a string of a script holds them), and nothing after a final pair
+// makes a line. Appending keeps the lines already there.
+TEST(TextLines, CrLfSplitEndsLinesAtThePairOnly) {
+  EXPECT_EQ(vespera::SplitCrLf("a\r\n\r\nb\nc\r\n"), (std::vector<std::string>{"a", "", "b\nc"}));
+  EXPECT_EQ(vespera::SplitCrLf("a\rb"), std::vector<std::string>{"a\rb"});
+  EXPECT_EQ(vespera::SplitCrLf("a\r\r\nb"), (std::vector<std::string>{"a\r", "b"}));
+  EXPECT_TRUE(vespera::SplitCrLf("").empty());
+  std::vector<std::string> lines{"kept"};
+  vespera::AppendCrLfLines("x\r\ny", lines);
+  EXPECT_EQ(lines, (std::vector<std::string>{"kept", "x", "y"}));
+}
+
+TEST(TextLines, TrimmedTakesBlanksOffBothEndsAndTrimmedEndOffTheEndOnly) {
+  struct Case {
+    const char* line;
+    const char* trimmed;
+    const char* trimmedEnd;
+  };
+  static constexpr Case kCases[] = {
+      {"", "", ""},
+      {" \t \r", "", ""},
+      {"\t a b \t\r", "a b", "\t a b"},
+      {"a\r b", "a\r b", "a\r b"},
+      {"\ra ", "\ra", "\ra"},  // a carriage return at the start is no blank
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(vespera::Trimmed(c.line), c.trimmed) << c.line;
+    EXPECT_EQ(vespera::TrimmedEnd(c.line), c.trimmedEnd) << c.line;
+  }
+}

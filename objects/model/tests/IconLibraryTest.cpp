@@ -48,7 +48,7 @@ TEST(IconLibrary, ReadAndSaveGiveTheSameBytes) {
   EXPECT_EQ(lib->FindIcon("ZZ")->Width, 12);
   EXPECT_FALSE(lib->FindIcon("zz"));
   EXPECT_EQ(lib->Icons[0].Pixels, PatternRows(4, 4));
-  EXPECT_GT(lib->Save(), 0);
+  EXPECT_TRUE(lib->Save(nullptr));
   EXPECT_EQ(NodeContent(node), plain);
 }
 
@@ -64,7 +64,7 @@ TEST(IconLibrary, AnOddIconEmptiesTheLibraryWhichIsNeverWrittenBackEmpty) {
   EXPECT_TRUE(lib->LostIcons());
   EXPECT_EQ(warning, "The icon library holds 2 icons but reads as empty: one of them has an odd width or height.");
   std::string error;
-  EXPECT_EQ(lib->Save(&error), -1);
+  EXPECT_FALSE(lib->Save(&error));
   EXPECT_EQ(error, "The icon library read as empty although it holds 2 icons; it is not written back.");
   EXPECT_EQ(node->Data()->Buffer, stored);
 }

@@ -34,7 +34,7 @@ TEST(Image, ReadAndSaveGiveTheSameBytes) {
     ASSERT_TRUE(image);
     EXPECT_EQ(image->Data(), plain);
     EXPECT_EQ(Bytes(image->Pixels().begin(), image->Pixels().end()), Bytes(plain.begin() + 4, plain.end()));
-    EXPECT_GT(image->Save(), 0);
+    EXPECT_TRUE(image->Save(nullptr));
     EXPECT_EQ(NodeContent(node), plain);
   }
 }

@@ -44,10 +44,10 @@ TEST(Palette, ReadsEntriesAndSavesTheSameBytes) {
   EXPECT_EQ(palette->Entries[3].G, 252);
   EXPECT_EQ(palette->Entries[3].B, 3);
   EXPECT_EQ(palette->Entries[3].Mode, 3);
-  EXPECT_GT(palette->Save(), 0);
+  EXPECT_TRUE(palette->Save(nullptr));
   EXPECT_EQ(NodeContent(node), PaletteBytes());
   palette->Entries[0].Mode = 5;
-  palette->Save();
+  ASSERT_TRUE(palette->Save(nullptr));
   EXPECT_EQ(NodeContent(node)[3], 5);
 }
 

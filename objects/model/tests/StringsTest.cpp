@@ -21,7 +21,6 @@ TEST(Strings, TellsTheLengthFormFromTheFirstOffsets) {
       {"long form", {0x00, 0x04, 0x00, 0x09, 0x00, 0x03, 'A', 'B', 'C', 0x00, 0x02, 'D', 'E'}, {"ABC", "DE"}, true},
       {"one string, long", {0x00, 0x02, 0x00, 0x03, 'A', 'B', 'C'}, {"ABC"}, true},
       {"one string, short", {0x00, 0x02, 0x03, 'A', 'B', 'C'}, {"ABC"}, false},
-      {"no strings", {}, {}, false},
       {"bytes kept", StringsBytes({std::string("\xE9\x00\n\xFF", 4), ""}, false), {std::string("\xE9\x00\n\xFF", 4), ""}, false},
   };
   for (const auto& c : cases) {
@@ -34,9 +33,15 @@ TEST(Strings, TellsTheLengthFormFromTheFirstOffsets) {
     EXPECT_EQ(list->Strings, c.strings);
     EXPECT_EQ(list->WideLengths, c.wide);
     EXPECT_EQ(list->EncodedSize(), c.bytes.size());
-    ASSERT_GE(list->Save(), 0);
+    ASSERT_TRUE(list->Save(nullptr));
     EXPECT_EQ(NodeContent(node), c.bytes);
   }
+  // A table of no strings is no bytes at all: read from bytes it is an empty table, but a node
+  // holds no such table (an empty stream is no object; PackedNodeTest).
+  const auto none = TMHWStringsList::FromBytes(Bytes{});
+  ASSERT_TRUE(none);
+  EXPECT_TRUE(none->Strings.empty());
+  EXPECT_EQ(none->EncodedSize(), 0u);
 }
 
 TEST(Strings, RefusesTablesAndStringsThatRunPastTheBytes) {
@@ -67,11 +72,11 @@ TEST(Strings, RefusesToWriteWhatTheFieldsCannotHold) {
   std::string error;
 
   list->Strings[1] = std::string(256, 'x');
-  EXPECT_EQ(list->Save(&error), -1);
+  EXPECT_FALSE(list->Save(&error));
   EXPECT_EQ(error, "String 1 is 256 bytes long; this table holds at most 255.");
   EXPECT_EQ(node->Data()->Buffer, stored);
   list->Strings[1].pop_back();
-  EXPECT_GT(list->Save(), 0);
+  EXPECT_TRUE(list->Save(nullptr));
   EXPECT_EQ(NodeContent(node), StringsBytes({"A", std::string(255, 'x')}, false));
 
   list->WideLengths = true;

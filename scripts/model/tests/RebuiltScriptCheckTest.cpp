@@ -7,6 +7,8 @@
 
 #include "base/tables/InstructionTable.h"
 #include "scripts/model/RebuiltScriptCheck.h"
+#include "zetra/core/ListingWords.h"
+#include "zetra/script/SourceCompiler.h"
 #include "zetra/script/testing/ScriptBuilder.h"
 
 namespace vespera {
@@ -153,6 +155,44 @@ TEST(ZetraSourceBlock, TheBlockOfTheScriptInItsModule) {
   }
   EXPECT_EQ(ZetraRefusal({"x", "//#Refused 0A0B0C0D instruction 4 at code offset 0x0010: A comes back as B"}),
             "instruction 4 at code offset 0x0010: A comes back as B");
+}
+
+// The check reads the "#Module" word of a block header with a reader of its own (Vespera links
+// nothing of Zetra's); Zetra reads its listing words with ReadQuoted. Both must read every quoted
+// word alike: the same text, the same end, and no word where the closing quote is missing.
+TEST(ZetraSourceBlock, QuotedWordsReadAsZetraReadsThem) {
+  // clang-format off
+  const std::string cases[] = {
+      R"("")", R"("mod 1")", R"("a\b")", R"("q\"q")", R"("\n\r\t")", R"("\x41\x7f\x00")",
+      R"("\x4")", R"("\xG1")", R"("\x")", R"("\q")", "\"\xE9t\xE9\"", R"("x" rest)", R"("two" "words")",
+      R"("unclosed)", R"("ends in a backslash\")", R"("\")", R"(")", "\"\t\"",
+  };
+  // clang-format on
+  for (const std::string& line : cases) {
+    std::size_t ours = 0, theirs = 0;
+    std::string read;
+    const std::optional<std::string> word = ReadQuotedListingWord(line, ours);
+    const bool closed = zetra::ReadQuoted(line, theirs, read);
+    EXPECT_EQ(word.has_value(), closed) << line;
+    if (word && closed) {
+      EXPECT_EQ(*word, read) << line;
+      EXPECT_EQ(ours, theirs) << line;
+    }
+  }
+}
+
+// The block of a script is found by the names Zetra writes in its header, whatever bytes they
+// hold: the module as a listing word, the file as a name of the source.
+TEST(ZetraSourceBlock, FindsTheBlockByTheNamesZetraWrites) {
+  const std::string names[] = {"m",   "mod 1", "tab\there", "q\"uote", "back\\slash", std::string("nul\0x", 5),
+                               "\x7F", "\xE9t\xE9", " lead",    "-dash",   "a-b.cpi",        "//x"};
+  for (const std::string& module : names) {
+    for (const std::string& file : {std::string("main.cpi"), std::string("my menu.cpi"), std::string("a-b.cpi")}) {
+      const Lines listing = {"#Volume vol", "#Script " + zetra::ScriptNameInSource(file) + "()", "{",
+                             "#Module " + zetra::ListWord(module), "\tx = 1;", "} // End"};
+      EXPECT_EQ(ZetraSourceBlock(listing, module, file).size(), 5u) << module << " " << file;
+    }
+  }
 }
 
 }  // namespace

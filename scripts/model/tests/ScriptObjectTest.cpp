@@ -141,9 +141,6 @@ TEST(ScriptObject, TextHelpers) {
   const std::uint8_t field[4] = {'a', 'b', 'c', 'd'};
   EXPECT_EQ(FieldText(field, 4), "abcd");
   EXPECT_EQ(TrimBlanks("ab \t  "), "ab \t");
-  EXPECT_EQ(SplitCrLf("a\r\n\r\nb\nc\r\n"), (std::vector<std::string>{"a", "", "b\nc"}));
-  EXPECT_EQ(SplitCrLf("a\rb"), std::vector<std::string>{"a\rb"});
-  EXPECT_TRUE(SplitCrLf("").empty());
 }
 
 }  // namespace

@@ -92,7 +92,7 @@ TEST_F(NewObjects, EveryKindMakesItsFileAndItsModelReadsIt) {
     EXPECT_EQ(node->ImageIndex, c.image) << c.name;
     EXPECT_EQ(node->SelectedIndex, c.image) << c.name;
     EXPECT_EQ(node->Parent(), m);
-    EXPECT_EQ(UnpackStored(node)->size(), c.plainSize) << c.name;
+    EXPECT_EQ(UnpackedNodeBytes(node)->size(), c.plainSize) << c.name;
     EXPECT_EQ(ReadsBack(node), "") << c.name;
   }
   ASSERT_EQ(prompter.inputCaptions.size(), 8u);
@@ -104,7 +104,7 @@ TEST_F(NewObjects, EveryKindMakesItsFileAndItsModelReadsIt) {
 TEST_F(NewObjects, TheClassTemplateNamesTheClassAndItsVariable) {
   TTreeNode* node = Run(module, "NuovaCla1", "Foo");
   ASSERT_NE(node, nullptr);
-  const auto plain = UnpackStored(node);
+  const auto plain = UnpackedNodeBytes(node);
   EXPECT_EQ(plain->size(), 32u);
   std::string error;
   const auto cls = TMHWClass::Create(node, &error);
@@ -159,7 +159,7 @@ TEST_F(NewObjects, TextStringsAskTheirForm) {
     TTreeNode* node = Run(module, "NuovoMpg1", ("s" + std::to_string(n++)).c_str());
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(prompter.LastMessageId(), 558);
-    EXPECT_EQ(UnpackStored(node)->size(), c.size);
+    EXPECT_EQ(UnpackedNodeBytes(node)->size(), c.size);
   }
 }
 
@@ -199,7 +199,7 @@ TEST(NewObjectsEndToEnd, EveryKindIsSavedAndReadBackAfterReopening) {
     ASSERT_NE(node, nullptr) << name;
     EXPECT_EQ(ReadsBack(node), "") << name;
   }
-  EXPECT_EQ(UnpackStored(FindSiblingNamed(module->GetFirstChild(), "nmpg.mpg"))->size(), 5u);
+  EXPECT_EQ(UnpackedNodeBytes(FindSiblingNamed(module->GetFirstChild(), "nmpg.mpg"))->size(), 5u);
 }
 
 }  // namespace

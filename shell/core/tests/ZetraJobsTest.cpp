@@ -244,6 +244,27 @@ TEST_F(ZetraJobsTest, TakeBackRefusesWhatDoesNotUnpackOrIsNoObjectOfTheImage) {
   EXPECT_FALSE(host.modified);
 }
 
+// A script whose stored bytes are no object (an empty or broken stream) has nothing a rebuilt
+// one could be checked against: it is not taken back, though its export is as the image holds it.
+TEST_F(ZetraJobsTest, AScriptWhoseStoredStreamIsBrokenIsNotTakenBack) {
+  TTreeNode* mod0 = NodeAt(tree, "mod0", "menu.cla")->Parent();
+  TTreeNode* broken = ui::testing::File(tree, mod0, "s900.cpi", {0x05, 0x08}, kTypeScript);
+  ProgressTotal = 0;
+  ProgressCount = 0;
+  const fs::path out = dir.path() / "out";
+  ASSERT_TRUE(ExportTreeForZetra(job, root, out, "~genima"));
+  const std::vector<std::uint8_t> rebuilt = {1, 2, 3, 4};
+  const std::vector<std::uint8_t> packed = PackBytes(rebuilt.data(), rebuilt.size());
+  fs::create_directories(out / "Nuevo" / "mod0");
+  ASSERT_TRUE(WriteFileReplacing(out / "Nuevo" / "mod0" / "s900.cpi", std::string(packed.begin(), packed.end())));
+  const TakeBackReport report = TakeBackRebuilt(job, out);
+  EXPECT_EQ(report.replaced, 0);
+  EXPECT_EQ(report.skipped, 1);
+  EXPECT_TRUE(HasLine(log.Lines(), "Not taken back: mod0/s900.cpi: the stored script is empty or does not unpack"));
+  EXPECT_EQ(broken->Data()->Size, 2);
+  EXPECT_FALSE(host.modified);
+}
+
 TEST_F(ZetraJobsTest, AnUneditedScriptComesBackByteExactOrNotAtAll) {
   ASSERT_TRUE(RunZetraDecompileAll(job, setup, exportDir));
   auto rebuilt = [&](const char* module, const char* name, const std::function<void(std::vector<std::uint8_t>&)>& change) {
