@@ -9,8 +9,9 @@
 //     object, one block);
 //   - an object written comes back byte for byte from its own listing;
 //   - when its listing has the lines of the edited one, the word edited
-//     stands there, the same word or the same number: a value is never cut,
-//     wrapped or read as far as it goes.
+//     stands there as its field's reader takes it: the same text, byte for
+//     byte, or the same number, however many zeros lead it: a value is never
+//     cut, wrapped or read as far as it goes.
 // Links only Zetra's libraries.
 #include <cstdint>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -98,27 +100,104 @@ std::vector<std::pair<std::size_t, std::string>> Words(const std::string& line) 
   return words;
 }
 
-// A word's value as a number in `base`, when the whole word is one.
-std::optional<unsigned long long> Number(const std::string& word, int base) {
-  if (word.empty() || word.size() > 16) return std::nullopt;
-  char* end = nullptr;
-  const unsigned long long value = std::strtoull(word.c_str(), &end, base);
-  if (*end != '\0' || word[0] == '-' || word[0] == '+' || word[0] == ' ') return std::nullopt;
-  return value;
+// How a listing's reader takes a word: a text by its bytes, a number by its value (in the base
+// of its field, however many zeros lead it), an "Origen" as two such numbers, a class
+// variable as its name's bytes and the values of its dimensions.
+enum class Field { Text, Hex, Decimal, HexPair, Variable };
+
+bool IsOneOf(const std::string& key, std::initializer_list<const char*> keys) {
+  for (const char* k : keys)
+    if (key == k) return true;
+  return false;
 }
 
-// The same word, or the same number written another way ("0A" and "A", "010" and "10"; each
-// part of "03C,03C"), or a "$" name by its first four characters, which is how the panel
-// listing reads its names.
-bool SameValue(const std::string& a, const std::string& b) {
+// The field of word `index` (1 on) of a line whose first word is `key`, in `family`'s listing.
+Field FieldOf(char family, const std::string& key, std::size_t index) {
+  switch (family) {
+    case 'p':
+      if (key == "Origen") return Field::HexPair;
+      if (key == "Widget" || key == "FONTS" || IsOneOf(key, {"Text", "PanN", "ImaN", "IcoN"}))
+        return index == 1 ? Field::Hex : Field::Text;
+      if (key == "ColorSt") return index == 5 ? Field::Text : Field::Hex;
+      if (IsOneOf(key, {"MetInit", "MetRefr", "MetEnd", "NumLang", "Mask", "DefLang", "SizeAdj", "Width", "Higth",
+                        "FntId", "FIdf", "Group", "Priority", "State", "MultiLang", "QuitPanel", "Bitmap",
+                        "InVisible", "Not_Draw", "B_80", "FntNum", "FntSize", "Pad", "Pags", "Screens", "Methode",
+                        "Idx0", "Idx1", "JPage"}))
+        return Field::Hex;
+      return Field::Text;  // names: Name, Variable, JmpPanel, Class, IcoLibFile, the "$" names
+    case 'a': return key == "Coment" ? Field::Hex : Field::Text;
+    case 'v': return Field::Variable;
+    default:
+      if (IsOneOf(key, {"HEX", "ACTIVA", "SWNUM", "SATPOS", "POLAR", "TONO", "SRATE", "FEC", "BANDA", "DUP", "CHK"}))
+        return Field::Hex;
+      if (IsOneOf(key, {"Size", "SHORT", "RATE", "FRECABS", "FRECLNB", "NSYM", "SYMB"})) return Field::Decimal;
+      return Field::Text;
+  }
+}
+
+// A number written in `base` as its value's digits: no leading zeros, upper case, no "+"
+// (decimal fields take a sign); nothing when the word is no number of the base.
+std::optional<std::string> NumberDigits(std::string word, int base) {
+  bool negative = false;
+  if (base == 10 && !word.empty() && (word[0] == '+' || word[0] == '-')) {
+    negative = word[0] == '-';
+    word.erase(0, 1);
+  }
+  if (word.empty()) return std::nullopt;
+  for (char& c : word) {
+    const bool digit = c >= '0' && c <= '9';
+    const bool hex = base == 16 && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'));
+    if (!digit && !hex) return std::nullopt;
+    if (c >= 'a') c = static_cast<char>(c - 'a' + 'A');
+  }
+  const std::size_t first = word.find_first_not_of('0');
+  const std::string digits = first == std::string::npos ? "0" : word.substr(first);
+  return negative && digits != "0" ? "-" + digits : digits;
+}
+
+bool SameNumber(const std::string& a, const std::string& b, int base) {
+  const auto x = NumberDigits(a, base), y = NumberDigits(b, base);
+  return x && y && *x == *y;
+}
+
+// A class variable "[*]name[d]..." as its name and its dimensions.
+struct Variable {
+  std::string name;
+  std::vector<std::string> dimensions;
+};
+Variable VariableOf(const std::string& word) {
+  Variable v;
+  const std::size_t open = word.find('[');
+  v.name = word.substr(0, open);
+  for (std::size_t at = open; at != std::string::npos && at < word.size(); at = word.find('[', at + 1)) {
+    const std::size_t close = word.find(']', at);
+    v.dimensions.push_back(word.substr(at + 1, close == std::string::npos ? close : close - at - 1));
+  }
+  return v;
+}
+
+// Whether the word listed back (`a`) says what the edited word (`b`) said, as the reader of its
+// field takes it: texts by their bytes, numbers by their value. A "$" name is taken by its first
+// four characters, which is how the panel listing reads its names.
+bool SameValue(Field field, const std::string& a, const std::string& b) {
   if (a == b) return true;
   if (a.size() >= 4 && b.size() >= 4 && a[0] == '$' && a.compare(0, 4, b, 0, 4) == 0) return true;
-  if (const std::size_t comma = a.find(','); comma != std::string::npos && b.find(',') != std::string::npos)
-    return SameValue(a.substr(0, comma), b.substr(0, b.find(','))) &&
-           SameValue(a.substr(comma + 1), b.substr(b.find(',') + 1));
-  for (int base : {10, 16}) {
-    const auto x = Number(a, base), y = Number(b, base);
-    if (x && y && *x == *y) return true;
+  switch (field) {
+    case Field::Text: return false;
+    case Field::Hex: return SameNumber(a, b, 16);
+    case Field::Decimal: return SameNumber(a, b, 10);
+    case Field::HexPair: {
+      const std::size_t ca = a.find(','), cb = b.find(',');
+      return ca != std::string::npos && cb != std::string::npos && SameNumber(a.substr(0, ca), b.substr(0, cb), 16) &&
+             SameNumber(a.substr(ca + 1), b.substr(cb + 1), 16);
+    }
+    case Field::Variable: {
+      const Variable x = VariableOf(a), y = VariableOf(b);
+      if (x.name != y.name || x.dimensions.size() != y.dimensions.size()) return false;
+      for (std::size_t k = 0; k < x.dimensions.size(); ++k)
+        if (!SameNumber(x.dimensions[k], y.dimensions[k], 10)) return false;
+      return true;
+    }
   }
   return false;
 }
@@ -218,7 +297,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const auto after = Words(again[lineIndex]);
   if (after.size() != words.size()) return 0;
-  if (!SameValue(after[wordIndex].second, word)) {
+  if (!SameValue(FieldOf(kind.family, words[0].second, wordIndex), after[wordIndex].second, word)) {
     std::fprintf(stderr, "edited: %s\nlisted: %s\n", lines[lineIndex].c_str(), again[lineIndex].c_str());
     FUZZ_CHECK(false, "a word of a listing was taken as another value without an error");
   }

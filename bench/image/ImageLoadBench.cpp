@@ -1,5 +1,8 @@
 // Loading a 2 MB image into the tree, beside reading the same file into a
-// buffer sized by the file, with 1,000, 2,000, 4,000, 8,000, 16,000 and
+// buffer sized by the file (Read: a fresh buffer from the allocator each
+// time; ReadAligned: one read into a buffer whose start is aligned to 64
+// bytes, kept from run to run as the load keeps its buffer), with 1,000,
+// 2,000, 4,000, 8,000, 16,000 and
 // 24,000 files in the image (8 modules; the files shrink as they grow in number, so that the
 // image stays as full). Each load runs one after the other in this process,
 // as the program opens image after image. Load times the load alone (a
@@ -10,11 +13,14 @@
 // kind 13 with 1,000 and 8,000 files (1 MB of file bytes), a kind whose
 // header checksum covers 1.4 MB of the image: the load leaves it to the
 // first save that needs it. The table at the end gives the CPU time of a
-// load over that of a read, from the min and the median of the runs; aim
-// for no more than 1.5 times the read at 1,000 files, 2 at 8,000 and 4 at
-// 24,000.
+// load over that of each read, from the min and the median of the runs; aim
+// for no more than 2 times the aligned read at 1,000 files and 4.5 at
+// 24,000. (Where the kernel copies into a page with `rep movsb`, a
+// destination 16 bytes off a 32-byte boundary copies several times slower
+// than an aligned one: the aligned read is the one the load can match.)
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -22,6 +28,8 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "bench/common/BenchReport.h"
@@ -89,6 +97,27 @@ void ReadFile(benchmark::State& state, int which) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(std::filesystem::file_size(path)));
 }
 
+// The file's bytes read with one read, as the load reads them, into a
+// buffer aligned to 64 bytes that lives as long as the program.
+void ReadAligned(benchmark::State& state, int which) {
+  const auto& path = ImagePath(which);
+  const std::size_t size = std::filesystem::file_size(path);
+  static void* const buffer = std::aligned_alloc(64, 16u << 20);
+  if (!buffer || size + 1 > (16u << 20)) state.SkipWithError("no buffer for the image");
+  for (auto _ : state) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    struct stat st {};
+    const bool read = fd >= 0 && ::fstat(fd, &st) == 0 && ::read(fd, buffer, size) == static_cast<ssize_t>(size);
+    if (fd >= 0) ::close(fd);
+    if (!read) {
+      state.SkipWithError("the image could not be read");
+      break;
+    }
+    benchmark::DoNotOptimize(buffer);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(size));
+}
+
 // The load alone: each iteration's image and tree are freed after its timing
 // (as the program frees the open image before it opens the next).
 void LoadIntoTree(benchmark::State& state, int which) {
@@ -131,15 +160,20 @@ int main(int argc, char** argv) {
     const std::string files = std::to_string(kImages[which].files);
     const bool nds = kImages[which].kind == 13;
     const std::string read = (nds ? "Read/nds/" : "Read/") + files, load = (nds ? "LoadNds/" : "Load/") + files;
+    const std::string aligned = (nds ? "ReadAligned/nds/" : "ReadAligned/") + files;
+    const std::string what = files + " files" + (nds ? ", kind 13" : "");
     vespera::bench::Repeated(benchmark::RegisterBenchmark(read.c_str(), ReadFile, which))
+        ->Unit(benchmark::kMicrosecond);
+    vespera::bench::Repeated(benchmark::RegisterBenchmark(aligned.c_str(), ReadAligned, which))
         ->Unit(benchmark::kMicrosecond);
     vespera::bench::Repeated(benchmark::RegisterBenchmark(load.c_str(), LoadIntoTree, which))
         ->Unit(benchmark::kMicrosecond);
-    ratios.push_back({"load / read, " + files + " files" + (nds ? ", kind 13" : ""), load, read});
+    ratios.push_back({"load / aligned read, " + what, load, aligned});
+    ratios.push_back({"load / read, " + what, load, read});
     if (nds) continue;
     vespera::bench::Repeated(benchmark::RegisterBenchmark(("Reload/" + files).c_str(), ReloadIntoTree, which))
         ->Unit(benchmark::kMicrosecond);
-    ratios.push_back({"reload / read, " + files + " files", "Reload/" + files, read});
+    ratios.push_back({"reload / aligned read, " + what, "Reload/" + files, aligned});
   }
   return vespera::bench::RunWithRatios(argc, argv, ratios);
 }

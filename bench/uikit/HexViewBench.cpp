@@ -83,9 +83,11 @@ struct OpenFirmware {
     fw.FileSize = static_cast<std::uint32_t>(kImageBytes);
     if (file) {
       fw.Data.assign(1, 0);
-      fw.Raw = Image();
+      const std::vector<std::uint8_t>& image = Image();
+      fw.Raw.assign(image.begin(), image.end());
     } else {
-      fw.Data = Image();
+      const std::vector<std::uint8_t>& image = Image();
+      fw.Data.assign(image.begin(), image.end());
       fw.Data.push_back(0);
     }
     vespera::CurrentFirmware = &fw;

@@ -121,7 +121,7 @@ void CopySlotBytes(const TFirmware& fw, const std::vector<std::uint8_t>& base, c
 // flat image the save started from: what the save changed in it.
 bool SplitBackAndWrite(TFirmware& fw, const std::vector<std::uint8_t>& base, const std::vector<std::uint8_t>& image,
                        const Range& claimed) {
-  std::vector<std::uint8_t> raw = fw.Raw;
+  ImageBuffer raw = fw.Raw;
   const std::uint32_t slots = static_cast<std::uint32_t>(image.size() / kBlock);
   for (std::uint32_t slot = 0; slot < slots; ++slot) {
     const std::int64_t rec = RecordOfSlot(fw, slot);

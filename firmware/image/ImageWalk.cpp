@@ -85,7 +85,7 @@ bool ReadExactly(int fd, std::uint8_t* to, std::size_t len) {
 // its buffer over; the lock keeps loads on other threads apart.
 struct KeptBuffer {
   std::mutex lock;
-  std::vector<std::uint8_t> bytes;
+  ImageBuffer bytes;
 };
 
 KeptBuffer& Kept() {
@@ -95,19 +95,19 @@ KeptBuffer& Kept() {
 
 }  // namespace
 
-void KeepImageBuffer(std::vector<std::uint8_t>&& buffer) {
+void KeepImageBuffer(ImageBuffer&& buffer) {
   KeptBuffer& kept = Kept();
   const std::lock_guard<std::mutex> hold(kept.lock);
   if (buffer.capacity() > kept.bytes.capacity()) std::swap(kept.bytes, buffer);
 }
 
-std::vector<std::uint8_t> TakeImageBuffer() {
+ImageBuffer TakeImageBuffer() {
   KeptBuffer& kept = Kept();
   const std::lock_guard<std::mutex> hold(kept.lock);
   return std::exchange(kept.bytes, {});
 }
 
-bool ReadImageFile(TFirmware& fw, std::vector<std::uint8_t>& into, int cannotOpenMessage) {
+bool ReadImageFile(TFirmware& fw, ImageBuffer& into, int cannotOpenMessage) {
   auto cannotOpen = [&](const std::string& reason) {
     ShowFileError(cannotOpenMessage, fw.FilePath, reason);
     return false;
@@ -130,7 +130,7 @@ bool ReadImageFile(TFirmware& fw, std::vector<std::uint8_t>& into, int cannotOpe
   const auto len = static_cast<std::size_t>(st.st_size);
   // The kept buffer's old bytes are read over; only bytes beyond its length
   // are zero-filled by the resize.
-  std::vector<std::uint8_t> bytes = TakeImageBuffer();
+  ImageBuffer bytes = TakeImageBuffer();
   bytes.resize(len + 1);
   errno = 0;
   if (!ReadExactly(file.fd, bytes.data(), len)) return cannotOpen(std::strerror(errno != 0 ? errno : EIO));

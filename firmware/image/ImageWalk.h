@@ -54,16 +54,16 @@ ImageView ViewOf(const TFirmware& fw, bool bigEndian);
 // cannot be read. The bytes are read into the buffer the last image freed
 // left behind (TakeImageBuffer) when there is one: an image after an image
 // costs no zero-filling and no fresh pages.
-bool ReadImageFile(TFirmware& fw, std::vector<std::uint8_t>& into, int cannotOpenMessage = kMsgCannotOpenImage);
+bool ReadImageFile(TFirmware& fw, ImageBuffer& into, int cannotOpenMessage = kMsgCannotOpenImage);
 
 // kMsgBadLength with the file's path and length; false.
 bool RefuseLength(const TFirmware& fw);
 
 // Keeps `buffer` (the larger of it and the one kept before) for the next
 // ReadImageFile or saver's working copy.
-void KeepImageBuffer(std::vector<std::uint8_t>&& buffer);
+void KeepImageBuffer(ImageBuffer&& buffer);
 // The kept buffer (its old bytes still in it), or an empty one.
-std::vector<std::uint8_t> TakeImageBuffer();
+ImageBuffer TakeImageBuffer();
 
 // ReadImageFile into Data, then the file must be exactly `size` bytes long
 // (kMsgBadLength otherwise).

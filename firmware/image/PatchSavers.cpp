@@ -176,7 +176,7 @@ bool TFirmware::SaveStrongPatch() {
       if (!WriteSection(section, area.data() + kSection * i, true, SectionContent::Nothing, 0)) return false;
     }
   }
-  std::vector<std::uint8_t> raw(Raw.begin(), Raw.begin() + std::min<std::size_t>(FileSize, Raw.size()));
+  ImageBuffer raw(Raw.begin(), Raw.begin() + std::min<std::size_t>(FileSize, Raw.size()));
   const std::uint32_t records = static_cast<std::uint32_t>(raw.size() / kFlashRecord);
   for (std::uint32_t i = 0; i < kStrongSections; ++i) {
     const std::int64_t rec = FindFlashRecord(*this, records, BaseAddr + 0x20000000 + kSection * i);

@@ -212,7 +212,7 @@ bool RefuseOverHeldAreas(const TFirmware& fw, const SaveTree& tree, const std::v
   return false;
 }
 
-void ClearOldData(const TFirmware& fw, std::vector<std::uint8_t>& image) {
+void ClearOldData(const TFirmware& fw, std::span<std::uint8_t> image) {
   if (!fw.DeleteOldData || fw.OldDataRanges.empty()) return;
   std::vector<Range> kept;
   for (const HeldArea& h : HeldAreas(fw)) kept.push_back(h.range);
@@ -258,7 +258,7 @@ bool PlanFits(const TFirmware& fw, const SaveTree& tree, const std::vector<Modul
   return true;
 }
 
-void PutWord(std::vector<std::uint8_t>& image, std::uint64_t pos, std::uint32_t value, bool bigEndian) {
+void PutWord(std::span<std::uint8_t> image, std::uint64_t pos, std::uint32_t value, bool bigEndian) {
   if (pos + 4 > image.size()) return;
   if (bigEndian)
     TFirmware::WriteBE(image.data() + pos, value, 4);
@@ -266,13 +266,13 @@ void PutWord(std::vector<std::uint8_t>& image, std::uint64_t pos, std::uint32_t 
     IntToBytesLE(image.data() + pos, value, 4);
 }
 
-void FillRange(std::vector<std::uint8_t>& image, std::uint64_t start, std::uint64_t end, std::uint8_t byte) {
+void FillRange(std::span<std::uint8_t> image, std::uint64_t start, std::uint64_t end, std::uint8_t byte) {
   end = std::min<std::uint64_t>(end, image.size());
   if (end <= start) return;
   std::memset(image.data() + start, byte, static_cast<std::size_t>(end - start));
 }
 
-void WriteDirectoryAndFiles(std::vector<std::uint8_t>& image, const SaveTree& tree,
+void WriteDirectoryAndFiles(std::span<std::uint8_t> image, const SaveTree& tree,
                             const std::vector<ModulePlace>& places, const DirectoryFormat& dir) {
   const bool be = dir.bigEndian;
   PutWord(image, dir.countWord, static_cast<std::uint32_t>(tree.modules.size()), be);
@@ -297,13 +297,13 @@ void WriteDirectoryAndFiles(std::vector<std::uint8_t>& image, const SaveTree& tr
   }
 }
 
-void RestoreGlyphArea(const TFirmware& fw, std::vector<std::uint8_t>& image) {
+void RestoreGlyphArea(const TFirmware& fw, std::span<std::uint8_t> image) {
   if (fw.GlyphAreaAsRead.empty() || fw.GlyphAreaPos >= image.size()) return;
   const std::size_t n = std::min<std::size_t>(fw.GlyphAreaAsRead.size(), image.size() - fw.GlyphAreaPos);
   std::memcpy(image.data() + fw.GlyphAreaPos, fw.GlyphAreaAsRead.data(), n);
 }
 
-bool RunFontStep(TFirmware& fw, std::vector<std::uint8_t>& image, const FontStep& step) {
+bool RunFontStep(TFirmware& fw, std::span<std::uint8_t> image, const FontStep& step) {
   if (fw.UseExternalFonts || !FontsFromThisImage(fw)) {
     RestoreGlyphArea(fw, image);
     return true;
@@ -311,9 +311,8 @@ bool RunFontStep(TFirmware& fw, std::vector<std::uint8_t>& image, const FontStep
   TMHWFont& fonts = *fw.SaveFonts();
   if (const TFuente* failed = FontThatDoesNotFit(fonts, step.check)) return RefuseFont(step, *failed);
   const int message = step.shortMessage ? kMsgFontsTooBig : 330;
-  std::span<std::uint8_t> bytes(image.data(), image.size());
-  return step.bigEndian ? fonts.WriteToImageBE(bytes, fw.BaseAddr, fw.FwType, message)
-                        : fonts.WriteToImageLE(bytes, fw.BaseAddr, message);
+  return step.bigEndian ? fonts.WriteToImageBE(image, fw.BaseAddr, fw.FwType, message)
+                        : fonts.WriteToImageLE(image, fw.BaseAddr, message);
 }
 
 namespace {
@@ -342,7 +341,7 @@ bool SameEntry(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_
 
 }  // namespace
 
-void WriteChecksums(const TFirmware& fw, std::vector<std::uint8_t>& image) {
+void WriteChecksums(const TFirmware& fw, std::span<std::uint8_t> image) {
   const std::vector<std::uint8_t> now = ComputedChecksums(fw, image.data(), image.size());
   if (now.empty()) return;
   const Range at = ChecksumBytes(fw);
@@ -556,7 +555,7 @@ std::string DifferenceOnReadBack(const TFirmware& fw, const std::filesystem::pat
   return FontDifference(fw, again, fonts);
 }
 
-bool WriteSavedImage(const TFirmware& fw, const std::vector<std::uint8_t>& bytes, std::uint64_t length) {
+bool WriteSavedImage(const TFirmware& fw, std::span<const std::uint8_t> bytes, std::uint64_t length) {
   length = std::min<std::uint64_t>(length, bytes.size());
   std::string error, difference;
   ReplaceOptions options;

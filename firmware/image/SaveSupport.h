@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -89,7 +90,7 @@ bool RefuseOverHeldAreas(const TFirmware& fw, const SaveTree& tree, const std::v
 
 // Writes the count word, then for each module its entry, count word,
 // table-address word, file bytes and file entries. The plan must fit.
-void WriteDirectoryAndFiles(std::vector<std::uint8_t>& image, const SaveTree& tree,
+void WriteDirectoryAndFiles(std::span<std::uint8_t> image, const SaveTree& tree,
                             const std::vector<ModulePlace>& places, const DirectoryFormat& dir);
 
 // With DeleteOldData, fills the image's old-data ranges (OldDataRanges)
@@ -98,11 +99,11 @@ void WriteDirectoryAndFiles(std::vector<std::uint8_t>& image, const SaveTree& tr
 // and code, the fonts) and the bytes changed since the load (those that
 // read otherwise than in TFirmware::ImageAsOpened). Every saver
 // starts from the image so cleared.
-void ClearOldData(const TFirmware& fw, std::vector<std::uint8_t>& image);
+void ClearOldData(const TFirmware& fw, std::span<std::uint8_t> image);
 
-void PutWord(std::vector<std::uint8_t>& image, std::uint64_t pos, std::uint32_t value, bool bigEndian);
+void PutWord(std::span<std::uint8_t> image, std::uint64_t pos, std::uint32_t value, bool bigEndian);
 // Fills [start, end) with `byte`, clamped to the image; nothing when end <= start.
-void FillRange(std::vector<std::uint8_t>& image, std::uint64_t start, std::uint64_t end, std::uint8_t byte);
+void FillRange(std::span<std::uint8_t> image, std::uint64_t start, std::uint64_t end, std::uint8_t byte);
 
 // The check that decides whether the fonts are written back.
 enum class FontCheck {
@@ -121,16 +122,16 @@ struct FontStep {
 // the reader cleared it) when the external font files are in use or no
 // fonts were read from the image; otherwise the check, and when it passes
 // the font writer. False (message shown) when the fonts do not fit.
-bool RunFontStep(TFirmware& fw, std::vector<std::uint8_t>& image, const FontStep& step);
+bool RunFontStep(TFirmware& fw, std::span<std::uint8_t> image, const FontStep& step);
 // Puts the glyph area the font reader cleared back into `image`.
-void RestoreGlyphArea(const TFirmware& fw, std::vector<std::uint8_t>& image);
+void RestoreGlyphArea(const TFirmware& fw, std::span<std::uint8_t> image);
 
 // The block CRC table or the NDS header checksum, when the kind has one.
 // Each entry (the NDS header's six bytes as one) keeps the bytes the file
 // held only while neither those bytes nor the bytes it covers read
 // otherwise than in the image as opened (TFirmware::ChecksumsAsOpened);
 // otherwise the computed value is written.
-void WriteChecksums(const TFirmware& fw, std::vector<std::uint8_t>& image);
+void WriteChecksums(const TFirmware& fw, std::span<std::uint8_t> image);
 // The first checksum of `again` (the written image, loaded) that is wrong
 // but was right in the image loaded, as "checksum at 0xOFFSET: ..."; ""
 // when there is none.
@@ -151,7 +152,7 @@ bool TreeFitsTheImage(const TFirmware& fw);
 // and must give the tree being saved (names, sizes and bytes of every node
 // under the root): otherwise kMsgSavedImageDiffers names the first
 // difference, the target stays as it was and the result is false.
-bool WriteSavedImage(const TFirmware& fw, const std::vector<std::uint8_t>& bytes, std::uint64_t length);
+bool WriteSavedImage(const TFirmware& fw, std::span<const std::uint8_t> bytes, std::uint64_t length);
 
 // The first difference between the tree of `fw` and the image at `written`
 // loaded as the same kind ("" when they agree): a node's path and what

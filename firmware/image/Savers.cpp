@@ -39,9 +39,9 @@ std::uint64_t Room(std::uint64_t start, std::uint64_t end) { return end > start 
 // The image as loaded, its old data cleared when the option says so, in the
 // buffer an earlier image or save left behind when there is one (copied
 // over, not zero-filled first); Finish gives it back.
-std::vector<std::uint8_t> WorkingCopy(const TFirmware& fw, std::uint64_t length) {
+ImageBuffer WorkingCopy(const TFirmware& fw, std::uint64_t length) {
   length = std::min<std::uint64_t>(length, fw.ImageLength());
-  std::vector<std::uint8_t> image = TakeImageBuffer();
+  ImageBuffer image = TakeImageBuffer();
   image.assign(fw.Data.begin(), fw.Data.begin() + static_cast<std::ptrdiff_t>(length));
   ClearOldData(fw, image);
   return image;
@@ -148,7 +148,7 @@ std::uint32_t CountBeyond(const TFirmware& fw, const SaveTree& tree, int type) {
 bool TooManyModules(const TFirmware& fw, const SaveTree& tree) { return tree.modules.size() > fw.DirEntryCount; }
 
 // Checksums, then the file; the working copy's buffer is kept for the next one.
-bool Finish(const TFirmware& fw, std::vector<std::uint8_t>& image) {
+bool Finish(const TFirmware& fw, ImageBuffer& image) {
   WriteChecksums(fw, image);
   const bool written = WriteSavedImage(fw, image, image.size());
   KeepImageBuffer(std::move(image));
@@ -156,7 +156,7 @@ bool Finish(const TFirmware& fw, std::vector<std::uint8_t>& image) {
 }
 
 // The six clean-up ranges of SaveLE16 and SavePhilips30 (ends exclusive).
-void CleanSixRanges(const TFirmware& fw, std::vector<std::uint8_t>& image, const SaveTree& tree,
+void CleanSixRanges(const TFirmware& fw, std::span<std::uint8_t> image, const SaveTree& tree,
                     std::uint64_t dataTotal, std::uint32_t entrySize) {
   const std::uint64_t n = tree.modules.size(), q = fw.DirEntryCount, f = tree.files;
   const std::uint64_t entries = fw.DirPos + 4ull;
@@ -181,7 +181,7 @@ bool SaveInPlace30(TFirmware& fw, const SaveTree& tree, std::uint64_t tableEnd, 
                                    {fw.FileTablePos, tableEnd});
   if (!PlanFits(fw, tree, places, dir, len)) return RefuseTooManyFiles();
   if (RefuseOverHeldAreas(fw, tree, places, dir)) return false;
-  std::vector<std::uint8_t> image = WorkingCopy(fw, len);
+  ImageBuffer image = WorkingCopy(fw, len);
   if (cleanSix && fw.DeleteOldData) CleanSixRanges(fw, image, tree, t2, 30);
   WriteDirectoryAndFiles(image, tree, places, dir);
   return Finish(fw, image);
@@ -221,7 +221,7 @@ bool SaveSpillFamily(TFirmware& fw, SpillFamily family) {
   if (!PlanFits(fw, tree, places, dir, len)) return le32 ? RefuseNoFreeSpace() : RefuseTooManyFiles();
   if (RefuseOverHeldAreas(fw, tree, places, dir)) return false;
 
-  std::vector<std::uint8_t> image = WorkingCopy(fw, len);
+  ImageBuffer image = WorkingCopy(fw, len);
   WriteDirectoryAndFiles(image, tree, places, dir);
   if (family == SpillFamily::SonyTs1a && fw.DirHeaderSize == 8) StrToFixedBytes(image.data() + fw.DirPos + 4, "NqNq", 4);
 
@@ -242,7 +242,7 @@ bool SaveSpillFamily(TFirmware& fw, SpillFamily family) {
     case SpillFamily::SonyTs3: {
       if (!RunFontStep(fw, image, {FontCheck::ContiguousBE, true, false})) return false;
       // The blocks go into Raw, which keeps them only once the file is written.
-      std::vector<std::uint8_t> before = fw.Raw;
+      ImageBuffer before = fw.Raw;
       fw.WrapMagicBlocks(image.data());
       if (WriteSavedImage(fw, fw.Raw, fw.FileSize)) return true;
       fw.Raw = std::move(before);
@@ -276,7 +276,7 @@ bool TFirmware::SaveAsscom() {
                                    {FileTablePos, Mhw2End});
   if (!PlanFits(*this, tree, places, dir, len)) return RefuseTooManyFiles();
   if (RefuseOverHeldAreas(*this, tree, places, dir)) return false;
-  std::vector<std::uint8_t> image = WorkingCopy(*this, len);
+  ImageBuffer image = WorkingCopy(*this, len);
   WriteDirectoryAndFiles(image, tree, places, dir);
   if (!RunFontStep(*this, image, {FontCheck::ContiguousBE, true, true})) return false;
   return Finish(*this, image);
@@ -312,7 +312,7 @@ bool TFirmware::SaveLE16() {
                                    {MhwStart, DirPos}, {FileTablePos, tableEnd});
   if (!PlanFits(*this, tree, places, dir, len)) return RefuseTooManyFiles();
   if (RefuseOverHeldAreas(*this, tree, places, dir)) return false;
-  std::vector<std::uint8_t> image = WorkingCopy(*this, len);
+  ImageBuffer image = WorkingCopy(*this, len);
   if (DeleteOldData) CleanSixRanges(*this, image, tree, t, 16);
   WriteDirectoryAndFiles(image, tree, places, dir);
   return Finish(*this, image);
@@ -355,7 +355,7 @@ bool TFirmware::SaveModuleAddFlash() {
   if (!PlanFits(*this, tree, places, dir, len)) return RefuseTooManyFiles();
   if (RefuseOverHeldAreas(*this, tree, places, dir)) return false;
   // The areas keep the bytes the image held where no file goes.
-  std::vector<std::uint8_t> image = WorkingCopy(*this, len);
+  ImageBuffer image = WorkingCopy(*this, len);
   WriteDirectoryAndFiles(image, tree, places, dir);
   if (!Finish(*this, image)) return false;
   Mhw2Start = mhw2Start;
@@ -396,7 +396,7 @@ bool TFirmware::SavePhilipsNds() {
   if (!PlanFits(*this, tree, places, dir, len)) return RefuseTooManyFiles();
   if (RefuseOverHeldAreas(*this, tree, places, dir)) return false;
 
-  std::vector<std::uint8_t> image = WorkingCopy(*this, len);
+  ImageBuffer image = WorkingCopy(*this, len);
   if (DeleteOldData) {
     FillRange(image, MhwStart, DirPos, 0xFF);
     FillRange(image, Mhw2Start, Mhw2End, 0xFF);
@@ -458,7 +458,7 @@ bool TFirmware::SavePioneer() {
   if (!PlanFits(*this, tree, places, dir, len)) return RefuseTooManyFiles();
   if (RefuseOverHeldAreas(*this, tree, places, dir)) return false;
 
-  std::vector<std::uint8_t> image = WorkingCopy(*this, len);
+  ImageBuffer image = WorkingCopy(*this, len);
   if (moved && DeleteOldData) FillRange(image, abandonedFrom, DirPos, 0xFF);
   WriteDirectoryAndFiles(image, tree, places, dir);
   if (HasFonts && !RunFontStep(*this, image, {FontCheck::EachFontLE, false, false})) return false;
@@ -527,7 +527,7 @@ bool TFirmware::SaveNokia() {
   // directory goes (free space may hold code, such as an HDL procedure).
   // Only what is left of the old directory in front of the new one is
   // cleared, so that the search for the directory cannot find it again.
-  std::vector<std::uint8_t> image = WorkingCopy(*this, len);
+  ImageBuffer image = WorkingCopy(*this, len);
   if (d > DirPos) FillRange(image, DirPos, d, 0x00);
   DirectoryFormat dir;
   dir.bigEndian = true;

@@ -31,7 +31,7 @@ TFirmware::TFirmware(const std::string& FileName, int Type, TTreeModel& TreeMode
 // buffer itself once Data changed or went. Freed with the tree's files,
 // for the next image to be read into.
 struct TFirmware::ImageLoan {
-  std::vector<std::uint8_t> bytes;
+  ImageBuffer bytes;
   ImageLoan() = default;
   ImageLoan(const ImageLoan&) = delete;
   ImageLoan& operator=(const ImageLoan&) = delete;
@@ -65,7 +65,7 @@ void TFirmware::OwnImageBytes() {
 }
 
 std::span<const std::uint8_t> TFirmware::ImageAsOpened() const {
-  const std::vector<std::uint8_t>& bytes = asOpened_ ? asOpened_->bytes : Data;
+  const ImageBuffer& bytes = asOpened_ ? asOpened_->bytes : Data;
   return {bytes.data(), bytes.empty() ? 0 : bytes.size() - 1};
 }
 

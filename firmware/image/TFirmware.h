@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "firmware/image/ImageBuffer.h"
+
 namespace vespera {
 
 class TMHWFont;
@@ -44,11 +46,12 @@ class TFirmware {
   std::uint8_t CrcBlockCount = 0;   // CRC entries written there
   // The flat image, FileSize (plain images) or ImageSize (chunked dumps)
   // bytes followed by one zero byte. After a Strong patch load the sections
-  // live in the nodes only: Data then holds just that zero byte.
-  std::vector<std::uint8_t> Data;
+  // live in the nodes only: Data then holds just that zero byte. Its first
+  // byte lies on a 64-byte boundary (ImageBuffer).
+  ImageBuffer Data;
   // The file as read, for container kinds whose file is not the flat image;
   // empty otherwise.
-  std::vector<std::uint8_t> Raw;
+  ImageBuffer Raw;
   bool Loaded = false;
   std::uint8_t FwType = 0;
   std::uint8_t MainBlocks = 0;      // 64 KB blocks of the main flash (chunked dumps)

@@ -6,7 +6,6 @@
 #include "base/messages/LangMessages.h"
 #include "base/messages/Prompter.h"
 #include "base/text/HexText.h"
-#include "base/text/PlainName.h"
 #include "firmware/crc/Crc32.h"
 #include "firmware/fonts/FirmwareFonts.h"
 #include "firmware/image/FirmwareKinds.h"
@@ -60,22 +59,23 @@ std::string DeleteAtPath(TTreeModel& tree, const std::string& path) {
   return {};
 }
 
-// The name shaped as the window's insert shapes it: cut to 8.3, and in a
-// volume image with the extension of the image's convention. A section of
-// a patch image takes a file only as the section rules allow (the refusal
-// goes through the prompter, as the window shows it); "" then.
+// The name shaped and checked by the window's insert rule (InsertedFileName:
+// 8.3, in a volume image the extension of the image's convention, the name
+// the tree will hold). A section of a patch image takes a file only as the
+// section rules allow, asked with the typed name as the window asks with the
+// file's (the refusal goes through the prompter, as the window shows it); ""
+// then.
 std::string InsertAtPath(const TFirmware& fw, TTreeModel& tree, const std::string& path, const std::string& localFile) {
   const std::size_t cut = path.rfind('/');
   const std::string typed = cut == std::string::npos ? std::string() : path.substr(cut + 1);
   TTreeNode* module = cut == std::string::npos ? nullptr : FindPath(tree, path.substr(0, cut));
   if (!module || !module->IsDirectory()) return "fwdump: no module for " + path;
   if (typed.empty()) return "fwdump: no file name in " + path;
-  std::string name = RecortaNombre(typed);
-  if (!fw.IsPatch) name = AdaptExtension(name, tree.Root(0));
-  if (!IsPlainFileName(name)) return "fwdump: not a plain file name: " + typed;
+  const std::optional<InsertedName> name = InsertedFileName(typed, false, fw.IsPatch ? nullptr : tree.Root(0));
+  if (!name) return "fwdump: not a plain file name: " + typed;
   if (fw.IsPatch && module->Parent() == tree.Root(0)) {
-    if (const int refusal = SectionRefusal(module, name, false)) {
-      ShowSectionRefusal(refusal, module, name);
+    if (const int refusal = SectionRefusal(module, typed, false)) {
+      ShowSectionRefusal(refusal, module, typed);
       return "";
     }
   }
@@ -85,11 +85,11 @@ std::string InsertAtPath(const TFirmware& fw, TTreeModel& tree, const std::strin
   const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
   const auto size = static_cast<std::int32_t>(bytes.size());
   for (TTreeNode* c = module->GetFirstChild(); c; c = c->GetNextSibling())
-    if (c->Text() == name && !c->IsDirectory()) {
+    if (c->Text() == name->text && !c->IsDirectory()) {
       c->Data()->Assign(data, size);
       return {};
     }
-  AddFileNodeOfFile(data, size, name, module, tree);
+  AddFileNodeOfFile(data, size, name->added, module, tree);
   return {};
 }
 

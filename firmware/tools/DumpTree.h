@@ -31,8 +31,9 @@ int DumpFirmwareFile(int kind, const std::string& path, std::ostream& out, std::
 // file or folder at `path` ("module" or "module/file", further roots by
 // their name); Insert adds the bytes of `localFile`, as stored (not packed),
 // as file `path` ("module/file") of an existing module, replacing a file of
-// that name, its name shaped as the window's insert shapes it (8.3, the
-// image's extensions; a section of a patch image takes only what the
+// that name, its name shaped and checked by the window's insert rule
+// (InsertedFileName: 8.3, the image's extensions, the name the tree will
+// hold, so "~.." is refused; a section of a patch image takes only what the
 // section rules allow); Extract writes the stored bytes of the file at
 // `path` to `localFile` (a path that is no file of the image is refused).
 struct TreeEdit {

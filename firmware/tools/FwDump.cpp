@@ -2,7 +2,9 @@
 // [--extract PATH OUT]... [--save OUT]: loads FILE as firmware kind KIND
 // (1..47), applies the edits in the order given (--delete removes the file
 // or folder at PATH, --insert adds LOCALFILE's bytes as stored as file PATH
-// of an existing module, its name shaped as the window's insert shapes it,
+// of an existing module, its name shaped and checked by the window's insert
+// rule: 8.3, the image's extensions, the name the tree will hold, without
+// the "~" of a reserved device name, so that "~.." and "~." are refused;
 // --extract writes the stored bytes of file PATH to OUT), saves the image
 // with the kind's saver to OUT when asked (its fonts written back as the
 // window writes them, old data kept), and prints the tree in the

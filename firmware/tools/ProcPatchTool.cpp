@@ -148,7 +148,7 @@ std::optional<ProcPatchTool::TableEntry> ProcPatchTool::FindEntry(const std::str
 void ProcPatchTool::Insert(std::uint32_t offset, const std::vector<std::uint8_t>& bytes) {
   const std::uint32_t oldSize = std::min(fw_.FileSize, fw_.ImageLength());
   const std::uint32_t newSize = std::max<std::uint32_t>(oldSize, offset + static_cast<std::uint32_t>(bytes.size()));
-  std::vector<std::uint8_t> image(static_cast<std::size_t>(newSize) + 1, 0);
+  ImageBuffer image(static_cast<std::size_t>(newSize) + 1, 0);
   fw_.OwnImageBytes();
   std::copy(fw_.Data.begin(), fw_.Data.begin() + oldSize, image.begin());
   std::copy(bytes.begin(), bytes.end(), image.begin() + offset);

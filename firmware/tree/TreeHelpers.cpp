@@ -484,6 +484,15 @@ std::string AdaptExtension(const std::string& name, const TTreeNode* root) {
   return name;
 }
 
+std::optional<InsertedName> InsertedFileName(std::string_view diskName, bool lowercase, const TTreeNode* volumeRoot) {
+  InsertedName name;
+  name.added = RecortaNombre(lowercase ? AsciiLower(diskName) : std::string(diskName));
+  if (volumeRoot) name.added = AdaptExtension(name.added, volumeRoot);
+  name.text = NodeTextOf(name.added);
+  if (!IsPlainFileName(name.text)) return std::nullopt;
+  return name;
+}
+
 int SectionRefusal(const TTreeNode* section, std::string_view name, bool directory) {
   bool modules = false, table = false;
   for (const TTreeNode* c = section ? section->GetFirstChild() : nullptr; c; c = c->GetNextSibling()) {

@@ -318,6 +318,20 @@ std::string RecortaNombre(std::string_view Name);
 // empty, stay.
 std::string AdaptExtension(const std::string& name, const TTreeNode* root);
 
+// The one name rule of an inserted file (the main window's insert commands
+// and fwdump's --insert): `diskName`, the file's name on disk, lower-cased
+// when `lowercase`, cut to 8.3 and, in a volume image (`volumeRoot`, the
+// image's root; nullptr for a sectioned image), given the extension of the
+// image's convention. `added` is the name AddFileNode is given, `text` the
+// text the node will hold (NodeTextOf: without the "~" a reserved device
+// name carries on disk). nullopt when that text is no plain file name: "~.."
+// and "~." would make nodes named ".." and ".".
+struct InsertedName {
+  std::string added;
+  std::string text;
+};
+std::optional<InsertedName> InsertedFileName(std::string_view diskName, bool lowercase, const TTreeNode* volumeRoot);
+
 // ---- What a section of a patch image holds ----
 
 // A section holds its modules (directories) or its remote-control table

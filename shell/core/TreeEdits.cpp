@@ -76,21 +76,15 @@ class ClashQuestion {
   bool yesToAll_ = false;
 };
 
-std::string NameOfPath(const std::string& path, bool lowercase) {
-  std::string name = std::filesystem::path(path).filename().string();
-  if (lowercase) name = AsciiLower(name);
-  return RecortaNombre(name);
-}
-
-// The name a chosen file gets in the tree: AddFileNode drops a leading "~"
-// (the mark of a reserved device name on disk), so "~.." would be "..". It is
-// checked as that text, as the files-order import checks its names; one that
-// is no plain name gives nullopt, after message 231 with the file's name.
-std::optional<std::string> TreeNameOf(const std::string& path, const std::string& name) {
-  std::string text = NodeTextOf(name);
-  if (IsPlainFileName(text)) return text;
-  ShowError(kMsgIncorrectName, Msg(kMsgIncorrectName) + " " + std::filesystem::path(path).filename().string());
-  return std::nullopt;
+// The name a chosen file gets in the tree, by the one rule of inserted
+// names (InsertedFileName; `volumeRoot` nullptr in a sectioned image). One
+// whose tree text is no plain name gives nullopt, after message 231 with the
+// file's name.
+std::optional<InsertedName> TreeNameOf(const std::string& path, bool lowercase, const TTreeNode* volumeRoot) {
+  const std::string diskName = std::filesystem::path(path).filename().string();
+  std::optional<InsertedName> name = InsertedFileName(diskName, lowercase, volumeRoot);
+  if (!name) ShowError(kMsgIncorrectName, Msg(kMsgIncorrectName) + " " + diskName);
+  return name;
 }
 
 std::optional<std::string> AskDirectoryName() {
@@ -130,29 +124,28 @@ int InsertFilesSectioned(const InsertRequest& request, InsertHost& host) {
         continue;
       }
     }
-    const std::string name = NameOfPath(path, request.lowercase);
-    const std::optional<std::string> text = TreeNameOf(path, name);
-    if (!text) continue;
-    TTreeNode* clash = FindClash(ClashStart(s), *text);
+    const std::optional<InsertedName> name = TreeNameOf(path, request.lowercase, nullptr);
+    if (!name) continue;
+    TTreeNode* clash = FindClash(ClashStart(s), name->text);
     std::vector<std::uint8_t> payload;
-    if (!ReadPayload(path, request.pack && !StoredAsIs(*text), payload)) continue;
+    if (!ReadPayload(path, request.pack && !StoredAsIs(name->text), payload)) continue;
     const std::uint64_t sectionSize = SectionSize(s);
     bool stop = false;
     if (!clash) {
       if (FitsSection(sectionSize + payload.size() + 20)) {
-        AddFileNodeOfFile(payload.data(), static_cast<std::int32_t>(payload.size()), name, s, tree);
+        AddFileNodeOfFile(payload.data(), static_cast<std::int32_t>(payload.size()), name->added, s, tree);
         ++done;
       } else {
         ShowError(kMsgNoRoomInSection);
       }
     } else {
-      const ClashQuestion::Choice choice = question.Ask(*text);
+      const ClashQuestion::Choice choice = question.Ask(name->text);
       if (choice == ClashQuestion::Choice::Replace) {
         if (clash->IsDirectory() || clash == s)
           ShowError(kMsgIncorrectName);  // a directory is never replaced by a file
         else if (!FitsSection(sectionSize - static_cast<std::uint64_t>(SizeOf(clash)) + payload.size()))
           ShowError(kMsgNoRoomInSection);
-        else if (ReplaceNode(tree, clash, payload, name, host))
+        else if (ReplaceNode(tree, clash, payload, name->added, host))
           ++done;
       }
       stop = choice == ClashQuestion::Choice::Stop;
@@ -173,22 +166,21 @@ int InsertFiles(const InsertRequest& request, InsertHost& host) {
   ClashQuestion question;
   int done = 0;
   for (const std::string& path : request.paths) {
-    const std::string name = AdaptExtension(NameOfPath(path, request.lowercase), root);
-    const std::optional<std::string> text = TreeNameOf(path, name);
-    if (!text) continue;
-    TTreeNode* clash = FindClash(ClashStart(s), *text);
+    const std::optional<InsertedName> name = TreeNameOf(path, request.lowercase, root);
+    if (!name) continue;
+    TTreeNode* clash = FindClash(ClashStart(s), name->text);
     std::vector<std::uint8_t> payload;
     if (!ReadPayload(path, request.pack, payload)) continue;
     bool stop = false;
     if (!clash) {
-      AddFileNodeOfFile(payload.data(), static_cast<std::int32_t>(payload.size()), name, s, tree);
+      AddFileNodeOfFile(payload.data(), static_cast<std::int32_t>(payload.size()), name->added, s, tree);
       ++done;
     } else {
-      const ClashQuestion::Choice choice = question.Ask(*text);
+      const ClashQuestion::Choice choice = question.Ask(name->text);
       if (choice == ClashQuestion::Choice::Replace) {
         if (clash->IsDirectory() || clash == s)
           ShowError(kMsgIncorrectName);
-        else if (ReplaceNode(tree, clash, payload, name, host))
+        else if (ReplaceNode(tree, clash, payload, name->added, host))
           ++done;
       }
       stop = choice == ClashQuestion::Choice::Stop;

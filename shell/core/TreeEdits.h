@@ -17,8 +17,9 @@
 
 namespace vespera::shell {
 
-// The 8.3 cut of inserted names (RecortaNombre) and the extension of the
-// image's convention (AdaptExtension) are the tree's (TreeHelpers.h).
+// The name an inserted file gets (the 8.3 cut, the extension of the image's
+// convention, the name the tree will hold) is the tree's one rule,
+// InsertedFileName (TreeHelpers.h), which fwdump's --insert follows too.
 
 // The sibling from `first` on whose name clashes with `name`: case is
 // ignored, and for object files the last extension letter too (x.cpi
@@ -64,9 +65,9 @@ struct InsertRequest {
 // Inserts the chosen files at the selected node of a sectioned image (room
 // rules of the sections; a file a section can not hold is refused with the
 // save's message) or of a volume image. A name is checked as the tree will
-// hold it, without the "~" a reserved device name carries on disk: one that
-// is then no plain name ("~.." gives "..") is refused with message 231. They
-// return the number of files inserted or replaced.
+// hold it (InsertedFileName): one that is then no plain name ("~.." gives
+// "..") is refused with message 231. They return the number of files
+// inserted or replaced.
 int InsertFilesSectioned(const InsertRequest& request, InsertHost& host);
 int InsertFiles(const InsertRequest& request, InsertHost& host);
 

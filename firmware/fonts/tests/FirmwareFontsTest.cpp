@@ -32,7 +32,7 @@ TEST(FirmwareFonts, ReadsTheFontsOfAnOpenedImage) {
     fw.ImageSize = img.ImageSize;
     fw.ModuleCount = img.ModuleCount;
     fw.FileTableListPos = img.FileTableListPos;
-    fw.Data = img.Bytes;
+    fw.Data.assign(img.Bytes.begin(), img.Bytes.end());
     TMHWFont t;
     ASSERT_TRUE(LoadFontTable(t, fw, false, "/nonexistent/", false));
     EXPECT_EQ(t.FontCount, 2);

@@ -206,7 +206,7 @@ class HdlBranchTest : public ::testing::Test {
   }
   void Load(std::vector<std::uint8_t> image) {
     fw_.FileSize = static_cast<std::uint32_t>(image.size());
-    fw_.Data = std::move(image);
+    fw_.Data.assign(image.begin(), image.end());
     fw_.Data.push_back(0);
   }
   ScriptedPrompter prompter_;

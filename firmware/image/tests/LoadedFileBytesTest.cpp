@@ -62,7 +62,7 @@ TEST(LoadedFileBytes, WritingAFileLeavesTheImageAndTheOtherFiles) {
   const BuiltImage img = BuildTestImage(2, SampleModules());
   auto run = LoadBytes(dir, 2, img.bytes);
   ASSERT_TRUE(run->fw->Loaded);
-  const Bytes dataAsRead = run->fw->Data;
+  const ImageBuffer dataAsRead = run->fw->Data;
   auto files = FilesOf(run->tree);
   ASSERT_GE(files.size(), 3u);
   // The first and the last file are written in place, one in the middle replaced.

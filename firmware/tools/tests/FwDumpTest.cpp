@@ -263,10 +263,10 @@ INSTANTIATE_TEST_SUITE_P(PatchKinds, FwDumpPatchEdit, ::testing::Range(43, 48),
 namespace vespera::testimage {
 namespace {
 
-// --insert shapes the name as the window's insert does (8.3, the image's
-// extensions): "averyverylongname.paz" was stored and saved as
-// "averyverylon". A name that is no plain component is refused, and so is
-// a file a section of a patch can not hold.
+// --insert shapes and checks the name by the window's insert rule (8.3, the
+// image's extensions, the name the tree will hold): "averyverylongname.paz"
+// was stored and saved as "averyverylon". A name whose tree text is no plain
+// component is refused, and so is a file a section of a patch can not hold.
 TEST(FwDump, InsertShapesNamesAsTheWindowsInsertDoes) {
   ResetMessagesToDefaults();
   ScratchDir dir;
@@ -287,9 +287,30 @@ TEST(FwDump, InsertShapesNamesAsTheWindowsInsertDoes) {
   EXPECT_NE(edited.out.find("F MENUS/e.cpz 0 "), std::string::npos) << edited.out;
   EXPECT_EQ(RunFwDump(dir, {"3", saved}).out, edited.out);
 
-  const ProgramRun unsafe = RunFwDump(dir, {"3", image, "--insert", "MENUS/..", local});
-  EXPECT_EQ(unsafe.status, 1);
-  EXPECT_EQ(unsafe.err, "fwdump: not a plain file name: ..\n");
+  // The name the tree will hold decides, as in the window's Insert: without
+  // the "~" a reserved device name carries on disk, "~.." and "~." would be
+  // ".." and ".".
+  struct NameCase {
+    const char* typed;
+    const char* held;  // nullptr: refused, nothing saved
+  };
+  for (const NameCase& c : {NameCase{"..", nullptr}, NameCase{"~..", nullptr}, NameCase{"~.", nullptr},
+                            NameCase{"~com1", "com1"}, NameCase{"~x.cpi", "x.cpz"}}) {
+    SCOPED_TRACE(c.typed);
+    const std::string out = dir.Path("named.bin").string();
+    std::filesystem::remove(out);
+    const ProgramRun run = RunFwDump(dir, {"3", image, "--insert", std::string("MENUS/") + c.typed, local, "--save", out});
+    if (!c.held) {
+      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(run.err, std::string("fwdump: not a plain file name: ") + c.typed + "\n");
+      EXPECT_EQ(run.out, "");
+      EXPECT_FALSE(std::filesystem::exists(out));
+      continue;
+    }
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find(std::string("\nF MENUS/") + c.held + " 5 "), std::string::npos) << run.out;
+    EXPECT_EQ(RunFwDump(dir, {"3", out}).out, run.out);
+  }
 
   ASSERT_EQ(RunFwMake(dir, {"44", dir.Path("patch.bin").string()}).status, 0);
   const ProgramRun loose =

@@ -127,6 +127,54 @@ TEST_F(TreeHelpers, AddFileNodeDropsTheDiskTildeOnlyBeforeAName) {
   EXPECT_EQ(Dir(tree, nullptr, "~~")->Text(), "~");
 }
 
+// The one rule of an inserted file's name, as the window's Insert and
+// fwdump's --insert apply it: the 8.3 cut, the lower case when asked, the
+// image's extensions in a volume image, and the text the node will hold,
+// which must be a plain name.
+TEST_F(TreeHelpers, InsertedFileNamesAreShapedAndCheckedAsTheTreeWillHoldThem) {
+  TTreeNode* root = Dir(tree, nullptr, "image.bin");
+  File(tree, Dir(tree, root, "boot"), "boot.apz", {1});  // an image of packed extensions
+  struct Case {
+    const char* disk;
+    bool lowercase;
+    bool volume;
+    const char* added;  // nullptr: refused
+    const char* text;
+  };
+  const Case cases[] = {
+      {"averylongname.panel", false, false, "averylon.pan", "averylon.pan"},
+      {"menu.cpi", false, true, "menu.cpz", "menu.cpz"},
+      {"menu.cpi", false, false, "menu.cpi", "menu.cpi"},
+      {"MENU.CPI", false, true, "MENU.CPI", "MENU.CPI"},
+      {"MENU.CPI", true, true, "menu.cpz", "menu.cpz"},
+      // A reserved device name's "~" on disk: the node holds the name without it.
+      {"~com1", false, true, "~com1", "com1"},
+      {"~~x.dat", false, true, "~~x.dat", "~x.dat"},
+      {"~", false, true, "~", "~"},
+      // Names the tree cannot hold as a file of its own.
+      {"~..", false, true, nullptr, nullptr},
+      {"~.", false, false, nullptr, nullptr},
+      {"..", false, true, nullptr, nullptr},
+      {".", false, false, nullptr, nullptr},
+      {"a\\b.dat", false, true, nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.disk);
+    const std::optional<InsertedName> name = InsertedFileName(c.disk, c.lowercase, c.volume ? root : nullptr);
+    if (!c.added) {
+      EXPECT_FALSE(name) << name->text;
+      continue;
+    }
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->added, c.added);
+    EXPECT_EQ(name->text, c.text);
+    // AddFileNode makes a node of exactly that text from the name it is given.
+    TTreeNode* added = File(tree, root->GetFirstChild(), name->added, {2});
+    EXPECT_EQ(added->Text(), name->text);
+    DeleteNode(added);
+  }
+}
+
 TEST_F(TreeHelpers, StillListFollowsTheTree) {
   TTreeNode* module = Dir(tree, nullptr, "Fondos");
   TTreeNode* a = File(tree, module, "Sky.fnu", Text("s"));

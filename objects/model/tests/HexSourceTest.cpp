@@ -13,6 +13,9 @@
 namespace vespera::testobjects {
 namespace {
 
+// An image buffer's bytes, to compare with the bytes a test expects.
+Bytes BytesOf(const ImageBuffer& image) { return Bytes(image.begin(), image.end()); }
+
 class HexSourceTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -110,7 +113,7 @@ TEST_F(HexSourceTest, TheWholeImageIsStoredOnlyWhileTheImageIsAsItWasOpened) {
   ASSERT_TRUE(second);
 
   ASSERT_TRUE(first->Store({1, 2, 0xAA, 4, 5, 6, 7, 8}, &refusal_)) << refusal_;
-  EXPECT_EQ(fw_.Data, (Bytes{1, 2, 0xAA, 4, 5, 6, 7, 8, 0}));
+  EXPECT_EQ(BytesOf(fw_.Data), (Bytes{1, 2, 0xAA, 4, 5, 6, 7, 8, 0}));
   EXPECT_EQ(fw_.Generation, 1u);
 
   // Another window stored since: refused, the image stays.
@@ -147,7 +150,7 @@ TEST_F(HexSourceTest, TheWholeImageTakesBackOnlyTheEditedBytes) {
   ASSERT_TRUE(doc.Overwrite(7, Bytes{0xDD}));
   fw_.Data[4] = 0x44;  // not an edit of the window: stays
   ASSERT_TRUE(s->StoreEdits(doc, &refusal_)) << refusal_;
-  EXPECT_EQ(fw_.Data, (Bytes{1, 0xBB, 0xCC, 4, 0x44, 6, 7, 0xDD, 0}));
+  EXPECT_EQ(BytesOf(fw_.Data), (Bytes{1, 0xBB, 0xCC, 4, 0x44, 6, 7, 0xDD, 0}));
   EXPECT_EQ(fw_.Generation, 1u);
   ++fw_.Generation;
   EXPECT_FALSE(s->StoreEdits(doc, &refusal_));
@@ -170,7 +173,7 @@ TEST_F(HexSourceTest, TheWholeImageDocumentIsAViewOverTheImage) {
   auto second = doc.Overwrite(5, Bytes{0x66, 0x77});
   ASSERT_TRUE(first && second);
   EXPECT_EQ(doc.HeldBytes(), 3u) << "only the edits are held";
-  EXPECT_EQ(fw_.Data, (Bytes{1, 2, 3, 4, 5, 6, 7, 8, 0})) << "the image is untouched before the store";
+  EXPECT_EQ(BytesOf(fw_.Data), (Bytes{1, 2, 3, 4, 5, 6, 7, 8, 0})) << "the image is untouched before the store";
   doc.Revert(*second);
   EXPECT_EQ(doc.AllBytes(), (Bytes{1, 2, 0x33, 4, 5, 6, 7, 8}));
   doc.Revert(*first);
@@ -179,7 +182,7 @@ TEST_F(HexSourceTest, TheWholeImageDocumentIsAViewOverTheImage) {
   doc.Apply(*second);
   EXPECT_EQ(doc.AllBytes(), (Bytes{1, 2, 0x33, 4, 5, 0x66, 0x77, 8}));
   ASSERT_TRUE(s->StoreEdits(doc, &refusal_)) << refusal_;
-  EXPECT_EQ(fw_.Data, (Bytes{1, 2, 0x33, 4, 5, 0x66, 0x77, 8, 0}));
+  EXPECT_EQ(BytesOf(fw_.Data), (Bytes{1, 2, 0x33, 4, 5, 0x66, 0x77, 8, 0}));
   EXPECT_EQ(doc.LoadedBytes().data(), fw_.Data.data()) << "the store leaves the view where it was";
   EXPECT_EQ(doc.AllBytes(), (Bytes{1, 2, 0x33, 4, 5, 0x66, 0x77, 8}));
 }
@@ -195,10 +198,10 @@ TEST_F(HexSourceTest, AnImageWithoutFlatBytesShowsItsFileReadOnly) {
   EXPECT_TRUE(s->InPlace());
   EXPECT_TRUE(s->Bytes().empty()) << "the file is not copied";
   EXPECT_EQ(s->ImageView().data(), fw_.Raw.data());
-  EXPECT_EQ(Bytes(s->ImageView().begin(), s->ImageView().end()), fw_.Raw);
+  EXPECT_EQ(Bytes(s->ImageView().begin(), s->ImageView().end()), BytesOf(fw_.Raw));
   EXPECT_TRUE(s->ImageStillThere()());
   EXPECT_FALSE(s->Store({1, 2, 3, 4}, &refusal_));
-  EXPECT_EQ(fw_.Raw, (Bytes{0xDE, 0xAD, 0xBE, 0xEF}));
+  EXPECT_EQ(BytesOf(fw_.Raw), (Bytes{0xDE, 0xAD, 0xBE, 0xEF}));
   // Only the FileSize bytes read are the file; a Raw that moves or another image ends the view.
   fw_.FileSize = 3;
   auto shorter = Open(root_, false);

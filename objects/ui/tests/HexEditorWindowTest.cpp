@@ -52,7 +52,8 @@ class HexWindow : public ::testing::Test {
     packedFile = testing::File(tree, module, "texts.mpg", PackBytes(plain.data(), plain.size()));
     rawFile = testing::File(tree, module, "data.dat", plain);
     fw.FileName = "image.bin";
-    fw.Data = B("ABCDEFGHIJKLMNOP");
+    const Bytes image = B("ABCDEFGHIJKLMNOP");
+    fw.Data.assign(image.begin(), image.end());
     fw.Data.push_back(0);
     fw.FileSize = 16;
     CurrentFirmware = &fw;
@@ -198,7 +199,8 @@ TEST_F(HexWindow, TheImageAndItsFileAreShownWithoutACopy) {
   EXPECT_EQ(w->HexEditor1()->Document().HeldBytes(), 0u);
 
   fw.Data.assign(1, 0);  // a Strong patch keeps its sections in the tree only
-  fw.Raw = B("RAWFILEBYTES");
+  const Bytes raw = B("RAWFILEBYTES");
+  fw.Raw.assign(raw.begin(), raw.end());
   fw.FileSize = 7;
   HexEditorWindow* file = Open(root, false);
   ASSERT_NE(file, nullptr);
