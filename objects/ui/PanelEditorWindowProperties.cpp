@@ -90,8 +90,8 @@ void PanelEditorWindow::updateCommandButtons() {
   const bool any = Selected() >= 0;
   for (QPushButton* b : {deleteButton_, cloneButton_, moveToButton_, copyButton_}) b->setEnabled(Selected() > 0);
   createButton_->setEnabled(any);
-  propertyTabs_->widget(1)->setEnabled(any);
-  propertyTabs_->widget(2)->setEnabled(any);
+  propertyPages_[1]->setEnabled(any);
+  propertyPages_[2]->setEnabled(any);
 }
 
 // After a command changed the element list: lists, properties, picture.
@@ -496,9 +496,7 @@ void PanelEditorWindow::CambiaIdioma() {
     else if (auto* button = qobject_cast<QPushButton*>(widget))
       button->setText(text);
   }
-  propertyTabs_->setTabText(0, MsgText(kMsgPanelTab));
-  propertyTabs_->setTabText(1, MsgText(kMsgVisualWidgetTab));
-  propertyTabs_->setTabText(2, MsgText(kMsgOtherWidgetTab));
+  setTabTexts();
   copyButton_->setText(MsgText(kMsgCopy).remove('&'));
   pasteButton_->setText(MsgText(kMsgPaste).remove('&'));
   newStyleButton_->setText(MsgText(kMsgNewStyle));
@@ -511,7 +509,9 @@ void PanelEditorWindow::CambiaIdioma() {
   barWidths_[0] = barWidths_[1] = 0;
   arrangeForWidth(width());
   const std::string gridCaption = Host().CommandCaption("Coloregriglia1");
-  QString gridTitle = Latin1Text(gridCaption.size() > 3 ? gridCaption.substr(0, gridCaption.size() - 3) : gridCaption);
+  // The main window's captions are UTF-8 (a Russian caption is no Latin-1 text).
+  QString gridTitle =
+      QString::fromStdString(gridCaption.size() > 3 ? gridCaption.substr(0, gridCaption.size() - 3) : gridCaption);
   gridColourGroup_->setTitle(" " + gridTitle.remove('&') + " ");
 
   const auto refill = [](QComboBox* box, const std::vector<int>& messages) {
