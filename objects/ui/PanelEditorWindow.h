@@ -157,6 +157,8 @@ class PanelEditorWindow : public EditorWindow {
   void MuestraEstilo();
   void showTexts(const TElemento& e);
   void showMemoText();
+  // The note below the text: why the text shown is not stored, if it is not.
+  void showTextNote();
   void fillFonts();
   void AnadeTamanos();
   void refreshPasteButton();

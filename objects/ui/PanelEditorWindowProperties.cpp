@@ -244,16 +244,21 @@ void PanelEditorWindow::showMemoText() {
   const bool stored = TextIsStored(Panel(), *e, language);
   textMemo_->setReadOnly(!stored);
   keyboardButton_->setEnabled(stored);
+  showTextNote();
+}
+
+void PanelEditorWindow::showTextNote() {
+  const TElemento* e = selectedElement();
+  if (!e) return;
+  const int language = shownLanguage();
+  const bool stored = TextIsStored(Panel(), *e, language);
   QString note;
   if (e->WidgetType == kInputBox)
-    note = QStringLiteral("An InputBox stores no text.");
+    note = MsgText(kMsgInputBoxNoText);
   else if (!stored && !(e->Status & kStatusMultiLanguage))
-    note = QStringLiteral("Only the text of language 0 is stored: tick \"%1\" among the status bits to store this one.")
-               .arg(MsgText(kMsgStatusEnabled + 2));
+    note = QString::fromStdString(FormatMsg(kMsgOnlyLanguage0Stored, {Msg(kMsgStatusEnabled + 2)}));
   else if (!stored)
-    note =
-        QStringLiteral("Language %1 is not one of the panel's languages: tick it on the panel tab to store this text.")
-            .arg(language);
+    note = QString::fromStdString(FormatMsg(kMsgLanguageNotInPanel, {std::to_string(language)}));
   textNote_->setText(note);
   textNote_->setVisible(!note.isEmpty());
 }
@@ -529,7 +534,8 @@ void PanelEditorWindow::CambiaIdioma() {
   refill(alignmentCombo_, {kMsgAlignLeft, kMsgAlignLeft + 1, kMsgAlignLeft + 2});
   const int stills = backgroundCombo_->count();
   if (stills > 0) backgroundCombo_->setItemText(0, MsgText(kMsgNothing));
-  paletteNote_->setText(QStringLiteral("The image holds no palette: the panel is drawn with the default palette."));
+  paletteNote_->setText(MsgText(kMsgPanelDefaultPalette));
+  showTextNote();
 }
 
 }  // namespace vespera::ui
