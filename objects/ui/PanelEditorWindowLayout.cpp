@@ -3,8 +3,8 @@
 // In a window too narrow for the tabs beside the canvas, the tabs stand
 // below it and the command bar becomes their first page. When room is
 // short the canvas and the pages scroll; the tabs, OK and Cancel stay in
-// view. Every control has its
-// design name; every field's label is its buddy.
+// view. Every control has its design name; every field's label is its
+// buddy.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
