@@ -175,6 +175,21 @@ void EditorWindow::FitToContents() {
   adjustSize();
 }
 
+EditorWindow::EditsAnswer EditorWindow::AskAboutEdits() {
+  CommitEdits();
+  if (!modified_) return EditsAnswer::Unchanged;
+  // The caption, a line feed, a carriage return and "Save changes?".
+  const std::string question = CaptionText().toStdString() + "\n\r" + Msg(kMsgSaveChanges);
+  switch (Confirm(captionMessage_, question, Buttons::YesNoCancel)) {
+    case Answer::Yes:
+      return SaveOnClose() ? EditsAnswer::Stored : EditsAnswer::Cancelled;
+    case Answer::No:
+      return EditsAnswer::Kept;
+    default:
+      return EditsAnswer::Cancelled;
+  }
+}
+
 void EditorWindow::closeEvent(QCloseEvent* event) {
   // A window never goes while a box shows: the box may be its own, and the
   // code that showed it goes on in the window when the box closes.
@@ -182,28 +197,10 @@ void EditorWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
-  CommitEdits();
-  if (!modified_) {
+  if (AskAboutEdits() == EditsAnswer::Cancelled)
+    event->ignore();
+  else
     event->accept();
-    return;
-  }
-  // The caption, a line feed, a carriage return and "Save changes?".
-  const std::string question = CaptionText().toStdString() + "\n\r" + Msg(kMsgSaveChanges);
-  switch (Confirm(captionMessage_, question, Buttons::YesNoCancel)) {
-    case Answer::Yes:
-      if (SaveOnClose()) {
-        event->accept();
-      } else {
-        event->ignore();
-      }
-      return;
-    case Answer::No:
-      event->accept();
-      return;
-    default:
-      event->ignore();
-      return;
-  }
 }
 
 }  // namespace vespera::ui

@@ -12,7 +12,8 @@
 //   - on every close of a changed window the question Yes / No / Cancel
 //     (caption, LF, CR, "Save changes?"): Yes stores and closes (a window
 //     that saves otherwise says what Yes does: SaveOnClose), No closes,
-//     Cancel keeps the window.
+//     Cancel keeps the window. The main window asks the same question of
+//     every changed window before it saves the image (AskAboutEdits).
 //   - while a box of the prompter shows, OK, Cancel and every close are
 //     refused: the window stays and stores nothing (see BoxHold.h, which
 //     also disables the window meanwhile).
@@ -79,6 +80,18 @@ class EditorWindow : public QWidget, public NodeEditor, public LanguageAware {
   // Closes the window with its frame (the close question runs); false when
   // the window stays open (always while a box shows).
   bool CloseWindow();
+
+  // The close question of a changed window, asked where its edits must be
+  // settled (on closing it, before the image is saved): the typed values
+  // are committed first; an unchanged window asks nothing (Unchanged). Yes
+  // runs SaveOnClose (Stored, or Cancelled when that keeps the window
+  // open), No leaves the edits where they are (Kept), Cancel or closing
+  // the box gives Cancelled.
+  enum class EditsAnswer { Unchanged, Stored, Kept, Cancelled };
+  EditsAnswer AskAboutEdits();
+  // Whether the window's edits go into the image (a node or the image's
+  // bytes); a listing window's go into its listing file.
+  virtual bool EditsTheImage() const { return true; }
 
   // Change notices from the main window (CambioColorPaleta, CambioImagen,
   // CambioIcono): the name of a stored palette, image ("module:file") or

@@ -3,11 +3,12 @@
 // LanguageKeys.h names the file key of each entry). Texts are UTF-8.
 //
 // Past the table's last entry lie messages of our own, numbered from
-// kOwnMessageFirst (600..699 the shell and the tool windows, 700..739 the
-// firmware loaders and savers, 710..719 of these the classes whose
-// variables moved under scripts, 740..769 the script object's Zetra runs and
-// the script editor's colouring rules). They are read from the language files like
-// the others and may hold the placeholders "%1" to "%9" (FormatMsg).
+// kOwnMessageFirst (600..699 the shell, the tool windows and the editors,
+// 700..739 the firmware loaders and savers, 710..719 of these the classes
+// whose variables moved under scripts, 740..769 the script object's Zetra
+// runs, the script editor's colouring rules and its printer setup, 770..799
+// the rule designer). They are read from the language files like the others
+// and may hold the placeholders "%1" to "%9" (FormatMsg).
 #pragma once
 
 #include <array>

@@ -260,6 +260,14 @@ constexpr int kMsgNoSuchStill = 654;
 constexpr int kMsgBackgroundNotShown = 655;
 constexpr int kMsgElementNotCopied = 656;
 constexpr int kMsgElementNotPasted = 657;
+// The panel editor's notes beside its picture and its element's text.
+constexpr int kMsgPanelDefaultPalette = 674;   // "The image holds no palette: ..."
+constexpr int kMsgInputBoxNoText = 675;        // "An InputBox stores no text."
+constexpr int kMsgOnlyLanguage0Stored = 676;   // "Only the text of language 0 is stored: ..." %1 the status bit
+constexpr int kMsgLanguageNotInPanel = 677;    // "Language %1 is not one of the panel's languages: ..."
+// The labels of the strings editor's string number and the hex editor's assembly line.
+constexpr int kMsgStringNumberLabel = 678;     // "String:"
+constexpr int kMsgAssemblyLabel = 679;         // "Assembly:"
 // The image, icon-library and still windows.
 constexpr int kMsgImageCannotOpen = 658;
 constexpr int kMsgBitmapNotWritten = 659;
@@ -377,6 +385,42 @@ constexpr int kMsgListingNotOpened = 753;         // "Cannot open file \"%1\". %
 constexpr int kMsgScriptNotRead = 754;            // "The script cannot be read."
 constexpr int kMsgScriptNotReadBecause = 755;     // "The script cannot be read: %1"
 constexpr int kMsgSearchNotValid = 756;           // "The search text is not valid: %1"
+// The printer setup of the script editor without a system printer (the PDF page).
+constexpr int kMsgPaperSize = 757;                // "Paper size:"
+constexpr int kMsgOrientation = 758;              // "Orientation:"
+constexpr int kMsgPortrait = 759;                 // "Portrait"
+constexpr int kMsgLandscape = 760;                // "Landscape"
+
+// 770..799: the rule designer (RuleDesigner).
+constexpr int kMsgRuleCaseOnly = 770;             // "Words match their &case only"
+constexpr int kMsgRuleName = 771;                 // "&Name:"
+constexpr int kMsgRuleTextColour = 772;           // "&Text colour:"
+constexpr int kMsgRuleBackground = 773;           // "Bac&kground:"
+constexpr int kMsgRuleGroups = 774;               // "Rule &groups:"
+constexpr int kMsgRuleAdd = 775;                  // "&Add"
+constexpr int kMsgRuleRemove = 776;               // "&Remove"
+constexpr int kMsgRuleUp = 777;                   // "&Up"
+constexpr int kMsgRuleDown = 778;                 // "&Down"
+constexpr int kMsgRuleGroup = 779;                // "Group"
+constexpr int kMsgRuleOwnColour = 780;            // "Own co&lour:"
+constexpr int kMsgRuleOwnBackground = 781;        // "Own bac&kground:"
+constexpr int kMsgRuleBold = 782;                 // "&Bold"
+constexpr int kMsgRuleItalic = 783;               // "&Italic"
+constexpr int kMsgRuleUnderline = 784;            // "Under&line"
+constexpr int kMsgRuleGroupName = 785;            // "Group na&me:"
+constexpr int kMsgRuleKind = 786;                 // "&Kind:"
+constexpr int kMsgRuleWords = 787;                // "&Words:"
+constexpr int kMsgRuleOpens = 788;                // "&Opens with:"
+constexpr int kMsgRuleCloses = 789;               // "&Closes with:"
+constexpr int kMsgRuleEscape = 790;               // "&Escape:"
+constexpr int kMsgRulePreview = 791;              // "&Preview:"
+// The kinds of rule group, in the order of RuleKind.
+constexpr int kMsgRuleKindWords = 792;            // "Words"
+constexpr int kMsgRuleKindSymbols = 793;          // "Symbols"
+constexpr int kMsgRuleKindComment = 794;          // "Comment"
+constexpr int kMsgRuleKindString = 795;           // "String"
+constexpr int kMsgRuleKindNumber = 796;           // "Number"
+constexpr int kMsgRuleKindPrefix = 797;           // "Prefix"
 
 // The panel editor (PanelEditorWindow) and its popups (ColourPopup, ScreenVisibilityDialog).
 constexpr int kMsgIconLabel = 45;            // "Icon:"

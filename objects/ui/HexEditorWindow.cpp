@@ -348,7 +348,7 @@ void HexEditorWindow::CambiaIdioma() {
   addressLabel_->setText(MsgText(kMsgAddressHex));
   paramCountLabel_->setText(MsgText(kMsgParamCountHex));
   nameLabel_->setText(MsgText(kMsgNameHex));
-  assemblyLabel_->setText("Assembly: ");
+  assemblyLabel_->setText(MsgText(kMsgAssemblyLabel));
   symbolicNameLabel_->setText(MsgText(kMsgSymbolicName));
   grTPar_->setTitle(MsgText(kMsgTypeParams));
   grTPar_->findChild<QListWidget*>("Tpar")->setAccessibleName(MsgText(kMsgTypeParams));

@@ -84,7 +84,9 @@ PaletteEditorWindow::PaletteEditorWindow(EditorHost& host, TTreeNode* node, std:
   swatchFrame_ = Make<QFrame>(this, "Bevel1");
   swatchFrame_->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
   auto* grid = new QGridLayout(swatchFrame_);
-  grid->setHorizontalSpacing(10);
+  // Close enough for the eight columns to fit the editors' area of a
+  // 1,024 × 768 screen with the longer texts of some languages.
+  grid->setHorizontalSpacing(4);
   for (int k = 0; k < 16; ++k) {
     auto* swatch = new Swatch(swatchFrame_);
     swatch->setObjectName(QString("Panel%1").arg(k + 1));

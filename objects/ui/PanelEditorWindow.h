@@ -119,10 +119,16 @@ class PanelEditorWindow : public EditorWindow {
   void buildCanvasAndBar();
   // The property tabs beside the canvas and its bar where `width` leaves
   // them room (the bar in two columns when four are too wide), else below
-  // them (a narrow window).
+  // the canvas (a narrow window), with the bar as their first page: so the
+  // tabs stay in view however low the window is, and the canvas gives way.
   void arrangeForWidth(int width);
   // The command bar's controls in four columns (`wide`), or in two.
   void placeBar(bool wide);
+  // The command bar as the first page of the property tabs (`inTabs`), or
+  // below the canvas.
+  void placeBarPage(bool inTabs);
+  // The captions of the property tabs (and of the bar's page).
+  void setTabTexts();
   void buildPanelTab(QWidget* tab);
   void buildLookTab(QWidget* tab);
   void buildBehaviourTab(QWidget* tab);
@@ -150,6 +156,8 @@ class PanelEditorWindow : public EditorWindow {
   void MuestraEstilo();
   void showTexts(const TElemento& e);
   void showMemoText();
+  // The note below the text: why the text shown is not stored, if it is not.
+  void showTextNote();
   void fillFonts();
   void AnadeTamanos();
   void refreshPasteButton();
@@ -205,6 +213,10 @@ class PanelEditorWindow : public EditorWindow {
   QScrollArea* scroll_ = nullptr;
   PanelCanvasView* canvasView_ = nullptr;
   QTabWidget* propertyTabs_ = nullptr;
+  // The three property pages (each in its scroll area), and the bar's page
+  // while the bar is one of the tabs (null otherwise).
+  std::array<QWidget*, 3> propertyPages_ = {};
+  QScrollArea* barPage_ = nullptr;
   QBoxLayout* body_ = nullptr;  // the canvas and its bar, and the tabs
   QBoxLayout* left_ = nullptr;  // the canvas and its bar
   // Where each control of the command bar goes in two and in four columns.

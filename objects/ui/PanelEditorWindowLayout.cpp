@@ -1,8 +1,10 @@
 // The panel editor's controls: the canvas with the command bar below it,
-// the three property tabs beside it (below it in a narrow window), and OK
-// and Cancel in the button row. When room is short the canvas and the
-// property pages scroll; OK and Cancel stay in view. Every control has its
-// design name; every field's label is its buddy.
+// the three property tabs beside it, and OK and Cancel in the button row.
+// In a window too narrow for the tabs beside the canvas, the tabs stand
+// below it and the command bar becomes their first page. When room is
+// short the canvas and the pages scroll; the tabs, OK and Cancel stay in
+// view. Every control has its design name; every field's label is its
+// buddy.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -16,6 +18,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QStyle>
 #include <QTabWidget>
@@ -30,6 +33,7 @@
 #include "objects/ui/PanelCanvasView.h"
 #include "objects/ui/PanelEditorWindow.h"
 #include "uikit/Controls.h"
+#include "uikit/EditorHost.h"
 #include "uikit/TypingLimits.h"
 #include "uikit/UiText.h"
 
@@ -249,12 +253,18 @@ void PanelEditorWindow::buildCanvasAndBar() {
   buildLookTab(tab2);
   buildBehaviourTab(tab3);
   // Each property page scrolls on its own when the window is low.
-  for (QWidget* tab : {tab1, tab2, tab3}) propertyTabs_->addTab(new PageScroll(tab, propertyTabs_), QString());
+  const std::array<QWidget*, 3> sheets = {tab1, tab2, tab3};
+  for (std::size_t k = 0; k < sheets.size(); ++k) {
+    propertyPages_[k] = new PageScroll(sheets[k], propertyTabs_);
+    propertyTabs_->addTab(propertyPages_[k], QString());
+  }
   outer->addWidget(propertyTabs_);
   // A page shown for the first time may be wider than the one before: the
-  // window takes the room it needs where the area has it.
+  // window takes the room it needs where the area has it. Below the canvas
+  // (a narrow window) the pages scroll in the room there is, and the window
+  // keeps the size it wants for a wider room.
   connect(propertyTabs_, &QTabWidget::currentChanged, this, [this] {
-    if (isVisible()) FitToContents();
+    if (isVisible() && !barPage_) FitToContents();
   });
 
   // OK and Cancel below the canvas and the tabs, always in view.
@@ -283,6 +293,38 @@ void PanelEditorWindow::placeBar(bool wide) {
   for (int column = 0; column <= 4; ++column) barGrid_->setColumnStretch(column, column == (wide ? 4 : 2) ? 1 : 0);
 }
 
+void PanelEditorWindow::placeBarPage(bool inTabs) {
+  if (inTabs == (barPage_ != nullptr)) return;
+  QWidget* bar = barGrid_->parentWidget();
+  // A page moving in or out is no page the user chose: the window keeps the
+  // size it was given (FitToContents follows only the user's choice).
+  const QSignalBlocker quiet(propertyTabs_);
+  if (inTabs) {
+    left_->removeWidget(bar);
+    barPage_ = new PageScroll(bar, propertyTabs_);
+    // The page shown stays the one shown.
+    propertyTabs_->insertTab(0, barPage_, QString());
+  } else {
+    propertyTabs_->removeTab(propertyTabs_->indexOf(barPage_));
+    barPage_->takeWidget();
+    barPage_->deleteLater();
+    barPage_ = nullptr;
+    left_->insertWidget(1, bar);
+    bar->show();
+  }
+  setTabTexts();
+}
+
+void PanelEditorWindow::setTabTexts() {
+  const int captions[] = {kMsgPanelTab, kMsgVisualWidgetTab, kMsgOtherWidgetTab};
+  for (std::size_t k = 0; k < propertyPages_.size(); ++k)
+    propertyTabs_->setTabText(propertyTabs_->indexOf(propertyPages_[k]), MsgText(captions[k]));
+  // The bar's page is named after the main window's Edit menu.
+  if (barPage_)
+    propertyTabs_->setTabText(propertyTabs_->indexOf(barPage_),
+                              QString::fromStdString(Host().CommandCaption("Edicin1")).remove('&'));
+}
+
 void PanelEditorWindow::arrangeForWidth(int width) {
   // Before the window is placed it wants the tabs beside the canvas and
   // the bar in four columns.
@@ -298,19 +340,29 @@ void PanelEditorWindow::arrangeForWidth(int width) {
     }
     placeBar(wide);
   }
-  // Side by side they need the canvas column's least width, the tabs',
-  // the room between them, the margins around, and a scroll bar the
-  // window may show when it is low.
+  // Side by side they need the canvas column's least width, the tabs'
+  // (without the bar's page), the room between them, the margins around,
+  // and a scroll bar the window may show when it is low.
   const QMargins m = top->contentsMargins();
-  const int around = m.left() + m.right() + body_->spacing() + style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-  const int tabs = propertyTabs_->minimumSizeHint().width();
+  const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  const int around = m.left() + m.right() + body_->spacing() + scrollBar;
+  int pages = 0;
+  int allPages = 0;
+  for (int i = 0; i < propertyTabs_->count(); ++i) {
+    const int least = propertyTabs_->widget(i)->minimumSizeHint().width();
+    allPages = std::max(allPages, least);
+    if (propertyTabs_->widget(i) != barPage_) pages = std::max(pages, least);
+  }
+  const int tabs = propertyTabs_->minimumSizeHint().width() - allPages + pages;
   const auto fitsBeside = [&](bool wide) {
     return std::max(scroll_->minimumSizeHint().width(), barWidths_[wide ? 1 : 0]) + tabs + around <= width;
   };
   const bool beside = fitsBeside(true) || fitsBeside(false);
-  // Beside the tabs the bar is low where the width allows it; below them it is.
-  const bool wide = fitsBeside(true) || !beside;
+  // Beside the tabs the bar is low where the width allows it; as a page of
+  // the tabs it takes four columns where they fit beside the page's scroll bar.
+  const bool wide = beside ? fitsBeside(true) : barWidths_[1] + tabs - pages + scrollBar + around <= width;
   if (wide != barWide_) placeBar(wide);
+  placeBarPage(!beside);
   const auto direction = beside ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
   if (body_->direction() != direction) body_->setDirection(direction);
 }

@@ -90,8 +90,8 @@ void PanelEditorWindow::updateCommandButtons() {
   const bool any = Selected() >= 0;
   for (QPushButton* b : {deleteButton_, cloneButton_, moveToButton_, copyButton_}) b->setEnabled(Selected() > 0);
   createButton_->setEnabled(any);
-  propertyTabs_->widget(1)->setEnabled(any);
-  propertyTabs_->widget(2)->setEnabled(any);
+  propertyPages_[1]->setEnabled(any);
+  propertyPages_[2]->setEnabled(any);
 }
 
 // After a command changed the element list: lists, properties, picture.
@@ -244,16 +244,21 @@ void PanelEditorWindow::showMemoText() {
   const bool stored = TextIsStored(Panel(), *e, language);
   textMemo_->setReadOnly(!stored);
   keyboardButton_->setEnabled(stored);
+  showTextNote();
+}
+
+void PanelEditorWindow::showTextNote() {
+  const TElemento* e = selectedElement();
+  if (!e) return;
+  const int language = shownLanguage();
+  const bool stored = TextIsStored(Panel(), *e, language);
   QString note;
   if (e->WidgetType == kInputBox)
-    note = QStringLiteral("An InputBox stores no text.");
+    note = MsgText(kMsgInputBoxNoText);
   else if (!stored && !(e->Status & kStatusMultiLanguage))
-    note = QStringLiteral("Only the text of language 0 is stored: tick \"%1\" among the status bits to store this one.")
-               .arg(MsgText(kMsgStatusEnabled + 2));
+    note = QString::fromStdString(FormatMsg(kMsgOnlyLanguage0Stored, {Msg(kMsgStatusEnabled + 2)}));
   else if (!stored)
-    note =
-        QStringLiteral("Language %1 is not one of the panel's languages: tick it on the panel tab to store this text.")
-            .arg(language);
+    note = QString::fromStdString(FormatMsg(kMsgLanguageNotInPanel, {std::to_string(language)}));
   textNote_->setText(note);
   textNote_->setVisible(!note.isEmpty());
 }
@@ -496,9 +501,7 @@ void PanelEditorWindow::CambiaIdioma() {
     else if (auto* button = qobject_cast<QPushButton*>(widget))
       button->setText(text);
   }
-  propertyTabs_->setTabText(0, MsgText(kMsgPanelTab));
-  propertyTabs_->setTabText(1, MsgText(kMsgVisualWidgetTab));
-  propertyTabs_->setTabText(2, MsgText(kMsgOtherWidgetTab));
+  setTabTexts();
   copyButton_->setText(MsgText(kMsgCopy).remove('&'));
   pasteButton_->setText(MsgText(kMsgPaste).remove('&'));
   newStyleButton_->setText(MsgText(kMsgNewStyle));
@@ -511,7 +514,9 @@ void PanelEditorWindow::CambiaIdioma() {
   barWidths_[0] = barWidths_[1] = 0;
   arrangeForWidth(width());
   const std::string gridCaption = Host().CommandCaption("Coloregriglia1");
-  QString gridTitle = Latin1Text(gridCaption.size() > 3 ? gridCaption.substr(0, gridCaption.size() - 3) : gridCaption);
+  // The main window's captions are UTF-8 (a Russian caption is no Latin-1 text).
+  QString gridTitle =
+      QString::fromStdString(gridCaption.size() > 3 ? gridCaption.substr(0, gridCaption.size() - 3) : gridCaption);
   gridColourGroup_->setTitle(" " + gridTitle.remove('&') + " ");
 
   const auto refill = [](QComboBox* box, const std::vector<int>& messages) {
@@ -529,7 +534,8 @@ void PanelEditorWindow::CambiaIdioma() {
   refill(alignmentCombo_, {kMsgAlignLeft, kMsgAlignLeft + 1, kMsgAlignLeft + 2});
   const int stills = backgroundCombo_->count();
   if (stills > 0) backgroundCombo_->setItemText(0, MsgText(kMsgNothing));
-  paletteNote_->setText(QStringLiteral("The image holds no palette: the panel is drawn with the default palette."));
+  paletteNote_->setText(MsgText(kMsgPanelDefaultPalette));
+  showTextNote();
 }
 
 }  // namespace vespera::ui

@@ -124,7 +124,7 @@ void StringsEditorWindow::CambiaIdioma() {
   importButton_->setText(import);
   importButton_->setToolTip(import);
   textLabel_->setText(MsgText(kMsgTextLabel));
-  stringLabel_->setText("String:");
+  stringLabel_->setText(MsgText(kMsgStringNumberLabel));
 }
 
 void StringsEditorWindow::FillNumbers() {

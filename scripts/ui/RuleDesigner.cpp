@@ -28,11 +28,15 @@ namespace vespera::ui {
 namespace {
 
 // clang-format off
-constexpr struct { RuleKind kind; const char* text; } kKinds[] = {
-    {RuleKind::Words, "Words"},     {RuleKind::Symbols, "Symbols"}, {RuleKind::Comment, "Comment"},
-    {RuleKind::String, "String"},   {RuleKind::Number, "Number"},   {RuleKind::Prefix, "Prefix"},
+constexpr struct { RuleKind kind; int message; } kKinds[] = {
+    {RuleKind::Words, kMsgRuleKindWords},   {RuleKind::Symbols, kMsgRuleKindSymbols},
+    {RuleKind::Comment, kMsgRuleKindComment}, {RuleKind::String, kMsgRuleKindString},
+    {RuleKind::Number, kMsgRuleKindNumber}, {RuleKind::Prefix, kMsgRuleKindPrefix},
 };
 // clang-format on
+
+// The designer's texts, in the language of the message table.
+QString Text(int message) { return QString::fromStdString(Msg(message)); }
 
 QString ColourName(std::uint32_t rgb) { return QStringLiteral("#%1").arg(rgb & 0xFFFFFF, 6, 16, QChar('0')).toUpper(); }
 
@@ -44,8 +48,8 @@ void ShowColour(QPushButton* b, std::uint32_t rgb) {
   b->setStyleSheet(QStringLiteral("background-color: %1; color: %2").arg(name, dark ? "white" : "black"));
 }
 
-QLabel* Label(const QString& text, QWidget* buddy, const char* name, QWidget* parent) {
-  auto* l = new QLabel(text, parent);
+QLabel* Label(int message, QWidget* buddy, const char* name, QWidget* parent) {
+  auto* l = new QLabel(Text(message), parent);
   l->setObjectName(name);
   l->setBuddy(buddy);
   return l;
@@ -97,14 +101,14 @@ void RuleDesigner::BuildControls() {
   auto* header = new QGridLayout;
   editRulesName_ = Named(new QLineEdit(this), "EditRulesName");
   checkCaseSensitive_ =
-      Named(new QCheckBox(QStringLiteral("Words match their &case only"), this), "CheckCaseSensitive");
+      Named(new QCheckBox(Text(kMsgRuleCaseOnly), this), "CheckCaseSensitive");
   buttonForeground_ = Named(new QPushButton(this), "ButtonForeground");
   buttonBackground_ = Named(new QPushButton(this), "ButtonBackground");
-  header->addWidget(Label(QStringLiteral("&Name:"), editRulesName_, "LabelRulesName", this), 0, 0);
+  header->addWidget(Label(kMsgRuleName, editRulesName_, "LabelRulesName", this), 0, 0);
   header->addWidget(editRulesName_, 0, 1, 1, 3);
-  header->addWidget(Label(QStringLiteral("&Text colour:"), buttonForeground_, "LabelForeground", this), 1, 0);
+  header->addWidget(Label(kMsgRuleTextColour, buttonForeground_, "LabelForeground", this), 1, 0);
   header->addWidget(buttonForeground_, 1, 1);
-  header->addWidget(Label(QStringLiteral("Bac&kground:"), buttonBackground_, "LabelBackground", this), 1, 2);
+  header->addWidget(Label(kMsgRuleBackground, buttonBackground_, "LabelBackground", this), 1, 2);
   header->addWidget(buttonBackground_, 1, 3);
   header->addWidget(checkCaseSensitive_, 2, 1, 1, 3);
   top->addLayout(header);
@@ -112,13 +116,13 @@ void RuleDesigner::BuildControls() {
   auto* middle = new QHBoxLayout;
   auto* left = new QVBoxLayout;
   listGroups_ = Named(new QListWidget(this), "ListGroups");
-  left->addWidget(Label(QStringLiteral("Rule &groups:"), listGroups_, "LabelGroups", this));
+  left->addWidget(Label(kMsgRuleGroups, listGroups_, "LabelGroups", this));
   left->addWidget(listGroups_);
   auto* listButtons = new QHBoxLayout;
-  buttonAddGroup_ = Named(new QPushButton(QStringLiteral("&Add"), this), "ButtonAddGroup");
-  buttonRemoveGroup_ = Named(new QPushButton(QStringLiteral("&Remove"), this), "ButtonRemoveGroup");
-  buttonGroupUp_ = Named(new QPushButton(QStringLiteral("&Up"), this), "ButtonGroupUp");
-  buttonGroupDown_ = Named(new QPushButton(QStringLiteral("&Down"), this), "ButtonGroupDown");
+  buttonAddGroup_ = Named(new QPushButton(Text(kMsgRuleAdd), this), "ButtonAddGroup");
+  buttonRemoveGroup_ = Named(new QPushButton(Text(kMsgRuleRemove), this), "ButtonRemoveGroup");
+  buttonGroupUp_ = Named(new QPushButton(Text(kMsgRuleUp), this), "ButtonGroupUp");
+  buttonGroupDown_ = Named(new QPushButton(Text(kMsgRuleDown), this), "ButtonGroupDown");
   for (QPushButton* b : {buttonAddGroup_, buttonRemoveGroup_, buttonGroupUp_, buttonGroupDown_}) {
     b->setAutoDefault(false);
     listButtons->addWidget(b);
@@ -126,18 +130,18 @@ void RuleDesigner::BuildControls() {
   left->addLayout(listButtons);
   middle->addLayout(left, 1);
 
-  auto* box = Named(new QGroupBox(QStringLiteral("Group"), this), "GroupBoxGroup");
+  auto* box = Named(new QGroupBox(Text(kMsgRuleGroup), this), "GroupBoxGroup");
   auto* grid = new QGridLayout(box);
   editGroupName_ = Named(new QLineEdit(box), "EditGroupName");
   comboKind_ = Named(new QComboBox(box), "ComboKind");
-  for (const auto& k : kKinds) comboKind_->addItem(QString::fromLatin1(k.text));
-  checkOwnForeground_ = Named(new QCheckBox(QStringLiteral("Own co&lour:"), box), "CheckOwnForeground");
+  for (const auto& k : kKinds) comboKind_->addItem(Text(k.message));
+  checkOwnForeground_ = Named(new QCheckBox(Text(kMsgRuleOwnColour), box), "CheckOwnForeground");
   buttonGroupForeground_ = Named(new QPushButton(box), "ButtonGroupForeground");
-  checkOwnBackground_ = Named(new QCheckBox(QStringLiteral("Own bac&kground:"), box), "CheckOwnBackground");
+  checkOwnBackground_ = Named(new QCheckBox(Text(kMsgRuleOwnBackground), box), "CheckOwnBackground");
   buttonGroupBackground_ = Named(new QPushButton(box), "ButtonGroupBackground");
-  checkBold_ = Named(new QCheckBox(QStringLiteral("&Bold"), box), "CheckBold");
-  checkItalic_ = Named(new QCheckBox(QStringLiteral("&Italic"), box), "CheckItalic");
-  checkUnderline_ = Named(new QCheckBox(QStringLiteral("Under&line"), box), "CheckUnderline");
+  checkBold_ = Named(new QCheckBox(Text(kMsgRuleBold), box), "CheckBold");
+  checkItalic_ = Named(new QCheckBox(Text(kMsgRuleItalic), box), "CheckItalic");
+  checkUnderline_ = Named(new QCheckBox(Text(kMsgRuleUnderline), box), "CheckUnderline");
   editWords_ = Named(new QPlainTextEdit(box), "EditWords");
   editOpen_ = Named(new QLineEdit(box), "EditOpen");
   editClose_ = Named(new QLineEdit(box), "EditClose");
@@ -145,9 +149,9 @@ void RuleDesigner::BuildControls() {
   editEscape_->setMaxLength(1);
   for (QLineEdit* e : {editGroupName_, editOpen_, editClose_, editEscape_}) e->setValidator(latin1);
   int row = 0;
-  grid->addWidget(Label(QStringLiteral("Group na&me:"), editGroupName_, "LabelGroupName", box), row, 0);
+  grid->addWidget(Label(kMsgRuleGroupName, editGroupName_, "LabelGroupName", box), row, 0);
   grid->addWidget(editGroupName_, row++, 1, 1, 2);
-  grid->addWidget(Label(QStringLiteral("&Kind:"), comboKind_, "LabelKind", box), row, 0);
+  grid->addWidget(Label(kMsgRuleKind, comboKind_, "LabelKind", box), row, 0);
   grid->addWidget(comboKind_, row++, 1, 1, 2);
   grid->addWidget(checkOwnForeground_, row, 0);
   grid->addWidget(buttonGroupForeground_, row++, 1, 1, 2);
@@ -158,13 +162,13 @@ void RuleDesigner::BuildControls() {
   styles->addWidget(checkItalic_);
   styles->addWidget(checkUnderline_);
   grid->addLayout(styles, row++, 1, 1, 2);
-  grid->addWidget(Label(QStringLiteral("&Words:"), editWords_, "LabelWords", box), row, 0, Qt::AlignTop);
+  grid->addWidget(Label(kMsgRuleWords, editWords_, "LabelWords", box), row, 0, Qt::AlignTop);
   grid->addWidget(editWords_, row++, 1, 1, 2);
-  grid->addWidget(Label(QStringLiteral("&Opens with:"), editOpen_, "LabelOpen", box), row, 0);
+  grid->addWidget(Label(kMsgRuleOpens, editOpen_, "LabelOpen", box), row, 0);
   grid->addWidget(editOpen_, row++, 1, 1, 2);
-  grid->addWidget(Label(QStringLiteral("&Closes with:"), editClose_, "LabelClose", box), row, 0);
+  grid->addWidget(Label(kMsgRuleCloses, editClose_, "LabelClose", box), row, 0);
   grid->addWidget(editClose_, row++, 1, 1, 2);
-  grid->addWidget(Label(QStringLiteral("&Escape:"), editEscape_, "LabelEscape", box), row, 0);
+  grid->addWidget(Label(kMsgRuleEscape, editEscape_, "LabelEscape", box), row, 0);
   grid->addWidget(editEscape_, row++, 1, 1, 2);
   middle->addWidget(box, 2);
   top->addLayout(middle, 3);
@@ -174,12 +178,12 @@ void RuleDesigner::BuildControls() {
   preview_->setEolMode(QsciScintilla::EolWindows);
   lexer_ = new HighlightLexer(preview_);
   preview_->setLexer(lexer_);
-  top->addWidget(Label(QStringLiteral("&Preview:"), preview_, "LabelPreview", this));
+  top->addWidget(Label(kMsgRulePreview, preview_, "LabelPreview", this));
   top->addWidget(preview_, 2);
 
   auto* buttons = new QHBoxLayout;
-  auto* ok = Named(new QPushButton(QString::fromStdString(Msg(kMsgOk)), this), "ButtonOK");
-  auto* cancel = Named(new QPushButton(QString::fromStdString(Msg(kMsgCancel)), this), "ButtonCancel");
+  auto* ok = Named(new QPushButton(Text(kMsgOk), this), "ButtonOK");
+  auto* cancel = Named(new QPushButton(Text(kMsgCancel), this), "ButtonCancel");
   ok->setDefault(true);
   buttons->addStretch();
   buttons->addWidget(ok);

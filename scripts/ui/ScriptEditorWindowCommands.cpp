@@ -1,6 +1,7 @@
 // The script editor's commands on its text: search and replace, go to
 // line, bookmarks, the completion list and the two hints, printing, and
 // the keys the window takes before the main window does.
+#include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QListWidget>
@@ -19,6 +20,7 @@
 #include "scripts/ui/HighlightLexer.h"
 #include "scripts/ui/PageSetupDialog.h"
 #include "scripts/ui/PrintPreviewDialog.h"
+#include "scripts/ui/PrinterSetupDialog.h"
 #include "scripts/ui/ScriptEditControl.h"
 #include "scripts/ui/ScriptPrinter.h"
 #include "scripts/ui/SearchDialogs.h"
@@ -321,7 +323,17 @@ void ScriptEditorWindow::Impostazionipagina1Click() {
 }
 
 void ScriptEditorWindow::Impostazionistampante1Click() {
-  QPageSetupDialog dialog(&Printer(), this);
+  ScriptPrinter& printer = Printer();
+  // Qt's page dialog serves a system printer only; the PDF file printed to
+  // where the system has none gets its page set up in a dialog of our own.
+  if (printer.outputFormat() == QPrinter::NativeFormat) {
+    QPageSetupDialog dialog(&printer, this);
+    ExecHeld(dialog);
+    return;
+  }
+  QString title = findChild<QAction*>("Impostazionistampante1")->text().remove('&');
+  if (title.endsWith("...")) title.chop(3);
+  PrinterSetupDialog dialog(printer, title, this);
   ExecHeld(dialog);
 }
 

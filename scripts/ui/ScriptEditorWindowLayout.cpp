@@ -340,9 +340,11 @@ void ScriptEditorWindow::CambiaIdioma() {
   };
   Button1_->setText(M(kMsgOk));
   Button2_->setText(M(kMsgCancel));
-  QString edit = QString::fromStdString(Host().CommandCaption("Edicin1"));
+  // The two menus are named like the main window's File and Edit menus.
+  const QString file = QString::fromStdString(Host().CommandCaption("File1"));
+  File1_->setTitle(file.isEmpty() ? QStringLiteral("&File") : file);
+  const QString edit = QString::fromStdString(Host().CommandCaption("Edicin1"));
   Modifica1_->setTitle(edit.isEmpty() ? QStringLiteral("&Modifica") : edit);
-  File1_->setTitle(QStringLiteral("&File"));
   for (const char* n : {"Undo1", "Annulla1"}) set(n, M(kMsgUndo));
   for (const char* n : {"Redo1", "Ripeti1"}) set(n, M(kMsgRedo));
   for (const char* n : {"Copia1", "Copia2"}) set(n, M(kMsgCopy));

@@ -22,6 +22,8 @@ class ScriptListingWindow : public ScriptEditorWindow {
 
   QString CaptionText() const override;
   ScriptListingKind Kind() const { return request_.Kind; }
+  // Its edits go into the listing file, never into the image.
+  bool EditsTheImage() const override { return false; }
 
  protected:
   bool StoreModel() override { return false; }  // a listing has no node to store into

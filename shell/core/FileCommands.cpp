@@ -334,6 +334,9 @@ bool FileCommands::OpenFile(const std::string& path, int kind) {
 bool FileCommands::SaveFirmware(bool askName) {
   TFirmware* fw = CurrentFirmware;
   if (!fw || !fw->Loaded) return false;
+  // What an open editor shows and has not stored is asked about first, as
+  // an open asks before the editors close.
+  if (!host_.SettleEditorEdits()) return false;
   if (askName) {
     // The dialog starts beside the image, where a copy of it most likely goes.
     const std::string folder = imagePath_.empty() ? config_.LastSavedDirectory : FolderOf(imagePath_);

@@ -49,6 +49,11 @@ class FileCommandHost : public InsertHost {
   virtual bool CloseAllEditors() = 0;
   // True when an editor window edits `node` or a node below it.
   virtual bool NodeInUse(const TTreeNode* node) const = 0;
+  // Before a save: every editor window that holds an edit not yet stored
+  // asks "Save changes?" as it does when it closes (Yes stores the edit, No
+  // leaves it out of the save and in the window); false when one was
+  // answered Cancel, and nothing is saved.
+  virtual bool SettleEditorEdits() { return true; }
   virtual void ApplyChanges(const CommandChanges& changes) = 0;
   // Command states and status text for the selected node.
   virtual void UpdateActions() = 0;
@@ -95,7 +100,8 @@ class FileCommands {
   // Closes the editors (false, nothing changed, when one stays open), then
   // opens `path` as `kind` (1..47) into the emptied tree; true when it loaded.
   bool OpenFile(const std::string& path, int kind);
-  // Save (false) to the image's own path, Save As (true) to a chosen one.
+  // Save (false) to the image's own path, Save As (true) to a chosen one;
+  // the editors' edits not yet stored are settled first (SettleEditorEdits).
   bool SaveFirmware(bool askName);
   bool SaveAs();
 

@@ -123,6 +123,12 @@ bool EditorDispatch::CloseAll() {
   return allClosed;
 }
 
+bool EditorDispatch::SettleEditsBeforeSave() {
+  for (EditorWindow* w : Windows())
+    if (w->EditsTheImage() && w->AskAboutEdits() == EditorWindow::EditsAnswer::Cancelled) return false;
+  return true;
+}
+
 bool EditorDispatch::NodeInUse(const TTreeNode* node) const {
   if (!node) return false;
   for (QMdiSubWindow* frame : area_.subWindowList())

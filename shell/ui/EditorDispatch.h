@@ -52,6 +52,11 @@ class EditorDispatch : public EditorHost {
   bool CloseNodeEditor(TTreeNode* node);
   // Closes every window; true when none refused.
   bool CloseAll();
+  // Before the image is saved: every window whose edits go into the image
+  // asks about the edit it holds, as it does when it closes (Yes stores it,
+  // No leaves it out of the save), in creation order; false as soon as one
+  // is answered Cancel (nothing is to be saved then).
+  bool SettleEditsBeforeSave();
   // True when a window edits `node` or a node below it.
   bool NodeInUse(const TTreeNode* node) const;
   // Deletes every window at once, without questions (before the tree goes).

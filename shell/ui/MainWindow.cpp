@@ -1053,6 +1053,8 @@ void MainWindow::SetCaption(const std::string& caption) { setWindowTitle(Q(capti
 
 bool MainWindow::CloseAllEditors() { return editors_->CloseAll(); }
 
+bool MainWindow::SettleEditorEdits() { return editors_->SettleEditsBeforeSave(); }
+
 bool MainWindow::CloseNodeEditor(TTreeNode* node) { return editors_->CloseNodeEditor(node); }
 
 bool MainWindow::NodeInUse(const TTreeNode* node) const { return editors_->NodeInUse(node); }

@@ -3,7 +3,9 @@
 #include <QFontInfo>
 
 #include <algorithm>
+#include <utility>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QColorDialog>
 #include <QFontDialog>
@@ -11,6 +13,8 @@
 #include <QInputDialog>
 #include <QMessageBox>
 
+#include "base/messages/LangMessages.h"
+#include "base/messages/MessageIds.h"
 #include "shell/core/DialogFilter.h"
 #include "uikit/QtColour.h"
 
@@ -20,6 +24,18 @@ namespace vespera::ui {
 
 namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// The box's buttons in the language of the message table (the table has
+// no "No to all": that one keeps Qt's text).
+void NameButtons(QMessageBox& box) {
+  const std::pair<QMessageBox::StandardButton, int> names[] = {{QMessageBox::Ok, kMsgOk},
+                                                               {QMessageBox::Cancel, kMsgCancel},
+                                                               {QMessageBox::Yes, kMsgYes},
+                                                               {QMessageBox::No, kMsgNo},
+                                                               {QMessageBox::YesToAll, kMsgYesToAll}};
+  for (const auto& [which, message] : names)
+    if (QAbstractButton* button = box.button(which)) button->setText(Q(Msg(message)));
+}
 }  // namespace
 
 Answer QtPrompter::Ask(BoxKind kind, Buttons buttons, int, const std::string& text) {
@@ -45,6 +61,7 @@ Answer QtPrompter::Ask(BoxKind kind, Buttons buttons, int, const std::string& te
       box.setEscapeButton(QMessageBox::No);
       break;
   }
+  NameButtons(box);
   const ShowingBox showing;
   switch (box.exec()) {
     case QMessageBox::Ok: return Answer::Ok;

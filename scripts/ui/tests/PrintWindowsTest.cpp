@@ -1,7 +1,8 @@
 // Printing from the script editor on the offscreen platform: the page
 // setup's values in and out (boxes by alignment, units, a margin that is no
-// number), the preview's zoom, and a script printed to PDF through the
-// preview (its pages and header read back with poppler's tools).
+// number), the preview's zoom, a script printed to PDF through the
+// preview (its pages and header read back with poppler's tools), and the
+// printer setup of the PDF printer, without a warning of Qt's.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -12,10 +13,13 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QTimer>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QToolButton>
 
 #include "base/messages/LangMessages.h"
@@ -28,6 +32,7 @@
 #include "scripts/model/testing/ScriptTree.h"
 #include "scripts/ui/PageSetupDialog.h"
 #include "scripts/ui/PrintPreviewDialog.h"
+#include "scripts/ui/PrinterSetupDialog.h"
 #include "scripts/ui/ScriptEditControl.h"
 #include "scripts/ui/ScriptPrinter.h"
 #include "scripts/ui/ScriptEditors.h"
@@ -229,6 +234,97 @@ TEST(ScriptPrinting, AScriptPrintedToPdfThroughThePreview) {
   ASSERT_GE(lines.size(), 2u);
   const QString last = QString::fromLatin1(lines[lines.size() - 2]).trimmed();
   EXPECT_TRUE(text.contains(last)) << last.toStdString();
+  delete w;
+}
+
+// The warnings Qt writes while it lives, but the offscreen platform's own
+// about what it cannot do.
+class WarningCatcher {
+ public:
+  WarningCatcher() {
+    caught_ = &warnings;
+    before_ = qInstallMessageHandler(&Catch);
+  }
+  ~WarningCatcher() {
+    qInstallMessageHandler(before_);
+    caught_ = nullptr;
+  }
+  WarningCatcher(const WarningCatcher&) = delete;
+  WarningCatcher& operator=(const WarningCatcher&) = delete;
+  std::vector<std::string> warnings;
+
+ private:
+  static void Catch(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type == QtDebugMsg || type == QtInfoMsg || !caught_) return;
+    if (text.contains("does not support propagateSizeHints")) return;
+    caught_->push_back(text.toStdString());
+  }
+  static inline std::vector<std::string>* caught_ = nullptr;
+  QtMessageHandler before_ = nullptr;
+};
+
+// File > "Impostazioni stampante..." on a window whose printer is the PDF
+// file the print command writes (the system has no printer here): the
+// page is set up in a dialog of our own, as Qt's writes "Cannot be used on
+// non-native printers" for such a printer. OK puts the paper size and the
+// orientation into the printer, Cancel leaves them.
+TEST(ScriptPrinting, ThePrinterSetupOfAPdfPrinterSetsItsPageWithoutAWarning) {
+  ResetMessagesToDefaults();
+  ResetInstructionTable();
+  ASSERT_TRUE(LoadInstructionTable(VESPERA_TEST_SOURCE_DIR "/data/INIs/asm_inst.ini").ok);
+  LoadVariableTypes(VESPERA_TEST_SOURCE_DIR "/data/INIs/Var.ini");
+  GeneratedTree g;
+  BuildGeneratedTree(g);
+  TTreeNode* scratch = PackedFile(g.tree, g.module, "scratch.cpi", {0});
+  const CompileOutcome compiled =
+      CompileScript(scratch, "main",
+                    {"#Script main()", "{", "#Default Class Gen", "#Private Class Gen", "#Public Class Basic",
+                     "COUNT = COUNT + 1;", "}"});
+  g.tree.Delete(scratch);
+  ASSERT_FALSE(compiled.Assembled.Bytes.empty());
+  TTreeNode* node = PackedFile(g.tree, g.module, "main.cpi", compiled.Assembled.Bytes);
+  testing::TestEditorHost host(g.tree);
+  host.scripts.HighlightersDir = VESPERA_TEST_SOURCE_DIR "/data/Highlighters";
+  EditorRegistry registry;
+  RegisterScriptEditors(registry);
+  auto* w = qobject_cast<ScriptEditorWindow*>(host.Open(registry, node));
+  ASSERT_NE(w, nullptr);
+  QPrinter& printer = w->Printer();
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setPageSize(QPageSize(QPageSize::A4));
+  printer.setPageOrientation(QPageLayout::Portrait);
+
+  const struct {
+    const char* name;
+    bool ok;
+    QPageSize::PageSizeId size;
+    QPageLayout::Orientation orientation;
+  } cases[] = {
+      {"Cancel", false, QPageSize::A4, QPageLayout::Portrait},
+      {"OK", true, QPageSize::A5, QPageLayout::Landscape},
+  };
+  for (const auto& c : cases) {
+    WarningCatcher catcher;
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<PrinterSetupDialog*>(QApplication::activeModalWidget());
+      if (!dialog) {
+        if (QWidget* other = QApplication::activeModalWidget()) other->close();
+        return;
+      }
+      shown = true;
+      auto* sizes = dialog->findChild<QComboBox*>("ComboPaperSize");
+      EXPECT_EQ(sizes->currentText(), QPageSize::name(QPageSize::A4)) << c.name;
+      sizes->setCurrentIndex(sizes->findData(static_cast<int>(QPageSize::A5)));
+      dialog->findChild<QRadioButton*>("RadioLandscape")->setChecked(true);
+      dialog->findChild<QPushButton*>(c.ok ? "OKBtn" : "CancelBtn")->click();
+    });
+    w->findChild<QAction*>("Impostazionistampante1")->trigger();
+    EXPECT_TRUE(shown) << c.name;
+    EXPECT_TRUE(catcher.warnings.empty()) << c.name << ": " << catcher.warnings.front();
+    EXPECT_EQ(printer.pageLayout().pageSize().id(), c.size) << c.name;
+    EXPECT_EQ(printer.pageLayout().orientation(), c.orientation) << c.name;
+  }
   delete w;
 }
 

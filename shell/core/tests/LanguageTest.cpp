@@ -1,16 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "shell/core/Configuration.h"
 #include "base/files/IniFile.h"
 #include "base/tables/InstructionTable.h"
 #include "base/messages/LangMessages.h"
+#include "base/messages/MessageIds.h"
 #include "shell/core/Language.h"
 #include "shell/core/LanguageKeys.h"
 #include "base/messages/Prompter.h"
@@ -229,6 +234,78 @@ TEST(ShippedLanguages, EnglishFileHoldsTheBuiltInTexts) {
   for (int n = 0; n < kMessageCount; ++n) EXPECT_EQ(Msg(n), DefaultMessage(n)) << "message " << n;
   for (int n : OwnMessageNumbers()) EXPECT_EQ(Msg(n), DefaultMessage(n)) << n;
   for (const auto& [target, text] : defaults) EXPECT_EQ(english.at(target), text) << target;
+}
+
+namespace {
+
+// The message numbers the code names: every name of base/messages/MessageIds.h
+// (no other file may name one), by name.
+std::map<std::string, int> NamedMessages() {
+  std::ifstream in(fs::path(VESPERA_TEST_SOURCE_DIR) / "base" / "messages" / "MessageIds.h");
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string header = text.str();
+  std::map<std::string, int> named;
+  const std::regex definition(R"(constexpr\s+int\s+(kMsg\w+)\s*=\s*(\d+)\s*;)");
+  for (std::sregex_iterator it(header.begin(), header.end(), definition), end; it != end; ++it)
+    named[(*it)[1].str()] = std::stoi((*it)[2].str());
+  return named;
+}
+
+// The "%1" .. "%9" a text holds, and its number of "&" (its shortcut).
+std::string Placeholders(const std::string& text) {
+  std::string found;
+  for (std::size_t i = 0; i + 1 < text.size(); ++i)
+    if (text[i] == '%' && text[i + 1] >= '1' && text[i + 1] <= '9') found += text[i + 1];
+  std::sort(found.begin(), found.end());
+  found.erase(std::unique(found.begin(), found.end()), found.end());
+  return found;
+}
+
+}  // namespace
+
+// Every message the code names has an English text and a text in every
+// language file shipped (our own under "Translation" + number + 1000), and
+// each language's text of our own messages fills the same placeholders
+// and keeps a shortcut where the English text has one.
+TEST(ShippedLanguages, EveryMessageTheCodeNamesHasATextInEveryLanguage) {
+  const std::map<std::string, int> named = NamedMessages();
+  ASSERT_GT(named.size(), 500u);
+  for (const auto& [name, n] : named) {
+    EXPECT_STRNE(DefaultMessage(n), "") << name << " = " << n << " has no English text";
+    EXPECT_NE(MessageKey(n), -1) << name << " = " << n << " is read from no key";
+  }
+  int files = 0;
+  for (const auto& entry : fs::directory_iterator(ShippedInis())) {
+    if (!IsLanguageFile(entry.path())) continue;
+    ++files;
+    const std::string language = entry.path().stem().string();
+    const TIniFile ini(entry.path());
+    for (const auto& [name, n] : named) {
+      const int key = MessageKey(n);
+      if (key < 0) continue;
+      const std::string text = ini.ReadString(language, LanguageKeyName(key), "");
+      EXPECT_FALSE(text.empty()) << language << " has no text for " << name << " (" << LanguageKeyName(key) << ")";
+    }
+    LoadLanguageFile(ShippedInis(), language);
+    for (int n : OwnMessageNumbers()) {
+      const std::string english = DefaultMessage(n);
+      EXPECT_EQ(Placeholders(Msg(n)), Placeholders(english)) << language << ", message " << n << ": " << Msg(n);
+      const auto ampersands = [](const std::string& t) { return std::count(t.begin(), t.end(), '&'); };
+      EXPECT_EQ(ampersands(Msg(n)), ampersands(english)) << language << ", message " << n << ": " << Msg(n);
+    }
+  }
+  EXPECT_EQ(files, 10);
+  ResetMessagesToDefaults();
+}
+
+// The Dutch interface shows our own messages in Dutch: none is left as the
+// English text.
+TEST(ShippedLanguages, TheDutchFileTranslatesOurOwnMessages) {
+  LoadLanguageFile(ShippedInis(), "Dutch");
+  for (int n : OwnMessageNumbers()) EXPECT_NE(Msg(n), DefaultMessage(n)) << "message " << n << " is English in Dutch.ini";
+  EXPECT_EQ(Msg(kMsgHPanelNotSet).rfind("Het hulpprogramma HPanel/PCBoot", 0), 0u) << Msg(kMsgHPanelNotSet);
+  ResetMessagesToDefaults();
 }
 
 TEST(Startup, WithoutAnIniFolderEverythingTakesItsDefault) {

@@ -1,6 +1,7 @@
 // Editors in the main window at a 1,280 × 1,024 screen: the panel editor,
 // which wants more room than the area has, keeps its tools, tabs and OK in
-// view and scrolls only its canvas; editors fit the area again when the
+// view and scrolls only its canvas, and in an area as narrow as a 1,024 ×
+// 768 screen gives keeps its tabs in view with the command bar as a page; editors fit the area again when the
 // main window shrinks or grows; the strings editor in Dutch fits at the
 // default main-window size; a language switch gives every open editor its
 // new texts and the room they need; at the main window's size where no
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -213,6 +215,85 @@ TEST_F(EditorPlacement, ThePanelEditorKeepsItsToolsInViewAndScrollsOnlyTheCanvas
   }
 }
 
+// At the size a window system that does not maximise it gives the main
+// window of a 1,024 × 768 screen (682 × 512) the area is too narrow for
+// the property tabs beside the canvas: they stand below it, with the
+// command bar as their first page (named like the main window's Edit
+// menu), so that the tab bar and the page shown, OK and Cancel, stay in
+// view while the canvas and each page scroll on their own and the window
+// as a whole never does. In English and in Dutch (longer texts).
+TEST_F(EditorPlacement, AtTheDefaultWindowOfA1024x768ScreenThePropertyTabsStayInView) {
+  for (const bool dutch : {false, true}) {
+    const std::string name = dutch ? "Dutch" : "English";
+    ResetMessagesToDefaults();
+    if (dutch) {
+      form->LoadLanguage = [](int) { return Dutch(); };
+      QAction* slot = form->Action("N81");
+      slot->setEnabled(true);
+      slot->trigger();
+    }
+    form->showNormal();
+    form->resize(682, 512);
+    form->move(0, 0);
+    QApplication::processEvents();
+    ASSERT_EQ(form->size(), QSize(682, 512));
+    QMdiSubWindow* frame = Open(panel);
+    ASSERT_NE(frame, nullptr) << name;
+    QApplication::processEvents();
+    EXPECT_TRUE(Room().contains(frame->geometry())) << name;
+    QWidget* window = frame->widget();
+    auto* scroll = window->findChild<QScrollArea*>("EditorScroll");
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible()) << name << ": the window scrolls sideways";
+    EXPECT_FALSE(scroll->verticalScrollBar()->isVisible()) << name << ": the window scrolls";
+    // The canvas gives way: it scrolls, in view.
+    auto* canvas = window->findChild<QScrollArea*>("ScrollBox1");
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_TRUE(WholeInView(*frame, *canvas)) << name;
+    EXPECT_TRUE(canvas->verticalScrollBar()->isVisible()) << name << ": the panel is higher than the canvas shows";
+    auto* tabs = window->findChild<QTabWidget*>("PageControl1");
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_EQ(tabs->count(), 4) << name;
+    EXPECT_GT(tabs->mapTo(window, QPoint(0, 0)).y(), canvas->mapTo(window, QPoint(0, 0)).y()) << name;
+    QWidget* bar = window->findChild<QWidget*>("GroupBox8");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(tabs->widget(0)->isAncestorOf(bar)) << name << ": the command bar is no page of the tabs";
+    EXPECT_EQ(tabs->tabText(0), form->Menu("Edicin1")->title().remove('&')) << name;
+    EXPECT_EQ(tabs->tabText(1), QString::fromStdString(Msg(kMsgPanelTab))) << name;
+    for (int page = 0; page < tabs->count(); ++page) {
+      tabs->setCurrentIndex(page);
+      QApplication::processEvents();
+      const std::string at = name + ", page " + std::to_string(page);
+      QTabBar* tabBar = tabs->tabBar();
+      EXPECT_TRUE(WholeInView(*frame, *tabBar)) << at << ": the tabs are not in view";
+      for (int t = 0; t < tabBar->count(); ++t)
+        EXPECT_TRUE(tabBar->rect().contains(tabBar->tabRect(t))) << at << ": tab " << t << " is cut";
+      // The page shows a fair part of itself at once; the rest scrolls in it.
+      auto* shown = qobject_cast<QScrollArea*>(tabs->currentWidget());
+      ASSERT_NE(shown, nullptr) << at;
+      EXPECT_TRUE(WholeInView(*frame, *shown)) << at;
+      EXPECT_GE(shown->viewport()->height(), 120) << at;
+      EXPECT_FALSE(shown->horizontalScrollBar()->isVisible()) << at << ": the page is cut at the right";
+      const char* firstField[] = {"ComboBox1", "Edit3", "ComboBox10", "ComboBox8"};
+      QWidget* first = window->findChild<QWidget*>(firstField[page]);
+      ASSERT_NE(first, nullptr) << at;
+      EXPECT_TRUE(WholeInView(*frame, *first)) << at << ": " << first->objectName().toStdString();
+    }
+    for (const char* button : {"Button1", "Button2"}) {
+      QWidget* b = window->findChild<QWidget*>(button);
+      ASSERT_NE(b, nullptr);
+      EXPECT_TRUE(WholeInView(*frame, *b)) << name << ": " << button;
+    }
+    // Grown again, the tabs go back beside the canvas and the bar below it.
+    form->showMaximized();
+    QApplication::processEvents();
+    EXPECT_EQ(tabs->count(), 3) << name;
+    EXPECT_FALSE(tabs->isAncestorOf(bar)) << name;
+    EXPECT_TRUE(WholeInView(*frame, *bar)) << name;
+    form->Editors().DestroyAll();
+  }
+}
+
 // The main window shrinks to 800 × 600: every editor fits the smaller area
 // again, inside it; when the window grows again, they take the size they
 // opened with.
@@ -276,13 +357,14 @@ TEST_F(EditorPlacement, TheStringsEditorFitsInDutchAndTakesASwitchToDutch) {
 
 // The size a window system that does not maximise the main window gives it
 // (two thirds of the screen each way, Qt's default): 853 × 682 on a
-// 1,280 × 1,024 screen, 910 × 512 on a 1,366 × 768 one. At both, in English
+// 1,280 × 1,024 screen, 910 × 512 on a 1,366 × 768 one, 682 × 512 on a
+// 1,024 × 768 one. At each, in English
 // and in Dutch, every editor keeps its button row (OK, Cancel and its main
 // actions) whole and in view with no button's text cut, its content needs
 // no scrolling sideways (nothing is cut at the right), and the panel
 // editor's property tabs are whole.
 TEST(EditorButtonRows, StayInViewAtTheProgramsDefaultSizesInEnglishAndDutch) {
-  const QSize screens[] = {{1280, 1024}, {1366, 768}};
+  const QSize screens[] = {{1280, 1024}, {1366, 768}, {1024, 768}};
   const struct {
     const char* name;
     const char* module;

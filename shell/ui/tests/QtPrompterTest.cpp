@@ -14,7 +14,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <utility>
+#include <vector>
 
+#include "base/messages/LangMessages.h"
+#include "base/messages/MessageIds.h"
 #include "base/testing/TestDir.h"
 namespace vespera::ui {
 namespace {
@@ -69,6 +73,35 @@ TEST(QtPrompter, MessageBoxButtonsGiveTheirAnswers) {
         << static_cast<int>(c.buttons) << " " << c.click;
     EXPECT_EQ(shownText, "Save changes before exit?");
   }
+}
+
+// A box's buttons read as the message table has them in the language chosen.
+TEST(QtPrompter, MessageBoxButtonsAreNamedFromTheMessageTable) {
+  LangMessages[kMsgYes] = "&Ja";
+  LangMessages[kMsgNo] = "&Nee";
+  LangMessages[kMsgCancel] = "Annuleren";
+  LangMessages[kMsgOk] = "Oké";
+  const struct {
+    Buttons buttons;
+    std::vector<std::pair<QMessageBox::StandardButton, QString>> named;
+  } cases[] = {
+      {Buttons::YesNoCancel, {{QMessageBox::Yes, "&Ja"}, {QMessageBox::No, "&Nee"}, {QMessageBox::Cancel, "Annuleren"}}},
+      {Buttons::OkCancel, {{QMessageBox::Ok, "Oké"}, {QMessageBox::Cancel, "Annuleren"}}},
+  };
+  QtPrompter prompter;
+  for (const auto& c : cases) {
+    std::vector<QString> shown;
+    WhenModalShows([&](QWidget* w) {
+      auto* box = qobject_cast<QMessageBox*>(w);
+      if (!box) return Dismiss(w);
+      for (const auto& [which, text] : c.named) shown.push_back(box->button(which) ? box->button(which)->text() : "");
+      box->reject();
+    });
+    prompter.Ask(BoxKind::Confirmation, c.buttons, kMsgSaveChanges, "Wijzigingen opslaan?");
+    ASSERT_EQ(shown.size(), c.named.size());
+    for (std::size_t i = 0; i < shown.size(); ++i) EXPECT_EQ(shown[i], c.named[i].second);
+  }
+  ResetMessagesToDefaults();
 }
 
 TEST(QtPrompter, InputTextAcceptedOrCancelled) {

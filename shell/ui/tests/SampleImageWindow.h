@@ -79,6 +79,9 @@ class SampleImageWindow {
     return form->MdiArea()->activeSubWindow();
   }
 
+  // The test's folder, where the sample image lies and copies may go.
+  const std::filesystem::path& Folder() const { return folder_.path(); }
+
   std::unique_ptr<MainWindow> form;
 
  private:
