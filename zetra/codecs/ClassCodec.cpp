@@ -508,7 +508,10 @@ bool SameDescriptor(const std::vector<std::uint16_t>& listed, const Variable& v)
 
 std::string HexWords(const std::vector<std::uint16_t>& words) {
   std::string text;
-  for (std::uint16_t w : words) text += (text.empty() ? "" : " ") + Format("%04X", w);
+  for (std::uint16_t w : words) {
+    if (!text.empty()) text += ' ';
+    text += Format("%04X", w);
+  }
   return text;
 }
 

@@ -401,6 +401,14 @@ TEST_F(HandEditedListings, BlocksAreWholeAndNamedAndNothingStandsOutsideThem) {
       {"a data line after the last block", "vol.dat",
        [](const std::string& listing) { return listing + "HEX  01 ;\n"; }, "dsx", 19,
        "<HEX  01 ;> stands outside every block", "HEX  01 ;"},
+      {"a file name beginning with a dot", "vol.pas", Replace("#File   main.pan", "#File   .main.pan"), "psx", 19,
+       "<.main.pan> begins with a dot: no listing shows such a file", "PanF    main"},
+      // Seeds 369 and 319 of the property test at ten times its count: a 0 byte in an opening
+      // keyword, the only block's opening line deleted.
+      {"a 0 byte in a block's keyword", "vol.var", Replace("Class   Basic {", std::string("Class\0   Basic {", 16)), "vsx",
+       19, "holds a 0 byte", "Basic {"},
+      {"the opening line of the only application deleted", "vol.aps", Replace("App     main {\n", ""), "asx", 19,
+       "no block can be read from the listing: <#Volume vol>", "#Volume vol"},
   };
   // clang-format on
   for (const Case& c : cases) Check(c);

@@ -203,9 +203,14 @@ std::vector<std::vector<std::string>> SatelliteRecords(std::vector<std::vector<s
     record.clear();
   };
   for (auto& line : lines) {
-    for (std::string& word : line)
-      if (word.size() >= 2 && (word[0] == '<' || word[0] == '"') && (word.back() == '>' || word.back() == '"'))
-        word = "<" + TextBytes(word) + ">";
+    for (std::string& word : line) {
+      if (word.size() < 2 || (word[0] != '<' && word[0] != '"') || (word.back() != '>' && word.back() != '"')) continue;
+      // Built by appends: a sum of temporaries here trips GCC's -Wrestrict at -O3.
+      std::string text(1, '<');
+      text += TextBytes(word);
+      text += '>';
+      word = std::move(text);
+    }
     if (line[0][0] == '#') {
       out.push_back(line);
       continue;
