@@ -175,6 +175,13 @@ std::optional<std::vector<std::uint8_t>> BuildAppBlock(const ListingBlock& block
   }
   std::vector<std::uint8_t> bytes = out.Bytes();
   if (reporter.Refused) return bytes;  // refused already: not written, nothing to read back
+  // What its listing would report of it is an error here too.
+  if (bytes.size() > kLargestApplication) {
+    reporter.Refuse(block.EndLine, 18,
+                    Format("%s: the application takes %zu bytes, more than %zu", Shown(AppNameOfBlock(block)).c_str(),
+                           bytes.size(), kLargestApplication));
+    return std::nullopt;
+  }
   // Read back: the application listed again is the block, or the block is refused.
   AppFile built;
   if (!ReadAppFile(bytes, built) || built.BytesRead != bytes.size()) {
@@ -242,8 +249,11 @@ void AppCodec::CompileListing(RunContext& run, std::FILE* listing) {
       reporter.Refuse(block.Start.Number, 27, name);
       return std::nullopt;
     } else if (names.size() >= ApplicationTable::kCapacity) {
-      reporter.Report(block.Start.Number, 1, 28, name);
-      names.back() = name;
+      // The run keeps 200 applications: a further one is refused, never put in the last one's place.
+      reporter.Refuse(
+          block.Start.Number, 28,
+          Format("%s: a listing holds at most %zu applications", Shown(name).c_str(), ApplicationTable::kCapacity));
+      return std::nullopt;
     } else {
       names.push_back(name);
     }
@@ -263,8 +273,9 @@ void AppCodec::CompileListing(RunContext& run, std::FILE* listing) {
     }
     return BuildAppBlock(block, reporter);
   };
-  CompileObjectListing(run, listing, listingName, 'a', OpensAppBlock, build, run.Opt.Has('A'),
-                       [](const ListingBlock& block) { return AppNameOfBlock(block); });
+  ObjectListingHooks hooks;
+  hooks.MissingFileDetail = [](const ListingBlock& block) { return AppNameOfBlock(block); };
+  CompileObjectListing(run, listing, listingName, 'a', OpensAppBlock, build, run.Opt.Has('A'), hooks);
 }
 
 }  // namespace zetra

@@ -23,6 +23,10 @@ constexpr std::array<const char*, 32> kTypeWords = {
 
 constexpr std::uint16_t kConstWord1 = 0x0101;
 constexpr std::uint16_t kConstWord2 = 0x0000;
+// What a class may be before its listing reports it: a file of at most 4,094 bytes (E0016) and
+// at most 498 variables (E0015).
+constexpr std::size_t kLargestClass = 4094;
+constexpr std::size_t kMostVariables = 498;
 
 // One variable as stored: the descriptor's bytes and words and the name.
 struct Variable {
@@ -94,6 +98,9 @@ std::optional<std::uint16_t> IdeDataSize(const std::vector<Variable>& variables)
 }
 
 bool IsTextType(int type) { return type == 0 || type == 1 || type == 8; }
+
+// An ALPHA or ALPHANU variable whose length is below 2 (E0010 "Variable dimension").
+bool TooShortText(const Variable& v) { return (v.Type() == 0 || v.Type() == 1) && v.K() % 2 == 1 && v.Length() < 2; }
 
 // The type word with its suffix, or no value when the descriptor needs the raw form.
 std::optional<std::string> TypeWordOf(const Variable& v) {
@@ -366,6 +373,7 @@ struct VariableLine {
   bool Raw = false;      // a "RAW_" descriptor
   bool Unnamed = false;  // "@"
   std::string Word;      // the type word
+  std::vector<std::uint16_t> Prefix;  // the descriptor words before the type word (option h)
   int Code = 0;
   std::string Problem;
 };
@@ -377,7 +385,9 @@ VariableLine ParseVariableLine(std::string_view text) {
   scanner.Word(word);
   // A listing written with option h starts each variable line with the descriptor in
   // hexadecimal words; the type word follows them.
-  while (word.size() == 4 && ReadNumber(word, kHexWord) && scanner.Word(word)) {
+  while (word.size() == 4 && ReadNumber(word, kHexWord)) {
+    result.Prefix.push_back(static_cast<std::uint16_t>(*ReadNumber(word, kHexWord)));
+    if (!scanner.Word(word)) break;
   }
   Variable& v = result.V;
   std::vector<std::uint16_t> rawWords;
@@ -485,6 +495,46 @@ std::string ClassNameOfBlock(const ListingBlock& block) {
   return name == "{" ? std::string() : name;
 }
 
+// The descriptor of a variable as option h lists it: its first word, then its words.
+std::vector<std::uint16_t> DescriptorWords(const Variable& v) {
+  std::vector<std::uint16_t> words = {DescriptorWord(v)};
+  words.insert(words.end(), v.Words.begin(), v.Words.end());
+  return words;
+}
+
+bool SameDescriptor(const std::vector<std::uint16_t>& listed, const Variable& v) {
+  return listed == DescriptorWords(v);
+}
+
+std::string HexWords(const std::vector<std::uint16_t>& words) {
+  std::string text;
+  for (std::uint16_t w : words) {
+    if (!text.empty()) text += ' ';
+    text += Format("%04X", w);
+  }
+  return text;
+}
+
+// Refuses what the listing of the class a block built would report as an error: a text variable
+// shorter than 2 characters, more variables or more bytes than a class holds.
+bool ListsWithoutError(const BuildReporter& reporter, const ListingBlock& block, const std::string& className,
+                       const std::vector<Variable>& variables, const std::vector<int>& variableLines,
+                       std::size_t size) {
+  for (std::size_t k = 0; k < variables.size(); ++k)
+    if (TooShortText(variables[k]))
+      reporter.RefuseListed(variableLines[k], 10,
+                            Format("%s: an %s variable holds at least 2 characters", Shown(variables[k].Name).c_str(),
+                                   kTypeWords[static_cast<std::size_t>(variables[k].Type())]));
+  if (variables.size() > kMostVariables)
+    reporter.RefuseListed(variableLines[kMostVariables], 15,
+                          Format("%s: a class holds at most %zu variables", Shown(className).c_str(), kMostVariables));
+  if (size > kLargestClass)
+    reporter.RefuseListed(
+        block.EndLine, 16,
+        Format("%s: the class takes %zu bytes, more than %zu", Shown(className).c_str(), size, kLargestClass));
+  return !reporter.Refused;
+}
+
 }  // namespace
 
 std::optional<std::vector<std::uint8_t>> BuildClassBlock(const ListingBlock& block, const BuildReporter& reporter) {
@@ -550,17 +600,23 @@ std::optional<std::vector<std::uint8_t>> BuildClassBlock(const ListingBlock& blo
       continue;
     }
     Variable v = parsed.V;
-    const bool raw = parsed.Raw, unnamed = parsed.Unnamed;
     word = parsed.Word;
-    if (unnamed) reporter.Report(line.Number, 0, 1, word);
-    for (const Variable& earlier : variables)
-      if (earlier.Name == v.Name) {
-        reporter.Report(line.Number, 0, 4, Shown(v.Name));
+    if (parsed.Unnamed) reporter.Report(line.Number, 0, 1, word);
+    // A variable named as an earlier one of the class: scripts would reach only one of the two.
+    for (std::size_t k = 0; k < variables.size(); ++k)
+      if (variables[k].Name == v.Name && !parsed.Unnamed) {
+        reporter.RefuseListed(line.Number, 27,
+                              Format("%s is declared at line %d too: a class names each of its variables once",
+                                     Shown(v.Name).c_str(), variableLines[k]));
         break;
       }
-    // The types the compiler has no rule for; the variable is written all the same.
-    const int code = v.Type();
-    if ((code == 4 || code == 5 || code == 7 || code > 9) && !raw) reporter.Report(line.Number, 1, 26, word);
+    if (!parsed.Prefix.empty() && !SameDescriptor(parsed.Prefix, v))
+      reporter.Refuse(
+          line.Number, kReadBackError,
+          Format("the descriptor words %s say another variable than %s (%s): change them with it, or "
+                 "leave them out",
+                 HexWords(parsed.Prefix).c_str(), InAngles(Shown(word + " " + VariablePart(v, parsed.Raw))).c_str(),
+                 HexWords(DescriptorWords(v)).c_str()));
     variables.push_back(std::move(v));
     variableLines.push_back(line.Number);
   }
@@ -621,6 +677,7 @@ std::optional<std::vector<std::uint8_t>> BuildClassBlock(const ListingBlock& blo
   if (!SameFields(reporter, block, ClassFields(className, block.Start.Number, block.Lines),
                   ClassFields(built.Name, 0, BodyLines(ClassBody(built, false)))))
     return std::nullopt;
+  if (!ListsWithoutError(reporter, block, className, variables, variableLines, out.size())) return std::nullopt;
   return out;
 }
 
@@ -632,7 +689,7 @@ void ClassCodec::DecompileObject(RunContext& run, ListingFile& listing, const Ob
   auto report = [&](int kind, int code, const char* detail) {
     run.Diag.Report(listingName, run.ListingLine, kind, code, detail);
   };
-  if (bytes.size() > 4094) report(1, 16, path);
+  if (bytes.size() > kLargestClass) report(1, 16, path);
   ClassFile file;
   if (!ReadClassFile(bytes, file)) {
     report(1, 11, path);
@@ -640,7 +697,7 @@ void ClassCodec::DecompileObject(RunContext& run, ListingFile& listing, const Ob
   }
   const std::vector<std::uint8_t> original(bytes.begin(), bytes.end());
   const std::uint32_t crc = Crc32(original.data(), original.size());
-  if (file.Header[0] > 498) report(1, 15, path);
+  if (file.Header[0] > kMostVariables) report(1, 15, path);
   if (file.NameBytes != file.Header[6]) report(1, 14, path);
   if (file.DescriptorBytes != file.Header[4]) report(1, 13, path);
   if (file.ClassNameBytes != file.Header[5]) report(1, 12, path);
@@ -655,10 +712,17 @@ void ClassCodec::DecompileObject(RunContext& run, ListingFile& listing, const Ob
   // The line of the first variable, then of each in turn.
   int line = run.ListingLine - static_cast<int>(file.Variables.size());
   for (char c : text) line += c == '\n';
-  for (const Variable& v : file.Variables) {
+  for (std::size_t k = 0; k < file.Variables.size(); ++k) {
+    const Variable& v = file.Variables[k];
     if (v.Byte0 & 0x20) pending.Add(line, 0, 0);
     if (v.Name.empty()) pending.Add(line, 0, 1);
-    if ((v.Type() == 0 || v.Type() == 1) && v.K() % 2 == 1 && v.Length() < 2) pending.Add(line, 1, 10);
+    if (TooShortText(v)) pending.Add(line, 1, 10);
+    // A variable named as an earlier one: its compile is refused alike.
+    for (std::size_t j = 0; j < k && !v.Name.empty(); ++j)
+      if (file.Variables[j].Name == v.Name) {
+        pending.Add(line, 1, 27);
+        break;
+      }
     ++line;
   }
   if (file.Header[3] != zetraSize) pending.Add(line, 0, 2);
@@ -684,31 +748,69 @@ void ClassCodec::DecompileObject(RunContext& run, ListingFile& listing, const Ob
   run.Classes.Enter(run, std::move(entry), variables);
 }
 
+namespace {
+
+// Enters the class of a block once its listing is settled: the class it built when it was taken,
+// else the volume's own (a refused block changes nothing, neither the volume nor the class the
+// scripts of the run are assembled against).
+void EnterSettledClass(RunContext& run, const ListingBlock& block, const std::vector<std::uint8_t>* taken) {
+  std::optional<std::vector<std::uint8_t>> volume;
+  if (!taken) {
+    if (block.Header.File.empty() || run.Classes.Entries().size() >= ClassTable::kCapacity) return;
+    volume = ReadVolumeObject(run, block.Header.Module, block.Header.File);
+    if (!volume) return;
+    taken = &*volume;
+  }
+  ClassFile file;
+  if (!ReadClassFile(*taken, file)) return;
+  std::vector<std::pair<std::string, std::uint16_t>> variables;
+  for (const Variable& v : file.Variables) variables.emplace_back(v.Name, DescriptorWord(v));
+  ClassEntry entry;
+  entry.Name = file.Name;
+  entry.FileName = block.Header.File;
+  entry.Module = block.Header.Module;
+  entry.Crc = Crc32(taken->data(), taken->size());
+  run.BlockLine = block.Start.Number;
+  run.Classes.Enter(run, std::move(entry), variables, true);
+}
+
+}  // namespace
+
 void ClassCodec::CompileListing(RunContext& run, std::FILE* listing) {
   const std::string listingName = run.ListingName(".var");
-  std::vector<ListingLineText> outside;
-  BlockBuilder build = [&run](const ListingBlock& block,
-                              const BuildReporter& reporter) -> std::optional<std::vector<std::uint8_t>> {
+  // The classes the blocks built so far, by name and CRC-32, as the class pass enters them.
+  std::vector<std::pair<std::string, std::uint32_t>> classes;
+  std::vector<int> classLines;
+  BlockBuilder build = [&](const ListingBlock& block,
+                           const BuildReporter& reporter) -> std::optional<std::vector<std::uint8_t>> {
     std::optional<std::vector<std::uint8_t>> bytes = BuildClassBlock(block, reporter);
-    if (!bytes) return bytes;
-    // Enter the rebuilt class for the scripts assembled later in the run.
-    ClassFile file;
-    if (ReadClassFile(*bytes, file)) {
-      std::vector<std::pair<std::string, std::uint16_t>> variables;
-      for (const Variable& v : file.Variables) variables.emplace_back(v.Name, DescriptorWord(v));
-      ClassEntry entry;
-      entry.Name = file.Name;
-      entry.FileName = block.Header.File;
-      entry.Module = block.Header.Module;
-      entry.Crc = Crc32(bytes->data(), bytes->size());
-      run.BlockLine = block.Start.Number;
-      run.Classes.Enter(run, std::move(entry), variables, true);
+    if (!bytes || reporter.Refused) return bytes;
+    // What the class pass would report listing these classes is an error here too: a class of a
+    // name met before with other variables, a class past the table's 300.
+    const std::string name = ClassNameOfBlock(block);
+    const std::uint32_t crc = Crc32(bytes->data(), bytes->size());
+    for (std::size_t k = 0; k < classes.size(); ++k)
+      if (classes[k].first == name) {
+        if (classes[k].second == crc) return bytes;
+        reporter.Refuse(block.Start.Number, 27,
+                        Format("class %s is given at line %d too, with other variables: a class name names one class",
+                               Shown(name).c_str(), classLines[k]));
+        return std::nullopt;
+      }
+    if (classes.size() >= ClassTable::kCapacity) {
+      reporter.Refuse(block.Start.Number, 6,
+                      Format("class %s: a run holds at most %zu classes", Shown(name).c_str(), ClassTable::kCapacity));
+      return std::nullopt;
     }
+    classes.emplace_back(name, crc);
+    classLines.push_back(block.Start.Number);
     return bytes;
   };
-  CompileObjectListing(run, listing, listingName, 'v', OpensClassBlock, build, run.Opt.Has('V'), {}, &outside);
-  for (const ListingLineText& line : outside)
-    run.Diag.Report(listingName, line.Number, 0, 15, FirstWordOf(line.Text).c_str());
+  ObjectListingHooks hooks;
+  hooks.Settled = [&run](const ListingBlock& block, const std::vector<std::uint8_t>* taken) {
+    EnterSettledClass(run, block, taken);
+  };
+  CompileObjectListing(run, listing, listingName, 'v', OpensClassBlock, build, run.Opt.Has('V'), hooks);
 }
 
 }  // namespace zetra

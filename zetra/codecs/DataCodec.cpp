@@ -203,6 +203,99 @@ std::string FieldText(ByteSpan bytes) {
   return AngleText(text);
 }
 
+// The records of a satellite table of 32 records, a group of lines each: its name, its reserved
+// byte, its values by key, with what its switches and symbol rate say as comments (the rate from
+// "tsr.dat" when the run has listed it).
+std::string SatelliteBody(ByteSpan bytes, const std::vector<int>& symbolRates) {
+  std::string body;
+  for (std::size_t r = 0; r < kSatelliteRecords; ++r) {
+    const ByteSpan rec = bytes.subspan(r * kSatelliteRecordSize, kSatelliteRecordSize);
+    const unsigned srate = rec[22];
+    std::string rate = "?";
+    if (!symbolRates.empty()) {
+      if (srate < symbolRates.size()) rate = Format("%5d", symbolRates[srate]);
+    } else if (srate < kBuiltInRates.size()) {
+      rate = kBuiltInRates[srate];
+    }
+    body += Format("SATNAME %s                 ;\n", FieldText(rec.subspan(0, 12)).c_str());
+    body += Format("\tHEX        %02X                  ; reserved\n", rec[12]);
+    body += Format("\tACTIVA     %02X                  ; %s\n", rec[13], rec[13] & 1 ? "NO USO" : "EN USO");
+    body += Format("\tSWNUM      %02X                  ;\n", rec[14]);
+    body += Format("\tSATPOS     %02X                  ;\n", rec[15]);
+    body += Format("\tFRECABS %5u                  ;\n", U16At(rec, 16));
+    body += Format("\tFRECLNB %5u                  ;\n", U16At(rec, 18));
+    body += Format("\tPOLAR      %02X                  ; %s\n", rec[20], rec[20] & 1 ? "HORIZONTAL" : "VERTICAL");
+    body += Format("\tTONO       %02X                  ; %s\n", rec[21], rec[21] & 1 ? "22Khz" : "NO 22Khz");
+    body += Format("\tSRATE      %02X                  ; %s\n", rec[22], rate.c_str());
+    body += Format("\tFEC        %02X                  ; %s\n", rec[23], kFecNames[rec[23] & 3]);
+    body += Format("\tBANDA      %02X                  ; %s\n", rec[24], rec[24] & 1 ? "C" : "Ku");
+    body += Format("\tSATSIT %s                 ;\n", FieldText(rec.subspan(25, 5)).c_str());
+    body += Format("\tRATE    %5u                  ;\n", U16At(rec, 30));
+  }
+  return body;
+}
+
+// The keys of a satellite record, with where each value stands in its 32 bytes and what it takes:
+// a text of its whole width, a byte ("%02X") or a 16-bit decimal number.
+struct SatelliteKey {
+  const char* Key;
+  std::size_t At;
+  enum { Text, Byte, Decimal } Kind;
+  std::size_t Width;
+};
+// clang-format off
+constexpr std::array<SatelliteKey, 14> kSatelliteKeys = {{
+    {"SATNAME", 0, SatelliteKey::Text, 12}, {"HEX", 12, SatelliteKey::Byte, 1},
+    {"ACTIVA", 13, SatelliteKey::Byte, 1},  {"SWNUM", 14, SatelliteKey::Byte, 1},
+    {"SATPOS", 15, SatelliteKey::Byte, 1},  {"FRECABS", 16, SatelliteKey::Decimal, 2},
+    {"FRECLNB", 18, SatelliteKey::Decimal, 2}, {"POLAR", 20, SatelliteKey::Byte, 1},
+    {"TONO", 21, SatelliteKey::Byte, 1},    {"SRATE", 22, SatelliteKey::Byte, 1},
+    {"FEC", 23, SatelliteKey::Byte, 1},     {"BANDA", 24, SatelliteKey::Byte, 1},
+    {"SATSIT", 25, SatelliteKey::Text, 5},  {"RATE", 30, SatelliteKey::Decimal, 2}}};
+// clang-format on
+
+const SatelliteKey* SatelliteKeyOf(const std::string& word) {
+  for (const SatelliteKey& key : kSatelliteKeys)
+    if (word == key.Key) return &key;
+  return nullptr;
+}
+
+// Whether a block lists a satellite table by its records: a "SATNAME" line stands in it, and its
+// body does not begin with "PLAIN".
+bool ListsSatelliteRecords(const ListingBlock& block) {
+  bool first = true, records = false;
+  for (const ListingLineText& line : block.Lines) {
+    const std::string word = FirstWordOf(line.Text);
+    if (word.empty()) continue;
+    if (first && word == "PLAIN") return false;
+    first = false;
+    records = records || word == "SATNAME";
+  }
+  return records;
+}
+
+// The fields of a satellite table's block as its read-back compares them: each record from its
+// SATNAME line, its keys in any order (sorted), numbers by value, texts by their bytes.
+std::vector<BlockField> SatelliteFields(const std::vector<ListingLineText>& lines) {
+  std::vector<BlockField> fields, record;
+  auto flush = [&] {
+    if (record.empty()) return;
+    std::stable_sort(record.begin() + 1, record.end(),
+                     [](const BlockField& a, const BlockField& b) { return a.Key < b.Key; });
+    fields.insert(fields.end(), record.begin(), record.end());
+    record.clear();
+  };
+  for (const ListingLineText& line : lines) {
+    BlockField f = FieldOfLine(line);
+    if (f.Key.empty()) continue;
+    AsNumbers(f);
+    if (f.Key == "SATNAME") flush();
+    record.push_back(f);
+  }
+  flush();
+  return fields;
+}
+
 // Whether `word` is the key `keyword`: the whole word, but for the string keys, which may carry
 // their string's offset ("L1_STR_0004", a label the compiler does not need).
 bool IsKeyword(const std::string& word, const char* keyword) {
@@ -348,9 +441,117 @@ bool PlainDataReadsBack(const ListingBlock& block, ByteSpan bytes, const BuildRe
   return true;
 }
 
+// Refuses a symbol-rate table whose NSYM line does not count its SYMB lines: NSYM stands once,
+// before them, and gives their number (a SYMB line lost or added would leave the table's count
+// saying another number than it holds).
+void CheckSymbolCount(const ListingBlock& block, const BuildReporter& reporter) {
+  int countLine = 0, rates = 0;
+  std::optional<std::int64_t> count;
+  for (const ListingLineText& line : block.Lines) {
+    LineScanner s(line.Text);
+    std::string word, value;
+    s.Word(word);
+    if (word == "SYMB") ++rates;
+    if (word != "NSYM") continue;
+    if (countLine != 0 || rates > 0) {
+      reporter.RefuseLine(line.Number, line.Text,
+                          countLine != 0 ? Format("(NSYM is given at line %d too)", countLine)
+                                         : "(NSYM stands before the SYMB lines it counts)");
+      return;
+    }
+    countLine = line.Number;
+    s.Word(value);
+    count = ReadNumber(value, {NumberForm::Decimal, 0, 0xFFFF});
+  }
+  if (countLine != 0 && count && *count != rates)
+    reporter.Refuse(countLine, 19,
+                    Format("NSYM %lld counts the SYMB lines, and the block gives %d of them",
+                           static_cast<long long>(*count), rates));
+}
+
+// One record of a satellite table's block: the line of its SATNAME and of each of its keys.
+struct SatelliteRecord {
+  int Line = 0;
+  std::array<int, kSatelliteKeys.size()> KeyLines{};
+};
+
+// Takes one line of a satellite table's block into its record's bytes; false after refusing it.
+bool TakeSatelliteLine(const ListingLineText& line, std::vector<std::uint8_t>& out,
+                       std::vector<SatelliteRecord>& records, const BuildReporter& reporter) {
+  LineScanner s(line.Text);
+  std::string word, value;
+  if (!s.Word(word) || word.rfind(";", 0) == 0 || word == "//") return true;
+  auto refuse = [&](const std::string& why) {
+    reporter.RefuseLine(line.Number, line.Text, why);
+    return false;
+  };
+  const SatelliteKey* key = SatelliteKeyOf(word);
+  if (!key)
+    return refuse(
+        "(no key of a satellite record: SATNAME, HEX, ACTIVA, SWNUM, SATPOS, FRECABS, FRECLNB, "
+        "POLAR, TONO, SRATE, FEC, BANDA, SATSIT, RATE)");
+  if (key == &kSatelliteKeys[0]) {
+    records.push_back({line.Number, {}});
+    out.resize(records.size() * kSatelliteRecordSize, 0);
+  }
+  if (records.empty()) return refuse("(a satellite record begins with its SATNAME line)");
+  SatelliteRecord& record = records.back();
+  int& at = record.KeyLines[static_cast<std::size_t>(key - kSatelliteKeys.data())];
+  if (at != 0) return refuse(Format("(%s is given twice in one record: at line %d too)", key->Key, at));
+  at = line.Number;
+  std::uint8_t* field = out.data() + (records.size() - 1) * kSatelliteRecordSize + key->At;
+  if (key->Kind == SatelliteKey::Text) {
+    std::string text;
+    if (!s.Text(text)) return refuse(s.TextProblem());
+    if (text.size() != key->Width)
+      return refuse(Format("(%s takes a text of exactly %zu bytes, this one holds %zu: pad it with blanks)", key->Key,
+                           key->Width, text.size()));
+    std::copy(text.begin(), text.end(), field);
+  } else {
+    s.Word(value);
+    const auto n =
+        CheckedNumber(reporter, line.Number, word, value, key->Kind == SatelliteKey::Byte ? kHexByte : kDecimalWord);
+    if (!n) return false;
+    if (key->Width == 2) *field++ = static_cast<std::uint8_t>(*n >> 8);
+    *field = static_cast<std::uint8_t>(*n);
+  }
+  if (s.Unclosed()) return refuse(s.TextProblem());
+  if (!s.OnlyCommentLeft()) return refuse("(more than its key takes)");
+  return true;
+}
+
+// A satellite table from the records of its block: each record from its SATNAME line, each of its
+// 14 keys once and in any order (a value goes where its key says, never where its line stands),
+// and 32 records. A key missing, given twice or of no record refuses the block; so does an object
+// that, listed again, is not the block.
+std::optional<std::vector<std::uint8_t>> BuildSatelliteTable(const ListingBlock& block, const BuildReporter& reporter) {
+  std::vector<std::uint8_t> out;
+  std::vector<SatelliteRecord> records;
+  for (const ListingLineText& line : block.Lines) TakeSatelliteLine(line, out, records, reporter);
+  for (const SatelliteRecord& record : records) {
+    std::string missing;
+    for (std::size_t k = 0; k < kSatelliteKeys.size(); ++k)
+      if (record.KeyLines[k] == 0) missing += std::string(missing.empty() ? "" : ", ") + kSatelliteKeys[k].Key;
+    if (!missing.empty())
+      reporter.Refuse(record.Line, 19,
+                      "the record of this SATNAME lacks its " + missing + ": a record gives each of its 14 keys once");
+  }
+  if (records.size() != kSatelliteRecords)
+    reporter.Refuse(block.EndLine, 19,
+                    Format("a satellite table holds %zu records of 32 bytes; the block gives %zu", kSatelliteRecords,
+                           records.size()));
+  if (reporter.Refused) return std::nullopt;
+  if (!SameFields(reporter, block, SatelliteFields(block.Lines), SatelliteFields(BodyLines(SatelliteBody(out, {}))),
+                  "SATNAME"))
+    return std::nullopt;
+  return out;
+}
+
 }  // namespace
 
 std::optional<std::vector<std::uint8_t>> BuildDataBlock(const ListingBlock& block, const BuildReporter& reporter) {
+  if (ListsSatelliteRecords(block)) return BuildSatelliteTable(block, reporter);
+  CheckSymbolCount(block, reporter);
   // A block without "#File" is built all the same: the writer refuses it with E0023.
   const std::string lowerFile = LowerCase(block.Header.File);
   enum class Mode { Plain, Icons, Image } mode = Mode::Plain;
@@ -477,7 +678,12 @@ std::optional<std::vector<std::uint8_t>> BuildDataBlock(const ListingBlock& bloc
           return;
         }
         if (mode == Mode::Icons && IsKeyword(word, "C_STR")) {
-          if (!icons.empty() && text < icons.back().Name) reporter.Report(line.Number, 1, 31, text);
+          // Listed again, the library would report the order: the compile refuses it alike.
+          if (!icons.empty() && text < icons.back().Name)
+            reporter.RefuseListed(line.Number, 31,
+                                  Format("%s comes before %s: an icon library's names stand in ascending order (A-Z "
+                                         "before a-z)",
+                                         InAngles(text).c_str(), InAngles(icons.back().Name).c_str()));
           icons.push_back({});
           icons.back().Name = text;
           return;
@@ -585,30 +791,7 @@ void DataCodec::DecompileObject(RunContext& run, ListingFile& listing, const Obj
     if (original.size() != kPaletteSize) report(0, 8);
     body = HexBody(bytes, 4);
   } else if (kind == DataKind::Satellite && original.size() == kSatelliteRecords * kSatelliteRecordSize) {
-    for (std::size_t r = 0; r < kSatelliteRecords; ++r) {
-      const ByteSpan rec = bytes.subspan(r * kSatelliteRecordSize, kSatelliteRecordSize);
-      const unsigned srate = rec[22];
-      std::string rate = "?";
-      if (!symbolRates_.empty()) {
-        if (srate < symbolRates_.size()) rate = Format("%5d", symbolRates_[srate]);
-      } else if (srate < kBuiltInRates.size()) {
-        rate = kBuiltInRates[srate];
-      }
-      body += Format("SATNAME %s                 ;\n", FieldText(rec.subspan(0, 12)).c_str());
-      body += Format("\tHEX        %02X                  ; reserved\n", rec[12]);
-      body += Format("\tACTIVA     %02X                  ; %s\n", rec[13], rec[13] & 1 ? "NO USO" : "EN USO");
-      body += Format("\tSWNUM      %02X                  ;\n", rec[14]);
-      body += Format("\tSATPOS     %02X                  ;\n", rec[15]);
-      body += Format("\tFRECABS %5u                  ;\n", U16At(rec, 16));
-      body += Format("\tFRECLNB %5u                  ;\n", U16At(rec, 18));
-      body += Format("\tPOLAR      %02X                  ; %s\n", rec[20], rec[20] & 1 ? "HORIZONTAL" : "VERTICAL");
-      body += Format("\tTONO       %02X                  ; %s\n", rec[21], rec[21] & 1 ? "22Khz" : "NO 22Khz");
-      body += Format("\tSRATE      %02X                  ; %s\n", rec[22], rate.c_str());
-      body += Format("\tFEC        %02X                  ; %s\n", rec[23], kFecNames[rec[23] & 3]);
-      body += Format("\tBANDA      %02X                  ; %s\n", rec[24], rec[24] & 1 ? "C" : "Ku");
-      body += Format("\tSATSIT %s                 ;\n", FieldText(rec.subspan(25, 5)).c_str());
-      body += Format("\tRATE    %5u                  ;\n", U16At(rec, 30));
-    }
+    body = SatelliteBody(bytes, symbolRates_);
   } else if (kind == DataKind::Generic || kind == DataKind::Satellite) {
     if (object.FileName == "tsr.dat" && original.size() >= 4 && original.size() == 4 + 4 * U16At(bytes, 2) &&
         U16At(bytes, 0) == 0) {

@@ -137,10 +137,84 @@ std::optional<std::int64_t> CheckedNumber(const BuildReporter& reporter, int lin
   return value;
 }
 
+namespace {
+
+// The name a block's opening line gives ("PanF menu1": "menu1"); no value when the line gives
+// none (its keyword alone, or its keyword and "{").
+std::optional<std::string> OpeningName(const std::string& line) {
+  LineScanner scanner(line);
+  std::string keyword, name;
+  bool quoted = false;
+  scanner.Word(keyword);
+  if (!scanner.Word(name, &quoted) || (name == "{" && !quoted)) return std::nullopt;
+  return name;
+}
+
+// Why a block's opening line does not name the object of its "#File" line, for the families
+// whose opening line names it (an application, a panel and a data block by the file's name
+// without its extension; a class block names its class); empty when it does.
+std::string OpeningNameProblem(const ListingBlock& block, char family) {
+  if (family == 'v' || block.Header.File.empty()) return {};
+  const std::string object = block.Header.File.substr(0, block.Header.File.find('.'));
+  const std::optional<std::string> name = OpeningName(block.Start.Text);
+  if (name == object) return {};
+  const std::string keyword = FirstWordOf(block.Start.Text);
+  if (!name)
+    return InAngles(block.Start.Text) + " names no object: write " + keyword + " " + ListWord(object) +
+           " for the #File " + ListWord(block.Header.File);
+  return InAngles(block.Start.Text) + " names " + ListWord(*name) + ", but its #File line names " +
+         ListWord(block.Header.File) + ": a block copied for a new object needs its own #File line, and " + keyword +
+         " " + ListWord(object) + " names the object of this one";
+}
+
+// Refuses every block a line outside every block stands beside: the line may be one of theirs
+// (a "}" moved up, an element pasted below its panel), so neither block is written without it.
+void RefuseBlocksBeside(const std::vector<ListingBlock>& blocks, const std::vector<ListingLineText>& outside,
+                        std::vector<bool>& refused, const BuildReporter& reporter) {
+  for (const ListingLineText& line : outside) {
+    reporter.RefuseLine(line.Number, line.Text,
+                        "stands outside every block: between blocks a line holds only blanks or a comment "
+                        "(; or //)");
+    std::size_t after = 0;
+    while (after < blocks.size() && blocks[after].Start.Number < line.Number) ++after;
+    if (after > 0 && !refused[after - 1]) {
+      refused[after - 1] = true;
+      const ListingBlock& before = blocks[after - 1];
+      reporter.Refuse(before.Closed ? before.EndLine : before.Start.Number, 19,
+                      Format("the block of <%s> is not written: line %d below it stands outside every block",
+                             Shown(before.Header.File).c_str(), line.Number));
+    }
+    if (after < blocks.size() && !refused[after]) {
+      refused[after] = true;
+      reporter.Refuse(blocks[after].Start.Number, 19,
+                      Format("the block of <%s> is not written: line %d above it stands outside every block",
+                             Shown(blocks[after].Header.File).c_str(), line.Number));
+    }
+  }
+}
+
+// Whether a block is refused before it is built: its names, its header lines, its opening line.
+bool RefusedBeforeBuilding(const ListingBlock& block, char family, ListingObjects& objects,
+                           const BuildReporter& reporter) {
+  if (!objects.Name(block.Header, block.Start.Number)) reporter.Refused = true;
+  if (!block.Closed) {
+    reporter.Refuse(block.Start.Number, 19, "block without its closing } " + InAngles(block.Start.Text));
+    return true;
+  }
+  for (const HeaderProblem& problem : block.Problems) reporter.Refuse(problem.Line, problem.Code, problem.Detail);
+  if (!OpeningLineIsWhole(block.Start.Text))
+    reporter.RefuseLine(block.Start.Number, block.Start.Text,
+                        std::string(1, '(') + FirstWordOf(block.Start.Text) + " takes one name and {)");
+  else if (const std::string problem = OpeningNameProblem(block, family); !problem.empty())
+    reporter.Refuse(block.Start.Number, 19, problem);
+  return reporter.Refused;
+}
+
+}  // namespace
+
 void CompileObjectListing(RunContext& run, std::FILE* listing, const std::string& listingName, char family,
                           const std::function<bool(const std::string&)>& opens, const BlockBuilder& build,
-                          bool writeAll, const std::function<std::string(const ListingBlock&)>& missingFileDetail,
-                          std::vector<ListingLineText>* outside) {
+                          bool writeAll, const ObjectListingHooks& hooks) {
   std::string text, problem;
   if (!ReadWholeFile(listing, text)) {
     run.Diag.Fault(Format("cannot read <%s>", listingName.c_str()));
@@ -156,26 +230,20 @@ void CompileObjectListing(RunContext& run, std::FILE* listing, const std::string
   if (!lines.empty()) run.ListingLine = lines.back().Number;
   std::vector<ListingLineText> between;
   const std::vector<ListingBlock> blocks = SplitBlocks(lines, opens, &between);
-  if (outside) *outside = between;
   if (blocks.empty() && !between.empty()) {
     // Text and no block: a listing of another family, or one no reader can take as written.
     run.Diag.ReportAlways(listingName, between.front().Number, static_cast<int>(MessageKind::Error), 19,
                           ("no block can be read from the listing: <" + Shown(between.front().Text) + ">").c_str());
     return;
   }
+  std::vector<bool> refused(blocks.size(), false);
+  RefuseBlocksBeside(blocks, between, refused, BuildReporter{run, listingName, false});
   ListingObjects objects(run, listingName, family);
-  for (const ListingBlock& block : blocks) {
+  for (std::size_t k = 0; k < blocks.size(); ++k) {
+    const ListingBlock& block = blocks[k];
     const BuildReporter reporter{run, listingName, false};
-    if (!objects.Name(block.Header, block.Start.Number)) reporter.Refused = true;
-    if (!block.Closed) {
-      reporter.Report(block.Start.Number, 1, 19, "block without its closing } " + InAngles(block.Start.Text));
-      continue;
-    }
-    for (const HeaderProblem& problem : block.Problems) reporter.Refuse(problem.Line, problem.Code, problem.Detail);
-    if (!OpeningLineIsWhole(block.Start.Text))
-      reporter.RefuseLine(block.Start.Number, block.Start.Text,
-                          std::string(1, '(') + FirstWordOf(block.Start.Text) + " takes one name and {)");
-    if (reporter.Refused) continue;
+    reporter.Refused = refused[k];
+    if (RefusedBeforeBuilding(block, family, objects, reporter)) continue;
     std::optional<std::vector<std::uint8_t>> bytes = build(block, reporter);
     if (!bytes || reporter.Refused) continue;
     if (bytes->size() > kObjectBufferSize) {
@@ -191,7 +259,7 @@ void CompileObjectListing(RunContext& run, std::FILE* listing, const std::string
     if (block.Header.File.empty()) {
       std::string target;
       WriteRebuiltObject(run, block.Header, *bytes, writeAll, &target);
-      reporter.Report(block.EndLine, 1, 23, missingFileDetail ? missingFileDetail(block) : target);
+      reporter.Report(block.EndLine, 1, 23, hooks.MissingFileDetail ? hooks.MissingFileDetail(block) : target);
       continue;
     }
     // Written once the listing is read to its end: no other block may name the object.
@@ -199,8 +267,20 @@ void CompileObjectListing(RunContext& run, std::FILE* listing, const std::string
     // object's): its object is written as the block gives it.
     objects.Hold(block.Header, std::move(*bytes), block.EndLine, !block.ListsCrc);
   }
-  for (const HeldObject& object : objects.Release())
-    WriteRebuiltObject(run, object.Block, object.Bytes, writeAll || object.Always);
+  std::vector<HeldObject> taken = objects.Release();
+  std::vector<bool> written(taken.size(), false);
+  for (std::size_t k = 0; k < taken.size(); ++k) {
+    const WriteOutcome outcome = WriteRebuiltObject(run, taken[k].Block, taken[k].Bytes, writeAll || taken[k].Always);
+    written[k] = outcome == WriteOutcome::Written || outcome == WriteOutcome::Unchanged;
+  }
+  if (!hooks.Settled) return;
+  // Every block in its order, with what its object now holds when the block was taken.
+  for (const ListingBlock& block : blocks) {
+    const std::vector<std::uint8_t>* bytes = nullptr;
+    for (std::size_t k = 0; k < taken.size(); ++k)
+      if (written[k] && taken[k].Line == block.EndLine && block.Closed) bytes = &taken[k].Bytes;
+    hooks.Settled(block, bytes);
+  }
 }
 
 std::string CanonicalLine(RunContext& run, const std::string& blockText,

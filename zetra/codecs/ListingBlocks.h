@@ -79,6 +79,12 @@ struct BuildReporter {
     Refused = true;
     ++Refusals;
   }
+  // An error the listing of the block's object reports as well (E0030 of a panel, E0031 of an icon
+  // library, ...): the compile refuses it alike; a decompiler checking its own block reports it of
+  // the object itself, so nothing is done then.
+  void RefuseListed(int line, int code, const std::string& detail) const {
+    if (!Silent) Refuse(line, code, detail);
+  }
   // A number its field cannot hold (error E0039); `key` is the line's keyword, named before it.
   void RefuseNumber(int line, const std::string& key, std::string_view word, const NumberField& field) const {
     Refuse(line, kBadNumberError, key.empty() ? NumberProblem(word, field) : key + " " + NumberProblem(word, field));
@@ -111,19 +117,31 @@ class PendingReports {
 // Builds one object from a block; no value when the block cannot be built (reported).
 using BlockBuilder = std::function<std::optional<std::vector<std::uint8_t>>(const ListingBlock&, const BuildReporter&)>;
 
+// What a family adds to the compile pass of its listing.
+struct ObjectListingHooks {
+  // The detail of E0023 for a block without "#File" (the path built so far when not given).
+  std::function<std::string(const ListingBlock&)> MissingFileDetail;
+  // Called once the listing is read and its objects written, for every block in its order: with
+  // the bytes its object now holds when the block was taken (written, or unchanged), else null
+  // (refused, or its object could not be written).
+  std::function<void(const ListingBlock&, const std::vector<std::uint8_t>*)> Settled;
+};
+
 // The compile pass of one object listing of `family` ('d', 'v', 'p' or 'a'): reads it whole (a
 // byte-order mark skipped, every line end taken, UTF-16 refused), builds every closed block and
 // writes the objects whose CRC-32 changed or that the volume does not hold (all with `writeAll`,
 // but for an untouched block whose "#Canon" says it does not hold all of its object's bytes:
-// warning W0040, not written). The objects are written once the listing is read to its end: a
-// block whose file is of another family, or an object two blocks name, is refused
-// (ListingObjects). An object over 65,536 bytes gets E0018 and is not written; a block without
-// "#File" gets E0023 with `missingFileDetail` (the path built so far when empty); a cut block
+// warning W0040, not written). A block is whole: its opening line, the name line of an object the
+// family's pass lists (ListingObjects), its "#Module" line and its closing "}"; an opening line
+// that names the object (not a class's) names the one of its "#File" line. A line outside every
+// block that is not blank or a comment is E0019, and the blocks beside it are not written (the
+// line may be one of theirs). The objects are written once the listing is read to its end: an
+// object two blocks name is refused. A refused block writes nothing, whatever the error. An object
+// over 65,536 bytes gets E0018 and is not written; a block without "#File" gets E0023; a cut block
 // gets E0019 with its first line; a listing with text and no block at all gets E0019.
 void CompileObjectListing(RunContext& run, std::FILE* listing, const std::string& listingName, char family,
                           const std::function<bool(const std::string&)>& opens, const BlockBuilder& build,
-                          bool writeAll, const std::function<std::string(const ListingBlock&)>& missingFileDetail = {},
-                          std::vector<ListingLineText>* outside = nullptr);
+                          bool writeAll, const ObjectListingHooks& hooks = {});
 
 // The "#Canon" line a decompiler adds when its block does not build back to the object's bytes:
 // an untouched block is then known by the CRC-32 it builds to, and rebuilds nothing. Empty when

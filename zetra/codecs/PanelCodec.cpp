@@ -32,6 +32,7 @@ constexpr std::array<const char*, 6> kStatusKeys = {
 // clang-format on
 
 constexpr std::size_t kLargestPanel = 61438;
+constexpr std::size_t kMostElements = 255;  // a panel of so many is "number of windows" (E0020)
 constexpr int kDefaultPriority = 1;
 constexpr int kDefaultFontSize = 20;
 constexpr int kDefaultJPos = 2;
@@ -187,8 +188,53 @@ struct ListingState {
   PendingReports Pending;
 };
 
+// The window an element stands in: the corners of the last "$PANBOX" before it.
+struct Window {
+  bool Have = false;
+  int X1 = 0, Y1 = 0, X2 = 0x3FF, Y2 = 0x3FF;
+};
+
+// Why an element is a "window size error" (E0030): off the screen (719 by 575), a corner not
+// right of or below the other (a width or height of 0, or one whose corner wrapped past the 10
+// bits a corner has), or, but for a window, outside the last window; with the key of the value at
+// fault. No key when the element stands. The listing reports it and the compile refuses it alike.
+struct WindowFault {
+  const char* Key = nullptr;
+  std::string Why;
+};
+WindowFault WindowProblem(const Element& e, const Window& w) {
+  auto fault = [](const char* key, std::string why) { return WindowFault{key, std::move(why)}; };
+  if (e.X1 > 719 || e.Y1 > 575)
+    return fault("Origen", Format("its corner (%03X,%03X) is off the screen, which ends at (2CF,23F)", e.X1, e.Y1));
+  if (e.Type != 1 && w.Have && (e.X1 < w.X1 || e.Y1 < w.Y1))
+    return fault("Origen", Format("its corner (%03X,%03X) is outside its window, which begins at (%03X,%03X) (an "
+                                  "Origen that takes the corner past 3FF wraps it)",
+                                  e.X1, e.Y1, w.X1, w.Y1));
+  // A size of 0, or one that takes the far corner past 3FF, the most a corner holds: it wraps.
+  auto size = [](const char* key, int from, int to) {
+    const int value = (to - from) & 0x3FF;
+    if (value == 0) return Format("its %s is 0", key);
+    return Format("%s %03X from %03X passes 3FF, the most a corner holds: the corner wraps to %03X", key, value, from,
+                  to);
+  };
+  if (e.X1 >= e.X2) return fault("Width", size("Width", e.X1, e.X2));
+  if (e.Y1 >= e.Y2) return fault("Higth", size("Higth", e.Y1, e.Y2));
+  if (e.X2 > 719) return fault("Width", Format("its right corner %03X is off the screen, which ends at 2CF", e.X2));
+  if (e.Y2 > 575) return fault("Higth", Format("its bottom corner %03X is off the screen, which ends at 23F", e.Y2));
+  if (e.Type != 1 && w.Have && e.X2 > w.X2)
+    return fault("Width", Format("its right corner %03X passes its window's %03X", e.X2, w.X2));
+  if (e.Type != 1 && w.Have && e.Y2 > w.Y2)
+    return fault("Higth", Format("its bottom corner %03X passes its window's %03X", e.Y2, w.Y2));
+  return {};
+}
+
+// The window the elements after `e` stand in.
+void TakeWindow(const Element& e, Window& w) {
+  if (e.Type == 1) w = {true, e.X1, e.Y1, e.X2, e.Y2};
+}
+
 void ListElement(ListingState& out, const Panel& p, const Element& e, int number, int originX, int originY,
-                 int bounds[4], bool haveBounds) {
+                 const Window& window) {
   out.Add("\n");
   out.Add(Format("Widget %02X  %s\n", number, WidgetName(e.Type).c_str()));
   if (!e.Name.empty()) out.Add(Format("Name       %s\n", ListWord(e.Name).c_str()));
@@ -197,10 +243,7 @@ void ListElement(ListingState& out, const Panel& p, const Element& e, int number
   out.Add(Format("Origen     %03X,%03X\n", relX, relY));
   out.Add(Format("Width      %03X\n", (e.X2 - e.X1) & 0x3FF));
   out.Add(Format("Higth      %03X\n", (e.Y2 - e.Y1) & 0x3FF));
-  const bool outside =
-      e.X1 > 719 || e.X2 > 719 || e.Y1 > 575 || e.Y2 > 575 || e.X1 >= e.X2 || e.Y1 >= e.Y2 ||
-      (e.Type != 1 && haveBounds && (e.X1 < bounds[0] || e.Y1 < bounds[1] || e.X2 > bounds[2] || e.Y2 > bounds[3]));
-  if (outside) out.Report(1, 30);
+  if (WindowProblem(e, window).Key) out.Report(1, 30);
   const int fontSize = e.AlignSize >> 2;
   const std::pair<const char*, int> values[] = {{"FntId      %02X\n", e.FontByte & 0x7F},
                                                 {"FIdf       %02X\n", e.FontByte >> 7},
@@ -312,22 +355,15 @@ void ListPanelBody(ListingState& out, const Panel& p, const std::array<std::uint
     out.Add(line + "\n");
   }
   int originX = 0, originY = 0;
-  int bounds[4] = {0, 0, 0x3FF, 0x3FF};
-  bool haveBounds = false;
+  Window window;
   for (std::size_t k = 0; k < p.Elements.size(); ++k) {
     const Element& e = p.Elements[k];
     if (e.Type == 1) {
       originX = e.X1;
       originY = e.Y1;
     }
-    ListElement(out, p, e, static_cast<int>(k) + 1, originX, originY, bounds, haveBounds);
-    if (e.Type == 1) {
-      bounds[0] = e.X1;
-      bounds[1] = e.Y1;
-      bounds[2] = e.X2;
-      bounds[3] = e.Y2;
-      haveBounds = true;
-    }
+    ListElement(out, p, e, static_cast<int>(k) + 1, originX, originY, window);
+    TakeWindow(e, window);
   }
   out.Add("\n");
   for (std::size_t k = 0; k < p.Fonts.size(); ++k)
@@ -343,15 +379,24 @@ int IndexOfName(const std::array<const char*, N>& names, const std::string& word
   return -1;
 }
 
+// How many entries a panel adds to the run's method list: one for each element with a method,
+// and its init, end and refresh methods.
+std::size_t MethodCount(const Panel& p) {
+  std::size_t count = 0;
+  for (const Element& e : p.Elements) count += e.Method != kNoMethod;
+  for (std::uint16_t method : {p.MetInit, p.MetEnd, p.MetRefr}) count += method != kNoMethod;
+  return count;
+}
+
+// Adds a panel's methods to the run's list, as many as it holds. A panel whose methods do not all
+// fit gets E0017 when `report` (each such panel: its compile is refused alike).
 void AddMethods(RunContext& run, const Panel& p, const std::string& panelName, const std::string& module,
-                const std::string& listingName) {
+                const std::string& listingName, bool report = true) {
+  if (report && run.PanelMethods.size() + MethodCount(p) > kMethodListSize)
+    run.Diag.Report(listingName, run.BlockLine, 1, 17, panelName.c_str());
   auto add = [&](int method, int type, const std::string& element) {
-    if (run.PanelMethods.size() >= kMethodListSize) {
-      if (run.PanelMethods.size() == kMethodListSize)
-        run.Diag.Report(listingName, run.BlockLine, 1, 17, panelName.c_str());
-      return;
-    }
-    run.PanelMethods.push_back({panelName, module, method, type, element.substr(0, 75)});
+    if (run.PanelMethods.size() < kMethodListSize)
+      run.PanelMethods.push_back({panelName, module, method, type, element.substr(0, 75)});
   };
   for (const Element& e : p.Elements)
     if (e.Method != kNoMethod) add(e.Method, e.Type, e.Name);
@@ -409,6 +454,15 @@ struct ElementDraft {
     for (const auto& [name, line] : Keys)
       if (name == key) return line;
     return Line;
+  }
+};
+
+// The lines of one element of a block: its Widget line and the lines of its corners.
+struct ElementLines {
+  int Widget = 0, Origen = 0, Width = 0, Higth = 0;
+  int Of(const char* key) const {
+    const std::string k = key;
+    return k == "Origen" ? Origen : k == "Width" ? Width : k == "Higth" ? Higth : Widget;
   }
 };
 
@@ -575,6 +629,36 @@ std::vector<BlockField> PanelFields(const std::vector<ListingLineText>& lines) {
   return result;
 }
 
+// Refuses what the listing of the panel a block built would report as an error: an element off
+// the screen or outside its window (E0030), 255 elements or more (E0020), more bytes than a panel
+// holds (E0018), stored sizes other than those of its names and texts (E0011, E0014).
+bool ListsWithoutError(const BuildReporter& reporter, const ListingBlock& block, const Panel& p, std::size_t size,
+                       const std::vector<ElementLines>& lines) {
+  Window window;
+  for (std::size_t k = 0; k < p.Elements.size() && k < lines.size(); ++k) {
+    const Element& e = p.Elements[k];
+    if (const WindowFault fault = WindowProblem(e, window); fault.Key)
+      reporter.RefuseListed(
+          lines[k].Of(fault.Key), 30,
+          Format("Widget %02X %s: %s", static_cast<unsigned>(k + 1), WidgetName(e.Type).c_str(), fault.Why.c_str()));
+    TakeWindow(e, window);
+  }
+  if (p.Elements.size() >= kMostElements)
+    reporter.RefuseListed(lines[kMostElements - 1].Widget, 20,
+                          Format("a panel holds at most %zu elements", kMostElements - 1));
+  if (size > kLargestPanel)
+    reporter.RefuseListed(block.EndLine, 18, Format("the panel takes %zu bytes, more than %zu", size, kLargestPanel));
+  int sizeLine = block.EndLine;
+  for (const ListingLineText& line : block.Lines)
+    if (FirstWordOf(line.Text) == "SizeAdj") sizeLine = line.Number;
+  const std::array<std::uint16_t, 6> computed = ComputedSizes(p, block.Header.File);
+  if (computed[0] != p.Sizes[0])
+    reporter.RefuseListed(sizeLine, 14, "SizeAdj: the name-table size would not be that of the panel's names");
+  if (!std::equal(computed.begin() + 1, computed.end(), p.Sizes.begin() + 1))
+    reporter.RefuseListed(sizeLine, 11, "SizeAdj: the text sizes would not be those of the panel's texts");
+  return !reporter.Refused;
+}
+
 }  // namespace
 
 std::optional<std::vector<std::uint8_t>> BuildPanelBlock(const ListingBlock& block, const BuildReporter& reporter) {
@@ -586,9 +670,8 @@ std::optional<std::vector<std::uint8_t>> BuildPanelBlock(const ListingBlock& blo
   std::vector<std::pair<int, std::string>> fonts;
   std::vector<std::pair<std::string, int>> headerKeys;  // the header keys met, with their lines
   int originX = 0, originY = 0;
-  int bounds[4] = {0, 0, 0x3FF, 0x3FF};
-  bool haveBounds = false;
   std::optional<ElementDraft> draft;
+  std::vector<ElementLines> elementLines;  // where each element's lines stand, for the messages
   constexpr NumberField kCoordinate{NumberForm::Hex, 0, 0x3FF};
 
   // An element is complete at the next Widget line or the block's end: its corners follow from its
@@ -613,24 +696,13 @@ std::optional<std::vector<std::uint8_t>> BuildPanelBlock(const ListingBlock& blo
         originX = e.X1;
         originY = e.Y1;
       } else {
-        // Relative to the window, within the 10 bits of a corner (an element left of or above its
-        // window is listed so, and reported).
-        if (originX + x > 0x3FF || originY + y > 0x3FF) reporter.Report(d.LineOf("Origen"), 1, 30, "Origen");
+        // Relative to the window, within the 10 bits of a corner: a corner past them wraps, and
+        // the panel's check (below) refuses it.
         e.X1 = static_cast<int>((originX + x) & 0x3FF);
         e.Y1 = static_cast<int>((originY + y) & 0x3FF);
       }
       e.X2 = static_cast<int>((e.X1 + *d.Width) & 0x3FF);
       e.Y2 = static_cast<int>((e.Y1 + *d.Height) & 0x3FF);
-      if (e.Type == 1) {
-        haveBounds = true;
-        bounds[0] = e.X1;
-        bounds[1] = e.Y1;
-        bounds[2] = e.X2;
-        bounds[3] = e.Y2;
-      } else if (haveBounds) {
-        if (e.X2 > bounds[2]) reporter.Report(d.LineOf("Width"), 1, 30, "Width");
-        if (e.Y2 > bounds[3]) reporter.Report(d.LineOf("Higth"), 1, 30, "Higth");
-      }
       if (!e.Styles.empty()) {
         const int borders = (e.Styles[0].Bytes[2] >> 4) + (e.Styles[0].Bytes[2] & 15);
         if (((e.Y2 - e.Y1) & 0x3FF) < (e.AlignSize >> 2) + borders)
@@ -638,6 +710,7 @@ std::optional<std::vector<std::uint8_t>> BuildPanelBlock(const ListingBlock& blo
       }
     }
     p.Elements.push_back(std::move(e));
+    elementLines.push_back({d.Line, d.LineOf("Origen"), d.LineOf("Width"), d.LineOf("Higth")});
     draft.reset();
   };
 
@@ -956,6 +1029,7 @@ std::optional<std::vector<std::uint8_t>> BuildPanelBlock(const ListingBlock& blo
   ListPanelBody(again, built, ComputedSizes(built, block.Header.File));
   if (!SameFields(reporter, block, PanelFields(block.Lines), PanelFields(BodyLines(again.Text)), "Widget"))
     return std::nullopt;
+  if (!ListsWithoutError(reporter, block, built, bytes.size(), elementLines)) return std::nullopt;
   return bytes;
 }
 
@@ -970,7 +1044,7 @@ void PanelCodec::DecompileObject(RunContext& run, ListingFile& listing, const Ob
     run.Diag.Report(listingName, run.ListingLine, 1, 18, object.Path.c_str());
     return;
   }
-  if (p.Elements.size() >= 255) run.Diag.Report(listingName, run.ListingLine, 1, 20, object.Path.c_str());
+  if (p.Elements.size() >= kMostElements) run.Diag.Report(listingName, run.ListingLine, 1, 20, object.Path.c_str());
   const std::array<std::uint16_t, 6> computed = ComputedSizes(p, object.FileName);
   for (std::size_t k = 1; k < 6; ++k)
     if (computed[k] != p.Sizes[k]) {
@@ -1002,17 +1076,46 @@ void PanelCodec::DecompileObject(RunContext& run, ListingFile& listing, const Ob
 
 void PanelCodec::CompileListing(RunContext& run, std::FILE* listing) {
   const std::string listingName = run.ListingName(".pas");
-  BlockBuilder build = [&run, listingName](const ListingBlock& block,
-                                           const BuildReporter& reporter) -> std::optional<std::vector<std::uint8_t>> {
+  std::size_t methods = 0;  // the methods of the panels taken so far
+  int panels = 0;
+  auto panelName = [](const ListingBlock& block) { return block.Header.File.substr(0, block.Header.File.find('.')); };
+  BlockBuilder build = [&](const ListingBlock& block,
+                           const BuildReporter& reporter) -> std::optional<std::vector<std::uint8_t>> {
     std::optional<std::vector<std::uint8_t>> bytes = BuildPanelBlock(block, reporter);
     Panel p;
-    if (bytes && ReadPanel(*bytes, p)) {
-      run.BlockLine = block.Start.Number;
-      AddMethods(run, p, block.Header.File.substr(0, block.Header.File.find('.')), block.Header.Module, listingName);
+    if (!bytes || reporter.Refused || !ReadPanel(*bytes, p)) return bytes;
+    // What the panel pass would report listing these panels is an error here too: methods past the
+    // run's list, panels past its 1,000.
+    const std::size_t needed = MethodCount(p);
+    if (run.PanelMethods.size() + methods + needed > kMethodListSize) {
+      reporter.Refuse(
+          block.Start.Number, 17,
+          Format("%s: its %zu methods pass the run's list of %zu (%zu are taken before it)",
+                 Shown(panelName(block)).c_str(), needed, kMethodListSize, run.PanelMethods.size() + methods));
+      return std::nullopt;
     }
+    if (++panels > PanelCounter::kLimit) {
+      reporter.Refuse(
+          block.Start.Number, 6,
+          Format("%s: a run holds at most %d panels", Shown(panelName(block)).c_str(), PanelCounter::kLimit));
+      return std::nullopt;
+    }
+    methods += needed;
     return bytes;
   };
-  CompileObjectListing(run, listing, listingName, 'p', OpensPanelBlock, build, run.Opt.Has('P'));
+  // The methods of every panel once the listing is settled: those of the panel a block wrote, else
+  // of the volume's own (a refused block changes nothing).
+  ObjectListingHooks hooks;
+  hooks.Settled = [&](const ListingBlock& block, const std::vector<std::uint8_t>* taken) {
+    std::optional<std::vector<std::uint8_t>> volume;
+    if (!taken && !block.Header.File.empty()) volume = ReadVolumeObject(run, block.Header.Module, block.Header.File);
+    if (!taken && !volume) return;
+    Panel p;
+    if (!ReadPanel(taken ? *taken : *volume, p)) return;
+    run.BlockLine = block.Start.Number;
+    AddMethods(run, p, panelName(block), block.Header.Module, listingName, false);
+  };
+  CompileObjectListing(run, listing, listingName, 'p', OpensPanelBlock, build, run.Opt.Has('P'), hooks);
 }
 
 }  // namespace zetra

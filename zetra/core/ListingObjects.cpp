@@ -17,6 +17,17 @@ const char* FamilyWhat(char family) {
   }
 }
 
+// The file names of each family, for the message.
+const char* FamilyNames(char family) {
+  switch (family) {
+    case 'v': return "a class's name ends in .cl and one letter at most (counter.clz)";
+    case 'a': return "an application's name ends in .ap and one letter at most (boot.app)";
+    case 'p': return "a panel's name ends in .pa and one letter at most (menu1.paz)";
+    case 'c': return "a script's name ends in .cp and one letter at most (start.cpz)";
+    default: return "a data object's extension begins with none of .cl, .ap, .pa and .cp";
+  }
+}
+
 }  // namespace
 
 ListingObjects::ListingObjects(RunContext& run, std::string listingName, char family)
@@ -28,14 +39,34 @@ ListingObjects::Named* ListingObjects::Find(const RebuiltBlock& block) {
   return nullptr;
 }
 
+std::string ListingObjects::PlaceProblem(const RebuiltBlock& block) const {
+  // A name that is no plain file name ("..", "a/b") is the writer's to refuse, with its own message.
+  if (!IsPlainComponent(block.File) || (!block.Module.empty() && !IsPlainComponent(block.Module))) return {};
+  const std::string file = Shown(block.File);
+  if (block.File[0] == '.') return Format("<%s> begins with a dot: no listing shows such a file", file.c_str());
+  const char family = FamilyOfName(block.File);
+  if (family != family_ && FamilyListsName(family, block.File))
+    return Format("<%s> is %s: a block of %s names %s", file.c_str(), FamilyWhat(family), Shown(listingName_).c_str(),
+                  FamilyWhat(family_));
+  if (!FamilyListsName(family_, block.File))
+    return Format("<%s> is no name of %s: %s, so no listing would show its object", file.c_str(), FamilyWhat(family_),
+                  FamilyNames(family_));
+  // An object at the volume's root, or in a module no pass walks, is listed by no pass.
+  if (block.Module.empty())
+    return Format("the block of <%s> has no #Module line: add one naming the module (the folder) its object is in",
+                  file.c_str());
+  if (block.Module[0] == '.')
+    return Format("#Module %s: a module whose name begins with a dot is never listed", Shown(block.Module).c_str());
+  if (run_.Opt.Has('x') && block.Volume.empty())
+    return Format("the block of <%s> has no #Volume line: with option x its object is written into that volume",
+                  file.c_str());
+  return {};
+}
+
 bool ListingObjects::Name(const RebuiltBlock& block, int line) {
   if (block.File.empty()) return true;
-  const char family = FamilyOfName(block.File);
-  if (family != family_) {
-    run_.Diag.ReportAlways(listingName_, line, static_cast<int>(MessageKind::Error), 19,
-                           Format("<%s> is %s: a block of %s names %s", Shown(block.File).c_str(), FamilyWhat(family),
-                                  Shown(listingName_).c_str(), FamilyWhat(family_))
-                               .c_str());
+  if (const std::string problem = PlaceProblem(block); !problem.empty()) {
+    run_.Diag.ReportAlways(listingName_, line, static_cast<int>(MessageKind::Error), 19, problem.c_str());
     return false;
   }
   Named* earlier = Find(block);

@@ -1,8 +1,10 @@
 // The objects the blocks of one listing name, the rule every family's compile follows: a block
-// names one object by its module and file name, that name is one of the listing's family (a panel
-// block names a ".pa?" file, a data block no class, application, panel or script), and an object
-// named by two blocks of the listing is refused for both. The objects the blocks build are held
-// until the listing has been read to its end, so that neither block of such a pair is written.
+// names one object by its module and file name; the module is given (an object at the volume's
+// root is listed by no pass) and the file's name is one the family's pass lists (a panel block
+// names a ".pa?" file, not ".pazz", a data block no class, application, panel or script, and no
+// name begins with a dot); with option `x` the block gives its volume; and an object named by two
+// blocks of the listing is refused for both. The objects the blocks build are held until the
+// listing has been read to its end, so that neither block of such a pair is written.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -26,9 +28,10 @@ class ListingObjects {
   // `family`: 'd', 'v', 'p', 'a' or 'c'.
   ListingObjects(RunContext& run, std::string listingName, char family);
 
-  // The object of the block at `line`. False, reported, when its file name is of another family
-  // (E0019) or an earlier block of the listing names the same object (E0027: both blocks are
-  // refused). A block without a file name passes (its writing reports it).
+  // The object of the block at `line`. False, reported at `line`, when its file name is of another
+  // family or no pass lists it, it names no module or one no pass lists, or with option `x` it
+  // names no volume (E0019); or when an earlier block of the listing names the same object (E0027:
+  // both blocks are refused). A block without a file name passes (its writing reports it).
   bool Name(const RebuiltBlock& block, int line);
 
   // An object a block built, written by the caller once Release hands it back.
@@ -43,6 +46,8 @@ class ListingObjects {
     int Blocks = 0;
   };
   Named* Find(const RebuiltBlock& block);
+  // Why the block's names place no object a listing shows; empty when they do.
+  std::string PlaceProblem(const RebuiltBlock& block) const;
 
   RunContext& run_;
   std::string listingName_;

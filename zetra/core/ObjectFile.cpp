@@ -43,4 +43,24 @@ bool ReadObject(RunContext& run, const std::string& path, const std::string& lis
   return true;
 }
 
+std::optional<std::vector<std::uint8_t>> ReadVolumeObject(const RunContext& run, const std::string& module,
+                                                          const std::string& fileName) {
+  std::string path = run.Volume;
+  if (path.empty() || (path.back() != '/' && path.back() != '\\')) path += '/';
+  if (!module.empty()) path += module + "/";
+  std::FILE* file = OpenRegularFile(path + fileName);
+  if (!file) return std::nullopt;
+  std::vector<std::uint8_t> stored(kObjectBufferSize + 1);
+  const std::size_t size = std::fread(stored.data(), 1, stored.size(), file);
+  std::fclose(file);
+  if (size > kObjectBufferSize) return std::nullopt;
+  stored.resize(size);
+  if (run.Opt.Has('U') || IsStoredUnpacked(fileName)) return stored;
+  std::vector<std::uint8_t> bytes(kObjectBufferSize);
+  const UnpackResult unpacked = UnpackStream(stored.data(), size, bytes.data(), bytes.size());
+  if (unpacked.Fault) return std::nullopt;
+  bytes.resize(unpacked.Size);
+  return bytes;
+}
+
 }  // namespace zetra

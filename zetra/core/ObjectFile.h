@@ -3,8 +3,10 @@
 // against the listing.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "zetra/core/RunContext.h"
 
@@ -23,5 +25,11 @@ bool IsStoredUnpacked(const std::string& fileName);
 // A file that cannot be opened throws RunStopped.
 bool ReadObject(RunContext& run, const std::string& path, const std::string& listingName,
                 std::span<const std::uint8_t>& bytes);
+
+// The unpacked bytes of the object the volume of the run holds at `module`/`fileName`, read
+// without a message and without touching the run's buffers; no value when there is none, or it
+// cannot be read or unpacked.
+std::optional<std::vector<std::uint8_t>> ReadVolumeObject(const RunContext& run, const std::string& module,
+                                                          const std::string& fileName);
 
 }  // namespace zetra

@@ -3,6 +3,7 @@
 #include "zetra/core/Letters.h"
 #include "zetra/core/RunContext.h"
 #include "zetra/core/TextFormat.h"
+#include "zetra/core/Wildcard.h"
 
 namespace zetra {
 
@@ -26,6 +27,17 @@ char FamilyOfName(const std::string& fileName) {
          : extension.rfind(".ap", 0) == 0 ? 'a'
          : extension.rfind(".pa", 0) == 0 ? 'p'
                                           : 'c';
+}
+
+bool FamilyListsName(char family, const std::string& fileName) {
+  if (fileName.empty() || fileName[0] == '.') return false;
+  switch (family) {
+    case 'v': return MatchesPattern("*.cl?", fileName);
+    case 'a': return MatchesPattern("*.ap?", fileName);
+    case 'p': return MatchesPattern("*.pa?", fileName);
+    case 'c': return MatchesPattern("*.cp?", fileName);
+    default: return FamilyOfName(fileName) == 'd';
+  }
 }
 
 std::string DataProgressLine(DataKind kind, const std::string& fileName, unsigned count) {
@@ -65,13 +77,9 @@ bool ClassTable::Enter(RunContext& run, ClassEntry entry,
   run.Progress(Format("\t\tClass %-20s 0x%X vars\n", Shown(entry.FileName).c_str(), count));
   entry.Variables.clear();
   entry.Descriptors.clear();
+  // A variable named twice is reported by the class codec, at its own line.
   for (std::size_t k = 0; k < variables.size(); ++k) {
     const auto& [name, descriptor] = variables[k];
-    for (std::size_t j = 0; j < k && !compiled; ++j)
-      if (variables[j].first == name) {
-        run.Diag.Report(listing, run.BlockLine, 0, 4, name.c_str());
-        break;
-      }
     entry.Variables.push_back(run.Opt.Has('t') ? name + Format("(%04X)", descriptor) : name);
     entry.Descriptors.push_back(descriptor);
   }

@@ -18,6 +18,11 @@ DataKind DataKindOfName(const std::string& fileName);
 // ".pa", 'c' for ".cp", 'd' for every other name (the data pass takes it).
 char FamilyOfName(const std::string& fileName);
 
+// Whether the pass of `family` ('d', 'v', 'p', 'a' or 'c') lists a file of this name: the name
+// does not begin with a dot and matches the family's pattern (".cl?", ".pa?", ".ap?", ".cp?",
+// any other name for the data pass). An object of another name is listed by no pass.
+bool FamilyListsName(char family, const std::string& fileName);
+
 // The progress line of the data pass for one object; `count` is the icon count or the size.
 std::string DataProgressLine(DataKind kind, const std::string& fileName, unsigned count);
 
@@ -38,13 +43,12 @@ class ClassTable {
 
   // Enters a decompiled class with its variables (name and descriptor word). A class of the same
   // name and bytes as an earlier one is not entered again; one of the same name and other bytes
-  // gets E0027 and is entered; a variable named as an earlier one of the class gets W0004; past the
-  // capacity E0006 is reported and the class replaces the last entry. Prints the class's progress
-  // line. Returns whether the class was entered.
+  // gets E0027 and is entered; past the capacity E0006 is reported and the class replaces the last
+  // entry. Prints the class's progress line. Returns whether the class was entered. (A variable
+  // named twice is the class codec's E0027, at its line.)
   //
   // A class compiled from the class listing (`compiled`) is entered the same way, but a class name
-  // met before is warning W0004, whatever the bytes, and the variables are not checked here: the
-  // listing's compiler reports them at their own lines.
+  // met before is warning W0004 (the listing's compiler has refused one of other bytes already).
   bool Enter(RunContext& run, ClassEntry entry, const std::vector<std::pair<std::string, std::uint16_t>>& variables,
              bool compiled = false);
 

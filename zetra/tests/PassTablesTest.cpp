@@ -33,6 +33,24 @@ TEST(DataPass, KindByExtension) {
   }
 }
 
+// The names each family's pass lists, which are the names a block of its listing may give: the
+// extension's letters as the pass's pattern takes them, no name beginning with a dot.
+TEST(PassTablesNames, TheNamesEachFamilyLists) {
+  struct Case {
+    char family;
+    const char* name;
+    bool listed;
+  } cases[] = {
+      {'c', "start.cpz", true},    {'c', "start.CPI", true},   {'c', "start.cp", true},    {'c', "start.cpzX", false},
+      {'c', "start.cpz.x", false}, {'v', "counter.clz", true}, {'v', "other.clzz", false}, {'v', ".clz", false},
+      {'p', "menu1.paz", true},    {'p', "menu1.pazz", false}, {'a', "boot.app", true},    {'a', "boot.appX", false},
+      {'d', "colors.luz", true},   {'d', "README", true},      {'d', "x.clzz", false},     {'d', "boot.app", false},
+      {'d', ".hidden", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(zetra::FamilyListsName(c.family, c.name), c.listed) << c.family << " " << c.name;
+}
+
 class PassTables : public ::testing::Test {
  protected:
   std::ostringstream out;
@@ -50,9 +68,9 @@ TEST_F(PassTables, ClassTableEntries) {
   EXPECT_FALSE(table.Enter(run, {"Menu", "menu.cla", "m2", 0xAA, {}, {}}, vars));  // same bytes: once
   EXPECT_TRUE(table.Enter(run, {"Menu", "menu2.cla", "m3", 0xBB, {}, {}}, {}));    // other bytes: E0027
   EXPECT_TRUE(table.Enter(run, {"menu", "lower.cla", "m3", 0xAA, {}, {}}, {}));    // case counts
+  // The variable "a" given twice is the class codec's error, at its line.
   EXPECT_EQ(out.str(),
             "\t\tClass menu.cla             0x3 vars\n"
-            "Warning  W0004 vol.var          40: duplicate name       a\n"
             "\t\tClass menu.cla             0x3 vars *\n"
             "Error    E0027 vol.var          40: duplicate name       Menu\n"
             "\t\tClass menu2.cla            0x0 vars\n"

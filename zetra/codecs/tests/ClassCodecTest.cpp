@@ -52,28 +52,62 @@ std::vector<std::uint8_t> IdeClass(const std::string& className, const std::vect
 using ClassCodecTest = CodecTest;
 
 TEST_F(ClassCodecTest, ClassesMadeByTheIdeComeBackExactly) {
-  ExpectExactRoundTrip('v', {
-      {"main/empty.cla", IdeClass("EMPTY", {})},
-      {"main/every.cla",
-       IdeClass("EVERY", {{"name", 0, 10, 1},
-                          {"upper", 0, 1, 0},        // ALPHA of length 1
-                          {"anu", 1, 20, 0x20},      // attribute with bits 4-7 set
-                          {"count", 2, 5},
-                          {"table", 2, 10, 0, 3, 2},  // INTEGER array
-                          {"price", 3, 0, 0},         // REAL_00_00
-                          {"reals", 3, 7, 2, 4, 1},   // REAL array: the IDE's data size
-                          {"t4", 4, 6, 3},
-                          {"t5", 5, 3},
-                          {"form", 6, 12, 0x81},
-                          {"t7", 7, 4, 2},
-                          {"text", 8, 200, 1, 2, 3},
-                          {"mem", 9, 5, 0x11},
-                          {"ta", 10, 3, 4}})},
-      {"main/names.clz",
-       IdeClass("with blank", {{"@"}, {""}, {"two words"}, {"*star"}, {"br[acket"}, {"\"q"}, {"dup"}, {"dup"},
-                                         {";"}, {";x"}, {"//x"}})},  // names a plain word would make comments
-      {"other/noname.cla", IdeClass("", {{"x", 8, 1, 1}})},
-  });
+  ExpectExactRoundTrip(
+      'v', {
+               {"main/empty.cla", IdeClass("EMPTY", {})},
+               {"main/every.cla", IdeClass("EVERY", {{"name", 0, 10, 1},
+                                                     {"upper", 0, 2, 0},    // ALPHA of the shortest length
+                                                     {"anu", 1, 20, 0x20},  // attribute with bits 4-7 set
+                                                     {"count", 2, 5},
+                                                     {"table", 2, 10, 0, 3, 2},  // INTEGER array
+                                                     {"price", 3, 0, 0},         // REAL_00_00
+                                                     {"reals", 3, 7, 2, 4, 1},   // REAL array: the IDE's data size
+                                                     {"t4", 4, 6, 3},
+                                                     {"t5", 5, 3},
+                                                     {"form", 6, 12, 0x81},
+                                                     {"t7", 7, 4, 2},
+                                                     {"text", 8, 200, 1, 2, 3},
+                                                     {"mem", 9, 5, 0x11},
+                                                     {"ta", 10, 3, 4}})},
+               {"main/names.clz", IdeClass("with blank", {{"@"},
+                                                          {""},
+                                                          {"two words"},
+                                                          {"*star"},
+                                                          {"br[acket"},
+                                                          {"\"q"},
+                                                          {"dup"},
+                                                          {"dup2"},
+                                                          {";"},
+                                                          {";x"},
+                                                          {"//x"}})},  // names a plain word would make comments
+               {"other/noname.cla", IdeClass("", {{"x", 8, 1, 1}})},
+           });
+}
+
+// What the listing of a class reports as an error is an error when its block is compiled, at the
+// same line: an ALPHA shorter than 2 characters (E0010), a variable named twice (E0027). The class
+// is not written, even when every class is asked for.
+TEST_F(ClassCodecTest, WhatItsListingReportsRefusesAClassAlike) {
+  WriteVolume({{"m/short.cla", IdeClass("SHORT", {{"n", 2, 10}, {"upper", 0, 1, 0}})},
+               {"m/twice.cla", IdeClass("TWICE", {{"dup", 2, 10}, {"x", 2, 10}, {"dup", 2, 10}})},
+               {"m/fine.cla", IdeClass("FINE", {{"n", 2, 10}})}});
+  const std::string listed = RunProgram(ProgramCodecs(), {"Zetra", "vol", "v"});
+  const std::string listing = ReadText("vol.var");
+  auto lineOf = [&listing](const std::string& text) {
+    const std::size_t at = listing.find(text);
+    EXPECT_NE(at, std::string::npos) << text;
+    return 1 + static_cast<int>(std::count(listing.begin(), listing.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+  };
+  const int upper = lineOf("ALPHA_UPPER           upper[1]"), dup = lineOf("x  ") + 1;
+  for (const std::string& output : {listed, RunProgram(ProgramCodecs(), {"Zetra", "vol", "vsVx"})}) {
+    EXPECT_NE(output.find(zetra::Format("Error    E0010 %-13s %5d:", "vol.var", upper)), std::string::npos) << output;
+    EXPECT_NE(output.find(zetra::Format("Error    E0027 %-13s %5d:", "vol.var", dup)), std::string::npos) << output;
+    EXPECT_EQ(CountOf(output, "Error "), 2) << output;
+  }
+  EXPECT_EQ(listing.find("#Canon"), std::string::npos) << listing;
+  // Only the class without an error is written (its bytes are its own).
+  EXPECT_EQ(ReadFile("vol/m/short.cla"), Packed(IdeClass("SHORT", {{"n", 2, 10}, {"upper", 0, 1, 0}})));
+  EXPECT_EQ(ReadFile("vol/m/twice.cla"), Packed(IdeClass("TWICE", {{"dup", 2, 10}, {"x", 2, 10}, {"dup", 2, 10}})));
 }
 
 TEST_F(ClassCodecTest, ListingFormsOfTheTypeWordsAndVariableParts) {
@@ -96,6 +130,43 @@ TEST_F(ClassCodecTest, AListingWithDescriptorWordsReadsBackToo) {
   EXPECT_NE(ReadText("vol.var").find("\nC001  000C  0003  0002  ALPHA"), std::string::npos) << ReadText("vol.var");
   const std::string output = RunProgram(ProgramCodecs(), {"Zetra", "vol", "vs"});
   EXPECT_FALSE(Exists("Nuevo")) << output;
+}
+
+// The descriptor words a listing of option h writes before a type word say the variable too: an
+// edit of them that the type word and variable part do not say is refused, never passed over.
+TEST_F(ClassCodecTest, DescriptorWordsSayTheirVariable) {
+  WriteVolume({{"m/c.cla", IdeClass("CL", {{"n", 2, 10}, {"tab", 0, 12, 1, 3, 2}})}});
+  RunProgram(ProgramCodecs(), {"Zetra", "vol", "vh"});
+  const std::string listing = ReadText("vol.var");
+  struct Case {
+    const char* from;
+    const char* to;
+    int code;  // 0: taken, the class written
+  };
+  const Case cases[] = {
+      {"C001  000C  0003  0002  ALPHA ", "C001  000D  0003  0002  ALPHA ", 40},
+      {"C001  000C  0003  0002  ALPHA ", "0201  ALPHA ", 40},
+      {"tab[12][3][2]", "tab[13][3][2]", 40},
+      {"C001  000C  0003  0002  ALPHA                 tab[12]", "C001  000D  0003  0002  ALPHA                 tab[13]",
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.to);
+    std::filesystem::remove_all("Nuevo");
+    std::string edited = listing;
+    const std::size_t at = edited.find(c.from);
+    ASSERT_NE(at, std::string::npos) << listing;
+    edited.replace(at, std::string(c.from).size(), c.to);
+    WriteText("vol.var", edited);
+    const std::string output = RunProgram(ProgramCodecs(), {"Zetra", "vol", "vsu"});
+    if (c.code == 0) {
+      EXPECT_TRUE(Exists("Nuevo/m/c.cla")) << output;
+    } else {
+      EXPECT_NE(output.find(zetra::Format("Error    E%04d", c.code)), std::string::npos) << output;
+      EXPECT_NE(output.find("say another variable than"), std::string::npos) << output;
+      EXPECT_FALSE(Exists("Nuevo")) << output;
+    }
+  }
 }
 
 TEST_F(ClassCodecTest, MessagesPointAtTheirLineAlsoAfterACanonicalLine) {
@@ -168,10 +239,10 @@ TEST_F(ClassCodecTest, HandWrittenFormsAndFaults) {
   std::filesystem::create_directories("vol");
   WriteText("vol.var",
             "Class   H {\n#Volume vol\n#Module m\n#File   h.cla\n#CRC32  0\n\n"
-            "REAL                  r   ;\n"          // a bare REAL: 10 digits and 9 decimals
+            "REAL                  r   ;\n"  // a bare REAL: 10 digits and 9 decimals
             "INTEGER_05            i   ; comment\n"
-            "}\n\nstray\n"
-            "Class   Cut {\n#File   cut.cla\nINTEGER x ;\n");  // never closed: never built
+            "}\n\n"
+            "Class   Cut {\n#Module m\n#File   cut.cla\nINTEGER x ;\n");  // never closed: never built
   const std::string output = RunProgram(ProgramCodecs(), {"Zetra", "vol", "vsu"});
   EXPECT_FALSE(Exists("Nuevo/cut.cla"));
   const std::vector<std::uint8_t> expected = Bytes()
@@ -179,13 +250,14 @@ TEST_F(ClassCodecTest, HandWrittenFormsAndFaults) {
                                                  .U8(0x03).U8(0xA9).U8(0x02).U8(5)
                                                  .ZText("H").ZText("r").ZText("i").U16(0).Data;
   EXPECT_EQ(ReadFile("Nuevo/m/h.cla"), expected);
-  EXPECT_NE(output.find("Warning  W0015 vol.var          11: Sintax               stray"), std::string::npos) << output;
-  EXPECT_NE(output.find("Error    E0019 vol.var          12:"), std::string::npos);
+  EXPECT_NE(output.find("Error    E0019 vol.var          11:"), std::string::npos) << output;
 }
 
-// A class or variable name met before is a warning at its own line; a type the compiler has no
-// data-size rule for is an error, and the variable is written all the same.
-TEST_F(ClassCodecTest, DuplicateNamesAndTypesWithoutARule) {
+// A variable named as an earlier one of its class is an error at its own line, and so is a class
+// named as an earlier class of other variables (the class pass reports both so when listing): each
+// such block is refused. A class given again with the same variables is a warning. The types the
+// IDE's class editor has beside Zetra's own (Type4, Type5, Type7, TypeA) are written as listed.
+TEST_F(ClassCodecTest, DuplicateNamesAndTheIdesOtherTypes) {
   std::filesystem::create_directories("vol");
   WriteText("vol.var",
             "Class   D {\n#Volume vol\n#Module m\n#File   d.cla\n#CRC32  0\n\n"
@@ -195,19 +267,35 @@ TEST_F(ClassCodecTest, DuplicateNamesAndTypesWithoutARule) {
             "TypeA                 c   ;\n"  // 10
             "}\n"
             "Class   D {\n#Volume vol\n#Module m\n#File   e.cla\n#CRC32  0\n\n"  // 12
-            "INTEGER               z   ;\n}\n");
+            "INTEGER               z   ;\n}\n"
+            "Class   T {\n#Volume vol\n#Module m\n#File   t.cla\n#CRC32  0\n\n"  // 20
+            "Type4_03              b[6] ;\nType5_03 f ;\nType7_TYPE_02 g[4] ;\nTypeA c ;\n}\n"
+            "Class   T {\n#Volume vol\n#Module m\n#File   u.cla\n#CRC32  0\n\n"  // 31
+            "Type4_03              b[6] ;\nType5_03 f ;\nType7_TYPE_02 g[4] ;\nTypeA c ;\n}\n");
   const std::string output = RunProgram(ProgramCodecs(), {"Zetra", "vol", "vsu"});
   auto message = [](const char* code, int line, const char* text, const char* detail) {
-    return zetra::Format("%s %-13s %5d: %-20s %s\n", code, "vol.var", line, text, detail);
+    return zetra::Format("%s %-13s %5d: %-20s %s", code, "vol.var", line, text, detail);
   };
-  for (const std::string& wanted :
-       {message("Error    E0026", 8, "Unknown type", "Type4"), message("Warning  W0004", 9, "duplicate name", "a"),
-        message("Error    E0026", 10, "Unknown type", "TypeA"), message("Warning  W0004", 12, "duplicate name", "D")})
+  for (const std::string& wanted : {message("Error    E0027", 9, "duplicate name", "a is declared at line 7 too"),
+                                    message("Warning  W0004", 31, "duplicate name", "T")})
     EXPECT_NE(output.find(wanted), std::string::npos) << wanted << output;
-  EXPECT_EQ(output.find("E0027"), std::string::npos) << output;
-  EXPECT_EQ(CountOf(output, "W0004"), 2) << output;
-  EXPECT_EQ(ReadFile("Nuevo/m/d.cla").at(1), 4);  // every variable written
+  EXPECT_EQ(CountOf(output, "Error "), 1) << output;
+  EXPECT_EQ(output.find("E0026"), std::string::npos) << output;
+  EXPECT_FALSE(Exists("Nuevo/m/d.cla"));
+  // The second D is the only D now: its class is written.
   EXPECT_TRUE(Exists("Nuevo/m/e.cla"));
+  EXPECT_TRUE(Exists("Nuevo/m/t.cla"));
+  EXPECT_TRUE(Exists("Nuevo/m/u.cla"));
+  // A second class D of other variables beside the first is refused.
+  WriteText("vol.var",
+            ReadText("vol.var").replace(ReadText("vol.var").find("INTEGER               a   ;\n", 100), 28, ""));
+  std::filesystem::remove_all("Nuevo");
+  const std::string again = RunProgram(ProgramCodecs(), {"Zetra", "vol", "vsu"});
+  EXPECT_NE(again.find(message("Error    E0027", 11, "duplicate name", "class D is given at line 1 too")),
+            std::string::npos)
+      << again;
+  EXPECT_TRUE(Exists("Nuevo/m/d.cla"));
+  EXPECT_FALSE(Exists("Nuevo/m/e.cla"));
 }
 
 TEST_F(ClassCodecTest, OddDescriptorsAndHeadersStillComeBack) {

@@ -69,25 +69,26 @@ TEST_F(DataCodecTest, EveryKindOfDataComesBackExactly) {
   tsr.U16(0).U16(3).U16(0).U16(22000).U16(0).U16(27500).U16(0).U16(30000);
   Bytes longTable;
   longTable.Str16("first").U16(0).Str16(std::string(300, 'z')).Str16("a\nb");
-  ExpectExactRoundTrip('d', {
-      {"m/icons.ico", IconLibrary({{"Arrow", 4, 3}, {"arrow", 5, 2}, {"dot", 1, 1}, {"a>b", 6, 0}})},
-      {"m/pict.im4", Image(8, 4)},
-      {"m/odd.im4", Image(7, 3)},
-      {"m/flat.im4", Image(6, 0)},
-      {"m/short.im4", Bytes().U16(8).U16(4).U8(1).Data},  // fewer pixels than its header says
-      {"m/pal.lut", Counting(64)},
-      {"m/pal48.lut", Counting(48)},
-      {"m/tsr.dat", tsr.Data},
-      {"m/sats.sat", Satellites()},
-      {"m/strings.str",
-       ShortTable({"Hello", "back\\slash", "ends\\", "a > b", "", "ctl\x01", "two\nlines", std::string(255, 'x')})},
-      {"m/long.str", longTable.Data},
-      {"m/readme.txt", Text(std::string("line one\r\nline > two\nC\0third", 28))},
-      {"m/nonl.txt", Text("no final line end")},
-      {"m/empty.dat", {}},
-      {"m/blob.bin", Counting(100)},
-      {"m/menu.mpg", mpg.Data},
-  });
+  ExpectExactRoundTrip(
+      'd', {
+               {"m/icons.ico", IconLibrary({{"Arrow", 4, 3}, {"arrow", 5, 2}, {"dot", 1, 1}, {"e>b", 6, 0}})},
+               {"m/pict.im4", Image(8, 4)},
+               {"m/odd.im4", Image(7, 3)},
+               {"m/flat.im4", Image(6, 0)},
+               {"m/short.im4", Bytes().U16(8).U16(4).U8(1).Data},  // fewer pixels than its header says
+               {"m/pal.lut", Counting(64)},
+               {"m/pal48.lut", Counting(48)},
+               {"m/tsr.dat", tsr.Data},
+               {"m/sats.sat", Satellites()},
+               {"m/strings.str", ShortTable({"Hello", "back\\slash", "ends\\", "a > b", "", "ctl\x01", "two\nlines",
+                                             std::string(255, 'x')})},
+               {"m/long.str", longTable.Data},
+               {"m/readme.txt", Text(std::string("line one\r\nline > two\nC\0third", 28))},
+               {"m/nonl.txt", Text("no final line end")},
+               {"m/empty.dat", {}},
+               {"m/blob.bin", Counting(100)},
+               {"m/menu.mpg", mpg.Data},
+           });
 }
 
 TEST_F(DataCodecTest, ListingForms) {
@@ -119,8 +120,21 @@ TEST_F(DataCodecTest, ListingForms) {
 
 TEST_F(DataCodecTest, DupFileEndsABlockAndAnEmptyBlockWritesAnEmptyFile) {
   std::filesystem::create_directories("vol");
-  WriteText("vol.dat", "File    a {\n#Volume vol\n#Module m\n#File   a.bin\n#CRC32  1\nDupFile\nHEX  01 ;\n");
-  const std::string output = RunProgram(ProgramCodecs(), {"Zetra", "vol", "dsu"});
+  const std::string block = "File    a {\n#Volume vol\n#Module m\n#File   a.bin\n#CRC32  1\nDupFile\n";
+  // A line after it stands outside every block: the block it may belong to is not written.
+  WriteText("vol.dat", block + "HEX  01 ;\n");
+  std::string output = RunProgram(ProgramCodecs(), {"Zetra", "vol", "dsu"});
+  EXPECT_NE(output.find("Error    E0019 vol.dat           7: Sintax               <HEX  01 ;> stands outside every "
+                        "block"),
+            std::string::npos)
+      << output;
+  EXPECT_NE(output.find("Error    E0019 vol.dat           6: Sintax               the block of <a.bin> is not "
+                        "written: line 7 below it"),
+            std::string::npos)
+      << output;
+  EXPECT_FALSE(Exists("Nuevo")) << output;
+  WriteText("vol.dat", block + "// a comment is no line of a block\n");
+  output = RunProgram(ProgramCodecs(), {"Zetra", "vol", "dsu"});
   ASSERT_TRUE(Exists("Nuevo/m/a.bin")) << output;
   EXPECT_TRUE(ReadFile("Nuevo/m/a.bin").empty());
 }
@@ -146,6 +160,43 @@ TEST_F(DataCodecTest, AnEditedLineRewritesItsFileAndTsrRatesNameTheSatellites) {
   RunProgram(ProgramCodecs(), {"Zetra", "vol", "dsu"});
   EXPECT_EQ(Entries("Nuevo/m"), std::vector<std::string>{"a.txt"});
   EXPECT_EQ(ReadFile("Nuevo/m/a.txt"), Text("one\n2\n"));
+}
+
+// A symbol-rate table's NSYM line counts its SYMB lines: a rate deleted or added without its count
+// leaves the table saying another number than it holds, and is refused at the NSYM line.
+TEST_F(DataCodecTest, ASymbolRateTableCountsItsRates) {
+  Bytes tsr;
+  tsr.U16(0).U16(3).U16(0).U16(22000).U16(0).U16(27500).U16(0).U16(30000);
+  WriteVolume({{"m/tsr.dat", tsr.Data}});
+  RunProgram(ProgramCodecs(), {"Zetra", "vol", "d"});
+  const std::string listing = ReadText("vol.dat");
+  ASSERT_NE(listing.find("NSYM 3\nSYMB 22000\nSYMB 27500\n"), std::string::npos) << listing;
+  struct Case {
+    const char* from;
+    const char* to;
+    const char* says;  // empty: taken
+  };
+  const Case cases[] = {
+      {"SYMB 27500\n", "", "NSYM 3 counts the SYMB lines, and the block gives 2 of them"},
+      {"SYMB 27500\n", "SYMB 27500\nSYMB 12000\n", "NSYM 3 counts the SYMB lines, and the block gives 4 of them"},
+      {"NSYM 3\nSYMB 22000\n", "SYMB 22000\nNSYM 3\n", "NSYM stands before the SYMB lines it counts"},
+      {"NSYM 3\nSYMB 22000\n", "NSYM 4\nSYMB 22000\nSYMB 12000\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.to);
+    std::filesystem::remove_all("Nuevo");
+    std::string edited = listing;
+    edited.replace(edited.find(c.from), std::string(c.from).size(), c.to);
+    WriteText("vol.dat", edited);
+    const std::string output = RunProgram(ProgramCodecs(), {"Zetra", "vol", "dsu"});
+    if (*c.says == '\0') {
+      EXPECT_NE(output.find("  0 Errors"), std::string::npos) << output;
+      EXPECT_TRUE(Exists("Nuevo/m/tsr.dat")) << output;
+    } else {
+      EXPECT_NE(output.find(c.says), std::string::npos) << output;
+      EXPECT_FALSE(Exists("Nuevo")) << output;
+    }
+  }
 }
 
 // A word where a hexadecimal byte belongs is an error naming its line; that block is not written,

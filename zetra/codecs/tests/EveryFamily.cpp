@@ -65,6 +65,17 @@ std::vector<std::uint8_t> AppFile() {
   return out.Data;
 }
 
+std::vector<std::uint8_t> SatelliteTable() {
+  Bytes out;
+  const char* const names[] = {" ASTRA 19.2E", "HOTBIRD 13E ", "  HISPASAT 1"};
+  for (unsigned r = 0; r < 32; ++r) {
+    out.Text(r < 3 ? names[r] : "       EMPTY").U8(0).U8(r < 3 ? 0 : 1).U8(r & 3).U8(0x13 + r);
+    out.U16(11700 + r).U16(9750).U8(r & 1).U8(r >> 1 & 1).U8(r % 17).U8(r & 3).U8(r == 2);
+    out.Text(r < 3 ? "S0019" : "S0000").U16(27500);
+  }
+  return out.Data;
+}
+
 // clang-format on
 
 std::vector<std::uint8_t> StillFile() {
@@ -111,6 +122,7 @@ void EveryFamilyTest::SetUp() {
                {"main/pal.lut", std::vector<std::uint8_t>(64, 3)},
                {"main/logo.im4", Bytes().U16(4).U16(2).U8(1).U8(2).U8(3).U8(4).Data},
                {"main/text.str", strings.Data},
+               {"main/sats.sat", SatelliteTable()},
                // One icon "arrow" of 4 by 2 pixels.
                {"main/icons.ico", Bytes().U16(15).U16(1).U16(0).ZText("arrow").U8(4).U8(2).U8(0).U8(0x12).U8(0x34).U8(0x56).U8(0x78).Data},
                {"main/s1.cpi", scripts.at("main/s1.cpi")},

@@ -1,7 +1,8 @@
 #pragma once
 // A volume holding every family, as the IDE's batch jobs meet one: two classes, a panel, an
-// application, a palette, an image, an icon library, a string table, a still stored unpacked and
-// two scripts as the compiler writes them; the codecs the program installs, the scripts' family included.
+// application, a palette, an image, an icon library, a string table, a satellite table, a still
+// stored unpacked and two scripts as the compiler writes them; the codecs the program installs,
+// the scripts' family included.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -21,6 +22,8 @@ std::vector<std::uint8_t> MenuClass();
 // A panel of a window and a text box holding `text`.
 std::vector<std::uint8_t> PanelFile(const std::string& text);
 std::vector<std::uint8_t> AppFile();
+// A satellite table of 32 records: the first three named and in use, the others named "EMPTY".
+std::vector<std::uint8_t> SatelliteTable();
 // A still as stored in an image: MPEG-2 bytes, never packed.
 std::vector<std::uint8_t> StillFile();
 // The bytes a packed file unpacks to.

@@ -234,8 +234,8 @@ TEST_F(HandEditedListings, EachBlockNamesOneObjectOfItsFamilyOnce) {
        "neither is written", nullptr},
       {"a class block given twice", "vol.var", CopyBlock("Class   menu {", "}", "", ""), "vsx", 27, "neither is written",
        nullptr},
-      {"an application given twice under another file", "vol.aps",
-       CopyBlock("App     main {", "}", "#File   main.app", "#File   other.app"), "asx", 27, "main", nullptr},
+      {"an application given twice under another extension", "vol.aps",
+       CopyBlock("App     main {", "}", "#File   main.app", "#File   main.apz"), "asx", 27, "main", nullptr},
       {"a script block named as a class", "vol.cod", Replace("#Script s1.cpi", "#Script basic.cla"), "csqx", 19,
        "is a class", nullptr},
       {"a script block given twice", "vol.cod", CopyBlock("#Script s2.cpi", "ENDS", "", ""), "csqx", 27,
@@ -254,8 +254,9 @@ TEST_F(HandEditedListings, EachBlockNamesOneObjectOfItsFamilyOnce) {
        },
        "dsx", 0, nullptr, nullptr, {"main/pal.lut"}},
       {"a block copied under a new name, its #CRC32 kept", "vol.dat",
-       CopyBlock("File    pal {", "}", "#File   pal.lut", "#File   new.lut"), "dsx", 0, "#File   new.lut", nullptr,
-       {"main/new.lut"}},
+       CopyBlock("File    pal {", "}", "File    pal {\n#Volume vol\n#Module main\n#File   pal.lut",
+                 "File    new {\n#Volume vol\n#Module main\n#File   new.lut"),
+       "dsx", 0, "#File   new.lut", nullptr, {"main/new.lut"}},
   };
   // clang-format on
   for (const Case& c : cases) Check(c);
@@ -326,6 +327,172 @@ TEST_F(HandEditedListings, AnObjectIsWrittenOnlyWhenItReadsBackAsItsBlock) {
   };
   // clang-format on
   for (const Case& c : cases) Check(c);
+}
+
+const char* const kHotbird =
+    "SATNAME <HOTBIRD 13E >                 ;\n\tHEX        00                  ; reserved\n"
+    "\tACTIVA     00                  ; EN USO\n\tSWNUM      01                  ;\n";
+
+// `text` with the lines from the one beginning with `first` to the next one beginning with `last`
+// (both included) deleted.
+Edit DeleteLines(std::string first, std::string last) {
+  return [=](const std::string& text) {
+    const std::size_t start = text.find(first);
+    EXPECT_NE(start, std::string::npos) << first;
+    const std::size_t end = text.find('\n', text.find(last, start)) + 1;
+    return text.substr(0, start) + text.substr(end);
+  };
+}
+
+// A block is whole and names its object: its "#Module" line, a file name of its family's as the
+// listings show them, an opening line that names that object; and nothing stands outside the
+// blocks but blanks and comments. Each edit is refused at its line and changes nothing.
+TEST_F(HandEditedListings, BlocksAreWholeAndNamedAndNothingStandsOutsideThem) {
+  const Edit text = Replace(kMenuText, kMenuEdited);
+  // clang-format off
+  const Case cases[] = {
+      {"a panel block without its #Module line, a text edited", "vol.pas",
+       Then(Replace("#Module main\n#File   main.pan", "#File   main.pan"), text), "psx", 19, "has no #Module line",
+       "PanF    main"},
+      {"a class block without its #Module line", "vol.var",
+       Then(Replace("#Module main\n#File   basic.cla", "#File   basic.cla"), Replace("total ", "totals")), "vsx", 19,
+       "has no #Module line", "Class   Basic"},
+      {"an application block without its #Module line", "vol.aps",
+       Then(Replace("#Module main\n#File   main.app", "#File   main.app"), Replace("<a comment>", "<edited>")), "asx",
+       19, "has no #Module line", "App     main"},
+      {"a palette block without its #Module line", "vol.dat",
+       Then(Replace("#Module main\n#File   pal.lut", "#File   pal.lut"), Replace("#CRC32  F74D799D\nHEX  03",
+                                                                                     "#CRC32  F74D799D\nHEX  04")),
+       "dsx", 19, "has no #Module line", "File    pal"},
+      {"a block without its #Volume line, written into the volume", "vol.aps", Replace("#Volume vol\n#Module main\n#File   main.app",
+                                                                                       "#Module main\n#File   main.app"),
+       "asx", 19, "has no #Volume line: with option x its object is written into that volume", "App     main"},
+      {"a module whose name begins with a dot", "vol.aps", Replace("#Module main\n#File   main.app",
+                                                                  "#Module .main\n#File   main.app"),
+       "asx", 19, "a module whose name begins with a dot is never listed", "App     main"},
+      {"a panel's name with a longer extension", "vol.pas", Replace("#File   main.pan", "#File   main.panz"), "psx", 19,
+       "<main.panz> is no name of a panel (.pa?): a panel's name ends in .pa and one letter at most", "PanF    main"},
+      {"a class's name with a longer extension", "vol.var", Replace("#File   basic.cla", "#File   basic.clazz"), "vsx",
+       19, "is no name of a class", "Class   Basic"},
+      {"an application's name with a longer extension", "vol.aps", Replace("#File   main.app", "#File   main.appX"),
+       "asx", 19, "is no name of an application", "App     main"},
+      {"a data block named with a class's extension made longer", "vol.dat",
+       Replace("#File   pal.lut", "#File   pal.clzz"), "dsx", 19,
+       "<pal.clzz> is no name of a data object", "File    pal"},
+      {"a panel's opening line renamed, a text edited", "vol.pas", Then(Replace("PanF    main", "PanF    menu1"), text),
+       "psx", 19, "<PanF    menu1> names menu1, but its #File line names main.pan", "PanF    menu1"},
+      {"a palette's opening line renamed, a byte edited", "vol.dat",
+       Then(Replace("File    pal {", "File    logo {"), Replace("#CRC32  F74D799D\nHEX  03", "#CRC32  F74D799D\nHEX  04")),
+       "dsx", 19, "names logo, but its #File line names pal.lut", "File    logo"},
+      {"an application's opening line renamed", "vol.aps", Replace("App     main {", "App     other {"), "asx", 19,
+       "names other, but its #File line names main.app", "App     other"},
+      {"an opening line without its object's name", "vol.aps", Replace("App     main {", "App     {"), "asx", 19,
+       "names no object: write App main for the #File main.app", "App     {"},
+      {"a panel's element pasted one line below the panel", "vol.pas",
+       Replace("FONTS 0    Arial\n}\n", "FONTS 0    Arial\n}\nText 0     <Pasted>\n"), "psx", 19,
+       "<Text 0     <Pasted>> stands outside every block", "Text 0     <Pasted>"},
+      {"a panel's } moved above its last line", "vol.pas", Replace("FONTS 0    Arial\n}\n", "}\nFONTS 0    Arial\n"),
+       "psx", 19, "the block of <main.pan> is not written: line 28 below it stands outside every block", "}"},
+      {"a class's line below its }", "vol.var", Replace("total                       ;\n}\n",
+                                                         "total                       ;\n}\nINTEGER extra ;\n"),
+       "vsx", 19, "<INTEGER extra ;> stands outside every block", "INTEGER extra"},
+      {"a word before the first application", "vol.aps", [](const std::string& listing) { return "apps\n" + listing; },
+       "asx", 19, "<apps> stands outside every block", "apps"},
+      {"a data line after the last block", "vol.dat",
+       [](const std::string& listing) { return listing + "HEX  01 ;\n"; }, "dsx", 19,
+       "<HEX  01 ;> stands outside every block", "HEX  01 ;"},
+      {"a file name beginning with a dot", "vol.pas", Replace("#File   main.pan", "#File   .main.pan"), "psx", 19,
+       "<.main.pan> begins with a dot: no listing shows such a file", "PanF    main"},
+      // Seeds 369 and 319 of the property test at ten times its count: a 0 byte in an opening
+      // keyword, the only block's opening line deleted.
+      {"a 0 byte in a block's keyword", "vol.var", Replace("Class   Basic {", std::string("Class\0   Basic {", 16)), "vsx",
+       19, "holds a 0 byte", "Basic {"},
+      {"the opening line of the only application deleted", "vol.aps", Replace("App     main {\n", ""), "asx", 19,
+       "no block can be read from the listing: <#Volume vol>", "#Volume vol"},
+  };
+  // clang-format on
+  for (const Case& c : cases) Check(c);
+}
+
+// A satellite record's lines are keys: each of its 14 keys once, in any order, its value taken by
+// the key it stands under, never by its line's place; a key missing, given twice or of no record,
+// a name or place of another width, or a record too few refuses the table.
+TEST_F(HandEditedListings, SatelliteRecordsAreReadByTheirKeys) {
+  const std::string hotbird = kHotbird;
+  // clang-format off
+  const Case cases[] = {
+      {"ACTIVA and SWNUM lines swapped", "vol.dat",
+       Replace(hotbird, "SATNAME <HOTBIRD 13E >                 ;\n\tHEX        00                  ; reserved\n"
+                        "\tSWNUM      01                  ;\n\tACTIVA     00                  ; EN USO\n"),
+       "dsx", 0, nullptr, nullptr, {}},
+      {"the keys of ACTIVA and SWNUM exchanged", "vol.dat",
+       Replace(hotbird, "SATNAME <HOTBIRD 13E >                 ;\n\tHEX        00                  ; reserved\n"
+                        "\tSWNUM      00                  ; EN USO\n\tACTIVA     01                  ;\n"),
+       "dsx", 0, "<HOTBIRD 13E >                 ;\n\tHEX        00                  ; reserved\n"
+                 "\tACTIVA     01                  ; NO USO\n\tSWNUM      00", nullptr, {"main/sats.sat"}},
+      {"a SWNUM line deleted", "vol.dat",
+       Replace(hotbird, "SATNAME <HOTBIRD 13E >                 ;\n\tHEX        00                  ; reserved\n"
+                        "\tACTIVA     00                  ; EN USO\n"),
+       "dsx", 19, "the record of this SATNAME lacks its SWNUM", "SATNAME <HOTBIRD"},
+      {"a SWNUM line given twice", "vol.dat", Replace(hotbird, hotbird + "\tSWNUM      03 ;\n"), "dsx", 19,
+       "SWNUM is given twice in one record", "\tSWNUM      03 ;"},
+      {"a record's key misspelt", "vol.dat", Replace(hotbird, hotbird + "\tSWNUMS     03 ;\n"), "dsx", 19,
+       "no key of a satellite record", "SWNUMS"},
+      {"a satellite's name shortened", "vol.dat", Replace("SATNAME <HOTBIRD 13E >", "SATNAME <HOTBIRD>"), "dsx", 19,
+       "SATNAME takes a text of exactly 12 bytes, this one holds 7: pad it with blanks", "SATNAME <HOTBIRD>"},
+      {"a record deleted", "vol.dat", DeleteLines("SATNAME <HOTBIRD", "\tRATE"), "dsx", 19,
+       "a satellite table holds 32 records of 32 bytes; the block gives 31", nullptr},
+      {"a key before the first record", "vol.dat",
+       Replace("#CRC32  47AB1F79\nSATNAME", "#CRC32  47AB1F79\n\tPOLAR 01\nSATNAME"), "dsx", 19,
+       "a satellite record begins with its SATNAME line", "\tPOLAR 01"},
+      {"a value past its byte", "vol.dat", Replace(hotbird, hotbird + "\tSATPOS     1FF\n"), "dsx", 39,
+       "SATPOS 1FF: not a hexadecimal number from 0 to FF", nullptr},
+  };
+  // clang-format on
+  for (const Case& c : cases) Check(c);
+}
+
+// An error the listing of an object reports is an error when its block is compiled: a panel
+// element off its window or with a corner wrapped past 3FF (E0030), icons out of order (E0031), a
+// variable named twice (E0027). The object is not written, whatever the error.
+TEST_F(HandEditedListings, WhatAListingCallsAnErrorRefusesItsBlock) {
+  // clang-format off
+  const Case cases[] = {
+      {"a width that takes an element's corner past 3FF", "vol.pas", Replace("Width      082", "Width      3FF"), "psx",
+       30, "Widget 02 $TEXTBOX: Width 3FF from 014 passes 3FF, the most a corner holds: the corner wraps to 013",
+       "Width      3FF"},
+      {"a height that takes an element's corner past 3FF", "vol.pas", Replace("Higth      028", "Higth      3FF"),
+       "psx", 30, "Higth 3FF from 014 passes 3FF", "Higth      3FF"},
+      {"an origin past 3FF", "vol.pas", Replace("Name       title\nOrigen     00A,00A", "Name       title\nOrigen     3FF,00A"),
+       "psx", 30, "its corner (009,014) is outside its window, which begins at (00A,00A)", "Origen     3FF"},
+      {"an element moved past its window's right side", "vol.pas",
+       Replace("Name       title\nOrigen     00A,00A", "Name       title\nOrigen     0B4,00A"), "psx", 30,
+       "its right corner 140 passes its window's 0C8", "Width      082"},
+      {"two icons out of their order", "vol.dat",
+       Replace("C_STR  <arrow>", "C_STR  <zeta>\nHEX  12 34 ;\nHEX  56 78 ;\nC_STR  <arrow>"), "dsx", 31,
+       "<arrow> comes before <zeta>", "C_STR  <arrow>"},
+      {"a variable given twice", "vol.var", Replace("ALPHANU               name[10]                    ;\n",
+                                                     "ALPHANU               name[10]                    ;\n"
+                                                     "INTEGER               x ;\n"),
+       "vsx", 27, "x is declared at line 7 too: a class names each of its variables once", "INTEGER               x ;"},
+  };
+  // clang-format on
+  for (const Case& c : cases) Check(c);
+}
+
+// A class block refused changes nothing of the run: the scripts it assembles are assembled against
+// the class the volume holds, never against the refused block (its variables in another order
+// would give every handle another index).
+TEST_F(HandEditedListings, ARefusedClassIsNotTheOneScriptsAreAssembledAgainst) {
+  // clang-format off
+  const Case refused = {
+      "two variables swapped, a header word refused", "vol.var",
+      Then(Replace("INTEGER               x                           ;\nALPHANU               name[10]",
+                   "ALPHANU               name[10]                    ;\nINTEGER               x"),
+           Replace("#CRC32  0A5FB5C3\n", "#CRC32  0A5FB5C3\n#Const  0101 ZZZZ\n")),
+      "bavcdpqx", 39, "#Const ZZZZ: not a hexadecimal number", "#Const"};
+  // clang-format on
+  Check(refused);
 }
 
 // A refusal left out of the output by the option word still fails the run, and writes nothing.

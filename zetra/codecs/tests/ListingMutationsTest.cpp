@@ -94,17 +94,16 @@ std::string FirstDifference(const std::vector<std::string>& want, const std::vec
 
 class ListingMutations : public ListedVolumeTest {
  protected:
-  // The lines of the listing the run's errors name (E0030 aside: it tells of an element outside
-  // its window, which the panel keeps as listed, so the block is written all the same); -1 for an
-  // error that names no line of it: one of no listing, or of the assembly listing a source listing
-  // is built into. Errors of other listings (a script's source no longer faithful to a class the
-  // edit changed) refuse nothing of it.
+  // The lines of the listing the run's errors name; -1 for an error that names no line of it: one
+  // of no listing, or of the assembly listing a source listing is built into. Errors of other
+  // listings (a script's source no longer faithful to a class the edit changed) refuse nothing of
+  // it.
   static std::vector<int> RefusedLines(const FamilyRun& run, const std::string& output) {
     std::vector<int> refused;
     std::istringstream in(output);
     for (std::string line; std::getline(in, line);) {
       if (line.rfind("ERROR", 0) == 0) refused.push_back(-1);
-      if (line.rfind("Error    E", 0) != 0 || line.rfind("Error    E0030", 0) == 0) continue;
+      if (line.rfind("Error    E", 0) != 0) continue;
       std::istringstream words(line.substr(15));
       std::string listing;
       int number = -1;
@@ -142,8 +141,58 @@ class ListingMutations : public ListedVolumeTest {
     return meanings;
   }
 
+  // An object listing's line outside every block that says something (not blank, not a
+  // comment) when no error names a line of its run of such lines, or the line before the run (an
+  // opening line no block could be read from); "" when there is none.
+  static std::string LinePassedOver(const FamilyRun& run, const std::vector<std::string>& lines,
+                                    const std::vector<ListingBlockSpan>& blocks, const std::vector<int>& refused) {
+    if (IsScriptFamily(run.Family)) return "";
+    std::vector<bool> inside(lines.size(), false);
+    for (const ListingBlockSpan& block : blocks)
+      for (std::size_t k = block.First; k <= block.Last && k < lines.size(); ++k) inside[k] = true;
+    const auto says = [&](std::size_t k) {
+      const std::string first = FirstWord(run.Family, lines[k]);
+      return !inside[k] && !first.empty() && first[0] != ';';
+    };
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+      if (!says(k)) continue;
+      std::size_t end = k;
+      while (end + 1 < lines.size() && !inside[end + 1]) ++end;
+      bool named = false;
+      for (int line : refused) named = named || (line >= static_cast<int>(k) && line <= static_cast<int>(end) + 1);
+      if (!named) return "passed over line " + std::to_string(k + 1) + " `" + lines[k] + "`, outside every block";
+      k = end;
+    }
+    return "";
+  }
+
+  // An error the listing of the volume reports against an object the run wrote: the compile took
+  // what its listing calls an error. "" when there is none.
+  static std::string ErrorOfWritten(const FamilyRun& run, const std::string& relisted,
+                                    const std::set<std::string>& written) {
+    if (IsScriptFamily(run.Family)) return "";
+    const std::vector<std::string> lines = SplitListingLines(ReadText(run.Listing));
+    const std::vector<ListingBlockSpan> blocks = BlocksOf(run.Family, lines);
+    std::istringstream in(relisted);
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("Error    E", 0) != 0) continue;
+      std::istringstream words(line.substr(15));
+      std::string listing;
+      int number = -1;
+      words >> listing >> number;
+      if (listing != run.Listing) continue;
+      for (const ListingBlockSpan& block : blocks)
+        if (number >= static_cast<int>(block.First) + 1 && number <= static_cast<int>(block.Last) + 1 &&
+            written.count(FileOf(block.Object)))
+          return "wrote " + FileOf(block.Object) + ", whose listing reports: " + line;
+    }
+    return "";
+  }
+
   // What is wrong with the run over `mutated`, or "". A refused block writes nothing; every other
-  // block that the edit changed lists again as edited, and no other object changes.
+  // block that the edit changed lists again as edited, and no other object changes. In an object
+  // listing, a line outside every block is an error, and no object is written whose listing
+  // reports an error.
   std::string Judge(const FamilyRun& run, const std::string& mutated, const std::string& output) {
     const std::vector<std::string> changed = ChangedObjects();
     if (Exists("Nuevo")) return "wrote into Nuevo with x";
@@ -152,6 +201,7 @@ class ListingMutations : public ListedVolumeTest {
       return changed.empty() ? "" : "refused whole, yet wrote " + changed.front();
     const std::vector<std::string> lines = SplitListingLines(mutated);
     const std::vector<ListingBlockSpan> blocks = BlocksOf(run.Family, lines);
+    if (const std::string over = LinePassedOver(run, lines, blocks, refusedLines); !over.empty()) return over;
     std::set<std::string> refused;  // objects of refused blocks
     std::vector<bool> blockRefused(blocks.size(), false);
     std::map<std::string, int> named;
@@ -185,7 +235,9 @@ class ListingMutations : public ListedVolumeTest {
       if (!touched.count(file)) return "rewrote " + file + ", which the edit did not touch";
     }
     if (touched.empty()) return "";
-    Ide("-sqOTW0012Q");
+    const std::string relisted = Ide("-sqOTW0012Q");
+    if (const std::string error = ErrorOfWritten(run, relisted, {changed.begin(), changed.end()}); !error.empty())
+      return error;
     const Meanings again = MeaningsOf(run.Family, ReadText(run.Listing));
     for (const std::string& file : touched) {
       // An object at the volume's root is no module's: no listing shows it again.

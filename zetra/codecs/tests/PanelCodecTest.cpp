@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <map>
 
 #include "zetra/codecs/tests/CodecFixture.h"
 
@@ -86,6 +88,7 @@ TestPanel EveryKind() {
     p.Elements.push_back(e);
   }
   TestElement m;  // every field away from its default
+  m.X1 = 110, m.Y1 = 90, m.X2 = 200, m.Y2 = 140;
   m.Type = 2, m.FontByte = 0x85, m.Group = 3, m.Shift = 4, m.Priority = 0, m.Status = 0xFF, m.Position = 0x35;
   m.FontIndex = 16, m.AlignSize = 7 << 2 | 2, m.Screens = 0x80000005, m.Key = 630, m.Idx0 = 0x1234, m.Idx1 = 0xFFFF;
   m.Method = 0x21, m.Name = "with blank", m.Variable = "MAINCL.var", m.JmpPanel = "other:next";
@@ -94,26 +97,26 @@ TestPanel EveryKind() {
   m.Texts[0] = "first\n" + std::string(120, 'L') + "\n\nlast";
   p.Elements.push_back(m);
   TestElement none;  // on no screen, a jump position with no jump panel, a text that ends with a line break
+  none.X1 = 110, none.Y1 = 150, none.X2 = 200, none.Y2 = 180;
   none.Shift = 32, none.Screens = 0, none.Position = 0x17, none.Texts[0] = "end\n", none.Key = 0x77;
   p.Elements.push_back(none);
-  TestElement left;  // left of and above the window
-  left.X1 = 20, left.Y1 = 20, left.X2 = 50, left.Y2 = 30, left.Styles.clear();
-  p.Elements.push_back(left);
+  TestElement unstyled;
+  unstyled.X1 = 120, unstyled.Y1 = 160, unstyled.X2 = 150, unstyled.Y2 = 190, unstyled.Styles.clear();
+  p.Elements.push_back(unstyled);
   p.Elements.push_back(Panbox(200, 200, 400, 400));  // a second window
   TestElement inner;
   inner.X1 = 210, inner.Y1 = 220, inner.X2 = 230, inner.Y2 = 260, inner.Texts[0] = "\n";
   p.Elements.push_back(inner);
   for (int k = 1; k < 17; ++k) p.Fonts.push_back("font " + std::to_string(k));
-  p.ExtraTextSize = 12;
   return p;
 }
 
 using PanelCodecTest = CodecTest;
 
 TEST_F(PanelCodecTest, PanelsComeBackExactly) {
-  TestPanel many;
+  TestPanel many;  // the most elements a panel holds
   many.Elements.push_back(Panbox(0, 0, 719, 575));
-  for (int k = 0; k < 300; ++k) {
+  for (int k = 0; k < 253; ++k) {
     TestElement e;
     e.Texts[0] = std::to_string(k);
     many.Elements.push_back(e);
@@ -125,6 +128,70 @@ TEST_F(PanelCodecTest, PanelsComeBackExactly) {
                              {"main/MAIN.paa", PanelFile("MAIN.paa", EveryKind())},
                              {"main/many.paz", PanelFile("many.paz", many)},
                              {"other/bare.pan", PanelFile("bare.pan", bare)}});
+}
+
+// What the listing of a panel reports as an error is an error when its block is compiled, at the
+// line of the value at fault: an element outside its window (E0030), a text size the panel's texts
+// do not give (E0011, as the IDE counts a text of a language it does not write), 255 elements or
+// more (E0020). Such a panel is not written, even when every panel is asked for.
+TEST_F(PanelCodecTest, WhatItsListingReportsRefusesAPanelAlike) {
+  TestPanel left;
+  left.Elements.push_back(Panbox(100, 80, 620, 500));
+  TestElement outside;  // left of and above the window
+  outside.X1 = 20, outside.Y1 = 20, outside.X2 = 50, outside.Y2 = 30;
+  left.Elements.push_back(outside);
+  TestPanel counted = left;
+  counted.Elements.pop_back();
+  counted.ExtraTextSize = 12;
+  TestPanel many;
+  many.Elements.push_back(Panbox(0, 0, 719, 575));
+  for (int k = 0; k < 254; ++k) many.Elements.push_back(TestElement{});
+  const std::map<std::string, std::vector<std::uint8_t>> panels = {{"m/left.pan", PanelFile("left.pan", left)},
+                                                                   {"m/counted.pan", PanelFile("counted.pan", counted)},
+                                                                   {"m/many.pan", PanelFile("many.pan", many)}};
+  WriteVolume(panels);
+  const std::string listed = RunProgram(ProgramCodecs(), {"Zetra", "vol", "p"});
+  const std::string compiled = RunProgram(ProgramCodecs(), {"Zetra", "vol", "psPx"});
+  for (const char* code : {"E0030", "E0011", "E0020"}) {
+    EXPECT_EQ(CountOf(listed, code), 1) << code << listed;
+    EXPECT_EQ(CountOf(compiled, code), 1) << code << compiled;
+  }
+  const std::string listing = ReadText("vol.pas");
+  const std::size_t origen = listing.find("Origen     3B0,3C4");  // 20 - 100 and 20 - 80, modulo 1,024
+  ASSERT_NE(origen, std::string::npos) << listing;
+  const int line =
+      1 + static_cast<int>(std::count(listing.begin(), listing.begin() + static_cast<std::ptrdiff_t>(origen), '\n'));
+  EXPECT_NE(compiled.find(zetra::Format("Error    E0030 %-13s %5d: %-20s Widget 02 $TEXTBOX: its corner (014,014) is "
+                                        "outside its window",
+                                        "vol.pas", line, "window size error")),
+            std::string::npos)
+      << compiled;
+  for (const auto& [name, bytes] : panels) EXPECT_EQ(ReadFile("vol/" + name), Packed(bytes)) << name;
+}
+
+// The run keeps 1,024 panel methods: a panel whose methods pass them is an error both when listed
+// and when compiled (each such panel), and its block is refused while the panels before it are
+// written.
+TEST_F(PanelCodecTest, APanelWhoseMethodsPassTheRunsListIsRefused) {
+  TestPanel methods;
+  methods.Elements.push_back(Panbox(0, 0, 719, 575));
+  for (int k = 0; k < 250; ++k) {
+    TestElement e;
+    e.Method = static_cast<unsigned>(k);
+    methods.Elements.push_back(e);
+  }
+  std::map<std::string, std::vector<std::uint8_t>> panels;
+  for (const char* name : {"p1", "p2", "p3", "p4", "p5", "p6"})
+    panels[std::string("m/") + name + ".pan"] = PanelFile(std::string(name) + ".pan", methods);
+  WriteVolume(panels);
+  const std::string listed = RunProgram(ProgramCodecs(), {"Zetra", "vol", "p"});
+  EXPECT_EQ(CountOf(listed, "E0017"), 2) << listed;  // 4 x 250 fit, the fifth and the sixth do not
+  const std::string compiled = RunProgram(ProgramCodecs(), {"Zetra", "vol", "psPu"});
+  EXPECT_EQ(CountOf(compiled, "Error    E0017"), 2) << compiled;
+  EXPECT_NE(compiled.find("p5: its 250 methods pass the run's list of 1024 (1000 are taken before it)"),
+            std::string::npos)
+      << compiled;
+  EXPECT_EQ(Entries("Nuevo/m"), (std::vector<std::string>{"p1.pan", "p2.pan", "p3.pan", "p4.pan"})) << compiled;
 }
 
 TEST_F(PanelCodecTest, ListingForms) {
@@ -164,6 +231,7 @@ TEST_F(PanelCodecTest, AnEditedTextRewritesOnlyItsPanelAndMethodsAreListed) {
   p.MetInit = 4;
   p.Elements.push_back(Panbox(100, 100, 300, 300));
   TestElement e;
+  e.X1 = 110, e.Y1 = 120, e.X2 = 200, e.Y2 = 150;
   e.Texts[0] = "Hello";
   e.Method = 7;
   e.Name = "hello";

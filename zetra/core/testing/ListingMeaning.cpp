@@ -145,6 +145,83 @@ std::vector<std::string> SourceStatements(const std::vector<std::vector<std::str
   return statements;
 }
 
+// Whether a file name is one the pass of an object family lists: ".cl", ".ap" or ".pa" and one
+// letter at most for a class, an application or a panel; a data object's extension begins with
+// none of them nor ".cp"; no name begins with a dot.
+bool ListedByFamily(ListingFamily family, const std::string& file) {
+  if (file.empty() || file[0] == '.') return false;
+  const std::size_t dot = file.rfind('.');
+  const std::string extension = dot == std::string::npos ? "" : Upper(file.substr(dot));
+  const auto begins = [&extension](const char* prefix) { return extension.rfind(prefix, 0) == 0; };
+  const char* own = family == ListingFamily::Class ? ".CL" : family == ListingFamily::App ? ".AP" : ".PA";
+  if (family == ListingFamily::Data) return !begins(".CL") && !begins(".AP") && !begins(".PA") && !begins(".CP");
+  return begins(own) && extension.size() <= 4;
+}
+
+// Whether an object block names its object whole: its "#Module" line, a name its family lists,
+// and an opening line that names the object of its "#File" (a class's names its class).
+bool ObjectBlockIsWhole(ListingFamily family, const std::vector<std::string>& lines, const ListingBlockSpan& block,
+                        const std::string& module, const std::string& file) {
+  if (module.empty() || !ListedByFamily(family, file)) return false;
+  if (family == ListingFamily::Class) return true;
+  const std::string& opening = lines[block.First];
+  const std::vector<Token> tokens = TokensOf(family, opening);
+  if (tokens.size() < 2) return false;
+  std::string name = opening.substr(tokens[1].Begin, tokens[1].End - tokens[1].Begin);
+  if (name.size() >= 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
+  return name == file.substr(0, file.find('.'));
+}
+
+// The words of an object listing's line up to its comment: a word beginning with ";" ends what
+// the line says (a data line's "; reserved", a class line's ";").
+void DropComment(std::vector<std::string>& words, const std::vector<Token>& tokens) {
+  for (std::size_t k = 0; k < words.size() && k < tokens.size(); ++k)
+    if (!tokens[k].Text && words[k][0] == ';') {
+      words.resize(k);
+      return;
+    }
+}
+
+// A satellite table listed by its records: each record from its SATNAME line, its keys in any
+// order; texts by their bytes.
+bool ListsSatelliteRecords(const std::vector<std::vector<std::string>>& lines) {
+  bool records = false;
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    if (lines[k][0][0] == '#') continue;
+    if (lines[k][0] == "PLAIN") return false;
+    records = records || lines[k][0] == "SATNAME";
+  }
+  return records;
+}
+
+std::vector<std::vector<std::string>> SatelliteRecords(std::vector<std::vector<std::string>> lines) {
+  std::vector<std::vector<std::string>> out, record;
+  const auto flush = [&]() {
+    if (record.empty()) return;
+    std::sort(record.begin() + (record[0][0] == "SATNAME" ? 1 : 0), record.end());
+    out.insert(out.end(), record.begin(), record.end());
+    record.clear();
+  };
+  for (auto& line : lines) {
+    for (std::string& word : line) {
+      if (word.size() < 2 || (word[0] != '<' && word[0] != '"') || (word.back() != '>' && word.back() != '"')) continue;
+      // Built by appends: a sum of temporaries here trips GCC's -Wrestrict at -O3.
+      std::string text(1, '<');
+      text += TextBytes(word);
+      text += '>';
+      word = std::move(text);
+    }
+    if (line[0][0] == '#') {
+      out.push_back(line);
+      continue;
+    }
+    if (line[0] == "SATNAME") flush();
+    record.push_back(line);
+  }
+  flush();
+  return out;
+}
+
 }  // namespace
 
 const char* ExtensionOf(ListingFamily family) {
@@ -268,6 +345,8 @@ std::vector<ListingBlockSpan> BlocksOf(ListingFamily family, const std::vector<s
     // places its object.
     if (IsScriptFamily(family)) modules = std::min(modules, 1);
     block.Object = closed && names == 1 && modules <= 1 ? module + "/" + file : "";
+    // An object block names no object a listing shows when it is not whole.
+    if (!IsScriptFamily(family) && !ObjectBlockIsWhole(family, lines, block, module, file)) block.Object = "";
     open = false;
   };
   for (std::size_t k = 0; k < lines.size(); ++k) {
@@ -329,6 +408,7 @@ std::vector<std::string> BlockMeaning(ListingFamily family, const std::vector<st
       }
       out.push_back(joined);
     }
+    if (object) DropComment(out, TokensOf(family, line));
     // The name lines that place the object, the braces and the name an object block's opening
     // line repeats from its file (a block copied under a new "#File" keeps it) say nothing of it.
     if (!out.empty() && (out[0] == "#CRC32" || out[0] == "#Volume" || out[0] == "#Module")) continue;
@@ -372,8 +452,10 @@ std::vector<std::string> BlockMeaning(ListingFamily family, const std::vector<st
         if (IsLabelWord(word) && word.back() != ':' && where.count(word)) word = where[word];
   }
   // A data block of no image or icon library says bytes, however its lines cut them.
-  if (family == ListingFamily::Data && block.Object.find(".im") == std::string::npos &&
-      block.Object.find(".ic") == std::string::npos)
+  if (family == ListingFamily::Data && ListsSatelliteRecords(words))
+    words = SatelliteRecords(words);
+  else if (family == ListingFamily::Data && block.Object.find(".im") == std::string::npos &&
+           block.Object.find(".ic") == std::string::npos)
     words = DataBytes(words);
   // A panel element's number is a label: the elements count in their order.
   if (family == ListingFamily::Panel)

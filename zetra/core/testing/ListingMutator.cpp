@@ -1,6 +1,7 @@
 #include "zetra/core/testing/ListingMutator.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace zetra_test {
 namespace {
@@ -52,6 +53,12 @@ const char* MutationName(Mutation kind) {
     case Mutation::CarriageReturns: return "CR line ends";
     case Mutation::ZeroByte: return "a 0 byte";
     case Mutation::UnclosedText: return "a text left open";
+    case Mutation::LineOutsideBlocks: return "a line outside the blocks";
+    case Mutation::ModuleDeleted: return "delete a #Module line";
+    case Mutation::KeysSwapped: return "swap keys in a record";
+    case Mutation::LongerExtension: return "a longer extension";
+    case Mutation::OpeningRenamed: return "rename an opening line";
+    case Mutation::CornerPastField: return "a corner past its field";
   }
   return "";
 }
@@ -71,7 +78,10 @@ std::size_t ListingMutator::PickLine(const Lines& lines, Wanted wanted) {
 }
 
 MutatedListing ListingMutator::Mutate(const std::string& text) {
-  return Mutate(text, static_cast<Mutation>(Pick(kMutationKinds)));
+  if (IsScriptFamily(family_)) return Mutate(text, static_cast<Mutation>(Pick(kMutationKinds)));
+  // The object listings draw the edits of their blocks and names too.
+  const std::size_t kind = Pick(kMutationKinds + std::size(kBlockMutations));
+  return Mutate(text, kind < kMutationKinds ? static_cast<Mutation>(kind) : kBlockMutations[kind - kMutationKinds]);
 }
 
 MutatedListing ListingMutator::Mutate(const std::string& text, Mutation kind) {
@@ -142,6 +152,12 @@ bool ListingMutator::Apply(Mutation kind, Lines& lines, std::string& text, std::
     case Mutation::RenameLabel:
     case Mutation::DuplicateLabel: return ChangeLabel(kind, lines, what);
     case Mutation::AddNameLine: return AddNameLine(lines, what);
+    case Mutation::LineOutsideBlocks:
+    case Mutation::ModuleDeleted:
+    case Mutation::KeysSwapped:
+    case Mutation::LongerExtension:
+    case Mutation::OpeningRenamed:
+    case Mutation::CornerPastField: return ChangeBlock(kind, lines, what);
     case Mutation::BlockTwice: return BlockTwice(lines, what);
     case Mutation::ByteOrderMark:
       if (lines.empty()) return false;
@@ -402,6 +418,128 @@ bool ListingMutator::BlockTwice(Lines& lines, std::string& what) {
   what += "the block of lines " + std::to_string(block.First + 1) + " to " + std::to_string(block.Last + 1) + " (" +
           block.Object + ") given again after line " + std::to_string(after + 1);
   lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(after) + 1, copy.begin(), copy.end());
+  return true;
+}
+
+bool ListingMutator::ChangeBlock(Mutation kind, Lines& lines, std::string& what) {
+  if (kind == Mutation::LineOutsideBlocks) return LineOutsideBlocks(lines, what);
+  if (kind == Mutation::KeysSwapped) return SwapKeys(lines, what);
+  if (kind == Mutation::CornerPastField) return CornerPastField(lines, what);
+  const std::vector<ListingBlockSpan> blocks = BlocksOf(family_, lines);
+  if (blocks.empty()) return false;
+  const ListingBlockSpan& block = blocks[Pick(blocks.size())];
+  const auto inBlock = [&block](std::size_t k) { return k >= block.First && k <= block.Last; };
+  if (kind == Mutation::ModuleDeleted) {
+    const std::size_t at = PickLine(lines, [&](std::size_t k, const std::string& line) {
+      return inBlock(k) && FirstWord(family_, line) == "#Module";
+    });
+    if (at == lines.size()) return false;
+    what += "deleted " + LineWhat(at, lines[at]);
+    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(at));
+    return true;
+  }
+  if (kind == Mutation::LongerExtension) {
+    const std::size_t at = PickLine(lines, [&](std::size_t k, const std::string& line) {
+      return inBlock(k) && IsNameLine(FirstWord(family_, line)) && line.find('.') != std::string::npos;
+    });
+    if (at == lines.size()) return false;
+    const std::string before = lines[at];
+    std::size_t end = lines[at].find_last_not_of(" \t");
+    if (lines[at][end] == '"') --end;
+    lines[at].insert(end + 1, Pick(2) == 0 ? "z" : "X");
+    what += "made " + LineWhat(at, before) + " `" + lines[at] + "`";
+    return true;
+  }
+  // The name on the opening line.
+  std::string& line = lines[block.First];
+  const std::vector<Token> tokens = TokensOf(family_, line);
+  if (tokens.size() < 2 || line.compare(tokens[1].Begin, tokens[1].End - tokens[1].Begin, "{") == 0) return false;
+  const std::string before = line;
+  const std::string name = line.substr(tokens[1].Begin, tokens[1].End - tokens[1].Begin);
+  const std::string renamed = Pick(2) == 0 ? name + "2" : "other";
+  line.replace(tokens[1].Begin, tokens[1].End - tokens[1].Begin, renamed);
+  what += "renamed `" + name + "` as `" + renamed + "` in " + LineWhat(block.First, before);
+  return true;
+}
+
+bool ListingMutator::LineOutsideBlocks(Lines& lines, std::string& what) {
+  const std::vector<ListingBlockSpan> blocks = BlocksOf(family_, lines);
+  if (blocks.empty()) return false;
+  // Before a block, or right after the last one.
+  const std::size_t gap = Pick(blocks.size() + 1);
+  const std::size_t at = gap < blocks.size() ? blocks[gap].First : blocks.back().Last + 1;
+  std::string line;
+  const std::size_t way = Pick(3);
+  if (way == 0) {
+    line = "}";
+  } else if (way == 1) {
+    line = "stray words";
+  } else {
+    // A line of a block's body, pasted one line too low or too high.
+    const ListingBlockSpan& block = blocks[Pick(blocks.size())];
+    const std::size_t from = PickLine(lines, [&](std::size_t k, const std::string& text) {
+      const std::string first = FirstWord(family_, text);
+      return k > block.First && k < block.Last && !first.empty() && first[0] != '#' && first != "{";
+    });
+    if (from == lines.size()) return false;
+    line = lines[from];
+  }
+  what += "put `" + line + "` outside the blocks, before line " + std::to_string(at + 1);
+  lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(std::min(at, lines.size())), line);
+  return true;
+}
+
+bool ListingMutator::SwapKeys(Lines& lines, std::string& what) {
+  // The records of the listing: a satellite record from its SATNAME, a panel's header and each
+  // element from its Widget line, an application's or a class's body whole.
+  std::vector<std::vector<std::size_t>> records;
+  for (const ListingBlockSpan& block : BlocksOf(family_, lines)) {
+    records.emplace_back();
+    for (std::size_t k = block.First + 1; k < block.Last; ++k) {
+      const std::string first = FirstWord(family_, lines[k]);
+      if (first.empty() || first[0] == '#' || first == "{" || first == "}") continue;
+      if (first == "SATNAME" || first == "Widget") records.emplace_back();
+      records.back().push_back(k);
+    }
+  }
+  std::vector<const std::vector<std::size_t>*> keyed;
+  for (const auto& record : records)
+    if (record.size() >= 2) keyed.push_back(&record);
+  if (keyed.empty()) return false;
+  const std::vector<std::size_t>& record = *keyed[Pick(keyed.size())];
+  const std::size_t a = record[Pick(record.size())];
+  std::size_t b = record[Pick(record.size())];
+  if (a == b) b = a == record.front() ? record.back() : record.front();
+  if (Pick(2) == 0) {
+    what += "swapped " + LineWhat(a, lines[a]) + " and " + LineWhat(b, lines[b]);
+    std::swap(lines[a], lines[b]);
+    return true;
+  }
+  // The keys exchanged, each line keeping its values.
+  const Token keyA = TokensOf(family_, lines[a])[0], keyB = TokensOf(family_, lines[b])[0];
+  const std::string wordA = lines[a].substr(keyA.Begin, keyA.End - keyA.Begin);
+  const std::string wordB = lines[b].substr(keyB.Begin, keyB.End - keyB.Begin);
+  what += "exchanged the keys of " + LineWhat(a, lines[a]) + " and " + LineWhat(b, lines[b]);
+  lines[a].replace(keyA.Begin, keyA.End - keyA.Begin, wordB);
+  lines[b].replace(keyB.Begin, keyB.End - keyB.Begin, wordA);
+  return true;
+}
+
+bool ListingMutator::CornerPastField(Lines& lines, std::string& what) {
+  const std::size_t at = PickLine(lines, [this](std::size_t, const std::string& line) {
+    const std::string first = FirstWord(family_, line);
+    return first == "Width" || first == "Higth" || first == "Origen";
+  });
+  if (at == lines.size()) return false;
+  const std::vector<Token> tokens = TokensOf(family_, lines[at]);
+  if (tokens.size() < 2) return false;
+  const std::string before = lines[at];
+  static const char* const kSizes[] = {"3FF", "3F0", "2D0"};
+  static const char* const kCorners[] = {"3FF,3FF", "3F0,010", "010,3F8"};
+  const bool origin = FirstWord(family_, before) == "Origen";
+  const std::string value = origin ? kCorners[Pick(3)] : kSizes[Pick(3)];
+  lines[at].replace(tokens[1].Begin, tokens.back().End - tokens[1].Begin, value);
+  what += "set `" + value + "` in " + LineWhat(at, before);
   return true;
 }
 

@@ -29,8 +29,20 @@ enum class Mutation {
   CarriageReturns,
   ZeroByte,
   UnclosedText,
+
+  // Edits of an object listing's blocks and names, drawn for the object families only (after the
+  // kinds above, which every family draws).
+  LineOutsideBlocks = 100,  // a line between blocks, before the first or after the last
+  ModuleDeleted,            // a block's "#Module" line deleted
+  KeysSwapped,              // two lines of a keyed record swapped, or their keys exchanged
+  LongerExtension,          // a letter added to a name line's file name ("main.panz")
+  OpeningRenamed,           // the name on a block's opening line changed
+  CornerPastField,          // a panel element's size or origin taking its corner past 3FF
 };
 inline constexpr int kMutationKinds = 15;
+inline constexpr Mutation kBlockMutations[] = {Mutation::LineOutsideBlocks, Mutation::ModuleDeleted,
+                                               Mutation::KeysSwapped,       Mutation::LongerExtension,
+                                               Mutation::OpeningRenamed,    Mutation::CornerPastField};
 
 // "delete line", "give a block twice", ...
 const char* MutationName(Mutation kind);
@@ -59,6 +71,11 @@ class ListingMutator {
   bool AddNameLine(Lines& lines, std::string& what);
   bool BlockTwice(Lines& lines, std::string& what);
   bool LineEnds(std::string& text, std::string& what);
+  // The edits of kBlockMutations.
+  bool ChangeBlock(Mutation kind, Lines& lines, std::string& what);
+  bool LineOutsideBlocks(Lines& lines, std::string& what);
+  bool SwapKeys(Lines& lines, std::string& what);
+  bool CornerPastField(Lines& lines, std::string& what);
 
   std::size_t Pick(std::size_t count);
   // A line index of `lines` that `wanted` accepts, or lines.size().
