@@ -84,12 +84,13 @@ std::string InsertAtPath(const TFirmware& fw, TTreeModel& tree, const std::strin
   if (bytes.size() > 0x7FFFFFF) return "fwdump: " + localFile + " is too large";
   const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
   const auto size = static_cast<std::int32_t>(bytes.size());
-  for (TTreeNode* c = module->GetFirstChild(); c; c = c->GetNextSibling())
-    if (c->Text() == name->text && !c->IsDirectory()) {
-      c->Data()->Assign(data, size);
-      return {};
-    }
-  AddFileNodeOfFile(data, size, name->added, module, tree);
+  // The file it replaces is found as the window's Insert finds it: by the
+  // name the tree will hold, whatever its case and the last letter of an
+  // object's extension; it then takes the inserted file's name and place.
+  TTreeNode* clash = FindSiblingNamed(module->GetFirstChild(), name->text);
+  if (clash && clash->IsDirectory()) return "fwdump: a folder is named " + clash->Text() + " in " + module->Text();
+  AddFileNodeOfFile(data, size, name->added, clash ? clash : module, tree);
+  if (clash) DeleteNode(clash);
   return {};
 }
 

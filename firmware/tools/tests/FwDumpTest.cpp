@@ -312,6 +312,23 @@ TEST(FwDump, InsertShapesNamesAsTheWindowsInsertDoes) {
     EXPECT_EQ(RunFwDump(dir, {"3", out}).out, run.out);
   }
 
+  // A file is replaced as the window replaces it: found by the name the
+  // tree will hold, whatever its case and the last letter of an object's
+  // extension, and renamed to the inserted name; never a second node.
+  for (const char* typed : {"MENU1.PAZ", "menu1.pai", "menu1.paz"}) {
+    SCOPED_TRACE(typed);
+    const ProgramRun run = RunFwDump(dir, {"3", image, "--insert", std::string("MENUS/") + typed, local});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::string lower = run.out;
+    for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    const std::size_t at = lower.find("\nf menus/menu1.pa");
+    ASSERT_NE(at, std::string::npos) << run.out;
+    EXPECT_EQ(lower.substr(at + 18, 3), " 5 ") << run.out;  // the inserted bytes
+    EXPECT_EQ(at, lower.rfind("\nf menus/menu1.pa")) << run.out;
+  }
+  const ProgramRun folder = RunFwDump(dir, {"3", image, "--insert", "boot", local});
+  EXPECT_EQ(folder.status, 1);
+
   ASSERT_EQ(RunFwMake(dir, {"44", dir.Path("patch.bin").string()}).status, 0);
   const ProgramRun loose =
       RunFwDump(dir, {"44", dir.Path("patch.bin").string(), "--insert", Msg(32) + "-00/x.daz", local});
