@@ -216,7 +216,8 @@ std::vector<std::string> ZetraSourceBlock(const std::vector<std::string>& listin
 }
 
 std::string CheckCompiledText(const std::vector<std::string>& decompiled, const std::vector<std::string>& compiled,
-                              const std::string& module, const std::string& file) {
+                              const std::string& module, const std::string& file, int* atLine) {
+  if (atLine) *atLine = 1;
   const std::vector<std::string> block = ZetraSourceBlock(compiled, module, file);
   if (block.empty())
     return "the text holds no source of the script " + file + " (its lines from \"#Script " + file +
@@ -245,6 +246,7 @@ std::string CheckCompiledText(const std::vector<std::string>& decompiled, const 
     const std::string shownLine = Trimmed(line.substr(line.find_first_not_of(" \t")));  // a line not blank
     const bool script = shownLine.starts_with("#Script");
     if (!script && k < before.size() && Trimmed(line) == Trimmed(decompiled[before[k]])) continue;
+    if (atLine) *atLine = static_cast<int>(outside[k] + 1);
     return "line " + std::to_string(outside[k] + 1) + ", \"" + shownLine + "\", stands outside the source of " +
            "the script " + file + (script ? " (a second script)" : "") + ", which alone is compiled and stored";
   }

@@ -270,8 +270,8 @@ TEST_F(ScriptEditorTest, AWordTheSourceCannotExpressIsRefusedThereAndKeptByTheLi
     EXPECT_EQ(In<QToolButton>(*w, "SpeedButton4")->isEnabled(), listing) << LastMessage(*w).toStdString();
     prompter_.asked.clear();
     if (listing) {
-      ASSERT_TRUE(w->LastCompile().Compiled);
-      EXPECT_EQ(w->LastCompile().Compiled->Assembled.Bytes, before);
+      ASSERT_TRUE(w->LastCompile() && w->LastCompile()->Compiled);
+      EXPECT_EQ(w->LastCompile()->Compiled->Assembled.Bytes, before);
       In<QToolButton>(*w, "SpeedButton4")->click();
       EXPECT_TRUE(prompter_.asked.empty());
     }
@@ -349,8 +349,8 @@ TEST_F(ScriptEditorTest, AnUnchangedScriptCompilesToItsOwnBytes) {
   ScriptEditorWindow* w = Open(node_);
   ASSERT_TRUE(w);
   In<QToolButton>(*w, "SpeedButton1")->click();
-  ASSERT_TRUE(w->LastCompile().Compiled);
-  EXPECT_EQ(w->LastCompile().Compiled->Assembled.Bytes, Stored(node_));
+  ASSERT_TRUE(w->LastCompile() && w->LastCompile()->Compiled);
+  EXPECT_EQ(w->LastCompile()->Compiled->Assembled.Bytes, Stored(node_));
   // Compiling also asks "Save changes?" on close; Yes keeps a script window open.
   prompter_.answers = {Answer::Yes, Answer::No};
   In<QPushButton>(*w, "Button2")->click();
