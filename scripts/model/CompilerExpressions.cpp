@@ -201,7 +201,9 @@ void Pass1::Constant(bool negative) {
     const int number = Direct()                                        ? op::PAINT
                        : shortConstants_ && !negative && v <= 0x7FFF ? op::PUSHT
                                                                      : op::PUINT;
-    IntegerLine(number, negative ? -v : v, text, (negative ? "-" : "") + Written());
+    std::string written(negative ? 1 : 0, '-');  // not "-" + ...: GCC 12 warns falsely there
+    written += Written();
+    IntegerLine(number, negative ? -v : v, text, written);
   }
   Next();
 }

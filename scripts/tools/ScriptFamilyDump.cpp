@@ -213,7 +213,10 @@ TTreeNode* AddScriptModules(TTreeModel& tree, const ScriptArguments& args) {
 std::string ClassFolders(const ScriptArguments& args) {
   auto name = [](const fs::path& folder) {
     const fs::path path = folder.filename().empty() ? folder.parent_path() : folder;
-    return "\"" + (path.empty() ? std::string(".") : path.string()) + "\"";
+    std::string quoted(1, '"');  // not "\"" + ...: GCC 12 warns falsely there
+    quoted += path.empty() ? std::string(".") : path.string();
+    quoted += '"';
+    return quoted;
   };
   std::string text = "the files of " + name(ScriptFolder(args)) + " (the script's folder)";
   for (const fs::path& classes : args.Classes) text += " and of " + name(classes) + " (--classes)";
