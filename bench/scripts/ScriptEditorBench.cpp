@@ -87,7 +87,7 @@ void CompileScript(benchmark::State& state) {
   ui::ScriptEditorWindow* w = ui::ScriptEditorWindow::Create(*f->host, f->node);
   f->host->Place(w);
   for (auto _ : state) w->Compile(TCompileMode::Normal);
-  if (!w->LastCompile().Compiled || w->LastCompile().Compiled->Assembled.Bytes.empty())
+  if (!w->LastCompile() || !w->LastCompile()->Compiled || w->LastCompile()->Compiled->Assembled.Bytes.empty())
     state.SkipWithError("the shown source did not compile");
   delete w->parentWidget();
 }

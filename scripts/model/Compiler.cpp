@@ -28,8 +28,12 @@ void Pass1::Run() {
   Header();
   CloseStatement();
   Block(0);
-  // Text after the closing brace is not read: its line is told.
-  if (!AtEnd()) trailing_ = std::min(tokenStart_, text_.size());
+  // Text after the closing brace is not read: an error at its line, so no
+  // compile passes a text the store would refuse.
+  if (!AtEnd()) {
+    trailing_ = std::min(tokenStart_, text_.size());
+    Error(kTextAfterTheEnd);
+  }
   OpenStatement(0);  // the end
   marks_.back().end = marks_.back().start = std::min(tokenStart_, text_.size());
   Line(op::ENDS, "0");

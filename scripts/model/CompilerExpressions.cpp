@@ -198,10 +198,12 @@ void Pass1::Constant(bool negative) {
     const std::int64_t v = IntegerValue(value_).value_or(0);
     std::string text = negative ? "-" : "";
     text += std::to_string(v);
-    if (Direct())
-      Line(op::PAINT, text);
-    else
-      Line(shortConstants_ && !negative && v <= 0x7FFF ? op::PUSHT : op::PUINT, text);
+    const int number = Direct()                                        ? op::PAINT
+                       : shortConstants_ && !negative && v <= 0x7FFF ? op::PUSHT
+                                                                     : op::PUINT;
+    std::string written(negative ? 1 : 0, '-');  // not "-" + ...: GCC 12 warns falsely there
+    written += Written();
+    IntegerLine(number, negative ? -v : v, text, written);
   }
   Next();
 }

@@ -137,7 +137,13 @@ void Pass1::Step() {
     if (token_ == kInteger || token_ == kReal) {
       std::string text(1, '-');
       text += Dotted(value_);
-      Line(token_ == kReal ? op::PUDBL : op::PUINT, text);
+      if (token_ == kReal) {
+        Line(op::PUDBL, text);
+      } else {
+        std::string written(1, '-');  // not "-" + ...: GCC 12 warns falsely there
+        written += Written();
+        IntegerLine(op::PUINT, -IntegerValue(value_).value_or(0), text, written);
+      }
       Next();
     } else if (value_ == "$"sv) {
       const auto v = ConstantAfterDollar();

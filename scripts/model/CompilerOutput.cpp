@@ -6,6 +6,8 @@
 #include <algorithm>
 
 #include "base/text/TextLines.h"
+#include "scripts/model/OperandNumbers.h"
+#include "scripts/model/ScriptObject.h"
 
 namespace vespera::compiler {
 
@@ -105,6 +107,18 @@ void Pass1::AppendInstruction(std::string& out, int number, const std::string& o
   }
   out += ownerMark_;
   out += "\r\n";
+}
+
+void Pass1::IntegerLine(int number, std::int64_t value, const std::string& text, const std::string& written) {
+  const TAsmInstr& e = Entry(number);
+  if (e.par == "int" && e.parlen > 0 && !IntegerOperandHolds(value, e.parlen))
+    Error(IntegerOperandProblem(written, e.parlen));
+  Line(number, text);
+}
+
+std::string Pass1::Written() const {
+  const std::size_t end = std::min(pos_ > 0 ? pos_ - 1 : 0, text_.size());
+  return tokenStart_ < end ? text_.substr(tokenStart_, end - tokenStart_) : value_;
 }
 
 void Pass1::Warning(const std::string& text) {

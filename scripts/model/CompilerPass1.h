@@ -146,6 +146,12 @@ class Pass1 {
     out_ += "\r\n";
   }
   void Line(int number, const std::string& operand = {}) { AppendInstruction(out_, number, operand); }
+  // The instruction `number` with the integer `value` written as `text`,
+  // whose number the source wrote as `written`: one its operand does not
+  // hold is an error (OperandNumbers.h), told as written.
+  void IntegerLine(int number, std::int64_t value, const std::string& text, const std::string& written);
+  // The current token as the source writes it.
+  std::string Written() const;
   void AppendInstruction(std::string& out, int number, const std::string& operand) const;
   std::string NewLabel() { return "lbl_" + std::to_string(labels_++); }
   void Label(const std::string& label) {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "scripts/model/OperandNumbers.h"
 #include "scripts/model/ScriptConstants.h"
 
 namespace vespera::compiler {
@@ -103,8 +104,8 @@ void Pass1::GetNumber() {
     token_ = kReal;
     if (IsAlpha(look_)) Expected("Number");
     const double value = std::strtod(text.c_str(), nullptr);
-    if (!std::isfinite(value)) {
-      Error("Number Too Large");
+    if (const RealRange range = RealRangeOf(text, value); range != RealRange::Within) {
+      Error(RealRangeProblem(text, range));
       value_ = "0.0";
     } else {
       // Digits and a point go to the listing as written; an exponent, as

@@ -70,7 +70,7 @@ void Pass1::Statement(int depth) {
     if (token_ != kInteger) {
       Expected("Integer Number");
     } else {
-      Line(kw, value_);
+      IntegerLine(kw, IntegerValue(value_).value_or(0), value_, Written());
       Next();
     }
     MatchString(")");

@@ -16,6 +16,7 @@
 #include "base/text/AsciiCase.h"
 #include "scripts/model/ClassFile.h"
 #include "scripts/model/InstructionIndex.h"
+#include "scripts/model/OperandNumbers.h"
 #include "scripts/model/ScriptCode.h"
 #include "scripts/model/ScriptConstants.h"
 #include "scripts/model/ScriptObject.h"
@@ -292,7 +293,10 @@ class Assembler {
         }
         if (ch == '}') {
           closed = true;
+          // Nothing after it is read: what stands there is an error, so no
+          // compile passes a text the store would refuse.
           trailing_ = TextAfter(i, c.p + 1);
+          if (trailing_ > 0) Error(kTextAfterTheEnd, static_cast<std::size_t>(trailing_ - 1));
           break;
         }
         if (!IsAlpha(ch)) {
@@ -332,17 +336,25 @@ class Assembler {
     return 0;
   }
 
-  // A number whose digits its operand of `bytes` bytes cannot hold is an
-  // error, not cut: the code would hold another number. A "-" before the
-  // digits negates them in the operand's width (-0xFFFFFFFA is 6); a listing
-  // writes a negative short as the 32 bits of its value (0xFFFFAFC6).
-  bool Fits(std::int64_t value, int bytes, std::size_t line) {
-    if (bytes < 4 && value >= std::int64_t{1} << 31 && value < std::int64_t{1} << 32) value -= std::int64_t{1} << 32;
-    if (bytes <= 0 || bytes >= 8 ||
-        (value > -(std::int64_t{1} << (8 * bytes)) && value < std::int64_t{1} << (8 * bytes)))
-      return true;
-    Error("Number Too Large", line);
+  // A number its operand of `bytes` bytes cannot hold is an error, not cut
+  // (OperandNumbers.h): the code would hold another number. An instruction
+  // without operand bytes (ENDS) writes none of its number.
+  bool Fits(std::int64_t value, int bytes, std::string_view written, std::size_t line) {
+    if (bytes <= 0 || IntegerOperandHolds(value, bytes)) return true;
+    Error(IntegerOperandProblem(written, bytes), line);
     return false;
+  }
+  // The number at the cursor, checked against its operand of `bytes` bytes.
+  std::optional<std::int64_t> IntegerOperand(LineCursor& c, int bytes, std::size_t line) {
+    c.SkipBlanks();
+    const std::size_t start = c.p;
+    const auto v = c.Integer();
+    if (!v) {
+      Expected("Integer Number", line);
+      return std::nullopt;
+    }
+    if (!Fits(*v, bytes, c.text.substr(start, c.p - start), line)) return std::nullopt;
+    return v;
   }
   // Whether `value` is a two's complement number of `bytes` bytes (none: 0 only).
   static bool FitsSigned(std::int64_t value, int bytes) {
@@ -373,18 +385,20 @@ class Assembler {
       // The word between the instruction and its operand (JSR, EVSET,
       // EVCLR, PAVAL, PAREF): a listing that writes it keeps it; without
       // it, the word our compiler writes.
+      const int width = std::min(e.oplen - 2, 8);
       std::optional<std::int64_t> word;
       if (c.Peek() == '-' || std::isdigit(static_cast<unsigned char>(c.Peek()))) {
+        c.SkipBlanks();
+        const std::size_t start = c.p;
         word = c.Integer();
         if (!word) {
           Expected("Integer Number", line);
           return;
         }
-      }
-      const int width = std::min(e.oplen - 2, 8);
-      if (word && width < 8 && (*word < -(std::int64_t{1} << (8 * width - 1)) || *word >= std::int64_t{1} << (8 * width))) {
-        Error("Number Too Large", line);
-        return;
+        if (!IntegerOperandHolds(*word, width)) {
+          Error(IntegerOperandProblem(c.text.substr(start, c.p - start), width), line);
+          return;
+        }
       }
       const std::uint64_t fallback = number == op::EVSET || number == op::EVCLR ? 0xBA : 0;
       Put(word ? static_cast<std::uint64_t>(*word) : fallback, width);
@@ -392,10 +406,7 @@ class Assembler {
     if (e.type == "function"sv) {
       if (e.Undefined) Warning("Unkown Function", line);
       if (e.par == "int"sv) {
-        const auto v = c.Integer();
-        if (!v) Expected("Integer Number", line);
-        else if (Fits(*v, parlen, line))
-          Put(static_cast<std::uint64_t>(*v), parlen);
+        if (const auto v = IntegerOperand(c, parlen, line)) Put(static_cast<std::uint64_t>(*v), parlen);
       }
     } else if (e.type == "primary"sv) {
       if (e.par == "char"sv) {
@@ -420,9 +431,14 @@ class Assembler {
       } else if (e.par == "int"sv) {
         if (parlen > 2) Align(parlen);
         if (parlen == 8) {
+          c.SkipBlanks();
+          const std::size_t start = c.p;
           const auto d = c.Real();
+          const RealRange range = d ? RealRangeOf(c.text.substr(start, c.p - start), *d) : RealRange::Within;
           if (!d) {
             Expected("Real Number", line);
+          } else if (range != RealRange::Within) {
+            Error(RealRangeProblem(c.text.substr(start, c.p - start), range), line);
           } else {
             // Stored bit for bit, the sign of a zero too: the decompiler
             // writes "-0.000000" for -0.
@@ -430,11 +446,8 @@ class Assembler {
             std::memcpy(&bits, &*d, sizeof bits);
             Put(bits, 8);
           }
-        } else {
-          const auto v = c.Integer();
-          if (!v) Expected("Integer Number", line);
-          else if (Fits(*v, parlen, line))
-            Put(static_cast<std::uint64_t>(*v), parlen);
+        } else if (const auto v = IntegerOperand(c, parlen, line)) {
+          Put(static_cast<std::uint64_t>(*v), parlen);
         }
       } else if (e.par == "var"sv) {
         if (parlen > 2) Align(parlen);

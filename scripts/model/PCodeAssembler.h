@@ -7,7 +7,9 @@
 // line "Error Message, Line N:  text" and assembling goes on; when any error
 // was counted no bytes come out. Limits the file cannot carry (more than
 // 255 class entries, names over 16 characters, more than 65535 code bytes,
-// a branch farther than its operand holds, signed) are errors too.
+// a branch farther than its operand holds, signed, a number its operand
+// does not hold, OperandNumbers.h) are errors too, and so is text after the
+// listing's closing brace.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +29,11 @@ struct AssembleOutcome {
   int TrailingLine = 0;
   std::vector<std::size_t> InstructionLines;  // the listing line (from 0) of each instruction
 };
+
+// The error of text after the closing brace of a script or a listing,
+// which neither pass reads: a compile that passed it would have nothing
+// of it in the code.
+inline constexpr const char* kTextAfterTheEnd = "Text After The Closing Brace";
 
 // Counts of pass 1 when pass 2 runs after it; standalone use has none.
 struct PassOneCounts {

@@ -215,7 +215,8 @@ std::vector<std::string> ZetraSourceBlock(const std::vector<std::string>& listin
 }
 
 std::string CheckCompiledText(const std::vector<std::string>& decompiled, const std::vector<std::string>& compiled,
-                              const std::string& module, const std::string& file) {
+                              const std::string& module, const std::string& file, int* atLine) {
+  if (atLine) *atLine = 1;
   const std::vector<std::string> block = ZetraSourceBlock(compiled, module, file);
   if (block.empty())
     return "the text holds no source of the script " + file + " (its lines from \"#Script " + file +
@@ -244,6 +245,7 @@ std::string CheckCompiledText(const std::vector<std::string>& decompiled, const 
     const std::string shownLine = Trimmed(line);  // a line not blank
     const bool script = shownLine.starts_with("#Script");
     if (!script && k < before.size() && TrimmedEnd(line) == TrimmedEnd(decompiled[before[k]])) continue;
+    if (atLine) *atLine = static_cast<int>(outside[k] + 1);
     return "line " + std::to_string(outside[k] + 1) + ", \"" + shownLine + "\", stands outside the source of " +
            "the script " + file + (script ? " (a second script)" : "") + ", which alone is compiled and stored";
   }

@@ -56,9 +56,10 @@ std::optional<std::string> ReadQuotedListingWord(std::string_view line, std::siz
 // The text the script editor gives Zetra for one script (`compiled`), against the decompile it
 // was edited from: it must hold the script's block, and around it nothing but the lines the
 // decompile holds around its own (blank lines and Zetra's closing stamp aside): no second script,
-// no text after the end, no text without the block. Empty when so; otherwise why, naming the line.
+// no text after the end, no text without the block (an empty text has none). Empty when so;
+// otherwise why, naming the line, which goes to `atLine` too (1 when no one line is at fault).
 std::string CheckCompiledText(const std::vector<std::string>& decompiled, const std::vector<std::string>& compiled,
-                              const std::string& module, const std::string& file);
+                              const std::string& module, const std::string& file, int* atLine = nullptr);
 
 // The reason a block carries after its "//#Refused" mark; empty when it has none.
 std::string ZetraRefusal(const std::vector<std::string>& block);

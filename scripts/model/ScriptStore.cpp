@@ -134,13 +134,14 @@ ScriptStoreResult PrepareSource(const TTreeNode* node, const std::string& name, 
   if (opened.Nothing && !opened.Source.empty() && edit.Text == opened.Source) return Same(std::move(out), opened);
   compiled = edit.Compiled ? *edit.Compiled : CompileScript(node, name, edit.Text, edit.Mode);
   out.Messages = compiled.Messages;
+  // The compile reports it as an error too; the store tells it by its line.
+  if (compiled.TrailingLine > 0)
+    return Refusal(std::move(out), TrailingText(edit.Text, compiled.TrailingLine, "script"));
   if (compiled.Assembled.Bytes.empty()) {
     out.Result = Status::NotCompiled;
     out.Reason = "The script does not compile: " + CompileErrorText(compiled) + "; nothing was stored.";
     return out;
   }
-  if (compiled.TrailingLine > 0)
-    return Refusal(std::move(out), TrailingText(edit.Text, compiled.TrailingLine, "script"));
   if (opened.Nothing) {
     out.Result = Status::Stored;
     out.Bytes = compiled.Assembled.Bytes;
@@ -180,13 +181,13 @@ ScriptStoreResult PrepareListing(const TTreeNode* node, const std::string& name,
   } else {
     assembled = AssembleScript(node, name, edit.Text, nullptr, out.Messages);
   }
+  if (assembled.TrailingLine > 0)
+    return Refusal(std::move(out), TrailingText(edit.Text, assembled.TrailingLine, "code listing"));
   if (assembled.Bytes.empty()) {
     out.Result = Status::NotCompiled;
     out.Reason = "The code listing does not assemble: " + FirstError(out.Messages) + "; nothing was stored.";
     return out;
   }
-  if (assembled.TrailingLine > 0)
-    return Refusal(std::move(out), TrailingText(edit.Text, assembled.TrailingLine, "code listing"));
   if (opened.Nothing) {
     out.Result = Status::Stored;
     out.Bytes = assembled.Bytes;

@@ -42,6 +42,15 @@ bool ExtractNode(const TTreeNode* node, const fs::path& dir) {
   return WriteFileToDisk(folder, node->Text(), data->Size, data->data(), false) == WriteOutcome::Written;
 }
 
+// The module of the script's node ("" when it has none).
+std::string ModuleOf(const TMHWScript& script) {
+  const TTreeNode* module = script.Node ? script.Node->Parent() : nullptr;
+  return module ? module->Text() : std::string();
+}
+
+// The script's file name, as the listings name its block.
+std::string FileOf(const TMHWScript& script) { return script.Node ? script.Node->Text() : std::string(); }
+
 }  // namespace
 
 fs::path ZetraProgramIn(const std::string& folder, const fs::path& exeDir) {
@@ -171,7 +180,7 @@ bool ZetraDriver::RunOn(TMHWScript& script, bool showDialogs, ZetraMode mode, bo
   // The decompile of what the node holds is what an edit begins from.
   if (mode == ZetraMode::Decompile && extract) {
     decompiled_ = script.Source;
-    compiled_.clear();
+    compiled_.reset();
   }
   return true;
 }
@@ -186,7 +195,15 @@ bool ZetraDriver::Compile(TMHWScript& script, const std::vector<std::string>& li
                               : mode == TCompileMode::WithoutTraces ? ZetraMode::CompileNoTraces
                                                                     : ZetraMode::Compile;
   compiled_ = lines;
-  return Run(script, true, zetraMode);
+  const bool ran = Run(script, true, zetraMode);
+  // After a run Zetra ended: an error line the message list jumps from.
+  int line = 1;
+  if (ZetraErrorCount(script.Messages))
+    if (const std::string why = CheckCompiledText(decompiled_, lines, ModuleOf(script), FileOf(script), &line);
+        !why.empty())
+      script.Messages.push_back("Error Message, Line " + std::to_string(line) + ":  The text cannot be stored: " +
+                                why + ".");
+  return ran;
 }
 
 bool ZetraDriver::ExtractClassesNamedIn(TMHWScript& script, const std::vector<std::string>& lines,
@@ -233,12 +250,9 @@ bool ZetraDriver::StoreBack(TMHWScript& script, bool showDialogs, std::string* e
   lastCheck_ = StoreCheck{};
   TNodeData* data = script.Node ? script.Node->Data() : nullptr;
   if (!data) return fail("The script has no file to be stored in.");
-  const TTreeNode* parent = script.Node->Parent();
   // Zetra compiles what the text holds: the script's source and nothing else is stored from it.
   if (const std::string why =
-          compiled_.empty() ? std::string()
-                            : CheckCompiledText(decompiled_, compiled_, parent ? parent->Text() : std::string(),
-                                                script.Node->Text());
+          compiled_ ? CheckCompiledText(decompiled_, *compiled_, ModuleOf(script), FileOf(script)) : std::string();
       !why.empty())
     return fail("The script was not stored: " + why + ".");
   if (!Run(script, showDialogs, ZetraMode::Build))
@@ -273,7 +287,7 @@ bool ZetraDriver::StoreBack(TMHWScript& script, bool showDialogs, std::string* e
   const std::string file = script.Node->Text();
   ZetraSourceBlocks blocks;
   blocks.Decompiled = ZetraSourceBlock(decompiled_, moduleName, file);
-  blocks.Compiled = ZetraSourceBlock(compiled_.empty() ? decompiled_ : compiled_, moduleName, file);
+  blocks.Compiled = ZetraSourceBlock(compiled_ ? *compiled_ : decompiled_, moduleName, file);
   blocks.Rebuilt = ZetraSourceBlock(rebuiltSource, moduleName, file);
   lastCheck_ = CheckRebuiltScript(script.Bytes(), bytes, blocks);
   if (!lastCheck_.Ok) return fail("The script was not stored: " + lastCheck_.Message);

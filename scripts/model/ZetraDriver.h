@@ -67,6 +67,10 @@ class ZetraDriver {
   // Compiles the editor's `lines`: a decompile run first (the class listing
   // of the image as it is), then the lines as Name.ccc, then the compile run
   // of `mode`. The caller judges the compile by the last line of Messages.
+  // A text StoreBack would refuse whatever Zetra made of it (no source of
+  // the script, an empty text too, or text outside it: CheckCompiledText)
+  // ends Messages with an error line naming its line, so the compile is
+  // never taken for one that can be stored.
   bool Compile(TMHWScript& script, const std::vector<std::string>& lines, TCompileMode mode);
 
   // Rebuilds the script from the last compile in place (Build run) and
@@ -111,7 +115,9 @@ class ZetraDriver {
   std::filesystem::path workDir_;
   StoreCheck lastCheck_;
   std::vector<std::string> decompiled_;  // the last decompile of the node
-  std::vector<std::string> compiled_;    // the text of the last compile since then
+  // The text of the last compile since then; none when nothing was compiled
+  // (an empty text is a text compiled).
+  std::optional<std::vector<std::string>> compiled_;
 };
 
 // What the script editor says when Glimmet (compiler kind 3) is asked for.

@@ -11,7 +11,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: mhwobj class|app|script FILE [--out OUT]\n"
     "       mhwobj script FILE [--classes DIR]... [--out OUT [--from-source | --source TEXTFILE]]\n"
-    "       mhwobj script FILE --out OUT --zetra ZETRA [--source TEXTFILE]\n";
+    "       mhwobj script FILE --out OUT --zetra ZETRA [--classes DIR]... [--source TEXTFILE]\n";
 
 }  // namespace
 
@@ -37,7 +37,7 @@ std::optional<ScriptArguments> ParseScriptArguments(const std::vector<std::strin
       a.SourceFile = args[++i];
     } else if (arg == "--classes" && value) {
       a.Classes.emplace_back(args[++i]);
-      scriptOnly = builtinOnly = true;
+      scriptOnly = true;
     } else if (arg == "--zetra" && value) {
       a.Zetra = args[++i];
       scriptOnly = true;

@@ -6,7 +6,7 @@
 //   --from-source     store the decompiled source unchanged (built-in)
 //   --source TEXTFILE store the whole source held in TEXTFILE, lines ended by
 //                     LF or CR LF, as an edit of the decompiled source
-//   --classes DIR     a further module of class files (built-in)
+//   --classes DIR     a further module of class files
 //   --zetra ZETRA     store through the Zetra program ZETRA
 #pragma once
 
@@ -32,7 +32,7 @@ struct ScriptArguments {
 // The arguments read; nullopt (the usage on `err`) when they make no sense:
 // an unknown family, no FILE, an option without its value, a script-only
 // option on another family, two sources, or --zetra without --out or with
-// an option the Zetra store does not take.
+// an option the Zetra store does not take (--from-source).
 [[nodiscard]] std::optional<ScriptArguments> ParseScriptArguments(const std::vector<std::string>& args,
                                                                   std::ostream& err);
 

@@ -119,10 +119,7 @@ int DumpApplication(TTreeNode* node, const fs::path* outPath, std::ostream& out,
 int DumpScript(const ScriptArguments& request, std::ostream& out, std::ostream& err) {
   const fs::path& file = request.File;
   TTreeModel tree;
-  TTreeNode* root = tree.AddChild(nullptr, "image");
-  const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
-  TTreeNode* scriptNode = AddModule(tree, root, folder, &file);
-  for (const fs::path& classes : request.Classes) AddModule(tree, root, classes, nullptr);
+  TTreeNode* scriptNode = AddScriptModules(tree, request);
   if (!scriptNode) {
     err << "Cannot read \"" << file.string() << "\".\n";
     return 1;
@@ -196,6 +193,34 @@ TTreeNode* AddModule(TTreeModel& tree, TTreeNode* root, const fs::path& folder, 
     if (wanted && fs::equivalent(path, *wanted, ec)) found = node;
   }
   return found;
+}
+
+namespace {
+
+fs::path ScriptFolder(const ScriptArguments& args) {
+  return args.File.has_parent_path() ? args.File.parent_path() : fs::path(".");
+}
+
+}  // namespace
+
+TTreeNode* AddScriptModules(TTreeModel& tree, const ScriptArguments& args) {
+  TTreeNode* root = tree.AddChild(nullptr, "image");
+  TTreeNode* scriptNode = AddModule(tree, root, ScriptFolder(args), &args.File);
+  for (const fs::path& classes : args.Classes) AddModule(tree, root, classes, nullptr);
+  return scriptNode;
+}
+
+std::string ClassFolders(const ScriptArguments& args) {
+  auto name = [](const fs::path& folder) {
+    const fs::path path = folder.filename().empty() ? folder.parent_path() : folder;
+    std::string quoted(1, '"');  // not "\"" + ...: GCC 12 warns falsely there
+    quoted += path.empty() ? std::string(".") : path.string();
+    quoted += '"';
+    return quoted;
+  };
+  std::string text = "the files of " + name(ScriptFolder(args)) + " (the script's folder)";
+  for (const fs::path& classes : args.Classes) text += " and of " + name(classes) + " (--classes)";
+  return text;
 }
 
 int RunMhwObjProgram(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,

@@ -6,7 +6,8 @@
 //
 //   mhwobj class|app|script FILE [--out OUT]
 //   mhwobj script FILE [--classes DIR]... [--out OUT [--from-source | --source TEXTFILE]]
-//   mhwobj script FILE --out OUT --zetra ZETRA [--source TEXTFILE]   (ScriptZetraStore.h)
+//   mhwobj script FILE --out OUT --zetra ZETRA [--classes DIR]... [--source TEXTFILE]
+//                                                                    (ScriptZetraStore.h)
 //
 // FAMILY is class, app or script; FILE holds the object as stored in an
 // image (packed). The first line names the family and a count, then:
@@ -48,6 +49,7 @@ namespace vespera {
 
 class TTreeModel;
 class TTreeNode;
+struct ScriptArguments;
 
 // True for the families printed here: class, app and script.
 bool IsScriptFamily(std::string_view family);
@@ -61,6 +63,15 @@ int RunScriptFamily(const std::vector<std::string>& args, std::ostream& out, std
 // is there. A file that cannot be read is left out.
 TTreeNode* AddModule(TTreeModel& tree, TTreeNode* root, const std::filesystem::path& folder,
                      const std::filesystem::path* wanted);
+
+// The tree of a script's family: FILE's folder as the script's module, then
+// one module for each --classes folder; the script's node (nullptr when
+// FILE cannot be read).
+TTreeNode* AddScriptModules(TTreeModel& tree, const ScriptArguments& args);
+
+// Where the classes of a script are looked for, for a message: "the files
+// of \"GAMES\" (the script's folder) and of \"boot\" (--classes)".
+std::string ClassFolders(const ScriptArguments& args);
 
 // The whole mhwobj program but its main(): the script families here, every
 // other family through RunMhwObj.

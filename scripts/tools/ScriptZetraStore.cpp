@@ -52,10 +52,9 @@ int RunScriptZetraStore(const ScriptArguments& a, std::ostream& out, std::ostrea
     edited = std::move(*lines);
   }
 
-  // The script's folder as a module of a tree, every file of it a node.
+  // The script's folder and each --classes folder as modules of a tree, every file a node.
   TTreeModel tree;
-  const fs::path folder = a.File.has_parent_path() ? a.File.parent_path() : fs::path(".");
-  TTreeNode* node = AddModule(tree, tree.AddChild(nullptr, "image"), folder, &a.File);
+  TTreeNode* node = AddScriptModules(tree, a);
   std::string error;
   auto script = node ? TMHWScript::Create(node, false, &error) : nullptr;
   if (!script) {
@@ -74,6 +73,9 @@ int RunScriptZetraStore(const ScriptArguments& a, std::ostream& out, std::ostrea
   // As the editor: the text shown is the decompile; what is compiled is that text or the edit.
   if (!driver.Run(*script, false, ZetraMode::Decompile)) {
     messages();
+    // A class not found stops the run before Zetra: the driver notes it in the source's place.
+    for (const std::string& line : script->Source) err << line << "\n";
+    if (!script->Source.empty()) err << "The classes were looked for in " << ClassFolders(a) << ".\n";
     return 1;
   }
   const std::vector<std::string>& text = a.Source == ScriptArguments::From::GivenSource ? edited : script->Source;
@@ -81,7 +83,10 @@ int RunScriptZetraStore(const ScriptArguments& a, std::ostream& out, std::ostrea
   const std::optional<int> errors = ZetraErrorCount(script->Messages);
   if (!errors || *errors > 0) {
     messages();
-    err << "Refused: Zetra's compile of the text reported " << (errors ? *errors : 1) << " errors.\n";
+    if (errors)
+      err << "Refused: Zetra's compile of the text reported " << *errors << " errors.\n";
+    else
+      err << "Refused: Zetra's compile of the text did not end normally.\n";
     driver.RemoveWorkFolder();
     return kRefused;
   }

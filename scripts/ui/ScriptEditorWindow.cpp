@@ -181,16 +181,16 @@ void ScriptEditorWindow::Compile(TCompileMode mode) {
       script_->Source = SynEdit1_->Lines();
       compiled = CompileSource(*script_, mode);
     }
-    lastCompile_ = {};
-    lastCompile_.Text = pcodeView_ ? script_->PCode : script_->Source;
-    lastCompile_.Mode = mode;
-    lastCompile_.Listing = pcodeView_;
+    ScriptEdit& edit = lastCompile_.emplace();
+    edit.Text = pcodeView_ ? script_->PCode : script_->Source;
+    edit.Mode = mode;
+    edit.Listing = pcodeView_;
     // "Save Modifications" stores this compile, the one the messages show.
-    lastCompile_.Compiled = std::make_shared<const CompileOutcome>(std::move(compiled));
+    edit.Compiled = std::make_shared<const CompileOutcome>(std::move(compiled));
     // A listing is checked against the listing it was edited from; a
     // source compile gives the code view its listing.
-    if (pcodeView_) lastCompile_.From = pcodeFrom_;
-    else pcodeFrom_ = std::make_shared<const ScriptEdit>(lastCompile_);
+    if (pcodeView_) edit.From = pcodeFrom_;
+    else pcodeFrom_ = std::make_shared<const ScriptEdit>(edit);
     ShowMessages();
     JudgeCompile();
     SetModificado(true);
@@ -231,10 +231,10 @@ bool ScriptEditorWindow::StoreModel() {
   // against the script as it was opened, the node changes only when the
   // new bytes decompile.
   ScriptStoreResult out;
-  if (lastCompile_.Text.empty())
+  if (!lastCompile_)
     out.Reason = "The script was not compiled without errors; nothing was stored.";
   else
-    out = StoreScript(nodoAbierto(), opened_, lastCompile_, &options);
+    out = StoreScript(nodoAbierto(), opened_, *lastCompile_, &options);
   using Status = ScriptStoreResult::Status;
   switch (out.Result) {
     case Status::Stored:
@@ -254,7 +254,7 @@ bool ScriptEditorWindow::StoreModel() {
       return false;
   }
   script_ = std::move(out.Script);
-  lastCompile_ = {};
+  lastCompile_.reset();
   pcodeFrom_.reset();
   pcodeView_ = false;
   OpenShownScript();

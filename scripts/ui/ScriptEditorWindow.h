@@ -32,6 +32,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -113,11 +114,11 @@ class ScriptEditorWindow : public EditorWindow {
   // no errors and nothing was typed since. A compiled code listing is
   // stored from the code view only; a compiled source from either view
   // (the code view then shows that compile's listing).
-  bool StoreAllowed() const { return storeEnabled_ && !(lastCompile_.Listing && !pcodeView_); }
+  bool StoreAllowed() const { return storeEnabled_ && !(lastCompile_ && lastCompile_->Listing && !pcodeView_); }
   // The last compile with the built-in compiler, its text and outcome:
-  // what "Save Modifications" stores (no text: nothing compiled since
-  // the window opened or last stored).
-  const ScriptEdit& LastCompile() const { return lastCompile_; }
+  // what "Save Modifications" stores (none: nothing compiled since the
+  // window opened or last stored; an empty text compiled is a compile).
+  const std::optional<ScriptEdit>& LastCompile() const { return lastCompile_; }
   // The source view takes no edits: its text does not compile back to the
   // stored script (the code view still does).
   bool SourceViewReadOnly() const;
@@ -185,7 +186,7 @@ class ScriptEditorWindow : public EditorWindow {
   // what it gave: the store checks that code against what was opened and
   // stores it, without compiling the text again.
   OpenedScript opened_;
-  ScriptEdit lastCompile_;
+  std::optional<ScriptEdit> lastCompile_;
   // The source compile whose listing the code view holds (none: it holds
   // the listing as decompiled): a listing compiled there was edited from it.
   std::shared_ptr<const ScriptEdit> pcodeFrom_;

@@ -1,6 +1,9 @@
 #include "zetra/core/ListingNumber.h"
 
+#include <cctype>
 #include <charconv>
+#include <cmath>
+#include <cstdlib>
 
 #include "zetra/core/TextFormat.h"
 
@@ -53,6 +56,34 @@ std::optional<std::int64_t> ReadNumber(std::string_view word, const NumberField&
   }
   if (!value || *value < field.Low || *value > field.High) return std::nullopt;
   return value;
+}
+
+std::optional<double> ReadReal(std::string_view word) {
+  if (word.empty()) return std::nullopt;
+  const std::string text(word);
+  char* end = nullptr;
+  const double value = std::strtod(text.c_str(), &end);
+  if (end != text.c_str() + text.size()) return std::nullopt;
+  // Where the digits stop counting: the exponent, "e" in decimal and "p" in hexadecimal.
+  const bool hexadecimal = HexPrefixed(word[0] == '+' ? word.substr(1) : word);
+  bool digits = false, nonZero = false;
+  for (std::size_t k = hexadecimal ? word.find_first_of("xX") + 1 : 0; k < word.size(); ++k) {
+    const char c = word[k];
+    if (hexadecimal ? (c == 'p' || c == 'P') : (c == 'e' || c == 'E')) break;
+    const bool digit = hexadecimal ? std::isxdigit(static_cast<unsigned char>(c)) != 0 : (c >= '0' && c <= '9');
+    digits = digits || digit;
+    nonZero = nonZero || (digit && c != '0');
+  }
+  if (digits && (std::isinf(value) || (value == 0 && nonZero))) return std::nullopt;
+  return value;
+}
+
+std::string RealProblem(std::string_view word) {
+  const std::string text(word);
+  char* end = nullptr;
+  std::strtod(text.c_str(), &end);
+  const bool number = !text.empty() && end == text.c_str() + text.size();
+  return Shown(word) + (number ? ": not a real number within the range of a double" : ": not a real number");
 }
 
 std::string_view WithoutValueMarker(std::string_view word) {

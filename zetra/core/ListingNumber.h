@@ -45,6 +45,17 @@ inline constexpr NumberField kIntOperand  {NumberForm::CStyle, -0x80000000LL, 0x
 // to FF".
 [[nodiscard]] std::string NumberProblem(std::string_view word, const NumberField& field);
 
+// The real of a listing's word: the whole word read as a real number. A real past the double's
+// range is refused, never taken as the infinity or the zero it would read as: digits that read as
+// an infinity, or as zero though a digit before the exponent is not 0 (a zero written as zero,
+// "0.0", "0e5", "0e-999", is zero). The words of no digits that spell an infinity or a NaN are
+// read as they spell.
+[[nodiscard]] std::optional<double> ReadReal(std::string_view word);
+
+// What a refused real should have been, for the message: "1e-400: not a real number within the
+// range of a double", or "1.5.2: not a real number".
+[[nodiscard]] std::string RealProblem(std::string_view word);
+
 // A script's number without the marker the decompiler writes after a value its constant family
 // does not know ("0x09_UNKNOW_ATTRIB", "0x03_ERROR_"): the number is read, the marker is kept in
 // the source only. A word without a marker is given back whole.

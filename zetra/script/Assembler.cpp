@@ -429,10 +429,9 @@ void ScriptAssembler::Operand(const std::string& kind) {
     Emit16(value >> 16);
     Emit16(value & 0xFFFF);
   } else if (kind == "FLT"sv || kind == "DBL"sv) {
-    char* end = nullptr;
-    const double value = std::strtod(word.c_str(), &end);
-    if (word.empty() || end != word.c_str() + word.size())
-      ReportAt(WordLine(), kBadNumberError, kind + " " + Shown(word) + ": not a real number");
+    const std::optional<double> read = ReadReal(word);
+    if (!read) ReportAt(WordLine(), kBadNumberError, kind + " " + RealProblem(word));
+    const double value = read.value_or(0.0);
     std::uint64_t bits;
     std::memcpy(&bits, &value, sizeof bits);
     ListOperand({kind == "FLT"sv ? OperandFLT : OperandDBL, bits, {}});

@@ -642,10 +642,10 @@ int SourceCompiler::ClassifyWord(const std::string& word, int delimiter) {
     const bool hexadecimal =
         word.size() > 1 && (word[1] == 'x' || (word[0] == '-' && word.size() > 2 && word[2] == 'x'));
     const bool real = !hexadecimal && word.find_first_of(".eE") != std::string::npos;
-    char* end = nullptr;
-    if (real && (!std::isfinite(std::strtod(word.c_str(), &end)) || end != word.c_str() + word.size())) {
-      // Past a double, or more than one number: no statement.
-      if (!failed_) Report(kError, kBadNumberError, word + ": not a real number");
+    const std::optional<double> value = real ? ReadReal(word) : std::nullopt;
+    if (real && (!value || !std::isfinite(*value))) {
+      // Past a double, large or small, or more than one number: no statement.
+      if (!failed_) Report(kError, kBadNumberError, RealProblem(word));
       failed_ = true;
     } else if (!real && !ReadNumber(WithoutValueMarker(word), kIntOperand)) {
       // An integer is an INT operand: one that does not fit 32 bits would be cut by the assembler.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <random>
 #include <string_view>
+#include <utility>
 
 #include "base/tables/InstructionTable.h"
 #include "scripts/model/testing/ScriptTree.h"
@@ -147,12 +148,15 @@ class Generator {
 
   // ---- constants
 
-  std::string Integer() {
+  // An integer constant; with `negated` one a minus stands before, which
+  // its 32-bit operand holds down to -0x80000000 (one past it is refused).
+  std::string Integer(bool negated = false) {
     static const std::uint32_t kEdges[] = {0, 1, 2, 10, 0x7FFF, 0x8000, 0xFFFF, 0x10000, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFE,
                                            0xFFFFFFFF, 0xBA, 12, 0xB};
-    const std::uint32_t v = Pick(3) == 0 ? kEdges[Pick(static_cast<int>(std::size(kEdges)))]
-                            : Pick(2)   ? static_cast<std::uint32_t>(Pick(100))
-                                        : static_cast<std::uint32_t>(rng_());
+    std::uint32_t v = Pick(3) == 0 ? kEdges[Pick(static_cast<int>(std::size(kEdges)))]
+                      : Pick(2)   ? static_cast<std::uint32_t>(Pick(100))
+                                  : static_cast<std::uint32_t>(rng_());
+    if (negated && v > 0x80000000u) v &= 0x7FFFFFFFu;
     return Number(v);
   }
   std::string Real() { return kReals[Pick(static_cast<int>(std::size(kReals)))]; }
@@ -207,26 +211,31 @@ class Generator {
   int Repeat(int depth) { return depth > 2 || Chance(80) ? 0 : 1 + Pick(2); }
 
   std::string Factor(int depth) {
+    // A minus just before this factor: a constant it is makes a negative one.
+    const bool negated = std::exchange(minusBefore_, false);
     const int pick = depth > 3 ? 40 + Pick(60) : Pick(100);
     if (pick < 8) return "(" + Expression(depth + 1) + ")";
     // A "!" factor takes the whole expression after it: where a comparison
     // must follow, it stands in brackets.
     if (pick < 12) return Bang("!" + Factor(depth + 1));
     if (pick < 16) return Bang("!(" + Expression(depth + 1) + ")");
-    if (pick < 22) return "-" + Factor(depth + 1);
+    if (pick < 22) {
+      minusBefore_ = true;
+      return "-" + Factor(depth + 1);
+    }
     if (pick < 26) return "-(" + Expression(depth + 1) + ")";
     if (pick < 30) return ValueCall(depth);
     if (pick < 33) return "abs(" + Expression(depth + 1) + ")";
     if (pick < 36) return "&" + (Pick(2) ? Named(Variable({Kind::Number, Kind::Text, Kind::NumberArray})) : Element(depth));
     if (pick < 40) return Element(depth);
-    return Operand();
+    return Operand(negated);
   }
   std::string Bang(const std::string& text) { return comparisonFollows_ ? "(" + text + ")" : text; }
 
-  std::string Operand() {
+  std::string Operand(bool negated = false) {
     const int pick = Pick(100);
-    if (pick < 25) return Integer();
-    if (pick < 30) return "-" + Integer();
+    if (pick < 25) return Integer(negated);
+    if (pick < 30) return "-" + Integer(true);
     if (pick < 36) return Real();
     if (pick < 39) return "-" + std::string(Real());
     if (pick < 46) return String();
@@ -260,7 +269,7 @@ class Generator {
   std::string Argument(int depth) {
     switch (Pick(12)) {
       case 0: return Integer();
-      case 1: return "-" + Integer();
+      case 1: return "-" + Integer(true);
       case 2: return Real();
       case 3: return String();
       case 4: return kConstantNames[Pick(static_cast<int>(std::size(kConstantNames)))];
@@ -292,7 +301,7 @@ class Generator {
     if (pick < 16) {
       Line(depth, ScalarName() + " = " + Expression(0) + ";");
     } else if (pick < 20) {
-      Line(depth, NumberName() + " = -" + Integer() + ";");
+      Line(depth, NumberName() + " = -" + Integer(true) + ";");
     } else if (pick < 26) {
       Line(depth, Element(0) + " = " + Expression(0) + ";");
     } else if (pick < 33) {
@@ -428,8 +437,8 @@ class Generator {
         step = v + " += " + (e[0] == '-' ? "(" + e + ")" : e);
         break;
       }
-      case 3: step = v + " -= " + Integer(); break;
-      case 4: step = v + " += -" + Integer(); break;
+      case 3: step = v + " -= " + Integer(true); break;
+      case 4: step = v + " += -" + Integer(true); break;
       case 5: step = v + " -= " + Real(); break;
       case 6: step = v + " += -" + Real(); break;
       case 7: step = v + " -= " + kConstantNames[Pick(static_cast<int>(std::size(kConstantNames)))]; break;
@@ -444,6 +453,7 @@ class Generator {
   int budget_;
   bool shared_ = true;
   bool comparisonFollows_ = false;
+  bool minusBefore_ = false;  // the next factor stands right after a minus
   std::vector<std::string>* lines_ = nullptr;
 };
 

@@ -7,7 +7,8 @@
 // "--", if/else, unless, while, do, for up and down with each comparison,
 // "Break;" anywhere, methods, abs, comments, calls with every argument
 // kind) and every operator and unary form, with and without brackets, over
-// constants (decimal, hexadecimal, "$" names, reals such as 1/3, 1e-07,
+// constants (decimal, hexadecimal, up to 0xFFFFFFFF and after a minus down
+// to -0x80000000, the int's range, "$" names, reals such as 1/3, 1e-07,
 // 5e-324 and the largest double, strings that hold every byte) and over the
 // variables of the classes below: scalars of each type, arrays of one and
 // two dimensions, MEMORY variables and their elements, in the default class

@@ -196,6 +196,123 @@ TEST_F(Compiler, NumbersPastSixtyFourBitsAreAnErrorNotAThrow) {
   EXPECT_EQ(Body("COUNT = 0x7FFFFFFFFFFFFFFF;"), largest);
 }
 
+// A number its operand cannot hold, negative or positive, is an error of
+// the statement's line naming the number as written, and no bytes come
+// out: the code would hold another number (-4294967295 would be 1).
+// Constants, negated constants, call arguments, for steps and the number
+// of a method share the one rule of the assembler.
+TEST_F(Compiler, ANumberItsOperandCannotHoldIsRefusedByName) {
+  const std::string kInt = " is not a number from -0x80000000 to 0xFFFFFFFF";
+  const std::string kShort = " is not a number from -0x8000 to 0xFFFF";
+  struct Case {
+    std::string body;
+    std::string refusal;  // after "Number Too Large: "; empty: it compiles
+  };
+  const std::vector<Case> cases = {
+      {"COUNT = -4294967295;", "-4294967295" + kInt},
+      {"COUNT = -0xFFFFFFFF;", "-0xFFFFFFFF" + kInt},
+      {"COUNT = -2147483649;", "-2147483649" + kInt},
+      {"COUNT = - 0x80000001;", "-0x80000001" + kInt},
+      {"COUNT = 0x100000000;", "0x100000000" + kInt},
+      {"COUNT = -4294967296;", "-4294967296" + kInt},
+      {"COUNT = 1 + -0xFFFFFFFF;", "-0xFFFFFFFF" + kInt},
+      {"Write_Trace(-0xFFFFFFFF, \"a\");", "-0xFFFFFFFF" + kInt},
+      {"for (COUNT = 9; COUNT >= 0; COUNT -= 0xFFFFFFFF) { }", "-0xFFFFFFFF" + kInt},
+      {"for (COUNT = 0; COUNT <= 9; COUNT += -2147483649) { }", "-2147483649" + kInt},
+      {"Method(70000);", "70000" + kShort},
+      {"EndMethod(0x10000);", "0x10000" + kShort},
+      {"COUNT = -0x80000000;", ""},
+      {"COUNT = -2147483648;", ""},
+      {"COUNT = 0xFFFFFFFF;", ""},
+      {"Write_Trace(-2147483648, \"a\");", ""},
+      {"for (COUNT = 9; COUNT >= 0; COUNT -= 0x80000000) { }", ""},
+      {"Method(0xFFFF);", ""},
+  };
+  for (const Case& c : cases) {
+    CompileOutcome out;
+    Body(c.body, &out);
+    if (c.refusal.empty()) {
+      EXPECT_EQ(out.Errors, 0) << c.body << ": " << out.Messages.front();
+      continue;
+    }
+    EXPECT_EQ(out.Errors, 1) << c.body;
+    EXPECT_TRUE(out.Assembled.Bytes.empty()) << c.body;
+    ASSERT_FALSE(out.Messages.empty()) << c.body;
+    EXPECT_EQ(out.Messages[0], "Error Message, Line 6:  Number Too Large: " + c.refusal) << c.body;
+  }
+}
+
+// A real past the double's range, large or small, is an error naming it;
+// a zero written as zero (whatever its exponent) is zero, and a number
+// below the normal ones is that number.
+TEST_F(Compiler, ARealPastTheDoublesRangeIsRefused) {
+  struct Case {
+    std::string real;
+    std::string refusal;  // empty: it compiles
+  };
+  const std::vector<Case> cases = {
+      {"1e-400", "Number Too Small: 1e-400"},   {"2e-324", "Number Too Small: 2e-324"},
+      {"1.5E-999", "Number Too Small: 1.5e-999"}, {"1e400", "Number Too Large: 1e400"},
+      {"1.8e308", "Number Too Large: 1.8e308"}, {"0.0", ""},
+      {"0e5", ""},                              {"0e-999", ""},
+      {"0.000e-999", ""},                       {"5e-324", ""},
+      {"1e-310", ""},                           {"1.7976931348623157e308", ""},
+  };
+  for (const std::string sign : {"", "-"}) {
+    for (const Case& c : cases) {
+      const std::string body = "COUNT = " + sign + c.real + ";";
+      CompileOutcome out;
+      Body(body, &out);
+      if (c.refusal.empty()) {
+        EXPECT_EQ(out.Errors, 0) << body << ": " << out.Messages.front();
+        continue;
+      }
+      EXPECT_EQ(out.Errors, 1) << body;
+      EXPECT_TRUE(out.Assembled.Bytes.empty()) << body;
+      ASSERT_FALSE(out.Messages.empty()) << body;
+      EXPECT_EQ(out.Messages[0], "Error Message, Line 6:  " + c.refusal + " is past the range of a double") << body;
+    }
+  }
+}
+
+// Nothing after the script's closing brace is read: text there is an
+// error at its line (and TrailingLine names it), so no compile passes a
+// text the store refuses; blank lines after it are nothing.
+TEST_F(Compiler, TextAfterTheClosingBraceIsAnErrorAtItsLine) {
+  const std::vector<std::string> script = {"#Script main()", "{", "#Default Class Gen", "#Private Class Gen",
+                                           "\tCOUNT = 1;", "}"};
+  struct Case {
+    const char* what;
+    std::vector<std::string> after;
+    std::string last;  // the script's last line
+    int line;          // of the error; 0: none
+  };
+  const std::vector<Case> cases = {
+      {"a statement", {"\tCOUNT = 2;"}, "}", 7},
+      {"a comment after a blank line", {"", "// later"}, "}", 8},
+      {"a second script", {"#Script main()", "{", "}"}, "}", 7},
+      {"a statement on the brace's line", {}, "} COUNT = 2;", 6},
+      {"a stray brace", {"}"}, "}", 7},
+      {"blank lines", {"", "  \t"}, "}", 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> text = script;
+    text.back() = c.last;
+    text.insert(text.end(), c.after.begin(), c.after.end());
+    const CompileOutcome out = CompileScript(node, "main", text);
+    EXPECT_EQ(out.TrailingLine, c.line) << c.what;
+    if (c.line == 0) {
+      EXPECT_EQ(out.Errors, 0) << c.what << ": " << out.Messages.front();
+      continue;
+    }
+    EXPECT_EQ(out.Errors, 1) << c.what;
+    EXPECT_TRUE(out.Assembled.Bytes.empty()) << c.what;
+    ASSERT_FALSE(out.Messages.empty()) << c.what;
+    EXPECT_EQ(out.Messages[0], "Error Message, Line " + std::to_string(c.line) + ":  Text After The Closing Brace")
+        << c.what;
+  }
+}
+
 // The script object's compile gives its outcome and the lists it shows;
 // nothing reaches the node (storing is the one store path's, ScriptStore.h).
 TEST_F(Compiler, ScriptObjectCompilesAndAssemblesWithoutStoring) {

@@ -99,8 +99,8 @@ TEST(DecompiledPrograms, SourceAndListingStayTheSame) {
     std::uint64_t source, listing;
   };
   const Case cases[] = {
-      {true, 0x7a6946352dcc2f7bull, 0xef35ccc5d2e98c4aull},
-      {false, 0x5251257d2d140c71ull, 0x7990d8e2ca8e39adull},
+      {true, 0x9d1de2c60c455d18ull, 0xda7e921fcd08962cull},
+      {false, 0x60243a820108570cull, 0x23b36be386ebd5bfull},
   };
   for (const Case& c : cases) {
     Fingerprint source, listing;

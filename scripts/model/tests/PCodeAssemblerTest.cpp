@@ -95,21 +95,75 @@ TEST_F(PCodeAssembler, TheWordBeforeAnOperandIsKeptWhenTheListingWritesIt) {
     code.insert(code.end(), {0, 0, 0, 0});
     EXPECT_EQ(Code(out), code) << c.line;
   }
-  // A word or a number whose digits its bytes cannot hold is an error, not
-  // cut: the code would hold another number. A "-" negates the digits in the
-  // operand's width; a negative short may be written as the 32 bits of its
-  // value, as the listing writes it.
-  for (const char* line : {"\tJSR\t70000", "\tEVSET\t-40000", "\tPUINT\t0x123456789", "\tPUINT\t-4294967296",
-                           "\tPUSHT\t0x10000", "\tPUSHT\t-65536", "\tPUSHT\t0x80000000", "\tNOP\t70000"}) {
-    const auto out = Assemble({"#Script main()", "{", "#Default Class Menu", "#Private Class Menu", line, "\tENDS\t0", "}"});
-    EXPECT_EQ(out.Errors, 1) << line;
+}
+
+// A word or a number its operand cannot hold is an error naming it and its
+// line, not cut or wrapped: the code would hold another number. An operand
+// holds from the lowest signed number of its width to the highest unsigned
+// one, negative or positive alike; a negative short may be written as the
+// 32 bits of its value, as the listing writes it.
+TEST_F(PCodeAssembler, ANumberItsOperandCannotHoldIsRefusedByName) {
+  struct Case {
+    const char* line;
+    const char* range;  // of the refusal; nullptr: it assembles
+  };
+  const char* const kInt = "from -0x80000000 to 0xFFFFFFFF";
+  const char* const kShort = "from -0x8000 to 0xFFFF";
+  const std::vector<Case> cases = {
+      {"\tPUINT\t-0x80000001", kInt},  {"\tPUINT\t-4294967295", kInt},  {"\tPUINT\t-0xFFFFFFFF", kInt},
+      {"\tPUINT\t-2147483649", kInt},  {"\tPUINT\t-4294967290", kInt},  {"\tPUINT\t-4294967296", kInt},
+      {"\tPUINT\t0x123456789", kInt},  {"\tPUINT\t0x100000000", kInt},  {"\tPAINT\t-0x80000001", kInt},
+      {"\tPUSHT\t-0x8001", kShort},    {"\tPUSHT\t0x10000", kShort},    {"\tPUSHT\t-65536", kShort},
+      {"\tPUSHT\t0x80000000", kShort}, {"\tPUSHT\t0xFFFF7FFF", kShort}, {"\tNOP\t70000", kShort},
+      {"\tNOP\t-0x8001", kShort},      {"\tJSR\t70000", kShort},        {"\tEVSET\t-40000", kShort},
+      {"\tPUINT\t0xFFFFFFFF", nullptr}, {"\tPUINT\t-2147483648", nullptr}, {"\tPUINT\t-0x80000000", nullptr},
+      {"\tPUSHT\t0xFFFF", nullptr},     {"\tPUSHT\t0xFFFF8000", nullptr},  {"\tPUSHT\t-32768", nullptr},
+      {"\tPUSHT\t-0x8000", nullptr},    {"\tNOP\t-1", nullptr},            {"\tJSR\t0xFFFF", nullptr},
+  };
+  for (const Case& c : cases) {
+    const auto out = Assemble({"#Script main()", "{", c.line, "\tENDS\t0", "}"});
+    if (!c.range) {
+      EXPECT_EQ(out.Errors, 0) << c.line << ": " << messages[0];
+      EXPECT_FALSE(out.Bytes.empty()) << c.line;
+      continue;
+    }
+    EXPECT_EQ(out.Errors, 1) << c.line;
+    EXPECT_TRUE(out.Bytes.empty()) << c.line;
+    const std::string line(c.line);
+    const std::string number = line.substr(line.rfind('\t') + 1);
     ASSERT_FALSE(messages.empty());
-    EXPECT_NE(messages[0].find("Number Too Large"), std::string::npos) << messages[0];
+    EXPECT_EQ(messages[0], "Error Message, Line 3:  Number Too Large: " + number + " is not a number " + c.range);
   }
-  for (const char* line : {"\tPUINT\t0xFFFFFFFF", "\tPUINT\t-2147483648", "\tPUINT\t-4294967290", "\tPUSHT\t0xFFFF",
-                           "\tPUSHT\t0xFFFF8000", "\tPUSHT\t-32768"}) {
-    const auto out = Assemble({"#Script main()", "{", line, "\tENDS\t0", "}"});
-    EXPECT_EQ(out.Errors, 0) << line << ": " << messages[0];
+}
+
+// A real past the double's range, large or small, is refused naming it;
+// a zero written as zero is zero.
+TEST_F(PCodeAssembler, ARealPastTheDoublesRangeIsRefused) {
+  const std::string tiny = "0." + std::string(400, '0') + "1";  // 1e-401 as fixed digits
+  const std::string huge = "1" + std::string(400, '0') + ".0";  // 1e400
+  struct Case {
+    std::string number;
+    const char* refusal;  // nullptr: it assembles
+  };
+  const std::vector<Case> cases = {
+      {tiny, "Number Too Small: "},
+      {"-" + tiny, "Number Too Small: "},
+      {huge, "Number Too Large: "},
+      {"0.000", nullptr},
+      {"-0." + std::string(400, '0'), nullptr},
+      {"0." + std::string(320, '0') + "1", nullptr},  // 1e-321, a number below the normal ones
+  };
+  for (const Case& c : cases) {
+    const auto out = Assemble({"#Script main()", "{", "\tPUDBL\t" + c.number, "\tENDS\t0", "}"});
+    if (!c.refusal) {
+      EXPECT_EQ(out.Errors, 0) << c.number << ": " << messages[0];
+      continue;
+    }
+    EXPECT_EQ(out.Errors, 1) << c.number;
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages[0], "Error Message, Line 3:  " + std::string(c.refusal) + c.number +
+                               " is past the range of a double")
+        << c.number;
   }
 }
 
@@ -133,6 +187,41 @@ TEST_F(PCodeAssembler, BranchesCountInstructionsAndLabelsResolveForward) {
                              "\tBRA\tlbl_2", "\tBRA\t3", "\tENDS\t0", "}"});
   ASSERT_EQ(out.Errors, 0) << messages[0];
   EXPECT_EQ(Code(out), (std::vector<std::uint8_t>{0, 18, 0, 1, 0, 18, 0, 0, 0, 18, 0xFF, 0xFE, 0, 18, 0, 3, 0, 0, 0, 0}));
+}
+
+// Nothing after the listing's closing brace is read: text there is an
+// error at its line, so no assembly passes a listing the store refuses.
+TEST_F(PCodeAssembler, TextAfterTheClosingBraceIsAnErrorAtItsLine) {
+  const std::vector<std::string> listing = {"#Script main()", "{", "\tPUINT\t1", "\tENDS\t0", "}"};
+  struct Case {
+    const char* what;
+    std::vector<std::string> after;
+    std::string last;  // the listing's last line, "}" as it is
+    int line;          // of the error; 0: none
+  };
+  const std::vector<Case> cases = {
+      {"an instruction", {"\tPUINT\t2"}, "}", 6},
+      {"a comment", {"", "// note"}, "}", 7},
+      {"a second listing", {"#Script main()", "{", "}"}, "}", 6},
+      {"text on the brace's line", {}, "} PUINT 2", 5},
+      {"blank lines", {"", " \t"}, "}", 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> lines = listing;
+    lines.back() = c.last;
+    lines.insert(lines.end(), c.after.begin(), c.after.end());
+    const auto out = Assemble(lines);
+    EXPECT_EQ(out.TrailingLine, c.line) << c.what;
+    if (c.line == 0) {
+      EXPECT_EQ(out.Errors, 0) << c.what << ": " << messages[0];
+      continue;
+    }
+    EXPECT_EQ(out.Errors, 1) << c.what;
+    EXPECT_TRUE(out.Bytes.empty()) << c.what;
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages[0], "Error Message, Line " + std::to_string(c.line) + ":  Text After The Closing Brace")
+        << c.what;
+  }
 }
 
 TEST_F(PCodeAssembler, ErrorsCarryLineNumbersAndLeaveNoBytes) {

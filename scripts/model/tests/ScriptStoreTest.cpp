@@ -630,14 +630,16 @@ TEST_F(ScriptStoreTest, ANewScriptTakesAnyTextAndAnEmptyOneStaysEmpty) {
   const ScriptStoreResult bad = Store(Source({"COUNT = ;"}));
   EXPECT_EQ(bad.Result, Status::NotCompiled);
   EXPECT_EQ(Stored(), Compiled(text));
-  // A number no operand holds: its listing does not assemble, and the
-  // reason names the statement that wrote it.
-  const ScriptStoreResult wide = Store(Source({"COUNT = 1;", "TOTAL = 0x123456789;"}));
-  EXPECT_EQ(wide.Result, Status::NotCompiled);
-  EXPECT_NE(wide.Reason.find("Number Too Large, in the statement \"TOTAL = 0x123456789;\" of line 7"),
-            std::string::npos)
-      << wide.Reason;
-  EXPECT_EQ(Stored(), Compiled(text));
+  // A number no operand holds, positive or negative: it does not compile,
+  // and the reason names the number and its line.
+  for (const std::string number : {"0x123456789", "-0xFFFFFFFF", "-2147483649"}) {
+    const ScriptStoreResult wide = Store(Source({"COUNT = 1;", "TOTAL = " + number + ";"}));
+    EXPECT_EQ(wide.Result, Status::NotCompiled) << number;
+    EXPECT_NE(wide.Reason.find("Line 7:  Number Too Large: " + number + " is not a number from -0x80000000"),
+              std::string::npos)
+        << wide.Reason;
+    EXPECT_EQ(Stored(), Compiled(text)) << number;
+  }
 }
 
 // The compiler's record of each statement: its own text without what is

@@ -15,6 +15,7 @@
 #include "base/tables/InstructionTable.h"
 #include "firmware/pack/Pack.h"
 #include "firmware/tree/TreeHelpers.h"
+#include "scripts/model/ScriptEditing.h"
 #include "scripts/model/ZetraDriver.h"
 #include "scripts/model/testing/JobImage.h"
 #include "scripts/model/testing/ScriptTree.h"
@@ -129,6 +130,50 @@ TEST_F(ZetraDriverTest, AScriptWhoseNamesZetraQuotesIsStoredFromItsEdit) {
   ASSERT_TRUE(driver.StoreBack(*script, true, &error)) << error;
   EXPECT_NE(Stored(node), before);
   EXPECT_TRUE(Contains(script->Source, "1 + 0x"));
+}
+
+// A text that holds no source of the script (an empty one too, which is
+// a text compiled, not "nothing compiled") or text outside it compiles to
+// an error naming its line, so the editor never offers to store it, and
+// the store refuses it with the same reason; the node keeps its script.
+TEST_F(ZetraDriverTest, ATextWithoutTheScriptOrBesideItCompilesToAnErrorAndIsNotStored) {
+  auto script = Script();
+  ZetraDriver driver(setup, runner);
+  ASSERT_TRUE(driver.Run(*script, true, ZetraMode::Decompile));
+  const std::string before = Stored(node);
+  const std::vector<std::string> shown = script->Source;
+  std::vector<std::string> commented = shown;
+  commented.push_back("// later");
+  struct Case {
+    const char* what;
+    std::vector<std::string> text;
+    int line;
+    std::string told;
+  };
+  const std::vector<Case> cases = {
+      {"an empty text", {}, 1, "the text holds no source of the script s001.cpi"},
+      {"blank lines", {"", "  "}, 1, "the text holds no source of the script s001.cpi"},
+      {"a comment alone", {"// Basic.TOTAL = 9;"}, 1, "the text holds no source of the script s001.cpi"},
+      {"a comment after the end", commented, static_cast<int>(commented.size()),
+       "\"// later\", stands outside the source of the script s001.cpi"},
+  };
+  for (const Case& c : cases) {
+    driver.Compile(*script, c.text, TCompileMode::Normal);
+    ASSERT_FALSE(script->Messages.empty()) << c.what;
+    const std::string& last = script->Messages.back();
+    EXPECT_EQ(last.rfind("Error Message, Line " + std::to_string(c.line) + ":  The text cannot be stored: ", 0), 0u)
+        << c.what << ": " << last;
+    EXPECT_NE(last.find(c.told), std::string::npos) << c.what << ": " << last;
+    EXPECT_EQ(CompileReportsNoErrors(script->Messages), false) << c.what;
+    EXPECT_EQ(MessageLineNumber(last), c.line) << c.what;
+    std::string error;
+    EXPECT_FALSE(driver.StoreBack(*script, true, &error)) << c.what;
+    EXPECT_NE(error.find(c.told), std::string::npos) << c.what << ": " << error;
+    EXPECT_EQ(Stored(node), before) << c.what;
+  }
+  // The script's text alone compiles clean.
+  ASSERT_TRUE(driver.Compile(*script, shown, TCompileMode::Normal));
+  EXPECT_EQ(CompileReportsNoErrors(script->Messages), true) << script->Messages.back();
 }
 
 TEST_F(ZetraDriverTest, AStoreWhoseRebuildFailsLeavesTheNode) {

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <sstream>
 
@@ -272,11 +273,19 @@ TEST(MhwObjScripts, UsageAndRefusals) {
            {"script", "x", "--source", "text"},
            {"script", "x", "--from-source"},
            {"script", "x", "--out", "o", "--zetra", "z", "--from-source"},
-           {"script", "x", "--out", "o", "--zetra", "z", "--classes", "d"},
            {"script", "x", "--zetra", "z"},
            {"script", "x", "--out", "o", "--unknown"},
            {"class", "x", "--zetra", "z", "--out", "o"}})
     EXPECT_EQ(RunTool(args), 2) << args.back();
+  // The usage names what each store takes: --classes on both.
+  std::string usage;
+  EXPECT_EQ(RunTool({"script", "x", "--zetra", "z"}, nullptr, &usage), 2);
+  EXPECT_NE(usage.find("mhwobj script FILE [--classes DIR]... [--out OUT [--from-source | --source TEXTFILE]]\n"),
+            std::string::npos)
+      << usage;
+  EXPECT_NE(usage.find("mhwobj script FILE --out OUT --zetra ZETRA [--classes DIR]... [--source TEXTFILE]\n"),
+            std::string::npos)
+      << usage;
   EXPECT_EQ(RunTool({"class", (dir.path() / "missing.cla").string()}), 1);
   WritePacked(dir.path() / "bad.cla", {0, 9, 1});
   EXPECT_EQ(RunTool({"class", (dir.path() / "bad.cla").string(), "--out", (dir.path() / "o.cla").string()}), 1);
@@ -314,12 +323,16 @@ std::vector<std::uint8_t> BasicScript(std::uint16_t push, std::uint16_t from) {
   return s.Bytes();
 }
 
-int RunZetraStore(const std::filesystem::path& file, const std::filesystem::path& out, const std::string& source,
-                  std::string* printed, std::string* error) {
+// mhwobj's store of `file` through Zetra into `out`: with the text `source`
+// (--source), or the decompiled text (none); `more` are further options.
+int RunZetraStore(const std::filesystem::path& file, const std::filesystem::path& out,
+                  const std::optional<std::string>& source, std::string* printed, std::string* error,
+                  const std::vector<std::string>& more = {}) {
   std::vector<std::string> args = {"script", file.string(), "--out", out.string(), "--zetra", ZetraProgram()};
-  if (!source.empty()) {
+  args.insert(args.end(), more.begin(), more.end());
+  if (source) {
     const std::filesystem::path text = file.parent_path() / "edited.txt";
-    EXPECT_TRUE(WriteFileReplacing(text, source));
+    EXPECT_TRUE(WriteFileReplacing(text, *source));
     args.insert(args.end(), {"--source", text.string()});
   }
   std::ostringstream o, err;
@@ -346,7 +359,7 @@ TEST(MhwObjScripts, StoresThroughZetraAsTheEditorDoes) {
   const auto stored = BasicScript(5, 7);  // TOTAL = 7;
   const auto file = ZetraFolder(dir, stored);
   std::string printed, error;
-  ASSERT_EQ(RunZetraStore(file, dir.path() / "out.cpi", "", &printed, &error), 0) << error;
+  ASSERT_EQ(RunZetraStore(file, dir.path() / "out.cpi", std::nullopt, &printed, &error), 0) << error;
   EXPECT_EQ(ReadUnpacked(dir.path() / "out.cpi"), stored);
   EXPECT_NE(printed.find("\tBasic.TOTAL = 0x7;\n"), std::string::npos) << printed;
 
@@ -355,7 +368,7 @@ TEST(MhwObjScripts, StoresThroughZetraAsTheEditorDoes) {
   EXPECT_EQ(ReadUnpacked(dir.path() / "edited.cpi"), BasicScript(5, 9));
 
   const auto refused = ZetraFolder(dir, BasicScript(9, 0));  // TOTAL = PUADR COUNT
-  ASSERT_EQ(RunZetraStore(refused, dir.path() / "r.cpi", "", &printed, &error), 0) << error;
+  ASSERT_EQ(RunZetraStore(refused, dir.path() / "r.cpi", std::nullopt, &printed, &error), 0) << error;
   EXPECT_EQ(ReadUnpacked(dir.path() / "r.cpi"), BasicScript(9, 0));
   EXPECT_NE(printed.find("//#Refused "), std::string::npos) << printed;
   const std::string text = Edited(printed, "Basic.TOTAL = Basic.COUNT;", "Basic.TOTAL = Basic.COUNT + 1;");
@@ -365,14 +378,15 @@ TEST(MhwObjScripts, StoresThroughZetraAsTheEditorDoes) {
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "r2.cpi"));
 }
 
-// Zetra compiles what the text holds: a text without the script's source,
-// or with anything beside it that its decompile does not hold (a second
-// script, a statement after its end), stores nothing (exit 4), naming why.
+// Zetra compiles what the text holds: a text without the script's source
+// (an empty one too), or with anything beside it that its decompile does
+// not hold (a second script, a statement or a comment after its end),
+// stores nothing (exit 4), naming why.
 TEST(MhwObjScripts, ZetraStoresNothingFromATextBesideTheScript) {
   TestDir dir("mhwobj_zetra");
   const auto file = ZetraFolder(dir, BasicScript(5, 7));
   std::string printed, error;
-  ASSERT_EQ(RunZetraStore(file, dir.path() / "out.cpi", "", &printed, &error), 0) << error;
+  ASSERT_EQ(RunZetraStore(file, dir.path() / "out.cpi", std::nullopt, &printed, &error), 0) << error;
   const std::string shown = printed.substr(printed.find('\n') + 1);
   const std::string edited = Edited(printed, "Basic.TOTAL = 0x7;", "Basic.TOTAL = 9;");
   const std::string block = edited.substr(edited.find("#Script "), edited.find("#ENDMOD") - edited.find("#Script "));
@@ -382,8 +396,10 @@ TEST(MhwObjScripts, ZetraStoresNothingFromATextBesideTheScript) {
     std::string told;
   };
   const std::vector<Case> cases = {
-      {"an empty text", " ", "the text holds no source of the script main.cpi"},
+      {"an empty text", "", "the text holds no source of the script main.cpi"},
+      {"a blank line", " ", "the text holds no source of the script main.cpi"},
       {"a comment alone", "// Basic.TOTAL = 9;\n", "the text holds no source of the script main.cpi"},
+      {"a comment after the end", shown + "// later\n", "\"// later\", stands outside the source"},
       // Zetra's build refuses it first: no script holds the statement.
       {"a statement after the end", shown + "\tBasic.TOTAL = 9;\n",
        "Basic.TOTAL = 9;: a statement after the closing } of script <main.cpi>"},
@@ -393,6 +409,80 @@ TEST(MhwObjScripts, ZetraStoresNothingFromATextBesideTheScript) {
     EXPECT_EQ(RunZetraStore(file, dir.path() / "r.cpi", c.text, &printed, &error), 4) << c.what;
     EXPECT_NE(error.find(c.told), std::string::npos) << c.what << ": " << error;
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "r.cpi")) << c.what;
+  }
+}
+
+// The classes of a script stored through Zetra are looked for as on the
+// built-in path: in the script's folder, then in each --classes folder. A
+// class found in neither stops the store before Zetra runs (exit 1) and is
+// told on the error stream with where it was looked for; nothing is written.
+TEST(MhwObjScripts, ZetraFindsTheClassesOfOtherFoldersAndTellsOneItDidNotFind) {
+  TestDir dir("mhwobj_zetra");
+  std::filesystem::create_directories(dir.path() / "GAMES");
+  std::filesystem::create_directories(dir.path() / "boot");
+  ZetraFolder(dir, BasicScript(5, 7));
+  std::filesystem::rename(dir.path() / "main.cpi", dir.path() / "GAMES" / "main.cpi");
+  std::filesystem::rename(dir.path() / "basic.cla", dir.path() / "boot" / "basic.cla");
+  const auto file = dir.path() / "GAMES" / "main.cpi";
+  const std::string boot = (dir.path() / "boot").string();
+  std::string printed, error;
+  struct Case {
+    const char* what;
+    std::vector<std::string> options;
+    int status;
+    std::vector<std::string> told;  // on the error stream
+  };
+  const std::vector<Case> cases = {
+      {"the class in another folder", {}, 1,
+       {"The class \"Basic\" can't be found!", "The classes were looked for in the files of \"" +
+                                                   (dir.path() / "GAMES").string() + "\" (the script's folder)."}},
+      {"a --classes folder without it", {"--classes", (dir.path() / "GAMES").string()}, 1,
+       {"The class \"Basic\" can't be found!", " and of \"" + (dir.path() / "GAMES").string() + "\" (--classes)."}},
+      {"that folder given with --classes", {"--classes", boot}, 0, {}},
+  };
+  for (const Case& c : cases) {
+    const auto out = dir.path() / "out.cpi";
+    std::filesystem::remove(out);
+    EXPECT_EQ(RunZetraStore(file, out, std::nullopt, &printed, &error, c.options), c.status) << c.what << error;
+    for (const std::string& told : c.told) EXPECT_NE(error.find(told), std::string::npos) << c.what << ": " << error;
+    EXPECT_EQ(std::filesystem::exists(out), c.status == 0) << c.what;
+    if (c.status == 0) {
+      EXPECT_EQ(ReadUnpacked(out), BasicScript(5, 7)) << c.what;
+    }
+  }
+}
+
+// Zetra refuses a number its operand cannot hold and a real past the
+// double's range, large or small, as the built-in compiler does: exit 4,
+// the number named, nothing written; a zero written as zero is stored.
+TEST(MhwObjScripts, ZetraRefusesANumberPastItsOperandOrARealPastTheDouble) {
+  TestDir dir("mhwobj_zetra");
+  const auto file = ZetraFolder(dir, BasicScript(5, 7));
+  std::string printed, error;
+  ASSERT_EQ(RunZetraStore(file, dir.path() / "out.cpi", std::nullopt, &printed, &error), 0) << error;
+  struct Case {
+    const char* number;
+    const char* told;  // nullptr: stored
+  };
+  const std::vector<Case> cases = {
+      {"-4294967295", "-4294967295: not a number from -0x80000000 to 0xFFFFFFFF"},
+      {"-0xFFFFFFFF", "-0xFFFFFFFF: not a number from -0x80000000 to 0xFFFFFFFF"},
+      {"-2147483649", "-2147483649: not a number from -0x80000000 to 0xFFFFFFFF"},
+      {"1e-400", "1e-400: not a real number within the range of a double"},
+      {"1e400", "1e400: not a real number within the range of a double"},
+      {"0e-999", nullptr},
+  };
+  for (const Case& c : cases) {
+    const auto out = dir.path() / "r.cpi";
+    std::filesystem::remove(out);
+    const std::string text = Edited(printed, "Basic.TOTAL = 0x7;", std::string("Basic.TOTAL = ") + c.number + ";");
+    std::string stored;
+    EXPECT_EQ(RunZetraStore(file, out, text, &stored, &error), c.told ? 4 : 0) << c.number << ": " << error;
+    EXPECT_EQ(std::filesystem::exists(out), !c.told) << c.number;
+    if (c.told) {
+      EXPECT_NE(error.find("E0039"), std::string::npos) << c.number << ": " << error;
+      EXPECT_NE(error.find(c.told), std::string::npos) << c.number << ": " << error;
+    }
   }
 }
 
@@ -413,7 +503,7 @@ TEST(MhwObjScripts, ZetraStoresAnEditAfterAMethodsStart) {
   s.Sht(0, 0);             // ENDS
   const auto file = ZetraFolder(dir, s.Bytes());
   std::string printed, error;
-  ASSERT_EQ(RunZetraStore(file, dir.path() / "out.cpi", "", &printed, &error), 0) << error;
+  ASSERT_EQ(RunZetraStore(file, dir.path() / "out.cpi", std::nullopt, &printed, &error), 0) << error;
   const std::string edited = Edited(printed, "0x10000;", "0x0;");
   ASSERT_EQ(RunZetraStore(file, dir.path() / "edited.cpi", edited, &printed, &error), 0) << error << edited;
   EXPECT_NE(printed.find("= 0x0;"), std::string::npos) << printed;
@@ -612,6 +702,46 @@ TEST_F(StoredPrograms, TextAfterTheEndIsRefusedAndACommentEditIsStored) {
   std::vector<std::string> expected = source;
   expected[5] = "\t// a note  ";
   EXPECT_EQ(ReadUnpacked(out), CompileScript(node, "prog", expected).Assembled.Bytes);
+}
+
+// A number its operand cannot hold, negative or positive, and a real past
+// the double's range, large or small, are refused (exit 4) naming the
+// number and its line; nothing is written. A zero written as zero is zero.
+TEST_F(StoredPrograms, ANumberPastItsOperandOrARealPastTheDoubleIsRefused) {
+  const CompileOutcome compiled = CompileScript(
+      node, "prog", {"#Script prog()", "{", "#Default Class prog", "#Private Class prog", "", "\tprog.COUNT = 0x2;", "}"});
+  ASSERT_FALSE(compiled.Assembled.Bytes.empty()) << compiled.Messages.front();
+  WritePacked(file, compiled.Assembled.Bytes);
+  std::string printed, errors;
+  ASSERT_EQ(Store({"--from-source"}, &printed, &errors), 0) << errors;
+  const std::string shown = printed.substr(printed.find('\n') + 1);
+  const std::size_t at = shown.find("0x2;");
+  ASSERT_NE(at, std::string::npos) << shown;
+  const std::string line = "Line " + std::to_string(std::count(shown.begin(), shown.begin() + at, '\n') + 1) + ":  ";
+  const std::filesystem::path given = dir.path() / "given.txt";
+  struct Case {
+    const char* number;
+    std::string told;  // on the error stream after the line; empty: stored
+  };
+  const std::vector<Case> cases = {
+      {"-4294967295", "Number Too Large: -4294967295 is not a number from -0x80000000 to 0xFFFFFFFF"},
+      {"-0xFFFFFFFF", "Number Too Large: -0xFFFFFFFF is not a number from -0x80000000 to 0xFFFFFFFF"},
+      {"-2147483649", "Number Too Large: -2147483649 is not a number from -0x80000000 to 0xFFFFFFFF"},
+      {"0x100000000", "Number Too Large: 0x100000000 is not a number from -0x80000000 to 0xFFFFFFFF"},
+      {"1e-400", "Number Too Small: 1e-400 is past the range of a double"},
+      {"1e400", "Number Too Large: 1e400 is past the range of a double"},
+      {"-2147483648", ""},
+      {"0e-999", ""},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(WriteFileReplacing(given, std::string(shown).replace(at, 3, c.number)));
+    const int status = Store({"--source", given.string()}, nullptr, &errors);
+    EXPECT_EQ(status, c.told.empty() ? 0 : 4) << c.number << ": " << errors;
+    EXPECT_EQ(std::filesystem::exists(out), c.told.empty()) << c.number;
+    if (!c.told.empty()) {
+      EXPECT_NE(errors.find(line + c.told), std::string::npos) << c.number << ": " << errors;
+    }
+  }
 }
 
 // The printed source is the text the editor shows, byte for byte: given

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QtTest/QTest>
 #include <QToolButton>
+#include <algorithm>
 #include <functional>
 
 #include "base/files/SafeFile.h"
@@ -225,6 +226,80 @@ TEST_F(ScriptEditorTest, TypingAfterACompileTakesTheStoreAwayUntilCompiledAgain)
   EXPECT_NE(Text(*w).find("COUNT = 0xB;"), std::string::npos) << Text(*w);
 }
 
+// What the store would refuse never compiles clean, in either view: text
+// after the closing brace (a statement, a comment), a number its operand
+// cannot hold, a real past the double's range. The compile's error names
+// the line and "Save Modifications" goes off; the node keeps its script.
+TEST_F(ScriptEditorTest, WhatTheStoreRefusesNeverCompilesClean) {
+  ScriptEditorWindow* w = Open(node_);
+  ASSERT_TRUE(w);
+  auto* store = In<QToolButton>(*w, "SpeedButton4");
+  auto* view = In<QToolButton>(*w, "SpeedButton7");
+  const std::vector<std::string> source = w->Editor().Lines();
+  view->click();
+  const std::vector<std::string> listing = w->Editor().Lines();
+  view->click();
+  // The text with more lines after it, or with `from` replaced in the first line that holds it.
+  auto after = [](std::vector<std::string> text, const std::vector<std::string>& more) {
+    text.insert(text.end(), more.begin(), more.end());
+    return text;
+  };
+  auto replaced = [](std::vector<std::string> text, const std::string& from, const std::string& to, int* line) {
+    const auto at = std::find_if(text.begin(), text.end(),
+                                 [&](const std::string& l) { return l.find(from) != std::string::npos; });
+    EXPECT_NE(at, text.end()) << from;
+    if (at != text.end()) at->replace(at->find(from), from.size(), to);
+    *line = static_cast<int>(at - text.begin()) + 1;
+    return text;
+  };
+  int sourceLine = 0, listingLine = 0;
+  const auto number = replaced(source, "COUNT = 0x5;", "COUNT = -0xFFFFFFFF;", &sourceLine);
+  const auto real = replaced(source, "COUNT = 0x5;", "COUNT = 1e-400;", &sourceLine);
+  const auto shortPush = replaced(listing, "\tPUINT\t0x5", "\tPUSHT\t-0x8001", &listingLine);
+  const std::string end = std::to_string(source.size() + 1), listingEnd = std::to_string(listing.size() + 1);
+  struct Case {
+    const char* what;
+    bool listing;
+    std::vector<std::string> text;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"a statement after the brace", false, after(source, {"\tCOUNT = 7;"}),
+       "Line " + end + ":  Text After The Closing Brace"},
+      {"a comment after the brace", false, after(source, {"// later"}), "Line " + end + ":  Text After The Closing Brace"},
+      {"a negative number past its operand", false, number,
+       "Line " + std::to_string(sourceLine) +
+           ":  Number Too Large: -0xFFFFFFFF is not a number from -0x80000000 to 0xFFFFFFFF"},
+      {"a real below the double's range", false, real,
+       "Line " + std::to_string(sourceLine) + ":  Number Too Small: 1e-400 is past the range of a double"},
+      {"an instruction after the listing's brace", true, after(listing, {"\tPUINT\t1"}),
+       "Line " + listingEnd + ":  Text After The Closing Brace"},
+      {"a short push past its operand", true, shortPush,
+       "Line " + std::to_string(listingLine) + ":  Number Too Large: -0x8001 is not a number from -0x8000 to 0xFFFF"},
+  };
+  const auto before = Stored(node_);
+  for (const Case& c : cases) {
+    if (w->PCodeView() != c.listing) view->click();
+    // The text as opened compiles clean and could be stored...
+    w->Editor().SetLines(c.listing ? listing : source);
+    In<QToolButton>(*w, "SpeedButton1")->click();
+    ASSERT_TRUE(store->isEnabled()) << c.what << ": " << LastMessage(*w).toStdString();
+    // ...the text the store would refuse compiles to its error, and cannot.
+    w->Editor().SetLines(c.text);
+    In<QToolButton>(*w, "SpeedButton1")->click();
+    EXPECT_FALSE(store->isEnabled()) << c.what;
+    EXPECT_FALSE(In<QAction>(*w, "MemorizzaModificazioni1")->isEnabled()) << c.what;
+    auto* list = In<QListWidget>(*w, "ListBox1");
+    bool found = false;
+    for (int k = 0; k < list->count(); ++k)
+      found = found || list->item(k)->text().toStdString() == "Error Message, " + c.message;
+    EXPECT_TRUE(found) << c.what << ": " << c.message;
+    w->GuardaDatos();
+    EXPECT_EQ(Stored(node_), before) << c.what;
+  }
+  EXPECT_TRUE(prompter_.asked.empty());
+}
+
 // The code view's listing of a source compile, compiled and stored there,
 // is checked as the source view checks that source.
 TEST_F(ScriptEditorTest, TheCodeViewsStoreChecksTheSourceItsListingCameFrom) {
@@ -270,8 +345,8 @@ TEST_F(ScriptEditorTest, AWordTheSourceCannotExpressIsRefusedThereAndKeptByTheLi
     EXPECT_EQ(In<QToolButton>(*w, "SpeedButton4")->isEnabled(), listing) << LastMessage(*w).toStdString();
     prompter_.asked.clear();
     if (listing) {
-      ASSERT_TRUE(w->LastCompile().Compiled);
-      EXPECT_EQ(w->LastCompile().Compiled->Assembled.Bytes, before);
+      ASSERT_TRUE(w->LastCompile() && w->LastCompile()->Compiled);
+      EXPECT_EQ(w->LastCompile()->Compiled->Assembled.Bytes, before);
       In<QToolButton>(*w, "SpeedButton4")->click();
       EXPECT_TRUE(prompter_.asked.empty());
     }
@@ -349,8 +424,8 @@ TEST_F(ScriptEditorTest, AnUnchangedScriptCompilesToItsOwnBytes) {
   ScriptEditorWindow* w = Open(node_);
   ASSERT_TRUE(w);
   In<QToolButton>(*w, "SpeedButton1")->click();
-  ASSERT_TRUE(w->LastCompile().Compiled);
-  EXPECT_EQ(w->LastCompile().Compiled->Assembled.Bytes, Stored(node_));
+  ASSERT_TRUE(w->LastCompile() && w->LastCompile()->Compiled);
+  EXPECT_EQ(w->LastCompile()->Compiled->Assembled.Bytes, Stored(node_));
   // Compiling also asks "Save changes?" on close; Yes keeps a script window open.
   prompter_.answers = {Answer::Yes, Answer::No};
   In<QPushButton>(*w, "Button2")->click();

@@ -164,6 +164,49 @@ TEST_F(ScriptEditorZetraTest, TypingAfterACompileTakesTheStoreAway) {
   EXPECT_NE(w->Editor().Bytes().find("2 + 0x"), std::string::npos) << w->Editor().Bytes();
 }
 
+// With Zetra too, a text the store would refuse never compiles clean: an
+// empty text (a text compiled, not "nothing compiled"), a comment alone,
+// a comment or a statement after the script's end. The last message is an
+// error naming the line, "Save Modifications" goes off and the node keeps
+// its script.
+TEST_F(ScriptEditorZetraTest, ATextTheStoreWouldRefuseNeverCompilesClean) {
+  TTreeNode* node = NodeAt(tree_, "mod1", "s001.cpi");
+  const auto before = StoredObjects(tree_);
+  ScriptEditorWindow* w = Open(node);
+  ASSERT_NE(w, nullptr);
+  const std::vector<std::string> shown = w->Editor().Lines();
+  auto after = [&](const std::string& line) {
+    std::vector<std::string> text = shown;
+    text.push_back(line);
+    return text;
+  };
+  const std::string end = std::to_string(shown.size() + 1);
+  struct Case {
+    const char* what;
+    std::vector<std::string> text;
+    std::string message;  // the last one's start
+  };
+  const std::vector<Case> cases = {
+      {"an empty text", {}, "Error Message, Line 1:  The text cannot be stored: the text holds no source"},
+      {"a comment alone", {"// later"}, "Error Message, Line 1:  The text cannot be stored: the text holds no source"},
+      {"a comment after the end", after("// later"), "Error Message, Line " + end + ":  The text cannot be stored: line"},
+      {"a statement after the end", after("Basic.COUNT = 3;"), "Error Message, Line " + end + ":  The text cannot"},
+  };
+  auto* store = In<QToolButton>(*w, "SpeedButton4");
+  for (const Case& c : cases) {
+    w->Editor().SetLines(shown);
+    In<QToolButton>(*w, "SpeedButton1")->click();
+    ASSERT_TRUE(store->isEnabled()) << c.what << ": " << LastMessage(*w).toStdString();
+    w->Editor().SetLines(c.text);
+    In<QToolButton>(*w, "SpeedButton1")->click();
+    EXPECT_TRUE(LastMessage(*w).toStdString().starts_with(c.message)) << c.what << ": " << LastMessage(*w).toStdString();
+    EXPECT_FALSE(store->isEnabled()) << c.what;
+    w->GuardaDatos();
+    EXPECT_EQ(StoredObjects(tree_), before) << c.what;
+  }
+  EXPECT_TRUE(prompter_.asked.empty());
+}
+
 TEST_F(ScriptEditorZetraTest, AClassTheTextNamesThatIsMissingStopsTheCompileBeforeZetra) {
   ScriptEditorWindow* w = Open(NodeAt(tree_, "mod2", "s002.cpi"));
   ASSERT_NE(w, nullptr);

@@ -342,7 +342,8 @@ TEST_F(ImportTest, ASourceWhoseScriptReadsBackOtherwiseIsNotImported) {
   ImportAndCompileFile(job, file, mod2, options, answers);
   EXPECT_EQ(ChildNames(mod2), children);
   EXPECT_FALSE(host.modified);
-  EXPECT_TRUE(HasLine(log.Lines(), "Error Message, PCode Line "));
+  // The compiler names the number and its source line.
+  EXPECT_TRUE(HasLine(log.Lines(), "Number Too Large: 0x123456789 is not a number from -0x80000000 to 0xFFFFFFFF"));
   EXPECT_TRUE(HasLine(log.Lines(), "Not imported, it does not compile: " + file.string()));
 }
 

@@ -305,6 +305,13 @@ TEST_F(Assemble, OperandsTheirFieldCannotHoldAreRefused) {
       {"CALL <5, Write_Trace>", 39, "CALL 5: not a decimal number from 300 to 832"},
       {"CALL 552", 19, "CALL <552> is not <number, name>"},
       {"PUDBL DBL 1.5.2", 39, "DBL 1.5.2: not a real number"},
+      // A real past the double's range, large or small; a zero written as zero is zero.
+      {"PUDBL DBL 1e-400", 39, "DBL 1e-400: not a real number within the range of a double"},
+      {"PUDBL DBL -2e-324", 39, "DBL -2e-324: not a real number within the range of a double"},
+      {"PUDBL DBL 1e400", 39, "DBL 1e400: not a real number within the range of a double"},
+      {"PUDBL DBL 0x1p-2000", 39, "DBL 0x1p-2000: not a real number within the range of a double"},
+      {"PUINT INT -0x80000001", 39, "INT -0x80000001: not a number from -0x80000000 to 0xFFFFFFFF"},
+      {"PUSHT SHT -0x8001", 39, "SHT -0x8001: not a number from -0x8000 to 0xFFFF"},
       {"BRA OF7 nowhere", 24, "no label nowhere: in script <t.cpi>"},
       // "L<n>" is a label like any other: no line defines it, so it is no position.
       {"BRA OF7 L0099", 24, "no label L0099: in script <t.cpi>"},

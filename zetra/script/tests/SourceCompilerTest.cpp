@@ -107,16 +107,26 @@ TEST_F(SourceCompile, ExpressionsHaveNoPrecedence) {
   for (const Case& c : cases) EXPECT_EQ(Statement(c.Source), c.Code) << c.Source;
 }
 
-// A real may carry an exponent; one past the range of a double is refused on its line.
+// A real may carry an exponent; one past the range of a double, large or small, is refused on
+// its line. A zero written as zero is zero, whatever its exponent.
 TEST_F(SourceCompile, RealsWithAnExponent) {
-  std::string cod = Compile("x = 1e-07;\nx = -2.5E+3;\nx = 0x1E;");
+  std::string cod = Compile("x = 1e-07;\nx = -2.5E+3;\nx = 0x1E;\nx = 0e-999;\nx = 5e-324;");
   EXPECT_NE(cod.find("       PUDBL    DBL 1e-07\n"), std::string::npos) << cod;
   EXPECT_NE(cod.find("       PUDBL    DBL -2.5E+3\n"), std::string::npos) << cod;
   EXPECT_NE(cod.find("       PUINT    INT 0x1E\n"), std::string::npos) << cod;
-  cod = Compile("x = 1e999;");
-  EXPECT_NE(console_.find("E0039 t.ccc            14: bad number           1e999: not a real number"), std::string::npos)
-      << console_;
-  EXPECT_EQ(cod.find("PUDBL"), std::string::npos) << "a real past a double makes no statement";
+  EXPECT_NE(cod.find("       PUDBL    DBL 0e-999\n"), std::string::npos) << cod;
+  EXPECT_NE(cod.find("       PUDBL    DBL 5e-324\n"), std::string::npos) << cod;
+  const struct {
+    std::string written, word;  // a minus before a number is an operator of its own
+  } refused[] = {{"1e999", "1e999"}, {"1e-400", "1e-400"}, {"-1e-400", "1e-400"}, {"2.5E-330", "2.5E-330"}};
+  for (const auto& r : refused) {
+    cod = Compile("x = " + r.written + ";");
+    EXPECT_NE(console_.find("E0039 t.ccc            14: bad number           " + r.word +
+                            ": not a real number within the range of a double"),
+              std::string::npos)
+        << console_;
+    EXPECT_EQ(cod.find("PUDBL"), std::string::npos) << r.written << ": a real past a double makes no statement";
+  }
 }
 
 // A string longer than a slot holds is refused on its line, not cut.
