@@ -238,7 +238,7 @@ TEST_F(HandEditedListings, EachBlockNamesOneObjectOfItsFamilyOnce) {
        CopyBlock("App     main {", "}", "#File   main.app", "#File   other.app"), "asx", 27, "main", nullptr},
       {"a script block named as a class", "vol.cod", Replace("#Script s1.cpi", "#Script basic.cla"), "csqx", 19,
        "is a class", nullptr},
-      {"a script block given twice", "vol.cod", CopyBlock("#Script s2.cpi", "ENDS", "", ""), "csqx", 27,
+      {"a script block given twice", "vol.cod", CopyBlock("#Volume vol\n#Module menu\n#Script s2.cpi", "ENDS", "", ""), "csqx", 27,
        "neither is written", nullptr},
       // The source compiles as written; the assembly listing it gives names the class.
       {"a source block named as a class", "vol.ccc", Replace("#Script s1.cpi()", "#Script basic.cla()"), "-BOqT cbqx",
