@@ -13,6 +13,7 @@
 #pragma once
 
 #include "zetra/script/ScriptDecompiler.h"
+#include "zetra/script/SourceStatements.h"
 
 namespace zetra {
 
@@ -28,6 +29,14 @@ class ScriptFamily : public ScriptDecompiler {
   // Why the script `file` of `module` in the run's volume does not come back from its own
   // decompile (CheckSource on it); "" when it does, or when the volume does not hold it.
   std::string VolumeScriptVerdict(RunContext& run, const std::string& module, const std::string& file);
+  // The source block the assembly of one built block lists back as: assembled and decompiled in
+  // memory as the script pass decompiles ("" and why, when it gives no script).
+  std::string ListBack(RunContext& run, const std::string& module, const std::string& file,
+                       const std::string& assembly, std::string& problem);
+  // The code of a source body compiled and assembled alone under `scriptLine` and the classes of
+  // `block` (empty when it does not compile).
+  std::vector<std::uint8_t> BodyCode(RunContext& run, const std::string& scriptLine, const std::string& body,
+                                     const SourceBlockReading& block);
 };
 
 }  // namespace zetra
