@@ -363,6 +363,7 @@ void SourceCompiler::Append(char symbol, std::string slot, std::uint32_t type) {
     return;
   }
   symbolsNoted_ = false;
+  if (pattern_.size() == 1) statementLine_ = in_ ? in_->Line : 0;
   pattern_ += symbol;
   slots_.push_back(std::move(slot));
   types_.push_back(type);
@@ -952,10 +953,16 @@ void SourceCompiler::EndStatement(int delimiter) {
     }
     Write("\n", 1);
   } else if (pattern_.size() < 2 || pattern_[1] != '@') {
-    // Named by the user's words: the symbols the rules left are no text of the listing.
-    Report(kError, 22,
-           FoldBlanks(sourceText_) + ": no statement of the language (a value or an operator missing, or a word "
-                                     "out of its place)");
+    // Named by the user's words: the symbols the rules left are no text of the listing. A
+    // statement begun on an earlier line ran on into this one: named where it begins.
+    const std::string what = "no statement of the language (a value or an operator missing, or a word out of its place)";
+    if (statementLine_ > 0 && statementLine_ < in_->Line)
+      ReportAt(statementLine_, kError, 22,
+               Format("the statement of this line runs on into line %d (%s): %s", in_->Line,
+                      FoldBlanks(sourceText_).c_str(), what.c_str())
+                   .c_str());
+    else
+      Report(kError, 22, FoldBlanks(sourceText_) + ": " + what);
   }
   ResetStatement();
   if (blockEnding_) {

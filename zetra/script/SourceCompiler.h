@@ -229,6 +229,7 @@ class SourceCompiler {
   bool operandFlag_ = false;
   int expected_ = 0;
   int endDelimiter_ = 0;
+  int statementLine_ = 0;  // the line of the statement's first word
   int lastOperator_ = -1;            // the operator symbol just appended, until the next character
   bool delimiterEndedLine_ = false;  // the character that ended the last token was a line end
   bool failed_ = false;              // a limit was passed or a statement was refused: it writes nothing

@@ -178,7 +178,7 @@ std::size_t BlockReader::Statement(std::string_view code, std::size_t at, int nu
     if (c == '{') {
       if (word == "else") {
         if (closed_ < 0 || out_.Statements[static_cast<std::size_t>(closed_)].Word != "if") {
-          Fail(number, "else {: it stands right after the } of its if, with no statement between");
+          Fail(number, "`else {` does not stand right after the } of its if: no statement stands between them");
           return code.size();
         }
         Add(SourceStatement::Kind::Else, statement, number);
