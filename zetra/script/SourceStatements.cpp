@@ -160,7 +160,7 @@ std::size_t BlockReader::Statement(std::string_view code, std::size_t at, int nu
     if (c == '(' || c == '[') ++depth;
     if (c == ')' || c == ']') --depth;
     if (depth > 0) continue;
-    const std::string_view statement = code.substr(at, k + 1 - at);
+    const std::string_view statement = code.substr(at, k + (c == '}' ? 0 : 1) - at);
     if (c == '}') {
       Fail(number, Format("`%s` runs into a }: a statement ends with ; before the } on its line",
                           FoldBlanks(statement).c_str()));

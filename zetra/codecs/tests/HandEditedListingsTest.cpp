@@ -328,6 +328,64 @@ TEST_F(HandEditedListings, AnObjectIsWrittenOnlyWhenItReadsBackAsItsBlock) {
   for (const Case& c : cases) Check(c);
 }
 
+// The script listings as modders edit them: a block is whole (its own header, its closing line)
+// and its lines are read as they stand. A statement moved between an if's "}" and its "else", a
+// value deleted with or without its ";", a line between two blocks, a lost ENDS or "#Module" line:
+// each is refused at its line and changes no script (before, each wrote a script other than the
+// listing says). Statements written in another spelling of the same meaning are taken.
+TEST_F(HandEditedListings, ScriptBlocksAreWholeAndReadAsWritten) {
+  const std::string ifThen = "\t\tBasic.name *= 0x30;\n\t\t\"note 4761\";\n\t}\n";
+  // clang-format off
+  const Case cases[] = {
+      // The source listing, built and assembled in place as the IDE does.
+      {"a statement pasted between an if's } and its else", "vol.ccc",
+       Replace(ifThen, "\t\tBasic.name *= 0x30;\n\t}\n\tBasic.x = 0x1;\n\telse {\n\t\t\"note 4761\";\n\t}\n"),
+       "-BOqT cbqx", 19, "`else {` does not stand right after the } of its if", "\telse {"},
+      {"the if's own statement moved below its }, before its else", "vol.ccc",
+       Replace(ifThen, "\t}\n\tBasic.name *= 0x30;\n\telse {\n\t\t\"note 4761\";\n\t}\n"),
+       "-BOqT cbqx", 19, "`else {` does not stand right after the } of its if", "\telse {"},
+      {"a value deleted with its ;, before a line", "vol.ccc",
+       Then(ZeroCrc("#Script s1.cpi"), Replace("\tBasic.x = 0x1178;\n", "\tBasic.x = \n")), "-BOqT cbqx", 22,
+       "the statement of this line runs on into line", "\tBasic.x = \n"},
+      {"a value deleted with its ;, before a }", "vol.ccc",
+       Then(ZeroCrc("#Script s1.cpi"), Replace(ifThen, "\t\tBasic.name *= 0x30;\n\t\tBasic.name += \n\t}\n")),
+       "-BOqT cbqx", 19, "`Basic.name +=` does not end on its line", "\t\tBasic.name += \n"},
+      {"a statement run into its }", "vol.ccc",
+       Then(ZeroCrc("#Script s1.cpi"), Replace(ifThen, "\t\tBasic.name *= 0x30;\n\t\tBasic.name += }\n")),
+       "-BOqT cbqx", 19, "`Basic.name +=` runs into a }", "\t\tBasic.name += }"},
+      {"a value deleted, its ; kept", "vol.ccc", Replace("\tBasic.x = 0x1178;\n", "\tBasic.x = ;\n"),
+       "-BOqT cbqx", 22, "Basic.x = ;: no statement of the language", "\tBasic.x = ;"},
+      {"a + sign on a number", "vol.ccc", Replace("\tBasic.x = 0x1178;\n", "\tBasic.x = +5;\n"),
+       "-BOqT cbqx", 22, "Basic.x = +5;: no statement of the language", "\tBasic.x = +5;"},
+      {"a source block without its #Module line", "vol.ccc",
+       Then(ZeroCrc("#Script s1.cpi"), Replace("#Volume vol\n#Module main\n#CRC32", "#Volume vol\n#CRC32")),
+       "-BOqT cbqx", 19, "script <s1.cpi> without its #Module line", "#Script s1.cpi()"},
+      {"statements written otherwise, of the same meaning", "vol.ccc",
+       Then(ZeroCrc("#Script s1.cpi"),
+            Replace("\tBasic.x = 0x1178;\n\tBasic.x *= 0x29;\n",
+                    "\tBasic.x  =  ((4472)) ;   Basic.x = Basic.x * 41;\n")),
+       "-BOqT cbqx", 0, nullptr, nullptr, {}, nullptr, "s1.cpi modificado"},
+      // The assembly listing, assembled in place.
+      {"an instruction line between two blocks", "vol.cod",
+       Then(ZeroCrc("#Script s2.cpi"), Replace("ENDS     SHT 0                                    \n\n;---",
+                                               "ENDS     SHT 0\n       PUINT    INT 0x7\n;---")),
+       "csqx", 19, "<PUINT> stands outside the script blocks, after the ENDS of script <s1.cpi>",
+       "       PUINT    INT 0x7"},
+      {"a block without its ENDS", "vol.cod",
+       Then(ZeroCrc("#Script s2.cpi"), Replace("ENDS     SHT 0                                    \n\n;---", ";---")),
+       "csqx", 19, "script <s1.cpi> (line 2) ends without its ENDS: #Volume begins another block inside it",
+       "#Volume vol\n#Module menu"},
+      {"a block without its #Module line", "vol.cod",
+       Then(ZeroCrc("#Script s2.cpi"), Replace("#Module menu\n#Script s2.cpi", "#Script s2.cpi")), "csqx", 19,
+       "script <s2.cpi> without its #Module line", "#Volume vol\n#Script s2.cpi"},
+      {"a comment line between two blocks", "vol.cod",
+       Then(ZeroCrc("#Script s2.cpi"), Replace("\n;---", "\n// a note\n;---")), "csqx", 0, nullptr, nullptr, {},
+       nullptr, "s2.cpi modificado"},
+  };
+  // clang-format on
+  for (const Case& c : cases) Check(c);
+}
+
 // A refusal left out of the output by the option word still fails the run, and writes nothing.
 TEST_F(HandEditedListings, LeavingAnErrorOutNeverMakesARefusedRunSucceed) {
   WriteText("vol.pas", ReplaceOnce(listings_.at("vol.pas"), "Width      082", "Width      1190"));
