@@ -36,29 +36,6 @@ struct FamilyRun {
   const char* Runs;  // the option words that compile it in place, one run after the other
 };
 
-// Edits of the script listings whose failures are still open in the script readers (the
-// assembler and the source compiler): a failure of one of these kinds is printed, not counted.
-// Empty it as the readers learn them; the object listings have no row here. The rows are the
-// kinds that fail at the default count; at ZETRA_MUTATIONS=400 ZETRA_MUTATION_SEED=5001 these
-// fail too: in ".cod" an operand's value dropped (`PASTR STR`, the branches after it move), a
-// labelled line duplicated (a label defined twice), a line deleted or moved; in ".ccc" a 0 byte
-// (passed over), a statement's value dropped (`Basic.name +=` joins the next line; once the
-// script lists no block again), two lines swapped (E0007 "class not found" in the built ".cod"
-// while the script is written; "Default" moved among "Public" and "Private", which may be this
-// test's own reading of the header).
-struct OpenScriptFailure {
-  ListingFamily Family;
-  Mutation Kind;
-};
-// Empty: every edit of the script listings is refused or read exactly.
-const std::vector<OpenScriptFailure> kOpenScriptFailures;
-
-bool IsOpenScriptFailure(ListingFamily family, Mutation kind) {
-  for (const OpenScriptFailure& open : kOpenScriptFailures)
-    if (open.Family == family && open.Kind == kind) return true;
-  return false;
-}
-
 unsigned FromEnvironment(const char* name, unsigned fallback) {
   const char* value = std::getenv(name);
   if (value == nullptr || *value == '\0') return fallback;
@@ -201,7 +178,6 @@ class ListingMutations : public ListedVolumeTest {
     const unsigned count = FromEnvironment("ZETRA_MUTATIONS", 40);
     const unsigned first = FromEnvironment("ZETRA_MUTATION_SEED", 1);
     std::map<std::string, int> failedKinds;
-    std::map<std::string, int> openKinds;
     int shown = 0;
     for (unsigned seed = first; seed < first + count; ++seed) {
       ListingMutator mutator(run.Family, seed);
@@ -214,10 +190,6 @@ class ListingMutations : public ListedVolumeTest {
       Restore();
       if (failure.empty()) continue;
       const std::string kind = MutationName(mutated.Kind);
-      if (IsOpenScriptFailure(run.Family, mutated.Kind)) {
-        ++openKinds[kind];
-        continue;
-      }
       ++failedKinds[kind];
       // The first few in full; the rest counted by kind below.
       if (++shown <= 8)
@@ -227,8 +199,6 @@ class ListingMutations : public ListedVolumeTest {
     }
     for (const auto& [kind, failures] : failedKinds)
       ADD_FAILURE() << run.Listing << ": " << failures << " of " << count << " mutations failed: " << kind;
-    for (const auto& [kind, failures] : openKinds)
-      std::cout << run.Listing << ": " << failures << " open failure(s) of the script readers: " << kind << "\n";
   }
 
 };

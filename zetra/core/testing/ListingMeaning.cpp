@@ -258,12 +258,11 @@ std::vector<ListingBlockSpan> BlocksOf(ListingFamily family, const std::vector<s
   bool open = false;
   int names = 0;
   int modules = 0;
-  std::string file, module, moduleBefore;
+  std::string file, module;
   const auto finish = [&](std::size_t last, bool closed) {
     ListingBlockSpan& block = blocks.back();
     block.Last = last;
     block.Closed = closed;
-    if (module.empty() && family == ListingFamily::Assembly) module = moduleBefore, modules = 1;
     // A script listing's "#Module" holds until the next one: the last before the block's end
     // places its object.
     if (IsScriptFamily(family)) modules = std::min(modules, 1);
@@ -289,10 +288,7 @@ std::vector<ListingBlockSpan> BlocksOf(ListingFamily family, const std::vector<s
         for (std::size_t j = block.First; j < k; ++j)
           if (lines[j].rfind("#Module", 0) == 0) ++modules, module = NameOf(lines[j]);
     }
-    if (!open) {
-      if (first == "#Module") moduleBefore = NameOf(lines[k]);
-      continue;
-    }
+    if (!open) continue;
     if (IsNameLine(first) || (first == "#Script" && !IsScriptFamily(family))) {
       ++names;
       file = NameOf(lines[k]);

@@ -29,8 +29,18 @@ enum class Mutation {
   CarriageReturns,
   ZeroByte,
   UnclosedText,
+  // Edits of the script listings, as users make them (the other families draw none of these).
+  BetweenBraceAndElse,  // a statement line put between an if's "}" and an "else {" added after it
+  DropValue,            // a statement's value deleted with its ";"
+  LineOutsideBlocks,    // a statement or instruction line put between two blocks
+  DeleteModule,         // a block's "#Module" line deleted
+  LongerExtension,      // a letter added to the extension of a block's name line
+  RenameOpening,        // a block's "#Script" line naming another script
 };
-inline constexpr int kMutationKinds = 15;
+inline constexpr int kMutationKinds = 21;
+
+// Whether `kind` is an edit of the script listings only.
+bool IsScriptMutation(Mutation kind);
 
 // "delete line", "give a block twice", ...
 const char* MutationName(Mutation kind);
@@ -59,6 +69,9 @@ class ListingMutator {
   bool AddNameLine(Lines& lines, std::string& what);
   bool BlockTwice(Lines& lines, std::string& what);
   bool LineEnds(std::string& text, std::string& what);
+  // The script listings' own edits (BetweenBraceAndElse to RenameOpening).
+  bool ScriptEdit(Mutation kind, Lines& lines, std::string& what);
+  bool LineOutsideBlocks(Lines& lines, std::string& what);
 
   std::size_t Pick(std::size_t count);
   // A line index of `lines` that `wanted` accepts, or lines.size().
