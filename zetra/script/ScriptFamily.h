@@ -25,6 +25,11 @@ class ScriptFamily : public ScriptDecompiler {
   void CheckSource(RunContext& run, const ObjectEntry& script, std::span<const std::uint8_t> bytes,
                    std::uint32_t crc) override;
 
+  // The code of a source body compiled and assembled alone under `scriptLine` and the classes of
+  // `block` (empty when it does not compile): the meaning a build judges a statement by.
+  static std::vector<std::uint8_t> BodyCode(RunContext& run, const std::string& scriptLine, const std::string& body,
+                                            const SourceBlockReading& block);
+
  private:
   // Why the script `file` of `module` in the run's volume does not come back from its own
   // decompile (CheckSource on it); "" when it does, or when the volume does not hold it.
@@ -33,10 +38,7 @@ class ScriptFamily : public ScriptDecompiler {
   // memory as the script pass decompiles ("" and why, when it gives no script).
   std::string ListBack(RunContext& run, const std::string& module, const std::string& file,
                        const std::string& assembly, std::string& problem);
-  // The code of a source body compiled and assembled alone under `scriptLine` and the classes of
-  // `block` (empty when it does not compile).
-  std::vector<std::uint8_t> BodyCode(RunContext& run, const std::string& scriptLine, const std::string& body,
-                                     const SourceBlockReading& block);
+
 };
 
 }  // namespace zetra

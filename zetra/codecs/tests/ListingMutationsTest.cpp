@@ -8,7 +8,7 @@
 // keys a family takes in any order, numbers by value, texts by their bytes), while every object
 // the edit did not touch keeps its bytes.
 //
-// ZETRA_MUTATIONS sets the number of mutated listings of each family (40 by default) and
+// ZETRA_MUTATIONS sets the number of mutated listings of each family (kMutationsInCi by default) and
 // ZETRA_MUTATION_SEED the first seed (1); a failure names the family, the seed and the edit, so
 // `ZETRA_MUTATION_SEED=<seed> ZETRA_MUTATIONS=1` runs it again alone.
 #include <gtest/gtest.h>
@@ -34,6 +34,23 @@ struct FamilyRun {
   ListingFamily Family;
   const char* Listing;
   const char* Runs;  // the option words that compile it in place, one run after the other
+};
+
+// The mutations of each family a run of the tests makes (ZETRA_MUTATIONS sets another count).
+constexpr unsigned kMutationsInCi = 100;
+
+// Seeds that found faults of the script readers, kept as rows: each with the number of kinds the
+// mutator drew from when it found the fault, so that the seed makes the same edit again.
+struct FoundSeed {
+  ListingFamily Family;
+  std::uint32_t Seed;
+  int Kinds;
+};
+const FoundSeed kFoundSeeds[] = {
+    // A value dropped from a statement ("Basic.x = 0x126A;" as "Basic.x ="): joined to the next line.
+    {ListingFamily::Source, 5012, 15},
+    // A block's "#Module" line moved above its "#Script" line: the block took the module above it.
+    {ListingFamily::Source, 5098, 15},
 };
 
 unsigned FromEnvironment(const char* name, unsigned fallback) {
@@ -174,20 +191,27 @@ class ListingMutations : public ListedVolumeTest {
     return "";
   }
 
+  // The listing of `run` mutated by `mutator` and compiled: what is wrong, or "".
+  std::string Mutated(const FamilyRun& run, ListingMutator& mutator, MutatedListing& mutated, std::string& output) {
+    mutated = mutator.Mutate(listings_.at(run.Listing));
+    WriteText(run.Listing, mutated.Text);
+    std::istringstream words(run.Runs);
+    for (std::string word; words >> word;) output += Ide(word);
+    const std::string failure = Judge(run, mutated.Text, output);
+    Restore();
+    return failure;
+  }
+
   void RunFamily(const FamilyRun& run) {
-    const unsigned count = FromEnvironment("ZETRA_MUTATIONS", 40);
+    const unsigned count = FromEnvironment("ZETRA_MUTATIONS", kMutationsInCi);
     const unsigned first = FromEnvironment("ZETRA_MUTATION_SEED", 1);
     std::map<std::string, int> failedKinds;
     int shown = 0;
     for (unsigned seed = first; seed < first + count; ++seed) {
       ListingMutator mutator(run.Family, seed);
-      const MutatedListing mutated = mutator.Mutate(listings_.at(run.Listing));
-      WriteText(run.Listing, mutated.Text);
+      MutatedListing mutated;
       std::string output;
-      std::istringstream words(run.Runs);
-      for (std::string word; words >> word;) output += Ide(word);
-      const std::string failure = Judge(run, mutated.Text, output);
-      Restore();
+      const std::string failure = Mutated(run, mutator, mutated, output);
       if (failure.empty()) continue;
       const std::string kind = MutationName(mutated.Kind);
       ++failedKinds[kind];
@@ -202,6 +226,20 @@ class ListingMutations : public ListedVolumeTest {
   }
 
 };
+
+// The seeds that found faults, run as they ran then.
+TEST_F(ListingMutations, SeedsThatFoundFaults) {
+  for (const FoundSeed& found : kFoundSeeds) {
+    const FamilyRun run = found.Family == ListingFamily::Source ? FamilyRun{found.Family, "vol.ccc", "-BOqT cbqx"}
+                                                                : FamilyRun{found.Family, "vol.cod", "csqx"};
+    ListingMutator mutator(found.Family, found.Seed, found.Kinds);
+    MutatedListing mutated;
+    std::string output;
+    const std::string failure = Mutated(run, mutator, mutated, output);
+    EXPECT_EQ(failure, "") << run.Listing << ", seed " << found.Seed << ", " << MutationName(mutated.Kind) << ": "
+                           << mutated.What << "\n" << ErrorLines(output);
+  }
+}
 
 TEST_F(ListingMutations, DataListing) { RunFamily({ListingFamily::Data, "vol.dat", "dsx"}); }
 TEST_F(ListingMutations, ClassListing) { RunFamily({ListingFamily::Class, "vol.var", "vsx"}); }

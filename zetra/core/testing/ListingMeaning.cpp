@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cctype>
+#include <cstdio>
+#include <cstring>
 #include <map>
 
 namespace zetra_test {
@@ -117,13 +119,124 @@ std::vector<std::vector<std::string>> DataBytes(const std::vector<std::vector<st
 // The lines of a panel's header or element group: a "Widget" line begins an element.
 bool BeginsGroup(const std::string& key) { return key == "WIDGET"; }
 
+// The tokens of a source statement: words, numbers, texts and operators.
+std::vector<std::string> SourceTokens(const std::string& statement) {
+  static const char* const kLong[] = {"<<=", ">>=", "==", "!=", "<=", ">=", "&&", "||", "<<", ">>",
+                                      "+=",  "-=",  "*=", ":=", "&=", "|=", "^="};
+  std::vector<std::string> tokens;
+  for (std::size_t at = 0; at < statement.size();) {
+    const char c = statement[at];
+    if (IsBlank(c)) {
+      ++at;
+    } else if (c == '"') {
+      const std::size_t end = statement.find('"', at + 1);
+      const std::size_t last = end == std::string::npos ? statement.size() : end + 1;
+      tokens.push_back(statement.substr(at, last - at));
+      at = last;
+    } else if (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.' || c == '$' || c == '#') {
+      std::size_t end = at;
+      while (end < statement.size() && (std::isalnum(static_cast<unsigned char>(statement[end])) ||
+                                        statement[end] == '_' || statement[end] == '.' || statement[end] == '$' ||
+                                        statement[end] == '#'))
+        ++end;
+      tokens.push_back(statement.substr(at, end - at));
+      at = end;
+    } else {
+      std::string op(1, c);
+      for (const char* longer : kLong)
+        if (statement.compare(at, std::strlen(longer), longer) == 0) {
+          op = longer;
+          break;
+        }
+      tokens.push_back(op);
+      at += op.size();
+    }
+  }
+  return tokens;
+}
+
+// A number by its value ("0x1F" and "31" alike), any other token as it stands.
+std::string NumberValue(const std::string& token) {
+  if (token.empty() || !std::isdigit(static_cast<unsigned char>(token[0]))) return token;
+  char* end = nullptr;
+  if (token.find_first_of(".eE") != std::string::npos && token.find_first_of("xX") == std::string::npos) {
+    const double value = std::strtod(token.c_str(), &end);
+    if (*end != '\0') return token;
+    char text[40];
+    std::snprintf(text, sizeof text, "%.17g", value);
+    return text;
+  }
+  const unsigned long long value = std::strtoull(token.c_str(), &end, 0);
+  return *end == '\0' ? std::to_string(value) : token;
+}
+
+// The index of the ")" that closes the "(" at `open`, or tokens.size().
+std::size_t Closing(const std::vector<std::string>& tokens, std::size_t open) {
+  int depth = 0;
+  for (std::size_t k = open; k < tokens.size(); ++k) {
+    depth += tokens[k] == "(" ? 1 : tokens[k] == ")" ? -1 : 0;
+    if (depth == 0) return k;
+  }
+  return tokens.size();
+}
+
+// Parentheses that group nothing dropped: around one token (not a call's), doubled, and around
+// a whole right side.
+bool DropParentheses(std::vector<std::string>& tokens) {
+  for (std::size_t k = 0; k < tokens.size(); ++k) {
+    if (tokens[k] != "(") continue;
+    const std::size_t close = Closing(tokens, k);
+    if (close == tokens.size()) continue;
+    const bool call = k > 0 && (std::isalnum(static_cast<unsigned char>(tokens[k - 1][0])) || tokens[k - 1][0] == '_');
+    const bool one = close == k + 2 && !call;
+    const bool doubled = k + 1 < close && tokens[k + 1] == "(" && Closing(tokens, k + 1) == close - 1;
+    const bool rightSide = k > 0 && tokens[k - 1] == "=" && close + 1 < tokens.size() && tokens[close + 1] == ";";
+    if (!one && !doubled && !rightSide) continue;
+    tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(close));
+    tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(k));
+    return true;
+  }
+  return false;
+}
+
+// A statement in one form: its tokens one blank apart, numbers by value, "a op= b;" as
+// "a = a op (b);", parentheses that group nothing dropped.
+std::string NormalStatement(const std::string& statement) {
+  std::vector<std::string> tokens = SourceTokens(statement);
+  for (std::string& token : tokens) token = NumberValue(token);
+  static const char* const kCompound[] = {"+=", "-=", "*=", ":=", "&=", "|=", "^=", "<<=", ">>="};
+  for (std::size_t k = 1; k + 1 < tokens.size() && tokens.back() == ";"; ++k) {
+    if (std::find(std::begin(kCompound), std::end(kCompound), tokens[k]) == std::end(kCompound)) continue;
+    const std::vector<std::string> left(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(k));
+    std::vector<std::string> right(tokens.begin() + static_cast<std::ptrdiff_t>(k) + 1, tokens.end() - 1);
+    std::string op = tokens[k].substr(0, tokens[k].size() - 1);
+    std::vector<std::string> out = left;
+    out.push_back("=");
+    out.insert(out.end(), left.begin(), left.end());
+    out.push_back(op);
+    out.push_back("(");
+    out.insert(out.end(), right.begin(), right.end());
+    out.push_back(")");
+    out.push_back(";");
+    tokens = out;
+    break;
+  }
+  while (DropParentheses(tokens)) {
+  }
+  std::string normal;
+  for (const std::string& token : tokens) normal += (normal.empty() ? "" : " ") + token;
+  return normal;
+}
+
 // A source block's statements: its words one blank apart, cut after each ";",
-// "{" and "}" (a statement may go on over lines), texts kept whole.
+// "{" and "}" (a statement may go on over lines), texts kept whole; each in one form
+// (NormalStatement).
 std::vector<std::string> SourceStatements(const std::vector<std::vector<std::string>>& words) {
   std::vector<std::string> statements;
   std::string statement;
   for (const auto& line : words) {
-    if (line[0][0] == '#') {
+    // The header's lines, each one of its own.
+    if (line[0][0] == '#' || line[0] == "Default" || line[0] == "Public" || line[0] == "Private") {
       std::string header;
       for (const std::string& word : line) header += (header.empty() ? "" : " ") + word;
       statements.push_back(header);
@@ -142,6 +255,10 @@ std::vector<std::string> SourceStatements(const std::vector<std::vector<std::str
     }
   }
   if (!statement.empty()) statements.push_back(statement);
+  for (std::string& normal : statements)
+    if (normal[0] != '#' && !normal.starts_with("Default ") && !normal.starts_with("Public ") &&
+        !normal.starts_with("Private "))
+      normal = NormalStatement(normal);
   return statements;
 }
 

@@ -64,7 +64,8 @@ const char* MutationName(Mutation kind) {
 
 bool IsScriptMutation(Mutation kind) { return kind >= Mutation::BetweenBraceAndElse; }
 
-ListingMutator::ListingMutator(ListingFamily family, std::uint32_t seed) : family_(family), random_(seed) {}
+ListingMutator::ListingMutator(ListingFamily family, std::uint32_t seed, int kinds)
+    : family_(family), random_(seed), kinds_(kinds) {}
 
 std::size_t ListingMutator::Pick(std::size_t count) {
   return count == 0 ? 0 : std::uniform_int_distribution<std::size_t>(0, count - 1)(random_);
@@ -79,8 +80,9 @@ std::size_t ListingMutator::PickLine(const Lines& lines, Wanted wanted) {
 }
 
 MutatedListing ListingMutator::Mutate(const std::string& text) {
-  Mutation kind = static_cast<Mutation>(Pick(kMutationKinds));
-  while (IsScriptMutation(kind) && !IsScriptFamily(family_)) kind = static_cast<Mutation>(Pick(kMutationKinds));
+  const auto kinds = static_cast<std::size_t>(kinds_);
+  Mutation kind = static_cast<Mutation>(Pick(kinds));
+  while (IsScriptMutation(kind) && !IsScriptFamily(family_)) kind = static_cast<Mutation>(Pick(kinds));
   return Mutate(text, kind);
 }
 

@@ -53,7 +53,9 @@ struct MutatedListing {
 
 class ListingMutator {
  public:
-  ListingMutator(ListingFamily family, std::uint32_t seed);
+  // `kinds`: the kinds an edit is drawn from, the first ones of Mutation (an older mutator drew
+  // from fewer: a seed it found a fault with makes the same edit again with its number).
+  ListingMutator(ListingFamily family, std::uint32_t seed, int kinds = kMutationKinds);
 
   // `text` with one edit of a kind drawn from the seed.
   MutatedListing Mutate(const std::string& text);
@@ -80,6 +82,7 @@ class ListingMutator {
 
   ListingFamily family_;
   std::mt19937 random_;
+  int kinds_;
 };
 
 }  // namespace zetra_test
