@@ -49,8 +49,23 @@ struct FoundSeed {
 const FoundSeed kFoundSeeds[] = {
     // A value dropped from a statement ("Basic.x = 0x126A;" as "Basic.x ="): joined to the next line.
     {ListingFamily::Source, 5012, 15},
+    {ListingFamily::Source, 5085, 15},
+    {ListingFamily::Source, 5132, 15},
+    {ListingFamily::Source, 5140, 15},
+    {ListingFamily::Source, 5171, 15},
+    {ListingFamily::Source, 5198, 15},
+    {ListingFamily::Source, 5220, 15},
+    {ListingFamily::Source, 5223, 15},
+    {ListingFamily::Source, 5256, 15},
+    {ListingFamily::Source, 5281, 15},
+    {ListingFamily::Source, 5288, 15},
+    {ListingFamily::Source, 5363, 15},
+    {ListingFamily::Source, 5376, 15},
     // A block's "#Module" line moved above its "#Script" line: the block took the module above it.
     {ListingFamily::Source, 5098, 15},
+    // Header lines swapped ("Private menu" with an empty line) and the listing's last line moved.
+    {ListingFamily::Source, 5095, 15},
+    {ListingFamily::Source, 5228, 15},
 };
 
 unsigned FromEnvironment(const char* name, unsigned fallback) {

@@ -119,6 +119,20 @@ std::vector<std::vector<std::string>> DataBytes(const std::vector<std::vector<st
 // The lines of a panel's header or element group: a "Widget" line begins an element.
 bool BeginsGroup(const std::string& key) { return key == "WIDGET"; }
 
+// The comment of a source line as "//text" ("" for none, or for a "//#" the compiler passes over).
+std::string SourceComment(const std::string& line) {
+  bool quoted = false;
+  for (std::size_t k = 0; k + 1 < line.size(); ++k) {
+    if (line[k] == '"') quoted = !quoted;
+    if (quoted || line[k] != '/' || line[k + 1] != '/') continue;
+    if (k + 2 < line.size() && line[k + 2] == '#') return {};
+    std::string text = line.substr(k);
+    while (!text.empty() && text.back() == '\r') text.pop_back();
+    return text;
+  }
+  return {};
+}
+
 // The tokens of a source statement: words, numbers, texts and operators.
 std::vector<std::string> SourceTokens(const std::string& statement) {
   static const char* const kLong[] = {"<<=", ">>=", "==", "!=", "<=", ">=", "&&", "||", "<<", ">>",
@@ -235,8 +249,9 @@ std::vector<std::string> SourceStatements(const std::vector<std::vector<std::str
   std::vector<std::string> statements;
   std::string statement;
   for (const auto& line : words) {
-    // The header's lines, each one of its own.
-    if (line[0][0] == '#' || line[0] == "Default" || line[0] == "Public" || line[0] == "Private") {
+    // The header's lines and the comments of the body, each one of its own.
+    if (line[0][0] == '#' || line[0].starts_with("//") || line[0] == "Default" || line[0] == "Public" ||
+        line[0] == "Private") {
       std::string header;
       for (const std::string& word : line) header += (header.empty() ? "" : " ") + word;
       statements.push_back(header);
@@ -256,7 +271,7 @@ std::vector<std::string> SourceStatements(const std::vector<std::vector<std::str
   }
   if (!statement.empty()) statements.push_back(statement);
   for (std::string& normal : statements)
-    if (normal[0] != '#' && !normal.starts_with("Default ") && !normal.starts_with("Public ") &&
+    if (normal[0] != '#' && !normal.starts_with("//") && !normal.starts_with("Default ") && !normal.starts_with("Public ") &&
         !normal.starts_with("Private "))
       normal = NormalStatement(normal);
   return statements;
@@ -423,6 +438,7 @@ std::vector<std::string> BlockMeaning(ListingFamily family, const std::vector<st
                                       const ListingBlockSpan& block) {
   const bool object = !IsScriptFamily(family);
   std::vector<std::vector<std::string>> words;
+  bool body = false;  // a source block's "#CRC32" line was passed
   for (std::size_t k = block.First; k <= block.Last && k < lines.size(); ++k) {
     const std::string& line = lines[k];
     std::vector<std::string> out;
@@ -444,7 +460,10 @@ std::vector<std::string> BlockMeaning(ListingFamily family, const std::vector<st
     }
     // The name lines that place the object, the braces and the name an object block's opening
     // line repeats from its file (a block copied under a new "#File" keeps it) say nothing of it.
+    if (!out.empty() && out[0] == "#CRC32") body = true;
     if (!out.empty() && (out[0] == "#CRC32" || out[0] == "#Volume" || out[0] == "#Module")) continue;
+    // In a source block's body a comment is code (its text goes into the script), but a "//#".
+    const std::string comment = family == ListingFamily::Source && body ? SourceComment(line) : std::string();
     if (family != ListingFamily::Source) {
       out.erase(
           std::remove_if(out.begin(), out.end(), [](const std::string& word) { return word == "{" || word == "}"; }),
@@ -452,10 +471,12 @@ std::vector<std::string> BlockMeaning(ListingFamily family, const std::vector<st
       if (k == block.First && out.size() >= 2 && object && family != ListingFamily::Class) out.erase(out.begin() + 1);
       if (!out.empty() && out[0][0] != '<' && out[0][0] != '"') out[0] = Upper(out[0]);
     }
-    if (out.empty()) continue;
-    // A string's offset label follows from the strings before it.
-    if (family == ListingFamily::Data && out[0].rfind("_STR_") == 2) out[0].resize(6);
-    words.push_back(out);
+    if (!out.empty()) {
+      // A string's offset label follows from the strings before it.
+      if (family == ListingFamily::Data && out[0].rfind("_STR_") == 2) out[0].resize(6);
+      words.push_back(out);
+    }
+    if (!comment.empty()) words.push_back({comment});
   }
   if (family == ListingFamily::Source) return SourceStatements(words);
   // Labels by the instruction they stand on.
