@@ -13,6 +13,7 @@
 #include "zetra/core/Options.h"
 #include "zetra/core/TextFormat.h"
 #include "zetra/script/ClassSymbols.h"
+#include "zetra/script/CodeLines.h"
 #include "zetra/script/CompiledScript.h"
 #include "zetra/tables/BytecodeTables.h"
 
@@ -210,6 +211,7 @@ void ScriptAssembler::Assemble(ListingText& listing) {
     ReportAt(startLine_, kSyntax, Format("%s ends without its ENDS: the listing ends inside it", BlockName().c_str()));
   if (!shownModule_.empty()) run_.Progress(Format("\tEndMod %s\n", Shown(shownModule_).c_str()));
   if (!shownVolume_.empty()) run_.Progress(Format("EndVol %s\n", Shown(shownVolume_).c_str()));
+  text_->EndCapture();
   text_ = nullptr;
 }
 
@@ -225,7 +227,7 @@ void ScriptAssembler::Word(const std::string& word) {
     // Between two blocks (and before the first) stand only comments: a block begins with its
     // "#Volume", "#Module" or "#Script" line, and takes nothing of the block before it.
     if (opensBlock) {
-      BeginBlock();
+      BeginBlock(word);
     } else {
       if (!word.starts_with("ENDV") && !word.starts_with("ENDM")) StrayWord(word);
       if (!text_->WordEndedLine()) text_->SkipLine();
@@ -584,11 +586,14 @@ std::string ScriptAssembler::BlockName() const {
   return Format("the block of line %d", startLine_);
 }
 
-void ScriptAssembler::BeginBlock() {
+void ScriptAssembler::BeginBlock(const std::string& word) {
   WritePending();  // nothing but comments followed its ENDS
   ClearBlock();
   between_ = false;
   startLine_ = WordLine();
+  // The block's lines as they stand, for its read-back.
+  blockText_ = word + (text_->WordEndedLine() ? "\n" : " ");
+  text_->BeginCapture(&blockText_);
 }
 
 void ScriptAssembler::StrayWord(const std::string& word) {
@@ -624,6 +629,7 @@ void ScriptAssembler::RunInto(const std::string& word) {
 }
 
 void ScriptAssembler::FinishBlock() {
+  text_->EndCapture();
   between_ = true;
   strayReported_ = false;
   lastScript_ = script_;
@@ -679,11 +685,11 @@ void ScriptAssembler::FinishBlock() {
     // would replace the script with other bytes.
   } else if (!script.Write(image, &error)) {
     Report(kSizeClassNames, script_ + " " + error);
-  } else if (!ReadsBack(image)) {
-    // Refused where the first instruction that differs was read.
   } else if (Crc32(image.data(), image.size()) == listedCrc_ && !run_.Opt.Has('C') &&
              VolumeHolds(run_, RebuiltBlock{volume_, module_, script_, listedCrc_})) {
     // Unchanged: nothing to write.
+  } else if (!ReadsBack(image)) {
+    // Refused where the first instruction that differs was read.
   } else {
     // Written once the next header shows that nothing follows its ENDS.
     WritePending();
@@ -700,13 +706,21 @@ bool ScriptAssembler::ReadsBack(const std::vector<std::uint8_t>& image) {
              Format("script <%s> does not read back: %s", Shown(script_).c_str(), error.c_str()));
     return false;
   }
+  // Compared with the block's lines as they stand, read apart from the words assembled.
+  const CodeLinesReading lines = ReadCodeLines(blockText_, startLine_, run_.Classes);
+  if (lines.ErrorLine != 0) {
+    ReportAt(lines.ErrorLine, kReadBackError,
+             Format("script <%s> does not read back: %s", Shown(script_).c_str(), lines.Error.c_str()));
+    return false;
+  }
+  const std::vector<CodeInstruction>& listed = lines.Instructions;
   const std::vector<CodeInstruction> decoded = DecodeInstructions(*view);
-  const std::optional<std::size_t> at = FirstDifference(listed_, decoded);
+  const std::optional<std::size_t> at = FirstDifference(listed, decoded);
   if (!at) return true;
-  const int line = *at < listed_.size() ? listed_[*at].Line : listed_.empty() ? startLine_ : listed_.back().Line;
+  const int line = *at < listed.size() ? listed[*at].Line : listed.empty() ? startLine_ : listed.back().Line;
   ReportAt(line, kReadBackError,
            Format("script <%s> does not read back: instruction %zu, %s, comes back as %s", Shown(script_).c_str(),
-                  *at + 1, DescribeInstruction(listed_, *at).c_str(), DescribeInstruction(decoded, *at).c_str()));
+                  *at + 1, DescribeInstruction(listed, *at).c_str(), DescribeInstruction(decoded, *at).c_str()));
   return false;
 }
 

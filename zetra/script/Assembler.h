@@ -95,7 +95,7 @@ class ScriptAssembler {
   // "script <name>", or "the block of line <n>" while it names none.
   std::string BlockName() const;
   // The header line just read begins a block (between blocks, or at the listing's head).
-  void BeginBlock();
+  void BeginBlock(const std::string& word);
   // A word between blocks: reported (the first after a block), the block before is not written.
   void StrayWord(const std::string& word);
   // The header line `word` begins another block inside the open one: both are refused.
@@ -128,6 +128,7 @@ class ScriptAssembler {
   bool strayReported_ = false;         // a word between blocks was named since the last block
   bool refusedByBlockBefore_ = false;  // the block began inside the one before: refused with it
   std::string lastScript_;             // the script of the last finished block
+  std::string blockText_;              // the block's lines as they stand, from its first header line
 
   std::string script_;
   std::string defaultClass_;

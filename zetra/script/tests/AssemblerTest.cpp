@@ -368,6 +368,8 @@ TEST_F(Assemble, OperandsTheirFieldCannotHoldAreRefused) {
       {"BRA INT 5", 19, "BRA takes OF7 here, not INT"},
       {"PUINT INT 0x5 INT 0x6", 19, "INT operand after PUINT, which takes no more"},
       {"SHT 5", 19, "SHT operand of no instruction"},
+      // An instruction stands whole on its line: its operand is not taken from the next.
+      {"PUINT INT\n 0x5", 40, "PUINT of this line without its INT operand on its line"},
       // Handles: the whole word, its error forms read whole.
       {"PUSHV HND <_ERROR_0001._ERROR_1zz>", 39, "HND _ERROR_1zz: not a hexadecimal number from 0 to FFFF"},
       {"PUSHV HND <_ERROR_1zz._ERROR_0001>", 39, "HND _ERROR_1zz: not a hexadecimal number"},
