@@ -127,7 +127,12 @@ std::string ScriptFamily::VolumeScriptVerdict(RunContext& run, const std::string
     scratch.CreateInMemory();
     DecompileScript(run, ScriptOutputs{&scratch, &scratch, nullptr}, script, bytes, crc);
   }
+  keepChecked_ = true;
   CheckSource(run, script, bytes, crc);
+  keepChecked_ = false;
+  checked_.Module = module;
+  checked_.File = file;
+  checked_.Bytes = std::move(bytes);
   std::string reason = LastSourceVerdict().Refused ? LastSourceVerdict().Reason : std::string();
   SetSourceVerdict({});
   return reason;
@@ -152,6 +157,27 @@ std::string ScriptFamily::ListBack(RunContext& run, const std::string& module, c
     if (problem.empty()) problem = "its assembly gives no script";
     return {};
   }
+  std::string text;
+  if (checked_.Module == module && checked_.File == file && checked_.Bytes == image && !run.Opt.Has('i') &&
+      !run.Opt.Has('I')) {
+    // The script the volume holds, whose decompile the build checked the block against: its
+    // source as that check listed it.
+    text = checked_.Source;
+  } else {
+    text = Decompiled(run, module, file, image);
+  }
+  // From its "#Script" line to the "}" that closes it.
+  const std::size_t from = text.find("#Script");
+  const std::size_t end = text.find("} // End", from == std::string::npos ? 0 : from);
+  if (from == std::string::npos || end == std::string::npos) {
+    problem = "its decompile writes no block";
+    return {};
+  }
+  return text.substr(from, end + 1 - from);
+}
+
+std::string ScriptFamily::Decompiled(RunContext& run, const std::string& module, const std::string& file,
+                                     std::span<const std::uint8_t> image) {
   const ObjectEntry script{module, file, ObjectPath(run.Volume, module, file)};
   const std::uint32_t crc = Crc32(image.data(), image.size());
   QuietPart quiet(run);
@@ -167,15 +193,7 @@ std::string ScriptFamily::ListBack(RunContext& run, const std::string& module, c
   source.CreateInMemory();
   listing.CreateInMemory();
   DecompileScript(run, ScriptOutputs{&source, &listing, nullptr}, script, image, crc);
-  std::string text = source.TakeText();
-  // From its "#Script" line to the "}" that closes it.
-  const std::size_t from = text.find("#Script");
-  const std::size_t end = text.find("} // End", from == std::string::npos ? 0 : from);
-  if (from == std::string::npos || end == std::string::npos) {
-    problem = "its decompile writes no block";
-    return {};
-  }
-  return text.substr(from, end + 1 - from);
+  return source.TakeText();
 }
 
 std::vector<std::uint8_t> ScriptFamily::BodyCode(RunContext& run, const std::string& scriptLine,
@@ -221,7 +239,9 @@ void ScriptFamily::CheckSource(RunContext& run, const ObjectEntry& script, std::
     decodeErrorOffset = FirstErrorOffset();
     decodeErrorText = FirstErrorText();
     const int decodeErrors = quiet.Errors();
-    ListingText text(source.TakeText());
+    std::string listed = source.TakeText();
+    if (keepChecked_) checked_.Source = listed;
+    ListingText text(std::move(listed));
     std::string code;
     SourceCompiler(run, run.ListingName(".ccc")).Compile(text, code);
     ListingText codeText(std::move(code));

@@ -12,6 +12,11 @@
 // checked.
 #pragma once
 
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
 #include "zetra/script/ScriptDecompiler.h"
 #include "zetra/script/SourceStatements.h"
 
@@ -38,6 +43,19 @@ class ScriptFamily : public ScriptDecompiler {
   // memory as the script pass decompiles ("" and why, when it gives no script).
   std::string ListBack(RunContext& run, const std::string& module, const std::string& file,
                        const std::string& assembly, std::string& problem);
+  // The source listing of `image` as the script pass writes it (both decodes, in memory).
+  std::string Decompiled(RunContext& run, const std::string& module, const std::string& file,
+                         std::span<const std::uint8_t> image);
+
+  // The last script of the volume a build checked a block against, with the source its check
+  // decompiled: a block that builds the same bytes lists back as that source.
+  struct CheckedScript {
+    std::string Module, File;
+    std::vector<std::uint8_t> Bytes;
+    std::string Source;
+  };
+  CheckedScript checked_;
+  bool keepChecked_ = false;
 
 };
 
