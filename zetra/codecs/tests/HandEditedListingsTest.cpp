@@ -386,6 +386,23 @@ TEST_F(HandEditedListings, ScriptBlocksAreWholeAndReadAsWritten) {
   for (const Case& c : cases) Check(c);
 }
 
+// A script block's name line names a script by its whole extension: a letter added to it names
+// no script of the listing's family, and the block is refused (the rule every family's compile
+// names its objects by, zetra/core/ListingObjects.h).
+TEST_F(HandEditedListings, AScriptNameWithALongerExtensionIsRefused) {
+  // clang-format off
+  const Case cases[] = {
+      {"a name line with a longer extension", "vol.cod",
+       Then(ZeroCrc("#Script s2.cpi"), Replace("#Script s2.cpi\n", "#Script s2.cpiX\n")), "csqx", 19, "s2.cpiX",
+       nullptr},
+      {"a source block's name with a longer extension", "vol.ccc",
+       Then(ZeroCrc("#Script s1.cpi"), Replace("#Script s1.cpi()", "#Script s1.cpiX()")), "-BOqT cbqx", 19,
+       "s1.cpiX", nullptr, {}, "vol.cod"},
+  };
+  // clang-format on
+  for (const Case& c : cases) Check(c);
+}
+
 // A refusal left out of the output by the option word still fails the run, and writes nothing.
 TEST_F(HandEditedListings, LeavingAnErrorOutNeverMakesARefusedRunSucceed) {
   WriteText("vol.pas", ReplaceOnce(listings_.at("vol.pas"), "Width      082", "Width      1190"));
