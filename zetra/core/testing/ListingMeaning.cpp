@@ -391,6 +391,8 @@ std::vector<ListingBlockSpan> BlocksOf(ListingFamily family, const std::vector<s
   int names = 0;
   int modules = 0;
   std::string file, module;
+  int depth = 0;        // a source block's open braces
+  bool braced = false;  // ... once its first one was read
   const auto finish = [&](std::size_t last, bool closed) {
     ListingBlockSpan& block = blocks.back();
     block.Last = last;
@@ -416,6 +418,8 @@ std::vector<ListingBlockSpan> BlocksOf(ListingFamily family, const std::vector<s
       open = true;
       names = modules = 0;
       file = module = "";
+      depth = 0;
+      braced = false;
       if (family == ListingFamily::Assembly)
         for (std::size_t j = block.First; j < k; ++j)
           if (lines[j].rfind("#Module", 0) == 0) ++modules, module = NameOf(lines[j]);
@@ -428,7 +432,18 @@ std::vector<ListingBlockSpan> BlocksOf(ListingFamily family, const std::vector<s
       ++modules;
       module = NameOf(lines[k]);
     }
-    if (ClosesBlock(family, lines[k])) finish(k, true);
+    // A source block closes with the "}" that closes its script, wherever its note stands.
+    if (family == ListingFamily::Source) {
+      for (const Token& token : TokensOf(family, lines[k]))
+        if (!token.Text)
+          for (std::size_t c = token.Begin; c < token.End; ++c) {
+            if (lines[k][c] == '{') ++depth, braced = true;
+            if (lines[k][c] == '}') --depth;
+          }
+      if (braced && depth <= 0) finish(k, true);
+    } else if (ClosesBlock(family, lines[k])) {
+      finish(k, true);
+    }
   }
   if (open) finish(lines.size() - 1, false);
   return blocks;
@@ -463,7 +478,12 @@ std::vector<std::string> BlockMeaning(ListingFamily family, const std::vector<st
     if (!out.empty() && out[0] == "#CRC32") body = true;
     if (!out.empty() && (out[0] == "#CRC32" || out[0] == "#Volume" || out[0] == "#Module")) continue;
     // In a source block's body a comment is code (its text goes into the script), but a "//#".
-    const std::string comment = family == ListingFamily::Source && body ? SourceComment(line) : std::string();
+    // (The note of the script's closing line, "// End ...", follows the script's end.)
+    const std::string comment =
+        family == ListingFamily::Source && body && k != block.Last ? SourceComment(line) : std::string();
+    // A source block's ENDS value is 0 when its "#ENDS" line is left out.
+    if (family == ListingFamily::Source && out.size() == 2 && out[0] == "#ENDS" && NumberForm(out[1], false) == "0")
+      continue;
     if (family != ListingFamily::Source) {
       out.erase(
           std::remove_if(out.begin(), out.end(), [](const std::string& word) { return word == "{" || word == "}"; }),
