@@ -393,6 +393,7 @@ std::vector<ListingBlockSpan> BlocksOf(ListingFamily family, const std::vector<s
   std::string file, module;
   int depth = 0;        // a source block's open braces
   bool braced = false;  // ... once its first one was read
+  bool ended = false;   // its end note's line was read
   const auto finish = [&](std::size_t last, bool closed) {
     ListingBlockSpan& block = blocks.back();
     block.Last = last;
@@ -419,7 +420,7 @@ std::vector<ListingBlockSpan> BlocksOf(ListingFamily family, const std::vector<s
       names = modules = 0;
       file = module = "";
       depth = 0;
-      braced = false;
+      braced = ended = false;
       if (family == ListingFamily::Assembly)
         for (std::size_t j = block.First; j < k; ++j)
           if (lines[j].rfind("#Module", 0) == 0) ++modules, module = NameOf(lines[j]);
@@ -432,7 +433,8 @@ std::vector<ListingBlockSpan> BlocksOf(ListingFamily family, const std::vector<s
       ++modules;
       module = NameOf(lines[k]);
     }
-    // A source block closes with the "}" that closes its script, wherever its note stands.
+    // A source block closes at its end note's line, or after it at the "}" that closes its script
+    // when a "}" was moved below the note.
     if (family == ListingFamily::Source) {
       for (const Token& token : TokensOf(family, lines[k]))
         if (!token.Text)
@@ -440,7 +442,8 @@ std::vector<ListingBlockSpan> BlocksOf(ListingFamily family, const std::vector<s
             if (lines[k][c] == '{') ++depth, braced = true;
             if (lines[k][c] == '}') --depth;
           }
-      if (braced && depth <= 0) finish(k, true);
+      ended = ended || ClosesBlock(family, lines[k]);
+      if (ended && (!braced || depth <= 0)) finish(k, true);
     } else if (ClosesBlock(family, lines[k])) {
       finish(k, true);
     }
