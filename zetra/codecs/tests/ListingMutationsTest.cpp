@@ -165,9 +165,11 @@ class ListingMutations : public ListedVolumeTest {
     std::vector<bool> blockRefused(blocks.size(), false);
     std::map<std::string, int> named;
     for (std::size_t b = 0; b < blocks.size(); ++b) {
-      // A script's block left without its end is refused at the line that begins the next one.
+      // A script's block left without its end is refused at the line that begins the next one,
+      // and one a statement follows after its end at that statement's line (the last block's
+      // reach to the listing's end).
       const bool script = run.Family == ListingFamily::Source || run.Family == ListingFamily::Assembly;
-      const std::size_t last = script && b + 1 < blocks.size() ? blocks[b + 1].First : blocks[b].Last;
+      const std::size_t last = !script ? blocks[b].Last : b + 1 < blocks.size() ? blocks[b + 1].First : lines.size();
       for (int line : refusedLines)
         if (line >= static_cast<int>(blocks[b].First) + 1 && line <= static_cast<int>(last) + 1) blockRefused[b] = true;
       if (!blocks[b].Object.empty()) ++named[FileOf(blocks[b].Object)];
