@@ -13,6 +13,7 @@
 #include "zetra/core/Options.h"
 #include "zetra/core/TextFormat.h"
 #include "zetra/script/ClassSymbols.h"
+#include "zetra/script/CodeLines.h"
 #include "zetra/script/CompiledScript.h"
 #include "zetra/tables/BytecodeTables.h"
 
@@ -120,7 +121,11 @@ void ScriptAssembler::ClearBlock() {
   failed_ = false;
   startLine_ = 0;
   instruction_.reset();
-  volumeLines_ = moduleLines_ = crcLines_ = 0;
+  volumeLines_ = moduleLines_ = crcLines_ = scriptLines_ = 0;
+  volume_.clear();
+  module_.clear();
+  listedCrc_ = 0;
+  refusedByBlockBefore_ = false;
 }
 
 void ScriptAssembler::BeginInstruction(int number, std::string name) {
@@ -198,47 +203,40 @@ void ScriptAssembler::Assemble(ListingText& listing) {
     Word(word_);
     if (const int line = listing.TakeZeroByte()) RefuseZeroByte(line);
   }
-  // Code after the last block's ENDS and no "#Script" after it: the script goes on past its ENDS.
-  const bool continued = pending_ && continued_;
-  if (continued) RefuseContinuedScript();
   WritePending();
   for (const HeldObject& object : objects_.Release())
     WriteRebuiltObject(run_, object.Block, object.Bytes, run_.Opt.Has('C'));
   // A block the listing ends inside of (before the SHT operand of its "ENDS") is not written.
-  const bool blockOpen =
-      !script_.empty() || !defaultClass_.empty() || !classes_.empty() || !code_.empty() || !labels_.empty();
-  if (blockOpen && !continued)
-    ReportAt(startLine_, kSyntax, Format("block without its closing ENDS <%s>", Shown(script_).c_str()));
-  if (!module_.empty()) run_.Progress(Format("\tEndMod %s\n", Shown(module_).c_str()));
-  if (!volume_.empty()) run_.Progress(Format("EndVol %s\n", Shown(volume_).c_str()));
+  if (!between_ && !refusedByBlockBefore_)
+    ReportAt(startLine_, kSyntax, Format("%s ends without its ENDS: the listing ends inside it", BlockName().c_str()));
+  if (!shownModule_.empty()) run_.Progress(Format("\tEndMod %s\n", Shown(shownModule_).c_str()));
+  if (!shownVolume_.empty()) run_.Progress(Format("EndVol %s\n", Shown(shownVolume_).c_str()));
+  text_->EndCapture();
   text_ = nullptr;
 }
 
 void ScriptAssembler::Word(const std::string& word) {
   if (word.empty()) return;
-  if (word[0] == ';') {
+  // ";..." and a "//" word are comments: the rest of the line is passed over.
+  if (word[0] == ';' || word == "//"sv) {
     if (!text_->WordEndedLine()) text_->SkipLine();
     return;
   }
-  if (pending_) {
-    // The last block's "ENDS" ended it if the next word begins another block's header. Code (an
-    // instruction, a label, an operand, a class line, a word listed for an unknown opcode) may be
-    // the next block's (the compiler writes a script's first comment before its header) or the
-    // script going on past its ENDS: the next block's "#Script" tells the one, an ENDS or the
-    // listing's end before any "#Script" the other.
-    const bool opensScript = word.starts_with("#Scr");
-    const bool header = IsFolderLine(word) || opensScript || word.starts_with("#CRC");
-    const bool code = !header && (word.back() == ':' || IsKeyword(word) || word == "CALL"sv ||
-                                  (word.size() == 3 && OperandKindOfName(word)) || Mnemonics().count(word) != 0 ||
-                                  (word.starts_with("OP_") && word.ends_with("_UNKNOW")));
-    if (opensScript || (header && !continued_))
-      WritePending();
-    else if (code && !continued_)
-      continued_ = Continuation{word, WordLine()};
+  const bool opensBlock = word.starts_with("#Vol") || word.starts_with("#Mod") || word.starts_with("#Scr");
+  if (between_) {
+    // Between two blocks (and before the first) stand only comments: a block begins with its
+    // "#Volume", "#Module" or "#Script" line, and takes nothing of the block before it.
+    if (opensBlock) {
+      BeginBlock(word);
+    } else {
+      if (!word.starts_with("ENDV") && !word.starts_with("ENDM")) StrayWord(word);
+      if (!text_->WordEndedLine()) text_->SkipLine();
+      return;
+    }
+  } else if (opensBlock) {
+    const int* seen = word.starts_with("#Vol") ? &volumeLines_ : word.starts_with("#Mod") ? &moduleLines_ : &scriptLines_;
+    if (BodyBegun() || *seen > 0) RunInto(word);
   }
-  // The volume and module lines hold for the blocks that follow; every other word is part of one
-  // (the line of its first word names a block the listing ends inside of).
-  if (startLine_ == 0 && !IsFolderLine(word)) startLine_ = WordLine();
   if (word.back() == ':') {
     CheckOperandsGiven();
     if (labelIndex_.find(word) != labelIndex_.end()) {
@@ -298,12 +296,10 @@ void ScriptAssembler::Word(const std::string& word) {
   // marks of option `S` and the name closing a CALL's "<number, name>". A
   // word that is none of them (an opcode the decompile could not name) has
   // no place in the script: leaving it out would rebuild other code.
-  const bool inBlock = !script_.empty() || !defaultClass_.empty() || !classes_.empty() || !code_.empty();
   const bool listingMark = word[0] == '(' || word.starts_with("/*") || word.starts_with("*/") || word.back() == '>';
-  if (inBlock && !listingMark)
+  if (!listingMark)
     ReportAt(WordLine(), kSyntax,
-             Format("<%s> is no instruction, so it has no place in script <%s>", Shown(word).c_str(),
-                    Shown(script_).c_str()));
+             Format("<%s> is no instruction, so %s cannot hold it", Shown(word).c_str(), BlockName().c_str()));
 }
 
 void ScriptAssembler::Keyword(const std::string& word) {
@@ -319,16 +315,6 @@ void ScriptAssembler::Keyword(const std::string& word) {
     text_->ReadWord(value);
   if (!closed)
     ReportAt(keywordLine, kSyntax, Format("%s <%s> without its closing quote", word.c_str(), Shown(value).c_str()));
-  if (word.starts_with("#Scr") && !script_.empty()) {
-    // A second "#Script" inside one block: the block's ENDS was lost. The block is not run on into
-    // the next script; it is refused by its name and the new one begins. (Code before a block's
-    // "#Script" is its own: the compiler writes a script's first comment before its header.)
-    ReportAt(keywordLine, kSyntax,
-             Format("script <%s> ends without its ENDS: #Script <%s> begins inside it", Shown(script_).c_str(),
-                    Shown(value).c_str()));
-    ClearBlock();
-    startLine_ = keywordLine;
-  }
   if (!PlacingLineFits(word, value, keywordLine)) return;
   const bool classLine = word.starts_with("Publ") || word.starts_with("Priv") || word.starts_with("Defa");
   if (classLine && script_.empty()) {
@@ -350,21 +336,24 @@ void ScriptAssembler::Keyword(const std::string& word) {
     defaultClass_ = value;
     if (FindClassIndex(run_.Classes, value, 0) < 0) Report(kClassNotFound, value);
   } else if (word.starts_with("#Vol")) {
-    if (value != volume_) {
-      volume_ = value;
-      run_.Progress(Format("Volume %s\n", Shown(volume_).c_str()));
+    volume_ = value;
+    if (value != shownVolume_) {
+      shownVolume_ = value;
+      run_.Progress(Format("Volume %s\n", Shown(value).c_str()));
     }
   } else if (word.starts_with("ENDV")) {
     volume_.clear();
   } else if (word.starts_with("#Mod")) {
-    if (value != module_) {
-      if (!module_.empty()) run_.Progress(Format("\tEndMod %s\n", Shown(module_).c_str()));
+    module_ = value;
+    if (value != shownModule_) {
+      if (!shownModule_.empty()) run_.Progress(Format("\tEndMod %s\n", Shown(shownModule_).c_str()));
       run_.Progress(Format("\tModule %s\n", Shown(value).c_str()));
-      module_ = value;
+      shownModule_ = value;
     }
   } else if (word.starts_with("ENDM")) {
     module_.clear();
   } else if (word.starts_with("#Scr")) {
+    ++scriptLines_;
     script_ = value;
     run_.Progress(Format("\t\tScript %s\n", Shown(script_).c_str()));
   } else if (word.starts_with("#CRC")) {
@@ -583,31 +572,77 @@ void ScriptAssembler::HandleOperand(const std::string& word) {
 void ScriptAssembler::RefuseZeroByte(int line) {
   // Read as a blank, the byte would split a word into two: the block it stands in is refused (a
   // finished block too, when it stands after its ENDS before any other block begins).
-  if (startLine_ == 0 && pending_) {
+  if (between_) {
     run_.Diag.Report(listingName_, line, kError, kSyntax, "a 0 byte in the line");
     pending_.reset();
-    continued_.reset();
     return;
   }
   ReportAt(line, kSyntax, "a 0 byte in the line");
 }
 
-void ScriptAssembler::RefuseContinuedScript() {
-  ReportAt(continued_->Line, kSyntax,
-           Format("<%s> stands after the ENDS of script <%s>, so the script is not rebuilt without it",
-                  Shown(continued_->Word).c_str(), Shown(pending_->block.File).c_str()));
+std::string ScriptAssembler::BlockName() const {
+  if (!script_.empty()) return Format("script <%s>", Shown(script_).c_str());
+  return Format("the block of line %d", startLine_);
+}
+
+void ScriptAssembler::BeginBlock(const std::string& word) {
+  WritePending();  // nothing but comments followed its ENDS
+  ClearBlock();
+  between_ = false;
+  startLine_ = WordLine();
+  // The block's lines as they stand, for its read-back.
+  blockText_ = word + (text_->WordEndedLine() ? "\n" : " ");
+  text_->BeginCapture(&blockText_);
+}
+
+void ScriptAssembler::StrayWord(const std::string& word) {
+  // A line between blocks may be code the block before goes on with past its ENDS, or the head
+  // of the next block without its header lines: neither block takes it, and the block before
+  // is not rebuilt without it. The first such line after a block is named.
   pending_.reset();
-  continued_.reset();
+  if (strayReported_) return;
+  strayReported_ = true;
+  const std::string where = lastScript_.empty() ? std::string("before the first script block")
+                                                : Format("after the ENDS of script <%s>", Shown(lastScript_).c_str());
+  run_.Diag.Report(listingName_, WordLine(), kError, kSyntax,
+                   Format("<%s> stands outside the script blocks, %s: only a comment stands between blocks, and "
+                          "a block begins with its #Volume, #Module or #Script line",
+                          Shown(word).c_str(), where.c_str())
+                       .c_str());
+}
+
+void ScriptAssembler::RunInto(const std::string& word) {
+  // The block's ENDS (or its end) was lost: the header line begins another block inside it.
+  // Neither block is written: the next one's header is not whole, and whose its lines are
+  // cannot be told.
+  const int line = WordLine();
+  const std::string what =
+      BodyBegun() ? Format("%s (line %d) ends without its ENDS: %s begins another block inside it", BlockName().c_str(),
+                           startLine_, word.c_str())
+                  : Format("a second %s line in %s (line %d)", word.c_str(), BlockName().c_str(), startLine_);
+  ReportAt(line, kSyntax, what + "; neither block is written");
+  ClearBlock();
+  startLine_ = line;
+  failed_ = true;
+  refusedByBlockBefore_ = true;
 }
 
 void ScriptAssembler::FinishBlock() {
-  if (pending_ && continued_) {
-    // The words since the last block's ENDS reached another ENDS without a "#Script": they are
-    // that script's code, not a block of their own.
-    RefuseContinuedScript();
+  text_->EndCapture();
+  between_ = true;
+  strayReported_ = false;
+  lastScript_ = script_;
+  if (refusedByBlockBefore_) {
     ClearBlock();
     return;
   }
+  // A block names its own script and module: nothing of the block before it places it.
+  if (script_.empty())
+    ReportAt(startLine_, kScriptName,
+             Format("the block of line %d names no script: its #Script line is missing or empty", startLine_));
+  else if (moduleLines_ == 0)
+    ReportAt(startLine_, kSyntax,
+             Format("script <%s> without its #Module line: a block names its own module", Shown(script_).c_str()));
   // The CRC-32 a block is compared with is its own, never one an earlier block listed.
   if (crcLines_ == 0)
     ReportAt(startLine_, kSyntax, Format("script <%s> without its #CRC32 line", Shown(script_).c_str()));
@@ -649,13 +684,11 @@ void ScriptAssembler::FinishBlock() {
     // would replace the script with other bytes.
   } else if (!script.Write(image, &error)) {
     Report(kSizeClassNames, script_ + " " + error);
-  } else if (script_.empty()) {
-    Report(kScriptName, {});
-  } else if (!ReadsBack(image)) {
-    // Refused where the first instruction that differs was read.
   } else if (Crc32(image.data(), image.size()) == listedCrc_ && !run_.Opt.Has('C') &&
              VolumeHolds(run_, RebuiltBlock{volume_, module_, script_, listedCrc_})) {
     // Unchanged: nothing to write.
+  } else if (!ReadsBack(image)) {
+    // Refused where the first instruction that differs was read.
   } else {
     // Written once the next header shows that nothing follows its ENDS.
     WritePending();
@@ -672,18 +705,25 @@ bool ScriptAssembler::ReadsBack(const std::vector<std::uint8_t>& image) {
              Format("script <%s> does not read back: %s", Shown(script_).c_str(), error.c_str()));
     return false;
   }
+  // Compared with the block's lines as they stand, read apart from the words assembled.
+  const CodeLinesReading lines = ReadCodeLines(blockText_, startLine_, run_.Classes);
+  if (lines.ErrorLine != 0) {
+    ReportAt(lines.ErrorLine, kReadBackError,
+             Format("script <%s> does not read back: %s", Shown(script_).c_str(), lines.Error.c_str()));
+    return false;
+  }
+  const std::vector<CodeInstruction>& listed = lines.Instructions;
   const std::vector<CodeInstruction> decoded = DecodeInstructions(*view);
-  const std::optional<std::size_t> at = FirstDifference(listed_, decoded);
+  const std::optional<std::size_t> at = FirstDifference(listed, decoded);
   if (!at) return true;
-  const int line = *at < listed_.size() ? listed_[*at].Line : listed_.empty() ? startLine_ : listed_.back().Line;
+  const int line = *at < listed.size() ? listed[*at].Line : listed.empty() ? startLine_ : listed.back().Line;
   ReportAt(line, kReadBackError,
            Format("script <%s> does not read back: instruction %zu, %s, comes back as %s", Shown(script_).c_str(),
-                  *at + 1, DescribeInstruction(listed_, *at).c_str(), DescribeInstruction(decoded, *at).c_str()));
+                  *at + 1, DescribeInstruction(listed, *at).c_str(), DescribeInstruction(decoded, *at).c_str()));
   return false;
 }
 
 void ScriptAssembler::WritePending() {
-  continued_.reset();
   if (!pending_) return;
   // Written at the listing's end, when no other block names the script (with option `x` the
   // writer refuses a volume that is not the run's own).

@@ -91,8 +91,16 @@ class ScriptAssembler {
   void FinishBlock();
   void ClearBlock();
   void WritePending();
-  void RefuseContinuedScript();
   void RefuseZeroByte(int line);
+  // "script <name>", or "the block of line <n>" while it names none.
+  std::string BlockName() const;
+  // The header line just read begins a block (between blocks, or at the listing's head).
+  void BeginBlock(const std::string& word);
+  // A word between blocks: reported (the first after a block), the block before is not written.
+  void StrayWord(const std::string& word);
+  // The header line `word` begins another block inside the open one: both are refused.
+  void RunInto(const std::string& word);
+  bool BodyBegun() const { return !code_.empty() || !labels_.empty(); }
   // Whether a "#Volume", "#Module", "#CRC32", "ENDV" or "ENDM" line may stand where it does
   // (reported when not).
   bool PlacingLineFits(const std::string& word, const std::string& value, int line);
@@ -111,8 +119,16 @@ class ScriptAssembler {
   std::string word_;
   std::string operandWord_;  // the word after an operand kind
 
+  // The block's own place and CRC-32 (nothing carries over from the block before), and the
+  // volume and module the progress lines showed last.
   std::string volume_, module_;
   std::uint32_t listedCrc_ = 0;
+  std::string shownVolume_, shownModule_;
+  bool between_ = true;                // after a block's ENDS (or at the head), before the next header
+  bool strayReported_ = false;         // a word between blocks was named since the last block
+  bool refusedByBlockBefore_ = false;  // the block began inside the one before: refused with it
+  std::string lastScript_;             // the script of the last finished block
+  std::string blockText_;              // the block's lines as they stand, from its first header line
 
   std::string script_;
   std::string defaultClass_;
@@ -135,7 +151,7 @@ class ScriptAssembler {
   bool broken_ = false;                                   // a limit was passed: the block is not written
   bool failed_ = false;                                   // an error was reported: the block is not written
   int startLine_ = 0;                                     // the line of the block's first word; 0 before it
-  int volumeLines_ = 0, moduleLines_ = 0, crcLines_ = 0;  // of the block being read
+  int volumeLines_ = 0, moduleLines_ = 0, crcLines_ = 0, scriptLines_ = 0;  // of the block being read
 
   // A finished block waiting for the next header or the listing's end before it is written.
   struct Pending {
@@ -143,12 +159,6 @@ class ScriptAssembler {
     std::vector<std::uint8_t> image;
   };
   std::optional<Pending> pending_;
-  // The first code word after the pending block's ENDS, while it is not known whose it is.
-  struct Continuation {
-    std::string Word;
-    int Line = 0;
-  };
-  std::optional<Continuation> continued_;
   Keeper keep_;
   // The scripts the blocks name (of the script family, each by one block), written at the end.
   ListingObjects objects_;

@@ -29,11 +29,13 @@ bool ListingText::Fill(std::size_t count) {
   if (size_ - at_ >= count) return true;
   if (!file_ || failed_) return false;
   // The characters not read yet, and a few read ones, move to the front; the file fills the rest.
+  KeepCaptured();
   const std::size_t keep = at_ < kKept ? at_ : kKept;
   const std::size_t from = at_ - keep;
   std::memmove(text_.data(), text_.data() + from, size_ - from);
   size_ -= from;
   at_ = keep;
+  captureFrom_ = at_;
   while (size_ - at_ < count) {
     const std::size_t got = std::fread(text_.data() + size_, 1, text_.size() - size_, file_);
     size_ += folder_.Fold(text_.data() + size_, got);

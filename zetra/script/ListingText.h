@@ -38,6 +38,16 @@ class ListingText {
   }
   // Every character Get returns from now on is appended to `into` as well (null: none).
   void Tap(std::string* into) { tap_ = into; }
+  // Every character read from now on, by any reading, is appended to `into` once EndCapture is
+  // called (or as pieces of a file make way for the next).
+  void BeginCapture(std::string* into) {
+    capture_ = into;
+    captureFrom_ = at_;
+  }
+  void EndCapture() {
+    KeepCaptured();
+    capture_ = nullptr;
+  }
   // The character `ahead` places after the next one, as stored (kEnd past the end); `ahead` below 8.
   int Peek(std::size_t ahead) {
     if (at_ + ahead >= size_ && !Fill(ahead + 1)) return kEnd;
@@ -73,6 +83,10 @@ class ListingText {
   // Makes `count` characters from the reading place stand in the buffer, reading the next piece
   // of the file; false when fewer are left. The characters just read stay for Unget.
   bool Fill(std::size_t count);
+  void KeepCaptured() {
+    if (capture_ && at_ > captureFrom_) capture_->append(data_ + captureFrom_, at_ - captureFrom_);
+    captureFrom_ = at_;
+  }
 
   std::string text_;  // the text, or the buffer of the file's pieces
   const char* data_ = nullptr;
@@ -83,6 +97,8 @@ class ListingText {
   bool wordEndedLine_ = false;
   int zeroByteLine_ = 0;
   std::string* tap_ = nullptr;
+  std::string* capture_ = nullptr;
+  std::size_t captureFrom_ = 0;
   LineEndFolder folder_;
 };
 

@@ -88,6 +88,14 @@ void ScriptFamily::CompileSource(RunContext& run, std::FILE* source, ListingFile
     SourceCompiler compiler(run, name);
     compiler.CheckBlocksAgainst(
         [&](const std::string& module, const std::string& file) { return VolumeScriptVerdict(run, module, file); });
+    // And each block is judged by its text: the code it built, listed back, says what it says.
+    SourceCompiler::ReadBack readBack;
+    readBack.List = [&](const std::string& module, const std::string& file, const std::string& assembly,
+                        std::string& problem) { return ListBack(run, module, file, assembly, problem); };
+    readBack.Code = [&](const std::string& scriptLine, const std::string& body, const SourceBlockReading& block) {
+      return BodyCode(run, scriptLine, body, block);
+    };
+    compiler.JudgeBlocksByText(std::move(readBack));
     compiler.Compile(reader, assembly);
   }
   if (reader.Failed()) run.Diag.Fault(Format("cannot read <%s>", name.c_str()));
@@ -119,10 +127,94 @@ std::string ScriptFamily::VolumeScriptVerdict(RunContext& run, const std::string
     scratch.CreateInMemory();
     DecompileScript(run, ScriptOutputs{&scratch, &scratch, nullptr}, script, bytes, crc);
   }
+  keepChecked_ = true;
   CheckSource(run, script, bytes, crc);
+  keepChecked_ = false;
+  checked_.Module = module;
+  checked_.File = file;
+  checked_.Bytes = std::move(bytes);
   std::string reason = LastSourceVerdict().Refused ? LastSourceVerdict().Reason : std::string();
   SetSourceVerdict({});
   return reason;
+}
+
+std::string ScriptFamily::ListBack(RunContext& run, const std::string& module, const std::string& file,
+                                   const std::string& assembly, std::string& problem) {
+  std::vector<std::uint8_t> image;
+  {
+    QuietPart quiet(run);
+    ListingText codeText(assembly);
+    ScriptAssembler assembler(run, run.ListingName(".cod"));
+    assembler.KeepImages([&](const RebuiltBlock&, std::vector<std::uint8_t> kept) {
+      if (image.empty()) image = std::move(kept);
+    });
+    // What the assembly reports of the run's class table (a class the run did not read) leaves
+    // the code as the block built it.
+    assembler.Assemble(codeText);
+    if (image.empty()) problem = quiet.FirstError();
+  }
+  if (image.empty()) {
+    if (problem.empty()) problem = "its assembly gives no script";
+    return {};
+  }
+  std::string text;
+  if (checked_.Module == module && checked_.File == file && checked_.Bytes == image && !run.Opt.Has('i') &&
+      !run.Opt.Has('I')) {
+    // The script the volume holds, whose decompile the build checked the block against: its
+    // source as that check listed it.
+    text = checked_.Source;
+  } else {
+    text = Decompiled(run, module, file, image);
+  }
+  // From its "#Script" line to the "}" that closes it.
+  const std::size_t from = text.find("#Script");
+  const std::size_t end = text.find("} // End", from == std::string::npos ? 0 : from);
+  if (from == std::string::npos || end == std::string::npos) {
+    problem = "its decompile writes no block";
+    return {};
+  }
+  return text.substr(from, end + 1 - from);
+}
+
+std::string ScriptFamily::Decompiled(RunContext& run, const std::string& module, const std::string& file,
+                                     std::span<const std::uint8_t> image) {
+  const ObjectEntry script{module, file, ObjectPath(run.Volume, module, file)};
+  const std::uint32_t crc = Crc32(image.data(), image.size());
+  QuietPart quiet(run);
+  run.Opt = run.Opt.Without("wEeSjIi");
+  // The first decode, as the script pass runs it: the loop headers and the parameter list.
+  run.Diag.FinalPass = false;
+  ListingFile scratch;
+  scratch.CreateInMemory();
+  DecompileScript(run, ScriptOutputs{&scratch, &scratch, nullptr}, script, image, crc);
+  run.Diag.FinalPass = true;
+  SetSourceVerdict({});
+  ListingFile source, listing;
+  source.CreateInMemory();
+  listing.CreateInMemory();
+  DecompileScript(run, ScriptOutputs{&source, &listing, nullptr}, script, image, crc);
+  return source.TakeText();
+}
+
+std::vector<std::uint8_t> ScriptFamily::BodyCode(RunContext& run, const std::string& scriptLine,
+                                                 const std::string& body, const SourceBlockReading& block) {
+  std::string source = scriptLine + "\n{\n#Volume v\n#Module m\n#CRC32  00000000\n";
+  for (const std::string& line : block.Classes) source += line + "\n";
+  source += body + "\n}\n";
+  std::vector<std::uint8_t> image;
+  QuietPart quiet(run);
+  run.Opt = run.Opt.Without("hO");
+  ListingText text(std::move(source));
+  std::string code;
+  SourceCompiler(run, run.ListingName(".ccc")).Compile(text, code);
+  if (quiet.Errors() > 0) return {};
+  ListingText codeText(std::move(code));
+  ScriptAssembler assembler(run, run.ListingName(".cod"));
+  assembler.KeepImages([&](const RebuiltBlock&, std::vector<std::uint8_t> kept) {
+    if (image.empty()) image = std::move(kept);
+  });
+  assembler.Assemble(codeText);  // its class lines are looked up in the run's table: the code stands
+  return image;
 }
 
 void ScriptFamily::CheckSource(RunContext& run, const ObjectEntry& script, std::span<const std::uint8_t> bytes,
@@ -147,7 +239,9 @@ void ScriptFamily::CheckSource(RunContext& run, const ObjectEntry& script, std::
     decodeErrorOffset = FirstErrorOffset();
     decodeErrorText = FirstErrorText();
     const int decodeErrors = quiet.Errors();
-    ListingText text(source.TakeText());
+    std::string listed = source.TakeText();
+    if (keepChecked_) checked_.Source = listed;
+    ListingText text(std::move(listed));
     std::string code;
     SourceCompiler(run, run.ListingName(".ccc")).Compile(text, code);
     ListingText codeText(std::move(code));

@@ -12,7 +12,13 @@
 // checked.
 #pragma once
 
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
 #include "zetra/script/ScriptDecompiler.h"
+#include "zetra/script/SourceStatements.h"
 
 namespace zetra {
 
@@ -24,10 +30,33 @@ class ScriptFamily : public ScriptDecompiler {
   void CheckSource(RunContext& run, const ObjectEntry& script, std::span<const std::uint8_t> bytes,
                    std::uint32_t crc) override;
 
+  // The code of a source body compiled and assembled alone under `scriptLine` and the classes of
+  // `block` (empty when it does not compile): the meaning a build judges a statement by.
+  static std::vector<std::uint8_t> BodyCode(RunContext& run, const std::string& scriptLine, const std::string& body,
+                                            const SourceBlockReading& block);
+
  private:
   // Why the script `file` of `module` in the run's volume does not come back from its own
   // decompile (CheckSource on it); "" when it does, or when the volume does not hold it.
   std::string VolumeScriptVerdict(RunContext& run, const std::string& module, const std::string& file);
+  // The source block the assembly of one built block lists back as: assembled and decompiled in
+  // memory as the script pass decompiles ("" and why, when it gives no script).
+  std::string ListBack(RunContext& run, const std::string& module, const std::string& file,
+                       const std::string& assembly, std::string& problem);
+  // The source listing of `image` as the script pass writes it (both decodes, in memory).
+  std::string Decompiled(RunContext& run, const std::string& module, const std::string& file,
+                         std::span<const std::uint8_t> image);
+
+  // The last script of the volume a build checked a block against, with the source its check
+  // decompiled: a block that builds the same bytes lists back as that source.
+  struct CheckedScript {
+    std::string Module, File;
+    std::vector<std::uint8_t> Bytes;
+    std::string Source;
+  };
+  CheckedScript checked_;
+  bool keepChecked_ = false;
+
 };
 
 }  // namespace zetra

@@ -16,6 +16,8 @@
 #include "zetra/core/TextFormat.h"
 #include "zetra/script/BranchLabels.h"
 #include "zetra/script/ClassSymbols.h"
+#include "zetra/script/SourceReadBack.h"
+#include "zetra/script/SourceStatements.h"
 #include "zetra/tables/BytecodeTables.h"
 #include "zetra/tables/Opcodes.h"
 
@@ -180,16 +182,46 @@ void SourceCompiler::EndBlock() {
     Report(kError, kSourceNotFaithfulError,
            Format("%s: its source does not give its code back (%s), so it is compiled from its code listing only",
                   scriptName_.c_str(), markReason_.c_str()));
+  if (!refused_ && !blockFailed_ && headerKeys_.count("#Module") == 0)
+    ReportAt(scriptLine_, kError, 19,
+             Format("script <%s> without its #Module line: a block names its own module", scriptName_.c_str())
+                 .c_str());
   // Compiled into memory (the decompile's check of a block), a block goes on with what it
   // gives, so that its first instruction that differs can be named.
   DropFailedRest();
   PlaceBranchTargets(block_);
+  if (readBack_.List && !refused_ && !blockFailed_) JudgeByText();
   // Handed on once the next block begins (or the listing ends): a statement after its closing
   // brace tells that the brace closed it too early.
   finished_ = std::move(block_);
   block_.clear();
   finishedName_ = scriptName_;
   blockText_.clear();
+}
+
+void SourceCompiler::JudgeByText() {
+  // The block as its user wrote it against the block its code lists back as: a statement the
+  // compiler placed or joined otherwise than the text says refuses the block.
+  const SourceBlockReading mine = ReadSourceBlock(blockText_, scriptLine_);
+  if (mine.ErrorLine != 0) {
+    ReportAt(mine.ErrorLine, kError, 19, Format("script <%s>: %s", scriptName_.c_str(), mine.Error.c_str()).c_str());
+    block_.clear();
+    return;
+  }
+  std::string problem;
+  const std::string listed = readBack_.List(module_, scriptName_, block_, problem);
+  const SourceBlockReading back = ReadSourceBlock(listed, 1);
+  std::optional<SourceDifference> difference;
+  if (listed.empty() || back.ErrorLine != 0)
+    difference = SourceDifference{scriptLine_, "its code does not list back as a source block: " +
+                                                   (problem.empty() ? back.Error : problem)};
+  else
+    difference = CompareSourceBlocks(mine, back, readBack_.Code);
+  if (!difference) return;
+  ReportAt(difference->Line, kError, kReadBackError,
+           Format("script <%s> does not come back as written: %s", scriptName_.c_str(), difference->What.c_str())
+               .c_str());
+  block_.clear();
 }
 
 void SourceCompiler::CheckScript() {
@@ -331,6 +363,7 @@ void SourceCompiler::Append(char symbol, std::string slot, std::uint32_t type) {
     return;
   }
   symbolsNoted_ = false;
+  if (pattern_.size() == 1) statementLine_ = in_ ? in_->Line : 0;
   pattern_ += symbol;
   slots_.push_back(std::move(slot));
   types_.push_back(type);
@@ -440,8 +473,9 @@ int SourceCompiler::HeaderLine(const std::string& word) {
     endsValue_ = 0;
     crc_ = 0;
     // Its body begins at its "#CRC32" line: a comment before it is no code, whatever the block
-    // before left open.
+    // before left open. Its module is its own "#Module" line's, never one above it.
     body_ = false;
+    module_.clear();
     lastMethod_ = 0;
     pattern_.assign(1, '@');
     slots_.assign(1, std::string());
@@ -658,7 +692,7 @@ int SourceCompiler::ClassifyWord(const std::string& word, int delimiter) {
   if (word[0] == '$') {
     const std::int32_t value = ResolveConstant(word);
     if (value == kUnknownConstant) {
-      Report(kError, 22, {}, false);
+      Report(kError, 22, word + ": no constant of that name");
       Append('i', "_ERROR_UNK_DEF");
     } else {
       Append('i', Format("0x%X", static_cast<unsigned>(value)));
@@ -900,7 +934,7 @@ void SourceCompiler::EndStatement(int delimiter) {
     failed_ = true;
   }
   Append('@', "");
-  if (!CheckBrackets()) Report(kError, 19, sourceText_);
+  if (!CheckBrackets()) Report(kError, 19, FoldBlanks(sourceText_) + ": its ( and ), or [ and ], do not pair");
   const bool trace = run_.Opt.Has('h');
   if (trace) Write(Format("; INITIAL   %s\n", pattern_.c_str()));
   while (!failed_ && RewriteStep())
@@ -919,7 +953,16 @@ void SourceCompiler::EndStatement(int delimiter) {
     }
     Write("\n", 1);
   } else if (pattern_.size() < 2 || pattern_[1] != '@') {
-    Report(kError, 22, pattern_);
+    // Named by the user's words: the symbols the rules left are no text of the listing. A
+    // statement begun on an earlier line ran on into this one: named where it begins.
+    const std::string what = "no statement of the language (a value or an operator missing, or a word out of its place)";
+    if (statementLine_ > 0 && statementLine_ < in_->Line)
+      ReportAt(statementLine_, kError, 22,
+               Format("the statement of this line runs on into line %d (%s): %s", in_->Line,
+                      FoldBlanks(sourceText_).c_str(), what.c_str())
+                   .c_str());
+    else
+      Report(kError, 22, FoldBlanks(sourceText_) + ": " + what);
   }
   ResetStatement();
   if (blockEnding_) {

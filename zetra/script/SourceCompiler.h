@@ -21,6 +21,7 @@
 #include "zetra/core/ListingFile.h"
 #include "zetra/core/RunContext.h"
 #include "zetra/script/ListingText.h"
+#include "zetra/script/SourceReadBack.h"
 
 namespace zetra {
 
@@ -53,6 +54,19 @@ class SourceCompiler {
   // messages (of a text the decompile wrote, not the user) are not printed.
   using ScriptCheck = std::function<std::string(const std::string& module, const std::string& file)>;
   void CheckBlocksAgainst(ScriptCheck check) { check_ = std::move(check); }
+
+  // How a block's code lists back, for the judgment of each block by its user's text
+  // (SourceReadBack.h): `List` gives the source block the block's assembly (module, file and its
+  // ".cod" text) assembles and decompiles to ("" and a problem when it gives none), `Code` the
+  // code of a body compiled alone. Without it (a compile of the decompile's own text) no block
+  // is judged.
+  struct ReadBack {
+    std::function<std::string(const std::string& module, const std::string& file, const std::string& assembly,
+                              std::string& problem)>
+        List;
+    BodyCode Code;
+  };
+  void JudgeBlocksByText(ReadBack readBack) { readBack_ = std::move(readBack); }
 
  private:
   struct Loop {
@@ -166,6 +180,8 @@ class SourceCompiler {
   void EndBlock();
   // Asks check_ of the block's script once its header is read (as the header is written).
   void CheckScript();
+  // Compares the block's text with the block its code lists back as; a difference refuses it.
+  void JudgeByText();
   // Whether a header line may stand where it does (reported when not).
   bool HeaderLineFits(const std::string& word, int line);
   void HandOn();
@@ -190,6 +206,7 @@ class SourceCompiler {
   std::string finished_, finishedName_;  // the last block's code, not handed on yet, and its script       // the block's statements have begun
   std::set<std::string> headerKeys_;  // the header lines of the block so far, by keyword    // the block's script is not faithful: its statements' messages are not printed
   ScriptCheck check_;
+  ReadBack readBack_;
   int zeroByteLine_ = 0;       // the last line a 0 byte was reported on
   bool blockEnding_ = false;   // the statement being reduced closes the script
   std::string scriptName_;
@@ -212,6 +229,7 @@ class SourceCompiler {
   bool operandFlag_ = false;
   int expected_ = 0;
   int endDelimiter_ = 0;
+  int statementLine_ = 0;  // the line of the statement's first word
   int lastOperator_ = -1;            // the operator symbol just appended, until the next character
   bool delimiterEndedLine_ = false;  // the character that ended the last token was a line end
   bool failed_ = false;              // a limit was passed or a statement was refused: it writes nothing

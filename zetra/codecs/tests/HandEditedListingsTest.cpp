@@ -238,7 +238,7 @@ TEST_F(HandEditedListings, EachBlockNamesOneObjectOfItsFamilyOnce) {
        CopyBlock("App     main {", "}", "#File   main.app", "#File   main.apz"), "asx", 27, "main", nullptr},
       {"a script block named as a class", "vol.cod", Replace("#Script s1.cpi", "#Script basic.cla"), "csqx", 19,
        "is a class", nullptr},
-      {"a script block given twice", "vol.cod", CopyBlock("#Script s2.cpi", "ENDS", "", ""), "csqx", 27,
+      {"a script block given twice", "vol.cod", CopyBlock("#Volume vol\n#Module menu\n#Script s2.cpi", "ENDS", "", ""), "csqx", 27,
        "neither is written", nullptr},
       // The source compiles as written; the assembly listing it gives names the class.
       {"a source block named as a class", "vol.ccc", Replace("#Script s1.cpi()", "#Script basic.cla()"), "-BOqT cbqx",
@@ -414,6 +414,64 @@ TEST_F(HandEditedListings, BlocksAreWholeAndNamedAndNothingStandsOutsideThem) {
   for (const Case& c : cases) Check(c);
 }
 
+// The script listings as modders edit them: a block is whole (its own header, its closing line)
+// and its lines are read as they stand. A statement moved between an if's "}" and its "else", a
+// value deleted with or without its ";", a line between two blocks, a lost ENDS or "#Module" line:
+// each is refused at its line and changes no script (before, each wrote a script other than the
+// listing says). Statements written in another spelling of the same meaning are taken.
+TEST_F(HandEditedListings, ScriptBlocksAreWholeAndReadAsWritten) {
+  const std::string ifThen = "\t\tBasic.name *= 0x30;\n\t\t\"note 4761\";\n\t}\n";
+  // clang-format off
+  const Case cases[] = {
+      // The source listing, built and assembled in place as the IDE does.
+      {"a statement pasted between an if's } and its else", "vol.ccc",
+       Replace(ifThen, "\t\tBasic.name *= 0x30;\n\t}\n\tBasic.x = 0x1;\n\telse {\n\t\t\"note 4761\";\n\t}\n"),
+       "-BOqT cbqx", 19, "`else {` does not stand right after the } of its if", "\telse {"},
+      {"the if's own statement moved below its }, before its else", "vol.ccc",
+       Replace(ifThen, "\t}\n\tBasic.name *= 0x30;\n\telse {\n\t\t\"note 4761\";\n\t}\n"),
+       "-BOqT cbqx", 19, "`else {` does not stand right after the } of its if", "\telse {"},
+      {"a value deleted with its ;, before a line", "vol.ccc",
+       Then(ZeroCrc("#Script s1.cpi"), Replace("\tBasic.x = 0x1178;\n", "\tBasic.x = \n")), "-BOqT cbqx", 22,
+       "the statement of this line runs on into line", "\tBasic.x = \n"},
+      {"a value deleted with its ;, before a }", "vol.ccc",
+       Then(ZeroCrc("#Script s1.cpi"), Replace(ifThen, "\t\tBasic.name *= 0x30;\n\t\tBasic.name += \n\t}\n")),
+       "-BOqT cbqx", 19, "`Basic.name +=` does not end on its line", "\t\tBasic.name += \n"},
+      {"a statement run into its }", "vol.ccc",
+       Then(ZeroCrc("#Script s1.cpi"), Replace(ifThen, "\t\tBasic.name *= 0x30;\n\t\tBasic.name += }\n")),
+       "-BOqT cbqx", 19, "`Basic.name +=` runs into a }", "\t\tBasic.name += }"},
+      {"a value deleted, its ; kept", "vol.ccc", Replace("\tBasic.x = 0x1178;\n", "\tBasic.x = ;\n"),
+       "-BOqT cbqx", 22, "Basic.x = ;: no statement of the language", "\tBasic.x = ;"},
+      {"a + sign on a number", "vol.ccc", Replace("\tBasic.x = 0x1178;\n", "\tBasic.x = +5;\n"),
+       "-BOqT cbqx", 22, "Basic.x = +5;: no statement of the language", "\tBasic.x = +5;"},
+      {"a source block without its #Module line", "vol.ccc",
+       Then(ZeroCrc("#Script s1.cpi"), Replace("#Volume vol\n#Module main\n#CRC32", "#Volume vol\n#CRC32")),
+       "-BOqT cbqx", 19, "script <s1.cpi> without its #Module line", "#Script s1.cpi()"},
+      {"statements written otherwise, of the same meaning", "vol.ccc",
+       Then(ZeroCrc("#Script s1.cpi"),
+            Replace("\tBasic.x = 0x1178;\n\tBasic.x *= 0x29;\n",
+                    "\tBasic.x  =  ((4472)) ;   Basic.x = Basic.x * 41;\n")),
+       "-BOqT cbqx", 0, nullptr, nullptr, {}, nullptr, "s1.cpi modificado"},
+      // The assembly listing, assembled in place.
+      {"an instruction line between two blocks", "vol.cod",
+       Then(ZeroCrc("#Script s2.cpi"), Replace("ENDS     SHT 0                                    \n\n;---",
+                                               "ENDS     SHT 0\n       PUINT    INT 0x7\n;---")),
+       "csqx", 19, "<PUINT> stands outside the script blocks, after the ENDS of script <s1.cpi>",
+       "       PUINT    INT 0x7"},
+      {"a block without its ENDS", "vol.cod",
+       Then(ZeroCrc("#Script s2.cpi"), Replace("ENDS     SHT 0                                    \n\n;---", ";---")),
+       "csqx", 19, "script <s1.cpi> (line 2) ends without its ENDS: #Volume begins another block inside it",
+       "#Volume vol\n#Module menu"},
+      {"a block without its #Module line", "vol.cod",
+       Then(ZeroCrc("#Script s2.cpi"), Replace("#Module menu\n#Script s2.cpi", "#Script s2.cpi")), "csqx", 19,
+       "script <s2.cpi> without its #Module line", "#Volume vol\n#Script s2.cpi"},
+      {"a comment line between two blocks", "vol.cod",
+       Then(ZeroCrc("#Script s2.cpi"), Replace("\n;---", "\n// a note\n;---")), "csqx", 0, nullptr, nullptr, {},
+       nullptr, "s2.cpi modificado"},
+  };
+  // clang-format on
+  for (const Case& c : cases) Check(c);
+}
+
 // A satellite record's lines are keys: each of its 14 keys once, in any order, its value taken by
 // the key it stands under, never by its line's place; a key missing, given twice or of no record,
 // a name or place of another width, or a record too few refuses the table.
@@ -447,6 +505,23 @@ TEST_F(HandEditedListings, SatelliteRecordsAreReadByTheirKeys) {
        "a satellite record begins with its SATNAME line", "\tPOLAR 01"},
       {"a value past its byte", "vol.dat", Replace(hotbird, hotbird + "\tSATPOS     1FF\n"), "dsx", 39,
        "SATPOS 1FF: not a hexadecimal number from 0 to FF", nullptr},
+  };
+  // clang-format on
+  for (const Case& c : cases) Check(c);
+}
+
+// A script block's name line names a script by its whole extension: a letter added to it names
+// no script of the listing's family, and the block is refused (the rule every family's compile
+// names its objects by, zetra/core/ListingObjects.h).
+TEST_F(HandEditedListings, AScriptNameWithALongerExtensionIsRefused) {
+  // clang-format off
+  const Case cases[] = {
+      {"a name line with a longer extension", "vol.cod",
+       Then(ZeroCrc("#Script s2.cpi"), Replace("#Script s2.cpi\n", "#Script s2.cpiX\n")), "csqx", 19, "s2.cpiX",
+       nullptr},
+      {"a source block's name with a longer extension", "vol.ccc",
+       Then(ZeroCrc("#Script s1.cpi"), Replace("#Script s1.cpi()", "#Script s1.cpiX()")), "-BOqT cbqx", 19,
+       "s1.cpiX", nullptr, {}, "vol.cod"},
   };
   // clang-format on
   for (const Case& c : cases) Check(c);

@@ -8,7 +8,7 @@
 // keys a family takes in any order, numbers by value, texts by their bytes), while every object
 // the edit did not touch keeps its bytes.
 //
-// ZETRA_MUTATIONS sets the number of mutated listings of each family (40 by default) and
+// ZETRA_MUTATIONS sets the number of mutated listings of each family (kMutationsInCi by default) and
 // ZETRA_MUTATION_SEED the first seed (1); a failure names the family, the seed and the edit, so
 // `ZETRA_MUTATION_SEED=<seed> ZETRA_MUTATIONS=1` runs it again alone.
 #include <gtest/gtest.h>
@@ -36,28 +36,37 @@ struct FamilyRun {
   const char* Runs;  // the option words that compile it in place, one run after the other
 };
 
-// Edits of the script listings whose failures are still open in the script readers (the
-// assembler and the source compiler): a failure of one of these kinds is printed, not counted.
-// Empty it as the readers learn them; the object listings have no row here. The rows are the
-// kinds that fail at the default count; at ZETRA_MUTATIONS=400 ZETRA_MUTATION_SEED=5001 these
-// fail too: in ".cod" an operand's value dropped (`PASTR STR`, the branches after it move), a
-// labelled line duplicated (a label defined twice), a line deleted or moved; in ".ccc" a 0 byte
-// (passed over), a statement's value dropped (`Basic.name +=` joins the next line; once the
-// script lists no block again), two lines swapped (E0007 "class not found" in the built ".cod"
-// while the script is written; "Default" moved among "Public" and "Private", which may be this
-// test's own reading of the header).
-struct OpenScriptFailure {
-  ListingFamily Family;
-  Mutation Kind;
-};
-// Empty: every edit of the script listings is refused or read exactly.
-const std::vector<OpenScriptFailure> kOpenScriptFailures;
+// The mutations of each family a run of the tests makes (ZETRA_MUTATIONS sets another count).
+constexpr unsigned kMutationsInCi = 100;
 
-bool IsOpenScriptFailure(ListingFamily family, Mutation kind) {
-  for (const OpenScriptFailure& open : kOpenScriptFailures)
-    if (open.Family == family && open.Kind == kind) return true;
-  return false;
-}
+// Seeds that found faults of the script readers, kept as rows: each with the number of kinds the
+// mutator drew from when it found the fault, so that the seed makes the same edit again.
+struct FoundSeed {
+  ListingFamily Family;
+  std::uint32_t Seed;
+  int Kinds;
+};
+const FoundSeed kFoundSeeds[] = {
+    // A value dropped from a statement ("Basic.x = 0x126A;" as "Basic.x ="): joined to the next line.
+    {ListingFamily::Source, 5012, 15},
+    {ListingFamily::Source, 5085, 15},
+    {ListingFamily::Source, 5132, 15},
+    {ListingFamily::Source, 5140, 15},
+    {ListingFamily::Source, 5171, 15},
+    {ListingFamily::Source, 5198, 15},
+    {ListingFamily::Source, 5220, 15},
+    {ListingFamily::Source, 5223, 15},
+    {ListingFamily::Source, 5256, 15},
+    {ListingFamily::Source, 5281, 15},
+    {ListingFamily::Source, 5288, 15},
+    {ListingFamily::Source, 5363, 15},
+    {ListingFamily::Source, 5376, 15},
+    // A block's "#Module" line moved above its "#Script" line: the block took the module above it.
+    {ListingFamily::Source, 5098, 15},
+    // Header lines swapped ("Private menu" with an empty line) and the listing's last line moved.
+    {ListingFamily::Source, 5095, 15},
+    {ListingFamily::Source, 5228, 15},
+};
 
 unsigned FromEnvironment(const char* name, unsigned fallback) {
   const char* value = std::getenv(name);
@@ -206,9 +215,11 @@ class ListingMutations : public ListedVolumeTest {
     std::vector<bool> blockRefused(blocks.size(), false);
     std::map<std::string, int> named;
     for (std::size_t b = 0; b < blocks.size(); ++b) {
-      // A script's block left without its end is refused at the line that begins the next one.
+      // A script's block left without its end is refused at the line that begins the next one,
+      // and one a statement follows after its end at that statement's line (the last block's
+      // reach to the listing's end).
       const bool script = run.Family == ListingFamily::Source || run.Family == ListingFamily::Assembly;
-      const std::size_t last = script && b + 1 < blocks.size() ? blocks[b + 1].First : blocks[b].Last;
+      const std::size_t last = !script ? blocks[b].Last : b + 1 < blocks.size() ? blocks[b + 1].First : lines.size();
       for (int line : refusedLines)
         if (line >= static_cast<int>(blocks[b].First) + 1 && line <= static_cast<int>(last) + 1) blockRefused[b] = true;
       if (!blocks[b].Object.empty()) ++named[FileOf(blocks[b].Object)];
@@ -249,27 +260,29 @@ class ListingMutations : public ListedVolumeTest {
     return "";
   }
 
+  // The listing of `run` mutated by `mutator` and compiled: what is wrong, or "".
+  std::string Mutated(const FamilyRun& run, ListingMutator& mutator, MutatedListing& mutated, std::string& output) {
+    mutated = mutator.Mutate(listings_.at(run.Listing));
+    WriteText(run.Listing, mutated.Text);
+    std::istringstream words(run.Runs);
+    for (std::string word; words >> word;) output += Ide(word);
+    const std::string failure = Judge(run, mutated.Text, output);
+    Restore();
+    return failure;
+  }
+
   void RunFamily(const FamilyRun& run) {
-    const unsigned count = FromEnvironment("ZETRA_MUTATIONS", 40);
+    const unsigned count = FromEnvironment("ZETRA_MUTATIONS", kMutationsInCi);
     const unsigned first = FromEnvironment("ZETRA_MUTATION_SEED", 1);
     std::map<std::string, int> failedKinds;
-    std::map<std::string, int> openKinds;
     int shown = 0;
     for (unsigned seed = first; seed < first + count; ++seed) {
       ListingMutator mutator(run.Family, seed);
-      const MutatedListing mutated = mutator.Mutate(listings_.at(run.Listing));
-      WriteText(run.Listing, mutated.Text);
+      MutatedListing mutated;
       std::string output;
-      std::istringstream words(run.Runs);
-      for (std::string word; words >> word;) output += Ide(word);
-      const std::string failure = Judge(run, mutated.Text, output);
-      Restore();
+      const std::string failure = Mutated(run, mutator, mutated, output);
       if (failure.empty()) continue;
       const std::string kind = MutationName(mutated.Kind);
-      if (IsOpenScriptFailure(run.Family, mutated.Kind)) {
-        ++openKinds[kind];
-        continue;
-      }
       ++failedKinds[kind];
       // The first few in full; the rest counted by kind below.
       if (++shown <= 8)
@@ -279,11 +292,23 @@ class ListingMutations : public ListedVolumeTest {
     }
     for (const auto& [kind, failures] : failedKinds)
       ADD_FAILURE() << run.Listing << ": " << failures << " of " << count << " mutations failed: " << kind;
-    for (const auto& [kind, failures] : openKinds)
-      std::cout << run.Listing << ": " << failures << " open failure(s) of the script readers: " << kind << "\n";
   }
 
 };
+
+// The seeds that found faults, run as they ran then.
+TEST_F(ListingMutations, SeedsThatFoundFaults) {
+  for (const FoundSeed& found : kFoundSeeds) {
+    const FamilyRun run = found.Family == ListingFamily::Source ? FamilyRun{found.Family, "vol.ccc", "-BOqT cbqx"}
+                                                                : FamilyRun{found.Family, "vol.cod", "csqx"};
+    ListingMutator mutator(found.Family, found.Seed, found.Kinds);
+    MutatedListing mutated;
+    std::string output;
+    const std::string failure = Mutated(run, mutator, mutated, output);
+    EXPECT_EQ(failure, "") << run.Listing << ", seed " << found.Seed << ", " << MutationName(mutated.Kind) << ": "
+                           << mutated.What << "\n" << ErrorLines(output);
+  }
+}
 
 TEST_F(ListingMutations, DataListing) { RunFamily({ListingFamily::Data, "vol.dat", "dsx"}); }
 TEST_F(ListingMutations, ClassListing) { RunFamily({ListingFamily::Class, "vol.var", "vsx"}); }

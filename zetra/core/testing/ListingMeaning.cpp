@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cctype>
+#include <cstdio>
+#include <cstring>
 #include <map>
 
 namespace zetra_test {
@@ -117,13 +119,139 @@ std::vector<std::vector<std::string>> DataBytes(const std::vector<std::vector<st
 // The lines of a panel's header or element group: a "Widget" line begins an element.
 bool BeginsGroup(const std::string& key) { return key == "WIDGET"; }
 
+// The comment of a source line as "//text" ("" for none, or for a "//#" the compiler passes over).
+std::string SourceComment(const std::string& line) {
+  bool quoted = false;
+  for (std::size_t k = 0; k + 1 < line.size(); ++k) {
+    if (line[k] == '"') quoted = !quoted;
+    if (quoted || line[k] != '/' || line[k + 1] != '/') continue;
+    if (k + 2 < line.size() && line[k + 2] == '#') return {};
+    std::string text = line.substr(k);
+    while (!text.empty() && text.back() == '\r') text.pop_back();
+    return text;
+  }
+  return {};
+}
+
+// The tokens of a source statement: words, numbers, texts and operators.
+std::vector<std::string> SourceTokens(const std::string& statement) {
+  static const char* const kLong[] = {"<<=", ">>=", "==", "!=", "<=", ">=", "&&", "||", "<<", ">>",
+                                      "+=",  "-=",  "*=", ":=", "&=", "|=", "^="};
+  std::vector<std::string> tokens;
+  for (std::size_t at = 0; at < statement.size();) {
+    const char c = statement[at];
+    if (IsBlank(c)) {
+      ++at;
+    } else if (c == '"') {
+      const std::size_t end = statement.find('"', at + 1);
+      const std::size_t last = end == std::string::npos ? statement.size() : end + 1;
+      tokens.push_back(statement.substr(at, last - at));
+      at = last;
+    } else if (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.' || c == '$' || c == '#') {
+      std::size_t end = at;
+      while (end < statement.size() && (std::isalnum(static_cast<unsigned char>(statement[end])) ||
+                                        statement[end] == '_' || statement[end] == '.' || statement[end] == '$' ||
+                                        statement[end] == '#'))
+        ++end;
+      tokens.push_back(statement.substr(at, end - at));
+      at = end;
+    } else {
+      std::string op(1, c);
+      for (const char* longer : kLong)
+        if (statement.compare(at, std::strlen(longer), longer) == 0) {
+          op = longer;
+          break;
+        }
+      tokens.push_back(op);
+      at += op.size();
+    }
+  }
+  return tokens;
+}
+
+// A number by its value ("0x1F" and "31" alike), any other token as it stands.
+std::string NumberValue(const std::string& token) {
+  if (token.empty() || !std::isdigit(static_cast<unsigned char>(token[0]))) return token;
+  char* end = nullptr;
+  if (token.find_first_of(".eE") != std::string::npos && token.find_first_of("xX") == std::string::npos) {
+    const double value = std::strtod(token.c_str(), &end);
+    if (*end != '\0') return token;
+    char text[40];
+    std::snprintf(text, sizeof text, "%.17g", value);
+    return text;
+  }
+  const unsigned long long value = std::strtoull(token.c_str(), &end, 0);
+  return *end == '\0' ? std::to_string(value) : token;
+}
+
+// The index of the ")" that closes the "(" at `open`, or tokens.size().
+std::size_t Closing(const std::vector<std::string>& tokens, std::size_t open) {
+  int depth = 0;
+  for (std::size_t k = open; k < tokens.size(); ++k) {
+    depth += tokens[k] == "(" ? 1 : tokens[k] == ")" ? -1 : 0;
+    if (depth == 0) return k;
+  }
+  return tokens.size();
+}
+
+// Parentheses that group nothing dropped: around one token (not a call's), doubled, and around
+// a whole right side.
+bool DropParentheses(std::vector<std::string>& tokens) {
+  for (std::size_t k = 0; k < tokens.size(); ++k) {
+    if (tokens[k] != "(") continue;
+    const std::size_t close = Closing(tokens, k);
+    if (close == tokens.size()) continue;
+    const bool call = k > 0 && (std::isalnum(static_cast<unsigned char>(tokens[k - 1][0])) || tokens[k - 1][0] == '_');
+    const bool one = close == k + 2 && !call;
+    const bool doubled = k + 1 < close && tokens[k + 1] == "(" && Closing(tokens, k + 1) == close - 1;
+    const bool rightSide = k > 0 && tokens[k - 1] == "=" && close + 1 < tokens.size() && tokens[close + 1] == ";";
+    if (!one && !doubled && !rightSide) continue;
+    tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(close));
+    tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(k));
+    return true;
+  }
+  return false;
+}
+
+// A statement in one form: its tokens one blank apart, numbers by value, "a op= b;" as
+// "a = a op (b);", parentheses that group nothing dropped.
+std::string NormalStatement(const std::string& statement) {
+  std::vector<std::string> tokens = SourceTokens(statement);
+  for (std::string& token : tokens) token = NumberValue(token);
+  static const char* const kCompound[] = {"+=", "-=", "*=", ":=", "&=", "|=", "^=", "<<=", ">>="};
+  for (std::size_t k = 1; k + 1 < tokens.size() && tokens.back() == ";"; ++k) {
+    if (std::find(std::begin(kCompound), std::end(kCompound), tokens[k]) == std::end(kCompound)) continue;
+    const std::vector<std::string> left(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(k));
+    std::vector<std::string> right(tokens.begin() + static_cast<std::ptrdiff_t>(k) + 1, tokens.end() - 1);
+    std::string op = tokens[k].substr(0, tokens[k].size() - 1);
+    std::vector<std::string> out = left;
+    out.push_back("=");
+    out.insert(out.end(), left.begin(), left.end());
+    out.push_back(op);
+    out.push_back("(");
+    out.insert(out.end(), right.begin(), right.end());
+    out.push_back(")");
+    out.push_back(";");
+    tokens = out;
+    break;
+  }
+  while (DropParentheses(tokens)) {
+  }
+  std::string normal;
+  for (const std::string& token : tokens) normal += (normal.empty() ? "" : " ") + token;
+  return normal;
+}
+
 // A source block's statements: its words one blank apart, cut after each ";",
-// "{" and "}" (a statement may go on over lines), texts kept whole.
+// "{" and "}" (a statement may go on over lines), texts kept whole; each in one form
+// (NormalStatement).
 std::vector<std::string> SourceStatements(const std::vector<std::vector<std::string>>& words) {
   std::vector<std::string> statements;
   std::string statement;
   for (const auto& line : words) {
-    if (line[0][0] == '#') {
+    // The header's lines and the comments of the body, each one of its own.
+    if (line[0][0] == '#' || line[0].starts_with("//") || line[0] == "Default" || line[0] == "Public" ||
+        line[0] == "Private") {
       std::string header;
       for (const std::string& word : line) header += (header.empty() ? "" : " ") + word;
       statements.push_back(header);
@@ -142,6 +270,10 @@ std::vector<std::string> SourceStatements(const std::vector<std::vector<std::str
     }
   }
   if (!statement.empty()) statements.push_back(statement);
+  for (std::string& normal : statements)
+    if (normal[0] != '#' && !normal.starts_with("//") && !normal.starts_with("Default ") && !normal.starts_with("Public ") &&
+        !normal.starts_with("Private "))
+      normal = NormalStatement(normal);
   return statements;
 }
 
@@ -335,12 +467,14 @@ std::vector<ListingBlockSpan> BlocksOf(ListingFamily family, const std::vector<s
   bool open = false;
   int names = 0;
   int modules = 0;
-  std::string file, module, moduleBefore;
+  std::string file, module;
+  int depth = 0;        // a source block's open braces
+  bool braced = false;  // ... once its first one was read
+  bool ended = false;   // its end note's line was read
   const auto finish = [&](std::size_t last, bool closed) {
     ListingBlockSpan& block = blocks.back();
     block.Last = last;
     block.Closed = closed;
-    if (module.empty() && family == ListingFamily::Assembly) module = moduleBefore, modules = 1;
     // A script listing's "#Module" holds until the next one: the last before the block's end
     // places its object.
     if (IsScriptFamily(family)) modules = std::min(modules, 1);
@@ -364,14 +498,13 @@ std::vector<ListingBlockSpan> BlocksOf(ListingFamily family, const std::vector<s
       open = true;
       names = modules = 0;
       file = module = "";
+      depth = 0;
+      braced = ended = false;
       if (family == ListingFamily::Assembly)
         for (std::size_t j = block.First; j < k; ++j)
           if (lines[j].rfind("#Module", 0) == 0) ++modules, module = NameOf(lines[j]);
     }
-    if (!open) {
-      if (first == "#Module") moduleBefore = NameOf(lines[k]);
-      continue;
-    }
+    if (!open) continue;
     if (IsNameLine(first) || (first == "#Script" && !IsScriptFamily(family))) {
       ++names;
       file = NameOf(lines[k]);
@@ -379,7 +512,20 @@ std::vector<ListingBlockSpan> BlocksOf(ListingFamily family, const std::vector<s
       ++modules;
       module = NameOf(lines[k]);
     }
-    if (ClosesBlock(family, lines[k])) finish(k, true);
+    // A source block closes at its end note's line, or after it at the "}" that closes its script
+    // when a "}" was moved below the note.
+    if (family == ListingFamily::Source) {
+      for (const Token& token : TokensOf(family, lines[k]))
+        if (!token.Text)
+          for (std::size_t c = token.Begin; c < token.End; ++c) {
+            if (lines[k][c] == '{') ++depth, braced = true;
+            if (lines[k][c] == '}') --depth;
+          }
+      ended = ended || ClosesBlock(family, lines[k]);
+      if (ended && (!braced || depth <= 0)) finish(k, true);
+    } else if (ClosesBlock(family, lines[k])) {
+      finish(k, true);
+    }
   }
   if (open) finish(lines.size() - 1, false);
   return blocks;
@@ -389,6 +535,7 @@ std::vector<std::string> BlockMeaning(ListingFamily family, const std::vector<st
                                       const ListingBlockSpan& block) {
   const bool object = !IsScriptFamily(family);
   std::vector<std::vector<std::string>> words;
+  bool body = false;  // a source block's "#CRC32" line was passed
   for (std::size_t k = block.First; k <= block.Last && k < lines.size(); ++k) {
     const std::string& line = lines[k];
     std::vector<std::string> out;
@@ -411,7 +558,15 @@ std::vector<std::string> BlockMeaning(ListingFamily family, const std::vector<st
     if (object) DropComment(out, TokensOf(family, line));
     // The name lines that place the object, the braces and the name an object block's opening
     // line repeats from its file (a block copied under a new "#File" keeps it) say nothing of it.
+    if (!out.empty() && out[0] == "#CRC32") body = true;
     if (!out.empty() && (out[0] == "#CRC32" || out[0] == "#Volume" || out[0] == "#Module")) continue;
+    // In a source block's body a comment is code (its text goes into the script), but a "//#".
+    // (The note of the script's closing line, "// End ...", follows the script's end.)
+    const std::string comment =
+        family == ListingFamily::Source && body && k != block.Last ? SourceComment(line) : std::string();
+    // A source block's ENDS value is 0 when its "#ENDS" line is left out.
+    if (family == ListingFamily::Source && out.size() == 2 && out[0] == "#ENDS" && NumberForm(out[1], false) == "0")
+      continue;
     if (family != ListingFamily::Source) {
       out.erase(
           std::remove_if(out.begin(), out.end(), [](const std::string& word) { return word == "{" || word == "}"; }),
@@ -419,10 +574,12 @@ std::vector<std::string> BlockMeaning(ListingFamily family, const std::vector<st
       if (k == block.First && out.size() >= 2 && object && family != ListingFamily::Class) out.erase(out.begin() + 1);
       if (!out.empty() && out[0][0] != '<' && out[0][0] != '"') out[0] = Upper(out[0]);
     }
-    if (out.empty()) continue;
-    // A string's offset label follows from the strings before it.
-    if (family == ListingFamily::Data && out[0].rfind("_STR_") == 2) out[0].resize(6);
-    words.push_back(out);
+    if (!out.empty()) {
+      // A string's offset label follows from the strings before it.
+      if (family == ListingFamily::Data && out[0].rfind("_STR_") == 2) out[0].resize(6);
+      words.push_back(out);
+    }
+    if (!comment.empty()) words.push_back({comment});
   }
   if (family == ListingFamily::Source) return SourceStatements(words);
   // Labels by the instruction they stand on.

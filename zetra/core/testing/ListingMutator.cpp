@@ -53,17 +53,32 @@ const char* MutationName(Mutation kind) {
     case Mutation::CarriageReturns: return "CR line ends";
     case Mutation::ZeroByte: return "a 0 byte";
     case Mutation::UnclosedText: return "a text left open";
+    case Mutation::BetweenBraceAndElse: return "a line between } and else";
+    case Mutation::DropValue: return "drop a value with its ;";
     case Mutation::LineOutsideBlocks: return "a line outside the blocks";
     case Mutation::ModuleDeleted: return "delete a #Module line";
-    case Mutation::KeysSwapped: return "swap keys in a record";
     case Mutation::LongerExtension: return "a longer extension";
-    case Mutation::OpeningRenamed: return "rename an opening line";
+    case Mutation::OpeningRenamed: return "rename a block's opening line";
+    case Mutation::KeysSwapped: return "swap keys in a record";
     case Mutation::CornerPastField: return "a corner past its field";
   }
   return "";
 }
 
-ListingMutator::ListingMutator(ListingFamily family, std::uint32_t seed) : family_(family), random_(seed) {}
+std::vector<Mutation> KindsOf(ListingFamily family) {
+  std::vector<Mutation> kinds;
+  for (int k = 0; k < kCommonMutationKinds; ++k) kinds.push_back(static_cast<Mutation>(k));
+  if (IsScriptFamily(family))
+    kinds.insert(kinds.end(), {Mutation::BetweenBraceAndElse, Mutation::DropValue, Mutation::LineOutsideBlocks,
+                               Mutation::ModuleDeleted, Mutation::LongerExtension, Mutation::OpeningRenamed});
+  else
+    kinds.insert(kinds.end(), {Mutation::LineOutsideBlocks, Mutation::ModuleDeleted, Mutation::KeysSwapped,
+                               Mutation::LongerExtension, Mutation::OpeningRenamed, Mutation::CornerPastField});
+  return kinds;
+}
+
+ListingMutator::ListingMutator(ListingFamily family, std::uint32_t seed, int kinds)
+    : family_(family), random_(seed), kinds_(kinds) {}
 
 std::size_t ListingMutator::Pick(std::size_t count) {
   return count == 0 ? 0 : std::uniform_int_distribution<std::size_t>(0, count - 1)(random_);
@@ -78,10 +93,9 @@ std::size_t ListingMutator::PickLine(const Lines& lines, Wanted wanted) {
 }
 
 MutatedListing ListingMutator::Mutate(const std::string& text) {
-  if (IsScriptFamily(family_)) return Mutate(text, static_cast<Mutation>(Pick(kMutationKinds)));
-  // The object listings draw the edits of their blocks and names too.
-  const std::size_t kind = Pick(kMutationKinds + std::size(kBlockMutations));
-  return Mutate(text, kind < kMutationKinds ? static_cast<Mutation>(kind) : kBlockMutations[kind - kMutationKinds]);
+  const std::vector<Mutation> kinds = KindsOf(family_);
+  if (kinds_ <= kCommonMutationKinds) return Mutate(text, static_cast<Mutation>(Pick(static_cast<std::size_t>(kinds_))));
+  return Mutate(text, kinds[Pick(kinds.size())]);
 }
 
 MutatedListing ListingMutator::Mutate(const std::string& text, Mutation kind) {
@@ -152,12 +166,15 @@ bool ListingMutator::Apply(Mutation kind, Lines& lines, std::string& text, std::
     case Mutation::RenameLabel:
     case Mutation::DuplicateLabel: return ChangeLabel(kind, lines, what);
     case Mutation::AddNameLine: return AddNameLine(lines, what);
+    case Mutation::BetweenBraceAndElse:
+    case Mutation::DropValue:
     case Mutation::LineOutsideBlocks:
     case Mutation::ModuleDeleted:
-    case Mutation::KeysSwapped:
     case Mutation::LongerExtension:
     case Mutation::OpeningRenamed:
-    case Mutation::CornerPastField: return ChangeBlock(kind, lines, what);
+    case Mutation::KeysSwapped:
+    case Mutation::CornerPastField:
+      return IsScriptFamily(family_) ? ScriptEdit(kind, lines, what) : ChangeBlock(kind, lines, what);
     case Mutation::BlockTwice: return BlockTwice(lines, what);
     case Mutation::ByteOrderMark:
       if (lines.empty()) return false;
@@ -422,6 +439,7 @@ bool ListingMutator::BlockTwice(Lines& lines, std::string& what) {
 }
 
 bool ListingMutator::ChangeBlock(Mutation kind, Lines& lines, std::string& what) {
+  if (kind == Mutation::BetweenBraceAndElse || kind == Mutation::DropValue) return false;  // edits of a source
   if (kind == Mutation::LineOutsideBlocks) return LineOutsideBlocks(lines, what);
   if (kind == Mutation::KeysSwapped) return SwapKeys(lines, what);
   if (kind == Mutation::CornerPastField) return CornerPastField(lines, what);
@@ -540,6 +558,102 @@ bool ListingMutator::CornerPastField(Lines& lines, std::string& what) {
   const std::string value = origin ? kCorners[Pick(3)] : kSizes[Pick(3)];
   lines[at].replace(tokens[1].Begin, tokens.back().End - tokens[1].Begin, value);
   what += "set `" + value + "` in " + LineWhat(at, before);
+  return true;
+}
+
+bool ListingMutator::ScriptEdit(Mutation kind, Lines& lines, std::string& what) {
+  if (!IsScriptFamily(family_)) return false;
+  const bool source = family_ == ListingFamily::Source;
+  const auto indentOf = [](const std::string& line) { return line.substr(0, line.find_first_not_of('\t')); };
+  // A statement (or instruction) line of a block's body.
+  const auto statement = [source](std::size_t, const std::string& line) {
+    const std::size_t first = line.find_first_not_of(" \t");
+    if (first == std::string::npos || line[first] == '#' || line[first] == ';' || line[first] == '/') return false;
+    if (source) return line[0] == '\t' && line.back() == ';';
+    return line.rfind("       ", 0) == 0 && line.find("ENDS") == std::string::npos;
+  };
+  switch (kind) {
+    case Mutation::BetweenBraceAndElse: {
+      // After an if's "}": a statement of the script, then an "else {" with its "}".
+      if (!source) return false;
+      const std::size_t close = PickLine(lines, [&](std::size_t k, const std::string& line) {
+        const std::string indent = indentOf(line);
+        if (line != indent + "}" || k == 0) return false;
+        for (std::size_t up = k; up-- > 0;)
+          if (lines[up].rfind(indent, 0) == 0 && lines[up].size() > indent.size() && lines[up][indent.size()] != '\t')
+            return lines[up].rfind(indent + "if", 0) == 0;
+        return false;
+      });
+      const std::size_t moved = PickLine(lines, statement);
+      if (close == lines.size() || moved == lines.size()) return false;
+      const std::string indent = indentOf(lines[close]);
+      const std::string line = indent + lines[moved].substr(lines[moved].find_first_not_of('\t'));
+      what += "put `" + line + "` and an else after the } of " + LineWhat(close, lines[close]);
+      lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(close) + 1, {line, indent + "else {", indent + "}"});
+      return true;
+    }
+    case Mutation::DropValue: {
+      // "x = 5;" as "x = ", "f(a, b);" as "f(a, ".
+      if (!source) return false;
+      const std::size_t at = PickLine(lines, [&](std::size_t k, const std::string& line) {
+        return statement(k, line) && line.find_first_of("=,") != std::string::npos;
+      });
+      if (at == lines.size()) return false;
+      const std::size_t cut = lines[at].find_last_of("=,");
+      what += "dropped `" + lines[at].substr(cut + 1) + "` from " + LineWhat(at, lines[at]);
+      lines[at].resize(cut + 1);
+      lines[at] += ' ';
+      return true;
+    }
+    case Mutation::LineOutsideBlocks: return StatementOutsideBlocks(lines, what);
+    case Mutation::ModuleDeleted: {
+      const std::vector<ListingBlockSpan> blocks = BlocksOf(family_, lines);
+      std::vector<std::size_t> modules;
+      for (const ListingBlockSpan& block : blocks)
+        for (std::size_t k = block.First; k <= block.Last; ++k)
+          if (lines[k].rfind("#Module", 0) == 0) modules.push_back(k);
+      if (modules.empty()) return false;
+      const std::size_t at = modules[Pick(modules.size())];
+      what += "deleted " + LineWhat(at, lines[at]);
+      lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(at));
+      return true;
+    }
+    case Mutation::LongerExtension:
+    case Mutation::OpeningRenamed: {
+      const std::size_t at =
+          PickLine(lines, [](std::size_t, const std::string& line) { return line.rfind("#Script ", 0) == 0; });
+      if (at == lines.size()) return false;
+      const std::string before = lines[at];
+      const std::size_t dot = before.find('.');
+      if (dot == std::string::npos || dot + 4 > before.size()) return false;
+      if (kind == Mutation::LongerExtension)
+        lines[at].insert(dot + 4, Pick(2) == 0 ? "X" : "z");
+      else
+        lines[at].replace(8, dot - 8, "n" + std::to_string(Pick(90)));
+      what += "made " + LineWhat(at, before) + " `" + lines[at] + "`";
+      return true;
+    }
+    default: return false;
+  }
+}
+
+bool ListingMutator::StatementOutsideBlocks(Lines& lines, std::string& what) {
+  // A statement or instruction line of some block, put before a block, between two or after the
+  // last.
+  const std::vector<ListingBlockSpan> blocks = BlocksOf(family_, lines);
+  if (blocks.empty()) return false;
+  const bool source = family_ == ListingFamily::Source;
+  const std::size_t copied = PickLine(lines, [source](std::size_t, const std::string& line) {
+    const std::size_t first = line.find_first_not_of(" \t");
+    if (first == std::string::npos || line[first] == '#' || line[first] == ';' || line[first] == '/') return false;
+    return source ? line.back() == ';' : line.rfind("       ", 0) == 0;
+  });
+  if (copied == lines.size()) return false;
+  const std::size_t gap = Pick(blocks.size() + 1);
+  const std::size_t at = gap == blocks.size() ? blocks.back().Last + 1 : blocks[gap].First;
+  what += "put a copy of " + LineWhat(copied, lines[copied]) + " outside the blocks, before line " +
+          std::to_string(at + 1);
+  lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), lines[copied]);
   return true;
 }
 

@@ -29,20 +29,24 @@ enum class Mutation {
   CarriageReturns,
   ZeroByte,
   UnclosedText,
-
-  // Edits of an object listing's blocks and names, drawn for the object families only (after the
-  // kinds above, which every family draws).
-  LineOutsideBlocks = 100,  // a line between blocks, before the first or after the last
-  ModuleDeleted,            // a block's "#Module" line deleted
-  KeysSwapped,              // two lines of a keyed record swapped, or their keys exchanged
-  LongerExtension,          // a letter added to a name line's file name ("main.panz")
-  OpeningRenamed,           // the name on a block's opening line changed
-  CornerPastField,          // a panel element's size or origin taking its corner past 3FF
+  // Edits of a block's structure and names, as users make them. Each family draws those that fit
+  // its listings, after the kinds above (KindsOf): the script listings the first six, the object
+  // listings LineOutsideBlocks to CornerPastField.
+  BetweenBraceAndElse,  // a statement line put between an if's "}" and an "else {" added after it
+  DropValue,            // a statement's value deleted with its ";"
+  LineOutsideBlocks,    // a line between blocks, before the first or after the last
+  ModuleDeleted,        // a block's "#Module" line deleted
+  LongerExtension,      // a letter added to a name line's file name ("main.panz", "s1.cpiX")
+  OpeningRenamed,       // the name on a block's opening line changed
+  KeysSwapped,          // two lines of a keyed record swapped, or their keys exchanged
+  CornerPastField,      // a panel element's size or origin taking its corner past 3FF
 };
-inline constexpr int kMutationKinds = 15;
-inline constexpr Mutation kBlockMutations[] = {Mutation::LineOutsideBlocks, Mutation::ModuleDeleted,
-                                               Mutation::KeysSwapped,       Mutation::LongerExtension,
-                                               Mutation::OpeningRenamed,    Mutation::CornerPastField};
+// The kinds every family draws (DeleteLine to UnclosedText); an older mutator drew these alone.
+inline constexpr int kCommonMutationKinds = 15;
+inline constexpr int kMutationKinds = 23;
+
+// The kinds an edit of a listing of `family` is drawn from, in the order of the draw.
+std::vector<Mutation> KindsOf(ListingFamily family);
 
 // "delete line", "give a block twice", ...
 const char* MutationName(Mutation kind);
@@ -55,7 +59,10 @@ struct MutatedListing {
 
 class ListingMutator {
  public:
-  ListingMutator(ListingFamily family, std::uint32_t seed);
+  // `kinds`: kMutationKinds draws from KindsOf(family); a number up to kCommonMutationKinds draws
+  // from that many first kinds of Mutation, as an older mutator did (a seed it found a fault with
+  // makes the same edit again with its number).
+  ListingMutator(ListingFamily family, std::uint32_t seed, int kinds = kMutationKinds);
 
   // `text` with one edit of a kind drawn from the seed.
   MutatedListing Mutate(const std::string& text);
@@ -71,7 +78,10 @@ class ListingMutator {
   bool AddNameLine(Lines& lines, std::string& what);
   bool BlockTwice(Lines& lines, std::string& what);
   bool LineEnds(std::string& text, std::string& what);
-  // The edits of kBlockMutations.
+  // The script listings' edits (BetweenBraceAndElse to OpeningRenamed).
+  bool ScriptEdit(Mutation kind, Lines& lines, std::string& what);
+  bool StatementOutsideBlocks(Lines& lines, std::string& what);
+  // The object listings' edits (LineOutsideBlocks to CornerPastField).
   bool ChangeBlock(Mutation kind, Lines& lines, std::string& what);
   bool LineOutsideBlocks(Lines& lines, std::string& what);
   bool SwapKeys(Lines& lines, std::string& what);
@@ -84,6 +94,7 @@ class ListingMutator {
 
   ListingFamily family_;
   std::mt19937 random_;
+  int kinds_;
 };
 
 }  // namespace zetra_test

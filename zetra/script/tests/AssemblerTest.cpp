@@ -201,7 +201,8 @@ TEST_F(Assemble, ReportsABlockTheListingEndsInside) {
     std::filesystem::remove_all("Nuevo");
     const std::string console = Run(Block("POP") + cut);
     const std::string message =
-        zetra::Format("E0019 %-13s %5d: %-20s block without its closing ENDS <cut.cpi>\n", "vol.cod", 7, "Sintax");
+        zetra::Format("E0019 %-13s %5d: %-20s script <cut.cpi> ends without its ENDS: the listing ends inside it\n",
+                      "vol.cod", 7, "Sintax");
     EXPECT_NE(console.find(message), std::string::npos) << cut << console;
     EXPECT_TRUE(Exists("Nuevo/m/t.cpi")) << cut;
     EXPECT_FALSE(Exists("Nuevo/m/cut.cpi")) << cut;
@@ -213,7 +214,7 @@ TEST_F(Assemble, ReportsABlockTheListingEndsInside) {
     std::filesystem::remove_all("Nuevo");
     const std::string console =
         Run(Block("POP") + (unnamed ? "       OP_FFFF_UNKNOW\n" : "") + "\n// Zetra 3.0 Wed Dec 16 00:21:01 2026\n");
-    EXPECT_EQ(console.find("E0019 vol.cod           7: Sintax               block without"), std::string::npos)
+    EXPECT_EQ(console.find("ends without its ENDS"), std::string::npos)
         << console;
     EXPECT_EQ(Exists("Nuevo/m/t.cpi"), !unnamed) << console;
   }
@@ -228,7 +229,9 @@ TEST_F(Assemble, CodeAfterAScriptsEndsKeepsTheScriptFromBeingRebuilt) {
   EXPECT_TRUE(Exists("Nuevo/m/before.cpi"));
   EXPECT_FALSE(Exists("Nuevo/m/cut.cpi"));
   EXPECT_TRUE(Exists("Nuevo/m/after.cpi"));
-  EXPECT_NE(console.find("<PUSHT> stands after the ENDS of script <cut.cpi>"), std::string::npos) << console;
+  EXPECT_NE(console.find("<PUSHT> stands outside the script blocks, after the ENDS of script <cut.cpi>"),
+            std::string::npos)
+      << console;
 }
 
 // A word the assembler cannot place (an opcode the decompile could not
@@ -241,7 +244,7 @@ TEST_F(Assemble, AWordThatIsNoInstructionIsRefusedNotLeftOut) {
     WriteText("vol/m/t.cpi", "original");
     const std::string console = Run(Block("PUSHT SHT 1\n       " + word + "\n POP"), "qCsxu");
     const std::string message =
-        zetra::Format("E0019 %-13s %5d: %-20s <%s> is no instruction, so it has no place in script <t.cpi>\n",
+        zetra::Format("E0019 %-13s %5d: %-20s <%s> is no instruction, so script <t.cpi> cannot hold it\n",
                       "vol.cod", 6, "Sintax", word.c_str());
     EXPECT_NE(console.find(message), std::string::npos) << word << console;
     EXPECT_EQ(ReadFile("vol/m/t.cpi"), (Bytes{'o', 'r', 'i', 'g', 'i', 'n', 'a', 'l'})) << word;
@@ -263,29 +266,70 @@ namespace {
 const Bytes kOriginal{'o', 'r', 'i', 'g', 'i', 'n', 'a', 'l'};
 
 // A script whose ENDS line was deleted does not run on into the next script: the next block's
-// "#Script" ends it with an error naming it, it is not written, and the next script is.
-TEST_F(Assemble, AScriptWithoutItsEndsIsRefusedAtTheNextScript) {
+// header begins inside it, and neither block is written (the next block's header cannot be told
+// from the lines of the one before). The blocks after them are written.
+TEST_F(Assemble, AScriptWithoutItsEndsIsRefusedWithTheNextScript) {
   std::filesystem::create_directories("vol/m");
   WriteText("vol/m/first.cpi", "original");
+  WriteText("vol/m/second.cpi", "original");
   const std::string first = "#Volume vol\n#Module m\n#Script first.cpi\n#CRC32  00000000\n POP\n";
-  const std::string console = Run(first + Block("PUSHT SHT 1", "second.cpi"), "qCsxu");
-  const std::string message = zetra::Format(
-      "E0019 %-13s %5d: %-20s script <first.cpi> ends without its ENDS: #Script <second.cpi> begins inside it\n",
-      "vol.cod", 8, "Sintax");
+  const std::string console =
+      Run(first + Block("PUSHT SHT 1", "second.cpi") + Block("PUSHT SHT 2", "third.cpi"), "qCsxu");
+  const std::string message =
+      zetra::Format("E0019 %-13s %5d: %-20s script <first.cpi> (line 1) ends without its ENDS: #Volume begins "
+                    "another block inside it; neither block is written\n",
+                    "vol.cod", 6, "Sintax");
   EXPECT_NE(console.find(message), std::string::npos) << console;
+  EXPECT_NE(console.find("  1 Errors"), std::string::npos) << console;
   EXPECT_EQ(ReadFile("vol/m/first.cpi"), kOriginal);
-  const Bytes file = ReadFile("vol/m/second.cpi");
-  const auto second = zetra::CompiledScriptView::Read(file);
-  ASSERT_TRUE(second.has_value()) << console;
-  EXPECT_EQ(Bytes(second->Code().begin(), second->Code().end()), (Bytes{0, 4, 0, 1, 0, 0, 0, 0}));
+  EXPECT_EQ(ReadFile("vol/m/second.cpi"), kOriginal);
+  EXPECT_TRUE(Exists("vol/m/third.cpi")) << console;
 
-  // Code before a block's "#Script" is its own (the compiler writes a script's first comment
-  // before its header): no ENDS is lost there.
+  // Code between two blocks is no block's: the block before is not rebuilt without it, and the
+  // block after is rebuilt from its own lines only.
   std::filesystem::remove_all("Nuevo");
-  const std::string compiled =
+  const std::string between =
       Run(Block("POP", "a.cpi") + "       BRA     OF7 L0000\n       NOP     SHT 1\nL0000:\n" + Block("POP", "b.cpi"));
-  EXPECT_NE(compiled.find("  0 Errors"), std::string::npos) << compiled;
-  EXPECT_TRUE(Exists("Nuevo/m/a.cpi") && Exists("Nuevo/m/b.cpi")) << compiled;
+  EXPECT_NE(between.find("E0019 vol.cod           7: Sintax               <BRA> stands outside the script blocks, "
+                         "after the ENDS of script <a.cpi>"),
+            std::string::npos)
+      << between;
+  EXPECT_NE(between.find("  1 Errors"), std::string::npos) << between;
+  EXPECT_FALSE(Exists("Nuevo/m/a.cpi")) << between;
+  EXPECT_EQ(Code("b.cpi"), (Bytes{0, 15, 0, 0, 0, 0})) << between;
+}
+
+// Every block carries its own header: a block without its "#Module" line is refused (it never
+// takes the module of the block before it), and so is one without its "#Script" line.
+TEST_F(Assemble, EachBlockCarriesItsOwnHeader) {
+  const struct {
+    std::string listing, message;
+  } cases[] = {
+      {Block("POP", "a.cpi") + "#Volume vol\n#Script b.cpi\n#CRC32  00000000\n POP\n ENDS SHT 0\n",
+       "E0019 vol.cod           7: Sintax               script <b.cpi> without its #Module line: a block names its own module"},
+      {Block("POP", "a.cpi") + "#Script b.cpi\n#CRC32  00000000\n POP\n ENDS SHT 0\n",
+       "E0019 vol.cod           7: Sintax               script <b.cpi> without its #Module line"},
+      {Block("POP", "a.cpi") + "#Volume vol\n#Module m\n#CRC32  00000000\n POP\n ENDS SHT 0\n",
+       "E0025 vol.cod           7: script name          the block of line 7 names no script"},
+      {"PUINT INT 0x7\n" + Block("POP", "b.cpi"),
+       "E0019 vol.cod           1: Sintax               <PUINT> stands outside the script blocks, before the first"},
+      {Block("POP", "a.cpi") + "// a note\n; a comment\n" + Block("POP", "b.cpi") + "\n// Zetra 3.0 Wed\n", ""},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove_all("Nuevo");
+    const std::string console = Run(c.listing);
+    if (c.message.empty()) {
+      EXPECT_NE(console.find("  0 Errors"), std::string::npos) << console;
+      EXPECT_TRUE(Exists("Nuevo/m/a.cpi") && Exists("Nuevo/m/b.cpi")) << console;
+      continue;
+    }
+    EXPECT_NE(console.find(c.message), std::string::npos) << c.listing << console;
+    EXPECT_NE(console.find("  1 Errors"), std::string::npos) << c.listing << console;
+    // A line before the first block joins no block: the block after it is rebuilt from its own.
+    const bool stray = c.listing.starts_with("PUINT");
+    EXPECT_EQ(Code("b.cpi"), (stray ? Bytes{0, 15, 0, 0, 0, 0} : Bytes{})) << c.listing << console;
+    EXPECT_FALSE(Exists("Nuevo/b.cpi")) << c.listing << console;
+  }
 }
 
 // A number its operand cannot hold, a CALL that names no system call and a branch to a label
@@ -331,6 +375,8 @@ TEST_F(Assemble, OperandsTheirFieldCannotHoldAreRefused) {
       {"BRA INT 5", 19, "BRA takes OF7 here, not INT"},
       {"PUINT INT 0x5 INT 0x6", 19, "INT operand after PUINT, which takes no more"},
       {"SHT 5", 19, "SHT operand of no instruction"},
+      // An instruction stands whole on its line: its operand is not taken from the next.
+      {"PUINT INT\n 0x5", 40, "PUINT of this line without its INT operand on its line"},
       // Handles: the whole word, its error forms read whole.
       {"PUSHV HND <_ERROR_0001._ERROR_1zz>", 39, "HND _ERROR_1zz: not a hexadecimal number from 0 to FFFF"},
       {"PUSHV HND <_ERROR_1zz._ERROR_0001>", 39, "HND _ERROR_1zz: not a hexadecimal number"},
@@ -340,9 +386,9 @@ TEST_F(Assemble, OperandsTheirFieldCannotHoldAreRefused) {
       {"PASTR STR <step\n CALL <345, X_Window_Delete>", 19, "STR: a text without its <...>"},
       {"PASTR STR step>", 19, "STR: a text without its <...>"},
       // A block places one script: its place stands once, before its code.
-      {"POP #Module m", 19, "#Module m inside script <t.cpi>: a block's place stands before its code"},
+      {"POP #Module m", 19, "script <t.cpi> (line 1) ends without its ENDS: #Module begins another block inside it"},
       {"POP ENDM", 19, "ENDM  inside script <t.cpi>"},
-      {"#Module m", 19, "a second #Module line in the block of script <t.cpi>"},
+      {"#Module m", 19, "a second #Module line in script <t.cpi> (line 1); neither block is written"},
       {"#CRC32 00000001", 19, "a second #CRC32 line in the block of script <t.cpi>"},
       // A 0 byte is no blank between two words.
       {std::string("PUINT INT 0x\0A4", 15), 19, "a 0 byte in the line"},

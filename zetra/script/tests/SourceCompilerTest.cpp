@@ -257,8 +257,17 @@ TEST_F(SourceCompile, StatementsThatDoNotReduceAreReported) {
     Compile(c.Source);
     EXPECT_NE(console_.find(c.Message), std::string::npos) << c.Source << "\n" << console_;
   }
+  // Named by what the user wrote, never by the symbols the rules left.
   Compile("x = foo(a);");
-  EXPECT_NE(console_.find("@h=?x@"), std::string::npos) << console_;
+  EXPECT_NE(console_.find("x = foo(a);: no statement of the language"), std::string::npos) << console_;
+  EXPECT_EQ(console_.find("@"), std::string::npos) << console_;
+  Compile("x = +5;");
+  EXPECT_NE(console_.find("E0022 t.ccc            14: Unknown expression   x = +5;: no statement of the language"),
+            std::string::npos)
+      << console_;
+  EXPECT_EQ(console_.find("@"), std::string::npos) << console_;
+  Compile("x = $NO_SUCH_NAME;");
+  EXPECT_NE(console_.find("$NO_SUCH_NAME: no constant of that name"), std::string::npos) << console_;
   // A class that is not in the class table, and not in the script's class list either: each is
   // reported with its own detail.
   Compile("x = Other.v;");
@@ -322,7 +331,9 @@ TEST_F(SourceCompile, StatementTextsInCommentsAndMessages) {
   EXPECT_NE(cod.find("       PUINT    INT 2\n       POPV     HND <Basic.a>\n\t\t\t\t\t;   a = 2;\n"), std::string::npos)
       << cod;
   Compile("x = 1;\n  a = 2;\nx = (a;", "qBO");
-  EXPECT_NE(console_.find(zetra::Format("E0019 %-13s %5d: %-20s x = (a;\n", "t.ccc", 16, "Sintax")), std::string::npos)
+  EXPECT_NE(console_.find(zetra::Format("E0019 %-13s %5d: %-20s x = (a;: its ( and ), or [ and ], do not pair\n",
+                                        "t.ccc", 16, "Sintax")),
+            std::string::npos)
       << console_;
   // A code text over 2,500 characters passes the compiler's bound of texts.
   Compile("x = \"" + std::string(2490, 'a') + "\";");
