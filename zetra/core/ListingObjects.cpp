@@ -30,6 +30,11 @@ const char* FamilyNames(char family) {
 
 }  // namespace
 
+std::string NoModuleProblem(const std::string& file) {
+  return Format("the block of <%s> has no #Module line: add one naming the module (the folder) its object is in",
+                Shown(file).c_str());
+}
+
 ListingObjects::ListingObjects(RunContext& run, std::string listingName, char family)
     : run_(run), listingName_(std::move(listingName)), family_(family) {}
 
@@ -52,9 +57,7 @@ std::string ListingObjects::PlaceProblem(const RebuiltBlock& block) const {
     return Format("<%s> is no name of %s: %s, so no listing would show its object", file.c_str(), FamilyWhat(family_),
                   FamilyNames(family_));
   // An object at the volume's root, or in a module no pass walks, is listed by no pass.
-  if (block.Module.empty())
-    return Format("the block of <%s> has no #Module line: add one naming the module (the folder) its object is in",
-                  file.c_str());
+  if (block.Module.empty()) return NoModuleProblem(block.File);
   if (block.Module[0] == '.')
     return Format("#Module %s: a module whose name begins with a dot is never listed", Shown(block.Module).c_str());
   if (run_.Opt.Has('x') && block.Volume.empty())

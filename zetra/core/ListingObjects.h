@@ -23,6 +23,9 @@ struct HeldObject {
   bool Always = false;  // written whatever its CRC-32: its block lists none to compare with
 };
 
+// What is said of a block of `file` without its "#Module" line: it names no place for its object.
+std::string NoModuleProblem(const std::string& file);
+
 class ListingObjects {
  public:
   // `family`: 'd', 'v', 'p', 'a' or 'c'.

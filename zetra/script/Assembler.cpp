@@ -636,13 +636,11 @@ void ScriptAssembler::FinishBlock() {
     ClearBlock();
     return;
   }
-  // A block names its own script and module: nothing of the block before it places it.
+  // A block names its own script and module: nothing of the block before it places it (a block
+  // without its module is refused where the listing's objects are named).
   if (script_.empty())
     ReportAt(startLine_, kScriptName,
              Format("the block of line %d names no script: its #Script line is missing or empty", startLine_));
-  else if (moduleLines_ == 0)
-    ReportAt(startLine_, kSyntax,
-             Format("script <%s> without its #Module line: a block names its own module", Shown(script_).c_str()));
   // The CRC-32 a block is compared with is its own, never one an earlier block listed.
   if (crcLines_ == 0)
     ReportAt(startLine_, kSyntax, Format("script <%s> without its #CRC32 line", Shown(script_).c_str()));

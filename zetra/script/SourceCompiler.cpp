@@ -12,6 +12,7 @@
 #include "zetra/constants/ConstantVocabulary.h"
 #include "zetra/core/Crc32.h"
 #include "zetra/core/ListingNumber.h"
+#include "zetra/core/ListingObjects.h"
 #include "zetra/core/ListingWords.h"
 #include "zetra/core/TextFormat.h"
 #include "zetra/script/BranchLabels.h"
@@ -183,9 +184,7 @@ void SourceCompiler::EndBlock() {
            Format("%s: its source does not give its code back (%s), so it is compiled from its code listing only",
                   scriptName_.c_str(), markReason_.c_str()));
   if (!refused_ && !blockFailed_ && headerKeys_.count("#Module") == 0)
-    ReportAt(scriptLine_, kError, 19,
-             Format("script <%s> without its #Module line: a block names its own module", scriptName_.c_str())
-                 .c_str());
+    ReportAt(scriptLine_, kError, 19, NoModuleProblem(scriptName_).c_str());
   // Compiled into memory (the decompile's check of a block), a block goes on with what it
   // gives, so that its first instruction that differs can be named.
   DropFailedRest();

@@ -306,9 +306,10 @@ TEST_F(Assemble, EachBlockCarriesItsOwnHeader) {
     std::string listing, message;
   } cases[] = {
       {Block("POP", "a.cpi") + "#Volume vol\n#Script b.cpi\n#CRC32  00000000\n POP\n ENDS SHT 0\n",
-       "E0019 vol.cod           7: Sintax               script <b.cpi> without its #Module line: a block names its own module"},
+       "E0019 vol.cod           7: Sintax               the block of <b.cpi> has no #Module line: add one naming the "
+       "module (the folder) its object is in"},
       {Block("POP", "a.cpi") + "#Script b.cpi\n#CRC32  00000000\n POP\n ENDS SHT 0\n",
-       "E0019 vol.cod           7: Sintax               script <b.cpi> without its #Module line"},
+       "E0019 vol.cod           7: Sintax               the block of <b.cpi> has no #Module line"},
       {Block("POP", "a.cpi") + "#Volume vol\n#Module m\n#CRC32  00000000\n POP\n ENDS SHT 0\n",
        "E0025 vol.cod           7: script name          the block of line 7 names no script"},
       {"PUINT INT 0x7\n" + Block("POP", "b.cpi"),
