@@ -109,3 +109,45 @@ TEST(Diagnostics, MessageTablesKeepTheirNumbers) {
 }
 
 }  // namespace
+
+// Each name of a message is the number of its text: a name moved to another number shows here.
+TEST(Diagnostics, MessagesByNameAreTheirTexts) {
+  namespace e = zetra::error;
+  namespace w = zetra::warning;
+  const std::pair<int, const char*> errors[] = {
+      {e::kParameterCount, "number of parameters"}, {e::kStackOverflow, "stack overflow"},
+      {e::kArgument, "argument"},                    {e::kLoop, "loop"},
+      {e::kParenthesis, "parentesis"},               {e::kOperation, "operation"},
+      {e::kClassCount, "number of classes"},         {e::kClassNotFound, "class not found"},
+      {e::kVarNotFound, "var not found"},            {e::kConstNotFound, "$Const not found"},
+      {e::kVariableDimension, "Variable dimension"}, {e::kSize, "Size"},
+      {e::kSizeClassNames, "Size Cla Names"},        {e::kSizeTypes, "Size Types"},
+      {e::kSizeNames, "Size Names"},                 {e::kVarCount, "number of vars"},
+      {e::kSizeClass, "Size Clas"},                  {e::kMethodCount, "number of methodes"},
+      {e::kSizeFile, "Size File"},                   {e::kSyntax, "Sintax"},
+      {e::kWindowCount, "number of windows"},        {e::kSizeFileName, "Size Filename"},
+      {e::kUnknownExpression, "Unknown expression"}, {e::kFileNotFound, "file not found"},
+      {e::kLabel, "label error"},                    {e::kScriptName, "script name"},
+      {e::kUnknownType, "Unknown type"},             {e::kDuplicateName, "duplicate name"},
+      {e::kAppCount, "number of apps"},              {e::kClassNotInScript, "class not in Script"},
+      {e::kWindowSize, "window size error"},         {e::kIconOrder, "ico name order"},
+      {e::kMethodOrder, "methode cpi order"},        {e::kClassNameDiffers, "class name diferent"},
+      {e::kScriptNameLength, "script name lenght"},  {e::kNoSourceForm, "no source form"},
+      {e::kSourceNotFaithful, "source not faithful"}, {e::kBadNumber, "bad number"},
+      {e::kNotReadBack, "not read back"}};
+  for (const auto& [code, text] : errors) EXPECT_STREQ(zetra::ErrorText(code), text) << code;
+  const std::pair<int, const char*> warnings[] = {
+      {w::kBitUnknown, "bit unknown"},          {w::kVarNoName, "var noname"},
+      {w::kRamVarSize, "ramvar size"},          {w::kShortUnknown, "short unknown"},
+      {w::kDuplicateName, "duplicate name"},    {w::kSize, "size"},
+      {w::kStyleCount, "number of styles"},     {w::kBracketInText, "'>' in text"},
+      {w::kSizeFile, "Size file"},              {w::kReferredFile, "refered file"},
+      {w::kInitMethod, "init methode"},         {w::kEndMethod, "end methode"},
+      {w::kMethodNotFound, "methode not found"}, {w::kFunctionCount, "number of function"},
+      {w::kOpcodeUnknown, "opcode unknown"},    {w::kSyntax, "Sintax"},
+      {w::kClassFileNotFound, "cla not found"}, {w::kSyntaxWaiting, "Sintax waiting"},
+      {w::kPeek, "OJO USAMOS PEEK"},            {w::kWindowLowForFont, "win hight low (font)"},
+      {w::kDrawingCount, "num dib error"},      {w::kUselessJump, "usseless JPos,JPage"},
+      {w::kListingIncomplete, "listing incomplete"}};
+  for (const auto& [code, text] : warnings) EXPECT_STREQ(zetra::WarningText(code), text) << code;
+}
