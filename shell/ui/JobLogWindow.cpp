@@ -27,7 +27,13 @@ JobLogWindow::JobLogWindow(TConfiguration& config, QWidget* parent)
   auto* top = new QVBoxLayout(this);
   top->setContentsMargins(0, 0, 0, 4);
   ListBox1_ = Make<QListWidget>(this, "ListBox1");
-  ListBox1_->setUniformItemSizes(true);
+  // A long line (a message naming a listing's line and what to fix) is shown whole: the list
+  // scrolls sideways to its end rather than cut it short (lines of one size, the width of the
+  // first, would hide the rest of every longer one). A long log is laid out a batch at a time.
+  ListBox1_->setUniformItemSizes(false);
+  ListBox1_->setLayoutMode(QListView::Batched);
+  ListBox1_->setTextElideMode(Qt::ElideNone);
+  ListBox1_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   ListBox1_->setMinimumSize(633, 249);
   ListBox1_->setAccessibleName("Log");
   top->addWidget(ListBox1_, 1);

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -291,6 +292,27 @@ TEST_F(JobWindows, TheLogRunsItsJobOncePerShowingAndStopEndsTheChild) {
   ASSERT_FALSE(prompter.asked.empty());
   EXPECT_EQ(prompter.asked.back().messageId, kMsgCannotWriteFile);
   EXPECT_NE(prompter.asked.back().text.find((folder.path() / "no" / "such" / "log.txt").string()), std::string::npos);
+}
+
+// A line longer than the first one is shown whole, the list scrolling sideways to it: a message
+// of a job (Zetra's error naming a line and what to fix) is never cut short to the first line's width.
+TEST_F(JobWindows, TheLogShowsALongLineWhole) {
+  JobLogWindow* log = Log();
+  const std::string line = "Error    E0019 ~sample.ccc      19: Sintax               script <game.cpz>: `else {` "
+                           "does not stand right after the } of its if: a statement between them belongs to neither";
+  log->Start([&] {
+    log->Log().Add("> Zetra");
+    QApplication::processEvents();  // the list laid out with its first line alone
+    log->Log().Add(line);
+  });
+  WaitForJob();
+  auto* list = In<QListWidget>(log, "ListBox1");
+  ASSERT_EQ(list->count(), 2);
+  const int needed = list->fontMetrics().horizontalAdvance(QString::fromStdString(line));
+  // Scrolled across, the list shows the line to its end; no part of it is elided.
+  QApplication::processEvents();
+  EXPECT_GE(list->horizontalScrollBar()->maximum() + list->viewport()->width(), needed);
+  EXPECT_EQ(list->textElideMode(), Qt::ElideNone);
 }
 
 TEST_F(JobWindows, EditMenuExtractsCodeAndDecompilesToSourceFiles) {
