@@ -66,6 +66,8 @@ const FoundSeed kFoundSeeds[] = {
     // Header lines swapped ("Private menu" with an empty line) and the listing's last line moved.
     {ListingFamily::Source, 5095, 15},
     {ListingFamily::Source, 5228, 15},
+    // A "#Script" line added above a block's "#Module": both blocks are refused at the next "#Script".
+    {ListingFamily::Assembly, 30299, kMutationKinds},
 };
 
 unsigned FromEnvironment(const char* name, unsigned fallback) {
@@ -198,6 +200,14 @@ class ListingMutations : public ListedVolumeTest {
     return "";
   }
 
+  // The line of `block`'s "#Script": the assembly listing's "#Volume" and "#Module" lines stand
+  // above it inside the block.
+  static std::size_t OpeningLine(const std::vector<std::string>& lines, const ListingBlockSpan& block) {
+    std::size_t k = block.First;
+    while (k < block.Last && (lines[k].rfind("#Volume", 0) == 0 || lines[k].rfind("#Module", 0) == 0)) ++k;
+    return k;
+  }
+
   // What is wrong with the run over `mutated`, or "". A refused block writes nothing; every other
   // block that the edit changed lists again as edited, and no other object changes. In an object
   // listing, a line outside every block is an error, and no object is written whose listing
@@ -219,7 +229,8 @@ class ListingMutations : public ListedVolumeTest {
       // and one a statement follows after its end at that statement's line (the last block's
       // reach to the listing's end).
       const bool script = run.Family == ListingFamily::Source || run.Family == ListingFamily::Assembly;
-      const std::size_t last = !script ? blocks[b].Last : b + 1 < blocks.size() ? blocks[b + 1].First : lines.size();
+      const std::size_t last =
+          !script ? blocks[b].Last : b + 1 < blocks.size() ? OpeningLine(lines, blocks[b + 1]) : lines.size();
       for (int line : refusedLines)
         if (line >= static_cast<int>(blocks[b].First) + 1 && line <= static_cast<int>(last) + 1) blockRefused[b] = true;
       if (!blocks[b].Object.empty()) ++named[FileOf(blocks[b].Object)];
