@@ -146,4 +146,13 @@ TTreeNode* NodeAt(const TTreeModel& tree, const std::string& module, const std::
   return nullptr;
 }
 
+bool AddOneToFirstConstant(std::vector<std::string>& lines) {
+  for (std::string& l : lines)
+    if (const std::size_t at = l.find(" = 0x"); at != std::string::npos) {
+      l.replace(at, 5, " = 1 + 0x");
+      return true;
+    }
+  return false;
+}
+
 }  // namespace vespera::job_testing

@@ -41,4 +41,8 @@ std::vector<std::pair<std::string, std::string>> StoredObjects(const TTreeModel&
 // The node "module/file" of the image.
 TTreeNode* NodeAt(const TTreeModel& tree, const std::string& module, const std::string& file);
 
+// A user's honest edit of a decompiled source: the first " = 0x" of `lines` becomes
+// " = 1 + 0x". False when no line holds one.
+bool AddOneToFirstConstant(std::vector<std::string>& lines);
+
 }  // namespace vespera::job_testing

@@ -83,13 +83,7 @@ TEST_F(ZetraDriverTest, CompileAndStoreReplaceTheNodeWithTheRebuiltScript) {
   ASSERT_TRUE(driver.Run(*script, true, ZetraMode::Decompile));
   const std::string before = Stored(node);
   std::vector<std::string> lines = script->Source;
-  bool edited = false;
-  for (std::string& l : lines)
-    if (!edited && l.find(" = 0x") != std::string::npos) {
-      l.replace(l.find(" = 0x"), 5, " = 1 + 0x");
-      edited = true;
-    }
-  ASSERT_TRUE(edited);
+  ASSERT_TRUE(AddOneToFirstConstant(lines));
   ASSERT_TRUE(driver.Compile(*script, lines, TCompileMode::Normal));
   EXPECT_EQ(ZetraErrorCount(script->Messages), 0);
   std::string error;
@@ -117,13 +111,7 @@ TEST_F(ZetraDriverTest, AScriptWhoseNamesZetraQuotesIsStoredFromItsEdit) {
   EXPECT_TRUE(Contains(script->Source, "#Module \"mod 1\""));
   const std::string before = Stored(node);
   std::vector<std::string> lines = script->Source;
-  bool edited = false;
-  for (std::string& l : lines)
-    if (!edited && l.find(" = 0x") != std::string::npos) {
-      l.replace(l.find(" = 0x"), 5, " = 1 + 0x");
-      edited = true;
-    }
-  ASSERT_TRUE(edited);
+  ASSERT_TRUE(AddOneToFirstConstant(lines));
   ASSERT_TRUE(driver.Compile(*script, lines, TCompileMode::Normal));
   EXPECT_EQ(ZetraErrorCount(script->Messages), 0);
   std::string error;

@@ -137,13 +137,7 @@ TEST_F(JobWindows, ZetraJobsRunInTheLogAndTakeBackTheEditOfAListingWindow) {
   ScriptEditorWindow* ccc = ListingWindows()[0];
   EXPECT_TRUE(ccc->CaptionText().endsWith(" - CCC"));
   std::vector<std::string> lines = ccc->Editor().Lines();
-  bool edited = false;
-  for (std::string& l : lines)
-    if (!edited && l.find(" = 0x") != std::string::npos) {
-      l.replace(l.find(" = 0x"), 5, " = 1 + 0x");
-      edited = true;
-    }
-  ASSERT_TRUE(edited);
+  ASSERT_TRUE(job_testing::AddOneToFirstConstant(lines));
   ccc->Editor().SetLines(lines);
   prompter.answers = {Answer::Yes};  // "Save changes?" of the edited listing
   form->MdiArea()->closeAllSubWindows();
@@ -177,13 +171,7 @@ TEST_F(JobWindows, AfterSaveAsTheListingJobsKeepTheirSession) {
   ASSERT_EQ(ListingWindows().size(), 2u);
   ScriptEditorWindow* ccc = ListingWindows()[0];
   std::vector<std::string> lines = ccc->Editor().Lines();
-  bool edited = false;
-  for (std::string& l : lines)
-    if (!edited && l.find(" = 0x") != std::string::npos) {
-      l.replace(l.find(" = 0x"), 5, " = 1 + 0x");
-      edited = true;
-    }
-  ASSERT_TRUE(edited);
+  ASSERT_TRUE(job_testing::AddOneToFirstConstant(lines));
   ccc->Editor().SetLines(lines);
   prompter.answers = {Answer::Yes};  // "Save changes?" of the edited listing
   form->MdiArea()->closeAllSubWindows();
