@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
-#include <unordered_map>
 
 #include "zetra/core/Crc32.h"
 #include "zetra/core/Diagnostics.h"
@@ -36,17 +35,6 @@ bool IsFolderLine(const std::string& word) {
 
 bool IsHexDigit(int c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
 int HexValue(int c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; }
-
-// Instruction numbers of the opcode and operator mnemonics (the first row of a mnemonic wins).
-const std::unordered_map<std::string, int>& Mnemonics() {
-  static const std::unordered_map<std::string, int> map = [] {
-    std::unordered_map<std::string, int> m;
-    for (int k = 0; k < kOpcodeCount; ++k) m.emplace(OpcodeTable[k].Mnemonic, k);
-    for (int k = 0; k < kOperatorCount; ++k) m.emplace(OperatorTable[k].Mnemonic, kFirstOperatorNumber + k);
-    return m;
-  }();
-  return map;
-}
 
 // Whether the word starts with one of the keywords of the listing's header lines.
 bool IsKeyword(const std::string& word) {
@@ -271,11 +259,10 @@ void ScriptAssembler::Word(const std::string& word) {
     Operand(word);
     return;
   }
-  const auto& mnemonics = Mnemonics();
-  if (const auto it = mnemonics.find(word); it != mnemonics.end()) {
-    BeginInstruction(it->second, word);
+  if (const std::optional<int> number = NumberOfMnemonic(word)) {
+    BeginInstruction(*number, word);
     Grow(size_ + 2);
-    if (it->second == kENDS) ended_ = true;
+    if (*number == kENDS) ended_ = true;
     return;
   }
   // Inside a block every word is code, a label, a header line or the

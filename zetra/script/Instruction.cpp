@@ -1,5 +1,7 @@
 #include "zetra/script/Instruction.h"
 
+#include <unordered_map>
+
 namespace zetra {
 
 bool operator==(const CodeOperand& a, const CodeOperand& b) {
@@ -8,6 +10,18 @@ bool operator==(const CodeOperand& a, const CodeOperand& b) {
 
 bool SameInstruction(const CodeInstruction& a, const CodeInstruction& b) {
   return a.Number == b.Number && a.Operands == b.Operands && !a.CutShort && !b.CutShort;
+}
+
+std::optional<int> NumberOfMnemonic(std::string_view mnemonic) {
+  static const std::unordered_map<std::string_view, int> numbers = [] {
+    std::unordered_map<std::string_view, int> map;
+    for (int k = 0; k < kOpcodeCount; ++k) map.emplace(OpcodeTable[k].Mnemonic, k);
+    for (int k = 0; k < kOperatorCount; ++k) map.emplace(OperatorTable[k].Mnemonic, kFirstOperatorNumber + k);
+    return map;
+  }();
+  const auto found = numbers.find(mnemonic);
+  if (found == numbers.end()) return std::nullopt;
+  return found->second;
 }
 
 CodeOperand SpelledOperand(int kind, std::string_view text) {

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,6 +55,10 @@ struct CodeInstruction {
 // The same instruction: its number and its operands by value, and neither is cut short by the end
 // of its code area (lines, places, names and spellings do not count).
 bool SameInstruction(const CodeInstruction& a, const CodeInstruction& b);
+
+// The number of the opcode (0 .. 57) or operator (100 .. 172) of mnemonic `mnemonic` (the first
+// row of a mnemonic); nullopt for a word that is none.
+std::optional<int> NumberOfMnemonic(std::string_view mnemonic);
 
 // An operand spelled as a listing writes it (`text` after the kind's name), of no value known yet:
 // the assembler reads the value when it reads the listing.

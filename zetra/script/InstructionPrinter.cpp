@@ -54,7 +54,7 @@ void AppendValue(std::string& text, const CodeOperand& operand) {
   }
 }
 
-void AppendOperands(std::string& line, const CodeInstruction& in, const char* mnemonic) {
+void AppendOperands(std::string& line, const CodeInstruction& in, const char* mnemonic, bool spelled) {
   if (std::string_view(mnemonic) == "CALL") {
     const SysCallRow* row = in.Name.empty() ? SysCallTable.RowOfNumber(in.Number) : nullptr;
     line += '<';
@@ -73,7 +73,7 @@ void AppendOperands(std::string& line, const CodeInstruction& in, const char* mn
     }
     line += kind;
     line += ' ';
-    if (operand.Text.empty())
+    if (operand.Text.empty() && !spelled)
       AppendValue(line, operand);
     else
       line += operand.Text;
@@ -140,7 +140,7 @@ void AppendInstruction(std::string& line, const CodeInstruction& in, const CodeL
     PadTo(line, at + style.MnemonicColumns - 2);
     line += "  ";
     const std::size_t operands = line.size();
-    AppendOperands(line, in, mnemonic);
+    AppendOperands(line, in, mnemonic, style.Spelled);
     if (style.OperandsAsCString)
       if (const std::size_t nul = line.find('\0', operands); nul != std::string::npos) line.resize(nul);
   }

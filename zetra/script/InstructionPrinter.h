@@ -34,11 +34,13 @@ struct CodeLineStyle {
   std::size_t Width = 0;
   // The operands written as far as their first 0 byte, as a C string is.
   bool OperandsAsCString = false;
+  // Every operand written as its text, as spelled (an empty one as nothing), never from its value.
+  bool Spelled = false;
 };
 
 // The compiler's styles: its plain lines and those of a comment's jump, a switch's end and ABS.
-inline constexpr CodeLineStyle kCompilerLines{9, false, 0, false};
-inline constexpr CodeLineStyle kCompilerNarrowLines{8, false, 0, false};
+inline constexpr CodeLineStyle kCompilerLines{9, false, 0, false, true};
+inline constexpr CodeLineStyle kCompilerNarrowLines{8, false, 0, false, true};
 
 // The column in front of an instruction that no label stands before.
 inline constexpr std::string_view kBlankColumn = "       ";

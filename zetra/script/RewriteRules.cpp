@@ -11,11 +11,14 @@
 
 #include "zetra/core/ListingNumber.h"
 #include "zetra/core/TextFormat.h"
+#include "zetra/script/CompilerLines.h"
 #include "zetra/script/SourceCompiler.h"
+#include "zetra/tables/Opcodes.h"
 
 namespace zetra {
 
 using namespace std::string_view_literals;
+using namespace compiled;  // the instruction lines, printed through the one printer
 
 namespace {
 
@@ -28,52 +31,69 @@ bool IsStringType(std::uint32_t type) {
   return kind == 0 || kind == 1 || kind == 8;
 }
 
-bool InParameterForm(const std::string& code) { return code.find(" PA") != std::string::npos; }
-
-const char* const kToval = "\n       TOVAL";
-const char* const kPamov = "\n       PAMOV    SHT 0";
-
-std::string Hnd(const char* line, const std::string& name) { return Format(line, name.c_str()); }
-
-// The test that ends a counted loop whose condition is the comparison `op`, counting up or (a
-// negative step) down; none when `op` is no comparison.
-const char* LoopTest(const std::string& op, bool downward) {
-  struct Tests {
-    std::string_view Op;
-    const char* Up;
-    const char* Down;
-  };
-  static constexpr Tests kTests[] = {{"LOGNE", "TLEQ", "TLNE"}, {"LOGEQ", "TLNE", "TLEQ"}, {"LOGLT", "TLGT", "TLLT"},
-                                     {"LOGLE", "TLGE", "TLLE"}, {"LOGGT", "TLLT", "TLGT"}, {"LOGGE", "TLLE", "TLGE"}};
-  for (const Tests& tests : kTests)
-    if (tests.Op == op) return downward ? tests.Down : tests.Up;
-  return nullptr;
-}
-
-// Ends the code of an if's condition that its own branch tests; the if puts the branch there.
-const char* const kBranchMark = "\x01\x02branch\x02";
-
-// The branch that skips an if's block when the comparison `op` fails ("T..." against 0, "C..."
-// of two values, each after a blank to be cut), or none.
-const char* SkipBranch(const std::string& op, bool withZero) {
-  struct Pair {
-    std::string_view Op;
-    const char* Zero;
-    const char* Two;
-  };
-  static constexpr Pair kPairs[] = {{"LOGEQ", " TBNE", " CBNE"}, {"LOGNE", nullptr, " CBEQ"},
-                                    {"LOGLE", " TBGT", " CBGT"}, {"LOGLT", " TBGE", " CBGE"},
-                                    {"LOGGE", " TBLT", " CBLT"}, {"LOGGT", " TBLE", " CBLE"}};
-  for (const Pair& pair : kPairs)
-    if (pair.Op == op) return withZero && pair.Zero ? pair.Zero : pair.Two;
-  return nullptr;
-}
-
 // `code` with `parts` after it, in place: a std::string part whole, a C string as far as its NUL.
 template <typename... Parts>
 std::string Then(std::string code, const Parts&... parts) {
   (code.append(parts), ...);
   return code;
+}
+
+bool InParameterForm(const std::string& code) { return code.find(" PA") != std::string::npos; }
+
+// The lines a rule puts after an element's read and after a value handed to a system call.
+const std::string& Toval() {
+  static const std::string line = Then(std::string(1, '\n'), Line(kTOVAL));
+  return line;
+}
+const std::string& Pamov() {
+  static const std::string line = Then(std::string(1, '\n'), Line(kPAMOV, OperandSHT, "0"));
+  return line;
+}
+const std::string& Paind() {
+  static const std::string line = Then(std::string(1, '\n'), Line(kPAIND, OperandSHT, "0"));
+  return line;
+}
+
+// The test that ends a counted loop whose condition is the comparison `op`, counting up or (a
+// negative step) down; 0 when `op` is no comparison.
+int LoopTest(const std::string& op, bool downward) {
+  struct Tests {
+    std::string_view Op;
+    int Up, Down;
+  };
+  static constexpr Tests kTests[] = {{"LOGNE", kTLEQ, kTLNE}, {"LOGEQ", kTLNE, kTLEQ}, {"LOGLT", kTLGT, kTLLT},
+                                     {"LOGLE", kTLGE, kTLLE}, {"LOGGT", kTLLT, kTLGT}, {"LOGGE", kTLLE, kTLGE}};
+  for (const Tests& tests : kTests)
+    if (tests.Op == op) return downward ? tests.Down : tests.Up;
+  return 0;
+}
+
+// Ends the code of an if's condition that its own branch tests (the branch's number follows it);
+// the if puts the branch there.
+const char* const kBranchMark = "\x01\x02branch\x02";
+
+// The branch that skips an if's block when the comparison `op` fails (TB.. against 0, CB.. of two
+// values), or 0.
+int SkipBranch(const std::string& op, bool withZero) {
+  struct Pair {
+    std::string_view Op;
+    int Zero, Two;
+  };
+  static constexpr Pair kPairs[] = {{"LOGEQ", kTBNE, kCBNE}, {"LOGNE", 0, kCBEQ}, {"LOGLE", kTBGT, kCBGT},
+                                    {"LOGLT", kTBGE, kCBGE}, {"LOGGE", kTBLT, kCBLT}, {"LOGGT", kTBLE, kCBLE}};
+  for (const Pair& pair : kPairs)
+    if (pair.Op == op) return withZero && pair.Zero ? pair.Zero : pair.Two;
+  return 0;
+}
+
+// The push of a value of symbol `kind` ('i', 's' or 'd'), or the code as it stands ('x').
+std::string Value(char kind, const char* value) {
+  switch (kind) {
+    case 'i': return Line(kPUINT, OperandINT, value);
+    case 's': return Line(kPUSTR, OperandSTR, value);
+    case 'd': return Line(kPUDBL, OperandDBL, value);
+    default: return value;
+  }
 }
 
 }  // namespace
@@ -92,23 +112,38 @@ char SourceCompiler::CallerOf(int at) const {
   return '\0';
 }
 
-std::string SourceCompiler::Operand(const char* format, int k) {
-  if (std::strcmp(format, "%s") == 0) return TakeText(k);
-  return Format(format, S(k).c_str());
+std::string SourceCompiler::PushCode(Push push, int k, bool take) {
+  const char* text = S(k).c_str();  // as far as a 0 byte, as the slot's text always went
+  switch (push) {
+    case Push::Code: return take ? TakeText(k) : std::string(text);
+    case Push::Str: return Line(kPUSTR, OperandSTR, text);
+    case Push::Hnd: return Hnd(kPUSHV, text);
+    case Push::HndBlank: return Hnd(kPUSHV, text) + " ";
+    case Push::Int: return Line(kPUINT, OperandINT, text);
+    case Push::Dbl: return Line(kPUDBL, OperandDBL, text);
+  }
+  return {};
 }
 
-void SourceCompiler::AppendOperand(std::string& code, const char* format, int k) {
+std::string SourceCompiler::ByteRead(int a) const {
+  return Then(Hnd(kPUSHV, S(a).c_str()), "\n", S(a + 2).c_str(), "\n", Line(kPEEK));
+}
+
+std::string SourceCompiler::ElementRead(int a, int indexes) const {
+  std::string code = S(a + 2).c_str();
+  if (indexes == 2) {
+    code += '\n';
+    code += S(a + 5).c_str();
+  }
   code += '\n';
-  if (std::strcmp(format, "%s") == 0)
-    code.append(S(k).c_str());
-  else
-    code += Format(format, S(k).c_str());
+  code += Hnd(indexes == 2 ? kIN2 : kIN1, S(a).c_str());
+  return code;
 }
 
 bool SourceCompiler::Apply(int trace, int anchor, int remove, std::string code, bool replace) {
   if (run_.Opt.Has('h')) Write(Format("; ID = %03d ", trace));
   if (code.size() > kMaxText) {
-    Report(kError, 1, sourceText_);
+    Report(kError, error::kStackOverflow, sourceText_);
     failed_ = true;
     return true;
   }
@@ -140,14 +175,12 @@ bool SourceCompiler::RewriteStep() {
 bool SourceCompiler::HeaderRules() {
   int m;
   for (const char* p : {"Th", "Gh", "Ah", "Dh"})
-    if ((m = FindPattern(p)) >= 0) return Apply(1, m, 1, Format("       POPV     HND <%s>", S(m + 1).c_str()));
+    if ((m = FindPattern(p)) >= 0) return Apply(1, m, 1, Hnd(kPOPV, S(m + 1)));
   for (const char* p : {"Toh", "Goh", "Aoh", "Doh"})
-    if ((m = FindPattern(p)) >= 0) return Apply(2, m, 2, Format("       MODADV   HND <%s>", S(m + 2).c_str()));
+    if ((m = FindPattern(p)) >= 0) return Apply(2, m, 2, Hnd(kMODADV, S(m + 2)));
   for (const char* p : {"Voh", "Coh"})
     if ((m = FindPattern(p)) >= 0)
-      return Apply(
-          3, m, 2,
-          Format(S(m + 1) == "MUL"sv ? "       POPV     HND <%s>" : "       MODADV   HND <%s>", S(m + 2).c_str()));
+      return Apply(3, m, 2, Hnd(S(m + 1) == "MUL"sv ? kPOPV : kMODADV, S(m + 2)));
   if ((m = FindPattern("(x,x")) >= 0) {
     const int a = m + 1;
     std::string code = Take(a);
@@ -173,7 +206,7 @@ bool SourceCompiler::StatementRules() {
   int m;
   const bool inFor = Holds('2');
   // A text alone: pushed and dropped.
-  if (pattern_ == "@s@"sv) return Apply(89, 1, 0, "       PUSTR    STR " + S(1) + "\n       POP");
+  if (pattern_ == "@s@"sv) return Apply(89, 1, 0, Line(kPUSTR, OperandSTR, S(1)) + "\n" + Line(kPOP));
   // Compound assignments.
   if (!inFor) {
     for (char right : {'x', 'h', 's'})
@@ -181,12 +214,11 @@ bool SourceCompiler::StatementRules() {
         const char form[] = {'h', op, right, '\0'};
         if ((m = FindPattern(form)) < 0) continue;
         const std::string& target = S(m);
-        std::string value = right == 'x'   ? S(m + 2)
-                            : right == 'h' ? Format("       PUSHV    HND <%s>", S(m + 2).c_str())
-                                           : Format("       PUSTR    STR %s", S(m + 2).c_str());
+        const std::string value = right == 'x'   ? std::string(S(m + 2).c_str())
+                                  : right == 'h' ? Hnd(kPUSHV, S(m + 2))
+                                                 : Line(kPUSTR, OperandSTR, S(m + 2));
         return Apply(9, m, 2,
-                     Format("       PUSHV    HND <%s>\n%s\n       %s\n       POPV     HND <%s>", target.c_str(),
-                            value.c_str(), S(m + 1).c_str(), target.c_str()));
+                     Then(Hnd(kPUSHV, target), "\n", value, "\n", OperatorLine(S(m + 1)), "\n", Hnd(kPOPV, target)));
       }
   }
   // Casts and operator functions.
@@ -194,37 +226,36 @@ bool SourceCompiler::StatementRules() {
     if ((m = FindPattern(p)) >= 0) {
       const char kind = p[1];
       pattern_[static_cast<std::size_t>(m)] = '6';
-      slots_[static_cast<std::size_t>(m)] = kind == 'C' ? "CINT" : kind == 'D' ? "CDBL" : "CSHT";
+      slots_[static_cast<std::size_t>(m)] = Bare(kind == 'C' ? kCINT : kind == 'D' ? kCDBL : kCSHT);
       return Apply(8, m, 2, "", false);
     }
-  if ((m = FindPattern("6x")) >= 0) return Apply(8, m, 1, Then(Take(m + 1), "\n       ", S(m)));
-  if ((m = FindPattern("6h", '[')) >= 0)
-    return Apply(8, m, 1, Format("       PUSHV    HND <%s>\n       %s", S(m + 1).c_str(), S(m).c_str()));
+  if ((m = FindPattern("6x")) >= 0) return Apply(8, m, 1, Then(Take(m + 1), "\n", OperatorLine(S(m))));
+  if ((m = FindPattern("6h", '[')) >= 0) return Apply(8, m, 1, Then(Hnd(kPUSHV, S(m + 1)), "\n", OperatorLine(S(m))));
   // "do".
   if ((m = FindPattern("8")) >= 0) {
     const int n = NewLabel();
-    return Apply(8, m, 0, Format("       PUSHT    SHT 0\n       PLOOP    OF7 L%04d\nL%04d:", n, n));
+    return Apply(8, m, 0, Then(Line(kPUSHT, OperandSHT, "0"), "\n", Line(kPLOOP, OperandOF7, Label(n)), "\n", LabelLine(n)));
   }
   // The step of a for.
   if (inFor) {
     if ((m = FindPattern(";hIi)")) >= 0) {
       // A step a short cannot hold is pushed as an int: cut to 16 bits it would be another step.
       const bool isShort = ReadNumber(WithoutValueMarker(S(m + 3)), kShortOperand).has_value();
-      return Apply(9, m + 3, 0, (isShort ? "       PUSHT    SHT " : "       PUINT    INT ") + S(m + 3));
+      return Apply(9, m + 3, 0, isShort ? Line(kPUSHT, OperandSHT, S(m + 3)) : Line(kPUINT, OperandINT, S(m + 3)));
     }
     static constexpr char kSubStep[] = {';', 'h', kSubAssign, 'i', ')', '\0'};
     if ((m = FindPattern(kSubStep)) >= 0) {
       pattern_[static_cast<std::size_t>(m + 2)] = 'I';
-      return Apply(9, m + 3, 0, "       PUINT    INT -" + S(m + 3));
+      return Apply(9, m + 3, 0, Line(kPUINT, OperandINT, "-" + S(m + 3)));
     }
   }
   // Methods.
-  if ((m = FindPattern("N(i)")) >= 0) return Apply(10, m, 3, "       HLT      SHT " + S(m + 2));
+  if ((m = FindPattern("N(i)")) >= 0) return Apply(10, m, 3, Line(kHLT, OperandSHT, S(m + 2)));
   if ((m = FindPattern("M(i)")) >= 0) {
     const int method = static_cast<int>(std::strtol(S(m + 2).c_str(), nullptr, 16));
-    if (method < lastMethod_) Report(kError, 32, {}, false);
+    if (method < lastMethod_) Report(kError, error::kMethodOrder, {}, false);
     lastMethod_ = method;
-    return Apply(11, m, 3, "       NOP      SHT " + S(m + 2));
+    return Apply(11, m, 3, Line(kNOP, OperandSHT, S(m + 2)));
   }
   // Unary operators.
   if ((m = FindPattern("ui")) >= 0) {
@@ -237,31 +268,29 @@ bool SourceCompiler::StatementRules() {
       // statement, as the assembler would refuse the listing the build writes.
       const std::string negative = "-" + S(m + 1);
       if (!ReadNumber(WithoutValueMarker(negative), kIntOperand)) {
-        Report(kError, kBadNumberError, NumberProblem(negative, kIntOperand));
+        Report(kError, error::kBadNumber, NumberProblem(negative, kIntOperand));
         failed_ = true;
         return false;
       }
-      return Apply(16, m, 1, (parameter ? "       PAINT    INT -" : "       PUINT    INT -") + S(m + 1));
+      return Apply(16, m, 1, Line(parameter ? kPAINT : kPUINT, OperandINT, negative));
     }
-    return Apply(16, m, 1, "       PUINT    INT " + S(m + 1) + "\n" + S(m));
+    // (The operator after the value stands without the column, as it always did.)
+    return Apply(16, m, 1, Then(Line(kPUINT, OperandINT, S(m + 1)), "\n", OperatorText(S(m))));
   }
   if ((m = FindPattern("ud")) >= 0) {
-    if (S(m) == "NEG"sv) return Apply(17, m, 1, "       PUDBL    DBL -" + S(m + 1));
-    return Apply(17, m, 1, "       PUDBL    DBL " + S(m + 1) + "\n" + S(m));
+    if (S(m) == "NEG"sv) return Apply(17, m, 1, Line(kPUDBL, OperandDBL, "-" + S(m + 1)));
+    return Apply(17, m, 1, Then(Line(kPUDBL, OperandDBL, S(m + 1)), "\n", OperatorText(S(m))));
   }
-  if ((m = FindPattern("uh", '[')) >= 0)
-    return Apply(18, m, 1, Format("       PUSHV    HND <%s>\n       %s", S(m + 1).c_str(), S(m).c_str()));
+  if ((m = FindPattern("uh", '[')) >= 0) return Apply(18, m, 1, Then(Hnd(kPUSHV, S(m + 1)), "\n", OperatorLine(S(m))));
   if ((m = FindPattern("uh[x]", '[')) >= 0)
     return Apply(19, m, 4,
-                 Format("%s\n       IN1      HND <%s>%s\n       %s", S(m + 3).c_str(), S(m + 1).c_str(),
-                        IsStringType(T(m + 1)) ? "" : kToval, S(m).c_str()));
+                 Then(ElementRead(m + 1, 1), IsStringType(T(m + 1)) ? "" : Toval(), "\n", OperatorLine(S(m))));
   if ((m = FindPattern("uh[x][x]")) >= 0)
     return Apply(20, m, 7,
-                 Format("%s\n%s\n       IN2      HND <%s>%s\n       %s", S(m + 3).c_str(), S(m + 6).c_str(),
-                        S(m + 1).c_str(), IsStringType(T(m + 1)) ? "" : kToval, S(m).c_str()));
-  if ((m = FindPattern("ux")) >= 0) return Apply(21, m, 1, Then(Take(m + 1), "\n       ", S(m)));
+                 Then(ElementRead(m + 1, 2), IsStringType(T(m + 1)) ? "" : Toval(), "\n", OperatorLine(S(m))));
+  if ((m = FindPattern("ux")) >= 0) return Apply(21, m, 1, Then(Take(m + 1), "\n", OperatorLine(S(m))));
   // Calls and parentheses.
-  if ((m = FindPattern("()")) >= 0 && m > 0) return Apply(22, m - 1, 2, "       " + S(m - 1));
+  if ((m = FindPattern("()")) >= 0 && m > 0) return Apply(22, m - 1, 2, OperatorLine(S(m - 1)));
   if ((m = FindPattern("(x)")) >= 0) {
     const char caller = Sym(m - 1);
     const int a = m - 1;
@@ -272,35 +301,38 @@ bool SourceCompiler::StatementRules() {
       case 'u':
       case '7':
         if (caller == '5' && !InParameterForm(S(a + 2)))
-          return Apply(23, a, 3, Then(Take(a + 2), kPamov, "\n       ", S(a)));
-        return Apply(23, a, 3, Then(Take(a + 2), "\n       ", S(a)));
+          return Apply(23, a, 3, Then(Take(a + 2), Pamov(), "\n", OperatorLine(S(a))));
+        return Apply(23, a, 3, Then(Take(a + 2), "\n", OperatorLine(S(a))));
       case '3': {
         if (blocks_.empty()) break;
         if (endDelimiter_ == '{') {
           const int w = std::atoi(blocks_.back().Text.c_str() + 1);
           const int n = NewLabel();
           NewLabel();
-          blocks_.back().Text = Format("L%04d:\n%s\n       TLNE\nL%04d:", w, S(a + 2).c_str(), n + 1);
+          blocks_.back().Text = Then(LabelLine(w), "\n", S(a + 2).c_str(), "\n", Line(kTLNE), "\n", LabelLine(n + 1));
           blocks_.back().LoopBody = PushLoop(w, n + 1);
-          return Apply(
-              23, a, 3,
-              Format("       PUSHT    SHT 0\n       PLOOP    OF7 L%04d\n       BRA      OF7 L%04d\nL%04d:", n, w, n));
+          return Apply(23, a, 3,
+                       Then(Line(kPUSHT, OperandSHT, "0"), "\n", Line(kPLOOP, OperandOF7, Label(n)), "\n",
+                            Line(kBRA, OperandOF7, Label(w)), "\n", LabelLine(n)));
         }
         if (endDelimiter_ == ';') {
           blocks_.pop_back();
           if (loops_.empty()) {
-            Report(kError, 19, {}, false);
+            Report(kError, error::kSyntax, {}, false);
             failed_ = true;
             return true;
           }
           const Loop loop = loops_.back();
           loops_.pop_back();
-          std::string code = Format("L%04d:\n%s\n       TLNE\nL%04d:\n", loop.Continue, S(a + 2).c_str(), loop.Break);
-          if (const std::size_t at = code.find("LOGNO\n       TLNE"); at != std::string::npos)
-            code = code.substr(0, at) + Format("TLEQ\nL%04d:\n", loop.Break);
+          std::string code =
+              Then(LabelLine(loop.Continue), "\n", S(a + 2).c_str(), "\n", Line(kTLNE), "\n", LabelLine(loop.Break), "\n");
+          // A negated condition is tested with TLEQ.
+          static const std::string negated = Bare(kLOGNO) + "\n" + Line(kTLNE);
+          if (const std::size_t at = code.find(negated); at != std::string::npos)
+            code = Then(code.substr(0, at), Bare(kTLEQ), "\n", LabelLine(loop.Break), "\n");
           return Apply(23, a, 3, code);
         }
-        Report(kError, 19, {}, false);
+        Report(kError, error::kSyntax, {}, false);
         return Apply(23, a, 3, "");
       }
       case '1':
@@ -308,17 +340,17 @@ bool SourceCompiler::StatementRules() {
         lastClosed_ = blocks_.back().Text;
         if (const std::size_t mark = S(a + 2).rfind(kBranchMark); mark != std::string::npos) {
           std::string code = Take(a + 2);
-          const std::string branch = code.substr(mark + std::strlen(kBranchMark));
+          const int branch = std::atoi(code.c_str() + mark + std::strlen(kBranchMark));
           code.resize(mark);
-          return Apply(23, a, 3, Then(std::move(code), Format("       %-9sOF7 ", branch.c_str()), blocks_.back().Text));
+          return Apply(23, a, 3, Then(std::move(code), Line(branch, OperandOF7, blocks_.back().Text)));
         }
-        return Apply(23, a, 3, Then(Take(a + 2), "\n       TBEQ     OF7 ", blocks_.back().Text));
+        return Apply(23, a, 3, Then(Take(a + 2), "\n", Line(kTBEQ, OperandOF7, blocks_.back().Text)));
       case '9': {
         if (blocks_.empty()) break;
         const int e = NewLabel(), n = NewLabel();
         switchEnd_ = e;
         nextCase_ = n;
-        blocks_.back().Text = Format("       BRA     OF7 L%04d\nL%04d: POP", e, e);
+        blocks_.back().Text = Then(Narrow(kBRA, OperandOF7, Label(e)), "\n", Labelled(Label(e), kPOP));
         return Apply(23, a, 3, Take(a + 2));
       }
       default: break;
@@ -335,15 +367,11 @@ bool SourceCompiler::StatementRules() {
     // A case right after another (an empty case) follows the other's TBEQ operand: its label
     // goes on a line of its own, or the assembler would read the two as one word.
     if (!block_.empty() && block_.back() != '\n') Write("\n");
-    if (p[0] == 'U')
-      Write(Format("L%04d:\n       POP\n       DUP\n       DUP\n       LOGEQ\n       TBEQ     OF7 L%04d", previous,
-                   switchEnd_));
-    else
-      Write(Format(
-          p[1] == 'i'
-              ? "L%04d:\n       POP\n       DUP\n       PUINT    INT %s\n       LOGEQ\n       TBEQ     OF7 L%04d"
-              : "L%04d:\n       POP\n       DUP\n       PUHND    HND <%s>\n       LOGEQ\n       TBEQ     OF7 L%04d",
-          previous, S(m + 1).c_str(), next));
+    const std::string value = p[0] == 'U'   ? Line(kDUP)
+                              : p[1] == 'i' ? Line(kPUINT, OperandINT, S(m + 1).c_str())
+                                            : Hnd(kPUHND, S(m + 1).c_str());
+    Write(Then(LabelLine(previous), "\n", Line(kPOP), "\n", Line(kDUP), "\n", value, "\n", Line(kLOGEQ), "\n",
+               Line(kTBEQ, OperandOF7, Label(p[0] == 'U' ? switchEnd_ : next))));
     const auto at = static_cast<std::size_t>(m), from = static_cast<std::size_t>(m + width);
     if (from < pattern_.size()) {
       pattern_[at] = pattern_[from];
@@ -355,84 +383,69 @@ bool SourceCompiler::StatementRules() {
   // Argument lists.
   if (CallRules()) return true;
   // Return, continue, break.
-  if ((m = FindPattern("R")) >= 0) return Apply(44, m, 0, "       RET");
+  if ((m = FindPattern("R")) >= 0) return Apply(44, m, 0, Line(kRET));
   for (const char* p : {"E", "K"}) {
     if ((m = FindPattern(p)) < 0) continue;
     if (loops_.empty()) {
       // No loop to leave or continue: nothing is emitted for the statement.
-      Report(kError, 19, sourceText_);
+      Report(kError, error::kSyntax, sourceText_);
       failed_ = true;
       return true;
     }
     return Apply(94, m, 0,
-                 p[0] == 'E' ? Format("       BRA      OF7 L%04d\n       NEXT\n", loops_.back().Continue)
-                             : Format("       BRA      OF7 L%04d\n       BRK      SHT 0000\n", loops_.back().Break));
+                 p[0] == 'E' ? Then(Line(kBRA, OperandOF7, Label(loops_.back().Continue)), "\n", Line(kNEXT), "\n")
+                             : Then(Line(kBRA, OperandOF7, Label(loops_.back().Break)), "\n",
+                                    Line(kBRK, OperandSHT, "0000"), "\n"));
   }
   // Plain indexes.
-  if ((m = FindPattern("[h]")) >= 0) return Apply(46, m + 1, 0, "       PUSHV    HND <" + S(m + 1) + ">");
-  if ((m = FindPattern("[i]")) >= 0) return Apply(47, m + 1, 0, "       PUINT    INT " + S(m + 1));
+  if ((m = FindPattern("[h]")) >= 0) return Apply(46, m + 1, 0, Hnd(kPUSHV, S(m + 1)));
+  if ((m = FindPattern("[i]")) >= 0) return Apply(47, m + 1, 0, Line(kPUINT, OperandINT, S(m + 1)));
   // Else and closing braces.
   if ((m = FindPattern("0")) >= 0) {
     const int n = labelCounter_;
     labelCounter_ += 3;
     const std::string elseLabel = blocks_.empty() ? std::string() : blocks_.back().Text;
     return Apply(48, m, 0,
-                 Format("       BRA      OF7 L%04d\n%s: BRA      OF7 L%04d\nL%04d: BRA      OF7 %s\nL%04d:", n,
-                        lastClosed_.c_str(), n + 2, n, elseLabel.c_str(), n + 2));
+                 Then(Line(kBRA, OperandOF7, Label(n)), "\n", Labelled(lastClosed_.c_str(), kBRA, OperandOF7, Label(n + 2)),
+                      "\n", Labelled(Label(n), kBRA, OperandOF7, elseLabel.c_str()), "\n", LabelLine(n + 2)));
   }
   if ((m = FindPattern("L")) >= 0) return Apply(49, m, 0, S(m) + "\n" + S(m + 1));
   // Assignments that end the statement.
   if ((m = FindPattern("h=i@")) >= 0)
-    return Apply(50, m, 2, Format("       PUINT    INT %s\n       POPV     HND <%s>", S(m + 2).c_str(), S(m).c_str()));
+    return Apply(50, m, 2, Then(Line(kPUINT, OperandINT, S(m + 2).c_str()), "\n", Hnd(kPOPV, S(m).c_str())));
   if ((m = FindPattern("h=s@")) >= 0)
-    return Apply(51, m, 2, Format("       PUSTR    STR %s\n       POPV     HND <%s>", S(m + 2).c_str(), S(m).c_str()));
+    return Apply(51, m, 2, Then(Line(kPUSTR, OperandSTR, S(m + 2).c_str()), "\n", Hnd(kPOPV, S(m).c_str())));
   if ((m = FindPattern("h=d@")) >= 0)
-    return Apply(52, m, 2, Format("       PUDBL    DBL %s\n       POPV     HND <%s>", S(m + 2).c_str(), S(m).c_str()));
-  if ((m = FindPattern("h=x@")) >= 0)
-    return Apply(53, m, 2, Then(TakeText(m + 2), "\n       POPV     HND <", S(m).c_str(), ">"));
+    return Apply(52, m, 2, Then(Line(kPUDBL, OperandDBL, S(m + 2).c_str()), "\n", Hnd(kPOPV, S(m).c_str())));
+  if ((m = FindPattern("h=x@")) >= 0) return Apply(53, m, 2, Then(TakeText(m + 2), "\n", Hnd(kPOPV, S(m).c_str())));
   // Element assignments.
   for (const char* p : {"h[x]=i@", "h[x]=s@", "h[x]=d@", "h[x]=x@"}) {
     if ((m = FindPattern(p)) < 0) continue;
     const char kind = p[5];
     const int trace = kind == 'i' ? 54 : kind == 's' ? 55 : kind == 'd' ? 56 : 57;
-    const std::string &v = S(m + 5), &index = S(m + 2), &name = S(m);
+    const char *v = S(m + 5).c_str(), *index = S(m + 2).c_str(), *name = S(m).c_str();
     if (T(m) == kByteBuffer && kind == 'i')
-      return Apply(54, m, 5,
-                   Format("       PUSHV    HND <%s>\n%s\n       PUINT    INT %s\n       POKE", name.c_str(),
-                          index.c_str(), v.c_str()));
+      return Apply(54, m, 5, Then(Hnd(kPUSHV, name), "\n", index, "\n", Line(kPUINT, OperandINT, v), "\n", Line(kPOKE)));
     if (T(m) == kByteBuffer && kind == 'x')
-      return Apply(57, m, 5,
-                   Format("       PUSHV    HND <%s>\n%s\n%s\n       POKE", name.c_str(), index.c_str(), v.c_str()));
-    const std::string value = kind == 'i'   ? "       PUINT    INT " + v
-                              : kind == 's' ? "       PUSTR    STR " + v
-                              : kind == 'd' ? "       PUDBL    DBL " + v
-                                            : v;
-    return Apply(trace, m, 5,
-                 Format("%s\n%s\n       IN1      HND <%s>\n       POPADR", value.c_str(), index.c_str(), name.c_str()));
+      return Apply(57, m, 5, Then(Hnd(kPUSHV, name), "\n", index, "\n", v, "\n", Line(kPOKE)));
+    return Apply(trace, m, 5, Then(Value(kind, v), "\n", index, "\n", Hnd(kIN1, name), "\n", Line(kPOPADR)));
   }
   // Byte-buffer elements (not one whose address an argument hands over: "&" stands before it).
   if ((m = FindPatternNotAfter("h[x]", '=', '&')) >= 0 && T(m) == kByteBuffer)
-    return Apply(19, m, 3, Format("       PUSHV    HND <%s>\n%s\n       PEEK", S(m).c_str(), S(m + 2).c_str()));
+    return Apply(19, m, 3, ByteRead(m));
   // Two-index element assignments.
   for (const char* p : {"h[x][x]=i@", "h[x][x]=s@", "h[x][x]=d@", "h[x][x]=x@"}) {
     if ((m = FindPattern(p)) < 0) continue;
     const char kind = p[8];
     const int trace = kind == 'i' ? 58 : kind == 's' ? 59 : kind == 'd' ? 60 : 61;
-    const std::string& v = S(m + 8);
-    const std::string value = kind == 'i'   ? "       PUINT    INT " + v
-                              : kind == 's' ? "       PUSTR    STR " + v
-                              : kind == 'd' ? "       PUDBL    DBL " + v
-                                            : v;
-    return Apply(trace, m, 8,
-                 Format("%s\n%s\n%s\n       IN2      HND <%s>\n       POPADR", value.c_str(), S(m + 2).c_str(),
-                        S(m + 5).c_str(), S(m).c_str()));
+    return Apply(trace, m, 8, Then(Value(kind, S(m + 8).c_str()), "\n", ElementRead(m, 2), "\n", Line(kPOPADR)));
   }
   // Elements in expressions.
   if (ElementRules()) return true;
   // Binary operators.
   if (BinaryRules()) return true;
   // The last assignment forms.
-  if ((m = FindPattern("=h@")) >= 0) return Apply(83, m + 1, 0, "       PUSHV    HND <" + S(m + 1) + ">");
+  if ((m = FindPattern("=h@")) >= 0) return Apply(83, m + 1, 0, Hnd(kPUSHV, S(m + 1)));
   if ((m = FindPattern("x=x@")) >= 0) return Apply(84, m, 2, Then(Take(m + 2), "\n", S(m)));
   // Assignments inside a statement (the initialisation of a for).
   for (const char* p : {"h=x", "h=i", "h=h"}) {
@@ -440,24 +453,22 @@ bool SourceCompiler::StatementRules() {
     const int trace = p[2] == 'x' ? 85 : p[2] == 'i' ? 86 : 87;
     const int c1 = NewLabel(), c2 = NewLabel(), c3 = NewLabel(), c4 = NewLabel();
     std::string value = p[2] == 'x'   ? Take(m + 2)
-                        : p[2] == 'i' ? "       PUINT    INT " + S(m + 2)
-                                      : "       PUSHV    HND <" + S(m + 2) + ">";
+                        : p[2] == 'i' ? Line(kPUINT, OperandINT, S(m + 2))
+                                      : Hnd(kPUSHV, S(m + 2));
     const std::string& name = S(m);
-    if (!inFor) return Apply(trace, m, 2, Then(std::move(value), "\n       POPV     HND <", name, ">"));
+    if (!inFor) return Apply(trace, m, 2, Then(std::move(value), "\n", Hnd(kPOPV, name)));
     // The exit label waits beside the for's "(" until the whole for header is reduced.
     if (const int open = FindPattern("2("); open >= 0) slots_[static_cast<std::size_t>(open + 1)] = std::to_string(c4);
+    value = Then(std::move(value), "\n", Line(kDUP), "\n", Hnd(kPOPV, name.c_str()), "\n");
     if (Holds("hI"))
       return Apply(trace, m, 2,
-                   std::move(value) +
-                       Format("\n       DUP\n       POPV     HND <%s>\n       CBLT     OF7 L%04d\n       PLOOP    OF7 "
-                              "L%04d\nL%04d: ",
-                              name.c_str(), c4, c3, c3));
-    return Apply(
-        trace, m, 2,
-        std::move(value) + Format("\n       DUP\n       POPV     HND <%s>\n       PUINT    INT -1\n       TBLT     OF7 "
-                                  "L%04d\n       CBLT     OF7 L%04d\n       BRA      OF7 L%04d\nL%04d: CBGT     OF7 "
-                                  "L%04d\nL%04d: PLOOP    OF7 L%04d\nL%04d: ",
-                                  name.c_str(), c1, c4, c2, c1, c4, c2, c3, c3));
+                   Then(std::move(value), Line(kCBLT, OperandOF7, Label(c4)), "\n", Line(kPLOOP, OperandOF7, Label(c3)),
+                        "\n", Label(c3), ": "));
+    return Apply(trace, m, 2,
+                 Then(std::move(value), Line(kPUINT, OperandINT, "-1"), "\n", Line(kTBLT, OperandOF7, Label(c1)), "\n",
+                      Line(kCBLT, OperandOF7, Label(c4)), "\n", Line(kBRA, OperandOF7, Label(c2)), "\n",
+                      Labelled(Label(c1), kCBGT, OperandOF7, Label(c4)), "\n",
+                      Labelled(Label(c2), kPLOOP, OperandOF7, Label(c3)), "\n", Label(c3), ": "));
   }
   // A complete for header.
   if ((m = FindPattern("2(x;x;hIx)")) >= 0) {
@@ -465,22 +476,21 @@ bool SourceCompiler::StatementRules() {
     const int exitLabel = std::atoi(S(m + 1).c_str());
     const std::string& step = S(m + 8);
     const bool downward = step.find("SHT -") != std::string::npos || step.find("INT -") != std::string::npos;
-    const char* test = LoopTest(forTest_, downward);
+    const int test = LoopTest(forTest_, downward);
     forTest_.clear();
     if (!blocks_.empty()) {
-      blocks_.back().Text = Format(
-          "L%04d:\n;LOOP\n       PUADR    HND <%s>\n%s\n       NEXT\n       %s\n       BRA      OF7 L%04d\nL%04d: "
-          "POP\nL%04d:",
-          c, S(m + 6).c_str(), S(m + 8).c_str(), test ? test : "TLGE", b, exitLabel, b);
+      blocks_.back().Text = Then(LabelLine(c), "\n;LOOP\n", Hnd(kPUADR, S(m + 6).c_str()), "\n", S(m + 8).c_str(), "\n",
+                                 Line(kNEXT), "\n", Line(test ? test : kTLGE), "\n", Line(kBRA, OperandOF7, Label(b)),
+                                 "\n", Labelled(Label(exitLabel), kPOP), "\n", LabelLine(b));
       blocks_.back().LoopBody = PushLoop(c, b);
     }
     return Apply(88, m, 9, Then(Take(m + 4), "\n", S(m + 2), "\n"));
   }
   // A variable step.
-  if (inFor && (m = FindPattern("hIh")) >= 0) return Apply(46, m + 2, 0, "       PUSHV    HND <" + S(m + 2) + ">");
+  if (inFor && (m = FindPattern("hIh")) >= 0) return Apply(46, m + 2, 0, Hnd(kPUSHV, S(m + 2)));
   // Numbers left on their own.
-  if ((m = FindPattern("i")) >= 0) return Apply(17, m, 0, "       PUINT    INT " + S(m));
-  if ((m = FindPattern("d")) >= 0) return Apply(17, m, 0, "       PUDBL    DBL " + S(m));
+  if ((m = FindPattern("i")) >= 0) return Apply(17, m, 0, Line(kPUINT, OperandINT, S(m)));
+  if ((m = FindPattern("d")) >= 0) return Apply(17, m, 0, Line(kPUDBL, OperandDBL, S(m)));
   return false;
 }
 
@@ -498,40 +508,24 @@ bool SourceCompiler::CallRules() {
     const int a = m + 1;
     const bool system = Sym(m - 1) == '5';
     const std::string form = forms[0];
-    const std::string toval = IsStringType(T(a)) ? "" : kToval;
+    const std::string toval = IsStringType(T(a)) ? "" : Toval();
     if (form == "(h,"sv)
-      return Apply(
-          24, a, 0,
-          system ? Format((T(a) & 0x8000) ? "       PATAB    HND <%s>" : "       PAVAL    SHT 0 HND <%s>", S(a).c_str())
-                 : Hnd("       PUSHV    HND <%s>", S(a)));
-    if (form == "(i,"sv) return Apply(25, a, 0, (system ? "       PAINT    INT " : "       PUINT    INT ") + S(a));
-    if (form == "(s,"sv) return Apply(26, a, 0, (system ? "       PASTR    STR " : "       PUSTR    STR ") + S(a));
-    if (form == "(d,"sv) return Apply(27, a, 0, (system ? "       PADBL    DBL " : "       PUDBL    DBL ") + S(a));
+      return Apply(24, a, 0,
+                   !system ? Hnd(kPUSHV, S(a)) : (T(a) & 0x8000) ? Hnd(kPATAB, S(a).c_str()) : ParamHnd(kPAVAL, S(a).c_str()));
+    if (form == "(i,"sv) return Apply(25, a, 0, Line(system ? kPAINT : kPUINT, OperandINT, S(a)));
+    if (form == "(s,"sv) return Apply(26, a, 0, Line(system ? kPASTR : kPUSTR, OperandSTR, S(a)));
+    if (form == "(d,"sv) return Apply(27, a, 0, Line(system ? kPADBL : kPUDBL, OperandDBL, S(a)));
     if (form == "(h[x],"sv) {
       if (T(a) == kByteBuffer)
-        return Apply(28, a, 3, Format("       PUSHV    HND <%s>\n%s\n       PEEK", S(a).c_str(), S(a + 2).c_str()));
-      return Apply(28, a, 3,
-                   system
-                       ? Format("%s\n       IN1      HND <%s>\n       PAIND    SHT 0", S(a + 2).c_str(), S(a).c_str())
-                       : Format("%s\n       IN1      HND <%s>", S(a + 2).c_str(), S(a).c_str()) + toval);
+        return Apply(28, a, 3, ByteRead(a));
+      return Apply(28, a, 3, ElementRead(a, 1) + (system ? Paind() : toval));
     }
     if (form == "(h[x][x],"sv)
-      return Apply(
-          29, a, 6,
-          system
-              ? Format("%s\n%s\n       IN2      HND <%s>\n       PAIND    SHT 0", S(a + 2).c_str(), S(a + 5).c_str(),
-                       S(a).c_str())
-              : Format("%s\n%s\n       IN2      HND <%s>", S(a + 2).c_str(), S(a + 5).c_str(), S(a).c_str()) + toval);
-    if (form == "(&h,"sv)
-      return Apply(
-          30, a, 1,
-          system ? Hnd("       PAREF    SHT 0 HND <%s>", S(a + 1)) : Hnd("       PUADV    HND <%s>", S(a + 1)));
+      return Apply(29, a, 6, ElementRead(a, 2) + (system ? Paind() : toval));
+    if (form == "(&h,"sv) return Apply(30, a, 1, system ? ParamHnd(kPAREF, S(a + 1)) : Hnd(kPUADV, S(a + 1)));
     if (form == "(&h[x],"sv)
-      return Apply(31, a, 4,
-                   Format("%s\n       IN1      HND <%s>", S(a + 3).c_str(), S(a + 1).c_str()) + (system ? kPamov : ""));
-    return Apply(32, a, 7,
-                 Format("%s\n%s\n       IN2      HND <%s>", S(a + 3).c_str(), S(a + 6).c_str(), S(a + 1).c_str()) +
-                     (system ? kPamov : ""));
+      return Apply(31, a, 4, ElementRead(a + 1, 1) + (system ? Pamov() : ""));
+    return Apply(32, a, 7, ElementRead(a + 1, 2) + (system ? Pamov() : ""));
   }
   // Every further argument.
   static const char* const kFurther[] = {"x", "h", "i", "s", "d", "h[x]", "h[x][x]", "&h", "&h[x]", "&h[x][x]"};
@@ -565,56 +559,50 @@ bool SourceCompiler::CallRules() {
                        : argument == "&h[x]"sv                   ? 6
                        : argument == "h[x][x]"sv                 ? 8
                                                                  : 9;
-    if (argument == "h[x]"sv && T(b) == kByteBuffer)
-      return Apply(trace, b, 3, Format("       PUSHV    HND <%s>\n%s\n       PEEK", S(b).c_str(), S(b + 2).c_str()));
-    const std::string toval = !reference && !IsStringType(T(v)) ? kToval : "";
+    if (argument == "h[x]"sv && T(b) == kByteBuffer) return Apply(trace, b, 3, ByteRead(b));
+    const std::string toval = !reference && !IsStringType(T(v)) ? Toval() : "";
     // The element read: its index code and the IN1 or IN2 line.
-    std::string elementRead;
-    if (element2)
-      elementRead = Format("%s\n%s\n       IN2      HND <%s>", S(v + 2).c_str(), S(v + 5).c_str(), S(v).c_str());
-    else if (element1)
-      elementRead = Format("%s\n       IN1      HND <%s>", S(v + 2).c_str(), S(v).c_str());
+    const std::string elementRead = element2 ? ElementRead(v, 2) : element1 ? ElementRead(v, 1) : std::string();
     // The push form of the new argument.
     std::string push;
     if (argument == "x"sv)
       push = S(b);
     else if (argument == "h"sv)
-      push = Hnd("       PUSHV    HND <%s>", S(b));
+      push = Hnd(kPUSHV, S(b).c_str());
     else if (argument == "i"sv)
-      push = "       PUINT    INT " + S(b);
+      push = Line(kPUINT, OperandINT, S(b));
     else if (argument == "s"sv)
-      push = "       PUSTR    STR " + S(b);
+      push = Line(kPUSTR, OperandSTR, S(b));
     else if (argument == "d"sv)
-      push = "       PUDBL    DBL " + S(b);
+      push = Line(kPUDBL, OperandDBL, S(b));
     else if (argument == "&h"sv)
-      push = Hnd("       PUADV    HND <%s>", S(v));
+      push = Hnd(kPUADV, S(v).c_str());
     else
       push = elementRead + toval;
 
     if (caller == '4') return Apply(trace, a, remove, push + "\n" + A);
     if (caller == '5') {
-      std::string code = Then(Take(a), aParameter ? "" : kPamov, "\n");
+      std::string code = Then(Take(a), aParameter ? "" : Pamov(), "\n");
       if (argument == "x"sv) {
         code += S(b);
-        if (!InParameterForm(S(b))) code += kPamov;
+        if (!InParameterForm(S(b))) code += Pamov();
       } else if (argument == "h"sv) {
-        code += (T(b) & 0x8000) && aParameter ? Hnd("       PATAB    HND <%s>", S(b))
-                                              : Hnd("       PAVAL    SHT 0 HND <%s>", S(b));
+        code += (T(b) & 0x8000) && aParameter ? Hnd(kPATAB, S(b).c_str()) : ParamHnd(kPAVAL, S(b).c_str());
       } else if (argument == "i"sv) {
-        code += "       PAINT    INT " + S(b);
+        code += Line(kPAINT, OperandINT, S(b));
       } else if (argument == "s"sv) {
-        code += "       PASTR    STR " + S(b);
+        code += Line(kPASTR, OperandSTR, S(b));
       } else if (argument == "d"sv) {
-        code += "       PADBL    DBL " + S(b);
+        code += Line(kPADBL, OperandDBL, S(b));
       } else if (argument == "&h"sv) {
-        code += Hnd("       PAREF    SHT 0 HND <%s>", S(v));
+        code += ParamHnd(kPAREF, S(v).c_str());
       } else {
-        code += elementRead + (reference ? kPamov : "\n       PAIND    SHT 0");
+        code += elementRead + (reference ? Pamov() : Paind());
       }
       return Apply(trace, a, remove, code);
     }
     if (caller == '7' && (argument == "x"sv || argument == "h"sv || argument == "i"sv))
-      return Apply(trace, a, remove, Then(Take(a), aParameter ? "" : kPamov, "\n", push));
+      return Apply(trace, a, remove, Then(Take(a), aParameter ? "" : Pamov(), "\n", push));
     return Apply(trace, a, remove, Then(Take(a), "\n", push));
   }
   return false;
@@ -622,30 +610,24 @@ bool SourceCompiler::CallRules() {
 
 bool SourceCompiler::ElementRules() {
   int m;
-  auto toval = [&](int a) { return IsStringType(T(a)) ? std::string() : std::string(kToval); };
+  auto toval = [&](int a) { return IsStringType(T(a)) ? std::string() : Toval(); };
   // An element whose address an argument hands over ("&" before it) is the argument rules' own,
   // however long the arguments before it take to reduce.
   if ((m = FindPatternNotAfter("h[x][x]", '=', '&')) >= 0)
-    return Apply(
-        62, m, 6,
-        Format("%s\n%s\n       IN2      HND <%s>", S(m + 2).c_str(), S(m + 5).c_str(), S(m).c_str()) + toval(m));
+    return Apply(62, m, 6, ElementRead(m, 2) + toval(m));
   for (const char* p : {"h[x]]", "h[x]o"})
-    if ((m = FindPatternNotAfter(p, 0, '&')) >= 0)
-      return Apply(p[4] == ']' ? 63 : 64, m, 3,
-                   Format("%s\n       IN1      HND <%s>", S(m + 2).c_str(), S(m).c_str()) + toval(m));
+    if ((m = FindPatternNotAfter(p, 0, '&')) >= 0) return Apply(p[4] == ']' ? 63 : 64, m, 3, ElementRead(m, 1) + toval(m));
   m = FindPattern("oh[x]", '[');
   if (m < 0) m = FindPattern("=h[x]", '[');
   if (m >= 0) {
     const int a = m + 1;
-    return Apply(65, a, 3, Format("%s\n       IN1      HND <%s>", S(a + 2).c_str(), S(a).c_str()) + toval(a));
+    return Apply(65, a, 3, ElementRead(a, 1) + toval(a));
   }
   m = FindPattern("oh[x][x]");
   if (m < 0) m = FindPattern("=h[x][x]");
   if (m >= 0) {
     const int a = m + 1;
-    return Apply(
-        66, a, 6,
-        Format("%s\n%s\n       IN2      HND <%s>", S(a + 2).c_str(), S(a + 5).c_str(), S(a).c_str()) + toval(a));
+    return Apply(66, a, 6, ElementRead(a, 2) + toval(a));
   }
   return false;
 }
@@ -654,32 +636,17 @@ bool SourceCompiler::BinaryRules() {
   struct Form {
     const char* Pattern;
     char NotBefore;
-    const char* Left;  // the code of the left operand ("%s" alone: its slot as it is)
-    const char* Right;
+    Push Left, Right;  // how each operand is pushed
   };
-  // clang-format off
-  static const Form kForms[] = {
-      {"sos", 0,   "       PUSTR    STR %s", "       PUSTR    STR %s"},
-      {"xos", 0,   "%s", "       PUSTR    STR %s"},
-      {"sox", 0,   "       PUSTR    STR %s", "%s"},
-      {"hos", 0,   "       PUSHV    HND <%s>", "       PUSTR    STR %s"},
-      {"soh", '[', "       PUSTR    STR %s", "       PUSHV    HND <%s>"},
-      {"doh", '[', "       PUDBL    DBL %s", "       PUSHV    HND <%s>"},
-      {"dox", '[', "       PUDBL    DBL %s", "%s"},
-      {"dod", '[', "       PUDBL    DBL %s", "       PUDBL    DBL %s"},
-      {"ioi", 0,   "       PUINT    INT %s", "       PUINT    INT %s"},
-      {"xoi", 0,   "%s", "       PUINT    INT %s"},
-      {"iox", 0,   "       PUINT    INT %s", "%s"},
-      {"hoi", 0,   "       PUSHV    HND <%s>", "       PUINT    INT %s"},
-      {"hod", 0,   "       PUSHV    HND <%s>", "       PUDBL    DBL %s"},
-      {"xod", 0,   "%s", "       PUDBL    DBL %s"},
-      {"ioh", '[', "       PUINT    INT %s", "       PUSHV    HND <%s>"},
-      {"hox", 0,   "       PUSHV    HND <%s> ", "%s"},
-      {"xoh", '[', "%s", "       PUSHV    HND <%s>"},
-      {"hoh", '[', "       PUSHV    HND <%s> ", "       PUSHV    HND <%s>"},
-      {"xox", 0,   "%s", "%s"},
+  static constexpr Form kForms[] = {
+      {"sos", 0, Push::Str, Push::Str},      {"xos", 0, Push::Code, Push::Str},    {"sox", 0, Push::Str, Push::Code},
+      {"hos", 0, Push::Hnd, Push::Str},      {"soh", '[', Push::Str, Push::Hnd},   {"doh", '[', Push::Dbl, Push::Hnd},
+      {"dox", '[', Push::Dbl, Push::Code},   {"dod", '[', Push::Dbl, Push::Dbl},   {"ioi", 0, Push::Int, Push::Int},
+      {"xoi", 0, Push::Code, Push::Int},     {"iox", 0, Push::Int, Push::Code},    {"hoi", 0, Push::Hnd, Push::Int},
+      {"hod", 0, Push::Hnd, Push::Dbl},      {"xod", 0, Push::Code, Push::Dbl},    {"ioh", '[', Push::Int, Push::Hnd},
+      {"hox", 0, Push::HndBlank, Push::Code}, {"xoh", '[', Push::Code, Push::Hnd}, {"hoh", '[', Push::HndBlank, Push::Hnd},
+      {"xox", 0, Push::Code, Push::Code},
   };
-  // clang-format on
   for (const Form& form : kForms) {
     const int m = FindPattern(form.Pattern, form.NotBefore);
     if (m < 0) continue;
@@ -690,9 +657,9 @@ bool SourceCompiler::BinaryRules() {
       // the step. A comparison in the initial value is a value like any other.
       forTest_ = op;
       const std::string p = form.Pattern;
-      if (p == "hoi"sv) return Apply(trace, m, 2, "       PUINT    INT " + S(m + 2) + "\n       DUP");
-      if (p == "hox"sv) return Apply(trace, m, 2, S(m + 2) + "\n       DUP");
-      if (p == "hoh"sv) return Apply(trace, m, 2, "       PUSHV    HND <" + S(m + 2) + ">\n       DUP");
+      if (p == "hoi"sv) return Apply(trace, m, 2, Then(Line(kPUINT, OperandINT, S(m + 2)), "\n", Line(kDUP)));
+      if (p == "hox"sv) return Apply(trace, m, 2, Then(S(m + 2), "\n", Line(kDUP)));
+      if (p == "hoh"sv) return Apply(trace, m, 2, Then(Hnd(kPUSHV, S(m + 2)), "\n", Line(kDUP)));
     }
     if (Sym(m - 1) == '(' && Sym(m - 2) == '1' && Sym(m + 3) == ')' &&
         (T(m + 1) & (kTightBefore | kBlankAfter)) == (kTightBefore | kBlankAfter)) {
@@ -700,15 +667,19 @@ bool SourceCompiler::BinaryRules() {
       // "a!= b"): the if skips its block with the branch that tests the opposite, as a comparison
       // with a literal 0 ("0" as written) or of the two values.
       const bool withZero = form.Pattern[2] == 'i' && S(m + 2) == "0"sv;
-      if (const char* branch = SkipBranch(op, withZero)) {
-        std::string code = Operand(form.Left, m);
-        if (branch[1] == 'C') AppendOperand(code, form.Right, m + 2);
-        return Apply(trace, m, 2, Then(std::move(code), "\n", kBranchMark, branch + 1));
+      if (const int branch = SkipBranch(op, withZero)) {
+        std::string code = PushCode(form.Left, m, true);
+        if (branch >= kCBEQ && branch <= kCBLE) {
+          code += '\n';
+          code += PushCode(form.Right, m + 2, false);
+        }
+        return Apply(trace, m, 2, Then(std::move(code), "\n", kBranchMark, std::to_string(branch)));
       }
     }
-    std::string code = Operand(form.Left, m);
-    AppendOperand(code, form.Right, m + 2);
-    return Apply(trace, m, 2, Then(std::move(code), "\n       ", op));
+    std::string code = PushCode(form.Left, m, true);
+    code += '\n';
+    code += PushCode(form.Right, m + 2, false);
+    return Apply(trace, m, 2, Then(std::move(code), "\n", OperatorLine(op)));
   }
   return false;
 }

@@ -17,6 +17,7 @@
 #include "zetra/core/TextFormat.h"
 #include "zetra/script/BranchLabels.h"
 #include "zetra/script/ClassSymbols.h"
+#include "zetra/script/CompilerLines.h"
 #include "zetra/script/SourceReadBack.h"
 #include "zetra/script/SourceStatements.h"
 #include "zetra/tables/BytecodeTables.h"
@@ -559,8 +560,12 @@ int SourceCompiler::Comment() {
   } else if (body_ && (text.empty() || text[0] != '#')) {
     WriteScriptHeader();  // a comment that opens the body comes after the script's header
     const int label = NewLabel();
-    Write(Format("       BRA     OF7 L%04d\n       NOP     SHT 1\n       PUSTR   STR <%s>\n       POP\nL%04d:\n", label,
-                 EscapeClosingBracket(text).c_str(), label));
+    std::string operand(1, '<');
+    operand += EscapeClosingBracket(text).c_str();
+    operand += '>';
+    Write(compiled::Narrow(kBRA, OperandOF7, compiled::Label(label)) + "\n" + compiled::Narrow(kNOP, OperandSHT, "1") +
+          "\n" + compiled::Narrow(kPUSTR, OperandSTR, operand) + "\n" + compiled::Line(kPOP) + "\n" +
+          compiled::LabelLine(label) + "\n");
   }
   return 2;
 }
@@ -581,11 +586,11 @@ int SourceCompiler::ClassifyWord(const std::string& word, int delimiter) {
   if (word == "break"sv) return keyword('K', ';');
   if (word == "return"sv) return keyword('R', ';');
   if (word == "if"sv) {
-    PushBlock(Format("L%04d", NewLabel()));
+    PushBlock(compiled::Label(NewLabel()));
     return keyword('1', '(');
   }
   if (word == "else"sv) {
-    PushBlock(Format("L%04d", NewLabel()));
+    PushBlock(compiled::Label(NewLabel()));
     return keyword('0', '{');
   }
   if (word == "void"sv) return keyword('V', 0);
@@ -613,24 +618,25 @@ int SourceCompiler::ClassifyWord(const std::string& word, int delimiter) {
   if (delimiter == '(') {
     if (word == "ABS"sv) {
       const int label = NewLabel();
-      Append('u', Format("DUP\n       TBGE    OF7 L%04d\n       NEG\nL%04d:", label, label));
+      Append('u', compiled::Bare(kDUP) + "\n" + compiled::Narrow(kTBGE, OperandOF7, compiled::Label(label)) + "\n" +
+                      compiled::Line(kNEG) + "\n" + compiled::LabelLine(label));
       expected_ = '(';
       return 0;
     }
     if (word == "End_Methode"sv) return keyword('N', '(');
     if (word == "Start_Methode"sv) return keyword('M', '(');
     if (word == "for"sv || word == "while"sv || word == "switch"sv) {
-      PushBlock(Format("L%04d", NewLabel()));
+      PushBlock(compiled::Label(NewLabel()));
       return keyword(word == "for"sv ? '2' : word == "while"sv ? '3' : '9', word == "switch"sv ? 0 : '(');
     }
     if (word == "Call_Script"sv) {
-      Append('4', "JSR      SHT 0");
+      Append('4', compiled::Bare(kJSR, OperandSHT, "0"));
       expected_ = '(';
       return 0;
     }
     if (const auto row = SysCallTable.RowOfName(word); row && *row <= kLastCompiledSysCallRow) {
       if (const auto number = SysCallNumberOfRow(*row)) {
-        Append('5', Format("CALL     <%d, %s>", *number, word.c_str()));
+        Append('5', compiled::Call(*number, word.c_str()));
         expected_ = '(';
         return 0;
       }
@@ -645,7 +651,7 @@ int SourceCompiler::ClassifyWord(const std::string& word, int delimiter) {
         Report(kError, kBadNumberError, word + ": " + NumberProblem(digits, kSysCall));
         failed_ = true;
       }
-      Append('5', Format("CALL     <%lld, %s>", static_cast<long long>(number.value_or(0)), word.c_str()));
+      Append('5', compiled::Call(number.value_or(0), word.c_str()));
       expected_ = '(';
       return 0;
     }
@@ -660,9 +666,8 @@ int SourceCompiler::ClassifyWord(const std::string& word, int delimiter) {
       const OperatorRow& row = OperatorTable[k];
       if (!std::strstr(row.CTemplate, word.c_str())) continue;
       const int number = kFirstOperatorNumber + k;
-      std::string slot = row.Mnemonic;
-      if (number == kEVSET || number == kEVCLR) slot += "    SHT 186";
-      Append(number == kEVSET ? '7' : '6', slot);
+      const bool event = number == kEVSET || number == kEVCLR;  // with the event word
+      Append(number == kEVSET ? '7' : '6', compiled::Bare(number, event ? OperandSHT : OperandNone, "186"));
       expected_ = '(';
       return 0;
     }
@@ -904,7 +909,7 @@ void SourceCompiler::CloseBrace() {
   if (blocks_.empty()) {
     body_ = false;
     blockEnding_ = inBlock_;
-    Append('L', Format("       ENDS     SHT %d\n;==================================\n", endsValue_));
+    Append('L', compiled::Line(kENDS, OperandSHT, std::to_string(endsValue_)) + "\n;==================================\n");
     labelCounter_ = 0;
     loops_.clear();
     return;

@@ -158,10 +158,14 @@ class SourceCompiler {
   bool ElementRules();
   bool BinaryRules();
   bool Apply(int trace, int anchor, int remove, std::string code, bool replace = true);
-  // The code of operand k in the form `format` of a binary rule ("%s": its own code, taken out of
-  // its slot); the second operand is appended after a line end.
-  std::string Operand(const char* format, int k);
-  void AppendOperand(std::string& code, const char* format, int k);
+  // How a binary rule pushes an operand: its code as it stands (taken out of its slot with
+  // `take`), or the push of its value (an HND one with a blank after it, as the rules wrote it).
+  enum class Push { Code, Str, Hnd, HndBlank, Int, Dbl };
+  std::string PushCode(Push push, int k, bool take);
+  // The read of the element at `a` ("h[x]" or "h[x][x]"): its index codes and the IN1 or IN2 line.
+  std::string ElementRead(int a, int indexes) const;
+  // The read of a byte of the byte buffer at `a` ("h[x]").
+  std::string ByteRead(int a) const;
   int NewLabel() { return labelCounter_++; }
   bool PushBlock(std::string text);
   bool PushLoop(int continueLabel, int breakLabel);

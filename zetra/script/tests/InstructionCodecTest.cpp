@@ -163,8 +163,9 @@ TEST(InstructionDecoder, AnOperandTheCodeEndsInsideOfIsCutShort) {
 }
 
 TEST(InstructionPrinter, WritesEachWritersLine) {
-  const CodeLineStyle decompiler{9, false, 50, true};
-  const CodeLineStyle columns{9, true, 90, true};
+  const CodeLineStyle plain{9, false, 0, false, false};
+  const CodeLineStyle decompiler{9, false, 50, true, false};
+  const CodeLineStyle columns{9, true, 90, true, false};
   CodeInstruction branch = Instruction(kBRA, {Operand(OperandOF7, 2)});
   branch.Index = 5;  // back to instruction 3, from 1
   CodeInstruction call = Instruction(kModuleLoad);
@@ -179,18 +180,19 @@ TEST(InstructionPrinter, WritesEachWritersLine) {
   };
   const Case cases[] = {
       {Instruction(kPUSHT, {Operand(OperandSHT, 0xFFFD)}), decompiler, "PUSHT    SHT -3" + std::string(35, ' ')},
-      {Instruction(kPUINT, {Operand(OperandINT, 0)}), kCompilerLines, "PUINT    INT 0"},
-      {Instruction(kPUINT, {Operand(OperandINT, 0xFFFFFFFF)}), kCompilerLines, "PUINT    INT 0xFFFFFFFF"},
-      {Instruction(kPUDBL, {Operand(OperandDBL, std::bit_cast<std::uint64_t>(0.1))}), kCompilerLines,
+      {Instruction(kPUINT, {Operand(OperandINT, 0)}), plain, "PUINT    INT 0"},
+      {Instruction(kPUINT, {Operand(OperandINT, 0xFFFFFFFF)}), plain, "PUINT    INT 0xFFFFFFFF"},
+      {Instruction(kPUDBL, {Operand(OperandDBL, std::bit_cast<std::uint64_t>(0.1))}), plain,
        "PUDBL    DBL 0.100000"},
-      {Instruction(kPUSTR, {Operand(OperandSTR, 0, "a\n>\x01\\")}), kCompilerLines, "PUSTR    STR <a\\n\\f\\0x01\\0x5C>"},
-      {Instruction(kPUSHV, {Operand(OperandHND, 0x00030012)}), kCompilerLines, "PUSHV    HND <_ERROR_0003._ERROR_0012>"},
+      {Instruction(kPUSTR, {Operand(OperandSTR, 0, "a\n>\x01\\")}), plain, "PUSTR    STR <a\\n\\f\\0x01\\0x5C>"},
+      {Instruction(kPUSHV, {Operand(OperandHND, 0x00030012)}), plain, "PUSHV    HND <_ERROR_0003._ERROR_0012>"},
       {Instruction(kPUINT, {SpelledOperand(OperandINT, "$X")}), kCompilerLines, "PUINT    INT $X"},
       {Instruction(kBRA, {SpelledOperand(OperandOF7, "L0004")}), kCompilerNarrowLines, "BRA     OF7 L0004"},
-      {branch, kCompilerLines, "BRA      OF7 L0003"},
-      {call, kCompilerLines, "CALL     <451, Module_Load>"},
-      {named, kCompilerLines, "CALL     <453, func_1C5>"},
+      {branch, plain, "BRA      OF7 L0003"},
+      {call, plain, "CALL     <451, Module_Load>"},
+      {named, plain, "CALL     <453, func_1C5>"},
       {Instruction(kTOVAL), kCompilerLines, "TOVAL"},
+      {Instruction(kPUINT, {SpelledOperand(OperandINT, "")}), kCompilerLines, "PUINT    INT "},
       {Instruction(kCLOSESTREAM), decompiler, "CLOSESTREAM" + std::string(39, ' ')},
       {Instruction(58), decompiler, "OP_003A_UNKNOW"},
       {handle, decompiler, "PAVAL    SHT 0 HND <menu.item>" + std::string(20, ' ')},
