@@ -9,6 +9,7 @@
 #include <iterator>
 #include <vector>
 
+#include "zetra/core/Diagnostics.h"
 #include "zetra/core/ListingNumber.h"
 #include "zetra/core/TextFormat.h"
 #include "zetra/script/CompilerLines.h"

@@ -11,6 +11,7 @@
 
 #include "zetra/constants/ConstantVocabulary.h"
 #include "zetra/core/Crc32.h"
+#include "zetra/core/Diagnostics.h"
 #include "zetra/core/ListingNumber.h"
 #include "zetra/core/ListingObjects.h"
 #include "zetra/core/ListingWords.h"
@@ -99,7 +100,7 @@ int SourceCompiler::Get() {
   if (c == 0 && zeroByteLine_ != in_->Line) {
     // Read on, the byte would cut the statement's text where it is handed on as a C string.
     zeroByteLine_ = in_->Line;
-    ReportAt(in_->Line, kError, 19, "a 0 byte in the line");
+    ReportAt(in_->Line, kError, error::kSyntax, "a 0 byte in the line");
   }
   return c;
 }
@@ -181,11 +182,11 @@ void SourceCompiler::EndBlock() {
   inBlock_ = false;
   quietBlock_ = false;
   if (refused_ && !markMatches_)
-    Report(kError, kSourceNotFaithfulError,
+    Report(kError, error::kSourceNotFaithful,
            Format("%s: its source does not give its code back (%s), so it is compiled from its code listing only",
                   scriptName_.c_str(), markReason_.c_str()));
   if (!refused_ && !blockFailed_ && headerKeys_.count("#Module") == 0)
-    ReportAt(scriptLine_, kError, 19, NoModuleProblem(scriptName_).c_str());
+    ReportAt(scriptLine_, kError, error::kSyntax, NoModuleProblem(scriptName_).c_str());
   // Compiled into memory (the decompile's check of a block), a block goes on with what it
   // gives, so that its first instruction that differs can be named.
   DropFailedRest();
@@ -204,7 +205,7 @@ void SourceCompiler::JudgeByText() {
   // compiler placed or joined otherwise than the text says refuses the block.
   const SourceBlockReading mine = ReadSourceBlock(blockText_, scriptLine_);
   if (mine.ErrorLine != 0) {
-    ReportAt(mine.ErrorLine, kError, 19, Format("script <%s>: %s", scriptName_.c_str(), mine.Error.c_str()).c_str());
+    ReportAt(mine.ErrorLine, kError, error::kSyntax, Format("script <%s>: %s", scriptName_.c_str(), mine.Error.c_str()).c_str());
     block_.clear();
     return;
   }
@@ -218,7 +219,7 @@ void SourceCompiler::JudgeByText() {
   else
     difference = CompareSourceBlocks(mine, back, readBack_.Code);
   if (!difference) return;
-  ReportAt(difference->Line, kError, kReadBackError,
+  ReportAt(difference->Line, kError, error::kNotReadBack,
            Format("script <%s> does not come back as written: %s", scriptName_.c_str(), difference->What.c_str())
                .c_str());
   block_.clear();
@@ -236,7 +237,7 @@ void SourceCompiler::CheckScript() {
 
 void SourceCompiler::LeaveOpenBlock(int line, const char* where) {
   blockFailed_ = true;
-  run_.Diag.Report(listingName_, line, kError, 19,
+  run_.Diag.Report(listingName_, line, kError, error::kSyntax,
                    Format("script <%s> ends without its closing }%s", scriptName_.c_str(), where).c_str());
   EndBlock();
 }
@@ -299,7 +300,7 @@ void SourceCompiler::Run(ListingText& source) {
     while (again) {
       again = false;
       if (expected_ && delimiter != expected_)
-        Report(kWarning, 17, std::string(1, static_cast<char>(delimiter ? delimiter : ' ')));
+        Report(kWarning, warning::kSyntaxWaiting, std::string(1, static_cast<char>(delimiter ? delimiter : ' ')));
       expected_ = 0;
       if (!token.empty()) {
         const int result = ClassifyWord(token, delimiter);
@@ -340,7 +341,7 @@ void SourceCompiler::Run(ListingText& source) {
         }
         operandFlag_ = false;
       } else {
-        Report(kError, 19, sourceText_);
+        Report(kError, error::kSyntax, sourceText_);
       }
       const bool ends = (delimiter == ';' && !Holds('2')) || (delimiter == ')' && Holds('2') && CheckBrackets()) ||
                         delimiter == '{' || delimiter == '}';
@@ -358,7 +359,7 @@ void SourceCompiler::Run(ListingText& source) {
 
 void SourceCompiler::Append(char symbol, std::string slot, std::uint32_t type) {
   if (pattern_.size() >= kMaxSymbols) {
-    if (!failed_) Report(kError, 1, sourceText_);
+    if (!failed_) Report(kError, error::kStackOverflow, sourceText_);
     failed_ = true;
     return;
   }
@@ -423,7 +424,7 @@ void SourceCompiler::ReducePattern(int position, int count, bool replace, std::s
 
 bool SourceCompiler::PushBlock(std::string text) {
   if (blocks_.size() >= kMaxBlocks) {
-    if (!failed_) Report(kError, 1, sourceText_);
+    if (!failed_) Report(kError, error::kStackOverflow, sourceText_);
     failed_ = true;
     return false;
   }
@@ -433,7 +434,7 @@ bool SourceCompiler::PushBlock(std::string text) {
 
 bool SourceCompiler::PushLoop(int continueLabel, int breakLabel) {
   if (loops_.size() >= kMaxLoops) {
-    if (!failed_) Report(kError, 3, sourceText_);
+    if (!failed_) Report(kError, error::kLoop, sourceText_);
     failed_ = true;
     return false;
   }
@@ -451,7 +452,7 @@ bool SourceCompiler::HeaderLineFits(const std::string& word, int line) {
   else if (key != "Public" && key != "Private" && !headerKeys_.insert(key).second)
     problem = "a second " + key + " line in the header of script <" + scriptName_ + ">";
   if (problem.empty()) return true;
-  ReportAt(line, kError, 19, problem.c_str());
+  ReportAt(line, kError, error::kSyntax, problem.c_str());
   return false;
 }
 
@@ -511,11 +512,11 @@ int SourceCompiler::HeaderLine(const std::string& word) {
     const std::string number(after.substr(start, end - start));
     const std::optional<std::int64_t> read = ReadNumber(number, field);
     if (!read) {
-      ReportAt(keywordLine, kError, kBadNumberError, (std::string(key) + " " + NumberProblem(number, field)).c_str());
+      ReportAt(keywordLine, kError, error::kBadNumber, (std::string(key) + " " + NumberProblem(number, field)).c_str());
       return std::nullopt;
     }
     if (!OnlyCommentLeft(after.substr(end))) {
-      ReportAt(keywordLine, kError, kBadNumberError,
+      ReportAt(keywordLine, kError, error::kBadNumber,
              Format("%s %s: <%s> after the number", key, number.c_str(), Shown(FirstListWord(after.substr(end))).c_str())
                  .c_str());
       return std::nullopt;
@@ -555,7 +556,7 @@ int SourceCompiler::Comment() {
   const bool headerNote =
       text.starts_with(" Source  ") || text.starts_with(" CpiInit Module ") || text.starts_with(" CpiEnd  Module ");
   if (body_ && headerNote) {
-    ReportAt(in_->Line - (c == '\n' ? 1 : 0), kError, 19,
+    ReportAt(in_->Line - (c == '\n' ? 1 : 0), kError, error::kSyntax,
              ("//" + text + ": a note of the script's header stands in its body").c_str());
   } else if (body_ && (text.empty() || text[0] != '#')) {
     WriteScriptHeader();  // a comment that opens the body comes after the script's header
@@ -648,7 +649,7 @@ int SourceCompiler::ClassifyWord(const std::string& word, int delimiter) {
       constexpr NumberField kSysCall{NumberForm::Hex, kFirstSysCallNumber, kLastSysCallNumber};
       const std::optional<std::int64_t> number = ReadNumber(digits, kSysCall);
       if (!number) {
-        Report(kError, kBadNumberError, word + ": " + NumberProblem(digits, kSysCall));
+        Report(kError, error::kBadNumber, word + ": " + NumberProblem(digits, kSysCall));
         failed_ = true;
       }
       Append('5', compiled::Call(number.value_or(0), word.c_str()));
@@ -671,7 +672,7 @@ int SourceCompiler::ClassifyWord(const std::string& word, int delimiter) {
       expected_ = '(';
       return 0;
     }
-    Report(kError, 20, word);
+    Report(kError, error::kWindowCount, word);
     Append('?', word);
     return 0;
   }
@@ -683,11 +684,11 @@ int SourceCompiler::ClassifyWord(const std::string& word, int delimiter) {
     const std::optional<double> value = real ? ReadReal(word) : std::nullopt;
     if (real && (!value || !std::isfinite(*value))) {
       // Past a double, large or small, or more than one number: no statement.
-      if (!failed_) Report(kError, kBadNumberError, RealProblem(word));
+      if (!failed_) Report(kError, error::kBadNumber, RealProblem(word));
       failed_ = true;
     } else if (!real && !ReadNumber(WithoutValueMarker(word), kIntOperand)) {
       // An integer is an INT operand: one that does not fit 32 bits would be cut by the assembler.
-      if (!failed_) Report(kError, kBadNumberError, NumberProblem(word, kIntOperand));
+      if (!failed_) Report(kError, error::kBadNumber, NumberProblem(word, kIntOperand));
       failed_ = true;
     }
     Append(real ? 'd' : 'i', word);
@@ -696,7 +697,7 @@ int SourceCompiler::ClassifyWord(const std::string& word, int delimiter) {
   if (word[0] == '$') {
     const std::int32_t value = ResolveConstant(word);
     if (value == kUnknownConstant) {
-      Report(kError, 22, word + ": no constant of that name");
+      Report(kError, error::kUnknownExpression, word + ": no constant of that name");
       Append('i', "_ERROR_UNK_DEF");
     } else {
       Append('i', Format("0x%X", static_cast<unsigned>(value)));
@@ -705,7 +706,7 @@ int SourceCompiler::ClassifyWord(const std::string& word, int delimiter) {
   }
   if (word.starts_with("SEEK_0x")) {  // a seek mode without a name, as the decompiler writes it
     if (!ReadNumber(word.substr(5), kIntOperand)) {
-      if (!failed_) Report(kError, kBadNumberError, word + ": " + NumberProblem(word.substr(5), kIntOperand));
+      if (!failed_) Report(kError, error::kBadNumber, word + ": " + NumberProblem(word.substr(5), kIntOperand));
       failed_ = true;
     }
     Append('i', word.substr(5));
@@ -714,7 +715,7 @@ int SourceCompiler::ClassifyWord(const std::string& word, int delimiter) {
   if (word.starts_with("code_")) {
     const std::optional<std::int64_t> code = ReadNumber(word.substr(5), kHexLong);
     if (!code) {
-      if (!failed_) Report(kError, kBadNumberError, word + ": " + NumberProblem(word.substr(5), kHexLong));
+      if (!failed_) Report(kError, error::kBadNumber, word + ": " + NumberProblem(word.substr(5), kHexLong));
       failed_ = true;
     }
     Append('i', Format("0x%llX", static_cast<unsigned long long>(code.value_or(0))));
@@ -737,11 +738,11 @@ int SourceCompiler::ClassifyWord(const std::string& word, int delimiter) {
     std::uint32_t type = 0;
     if (unnamed) {
     } else if (classIndex < 0) {
-      Report(kError, 7, className);
+      Report(kError, error::kClassNotFound, className);
     } else {
       const int variableIndex = FindVarIndex(run_.Classes, classIndex, variable);
       if (variableIndex < 0) {
-        Report(kError, 8, word);
+        Report(kError, error::kVarNotFound, word);
       } else {
         const auto& entries = run_.Classes.Entries();
         if (static_cast<std::size_t>(classIndex) < entries.size() &&
@@ -750,7 +751,7 @@ int SourceCompiler::ClassifyWord(const std::string& word, int delimiter) {
       }
     }
     if (!Holds("@S") && !unnamed && classList_.find("." + className + ".") == std::string::npos) {
-      Report(kError, 7, word);
+      Report(kError, error::kClassNotFound, word);
       run_.Print(Format("ScriptCla = <%s>\n", classList_.c_str()));
       run_.Print(Format("temp = <.%s.>\n", className.c_str()));
     }
@@ -759,7 +760,7 @@ int SourceCompiler::ClassifyWord(const std::string& word, int delimiter) {
   }
   const int variableIndex = defaultClass_.empty() ? -1 : FindVarIndex(run_.Classes, defaultIndex_, word);
   if (variableIndex < 0) {
-    Report(kError, 22, word);
+    Report(kError, error::kUnknownExpression, word);
     Append('i', "0");  // the statement goes on with 0 in its place; the error leaves the block out
     return 0;
   }
@@ -779,7 +780,7 @@ int SourceCompiler::ReadStringLiteral() {
   while ((c = Get()) != kEnd && c != '"') {
     if (c == '\n') {
       // A text closes on its line: one left open is refused, never run on into the next lines.
-      Report(kError, 19, "\"" + text + ": a text without its closing quote");
+      Report(kError, error::kSyntax, "\"" + text + ": a text without its closing quote");
       failed_ = true;
       return c;
     }
@@ -789,7 +790,7 @@ int SourceCompiler::ReadStringLiteral() {
       cut = true;
   }
   if (c == kEnd) {
-    Report(kError, 19, "\"" + text + ": a text without its closing quote");
+    Report(kError, error::kSyntax, "\"" + text + ": a text without its closing quote");
     failed_ = true;
   }
   if (pattern_ == "@S"sv) {
@@ -802,7 +803,7 @@ int SourceCompiler::ReadStringLiteral() {
   slot += EscapeClosingBracket(text);
   if (cut || slot.size() + 1 > kMaxText) {
     // Cut, the text would change: the statement is refused.
-    if (!failed_) Report(kError, 1, Format("string of more than %zu characters", kMaxText - 2));
+    if (!failed_) Report(kError, error::kStackOverflow, Format("string of more than %zu characters", kMaxText - 2));
     failed_ = true;
   }
   slot += '>';
@@ -893,7 +894,7 @@ void SourceCompiler::TranslateOperator(int c) {
       // A brace opens the script or the block of the words before it (a "for" header ends at its
       // ")"): one after nothing (a "{" given twice) would close nothing at its "}" but the script.
       if (inBlock_ && pattern_ == "@"sv && endDelimiter_ != ')') {
-        Report(kError, 19, "{: a brace that opens no block");
+        Report(kError, error::kSyntax, "{: a brace that opens no block");
         failed_ = true;
       }
       return;
@@ -933,12 +934,12 @@ void SourceCompiler::EndStatement(int delimiter) {
     // script's; after a script's closing brace, that brace closed the script too early.
     const std::string where =
         finished_.empty() ? std::string("outside any script") : "after the closing } of script <" + finishedName_ + ">";
-    Report(kError, 19, sourceText_ + ": a statement " + where);
+    Report(kError, error::kSyntax, sourceText_ + ": a statement " + where);
     finished_.clear();
     failed_ = true;
   }
   Append('@', "");
-  if (!CheckBrackets()) Report(kError, 19, FoldBlanks(sourceText_) + ": its ( and ), or [ and ], do not pair");
+  if (!CheckBrackets()) Report(kError, error::kSyntax, FoldBlanks(sourceText_) + ": its ( and ), or [ and ], do not pair");
   const bool trace = run_.Opt.Has('h');
   if (trace) Write(Format("; INITIAL   %s\n", pattern_.c_str()));
   while (!failed_ && RewriteStep())
@@ -961,12 +962,12 @@ void SourceCompiler::EndStatement(int delimiter) {
     // statement begun on an earlier line ran on into this one: named where it begins.
     const std::string what = "no statement of the language (a value or an operator missing, or a word out of its place)";
     if (statementLine_ > 0 && statementLine_ < in_->Line)
-      ReportAt(statementLine_, kError, 22,
+      ReportAt(statementLine_, kError, error::kUnknownExpression,
                Format("the statement of this line runs on into line %d (%s): %s", in_->Line,
                       FoldBlanks(sourceText_).c_str(), what.c_str())
                    .c_str());
     else
-      Report(kError, 22, FoldBlanks(sourceText_) + ": " + what);
+      Report(kError, error::kUnknownExpression, FoldBlanks(sourceText_) + ": " + what);
   }
   ResetStatement();
   if (blockEnding_) {
