@@ -33,6 +33,13 @@ std::string ParamHnd(int number, std::string_view name);
 std::string OperatorText(std::string_view text);
 std::string OperatorLine(std::string_view text);
 
+// `code` with `parts` after it, in place: a std::string part whole, a C string as far as its NUL.
+template <typename... Parts>
+std::string Then(std::string code, const Parts&... parts) {
+  (code.append(parts), ...);
+  return code;
+}
+
 // "L%04d" of label `n`, and the line that defines it ("L0003:").
 inline std::string Label(int n) { return LabelName(n); }
 inline std::string LabelLine(int n) { return LabelName(n) + ":"; }
