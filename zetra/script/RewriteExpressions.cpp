@@ -1,18 +1,17 @@
 // The rewrite rules of expressions: unary operators, argument lists, elements and binary operators.
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
 #include <initializer_list>
 #include <iterator>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "zetra/core/Diagnostics.h"
 #include "zetra/core/ListingNumber.h"
-#include "zetra/core/TextFormat.h"
 #include "zetra/script/CompilerLines.h"
 #include "zetra/script/RewriteForms.h"
 #include "zetra/script/SourceCompiler.h"
+#include "zetra/tables/BytecodeTables.h"
 #include "zetra/tables/Opcodes.h"
 
 namespace zetra {

@@ -1,18 +1,12 @@
 // The rewrite rules of the script compiler, in the order in which every step tries them. Each rule
 // finds the first occurrence of its pattern, builds assembly text from the slots of the matched
 // symbols and replaces them by one "x" holding that text.
-#include <algorithm>
-#include <cstdlib>
-#include <cstring>
 #include <initializer_list>
-#include <iterator>
+#include <optional>
 #include <string_view>
-#include <vector>
 
 #include "zetra/core/Diagnostics.h"
-#include "zetra/core/ListingNumber.h"
 #include "zetra/core/TextFormat.h"
-#include "zetra/script/CompilerLines.h"
 #include "zetra/script/RewriteForms.h"
 #include "zetra/script/SourceCompiler.h"
 #include "zetra/tables/Opcodes.h"

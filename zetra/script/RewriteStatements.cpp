@@ -1,20 +1,17 @@
 // The rewrite rules of statements and control flow: compound assignments, casts, "do", a for's
 // step, methods, the heads of calls, whiles, ifs and switches, case labels, jumps, else and
 // closing braces, assignments and the for header.
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
-#include <iterator>
 #include <string_view>
-#include <vector>
 
 #include "zetra/core/Diagnostics.h"
 #include "zetra/core/ListingNumber.h"
-#include "zetra/core/TextFormat.h"
 #include "zetra/script/CompilerLines.h"
 #include "zetra/script/RewriteForms.h"
 #include "zetra/script/SourceCompiler.h"
+#include "zetra/tables/BytecodeTables.h"
 #include "zetra/tables/Opcodes.h"
 
 namespace zetra {

@@ -2,29 +2,16 @@
 // on at its end.
 #include "zetra/script/SourceCompiler.h"
 
-#include <algorithm>
-#include <array>
-#include <cctype>
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include <optional>
 #include <string_view>
 
-#include "zetra/constants/ConstantVocabulary.h"
 #include "zetra/core/Crc32.h"
 #include "zetra/core/Diagnostics.h"
-#include "zetra/core/ListingNumber.h"
 #include "zetra/core/ListingObjects.h"
-#include "zetra/core/ListingWords.h"
 #include "zetra/core/TextFormat.h"
 #include "zetra/script/BranchLabels.h"
-#include "zetra/script/ClassSymbols.h"
-#include "zetra/script/CompilerLines.h"
 #include "zetra/script/SourceReadBack.h"
 #include "zetra/script/SourceStatements.h"
-#include "zetra/tables/BytecodeTables.h"
-#include "zetra/tables/Opcodes.h"
 
 namespace zetra {
 
