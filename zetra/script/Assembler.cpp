@@ -1,10 +1,10 @@
 #include "zetra/script/Assembler.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
-#include <unordered_map>
 
 #include "zetra/core/Crc32.h"
 #include "zetra/core/Diagnostics.h"
@@ -15,7 +15,10 @@
 #include "zetra/script/ClassSymbols.h"
 #include "zetra/script/CodeLines.h"
 #include "zetra/script/CompiledScript.h"
+#include "zetra/script/InstructionDecoder.h"
+#include "zetra/script/InstructionEncoder.h"
 #include "zetra/tables/BytecodeTables.h"
+#include "zetra/tables/Opcodes.h"
 
 namespace zetra {
 
@@ -32,27 +35,6 @@ bool IsFolderLine(const std::string& word) {
 
 bool IsHexDigit(int c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
 int HexValue(int c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; }
-enum : int {
-  kNumberOfClasses = 6,
-  kClassNotFound = 7,
-  kVarNotFound = 8,
-  kSize = 11,
-  kSizeClassNames = 12,
-  kSyntax = 19,
-  kLabelError = 24,
-  kScriptName = 25,
-};
-
-// Instruction numbers of the opcode and operator mnemonics (the first row of a mnemonic wins).
-const std::unordered_map<std::string, int>& Mnemonics() {
-  static const std::unordered_map<std::string, int> map = [] {
-    std::unordered_map<std::string, int> m;
-    for (int k = 0; k < kOpcodeCount; ++k) m.emplace(OpcodeTable[k].Mnemonic, k);
-    for (int k = 0; k < kOperatorCount; ++k) m.emplace(OperatorTable[k].Mnemonic, kFirstOperatorNumber + k);
-    return m;
-  }();
-  return map;
-}
 
 // Whether the word starts with one of the keywords of the listing's header lines.
 bool IsKeyword(const std::string& word) {
@@ -88,30 +70,19 @@ void ScriptAssembler::ReportAt(int line, int code, const std::string& detail) {
   run_.Diag.Report(listingName_, line, kError, code, detail.empty() ? nullptr : detail.c_str());
 }
 
-void ScriptAssembler::Emit(std::uint8_t byte) {
-  if (code_.size() >= kMaxCode) {
-    if (!broken_) Report(kSize, script_);
+void ScriptAssembler::Grow(std::size_t size) {
+  size_ = size;
+  if (size_ > kMaxCode && !broken_) {
+    Report(error::kSize, script_);
     broken_ = true;
-    return;
   }
-  code_.push_back(byte);
-}
-
-void ScriptAssembler::Emit16(std::uint32_t value) {
-  Emit(static_cast<std::uint8_t>(value >> 8));
-  Emit(static_cast<std::uint8_t>(value));
-}
-
-void ScriptAssembler::Align(std::size_t multiple) {
-  while (code_.size() % multiple != 0 && !broken_) Emit(0);
 }
 
 void ScriptAssembler::ClearBlock() {
   script_.clear();
   defaultClass_.clear();
   classes_.clear();
-  code_.clear();
-  counter_ = 0;
+  size_ = 0;
   labels_.clear();
   labelIndex_.clear();
   branches_.clear();
@@ -131,35 +102,45 @@ void ScriptAssembler::ClearBlock() {
 void ScriptAssembler::BeginInstruction(int number, std::string name) {
   CheckOperandsGiven();
   instruction_ = Instruction{std::move(name), WordLine(), OperandsOf(number), 0};
-  listed_.push_back({number, instruction_->Line, {}});
+  CodeInstruction& in = listed_.emplace_back();
+  in.Number = std::max(number, 0);  // a CALL whose number was refused stands as a word 0
+  in.Line = instruction_->Line;
+  in.Index = listed_.size() - 1;
 }
 
-void ScriptAssembler::ListOperand(CodeOperand operand) {
-  if (instruction_ && !listed_.empty()) listed_.back().Operands.push_back(std::move(operand));
+void ScriptAssembler::ListOperand(int kind, std::uint64_t value, std::string bytes) {
+  CodeOperand operand;
+  operand.Kind = kind;
+  operand.Value = value;
+  operand.Bytes = std::move(bytes);
+  const std::size_t end = EncodedOperandEnd(operand, size_);
+  // An operand of no instruction (reported) goes on with the instruction before it.
+  if (!listed_.empty()) listed_.back().Operands.push_back(std::move(operand));
+  Grow(end);
 }
 
 void ScriptAssembler::CheckOperandsGiven() {
   if (!instruction_) return;
   const Instruction& in = *instruction_;
   if (in.Given < in.Kinds.size() && in.Kinds[in.Given] != OperandNone)
-    ReportAt(in.Line, kSyntax,
+    ReportAt(in.Line, error::kSyntax,
              Format("%s without its %s operand", in.Name.c_str(), OperandKindName(in.Kinds[in.Given])));
   instruction_.reset();
 }
 
 void ScriptAssembler::TakeOperand(const std::string& kind) {
   if (!instruction_) {
-    ReportAt(WordLine(), kSyntax, Format("%s operand of no instruction", kind.c_str()));
+    ReportAt(WordLine(), error::kSyntax, Format("%s operand of no instruction", kind.c_str()));
     return;
   }
   Instruction& in = *instruction_;
   const OperandKind wanted = in.Given < in.Kinds.size() ? in.Kinds[in.Given] : OperandNone;
   if (wanted == OperandNone)
-    ReportAt(WordLine(), kSyntax,
+    ReportAt(WordLine(), error::kSyntax,
              Format("%s operand after %s, which takes %s", kind.c_str(), in.Name.c_str(),
                     in.Given == 0 ? "none" : "no more"));
   else if (OperandKindOfName(kind) != wanted)
-    ReportAt(WordLine(), kSyntax,
+    ReportAt(WordLine(), error::kSyntax,
              Format("%s takes %s here, not %s", in.Name.c_str(), OperandKindName(wanted), kind.c_str()));
   ++in.Given;
 }
@@ -174,7 +155,7 @@ void ScriptAssembler::CallName(int number) {
   const std::string_view name = closed ? std::string_view(word).substr(0, word.size() - 1) : std::string_view();
   const SysCallRow* row = number > 0 ? SysCallTable.RowOfNumber(number) : nullptr;
   if (!closed) {
-    ReportAt(line, kSyntax, Format("CALL <%d, %s> is not <number, name>", number, Shown(word).c_str()));
+    ReportAt(line, error::kSyntax, Format("CALL <%d, %s> is not <number, name>", number, Shown(word).c_str()));
     return;
   }
   if (!row) return;  // the number was refused
@@ -186,7 +167,7 @@ void ScriptAssembler::CallName(int number) {
     byNumber = named == number;
   }
   if (name != row->Name && !byNumber)
-    ReportAt(line, kSyntax,
+    ReportAt(line, error::kSyntax,
              Format("CALL <%d, %s>: system call %d is %s", number, Shown(std::string(name)).c_str(), number,
                     *row->Name ? row->Name : "nameless"));
 }
@@ -197,7 +178,7 @@ void ScriptAssembler::Assemble(ListingText& listing) {
   run_.Diag.FinalPass = true;
   run_.Print(Format("%13s Analysis\n", listingName_.c_str()));
   ClearBlock();
-  code_.reserve(kMaxCode);
+  code_.reserve(kMaxCode);  // the block's code, made once its labels are known
   while (!listing.AtEnd()) {
     listing.ReadWord(word_);
     Word(word_);
@@ -208,7 +189,7 @@ void ScriptAssembler::Assemble(ListingText& listing) {
     WriteRebuiltObject(run_, object.Block, object.Bytes, run_.Opt.Has('C'));
   // A block the listing ends inside of (before the SHT operand of its "ENDS") is not written.
   if (!between_ && !refusedByBlockBefore_)
-    ReportAt(startLine_, kSyntax, Format("%s ends without its ENDS: the listing ends inside it", BlockName().c_str()));
+    ReportAt(startLine_, error::kSyntax, Format("%s ends without its ENDS: the listing ends inside it", BlockName().c_str()));
   if (!shownModule_.empty()) run_.Progress(Format("\tEndMod %s\n", Shown(shownModule_).c_str()));
   if (!shownVolume_.empty()) run_.Progress(Format("EndVol %s\n", Shown(shownVolume_).c_str()));
   text_->EndCapture();
@@ -241,17 +222,17 @@ void ScriptAssembler::Word(const std::string& word) {
     CheckOperandsGiven();
     if (labelIndex_.find(word) != labelIndex_.end()) {
       // Which of the two a branch meant cannot be told: the block is not written.
-      ReportAt(WordLine(), kLabelError,
+      ReportAt(WordLine(), error::kLabel,
                Format("label %s defined twice in script <%s>", Shown(word).c_str(), Shown(script_).c_str()));
       return;
     }
     if (labels_.size() >= kMaxLabels) {
-      Report(kLabelError, word);
+      Report(error::kLabel, word);
       broken_ = true;
       return;
     }
     labelIndex_.emplace(word, labels_.size());
-    labels_.push_back({word, counter_});
+    labels_.push_back({word, static_cast<int>(listed_.size())});
     return;
   }
   if (IsKeyword(word)) {
@@ -266,29 +247,22 @@ void ScriptAssembler::Word(const std::string& word) {
     const std::string digits = framed ? word_.substr(1, word_.size() - 2) : word_;
     const std::optional<std::int64_t> number = framed ? ReadNumber(digits, kSysCall) : std::nullopt;
     BeginInstruction(number ? static_cast<int>(*number) : -1, "CALL");
-    if (!framed) {
-      ReportAt(WordLine(), kSyntax, Format("CALL <%s> is not <number, name>", Shown(word_).c_str()));
-      Emit16(0);
-    } else if (!number) {
-      ReportAt(WordLine(), kBadNumberError, "CALL " + NumberProblem(digits, kSysCall));
-      Emit16(0);
-    } else {
-      Emit16(static_cast<std::uint32_t>(*number));
-    }
+    if (!framed)
+      ReportAt(WordLine(), error::kSyntax, Format("CALL <%s> is not <number, name>", Shown(word_).c_str()));
+    else if (!number)
+      ReportAt(WordLine(), error::kBadNumber, "CALL " + NumberProblem(digits, kSysCall));
+    Grow(size_ + 2);
     if (framed) CallName(static_cast<int>(number.value_or(0)));
-    ++counter_;
     return;
   }
   if (word.size() == 3 && OperandKindOfName(word)) {
     Operand(word);
     return;
   }
-  const auto& mnemonics = Mnemonics();
-  if (const auto it = mnemonics.find(word); it != mnemonics.end()) {
-    BeginInstruction(it->second, word);
-    Emit16(static_cast<std::uint32_t>(it->second));
-    ++counter_;
-    if (it->second == 0) ended_ = true;  // ENDS
+  if (const std::optional<int> number = NumberOfMnemonic(word)) {
+    BeginInstruction(*number, word);
+    Grow(size_ + 2);
+    if (*number == kENDS) ended_ = true;
     return;
   }
   // Inside a block every word is code, a label, a header line or the
@@ -298,7 +272,7 @@ void ScriptAssembler::Word(const std::string& word) {
   // no place in the script: leaving it out would rebuild other code.
   const bool listingMark = word[0] == '(' || word.starts_with("/*") || word.starts_with("*/") || word.back() == '>';
   if (!listingMark)
-    ReportAt(WordLine(), kSyntax,
+    ReportAt(WordLine(), error::kSyntax,
              Format("<%s> is no instruction, so %s cannot hold it", Shown(word).c_str(), BlockName().c_str()));
 }
 
@@ -314,27 +288,27 @@ void ScriptAssembler::Keyword(const std::string& word) {
   else if (takesValue)
     text_->ReadWord(value);
   if (!closed)
-    ReportAt(keywordLine, kSyntax, Format("%s <%s> without its closing quote", word.c_str(), Shown(value).c_str()));
+    ReportAt(keywordLine, error::kSyntax, Format("%s <%s> without its closing quote", word.c_str(), Shown(value).c_str()));
   if (!PlacingLineFits(word, value, keywordLine)) return;
   const bool classLine = word.starts_with("Publ") || word.starts_with("Priv") || word.starts_with("Defa");
   if (classLine && script_.empty()) {
     // Whose it is cannot be told: the block before ended at its ENDS, and this one has no name yet.
-    ReportAt(keywordLine, kSyntax,
+    ReportAt(keywordLine, error::kSyntax,
              Format("%s %s before the #Script line of its block", word.c_str(), Shown(value).c_str()));
     return;
   }
   if (word.starts_with("Publ") || word.starts_with("Priv")) {
     const int index = FindClassIndex(run_.Classes, value, 0);
-    if (index < 0) Report(kClassNotFound, value);
+    if (index < 0) Report(error::kClassNotFound, value);
     if (classes_.size() >= kMaxClasses) {
-      Report(kNumberOfClasses, value);
+      Report(error::kClassCount, value);
       broken_ = true;
       return;
     }
     classes_.push_back({value, index, word.starts_with("Priv")});
   } else if (word.starts_with("Defa")) {
     defaultClass_ = value;
-    if (FindClassIndex(run_.Classes, value, 0) < 0) Report(kClassNotFound, value);
+    if (FindClassIndex(run_.Classes, value, 0) < 0) Report(error::kClassNotFound, value);
   } else if (word.starts_with("#Vol")) {
     volume_ = value;
     if (value != shownVolume_) {
@@ -360,7 +334,7 @@ void ScriptAssembler::Keyword(const std::string& word) {
     if (const std::optional<std::int64_t> crc = ReadNumber(value, kHexLong))
       listedCrc_ = static_cast<std::uint32_t>(*crc);
     else
-      ReportAt(keywordLine, kBadNumberError, "#CRC32 " + NumberProblem(value, kHexLong));
+      ReportAt(keywordLine, error::kBadNumber, "#CRC32 " + NumberProblem(value, kHexLong));
   }
 }
 
@@ -368,11 +342,11 @@ bool ScriptAssembler::PlacingLineFits(const std::string& word, const std::string
   // The lines that place a block's script stand before its code, each once: a block holds one
   // script of one module.
   const bool folder = IsFolderLine(word);
-  const bool bodyBegun = !defaultClass_.empty() || !classes_.empty() || !code_.empty() || !labels_.empty();
+  const bool bodyBegun = !defaultClass_.empty() || !classes_.empty() || BodyBegun();
   // (Code before a block's "#Script" is its own: the compiler of old wrote a script's first comment
   // before its header.)
   if (folder && bodyBegun && !script_.empty()) {
-    ReportAt(line, kSyntax,
+    ReportAt(line, error::kSyntax,
              Format("%s %s inside script <%s>: a block's place stands before its code", word.c_str(),
                     Shown(value).c_str(), Shown(script_).c_str()));
     return false;
@@ -382,7 +356,7 @@ bool ScriptAssembler::PlacingLineFits(const std::string& word, const std::string
                : word.starts_with("#CRC") ? &crcLines_
                                           : nullptr;
   if (count && ++*count > 1) {
-    ReportAt(line, kSyntax,
+    ReportAt(line, error::kSyntax,
              Format("a second %s line in the block of script <%s>", word.c_str(), Shown(script_).c_str()));
     return false;
   }
@@ -401,31 +375,21 @@ void ScriptAssembler::Operand(const std::string& kind) {
   auto number = [&](const NumberField& field) -> std::uint32_t {
     const std::optional<std::int64_t> value = ReadNumber(WithoutValueMarker(word), field);
     if (!value) {
-      ReportAt(WordLine(), kBadNumberError, kind + " " + NumberProblem(word, field));
+      ReportAt(WordLine(), error::kBadNumber, kind + " " + NumberProblem(word, field));
       return 0;
     }
     return static_cast<std::uint32_t>(*value);
   };
+  const std::uint64_t next = listed_.size();  // the instruction after this one, from 0
   if (kind == "SHT"sv) {
-    const std::uint32_t value = number(kShortOperand) & 0xFFFF;
-    ListOperand({OperandSHT, value, {}});
-    Emit16(value);
+    ListOperand(OperandSHT, number(kShortOperand) & 0xFFFF);
     if (ended_) FinishBlock();
   } else if (kind == "INT"sv) {
-    const std::uint32_t value = number(kIntOperand);
-    ListOperand({OperandINT, value, {}});
-    Align(4);
-    Emit16(value >> 16);
-    Emit16(value & 0xFFFF);
+    ListOperand(OperandINT, number(kIntOperand));
   } else if (kind == "FLT"sv || kind == "DBL"sv) {
     const std::optional<double> read = ReadReal(word);
-    if (!read) ReportAt(WordLine(), kBadNumberError, kind + " " + RealProblem(word));
-    const double value = read.value_or(0.0);
-    std::uint64_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    ListOperand({kind == "FLT"sv ? OperandFLT : OperandDBL, bits, {}});
-    Align(8);
-    for (int shift = 48; shift >= 0; shift -= 16) Emit16(static_cast<std::uint32_t>(bits >> shift) & 0xFFFF);
+    if (!read) ReportAt(WordLine(), error::kBadNumber, kind + " " + RealProblem(word));
+    ListOperand(kind == "FLT"sv ? OperandFLT : OperandDBL, std::bit_cast<std::uint64_t>(read.value_or(0.0)));
   } else if (kind == "HND"sv) {
     HandleOperand(word);
   } else if (kind == "OF7"sv) {
@@ -436,30 +400,27 @@ void ScriptAssembler::Operand(const std::string& kind) {
       // "@<n>": the n-th instruction of the script (1 from the first), wherever it stands.
       constexpr NumberField kPosition{NumberForm::Decimal, 1, 0xFFFF};
       const std::optional<std::int64_t> position = ReadNumber(std::string_view(word).substr(1), kPosition);
-      if (!position) ReportAt(WordLine(), kBadNumberError, kind + " " + NumberProblem(word, kPosition));
-      ListOperand({OperandOF7, static_cast<std::uint64_t>(position.value_or(counter_ + 1) - 1) & 0xFFFF, {}});
-      Emit16(static_cast<std::uint32_t>(position.value_or(counter_ + 1) - counter_ - 1) & 0xFFFF);
+      if (!position) ReportAt(WordLine(), error::kBadNumber, kind + " " + NumberProblem(word, kPosition));
+      ListOperand(OperandOF7, position ? static_cast<std::uint64_t>(*position - 1) : next);
       return;
     }
     if (!word.empty() && (word[0] == '+' || word[0] == '-')) {
       constexpr NumberField kDistance{NumberForm::Decimal, -0x8000, 0x7FFF};
       const std::optional<std::int64_t> distance = ReadNumber(word, kDistance);
-      if (!distance) ReportAt(WordLine(), kBadNumberError, kind + " " + NumberProblem(word, kDistance));
-      ListOperand({OperandOF7, static_cast<std::uint64_t>(counter_ + distance.value_or(0)) & 0xFFFF, {}});
-      Emit16(static_cast<std::uint32_t>(distance.value_or(0)) & 0xFFFF);
+      if (!distance) ReportAt(WordLine(), error::kBadNumber, kind + " " + NumberProblem(word, kDistance));
+      ListOperand(OperandOF7, (next + static_cast<std::uint64_t>(distance.value_or(0))) & 0xFFFF);
       return;
     }
     if (branches_.size() >= kMaxBranches) {
-      Report(kLabelError, word);
+      Report(error::kLabel, word);
       broken_ = true;
     } else {
       // The instruction it reaches is known once the block's labels are.
       const std::size_t listed = listed_.empty() ? 0 : listed_.size() - 1;
       const std::size_t slot = listed_.empty() ? 0 : listed_.back().Operands.size();
-      branches_.push_back({word + ":", counter_, code_.size(), WordLine(), listed, slot});
-      ListOperand({OperandOF7, 0, {}});
+      branches_.push_back({word + ":", WordLine(), listed, slot});
     }
-    Emit16(0);
+    ListOperand(OperandOF7, next);  // the next instruction until its label is known
   }
 }
 
@@ -469,13 +430,13 @@ void ScriptAssembler::StringOperand() {
   int c;
   while ((c = text_->Get()) != ListingText::kEnd && c != '<' && c != '\n' && c <= ' ') {
   }
-  const std::size_t lengthAt = code_.size();
-  Emit16(0);
-  std::size_t length = 0;
+  const std::size_t at = size_;
+  Grow(at + 2);  // its length word
   std::string text;
   auto unclosed = [&] {
+    Grow(at + 2 + text.size());
     if (c != ListingText::kEnd) text_->Unget();  // the line end is counted by the next word
-    Report(kSyntax, "STR: a text without its <...>");
+    Report(error::kSyntax, "STR: a text without its <...>");
   };
   if (c != '<') {
     unclosed();
@@ -493,28 +454,19 @@ void ScriptAssembler::StringOperand() {
         c = HexValue(text_->Peek(1)) << 4 | HexValue(text_->Peek(2));  // "\0x%02X": any byte, 0 included
         for (int k = 0; k < 3; ++k) text_->Get();
       } else {
-        Emit('\\');
         text += '\\';
-        ++length;
         c = next;
         if (c == ListingText::kEnd || c == '>' || c == '\n') break;
       }
     }
-    Emit(static_cast<std::uint8_t>(c));
     text += static_cast<char>(c);
-    ++length;
   }
   if (c != '>') {
     unclosed();
     return;
   }
-  ListOperand({OperandSTR, 0, std::move(text)});
-  Emit(0);
-  Align(2);
-  if (!broken_ && lengthAt + 1 < code_.size()) {
-    code_[lengthAt] = static_cast<std::uint8_t>(length >> 8);
-    code_[lengthAt + 1] = static_cast<std::uint8_t>(length);
-  }
+  size_ = at;
+  ListOperand(OperandSTR, 0, std::move(text));
 }
 
 void ScriptAssembler::HandleOperand(const std::string& word) {
@@ -522,13 +474,13 @@ void ScriptAssembler::HandleOperand(const std::string& word) {
   std::string_view inner = word;
   const bool framed = inner.size() > 2 && inner.front() == '<' && inner.back() == '>' &&
                       inner.find('>') == inner.size() - 1 && inner.find('.') != std::string_view::npos;
-  if (!framed) ReportAt(WordLine(), kSyntax, Format("HND %s is not <class.variable>", Shown(word).c_str()));
+  if (!framed) ReportAt(WordLine(), error::kSyntax, Format("HND %s is not <class.variable>", Shown(word).c_str()));
   if (!inner.empty() && inner.front() == '<') inner.remove_prefix(1);
   if (const std::size_t close = inner.find('>'); close != std::string_view::npos) inner = inner.substr(0, close);
   // An error form whose number is refused (read as 0 meanwhile: the block is not written).
   auto errorForm = [&](std::string_view name) {
     const std::optional<std::int64_t> value = ErrorFormValue(name);
-    if (!value) ReportAt(WordLine(), kBadNumberError, "HND " + NumberProblem(name, kHexWord));
+    if (!value) ReportAt(WordLine(), error::kBadNumber, "HND " + NumberProblem(name, kHexWord));
     return static_cast<int>(value.value_or(0));
   };
   const std::size_t firstDot = inner.find('.'), lastDot = inner.rfind('.');
@@ -548,7 +500,7 @@ void ScriptAssembler::HandleOperand(const std::string& word) {
       if (static_cast<std::size_t>(slot) < classes_.size())
         symbolIndex = classes_[static_cast<std::size_t>(slot)].SymbolIndex;
     } else {
-      Report(kClassNotFound, std::string(classPart));
+      Report(error::kClassNotFound, std::string(classPart));
       slot = static_cast<int>(classes_.size());
       symbolIndex = FindClassIndex(run_.Classes, classPart, 0);
     }
@@ -558,26 +510,22 @@ void ScriptAssembler::HandleOperand(const std::string& word) {
     if (variablePart.starts_with("_ERROR")) {
       index = errorForm(variablePart);
     } else {
-      Report(kVarNotFound, std::string(variablePart));
+      Report(error::kVarNotFound, std::string(variablePart));
       index = 0xFFFF;
     }
   }
-  ListOperand(
-      {OperandHND, (static_cast<std::uint64_t>(slot) & 0xFFFF) << 16 | (static_cast<unsigned>(index) & 0xFFFF), {}});
-  Align(4);
-  Emit16(static_cast<std::uint32_t>(slot));
-  Emit16(static_cast<std::uint32_t>(index));
+  ListOperand(OperandHND, (static_cast<std::uint64_t>(slot) & 0xFFFF) << 16 | (static_cast<unsigned>(index) & 0xFFFF));
 }
 
 void ScriptAssembler::RefuseZeroByte(int line) {
   // Read as a blank, the byte would split a word into two: the block it stands in is refused (a
   // finished block too, when it stands after its ENDS before any other block begins).
   if (between_) {
-    run_.Diag.Report(listingName_, line, kError, kSyntax, "a 0 byte in the line");
+    run_.Diag.Report(listingName_, line, kError, error::kSyntax, "a 0 byte in the line");
     pending_.reset();
     return;
   }
-  ReportAt(line, kSyntax, "a 0 byte in the line");
+  ReportAt(line, error::kSyntax, "a 0 byte in the line");
 }
 
 std::string ScriptAssembler::BlockName() const {
@@ -604,7 +552,7 @@ void ScriptAssembler::StrayWord(const std::string& word) {
   strayReported_ = true;
   const std::string where = lastScript_.empty() ? std::string("before the first script block")
                                                 : Format("after the ENDS of script <%s>", Shown(lastScript_).c_str());
-  run_.Diag.Report(listingName_, WordLine(), kError, kSyntax,
+  run_.Diag.Report(listingName_, WordLine(), kError, error::kSyntax,
                    Format("<%s> stands outside the script blocks, %s: only a comment stands between blocks, and "
                           "a block begins with its #Volume, #Module or #Script line",
                           Shown(word).c_str(), where.c_str())
@@ -620,7 +568,7 @@ void ScriptAssembler::RunInto(const std::string& word) {
       BodyBegun() ? Format("%s (line %d) ends without its ENDS: %s begins another block inside it", BlockName().c_str(),
                            startLine_, word.c_str())
                   : Format("a second %s line in %s (line %d)", word.c_str(), BlockName().c_str(), startLine_);
-  ReportAt(line, kSyntax, what + "; neither block is written");
+  ReportAt(line, error::kSyntax, what + "; neither block is written");
   ClearBlock();
   startLine_ = line;
   failed_ = true;
@@ -639,26 +587,24 @@ void ScriptAssembler::FinishBlock() {
   // A block names its own script and module: nothing of the block before it places it (a block
   // without its module is refused where the listing's objects are named).
   if (script_.empty())
-    ReportAt(startLine_, kScriptName,
+    ReportAt(startLine_, error::kScriptName,
              Format("the block of line %d names no script: its #Script line is missing or empty", startLine_));
   // The CRC-32 a block is compared with is its own, never one an earlier block listed.
   if (crcLines_ == 0)
-    ReportAt(startLine_, kSyntax, Format("script <%s> without its #CRC32 line", Shown(script_).c_str()));
+    ReportAt(startLine_, error::kSyntax, Format("script <%s> without its #CRC32 line", Shown(script_).c_str()));
   for (const Branch& branch : branches_)
     if (labelIndex_.find(branch.Name) == labelIndex_.end())
-      ReportAt(branch.Line, kLabelError,
+      ReportAt(branch.Line, error::kLabel,
                Format("no label %s in script <%s>", Shown(branch.Name).c_str(), Shown(script_).c_str()));
   for (const Branch& branch : branches_)
     if (const auto found = labelIndex_.find(branch.Name); found != labelIndex_.end()) {
       const Label& label = labels_[found->second];
-      const auto offset = static_cast<std::uint16_t>(label.Counter - branch.Counter);
       if (branch.Listed < listed_.size() && branch.Slot < listed_[branch.Listed].Operands.size())
         listed_[branch.Listed].Operands[branch.Slot].Value = static_cast<std::uint64_t>(label.Counter) & 0xFFFF;
-      if (branch.Position + 1 < code_.size()) {
-        code_[branch.Position] = static_cast<std::uint8_t>(offset >> 8);
-        code_[branch.Position + 1] = static_cast<std::uint8_t>(offset);
-      }
     }
+  // The code the instructions read make; none past the limit (reported where it was passed).
+  EncodeInstructions(listed_, code_);
+  if (code_.size() > kMaxCode) code_.resize(kMaxCode);
 
   // A script of the script family that no other block of the listing names.
   if (!keep_ && !script_.empty() && !objects_.Name(RebuiltBlock{volume_, module_, script_, listedCrc_}, startLine_))
@@ -681,7 +627,7 @@ void ScriptAssembler::FinishBlock() {
     // Reported where the limit was passed or the error met: an image made in spite of an error
     // would replace the script with other bytes.
   } else if (!script.Write(image, &error)) {
-    Report(kSizeClassNames, script_ + " " + error);
+    Report(error::kSizeClassNames, script_ + " " + error);
   } else if (Crc32(image.data(), image.size()) == listedCrc_ && !run_.Opt.Has('C') &&
              VolumeHolds(run_, RebuiltBlock{volume_, module_, script_, listedCrc_})) {
     // Unchanged: nothing to write.
@@ -699,14 +645,14 @@ bool ScriptAssembler::ReadsBack(const std::vector<std::uint8_t>& image) {
   std::string error;
   const std::optional<CompiledScriptView> view = CompiledScriptView::Read(image, &error);
   if (!view) {
-    ReportAt(startLine_, kReadBackError,
+    ReportAt(startLine_, error::kNotReadBack,
              Format("script <%s> does not read back: %s", Shown(script_).c_str(), error.c_str()));
     return false;
   }
   // Compared with the block's lines as they stand, read apart from the words assembled.
   const CodeLinesReading lines = ReadCodeLines(blockText_, startLine_, run_.Classes);
   if (lines.ErrorLine != 0) {
-    ReportAt(lines.ErrorLine, kReadBackError,
+    ReportAt(lines.ErrorLine, error::kNotReadBack,
              Format("script <%s> does not read back: %s", Shown(script_).c_str(), lines.Error.c_str()));
     return false;
   }
@@ -715,7 +661,7 @@ bool ScriptAssembler::ReadsBack(const std::vector<std::uint8_t>& image) {
   const std::optional<std::size_t> at = FirstDifference(listed, decoded);
   if (!at) return true;
   const int line = *at < listed.size() ? listed[*at].Line : listed.empty() ? startLine_ : listed.back().Line;
-  ReportAt(line, kReadBackError,
+  ReportAt(line, error::kNotReadBack,
            Format("script <%s> does not read back: instruction %zu, %s, comes back as %s", Shown(script_).c_str(),
                   *at + 1, DescribeInstruction(listed, *at).c_str(), DescribeInstruction(decoded, *at).c_str()));
   return false;

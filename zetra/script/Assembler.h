@@ -14,6 +14,10 @@
 // Output paths are made of plain names only; with option `x` a block's "#Volume" must be the
 // volume folder of the run.
 //
+// The listing's words are read into a list of instruction values (Instruction.h), a branch by the
+// instruction its label reaches once the block's labels are known; the block's code is the list
+// written by the one encoder (InstructionEncoder.h).
+//
 // A block whose assembly reported an error is never written: its image would replace the script
 // with other bytes than the user's listing asks for. Nor is one whose bytes, decoded again, do not
 // give back the instructions as read from the listing (error E0040, at the line of the first
@@ -32,6 +36,7 @@
 #include "zetra/core/ObjectWriter.h"
 #include "zetra/core/RunContext.h"
 #include "zetra/script/CodeReadBack.h"
+#include "zetra/script/Instruction.h"
 #include "zetra/script/ListingText.h"
 #include "zetra/tables/BytecodeTables.h"
 
@@ -62,12 +67,10 @@ class ScriptAssembler {
   };
   struct Label {
     std::string Name;  // with its ":"
-    int Counter = 0;
+    int Counter = 0;   // the instruction it stands before, from 0
   };
   struct Branch {
     std::string Name;  // with ":" appended
-    int Counter = 0;
-    std::size_t Position = 0;
     int Line = 0;
     std::size_t Listed = 0, Slot = 0;  // its operand in listed_
   };
@@ -84,8 +87,9 @@ class ScriptAssembler {
   void Operand(const std::string& kind);
   void StringOperand();
   void HandleOperand(const std::string& word);
-  // Adds an operand, as read, to the instruction being read (when there is one).
-  void ListOperand(CodeOperand operand);
+  // Adds an operand, as read, to the instruction being read (an operand of no instruction, which
+  // is reported, to the one before it).
+  void ListOperand(int kind, std::uint64_t value, std::string bytes = {});
   // Whether the block's image decodes to the instructions as read (refused with E0040 when not).
   bool ReadsBack(const std::vector<std::uint8_t>& image);
   void FinishBlock();
@@ -100,14 +104,13 @@ class ScriptAssembler {
   void StrayWord(const std::string& word);
   // The header line `word` begins another block inside the open one: both are refused.
   void RunInto(const std::string& word);
-  bool BodyBegun() const { return !code_.empty() || !labels_.empty(); }
+  bool BodyBegun() const { return size_ > 0 || !labels_.empty(); }
   // Whether a "#Volume", "#Module", "#CRC32", "ENDV" or "ENDM" line may stand where it does
   // (reported when not).
   bool PlacingLineFits(const std::string& word, const std::string& value, int line);
 
-  void Emit16(std::uint32_t value);
-  void Align(std::size_t multiple);
-  void Emit(std::uint8_t byte);
+  // The block's code takes `size` bytes: past the limit it is reported (once) and not written.
+  void Grow(std::size_t size);
   void Report(int code, const std::string& detail);  // at the current line; the block is not written
   void ReportAt(int line, int code, const std::string& detail);
   // The line of the word just read (a line end that ended it is counted already).
@@ -133,12 +136,12 @@ class ScriptAssembler {
   std::string script_;
   std::string defaultClass_;
   std::vector<ClassLine> classes_;
-  std::vector<std::uint8_t> code_;
-  int counter_ = 0;
+  std::size_t size_ = 0;             // the bytes the block's code takes so far
+  std::vector<std::uint8_t> code_;   // its code, written at its end
   std::vector<Label> labels_;
   std::unordered_map<std::string, std::size_t> labelIndex_;  // position in labels_ of each name
   std::vector<Branch> branches_;
-  std::vector<CodeInstruction> listed_;  // the block's instructions as read
+  std::vector<CodeInstruction> listed_;  // the block's instructions as read: its code
   // The instruction whose operands are being read: its name, line and the kinds it takes.
   struct Instruction {
     std::string Name;

@@ -3,133 +3,91 @@
 #include <bit>
 #include <cctype>
 #include <optional>
-#include <vector>
 
 #include "zetra/core/TextFormat.h"
 #include "zetra/script/ClassSymbols.h"
 #include "zetra/script/CompiledScript.h"
-#include "zetra/script/InstructionLayout.h"
+#include "zetra/script/InstructionDecoder.h"
 #include "zetra/tables/BytecodeTables.h"
 #include "zetra/tables/Opcodes.h"
 
 namespace zetra {
 namespace {
 
-// One instruction as the decoder reads it: its number, the words of its operands and the words its
-// operands' alignment skipped.
-struct Instruction {
-  std::uint16_t Number = 0;
-  std::size_t Word = 0;  // word position of the number in the code area
-  int Index = 0;         // from 1
-  std::vector<std::uint16_t> Operand;
-  std::vector<std::uint16_t> Pad;
-  std::vector<int> Kinds;  // the operand kinds read, in order
-};
+// The form two equivalent instructions share: the int push of a short, the double of a float.
+void Normalize(CodeInstruction& in) {
+  if ((in.Number == kPUSHT || in.Number == kPASHT) && !in.Operands.empty()) {
+    in.Number = in.Number == kPUSHT ? kPUINT : kPAINT;
+    in.Operands[0].Kind = OperandINT;
+    in.Operands[0].Value = static_cast<std::uint32_t>(static_cast<std::int16_t>(in.Operands[0].Value));
+  } else if ((in.Number == kPUFLT || in.Number == kPAFLT) && !in.Operands.empty()) {
+    in.Number = in.Number == kPUFLT ? kPUDBL : kPADBL;
+    in.Operands[0].Kind = OperandDBL;
+  }
+}
 
+// One script's instructions read one at a time, the last one kept as read and as normalized.
 class Reader {
  public:
-  explicit Reader(const CompiledScriptView& view) : view_(view) {}
-
-  bool AtEnd() const { return position_ >= view_.CodeWords(); }
-
-  Instruction Next() {
-    Instruction in;
-    in.Index = ++index_;
-    in.Word = position_;
-    in.Number = view_.Word(position_++);
-    for (const OperandKind kind : OperandsOf(in.Number)) Take(in, kind);
-    return in;
+  explicit Reader(const CompiledScriptView& view) : decoder_(view) {}
+  bool AtEnd() const { return decoder_.AtEnd(); }
+  void Next() {
+    decoder_.Next(read_);
+    normal_ = read_;
+    Normalize(normal_);
   }
+  const CodeInstruction& Read() const { return read_; }
+  const CodeInstruction& Normal() const { return normal_; }
+  const InstructionDecoder& Decoder() const { return decoder_; }
 
  private:
-  void Take(Instruction& in, int kind) {
-    if (kind == OperandNone) return;
-    in.Kinds.push_back(kind);
-    for (const std::size_t start = AlignOperand(kind, position_); position_ < start;)
-      in.Pad.push_back(view_.Word(position_++));
-    const std::size_t words = OperandWords(kind, view_.Word(position_));
-    for (std::size_t k = 0; k < words; ++k) in.Operand.push_back(view_.Word(position_++));
-  }
-
-  const CompiledScriptView& view_;
-  std::size_t position_ = 0;
-  int index_ = 0;
+  InstructionDecoder decoder_;
+  CodeInstruction read_, normal_;
 };
 
-// The form two equivalent instructions share: the int push of a short, the double of a float.
-Instruction Normal(Instruction in) {
-  if (in.Number == kPUSHT || in.Number == kPASHT) {
-    const auto value = static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int16_t>(
-        in.Operand.empty() ? 0 : in.Operand[0])));
-    in.Number = in.Number == kPUSHT ? kPUINT : kPAINT;
-    in.Operand = {static_cast<std::uint16_t>(value >> 16), static_cast<std::uint16_t>(value)};
-    in.Kinds = {OperandINT};
-  } else if (in.Number == kPUFLT || in.Number == kPAFLT) {
-    in.Number = in.Number == kPUFLT ? kPUDBL : kPADBL;
-    in.Kinds = {OperandDBL};
-  }
-  return in;
-}
-
-bool ZeroPad(const Instruction& in) {
-  for (std::uint16_t word : in.Pad)
-    if (word != 0) return false;
-  return true;
-}
-
-std::string Operands(const Instruction& in, const CompiledScriptView& view, const ClassTable& classes) {
+std::string Operands(const CodeInstruction& in, const CompiledScriptView& view, const ClassTable& classes) {
   std::string text;
-  std::size_t at = 0;
-  auto word = [&](std::size_t k) { return k < in.Operand.size() ? in.Operand[k] : std::uint16_t{0}; };
-  for (const int kind : in.Kinds) {
+  for (const CodeOperand& operand : in.Operands) {
     text += ' ';
-    switch (kind) {
-      case OperandSHT:
-        text += Format("SHT %d", static_cast<std::int16_t>(word(at)));
-        at += 1;
-        break;
+    const std::uint64_t value = operand.Value;
+    switch (operand.Kind) {
+      case OperandSHT: text += Format("SHT %d", static_cast<std::int16_t>(value)); break;
       case OperandOF7:
-        text += Format("OF7 L%04d", in.Index + word(at) + 1);
-        at += 1;
+        text += Format("OF7 L%04zu", in.Index + 1 + BranchWord(in.Index, value) + 1);
         break;
-      case OperandINT: {
-        const std::uint32_t value = static_cast<std::uint32_t>(word(at)) << 16 | word(at + 1);
-        text += Format("INT 0x%X", value);
-        at += 2;
-        break;
-      }
+      case OperandINT: text += Format("INT 0x%X", static_cast<std::uint32_t>(value)); break;
       case OperandFLT:
-      case OperandDBL: {
-        std::uint64_t bits = 0;
-        for (std::size_t k = 0; k < 4; ++k) bits = bits << 16 | word(at + k);
-        text += Format("%s %.17g", kind == OperandFLT ? "FLT" : "DBL", std::bit_cast<double>(bits));
-        at += 4;
+      case OperandDBL:
+        text += Format("%s %.17g", OperandKindName(operand.Kind), std::bit_cast<double>(value));
         break;
-      }
       case OperandHND: {
-        const HandleNames names = ResolveHandle(classes, view, word(at), word(at + 1));
+        const HandleNames names = ResolveHandle(classes, view, static_cast<std::uint16_t>(value >> 16),
+                                                static_cast<std::uint16_t>(value));
         text += "HND <" + names.Class + "." + names.Variable + ">";
-        at += 2;
         break;
       }
-      case OperandSTR:
-        text += Format("STR of %u bytes", word(at));
-        at = in.Operand.size();
-        break;
+      case OperandSTR: text += Format("STR of %zu bytes", operand.Bytes.size()); break;
       default: break;
     }
   }
-  if (!ZeroPad(in)) text += " after bytes other than 0";
   return text;
 }
 
-std::string Describe(const Instruction& in, const CompiledScriptView& view, const ClassTable& classes) {
+std::string Describe(const Reader& reader, const CompiledScriptView& view, const ClassTable& classes) {
+  const CodeInstruction& in = reader.Read();
+  std::string text;
   if (const OpcodeRow* row = in.Number < kOpcodeCount ? FindOpcode(in.Number) : nullptr)
-    return row->Mnemonic + Operands(in, view, classes);
-  if (const OperatorRow* row = FindOperator(in.Number)) return row->Mnemonic + Operands(in, view, classes);
-  if (const SysCallRow* row = in.Number >= kFirstSysCallNumber ? SysCallTable.RowOfNumber(in.Number) : nullptr)
-    return Format("CALL <%d, %s>", in.Number, row->Name);
-  return Format("OP_%04X", in.Number);
+    text = row->Mnemonic + Operands(in, view, classes);
+  else if (const OperatorRow* op = FindOperator(in.Number))
+    text = op->Mnemonic + Operands(in, view, classes);
+  else if (const SysCallRow* call = in.Number >= kFirstSysCallNumber ? SysCallTable.RowOfNumber(in.Number) : nullptr)
+    return Format("CALL <%d, %s>", in.Number, call->Name);
+  else
+    return Format("OP_%04X", in.Number);
+  if (!reader.Decoder().Pad().empty()) text += " after bytes other than 0";
+  if (!reader.Decoder().TextEnd().empty()) text += " with bytes other than 0 after its text";
+  if (in.CutShort) text += " cut short by the end of the code";
+  return text;
 }
 
 bool SameName(std::string_view a, std::string_view b) {
@@ -179,22 +137,22 @@ CodeComparison CompareScriptCode(std::span<const std::uint8_t> first, std::span<
   std::optional<CodeComparison> branch;
   while (!ra.AtEnd() || !rb.AtEnd()) {
     ++index;
-    const std::optional<Instruction> x = ra.AtEnd() ? std::nullopt : std::optional<Instruction>(ra.Next());
-    const std::optional<Instruction> y = rb.AtEnd() ? std::nullopt : std::optional<Instruction>(rb.Next());
-    bool same = x && y;
-    if (same) {
-      const Instruction nx = Normal(*x), ny = Normal(*y);
-      same = nx.Number == ny.Number && nx.Operand == ny.Operand &&
-             ((ZeroPad(*x) && ZeroPad(*y)) || x->Pad == y->Pad);
-      if (same && (x->Number != y->Number || x->Operand != y->Operand)) out.Match = CodeMatch::Equivalent;
-    }
+    const bool x = !ra.AtEnd(), y = !rb.AtEnd();
+    if (x) ra.Next();
+    if (y) rb.Next();
+    // An instruction cut short by the end of its code is no code the other script can match.
+    bool same = x && y && SameInstruction(ra.Normal(), rb.Normal()) &&
+                ra.Decoder().Pad() == rb.Decoder().Pad() && ra.Decoder().TextEnd() == rb.Decoder().TextEnd();
+    if (same && !SameInstruction(ra.Read(), rb.Read())) out.Match = CodeMatch::Equivalent;
     if (same) continue;
     out.Match = CodeMatch::Different;
     out.Instruction = index;
-    out.Offset = x ? 2 * x->Word : first.size() - (kScriptHeaderSize + kScriptClassEntrySize * a->ClassCount());
-    out.First = x ? Describe(*x, *a, classes) : "the end of the script";
-    out.Second = y ? Describe(*y, *b, classes) : "the end of the script";
-    const bool onlyTarget = x && y && x->Number == y->Number && x->Kinds == std::vector<int>{OperandOF7};
+    out.Offset = x ? 2 * ra.Read().Word : first.size() - (kScriptHeaderSize + kScriptClassEntrySize * a->ClassCount());
+    out.First = x ? Describe(ra, *a, classes) : "the end of the script";
+    out.Second = y ? Describe(rb, *b, classes) : "the end of the script";
+    const bool onlyTarget = x && y && ra.Read().Number == rb.Read().Number && !ra.Read().CutShort &&
+                            !rb.Read().CutShort && ra.Read().Operands.size() == 1 &&
+                            ra.Read().Operands[0].Kind == OperandOF7;
     if (!onlyTarget) return out;
     if (!branch) branch = out;
   }

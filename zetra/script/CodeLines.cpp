@@ -141,7 +141,9 @@ void LinesReader::Line(std::string_view line, int number) {
       ++k;  // no instruction: the assembler refuses it
       continue;
     }
-    CodeInstruction in{*instruction, number, {}};
+    CodeInstruction in;
+    in.Number = *instruction;
+    in.Line = number;
     for (const OperandKind kind : OperandsOf(*instruction)) {
       if (kind == OperandNone) continue;
       if (k + 1 >= words.size() || words[k] != OperandKindName(kind)) {
@@ -150,7 +152,8 @@ void LinesReader::Line(std::string_view line, int number) {
                             OperandKindName(kind));
         return;
       }
-      CodeOperand operand{kind, 0, {}};
+      CodeOperand operand;
+      operand.Kind = kind;
       if (kind == OperandOF7 && words[k + 1][0] != '@' && words[k + 1][0] != '+' && words[k + 1][0] != '-')
         branches_.push_back({out_.Instructions.size(), in.Operands.size(), std::string(words[k + 1])});
       else

@@ -1,6 +1,5 @@
 #include "zetra/script/CompiledScript.h"
 
-#include <bit>
 #include <cstring>
 
 namespace zetra {
@@ -85,57 +84,6 @@ bool CompiledScript::Write(std::vector<std::uint8_t>& file, std::string* error) 
     entry += kScriptClassEntrySize;
   }
   if (!Code.empty()) std::memcpy(entry, Code.data(), Code.size());
-  return true;
-}
-
-int CodeWriter::Instruction(std::uint16_t number) {
-  Word(number);
-  return ++instructions_;
-}
-
-void CodeWriter::Word(std::uint16_t word) {
-  code_.push_back(static_cast<std::uint8_t>(word >> 8));
-  code_.push_back(static_cast<std::uint8_t>(word));
-}
-
-void CodeWriter::Align(std::size_t multiple) {
-  while (code_.size() % multiple != 0) code_.push_back(0);
-}
-
-void CodeWriter::Sht(std::int16_t value) { Word(static_cast<std::uint16_t>(value)); }
-
-void CodeWriter::Int(std::int32_t value) {
-  Align(4);
-  const auto bits = static_cast<std::uint32_t>(value);
-  Word(static_cast<std::uint16_t>(bits >> 16));
-  Word(static_cast<std::uint16_t>(bits));
-}
-
-void CodeWriter::Double(double value) {
-  Align(8);
-  const auto bits = std::bit_cast<std::uint64_t>(value);
-  for (int shift = 48; shift >= 0; shift -= 16) Word(static_cast<std::uint16_t>(bits >> shift));
-}
-
-void CodeWriter::Str(std::string_view text) {
-  Word(static_cast<std::uint16_t>(text.size()));
-  code_.insert(code_.end(), text.begin(), text.end());
-  code_.push_back(0);
-  if (text.size() % 2 == 0) code_.push_back(0);
-}
-
-void CodeWriter::Hnd(std::uint16_t slot, std::uint16_t index) {
-  Align(4);
-  Word(slot);
-  Word(index);
-}
-
-void CodeWriter::Of7(std::int16_t distance) { Word(static_cast<std::uint16_t>(distance)); }
-
-bool CodeWriter::PatchOf7(std::size_t offset, std::int16_t distance) {
-  if (offset % 2 != 0 || offset + 2 > code_.size()) return false;
-  code_[offset] = static_cast<std::uint8_t>(static_cast<std::uint16_t>(distance) >> 8);
-  code_[offset + 1] = static_cast<std::uint8_t>(distance);
   return true;
 }
 

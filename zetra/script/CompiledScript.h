@@ -13,8 +13,9 @@
 // area, never from the start of the file; the bytes it skips are 0. A branch operand counts
 // instructions, not bytes: instruction k jumping to instruction t stores t - (k + 1).
 //
-// ReadCompiledScript gives a view on the bytes of a file (no copy); CompiledScript and
-// CodeWriter build one. Both check what the layout cannot carry.
+// CompiledScriptView gives a view on the bytes of a file (no copy) and checks what the layout
+// cannot carry; CompiledScript builds one, its code written by the one encoder of instructions
+// (InstructionEncoder.h).
 #pragma once
 
 #include <cstddef>
@@ -86,36 +87,5 @@ struct CompiledScript {
   // 65,535 bytes.
   bool Write(std::vector<std::uint8_t>& file, std::string* error = nullptr) const;
 };
-
-// Builds a code area: instructions and their operands with the alignment of each kind.
-class CodeWriter {
- public:
-  // Starts an instruction; returns its index, counted from 1.
-  int Instruction(std::uint16_t number);
-  int InstructionCount() const { return instructions_; }
-  std::size_t Size() const { return code_.size(); }
-
-  void Sht(std::int16_t value);
-  void Int(std::int32_t value);        // aligned to 4
-  void Double(double value);           // FLT and DBL, aligned to 8
-  void Str(std::string_view text);     // length, text, 0, and one more 0 when the length is even
-  void Hnd(std::uint16_t slot, std::uint16_t index);  // aligned to 4
-  void Of7(std::int16_t distance);
-  // Rewrites the branch operand at byte `offset` of the code (a forward branch whose target was not
-  // known when it was written); false when no operand lies there.
-  bool PatchOf7(std::size_t offset, std::int16_t distance);
-
-  const std::vector<std::uint8_t>& Code() const { return code_; }
-
- private:
-  void Word(std::uint16_t word);
-  void Align(std::size_t multiple);
-
-  std::vector<std::uint8_t> code_;
-  int instructions_ = 0;
-};
-
-// The branch operand of instruction `from` jumping to instruction `to`.
-constexpr std::int16_t BranchDistance(int from, int to) { return static_cast<std::int16_t>(to - (from + 1)); }
 
 }  // namespace zetra

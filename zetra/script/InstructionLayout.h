@@ -1,5 +1,6 @@
-// Where an instruction's operands lie in the code area, as the decoder reads them: the one reading
-// of the instruction layout, which the decoder and the code comparison both go by.
+// Where an instruction's operands lie in the code area: the one rule of the instruction layout,
+// which the one decoder (InstructionDecoder.h) reads by and the one encoder (InstructionEncoder.h)
+// writes by.
 //
 // Which kinds follow a number is the tables' OperandsOf (the row's first kind, the handle after
 // PAVAL's and PAREF's word, the word of EVSET and EVCLR); this is where each starts and how many

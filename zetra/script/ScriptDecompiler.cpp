@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <charconv>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -14,18 +13,16 @@
 #include "zetra/core/Crc32.h"
 #include "zetra/core/ListingWords.h"
 #include "zetra/core/TextFormat.h"
-#include "zetra/script/InstructionLayout.h"
+#include "zetra/script/InstructionDecoder.h"
+#include "zetra/script/InstructionPrinter.h"
 #include "zetra/script/SourceCompiler.h"
 #include "zetra/tables/Opcodes.h"
 
 namespace zetra {
 namespace {
 
-constexpr const char* kBlankColumn = "    ";
-
-void Pad(std::string& line, std::size_t width) {
-  if (line.size() < width) line.append(width - line.size(), ' ');
-}
+constexpr int kWarning = static_cast<int>(MessageKind::Warning);
+constexpr int kError = static_cast<int>(MessageKind::Error);
 
 bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
@@ -51,44 +48,6 @@ std::string FillTemplate(const char* format, std::initializer_list<const std::st
     }
   }
   return result;
-}
-
-// A real as "%f" writes it when that text reads back to the same bits, else the shortest text
-// that does (with ".0" when it would read as an integer).
-std::string RealText(double value) {
-  std::string text = Format("%f", value);
-  if (std::bit_cast<std::uint64_t>(std::strtod(text.c_str(), nullptr)) == std::bit_cast<std::uint64_t>(value))
-    return text;
-  char shortest[64];
-  const auto result = std::to_chars(shortest, shortest + sizeof shortest, value);
-  text.assign(shortest, result.ptr);
-  if (std::isfinite(value) && text.find_first_of(".e") == std::string::npos) text += ".0";
-  return text;
-}
-
-// Escapes the bytes of a string operand as the STR text of the assembly listing holds them: a line
-// feed as "\n", ">" as "\f", every other byte below the blank as "\0x%02X", and a backslash as
-// "\0x5C" where the reader would take it and what follows for an escape or
-// the text's end.
-void AppendEscaped(std::string& text, std::span<const std::uint8_t> bytes, std::size_t k) {
-  const std::uint8_t byte = bytes[k];
-  if (byte == 0x0A) {
-    text += "\\n";
-  } else if (byte == '>') {
-    text += "\\f";
-  } else if (byte < 0x20) {
-    text += "\\0x";
-    AppendHex(text, byte, 2);
-  } else if (byte == '\\') {
-    // As it is only before a byte written as it is that cannot begin an
-    // escape or close the text: the reader then takes the two as they are.
-    const std::uint8_t next = k + 1 < bytes.size() ? bytes[k + 1] : 0;
-    const bool plain = next >= 0x20 && next != '\\' && next != '>' && next != '"' && next != 'n' && next != 'f' &&
-                       next != '0';
-    text += plain ? "\\" : "\\0x5C";
-  } else {
-    text += static_cast<char>(byte);
-  }
 }
 
 // Whether `text` stands in one pair of brackets, or is a name with its brackets after it ("ABS(x)"),
@@ -167,7 +126,7 @@ std::string& ScriptDecompiler::S(int index) {
 
 bool ScriptDecompiler::TooLong(std::string& slot, const std::string& text) {
   if (text.size() <= kTextLimit) return false;
-  ReportAssembly(1, 1, text.c_str());
+  ReportAssembly(kError, error::kStackOverflow, text.c_str());
   slot.clear();
   return true;
 }
@@ -193,14 +152,14 @@ void ScriptDecompiler::PushExprText(int n) {
     top_ -= n;
     for (int k = std::max(previous, 0); k < top_ && k < kStackSlots; ++k) pushedAt_[static_cast<std::size_t>(k)] = instructionAt_;
     if (top_ > kStackSlots && previous <= kStackSlots) {
-      ReportAssembly(1, 1, "expression stack");
+      ReportAssembly(kError, error::kStackOverflow, "expression stack");
       stackOverflowed_ = true;
     }
     return;
   }
   // The script takes a value it did not push: one of its own parameters.
   if (underflow_ == kUnderflowLimit) {
-    ReportAssembly(1, 1);
+    ReportAssembly(kError, error::kStackOverflow);
     return;
   }
   ++underflow_;
@@ -213,7 +172,7 @@ void ScriptDecompiler::CountLabel(std::array<int, kLabelCount>& counts, int targ
 
 void ScriptDecompiler::AddArgument(std::string text, bool moved) {
   if (static_cast<int>(arguments_.size()) >= kArgumentSlots) {
-    ReportAssembly(1, 1, "argument list");
+    ReportAssembly(kError, error::kStackOverflow, "argument list");
     return;
   }
   arguments_.push_back({{}, moved});
@@ -234,13 +193,13 @@ void ScriptDecompiler::LeftAtEnd(const char* mnemonic) {
 }
 
 void ScriptDecompiler::NoSourceForm(const char* mnemonic, const char* why) {
-  ReportBoth(1, 37,
+  ReportBoth(kError, error::kNoSourceForm,
              Format("%s in the instruction at code offset 0x%04zX: %s", mnemonic, 2 * instructionAt_, why).c_str());
 }
 
 void ScriptDecompiler::Push(std::vector<std::string>& stack, const std::string& text, const char* what) {
   if (static_cast<int>(stack.size()) >= kLoopStackSlots) {
-    ReportAssembly(1, 1, what);
+    ReportAssembly(kError, error::kStackOverflow, what);
     return;
   }
   stack.push_back(text);
@@ -266,7 +225,7 @@ void ScriptDecompiler::WriteSource(const std::string& text, int lines) {
 }
 
 const char* ScriptDecompiler::NoteError(int kind, int code, const char* detail) {
-  if (kind != 1) return detail;
+  if (kind != kError) return detail;
   if (firstErrorInstruction_ == 0) {
     firstErrorInstruction_ = std::max(instruction_, 1);
     firstErrorOffset_ = 2 * instructionAt_;
@@ -348,7 +307,7 @@ void ScriptDecompiler::DecompileScript(RunContext& run, const ScriptOutputs& out
   std::string error;
   const std::optional<CompiledScriptView> view = CompiledScriptView::Read(bytes, &error);
   if (!view || !ListingCarries(*view, bytes, error)) {
-    ReportSource(1, 11, Format("%s: %s", script.Path.c_str(), error.c_str()).c_str());
+    ReportSource(kError, error::kSize, Format("%s: %s", script.Path.c_str(), error.c_str()).c_str());
     if (!FirstPass()) verdict_ = {};
     return;
   }
@@ -356,6 +315,8 @@ void ScriptDecompiler::DecompileScript(RunContext& run, const ScriptOutputs& out
   scriptName_ = StemOf(script.FileName);
   defaultClass_ = script_->HasDefaultClass() ? std::string(script_->DefaultClassName()) : std::string();
   quillet_ = Has('I');
+  // The decompiler's lines: 50 columns, or 90 after the hexadecimal columns of option `h`.
+  style_ = CodeLineStyle{9, Has('h'), Has('h') ? std::size_t{90} : std::size_t{50}, true};
   if (FirstPass()) {
     parameterList_.clear();
     endsValue_ = 0;
@@ -366,10 +327,13 @@ void ScriptDecompiler::DecompileScript(RunContext& run, const ScriptOutputs& out
   ResetPass();
   WriteAssemblyHeader(script, crc);
   WriteSourceHeader(script, crc);
-  while (position_ < script_->CodeWords()) {
+  InstructionDecoder decoder(*script_);
+  while (!decoder.AtEnd()) {
     ++instruction_;
-    instructionAt_ = position_;
-    const std::uint16_t number = NextWord();
+    instructionAt_ = decoder.Position();
+    decoder.Next(in_);
+    position_ = decoder.Position();  // the rules that look ahead read on from here
+    const std::uint16_t number = static_cast<std::uint16_t>(in_.Number);
     std::string& prefix = scratch_;
     prefix.clear();
     if (Has('S')) prefix += "/*";
@@ -502,16 +466,25 @@ void ScriptDecompiler::WriteSourceHeader(const ObjectEntry& script, std::uint32_
 }
 
 void ScriptDecompiler::DecodeOne(std::uint16_t number) {
+  // Read on past the code's end, its operands would be other code than the script holds.
+  if (in_.CutShort) {
+    const OpcodeRow* opcode = FindOpcode(number);
+    const OperatorRow* op = FindOperator(number);
+    ReportAssembly(kError, error::kSize,
+                   Format("%s in the instruction at code offset 0x%04zX: the code area ends inside its operand",
+                          opcode ? opcode->Mnemonic : op ? op->Mnemonic : "?", 2 * instructionAt_)
+                       .c_str());
+  }
   if (const OperatorRow* row = FindOperator(number)) {
     DecodeOperator(number, *row);
   } else if (const OpcodeRow* row = FindOpcode(number)) {
     DecodeInstruction(number, *row);
   } else if (number >= kFirstSysCallNumber && number <= kLastSysCallNumber) {
-    if (number > kLastLowSysCallNumber) ReportSource(0, 13);
+    if (number > kLastLowSysCallNumber) ReportSource(kWarning, warning::kFunctionCount);
     if (const SysCallRow* row = SysCallTable.RowOfNumber(number)) DecodeSysCall(number, *row);
   } else {
-    WriteAssembly(Format("OP_%04X_UNKNOW\n", number), 1);
-    ReportAssembly(0, 14);
+    WriteAssembly(PrintInstruction(in_, style_) + "\n", 1);
+    ReportAssembly(kWarning, warning::kOpcodeUnknown);
   }
 }
 
@@ -585,7 +558,7 @@ void ScriptDecompiler::WriteEnd(const ObjectEntry& script) {
     const std::uint32_t crc = Crc32(reinterpret_cast<const std::uint8_t*>(blockText_.data()), blockText_.size());
     blockText_.clear();
     // Reported at the mark's line, which names why.
-    run_->Diag.Report(run_->ListingName(".ccc"), run_->ListingLine, 1, kSourceNotFaithfulError,
+    run_->Diag.Report(run_->ListingName(".ccc"), run_->ListingLine, kError, error::kSourceNotFaithful,
                       Format("%s: %s", script.FileName.c_str(), verdict_.Reason.c_str()).c_str());
     WriteSource(Format("//#Refused %08X %s\n", crc, verdict_.Reason.c_str()), 1);
   }
@@ -594,211 +567,146 @@ void ScriptDecompiler::WriteEnd(const ObjectEntry& script) {
   if (quillet_) WriteSource("*/");
   WriteSource("\n", 1);
   WriteAssembly("\n", 1);
-  if (openLoops_ != 0) ReportBoth(1, 4);
+  if (openLoops_ != 0) ReportBoth(kError, error::kParenthesis);
   if (top_ > kStackBase) {
     // The value nobody took: the instruction that pushed the first one left.
     const std::size_t from = pushedAt_[static_cast<std::size_t>(kStackBase)];
     const std::string left =
         Format("%d values left on the stack at the end, the first pushed by the instruction at code offset 0x%04zX",
                top_ - kStackBase, 2 * from);
-    ReportAssembly(1, 1, left.c_str());
+    ReportAssembly(kError, error::kStackOverflow, left.c_str());
   } else if (top_ != kStackBase) {
-    ReportAssembly(1, 1);
+    ReportAssembly(kError, error::kStackOverflow);
   }
 }
 
 // ---------------------------------------------------------------------------------------------
 // Operands.
 
-void ScriptDecompiler::ReadHandle(Operand& operand, bool ownKind) {
-  position_ = AlignOperand(OperandHND, position_);
-  const std::uint16_t slot = NextWord();
-  const std::uint16_t index = NextWord();
-  ResolveHandle(run_->Classes, *script_, slot, index, handle_);
-  if (Has('F') && !defaultClass_.empty() && handle_.Class == defaultClass_) {
-    operand.X = handle_.Variable;
-  } else {
-    operand.X = handle_.Class;
-    operand.X += '.';
-    operand.X += handle_.Variable;
+void ScriptDecompiler::OperandTexts() {
+  x_.clear();
+  bool handle = false;
+  for (CodeOperand& operand : in_.Operands) {
+    switch (operand.Kind) {
+      case OperandSHT: ShortText(operand); break;
+      case OperandINT: IntText(operand); break;
+      case OperandFLT:
+      case OperandDBL: RealOperandText(operand); break;
+      case OperandSTR: TextOperand(operand); break;
+      case OperandHND:
+        HandleOperand(operand, &operand == &in_.Operands.front());  // not the HND after an SHT
+        handle = true;
+        break;
+      case OperandOF7: BranchOperand(operand); break;
+      default: break;
+    }
   }
-  if (ownKind) TrackReference(handle_.Class, ".cl");  // not the HND after an SHT
-  if (Has('h')) {
-    operand.Columns[1] = Format("%04X", slot);
-    operand.Columns[2] = Format("%04X", index);
+  if (!handle) handle_ = {};
+}
+
+void ScriptDecompiler::ShortText(const CodeOperand& operand) {
+  shortValue_ = static_cast<std::int16_t>(operand.Value);
+  if (shortValue_ > 0) {
+    x_ = "0x";
+    AppendHex(x_, static_cast<unsigned>(shortValue_));
+  } else {
+    AppendDecimal(x_, shortValue_);
   }
 }
 
-void ScriptDecompiler::ReadOperand(int kind, Operand& operand) {
-  operand.X.clear();
-  operand.Y.clear();
-  const bool columns = Has('h');
-  if (columns) operand.Columns.fill(kBlankColumn);
-  switch (kind) {
-    case OperandSHT: {
-      const std::uint16_t word = NextWord();
-      const auto value = static_cast<std::int16_t>(word);
-      if (value > 0) {
-        operand.X = "0x";
-        AppendHex(operand.X, static_cast<unsigned>(value));
-      } else {
-        AppendDecimal(operand.X, value);
-      }
-      operand.Y = "SHT ";
-      AppendDecimal(operand.Y, value);
-      if (columns) operand.Columns[0] = Format("%04X", word);
-      shortValue_ = value;
-      break;
-    }
-    case OperandINT: {
-      position_ = AlignOperand(OperandINT, position_);
-      const std::uint16_t high = NextWord();
-      const std::uint16_t low = NextWord();
-      const auto value = static_cast<std::int32_t>(static_cast<std::uint32_t>(high) << 16 | low);
-      if (value == -1) {
-        operand.X = "-1";
-      } else {
-        operand.X = "0x";
-        AppendHex(operand.X, static_cast<unsigned>(value));
-      }
-      if (!Has('#')) {
-        if (value >= 0x2000)
-          NameErrorCode(operand.X);
-        else if (value >= 601)
-          NameKey(operand.X);
-      }
-      if (value == 0) {
-        operand.Y = "INT 0";
-      } else {
-        operand.Y = "INT 0x";
-        AppendHex(operand.Y, static_cast<unsigned>(value));
-      }
-      if (columns) {
-        operand.Columns[0] = Format("%04X", high);
-        operand.Columns[1] = Format("%04X", low);
-      }
-      break;
-    }
-    case OperandFLT:
-    case OperandDBL: {
-      position_ = AlignOperand(kind, position_);
-      std::uint64_t bits = 0;
-      for (int k = 0; k < 4; ++k) {
-        const std::uint16_t word = NextWord();
-        bits = bits << 16 | word;
-        if (columns) operand.Columns[static_cast<std::size_t>(k)] = Format("%04X", word);
-      }
-      const double value = std::bit_cast<double>(bits);
-      if (!std::isfinite(value)) {
-        // No source text stands for it: the script cannot come back from its listings.
-        ReportBoth(1, 5,
-                   Format("%s %s in the instruction at code offset 0x%04zX", kind == OperandFLT ? "FLT" : "DBL",
-                          std::isnan(value) ? "NaN" : "infinity", 2 * instructionAt_)
-                       .c_str());
-      }
-      operand.X = RealText(value);
-      operand.Y = kind == OperandFLT ? "FLT " : "DBL ";
-      operand.Y += operand.X;
-      break;
-    }
-    case OperandSTR: {
-      const std::size_t operandAt = position_;
-      const std::uint16_t length = NextWord();
-      const std::span<const std::uint8_t> code = script_->Code();
-      const std::size_t start = std::min<std::size_t>(2 * position_, code.size());
-      const std::span<const std::uint8_t> bytes =
-          code.subspan(start, std::min<std::size_t>(length, code.size() - start));
-      std::string escaped;
-      for (std::size_t k = 0; k < bytes.size() && escaped.size() <= kTextLimit; ++k) AppendEscaped(escaped, bytes, k);
-      for (std::size_t k = bytes.size(); k < length && escaped.size() <= kTextLimit; ++k)
-        escaped += "\\0x00";  // a text cut by the end of the code reads as zero bytes
-      position_ = operandAt + OperandWords(OperandSTR, length);
-      // In the source listing the text stands between double quotes, so a quote is escaped there.
-      std::string quoted;
-      if (escaped.find('"') == std::string::npos) {
-        quoted = escaped;
-      } else {
-        for (const char c : escaped)
-          if (c == '"')
-            quoted += "\\0x22";
-          else
-            quoted += c;
-      }
-      if (quoted.size() + 2 > kTextLimit) {
-        ReportAssembly(
-            1, 1,
-            Format("STR of %u bytes in the instruction at code offset 0x%04zX", length, 2 * instructionAt_).c_str());
-        escaped.clear();
-        quoted.clear();
-      }
-      operand.X = '"';
-      operand.X += quoted;
-      operand.X += '"';
-      operand.Y = "STR <";
-      operand.Y += escaped;
-      operand.Y += '>';
-      if (columns) {
-        operand.Columns[0] = Format("%04X", length);
-        operand.Columns[1] = "....";
-      }
-      break;
-    }
-    case OperandHND:
-      ReadHandle(operand, true);
-      operand.Y = "HND <";
-      operand.Y += handle_.Class;
-      operand.Y += '.';
-      operand.Y += handle_.Variable;
-      operand.Y += '>';
-      break;
-    case OperandOF7: {
-      const std::uint16_t distance = NextWord();
-      branchDistance_ = distance;
-      const int target = instruction_ + distance + 1;
-      operand.X = 'L';
-      AppendDecimal(operand.X, target, 4);
-      operand.Y = "OF7 ";
-      if (target < kLabelCount && labelLines_[static_cast<std::size_t>(target)])
-        operand.Y += operand.X;
-      else  // no line holds the target (before the script, past its end): the distance it stores
-        operand.Y += Format("%+d", static_cast<int>(static_cast<std::int16_t>(distance)));
-      if (columns) operand.Columns[0] = Format("%04X", distance);
-      break;
-    }
-    case OperandNone: break;
-    default: operand.Y = "ERR"; break;
+void ScriptDecompiler::IntText(const CodeOperand& operand) {
+  const auto value = static_cast<std::int32_t>(operand.Value);
+  if (value == -1) {
+    x_ = "-1";
+  } else {
+    x_ = "0x";
+    AppendHex(x_, static_cast<std::uint32_t>(value));
   }
+  if (Has('#')) return;
+  if (value >= 0x2000)
+    NameErrorCode(x_);
+  else if (value >= 601)
+    NameKey(x_);
+}
+
+void ScriptDecompiler::RealOperandText(const CodeOperand& operand) {
+  const double value = std::bit_cast<double>(operand.Value);
+  if (!std::isfinite(value)) {
+    // No source text stands for it: the script cannot come back from its listings.
+    ReportBoth(kError, error::kOperation,
+               Format("%s %s in the instruction at code offset 0x%04zX", OperandKindName(operand.Kind),
+                      std::isnan(value) ? "NaN" : "infinity", 2 * instructionAt_)
+                   .c_str());
+  }
+  x_ = RealText(value);
+}
+
+void ScriptDecompiler::TextOperand(CodeOperand& operand) {
+  std::string escaped = EscapedText(operand.Bytes, kTextLimit);
+  // In the source listing the text stands between double quotes, so a quote is escaped there.
+  std::string quoted;
+  if (escaped.find('"') == std::string::npos) {
+    quoted = escaped;
+  } else {
+    for (const char c : escaped)
+      if (c == '"')
+        quoted += "\\0x22";
+      else
+        quoted += c;
+  }
+  if (quoted.size() + 2 > kTextLimit) {
+    ReportAssembly(kError, error::kStackOverflow,
+                   Format("STR of %zu bytes in the instruction at code offset 0x%04zX", operand.Bytes.size(),
+                          2 * instructionAt_)
+                       .c_str());
+    escaped.clear();
+    quoted.clear();
+  }
+  x_ = '"';
+  x_ += quoted;
+  x_ += '"';
+  operand.Text = '<';
+  operand.Text += escaped;
+  operand.Text += '>';
+}
+
+void ScriptDecompiler::HandleOperand(CodeOperand& operand, bool ownKind) {
+  ResolveHandle(run_->Classes, *script_, static_cast<std::uint16_t>(operand.Value >> 16),
+                static_cast<std::uint16_t>(operand.Value), handle_);
+  if (Has('F') && !defaultClass_.empty() && handle_.Class == defaultClass_) {
+    x_ = handle_.Variable;
+  } else {
+    x_ = handle_.Class;
+    x_ += '.';
+    x_ += handle_.Variable;
+  }
+  if (ownKind) TrackReference(handle_.Class, ".cl");
+  operand.Text = '<';
+  operand.Text += handle_.Class;
+  operand.Text += '.';
+  operand.Text += handle_.Variable;
+  operand.Text += '>';
+}
+
+void ScriptDecompiler::BranchOperand(CodeOperand& operand) {
+  branchDistance_ = BranchWord(in_.Index, operand.Value);
+  const int target = instruction_ + branchDistance_ + 1;
+  x_ = LabelName(target);
+  // No line holds the target (before the script, past its end): the distance it stores.
+  if (target >= kLabelCount || !labelLines_[static_cast<std::size_t>(target)])
+    operand.Text = Format("%+d", static_cast<int>(static_cast<std::int16_t>(branchDistance_)));
 }
 
 // ---------------------------------------------------------------------------------------------
 // Primary opcodes.
 
 void ScriptDecompiler::DecodeInstruction(int number, const OpcodeRow& row) {
-  Operand& operand = operand_;
-  const std::array<OperandKind, 2> kinds = OperandsOf(number);
-  ReadOperand(kinds[0], operand);
-  if (kinds[1] == OperandHND) {  // PAVAL and PAREF
-    const std::string shortText = operand.Y;
-    const std::string shortColumn = operand.Columns[0];
-    ReadHandle(operand, false);
-    operand.Y = shortText + " HND <" + handle_.Class + "." + handle_.Variable + ">";
-    operand.Columns[0] = shortColumn;
-  } else if (kinds[0] != OperandHND) {
-    handle_ = {};
-  }
+  OperandTexts();
   std::string& line = line_;
-  if (Has('h')) {
-    line = Format("OP_%04X  %s  %s  %s  %s  %-7s  %s", number, operand.Columns[0].c_str(), operand.Columns[1].c_str(),
-                  operand.Columns[2].c_str(), operand.Columns[3].c_str(), row.Mnemonic, operand.Y.c_str());
-  } else {
-    line.assign(row.Mnemonic);
-    Pad(line, 7);
-    line += "  ";
-    line.append(operand.Y.c_str(), std::strlen(operand.Y.c_str()));  // as far as a NUL, as "%s" wrote it
-  }
-  Pad(line, Has('h') ? 90 : 50);
+  line.clear();
+  AppendInstruction(line, in_, style_);
 
-  const std::string& x = operand.X;
+  const std::string& x = x_;
   const int target = instruction_ + branchDistance_ + 1;
   int effect = row.StackEffect;
   // GTRIGO is a statement in the source: its value is never taken there.
@@ -992,13 +900,13 @@ void ScriptDecompiler::DecodeInstruction(int number, const OpcodeRow& row) {
       }
       break;
   }
-  if (number == kPOPV || number == kPOPADR || number == kPOPHDN || number == kMODADV) ScriptParameter(number, operand);
+  if (number == kPOPV || number == kPOPADR || number == kPOPHDN || number == kMODADV) ScriptParameter(number);
   else if (number != kENDS) bodyStarted_ = true;
   PushExprText(-effect);
   FinishLine(line, row.Description);
 }
 
-void ScriptDecompiler::ScriptParameter(int number, const Operand& operand) {
+void ScriptDecompiler::ScriptParameter(int number) {
   if (!S(top_ - 1).starts_with("param0")) {
     bodyStarted_ = true;
     return;
@@ -1017,11 +925,11 @@ void ScriptDecompiler::ScriptParameter(int number, const Operand& operand) {
       entry += *type == '\0' || std::strcmp(type, "format ") == 0 ? "int " : type;
     }
     if (number == kMODADV) entry += "*";
-    entry += operand.X;
+    entry += x_;
     if (parameterList_.size() + entry.size() <= kTextLimit)
       parameterList_ += entry;
     else
-      ReportAssembly(1, 1, "parameter list");
+      ReportAssembly(kError, error::kStackOverflow, "parameter list");
   } else {
     statement_.clear();
   }
@@ -1100,12 +1008,12 @@ void ScriptDecompiler::MethodStart(std::uint16_t method) {
   else
     Assign(statement_, Format("Start_Methode(0x%04X) ; //# %8s.pan %s", method, scriptName_.c_str(),
                               found ? found->Element.c_str() : ""));
-  if (method < lastMethod_) ReportSource(1, 32);
+  if (method < lastMethod_) ReportSource(kError, error::kMethodOrder);
   lastMethod_ = method;
   if (!methodOpen_)
     indentDelta_ = 1;
   else
-    ReportSource(0, 11);
+    ReportSource(kWarning, warning::kEndMethod);
   methodOpen_ = true;
 }
 
@@ -1119,7 +1027,7 @@ void ScriptDecompiler::LoopHead(int distance, int target) {
   auto takeHeader = [this] {
     // A loop test without its head takes the depth below 0 (a damaged script).
     if (depth_ < 0 || depth_ >= kLoopDepths) {
-      ReportAssembly(1, 1, "loop depth");
+      ReportAssembly(kError, error::kStackOverflow, "loop depth");
       return;
     }
     const auto depth = static_cast<std::size_t>(depth_);
@@ -1141,7 +1049,7 @@ void ScriptDecompiler::LoopHead(int distance, int target) {
     if (!FirstPass()) takeHeader();
     ++depth_;
   } else {
-    ReportBoth(1, 3, Format("PLOOP in the instruction at code offset 0x%04zX", 2 * instructionAt_).c_str());
+    ReportBoth(kError, error::kLoop, Format("PLOOP in the instruction at code offset 0x%04zX", 2 * instructionAt_).c_str());
   }
 }
 
@@ -1165,12 +1073,12 @@ void ScriptDecompiler::LoopTest(int number) {
   if (!loopKinds_.empty()) loopKinds_.pop_back();
   auto storeHeader = [this](std::string header) {
     if (depth_ < 0 || depth_ >= kLoopDepths) {
-      ReportAssembly(1, 1, "loop depth");
+      ReportAssembly(kError, error::kStackOverflow, "loop depth");
       return;
     }
     auto& list = headers_[static_cast<std::size_t>(depth_)];
     if (list.size() >= kHeadersPerDepth) {
-      ReportAssembly(1, 1, "loop headers");
+      ReportAssembly(kError, error::kStackOverflow, "loop headers");
       return;
     }
     list.emplace_back();
@@ -1204,10 +1112,10 @@ void ScriptDecompiler::LoopTest(int number) {
     if (kind == 'c' || kind == 'w') --depth_;  // its head went one depth in
     const OpcodeRow* row = FindOpcode(static_cast<std::uint16_t>(number));
     ReportBoth(
-        1, 3,
+        kError, error::kLoop,
         Format("%s in the instruction at code offset 0x%04zX", row ? row->Mnemonic : "?", 2 * instructionAt_).c_str());
   }
-  if (--openLoops_ < 0) ReportBoth(1, 4);
+  if (--openLoops_ < 0) ReportBoth(kError, error::kParenthesis);
   if (indent_ != 0) --indent_;
 }
 
@@ -1256,12 +1164,11 @@ void ScriptDecompiler::DecodeOperator(int number, const OperatorRow& row) {
   }
   int effect = row.StackEffect;
   std::string& line = line_;
-  if (OperandsOf(number)[0] == OperandSHT) {  // EVSET and EVCLR: the event word
-    const auto value = static_cast<std::int16_t>(NextWord());
+  line.clear();
+  AppendInstruction(line, in_, style_);
+  if (!in_.Operands.empty()) {  // EVSET and EVCLR: the event word
+    const auto value = static_cast<std::int16_t>(in_.Operands.front().Value);
     if (value != kEventOperand) NoSourceForm(row.Mnemonic, "a word other than 186");
-    line = Has('h') ? Format("OP_%04X  %04X%20s%-7s  SHT %d", number, static_cast<std::uint16_t>(value), "",
-                             row.Mnemonic, value)
-                    : Format("%-7s  SHT %d", row.Mnemonic, value);
     if (number == kEVSET) {
       --effect;
       std::string removed;
@@ -1274,20 +1181,12 @@ void ScriptDecompiler::DecodeOperator(int number, const OperatorRow& row) {
       TrackReference(removed, ".cp");  // the script whose event is set
       Assign(S(top_ - 3), std::move(removed));
     }
-  } else {
-    if (Has('h')) {
-      line = Format("OP_%04X%26s%-7s", number, "", row.Mnemonic);
-    } else {
-      line.assign(row.Mnemonic);
-      Pad(line, 7);
-    }
   }
-  Pad(line, Has('h') ? 90 : 50);
 
   const int s = effect + row.Statement;
   const std::string where = Format("%s in the instruction at code offset 0x%04zX", row.Mnemonic, 2 * instructionAt_);
   // An operator without a template has no source form: the script cannot come back from its source.
-  if (*format == '\0') ReportBoth(1, 5, where.c_str());
+  if (*format == '\0') ReportBoth(kError, error::kOperation, where.c_str());
   // An operator that takes a value the script did not push reads a
   // parameter of the script, or nothing: its source would read another.
   // (EVSET's script comes from the parameters, not the stack.)
@@ -1306,7 +1205,7 @@ void ScriptDecompiler::DecodeOperator(int number, const OperatorRow& row) {
       result = FillTemplate(format, {&S(top_ - 5), &S(top_ - 4), &S(top_ - 3), &S(top_ - 2), &S(top_ - 1)});
       break;
     case 2: result = FillTemplate(format, {}); break;
-    default: ReportBoth(1, 5, where.c_str()); break;
+    default: ReportBoth(kError, error::kOperation, where.c_str()); break;
   }
   PushExprText(-s);
   Assign(S(top_ - 1), result);
@@ -1361,7 +1260,7 @@ void ScriptDecompiler::DecodeSysCall(int number, const SysCallRow& row) {
     if (!Has('#')) {
       std::string unnamed;
       std::string* next = i + 1 < count ? &arguments_[static_cast<std::size_t>(i + 1)].Text : nullptr;
-      if (NameArgument(constantRow, argument, next, unnamed)) ReportSource(1, 2, unnamed.c_str());
+      if (NameArgument(constantRow, argument, next, unnamed)) ReportSource(kError, error::kArgument, unnamed.c_str());
     }
     const ParamTypeRow& type = ParamTypeTable[typeRow < kParamTypeCount ? typeRow : 0];
     if (Has('t') && type.TypeText[0] != '?')
@@ -1382,16 +1281,8 @@ void ScriptDecompiler::DecodeSysCall(int number, const SysCallRow& row) {
   Assign(statement_, std::move(call));
 
   std::string& line = line_;
-  if (Has('h')) {
-    line = Format("OP_%04X%26sCALL     <%d, %s>", number, "", number, row.Name);
-  } else {
-    line.assign("CALL     <");
-    AppendDecimal(line, number);
-    line += ", ";
-    line += row.Name;
-    line += '>';
-  }
-  Pad(line, Has('h') ? 90 : 50);
+  line.clear();
+  AppendInstruction(line, in_, style_);
   int lines = 1;
   if (Has('o')) {
     line += " ; " + prototype + "\n";
@@ -1400,7 +1291,7 @@ void ScriptDecompiler::DecodeSysCall(int number, const SysCallRow& row) {
   EndLine(line, lines);
 
   if (row.ParamCount != count)
-    ReportBoth(1, 0,
+    ReportBoth(kError, error::kParameterCount,
                Format("CALL <%d, %s> in the instruction at code offset 0x%04zX: %d arguments for its %d parameters",
                       number, row.Name, 2 * instructionAt_, count, row.ParamCount)
                    .c_str());

@@ -22,6 +22,8 @@
 #include "zetra/core/ScriptPass.h"
 #include "zetra/script/ClassSymbols.h"
 #include "zetra/script/CompiledScript.h"
+#include "zetra/script/Instruction.h"
+#include "zetra/script/InstructionPrinter.h"
 #include "zetra/tables/BytecodeTables.h"
 
 namespace zetra {
@@ -64,12 +66,6 @@ class ScriptDecompiler : public ScriptCodec {
   const std::string& FirstErrorText() const { return firstErrorText_; }
 
  private:
-  struct Operand {
-    std::string X;  // as statements write it
-    std::string Y;  // as the listing line writes it
-    std::array<std::string, 4> Columns;
-  };
-
   // One pass.
   void ResetPass();
   void WriteAssemblyHeader(const ObjectEntry& script, std::uint32_t crc);
@@ -88,8 +84,16 @@ class ScriptDecompiler : public ScriptCodec {
   void DecodeOperator(int number, const OperatorRow& row);
   void DecodeSysCall(int number, const SysCallRow& row);
 
-  void ReadOperand(int kind, Operand& operand);
-  void ReadHandle(Operand& operand, bool ownKind);
+  // The operands of the instruction just read as statements write them (x_), and as the listing
+  // writes what their values do not say: a handle's names, a branch's distance where no line
+  // holds its target, a text cut at the limit.
+  void OperandTexts();
+  void ShortText(const CodeOperand& operand);
+  void IntText(const CodeOperand& operand);
+  void RealOperandText(const CodeOperand& operand);
+  void TextOperand(CodeOperand& operand);
+  void HandleOperand(CodeOperand& operand, bool ownKind);
+  void BranchOperand(CodeOperand& operand);
   void Conditions(int number, int distance, int target);
   void CompareBranch(int number, int target);
   void ElseBranch(int target);
@@ -97,7 +101,7 @@ class ScriptDecompiler : public ScriptCodec {
   void LoopHead(int distance, int target);
   void LoopNext();
   void LoopTest(int number);
-  void ScriptParameter(int number, const Operand& operand);
+  void ScriptParameter(int number);
   void AnnotateModuleLoad();
   // Option `r`: counts a file the script names (see ReferenceCount::Track).
   void TrackReference(const std::string& text, const char* extension, int kind = ReferenceCount::kFromScript);
@@ -136,7 +140,6 @@ class ScriptDecompiler : public ScriptCodec {
   void ReportAssembly(int kind, int code, const char* detail = nullptr);
   void ReportBoth(int kind, int code, const char* detail = nullptr);
 
-  std::uint16_t NextWord() { return script_->Word(position_++); }
   std::uint16_t PeekWord(std::size_t ahead) const { return script_->Word(position_ + ahead); }
   bool Has(char option) const { return run_->Opt.Has(option); }
 
@@ -148,7 +151,10 @@ class ScriptDecompiler : public ScriptCodec {
   bool quillet_ = false;
 
   // Decoder state (reset every pass).
-  std::size_t position_ = 0;
+  CodeInstruction in_;   // the instruction being decoded, as read
+  std::string x_;        // its operand as statements write it
+  CodeLineStyle style_;  // of the listing's lines
+  std::size_t position_ = 0;  // the word after it
   std::size_t instructionAt_ = 0;  // the word position of the instruction being decoded
   int instruction_ = 0;
   std::array<int, 3> history_{};
@@ -179,7 +185,6 @@ class ScriptDecompiler : public ScriptCodec {
   // target by that label, and by its signed distance where no line holds the target.
   std::array<bool, kLabelCount> labelLines_{};
   int branchDistance_ = 0;
-  Operand operand_;
   HandleNames handle_;           // the names of the last HND operand read
   std::int16_t shortValue_ = 0;  // the last SHT operand read
   struct Argument {

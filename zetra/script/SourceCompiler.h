@@ -8,11 +8,20 @@
 //
 // Every fixed limit is checked with a diagnostic: 100 symbols a statement, 2,500 characters a
 // slot, 200 nested blocks and 200 nested loops. A statement that passes one writes nothing.
+//
+// One class, its member functions defined by job: the run over the listing in SourceCompiler.cpp,
+// the scanner (characters, words as symbols, texts, operators) in SourceCompilerScanner.cpp, the
+// header lines and the variables a word names in SourceCompilerDeclarations.cpp, the pattern and
+// the end of a statement in SourceCompilerStatements.cpp, the messages and each script's block
+// handed on in SourceCompilerOutput.cpp, and the rewrite rules in RewriteRules.cpp (the step and
+// the header rules), RewriteStatements.cpp and RewriteExpressions.cpp. Every instruction line is
+// printed through CompilerLines.h.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -69,6 +78,9 @@ class SourceCompiler {
   void JudgeBlocksByText(ReadBack readBack) { readBack_ = std::move(readBack); }
 
  private:
+  static constexpr int kWarning = static_cast<int>(MessageKind::Warning);
+  static constexpr int kError = static_cast<int>(MessageKind::Error);
+
   struct Loop {
     int Continue = 0;
     int Break = 0;
@@ -78,11 +90,18 @@ class SourceCompiler {
     bool LoopBody = false;
   };
 
-  // Tokens.
+  // Tokens (SourceCompilerScanner.cpp; HeaderLine and ClassifyVariable in
+  // SourceCompilerDeclarations.cpp; CloseBrace, EndStatement and ResetStatement in
+  // SourceCompilerStatements.cpp).
   int SkipBlanks();
   // The next character of the listing; a 0 byte is reported (once a line): no statement holds one.
   int Get();
   int ClassifyWord(const std::string& word, int delimiter);
+  // A keyword's symbol; the next delimiter is to be `expect` (0: any).
+  int Keyword(const std::string& word, char symbol, int expect);
+  int ClassifyFunction(const std::string& word);
+  int ClassifyOperand(const std::string& word);
+  int ClassifyVariable(const std::string& word);
   int HeaderLine(const std::string& word);
   int Comment();
   void TranslateOperator(int c);
@@ -91,7 +110,7 @@ class SourceCompiler {
   void EndStatement(int delimiter);
   void ResetStatement();
 
-  // Pattern store.
+  // Pattern store (SourceCompilerStatements.cpp).
   void Append(char symbol, std::string slot, std::uint32_t type = 0);
   // Notes which symbols and which pairs of neighbouring symbols the pattern
   // holds, so that FindPattern turns down a text with a symbol or a pair the
@@ -154,19 +173,34 @@ class SourceCompiler {
   void WriteScriptHeader();
   bool HeaderRules();
   bool StatementRules();
+  // The groups of StatementRules, in its order (RewriteStatements.cpp, RewriteExpressions.cpp).
+  bool OpeningRules();
+  std::optional<bool> UnaryRules();
+  bool ParenthesisRules();
+  bool CaseRules();
+  bool JumpRules();
+  bool AssignmentRules();
+  bool LateAssignmentRules();
+  bool ForHeaderRules();
   bool CallRules();
+  bool FirstArgumentRules();
+  bool FurtherArgumentRules();
   bool ElementRules();
   bool BinaryRules();
   bool Apply(int trace, int anchor, int remove, std::string code, bool replace = true);
-  // The code of operand k in the form `format` of a binary rule ("%s": its own code, taken out of
-  // its slot); the second operand is appended after a line end.
-  std::string Operand(const char* format, int k);
-  void AppendOperand(std::string& code, const char* format, int k);
+  // How a binary rule pushes an operand: its code as it stands (taken out of its slot with
+  // `take`), or the push of its value (an HND one with a blank after it, as the rules wrote it).
+  enum class Push { Code, Str, Hnd, HndBlank, Int, Dbl };
+  std::string PushCode(Push push, int k, bool take);
+  // The read of the element at `a` ("h[x]" or "h[x][x]"): its index codes and the IN1 or IN2 line.
+  std::string ElementRead(int a, int indexes) const;
+  // The read of a byte of the byte buffer at `a` ("h[x]").
+  std::string ByteRead(int a) const;
   int NewLabel() { return labelCounter_++; }
   bool PushBlock(std::string text);
   bool PushLoop(int continueLabel, int breakLabel);
 
-  // Output and messages. The code of a script's block is gathered and handed on at its end; a
+  // Output and messages (SourceCompilerOutput.cpp). The code of a script's block is gathered and handed on at its end; a
   // block whose compile reported an error, or whose source its decompile marked as not giving
   // the script's code back, is not handed on: no script is rebuilt from it.
   void Write(const std::string& text) { block_ += text; }
@@ -200,21 +234,23 @@ class SourceCompiler {
 
   // The block being compiled.
   bool inBlock_ = false;
-  bool blockFailed_ = false;   // an error was reported
+  bool blockFailed_ = false;  // an error was reported
   bool quietBlock_ = false;
   bool headerWritten_ = false;
-  std::string finished_, finishedName_;  // the last block's code, not handed on yet, and its script       // the block's statements have begun
-  std::set<std::string> headerKeys_;  // the header lines of the block so far, by keyword    // the block's script is not faithful: its statements' messages are not printed
+  std::string finished_, finishedName_;  // the last block's code, not handed on yet, and its script       // the
+                                         // block's statements have begun
+  std::set<std::string> headerKeys_;     // the header lines of the block so far, by keyword    // the block's script is
+                                         // not faithful: its statements' messages are not printed
   ScriptCheck check_;
   ReadBack readBack_;
-  int zeroByteLine_ = 0;       // the last line a 0 byte was reported on
-  bool blockEnding_ = false;   // the statement being reduced closes the script
+  int zeroByteLine_ = 0;      // the last line a 0 byte was reported on
+  bool blockEnding_ = false;  // the statement being reduced closes the script
   std::string scriptName_;
-  int scriptLine_ = 0;         // the line of its "#Script"
-  std::string blockText_;      // the block's text as read, from its "#Script" on
-  int delimiterChar_ = 0;      // the character that ended the last token
-  bool refused_ = false;       // the block carries the decompile's refusal mark
-  bool markMatches_ = false;   // ... and the text above the mark is the text the decompile wrote
+  int scriptLine_ = 0;        // the line of its "#Script"
+  std::string blockText_;     // the block's text as read, from its "#Script" on
+  int delimiterChar_ = 0;     // the character that ended the last token
+  bool refused_ = false;      // the block carries the decompile's refusal mark
+  bool markMatches_ = false;  // ... and the text above the mark is the text the decompile wrote
   std::string markReason_;
   std::size_t markEntry_ = 0;  // the length of blockText_ when the last comment began
 
@@ -229,7 +265,7 @@ class SourceCompiler {
   bool operandFlag_ = false;
   int expected_ = 0;
   int endDelimiter_ = 0;
-  int statementLine_ = 0;  // the line of the statement's first word
+  int statementLine_ = 0;            // the line of the statement's first word
   int lastOperator_ = -1;            // the operator symbol just appended, until the next character
   bool delimiterEndedLine_ = false;  // the character that ended the last token was a line end
   bool failed_ = false;              // a limit was passed or a statement was refused: it writes nothing

@@ -122,7 +122,7 @@ std::uint16_t Number(Rng& rng) { return kNumbers[Pick(rng, 3)]; }
 // gives, whatever it means.
 void Raw(ScriptBuilder& s, Rng& rng, int number) {
   const TAsmInstr& e = InstructionTable[static_cast<std::size_t>(number)];
-  zetra::CodeWriter& code = s.Code();
+  zetra_test::CodeWriter& code = s.Code();
   const int k = code.Instruction(static_cast<std::uint16_t>(number));
   if (e.oplen > 2) code.Sht(Pick(rng, 2) ? 0 : ShortValue(rng));
   if (e.type == "jump" || e.type == "loop") {

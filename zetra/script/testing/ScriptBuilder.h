@@ -1,5 +1,5 @@
 // Builds compiled scripts for the decompiler tests from the file layout: a header with its class
-// entries and a code area written instruction by instruction.
+// entries and a code area written instruction by instruction (CodeWriter.h).
 #pragma once
 
 #include <cstdint>
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "zetra/script/CompiledScript.h"
+#include "zetra/script/testing/CodeWriter.h"
 
 namespace zetra_test {
 
@@ -58,11 +59,11 @@ class ScriptBuilder {
   // A branch to instruction `target` (counted from 1).
   int Branch(std::uint16_t number, int target) {
     const int k = code_.Instruction(number);
-    code_.Of7(zetra::BranchDistance(k, target));
+    code_.Of7(BranchDistance(k, target));
     return k;
   }
   int Next() const { return code_.InstructionCount() + 1; }
-  zetra::CodeWriter& Code() { return code_; }
+  CodeWriter& Code() { return code_; }
 
   std::vector<std::uint8_t> Bytes() const {
     zetra::CompiledScript script = script_;
@@ -74,7 +75,7 @@ class ScriptBuilder {
 
  private:
   zetra::CompiledScript script_;
-  zetra::CodeWriter code_;
+  CodeWriter code_;
 };
 
 }  // namespace zetra_test

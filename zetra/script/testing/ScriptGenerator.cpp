@@ -73,12 +73,11 @@ class Generator {
         break;
       default: {  // if(x) { ... }
         s_.Hnd(kPUSHV, 0, Variable());
-        zetra::CodeWriter& code = s_.Code();
+        CodeWriter& code = s_.Code();
         const int branch = code.Instruction(kTBNE);
-        const std::size_t operand = code.Size();
         code.Of7(0);
         for (int k = 1 + Pick(3); k > 0; --k) Statement(false);
-        code.PatchOf7(operand, zetra::BranchDistance(branch, code.InstructionCount() + 1));
+        code.Target(branch, code.InstructionCount() + 1);
         break;
       }
     }

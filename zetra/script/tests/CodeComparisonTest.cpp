@@ -154,5 +154,42 @@ TEST(CodeComparison, AlignmentWordsOtherThanZeroDiffer) {
   EXPECT_EQ(CompareScriptCode(dirty, dirty, classes).Match, CodeMatch::Same);
 }
 
+// A script whose last operand its code area ends inside of is not the whole script, however the
+// words it lacks would read: an operand cut short is a decode error, on either side.
+TEST(CodeComparison, AScriptCutShortIsNeverTheWholeOne) {
+  const ClassTable classes;
+  struct Case {
+    const char* Name;
+    Build Code;
+    const char* Cut;  // the last instruction as the cut script has it
+  };
+  const Case cases[] = {
+      {"an int without its low word", [](auto& s) { s.Int(kPUINT, 0x10000); }, "PUINT INT 0x10000"},
+      {"a text without its last word", [](auto& s) { s.Str(kPUSTR, "ab"); }, "PUSTR STR of 2 bytes"},
+      {"a branch without its distance", [](auto& s) { s.Branch(kBRA, 3); }, "BRA OF7 L0003"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    zetra_test::ScriptBuilder s;
+    s.Default("Basic").Class("Basic");
+    s.Sht(kPUSHT, 1);
+    c.Code(s);
+    const std::vector<std::uint8_t> whole = s.Bytes();
+    std::vector<std::uint8_t> cut(whole.begin(), whole.end() - 2);
+    const std::size_t size = static_cast<std::size_t>(whole[0] << 8 | whole[1]) - 2;
+    cut[0] = static_cast<std::uint8_t>(size >> 8);
+    cut[1] = static_cast<std::uint8_t>(size);
+    const std::string last = c.Cut;
+    const CodeComparison forth = CompareScriptCode(whole, cut, classes);
+    EXPECT_EQ(forth.Match, CodeMatch::Different);
+    EXPECT_EQ(DescribeDifference(forth), "instruction 2 at code offset 0x0004: " + last + " comes back as " + last +
+                                             " cut short by the end of the code");
+    const CodeComparison back = CompareScriptCode(cut, whole, classes);
+    EXPECT_EQ(back.Match, CodeMatch::Different);
+    EXPECT_EQ(DescribeDifference(back), "instruction 2 at code offset 0x0004: " + last +
+                                            " cut short by the end of the code comes back as " + last);
+  }
+}
+
 }  // namespace
 }  // namespace zetra

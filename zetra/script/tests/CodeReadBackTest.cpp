@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "zetra/script/CodeReadBack.h"
+#include "zetra/script/InstructionDecoder.h"
 #include "zetra/script/CompiledScript.h"
 #include "zetra/tables/Opcodes.h"
 
@@ -14,11 +16,27 @@ using zetra::CodeOperand;
 using List = std::vector<CodeInstruction>;
 
 // PUSHT SHT 5; BRA to instruction 1; PUSTR STR <ab>; ENDS SHT 0.
+CodeOperand Operand(int kind, std::uint64_t value, std::string bytes = {}) {
+  CodeOperand operand;
+  operand.Kind = kind;
+  operand.Value = value;
+  operand.Bytes = std::move(bytes);
+  return operand;
+}
+
+CodeInstruction Instruction(int number, int line, std::vector<CodeOperand> operands) {
+  CodeInstruction in;
+  in.Number = number;
+  in.Line = line;
+  in.Operands = std::move(operands);
+  return in;
+}
+
 List Listed() {
-  return {{zetra::kPUSHT, 3, {{zetra::OperandSHT, 5, {}}}},
-          {zetra::kBRA, 4, {{zetra::OperandOF7, 0, {}}}},
-          {zetra::kPUSTR, 5, {{zetra::OperandSTR, 0, "ab"}}},
-          {zetra::kENDS, 6, {{zetra::OperandSHT, 0, {}}}}};
+  return {Instruction(zetra::kPUSHT, 3, {Operand(zetra::OperandSHT, 5)}),
+          Instruction(zetra::kBRA, 4, {Operand(zetra::OperandOF7, 0)}),
+          Instruction(zetra::kPUSTR, 5, {Operand(zetra::OperandSTR, 0, "ab")}),
+          Instruction(zetra::kENDS, 6, {Operand(zetra::OperandSHT, 0)})};
 }
 
 TEST(CodeReadBack, FirstDifferenceNamesTheFirstInstructionThatDiffers) {
@@ -36,11 +54,9 @@ TEST(CodeReadBack, FirstDifferenceNamesTheFirstInstructionThatDiffers) {
       {"branch target differs", [](List& l) { l[1].Operands[0].Value = 2; }, 1},
       {"text bytes differ", [](List& l) { l[2].Operands[0].Bytes = "aB"; }, 2},
       {"an operand lost", [](List& l) { l[2].Operands.clear(); }, 2},
-      {"one list longer",
-       [](List& l) {
-         l.push_back({zetra::kNOP, 7, {}});
-       },
-       4},
+      {"one list longer", [](List& l) { l.push_back(Instruction(zetra::kNOP, 7, {})); }, 4},
+      {"cut short by the end of the code", [](List& l) { l[3].CutShort = true; }, 3},
+      {"spelled otherwise", [](List& l) { l[0].Operands[0].Text = "0x5"; }, std::nullopt},
       {"one list shorter", [](List& l) { l.pop_back(); }, 3},
   };
   for (const Case& c : cases) {
@@ -61,16 +77,18 @@ TEST(CodeReadBack, DecodesOperandsByValueAndBranchesByTheirTarget) {
   ASSERT_TRUE(script.Write(image));
   const auto view = zetra::CompiledScriptView::Read(image);
   ASSERT_TRUE(view);
-  const List expected = {
-      {zetra::kPUSHT, 0, {{zetra::OperandSHT, 0xFFFF, {}}}},  {zetra::kPUINT, 0, {{zetra::OperandINT, 0x12345678, {}}}},
-      {zetra::kBRA, 0, {{zetra::OperandOF7, 0, {}}}},         {zetra::kPUSTR, 0, {{zetra::OperandSTR, 0, "ab"}}},
-      {zetra::kPUSHV, 0, {{zetra::OperandHND, 0x20007, {}}}}, {zetra::kENDS, 0, {{zetra::OperandSHT, 0, {}}}}};
+  const List expected = {Instruction(zetra::kPUSHT, 0, {Operand(zetra::OperandSHT, 0xFFFF)}),
+                         Instruction(zetra::kPUINT, 0, {Operand(zetra::OperandINT, 0x12345678)}),
+                         Instruction(zetra::kBRA, 0, {Operand(zetra::OperandOF7, 0)}),
+                         Instruction(zetra::kPUSTR, 0, {Operand(zetra::OperandSTR, 0, "ab")}),
+                         Instruction(zetra::kPUSHV, 0, {Operand(zetra::OperandHND, 0x20007)}),
+                         Instruction(zetra::kENDS, 0, {Operand(zetra::OperandSHT, 0)})};
   const List decoded = zetra::DecodeInstructions(*view);
   EXPECT_EQ(zetra::FirstDifference(expected, decoded), std::nullopt)
       << zetra::DescribeInstruction(decoded, zetra::FirstDifference(expected, decoded).value_or(0));
 }
 
-TEST(CodeReadBack, AnOperandTheCodeAreaEndsInsideOfIsNoInstructionOfTheList) {
+TEST(CodeReadBack, AnOperandTheCodeAreaEndsInsideOfIsNoInstructionAListGives) {
   // PUINT whose INT lacks its last word; PUSTR whose text runs past the code area.
   for (const std::vector<std::uint8_t>& code :
        {std::vector<std::uint8_t>{0, 5, 0, 0, 0, 1}, std::vector<std::uint8_t>{0, 8, 0, 9, 'a', 'b'}}) {
@@ -82,8 +100,11 @@ TEST(CodeReadBack, AnOperandTheCodeAreaEndsInsideOfIsNoInstructionOfTheList) {
     ASSERT_TRUE(view);
     const List decoded = zetra::DecodeInstructions(*view);
     ASSERT_EQ(decoded.size(), 1u);
-    EXPECT_EQ(decoded[0].Number, CodeInstruction::kCutShort);
-    EXPECT_EQ(zetra::DescribeInstruction(decoded, 0), "an instruction the code area ends inside of");
+    EXPECT_TRUE(decoded[0].CutShort);
+    // Not even the instruction the missing words would make whole.
+    const List whole = {Instruction(code[1], 0, decoded[0].Operands)};
+    EXPECT_EQ(zetra::FirstDifference(whole, decoded), 0u);
+    EXPECT_NE(zetra::DescribeInstruction(decoded, 0).find(", which the code area ends inside of"), std::string::npos);
   }
 }
 

@@ -1,6 +1,6 @@
 // The reading of the instruction layout against the writing of it: every instruction with the
-// operands its row names, written by CodeWriter after a lead-in of one to three words, is walked
-// by the layout to the start of the instruction after it.
+// operands its row names, written by the encoder (through the tests' CodeWriter) after a lead-in
+// of one to three words, is walked by the layout to the start of the instruction after it.
 #include "zetra/script/InstructionLayout.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "zetra/script/CompiledScript.h"
+#include "zetra/script/testing/CodeWriter.h"
 #include "zetra/tables/Opcodes.h"
 
 namespace zetra {
@@ -17,7 +17,7 @@ namespace {
 
 // Writes an operand of `kind` whose first word is not 0 (so a reader that skips it or takes it for
 // alignment goes wrong).
-void WriteOperand(CodeWriter& code, int kind, const std::string& text) {
+void WriteOperand(zetra_test::CodeWriter& code, int kind, const std::string& text) {
   switch (kind) {
     case OperandSHT: code.Sht(-3); break;
     case OperandOF7: code.Of7(5); break;
@@ -43,7 +43,7 @@ TEST(InstructionLayout, WalksEveryInstructionAsItIsWritten) {
       for (const std::string text : {"", "a", "ab"}) {
         SCOPED_TRACE(testing::Message() << "instruction " << number << " after " << leadIn << " words, text \"" << text
                                         << "\"");
-        CodeWriter code;
+        zetra_test::CodeWriter code;
         for (int k = 0; k < leadIn; ++k) code.Instruction(kRET);
         const std::size_t start = code.Size() / 2;
         code.Instruction(static_cast<std::uint16_t>(number));

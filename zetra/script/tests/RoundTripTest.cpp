@@ -106,6 +106,32 @@ TEST_F(RoundTrip, BranchesToNoLineComeBackByTheirDistance) {
   EXPECT_EQ(FilesIn("Nuevo"), 0) << cod << console;
 }
 
+// A script whose code area ends inside its last operand (the word of its ENDS): the decompile
+// lists it as far as it goes and reports it (E0011), its source block is refused, and no build
+// from the untouched listings rebuilds it whole, which would add the missing word.
+TEST_F(RoundTrip, AScriptCutShortInsideAnOperandIsNotRebuilt) {
+  zetra_test::ScriptBuilder s;
+  s.Default("Basic").Class("Basic");
+  s.Int(5, 9);   // PUINT
+  s.Hnd(12, 0, 0);  // POPV
+  s.Op(17);         // RET
+  s.Sht(0, 0);      // ENDS
+  std::vector<std::uint8_t> bytes = s.Bytes();
+  bytes.resize(bytes.size() - 2);
+  bytes[1] = static_cast<std::uint8_t>(bytes[1] - 2);  // the code size, one word less
+  WriteFile("vol/basic/main.cpi", Packed(bytes));
+  const std::string decompiled = ZetraWithClasses("vol", "vqc");
+  EXPECT_NE(decompiled.find("E0011 vol.cod"), std::string::npos) << decompiled;
+  EXPECT_NE(decompiled.find("ENDS in the instruction at code offset 0x0012: the code area ends inside its operand"),
+            std::string::npos)
+      << decompiled;
+  EXPECT_NE(ReadText("vol.cod").find("ENDS     SHT 0 "), std::string::npos);
+  EXPECT_NE(ReadText("vol.ccc").find("//#Refused "), std::string::npos) << ReadText("vol.ccc");
+  ZetraWithClasses("vol", "qB");
+  const std::string built = ZetraWithClasses("vol", "qcs");
+  EXPECT_EQ(FilesIn("Nuevo"), 0) << built;
+}
+
 // The assembly listing of a volume with every short push written as the int push of the same
 // value (the source has one form for both) and without the CRC-32 lines.
 std::string ShortsAsInts(const std::string& listing) {
