@@ -30,17 +30,17 @@ void Decoder::Conditions(int number, int distance, int target) {
   if (number == kTBLT && distance == 2 && history_[0] == kPUINT) {
     CountLabel(marks_.Labels, target);
   } else if (history_[0] == kLOGEQ && (history_[1] == kPUINT || history_[1] == kDUP) && history_[2] == kDUP) {
-    Assign(statement_, history_[1] == kPUINT ? "case " + S(top_) + ":" : std::string("default:"));
+    Assign(statement_, history_[1] == kPUINT ? "case " + S(texts_.Top) + ":" : std::string("default:"));
     if (indent_ > 1) --indent_;
     CountLabel(marks_.Labels, target);
   } else if ((distance == 0 || distance == 1) && PeekWord(0) == kNEG) {
     CountLabel(marks_.Labels, target);
   } else {
     static constexpr const char* kFallThrough[] = {"", "== 0", "<= 0", "< 0", ">= 0", "> 0"};
-    const std::string& test = S(top_ - 1);
+    const std::string& test = S(texts_.Top - 1);
     const char* fall = kFallThrough[number - kTBEQ];
     Assign(statement_, quillet_ ? "IF (" + test + fall + ") THEN" : "if(" + test + fall + ") {");
-    Assign(S(top_ - 1), std::string(statement_));
+    Assign(S(texts_.Top - 1), std::string(statement_));
     CountLabel(marks_.BlockEnds, target);
   }
 }
@@ -57,10 +57,10 @@ void Decoder::CompareBranch(int number, int target) {
   // Written as the test-and-branch forms are, right after the left value ("a!= b"), which the
   // compiler reads back as this branch.
   static constexpr const char* kRuns[] = {"!= ", "== ", "<= ", "< ", ">= ", "> "};
-  const std::string test = S(top_ - 2) + kRuns[number - kCBEQ] + S(top_ - 1);
+  const std::string test = S(texts_.Top - 2) + kRuns[number - kCBEQ] + S(texts_.Top - 1);
   indentDelta_ = 1;
   Assign(statement_, quillet_ ? "IF (" + test + ") THEN" : "if(" + test + ") {");
-  Assign(S(top_ - 2), std::string(statement_));
+  Assign(S(texts_.Top - 2), std::string(statement_));
   CountLabel(marks_.BlockEnds, target);
 }
 
@@ -76,10 +76,11 @@ void Decoder::ElseBranch(int target) {
     indentDelta_ = 1;
     statement_ = quillet_ ? "ELSE" : "else {";
     CountLabel(marks_.BlockEnds, target);
-  } else if (operand_.BranchDistance == 0 && PeekWord(0) == kPOP && lastLeftValue_ && top_ > kStackBase && !quillet_) {
+  } else if (operand_.BranchDistance == 0 && PeekWord(0) == kPOP && lastLeftValue_ && texts_.Top > kStackBase &&
+             !quillet_) {
     // A switch without a case: its value, then the jump to its end and the POP there. The POP
     // closes the block.
-    Assign(statement_, "switch(" + S(top_ - 1) + ") {");
+    Assign(statement_, "switch(" + S(texts_.Top - 1) + ") {");
     indentDelta_ = 1;
   }
 }
@@ -93,8 +94,8 @@ void Decoder::MethodStart(std::uint16_t method) {
       break;
     }
   if (!found && PeekWord(1) != 0 && PeekWord(1) != kRET)
-    Assign(statement_, Format("Start_Methode(0x%04X) ; //# %8s.pan _WARNING_METH_NOT_FOUND ", method,
-                              scriptName_.c_str()));
+    Assign(statement_,
+           Format("Start_Methode(0x%04X) ; //# %8s.pan _WARNING_METH_NOT_FOUND ", method, scriptName_.c_str()));
   else
     Assign(statement_, Format("Start_Methode(0x%04X) ; //# %8s.pan %s", method, scriptName_.c_str(),
                               found ? found->Element.c_str() : ""));
@@ -109,7 +110,7 @@ void Decoder::MethodStart(std::uint16_t method) {
 
 void Decoder::LoopHead(int distance, int target) {
   Push(loops_.ExitLabels, Format("L%04d", target), "loop labels");
-  Push(loops_.Limits, S(top_ - 1), "loop limits");
+  Push(loops_.Limits, S(texts_.Top - 1), "loop limits");
   ++loops_.Open;
   indentDelta_ = 1;
   CountLabel(marks_.Labels, target);
@@ -118,7 +119,8 @@ void Decoder::LoopHead(int distance, int target) {
     loops_.Kinds.push_back(distance == 0 && !afterShort ? 'c' : distance == 0 ? 'd' : distance == 1 ? 'w' : '?');
   if (distance == 0 && !afterShort) {
     if (FirstPass())
-      Push(loops_.Initialisations, lastTarget_ + (quillet_ ? " := " : " = ") + S(top_ + 1), "loop initialisations");
+      Push(loops_.Initialisations, lastTarget_ + (quillet_ ? " := " : " = ") + S(texts_.Top + 1),
+           "loop initialisations");
     else
       TakeHeader();
     ++loops_.Depth;
@@ -128,7 +130,8 @@ void Decoder::LoopHead(int distance, int target) {
     if (!FirstPass()) TakeHeader();
     ++loops_.Depth;
   } else {
-    ReportBoth(kError, error::kLoop, Format("PLOOP in the instruction at code offset 0x%04zX", 2 * instructionAt_).c_str());
+    ReportBoth(kError, error::kLoop,
+               Format("PLOOP in the instruction at code offset 0x%04zX", 2 * instructionAt_).c_str());
   }
 }
 
@@ -151,10 +154,10 @@ void Decoder::LoopNext() {
   } else if (FirstPass()) {
     // A number alone as the step is pushed as a short; an int the short cannot hold is pushed
     // as one from brackets.
-    std::string step = S(top_ - 1);
+    std::string step = S(texts_.Top - 1);
     if (history_[0] == kPUINT && step.starts_with("0x") && std::strtoul(step.c_str(), nullptr, 16) > 0x7FFF)
       step = "(" + step + ")";
-    Push(loops_.Steps, S(top_ - 2) + " += " + step, "loop steps");
+    Push(loops_.Steps, S(texts_.Top - 2) + " += " + step, "loop steps");
   }
 }
 
@@ -190,18 +193,19 @@ void Decoder::LoopTest(int number) {
       static constexpr const char* kUpward[] = {"!=", "==", "<", "<=", ">", ">="};
       const char* comparison = (CountsDown(step) ? kDownward : kUpward)[number - kTLEQ];
       StoreHeader(quillet_ ? "FOR " + init + " TO " + limit + ";"
-                           : "for(" + init + "; " + S(top_ - 1) + " " + comparison + " " + limit + "; " + step + ") {");
+                           : "for(" + init + "; " + S(texts_.Top - 1) + " " + comparison + " " + limit + "; " + step +
+                                 ") {");
     }
     statement_ = quillet_ ? "NEXT" : "}";
   } else if (number == kTLNE && limit.starts_with("0") && kind == 'w') {
     --loops_.Depth;
-    if (FirstPass()) StoreHeader(quillet_ ? "WHILE (" + S(top_ - 1) + ")" : "while(" + S(top_ - 1) + ") {");
+    if (FirstPass()) StoreHeader(quillet_ ? "WHILE (" + S(texts_.Top - 1) + ")" : "while(" + S(texts_.Top - 1) + ") {");
     statement_ = quillet_ ? "DONE" : "}";
   } else if (number == kTLEQ && limit.starts_with("0") && kind == 'd') {
-    Assign(statement_, quillet_ ? "UNTIL (" + S(top_ - 1) + ");" : "} while(!" + S(top_ - 1) + ");");
-  } else if (number == kTLNE && limit.starts_with("0") && kind == 'd' && !S(top_ - 1).starts_with("!")) {
+    Assign(statement_, quillet_ ? "UNTIL (" + S(texts_.Top - 1) + ");" : "} while(!" + S(texts_.Top - 1) + ");");
+  } else if (number == kTLNE && limit.starts_with("0") && kind == 'd' && !S(texts_.Top - 1).starts_with("!")) {
     // A loop tested at its end that goes on while its condition holds.
-    Assign(statement_, quillet_ ? "UNTIL (!" + S(top_ - 1) + ");" : "} while(" + S(top_ - 1) + ");");
+    Assign(statement_, quillet_ ? "UNTIL (!" + S(texts_.Top - 1) + ");" : "} while(" + S(texts_.Top - 1) + ");");
   } else {
     if (kind == 'c' || kind == 'w') --loops_.Depth;  // its head went one depth in
     const OpcodeRow* row = FindOpcode(static_cast<std::uint16_t>(number));

@@ -141,24 +141,13 @@ void Decoder::TrackCallReferences(int number) {
       break;
     case kCopyMem2var:
     case kCopyVar2Mem:
-    case kSemaforoStart:
-      track(1, ".cl");
-      break;
+    case kSemaforoStart: track(1, ".cl"); break;
     case kModuleGetId:
-    case kModuleLoad:
-      track(1, ".ap");
-      break;
-    case kNewPanel:
-      track(1, ".pa");
-      break;
-    case kOpenDf:
-      track(2, "");
-      break;
-    case kSetPoJmpPanel:
-      track(3, ".pa");
-      break;
-    default:
-      break;
+    case kModuleLoad: track(1, ".ap"); break;
+    case kNewPanel: track(1, ".pa"); break;
+    case kOpenDf: track(2, ""); break;
+    case kSetPoJmpPanel: track(3, ".pa"); break;
+    default: break;
   }
 }
 
@@ -170,7 +159,8 @@ void Decoder::AnnotateModuleLoad() {
   for (const ApplicationEntry& application : run_->Applications.Entries()) {
     if (application.Module != module) continue;
     if (!application.CpiInit.empty()) notes += " //#  CpiInit " + application.CpiInit.substr(0, 14);
-    if (!application.CpiEnd.empty()) notes += (notes.empty() ? " //# " : "") + std::string(" CpiEnd ") + application.CpiEnd.substr(0, 14);
+    if (!application.CpiEnd.empty())
+      notes += (notes.empty() ? " //# " : "") + std::string(" CpiEnd ") + application.CpiEnd.substr(0, 14);
     break;
   }
   bool firstClass = true;

@@ -20,7 +20,7 @@
 //   DecompilerCalls.cpp        system calls: arguments, names, references, annotations
 //   DecompilerBlocks.cpp       labels, conditions, else, switch ends, methods and loops
 //   DecompilerListing.cpp      the listings' text: headers, lines, statements, messages
-//   DecompilerTexts.cpp        the bounded expression texts and stacks
+//   DecompilerTexts.cpp        the expression texts (ExpressionTexts) and the bounded stacks
 // Only those files and ScriptDecompiler.h include this header.
 #pragma once
 
@@ -49,6 +49,7 @@ inline constexpr int kHeadersPerDepth = 2000;
 inline constexpr int kLoopStackSlots = 200;
 inline constexpr int kArgumentSlots = 64;
 inline constexpr int kUnderflowLimit = 50;
+inline constexpr int kParameterTexts = 20;  // "param00" .. "param13" in S[30] down to S[11]
 
 inline constexpr int kWarning = static_cast<int>(MessageKind::Warning);
 inline constexpr int kError = static_cast<int>(MessageKind::Error);
@@ -62,10 +63,10 @@ bool Enclosed(const std::string& text);
 // The operands of the instruction being decoded, as statements write them and what their values
 // say beside.
 struct OperandState {
-  std::string Expression;     // the operand as statements write it
-  HandleNames Handle;         // the names of the last HND operand read
-  std::int16_t Short = 0;     // the last SHT operand read
-  int BranchDistance = 0;     // the last OF7 operand read, as a distance
+  std::string Expression;  // the operand as statements write it
+  HandleNames Handle;      // the names of the last HND operand read
+  std::int16_t Short = 0;  // the last SHT operand read
+  int BranchDistance = 0;  // the last OF7 operand read, as a distance
 };
 
 // Where branches lead: the blocks that close before an instruction, the plain labels, and the
@@ -111,6 +112,31 @@ struct LeftValue {
   int Instruction = 0;
   int Slot = 0;
   bool operator==(const LeftValue&) const = default;
+};
+
+// The expression texts beside the machine's stack (DecompilerTexts.cpp): slots S[0] .. S[199]
+// that keep their texts above the top (some rules read the slot just above it), the top T (S[T-1]
+// is the top value; kStackBase when empty), how often a value below the base was taken, and for
+// each slot the instruction that pushed it and the one that last wrote its text.
+class ExpressionTexts {
+ public:
+  ExpressionTexts();
+  // Every slot emptied but the script's own parameters: S[30 - k] holds "param%02X" of k.
+  void Reset();
+  // Slot `index`; outside the slots an empty text.
+  std::string& S(int index);
+  // The index of the slot that `text` is, or -1.
+  int SlotOf(const std::string& text) const;
+
+  int Top = kStackBase;
+  int Underflow = 0;
+  std::array<std::size_t, kStackSlots> PushedAt{};  // the word position of the instruction that pushed each slot
+  std::array<int, kStackSlots> WrittenAt{};         // the instruction that last wrote each slot's text
+  bool Overflowed = false;  // the texts passed the stack's slots: they no longer follow the values
+
+ private:
+  std::array<std::string, kStackSlots> slots_;
+  std::string spare_;
 };
 
 class Decoder {
@@ -208,7 +234,7 @@ class Decoder {
   void ReportBoth(int kind, int code, const char* detail = nullptr);
 
   // The expression texts and bounded stacks (DecompilerTexts.cpp).
-  std::string& S(int index);
+  std::string& S(int index) { return texts_.S(index); }
   void PushExprText(int n);
   // Whether `text` is past the limit of a slot: reported then, and the slot emptied.
   bool TooLong(std::string& slot, const std::string& text);
@@ -230,24 +256,19 @@ class Decoder {
   bool quillet_ = false;
 
   // Decoder state (reset every pass).
-  CodeInstruction in_;   // the instruction being decoded, as read
+  CodeInstruction in_;  // the instruction being decoded, as read
   OperandState operand_;
-  CodeLineStyle style_;  // of the listing's lines
-  std::size_t position_ = 0;  // the word after it
+  CodeLineStyle style_;            // of the listing's lines
+  std::size_t position_ = 0;       // the word after it
   std::size_t instructionAt_ = 0;  // the word position of the instruction being decoded
   int instruction_ = 0;
   std::array<int, 3> history_{};
-  std::array<std::string, kStackSlots> stack_;
-  std::string spare_;
-  std::string line_;     // the listing line of the instruction being decoded
-  std::string scratch_;  // a text on its way to a listing
-  int top_ = kStackBase;
-  int underflow_ = 0;
-  bool bodyStarted_ = false;  // an instruction other than a parameter's store was decoded
+  ExpressionTexts texts_;
+  std::string line_;            // the listing line of the instruction being decoded
+  std::string scratch_;         // a text on its way to a listing
+  bool bodyStarted_ = false;    // an instruction other than a parameter's store was decoded
   bool lastLeftValue_ = false;  // the last instruction pushed a value and wrote no statement
   CommentState comment_;
-  std::array<std::size_t, kStackSlots> pushedAt_{};  // the word position of the instruction that pushed each slot
-  std::array<int, kStackSlots> writtenAt_{};  // the instruction that last wrote each slot's text
   std::string errorDetail_;
   std::string lastTarget_;
   std::string statement_;
@@ -270,7 +291,6 @@ class Decoder {
   std::string parameterList_;
   int endsValue_ = 0;
   std::vector<LeftValue> leftValues_;
-  bool stackOverflowed_ = false;  // the texts passed the stack's slots: they no longer follow the values
 
   bool refused_ = false;  // the final decode marks the block
   std::string reason_;

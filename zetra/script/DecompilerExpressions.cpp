@@ -44,7 +44,8 @@ std::string UnaryOperand(const std::string& text) {
 
 bool Enclosed(const std::string& text) {
   std::size_t k = 0;
-  while (k < text.size() && (std::isalnum(static_cast<unsigned char>(text[k])) || text[k] == '_' || text[k] == '$')) ++k;
+  while (k < text.size() && (std::isalnum(static_cast<unsigned char>(text[k])) || text[k] == '_' || text[k] == '$'))
+    ++k;
   if (k == text.size() || text[k] != '(' || text.back() != ')') return false;
   int depth = 0;
   bool quoted = false;
@@ -63,25 +64,26 @@ bool Enclosed(const std::string& text) {
 void Decoder::OperatorOperands(int number, const char*& format) {
   if (number == kNEG && history_[0] == kTBGE) format = "ABS(%s)";
   if (!Has('#')) {
-    if (number == kCHR || number == kHVAL) NameSymbolChar(S(top_ - 1));
+    if (number == kCHR || number == kHVAL) NameSymbolChar(S(texts_.Top - 1));
     if (number == kEVSET || number == kEVCLR) {
-      NameEvent(S(top_ - 2));
-      NameEventCode(S(top_ - 1));
+      NameEvent(S(texts_.Top - 2));
+      NameEventCode(S(texts_.Top - 1));
     }
   }
   // "-" and "!" before an operand the compiler would fold into a number: the operand in brackets.
-  if ((format[0] == '-' || format[0] == '!') && top_ > kStackBase) {
-    std::string operand = UnaryOperand(S(top_ - 1));
-    if (operand != S(top_ - 1)) Assign(S(top_ - 1), std::move(operand));
+  if ((format[0] == '-' || format[0] == '!') && texts_.Top > kStackBase) {
+    std::string operand = UnaryOperand(S(texts_.Top - 1));
+    if (operand != S(texts_.Top - 1)) Assign(S(texts_.Top - 1), std::move(operand));
   }
   // A cast reads a variable after it, anything else from brackets; "float" is no word of the
   // compiler, which reads the cast to float as the operator called "float(x)".
-  if (number >= kCSHT && number <= kCDBL && !quillet_ && top_ > kStackBase) {
+  if (number >= kCSHT && number <= kCDBL && !quillet_ && texts_.Top > kStackBase) {
     if (number == kCFLT) format = "float(%s)";
-    const std::string& operand = S(top_ - 1);
-    const bool variable = !operand.empty() && (std::isalpha(static_cast<unsigned char>(operand[0])) || operand[0] == '_') &&
+    const std::string& operand = S(texts_.Top - 1);
+    const bool variable = !operand.empty() &&
+                          (std::isalpha(static_cast<unsigned char>(operand[0])) || operand[0] == '_') &&
                           operand.find_first_of("[]\"() ") == std::string::npos;
-    if (!variable && !Enclosed(operand)) Assign(S(top_ - 1), "(" + operand + ")");
+    if (!variable && !Enclosed(operand)) Assign(S(texts_.Top - 1), "(" + operand + ")");
   }
 }
 
@@ -106,7 +108,7 @@ void Decoder::DecodeOperator(int number, const OperatorRow& row) {
         arguments_.pop_back();
       }
       TrackReference(removed, ".cp");  // the script whose event is set
-      Assign(S(top_ - 3), std::move(removed));
+      Assign(S(texts_.Top - 3), std::move(removed));
     }
   }
 
@@ -118,24 +120,28 @@ void Decoder::DecodeOperator(int number, const OperatorRow& row) {
   // parameter of the script, or nothing: its source would read another.
   // (EVSET's script comes from the parameters, not the stack.)
   const int fromStack = 1 - (row.StackEffect + row.Statement);
-  if (s <= 0 && s >= -4 && top_ - kStackBase < fromStack) NoSourceForm(row.Mnemonic, "a value the script did not push");
+  if (s <= 0 && s >= -4 && texts_.Top - kStackBase < fromStack)
+    NoSourceForm(row.Mnemonic, "a value the script did not push");
   // GTRIGO is a statement in the source: its value is never taken there.
   if (s <= 0 && s >= -4 && fromStack > 0 && history_[0] == kGTRIGO)
     NoSourceForm(row.Mnemonic, "the value of GTRIGO, a statement in the source");
   std::string result;
   switch (s) {
-    case 0: result = FillTemplate(format, {&S(top_ - 1)}); break;
-    case -1: result = FillTemplate(format, {&S(top_ - 2), &S(top_ - 1)}); break;
-    case -2: result = FillTemplate(format, {&S(top_ - 3), &S(top_ - 2), &S(top_ - 1)}); break;
-    case -3: result = FillTemplate(format, {&S(top_ - 4), &S(top_ - 3), &S(top_ - 2), &S(top_ - 1)}); break;
+    case 0: result = FillTemplate(format, {&S(texts_.Top - 1)}); break;
+    case -1: result = FillTemplate(format, {&S(texts_.Top - 2), &S(texts_.Top - 1)}); break;
+    case -2: result = FillTemplate(format, {&S(texts_.Top - 3), &S(texts_.Top - 2), &S(texts_.Top - 1)}); break;
+    case -3:
+      result = FillTemplate(format, {&S(texts_.Top - 4), &S(texts_.Top - 3), &S(texts_.Top - 2), &S(texts_.Top - 1)});
+      break;
     case -4:
-      result = FillTemplate(format, {&S(top_ - 5), &S(top_ - 4), &S(top_ - 3), &S(top_ - 2), &S(top_ - 1)});
+      result = FillTemplate(
+          format, {&S(texts_.Top - 5), &S(texts_.Top - 4), &S(texts_.Top - 3), &S(texts_.Top - 2), &S(texts_.Top - 1)});
       break;
     case 2: result = FillTemplate(format, {}); break;
     default: ReportBoth(kError, error::kOperation, where.c_str()); break;
   }
   PushExprText(-s);
-  Assign(S(top_ - 1), result);
+  Assign(S(texts_.Top - 1), result);
   if (row.Statement == 1) {
     Assign(statement_, std::move(result));
     PushExprText(row.Statement);

@@ -22,8 +22,7 @@ const char* BetterHint(const std::string& s) {
   if (Contains(s, "!!(")) return " //# _BETTER_ (a)";
   if (Contains(s, "Copy_Mem2I(") && Contains(s, ", 0x2);")) return " //# _BETTER_ a = peeks(b,c)";
   if (Contains(s, "Copy_Mem2I(") && Contains(s, ", 0x4);")) return " //# _BETTER_ a = peeki(b,c)";
-  if (Contains(s, "Copy_Mem2I(") && (Contains(s, ", 0x1);") || Contains(s, ", 1);")))
-    return " //# _BETTER_ a = b[c]";
+  if (Contains(s, "Copy_Mem2I(") && (Contains(s, ", 0x1);") || Contains(s, ", 1);"))) return " //# _BETTER_ a = b[c]";
   return nullptr;
 }
 
@@ -38,11 +37,10 @@ void Decoder::WriteAssemblyHeader(const ObjectEntry& script, std::uint32_t crc) 
   WriteAssembly(Format("#Script %s\n", ListWord(script.FileName).c_str()), 1);
   WriteAssembly(Format("#CRC32  %08X\n", crc), 1);
   WriteAssembly("\n", 1);
-  if (script_->HasDefaultClass())
-    WriteAssembly("Default " + std::string(script_->DefaultClassField()) + "\n", 1);
+  if (script_->HasDefaultClass()) WriteAssembly("Default " + std::string(script_->DefaultClassField()) + "\n", 1);
   for (std::size_t slot = 0; slot < script_->ClassCount(); ++slot)
-    WriteAssembly((script_->ClassIsPrivate(slot) ? "Private " : "Public  ") + std::string(script_->ClassName(slot)) + "\n",
-                  1);
+    WriteAssembly(
+        (script_->ClassIsPrivate(slot) ? "Private " : "Public  ") + std::string(script_->ClassName(slot)) + "\n", 1);
   WriteAssembly("\n", 1);
   if (Has('S')) WriteAssembly("*/");
 }
@@ -72,11 +70,10 @@ void Decoder::WriteSourceHeader(const ObjectEntry& script, std::uint32_t crc) {
   WriteSource("\n", 1);
   if (!defaultClass_.empty()) WriteSource("Default " + defaultClass_ + "\n", 1);
   for (std::size_t slot = 0; slot < script_->ClassCount(); ++slot)
-    WriteSource((script_->ClassIsPrivate(slot) ? "Private " : "Public  ") + std::string(script_->ClassName(slot)) + "\n",
-                1);
+    WriteSource(
+        (script_->ClassIsPrivate(slot) ? "Private " : "Public  ") + std::string(script_->ClassName(slot)) + "\n", 1);
   if (quillet_) WriteSource("*/\n");
-  if (Has('e'))
-    WriteSource("\tWrite_Trace($TraceMessCat_01,\"" + script.Module + "/" + script.FileName + "\");\n", 1);
+  if (Has('e')) WriteSource("\tWrite_Trace($TraceMessCat_01,\"" + script.Module + "/" + script.FileName + "\");\n", 1);
 }
 
 void Decoder::PostProcessStatement() {
@@ -164,8 +161,8 @@ void Decoder::ReportAssembly(int kind, int code, const char* detail) {
 
 void Decoder::ReportBoth(int kind, int code, const char* detail) {
   detail = NoteError(kind, code, detail);
-  run_->Diag.ReportTwice(run_->ListingName(".ccc"), run_->ListingLine, run_->ListingName(".cod"),
-                         run_->AssemblyLine, kind, code, detail);
+  run_->Diag.ReportTwice(run_->ListingName(".ccc"), run_->ListingLine, run_->ListingName(".cod"), run_->AssemblyLine,
+                         kind, code, detail);
 }
 
 }  // namespace zetra::decompiler

@@ -83,10 +83,10 @@ void Decoder::TextOperand(CodeOperand& operand) {
         quoted += c;
   }
   if (quoted.size() + 2 > kTextLimit) {
-    ReportAssembly(kError, error::kStackOverflow,
-                   Format("STR of %zu bytes in the instruction at code offset 0x%04zX", operand.Bytes.size(),
-                          2 * instructionAt_)
-                       .c_str());
+    ReportAssembly(
+        kError, error::kStackOverflow,
+        Format("STR of %zu bytes in the instruction at code offset 0x%04zX", operand.Bytes.size(), 2 * instructionAt_)
+            .c_str());
     escaped.clear();
     quoted.clear();
   }

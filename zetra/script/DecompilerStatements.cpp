@@ -17,14 +17,17 @@ void Decoder::DecodeInstruction(int number, const OpcodeRow& row) {
 
   int effect = row.StackEffect;
   // GTRIGO is a statement in the source: its value is never taken there.
-  if (effect < 0 && history_[0] == kGTRIGO) NoSourceForm(row.Mnemonic, "the value of GTRIGO, a statement in the source");
+  if (effect < 0 && history_[0] == kGTRIGO)
+    NoSourceForm(row.Mnemonic, "the value of GTRIGO, a statement in the source");
   // An element store takes its address from the script's own pushes.
-  if ((number == kPOPADR || number == kPOPHDN) && top_ <= kStackBase)
+  if ((number == kPOPADR || number == kPOPHDN) && texts_.Top <= kStackBase)
     NoSourceForm(row.Mnemonic, "a value the script did not push");
   if (!ScriptFlow(number, row) && !StackValues(number, effect) && !Stores(number, effect) && !Parameters(number, row))
     Branches(number);
-  if (number == kPOPV || number == kPOPADR || number == kPOPHDN || number == kMODADV) ScriptParameter(number);
-  else if (number != kENDS) bodyStarted_ = true;
+  if (number == kPOPV || number == kPOPADR || number == kPOPHDN || number == kMODADV)
+    ScriptParameter(number);
+  else if (number != kENDS)
+    bodyStarted_ = true;
   PushExprText(-effect);
   FinishLine(line, row.Description);
 }
@@ -47,30 +50,25 @@ bool Decoder::ScriptFlow(int number, const OpcodeRow& row) {
       if (instruction_ < kLabelCount && (marks_.Labels[static_cast<std::size_t>(instruction_)] > 0 ||
                                          marks_.BlockEnds[static_cast<std::size_t>(instruction_)] > 0))
         NoSourceForm(row.Mnemonic, "a break that a branch reaches, which no statement writes");
-      else if (history_[0] == kBRA) statement_ = quillet_ ? "BREAK;" : "break;";
-      else NoSourceForm(row.Mnemonic, "a break that follows no jump");  // no statement would give it back
+      else if (history_[0] == kBRA)
+        statement_ = quillet_ ? "BREAK;" : "break;";
+      else
+        NoSourceForm(row.Mnemonic, "a break that follows no jump");  // no statement would give it back
       return true;
-    case kNOP:
-      MethodStart(static_cast<std::uint16_t>(operand_.Short));
-      return true;
-    case kJSR:
-      ScriptCall(row);
-      return true;
-    case kRET:
-      statement_ = quillet_ ? "RETURN;" : "return;";
-      return true;
-    default:
-      return false;
+    case kNOP: MethodStart(static_cast<std::uint16_t>(operand_.Short)); return true;
+    case kJSR: ScriptCall(row); return true;
+    case kRET: statement_ = quillet_ ? "RETURN;" : "return;"; return true;
+    default: return false;
   }
 }
 
 void Decoder::ScriptCall(const OpcodeRow& row) {
   if (operand_.Short != 0) NoSourceForm(row.Mnemonic, "a word other than 0");
-  TrackReference(S(top_ - 1), ".cp");
-  std::string call = (quillet_ ? "Script " : "Call_Script(") + S(top_ - 1) + (quillet_ ? " " : "");
-  while (top_ > kStackBase + 1) {
-    --top_;
-    call += ", " + S(top_ - 1);
+  TrackReference(S(texts_.Top - 1), ".cp");
+  std::string call = (quillet_ ? "Script " : "Call_Script(") + S(texts_.Top - 1) + (quillet_ ? " " : "");
+  while (texts_.Top > kStackBase + 1) {
+    --texts_.Top;
+    call += ", " + S(texts_.Top - 1);
   }
   if (quillet_) {
     if (const std::size_t comma = call.find(','); comma != std::string::npos) call[comma] = ':';
@@ -92,7 +90,7 @@ bool Decoder::StackValues(int number, int& effect) {
         TrackReference(x, ".pa", ReferenceCount::kMaybe6);
         TrackReference(x, ".ap", ReferenceCount::kMaybe7);
       }
-      Assign(S(top_), x);
+      Assign(S(texts_.Top), x);
       return true;
     case kPUSHT:
     case kPUINT:
@@ -100,21 +98,15 @@ bool Decoder::StackValues(int number, int& effect) {
     case kPUDBL:
     case kPUADR:
     case kPUHND:
-    case kPUSHV:
-      Assign(S(top_), x);
-      return true;
-    case kIN1:
-      Assign(S(top_ - 1), x + "[" + S(top_ - 1) + "]");
-      return true;
-    case kIN2:
-      Assign(S(top_ - 2), x + "[" + S(top_ - 2) + "][" + S(top_ - 1) + "]");
-      return true;
+    case kPUSHV: Assign(S(texts_.Top), x); return true;
+    case kIN1: Assign(S(texts_.Top - 1), x + "[" + S(texts_.Top - 1) + "]"); return true;
+    case kIN2: Assign(S(texts_.Top - 2), x + "[" + S(texts_.Top - 2) + "][" + S(texts_.Top - 1) + "]"); return true;
     case kIN3:
     case kIN4:
     case kDUP:
-      Assign(S(top_), std::string(S(top_ - 1)));
+      Assign(S(texts_.Top), std::string(S(texts_.Top - 1)));
       if (history_[0] == kPOP && history_[1] == kPUSHV) {
-        Assign(statement_, "switch(" + S(top_ - 1) + ") {");
+        Assign(statement_, "switch(" + S(texts_.Top - 1) + ") {");
         effect = 0;
       } else if (history_[0] == kPOP && history_[1] == kBRA) {
         statement_ = "break;";
@@ -125,17 +117,15 @@ bool Decoder::StackValues(int number, int& effect) {
       TrackReference(x, ".cl");
       // In brackets, an address is a value wherever it stands: alone in a system call's list "&x"
       // hands it over by PAREF instead.
-      Assign(S(top_), quillet_ ? x : "(&" + x + ")");
+      Assign(S(texts_.Top), quillet_ ? x : "(&" + x + ")");
       return true;
     case kSWI:
-      std::swap(S(top_ - 2), S(top_ - 1));
-      for (int k = top_ - 2; k < top_; ++k)  // the texts no longer follow the values
-        if (k >= 0 && k < kStackSlots) writtenAt_[static_cast<std::size_t>(k)] = -1;
+      std::swap(S(texts_.Top - 2), S(texts_.Top - 1));
+      for (int k = texts_.Top - 2; k < texts_.Top; ++k)  // the texts no longer follow the values
+        if (k >= 0 && k < kStackSlots) texts_.WrittenAt[static_cast<std::size_t>(k)] = -1;
       return true;
-    case kTOVAL:
-      return true;
-    default:
-      return false;
+    case kTOVAL: return true;
+    default: return false;
   }
 }
 
@@ -143,25 +133,20 @@ bool Decoder::StackValues(int number, int& effect) {
 bool Decoder::Stores(int number, int& effect) {
   const std::string& x = operand_.Expression;
   switch (number) {
-    case kPOPV:
-      Assignment();
-      return true;
+    case kPOPV: Assignment(); return true;
     case kPOPADR:
     case kPOPHDN:
-      TrackReference(S(top_ - 1), ".cl");
-      Assign(statement_, S(top_ - 1) + (quillet_ ? " := " : " = ") + S(top_ - 2) + ";");
+      TrackReference(S(texts_.Top - 1), ".cl");
+      Assign(statement_, S(texts_.Top - 1) + (quillet_ ? " := " : " = ") + S(texts_.Top - 2) + ";");
       return true;
-    case kPOP:
-      DropValue(effect);
-      return true;
+    case kPOP: DropValue(effect); return true;
     case kMODADV:
       effect = -1;
       TrackReference(x, ".cl");
-      Assign(statement_, "&" + x + (quillet_ ? " := " : " = ") + S(top_ - 1) + ";");
+      Assign(statement_, "&" + x + (quillet_ ? " := " : " = ") + S(texts_.Top - 1) + ";");
       lastTarget_ = "&" + x;
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -169,29 +154,31 @@ bool Decoder::Stores(int number, int& effect) {
 void Decoder::Assignment() {
   const std::string& x = operand_.Expression;
   lastTarget_ = x;
-  if (history_[0] >= 0 && ((history_[0] >= kADD && history_[0] <= kDIV) || (history_[0] >= kBAND && history_[0] <= kOR)) &&
+  if (history_[0] >= 0 &&
+      ((history_[0] >= kADD && history_[0] <= kDIV) || (history_[0] >= kBAND && history_[0] <= kOR)) &&
       history_[1] >= kPUSHT && history_[1] <= kPUSHV && history_[2] >= kPUSHT && history_[2] <= kPUSHV) {
-    std::string& result = S(top_ - 1);
+    std::string& result = S(texts_.Top - 1);
     const std::size_t firstBlank = result.find(' ', 1);
-    const bool leftIsTarget = result.size() > x.size() + 1 && result.compare(1, x.size(), x) == 0 &&
-                              result[x.size() + 1] == ' ';
-    const std::size_t secondBlank = firstBlank == std::string::npos ? std::string::npos : result.find(' ', firstBlank + 1);
+    const bool leftIsTarget =
+        result.size() > x.size() + 1 && result.compare(1, x.size(), x) == 0 && result[x.size() + 1] == ' ';
+    const std::size_t secondBlank =
+        firstBlank == std::string::npos ? std::string::npos : result.find(' ', firstBlank + 1);
     // "x -= -1" reads back as another value: such a right operand
     // keeps the plain form.
-    if (leftIsTarget && secondBlank != std::string::npos && !S(top_).starts_with("-")) {
+    if (leftIsTarget && secondBlank != std::string::npos && !S(texts_.Top).starts_with("-")) {
       result.resize(secondBlank);
-      Assign(statement_, result.substr(1) + "= " + S(top_) + ";");
+      Assign(statement_, result.substr(1) + "= " + S(texts_.Top) + ";");
       return;
     }
   }
-  if (history_[0] != kDUP) Assign(statement_, x + (quillet_ ? " := " : " = ") + S(top_ - 1) + ";");
+  if (history_[0] != kDUP) Assign(statement_, x + (quillet_ ? " := " : " = ") + S(texts_.Top - 1) + ";");
 }
 
 // POP: a comment, a text dropped, a switch's end, or a value dropped that the texts do not follow.
 void Decoder::DropValue(int& effect) {
   if (history_[0] == kPUSTR && history_[1] == kNOP && history_[2] == kBRA) {
     // A comment as the compiler writes it: jumped over, with a NOP before its text.
-    const std::string& text = S(top_ - 1);
+    const std::string& text = S(texts_.Top - 1);
     Assign(statement_, "//" + (text.size() >= 2 ? text.substr(1, text.size() - 2) : std::string()));
     comment_.Ended = true;
     // Right after a value that has no statement yet (a switch's, before its first case) the
@@ -201,7 +188,7 @@ void Decoder::DropValue(int& effect) {
       statement_.clear();
     }
   } else if (history_[0] == kPUSTR) {
-    Assign(statement_, S(top_ - 1) + ";");  // a text pushed and dropped, read back as such
+    Assign(statement_, S(texts_.Top - 1) + ";");  // a text pushed and dropped, read back as such
   } else if (history_[0] == kBRA && operand_.BranchDistance == 0) {
     statement_.assign(1, '}');  // (a character: GCC 12 warns falsely, -Wrestrict, on the literal here)
     if (indent_ != 0) --indent_;
@@ -211,7 +198,8 @@ void Decoder::DropValue(int& effect) {
     // untaken. (The pop a counted loop's exit jumps to takes its limit, which the texts
     // dropped at the loop's head.)
     const bool loopExit = history_[0] == kBRA && operand_.BranchDistance == 1;
-    if (!loopExit && top_ > kStackBase && top_ <= kStackSlots) writtenAt_[static_cast<std::size_t>(top_ - 1)] = -1;
+    if (!loopExit && texts_.Top > kStackBase && texts_.Top <= kStackSlots)
+      texts_.WrittenAt[static_cast<std::size_t>(texts_.Top - 1)] = -1;
   }
 }
 
@@ -220,20 +208,19 @@ bool Decoder::Parameters(int number, const OpcodeRow& row) {
   const std::string& x = operand_.Expression;
   switch (number) {
     case kPAMOV:
-      if (top_ <= kStackBase) NoSourceForm(row.Mnemonic, "a value the script did not push");
-      AddArgument((history_[0] == kIN1 || history_[0] == kIN2 ? "&" : "") + S(top_ - 1), true);
+      if (texts_.Top <= kStackBase) NoSourceForm(row.Mnemonic, "a value the script did not push");
+      AddArgument((history_[0] == kIN1 || history_[0] == kIN2 ? "&" : "") + S(texts_.Top - 1), true);
       return true;
     case kPAIND:
-      if (top_ <= kStackBase) NoSourceForm(row.Mnemonic, "a value the script did not push");
-      AddArgument(S(top_ - 1));
+      if (texts_.Top <= kStackBase) NoSourceForm(row.Mnemonic, "a value the script did not push");
+      AddArgument(S(texts_.Top - 1));
       return true;
     case kPAREF:
       if (operand_.Short != 0) NoSourceForm(row.Mnemonic, "a word other than 0");
       TrackReference(x, ".cl");
       AddArgument(quillet_ ? x : "&" + x);
       return true;
-    default:
-      break;
+    default: break;
   }
   if ((number >= kPASHT && number <= kPAVAL) || number == kPATAB) {
     // The compiler hands a value over with a word of 0, and a negative
@@ -265,7 +252,7 @@ void Decoder::Branches(int number) {
 }
 
 void Decoder::ScriptParameter(int number) {
-  if (!S(top_ - 1).starts_with("param0")) {
+  if (!S(texts_.Top - 1).starts_with("param0")) {
     bodyStarted_ = true;
     return;
   }
@@ -301,7 +288,7 @@ void Decoder::LeftAtEnd(const char* mnemonic) {
   const int last = history_[0];
   bool value = (last >= kPUSHT && last <= kPUSHV) || last == kPUADV || last == kDUP;
   if (const OperatorRow* row = last >= kADD ? FindOperator(last) : nullptr) value = row->Statement == 0;
-  if (value && top_ > kStackBase) NoSourceForm(mnemonic, "a value left on the stack at its end");
+  if (value && texts_.Top > kStackBase) NoSourceForm(mnemonic, "a value left on the stack at its end");
   if (!arguments_.empty() && ((last >= kPAMOV && last <= kPATAB) || last == kPAREF))
     NoSourceForm(mnemonic, "a parameter left for no call at its end");
 }

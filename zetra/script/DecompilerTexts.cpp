@@ -1,15 +1,38 @@
-// The decoder's expression texts: the slots of the stack beside the machine's, moved as the
-// instructions move it, and the bounded texts and stacks every rule writes through.
+// The expression texts: the slots of the stack beside the machine's, moved as the instructions
+// move it, and the bounded texts and stacks every rule of the decoder writes through.
 #include <algorithm>
 
+#include "zetra/core/TextFormat.h"
 #include "zetra/script/DecompilerDecoder.h"
 
 namespace zetra::decompiler {
 
-std::string& Decoder::S(int index) {
-  if (index >= 0 && index < kStackSlots) return stack_[static_cast<std::size_t>(index)];
+ExpressionTexts::ExpressionTexts() {
+  for (std::string& slot : slots_) slot.reserve(64);
+}
+
+void ExpressionTexts::Reset() {
+  for (std::string& slot : slots_) slot.clear();
+  for (int k = 0; k < kParameterTexts; ++k) {
+    std::string& slot = slots_[static_cast<std::size_t>(kStackBase - k)];
+    slot.assign("param");
+    AppendHex(slot, static_cast<unsigned>(k), 2);
+  }
+  Top = kStackBase;
+  WrittenAt.fill(0);
+  Overflowed = false;
+  Underflow = 0;
+}
+
+std::string& ExpressionTexts::S(int index) {
+  if (index >= 0 && index < kStackSlots) return slots_[static_cast<std::size_t>(index)];
   spare_.clear();  // outside the slots every text is empty
   return spare_;
+}
+
+int ExpressionTexts::SlotOf(const std::string& text) const {
+  if (&text >= slots_.data() && &text < slots_.data() + slots_.size()) return static_cast<int>(&text - slots_.data());
+  return -1;
 }
 
 bool Decoder::TooLong(std::string& slot, const std::string& text) {
@@ -30,28 +53,28 @@ void Decoder::Assign(std::string& slot, const std::string& text) {
 }
 
 void Decoder::NoteWrite(const std::string& slot) {
-  if (&slot >= stack_.data() && &slot < stack_.data() + stack_.size())
-    writtenAt_[static_cast<std::size_t>(&slot - stack_.data())] = instruction_;
+  if (const int at = texts_.SlotOf(slot); at >= 0) texts_.WrittenAt[static_cast<std::size_t>(at)] = instruction_;
 }
 
 void Decoder::PushExprText(int n) {
-  if (top_ - n >= kStackBase) {
-    const int previous = top_;
-    top_ -= n;
-    for (int k = std::max(previous, 0); k < top_ && k < kStackSlots; ++k) pushedAt_[static_cast<std::size_t>(k)] = instructionAt_;
-    if (top_ > kStackSlots && previous <= kStackSlots) {
+  if (texts_.Top - n >= kStackBase) {
+    const int previous = texts_.Top;
+    texts_.Top -= n;
+    for (int k = std::max(previous, 0); k < texts_.Top && k < kStackSlots; ++k)
+      texts_.PushedAt[static_cast<std::size_t>(k)] = instructionAt_;
+    if (texts_.Top > kStackSlots && previous <= kStackSlots) {
       ReportAssembly(kError, error::kStackOverflow, "expression stack");
-      stackOverflowed_ = true;
+      texts_.Overflowed = true;
     }
     return;
   }
   // The script takes a value it did not push: one of its own parameters.
-  if (underflow_ == kUnderflowLimit) {
+  if (texts_.Underflow == kUnderflowLimit) {
     ReportAssembly(kError, error::kStackOverflow);
     return;
   }
-  ++underflow_;
-  S(kStackBase - 1) = std::string(S(kStackBase - 1 - underflow_));
+  ++texts_.Underflow;
+  S(kStackBase - 1) = std::string(S(kStackBase - 1 - texts_.Underflow));
 }
 
 void Decoder::Push(std::vector<std::string>& stack, const std::string& text, const char* what) {

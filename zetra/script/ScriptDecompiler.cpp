@@ -80,10 +80,7 @@ bool ListingCarries(const CompiledScriptView& view, std::span<const std::uint8_t
 
 }  // namespace
 
-Decoder::Decoder() {
-  for (std::string& slot : stack_) slot.reserve(64);
-  statement_.reserve(256);
-}
+Decoder::Decoder() { statement_.reserve(256); }
 
 void Decoder::Decompile(RunContext& run, const ScriptOutputs& outputs, const ObjectEntry& script,
                         std::span<const std::uint8_t> bytes, std::uint32_t crc, bool refused,
@@ -130,10 +127,10 @@ void Decoder::DecodeAll() {
     WriteLinePrefix();
     statement_.clear();
     indentDelta_ = 0;
-    const int topBefore = top_;
+    const int topBefore = texts_.Top;
     DecodeOne(number);
     LeftValueStatement();
-    lastLeftValue_ = statement_.empty() && top_ > topBefore;
+    lastLeftValue_ = statement_.empty() && texts_.Top > topBefore;
     PostProcessStatement();
     WriteStatement();
     CloseBlocks();
@@ -155,8 +152,9 @@ void Decoder::WriteLinePrefix() {
   prefix.clear();
   if (Has('S')) prefix += "/*";
   if (Has('i'))
-    prefix += Format("(%02d)(%02d)(%02d)(%02d)(%02d) ", top_ - kStackBase, static_cast<int>(arguments_.size()),
-                     static_cast<int>(loops_.ExitLabels.size()), underflow_, static_cast<int>(loops_.Limits.size()));
+    prefix +=
+        Format("(%02d)(%02d)(%02d)(%02d)(%02d) ", texts_.Top - kStackBase, static_cast<int>(arguments_.size()),
+               static_cast<int>(loops_.ExitLabels.size()), texts_.Underflow, static_cast<int>(loops_.Limits.size()));
   const std::size_t at = static_cast<std::size_t>(instruction_);
   const bool labelled =
       instruction_ < kLabelCount && (marks_.BlockEnds[at] > 0 || marks_.Labels[at] > 0 || marks_.LabelLines[at]);
@@ -176,16 +174,7 @@ void Decoder::ResetPass() {
   position_ = 0;
   instruction_ = 0;
   history_ = {0, 0, 0};
-  for (int k = 0; k < kStackSlots; ++k) stack_[static_cast<std::size_t>(k)].clear();
-  for (int k = 0; k < 20; ++k) {
-    std::string& slot = stack_[static_cast<std::size_t>(kStackBase - k)];
-    slot.assign("param");
-    AppendHex(slot, static_cast<unsigned>(k), 2);
-  }
-  top_ = kStackBase;
-  writtenAt_.fill(0);
-  stackOverflowed_ = false;
-  underflow_ = 0;
+  texts_.Reset();
   lastLeftValue_ = false;
   comment_.AfterValue = false;
   comment_.Ended = false;
@@ -217,7 +206,10 @@ void Decoder::DecodeOne(std::uint16_t number) {
     const OperatorRow* op = FindOperator(number);
     ReportAssembly(kError, error::kSize,
                    Format("%s in the instruction at code offset 0x%04zX: the code area ends inside its operand",
-                          opcode ? opcode->Mnemonic : op ? op->Mnemonic : "?", 2 * instructionAt_)
+                          opcode ? opcode->Mnemonic
+                          : op   ? op->Mnemonic
+                                 : "?",
+                          2 * instructionAt_)
                        .c_str());
   }
   if (const OperatorRow* row = FindOperator(number)) {
@@ -234,22 +226,23 @@ void Decoder::DecodeOne(std::uint16_t number) {
 }
 
 void Decoder::LeftValueStatement() {
-  if (FirstPass() || quillet_ || !statement_.empty() || top_ <= kStackBase || top_ > kStackSlots) return;
-  const auto slot = static_cast<std::size_t>(top_ - 1);
-  if (writtenAt_[slot] != instruction_ ||
-      std::find(leftValues_.begin(), leftValues_.end(), LeftValue{instruction_, top_ - 1}) == leftValues_.end())
+  if (FirstPass() || quillet_ || !statement_.empty() || texts_.Top <= kStackBase || texts_.Top > kStackSlots) return;
+  const auto slot = static_cast<std::size_t>(texts_.Top - 1);
+  if (texts_.WrittenAt[slot] != instruction_ ||
+      std::find(leftValues_.begin(), leftValues_.end(), LeftValue{instruction_, texts_.Top - 1}) == leftValues_.end())
     return;
   // The compiler reads a value in brackets as a statement that pushes it and leaves it there.
-  const std::string& value = stack_[slot];
+  const std::string& value = texts_.S(texts_.Top - 1);
   Assign(statement_, (Enclosed(value) ? value : "(" + value + ")") + ";");
   PushExprText(1);
 }
 
 void Decoder::WriteEnd(const ObjectEntry& script) {
   // The values nothing took, each by the instruction that finished it.
-  if (FirstPass() && !stackOverflowed_)
-    for (int k = kStackBase; k < top_ && k < kStackSlots; ++k)
-      if (writtenAt_[static_cast<std::size_t>(k)] > 0) leftValues_.push_back({writtenAt_[static_cast<std::size_t>(k)], k});
+  if (FirstPass() && !texts_.Overflowed)
+    for (int k = kStackBase; k < texts_.Top && k < kStackSlots; ++k)
+      if (texts_.WrittenAt[static_cast<std::size_t>(k)] > 0)
+        leftValues_.push_back({texts_.WrittenAt[static_cast<std::size_t>(k)], k});
   WriteDeferredComments();
   if (keepingBlock_) {
     keepingBlock_ = false;
@@ -266,14 +259,14 @@ void Decoder::WriteEnd(const ObjectEntry& script) {
   WriteSource("\n", 1);
   WriteAssembly("\n", 1);
   if (loops_.Open != 0) ReportBoth(kError, error::kParenthesis);
-  if (top_ > kStackBase) {
+  if (texts_.Top > kStackBase) {
     // The value nobody took: the instruction that pushed the first one left.
-    const std::size_t from = pushedAt_[static_cast<std::size_t>(kStackBase)];
+    const std::size_t from = texts_.PushedAt[static_cast<std::size_t>(kStackBase)];
     const std::string left =
         Format("%d values left on the stack at the end, the first pushed by the instruction at code offset 0x%04zX",
-               top_ - kStackBase, 2 * from);
+               texts_.Top - kStackBase, 2 * from);
     ReportAssembly(kError, error::kStackOverflow, left.c_str());
-  } else if (top_ != kStackBase) {
+  } else if (texts_.Top != kStackBase) {
     ReportAssembly(kError, error::kStackOverflow);
   }
 }
