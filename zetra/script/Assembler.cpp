@@ -92,7 +92,7 @@ void ScriptAssembler::ClearBlock() {
   failed_ = false;
   startLine_ = 0;
   instruction_.reset();
-  volumeLines_ = moduleLines_ = crcLines_ = scriptLines_ = 0;
+  volumeLines_ = moduleLines_ = crcLines_ = scriptLines_ = defaultLines_ = 0;
   volume_.clear();
   module_.clear();
   listedCrc_ = 0;
@@ -354,6 +354,7 @@ bool ScriptAssembler::PlacingLineFits(const std::string& word, const std::string
   int* count = word.starts_with("#Vol")   ? &volumeLines_
                : word.starts_with("#Mod") ? &moduleLines_
                : word.starts_with("#CRC") ? &crcLines_
+               : word.starts_with("Defa") ? &defaultLines_
                                           : nullptr;
   if (count && ++*count > 1) {
     ReportAt(line, error::kSyntax,

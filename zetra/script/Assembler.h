@@ -155,6 +155,7 @@ class ScriptAssembler {
   bool failed_ = false;                                   // an error was reported: the block is not written
   int startLine_ = 0;                                     // the line of the block's first word; 0 before it
   int volumeLines_ = 0, moduleLines_ = 0, crcLines_ = 0, scriptLines_ = 0;  // of the block being read
+  int defaultLines_ = 0;  // a script has one default class
 
   // A finished block waiting for the next header or the listing's end before it is written.
   struct Pending {

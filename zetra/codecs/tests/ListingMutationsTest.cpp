@@ -68,6 +68,8 @@ const FoundSeed kFoundSeeds[] = {
     {ListingFamily::Source, 5228, 15},
     // A "#Script" line added above a block's "#Module": both blocks are refused at the next "#Script".
     {ListingFamily::Assembly, 30299, kMutationKinds},
+    // A block's "Default" line given twice: the assembler took the last one without a word.
+    {ListingFamily::Assembly, 30453, kMutationKinds},
 };
 
 unsigned FromEnvironment(const char* name, unsigned fallback) {

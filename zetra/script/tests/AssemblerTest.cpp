@@ -391,6 +391,7 @@ TEST_F(Assemble, OperandsTheirFieldCannotHoldAreRefused) {
       {"POP ENDM", 19, "ENDM  inside script <t.cpi>"},
       {"#Module m", 19, "a second #Module line in script <t.cpi> (line 1); neither block is written"},
       {"#CRC32 00000001", 19, "a second #CRC32 line in the block of script <t.cpi>"},
+      {"Default A Default A", 19, "a second Default line in the block of script <t.cpi>"},
       // A 0 byte is no blank between two words.
       {std::string("PUINT INT 0x\0A4", 15), 19, "a 0 byte in the line"},
       // A call's number and name agree.
