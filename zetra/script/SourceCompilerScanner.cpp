@@ -252,12 +252,15 @@ int SourceCompiler::Comment() {
   if (const std::size_t cr = text.find('\r'); cr != std::string::npos) text.resize(cr);
   if (text.starts_with("#Refused ")) RefusalMark(text);
   // The notes of the script's header the decompile writes ("// Source  ", "// CpiInit Module ",
-  // "// CpiEnd  Module ") are no comment of its body: moved there, they would become code.
+  // "// CpiEnd  Module ") and the note of its closing line ("} // End     vol/module/file") are no
+  // comment of its body: moved there, they would become code.
   const bool headerNote =
       text.starts_with(" Source  ") || text.starts_with(" CpiInit Module ") || text.starts_with(" CpiEnd  Module ");
-  if (body_ && headerNote) {
-    ReportAt(in_->Line - (c == '\n' ? 1 : 0), kError, error::kSyntax,
-             ("//" + text + ": a note of the script's header stands in its body").c_str());
+  const bool endNote = text.starts_with(" End     ");
+  if (body_ && (headerNote || endNote)) {
+    const char* what = headerNote ? ": a note of the script's header stands in its body"
+                                  : ": the note of the script's closing line stands in its body";
+    ReportAt(in_->Line - (c == '\n' ? 1 : 0), kError, error::kSyntax, ("//" + text + what).c_str());
   } else if (body_ && (text.empty() || text[0] != '#')) {
     WriteScriptHeader();  // a comment that opens the body comes after the script's header
     const int label = NewLabel();

@@ -208,12 +208,19 @@ TEST_F(SourceCompile, HeaderLinesStandOnceBeforeTheStatements) {
       {"Default Basic\nx = 1;", "a second Default line in the header of script <t.cpi>"},
       {"x = 1;\n#Module n\nx = 2;", "#Module: a line of the header of script <t.cpi> stands in its body"},
       {"{\nx = 1;\n}", "{: a brace that opens no block"},
+      // The script's closing line swapped with a loop's "}": its note would become code.
+      {"while(a) {\nx = 1;\n} // End     vol/m/t.cpi",
+       "// End     vol/m/t.cpi: the note of the script's closing line stands in its body"},
   };
   for (const auto& c : cases) {
     const std::string cod = Compile(c.body);
     EXPECT_NE(console_.find(c.message), std::string::npos) << c.body << "\n" << console_;
     EXPECT_EQ(cod.find("ENDS     SHT"), std::string::npos) << c.body << "\n" << cod;
   }
+  // A comment of the user's own after a "}" is code, as everywhere in the body.
+  const std::string cod = Compile("while(a) {\nx = 1;\n} // End of the loop");
+  EXPECT_NE(cod.find("< End of the loop>"), std::string::npos) << console_;
+  EXPECT_NE(cod.find("ENDS     SHT"), std::string::npos) << console_;
 }
 
 // A statement no script holds (after a script's closing brace, that closed it too early) is
