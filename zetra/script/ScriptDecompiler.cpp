@@ -87,6 +87,8 @@ void Decoder::Decompile(RunContext& run, const ScriptOutputs& outputs, const Obj
                         const std::string& reason) {
   run_ = &run;
   out_ = outputs;
+  // Nothing of the script decoded before names this one's errors.
+  ResetPass();
   std::string error;
   const std::optional<CompiledScriptView> view = CompiledScriptView::Read(bytes, &error);
   if (!view || !ListingCarries(*view, bytes, error)) {
@@ -108,7 +110,6 @@ void Decoder::Decompile(RunContext& run, const ScriptOutputs& outputs, const Obj
     for (auto& list : loops_.Headers) list.clear();
     marks_.LabelLines.fill(false);
   }
-  ResetPass();
   WriteAssemblyHeader(script, crc);
   WriteSourceHeader(script, crc);
   DecodeAll();
@@ -173,6 +174,7 @@ void Decoder::ResetPass() {
   firstError_ = {};
   position_ = 0;
   instruction_ = 0;
+  instructionAt_ = 0;
   history_ = {0, 0, 0};
   texts_.Reset();
   lastLeftValue_ = false;

@@ -471,6 +471,10 @@ TEST_F(Decompile, ScriptsTheListingCannotHoldAreReportedNotListed) {
          b.insert(b.begin() + 19, entry.begin(), entry.end());
        }},
   };
+  // A script listed before it: the message names nothing of that script's code.
+  ScriptBuilder before;
+  for (int k = 0; k < 12; ++k) before.Sht(PUSHT, 1);
+  WriteFile("vol/basic/a.cpi", Packed(before.Bytes()));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
     std::vector<std::uint8_t> bytes = good;
@@ -479,9 +483,12 @@ TEST_F(Decompile, ScriptsTheListingCannotHoldAreReportedNotListed) {
     zetra::CodecSet codecs;
     codecs.Install(std::make_unique<zetra::ScriptDecompiler>());
     const std::string console = RunProgram(codecs, {"Zetra", "vol", "qc"});
-    EXPECT_NE(console.find(std::string("E0011 vol.ccc           3: Size                 vol/basic/main.cpi: ") + c.why),
-              std::string::npos)
-        << console;
+    const std::size_t at = console.find("vol/basic/main.cpi: " + std::string(c.why));
+    ASSERT_NE(at, std::string::npos) << console;
+    EXPECT_NE(console.rfind("E0011 vol.ccc", at), std::string::npos) << console;
+    const std::string line = console.substr(at, console.find('\n', at) - at);
+    EXPECT_EQ(line.find("(instruction"), std::string::npos) << line;
+    EXPECT_NE(ReadText("vol.cod").find("#Script a.cpi"), std::string::npos);
     EXPECT_EQ(ReadText("vol.cod").find("#Script main.cpi"), std::string::npos);
   }
 }
