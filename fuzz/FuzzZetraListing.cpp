@@ -31,7 +31,6 @@
 #include "fuzz/ScratchFolder.h"
 #include "fuzz/ZetraRun.h"
 #include "zetra/codecs/ListingBlocks.h"
-#include "zetra/core/ListingNumber.h"
 #include "zetra/core/ListingReader.h"
 #include "zetra/core/ObjectWriter.h"
 #include "zetra/script/ScriptFamily.h"
@@ -136,9 +135,7 @@ std::vector<int> RefusalLines(const std::string& output, const std::string& list
   while (std::getline(in, line)) {
     if (line.rfind("Error    E", 0) != 0 || line.size() < 36) continue;
     const int code = std::atoi(line.c_str() + 10);
-    if (code != zetra::kBadNumberError && code != 19 && code != 23 && code != 11 && code != 18 && code != 15 &&
-        code != 16)
-      continue;
+    if (!fuzz::RefusesABlock(code)) continue;
     if (line.compare(15, listing.size(), listing) != 0) continue;
     lines.push_back(std::atoi(line.c_str() + 29));
   }

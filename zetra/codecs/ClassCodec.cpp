@@ -366,15 +366,16 @@ bool ParseVariablePart(std::string_view text, std::string& name, std::vector<std
   return true;
 }
 
-// One variable line read: the variable, or the error that refuses it (19 for a line of no form,
-// with `Problem` saying why; 26 or 39 with `Problem` the message's detail).
+// One variable line read: the variable, or the error that refuses it (error::kSyntax for a line of
+// no form, with `Problem` saying why; error::kUnknownType or error::kBadNumber with `Problem` the
+// message's detail).
 struct VariableLine {
   Variable V;
   bool Raw = false;      // a "RAW_" descriptor
   bool Unnamed = false;  // "@"
   std::string Word;      // the type word
   std::vector<std::uint16_t> Prefix;  // the descriptor words before the type word (option h)
-  int Code = 0;
+  std::optional<int> Error;           // none when the line was read
   std::string Problem;
 };
 
@@ -393,22 +394,22 @@ VariableLine ParseVariableLine(std::string_view text) {
   std::vector<std::uint16_t> rawWords;
   const TypeWord type = ParseTypeWord(word, v, rawWords, result.Raw, result.Problem);
   if (type == TypeWord::None) {
-    result.Code = 19;
+    result.Error = error::kSyntax;
     result.Problem = "no type word";
     return result;
   }
   if (type == TypeWord::Bad) {
-    result.Code = result.Problem.find(": not ") != std::string::npos ? kBadNumberError : 26;
+    result.Error = result.Problem.find(": not ") != std::string::npos ? error::kBadNumber : error::kUnknownType;
     return result;
   }
   std::vector<std::uint16_t> brackets;
   bool badNumber = false;
   if (!ParseVariablePart(scanner.Rest(), v.Name, brackets, result.Unnamed, result.Problem, badNumber)) {
-    result.Code = badNumber ? kBadNumberError : 19;
+    result.Error = badNumber ? error::kBadNumber : error::kSyntax;
     return result;
   }
   if (result.Raw && brackets.size() != rawWords.size()) {
-    result.Code = 19;
+    result.Error = error::kSyntax;
     result.Problem = Format("%s takes %zu dimensions", word.c_str(), rawWords.size());
     return result;
   }
@@ -474,7 +475,7 @@ std::vector<BlockField> ClassFields(const std::string& className, int nameLine,
       continue;
     }
     const VariableLine parsed = ParseVariableLine(line.Text);
-    if (parsed.Code == 0) {
+    if (!parsed.Error) {
       std::string word = TypeWordOf(parsed.V).value_or(Format("RAW_%02X_%02X", parsed.V.Byte0, parsed.V.Byte1));
       if (!TypeWordOf(parsed.V) && parsed.V.Extra) word += Format("_%02X", *parsed.V.Extra);
       while (!word.empty() && word.back() == ' ') word.pop_back();
@@ -522,15 +523,15 @@ bool ListsWithoutError(const BuildReporter& reporter, const ListingBlock& block,
                        std::size_t size) {
   for (std::size_t k = 0; k < variables.size(); ++k)
     if (TooShortText(variables[k]))
-      reporter.RefuseListed(variableLines[k], 10,
+      reporter.RefuseListed(variableLines[k], error::kVariableDimension,
                             Format("%s: an %s variable holds at least 2 characters", Shown(variables[k].Name).c_str(),
                                    kTypeWords[static_cast<std::size_t>(variables[k].Type())]));
   if (variables.size() > kMostVariables)
-    reporter.RefuseListed(variableLines[kMostVariables], 15,
+    reporter.RefuseListed(variableLines[kMostVariables], error::kVarCount,
                           Format("%s: a class holds at most %zu variables", Shown(className).c_str(), kMostVariables));
   if (size > kLargestClass)
     reporter.RefuseListed(
-        block.EndLine, 16,
+        block.EndLine, error::kSizeClass,
         Format("%s: the class takes %zu bytes, more than %zu", Shown(className).c_str(), size, kLargestClass));
   return !reporter.Refused;
 }
@@ -591,28 +592,28 @@ std::optional<std::vector<std::uint8_t>> BuildClassBlock(const ListingBlock& blo
       continue;
     }
     const VariableLine parsed = ParseVariableLine(line.Text);
-    if (parsed.Code == 19) {
+    if (parsed.Error == error::kSyntax) {
       reporter.RefuseLine(line.Number, line.Text, "(" + parsed.Problem + ")");
       continue;
     }
-    if (parsed.Code != 0) {
-      reporter.Refuse(line.Number, parsed.Code, parsed.Problem);
+    if (parsed.Error) {
+      reporter.Refuse(line.Number, *parsed.Error, parsed.Problem);
       continue;
     }
     Variable v = parsed.V;
     word = parsed.Word;
-    if (parsed.Unnamed) reporter.Report(line.Number, 0, 1, word);
+    if (parsed.Unnamed) reporter.Report(line.Number, MessageKind::Warning, warning::kVarNoName, word);
     // A variable named as an earlier one of the class: scripts would reach only one of the two.
     for (std::size_t k = 0; k < variables.size(); ++k)
       if (variables[k].Name == v.Name && !parsed.Unnamed) {
-        reporter.RefuseListed(line.Number, 27,
+        reporter.RefuseListed(line.Number, error::kDuplicateName,
                               Format("%s is declared at line %d too: a class names each of its variables once",
                                      Shown(v.Name).c_str(), variableLines[k]));
         break;
       }
     if (!parsed.Prefix.empty() && !SameDescriptor(parsed.Prefix, v))
       reporter.Refuse(
-          line.Number, kReadBackError,
+          line.Number, error::kNotReadBack,
           Format("the descriptor words %s say another variable than %s (%s): change them with it, or "
                  "leave them out",
                  HexWords(parsed.Prefix).c_str(), InAngles(Shown(word + " " + VariablePart(v, parsed.Raw))).c_str(),
@@ -621,7 +622,7 @@ std::optional<std::vector<std::uint8_t>> BuildClassBlock(const ListingBlock& blo
     variableLines.push_back(line.Number);
   }
   if (variables.size() > 0xFFFF) {
-    reporter.Report(block.EndLine, 1, 15, className);
+    reporter.Report(block.EndLine, MessageKind::Error, error::kVarCount, className);
     return std::nullopt;
   }
   std::vector<std::uint8_t> descriptors, names;
@@ -640,7 +641,7 @@ std::optional<std::vector<std::uint8_t>> BuildClassBlock(const ListingBlock& blo
     namesSize += v.Name.size() + 1;
   }
   if (descriptors.size() > 0xFFFF || namesSize > 0xFFFF || className.size() + 1 > 0xFFFF) {
-    reporter.Report(block.EndLine, 1, 16, className);
+    reporter.Report(block.EndLine, MessageKind::Error, error::kSizeClass, className);
     return std::nullopt;
   }
   const std::optional<std::uint16_t> dataSize =
@@ -655,7 +656,7 @@ std::optional<std::vector<std::uint8_t>> BuildClassBlock(const ListingBlock& blo
       if (!(ideRule ? IdeDataSize(first) : ZetraDataSize(first))) break;
       ++k;
     }
-    reporter.Refuse(variableLines[k], kBadNumberError,
+    reporter.Refuse(variableLines[k], error::kBadNumber,
                     Shown(className) + "." + Shown(variables[k].Name) + ": the data size of the class passes FFFF");
     return std::nullopt;
   }
@@ -671,7 +672,7 @@ std::optional<std::vector<std::uint8_t>> BuildClassBlock(const ListingBlock& blo
   // Read back: the class listed again is the block, or the block is refused.
   ClassFile built;
   if (!ReadClassFile(out, built) || built.BytesRead != out.size()) {
-    reporter.Refuse(block.EndLine, kReadBackError, "its class does not read back");
+    reporter.Refuse(block.EndLine, error::kNotReadBack, "its class does not read back");
     return std::nullopt;
   }
   if (!SameFields(reporter, block, ClassFields(className, block.Start.Number, block.Lines),
@@ -686,21 +687,21 @@ void ClassCodec::DecompileObject(RunContext& run, ListingFile& listing, const Ob
   std::span<const std::uint8_t> bytes;
   if (!ReadObject(run, object.Path, listingName, bytes)) return;
   const char* path = object.Path.c_str();
-  auto report = [&](int kind, int code, const char* detail) {
+  auto report = [&](MessageKind kind, int code, const char* detail) {
     run.Diag.Report(listingName, run.ListingLine, kind, code, detail);
   };
-  if (bytes.size() > kLargestClass) report(1, 16, path);
+  if (bytes.size() > kLargestClass) report(MessageKind::Error, error::kSizeClass, path);
   ClassFile file;
   if (!ReadClassFile(bytes, file)) {
-    report(1, 11, path);
+    report(MessageKind::Error, error::kSize, path);
     return;
   }
   const std::vector<std::uint8_t> original(bytes.begin(), bytes.end());
   const std::uint32_t crc = Crc32(original.data(), original.size());
-  if (file.Header[0] > kMostVariables) report(1, 15, path);
-  if (file.NameBytes != file.Header[6]) report(1, 14, path);
-  if (file.DescriptorBytes != file.Header[4]) report(1, 13, path);
-  if (file.ClassNameBytes != file.Header[5]) report(1, 12, path);
+  if (file.Header[0] > kMostVariables) report(MessageKind::Error, error::kVarCount, path);
+  if (file.NameBytes != file.Header[6]) report(MessageKind::Error, error::kSizeNames, path);
+  if (file.DescriptorBytes != file.Header[4]) report(MessageKind::Error, error::kSizeTypes, path);
+  if (file.ClassNameBytes != file.Header[5]) report(MessageKind::Error, error::kSizeClassNames, path);
 
   std::string text = Format("Class   %s {\n", ListWord(file.Name).c_str());
   text += Format("#Volume %s\n#Module %s\n#File   %s\n#CRC32  %08X\n", run.Volume.c_str(),
@@ -714,26 +715,26 @@ void ClassCodec::DecompileObject(RunContext& run, ListingFile& listing, const Ob
   for (char c : text) line += c == '\n';
   for (std::size_t k = 0; k < file.Variables.size(); ++k) {
     const Variable& v = file.Variables[k];
-    if (v.Byte0 & 0x20) pending.Add(line, 0, 0);
-    if (v.Name.empty()) pending.Add(line, 0, 1);
-    if (TooShortText(v)) pending.Add(line, 1, 10);
+    if (v.Byte0 & 0x20) pending.Add(line, MessageKind::Warning, warning::kBitUnknown);
+    if (v.Name.empty()) pending.Add(line, MessageKind::Warning, warning::kVarNoName);
+    if (TooShortText(v)) pending.Add(line, MessageKind::Error, error::kVariableDimension);
     // A variable named as an earlier one: its compile is refused alike.
     for (std::size_t j = 0; j < k && !v.Name.empty(); ++j)
       if (file.Variables[j].Name == v.Name) {
-        pending.Add(line, 1, 27);
+        pending.Add(line, MessageKind::Error, error::kDuplicateName);
         break;
       }
     ++line;
   }
-  if (file.Header[3] != zetraSize) pending.Add(line, 0, 2);
+  if (file.Header[3] != zetraSize) pending.Add(line, MessageKind::Warning, warning::kRamVarSize);
   text += "}\n\n";
-  if (file.EndWord != 0) pending.Add(line, 0, 3);
-  if (file.BytesRead != original.size()) pending.Add(line, 1, 11);
+  if (file.EndWord != 0) pending.Add(line, MessageKind::Warning, warning::kShortUnknown);
+  if (file.BytesRead != original.size()) pending.Add(line, MessageKind::Error, error::kSize);
 
   const std::string canon = CanonicalLine(run, text, OpensClassBlock, BuildClassBlock, original);
   if (!canon.empty()) text.insert(text.find("\n\n"), "\n" + canon.substr(0, canon.size() - 1));
   // A block that does not build back its object says so, if nothing else it reported does.
-  if (!canon.empty() && pending.Empty()) pending.Add(line, static_cast<int>(MessageKind::Warning), 40);
+  if (!canon.empty() && pending.Empty()) pending.Add(line, MessageKind::Warning, warning::kListingIncomplete);
   pending.Emit(run, listingName, object.Path, canon.empty() ? 0 : 1);
   listing.Write(text);
   for (char c : text) run.ListingLine += c == '\n';
@@ -792,13 +793,13 @@ void ClassCodec::CompileListing(RunContext& run, std::FILE* listing) {
     for (std::size_t k = 0; k < classes.size(); ++k)
       if (classes[k].first == name) {
         if (classes[k].second == crc) return bytes;
-        reporter.Refuse(block.Start.Number, 27,
+        reporter.Refuse(block.Start.Number, error::kDuplicateName,
                         Format("class %s is given at line %d too, with other variables: a class name names one class",
                                Shown(name).c_str(), classLines[k]));
         return std::nullopt;
       }
     if (classes.size() >= ClassTable::kCapacity) {
-      reporter.Refuse(block.Start.Number, 6,
+      reporter.Refuse(block.Start.Number, error::kClassCount,
                       Format("class %s: a run holds at most %zu classes", Shown(name).c_str(), ClassTable::kCapacity));
       return std::nullopt;
     }

@@ -127,7 +127,7 @@ std::string SizeLine(int width, int height) {
   return (width % 2 != 0 || width < 2 || height == 0) ? Format("Size %d %d\n", width, height) : std::string();
 }
 
-using Reports = std::function<void(int kind, int code)>;
+using Reports = std::function<void(MessageKind kind, int code)>;
 
 // The body of an icon library (at least 4 bytes): each icon's name, size when its rows do not say
 // it, and rows.
@@ -138,7 +138,7 @@ std::string IconLibraryBody(ByteSpan bytes, const Reports& report) {
   std::string previous;
   for (unsigned n = 0; n < count && 4 + 2 * n + 1 < bytes.size(); ++n) {
     const std::size_t start = table + U16At(bytes, 4 + 2 * n);
-    if (start != at) report(0, 5);
+    if (start != at) report(MessageKind::Warning, warning::kSize);
     at = start;
     std::size_t end = at;
     while (end < bytes.size() && bytes[end] != 0) ++end;
@@ -147,7 +147,7 @@ std::string IconLibraryBody(ByteSpan bytes, const Reports& report) {
                            bytes.begin() + static_cast<std::ptrdiff_t>(end));
     const int width = bytes[end + 1], height = bytes[end + 2];
     const std::size_t rowBytes = static_cast<std::size_t>(width / 2);
-    if (n > 0 && name < previous) report(1, 31);
+    if (n > 0 && name < previous) report(MessageKind::Error, error::kIconOrder);
     previous = name;
     body += "C_STR  " + AngleText(name) + "\n" + SizeLine(width, height);
     std::size_t pixel = end + 4;
@@ -156,7 +156,7 @@ std::string IconLibraryBody(ByteSpan bytes, const Reports& report) {
     at = pixel;
     computed += name.size() + 4 + rowBytes * static_cast<std::size_t>(height);
   }
-  if (U16At(bytes, 0) + 4u != computed || bytes.size() != computed) report(0, 8);
+  if (U16At(bytes, 0) + 4u != computed || bytes.size() != computed) report(MessageKind::Warning, warning::kSizeFile);
   return body;
 }
 
@@ -164,7 +164,7 @@ std::string IconLibraryBody(ByteSpan bytes, const Reports& report) {
 std::string ImageBody(ByteSpan bytes, const Reports& report) {
   const int width = static_cast<int>(U16At(bytes, 0)), height = static_cast<int>(U16At(bytes, 2));
   const std::size_t rowBytes = static_cast<std::size_t>(width / 2);
-  if (bytes.size() != 4 + rowBytes * static_cast<std::size_t>(height)) report(0, 8);
+  if (bytes.size() != 4 + rowBytes * static_cast<std::size_t>(height)) report(MessageKind::Warning, warning::kSizeFile);
   std::string body = SizeLine(width, height);
   for (std::size_t at = 4, row = 0; row < static_cast<std::size_t>(height) && at + rowBytes <= bytes.size();
        ++row, at += rowBytes)
@@ -359,7 +359,7 @@ bool PlainDataReadsBack(const ListingBlock& block, ByteSpan bytes, const BuildRe
   bool inIndex = false;
   auto refuse = [&](int line, const std::string& key, const std::vector<std::uint8_t>& expected) {
     const std::size_t shown = std::min(expected.size(), bytes.size() - std::min(at, bytes.size()));
-    reporter.Refuse(line, kReadBackError,
+    reporter.Refuse(line, error::kNotReadBack,
                     Format("%s: the block gives %s, its object reads back %s", key.c_str(),
                            HexBytes(expected.data(), expected.size()).c_str(),
                            shown == 0 ? "nothing more" : HexBytes(bytes.data() + at, shown).c_str()));
@@ -434,7 +434,7 @@ bool PlainDataReadsBack(const ListingBlock& block, ByteSpan bytes, const BuildRe
     at += expected.size();
   }
   if (at != bytes.size()) {
-    reporter.Refuse(block.EndLine, kReadBackError,
+    reporter.Refuse(block.EndLine, error::kNotReadBack,
                     Format("its object reads back %zu bytes more than the block gives", bytes.size() - at));
     return false;
   }
@@ -464,7 +464,7 @@ void CheckSymbolCount(const ListingBlock& block, const BuildReporter& reporter) 
     count = ReadNumber(value, {NumberForm::Decimal, 0, 0xFFFF});
   }
   if (countLine != 0 && count && *count != rates)
-    reporter.Refuse(countLine, 19,
+    reporter.Refuse(countLine, error::kSyntax,
                     Format("NSYM %lld counts the SYMB lines, and the block gives %d of them",
                            static_cast<long long>(*count), rates));
 }
@@ -533,11 +533,11 @@ std::optional<std::vector<std::uint8_t>> BuildSatelliteTable(const ListingBlock&
     for (std::size_t k = 0; k < kSatelliteKeys.size(); ++k)
       if (record.KeyLines[k] == 0) missing += std::string(missing.empty() ? "" : ", ") + kSatelliteKeys[k].Key;
     if (!missing.empty())
-      reporter.Refuse(record.Line, 19,
+      reporter.Refuse(record.Line, error::kSyntax,
                       "the record of this SATNAME lacks its " + missing + ": a record gives each of its 14 keys once");
   }
   if (records.size() != kSatelliteRecords)
-    reporter.Refuse(block.EndLine, 19,
+    reporter.Refuse(block.EndLine, error::kSyntax,
                     Format("a satellite table holds %zu records of 32 bytes; the block gives %zu", kSatelliteRecords,
                            records.size()));
   if (reporter.Refused) return std::nullopt;
@@ -660,7 +660,7 @@ std::optional<std::vector<std::uint8_t>> BuildDataBlock(const ListingBlock& bloc
         }
         const bool shortString = word[1] == '1';
         if (text.size() > (shortString ? 0xFFu : 0xFFFFu)) {
-          reporter.Refuse(line.Number, 11, "string too long for its length " + word);
+          reporter.Refuse(line.Number, error::kSize, "string too long for its length " + word);
           return;
         }
         if (indexMode) index.push_back(out.size());
@@ -680,7 +680,7 @@ std::optional<std::vector<std::uint8_t>> BuildDataBlock(const ListingBlock& bloc
         if (mode == Mode::Icons && IsKeyword(word, "C_STR")) {
           // Listed again, the library would report the order: the compile refuses it alike.
           if (!icons.empty() && text < icons.back().Name)
-            reporter.RefuseListed(line.Number, 31,
+            reporter.RefuseListed(line.Number, error::kIconOrder,
                                   Format("%s comes before %s: an icon library's names stand in ascending order (A-Z "
                                          "before a-z)",
                                          InAngles(text).c_str(), InAngles(icons.back().Name).c_str()));
@@ -711,7 +711,7 @@ std::optional<std::vector<std::uint8_t>> BuildDataBlock(const ListingBlock& bloc
       if (!PlainDataReadsBack(block, bytes, reporter)) return std::nullopt;
       return bytes;
     }
-    const auto none = [](int, int) {};
+    const auto none = [](MessageKind, int) {};
     const std::string again = bytes.size() < 4      ? std::string()
                               : mode == Mode::Icons ? IconLibraryBody(bytes, none)
                                                     : ImageBody(bytes, none);
@@ -743,7 +743,7 @@ std::optional<std::vector<std::uint8_t>> BuildDataBlock(const ListingBlock& bloc
     for (const Icon& icon : icons) {
       const auto [width, height] = dimensions(icon);
       if (width > 0xFF || height > 0xFF || entries.size() > 0xFFFF) {
-        reporter.Report(block.EndLine, 1, 11, "icon too large " + icon.Name);
+        reporter.Report(block.EndLine, MessageKind::Error, error::kSize, "icon too large " + icon.Name);
         return std::nullopt;
       }
       AppendU16(offsets, static_cast<std::uint16_t>(entries.size()));
@@ -754,7 +754,7 @@ std::optional<std::vector<std::uint8_t>> BuildDataBlock(const ListingBlock& bloc
     entries.insert(entries.end(), out.begin(), out.end());
     const std::size_t total = 4 + offsets.size() + entries.size();
     if (total - 4 > 0xFFFF || icons.size() > 0xFFFF) {
-      reporter.Report(block.EndLine, 1, 11, "icon library too large");
+      reporter.Report(block.EndLine, MessageKind::Error, error::kSize, "icon library too large");
       return std::nullopt;
     }
     std::vector<std::uint8_t> file;
@@ -776,7 +776,7 @@ void DataCodec::DecompileObject(RunContext& run, ListingFile& listing, const Obj
   const std::vector<std::uint8_t> original(bytes.begin(), bytes.end());
   const DataKind kind = DataKindOfName(object.FileName);
   const char* path = object.Path.c_str();
-  auto report = [&](int kind, int code) { run.Diag.Report(listingName, run.ListingLine, kind, code, path); };
+  auto report = [&](MessageKind kind, int code) { run.Diag.Report(listingName, run.ListingLine, kind, code, path); };
   std::string body;
   unsigned progressCount = static_cast<unsigned>(original.size());
   if (IsStoredUnpacked(object.FileName)) {
@@ -788,7 +788,7 @@ void DataCodec::DecompileObject(RunContext& run, ListingFile& listing, const Obj
   } else if (kind == DataKind::Image && original.size() >= 4) {
     body = ImageBody(bytes, report);
   } else if (kind == DataKind::Palette) {
-    if (original.size() != kPaletteSize) report(0, 8);
+    if (original.size() != kPaletteSize) report(MessageKind::Warning, warning::kSizeFile);
     body = HexBody(bytes, 4);
   } else if (kind == DataKind::Satellite && original.size() == kSatelliteRecords * kSatelliteRecordSize) {
     body = SatelliteBody(bytes, symbolRates_);

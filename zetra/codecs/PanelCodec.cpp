@@ -184,7 +184,7 @@ struct ListingState {
     Text += line;
     for (char c : line) Line += c == '\n';
   }
-  void Report(int kind, int code) { Pending.Add(Line, kind, code); }
+  void Report(MessageKind kind, int code) { Pending.Add(Line, kind, code); }
   PendingReports Pending;
 };
 
@@ -243,7 +243,7 @@ void ListElement(ListingState& out, const Panel& p, const Element& e, int number
   out.Add(Format("Origen     %03X,%03X\n", relX, relY));
   out.Add(Format("Width      %03X\n", (e.X2 - e.X1) & 0x3FF));
   out.Add(Format("Higth      %03X\n", (e.Y2 - e.Y1) & 0x3FF));
-  if (WindowProblem(e, window).Key) out.Report(1, 30);
+  if (WindowProblem(e, window).Key) out.Report(MessageKind::Error, error::kWindowSize);
   const int fontSize = e.AlignSize >> 2;
   const std::pair<const char*, int> values[] = {{"FntId      %02X\n", e.FontByte & 0x7F},
                                                 {"FIdf       %02X\n", e.FontByte >> 7},
@@ -267,7 +267,7 @@ void ListElement(ListingState& out, const Panel& p, const Element& e, int number
     out.Add(Format("ColorSt %X  %1X %1X %1X %-17s %1X %1X\n", static_cast<unsigned>(k), b[0] >> 4, b[0] & 15, b[1] >> 4,
                    kBorderNames[b[1] & 15], b[2] >> 4, b[2] & 15));
   }
-  if (static_cast<int>(e.Styles.size()) != typeStyles) out.Report(0, 6);
+  if (static_cast<int>(e.Styles.size()) != typeStyles) out.Report(MessageKind::Warning, warning::kStyleCount);
   if (e.Screens & 1) {
     if (e.Screens != 1 || e.Shift != 0) {
       std::string line = "Pags      ";
@@ -299,11 +299,11 @@ void ListElement(ListingState& out, const Panel& p, const Element& e, int number
   const bool jump = !e.JmpPanel.empty();
   if (jpos != kDefaultJPos || jump) {
     out.Add(Format("JPos       %s\n", kPanelPositionNames[jpos]));
-    if (!jump) out.Report(0, 21);
+    if (!jump) out.Report(MessageKind::Warning, warning::kUselessJump);
   }
   if (jpage != 0 || jump) {
     out.Add(Format("JPage      %02X\n", jpage));
-    if (!jump) out.Report(0, 21);
+    if (!jump) out.Report(MessageKind::Warning, warning::kUselessJump);
   }
   if (e.Status >> kQuitPanelBit & 1) out.Add(Format("QuitPanel  %02X\n", 1));
   bool textWritten = false;
@@ -334,7 +334,7 @@ void ListElement(ListingState& out, const Panel& p, const Element& e, int number
   }
   if (textWritten && !e.Styles.empty()) {
     const int borders = (e.Styles[0].Bytes[2] >> 4) + (e.Styles[0].Bytes[2] & 15);
-    if (((e.Y2 - e.Y1) & 0x3FF) < fontSize + borders) out.Report(0, 19);
+    if (((e.Y2 - e.Y1) & 0x3FF) < fontSize + borders) out.Report(MessageKind::Warning, warning::kWindowLowForFont);
   }
 }
 
@@ -393,7 +393,7 @@ std::size_t MethodCount(const Panel& p) {
 void AddMethods(RunContext& run, const Panel& p, const std::string& panelName, const std::string& module,
                 const std::string& listingName, bool report = true) {
   if (report && run.PanelMethods.size() + MethodCount(p) > kMethodListSize)
-    run.Diag.Report(listingName, run.BlockLine, 1, 17, panelName.c_str());
+    run.Diag.Report(listingName, run.BlockLine, MessageKind::Error, error::kMethodCount, panelName.c_str());
   auto add = [&](int method, int type, const std::string& element) {
     if (run.PanelMethods.size() < kMethodListSize)
       run.PanelMethods.push_back({panelName, module, method, type, element.substr(0, 75)});
@@ -639,23 +639,25 @@ bool ListsWithoutError(const BuildReporter& reporter, const ListingBlock& block,
     const Element& e = p.Elements[k];
     if (const WindowFault fault = WindowProblem(e, window); fault.Key)
       reporter.RefuseListed(
-          lines[k].Of(fault.Key), 30,
+          lines[k].Of(fault.Key), error::kWindowSize,
           Format("Widget %02X %s: %s", static_cast<unsigned>(k + 1), WidgetName(e.Type).c_str(), fault.Why.c_str()));
     TakeWindow(e, window);
   }
   if (p.Elements.size() >= kMostElements)
-    reporter.RefuseListed(lines[kMostElements - 1].Widget, 20,
+    reporter.RefuseListed(lines[kMostElements - 1].Widget, error::kWindowCount,
                           Format("a panel holds at most %zu elements", kMostElements - 1));
   if (size > kLargestPanel)
-    reporter.RefuseListed(block.EndLine, 18, Format("the panel takes %zu bytes, more than %zu", size, kLargestPanel));
+    reporter.RefuseListed(block.EndLine, error::kSizeFile,
+                          Format("the panel takes %zu bytes, more than %zu", size, kLargestPanel));
   int sizeLine = block.EndLine;
   for (const ListingLineText& line : block.Lines)
     if (FirstWordOf(line.Text) == "SizeAdj") sizeLine = line.Number;
   const std::array<std::uint16_t, 6> computed = ComputedSizes(p, block.Header.File);
   if (computed[0] != p.Sizes[0])
-    reporter.RefuseListed(sizeLine, 14, "SizeAdj: the name-table size would not be that of the panel's names");
+    reporter.RefuseListed(sizeLine, error::kSizeNames,
+                          "SizeAdj: the name-table size would not be that of the panel's names");
   if (!std::equal(computed.begin() + 1, computed.end(), p.Sizes.begin() + 1))
-    reporter.RefuseListed(sizeLine, 11, "SizeAdj: the text sizes would not be those of the panel's texts");
+    reporter.RefuseListed(sizeLine, error::kSize, "SizeAdj: the text sizes would not be those of the panel's texts");
   return !reporter.Refused;
 }
 
@@ -687,7 +689,8 @@ std::optional<std::vector<std::uint8_t>> BuildPanelBlock(const ListingBlock& blo
       if (!given) missing += missing.empty() ? key : std::string(", ") + key;
     }
     if (!missing.empty()) {
-      reporter.Refuse(d.Line, 19, Format("Widget %s without its %s", WidgetName(e.Type).c_str(), missing.c_str()));
+      reporter.Refuse(d.Line, error::kSyntax,
+                      Format("Widget %s without its %s", WidgetName(e.Type).c_str(), missing.c_str()));
     } else if (d.Origin && d.Width && d.Height) {
       const auto [x, y] = *d.Origin;
       if (e.Type == 1) {
@@ -706,7 +709,7 @@ std::optional<std::vector<std::uint8_t>> BuildPanelBlock(const ListingBlock& blo
       if (!e.Styles.empty()) {
         const int borders = (e.Styles[0].Bytes[2] >> 4) + (e.Styles[0].Bytes[2] & 15);
         if (((e.Y2 - e.Y1) & 0x3FF) < (e.AlignSize >> 2) + borders)
-          for (int line : d.TextLines) reporter.Report(line, 0, 19);
+          for (int line : d.TextLines) reporter.Report(line, MessageKind::Warning, warning::kWindowLowForFont);
       }
     }
     p.Elements.push_back(std::move(e));
@@ -1014,7 +1017,8 @@ std::optional<std::vector<std::uint8_t>> BuildPanelBlock(const ListingBlock& blo
   out.WriteU8(static_cast<std::uint8_t>(p.Fonts.size()));
   for (const std::string& font : p.Fonts) fits = out.WriteStr8Sized(font) && fits;
   if (!fits) {
-    reporter.Report(block.EndLine, 1, 11, panelName + " (a name over 255 bytes, over 255 fonts or styles)");
+    reporter.Report(block.EndLine, MessageKind::Error, error::kSize,
+                    panelName + " (a name over 255 bytes, over 255 fonts or styles)");
     return std::nullopt;
   }
   std::vector<std::uint8_t> bytes = out.Bytes();
@@ -1023,7 +1027,7 @@ std::optional<std::vector<std::uint8_t>> BuildPanelBlock(const ListingBlock& blo
   Panel built;
   ListingState again;
   if (!ReadPanel(bytes, built)) {
-    reporter.Refuse(block.EndLine, kReadBackError, "its panel does not read back");
+    reporter.Refuse(block.EndLine, error::kNotReadBack, "its panel does not read back");
     return std::nullopt;
   }
   ListPanelBody(again, built, ComputedSizes(built, block.Header.File));
@@ -1038,20 +1042,23 @@ void PanelCodec::DecompileObject(RunContext& run, ListingFile& listing, const Ob
   std::span<const std::uint8_t> bytes;
   if (!ReadObject(run, object.Path, listingName, bytes)) return;
   counter_.Count(run);
-  if (bytes.size() > kLargestPanel) run.Diag.Report(listingName, run.ListingLine, 1, 18, object.Path.c_str());
+  if (bytes.size() > kLargestPanel)
+    run.Diag.Report(listingName, run.ListingLine, MessageKind::Error, error::kSizeFile, object.Path.c_str());
   Panel p;
   if (!ReadPanel(bytes, p)) {
-    run.Diag.Report(listingName, run.ListingLine, 1, 18, object.Path.c_str());
+    run.Diag.Report(listingName, run.ListingLine, MessageKind::Error, error::kSizeFile, object.Path.c_str());
     return;
   }
-  if (p.Elements.size() >= kMostElements) run.Diag.Report(listingName, run.ListingLine, 1, 20, object.Path.c_str());
+  if (p.Elements.size() >= kMostElements)
+    run.Diag.Report(listingName, run.ListingLine, MessageKind::Error, error::kWindowCount, object.Path.c_str());
   const std::array<std::uint16_t, 6> computed = ComputedSizes(p, object.FileName);
   for (std::size_t k = 1; k < 6; ++k)
     if (computed[k] != p.Sizes[k]) {
-      run.Diag.Report(listingName, run.ListingLine, 1, 11, object.Path.c_str());
+      run.Diag.Report(listingName, run.ListingLine, MessageKind::Error, error::kSize, object.Path.c_str());
       break;
     }
-  if (computed[0] != p.Sizes[0]) run.Diag.Report(listingName, run.ListingLine, 1, 14, object.Path.c_str());
+  if (computed[0] != p.Sizes[0])
+    run.Diag.Report(listingName, run.ListingLine, MessageKind::Error, error::kSizeNames, object.Path.c_str());
 
   const std::vector<std::uint8_t> original(bytes.begin(), bytes.end());
   const std::string panelName = object.FileName.substr(0, object.FileName.find('.'));
@@ -1064,7 +1071,7 @@ void PanelCodec::DecompileObject(RunContext& run, ListingFile& listing, const Ob
   const std::string canon = CanonicalLine(run, out.Text, OpensPanelBlock, BuildPanelBlock, original);
   if (!canon.empty()) out.Text.insert(out.Text.find("\n\n"), "\n" + canon.substr(0, canon.size() - 1));
   // A block that does not build back its object says so, if nothing else it reported does.
-  if (!canon.empty() && out.Pending.Empty()) out.Report(static_cast<int>(MessageKind::Warning), 40);
+  if (!canon.empty() && out.Pending.Empty()) out.Report(MessageKind::Warning, warning::kListingIncomplete);
   out.Pending.Emit(run, listingName, object.Path, canon.empty() ? 0 : 1);
   listing.Write(out.Text);
   for (char c : out.Text) run.ListingLine += c == '\n';
@@ -1089,14 +1096,14 @@ void PanelCodec::CompileListing(RunContext& run, std::FILE* listing) {
     const std::size_t needed = MethodCount(p);
     if (run.PanelMethods.size() + methods + needed > kMethodListSize) {
       reporter.Refuse(
-          block.Start.Number, 17,
+          block.Start.Number, error::kMethodCount,
           Format("%s: its %zu methods pass the run's list of %zu (%zu are taken before it)",
                  Shown(panelName(block)).c_str(), needed, kMethodListSize, run.PanelMethods.size() + methods));
       return std::nullopt;
     }
     if (++panels > PanelCounter::kLimit) {
       reporter.Refuse(
-          block.Start.Number, 6,
+          block.Start.Number, error::kClassCount,
           Format("%s: a run holds at most %d panels", Shown(panelName(block)).c_str(), PanelCounter::kLimit));
       return std::nullopt;
     }
