@@ -12,17 +12,9 @@
 namespace zetra {
 
 std::vector<ListingLineText> SplitListingLines(const std::string& text) {
-  // A line ends at a line feed, a carriage return and line feed, or a carriage return alone.
   std::vector<ListingLineText> lines;
-  std::size_t start = 0;
   int number = 1;
-  while (start < text.size()) {
-    std::size_t end = text.find_first_of("\r\n", start);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back({number++, text.substr(start, end - start)});
-    if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ++end;
-    start = end + 1;
-  }
+  for (std::string& line : SplitLines(text)) lines.push_back({number++, std::move(line)});
   return lines;
 }
 

@@ -23,7 +23,8 @@ struct ListingLineText {
   std::string Text;
 };
 
-// The lines of a listing held in memory: each ends at LF, CR LF or a bare CR.
+// The lines of a listing held in memory, numbered from 1: each ends at LF, CR LF or a bare CR
+// (SplitLines).
 std::vector<ListingLineText> SplitListingLines(const std::string& text);
 
 // The first word of a line; empty for a blank line or a comment line (a first word beginning
