@@ -326,7 +326,8 @@ bool ParseVariablePart(std::string_view text, std::string& name, std::vector<std
     const std::size_t close = text.find(']', position);
     const std::string_view inside =
         text.substr(position + 1, (close == std::string_view::npos ? text.size() : close) - position - 1);
-    const std::optional<std::int64_t> value = close == std::string_view::npos ? std::nullopt : ReadNumber(inside, kDimension);
+    const std::optional<std::int64_t> value =
+        close == std::string_view::npos ? std::nullopt : ReadNumber(inside, kDimension);
     if (!value) {
       problem = NumberProblem(name + "[" + std::string(inside) + "]", kDimension);
       badNumber = true;
@@ -371,9 +372,9 @@ bool ParseVariablePart(std::string_view text, std::string& name, std::vector<std
 // message's detail).
 struct VariableLine {
   Variable V;
-  bool Raw = false;      // a "RAW_" descriptor
-  bool Unnamed = false;  // "@"
-  std::string Word;      // the type word
+  bool Raw = false;                   // a "RAW_" descriptor
+  bool Unnamed = false;               // "@"
+  std::string Word;                   // the type word
   std::vector<std::uint16_t> Prefix;  // the descriptor words before the type word (option h)
   std::optional<int> Error;           // none when the line was read
   std::string Problem;
@@ -536,149 +537,171 @@ bool ListsWithoutError(const BuildReporter& reporter, const ListingBlock& block,
   return !reporter.Refused;
 }
 
-}  // namespace
+// What the lines of a class block give: its header keys and its variables, each with its line.
+struct ClassBlock {
+  std::string Name;
+  std::vector<Variable> Variables;
+  std::vector<int> VariableLines;
+  std::uint16_t Const1 = kConstWord1, Const2 = kConstWord2;
+  std::optional<std::uint16_t> ListedSize;
+  std::uint16_t EndWord = 0;
+  bool IdeRule = false;
+  std::vector<std::pair<std::string, int>> Met;  // #Const, #Size, #EndWord and #Rule met, with their lines
+};
 
-std::optional<std::vector<std::uint8_t>> BuildClassBlock(const ListingBlock& block, const BuildReporter& reporter) {
-  const std::string className = ClassNameOfBlock(block);
-  std::vector<Variable> variables;
-  std::vector<int> variableLines;
-  std::uint16_t const1 = kConstWord1, const2 = kConstWord2;
-  std::optional<std::uint16_t> listedSize;
-  std::uint16_t endWord = 0;
-  bool ideRule = false;
-  if (className.find('\0') != std::string::npos)
-    reporter.RefuseLine(block.Start.Number, block.Start.Text, "a class name with a 0 byte, which ends a name in a class");
-  std::vector<std::pair<std::string, int>> met;  // #Const, #Size, #EndWord and #Rule met, with their lines
+bool IsClassKey(const std::string& word) {
+  return word == "#Const" || word == "#Size" || word == "#EndWord" || word == "#Rule";
+}
+
+// A key of the class itself: #Const, #Size, #EndWord or #Rule, each at most once.
+void TakeClassKey(const ListingLineText& line, LineScanner& scanner, const std::string& word, ClassBlock& c,
+                  const BuildReporter& reporter) {
+  for (const auto& [key, at] : c.Met)
+    if (key == word) return reporter.RefuseLine(line.Number, line.Text, "(" + word + " is given twice)");
+  c.Met.emplace_back(word, line.Number);
+  std::string first, second;
+  auto hexWord = [&](std::string& value) {
+    scanner.Word(value);
+    return CheckedNumber(reporter, line.Number, word, value, kHexWord);
+  };
+  if (word == "#Const") {
+    const auto a = hexWord(first), b = hexWord(second);
+    if (a && b) {
+      c.Const1 = static_cast<std::uint16_t>(*a);
+      c.Const2 = static_cast<std::uint16_t>(*b);
+    }
+  } else if (word == "#Size") {
+    if (const auto a = hexWord(first)) c.ListedSize = static_cast<std::uint16_t>(*a);
+  } else if (word == "#EndWord") {
+    if (const auto a = hexWord(first)) c.EndWord = static_cast<std::uint16_t>(*a);
+  } else {
+    scanner.Word(first);
+    if (first == "IDE")
+      c.IdeRule = true;
+    else
+      reporter.RefuseLine(line.Number, line.Text, "(the rule is IDE)");
+  }
+}
+
+// A variable line of the block.
+void TakeVariableLine(const ListingLineText& line, ClassBlock& c, const BuildReporter& reporter) {
+  const VariableLine parsed = ParseVariableLine(line.Text);
+  if (parsed.Error == error::kSyntax) return reporter.RefuseLine(line.Number, line.Text, "(" + parsed.Problem + ")");
+  if (parsed.Error) return reporter.Refuse(line.Number, *parsed.Error, parsed.Problem);
+  Variable v = parsed.V;
+  const std::string& word = parsed.Word;
+  if (parsed.Unnamed) reporter.Report(line.Number, MessageKind::Warning, warning::kVarNoName, word);
+  // A variable named as an earlier one of the class: scripts would reach only one of the two.
+  for (std::size_t k = 0; k < c.Variables.size(); ++k)
+    if (c.Variables[k].Name == v.Name && !parsed.Unnamed) {
+      reporter.RefuseListed(line.Number, error::kDuplicateName,
+                            Format("%s is declared at line %d too: a class names each of its variables once",
+                                   Shown(v.Name).c_str(), c.VariableLines[k]));
+      break;
+    }
+  if (!parsed.Prefix.empty() && !SameDescriptor(parsed.Prefix, v))
+    reporter.Refuse(
+        line.Number, error::kNotReadBack,
+        Format("the descriptor words %s say another variable than %s (%s): change them with it, or "
+               "leave them out",
+               HexWords(parsed.Prefix).c_str(), InAngles(Shown(word + " " + VariablePart(v, parsed.Raw))).c_str(),
+               HexWords(DescriptorWords(v)).c_str()));
+  c.Variables.push_back(std::move(v));
+  c.VariableLines.push_back(line.Number);
+}
+
+ClassBlock ReadClassBlock(const ListingBlock& block, const BuildReporter& reporter) {
+  ClassBlock c;
+  c.Name = ClassNameOfBlock(block);
+  if (c.Name.find('\0') != std::string::npos)
+    reporter.RefuseLine(block.Start.Number, block.Start.Text,
+                        "a class name with a 0 byte, which ends a name in a class");
   for (const ListingLineText& line : block.Lines) {
     LineScanner scanner(line.Text);
     std::string word;
     if (!scanner.Word(word) || word.rfind(";", 0) == 0 || word == "//") continue;
-    std::string first, second;
-    auto hexWord = [&](std::string& value) {
-      scanner.Word(value);
-      return CheckedNumber(reporter, line.Number, word, value, kHexWord);
-    };
-    if (word == "#Const" || word == "#Size" || word == "#EndWord" || word == "#Rule") {
-      bool twice = false;
-      for (const auto& [key, at] : met) twice = twice || key == word;
-      if (twice) {
-        reporter.RefuseLine(line.Number, line.Text, "(" + word + " is given twice)");
-        continue;
-      }
-      met.emplace_back(word, line.Number);
-    }
-    if (word == "#Const") {
-      const auto a = hexWord(first), b = hexWord(second);
-      if (a && b) {
-        const1 = static_cast<std::uint16_t>(*a);
-        const2 = static_cast<std::uint16_t>(*b);
-      }
-      continue;
-    }
-    if (word == "#Size") {
-      if (const auto a = hexWord(first)) listedSize = static_cast<std::uint16_t>(*a);
-      continue;
-    }
-    if (word == "#EndWord") {
-      if (const auto a = hexWord(first)) endWord = static_cast<std::uint16_t>(*a);
-      continue;
-    }
-    if (word == "#Rule") {
-      scanner.Word(first);
-      if (first == "IDE")
-        ideRule = true;
-      else
-        reporter.RefuseLine(line.Number, line.Text, "(the rule is IDE)");
-      continue;
-    }
-    const VariableLine parsed = ParseVariableLine(line.Text);
-    if (parsed.Error == error::kSyntax) {
-      reporter.RefuseLine(line.Number, line.Text, "(" + parsed.Problem + ")");
-      continue;
-    }
-    if (parsed.Error) {
-      reporter.Refuse(line.Number, *parsed.Error, parsed.Problem);
-      continue;
-    }
-    Variable v = parsed.V;
-    word = parsed.Word;
-    if (parsed.Unnamed) reporter.Report(line.Number, MessageKind::Warning, warning::kVarNoName, word);
-    // A variable named as an earlier one of the class: scripts would reach only one of the two.
-    for (std::size_t k = 0; k < variables.size(); ++k)
-      if (variables[k].Name == v.Name && !parsed.Unnamed) {
-        reporter.RefuseListed(line.Number, error::kDuplicateName,
-                              Format("%s is declared at line %d too: a class names each of its variables once",
-                                     Shown(v.Name).c_str(), variableLines[k]));
-        break;
-      }
-    if (!parsed.Prefix.empty() && !SameDescriptor(parsed.Prefix, v))
-      reporter.Refuse(
-          line.Number, error::kNotReadBack,
-          Format("the descriptor words %s say another variable than %s (%s): change them with it, or "
-                 "leave them out",
-                 HexWords(parsed.Prefix).c_str(), InAngles(Shown(word + " " + VariablePart(v, parsed.Raw))).c_str(),
-                 HexWords(DescriptorWords(v)).c_str()));
-    variables.push_back(std::move(v));
-    variableLines.push_back(line.Number);
+    if (IsClassKey(word))
+      TakeClassKey(line, scanner, word, c, reporter);
+    else
+      TakeVariableLine(line, c, reporter);
   }
-  if (variables.size() > 0xFFFF) {
-    reporter.Report(block.EndLine, MessageKind::Error, error::kVarCount, className);
+  return c;
+}
+
+// The class's data size: its #Size line, else by the rule it names. No value, refused at the
+// variable that takes it past FFFF, when the header's 16-bit data size cannot hold the variables.
+std::optional<std::uint16_t> ClassDataSize(const ClassBlock& c, const BuildReporter& reporter) {
+  const std::optional<std::uint16_t> dataSize = c.ListedSize ? c.ListedSize
+                                                : c.IdeRule  ? IdeDataSize(c.Variables)
+                                                             : ZetraDataSize(c.Variables);
+  if (dataSize) return dataSize;
+  std::vector<Variable> first;
+  std::size_t k = 0;
+  while (k + 1 < c.Variables.size()) {
+    first.push_back(c.Variables[k]);
+    if (!(c.IdeRule ? IdeDataSize(first) : ZetraDataSize(first))) break;
+    ++k;
+  }
+  reporter.Refuse(c.VariableLines[k], error::kBadNumber,
+                  Shown(c.Name) + "." + Shown(c.Variables[k].Name) + ": the data size of the class passes FFFF");
+  return std::nullopt;
+}
+
+// The bytes of the class file; no value, reported, when its counts or sizes pass their fields.
+std::optional<std::vector<std::uint8_t>> ClassBytes(const ClassBlock& c, const ListingBlock& block,
+                                                    const BuildReporter& reporter) {
+  if (c.Variables.size() > 0xFFFF) {
+    reporter.Report(block.EndLine, MessageKind::Error, error::kVarCount, c.Name);
     return std::nullopt;
   }
   std::vector<std::uint8_t> descriptors, names;
-  for (const Variable& v : variables) {
+  for (const Variable& v : c.Variables) {
     descriptors.push_back(v.Byte0);
     descriptors.push_back(v.Byte1);
     for (std::uint16_t w : v.Words) AppendU16(descriptors, w);
     if (v.Extra) descriptors.push_back(*v.Extra);
   }
-  names.insert(names.end(), className.begin(), className.end());
+  names.insert(names.end(), c.Name.begin(), c.Name.end());
   names.push_back(0);
   std::size_t namesSize = 0;
-  for (const Variable& v : variables) {
+  for (const Variable& v : c.Variables) {
     names.insert(names.end(), v.Name.begin(), v.Name.end());
     names.push_back(0);
     namesSize += v.Name.size() + 1;
   }
-  if (descriptors.size() > 0xFFFF || namesSize > 0xFFFF || className.size() + 1 > 0xFFFF) {
-    reporter.Report(block.EndLine, MessageKind::Error, error::kSizeClass, className);
+  if (descriptors.size() > 0xFFFF || namesSize > 0xFFFF || c.Name.size() + 1 > 0xFFFF) {
+    reporter.Report(block.EndLine, MessageKind::Error, error::kSizeClass, c.Name);
     return std::nullopt;
   }
-  const std::optional<std::uint16_t> dataSize =
-      listedSize ? listedSize : ideRule ? IdeDataSize(variables) : ZetraDataSize(variables);
-  if (!dataSize) {
-    // The header's 16-bit data size cannot hold the variables: it would wrap. The message names
-    // the variable that takes it past FFFF.
-    std::vector<Variable> first;
-    std::size_t k = 0;
-    while (k + 1 < variables.size()) {
-      first.push_back(variables[k]);
-      if (!(ideRule ? IdeDataSize(first) : ZetraDataSize(first))) break;
-      ++k;
-    }
-    reporter.Refuse(variableLines[k], error::kBadNumber,
-                    Shown(className) + "." + Shown(variables[k].Name) + ": the data size of the class passes FFFF");
-    return std::nullopt;
-  }
+  const std::optional<std::uint16_t> dataSize = ClassDataSize(c, reporter);
+  if (!dataSize) return std::nullopt;
   std::vector<std::uint8_t> out;
-  for (std::uint16_t word : {static_cast<std::uint16_t>(variables.size()), const1, const2, *dataSize,
+  for (std::uint16_t word : {static_cast<std::uint16_t>(c.Variables.size()), c.Const1, c.Const2, *dataSize,
                              static_cast<std::uint16_t>(descriptors.size()),
-                             static_cast<std::uint16_t>(className.size() + 1), static_cast<std::uint16_t>(namesSize)})
+                             static_cast<std::uint16_t>(c.Name.size() + 1), static_cast<std::uint16_t>(namesSize)})
     AppendU16(out, word);
   out.insert(out.end(), descriptors.begin(), descriptors.end());
   out.insert(out.end(), names.begin(), names.end());
-  AppendU16(out, endWord);
-  if (reporter.Refused) return out;  // refused already: not written, nothing to read back
+  AppendU16(out, c.EndWord);
+  return out;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::uint8_t>> BuildClassBlock(const ListingBlock& block, const BuildReporter& reporter) {
+  const ClassBlock c = ReadClassBlock(block, reporter);
+  std::optional<std::vector<std::uint8_t>> out = ClassBytes(c, block, reporter);
+  if (!out || reporter.Refused) return out;  // refused already: not written, nothing to read back
   // Read back: the class listed again is the block, or the block is refused.
   ClassFile built;
-  if (!ReadClassFile(out, built) || built.BytesRead != out.size()) {
+  if (!ReadClassFile(*out, built) || built.BytesRead != out->size()) {
     reporter.Refuse(block.EndLine, error::kNotReadBack, "its class does not read back");
     return std::nullopt;
   }
-  if (!SameFields(reporter, block, ClassFields(className, block.Start.Number, block.Lines),
+  if (!SameFields(reporter, block, ClassFields(c.Name, block.Start.Number, block.Lines),
                   ClassFields(built.Name, 0, BodyLines(ClassBody(built, false)))))
     return std::nullopt;
-  if (!ListsWithoutError(reporter, block, className, variables, variableLines, out.size())) return std::nullopt;
+  if (!ListsWithoutError(reporter, block, c.Name, c.Variables, c.VariableLines, out->size())) return std::nullopt;
   return out;
 }
 
