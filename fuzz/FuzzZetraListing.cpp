@@ -181,7 +181,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       bool blockRefused = false;
       for (int line : refused) blockRefused = blockRefused || (line >= block.Start.Number && line <= block.EndLine);
       if (blockRefused) FUZZ_CHECK(!written.count(object), "a block refused with an error wrote its object");
-      if (!errors && compiled.find("W0040") == std::string::npos)
+      if (!errors && !fuzz::HasWarning(compiled, zetra::warning::kListingIncomplete))
         FUZZ_CHECK(written.count(object), "a run without an error left a block's object unwritten");
     }
   }
@@ -199,8 +199,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                  "an object written from a listing does not come back from its own listing");
     } else {
       // Not rebuilt: its listing holds less than its bytes, and says so.
-      FUZZ_CHECK(again.find("W0040") != std::string::npos || again.find("Error") != std::string::npos ||
-                     listed.find("Error") != std::string::npos,
+      FUZZ_CHECK(fuzz::HasWarning(again, zetra::warning::kListingIncomplete) ||
+                     again.find("Error") != std::string::npos || listed.find("Error") != std::string::npos,
                  "an object written from a listing is not rebuilt from its own listing without a message");
     }
   }

@@ -38,6 +38,13 @@ inline bool RefusesABlock(int code) {
   return false;
 }
 
+// Whether a console holds the warning of that code ("W" and its four digits).
+inline bool HasWarning(const std::string& console, int code) {
+  char shown[16];
+  std::snprintf(shown, sizeof shown, "W%04d", code);
+  return console.find(shown) != std::string::npos;
+}
+
 // The console of Zetra run over `volume` with `options`.
 inline std::string RunZetraChecked(const zetra::CodecSet& codecs, const std::string& volume,
                                    const std::string& options) {
