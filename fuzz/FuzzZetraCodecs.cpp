@@ -116,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   // A block that does not hold all of its object's bytes is left alone, and
   // the decompile said what it could not list.
-  if (forced.find("W0040") != std::string::npos) {
+  if (fuzz::HasWarning(forced, zetra::warning::kListingIncomplete)) {
     FUZZ_CHECK(!fs::exists(rebuilt), "an object is rebuilt from a block that does not hold all of its bytes");
     FUZZ_CHECK(decompileErrors + decompileWarnings > 0, "an object is listed incompletely without a message");
     return 0;

@@ -30,7 +30,6 @@
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/ScratchFolder.h"
 #include "fuzz/ZetraRun.h"
-#include "zetra/core/ListingNumber.h"
 #include "zetra/core/Packer.h"
 
 namespace {
@@ -211,9 +210,7 @@ bool Refuses(const std::string& output) {
   while (std::getline(in, line)) {
     if (line.rfind("Error    E", 0) != 0) continue;
     const int code = std::atoi(line.c_str() + 10);
-    if (code == zetra::kBadNumberError || code == 19 || code == 23 || code == 11 || code == 18 || code == 15 ||
-        code == 16)
-      return true;
+    if (fuzz::RefusesABlock(code)) return true;
   }
   return false;
 }

@@ -31,7 +31,6 @@
 #include "fuzz/ScratchFolder.h"
 #include "fuzz/ZetraRun.h"
 #include "zetra/codecs/ListingBlocks.h"
-#include "zetra/core/ListingNumber.h"
 #include "zetra/core/ListingReader.h"
 #include "zetra/core/ObjectWriter.h"
 #include "zetra/script/ScriptFamily.h"
@@ -136,9 +135,7 @@ std::vector<int> RefusalLines(const std::string& output, const std::string& list
   while (std::getline(in, line)) {
     if (line.rfind("Error    E", 0) != 0 || line.size() < 36) continue;
     const int code = std::atoi(line.c_str() + 10);
-    if (code != zetra::kBadNumberError && code != 19 && code != 23 && code != 11 && code != 18 && code != 15 &&
-        code != 16)
-      continue;
+    if (!fuzz::RefusesABlock(code)) continue;
     if (line.compare(15, listing.size(), listing) != 0) continue;
     lines.push_back(std::atoi(line.c_str() + 29));
   }
@@ -184,7 +181,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       bool blockRefused = false;
       for (int line : refused) blockRefused = blockRefused || (line >= block.Start.Number && line <= block.EndLine);
       if (blockRefused) FUZZ_CHECK(!written.count(object), "a block refused with an error wrote its object");
-      if (!errors && compiled.find("W0040") == std::string::npos)
+      if (!errors && !fuzz::HasWarning(compiled, zetra::warning::kListingIncomplete))
         FUZZ_CHECK(written.count(object), "a run without an error left a block's object unwritten");
     }
   }
@@ -202,8 +199,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                  "an object written from a listing does not come back from its own listing");
     } else {
       // Not rebuilt: its listing holds less than its bytes, and says so.
-      FUZZ_CHECK(again.find("W0040") != std::string::npos || again.find("Error") != std::string::npos ||
-                     listed.find("Error") != std::string::npos,
+      FUZZ_CHECK(fuzz::HasWarning(again, zetra::warning::kListingIncomplete) ||
+                     again.find("Error") != std::string::npos || listed.find("Error") != std::string::npos,
                  "an object written from a listing is not rebuilt from its own listing without a message");
     }
   }

@@ -14,6 +14,7 @@
 #include "zetra/codecs/ClassCodec.h"
 #include "zetra/codecs/DataCodec.h"
 #include "zetra/codecs/PanelCodec.h"
+#include "zetra/core/Diagnostics.h"
 #include "zetra/core/ZetraRun.h"
 
 namespace fuzz {
@@ -25,6 +26,23 @@ inline void InstallObjectCodecs(zetra::CodecSet& set) {
   set.Install(std::make_unique<zetra::ClassCodec>());
   set.Install(std::make_unique<zetra::AppCodec>());
   set.Install(std::make_unique<zetra::PanelCodec>());
+}
+
+// Whether an error of that code refuses a block: a number or a name its field cannot hold, a line
+// of no form or a block left open, an object without its "#File", sizes past their fields.
+inline bool RefusesABlock(int code) {
+  namespace e = zetra::error;
+  for (const int refusing :
+       {e::kBadNumber, e::kSyntax, e::kFileNotFound, e::kSize, e::kSizeFile, e::kVarCount, e::kSizeClass})
+    if (code == refusing) return true;
+  return false;
+}
+
+// Whether a console holds the warning of that code ("W" and its four digits).
+inline bool HasWarning(const std::string& console, int code) {
+  char shown[16];
+  std::snprintf(shown, sizeof shown, "W%04d", code);
+  return console.find(shown) != std::string::npos;
 }
 
 // The console of Zetra run over `volume` with `options`.

@@ -170,14 +170,14 @@ std::optional<std::vector<std::uint8_t>> BuildAppBlock(const ListingBlock& block
     for (const std::string& text : list) put(text);
   }
   if (!fits) {
-    reporter.Report(block.EndLine, 1, 11, AppNameOfBlock(block));
+    reporter.Report(block.EndLine, MessageKind::Error, error::kSize, AppNameOfBlock(block));
     return std::nullopt;
   }
   std::vector<std::uint8_t> bytes = out.Bytes();
   if (reporter.Refused) return bytes;  // refused already: not written, nothing to read back
   // What its listing would report of it is an error here too.
   if (bytes.size() > kLargestApplication) {
-    reporter.Refuse(block.EndLine, 18,
+    reporter.Refuse(block.EndLine, error::kSizeFile,
                     Format("%s: the application takes %zu bytes, more than %zu", Shown(AppNameOfBlock(block)).c_str(),
                            bytes.size(), kLargestApplication));
     return std::nullopt;
@@ -185,7 +185,7 @@ std::optional<std::vector<std::uint8_t>> BuildAppBlock(const ListingBlock& block
   // Read back: the application listed again is the block, or the block is refused.
   AppFile built;
   if (!ReadAppFile(bytes, built) || built.BytesRead != bytes.size()) {
-    reporter.Refuse(block.EndLine, kReadBackError, "its application does not read back");
+    reporter.Refuse(block.EndLine, error::kNotReadBack, "its application does not read back");
     return std::nullopt;
   }
   if (!SameFields(reporter, block, AppFields(block.Lines), AppFields(BodyLines(AppBody(built))))) return std::nullopt;
@@ -197,16 +197,18 @@ void AppCodec::DecompileObject(RunContext& run, ListingFile& listing, const Obje
   std::span<const std::uint8_t> bytes;
   if (!ReadObject(run, object.Path, listingName, bytes)) return;
   const char* path = object.Path.c_str();
-  if (bytes.size() > kLargestApplication) run.Diag.Report(listingName, run.ListingLine, 1, 18, path);
+  if (bytes.size() > kLargestApplication)
+    run.Diag.Report(listingName, run.ListingLine, MessageKind::Error, error::kSizeFile, path);
   AppFile app;
   if (!ReadAppFile(bytes, app)) {
-    run.Diag.Report(listingName, run.ListingLine, 1, 11, path);
+    run.Diag.Report(listingName, run.ListingLine, MessageKind::Error, error::kSize, path);
     return;
   }
   if (HasOuterBlank(app.PanInit) || HasOuterBlank(app.CpiInit) || HasOuterBlank(app.CpiEnd) ||
       HasOuterBlank(app.LutFile))
-    run.Diag.Report(listingName, run.ListingLine, 0, 5, path);
-  if (app.BytesRead != bytes.size()) run.Diag.Report(listingName, run.ListingLine, 1, 11, path);
+    run.Diag.Report(listingName, run.ListingLine, MessageKind::Warning, warning::kSize, path);
+  if (app.BytesRead != bytes.size())
+    run.Diag.Report(listingName, run.ListingLine, MessageKind::Error, error::kSize, path);
   const std::vector<std::uint8_t> original(bytes.begin(), bytes.end());
   const std::string baseName = object.FileName.substr(0, object.FileName.find('.'));
   std::string text = Format("App     %s {\n#Volume %s\n#Module %s\n#File   %s\n#CRC32  %08X\n\n",
@@ -223,7 +225,8 @@ void AppCodec::DecompileObject(RunContext& run, ListingFile& listing, const Obje
   for (char c : text) run.ListingLine += c == '\n';
   // A block that does not build back its object says so, at its closing line.
   if (!canon.empty())
-    run.Diag.Report(listingName, run.ListingLine - 2, static_cast<int>(MessageKind::Warning), 40, object.Path.c_str());
+    run.Diag.Report(listingName, run.ListingLine - 2, MessageKind::Warning, warning::kListingIncomplete,
+                    object.Path.c_str());
   run.Progress(
       Format("\t\tApp %-20s 0x%X Class\n", Shown(object.FileName).c_str(), static_cast<unsigned>(app.Classes.size())));
   run.Applications.Enter(run, app.PanInit, app.CpiInit, app.CpiEnd, object.Module);
@@ -246,12 +249,12 @@ void AppCodec::CompileListing(RunContext& run, std::FILE* listing) {
     for (const std::string& earlier : names) duplicate = duplicate || earlier == name;
     if (duplicate) {
       // An application given twice: the later block is refused, never written over the first.
-      reporter.Refuse(block.Start.Number, 27, name);
+      reporter.Refuse(block.Start.Number, error::kDuplicateName, name);
       return std::nullopt;
     } else if (names.size() >= ApplicationTable::kCapacity) {
       // The run keeps 200 applications: a further one is refused, never put in the last one's place.
       reporter.Refuse(
-          block.Start.Number, 28,
+          block.Start.Number, error::kAppCount,
           Format("%s: a listing holds at most %zu applications", Shown(name).c_str(), ApplicationTable::kCapacity));
       return std::nullopt;
     } else {
@@ -268,7 +271,7 @@ void AppCodec::CompileListing(RunContext& run, std::FILE* listing) {
                 SameLetters(entry.FileName.substr(0, entry.FileName.find('.')), value);
       if (!found) {
         run.Print(Format("<%s>\n", Shown(value).c_str()));
-        reporter.Report(line.Number, 0, 16, value);
+        reporter.Report(line.Number, MessageKind::Warning, warning::kClassFileNotFound, value);
       }
     }
     return BuildAppBlock(block, reporter);

@@ -326,7 +326,8 @@ bool ParseVariablePart(std::string_view text, std::string& name, std::vector<std
     const std::size_t close = text.find(']', position);
     const std::string_view inside =
         text.substr(position + 1, (close == std::string_view::npos ? text.size() : close) - position - 1);
-    const std::optional<std::int64_t> value = close == std::string_view::npos ? std::nullopt : ReadNumber(inside, kDimension);
+    const std::optional<std::int64_t> value =
+        close == std::string_view::npos ? std::nullopt : ReadNumber(inside, kDimension);
     if (!value) {
       problem = NumberProblem(name + "[" + std::string(inside) + "]", kDimension);
       badNumber = true;
@@ -366,15 +367,16 @@ bool ParseVariablePart(std::string_view text, std::string& name, std::vector<std
   return true;
 }
 
-// One variable line read: the variable, or the error that refuses it (19 for a line of no form,
-// with `Problem` saying why; 26 or 39 with `Problem` the message's detail).
+// One variable line read: the variable, or the error that refuses it (error::kSyntax for a line of
+// no form, with `Problem` saying why; error::kUnknownType or error::kBadNumber with `Problem` the
+// message's detail).
 struct VariableLine {
   Variable V;
-  bool Raw = false;      // a "RAW_" descriptor
-  bool Unnamed = false;  // "@"
-  std::string Word;      // the type word
+  bool Raw = false;                   // a "RAW_" descriptor
+  bool Unnamed = false;               // "@"
+  std::string Word;                   // the type word
   std::vector<std::uint16_t> Prefix;  // the descriptor words before the type word (option h)
-  int Code = 0;
+  std::optional<int> Error;           // none when the line was read
   std::string Problem;
 };
 
@@ -393,22 +395,22 @@ VariableLine ParseVariableLine(std::string_view text) {
   std::vector<std::uint16_t> rawWords;
   const TypeWord type = ParseTypeWord(word, v, rawWords, result.Raw, result.Problem);
   if (type == TypeWord::None) {
-    result.Code = 19;
+    result.Error = error::kSyntax;
     result.Problem = "no type word";
     return result;
   }
   if (type == TypeWord::Bad) {
-    result.Code = result.Problem.find(": not ") != std::string::npos ? kBadNumberError : 26;
+    result.Error = result.Problem.find(": not ") != std::string::npos ? error::kBadNumber : error::kUnknownType;
     return result;
   }
   std::vector<std::uint16_t> brackets;
   bool badNumber = false;
   if (!ParseVariablePart(scanner.Rest(), v.Name, brackets, result.Unnamed, result.Problem, badNumber)) {
-    result.Code = badNumber ? kBadNumberError : 19;
+    result.Error = badNumber ? error::kBadNumber : error::kSyntax;
     return result;
   }
   if (result.Raw && brackets.size() != rawWords.size()) {
-    result.Code = 19;
+    result.Error = error::kSyntax;
     result.Problem = Format("%s takes %zu dimensions", word.c_str(), rawWords.size());
     return result;
   }
@@ -474,7 +476,7 @@ std::vector<BlockField> ClassFields(const std::string& className, int nameLine,
       continue;
     }
     const VariableLine parsed = ParseVariableLine(line.Text);
-    if (parsed.Code == 0) {
+    if (!parsed.Error) {
       std::string word = TypeWordOf(parsed.V).value_or(Format("RAW_%02X_%02X", parsed.V.Byte0, parsed.V.Byte1));
       if (!TypeWordOf(parsed.V) && parsed.V.Extra) word += Format("_%02X", *parsed.V.Extra);
       while (!word.empty() && word.back() == ' ') word.pop_back();
@@ -522,162 +524,184 @@ bool ListsWithoutError(const BuildReporter& reporter, const ListingBlock& block,
                        std::size_t size) {
   for (std::size_t k = 0; k < variables.size(); ++k)
     if (TooShortText(variables[k]))
-      reporter.RefuseListed(variableLines[k], 10,
+      reporter.RefuseListed(variableLines[k], error::kVariableDimension,
                             Format("%s: an %s variable holds at least 2 characters", Shown(variables[k].Name).c_str(),
                                    kTypeWords[static_cast<std::size_t>(variables[k].Type())]));
   if (variables.size() > kMostVariables)
-    reporter.RefuseListed(variableLines[kMostVariables], 15,
+    reporter.RefuseListed(variableLines[kMostVariables], error::kVarCount,
                           Format("%s: a class holds at most %zu variables", Shown(className).c_str(), kMostVariables));
   if (size > kLargestClass)
     reporter.RefuseListed(
-        block.EndLine, 16,
+        block.EndLine, error::kSizeClass,
         Format("%s: the class takes %zu bytes, more than %zu", Shown(className).c_str(), size, kLargestClass));
   return !reporter.Refused;
 }
 
-}  // namespace
+// What the lines of a class block give: its header keys and its variables, each with its line.
+struct ClassBlock {
+  std::string Name;
+  std::vector<Variable> Variables;
+  std::vector<int> VariableLines;
+  std::uint16_t Const1 = kConstWord1, Const2 = kConstWord2;
+  std::optional<std::uint16_t> ListedSize;
+  std::uint16_t EndWord = 0;
+  bool IdeRule = false;
+  std::vector<std::pair<std::string, int>> Met;  // #Const, #Size, #EndWord and #Rule met, with their lines
+};
 
-std::optional<std::vector<std::uint8_t>> BuildClassBlock(const ListingBlock& block, const BuildReporter& reporter) {
-  const std::string className = ClassNameOfBlock(block);
-  std::vector<Variable> variables;
-  std::vector<int> variableLines;
-  std::uint16_t const1 = kConstWord1, const2 = kConstWord2;
-  std::optional<std::uint16_t> listedSize;
-  std::uint16_t endWord = 0;
-  bool ideRule = false;
-  if (className.find('\0') != std::string::npos)
-    reporter.RefuseLine(block.Start.Number, block.Start.Text, "a class name with a 0 byte, which ends a name in a class");
-  std::vector<std::pair<std::string, int>> met;  // #Const, #Size, #EndWord and #Rule met, with their lines
+bool IsClassKey(const std::string& word) {
+  return word == "#Const" || word == "#Size" || word == "#EndWord" || word == "#Rule";
+}
+
+// A key of the class itself: #Const, #Size, #EndWord or #Rule, each at most once.
+void TakeClassKey(const ListingLineText& line, LineScanner& scanner, const std::string& word, ClassBlock& c,
+                  const BuildReporter& reporter) {
+  for (const auto& [key, at] : c.Met)
+    if (key == word) return reporter.RefuseLine(line.Number, line.Text, "(" + word + " is given twice)");
+  c.Met.emplace_back(word, line.Number);
+  std::string first, second;
+  auto hexWord = [&](std::string& value) {
+    scanner.Word(value);
+    return CheckedNumber(reporter, line.Number, word, value, kHexWord);
+  };
+  if (word == "#Const") {
+    const auto a = hexWord(first), b = hexWord(second);
+    if (a && b) {
+      c.Const1 = static_cast<std::uint16_t>(*a);
+      c.Const2 = static_cast<std::uint16_t>(*b);
+    }
+  } else if (word == "#Size") {
+    if (const auto a = hexWord(first)) c.ListedSize = static_cast<std::uint16_t>(*a);
+  } else if (word == "#EndWord") {
+    if (const auto a = hexWord(first)) c.EndWord = static_cast<std::uint16_t>(*a);
+  } else {
+    scanner.Word(first);
+    if (first == "IDE")
+      c.IdeRule = true;
+    else
+      reporter.RefuseLine(line.Number, line.Text, "(the rule is IDE)");
+  }
+}
+
+// A variable line of the block.
+void TakeVariableLine(const ListingLineText& line, ClassBlock& c, const BuildReporter& reporter) {
+  const VariableLine parsed = ParseVariableLine(line.Text);
+  if (parsed.Error == error::kSyntax) return reporter.RefuseLine(line.Number, line.Text, "(" + parsed.Problem + ")");
+  if (parsed.Error) return reporter.Refuse(line.Number, *parsed.Error, parsed.Problem);
+  Variable v = parsed.V;
+  const std::string& word = parsed.Word;
+  if (parsed.Unnamed) reporter.Report(line.Number, MessageKind::Warning, warning::kVarNoName, word);
+  // A variable named as an earlier one of the class: scripts would reach only one of the two.
+  for (std::size_t k = 0; k < c.Variables.size(); ++k)
+    if (c.Variables[k].Name == v.Name && !parsed.Unnamed) {
+      reporter.RefuseListed(line.Number, error::kDuplicateName,
+                            Format("%s is declared at line %d too: a class names each of its variables once",
+                                   Shown(v.Name).c_str(), c.VariableLines[k]));
+      break;
+    }
+  if (!parsed.Prefix.empty() && !SameDescriptor(parsed.Prefix, v))
+    reporter.Refuse(
+        line.Number, error::kNotReadBack,
+        Format("the descriptor words %s say another variable than %s (%s): change them with it, or "
+               "leave them out",
+               HexWords(parsed.Prefix).c_str(), InAngles(Shown(word + " " + VariablePart(v, parsed.Raw))).c_str(),
+               HexWords(DescriptorWords(v)).c_str()));
+  c.Variables.push_back(std::move(v));
+  c.VariableLines.push_back(line.Number);
+}
+
+ClassBlock ReadClassBlock(const ListingBlock& block, const BuildReporter& reporter) {
+  ClassBlock c;
+  c.Name = ClassNameOfBlock(block);
+  if (c.Name.find('\0') != std::string::npos)
+    reporter.RefuseLine(block.Start.Number, block.Start.Text,
+                        "a class name with a 0 byte, which ends a name in a class");
   for (const ListingLineText& line : block.Lines) {
     LineScanner scanner(line.Text);
     std::string word;
     if (!scanner.Word(word) || word.rfind(";", 0) == 0 || word == "//") continue;
-    std::string first, second;
-    auto hexWord = [&](std::string& value) {
-      scanner.Word(value);
-      return CheckedNumber(reporter, line.Number, word, value, kHexWord);
-    };
-    if (word == "#Const" || word == "#Size" || word == "#EndWord" || word == "#Rule") {
-      bool twice = false;
-      for (const auto& [key, at] : met) twice = twice || key == word;
-      if (twice) {
-        reporter.RefuseLine(line.Number, line.Text, "(" + word + " is given twice)");
-        continue;
-      }
-      met.emplace_back(word, line.Number);
-    }
-    if (word == "#Const") {
-      const auto a = hexWord(first), b = hexWord(second);
-      if (a && b) {
-        const1 = static_cast<std::uint16_t>(*a);
-        const2 = static_cast<std::uint16_t>(*b);
-      }
-      continue;
-    }
-    if (word == "#Size") {
-      if (const auto a = hexWord(first)) listedSize = static_cast<std::uint16_t>(*a);
-      continue;
-    }
-    if (word == "#EndWord") {
-      if (const auto a = hexWord(first)) endWord = static_cast<std::uint16_t>(*a);
-      continue;
-    }
-    if (word == "#Rule") {
-      scanner.Word(first);
-      if (first == "IDE")
-        ideRule = true;
-      else
-        reporter.RefuseLine(line.Number, line.Text, "(the rule is IDE)");
-      continue;
-    }
-    const VariableLine parsed = ParseVariableLine(line.Text);
-    if (parsed.Code == 19) {
-      reporter.RefuseLine(line.Number, line.Text, "(" + parsed.Problem + ")");
-      continue;
-    }
-    if (parsed.Code != 0) {
-      reporter.Refuse(line.Number, parsed.Code, parsed.Problem);
-      continue;
-    }
-    Variable v = parsed.V;
-    word = parsed.Word;
-    if (parsed.Unnamed) reporter.Report(line.Number, 0, 1, word);
-    // A variable named as an earlier one of the class: scripts would reach only one of the two.
-    for (std::size_t k = 0; k < variables.size(); ++k)
-      if (variables[k].Name == v.Name && !parsed.Unnamed) {
-        reporter.RefuseListed(line.Number, 27,
-                              Format("%s is declared at line %d too: a class names each of its variables once",
-                                     Shown(v.Name).c_str(), variableLines[k]));
-        break;
-      }
-    if (!parsed.Prefix.empty() && !SameDescriptor(parsed.Prefix, v))
-      reporter.Refuse(
-          line.Number, kReadBackError,
-          Format("the descriptor words %s say another variable than %s (%s): change them with it, or "
-                 "leave them out",
-                 HexWords(parsed.Prefix).c_str(), InAngles(Shown(word + " " + VariablePart(v, parsed.Raw))).c_str(),
-                 HexWords(DescriptorWords(v)).c_str()));
-    variables.push_back(std::move(v));
-    variableLines.push_back(line.Number);
+    if (IsClassKey(word))
+      TakeClassKey(line, scanner, word, c, reporter);
+    else
+      TakeVariableLine(line, c, reporter);
   }
-  if (variables.size() > 0xFFFF) {
-    reporter.Report(block.EndLine, 1, 15, className);
+  return c;
+}
+
+// The class's data size: its #Size line, else by the rule it names. No value, refused at the
+// variable that takes it past FFFF, when the header's 16-bit data size cannot hold the variables.
+std::optional<std::uint16_t> ClassDataSize(const ClassBlock& c, const BuildReporter& reporter) {
+  const std::optional<std::uint16_t> dataSize = c.ListedSize ? c.ListedSize
+                                                : c.IdeRule  ? IdeDataSize(c.Variables)
+                                                             : ZetraDataSize(c.Variables);
+  if (dataSize) return dataSize;
+  std::vector<Variable> first;
+  std::size_t k = 0;
+  while (k + 1 < c.Variables.size()) {
+    first.push_back(c.Variables[k]);
+    if (!(c.IdeRule ? IdeDataSize(first) : ZetraDataSize(first))) break;
+    ++k;
+  }
+  reporter.Refuse(c.VariableLines[k], error::kBadNumber,
+                  Shown(c.Name) + "." + Shown(c.Variables[k].Name) + ": the data size of the class passes FFFF");
+  return std::nullopt;
+}
+
+// The bytes of the class file; no value, reported, when its counts or sizes pass their fields.
+std::optional<std::vector<std::uint8_t>> ClassBytes(const ClassBlock& c, const ListingBlock& block,
+                                                    const BuildReporter& reporter) {
+  if (c.Variables.size() > 0xFFFF) {
+    reporter.Report(block.EndLine, MessageKind::Error, error::kVarCount, c.Name);
     return std::nullopt;
   }
   std::vector<std::uint8_t> descriptors, names;
-  for (const Variable& v : variables) {
+  for (const Variable& v : c.Variables) {
     descriptors.push_back(v.Byte0);
     descriptors.push_back(v.Byte1);
     for (std::uint16_t w : v.Words) AppendU16(descriptors, w);
     if (v.Extra) descriptors.push_back(*v.Extra);
   }
-  names.insert(names.end(), className.begin(), className.end());
+  names.insert(names.end(), c.Name.begin(), c.Name.end());
   names.push_back(0);
   std::size_t namesSize = 0;
-  for (const Variable& v : variables) {
+  for (const Variable& v : c.Variables) {
     names.insert(names.end(), v.Name.begin(), v.Name.end());
     names.push_back(0);
     namesSize += v.Name.size() + 1;
   }
-  if (descriptors.size() > 0xFFFF || namesSize > 0xFFFF || className.size() + 1 > 0xFFFF) {
-    reporter.Report(block.EndLine, 1, 16, className);
+  if (descriptors.size() > 0xFFFF || namesSize > 0xFFFF || c.Name.size() + 1 > 0xFFFF) {
+    reporter.Report(block.EndLine, MessageKind::Error, error::kSizeClass, c.Name);
     return std::nullopt;
   }
-  const std::optional<std::uint16_t> dataSize =
-      listedSize ? listedSize : ideRule ? IdeDataSize(variables) : ZetraDataSize(variables);
-  if (!dataSize) {
-    // The header's 16-bit data size cannot hold the variables: it would wrap. The message names
-    // the variable that takes it past FFFF.
-    std::vector<Variable> first;
-    std::size_t k = 0;
-    while (k + 1 < variables.size()) {
-      first.push_back(variables[k]);
-      if (!(ideRule ? IdeDataSize(first) : ZetraDataSize(first))) break;
-      ++k;
-    }
-    reporter.Refuse(variableLines[k], kBadNumberError,
-                    Shown(className) + "." + Shown(variables[k].Name) + ": the data size of the class passes FFFF");
-    return std::nullopt;
-  }
+  const std::optional<std::uint16_t> dataSize = ClassDataSize(c, reporter);
+  if (!dataSize) return std::nullopt;
   std::vector<std::uint8_t> out;
-  for (std::uint16_t word : {static_cast<std::uint16_t>(variables.size()), const1, const2, *dataSize,
+  for (std::uint16_t word : {static_cast<std::uint16_t>(c.Variables.size()), c.Const1, c.Const2, *dataSize,
                              static_cast<std::uint16_t>(descriptors.size()),
-                             static_cast<std::uint16_t>(className.size() + 1), static_cast<std::uint16_t>(namesSize)})
+                             static_cast<std::uint16_t>(c.Name.size() + 1), static_cast<std::uint16_t>(namesSize)})
     AppendU16(out, word);
   out.insert(out.end(), descriptors.begin(), descriptors.end());
   out.insert(out.end(), names.begin(), names.end());
-  AppendU16(out, endWord);
-  if (reporter.Refused) return out;  // refused already: not written, nothing to read back
+  AppendU16(out, c.EndWord);
+  return out;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::uint8_t>> BuildClassBlock(const ListingBlock& block, const BuildReporter& reporter) {
+  const ClassBlock c = ReadClassBlock(block, reporter);
+  std::optional<std::vector<std::uint8_t>> out = ClassBytes(c, block, reporter);
+  if (!out || reporter.Refused) return out;  // refused already: not written, nothing to read back
   // Read back: the class listed again is the block, or the block is refused.
   ClassFile built;
-  if (!ReadClassFile(out, built) || built.BytesRead != out.size()) {
-    reporter.Refuse(block.EndLine, kReadBackError, "its class does not read back");
+  if (!ReadClassFile(*out, built) || built.BytesRead != out->size()) {
+    reporter.Refuse(block.EndLine, error::kNotReadBack, "its class does not read back");
     return std::nullopt;
   }
-  if (!SameFields(reporter, block, ClassFields(className, block.Start.Number, block.Lines),
+  if (!SameFields(reporter, block, ClassFields(c.Name, block.Start.Number, block.Lines),
                   ClassFields(built.Name, 0, BodyLines(ClassBody(built, false)))))
     return std::nullopt;
-  if (!ListsWithoutError(reporter, block, className, variables, variableLines, out.size())) return std::nullopt;
+  if (!ListsWithoutError(reporter, block, c.Name, c.Variables, c.VariableLines, out->size())) return std::nullopt;
   return out;
 }
 
@@ -686,21 +710,21 @@ void ClassCodec::DecompileObject(RunContext& run, ListingFile& listing, const Ob
   std::span<const std::uint8_t> bytes;
   if (!ReadObject(run, object.Path, listingName, bytes)) return;
   const char* path = object.Path.c_str();
-  auto report = [&](int kind, int code, const char* detail) {
+  auto report = [&](MessageKind kind, int code, const char* detail) {
     run.Diag.Report(listingName, run.ListingLine, kind, code, detail);
   };
-  if (bytes.size() > kLargestClass) report(1, 16, path);
+  if (bytes.size() > kLargestClass) report(MessageKind::Error, error::kSizeClass, path);
   ClassFile file;
   if (!ReadClassFile(bytes, file)) {
-    report(1, 11, path);
+    report(MessageKind::Error, error::kSize, path);
     return;
   }
   const std::vector<std::uint8_t> original(bytes.begin(), bytes.end());
   const std::uint32_t crc = Crc32(original.data(), original.size());
-  if (file.Header[0] > kMostVariables) report(1, 15, path);
-  if (file.NameBytes != file.Header[6]) report(1, 14, path);
-  if (file.DescriptorBytes != file.Header[4]) report(1, 13, path);
-  if (file.ClassNameBytes != file.Header[5]) report(1, 12, path);
+  if (file.Header[0] > kMostVariables) report(MessageKind::Error, error::kVarCount, path);
+  if (file.NameBytes != file.Header[6]) report(MessageKind::Error, error::kSizeNames, path);
+  if (file.DescriptorBytes != file.Header[4]) report(MessageKind::Error, error::kSizeTypes, path);
+  if (file.ClassNameBytes != file.Header[5]) report(MessageKind::Error, error::kSizeClassNames, path);
 
   std::string text = Format("Class   %s {\n", ListWord(file.Name).c_str());
   text += Format("#Volume %s\n#Module %s\n#File   %s\n#CRC32  %08X\n", run.Volume.c_str(),
@@ -714,26 +738,26 @@ void ClassCodec::DecompileObject(RunContext& run, ListingFile& listing, const Ob
   for (char c : text) line += c == '\n';
   for (std::size_t k = 0; k < file.Variables.size(); ++k) {
     const Variable& v = file.Variables[k];
-    if (v.Byte0 & 0x20) pending.Add(line, 0, 0);
-    if (v.Name.empty()) pending.Add(line, 0, 1);
-    if (TooShortText(v)) pending.Add(line, 1, 10);
+    if (v.Byte0 & 0x20) pending.Add(line, MessageKind::Warning, warning::kBitUnknown);
+    if (v.Name.empty()) pending.Add(line, MessageKind::Warning, warning::kVarNoName);
+    if (TooShortText(v)) pending.Add(line, MessageKind::Error, error::kVariableDimension);
     // A variable named as an earlier one: its compile is refused alike.
     for (std::size_t j = 0; j < k && !v.Name.empty(); ++j)
       if (file.Variables[j].Name == v.Name) {
-        pending.Add(line, 1, 27);
+        pending.Add(line, MessageKind::Error, error::kDuplicateName);
         break;
       }
     ++line;
   }
-  if (file.Header[3] != zetraSize) pending.Add(line, 0, 2);
+  if (file.Header[3] != zetraSize) pending.Add(line, MessageKind::Warning, warning::kRamVarSize);
   text += "}\n\n";
-  if (file.EndWord != 0) pending.Add(line, 0, 3);
-  if (file.BytesRead != original.size()) pending.Add(line, 1, 11);
+  if (file.EndWord != 0) pending.Add(line, MessageKind::Warning, warning::kShortUnknown);
+  if (file.BytesRead != original.size()) pending.Add(line, MessageKind::Error, error::kSize);
 
   const std::string canon = CanonicalLine(run, text, OpensClassBlock, BuildClassBlock, original);
   if (!canon.empty()) text.insert(text.find("\n\n"), "\n" + canon.substr(0, canon.size() - 1));
   // A block that does not build back its object says so, if nothing else it reported does.
-  if (!canon.empty() && pending.Empty()) pending.Add(line, static_cast<int>(MessageKind::Warning), 40);
+  if (!canon.empty() && pending.Empty()) pending.Add(line, MessageKind::Warning, warning::kListingIncomplete);
   pending.Emit(run, listingName, object.Path, canon.empty() ? 0 : 1);
   listing.Write(text);
   for (char c : text) run.ListingLine += c == '\n';
@@ -792,13 +816,13 @@ void ClassCodec::CompileListing(RunContext& run, std::FILE* listing) {
     for (std::size_t k = 0; k < classes.size(); ++k)
       if (classes[k].first == name) {
         if (classes[k].second == crc) return bytes;
-        reporter.Refuse(block.Start.Number, 27,
+        reporter.Refuse(block.Start.Number, error::kDuplicateName,
                         Format("class %s is given at line %d too, with other variables: a class name names one class",
                                Shown(name).c_str(), classLines[k]));
         return std::nullopt;
       }
     if (classes.size() >= ClassTable::kCapacity) {
-      reporter.Refuse(block.Start.Number, 6,
+      reporter.Refuse(block.Start.Number, error::kClassCount,
                       Format("class %s: a run holds at most %zu classes", Shown(name).c_str(), ClassTable::kCapacity));
       return std::nullopt;
     }

@@ -127,7 +127,7 @@ std::string SizeLine(int width, int height) {
   return (width % 2 != 0 || width < 2 || height == 0) ? Format("Size %d %d\n", width, height) : std::string();
 }
 
-using Reports = std::function<void(int kind, int code)>;
+using Reports = std::function<void(MessageKind kind, int code)>;
 
 // The body of an icon library (at least 4 bytes): each icon's name, size when its rows do not say
 // it, and rows.
@@ -138,7 +138,7 @@ std::string IconLibraryBody(ByteSpan bytes, const Reports& report) {
   std::string previous;
   for (unsigned n = 0; n < count && 4 + 2 * n + 1 < bytes.size(); ++n) {
     const std::size_t start = table + U16At(bytes, 4 + 2 * n);
-    if (start != at) report(0, 5);
+    if (start != at) report(MessageKind::Warning, warning::kSize);
     at = start;
     std::size_t end = at;
     while (end < bytes.size() && bytes[end] != 0) ++end;
@@ -147,7 +147,7 @@ std::string IconLibraryBody(ByteSpan bytes, const Reports& report) {
                            bytes.begin() + static_cast<std::ptrdiff_t>(end));
     const int width = bytes[end + 1], height = bytes[end + 2];
     const std::size_t rowBytes = static_cast<std::size_t>(width / 2);
-    if (n > 0 && name < previous) report(1, 31);
+    if (n > 0 && name < previous) report(MessageKind::Error, error::kIconOrder);
     previous = name;
     body += "C_STR  " + AngleText(name) + "\n" + SizeLine(width, height);
     std::size_t pixel = end + 4;
@@ -156,7 +156,7 @@ std::string IconLibraryBody(ByteSpan bytes, const Reports& report) {
     at = pixel;
     computed += name.size() + 4 + rowBytes * static_cast<std::size_t>(height);
   }
-  if (U16At(bytes, 0) + 4u != computed || bytes.size() != computed) report(0, 8);
+  if (U16At(bytes, 0) + 4u != computed || bytes.size() != computed) report(MessageKind::Warning, warning::kSizeFile);
   return body;
 }
 
@@ -164,7 +164,7 @@ std::string IconLibraryBody(ByteSpan bytes, const Reports& report) {
 std::string ImageBody(ByteSpan bytes, const Reports& report) {
   const int width = static_cast<int>(U16At(bytes, 0)), height = static_cast<int>(U16At(bytes, 2));
   const std::size_t rowBytes = static_cast<std::size_t>(width / 2);
-  if (bytes.size() != 4 + rowBytes * static_cast<std::size_t>(height)) report(0, 8);
+  if (bytes.size() != 4 + rowBytes * static_cast<std::size_t>(height)) report(MessageKind::Warning, warning::kSizeFile);
   std::string body = SizeLine(width, height);
   for (std::size_t at = 4, row = 0; row < static_cast<std::size_t>(height) && at + rowBytes <= bytes.size();
        ++row, at += rowBytes)
@@ -359,7 +359,7 @@ bool PlainDataReadsBack(const ListingBlock& block, ByteSpan bytes, const BuildRe
   bool inIndex = false;
   auto refuse = [&](int line, const std::string& key, const std::vector<std::uint8_t>& expected) {
     const std::size_t shown = std::min(expected.size(), bytes.size() - std::min(at, bytes.size()));
-    reporter.Refuse(line, kReadBackError,
+    reporter.Refuse(line, error::kNotReadBack,
                     Format("%s: the block gives %s, its object reads back %s", key.c_str(),
                            HexBytes(expected.data(), expected.size()).c_str(),
                            shown == 0 ? "nothing more" : HexBytes(bytes.data() + at, shown).c_str()));
@@ -434,7 +434,7 @@ bool PlainDataReadsBack(const ListingBlock& block, ByteSpan bytes, const BuildRe
     at += expected.size();
   }
   if (at != bytes.size()) {
-    reporter.Refuse(block.EndLine, kReadBackError,
+    reporter.Refuse(block.EndLine, error::kNotReadBack,
                     Format("its object reads back %zu bytes more than the block gives", bytes.size() - at));
     return false;
   }
@@ -464,7 +464,7 @@ void CheckSymbolCount(const ListingBlock& block, const BuildReporter& reporter) 
     count = ReadNumber(value, {NumberForm::Decimal, 0, 0xFFFF});
   }
   if (countLine != 0 && count && *count != rates)
-    reporter.Refuse(countLine, 19,
+    reporter.Refuse(countLine, error::kSyntax,
                     Format("NSYM %lld counts the SYMB lines, and the block gives %d of them",
                            static_cast<long long>(*count), rates));
 }
@@ -533,11 +533,11 @@ std::optional<std::vector<std::uint8_t>> BuildSatelliteTable(const ListingBlock&
     for (std::size_t k = 0; k < kSatelliteKeys.size(); ++k)
       if (record.KeyLines[k] == 0) missing += std::string(missing.empty() ? "" : ", ") + kSatelliteKeys[k].Key;
     if (!missing.empty())
-      reporter.Refuse(record.Line, 19,
+      reporter.Refuse(record.Line, error::kSyntax,
                       "the record of this SATNAME lacks its " + missing + ": a record gives each of its 14 keys once");
   }
   if (records.size() != kSatelliteRecords)
-    reporter.Refuse(block.EndLine, 19,
+    reporter.Refuse(block.EndLine, error::kSyntax,
                     Format("a satellite table holds %zu records of 32 bytes; the block gives %zu", kSatelliteRecords,
                            records.size()));
   if (reporter.Refused) return std::nullopt;
@@ -547,224 +547,282 @@ std::optional<std::vector<std::uint8_t>> BuildSatelliteTable(const ListingBlock&
   return out;
 }
 
+// What a data block builds: plain data, an image or an icon library (by its file's extension).
+enum class DataMode { Plain, Icons, Image };
+
+// The lines of a data block into the bytes, icons or image rows of its object. Every line is one
+// of the block's forms and every number fits its field: a typing mistake refuses the object, never
+// leaves a value or a line out of it.
+class DataBlockReader {
+ public:
+  DataBlockReader(const ListingBlock& block, const BuildReporter& reporter) : reporter_(reporter) {
+    // A block without "#File" is built all the same: the writer refuses it with E0023.
+    const std::string lowerFile = LowerCase(block.Header.File);
+    if (lowerFile.find(".ic") != std::string::npos)
+      Mode = DataMode::Icons;
+    else if (lowerFile.find(".im") != std::string::npos)
+      Mode = DataMode::Image;
+  }
+
+  void ReadLine(const ListingLineText& line) {
+    LineScanner s(line.Text);
+    line_ = &line;
+    s_ = &s;
+    word_.clear();
+    value_.clear();
+    if (s.Word(word_) && word_.rfind(";", 0) != 0 && word_ != "//") {
+      const int refusalsBefore = reporter_.Refusals;
+      Take();
+      if (reporter_.Refusals == refusalsBefore && s.Unclosed()) Refuse(s.TextProblem());
+      if (reporter_.Refusals == refusalsBefore && !s.OnlyCommentLeft()) Refuse("(more than its key takes)");
+    }
+    s_ = nullptr;
+  }
+
+  DataMode Mode = DataMode::Plain;
+  std::vector<std::uint8_t> Out;
+  std::vector<Icon> Icons;
+  Icon Image;
+  bool IndexMode = false;
+  std::vector<std::size_t> Index;  // where each indexed string stands in Out
+
+ private:
+  static constexpr NumberField kSize{NumberForm::Decimal, 0, 0xFFFF};
+  static constexpr NumberField kShort{NumberForm::Decimal, -0x8000, 0xFFFF};
+
+  void Take() {
+    const bool first = !bodyStarted_;
+    bodyStarted_ = true;
+    if (word_ == "PLAIN") {
+      if (!first) Refuse("(PLAIN stands first in its block)");
+      Mode = DataMode::Plain;
+      return;
+    }
+    // An image holds its rows, an icon library its icons: a key of plain data there would be left
+    // out of the object (a "PLAIN" block lists such a file as bytes).
+    if (Mode != DataMode::Plain && !IsKeyword(word_, "HEX") && word_ != "Size" &&
+        !(Mode == DataMode::Icons && word_ == "C_STR"))
+      return Refuse(Mode == DataMode::Icons ? "(no key of an icon library)" : "(no key of an image)");
+    if (IsKeyword(word_, "HEX") || IsKeyword(word_, "ACTIVA") || IsKeyword(word_, "SWNUM") ||
+        IsKeyword(word_, "SATPOS") || IsKeyword(word_, "POLAR") || IsKeyword(word_, "TONO") ||
+        IsKeyword(word_, "SRATE") || IsKeyword(word_, "FEC") || IsKeyword(word_, "BANDA")) {
+      TakeHexRow();
+    } else if (word_ == "Size" && Mode != DataMode::Plain) {
+      TakeSize();
+    } else if (IsKeyword(word_, "SHORT") || IsKeyword(word_, "RATE") || IsKeyword(word_, "FRECABS") ||
+               IsKeyword(word_, "FRECLNB")) {
+      const auto n = Number(IsKeyword(word_, "SHORT") ? kShort : kSize);
+      if (n && Mode == DataMode::Plain) AppendU16(Out, static_cast<std::uint16_t>(*n));
+    } else if (IsKeyword(word_, "NSYM") || IsKeyword(word_, "SYMB")) {
+      if (const auto n = Number(kSize)) {
+        AppendU16(Out, 0);
+        AppendU16(Out, static_cast<std::uint16_t>(*n));
+      }
+    } else if (IsKeyword(word_, "DUP")) {
+      const auto count = Number(kHexWord), byte = count ? Number(kHexByte) : std::nullopt;
+      if (byte) Out.insert(Out.end(), static_cast<std::size_t>(*count), static_cast<std::uint8_t>(*byte));
+    } else if (IsKeyword(word_, "CHK")) {
+      TakeCheck();
+    } else if (IsKeyword(word_, "INDEX")) {
+      IndexMode = true;
+    } else if (IsKeyword(word_, "L1_STR") || IsKeyword(word_, "L2_STR")) {
+      TakeCountedString();
+    } else if (IsKeyword(word_, "RAW_STR") || IsKeyword(word_, "SATNAME") || IsKeyword(word_, "SATSIT") ||
+               IsKeyword(word_, "C_STR") || IsKeyword(word_, "LINE") || word_ == "CRLF") {
+      TakeText();
+    } else {
+      Refuse("(no key of a data listing)");
+    }
+  }
+
+  // The icon the rows and size of an icon library go to, or the image; none for plain data.
+  Icon* Target() {
+    if (Mode == DataMode::Icons) return Icons.empty() ? nullptr : &Icons.back();
+    return Mode == DataMode::Image ? &Image : nullptr;
+  }
+
+  void TakeHexRow() {
+    std::vector<std::uint8_t> row;
+    s_->HexValues(row);
+    // The bytes end at ";", a "//" comment or the line's end; any other word (a typo such as "ZZ",
+    // or a value above FF) refuses the block.
+    if (!s_->OnlyCommentLeft()) {
+      s_->Word(value_);
+      reporter_.RefuseNumber(line_->Number, word_, value_, kHexByte);
+      return;
+    }
+    Icon* target = Target();
+    if (Mode == DataMode::Icons && !target) return Refuse("(pixels before the first icon's C_STR)");
+    if (target) {
+      if (target->RowBytes < 0) target->RowBytes = static_cast<int>(row.size());
+      ++target->Rows;
+      target->Pixels.insert(target->Pixels.end(), row.begin(), row.end());
+    } else {
+      Out.insert(Out.end(), row.begin(), row.end());
+    }
+  }
+
+  void TakeSize() {
+    const auto width = Number(kSize), height = width ? Number(kSize) : std::nullopt;
+    if (!height) return;
+    Icon* target = Target();
+    if (!target) return Refuse("(a size before the first icon's C_STR)");
+    target->Size = std::make_pair(static_cast<int>(*width), static_cast<int>(*height));
+  }
+
+  // A check byte over bytes written before the line.
+  void TakeCheck() {
+    const NumberField offset{NumberForm::Hex, 0, static_cast<std::int64_t>(Out.size()) - 1};
+    const auto first = Number(offset);
+    const auto last = first ? Number({NumberForm::Hex, *first, offset.High}) : std::nullopt;
+    if (!last) return;
+    std::uint8_t x = 0;
+    for (std::int64_t k = *first; k <= *last; ++k) x ^= Out[static_cast<std::size_t>(k)];
+    Out.push_back(static_cast<std::uint8_t>(~x));
+  }
+
+  // A string after its length: a byte for L1_STR, a word for L2_STR.
+  void TakeCountedString() {
+    std::string text;
+    if (!s_->Text(text, true)) return Refuse(s_->TextProblem());
+    const bool shortString = word_[1] == '1';
+    if (text.size() > (shortString ? 0xFFu : 0xFFFFu)) {
+      reporter_.Refuse(line_->Number, error::kSize, "string too long for its length " + word_);
+      return;
+    }
+    if (IndexMode) Index.push_back(Out.size());
+    if (shortString)
+      Out.push_back(static_cast<std::uint8_t>(text.size()));
+    else
+      AppendU16(Out, static_cast<std::uint16_t>(text.size()));
+    Out.insert(Out.end(), text.begin(), text.end());
+  }
+
+  // A text as its bytes, with the end its key says; an icon library's C_STR begins an icon.
+  void TakeText() {
+    std::string text;
+    const bool iconName = Mode == DataMode::Icons && IsKeyword(word_, "C_STR");
+    if (!s_->Text(text)) {
+      Refuse(s_->TextProblem());
+      // The icon begins all the same: its rows are its own, not rows without an icon.
+      if (iconName) Icons.push_back({});
+      return;
+    }
+    if (iconName) {
+      // Listed again, the library would report the order: the compile refuses it alike.
+      if (!Icons.empty() && text < Icons.back().Name)
+        reporter_.RefuseListed(line_->Number, error::kIconOrder,
+                               Format("%s comes before %s: an icon library's names stand in ascending order (A-Z "
+                                      "before a-z)",
+                                      InAngles(text).c_str(), InAngles(Icons.back().Name).c_str()));
+      Icons.push_back({});
+      Icons.back().Name = text;
+      return;
+    }
+    Out.insert(Out.end(), text.begin(), text.end());
+    if (IsKeyword(word_, "C_STR"))
+      Out.push_back(0);
+    else if (IsKeyword(word_, "LINE"))
+      Out.push_back('\n');
+    else if (word_ == "CRLF")
+      Out.insert(Out.end(), {'\r', '\n'});
+  }
+
+  std::optional<std::int64_t> Number(const NumberField& field) {
+    s_->Word(value_);
+    return CheckedNumber(reporter_, line_->Number, word_, value_, field);
+  }
+  void Refuse(const std::string& why) { reporter_.RefuseLine(line_->Number, line_->Text, why); }
+
+  const BuildReporter& reporter_;
+  bool bodyStarted_ = false;
+  const ListingLineText* line_ = nullptr;
+  LineScanner* s_ = nullptr;
+  std::string word_, value_;
+};
+
+// An image's or icon's width and height: its Size line, else its rows.
+std::pair<int, int> Dimensions(const Icon& icon) {
+  if (icon.Size) return *icon.Size;
+  return std::make_pair(std::max(icon.RowBytes, 0) * 2, icon.Rows);
+}
+
+std::vector<std::uint8_t> ImageFile(const DataBlockReader& read) {
+  const auto [width, height] = Dimensions(read.Image);
+  std::vector<std::uint8_t> file;
+  AppendU16(file, static_cast<std::uint16_t>(width));
+  AppendU16(file, static_cast<std::uint16_t>(height));
+  file.insert(file.end(), read.Image.Pixels.begin(), read.Image.Pixels.end());
+  file.insert(file.end(), read.Out.begin(), read.Out.end());
+  return file;
+}
+
+// An icon library of the icons read; no value, reported, for an icon or library too large.
+std::optional<std::vector<std::uint8_t>> IconLibraryFile(const DataBlockReader& read, const ListingBlock& block,
+                                                         const BuildReporter& reporter) {
+  std::vector<std::uint8_t> entries, offsets;
+  for (const Icon& icon : read.Icons) {
+    const auto [width, height] = Dimensions(icon);
+    if (width > 0xFF || height > 0xFF || entries.size() > 0xFFFF) {
+      reporter.Report(block.EndLine, MessageKind::Error, error::kSize, "icon too large " + icon.Name);
+      return std::nullopt;
+    }
+    AppendU16(offsets, static_cast<std::uint16_t>(entries.size()));
+    entries.insert(entries.end(), icon.Name.begin(), icon.Name.end());
+    entries.insert(entries.end(), {0, static_cast<std::uint8_t>(width), static_cast<std::uint8_t>(height), 0});
+    entries.insert(entries.end(), icon.Pixels.begin(), icon.Pixels.end());
+  }
+  entries.insert(entries.end(), read.Out.begin(), read.Out.end());
+  const std::size_t total = 4 + offsets.size() + entries.size();
+  if (total - 4 > 0xFFFF || read.Icons.size() > 0xFFFF) {
+    reporter.Report(block.EndLine, MessageKind::Error, error::kSize, "icon library too large");
+    return std::nullopt;
+  }
+  std::vector<std::uint8_t> file;
+  AppendU16(file, static_cast<std::uint16_t>(total - 4));
+  AppendU16(file, static_cast<std::uint16_t>(read.Icons.size()));
+  file.insert(file.end(), offsets.begin(), offsets.end());
+  file.insert(file.end(), entries.begin(), entries.end());
+  return file;
+}
+
+// Read back: the object listed again in the block's own form is the block, or the block is refused.
+std::optional<std::vector<std::uint8_t>> DataReadsBack(DataMode mode, const ListingBlock& block,
+                                                       std::vector<std::uint8_t> bytes, const BuildReporter& reporter) {
+  if (mode == DataMode::Plain) {
+    if (!PlainDataReadsBack(block, bytes, reporter)) return std::nullopt;
+    return bytes;
+  }
+  const auto none = [](MessageKind, int) {};
+  const std::string again = bytes.size() < 4          ? std::string()
+                            : mode == DataMode::Icons ? IconLibraryBody(bytes, none)
+                                                      : ImageBody(bytes, none);
+  if (!SameFields(reporter, block, PictureFields(block.Lines), PictureFields(BodyLines(again)))) return std::nullopt;
+  return bytes;
+}
+
 }  // namespace
 
 std::optional<std::vector<std::uint8_t>> BuildDataBlock(const ListingBlock& block, const BuildReporter& reporter) {
   if (ListsSatelliteRecords(block)) return BuildSatelliteTable(block, reporter);
   CheckSymbolCount(block, reporter);
-  // A block without "#File" is built all the same: the writer refuses it with E0023.
-  const std::string lowerFile = LowerCase(block.Header.File);
-  enum class Mode { Plain, Icons, Image } mode = Mode::Plain;
-  if (lowerFile.find(".ic") != std::string::npos)
-    mode = Mode::Icons;
-  else if (lowerFile.find(".im") != std::string::npos)
-    mode = Mode::Image;
-  std::vector<std::uint8_t> out;
-  std::vector<Icon> icons;
-  Icon image;
-  bool indexMode = false;
-  bool bodyStarted = false;
-  std::vector<std::size_t> index;
-  constexpr NumberField kSize{NumberForm::Decimal, 0, 0xFFFF};
-  constexpr NumberField kShort{NumberForm::Decimal, -0x8000, 0xFFFF};
-  for (const ListingLineText& line : block.Lines) {
-    LineScanner s(line.Text);
-    std::string word, text;
-    if (!s.Word(word) || word.rfind(";", 0) == 0 || word == "//") continue;
-    std::string value;
-    const int refusalsBefore = reporter.Refusals;
-    // Every line is one of the block's forms and every number fits its field: a typing mistake
-    // refuses the object, never leaves a value or a line out of it.
-    auto number = [&](const NumberField& field) {
-      s.Word(value);
-      return CheckedNumber(reporter, line.Number, word, value, field);
-    };
-    auto refuse = [&](const std::string& why) { reporter.RefuseLine(line.Number, line.Text, why); };
-    auto take = [&] {
-      const bool first = !bodyStarted;
-      bodyStarted = true;
-      if (word == "PLAIN") {
-        if (!first) refuse("(PLAIN stands first in its block)");
-        mode = Mode::Plain;
-        return;
-      }
-      // An image holds its rows, an icon library its icons: a key of plain data there would be
-      // left out of the object (a "PLAIN" block lists such a file as bytes).
-      if (mode != Mode::Plain && !IsKeyword(word, "HEX") && word != "Size" &&
-          !(mode == Mode::Icons && word == "C_STR")) {
-        refuse(mode == Mode::Icons ? "(no key of an icon library)" : "(no key of an image)");
-        return;
-      }
-      if (IsKeyword(word, "HEX") || IsKeyword(word, "ACTIVA") || IsKeyword(word, "SWNUM") ||
-          IsKeyword(word, "SATPOS") || IsKeyword(word, "POLAR") || IsKeyword(word, "TONO") ||
-          IsKeyword(word, "SRATE") || IsKeyword(word, "FEC") || IsKeyword(word, "BANDA")) {
-        std::vector<std::uint8_t> row;
-        s.HexValues(row);
-        // The bytes end at ";", a "//" comment or the line's end; any other word (a typo such as
-        // "ZZ", or a value above FF) refuses the block.
-        if (!s.OnlyCommentLeft()) {
-          s.Word(value);
-          reporter.RefuseNumber(line.Number, word, value, kHexByte);
-          return;
-        }
-        Icon* target = mode == Mode::Icons   ? (icons.empty() ? nullptr : &icons.back())
-                       : mode == Mode::Image ? &image
-                                             : nullptr;
-        if (mode == Mode::Icons && !target) {
-          refuse("(pixels before the first icon's C_STR)");
-          return;
-        }
-        if (target) {
-          if (target->RowBytes < 0) target->RowBytes = static_cast<int>(row.size());
-          ++target->Rows;
-          target->Pixels.insert(target->Pixels.end(), row.begin(), row.end());
-        } else {
-          out.insert(out.end(), row.begin(), row.end());
-        }
-      } else if (word == "Size" && mode != Mode::Plain) {
-        const auto width = number(kSize), height = width ? number(kSize) : std::nullopt;
-        if (!height) return;
-        Icon* target = mode == Mode::Icons ? (icons.empty() ? nullptr : &icons.back()) : &image;
-        if (!target) {
-          refuse("(a size before the first icon's C_STR)");
-          return;
-        }
-        target->Size = std::make_pair(static_cast<int>(*width), static_cast<int>(*height));
-      } else if (IsKeyword(word, "SHORT") || IsKeyword(word, "RATE") || IsKeyword(word, "FRECABS") ||
-                 IsKeyword(word, "FRECLNB")) {
-        const auto n = number(IsKeyword(word, "SHORT") ? kShort : kSize);
-        if (n && mode == Mode::Plain) AppendU16(out, static_cast<std::uint16_t>(*n));
-      } else if (IsKeyword(word, "NSYM") || IsKeyword(word, "SYMB")) {
-        if (const auto n = number(kSize)) {
-          AppendU16(out, 0);
-          AppendU16(out, static_cast<std::uint16_t>(*n));
-        }
-      } else if (IsKeyword(word, "DUP")) {
-        const auto count = number(kHexWord), byte = count ? number(kHexByte) : std::nullopt;
-        if (byte) out.insert(out.end(), static_cast<std::size_t>(*count), static_cast<std::uint8_t>(*byte));
-      } else if (IsKeyword(word, "CHK")) {
-        // Offsets of bytes written before the line.
-        const NumberField offset{NumberForm::Hex, 0, static_cast<std::int64_t>(out.size()) - 1};
-        const auto first = number(offset);
-        const auto last = first ? number({NumberForm::Hex, *first, offset.High}) : std::nullopt;
-        if (!last) return;
-        std::uint8_t x = 0;
-        for (std::int64_t k = *first; k <= *last; ++k) x ^= out[static_cast<std::size_t>(k)];
-        out.push_back(static_cast<std::uint8_t>(~x));
-      } else if (IsKeyword(word, "INDEX")) {
-        indexMode = true;
-      } else if (IsKeyword(word, "L1_STR") || IsKeyword(word, "L2_STR")) {
-        if (!s.Text(text, true)) {
-          refuse(s.TextProblem());
-          return;
-        }
-        const bool shortString = word[1] == '1';
-        if (text.size() > (shortString ? 0xFFu : 0xFFFFu)) {
-          reporter.Refuse(line.Number, 11, "string too long for its length " + word);
-          return;
-        }
-        if (indexMode) index.push_back(out.size());
-        if (shortString)
-          out.push_back(static_cast<std::uint8_t>(text.size()));
-        else
-          AppendU16(out, static_cast<std::uint16_t>(text.size()));
-        out.insert(out.end(), text.begin(), text.end());
-      } else if (IsKeyword(word, "RAW_STR") || IsKeyword(word, "SATNAME") || IsKeyword(word, "SATSIT") ||
-                 IsKeyword(word, "C_STR") || IsKeyword(word, "LINE") || word == "CRLF") {
-        if (!s.Text(text)) {
-          refuse(s.TextProblem());
-          // The icon begins all the same: its rows are its own, not rows without an icon.
-          if (mode == Mode::Icons && IsKeyword(word, "C_STR")) icons.push_back({});
-          return;
-        }
-        if (mode == Mode::Icons && IsKeyword(word, "C_STR")) {
-          // Listed again, the library would report the order: the compile refuses it alike.
-          if (!icons.empty() && text < icons.back().Name)
-            reporter.RefuseListed(line.Number, 31,
-                                  Format("%s comes before %s: an icon library's names stand in ascending order (A-Z "
-                                         "before a-z)",
-                                         InAngles(text).c_str(), InAngles(icons.back().Name).c_str()));
-          icons.push_back({});
-          icons.back().Name = text;
-          return;
-        }
-        out.insert(out.end(), text.begin(), text.end());
-        if (IsKeyword(word, "C_STR"))
-          out.push_back(0);
-        else if (IsKeyword(word, "LINE"))
-          out.push_back('\n');
-        else if (word == "CRLF")
-          out.insert(out.end(), {'\r', '\n'});
-      } else {
-        refuse("(no key of a data listing)");
-      }
-    };
-    take();
-    if (reporter.Refusals == refusalsBefore && s.Unclosed()) refuse(s.TextProblem());
-    if (reporter.Refusals == refusalsBefore && !s.OnlyCommentLeft()) refuse("(more than its key takes)");
-  }
+  DataBlockReader read(block, reporter);
+  for (const ListingLineText& line : block.Lines) read.ReadLine(line);
   if (reporter.Refused) return std::nullopt;
-  // Read back: the object listed again in the block's own form is the block, or the block is
-  // refused.
-  auto readBack = [&](std::vector<std::uint8_t> bytes) -> std::optional<std::vector<std::uint8_t>> {
-    if (mode == Mode::Plain) {
-      if (!PlainDataReadsBack(block, bytes, reporter)) return std::nullopt;
-      return bytes;
-    }
-    const auto none = [](int, int) {};
-    const std::string again = bytes.size() < 4      ? std::string()
-                              : mode == Mode::Icons ? IconLibraryBody(bytes, none)
-                                                    : ImageBody(bytes, none);
-    if (!SameFields(reporter, block, PictureFields(block.Lines), PictureFields(BodyLines(again)))) return std::nullopt;
-    return bytes;
-  };
-  if (indexMode) {
+  if (read.IndexMode) {
     std::vector<std::uint8_t> indexed;
-    const std::size_t table = index.size() * 2;
-    for (std::size_t offset : index) AppendU16(indexed, static_cast<std::uint16_t>(table + offset));
-    indexed.insert(indexed.end(), out.begin(), out.end());
-    out = std::move(indexed);
+    const std::size_t table = read.Index.size() * 2;
+    for (std::size_t offset : read.Index) AppendU16(indexed, static_cast<std::uint16_t>(table + offset));
+    indexed.insert(indexed.end(), read.Out.begin(), read.Out.end());
+    read.Out = std::move(indexed);
   }
-  auto dimensions = [](const Icon& icon) {
-    if (icon.Size) return *icon.Size;
-    return std::make_pair(std::max(icon.RowBytes, 0) * 2, icon.Rows);
-  };
-  if (mode == Mode::Image) {
-    const auto [width, height] = dimensions(image);
-    std::vector<std::uint8_t> file;
-    AppendU16(file, static_cast<std::uint16_t>(width));
-    AppendU16(file, static_cast<std::uint16_t>(height));
-    file.insert(file.end(), image.Pixels.begin(), image.Pixels.end());
-    file.insert(file.end(), out.begin(), out.end());
-    return readBack(std::move(file));
+  if (read.Mode == DataMode::Image) return DataReadsBack(read.Mode, block, ImageFile(read), reporter);
+  if (read.Mode == DataMode::Icons) {
+    std::optional<std::vector<std::uint8_t>> file = IconLibraryFile(read, block, reporter);
+    if (!file) return std::nullopt;
+    return DataReadsBack(read.Mode, block, std::move(*file), reporter);
   }
-  if (mode == Mode::Icons) {
-    std::vector<std::uint8_t> entries, offsets;
-    for (const Icon& icon : icons) {
-      const auto [width, height] = dimensions(icon);
-      if (width > 0xFF || height > 0xFF || entries.size() > 0xFFFF) {
-        reporter.Report(block.EndLine, 1, 11, "icon too large " + icon.Name);
-        return std::nullopt;
-      }
-      AppendU16(offsets, static_cast<std::uint16_t>(entries.size()));
-      entries.insert(entries.end(), icon.Name.begin(), icon.Name.end());
-      entries.insert(entries.end(), {0, static_cast<std::uint8_t>(width), static_cast<std::uint8_t>(height), 0});
-      entries.insert(entries.end(), icon.Pixels.begin(), icon.Pixels.end());
-    }
-    entries.insert(entries.end(), out.begin(), out.end());
-    const std::size_t total = 4 + offsets.size() + entries.size();
-    if (total - 4 > 0xFFFF || icons.size() > 0xFFFF) {
-      reporter.Report(block.EndLine, 1, 11, "icon library too large");
-      return std::nullopt;
-    }
-    std::vector<std::uint8_t> file;
-    AppendU16(file, static_cast<std::uint16_t>(total - 4));
-    AppendU16(file, static_cast<std::uint16_t>(icons.size()));
-    file.insert(file.end(), offsets.begin(), offsets.end());
-    file.insert(file.end(), entries.begin(), entries.end());
-    return readBack(std::move(file));
-  }
-  return readBack(std::move(out));
+  return DataReadsBack(read.Mode, block, std::move(read.Out), reporter);
 }
 
 bool DataCodec::Handles(const std::string& fileName) const { return DataKindOfName(fileName) != DataKind::NotData; }
@@ -776,7 +834,7 @@ void DataCodec::DecompileObject(RunContext& run, ListingFile& listing, const Obj
   const std::vector<std::uint8_t> original(bytes.begin(), bytes.end());
   const DataKind kind = DataKindOfName(object.FileName);
   const char* path = object.Path.c_str();
-  auto report = [&](int kind, int code) { run.Diag.Report(listingName, run.ListingLine, kind, code, path); };
+  auto report = [&](MessageKind kind, int code) { run.Diag.Report(listingName, run.ListingLine, kind, code, path); };
   std::string body;
   unsigned progressCount = static_cast<unsigned>(original.size());
   if (IsStoredUnpacked(object.FileName)) {
@@ -788,7 +846,7 @@ void DataCodec::DecompileObject(RunContext& run, ListingFile& listing, const Obj
   } else if (kind == DataKind::Image && original.size() >= 4) {
     body = ImageBody(bytes, report);
   } else if (kind == DataKind::Palette) {
-    if (original.size() != kPaletteSize) report(0, 8);
+    if (original.size() != kPaletteSize) report(MessageKind::Warning, warning::kSizeFile);
     body = HexBody(bytes, 4);
   } else if (kind == DataKind::Satellite && original.size() == kSatelliteRecords * kSatelliteRecordSize) {
     body = SatelliteBody(bytes, symbolRates_);
@@ -822,9 +880,10 @@ void DataCodec::DecompileObject(RunContext& run, ListingFile& listing, const Obj
     body = HexBody(bytes);
   }
   const std::string fileName = object.FileName;
-  const std::string head = Format("File    %s {\n#Volume %s\n#Module %s\n#File   %s\n#CRC32  %08X\n",
-                                  ListWord(fileName.substr(0, fileName.find('.'))).c_str(), run.Volume.c_str(),
-                                  ListWord(object.Module).c_str(), ListWord(fileName).c_str(), Crc32(original.data(), original.size()));
+  const std::string head =
+      Format("File    %s {\n#Volume %s\n#Module %s\n#File   %s\n#CRC32  %08X\n",
+             ListWord(fileName.substr(0, fileName.find('.'))).c_str(), run.Volume.c_str(),
+             ListWord(object.Module).c_str(), ListWord(fileName).c_str(), Crc32(original.data(), original.size()));
   std::string text = head + body + "}\n\n";
   const std::vector<ListingBlock> blocks = SplitBlocks(SplitListingLines(text), OpensDataBlock);
   const BuildReporter silent{run, {}, true};

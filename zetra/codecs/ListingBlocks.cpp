@@ -12,17 +12,9 @@
 namespace zetra {
 
 std::vector<ListingLineText> SplitListingLines(const std::string& text) {
-  // A line ends at a line feed, a carriage return and line feed, or a carriage return alone.
   std::vector<ListingLineText> lines;
-  std::size_t start = 0;
   int number = 1;
-  while (start < text.size()) {
-    std::size_t end = text.find_first_of("\r\n", start);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back({number++, text.substr(start, end - start)});
-    if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ++end;
-    start = end + 1;
-  }
+  for (std::string& line : SplitLines(text)) lines.push_back({number++, std::move(line)});
   return lines;
 }
 
@@ -44,7 +36,7 @@ std::vector<ListingBlock> SplitBlocks(const std::vector<ListingLineText>& lines,
   // strings, and no form of any listing holds one (a 0 byte of an object is written "\x00").
   auto checkZero = [](ListingBlock& block, const ListingLineText& line) {
     if (line.Text.find('\0') != std::string::npos)
-      block.Problems.push_back({line.Number, 19, InAngles(line.Text) + " holds a 0 byte"});
+      block.Problems.push_back({line.Number, error::kSyntax, InAngles(line.Text) + " holds a 0 byte"});
   };
   for (const ListingLineText& line : lines) {
     const std::string first = FirstWordOf(line.Text);
@@ -82,14 +74,15 @@ std::vector<ListingBlock> SplitBlocks(const std::vector<ListingLineText>& lines,
         for (const std::string& earlier : headerLines) twice = twice || earlier == keyword;
         headerLines.push_back(keyword);
         if (twice) {
-          block.Problems.push_back({line.Number, 19, keyword + " given twice in one block <" + Shown(line.Text) + ">"});
+          block.Problems.push_back(
+              {line.Number, error::kSyntax, keyword + " given twice in one block <" + Shown(line.Text) + ">"});
           continue;
         }
       }
       if (keyword == "#Script") {
         // The name line of the script listings: an object block names its object with "#File".
-        block.Problems.push_back(
-            {line.Number, 19, InAngles(line.Text) + ": a block of this listing names its object with #File"});
+        block.Problems.push_back({line.Number, error::kSyntax,
+                                  InAngles(line.Text) + ": a block of this listing names its object with #File"});
         continue;
       }
       if (keyword == "#Canon") {
@@ -98,13 +91,13 @@ std::vector<ListingBlock> SplitBlocks(const std::vector<ListingLineText>& lines,
         if (const std::optional<std::int64_t> crc = ReadNumber(value, kHexLong))
           block.Canonical = static_cast<std::uint32_t>(*crc);
         else
-          block.Problems.push_back({line.Number, kBadNumberError, "#Canon " + NumberProblem(value, kHexLong)});
+          block.Problems.push_back({line.Number, error::kBadNumber, "#Canon " + NumberProblem(value, kHexLong)});
         continue;
       }
       std::string problem;
       const HeaderLine taken = TakeBlockHeader(keyword, std::string(scanner.Rest()), block.Header, &problem);
       if (taken == HeaderLine::Bad)
-        block.Problems.push_back({line.Number, keyword == "#CRC32" ? kBadNumberError : 19, problem});
+        block.Problems.push_back({line.Number, keyword == "#CRC32" ? error::kBadNumber : error::kSyntax, problem});
       if (taken != HeaderLine::NotHeader) continue;
     }
     block.Lines.push_back(line);
@@ -127,7 +120,7 @@ bool OpeningLineIsWhole(const std::string& line) {
 void BuildReporter::RefuseLine(int line, const std::string& text, const std::string& why) const {
   std::string detail = InAngles(text);
   if (!why.empty()) detail += " " + why;
-  Refuse(line, 19, detail);
+  Refuse(line, error::kSyntax, detail);
 }
 
 std::optional<std::int64_t> CheckedNumber(const BuildReporter& reporter, int line, const std::string& key,
@@ -180,13 +173,13 @@ void RefuseBlocksBeside(const std::vector<ListingBlock>& blocks, const std::vect
     if (after > 0 && !refused[after - 1]) {
       refused[after - 1] = true;
       const ListingBlock& before = blocks[after - 1];
-      reporter.Refuse(before.Closed ? before.EndLine : before.Start.Number, 19,
+      reporter.Refuse(before.Closed ? before.EndLine : before.Start.Number, error::kSyntax,
                       Format("the block of <%s> is not written: line %d below it stands outside every block",
                              Shown(before.Header.File).c_str(), line.Number));
     }
     if (after < blocks.size() && !refused[after]) {
       refused[after] = true;
-      reporter.Refuse(blocks[after].Start.Number, 19,
+      reporter.Refuse(blocks[after].Start.Number, error::kSyntax,
                       Format("the block of <%s> is not written: line %d above it stands outside every block",
                              Shown(blocks[after].Header.File).c_str(), line.Number));
     }
@@ -198,7 +191,7 @@ bool RefusedBeforeBuilding(const ListingBlock& block, char family, ListingObject
                            const BuildReporter& reporter) {
   if (!objects.Name(block.Header, block.Start.Number)) reporter.Refused = true;
   if (!block.Closed) {
-    reporter.Refuse(block.Start.Number, 19, "block without its closing } " + InAngles(block.Start.Text));
+    reporter.Refuse(block.Start.Number, error::kSyntax, "block without its closing } " + InAngles(block.Start.Text));
     return true;
   }
   for (const HeaderProblem& problem : block.Problems) reporter.Refuse(problem.Line, problem.Code, problem.Detail);
@@ -206,7 +199,7 @@ bool RefusedBeforeBuilding(const ListingBlock& block, char family, ListingObject
     reporter.RefuseLine(block.Start.Number, block.Start.Text,
                         std::string(1, '(') + FirstWordOf(block.Start.Text) + " takes one name and {)");
   else if (const std::string problem = OpeningNameProblem(block, family); !problem.empty())
-    reporter.Refuse(block.Start.Number, 19, problem);
+    reporter.Refuse(block.Start.Number, error::kSyntax, problem);
   return reporter.Refused;
 }
 
@@ -223,7 +216,7 @@ void CompileObjectListing(RunContext& run, std::FILE* listing, const std::string
   run.ListingLine = 1;
   run.Print(Format("%13s Analysis\n", listingName.c_str()));
   if (!DecodeListingText(text, problem)) {
-    run.Diag.ReportAlways(listingName, 1, static_cast<int>(MessageKind::Error), 19, problem.c_str());
+    run.Diag.ReportAlways(listingName, 1, MessageKind::Error, error::kSyntax, problem.c_str());
     return;
   }
   const std::vector<ListingLineText> lines = SplitListingLines(text);
@@ -232,7 +225,7 @@ void CompileObjectListing(RunContext& run, std::FILE* listing, const std::string
   const std::vector<ListingBlock> blocks = SplitBlocks(lines, opens, &between);
   if (blocks.empty() && !between.empty()) {
     // Text and no block: a listing of another family, or one no reader can take as written.
-    run.Diag.ReportAlways(listingName, between.front().Number, static_cast<int>(MessageKind::Error), 19,
+    run.Diag.ReportAlways(listingName, between.front().Number, MessageKind::Error, error::kSyntax,
                           ("no block can be read from the listing: <" + Shown(between.front().Text) + ">").c_str());
     return;
   }
@@ -247,19 +240,21 @@ void CompileObjectListing(RunContext& run, std::FILE* listing, const std::string
     std::optional<std::vector<std::uint8_t>> bytes = build(block, reporter);
     if (!bytes || reporter.Refused) continue;
     if (bytes->size() > kObjectBufferSize) {
-      reporter.Report(block.EndLine, 1, 18, block.Header.File);
+      reporter.Report(block.EndLine, MessageKind::Error, error::kSizeFile, block.Header.File);
       continue;
     }
     if (block.Canonical && *block.Canonical == Crc32(bytes->data(), bytes->size())) {
       // An untouched block that does not hold all of its object's bytes: rebuilding it would
       // lose them, so even a forced rebuild leaves the object as it is, and says so.
-      if (writeAll) reporter.Report(block.EndLine, 0, 40, block.Header.File);
+      if (writeAll)
+        reporter.Report(block.EndLine, MessageKind::Warning, warning::kListingIncomplete, block.Header.File);
       continue;
     }
     if (block.Header.File.empty()) {
       std::string target;
       WriteRebuiltObject(run, block.Header, *bytes, writeAll, &target);
-      reporter.Report(block.EndLine, 1, 23, hooks.MissingFileDetail ? hooks.MissingFileDetail(block) : target);
+      reporter.Report(block.EndLine, MessageKind::Error, error::kFileNotFound,
+                      hooks.MissingFileDetail ? hooks.MissingFileDetail(block) : target);
       continue;
     }
     // Written once the listing is read to its end: no other block may name the object.

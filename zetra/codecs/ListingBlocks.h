@@ -23,7 +23,8 @@ struct ListingLineText {
   std::string Text;
 };
 
-// The lines of a listing held in memory: each ends at LF, CR LF or a bare CR.
+// The lines of a listing held in memory, numbered from 1: each ends at LF, CR LF or a bare CR
+// (SplitLines).
 std::vector<ListingLineText> SplitListingLines(const std::string& text);
 
 // The first word of a line; empty for a blank line or a comment line (a first word beginning
@@ -37,7 +38,7 @@ bool OpeningLineIsWhole(const std::string& line);
 // A header line whose value its field cannot hold: the block it stands in is not built.
 struct HeaderProblem {
   int Line = 0;
-  int Code = 0;  // the error: 39 for a number, 19 for a name
+  int Code = 0;  // the error: error::kBadNumber for a number, error::kSyntax for a name
   std::string Detail;
 };
 
@@ -70,12 +71,12 @@ struct BuildReporter {
   bool Silent = false;
   mutable bool Refused = false;
   mutable int Refusals = 0;
-  void Report(int line, int kind, int code, const std::string& detail = {}) const {
+  void Report(int line, MessageKind kind, int code, const std::string& detail = {}) const {
     if (!Silent) Run.Diag.Report(Listing, line, kind, code, detail.empty() ? nullptr : detail.c_str());
   }
   // An error the block is not written for: the listing, its line and the word are named.
   void Refuse(int line, int code, const std::string& detail) const {
-    Report(line, 1, code, detail);
+    Report(line, MessageKind::Error, code, detail);
     Refused = true;
     ++Refusals;
   }
@@ -85,11 +86,11 @@ struct BuildReporter {
   void RefuseListed(int line, int code, const std::string& detail) const {
     if (!Silent) Refuse(line, code, detail);
   }
-  // A number its field cannot hold (error E0039); `key` is the line's keyword, named before it.
+  // A number its field cannot hold (error::kBadNumber); `key` is the line's keyword, named before it.
   void RefuseNumber(int line, const std::string& key, std::string_view word, const NumberField& field) const {
-    Refuse(line, kBadNumberError, key.empty() ? NumberProblem(word, field) : key + " " + NumberProblem(word, field));
+    Refuse(line, error::kBadNumber, key.empty() ? NumberProblem(word, field) : key + " " + NumberProblem(word, field));
   }
-  // A line that is none of the block's forms (error E0019 with the line).
+  // A line that is none of the block's forms (error::kSyntax with the line).
   void RefuseLine(int line, const std::string& text, const std::string& why = {}) const;
 };
 
@@ -101,7 +102,7 @@ std::optional<std::int64_t> CheckedNumber(const BuildReporter& reporter, int lin
 // "#Canon" line added to the block's header moves the lines after it by one.
 class PendingReports {
  public:
-  void Add(int line, int kind, int code) { items_.push_back({line, kind, code}); }
+  void Add(int line, MessageKind kind, int code) { items_.push_back({line, kind, code}); }
   bool Empty() const { return items_.empty(); }
   void Emit(RunContext& run, const std::string& listing, const std::string& detail, int shift) const {
     for (const Item& item : items_) run.Diag.Report(listing, item.Line + shift, item.Kind, item.Code, detail.c_str());
@@ -109,7 +110,9 @@ class PendingReports {
 
  private:
   struct Item {
-    int Line, Kind, Code;
+    int Line;
+    MessageKind Kind;
+    int Code;
   };
   std::vector<Item> items_;
 };

@@ -123,7 +123,7 @@ bool SameFields(const BuildReporter& reporter, const ListingBlock& block, const 
   } else {
     detail = "its object reads back with <" + Shown(readBack[k]) + ">, which the block does not give";
   }
-  reporter.Refuse(line, kReadBackError, detail);
+  reporter.Refuse(line, error::kNotReadBack, detail);
   return false;
 }
 

@@ -45,26 +45,26 @@ bool Suppressed(const std::array<std::uint8_t, 100>& off, int code) {
 const char* ErrorText(int code) { return TextAt(ErrorTexts, code); }
 const char* WarningText(int code) { return TextAt(WarningTexts, code); }
 
-void Diagnostics::Report(const std::string& listing, int line, int kind, int code, const char* detail) {
+void Diagnostics::Report(const std::string& listing, int line, MessageKind kind, int code, const char* detail) {
   if (!FinalPass && (listing == AssemblyListingName || listing == SourceListingName)) return;
   Emit(listing, line, kind, code, detail);
 }
 
 void Diagnostics::ReportTwice(const std::string& firstListing, int firstLine, const std::string& secondListing,
-                              int secondLine, int kind, int code, const char* detail) {
+                              int secondLine, MessageKind kind, int code, const char* detail) {
   Report(firstListing, firstLine, kind, code, detail);
   if (!FinalPass && (secondListing == AssemblyListingName || secondListing == SourceListingName)) return;
   Emit(secondListing, secondLine, kind, code, detail, false);
 }
 
-void Diagnostics::ReportAlways(const std::string& listing, int line, int kind, int code,
-                               const char* detail) {
+void Diagnostics::ReportAlways(const std::string& listing, int line, MessageKind kind, int code, const char* detail) {
   Emit(listing, line, kind, code, detail);
 }
 
-void Diagnostics::Emit(const std::string& listing, int line, int kind, int code, const char* detail, bool count) {
-  const bool warning = kind == static_cast<int>(MessageKind::Warning);
-  if (!warning && kind != static_cast<int>(MessageKind::Error)) return;
+void Diagnostics::Emit(const std::string& listing, int line, MessageKind kind, int code, const char* detail,
+                       bool count) {
+  const bool warning = kind == MessageKind::Warning;
+  if (!warning && kind != MessageKind::Error) return;
   if (Suppressed(warning ? WarningOff : ErrorOff, code)) {
     if (!warning && count) ++SuppressedErrors;
     return;

@@ -97,17 +97,29 @@ class Diagnostics {
  public:
   explicit Diagnostics(std::ostream& out) : out_(out) {}
 
-  // Prints and counts one numbered message unless it is suppressed or filtered. `kind` other than
-  // 0 (warning) or 1 (error) prints nothing. `detail` may be null.
-  void Report(const std::string& listing, int line, int kind, int code, const char* detail = nullptr);
+  // Prints and counts one numbered message unless it is suppressed or filtered. A kind other than
+  // a warning or an error prints nothing. `detail` may be null.
+  void Report(const std::string& listing, int line, MessageKind kind, int code, const char* detail = nullptr);
+  // The kind as its number in the message table: 0 a warning, 1 an error (any other number prints
+  // nothing).
+  void Report(const std::string& listing, int line, int kind, int code, const char* detail = nullptr) {
+    Report(listing, line, static_cast<MessageKind>(kind), code, detail);
+  }
 
   // One message against two listings (each at its own line), printed twice and counted once.
-  void ReportTwice(const std::string& firstListing, int firstLine, const std::string& secondListing,
-                   int secondLine, int kind, int code, const char* detail = nullptr);
+  void ReportTwice(const std::string& firstListing, int firstLine, const std::string& secondListing, int secondLine,
+                   MessageKind kind, int code, const char* detail = nullptr);
+  void ReportTwice(const std::string& firstListing, int firstLine, const std::string& secondListing, int secondLine,
+                   int kind, int code, const char* detail = nullptr) {
+    ReportTwice(firstListing, firstLine, secondListing, secondLine, static_cast<MessageKind>(kind), code, detail);
+  }
 
   // Like Report, but never held back by the final-pass filter (for faults of the input files
   // themselves, which no second decode will repeat).
-  void ReportAlways(const std::string& listing, int line, int kind, int code, const char* detail = nullptr);
+  void ReportAlways(const std::string& listing, int line, MessageKind kind, int code, const char* detail = nullptr);
+  void ReportAlways(const std::string& listing, int line, int kind, int code, const char* detail = nullptr) {
+    ReportAlways(listing, line, static_cast<MessageKind>(kind), code, detail);
+  }
 
   // "ERROR length filename <name>": counts one error without a code.
   void FileNameTooLong(const std::string& fileName);
@@ -132,7 +144,7 @@ class Diagnostics {
   std::string AssemblyListingName;
 
  private:
-  void Emit(const std::string& listing, int line, int kind, int code, const char* detail, bool count = true);
+  void Emit(const std::string& listing, int line, MessageKind kind, int code, const char* detail, bool count = true);
 
   std::ostream& out_;
 };

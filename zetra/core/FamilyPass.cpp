@@ -80,7 +80,7 @@ void CompileFamily(RunContext& run, FamilyCodec& codec, const char* extension, b
   // A byte-order mark is skipped; a UTF-16 listing is refused whole.
   std::string problem;
   if (!SkipListingHead(listing, problem)) {
-    run.Diag.ReportAlways(name, 1, static_cast<int>(MessageKind::Error), 19, problem.c_str());
+    run.Diag.ReportAlways(name, 1, MessageKind::Error, error::kSyntax, problem.c_str());
     std::fclose(listing);
     return;
   }

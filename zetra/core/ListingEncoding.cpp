@@ -1,5 +1,7 @@
 #include "zetra/core/ListingEncoding.h"
 
+#include <algorithm>
+
 namespace zetra {
 namespace {
 
@@ -69,6 +71,18 @@ bool DecodeListingText(std::string& text, std::string& problem) {
   LineEndFolder folder;
   text.resize(folder.Fold(text.data(), text.size()));
   return true;
+}
+
+std::vector<std::string> SplitLines(std::string_view text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = std::min(text.find_first_of("\r\n", start), text.size());
+    lines.emplace_back(text.substr(start, end - start));
+    if (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n') ++end;
+    start = end + 1;
+  }
+  return lines;
 }
 
 }  // namespace zetra

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zetra {
 
@@ -42,5 +43,9 @@ class LineEndFolder {
 // The whole text of a listing as its readers take it: the byte-order mark dropped and the line
 // ends folded. False, with `problem`, for a UTF-16 text.
 bool DecodeListingText(std::string& text, std::string& problem);
+
+// The lines of a text held whole: each ends at a line feed, a carriage return and line feed, or a
+// carriage return alone (the line ends are not kept); text after the last line end is a line too.
+std::vector<std::string> SplitLines(std::string_view text);
 
 }  // namespace zetra

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "zetra/core/Diagnostics.h"
+
 namespace zetra {
 
 // How a field's number is written.
@@ -61,7 +63,7 @@ inline constexpr NumberField kIntOperand  {NumberForm::CStyle, -0x80000000LL, 0x
 // the source only. A word without a marker is given back whole.
 [[nodiscard]] std::string_view WithoutValueMarker(std::string_view word);
 
-// The code of the message that refuses a number.
-inline constexpr int kBadNumberError = 39;
+// The code of the message that refuses a number (error::kBadNumber).
+inline constexpr int kBadNumberError = error::kBadNumber;
 
 }  // namespace zetra

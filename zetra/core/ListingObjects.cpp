@@ -69,7 +69,7 @@ std::string ListingObjects::PlaceProblem(const RebuiltBlock& block) const {
 bool ListingObjects::Name(const RebuiltBlock& block, int line) {
   if (block.File.empty()) return true;
   if (const std::string problem = PlaceProblem(block); !problem.empty()) {
-    run_.Diag.ReportAlways(listingName_, line, static_cast<int>(MessageKind::Error), 19, problem.c_str());
+    run_.Diag.ReportAlways(listingName_, line, MessageKind::Error, error::kSyntax, problem.c_str());
     return false;
   }
   Named* earlier = Find(block);
@@ -79,7 +79,7 @@ bool ListingObjects::Name(const RebuiltBlock& block, int line) {
   }
   ++earlier->Blocks;
   const std::string object = block.Module.empty() ? block.File : block.Module + "/" + block.File;
-  run_.Diag.ReportAlways(listingName_, line, static_cast<int>(MessageKind::Error), 27,
+  run_.Diag.ReportAlways(listingName_, line, MessageKind::Error, error::kDuplicateName,
                          Format("<%s> is named by the blocks at lines %d and %d: neither is written",
                                 Shown(object).c_str(), earlier->Line, line)
                              .c_str());

@@ -24,7 +24,8 @@ bool ReadObject(RunContext& run, const std::string& path, const std::string& lis
   const std::size_t size = std::fread(run.StoredBytes.data(), 1, run.StoredBytes.size(), file);
   std::fclose(file);
   if (size > kObjectBufferSize) {
-    run.Diag.ReportAlways(run.ListingName(".ccc"), run.ListingLine, 1, 21, path.c_str());
+    run.Diag.ReportAlways(run.ListingName(".ccc"), run.ListingLine, MessageKind::Error, error::kSizeFileName,
+                          path.c_str());
     return false;
   }
   const std::size_t slash = path.find_last_of("/\\");
@@ -36,7 +37,7 @@ bool ReadObject(RunContext& run, const std::string& path, const std::string& lis
   const UnpackResult unpacked =
       UnpackStream(run.StoredBytes.data(), size, run.UnpackedBytes.data(), run.UnpackedBytes.size());
   if (unpacked.Fault) {
-    run.Diag.ReportAlways(listingName, run.ListingLine, 1, 11, path.c_str());
+    run.Diag.ReportAlways(listingName, run.ListingLine, MessageKind::Error, error::kSize, path.c_str());
     return false;
   }
   bytes = std::span<const std::uint8_t>(run.UnpackedBytes.data(), unpacked.Size);

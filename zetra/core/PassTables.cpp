@@ -66,12 +66,14 @@ bool ClassTable::Enter(RunContext& run, ClassEntry entry,
   const unsigned count = static_cast<unsigned>(variables.size());
   for (const ClassEntry& earlier : entries_) {
     if (earlier.Name != entry.Name) continue;
-    if (compiled) run.Diag.Report(listing, run.BlockLine, 0, 4, entry.Name.c_str());
+    if (compiled)
+      run.Diag.Report(listing, run.BlockLine, MessageKind::Warning, warning::kDuplicateName, entry.Name.c_str());
     if (earlier.Crc == entry.Crc) {
       run.Progress(Format("\t\tClass %-20s 0x%X vars *\n", Shown(entry.FileName).c_str(), count));
       return false;
     }
-    if (!compiled) run.Diag.Report(listing, run.BlockLine, 1, 27, entry.Name.c_str());
+    if (!compiled)
+      run.Diag.Report(listing, run.BlockLine, MessageKind::Error, error::kDuplicateName, entry.Name.c_str());
     break;
   }
   run.Progress(Format("\t\tClass %-20s 0x%X vars\n", Shown(entry.FileName).c_str(), count));
@@ -84,7 +86,7 @@ bool ClassTable::Enter(RunContext& run, ClassEntry entry,
     entry.Descriptors.push_back(descriptor);
   }
   if (entries_.size() >= kCapacity) {
-    run.Diag.Report(listing, run.BlockLine, 1, 6);
+    run.Diag.Report(listing, run.BlockLine, MessageKind::Error, error::kClassCount);
     entries_.back() = std::move(entry);
   } else {
     entries_.push_back(std::move(entry));
@@ -106,7 +108,7 @@ void ApplicationTable::Enter(RunContext& run, const std::string& panInit, const 
   ApplicationEntry entry{slot(panInit, ".pan"), slot(cpiInit, ".cpi"), slot(cpiEnd, ".cpi"),
                          module.substr(0, kSlotLength)};
   if (entries_.size() >= kCapacity) {
-    run.Diag.Report(run.ListingName(".aps"), run.BlockLine, 1, 6);
+    run.Diag.Report(run.ListingName(".aps"), run.BlockLine, MessageKind::Error, error::kClassCount);
     entries_.back() = std::move(entry);
   } else {
     entries_.push_back(std::move(entry));
@@ -114,7 +116,8 @@ void ApplicationTable::Enter(RunContext& run, const std::string& panInit, const 
 }
 
 void PanelCounter::Count(RunContext& run) {
-  if (++panels_ > kLimit) run.Diag.Report(run.ListingName(".pas"), run.BlockLine, 1, 6);
+  if (++panels_ > kLimit)
+    run.Diag.Report(run.ListingName(".pas"), run.BlockLine, MessageKind::Error, error::kClassCount);
 }
 
 }  // namespace zetra

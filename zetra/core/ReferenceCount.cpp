@@ -100,7 +100,9 @@ int ReferenceCount::Track(RunContext& run, const std::string& reference, const s
         match = find(entry.Module + ":" + entry.FileName.substr(0, entry.FileName.find('.')) + ".cl");
   }
   if (match < 0) {
-    if (!IsPossible(kind)) run.Diag.Report(run.ListingName(".ccc"), run.ListingLine, 0, 9, reference.c_str());
+    if (!IsPossible(kind))
+      run.Diag.Report(run.ListingName(".ccc"), run.ListingLine, MessageKind::Warning, warning::kReferredFile,
+                      reference.c_str());
     return static_cast<int>(entries_.size());
   }
   run.Progress(Format("\t\t\tRef file %s\n", path.c_str()));

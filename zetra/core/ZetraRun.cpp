@@ -42,7 +42,7 @@ bool Build(RunContext& run, const CodecSet& codecs) {
   // A source listing saved as UTF-16 compiles nothing (its assembly listing stays as it was).
   std::string problem;
   const bool readable = SkipListingHead(source, problem);
-  if (!readable) run.Diag.ReportAlways(sourceName, 1, static_cast<int>(MessageKind::Error), 19, problem.c_str());
+  if (!readable) run.Diag.ReportAlways(sourceName, 1, MessageKind::Error, error::kSyntax, problem.c_str());
   if (FamilyCodec* scripts = codecs.Find('c'); readable && scripts && scripts->HasSourceCompiler()) {
     ListingFile assembly;
     const std::string assemblyName = run.ListingName(".cod");

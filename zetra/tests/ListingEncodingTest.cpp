@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -60,6 +62,42 @@ TEST(ListingEncoding, EveryLineEndBecomesOneLineFeedAcrossPieces) {
       second.resize(folder.Fold(second.data(), second.size()));
       EXPECT_EQ(first + second, c.Folded) << "cut at " << cut;
     }
+  }
+}
+
+// A text held whole splits into the lines the folded text holds: every line end of the folder ends
+// a line, and text after the last end is a line.
+TEST(ListingEncoding, LinesOfAWholeTextEndWhereTheFolderEndsThem) {
+  struct Case {
+    std::string Text;
+    std::vector<std::string> Lines;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"", {}},
+      {"a", {"a"}},
+      {"a\nb\n", {"a", "b"}},
+      {"a\r\nb", {"a", "b"}},
+      {"a\rb\r", {"a", "b"}},
+      {"a\r\rb", {"a", "", "b"}},
+      {"a\r\n\r\nb", {"a", "", "b"}},
+      {"a\n\rb", {"a", "", "b"}},
+      {"\r\n", {""}},
+      {"\n\n", {"", ""}},
+      {"a \t\r", {"a \t"}},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    EXPECT_EQ(zetra::SplitLines(c.Text), c.Lines) << c.Text.size();
+    std::string folded = c.Text;
+    folded.resize(zetra::LineEndFolder().Fold(folded.data(), folded.size()));
+    std::vector<std::string> byFolder;
+    for (std::size_t at = 0; at < folded.size();) {
+      const std::size_t end = std::min(folded.find('\n', at), folded.size());
+      byFolder.push_back(folded.substr(at, end - at));
+      at = end + 1;
+    }
+    EXPECT_EQ(zetra::SplitLines(c.Text), byFolder) << c.Text.size();
   }
 }
 

@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <string_view>
+
+#include "zetra/core/ListingEncoding.h"
 
 namespace zetra_test {
 namespace {
@@ -445,21 +448,8 @@ std::string NameOf(const std::string& line) {
 }
 
 std::vector<std::string> SplitListingLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t at = text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
-  std::string line;
-  for (; at < text.size(); ++at) {
-    const char c = text[at];
-    if (c == '\n' || c == '\r') {
-      lines.push_back(line);
-      line.clear();
-      if (c == '\r' && at + 1 < text.size() && text[at + 1] == '\n') ++at;
-    } else {
-      line += c;
-    }
-  }
-  if (!line.empty()) lines.push_back(line);
-  return lines;
+  const std::string_view body(text);
+  return zetra::SplitLines(body.substr(zetra::ReadListingHead(body.substr(0, 4)).MarkLength));
 }
 
 std::vector<ListingBlockSpan> BlocksOf(ListingFamily family, const std::vector<std::string>& lines) {

@@ -94,7 +94,8 @@ std::size_t ListingMutator::PickLine(const Lines& lines, Wanted wanted) {
 
 MutatedListing ListingMutator::Mutate(const std::string& text) {
   const std::vector<Mutation> kinds = KindsOf(family_);
-  if (kinds_ <= kCommonMutationKinds) return Mutate(text, static_cast<Mutation>(Pick(static_cast<std::size_t>(kinds_))));
+  if (kinds_ <= kCommonMutationKinds)
+    return Mutate(text, static_cast<Mutation>(Pick(static_cast<std::size_t>(kinds_))));
   return Mutate(text, kinds[Pick(kinds.size())]);
 }
 
@@ -130,36 +131,7 @@ bool ListingMutator::Apply(Mutation kind, Lines& lines, std::string& text, std::
     case Mutation::DeleteLine:
     case Mutation::DuplicateLine:
     case Mutation::SwapLines:
-    case Mutation::MoveLine: {
-      const std::size_t at = PickLine(lines, filled);
-      if (at == lines.size()) return false;
-      const std::string line = lines[at];
-      if (kind == Mutation::DeleteLine) {
-        what += "deleted " + LineWhat(at, line);
-        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(at));
-        return true;
-      }
-      if (kind == Mutation::DuplicateLine) {
-        what += "duplicated " + LineWhat(at, line);
-        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), line);
-        return true;
-      }
-      // Another line near it: within a few lines, so mostly within its block.
-      const std::size_t low = at >= 6 ? at - 6 : 0;
-      const std::size_t high = std::min(lines.size() - 1, at + 6);
-      std::size_t other = low + Pick(high - low + 1);
-      if (other == at) other = at + 1 <= high ? at + 1 : low;
-      if (other == at) return false;
-      if (kind == Mutation::SwapLines) {
-        what += "swapped " + LineWhat(at, line) + " and " + LineWhat(other, lines[other]);
-        std::swap(lines[at], lines[other]);
-      } else {
-        what += "moved " + LineWhat(at, line) + " to line " + std::to_string(other + 1);
-        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(at));
-        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(other), line);
-      }
-      return true;
-    }
+    case Mutation::MoveLine: return MoveLine(kind, lines, what);
     case Mutation::AddOperand:
     case Mutation::DropOperand:
     case Mutation::RetypeOperand: return ChangeOperand(kind, lines, what);
@@ -193,35 +165,73 @@ bool ListingMutator::Apply(Mutation kind, Lines& lines, std::string& text, std::
       lines[at].insert(column, 1, '\0');
       return true;
     }
-    case Mutation::UnclosedText: {
-      const auto hasText = [this](std::size_t, const std::string& line) {
-        for (const Token& token : TokensOf(family_, line))
-          if (token.Text && token.End - token.Begin >= 2 && (line[token.End - 1] == '>' || line[token.End - 1] == '"'))
-            return true;
-        return false;
-      };
-      const std::size_t at = PickLine(lines, hasText);
-      if (at == lines.size()) {
-        // No text: a name opened with a quote.
-        const std::size_t named = PickLine(lines, [this](std::size_t, const std::string& line) {
-          return TokensOf(family_, line).size() >= 2 && line[0] != '#';
-        });
-        if (named == lines.size()) return false;
-        const Token token = TokensOf(family_, lines[named])[1];
-        what += "a quote opened before the second word of " + LineWhat(named, lines[named]);
-        lines[named].insert(token.Begin, 1, '"');
-        return true;
-      }
-      std::vector<Token> texts;
-      for (const Token& token : TokensOf(family_, lines[at]))
-        if (token.Text && token.End - token.Begin >= 2) texts.push_back(token);
-      const Token token = texts[Pick(texts.size())];
-      what += "the text closing at column " + std::to_string(token.End) + " left open in " + LineWhat(at, lines[at]);
-      lines[at].erase(token.End - 1, 1);
-      return true;
-    }
+    case Mutation::UnclosedText: return OpenText(lines, what);
   }
   return false;
+}
+
+// Deletes, duplicates, swaps or moves a line that is not blank.
+bool ListingMutator::MoveLine(Mutation kind, Lines& lines, std::string& what) {
+  const auto filled = [](std::size_t, const std::string& line) {
+    return line.find_first_not_of(" \t") != std::string::npos;
+  };
+  const std::size_t at = PickLine(lines, filled);
+  if (at == lines.size()) return false;
+  const std::string line = lines[at];
+  if (kind == Mutation::DeleteLine) {
+    what += "deleted " + LineWhat(at, line);
+    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(at));
+    return true;
+  }
+  if (kind == Mutation::DuplicateLine) {
+    what += "duplicated " + LineWhat(at, line);
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), line);
+    return true;
+  }
+  // Another line near it: within a few lines, so mostly within its block.
+  const std::size_t low = at >= 6 ? at - 6 : 0;
+  const std::size_t high = std::min(lines.size() - 1, at + 6);
+  std::size_t other = low + Pick(high - low + 1);
+  if (other == at) other = at + 1 <= high ? at + 1 : low;
+  if (other == at) return false;
+  if (kind == Mutation::SwapLines) {
+    what += "swapped " + LineWhat(at, line) + " and " + LineWhat(other, lines[other]);
+    std::swap(lines[at], lines[other]);
+  } else {
+    what += "moved " + LineWhat(at, line) + " to line " + std::to_string(other + 1);
+    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(at));
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(other), line);
+  }
+  return true;
+}
+
+// Leaves a text open, or opens a quote before a name when the listing has no text.
+bool ListingMutator::OpenText(Lines& lines, std::string& what) {
+  const auto hasText = [this](std::size_t, const std::string& line) {
+    for (const Token& token : TokensOf(family_, line))
+      if (token.Text && token.End - token.Begin >= 2 && (line[token.End - 1] == '>' || line[token.End - 1] == '"'))
+        return true;
+    return false;
+  };
+  const std::size_t at = PickLine(lines, hasText);
+  if (at == lines.size()) {
+    // No text: a name opened with a quote.
+    const std::size_t named = PickLine(lines, [this](std::size_t, const std::string& line) {
+      return TokensOf(family_, line).size() >= 2 && line[0] != '#';
+    });
+    if (named == lines.size()) return false;
+    const Token token = TokensOf(family_, lines[named])[1];
+    what += "a quote opened before the second word of " + LineWhat(named, lines[named]);
+    lines[named].insert(token.Begin, 1, '"');
+    return true;
+  }
+  std::vector<Token> texts;
+  for (const Token& token : TokensOf(family_, lines[at]))
+    if (token.Text && token.End - token.Begin >= 2) texts.push_back(token);
+  const Token token = texts[Pick(texts.size())];
+  what += "the text closing at column " + std::to_string(token.End) + " left open in " + LineWhat(at, lines[at]);
+  lines[at].erase(token.End - 1, 1);
+  return true;
 }
 
 bool ListingMutator::LineEnds(std::string& text, std::string& what) {
@@ -651,8 +661,8 @@ bool ListingMutator::StatementOutsideBlocks(Lines& lines, std::string& what) {
   if (copied == lines.size()) return false;
   const std::size_t gap = Pick(blocks.size() + 1);
   const std::size_t at = gap == blocks.size() ? blocks.back().Last + 1 : blocks[gap].First;
-  what += "put a copy of " + LineWhat(copied, lines[copied]) + " outside the blocks, before line " +
-          std::to_string(at + 1);
+  what +=
+      "put a copy of " + LineWhat(copied, lines[copied]) + " outside the blocks, before line " + std::to_string(at + 1);
   lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), lines[copied]);
   return true;
 }

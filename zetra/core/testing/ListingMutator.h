@@ -73,6 +73,8 @@ class ListingMutator {
   using Lines = std::vector<std::string>;
 
   bool Apply(Mutation kind, Lines& lines, std::string& text, std::string& what);
+  bool MoveLine(Mutation kind, Lines& lines, std::string& what);
+  bool OpenText(Lines& lines, std::string& what);
   bool ChangeOperand(Mutation kind, Lines& lines, std::string& what);
   bool ChangeLabel(Mutation kind, Lines& lines, std::string& what);
   bool AddNameLine(Lines& lines, std::string& what);
