@@ -5,6 +5,7 @@
 #include <functional>
 #include <span>
 
+#include "zetra/codecs/KeyLineReader.h"
 #include "zetra/codecs/ListingText.h"
 #include "zetra/codecs/ReadBack.h"
 #include "zetra/core/Crc32.h"
@@ -553,30 +554,15 @@ enum class DataMode { Plain, Icons, Image };
 // The lines of a data block into the bytes, icons or image rows of its object. Every line is one
 // of the block's forms and every number fits its field: a typing mistake refuses the object, never
 // leaves a value or a line out of it.
-class DataBlockReader {
+class DataBlockReader : public KeyLineReader {
  public:
-  DataBlockReader(const ListingBlock& block, const BuildReporter& reporter) : reporter_(reporter) {
+  DataBlockReader(const ListingBlock& block, const BuildReporter& reporter) : KeyLineReader(reporter) {
     // A block without "#File" is built all the same: the writer refuses it with E0023.
     const std::string lowerFile = LowerCase(block.Header.File);
     if (lowerFile.find(".ic") != std::string::npos)
       Mode = DataMode::Icons;
     else if (lowerFile.find(".im") != std::string::npos)
       Mode = DataMode::Image;
-  }
-
-  void ReadLine(const ListingLineText& line) {
-    LineScanner s(line.Text);
-    line_ = &line;
-    s_ = &s;
-    word_.clear();
-    value_.clear();
-    if (s.Word(word_) && word_.rfind(";", 0) != 0 && word_ != "//") {
-      const int refusalsBefore = reporter_.Refusals;
-      Take();
-      if (reporter_.Refusals == refusalsBefore && s.Unclosed()) Refuse(s.TextProblem());
-      if (reporter_.Refusals == refusalsBefore && !s.OnlyCommentLeft()) Refuse("(more than its key takes)");
-    }
-    s_ = nullptr;
   }
 
   DataMode Mode = DataMode::Plain;
@@ -590,7 +576,7 @@ class DataBlockReader {
   static constexpr NumberField kSize{NumberForm::Decimal, 0, 0xFFFF};
   static constexpr NumberField kShort{NumberForm::Decimal, -0x8000, 0xFFFF};
 
-  void Take() {
+  void Take() override {
     const bool first = !bodyStarted_;
     bodyStarted_ = true;
     if (word_ == "PLAIN") {
@@ -728,17 +714,7 @@ class DataBlockReader {
       Out.insert(Out.end(), {'\r', '\n'});
   }
 
-  std::optional<std::int64_t> Number(const NumberField& field) {
-    s_->Word(value_);
-    return CheckedNumber(reporter_, line_->Number, word_, value_, field);
-  }
-  void Refuse(const std::string& why) { reporter_.RefuseLine(line_->Number, line_->Text, why); }
-
-  const BuildReporter& reporter_;
   bool bodyStarted_ = false;
-  const ListingLineText* line_ = nullptr;
-  LineScanner* s_ = nullptr;
-  std::string word_, value_;
 };
 
 // An image's or icon's width and height: its Size line, else its rows.

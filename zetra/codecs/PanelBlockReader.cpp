@@ -16,21 +16,6 @@ void PanelBlockReader::Read(const ListingBlock& block) {
   Settle();
 }
 
-void PanelBlockReader::ReadLine(const ListingLineText& line) {
-  LineScanner s(line.Text);
-  line_ = &line;
-  s_ = &s;
-  word_.clear();
-  value_.clear();
-  if (s.Word(word_) && word_.rfind(";", 0) != 0 && word_ != "//") {
-    const int refusalsBefore = reporter_.Refusals;
-    Take();
-    if (reporter_.Refusals == refusalsBefore && s.Unclosed()) Refuse(s.TextProblem());
-    if (reporter_.Refusals == refusalsBefore && !s.OnlyCommentLeft()) Refuse("(more than its key takes)");
-  }
-  s_ = nullptr;
-}
-
 void PanelBlockReader::Take() {
   if (word_ == "Widget") return TakeWidget();
   if (IsOneOf(kHeaderKeys, word_)) return TakeHeaderKey();
@@ -321,13 +306,6 @@ void PanelBlockReader::Settle() {
     p_.Fonts[static_cast<std::size_t>(number)] = name;
   }
 }
-
-std::optional<std::int64_t> PanelBlockReader::Number(const NumberField& field) {
-  s_->Word(value_);
-  return CheckedNumber(reporter_, line_->Number, word_, value_, field);
-}
-
-void PanelBlockReader::Refuse(const std::string& why) { reporter_.RefuseLine(line_->Number, line_->Text, why); }
 
 void PanelBlockReader::Name(std::string& into) {
   if (s_->Word(value_) && !s_->Unclosed() && s_->OnlyCommentLeft()) {

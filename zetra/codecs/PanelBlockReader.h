@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "zetra/codecs/KeyLineReader.h"
 #include "zetra/codecs/ListingBlocks.h"
 #include "zetra/codecs/ListingText.h"
 #include "zetra/codecs/PanelRecord.h"
@@ -25,9 +26,9 @@ struct ElementLines {
   }
 };
 
-class PanelBlockReader {
+class PanelBlockReader : public KeyLineReader {
  public:
-  explicit PanelBlockReader(const BuildReporter& reporter) : reporter_(reporter) {}
+  explicit PanelBlockReader(const BuildReporter& reporter) : KeyLineReader(reporter) {}
 
   // Reads every line of the block: the panel is then Result(), its elements' lines Lines().
   void Read(const ListingBlock& block);
@@ -56,8 +57,7 @@ class PanelBlockReader {
     }
   };
 
-  void ReadLine(const ListingLineText& line);
-  void Take();
+  void Take() override;
   void Finish();
   void PlaceCorners(ElementDraft& d);
   void TakeWidget();
@@ -73,15 +73,11 @@ class PanelBlockReader {
   void TakeText(Element& e);
   void Settle();
 
-  // The line's next word as a number of `field`, or no value after a refusal.
-  std::optional<std::int64_t> Number(const NumberField& field);
-  void Refuse(const std::string& why);
   // The line's next word as the one name the key takes.
   void Name(std::string& into);
   // A key that stands at most once where it stands (the header or the element).
   bool Once(std::vector<std::pair<std::string, int>>& met, const std::string& key);
 
-  const BuildReporter& reporter_;
   Panel p_;
   bool haveNumLang_ = false, haveMask_ = false;
   int numLang_ = 1;
@@ -92,11 +88,6 @@ class PanelBlockReader {
   int originX_ = 0, originY_ = 0;
   std::optional<ElementDraft> draft_;
   std::vector<ElementLines> elementLines_;  // where each element's lines stand, for the messages
-
-  // The line being read: its scanner, its key and the last word taken.
-  const ListingLineText* line_ = nullptr;
-  LineScanner* s_ = nullptr;
-  std::string word_, value_;
 };
 
 }  // namespace zetra::panel
