@@ -119,13 +119,9 @@ std::string ScriptFamily::VolumeScriptVerdict(RunContext& run, const std::string
   }
   const std::uint32_t crc = Crc32(bytes.data(), bytes.size());
   {
-    // The first decode, as the script pass runs it: the loop headers and the parameter list.
     QuietPart quiet(run);
     run.Opt = run.Opt.Without("wEeSj");
-    run.Diag.FinalPass = false;
-    ListingFile scratch;
-    scratch.CreateInMemory();
-    DecompileScript(run, ScriptOutputs{&scratch, &scratch, nullptr}, script, bytes, crc);
+    FirstDecode(run, script, bytes, crc);
   }
   keepChecked_ = true;
   CheckSource(run, script, bytes, crc);
@@ -176,17 +172,21 @@ std::string ScriptFamily::ListBack(RunContext& run, const std::string& module, c
   return text.substr(from, end + 1 - from);
 }
 
+void ScriptFamily::FirstDecode(RunContext& run, const ObjectEntry& script, std::span<const std::uint8_t> image,
+                               std::uint32_t crc) {
+  run.Diag.FinalPass = false;
+  ListingFile scratch;
+  scratch.CreateInMemory();
+  DecompileScript(run, ScriptOutputs{&scratch, &scratch, nullptr}, script, image, crc);
+}
+
 std::string ScriptFamily::Decompiled(RunContext& run, const std::string& module, const std::string& file,
                                      std::span<const std::uint8_t> image) {
   const ObjectEntry script{module, file, ObjectPath(run.Volume, module, file)};
   const std::uint32_t crc = Crc32(image.data(), image.size());
   QuietPart quiet(run);
   run.Opt = run.Opt.Without("wEeSjIi");
-  // The first decode, as the script pass runs it: the loop headers and the parameter list.
-  run.Diag.FinalPass = false;
-  ListingFile scratch;
-  scratch.CreateInMemory();
-  DecompileScript(run, ScriptOutputs{&scratch, &scratch, nullptr}, script, image, crc);
+  FirstDecode(run, script, image, crc);
   run.Diag.FinalPass = true;
   SetSourceVerdict({});
   ListingFile source, listing;

@@ -43,6 +43,9 @@ class ScriptFamily : public ScriptDecompiler {
   // memory as the script pass decompiles ("" and why, when it gives no script).
   std::string ListBack(RunContext& run, const std::string& module, const std::string& file,
                        const std::string& assembly, std::string& problem);
+  // The first decode of `image`, as the script pass runs it, into memory: the loop headers and the
+  // parameter list the final decode takes.
+  void FirstDecode(RunContext& run, const ObjectEntry& script, std::span<const std::uint8_t> image, std::uint32_t crc);
   // The source listing of `image` as the script pass writes it (both decodes, in memory).
   std::string Decompiled(RunContext& run, const std::string& module, const std::string& file,
                          std::span<const std::uint8_t> image);

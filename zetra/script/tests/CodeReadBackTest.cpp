@@ -7,31 +7,24 @@
 #include "zetra/script/CodeReadBack.h"
 #include "zetra/script/InstructionDecoder.h"
 #include "zetra/script/CompiledScript.h"
+#include "zetra/script/testing/InstructionValues.h"
 #include "zetra/tables/Opcodes.h"
 
 namespace {
 
 using zetra::CodeInstruction;
 using zetra::CodeOperand;
+using zetra_test::Operand;
 using List = std::vector<CodeInstruction>;
 
-// PUSHT SHT 5; BRA to instruction 1; PUSTR STR <ab>; ENDS SHT 0.
-CodeOperand Operand(int kind, std::uint64_t value, std::string bytes = {}) {
-  CodeOperand operand;
-  operand.Kind = kind;
-  operand.Value = value;
-  operand.Bytes = std::move(bytes);
-  return operand;
-}
-
+// An instruction of the listing's line `line`.
 CodeInstruction Instruction(int number, int line, std::vector<CodeOperand> operands) {
-  CodeInstruction in;
-  in.Number = number;
+  CodeInstruction in = zetra_test::Instruction(number, std::move(operands));
   in.Line = line;
-  in.Operands = std::move(operands);
   return in;
 }
 
+// PUSHT SHT 5; BRA to instruction 1; PUSTR STR <ab>; ENDS SHT 0.
 List Listed() {
   return {Instruction(zetra::kPUSHT, 3, {Operand(zetra::OperandSHT, 5)}),
           Instruction(zetra::kBRA, 4, {Operand(zetra::OperandOF7, 0)}),

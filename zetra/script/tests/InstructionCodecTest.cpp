@@ -14,6 +14,7 @@
 #include "zetra/script/InstructionEncoder.h"
 #include "zetra/script/InstructionPrinter.h"
 #include "zetra/script/testing/CodeWriter.h"
+#include "zetra/script/testing/InstructionValues.h"
 #include "zetra/tables/Opcodes.h"
 
 namespace zetra {
@@ -25,20 +26,8 @@ Bytes Slice(const Bytes& bytes, std::size_t from, std::size_t count) {
   return Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.begin() + static_cast<std::ptrdiff_t>(from + count));
 }
 
-CodeOperand Operand(int kind, std::uint64_t value, std::string bytes = {}) {
-  CodeOperand operand;
-  operand.Kind = kind;
-  operand.Value = value;
-  operand.Bytes = std::move(bytes);
-  return operand;
-}
-
-CodeInstruction Instruction(int number, std::vector<CodeOperand> operands = {}) {
-  CodeInstruction in;
-  in.Number = number;
-  in.Operands = std::move(operands);
-  return in;
-}
+using zetra_test::Instruction;
+using zetra_test::Operand;
 
 // The code area `code` in a script of no classes, for the decoder.
 Bytes Script(const Bytes& code) {
