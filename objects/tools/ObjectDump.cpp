@@ -26,9 +26,9 @@ namespace vespera {
 
 namespace {
 
+// The object families' forms; the script families' (class, app, script) are their own program's.
 constexpr char kUsage[] = "usage: mhwobj FAMILY FILE [--out OUT] [--bmp PICTURE]\n"
-                          "  FAMILY: panel, image, icons, palette, strings, still\n"
-                          "       mhwobj class|app|script FILE [--out OUT] [--from-source]\n";
+                          "  FAMILY: panel, image, icons, palette, strings, still\n";
 constexpr int kSwatch = 16;
 
 struct Options {

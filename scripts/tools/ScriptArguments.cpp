@@ -15,6 +15,8 @@ constexpr const char* kUsage =
 
 }  // namespace
 
+const char* ScriptFamiliesUsage() { return kUsage; }
+
 std::optional<ScriptArguments> ParseScriptArguments(const std::vector<std::string>& args, std::ostream& err) {
   ScriptArguments a;
   bool file = false, usage = false, scriptOnly = false, sources = false, builtinOnly = false;

@@ -33,6 +33,9 @@ struct ScriptArguments {
 // an unknown family, no FILE, an option without its value, a script-only
 // option on another family, two sources, or --zetra without --out or with
 // an option the Zetra store does not take (--from-source).
+// The forms of the script families (class, app, script), as a usage error prints them.
+const char* ScriptFamiliesUsage();
+
 [[nodiscard]] std::optional<ScriptArguments> ParseScriptArguments(const std::vector<std::string>& args,
                                                                   std::ostream& err);
 

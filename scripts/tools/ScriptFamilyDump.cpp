@@ -226,7 +226,10 @@ std::string ClassFolders(const ScriptArguments& args) {
 int RunMhwObjProgram(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                      const fs::path& instructionFile) {
   if (!args.empty() && IsScriptFamily(args[0])) return RunScriptFamily(args, out, err, instructionFile);
-  return RunMhwObj(args, out, err);
+  const int status = RunMhwObj(args, out, err);
+  // A usage error names the script families' forms too.
+  if (status == 2) err << ScriptFamiliesUsage();
+  return status;
 }
 
 int RunScriptFamily(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,

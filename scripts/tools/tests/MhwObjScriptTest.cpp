@@ -286,6 +286,14 @@ TEST(MhwObjScripts, UsageAndRefusals) {
   EXPECT_NE(usage.find("mhwobj script FILE --out OUT --zetra ZETRA [--classes DIR]... [--source TEXTFILE]\n"),
             std::string::npos)
       << usage;
+  // With no family, or one it does not know, it names every form it takes: the object families'
+  // and the script families', the same texts as theirs.
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{{}, {"font", "x"}}) {
+    std::string all;
+    EXPECT_EQ(RunTool(args, nullptr, &all), 2);
+    EXPECT_NE(all.find("usage: mhwobj FAMILY FILE [--out OUT] [--bmp PICTURE]\n"), std::string::npos) << all;
+    EXPECT_NE(all.find(usage.substr(usage.find("usage: mhwobj class|app|script"))), std::string::npos) << all;
+  }
   EXPECT_EQ(RunTool({"class", (dir.path() / "missing.cla").string()}), 1);
   WritePacked(dir.path() / "bad.cla", {0, 9, 1});
   EXPECT_EQ(RunTool({"class", (dir.path() / "bad.cla").string(), "--out", (dir.path() / "o.cla").string()}), 1);
