@@ -510,6 +510,49 @@ TEST_F(HandEditedListings, SatelliteRecordsAreReadByTheirKeys) {
   for (const Case& c : cases) Check(c);
 }
 
+// A data block holds the lines of one form, as the listing writes it: a string table's INDEX
+// stands first, above the strings it indexes, and once; a line of another kind of data (a
+// satellite record's key or a string table's line in a text) is none of the block's lines. Each is
+// refused at its line. Strings edited or added as the listing writes them are taken, and a table
+// without its INDEX is taken as the table the listing then shows.
+TEST_F(HandEditedListings, DataBlocksHoldTheLinesOfTheirForm) {
+  const std::string index =
+      "INDEX\nL1_STR_0000 <Start>  // 0000 \nL1_STR_0006 <Options>  \nL1_STR_000E <Exit>  \n";
+  const std::string start = "L1_STR_0000 <Start>  // 0000 \n", options = "L1_STR_0006 <Options>  \n",
+                    exit = "L1_STR_000E <Exit>  \n";
+  const std::vector<std::uint8_t> unindexed = Bytes().Str8("Start").Str8("Options").Str8("Exit").Data;
+  const std::string withoutIndex = zetra::Format("#File   menu.mpg\n#CRC32  %08X\nL1_STR_0000 <Start>",
+                                                 zetra::Crc32(unindexed.data(), unindexed.size()));
+  const std::string added = index + "L1_STR_0013 <Help>  \n";
+  // clang-format off
+  const Case cases[] = {
+      {"INDEX moved below a string", "vol.dat", Replace(index, start + "INDEX\n" + options + exit), "dsx", 19,
+       "(INDEX stands first in its block, above the strings it indexes, as the listing writes it: the string of line",
+       "INDEX"},
+      {"INDEX swapped with the last string", "vol.dat", Replace(index, exit + start + options + "INDEX\n"), "dsx", 19,
+       "INDEX stands first in its block", "INDEX"},
+      {"INDEX given twice", "vol.dat", Replace(index, "INDEX\n" + index), "dsx", 19, "(INDEX is given at line",
+       "INDEX\nL1_STR"},
+      {"INDEX deleted", "vol.dat", Replace(index, start + options + exit), "dsx", 0, withoutIndex.c_str(), nullptr,
+       {"main/menu.mpg"}},
+      {"a satellite record's key pasted into a text", "vol.dat",
+       Replace("LINE  <second line>\n", "LINE  <second line>\n\tACTIVA     01 ; pasted\n"), "dsx", 19,
+       "(a key of a satellite record", "\tACTIVA     01 ; pasted"},
+      {"a string table's line pasted into a text", "vol.dat",
+       Replace("LINE  <second line>\n", "LINE  <second line>\nL1_STR_0000 <pasted>\n"), "dsx", 19,
+       "(L1_STR_0000 is no line of a text", "L1_STR_0000 <pasted>"},
+      {"a string of the indexed table edited", "vol.dat", Replace("<Options>", "<Settings>"), "dsx", 0,
+       "L1_STR_0006 <Settings>  \nL1_STR_000F <Exit>  \n", nullptr, {"main/menu.mpg"}},
+      {"a string added below the index's strings, as the listing writes it", "vol.dat", Replace(index, added), "dsx",
+       0, added.c_str(), nullptr, {"main/menu.mpg"}},
+      {"a line of the text edited", "vol.dat", Replace("<second line>", "<second, edited>"), "dsx", 0,
+       "LINE  <second, edited>", nullptr, {"main/notes.txt"}},
+      {"the listing untouched", "vol.dat", [](const std::string& text) { return text; }, "dsx", 0, nullptr, nullptr},
+  };
+  // clang-format on
+  for (const Case& c : cases) Check(c);
+}
+
 // A script block's name line names a script by its whole extension: a letter added to it names
 // no script of the listing's family, and the block is refused (the rule every family's compile
 // names its objects by, zetra/core/ListingObjects.h).
