@@ -8,6 +8,7 @@
 
 #include "zetra/core/Diagnostics.h"
 #include "zetra/core/ListingNumber.h"
+#include "zetra/core/TextFormat.h"
 #include "zetra/script/CompilerLines.h"
 #include "zetra/script/RewriteForms.h"
 #include "zetra/script/SourceCompiler.h"
@@ -88,6 +89,12 @@ bool SourceCompiler::OpeningRules() {
   if ((m = FindPattern("M(i)")) >= 0) {
     const int method = static_cast<int>(std::strtol(S(m + 2).c_str(), nullptr, 16));
     if (method < lastMethod_) Report(kError, error::kMethodOrder, {}, false);
+    // A method starts once in a script, as its decompile lists it: a second start of the same
+    // number is refused, never compiled (the script's listing would warn of it afterwards).
+    if (const auto [earlier, first] = methodLines_.emplace(method, in_->Line); !first)
+      Report(kError, error::kSyntax,
+             Format("Start_Methode(%s) is given twice in script <%s>: at line %d too", S(m + 2).c_str(),
+                    scriptName_.c_str(), earlier->second));
     lastMethod_ = method;
     return Apply(11, m, 3, Line(kNOP, OperandSHT, S(m + 2)));
   }

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -218,6 +219,9 @@ class SourceCompiler {
   void JudgeByText();
   // Whether a header line may stand where it does (reported when not).
   bool HeaderLineFits(const std::string& word, int line);
+  // A header line between blocks (`line` whole, at `lineNumber`): an error, unless it is one the
+  // decompile writes there.
+  void LineBetweenBlocks(const std::string& line, int lineNumber);
   void HandOn();
   // The block's closing brace never came (the listing ended, or the next "#Script" began, at
   // `line`): an error naming the script, and the block is left out.
@@ -283,6 +287,8 @@ class SourceCompiler {
   std::string functionHeader_, headerLines_, parameterCode_;
   std::string module_;
   int lastMethod_ = 0;
+  std::map<int, int> methodLines_;  // the line of each method's Start_Methode, by its number
+  int strayLine_ = 0;               // a line between blocks above the block: the block is not built
 
   // Rule state.
   int switchEnd_ = 0, nextCase_ = 0;
