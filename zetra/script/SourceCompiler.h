@@ -78,6 +78,12 @@ class SourceCompiler {
   };
   void JudgeBlocksByText(ReadBack readBack) { readBack_ = std::move(readBack); }
 
+  // How often the script a block names (module, file) starts the method of number `method` in its
+  // own decompile, as the volume holds it. A block starts a method once, or as often as that
+  // decompile does (a block left as it was listed); without it, once.
+  using StoredMethodStarts = std::function<int(const std::string& module, const std::string& file, int method)>;
+  void CountStoredMethodStarts(StoredMethodStarts starts) { storedStarts_ = std::move(starts); }
+
  private:
   static constexpr int kWarning = static_cast<int>(MessageKind::Warning);
   static constexpr int kError = static_cast<int>(MessageKind::Error);
@@ -287,7 +293,12 @@ class SourceCompiler {
   std::string functionHeader_, headerLines_, parameterCode_;
   std::string module_;
   int lastMethod_ = 0;
-  std::map<int, int> methodLines_;  // the line of each method's Start_Methode, by its number
+  struct MethodStarts {
+    int Count = 0;
+    int FirstLine = 0;
+  };
+  std::map<int, MethodStarts> methodStarts_;  // the Start_Methode lines of the script, by number
+  StoredMethodStarts storedStarts_;
   int strayLine_ = 0;               // a line between blocks above the block: the block is not built
 
   // Rule state.

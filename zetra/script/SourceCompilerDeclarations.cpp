@@ -78,7 +78,7 @@ int SourceCompiler::HeaderLine(const std::string& word) {
     body_ = false;
     module_.clear();
     lastMethod_ = 0;
-    methodLines_.clear();
+    methodStarts_.clear();
     pattern_.assign(1, '@');
     slots_.assign(1, std::string());
     types_.assign(1, 0);

@@ -570,6 +570,34 @@ TEST_F(HandEditedListings, DataBlocksHoldTheLinesOfTheirForm) {
   for (const Case& c : cases) Check(c);
 }
 
+// A script of the volume that starts a method twice (its assembly listing says so) lists both
+// starts, with the listing's warning, and its untouched source builds as it stands; a start added
+// beyond those is refused.
+TEST_F(HandEditedListings, AMethodTheVolumeStartsTwiceBuildsAsListed) {
+  const std::string end = "; menu.item = 63.875000;\n\n       RET";
+  WriteText("vol.cod", Then(ZeroCrc("#Script s1.cpi"),
+                            Replace(end, "; menu.item = 63.875000;\n       NOP      SHT 0x0001\n"
+                                         "       NOP      SHT 0x0001\n\n       RET"))(listings_.at("vol.cod")));
+  const std::string assembled = Ide("csqx");
+  ASSERT_NE(assembled.find("s1.cpi modificado"), std::string::npos) << assembled;
+  const std::vector<std::uint8_t> script = ReadFile("vol/main/s1.cpi");
+  const std::string listed = Ide("-sqOTW0012Q");
+  EXPECT_NE(listed.find("W0011"), std::string::npos) << listed;
+  const std::string source = ReadText("vol.ccc");
+  ASSERT_EQ(CountOf(source, "Start_Methode(0x0001)"), 2) << source;
+  std::string output = Ide("-BOqT") + Ide("cbqx");
+  EXPECT_NE(output.find("  0 Errors"), std::string::npos) << output;
+  EXPECT_FALSE(ReportsAnError(output)) << output;
+  EXPECT_EQ(ReadFile("vol/main/s1.cpi"), script);
+  const std::size_t second = source.find('\n', source.rfind("Start_Methode(0x0001)")) + 1;
+  WriteText("vol.ccc", source.substr(0, second) + "\t\tStart_Methode(0x0001);\n" + source.substr(second));
+  output = Ide("-BOqT") + Ide("cbqx");
+  EXPECT_NE(output.find("Start_Methode(0x0001) is given twice in script <s1.cpi>: at line"), std::string::npos)
+      << output;
+  EXPECT_EQ(ReadFile("vol/main/s1.cpi"), script);
+  Restore();
+}
+
 // A script block's name line names a script by its whole extension: a letter added to it names
 // no script of the listing's family, and the block is refused (the rule every family's compile
 // names its objects by, zetra/core/ListingObjects.h).
