@@ -711,13 +711,12 @@ class DataBlockReader : public KeyLineReader {
       Form = form;
       formLine_ = line_->Number;
     } else if (form == PlainForm::Indexed) {
-      Refuse(Form == PlainForm::Indexed
-                 ? Format("(INDEX is given at line %d too)", formLine_)
-                 : Form == PlainForm::Strings
-                       ? Format("(INDEX stands first in its block, above the strings it indexes, as the listing "
-                                "writes it: the string of line %d stands above it)",
-                                formLine_)
-                       : OtherForm());
+      Refuse(Form == PlainForm::Indexed ? Format("(INDEX is given at line %d too)", formLine_)
+             : Form == PlainForm::Strings
+                 ? Format("(INDEX stands first in its block, above the strings it indexes, as the listing "
+                          "writes it: the string of line %d stands above it)",
+                          formLine_)
+                 : OtherForm());
       return false;
     } else if (form != Form && !(form == PlainForm::Strings && Form == PlainForm::Indexed)) {
       Refuse(OtherForm());
@@ -737,8 +736,8 @@ class DataBlockReader : public KeyLineReader {
   }
 
   std::string OtherForm() const {
-    return Format("(%s is no line of %s, which the block lists from line %d)", Shown(word_).c_str(),
-                  FormName(Form), formLine_);
+    return Format("(%s is no line of %s, which the block lists from line %d)", Shown(word_).c_str(), FormName(Form),
+                  formLine_);
   }
 
   // The icon the rows and size of an icon library go to, or the image; none for plain data.
@@ -836,7 +835,7 @@ class DataBlockReader : public KeyLineReader {
 
   const std::string file_;
   bool bodyStarted_ = false;
-  int formLine_ = 0;    // the line that set the block's form
+  int formLine_ = 0;       // the line that set the block's form
   std::string stringKey_;  // "L1_STR" or "L2_STR": the length of a string table's strings
   int stringLine_ = 0;     // the line of its first string
 };
@@ -961,9 +960,10 @@ void DataCodec::DecompileObject(RunContext& run, ListingFile& listing, const Obj
   const char* path = object.Path.c_str();
   auto report = [&](MessageKind kind, int code) { run.Diag.Report(listingName, run.ListingLine, kind, code, path); };
   const std::string body = ListedBody(object.FileName, bytes, symbolRates_, &symbolRates_, report);
-  const unsigned progressCount = kind == DataKind::IconLibrary && original.size() >= 4 && !IsStoredUnpacked(object.FileName)
-                                     ? U16At(bytes, 2)
-                                     : static_cast<unsigned>(original.size());
+  const unsigned progressCount =
+      kind == DataKind::IconLibrary && original.size() >= 4 && !IsStoredUnpacked(object.FileName)
+          ? U16At(bytes, 2)
+          : static_cast<unsigned>(original.size());
   const std::string fileName = object.FileName;
   const std::string head =
       Format("File    %s {\n#Volume %s\n#Module %s\n#File   %s\n#CRC32  %08X\n",

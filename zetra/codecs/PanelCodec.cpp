@@ -103,7 +103,8 @@ bool PanelsKeepWithinTheRun(RunContext& run, const std::string& listingName, con
                       (name + ": " + why + ": no panel of the listing is written").c_str());
       within = false;
     };
-    if (++count > PanelCounter::kLimit) report(error::kClassCount, Format("a run holds at most %d panels", PanelCounter::kLimit));
+    if (++count > PanelCounter::kLimit)
+      report(error::kClassCount, Format("a run holds at most %d panels", PanelCounter::kLimit));
     Panel p;
     if (!ReadPanel(panel.Built ? *panel.Built : *stored, p)) continue;
     const std::size_t needed = MethodCount(p);

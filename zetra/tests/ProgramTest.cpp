@@ -73,9 +73,10 @@ std::string PanelWithMethods(const std::string& name, int methods) {
                       ".pan\n\nWidget 01  $PANBOX\nOrigen     000,000\nWidth      2CF\nHigth      23F\n"
                       "ColorSt 0  1 2 3 $BORDER_RECT 1 1\n";
   for (int k = 0; k < methods; ++k)
-    block += zetra::Format("\nWidget %02X  $TEXTBOX\nOrigen     00A,00A\nWidth      050\nHigth      020\n"
-                           "ColorSt 0  1 2 3 $BORDER_RECT 1 1\nMethode    %X\n",
-                           k + 2, k);
+    block += zetra::Format(
+        "\nWidget %02X  $TEXTBOX\nOrigen     00A,00A\nWidth      050\nHigth      020\n"
+        "ColorSt 0  1 2 3 $BORDER_RECT 1 1\nMethode    %X\n",
+        k + 2, k);
   return block + "\nFONTS 0    Arial\n}\n\n";
 }
 

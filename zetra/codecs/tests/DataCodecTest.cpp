@@ -269,8 +269,7 @@ TEST_F(DataCodecTest, APlainDataBlockHoldsTheLinesOfItsForm) {
     std::vector<std::uint8_t> bytes = {};  // taken: what the file holds
   };
   const Case cases[] = {
-      {"INDEX\n", "", "its object reads back with <INDEX>, which the block does not give",
-       "menu.mpg"},
+      {"INDEX\n", "", "its object reads back with <INDEX>, which the block does not give", "menu.mpg"},
       {"L1_STR_0006 <World>", "L2_STR_0006 <World>",
        "(a string table's strings are of one length: this one's are L1_STR, as at line", "a.str"},
       {"L1_STR_0000 <Hello>", "INDEX\nL1_STR_0000 <Hello>",

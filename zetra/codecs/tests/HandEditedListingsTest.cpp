@@ -533,8 +533,7 @@ TEST_F(HandEditedListings, SatelliteRecordsAreReadByTheirKeys) {
 // refused at its line. Strings edited or added as the listing writes them are taken, and a table
 // without its INDEX is taken as the table the listing then shows.
 TEST_F(HandEditedListings, DataBlocksHoldTheLinesOfTheirForm) {
-  const std::string index =
-      "INDEX\nL1_STR_0000 <Start>  // 0000 \nL1_STR_0006 <Options>  \nL1_STR_000E <Exit>  \n";
+  const std::string index = "INDEX\nL1_STR_0000 <Start>  // 0000 \nL1_STR_0006 <Options>  \nL1_STR_000E <Exit>  \n";
   const std::string start = "L1_STR_0000 <Start>  // 0000 \n", options = "L1_STR_0006 <Options>  \n",
                     exit = "L1_STR_000E <Exit>  \n";
   const std::vector<std::uint8_t> unindexed = Bytes().Str8("Start").Str8("Options").Str8("Exit").Data;
@@ -576,8 +575,9 @@ TEST_F(HandEditedListings, DataBlocksHoldTheLinesOfTheirForm) {
 TEST_F(HandEditedListings, AMethodTheVolumeStartsTwiceBuildsAsListed) {
   const std::string end = "; menu.item = 63.875000;\n\n       RET";
   WriteText("vol.cod", Then(ZeroCrc("#Script s1.cpi"),
-                            Replace(end, "; menu.item = 63.875000;\n       NOP      SHT 0x0001\n"
-                                         "       NOP      SHT 0x0001\n\n       RET"))(listings_.at("vol.cod")));
+                            Replace(end,
+                                    "; menu.item = 63.875000;\n       NOP      SHT 0x0001\n"
+                                    "       NOP      SHT 0x0001\n\n       RET"))(listings_.at("vol.cod")));
   const std::string assembled = Ide("csqx");
   ASSERT_NE(assembled.find("s1.cpi modificado"), std::string::npos) << assembled;
   const std::vector<std::uint8_t> script = ReadFile("vol/main/s1.cpi");

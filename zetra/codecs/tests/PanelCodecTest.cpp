@@ -206,7 +206,7 @@ TEST_F(PanelCodecTest, APanelWhoseMethodsPassTheRunsListIsRefused) {
 // and the run ends with an error (exit status 1). Taking one copy out of the edit leaves room.
 TEST_F(PanelCodecTest, CopiesThatPushUntouchedPanelsPastTheMethodListWriteNothing) {
   std::map<std::string, std::vector<std::uint8_t>> panels = {{"m/a.pan", PanelFile("a.pan", WithMethods(0))},
-                                                              {"m/z.pan", PanelFile("z.pan", WithMethods(20))}};
+                                                             {"m/z.pan", PanelFile("z.pan", WithMethods(20))}};
   for (const char* name : {"p2", "p3", "p4"})
     panels[std::string("m/") + name + ".pan"] = PanelFile(std::string(name) + ".pan", WithMethods(250));
   WriteVolume(panels);
@@ -226,8 +226,7 @@ TEST_F(PanelCodecTest, CopiesThatPushUntouchedPanelsPastTheMethodListWriteNothin
   EXPECT_NE(output.find("p4: its 250 methods pass the run's list of 1024 (1000 are taken before it)"),
             std::string::npos)
       << output;
-  EXPECT_NE(output.find("z: its 20 methods pass the run's list of 1024 (1024 are taken before it)"),
-            std::string::npos)
+  EXPECT_NE(output.find("z: its 20 methods pass the run's list of 1024 (1024 are taken before it)"), std::string::npos)
       << output;
   EXPECT_EQ(CountOf(output, "Error    E0017"), 2) << output;
   EXPECT_EQ(Entries("vol/m"), (std::vector<std::string>{"a.pan", "p2.pan", "p3.pan", "p4.pan", "z.pan"}));
