@@ -1,6 +1,7 @@
 // The rewrite rules of statements and control flow: compound assignments, casts, "do", a for's
 // step, methods, the heads of calls, whiles, ifs and switches, case labels, jumps, else and
 // closing braces, assignments and the for header.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -8,6 +9,7 @@
 
 #include "zetra/core/Diagnostics.h"
 #include "zetra/core/ListingNumber.h"
+#include "zetra/core/TextFormat.h"
 #include "zetra/script/CompilerLines.h"
 #include "zetra/script/RewriteForms.h"
 #include "zetra/script/SourceCompiler.h"
@@ -88,6 +90,16 @@ bool SourceCompiler::OpeningRules() {
   if ((m = FindPattern("M(i)")) >= 0) {
     const int method = static_cast<int>(std::strtol(S(m + 2).c_str(), nullptr, 16));
     if (method < lastMethod_) Report(kError, error::kMethodOrder, {}, false);
+    // A method starts once in a script: a second start of the same number is refused, never
+    // compiled (the script's listing would warn of it afterwards), unless the script's own
+    // decompile starts it as often.
+    MethodStarts& starts = methodStarts_[method];
+    if (++starts.Count == 1) starts.FirstLine = in_->Line;
+    const int allowed = storedStarts_ ? std::max(1, storedStarts_(module_, scriptName_, method)) : 1;
+    if (starts.Count > allowed)
+      Report(kError, error::kSyntax,
+             Format("Start_Methode(%s) is given twice in script <%s>: at line %d too", S(m + 2).c_str(),
+                    scriptName_.c_str(), starts.FirstLine));
     lastMethod_ = method;
     return Apply(11, m, 3, Line(kNOP, OperandSHT, S(m + 2)));
   }

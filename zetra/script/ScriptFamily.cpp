@@ -96,9 +96,21 @@ void ScriptFamily::CompileSource(RunContext& run, std::FILE* source, ListingFile
       return BodyCode(run, scriptLine, body, block);
     };
     compiler.JudgeBlocksByText(std::move(readBack));
+    compiler.CountStoredMethodStarts([&](const std::string& module, const std::string& file, int method) {
+      return StoredMethodStarts(module, file, method);
+    });
     compiler.Compile(reader, assembly);
   }
   if (reader.Failed()) run.Diag.Fault(Format("cannot read <%s>", name.c_str()));
+}
+
+int ScriptFamily::StoredMethodStarts(const std::string& module, const std::string& file, int method) const {
+  if (checked_.Module != module || checked_.File != file) return 0;
+  const std::string start = Format("Start_Methode(0x%04X)", static_cast<unsigned>(method));
+  int count = 0;
+  for (std::size_t at = checked_.Source.find(start); at != std::string::npos; at = checked_.Source.find(start, at + 1))
+    ++count;
+  return count;
 }
 
 std::string ScriptFamily::VolumeScriptVerdict(RunContext& run, const std::string& module, const std::string& file) {

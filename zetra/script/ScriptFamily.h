@@ -50,6 +50,10 @@ class ScriptFamily : public ScriptDecompiler {
   std::string Decompiled(RunContext& run, const std::string& module, const std::string& file,
                          std::span<const std::uint8_t> image);
 
+  // How often the script of the volume a build checked a block against starts the method of number
+  // `method` in its decompile (0 for another script).
+  int StoredMethodStarts(const std::string& module, const std::string& file, int method) const;
+
   // The last script of the volume a build checked a block against, with the source its check
   // decompiled: a block that builds the same bytes lists back as that source.
   struct CheckedScript {

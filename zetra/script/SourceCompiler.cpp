@@ -73,6 +73,7 @@ void SourceCompiler::Run(ListingText& source) {
   run_.Diag.FinalPass = true;
   source.Line = 1;
   zeroByteLine_ = 0;
+  strayLine_ = 0;
   ResetStatement();
 
   std::string token;

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -76,6 +77,12 @@ class SourceCompiler {
     BodyCode Code;
   };
   void JudgeBlocksByText(ReadBack readBack) { readBack_ = std::move(readBack); }
+
+  // How often the script a block names (module, file) starts the method of number `method` in its
+  // own decompile, as the volume holds it. A block starts a method once, or as often as that
+  // decompile does (a block left as it was listed); without it, once.
+  using StoredMethodStarts = std::function<int(const std::string& module, const std::string& file, int method)>;
+  void CountStoredMethodStarts(StoredMethodStarts starts) { storedStarts_ = std::move(starts); }
 
  private:
   static constexpr int kWarning = static_cast<int>(MessageKind::Warning);
@@ -218,6 +225,9 @@ class SourceCompiler {
   void JudgeByText();
   // Whether a header line may stand where it does (reported when not).
   bool HeaderLineFits(const std::string& word, int line);
+  // A header line between blocks (`line` whole, at `lineNumber`): an error, unless it is one the
+  // decompile writes there.
+  void LineBetweenBlocks(const std::string& line, int lineNumber);
   void HandOn();
   // The block's closing brace never came (the listing ended, or the next "#Script" began, at
   // `line`): an error naming the script, and the block is left out.
@@ -283,6 +293,13 @@ class SourceCompiler {
   std::string functionHeader_, headerLines_, parameterCode_;
   std::string module_;
   int lastMethod_ = 0;
+  struct MethodStarts {
+    int Count = 0;
+    int FirstLine = 0;
+  };
+  std::map<int, MethodStarts> methodStarts_;  // the Start_Methode lines of the script, by number
+  StoredMethodStarts storedStarts_;
+  int strayLine_ = 0;               // a line between blocks above the block: the block is not built
 
   // Rule state.
   int switchEnd_ = 0, nextCase_ = 0;

@@ -446,6 +446,23 @@ TEST_F(HandEditedListings, ScriptBlocksAreWholeAndReadAsWritten) {
       {"a source block without its #Module line", "vol.ccc",
        Then(ZeroCrc("#Script s1.cpi"), Replace("#Volume vol\n#Module main\n#CRC32", "#Volume vol\n#CRC32")),
        "-BOqT cbqx", 19, "the block of <s1.cpi> has no #Module line", "#Script s1.cpi()"},
+      {"Start_Methode given twice", "vol.ccc",
+       Replace("\tmenu.item = 63.875000;\n\treturn;\n",
+               "\tStart_Methode(0x0001);\n\tmenu.item = 63.875000;\n\tStart_Methode(0x0001);\n\treturn;\n"),
+       "-BOqT cbqx", 19, "Start_Methode(0x0001) is given twice in script <s1.cpi>: at line",
+       "\tStart_Methode(0x0001);\n\treturn;"},
+      {"a method started", "vol.ccc",
+       Replace("\tmenu.item = 63.875000;\n\treturn;\n", "\tStart_Methode(0x0001);\n\tmenu.item = 63.875000;\n\treturn;\n"),
+       "-BOqT cbqx", 0, nullptr, nullptr, {"main/s1.cpi"}, nullptr, "s1.cpi modificado"},
+      {"a file's name line between two blocks", "vol.ccc",
+       Replace("#ENDMOD\t// main\n", "#ENDMOD\t// main\n#File stray.dat\n"), "-BOqT cbqx", 19,
+       "<#File stray.dat> stands outside every script, after the closing } of script <s1.cpi>, which is not built",
+       "#File stray.dat"},
+      {"a CRC-32 line between two blocks", "vol.ccc", Replace("#ENDMOD\t// main\n", "#ENDMOD\t// main\n#CRC32 1234\n"),
+       "-BOqT cbqx", 19, "script <s2.cpi> is not built: line 57 above it stands outside every script",
+       "#Script s2.cpi()"},
+      {"a comment between two source blocks", "vol.ccc",
+       Replace("#ENDMOD\t// main\n", "#ENDMOD\t// main\n// a note\n"), "-BOqT cbqx", 0, nullptr, nullptr},
       {"statements written otherwise, of the same meaning", "vol.ccc",
        Then(ZeroCrc("#Script s1.cpi"),
             Replace("\tBasic.x = 0x1178;\n\tBasic.x *= 0x29;\n",
@@ -508,6 +525,77 @@ TEST_F(HandEditedListings, SatelliteRecordsAreReadByTheirKeys) {
   };
   // clang-format on
   for (const Case& c : cases) Check(c);
+}
+
+// A data block holds the lines of one form, as the listing writes it: a string table's INDEX
+// stands first, above the strings it indexes, and once; a line of another kind of data (a
+// satellite record's key or a string table's line in a text) is none of the block's lines. Each is
+// refused at its line. Strings edited or added as the listing writes them are taken, and a table
+// without its INDEX is taken as the table the listing then shows.
+TEST_F(HandEditedListings, DataBlocksHoldTheLinesOfTheirForm) {
+  const std::string index = "INDEX\nL1_STR_0000 <Start>  // 0000 \nL1_STR_0006 <Options>  \nL1_STR_000E <Exit>  \n";
+  const std::string start = "L1_STR_0000 <Start>  // 0000 \n", options = "L1_STR_0006 <Options>  \n",
+                    exit = "L1_STR_000E <Exit>  \n";
+  const std::vector<std::uint8_t> unindexed = Bytes().Str8("Start").Str8("Options").Str8("Exit").Data;
+  const std::string withoutIndex = zetra::Format("#File   menu.mpg\n#CRC32  %08X\nL1_STR_0000 <Start>",
+                                                 zetra::Crc32(unindexed.data(), unindexed.size()));
+  const std::string added = index + "L1_STR_0013 <Help>  \n";
+  // clang-format off
+  const Case cases[] = {
+      {"INDEX moved below a string", "vol.dat", Replace(index, start + "INDEX\n" + options + exit), "dsx", 19,
+       "(INDEX stands first in its block, above the strings it indexes, as the listing writes it: the string of line",
+       "INDEX"},
+      {"INDEX swapped with the last string", "vol.dat", Replace(index, exit + start + options + "INDEX\n"), "dsx", 19,
+       "INDEX stands first in its block", "INDEX"},
+      {"INDEX given twice", "vol.dat", Replace(index, "INDEX\n" + index), "dsx", 19, "(INDEX is given at line",
+       "INDEX\nL1_STR"},
+      {"INDEX deleted", "vol.dat", Replace(index, start + options + exit), "dsx", 0, withoutIndex.c_str(), nullptr,
+       {"main/menu.mpg"}},
+      {"a satellite record's key pasted into a text", "vol.dat",
+       Replace("LINE  <second line>\n", "LINE  <second line>\n\tACTIVA     01 ; pasted\n"), "dsx", 19,
+       "(a key of a satellite record", "\tACTIVA     01 ; pasted"},
+      {"a string table's line pasted into a text", "vol.dat",
+       Replace("LINE  <second line>\n", "LINE  <second line>\nL1_STR_0000 <pasted>\n"), "dsx", 19,
+       "(L1_STR_0000 is no line of a text", "L1_STR_0000 <pasted>"},
+      {"a string of the indexed table edited", "vol.dat", Replace("<Options>", "<Settings>"), "dsx", 0,
+       "L1_STR_0006 <Settings>  \nL1_STR_000F <Exit>  \n", nullptr, {"main/menu.mpg"}},
+      {"a string added below the index's strings, as the listing writes it", "vol.dat", Replace(index, added), "dsx",
+       0, added.c_str(), nullptr, {"main/menu.mpg"}},
+      {"a line of the text edited", "vol.dat", Replace("<second line>", "<second, edited>"), "dsx", 0,
+       "LINE  <second, edited>", nullptr, {"main/notes.txt"}},
+      {"the listing untouched", "vol.dat", [](const std::string& text) { return text; }, "dsx", 0, nullptr, nullptr},
+  };
+  // clang-format on
+  for (const Case& c : cases) Check(c);
+}
+
+// A script of the volume that starts a method twice (its assembly listing says so) lists both
+// starts, with the listing's warning, and its untouched source builds as it stands; a start added
+// beyond those is refused.
+TEST_F(HandEditedListings, AMethodTheVolumeStartsTwiceBuildsAsListed) {
+  const std::string end = "; menu.item = 63.875000;\n\n       RET";
+  WriteText("vol.cod", Then(ZeroCrc("#Script s1.cpi"),
+                            Replace(end,
+                                    "; menu.item = 63.875000;\n       NOP      SHT 0x0001\n"
+                                    "       NOP      SHT 0x0001\n\n       RET"))(listings_.at("vol.cod")));
+  const std::string assembled = Ide("csqx");
+  ASSERT_NE(assembled.find("s1.cpi modificado"), std::string::npos) << assembled;
+  const std::vector<std::uint8_t> script = ReadFile("vol/main/s1.cpi");
+  const std::string listed = Ide("-sqOTW0012Q");
+  EXPECT_NE(listed.find("W0011"), std::string::npos) << listed;
+  const std::string source = ReadText("vol.ccc");
+  ASSERT_EQ(CountOf(source, "Start_Methode(0x0001)"), 2) << source;
+  std::string output = Ide("-BOqT") + Ide("cbqx");
+  EXPECT_NE(output.find("  0 Errors"), std::string::npos) << output;
+  EXPECT_FALSE(ReportsAnError(output)) << output;
+  EXPECT_EQ(ReadFile("vol/main/s1.cpi"), script);
+  const std::size_t second = source.find('\n', source.rfind("Start_Methode(0x0001)")) + 1;
+  WriteText("vol.ccc", source.substr(0, second) + "\t\tStart_Methode(0x0001);\n" + source.substr(second));
+  output = Ide("-BOqT") + Ide("cbqx");
+  EXPECT_NE(output.find("Start_Methode(0x0001) is given twice in script <s1.cpi>: at line"), std::string::npos)
+      << output;
+  EXPECT_EQ(ReadFile("vol/main/s1.cpi"), script);
+  Restore();
 }
 
 // A script block's name line names a script by its whole extension: a letter added to it names

@@ -169,29 +169,74 @@ TEST_F(PanelCodecTest, WhatItsListingReportsRefusesAPanelAlike) {
   for (const auto& [name, bytes] : panels) EXPECT_EQ(ReadFile("vol/" + name), Packed(bytes)) << name;
 }
 
-// The run keeps 1,024 panel methods: a panel whose methods pass them is an error both when listed
-// and when compiled (each such panel), and its block is refused while the panels before it are
-// written.
-TEST_F(PanelCodecTest, APanelWhoseMethodsPassTheRunsListIsRefused) {
-  TestPanel methods;
-  methods.Elements.push_back(Panbox(0, 0, 719, 575));
-  for (int k = 0; k < 250; ++k) {
+// A panel of `count` elements with a method each, in a window.
+TestPanel WithMethods(int count) {
+  TestPanel p;
+  p.Elements.push_back(Panbox(0, 0, 719, 575));
+  for (int k = 0; k < count; ++k) {
     TestElement e;
     e.Method = static_cast<unsigned>(k);
-    methods.Elements.push_back(e);
+    p.Elements.push_back(e);
   }
+  return p;
+}
+
+// The run keeps 1,024 panel methods: a panel whose methods pass them is an error both when listed
+// and when compiled (each such panel), and then no panel of the listing is written.
+TEST_F(PanelCodecTest, APanelWhoseMethodsPassTheRunsListIsRefused) {
   std::map<std::string, std::vector<std::uint8_t>> panels;
   for (const char* name : {"p1", "p2", "p3", "p4", "p5", "p6"})
-    panels[std::string("m/") + name + ".pan"] = PanelFile(std::string(name) + ".pan", methods);
+    panels[std::string("m/") + name + ".pan"] = PanelFile(std::string(name) + ".pan", WithMethods(250));
   WriteVolume(panels);
   const std::string listed = RunProgram(ProgramCodecs(), {"Zetra", "vol", "p"});
   EXPECT_EQ(CountOf(listed, "E0017"), 2) << listed;  // 4 x 250 fit, the fifth and the sixth do not
   const std::string compiled = RunProgram(ProgramCodecs(), {"Zetra", "vol", "psPu"});
   EXPECT_EQ(CountOf(compiled, "Error    E0017"), 2) << compiled;
-  EXPECT_NE(compiled.find("p5: its 250 methods pass the run's list of 1024 (1000 are taken before it)"),
+  EXPECT_NE(compiled.find("p5: its 250 methods pass the run's list of 1024 (1000 are taken before it): no panel of "
+                          "the listing is written"),
             std::string::npos)
       << compiled;
-  EXPECT_EQ(Entries("Nuevo/m"), (std::vector<std::string>{"p1.pan", "p2.pan", "p3.pan", "p4.pan"})) << compiled;
+  EXPECT_FALSE(Exists("Nuevo")) << compiled;
+}
+
+// The methods are counted over the panels the volume holds once the listing is written, in the
+// order every later listing counts them: copies of a panel pasted at the listing's head, which fit
+// in the listing's order, would push two panels the user never touched past the list, and every
+// later listing and build would refuse those. No panel is written, the volume keeps its bytes,
+// and the run ends with an error (exit status 1). Taking one copy out of the edit leaves room.
+TEST_F(PanelCodecTest, CopiesThatPushUntouchedPanelsPastTheMethodListWriteNothing) {
+  std::map<std::string, std::vector<std::uint8_t>> panels = {{"m/a.pan", PanelFile("a.pan", WithMethods(0))},
+                                                             {"m/z.pan", PanelFile("z.pan", WithMethods(20))}};
+  for (const char* name : {"p2", "p3", "p4"})
+    panels[std::string("m/") + name + ".pan"] = PanelFile(std::string(name) + ".pan", WithMethods(250));
+  WriteVolume(panels);
+  const std::string first = RunProgram(ProgramCodecs(), {"Zetra", "vol", "p"});
+  ASSERT_EQ(CountOf(first, "Error    E"), 0) << first;
+  const std::string listing = ReadText("vol.pas");
+  const std::size_t from = listing.find("PanF    p2"), to = listing.find("PanF    p3");
+  std::string copy = listing.substr(from, to - from);
+  const auto renamed = [&copy](const std::string& name) {
+    std::string block = copy;
+    block.replace(block.find("PanF    p2"), 10, "PanF    " + name);
+    block.replace(block.find("#File   p2.pan"), 14, "#File   " + name + ".pan");
+    return block;
+  };
+  WriteText("vol.pas", renamed("b") + renamed("c") + listing);
+  const std::string output = RunProgram(ProgramCodecs(), {"Zetra", "vol", "psx"});
+  EXPECT_NE(output.find("p4: its 250 methods pass the run's list of 1024 (1000 are taken before it)"),
+            std::string::npos)
+      << output;
+  EXPECT_NE(output.find("z: its 20 methods pass the run's list of 1024 (1024 are taken before it)"), std::string::npos)
+      << output;
+  EXPECT_EQ(CountOf(output, "Error    E0017"), 2) << output;
+  EXPECT_EQ(Entries("vol/m"), (std::vector<std::string>{"a.pan", "p2.pan", "p3.pan", "p4.pan", "z.pan"}));
+  for (const auto& [name, bytes] : panels) EXPECT_EQ(ReadFile("vol/" + name), Packed(bytes)) << name;
+  // One copy fits: 250 more methods make 1,020.
+  WriteText("vol.pas", renamed("b") + listing);
+  const std::string fits = RunProgram(ProgramCodecs(), {"Zetra", "vol", "psx"});
+  EXPECT_EQ(CountOf(fits, "Error    E"), 0) << fits;
+  EXPECT_EQ(Entries("vol/m"), (std::vector<std::string>{"a.pan", "b.pan", "p2.pan", "p3.pan", "p4.pan", "z.pan"}));
+  EXPECT_EQ(CountOf(RunProgram(ProgramCodecs(), {"Zetra", "vol", "p"}), "Error    E"), 0);
 }
 
 TEST_F(PanelCodecTest, ListingForms) {
