@@ -44,8 +44,9 @@ bool ListsWithoutError(const BuildReporter& reporter, const ListingBlock& block,
         Format("SizeAdj: %s would be %04X, not the %04X %s take%s; delete the SizeAdj line to store the sizes of "
                "the panel's names and texts",
                SizeName(k).c_str(), p.Sizes[k], computed[k], what,
-               k == 0 ? "" : ", nor that more by whole 4-byte units with an element that leaves a text of the "
-                             "language unstored"));
+               k == 0 ? ""
+                      : ", nor that more by whole 4-byte units with an element that leaves a text of the "
+                        "language unstored"));
   };
   if (!SizeStands(p, 0, computed[0])) refuseSize(0, error::kSizeNames, "the panel's names");
   for (std::size_t k = 1; k < 6; ++k)

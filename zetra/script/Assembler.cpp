@@ -163,8 +163,8 @@ void ScriptAssembler::OffItsLine(const char* what) {
   if (!instruction_ || instruction_->OffLine) return;
   instruction_->OffLine = true;
   ReportAt(instruction_->Line, error::kSyntax,
-           Format("%s without its %s on its line: an instruction stands whole on one line",
-                  instruction_->Name.c_str(), what));
+           Format("%s without its %s on its line: an instruction stands whole on one line", instruction_->Name.c_str(),
+                  what));
 }
 
 void ScriptAssembler::TakeOperand(const std::string& kind) {
@@ -521,12 +521,11 @@ void ScriptAssembler::StringOperand() {
     unclosed();
     return;
   }
+  text_->Tap(&raw);  // the text as written, for a message
   while ((c = text_->Get()) != ListingText::kEnd && c != '>') {
     if (c == '\n') break;
-    raw += static_cast<char>(c);
     if (c == '\\') {
       const int next = text_->Get();
-      if (next != ListingText::kEnd && next != '>' && next != '\n') raw += static_cast<char>(next);
       if (next == 'n') {
         c = 0x0A;
       } else if (next == 'f') {
@@ -542,10 +541,12 @@ void ScriptAssembler::StringOperand() {
     }
     text += static_cast<char>(c);
   }
+  text_->Tap(nullptr);
   if (c != '>') {
     unclosed();
     return;
   }
+  raw.pop_back();  // its ">"
   size_ = at;
   ListOperand(OperandSTR, 0, std::move(text));
   TextFollowed(raw, line);

@@ -60,7 +60,9 @@ bool IsHexWord(std::string_view word) {
 
 // Option `h`'s columns before an instruction's mnemonic: "OP_%04X" of its number, then up to four
 // words of its operands ("%04X" each, or "....").
-bool IsNumberColumn(std::string_view word) { return word.size() == 7 && word.starts_with("OP_") && IsHexWord(word.substr(3)); }
+bool IsNumberColumn(std::string_view word) {
+  return word.size() == 7 && word.starts_with("OP_") && IsHexWord(word.substr(3));
+}
 bool IsOperandColumn(std::string_view word) { return word == "...." || IsHexWord(word); }
 
 // A "<...>" word closed on its line.
@@ -171,7 +173,8 @@ void LinesReader::Line(std::string_view line, int number) {
       std::size_t next = k + 1;
       while (next < words.size() && next <= k + 4 && IsOperandColumn(words[next])) ++next;
       if (next >= words.size() || (words[next] != "CALL" && !InstructionNumber(words[next])))
-        return Fail(number, Format("the column %s stands before no instruction of its line", std::string(word).c_str()));
+        return Fail(number,
+                    Format("the column %s stands before no instruction of its line", std::string(word).c_str()));
       k = next;
       continue;
     }
@@ -195,7 +198,8 @@ void LinesReader::Line(std::string_view line, int number) {
                                    OperandKindName(kind)));
       }
       if ((kind == OperandSTR || kind == OperandHND) && !Framed(words[k + 1]))
-        return Fail(number, Format("%s %s is not <...> on its line", OperandKindName(kind), std::string(words[k + 1]).c_str()));
+        return Fail(number,
+                    Format("%s %s is not <...> on its line", OperandKindName(kind), std::string(words[k + 1]).c_str()));
       // A text ends at its first ">": after it the line holds a comment at most.
       if (kind == OperandSTR && k + 2 < words.size())
         return Fail(number, Format("STR %s is followed by <%s> on its line", std::string(words[k + 1]).c_str(),

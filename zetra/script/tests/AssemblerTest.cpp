@@ -415,6 +415,7 @@ TEST_F(Assemble, OperandsTheirFieldCannotHoldAreRefused) {
       {"PUSTR STR <ab> POP", 19, "STR <ab> ends at its first >, and <POP> stands after it"},
       {"PUSTR STR <ab>//x", 19, "and <//x> stands after it"},
       {"PUSTR STR <a\\f>b>", 19, "STR <a\\f> ends at its first >, and <b>> stands after it"},
+      {"PUSTR STR <a\\0x41> b", 19, "STR <a\\0x41> ends at its first >, and <b> stands after it"},
       // An instruction and its operands stand on one line.
       {"PUINT\n INT 0x5", 19, "PUINT without its INT operand on its line"},
       {"PUSTR STR\n <ab>", 19, "PUSTR without its STR operand on its line"},
