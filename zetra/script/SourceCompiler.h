@@ -188,6 +188,12 @@ class SourceCompiler {
   bool ElementRules();
   bool BinaryRules();
   bool Apply(int trace, int anchor, int remove, std::string code, bool replace = true);
+  // Case labels: "case" and a number, "case" and a variable, "default"; each followed by ":".
+  static constexpr const char* kCaseForms[] = {"Aio", "Aho", "Uo"};
+  // The test of one label, written as CaseRules reduces it, or by WriteLeadingCaseLabels for the
+  // labels a comment follows (the comment's code comes after their tests).
+  void WriteCaseTest(const char* form, const std::string& value);
+  void WriteLeadingCaseLabels();
   // How a binary rule pushes an operand: its code as it stands (taken out of its slot with
   // `take`), or the push of its value (an HND one with a blank after it, as the rules wrote it).
   enum class Push { Code, Str, Hnd, HndBlank, Int, Dbl };
