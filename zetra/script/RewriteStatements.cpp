@@ -156,9 +156,13 @@ bool SourceCompiler::ParenthesisRules() {
       case '9': {
         if (blocks_.empty()) break;
         const int e = NewLabel(), n = NewLabel();
+        Block& block = blocks_.back();
+        block.SwitchBody = true;
+        block.OuterSwitchEnd = switchEnd_;
+        block.OuterNextCase = nextCase_;
         switchEnd_ = e;
         nextCase_ = n;
-        blocks_.back().Text = Then(Narrow(kBRA, OperandOF7, Label(e)), "\n", Labelled(Label(e), kPOP));
+        block.Text = Then(Narrow(kBRA, OperandOF7, Label(e)), "\n", Labelled(Label(e), kPOP));
         return Apply(23, a, 3, Take(a + 2));
       }
       default: break;

@@ -88,6 +88,9 @@ class SourceCompiler {
   struct Block {
     std::string Text;
     bool LoopBody = false;
+    // A switch's body: the labels of the switch around it, taken up again at its "}".
+    bool SwitchBody = false;
+    int OuterSwitchEnd = 0, OuterNextCase = 0;
   };
 
   // Tokens (SourceCompilerScanner.cpp; HeaderLine and ClassifyVariable in
