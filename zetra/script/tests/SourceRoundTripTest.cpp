@@ -323,7 +323,7 @@ TEST_F(SourceRoundTrip, OperatorsWithoutSourceAreRefused) {
                                                              {169, "CLOSESTREAM"}, {170, "NEXTOBJECT"},
                                                              {171, "MAPSTREAM"},   {172, "CALLCIL"}};
   for (const auto& [number, mnemonic] : operators) {
-    const Outcome outcome = Run(Script([number](zetra_test::ScriptBuilder& s) {
+    const Outcome outcome = Run(Script([number = number](zetra_test::ScriptBuilder& s) {
       s.Hnd(PUSHV, 0, 0);
       s.Op(number);
       s.Hnd(POPV, 0, 1);
