@@ -479,10 +479,12 @@ TEST_F(HandEditedListings, ScriptBlocksAreWholeAndReadAsWritten) {
 TEST_F(HandEditedListings, NestedSwitchesAndCommentsUnderLabelsAreTakenAsWritten) {
   const std::string after = "\tGet_Panel_Id(\"text135\", \"text892\");\n";
   // The switch as typed two levels in, and as listed again.
-  const std::string typed = "\t\tswitch(Basic.name) {\n\t\tcase 1:\n\t\t\tBasic.total = 2;\n\t\tdefault:\n"
-                            "\t\t\tBasic.total = 5;\n\t\t}\n\t\tBasic.total = 3;\n";
-  const std::string listed = "\t\tswitch(Basic.name) {\n\t\tcase 0x1:\n\t\t\tBasic.total = 0x2;\n\t\tdefault:\n"
-                             "\t\t\tBasic.total = 0x5;\n\t\t}\n\t\tBasic.total = 0x3;\n";
+  const std::string typed =
+      "\t\tswitch(Basic.name) {\n\t\tcase 1:\n\t\t\tBasic.total = 2;\n\t\tdefault:\n"
+      "\t\t\tBasic.total = 5;\n\t\t}\n\t\tBasic.total = 3;\n";
+  const std::string listed =
+      "\t\tswitch(Basic.name) {\n\t\tcase 0x1:\n\t\t\tBasic.total = 0x2;\n\t\tdefault:\n"
+      "\t\t\tBasic.total = 0x5;\n\t\t}\n\t\tBasic.total = 0x3;\n";
   struct Around {
     const char* What;
     std::string Open, Close, OpenListed, CloseListed;
@@ -516,8 +518,16 @@ TEST_F(HandEditedListings, NestedSwitchesAndCommentsUnderLabelsAreTakenAsWritten
                    "\tswitch(Basic.x) {\n\tcase 0x1:\n\t\t// beside the label\n\t\tBasic.total = 0x2;\n\t}\n"});
   for (Written& edit : edits) {
     edit.Listed += after;
-    Check({edit.What, "vol.ccc", Replace(after, edit.Typed + after), "-BOqT cbqx", 0, edit.Listed.c_str(), nullptr,
-           {"main/s1.cpi"}, nullptr, "s1.cpi modificado"});
+    Check({edit.What,
+           "vol.ccc",
+           Replace(after, edit.Typed + after),
+           "-BOqT cbqx",
+           0,
+           edit.Listed.c_str(),
+           nullptr,
+           {"main/s1.cpi"},
+           nullptr,
+           "s1.cpi modificado"});
   }
 }
 

@@ -2,9 +2,10 @@
 // decompiled source as the same code, and listed as it was written. Random programs of every
 // statement form (SourceProgramGenerator.h) are compiled and assembled by Zetra, then decompiled
 // with the check of every source block; none may be refused, and each block lists every line at
-// the depth its program wrote it and every comment where it stood. ZETRA_PROGRAMS=N runs N programs (1,000 by
-// default), ZETRA_PROGRAM_SEED=S another seed, ZETRA_PROGRAM_STATEMENTS=K programs of about K
-// statements (14 by default); ZETRA_PROGRAM_REASONS=1 prints why each refused one was refused.
+// the depth its program wrote it and every comment where it stood. ZETRA_PROGRAMS=N runs N
+// programs (1,000 by default), ZETRA_PROGRAM_SEED=S another seed, ZETRA_PROGRAM_STATEMENTS=K
+// programs of about K statements (14 by default); ZETRA_PROGRAM_REASONS=1 prints why each refused
+// one was refused.
 #include <gtest/gtest.h>
 
 #include <iostream>
@@ -108,7 +109,9 @@ TEST_F(SourceProperty, ProgramsZetraCompiledComeBackThroughTheirSource) {
         // Listed as written: every line at its depth, nested switches and case bodies too, and
         // every comment in its place (one first under a case label stays under it).
         if (Layout(block) != Layout(programs[k]) && ++failures <= 5)
-          ADD_FAILURE() << names[k] << " is listed in another layout:\n" << block << "\n---- its program:\n" << programs[k];
+          ADD_FAILURE() << names[k] << " is listed in another layout:\n"
+                        << block << "\n---- its program:\n"
+                        << programs[k];
         continue;
       }
       if (std::getenv("ZETRA_PROGRAM_REASONS")) {
