@@ -119,9 +119,14 @@ class PanelEditorWindow : public EditorWindow {
   void buildCanvasAndBar();
   // The property tabs beside the canvas and its bar where `width` leaves
   // them room (the bar in two columns when four are too wide), else below
-  // the canvas (a narrow window), with the bar as their first page: so the
-  // tabs stay in view however low the window is, and the canvas gives way.
+  // the canvas (a narrow window), with the bar as their first page; the
+  // bar is their first page beside the canvas too where the window is too
+  // low for it below the canvas: so the tabs stay in view however low the
+  // window is, and the canvas gives way.
   void arrangeForWidth(int width);
+  // The rows of the pages' forms: a label too long for its row above its
+  // field (`wrap`), or every label beside its field.
+  void wrapPageForms(bool wrap);
   // The command bar's controls in four columns (`wide`), or in two.
   void placeBar(bool wide);
   // The command bar as the first page of the property tabs (`inTabs`), or
@@ -231,6 +236,7 @@ class PanelEditorWindow : public EditorWindow {
   QGridLayout* barGrid_ = nullptr;
   bool barWide_ = true;
   int barWidths_[2] = {0, 0};  // the bar's least width in two and in four columns; 0: to measure
+  int barHeights_[2] = {0, 0};  // and its least height
 
   // Command bar.
   QComboBox* screenCombo_ = nullptr;   // screen shown
