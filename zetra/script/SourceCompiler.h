@@ -244,6 +244,8 @@ class SourceCompiler {
   ScriptCheck check_;
   ReadBack readBack_;
   int zeroByteLine_ = 0;      // the last line a 0 byte was reported on
+  int last_ = 0, before_ = 0;  // the last character read, and the one before it
+  int lastOperatorChar_ = 0;   // the last operator character read
   bool blockEnding_ = false;  // the statement being reduced closes the script
   std::string scriptName_;
   int scriptLine_ = 0;        // the line of its "#Script"
