@@ -148,6 +148,7 @@ std::string ScriptFamily::VolumeScriptVerdict(RunContext& run, const std::string
 
 std::string ScriptFamily::ListBack(RunContext& run, const std::string& module, const std::string& file,
                                    const std::string& assembly, std::string& problem) {
+  listedChecked_ = false;
   std::vector<std::uint8_t> image;
   {
     QuietPart quiet(run);
