@@ -8,6 +8,7 @@
 #include <optional>
 #include <random>
 #include <sstream>
+#include <utility>
 
 #include "base/files/SafeFile.h"
 #include "base/tables/InstructionTable.h"
@@ -370,8 +371,21 @@ TEST(MhwObjScripts, StoresThroughZetraAsTheEditorDoes) {
   ASSERT_EQ(RunZetraStore(file, dir.path() / "out.cpi", std::nullopt, &printed, &error), 0) << error;
   EXPECT_EQ(ReadUnpacked(dir.path() / "out.cpi"), stored);
   EXPECT_NE(printed.find("\tBasic.TOTAL = 0x7;\n"), std::string::npos) << printed;
+  const std::string shown = printed;
 
-  const std::string edited = Edited(printed, "Basic.TOTAL = 0x7;", "Basic.TOTAL = 9;");
+  // A typo that leaves a value on the expression stack is refused by name: nothing is stored.
+  const std::pair<const char*, const char*> typos[] = {
+      {"Basic.TOTAL == 9;", "`Basic.TOTAL == 9;` leaves 1 value on the expression stack"},
+      {"Basic.TOTAL = = 9;", "Basic.TOTAL = = 9;: no statement of the language"}};
+  for (const auto& [typo, told] : typos) {
+    EXPECT_EQ(RunZetraStore(file, dir.path() / "typo.cpi", Edited(shown, "Basic.TOTAL = 0x7;", typo), &printed, &error),
+              4)
+        << typo;
+    EXPECT_NE(error.find(told), std::string::npos) << typo << ": " << error;
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "typo.cpi")) << typo;
+  }
+
+  const std::string edited = Edited(shown, "Basic.TOTAL = 0x7;", "Basic.TOTAL = 9;");
   ASSERT_EQ(RunZetraStore(file, dir.path() / "edited.cpi", edited, &printed, &error), 0) << error;
   EXPECT_EQ(ReadUnpacked(dir.path() / "edited.cpi"), BasicScript(5, 9));
 
