@@ -1,5 +1,6 @@
 #include "zetra/script/SourceReadBack.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "zetra/core/TextFormat.h"
@@ -42,8 +43,9 @@ std::string ScriptLineOf(const std::string& header) {
 bool SameMeaning(const SourceStatement& mine, const SourceStatement& back, const SourceBlockReading& block,
                  const BodyCode& code) {
   if (mine.Form != back.Form) return false;
-  if (mine.Text == back.Text) return true;
-  if (mine.Form == Kind::Comment) return false;  // its text is written into the script as it stands
+  // A text is the same by its bytes, however its escapes write them, and never by the code alone.
+  if (mine.Texts != back.Texts) return false;
+  if (mine.Form == Kind::Comment || mine.Text == back.Text || mine.Shape == back.Shape) return true;
   std::vector<std::uint8_t> a, b;
   if (mine.Form == Kind::Header) {
     a = code(ScriptLineOf(mine.Text), "", block);
@@ -53,6 +55,24 @@ bool SameMeaning(const SourceStatement& mine, const SourceStatement& back, const
     b = code("#Script t.cpi()", AloneBody(back), block);
   }
   return !a.empty() && a == b;
+}
+
+// Where the texts of `mine` first differ from those of `back` by their bytes ("" where they do
+// not), for the message: an escape that stands for another byte than meant shows there.
+std::string TextDifference(const SourceStatement& mine, const SourceStatement& back) {
+  if (mine.Form != back.Form || mine.Texts.size() != back.Texts.size()) return {};
+  for (std::size_t k = 0; k < mine.Texts.size(); ++k) {
+    const std::string& a = mine.Texts[k];
+    const std::string& b = back.Texts[k];
+    if (a == b) continue;
+    const std::size_t at = static_cast<std::size_t>(std::mismatch(a.begin(), a.end(), b.begin(), b.end()).first - a.begin());
+    const std::string which = mine.Texts.size() > 1 ? Format("text %zu", k + 1) : std::string("text");
+    if (at < a.size() && at < b.size())
+      return Format(" (byte %zu of its %s is 0x%02X, the code's 0x%02X)", at + 1, which.c_str(),
+                    static_cast<unsigned char>(a[at]), static_cast<unsigned char>(b[at]));
+    return Format(" (its %s has %zu bytes, the code's %zu)", which.c_str(), a.size(), b.size());
+  }
+  return {};
 }
 
 std::string PlaceOf(const SourceBlockReading& block, int parent) {
@@ -99,7 +119,8 @@ std::optional<SourceDifference> CompareSourceBlocks(const SourceBlockReading& us
       return SourceDifference{mine.Line, Quoted(mine) + " stands in " + PlaceOf(user, mine.Parent) +
                                              ", but the script's code holds it in " + PlaceOf(user, theirs.Parent)};
     if (!SameMeaning(mine, theirs, user, code))
-      return SourceDifference{mine.Line, Quoted(mine) + " comes back from the script's code as " + Quoted(theirs)};
+      return SourceDifference{mine.Line, Quoted(mine) + " comes back from the script's code as " + Quoted(theirs) +
+                                             TextDifference(mine, theirs)};
   }
   return std::nullopt;
 }
