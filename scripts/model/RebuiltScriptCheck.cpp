@@ -240,8 +240,8 @@ std::string ZetraTextBytes(std::string_view written) {
       bytes += c;
     } else if (written[k + 1] == 'n' || written[k + 1] == 'f') {
       bytes += written[++k] == 'n' ? '\n' : '>';
-    } else if (k + 4 < written.size() && written[k + 1] == '0' && written[k + 2] == 'x' && HexDigit(written[k + 3]) >= 0 &&
-               HexDigit(written[k + 4]) >= 0) {
+    } else if (k + 4 < written.size() && written[k + 1] == '0' && written[k + 2] == 'x' &&
+               HexDigit(written[k + 3]) >= 0 && HexDigit(written[k + 4]) >= 0) {
       bytes += static_cast<char>(HexDigit(written[k + 3]) * 16 + HexDigit(written[k + 4]));
       k += 4;
     } else {

@@ -65,7 +65,8 @@ std::string TextDifference(const SourceStatement& mine, const SourceStatement& b
     const std::string& a = mine.Texts[k];
     const std::string& b = back.Texts[k];
     if (a == b) continue;
-    const std::size_t at = static_cast<std::size_t>(std::mismatch(a.begin(), a.end(), b.begin(), b.end()).first - a.begin());
+    const std::size_t at =
+        static_cast<std::size_t>(std::mismatch(a.begin(), a.end(), b.begin(), b.end()).first - a.begin());
     const std::string which = mine.Texts.size() > 1 ? Format("text %zu", k + 1) : std::string("text");
     if (at < a.size() && at < b.size())
       return Format(" (byte %zu of its %s is 0x%02X, the code's 0x%02X)", at + 1, which.c_str(),

@@ -58,8 +58,8 @@ std::string EscapedText(std::string_view bytes, std::size_t limit) {
       // As it is only before a byte written as it is that cannot begin an escape or close the
       // text: the reader then takes the two as they are.
       const auto next = static_cast<std::uint8_t>(k + 1 < bytes.size() ? bytes[k + 1] : 0);
-      const bool plain = next >= 0x20 && next != '\\' && next != '>' && next != '"' && next != 'n' && next != 'f' &&
-                         next != '0';
+      const bool plain =
+          next >= 0x20 && next != '\\' && next != '>' && next != '"' && next != 'n' && next != 'f' && next != '0';
       text += plain ? "\\" : "\\0x5C";
     } else {
       text += static_cast<char>(byte);

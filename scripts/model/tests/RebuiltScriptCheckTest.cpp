@@ -103,6 +103,7 @@ TEST_F(RebuiltScriptCheckTest, TextsAndCommentsCountByTheirBytes) {
     Lines Compiled, Rebuilt;
     const char* Refusal;  // nullptr: taken back
   };
+  // clang-format off
   const Case cases[] = {
       {"a comment added with a quote, a > and a trailing tab",
        {edit, d[1], d[2], "\t// the \"start\" > step\t", d[3]},
@@ -118,6 +119,7 @@ TEST_F(RebuiltScriptCheckTest, TextsAndCommentsCountByTheirBytes) {
        {rebuilt, d[1], "\tBasic.s = \"a\\0x09c\\0x5C\";", d[3]},
        "changes the statement \"\tBasic.s = \"a\\0x09b\\0x5C\";\" (line 11 of its block), which was not edited"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     const StoreCheck check = CheckRebuiltScript(stored, fresh, {Block(d), Block(c.Compiled), Block(c.Rebuilt)});
     if (!c.Refusal) {
@@ -135,6 +137,7 @@ TEST_F(RebuiltScriptCheckTest, TextsAndCommentsCountByTheirBytes) {
 // Zetra's texts are read back here by a reader of Vespera's own; both must give the same bytes,
 // and the bytes written out here.
 TEST(ZetraTexts, ReadAsZetraReadsThem) {
+  // clang-format off
   const struct {
     std::string Written, Bytes;
   } cases[] = {
@@ -145,6 +148,7 @@ TEST(ZetraTexts, ReadAsZetraReadsThem) {
       {"\\0xG1", "\\0xG1"},        {"\\0X41", "\\0X41"},       {"ends \\", "ends \\"},
       {"\\0x5C\\0x5Cn", "\\\\n"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     EXPECT_EQ(ZetraTextBytes(c.Written), c.Bytes) << c.Written;
     EXPECT_EQ(zetra::TextBytes(c.Written), c.Bytes) << c.Written;

@@ -411,8 +411,7 @@ TEST(MhwObjScripts, ZetraStoresCommentsAndTextsAsTheirBytes) {
   // From the script stored so: a tab added at the comment's end, and nothing else.
   std::filesystem::copy_file(dir.path() / "texts.cpi", file, std::filesystem::copy_options::overwrite_existing);
   const std::string tabbed = Edited(printed, "\\0x07\\0x09\n", "\\0x07\\0x09\t\n");
-  ASSERT_EQ(RunZetraStore(file, dir.path() / "tabbed.cpi", tabbed, &printed, &error), 0)
-      << error << tabbed;
+  ASSERT_EQ(RunZetraStore(file, dir.path() / "tabbed.cpi", tabbed, &printed, &error), 0) << error << tabbed;
   EXPECT_TRUE(holds(dir.path() / "tabbed.cpi", comment + "\t"));
 }
 

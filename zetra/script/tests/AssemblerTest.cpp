@@ -570,8 +570,7 @@ TEST_F(BuildThenAssemble, TextsAreBuiltIntoTheBytesTheyStandFor) {
     const std::vector<std::uint8_t> script = ReadFile("vol/m/one.cpi");
     std::string operand{static_cast<char>(c.Bytes.size() >> 8), static_cast<char>(c.Bytes.size() & 0xFF)};
     operand += c.Bytes;
-    EXPECT_NE(std::string(script.begin(), script.end()).find(operand), std::string::npos) << c.Line << "\n"
-                                                                                           << assembly;
+    EXPECT_NE(std::string(script.begin(), script.end()).find(operand), std::string::npos) << c.Line << "\n" << assembly;
   }
 }
 
@@ -580,8 +579,8 @@ TEST_F(BuildThenAssemble, TextsAreBuiltIntoTheBytesTheyStandFor) {
 // its listing, the script is the same.
 TEST_F(BuildThenAssemble, ACommentIsDecompiledAsTheEscapesOfItsBytes) {
   std::filesystem::create_directories("vol/m");
-  const auto [build, assembly] =
-      BuildAndAssemble(Script("one.cpi", "v0 = 1;\n//\\0x23define \"x\"\t\n// C:\\dir\\\n") + Script("two.cpi", "v0 = 2;"));
+  const auto [build, assembly] = BuildAndAssemble(Script("one.cpi", "v0 = 1;\n//\\0x23define \"x\"\t\n// C:\\dir\\\n") +
+                                                  Script("two.cpi", "v0 = 2;"));
   EXPECT_NE(build.find("  0 Errors"), std::string::npos) << build;
   const std::vector<std::uint8_t> built = ReadFile("vol/m/one.cpi");
   std::filesystem::remove_all("vol/m/two.cpi");

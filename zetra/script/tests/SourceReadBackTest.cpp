@@ -113,16 +113,18 @@ TEST_F(SourceReadBack, ATextOfOtherBytesIsNamedByItsFirstByteThatDiffers) {
     const auto code = [this](const std::string& line, const std::string& body, const zetra::SourceBlockReading& block) {
       return zetra::ScriptFamily::BodyCode(run_, line, body, block);
     };
-    const auto found = zetra::CompareSourceBlocks(zetra::ReadSourceBlock(user.substr(0, user.rfind('}') + 1), 1),
-                                                  zetra::ReadSourceBlock(listed.substr(0, listed.rfind('}') + 1), 1), code);
+    const auto found =
+        zetra::CompareSourceBlocks(zetra::ReadSourceBlock(user.substr(0, user.rfind('}') + 1), 1),
+                                   zetra::ReadSourceBlock(listed.substr(0, listed.rfind('}') + 1), 1), code);
     return found ? std::to_string(found->Line) + ": " + found->What : std::string("none");
   };
   EXPECT_EQ(difference("\t// the \"start\" step\n", "\t// the \\0x22start\\0x27 step\n"),
             "11: `// the \"start\" step` comes back from the script's code as `// the \\0x22start\\0x27 step` (byte 12 "
             "of its text is 0x22, the code's 0x27)");
-  EXPECT_EQ(difference("\tBasic.s = \"a\" + \"bc\";\n", "\tBasic.s = \"a\" + \"b\";\n"),
-            "11: `Basic.s = \"a\" + \"bc\";` comes back from the script's code as `Basic.s = \"a\" + \"b\";` (its text 2 "
-            "has 2 bytes, the code's 1)");
+  EXPECT_EQ(
+      difference("\tBasic.s = \"a\" + \"bc\";\n", "\tBasic.s = \"a\" + \"b\";\n"),
+      "11: `Basic.s = \"a\" + \"bc\";` comes back from the script's code as `Basic.s = \"a\" + \"b\";` (its text 2 "
+      "has 2 bytes, the code's 1)");
 }
 
 // The shape of a block as its user wrote it: each statement on its line, in its place.
