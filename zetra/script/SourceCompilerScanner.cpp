@@ -14,6 +14,7 @@
 #include "zetra/core/ListingWords.h"
 #include "zetra/core/TextFormat.h"
 #include "zetra/script/CompilerLines.h"
+#include "zetra/script/TextEscapes.h"
 #include "zetra/tables/BytecodeTables.h"
 #include "zetra/tables/Opcodes.h"
 
@@ -24,19 +25,6 @@ using namespace std::string_view_literals;
 namespace {
 
 constexpr int kEnd = ListingText::kEnd;
-
-// A ">" would end the text early in the assembler; it is written as its escape.
-std::string EscapeClosingBracket(const std::string& text) {
-  std::string escaped;
-  escaped.reserve(text.size());
-  for (char c : text) {
-    if (c == '>')
-      escaped += "\\f";
-    else
-      escaped += c;
-  }
-  return escaped;
-}
 
 }  // namespace
 
@@ -275,7 +263,7 @@ int SourceCompiler::Comment() {
     WriteLeadingCaseLabels();
     const int label = NewLabel();
     std::string operand(1, '<');
-    operand += EscapeClosingBracket(text).c_str();
+    operand += AssemblyText(text).c_str();
     operand += '>';
     Write(compiled::Narrow(kBRA, OperandOF7, compiled::Label(label)) + "\n" + compiled::Narrow(kNOP, OperandSHT, "1") +
           "\n" + compiled::Narrow(kPUSTR, OperandSTR, operand) + "\n" + compiled::Line(kPOP) + "\n" +
@@ -311,7 +299,7 @@ int SourceCompiler::ReadStringLiteral() {
     return c == kEnd ? kEnd : Get();
   }
   std::string slot(1, '<');
-  slot += EscapeClosingBracket(text);
+  slot += AssemblyText(text);
   if (cut || slot.size() + 1 > kMaxText) {
     // Cut, the text would change: the statement is refused.
     if (!failed_) Report(kError, error::kStackOverflow, Format("string of more than %zu characters", kMaxText - 2));

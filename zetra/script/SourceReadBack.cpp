@@ -48,8 +48,9 @@ constexpr const char* kAloneScript = "#Script t.cpi()";
 bool SameMeaning(const SourceStatement& mine, const SourceStatement& back, const SourceBlockReading& block,
                  const BodyCode& code, const std::vector<std::uint8_t>* mineCode) {
   if (mine.Form != back.Form) return false;
-  if (mine.Text == back.Text) return true;
-  if (mine.Form == Kind::Comment) return false;  // its text is written into the script as it stands
+  // A text is the same by its bytes, however its escapes write them, and never by the code alone.
+  if (mine.Texts != back.Texts) return false;
+  if (mine.Form == Kind::Comment || mine.Text == back.Text || mine.Shape == back.Shape) return true;
   std::vector<std::uint8_t> a, b;
   if (mine.Form == Kind::Header) {
     a = code(ScriptLineOf(mine.Text), "", block);
@@ -125,6 +126,25 @@ std::vector<bool> KeptStatements(const SourceBlockReading& user, const SourceBlo
     kept[k] = before || after;
   }
   return kept;
+}
+
+// Where the texts of `mine` first differ from those of `back` by their bytes ("" where they do
+// not), for the message: an escape that stands for another byte than meant shows there.
+std::string TextDifference(const SourceStatement& mine, const SourceStatement& back) {
+  if (mine.Form != back.Form || mine.Texts.size() != back.Texts.size()) return {};
+  for (std::size_t k = 0; k < mine.Texts.size(); ++k) {
+    const std::string& a = mine.Texts[k];
+    const std::string& b = back.Texts[k];
+    if (a == b) continue;
+    const std::size_t at =
+        static_cast<std::size_t>(std::mismatch(a.begin(), a.end(), b.begin(), b.end()).first - a.begin());
+    const std::string which = mine.Texts.size() > 1 ? Format("text %zu", k + 1) : std::string("text");
+    if (at < a.size() && at < b.size())
+      return Format(" (byte %zu of its %s is 0x%02X, the code's 0x%02X)", at + 1, which.c_str(),
+                    static_cast<unsigned char>(a[at]), static_cast<unsigned char>(b[at]));
+    return Format(" (its %s has %zu bytes, the code's %zu)", which.c_str(), a.size(), b.size());
+  }
+  return {};
 }
 
 std::string PlaceOf(const SourceBlockReading& block, int parent) {
@@ -239,7 +259,8 @@ std::optional<SourceDifference> CompareSourceBlocks(const SourceBlockReading& us
       return named({mine.Line, Quoted(mine) + " stands in " + PlaceOf(user, mine.Parent) +
                                    ", but the script's code holds it in " + PlaceOf(user, theirs.Parent)});
     if (!SameMeaning(mine, theirs, user, code, compiled && !mineCode.empty() ? &mineCode : nullptr))
-      return named({mine.Line, Quoted(mine) + " comes back from the script's code as " + Quoted(theirs)});
+      return named({mine.Line, Quoted(mine) + " comes back from the script's code as " + Quoted(theirs) +
+                                   TextDifference(mine, theirs)});
   }
   return std::nullopt;
 }

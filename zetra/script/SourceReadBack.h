@@ -3,8 +3,11 @@
 // compiler (SourceStatements.h) and compared statement by statement. Two statements are the same
 // when they stand in the same place (held by the same if, else, loop or switch) and mean the same:
 // written alike (blanks aside), or, written otherwise, compiled alone in the block's header they
-// give the same code ("x += 1" and "x = x + 1", "5" and "0x5", parentheses and blanks). The
-// header's classes and ENDS value count too; the notes and places of the header do not.
+// give the same code ("x += 1" and "x = x + 1", "5" and "0x5", parentheses and blanks). Their
+// texts (a comment's, a statement's strings) must hold the same bytes whatever escapes write them
+// ("\0x22" and a quote in a comment, "\f" and ">"): compared by those bytes, never by the code
+// alone, so that the compiler's reading of an escape is held to the listings' rule. The header's
+// classes and ENDS value count too; the notes and places of the header do not.
 #pragma once
 
 #include <cstdint>

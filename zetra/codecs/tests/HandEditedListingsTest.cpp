@@ -662,6 +662,49 @@ TEST_F(HandEditedListings, AValueStatementStandsWhereTheScriptsOwnListingWritesI
   for (const Case& c : cases) Check(c);
 }
 
+// A comment or a text of the source listing is its bytes: written with the listing's escapes or
+// as the bytes themselves (a quote in a comment, a ">", a backslash, a tab, a control byte), it is
+// taken when the script's code holds exactly those bytes, and listed again in the escapes the
+// decompile writes. A text the listing cannot hold as written is refused, the volume unchanged.
+TEST_F(HandEditedListings, TextsAndCommentsAreTakenByTheirBytes) {
+  const std::string after = "\tBasic.x = 0x1178;\n";
+  const auto comment = [&](const std::string& text) { return Replace(after, after + "\t//" + text + "\n"); };
+  const std::vector<std::string> s1 = {"main/s1.cpi"};
+  const char* const built = "s1.cpi modificado";
+  // clang-format off
+  const Case cases[] = {
+      {"a comment with double quotes", "vol.ccc", comment(" the \"start\" step"), "-BOqT cbqx", 0,
+       "\t// the \\0x22start\\0x22 step\n", nullptr, s1, nullptr, built},
+      {"a comment with a >", "vol.ccc", comment(" 5 > 4"), "-BOqT cbqx", 0, "\t// 5 \\f 4\n", nullptr, s1, nullptr,
+       built},
+      {"a comment with backslashes, one at its end", "vol.ccc", comment(" C:\\dir\\ and \\"), "-BOqT cbqx", 0,
+       "\t// C:\\dir\\ and \\0x5C\n", nullptr, s1, nullptr, built},
+      {"a comment with a tab", "vol.ccc", comment(" a\tb"), "-BOqT cbqx", 0, "\t// a\\0x09b\n", nullptr, s1, nullptr,
+       built},
+      {"a comment with a trailing tab", "vol.ccc", comment(" ends\t"), "-BOqT cbqx", 0, "\t// ends\\0x09\n", nullptr,
+       s1, nullptr, built},
+      {"a comment with a control byte", "vol.ccc", comment(" bell\x07"), "-BOqT cbqx", 0, "\t// bell\\0x07\n", nullptr,
+       s1, nullptr, built},
+      {"a comment with its escapes written out", "vol.ccc", comment(" \\0x22q\\0x22 \\f \\0x09"), "-BOqT cbqx", 0,
+       "\t// \\0x22q\\0x22 \\f \\0x09\n", nullptr, s1, nullptr, built},
+      {"a comment with a backslash before a >", "vol.ccc", comment(" a\\>b"), "-BOqT cbqx", 0,
+       "\t// a\\0x5C\\fb\n", nullptr, s1, nullptr, built},
+      {"a text with an escaped quote, a >, a backslash, a tab, a control byte", "vol.ccc",
+       Replace("\"note 4761\"", "\"\\0x22q\\0x22 > C:\\dir a\tb\x01\t\""), "-BOqT cbqx", 0,
+       "\"\\0x22q\\0x22 \\f C:\\dir a\\0x09b\\0x01\\0x09\"", nullptr, s1, nullptr, built},
+      {"a text with a backslash before its closing quote", "vol.ccc", Replace("\"note 4761\"", "\"note\\\""),
+       "-BOqT cbqx", 0, "\"note\\0x5C\"", nullptr, s1, nullptr, built},
+      {"a text with a quote written as it is", "vol.ccc", Replace("\"note 4761\"", "\"say \"hi\" now\""),
+       "-BOqT cbqx", 22, "no statement of the language", "\"say \"hi\" now\"", {}, nullptr},
+      // The assembly listing's texts, read back by the same rule as the assembler reads them.
+      {"an assembly text with two backslashes before an n", "vol.cod",
+       Replace("STR <note 4761>", "STR <a\\\\n \"q\" \\0x3e\tb>"), "csqx", 0, "STR <a\\0x5C\\0x5Cn \"q\" \\f\\0x09b>",
+       nullptr, s1},
+  };
+  // clang-format on
+  for (const Case& c : cases) Check(c);
+}
+
 // A satellite record's lines are keys: each of its 14 keys once, in any order, its value taken by
 // the key it stands under, never by its line's place; a key missing, given twice or of no record,
 // a name or place of another width, or a record too few refuses the table.

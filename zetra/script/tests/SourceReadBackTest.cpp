@@ -87,6 +87,22 @@ TEST_F(SourceReadBack, TheBuildAndTheTestsJudgeAlike) {
       {"another text", "\tBasic.s = \"a b\";\n", "\tBasic.s = \"a  b\";\n", false},
       {"a value deleted with its ;, joined to the next line", "\tBasic.x = \n\tBasic.y = 0x5;\n",
        "\tBasic.y = 0x5;\n\tBasic.x = Basic.y;\n", false},
+      // Texts and comments by their bytes, however they are written.
+      {"a comment with double quotes", "\t// the \"start\" step\n", "\t// the \\0x22start\\0x22 step\n", true},
+      {"a comment with a >", "\t// 5 > 4\n", "\t// 5 \\f 4\n", true},
+      {"a comment with a backslash at its end", "\t// C:\\dir\\\n", "\t// C:\\dir\\0x5C\n", true},
+      {"a comment with a tab", "\t// a\tb\n", "\t// a\\0x09b\n", true},
+      {"a comment with a trailing tab", "\t// ends\t\n", "\t// ends\\0x09\n", true},
+      {"a comment with a control byte", "\t// bell\x07\n", "\t// bell\\0x07\n", true},
+      {"a text with a >, a backslash, a tab and a control byte", "\tBasic.s = \"a\tb > \x01\\\";\n",
+       "\tBasic.s = \"a\\0x09b \\f \\0x01\\0x5C\";\n", true},
+      {"a text with an escape of a letter", "\tBasic.s = \"\\0x22q\\0x22 \\0x41\";\n",
+       "\tBasic.s = \"\\0x22q\\0x22 A\";\n", true},
+      {"a comment with one byte changed", "\t// the \"start\" step\n", "\t// the \\0x22start\\0x27 step\n", false},
+      {"a comment whose escape stands for another byte", "\t// a\\fb\n", "\t// a\\0x3Cb\n", false},
+      {"a comment without its trailing tab", "\t// ends\t\n", "\t// ends\n", false},
+      {"a text with one byte changed", "\tBasic.s = \"a\tb\";\n", "\tBasic.s = \"a\\0x0Bb\";\n", false},
+      {"a text whose escape stands for another byte", "\tBasic.s = \"\\n\";\n", "\tBasic.s = \"\\0x0D\";\n", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(BuildTakes(c.Mine, c.Back), c.Same) << "the build: " << c.What;
@@ -163,6 +179,27 @@ TEST_F(SourceReadBack, AValueStatementStandsOnlyWhereTheScriptsOwnListingWritesI
   // a block that builds the volume's script itself is that script's listing, untouched.
   EXPECT_TRUE(BuildVerdict(own, own).starts_with("12: `(0x7);` leaves 1"));
   EXPECT_EQ(BuildVerdict(own, own, zetra::OwnListing{true, nullptr}), "");
+}
+
+// A text the code holds other bytes of is refused naming the statement and the first byte.
+TEST_F(SourceReadBack, ATextOfOtherBytesIsNamedByItsFirstByteThatDiffers) {
+  const auto difference = [this](const std::string& mine, const std::string& back) {
+    const std::string user = Block(mine), listed = Block(back);
+    const auto code = [this](const std::string& line, const std::string& body, const zetra::SourceBlockReading& block) {
+      return zetra::ScriptFamily::BodyCode(run_, line, body, block);
+    };
+    const auto found =
+        zetra::CompareSourceBlocks(zetra::ReadSourceBlock(user.substr(0, user.rfind('}') + 1), 1),
+                                   zetra::ReadSourceBlock(listed.substr(0, listed.rfind('}') + 1), 1), code);
+    return found ? std::to_string(found->Line) + ": " + found->What : std::string("none");
+  };
+  EXPECT_EQ(difference("\t// the \"start\" step\n", "\t// the \\0x22start\\0x27 step\n"),
+            "11: `// the \"start\" step` comes back from the script's code as `// the \\0x22start\\0x27 step` (byte 12 "
+            "of its text is 0x22, the code's 0x27)");
+  EXPECT_EQ(
+      difference("\tBasic.s = \"a\" + \"bc\";\n", "\tBasic.s = \"a\" + \"b\";\n"),
+      "11: `Basic.s = \"a\" + \"bc\";` comes back from the script's code as `Basic.s = \"a\" + \"b\";` (its text 2 "
+      "has 2 bytes, the code's 1)");
 }
 
 // The shape of a block as its user wrote it: each statement on its line, in its place.
