@@ -13,6 +13,7 @@
 
 #include "base/tables/InstructionTable.h"
 #include "base/text/AsciiCase.h"
+#include "base/text/CountedWords.h"
 #include "scripts/model/ClassFile.h"
 #include "scripts/model/InstructionIndex.h"
 #include "scripts/model/OperandNumbers.h"
@@ -514,8 +515,8 @@ class Assembler {
 }  // namespace
 
 void AppendCounters(std::vector<std::string>& messages, int warnings, int errors) {
-  messages.push_back("  " + std::to_string(warnings) + " Warnings");
-  messages.push_back("  " + std::to_string(errors) + " Errors");
+  messages.push_back("  " + Counted(warnings, "Warning", "Warnings"));
+  messages.push_back("  " + Counted(errors, "Error", "Errors"));
 }
 
 std::string CompileStamp() {

@@ -82,7 +82,7 @@ QTextCharFormat LineFormat(const QTextBlock& block) {
 
 TPageSetupDlg::TPageSetupDlg(QWidget* parent) : QDialog(parent), margins_() {
   setObjectName("PageSetupDlg");
-  setWindowTitle(QStringLiteral("Page Setup"));
+  setWindowTitle(MsgText(kMsgPageSetupCaption));
   auto* outer = new QVBoxLayout(this);
   PageControl_ = Make<QTabWidget>(this, "PageControl");
   PageControl_->addTab(BuildMarginsTab(), QString());

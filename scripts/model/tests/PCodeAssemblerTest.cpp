@@ -257,6 +257,23 @@ TEST_F(PCodeAssembler, ARealIsReadInEveryFormOfADouble) {
   }
 }
 
+// The counter lines every compile ends with: a count of one takes the
+// singular, every other count the plural.
+TEST(CompileCounters, TheWordAgreesWithItsCount) {
+  struct Case {
+    int warnings, errors;
+    const char* warningLine;
+    const char* errorLine;
+  };
+  const Case cases[] = {
+      {0, 0, "  0 Warnings", "  0 Errors"}, {1, 1, "  1 Warning", "  1 Error"}, {2, 11, "  2 Warnings", "  11 Errors"}};
+  for (const Case& c : cases) {
+    std::vector<std::string> lines;
+    AppendCounters(lines, c.warnings, c.errors);
+    EXPECT_EQ(lines, (std::vector<std::string>{c.warningLine, c.errorLine}));
+  }
+}
+
 TEST_F(PCodeAssembler, AZeroRealKeepsItsSign) {
   struct Case {
     const char* text;
