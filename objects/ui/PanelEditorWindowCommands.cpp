@@ -242,9 +242,6 @@ void PanelEditorWindow::connectHandlers() {
   for (int b = 0; b < 8; ++b)
     connect(statusBoxes_[static_cast<std::size_t>(b)], &QCheckBox::toggled, this,
             [this, b](bool on) { statusBitToggled(b, on); });
-
-  // The next-panel choices.
-  for (const std::string& name : PanelReferences(Host().Tree().GetFirstNode())) nextPanelCombo_->addItem(Latin1Text(name));
 }
 
 // --- element commands ---

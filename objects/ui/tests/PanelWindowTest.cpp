@@ -49,6 +49,7 @@
 #include "objects/ui/PanelEditorWindow.h"
 #include "uikit/EditorRegistry.h"
 #include "uikit/testing/TestEditorHost.h"
+#include "uikit/UiText.h"
 #include "uikit/testing/ChildControls.h"
 
 namespace vespera::ui {
@@ -144,6 +145,8 @@ TEST_F(PanelWindow, OpensOnThePanelWithItsTitleLabelsAndFirstElement) {
   EXPECT_EQ(In<QComboBox>(w, "ComboBox2")->itemText(0), "0");
   EXPECT_EQ(In<QLineEdit>(w, "Edit9")->text(), "PANEL");
   EXPECT_EQ(In<QComboBox>(w, "ComboBox10")->currentText(), "Panbox");
+  // The next panel the element names, not the first of the choices.
+  EXPECT_EQ(Latin1Bytes(In<QComboBox>(w, "ComboBox6")->currentText()), w->Panel().Elements[0].NextPanel);
   EXPECT_EQ(In<QWidget>(w, "Image1")->size(), QSize(w->Panel().PanelWidth, w->Panel().PanelHeight));
   EXPECT_TRUE(w->Preview().HasFrame());
 }
