@@ -214,7 +214,7 @@ EditorWindow::EditsAnswer EditorWindow::AskAboutEdits() {
   const std::string question = CaptionText().toStdString() + "\n\r" + Msg(kMsgSaveChanges);
   switch (Confirm(captionMessage_, question, Buttons::YesNoCancel)) {
     case Answer::Yes:
-      return SaveOnClose() ? EditsAnswer::Stored : EditsAnswer::Cancelled;
+      return SaveOnClose() ? EditsAnswer::Stored : EditsAnswer::NotStored;
     case Answer::No:
       return EditsAnswer::Kept;
     default:
@@ -229,7 +229,8 @@ void EditorWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
-  if (AskAboutEdits() == EditsAnswer::Cancelled)
+  const EditsAnswer answer = AskAboutEdits();
+  if (answer == EditsAnswer::Cancelled || answer == EditsAnswer::NotStored)
     event->ignore();
   else
     event->accept();

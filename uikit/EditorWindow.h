@@ -87,11 +87,16 @@ class EditorWindow : public QWidget, public NodeEditor, public LanguageAware {
   // The close question of a changed window, asked where its edits must be
   // settled (on closing it, before the image is saved): the typed values
   // are committed first; an unchanged window asks nothing (Unchanged). Yes
-  // runs SaveOnClose (Stored, or Cancelled when that keeps the window
-  // open), No leaves the edits where they are (Kept), Cancel or closing
-  // the box gives Cancelled.
-  enum class EditsAnswer { Unchanged, Stored, Kept, Cancelled };
+  // runs SaveOnClose (Stored; NotStored when the edit stays unstored in the
+  // open window: the window stores only by its own commands, or its store
+  // failed, NotStoredReason saying why), No leaves the edits where they are
+  // (Kept), Cancel or closing the box gives Cancelled.
+  enum class EditsAnswer { Unchanged, Stored, Kept, NotStored, Cancelled };
   EditsAnswer AskAboutEdits();
+  // Why Yes to the close question left the edit unstored (NotStored): a
+  // window that stores only by its own commands says what they are; ""
+  // where a store failed and the window told why in its own box.
+  virtual std::string NotStoredReason() const { return {}; }
   // Whether the window's edits go into the image (a node or the image's
   // bytes); a listing window's go into its listing file.
   virtual bool EditsTheImage() const { return true; }

@@ -13,8 +13,11 @@
 //
 // One guard, the base's updating flag, is set while the window fills its
 // controls from the model: no change handler then writes into the panel or
-// marks it modified. Values typed into fields are committed when the field
-// is left, and before any selection change, store or close.
+// marks it modified. Every handler follows the change of its control's
+// value, not a click, so a change made by the mouse, the keyboard, a screen
+// reader's action or a program is taken alike. Values typed into fields are
+// committed when the field is left, and before any selection change, store
+// or close.
 #pragma once
 
 #include <QImage>
@@ -195,8 +198,8 @@ class PanelEditorWindow : public EditorWindow {
   void borderWidthChanged(int which, int value);
   void styleShown();
   void languageShown();
-  void statusBitClicked(int bit, bool on);
-  void languageBitClicked(int bit, bool on);
+  void statusBitToggled(int bit, bool on);
+  void languageBitToggled(int bit, bool on);
   void gridSizeChanged(int size);
   void backgroundColourLeft(bool grid);
   void chooseColour(bool grid);
@@ -209,7 +212,8 @@ class PanelEditorWindow : public EditorWindow {
   bool shown_ = false;
   int dragShown_ = 0;  // the drag redrew the picture
   std::vector<std::string> paletteItems_;  // the chooser's items, as bytes
-  // Fields the user typed into since their value was last committed or shown.
+  // Fields whose text changed (typed, or set by a screen reader or a
+  // program) since their value was last committed or shown.
   std::set<const QLineEdit*> typed_;
 
   // Not a child of this window: its boxes' design names are those of the status bits.

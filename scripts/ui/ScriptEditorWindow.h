@@ -143,6 +143,9 @@ class ScriptEditorWindow : public EditorWindow {
   bool StoreModel() override;
   // Yes to "Save changes?" keeps a script window open, storing nothing.
   bool SaveOnClose() override { return false; }
+  // What stores the script instead: a compile without errors, then "Save
+  // Modifications" (the compile may already be there).
+  std::string NotStoredReason() const override;
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -209,7 +209,7 @@ TEST_F(ZetraJobsTest, ACompileWithErrorsRebuildsNothingAndAFailedRebuildTakesNot
   EXPECT_EQ(scripted.commands.size(), 1u);
   EXPECT_EQ(scripted.commands[0].arguments, (std::vector<std::string>{"~genima", "-BOqT", "~genima"}));
   EXPECT_EQ(scripted.commands[0].workingDir, exported);
-  EXPECT_TRUE(HasLine(log.Lines(), "Zetra reported 1 errors: nothing is rebuilt."));
+  EXPECT_TRUE(HasLine(log.Lines(), "Zetra reported 1 error: nothing is rebuilt."));
 
   // The rebuild writes an object but ends without its closing lines.
   scripted.commands.clear();
@@ -343,7 +343,7 @@ TEST_F(ZetraJobsTest, AScriptWhoseSourceZetraRefusedIsNeverTakenBackFromIt) {
 
   EditListing(Listing(".ccc"), "#Script r001.cpi", "Basic.TOTAL = Basic.COUNT;", "Basic.TOTAL = Basic.COUNT + 1;");
   EXPECT_FALSE(RunZetraUpdate(job, setup, Export(), false, &report));
-  EXPECT_TRUE(HasLine(log.Lines(), "Zetra reported 1 errors: nothing is rebuilt."));
+  EXPECT_TRUE(HasLine(log.Lines(), "Zetra reported 1 error: nothing is rebuilt."));
 
   std::vector<std::uint8_t> changed = bytes;
   changed[kScriptCodeStartForTest + 1] = 11;  // PUSHV
