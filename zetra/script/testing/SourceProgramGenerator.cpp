@@ -110,7 +110,7 @@ class Generator {
     }
     return bytes;
   }
-  std::string Text() { return "\"" + Spelled(RandomBytes(Pick(12)), false) + "\""; }
+  std::string Text() { return std::string("\"").append(Spelled(RandomBytes(Pick(12)), false)).append("\""); }
   // A comment of random bytes after a word of its own (a first "#" would make it a note).
   std::string Comment() {
     return std::string("// note ").append(std::to_string(Pick(1000))) +
