@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -39,6 +40,9 @@ struct FamilyRun {
 
 // The mutations of each family a run of the tests makes (ZETRA_MUTATIONS sets another count).
 constexpr unsigned kMutationsInCi = 100;
+// The edits of each kind a family must take or refuse that a run of the tests makes
+// (ZETRA_JUDGED_EDITS sets another count).
+constexpr unsigned kJudgedEditsInCi = 6;
 
 // Seeds that found faults of the script readers, kept as rows: each with the number of kinds the
 // mutator drew from when it found the fault, so that the seed makes the same edit again.
@@ -68,15 +72,30 @@ const FoundSeed kFoundSeeds[] = {
     {ListingFamily::Source, 5095, 15},
     {ListingFamily::Source, 5228, 15},
     // A "#Script" line added above a block's "#Module": both blocks are refused at the next "#Script".
-    {ListingFamily::Assembly, 30299, kMutationKinds},
+    {ListingFamily::Assembly, 30299, 21},
     // A block's "Default" line given twice: the assembler took the last one without a word.
-    {ListingFamily::Assembly, 30453, kMutationKinds},
+    {ListingFamily::Assembly, 30453, 21},
 };
 
 unsigned FromEnvironment(const char* name, unsigned fallback) {
   const char* value = std::getenv(name);
   if (value == nullptr || *value == '\0') return fallback;
   return static_cast<unsigned>(std::strtoul(value, nullptr, 10));
+}
+
+// Control bytes of an edit's words as "\\xHH", so that a failure message shows them.
+std::string Shown(const std::string& text) {
+  std::string shown;
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x20 || c == '\n') {
+      shown += c;
+      continue;
+    }
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned char>(c));
+    shown += hex;
+  }
+  return shown;
 }
 
 // A block's object as a path in the volume: "main/pal.lut", or "pal.lut" for a block without its
@@ -274,15 +293,40 @@ class ListingMutations : public ListedVolumeTest {
     return "";
   }
 
-  // The listing of `run` mutated by `mutator` and compiled: what is wrong, or "".
-  std::string Mutated(const FamilyRun& run, ListingMutator& mutator, MutatedListing& mutated, std::string& output) {
-    mutated = mutator.Mutate(listings_.at(run.Listing));
+  // What is wrong with the run against the outcome the edit must have, or "": an edit a right
+  // reader takes gives no error; one it refuses gives an error naming the edit's line (an INDEX
+  // moved: a line of its block) and changes nothing.
+  std::string AgainstExpected(const FamilyRun& run, const MutatedListing& mutated, const std::string& output) {
+    if (mutated.Expected == Outcome::Either) return "";
+    if (mutated.Expected == Outcome::Taken)
+      return ReportsAnError(output) ? "refused an edit it must take as written" : "";
+    if (const std::vector<std::string> changed = ChangedObjects(); !changed.empty())
+      return "wrote " + changed.front() + " from an edit it must refuse";
+    const std::vector<std::string> lines = SplitListingLines(mutated.Text);
+    std::size_t first = mutated.Line, last = mutated.Line;
+    if (mutated.Kind == Mutation::IndexMoved)
+      for (const ListingBlockSpan& block : BlocksOf(run.Family, lines))
+        if (mutated.Line >= block.First && mutated.Line <= block.Last) first = block.First, last = block.Last;
+    for (int line : RefusedLines(run, output))
+      if (line >= static_cast<int>(first) + 1 && line <= static_cast<int>(last) + 1) return "";
+    return "must refuse the edit by its line " + std::to_string(mutated.Line + 1) + ", but no error names it";
+  }
+
+  // `mutated` written as the listing of `run` and compiled: what is wrong, or "".
+  std::string Compiled(const FamilyRun& run, const MutatedListing& mutated, std::string& output) {
     WriteText(run.Listing, mutated.Text);
     std::istringstream words(run.Runs);
     for (std::string word; words >> word;) output += Ide(word);
-    const std::string failure = Judge(run, mutated.Text, output);
+    std::string failure = AgainstExpected(run, mutated, output);
+    if (failure.empty()) failure = Judge(run, mutated.Text, output);
     Restore();
     return failure;
+  }
+
+  // The listing of `run` mutated by `mutator` and compiled: what is wrong, or "".
+  std::string Mutated(const FamilyRun& run, ListingMutator& mutator, MutatedListing& mutated, std::string& output) {
+    mutated = mutator.Mutate(listings_.at(run.Listing));
+    return Compiled(run, mutated, output);
   }
 
   void RunFamily(const FamilyRun& run) {
@@ -300,12 +344,37 @@ class ListingMutations : public ListedVolumeTest {
       ++failedKinds[kind];
       // The first few in full; the rest counted by kind below.
       if (++shown <= 8)
-        ADD_FAILURE() << run.Listing << ", seed " << seed << ", " << kind << ": " << mutated.What << "\n  " << failure
+        ADD_FAILURE() << run.Listing << ", seed " << seed << ", " << kind << " (must be " << OutcomeName(mutated.Expected)
+                      << "): " << Shown(mutated.What) << "\n  " << failure
                       << "\n  run " << run.Runs << ":\n"
                       << ErrorLines(output);
     }
     for (const auto& [kind, failures] : failedKinds)
       ADD_FAILURE() << run.Listing << ": " << failures << " of " << count << " mutations failed: " << kind;
+  }
+
+  // Each edit of a statement or a text the family draws, `count` times from seeds on: each has
+  // the outcome the text says it must have.
+  void RunJudgedKinds(const FamilyRun& run, unsigned count) {
+    const unsigned first = FromEnvironment("ZETRA_MUTATION_SEED", 1);
+    int shown = 0;
+    std::map<std::string, int> failedKinds;
+    for (const Mutation kind : JudgedKindsOf(run.Family)) {
+      for (unsigned seed = first; seed < first + count; ++seed) {
+        ListingMutator mutator(run.Family, seed);
+        const MutatedListing mutated = mutator.Mutate(listings_.at(run.Listing), kind);
+        std::string output;
+        const std::string failure = Compiled(run, mutated, output);
+        if (failure.empty()) continue;
+        ++failedKinds[MutationName(kind)];
+        if (++shown <= 8)
+          ADD_FAILURE() << run.Listing << ", seed " << seed << ", " << MutationName(mutated.Kind) << " (must be "
+                        << OutcomeName(mutated.Expected) << "): " << Shown(mutated.What) << "\n  " << failure
+                        << "\n  run " << run.Runs << ":\n" << ErrorLines(output);
+      }
+    }
+    for (const auto& [kind, failures] : failedKinds)
+      ADD_FAILURE() << run.Listing << ": " << failures << " of " << count << " edits failed: " << kind;
   }
 
 };
@@ -321,6 +390,96 @@ TEST_F(ListingMutations, SeedsThatFoundFaults) {
     const std::string failure = Mutated(run, mutator, mutated, output);
     EXPECT_EQ(failure, "") << run.Listing << ", seed " << found.Seed << ", " << MutationName(mutated.Kind) << ": "
                            << mutated.What << "\n" << ErrorLines(output);
+  }
+}
+
+// The edits of a statement or a text each family draws, each several times: each is taken as
+// written or refused by its line, as its text says (ZETRA_JUDGED_EDITS sets how many of each).
+TEST_F(ListingMutations, StatementAndTextEditsHaveTheirOutcome) {
+  const unsigned count = FromEnvironment("ZETRA_JUDGED_EDITS", kJudgedEditsInCi);
+  RunJudgedKinds({ListingFamily::Source, "vol.ccc", "-BOqT cbqx"}, count);
+  RunJudgedKinds({ListingFamily::Assembly, "vol.cod", "csqx"}, count);
+  RunJudgedKinds({ListingFamily::Data, "vol.dat", "dsx"}, count);
+}
+
+// `text` with `anchor`, which stands in it once, followed by `added`.
+std::string InsertedAfter(const std::string& text, const std::string& anchor, const std::string& added) {
+  const std::size_t at = text.find(anchor);
+  EXPECT_NE(at, std::string::npos) << "not in the listing: " << anchor;
+  if (at == std::string::npos) return text;
+  EXPECT_EQ(text.find(anchor, at + 1), std::string::npos) << "more than once in the listing: " << anchor;
+  return std::string(text).insert(at + anchor.size(), added);
+}
+
+// A switch at `tabs` tabs, its first case holding `first` lines before its statement.
+std::string SwitchAt(int tabs, const std::string& first = "", bool underDefault = false) {
+  const std::string d(static_cast<std::size_t>(tabs), '\t');
+  const std::string in = d + '\t';
+  const std::string under = first.empty() ? "" : in + first + "\n";
+  return d + "switch(Basic.x) {\n" + d + "case 0x1:\n" + (underDefault ? "" : under) + in + "Basic.total = 0x5;\n" +
+         d + "default:\n" + (underDefault ? under : "") + in + "Basic.total = 0x6;\n" + d + "}\n";
+}
+
+// Honest edits, as modders make them, that a right reader takes as written: comments and texts
+// holding a quote, a ">", a backslash, a tab or a control byte as themselves, a switch nested in
+// every block that holds statements, a comment first under a case or default label, a string
+// added to an indexed table as the listing writes one.
+TEST_F(ListingMutations, HonestEditsAreTakenAsWritten) {
+  const std::string statement = "\tBasic.x = 0x1178;\n";          // a statement of s1's body
+  const std::string call = "Check_Free_Display(\"text217\", ";     // its first string
+  const std::string ifEnd = "\t\tBasic.name *= 0x63;\n\t}\n";     // ... and its end
+  struct Row {
+    const char* What;
+    ListingFamily Family;
+    std::string Anchor;
+    std::string Added;
+  };
+  // clang-format off
+  const Row rows[] = {
+      {"a comment holding quotes", ListingFamily::Source, statement, "\t// the \"start\" step\n"},
+      {"a comment holding a >", ListingFamily::Source, statement, "\t// when x > 5\n"},
+      {"a comment holding a backslash", ListingFamily::Source, statement, "\t// C:\\games\\menu\n"},
+      {"a comment holding a tab", ListingFamily::Source, statement, "\t// first\tsecond\n"},
+      {"a comment ending in a tab", ListingFamily::Source, statement, "\t// note\t\n"},
+      {"a comment holding a control byte", ListingFamily::Source, statement, "\t// bell \x07 here\n"},
+      {"a comment holding quotes as escapes", ListingFamily::Source, statement, "\t// the \\0x22start\\0x22 step\n"},
+      {"a string holding a >", ListingFamily::Source, call + "\"te", ">"},
+      {"a string holding a backslash", ListingFamily::Source, call + "\"te", "\\"},
+      {"a string holding a tab", ListingFamily::Source, call + "\"te", "\t"},
+      {"a string ending in a tab", ListingFamily::Source, call + "\"text930", "\t"},
+      {"a string holding a control byte", ListingFamily::Source, call + "\"te", "\x01"},
+      {"a string holding a quote as an escape", ListingFamily::Source, call + "\"te", "\\0x22"},
+      {"a string holding a line feed as an escape", ListingFamily::Source, call + "\"te", "\\n"},
+      {"a switch nested in an if", ListingFamily::Source, "\"note 88727\";\n\tif(Basic.total== 0) { //# _BETTER_ (!a)\n",
+       SwitchAt(2)},
+      {"a switch nested in an else", ListingFamily::Source, ifEnd,
+       "\telse {\n" + SwitchAt(2) + "\t\tBasic.x = 0x5;\n\t}\n"},
+      {"a switch nested in a while", ListingFamily::Source, statement,
+       "\twhile((Basic.x > 0x5)) {\n" + SwitchAt(2) + "\t\tBasic.x -= 0x1;\n\t}\n"},
+      {"a switch nested in a for", ListingFamily::Source, statement,
+       "\tfor(Basic.total = 0x0; Basic.total <= 0x3; Basic.total += 0x1) {\n" + SwitchAt(2) + "\t\tBasic.x += 0x1;\n\t}\n"},
+      {"a switch nested in a do", ListingFamily::Source, statement,
+       "\tdo {\n" + SwitchAt(2) + "\t\tBasic.x -= 0x1;\n\t} while(Basic.x);\n"},
+      {"a switch nested in a case", ListingFamily::Source, statement,
+       "\tswitch(Basic.name) {\n\tcase 0x1:\n" + SwitchAt(2) + "\t\tBasic.x = 0x6;\n\t}\n"},
+      {"a comment first under a case label", ListingFamily::Source, statement, SwitchAt(1, "// the first case")},
+      {"a comment first under default", ListingFamily::Source, statement, SwitchAt(1, "// the others", true)},
+      {"a tab in a code text", ListingFamily::Assembly, "STR <text930", "\t"},
+      {"a quote in a code text", ListingFamily::Assembly, "STR <text930", "\""},
+      {"a control byte in a code text", ListingFamily::Assembly, "STR <text930", "\x01"},
+      {"a string added to an indexed table", ListingFamily::Data, "L1_STR_000E <Exit>  \n", "L1_STR_0013 <Back>\n"},
+  };
+  // clang-format on
+  for (const Row& row : rows) {
+    const FamilyRun run = row.Family == ListingFamily::Source     ? FamilyRun{row.Family, "vol.ccc", "-BOqT cbqx"}
+                          : row.Family == ListingFamily::Assembly ? FamilyRun{row.Family, "vol.cod", "csqx"}
+                                                                  : FamilyRun{row.Family, "vol.dat", "dsx"};
+    MutatedListing honest;
+    honest.Text = InsertedAfter(listings_.at(run.Listing), row.Anchor, row.Added);
+    honest.Expected = Outcome::Taken;
+    honest.What = row.What;
+    std::string output;
+    EXPECT_EQ(Compiled(run, honest, output), "") << run.Listing << ": " << row.What << "\n" << ErrorLines(output);
   }
 }
 

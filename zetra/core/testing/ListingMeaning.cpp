@@ -9,6 +9,8 @@
 #include <string_view>
 
 #include "zetra/core/ListingEncoding.h"
+#include "zetra/tables/BytecodeTables.h"
+#include "zetra/tables/Opcodes.h"
 
 namespace zetra_test {
 namespace {
@@ -73,6 +75,51 @@ std::string TextBytes(const std::string& word) {
     }
   }
   return text;
+}
+
+// The bytes a text of the script listings stands for, whoever wrote it: "\\n" a line feed, "\\f"
+// a ">", "\\0xHH" the byte of its two hexadecimal digits (either case); a backslash before anything
+// else is itself, and so is the character after it; every other byte is itself.
+std::string ScriptTextBytes(const std::string& written) {
+  std::string bytes;
+  for (std::size_t k = 0; k < written.size(); ++k) {
+    const char c = written[k];
+    if (c != '\\' || k + 1 == written.size()) {
+      bytes += c;
+      continue;
+    }
+    const char e = written[++k];
+    if (e == 'n') {
+      bytes += '\n';
+    } else if (e == 'f') {
+      bytes += '>';
+    } else if (e == '0' && k + 3 < written.size() && written[k + 1] == 'x' &&
+               IsHexWord(written.substr(k + 2, 2))) {
+      bytes += static_cast<char>(std::stoi(written.substr(k + 2, 2), nullptr, 16));
+      k += 3;
+    } else {
+      bytes += c;
+      bytes += e;
+    }
+  }
+  return bytes;
+}
+
+// Bytes in one spelling: the printable ones as themselves but a quote and a backslash, every other
+// as "\\xHH".
+std::string ShownBytes(const std::string& bytes) {
+  std::string shown;
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte < 0x7F && c != '"' && c != '\\') {
+      shown += c;
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", byte);
+      shown += hex;
+    }
+  }
+  return shown;
 }
 
 // The bytes a data block's lines give, as one "BYTES" line for each run of lines that give bytes
@@ -216,11 +263,17 @@ bool DropParentheses(std::vector<std::string>& tokens) {
   return false;
 }
 
-// A statement in one form: its tokens one blank apart, numbers by value, "a op= b;" as
+// A statement in one form: its tokens one blank apart, numbers by value, strings by their bytes,
+// "a op= b;" as
 // "a = a op (b);", parentheses that group nothing dropped.
 std::string NormalStatement(const std::string& statement) {
   std::vector<std::string> tokens = SourceTokens(statement);
-  for (std::string& token : tokens) token = NumberValue(token);
+  for (std::string& token : tokens) {
+    // A string by its bytes.
+    if (token.size() >= 2 && token.front() == '"' && token.back() == '"')
+      token = '"' + ShownBytes(ScriptTextBytes(token.substr(1, token.size() - 2))) + '"';
+    token = NumberValue(token);
+  }
   static const char* const kCompound[] = {"+=", "-=", "*=", ":=", "&=", "|=", "^=", "<<=", ">>="};
   for (std::size_t k = 1; k + 1 < tokens.size() && tokens.back() == ";"; ++k) {
     if (std::find(std::begin(kCompound), std::end(kCompound), tokens[k]) == std::end(kCompound)) continue;
@@ -246,7 +299,7 @@ std::string NormalStatement(const std::string& statement) {
 }
 
 // A source block's statements: its words one blank apart, cut after each ";",
-// "{" and "}" (a statement may go on over lines), texts kept whole; each in one form
+// "{", "}" and a case label's ":" (a statement may go on over lines), texts kept whole; each in one form
 // (NormalStatement).
 std::vector<std::string> SourceStatements(const std::vector<std::vector<std::string>>& words) {
   std::vector<std::string> statements;
@@ -268,7 +321,9 @@ std::vector<std::string> SourceStatements(const std::vector<std::vector<std::str
       }
       for (char c : word) {
         statement += c;
-        if (c == ';' || c == '{' || c == '}') statements.push_back(statement), statement.clear();
+        // A case label ends at its ":": what follows it, a comment too, stands under it.
+        const bool label = c == ':' && (statement.starts_with("case ") || statement.starts_with("default"));
+        if (c == ';' || c == '{' || c == '}' || label) statements.push_back(statement), statement.clear();
       }
     }
   }
@@ -531,6 +586,12 @@ std::vector<std::string> BlockMeaning(ListingFamily family, const std::vector<st
     std::vector<std::string> out;
     for (const Token& token : TokensOf(family, line)) {
       const std::string word = line.substr(token.Begin, token.End - token.Begin);
+      // An assembly text by its bytes.
+      if (family == ListingFamily::Assembly && token.Text && word.size() >= 2 && word.front() == '<' &&
+          word.back() == '>') {
+        out.push_back('<' + ShownBytes(ScriptTextBytes(word.substr(1, word.size() - 2))) + '>');
+        continue;
+      }
       if (token.Text || !object || word.find(',') == std::string::npos) {
         out.push_back(token.Text ? word : NumberForm(word, object));
         continue;
@@ -552,8 +613,10 @@ std::vector<std::string> BlockMeaning(ListingFamily family, const std::vector<st
     if (!out.empty() && (out[0] == "#CRC32" || out[0] == "#Volume" || out[0] == "#Module")) continue;
     // In a source block's body a comment is code (its text goes into the script), but a "//#".
     // (The note of the script's closing line, "// End ...", follows the script's end.)
-    const std::string comment =
+    // A comment by its bytes, its blanks at the end too.
+    std::string comment =
         family == ListingFamily::Source && body && k != block.Last ? SourceComment(line) : std::string();
+    if (!comment.empty()) comment = "//" + ShownBytes(ScriptTextBytes(comment.substr(2)));
     // A source block's ENDS value is 0 when its "#ENDS" line is left out.
     if (family == ListingFamily::Source && out.size() == 2 && out[0] == "#ENDS" && NumberForm(out[1], false) == "0")
       continue;
@@ -639,6 +702,71 @@ std::vector<std::string> BlockMeaning(ListingFamily family, const std::vector<st
   std::sort(unordered.begin(), unordered.end());
   meaning.insert(meaning.end(), unordered.begin(), unordered.end());
   return meaning;
+}
+
+std::optional<int> ExpressionStackEffect(const std::string& statement) {
+  std::vector<std::string> tokens = SourceTokens(statement);
+  if (!tokens.empty() && tokens.back() == ";") tokens.pop_back();
+  // The effect of the operator row whose C template is `form`.
+  const auto operatorEffect = [](const std::string& form) -> std::optional<int> {
+    for (const zetra::OperatorRow& row : zetra::OperatorTable)
+      if (form == row.CTemplate) return row.StackEffect;
+    return std::nullopt;
+  };
+  const auto isWord = [](const std::string& token) {
+    return std::isalpha(static_cast<unsigned char>(token[0])) || token[0] == '_';
+  };
+  int effect = 0;
+  bool operand = false;  // the token before was an operand: an operator after it takes two
+  for (std::size_t k = 0; k < tokens.size(); ++k) {
+    const std::string& token = tokens[k];
+    if (token == "(" || token == ",") {
+      operand = false;
+      continue;
+    }
+    if (token == ")") {
+      operand = true;
+      continue;
+    }
+    std::optional<int> step;
+    if (std::isdigit(static_cast<unsigned char>(token[0]))) {
+      const bool real = token.find_first_of(".eE") != std::string::npos && token.find_first_of("xX") == std::string::npos;
+      step = zetra::OpcodeTable[real ? zetra::kPUDBL : zetra::kPUINT].StackEffect;
+    } else if (token[0] == '"') {
+      step = zetra::OpcodeTable[zetra::kPUSTR].StackEffect;
+    } else if (isWord(token) && k + 1 < tokens.size() && tokens[k + 1] == "(") {
+      // A function of the operator table: "max(%s, %s)".
+      std::size_t arguments = 1;
+      int depth = 0;
+      for (std::size_t j = k + 1; j < tokens.size(); ++j) {
+        depth += tokens[j] == "(" ? 1 : tokens[j] == ")" ? -1 : 0;
+        if (depth == 1 && tokens[j] == ",") ++arguments;
+        if (depth == 0) break;
+      }
+      std::string form = token + "(%s";
+      for (std::size_t a = 1; a < arguments; ++a) form += ", %s";
+      step = operatorEffect(form + ")");
+      if (step) {
+        effect += *step;
+        operand = false;
+        continue;
+      }
+    } else if (isWord(token) && token.find('.') != std::string::npos) {
+      step = zetra::OpcodeTable[zetra::kPUSHV].StackEffect;
+    } else if (!isWord(token)) {
+      const std::string symbol = token == "%" ? "%%" : token;
+      step = operand ? operatorEffect("(%s " + symbol + " %s)") : operatorEffect(symbol + "%s");
+      if (step) {
+        effect += *step;
+        operand = false;
+        continue;
+      }
+    }
+    if (!step) return std::nullopt;
+    effect += *step;
+    operand = true;
+  }
+  return effect;
 }
 
 }  // namespace zetra_test
