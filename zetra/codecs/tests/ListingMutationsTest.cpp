@@ -2,16 +2,22 @@
 // listed by Zetra, mutated once from a seed (a line deleted, duplicated, swapped or moved; an
 // operand added, dropped or retyped; a label renamed or given twice; a name line added; a block
 // given twice; a byte-order mark, CR line ends, a 0 byte, a text left open; in the data listing a
-// string table's INDEX moved, swapped with a string, deleted or given twice) and compiled in place
-// as the IDE does. Then a block an error names is refused and its object keeps its bytes (an error
+// string table's INDEX moved, swapped with a string, deleted or given twice; in the script
+// listings an operator doubled or parted, a value alone as a statement, a byte put in a text or
+// comment, a nested switch, a comment under a case label) and compiled in place as the IDE does.
+// An edit whose text says what a right reader does with it must have that outcome: taken as
+// written, or refused by an error naming its line with the volume unchanged. Then a block an
+// error names is refused and its object keeps its bytes (an error
 // of no line refuses the whole listing), and every other block the edit changed lists again, from
 // the volume, as the edited block says (by meaning: blanks, comments, keyword case, the order of
 // keys a family takes in any order, numbers by value, texts by their bytes), while every object
 // the edit did not touch keeps its bytes.
 //
-// ZETRA_MUTATIONS sets the number of mutated listings of each family (kMutationsInCi by default) and
+// ZETRA_MUTATIONS sets the number of mutated listings of each family (kMutationsInCi by default),
+// ZETRA_JUDGED_EDITS the number of each edit of a statement or a text (kJudgedEditsInCi), and
 // ZETRA_MUTATION_SEED the first seed (1); a failure names the family, the seed and the edit, so
-// `ZETRA_MUTATION_SEED=<seed> ZETRA_MUTATIONS=1` runs it again alone.
+// `ZETRA_MUTATION_SEED=<seed> ZETRA_MUTATIONS=1` runs it again alone (ZETRA_MUTATION_SHOWN=N shows
+// the first N failures in full).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -342,8 +348,8 @@ class ListingMutations : public ListedVolumeTest {
       if (failure.empty()) continue;
       const std::string kind = MutationName(mutated.Kind);
       ++failedKinds[kind];
-      // The first few in full; the rest counted by kind below.
-      if (++shown <= 8)
+      // The first few in full (ZETRA_MUTATION_SHOWN sets how many); the rest counted by kind below.
+      if (++shown <= static_cast<int>(FromEnvironment("ZETRA_MUTATION_SHOWN", 8)))
         ADD_FAILURE() << run.Listing << ", seed " << seed << ", " << kind << " (must be " << OutcomeName(mutated.Expected)
                       << "): " << Shown(mutated.What) << "\n  " << failure
                       << "\n  run " << run.Runs << ":\n"
@@ -367,7 +373,7 @@ class ListingMutations : public ListedVolumeTest {
         const std::string failure = Compiled(run, mutated, output);
         if (failure.empty()) continue;
         ++failedKinds[MutationName(kind)];
-        if (++shown <= 8)
+        if (++shown <= static_cast<int>(FromEnvironment("ZETRA_MUTATION_SHOWN", 40)))
           ADD_FAILURE() << run.Listing << ", seed " << seed << ", " << MutationName(mutated.Kind) << " (must be "
                         << OutcomeName(mutated.Expected) << "): " << Shown(mutated.What) << "\n  " << failure
                         << "\n  run " << run.Runs << ":\n" << ErrorLines(output);

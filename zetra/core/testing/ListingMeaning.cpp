@@ -1,6 +1,7 @@
 #include "zetra/core/testing/ListingMeaning.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cctype>
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <map>
 #include <string_view>
 
+#include "zetra/constants/ConstantVocabulary.h"
 #include "zetra/core/ListingEncoding.h"
 #include "zetra/tables/BytecodeTables.h"
 #include "zetra/tables/Opcodes.h"
@@ -219,8 +221,13 @@ std::vector<std::string> SourceTokens(const std::string& statement) {
   return tokens;
 }
 
-// A number by its value ("0x1F" and "31" alike), any other token as it stands.
+// A number by its value ("0x1F", "31" and a "$" name of the script constants that stands for 31
+// alike), any other token as it stands.
 std::string NumberValue(const std::string& token) {
+  if (!token.empty() && token[0] == '$') {
+    const std::int32_t value = zetra::ResolveConstant(token);
+    return value == zetra::kUnknownConstant ? token : std::to_string(static_cast<std::uint32_t>(value));
+  }
   if (token.empty() || !std::isdigit(static_cast<unsigned char>(token[0]))) return token;
   char* end = nullptr;
   if (token.find_first_of(".eE") != std::string::npos && token.find_first_of("xX") == std::string::npos) {

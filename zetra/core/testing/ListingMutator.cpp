@@ -626,6 +626,7 @@ bool ListingMutator::MoveIndex(Lines& lines, std::string& what) {
   // A table without its index is a table of strings the object can hold; an index below a string
   // or given twice stands where no listing writes one.
   expected_ = way == 0 ? Outcome::Taken : Outcome::Refused;
+  line_ = at;
   if (way == 0) {
     what += "deleted " + LineWhat(at, lines[at]);
     lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(at));
@@ -637,6 +638,7 @@ bool ListingMutator::MoveIndex(Lines& lines, std::string& what) {
     return true;
   }
   const std::size_t string = strings[Pick(strings.size())];
+  line_ = string;
   if (way == 2) {
     what += "swapped " + LineWhat(at, lines[at]) + " and " + LineWhat(string, lines[string]);
     std::swap(lines[at], lines[string]);
