@@ -132,14 +132,22 @@ void PanelCodec::DecompileObject(RunContext& run, ListingFile& listing, const Ob
   }
   if (p.Elements.size() >= kMostElements)
     run.Diag.Report(listingName, run.ListingLine, MessageKind::Error, error::kWindowCount, object.Path.c_str());
+  // A stored size other than its names' or texts' (and not one that counts a text the panel
+  // leaves unstored) is listed in SizeAdj, which the build refuses: the message says so.
   const std::array<std::uint16_t, 6> computed = ComputedSizes(p, object.FileName);
+  auto reportSize = [&](std::size_t k, int code, const char* what) {
+    run.Diag.Report(listingName, run.ListingLine, MessageKind::Error, code,
+                    Format("%s: %s is %04X, %s take %04X: listed in SizeAdj, which a build refuses; delete the "
+                           "SizeAdj line to rebuild the panel with the sizes of its names and texts",
+                           object.Path.c_str(), SizeName(k).c_str(), p.Sizes[k], what, computed[k])
+                        .c_str());
+  };
   for (std::size_t k = 1; k < 6; ++k)
-    if (computed[k] != p.Sizes[k]) {
-      run.Diag.Report(listingName, run.ListingLine, MessageKind::Error, error::kSize, object.Path.c_str());
+    if (!SizeStands(p, k, computed[k])) {
+      reportSize(k, error::kSize, "its texts");
       break;
     }
-  if (computed[0] != p.Sizes[0])
-    run.Diag.Report(listingName, run.ListingLine, MessageKind::Error, error::kSizeNames, object.Path.c_str());
+  if (!SizeStands(p, 0, computed[0])) reportSize(0, error::kSizeNames, "its names");
 
   const std::vector<std::uint8_t> original(bytes.begin(), bytes.end());
   const std::string panelName = object.FileName.substr(0, object.FileName.find('.'));

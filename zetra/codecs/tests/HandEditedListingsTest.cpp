@@ -489,6 +489,31 @@ TEST_F(HandEditedListings, ScriptBlocksAreWholeAndReadAsWritten) {
   for (const Case& c : cases) Check(c);
 }
 
+// The assembly listing as modders edit it: a text ends at its first ">", an instruction stands whole
+// on its line, and the columns the decompile writes are passed over where it writes them. Each
+// edit is read as written, or refused at its line whether or not the script's code would change.
+TEST_F(HandEditedListings, AssemblyLinesAreReadAsWritten) {
+  const std::string note = "PUSTR    STR <note 4761>";
+  // clang-format off
+  const Case cases[] = {
+      {"a > typed inside a text", "vol.cod", Replace(note, "PUSTR    STR <note 47>61>"), "csqx", 19,
+       "STR <note 47> ends at its first >, and <61>> stands after it on its line", "<note 47>61>"},
+      {"a > written \\f inside a text", "vol.cod", Replace(note, "PUSTR    STR <note 47\\f61>"), "csqx", 0,
+       "STR <note 47\\f61>", nullptr, {"main/s1.cpi"}, nullptr, "s1.cpi modificado"},
+      {"a word after a text, the code unchanged", "vol.cod", Replace(note, note + " x"), "csqx", 19,
+       "and <x> stands after it on its line", "<note 4761> x"},
+      {"a comment after a text", "vol.cod", Then(ZeroCrc("#Script s1.cpi"), Replace(note, note + " ; the step's note")),
+       "csqx", 0, nullptr, nullptr, {}, nullptr, "s1.cpi modificado"},
+      {"an operand moved to the next line, the code unchanged", "vol.cod",
+       Replace("PUINT    INT 0x1178", "PUINT    INT\n 0x1178"), "csqx", 19,
+       "PUINT without its INT operand on its line", "PUINT    INT\n 0x1178"},
+      {"a listing with every column the decompile writes, untouched", "vol.cod",
+       [](const std::string& text) { return text; }, "cqhioO csqx", 0, nullptr, nullptr, {}},
+  };
+  // clang-format on
+  for (const Case& c : cases) Check(c);
+}
+
 // A satellite record's lines are keys: each of its 14 keys once, in any order, its value taken by
 // the key it stands under, never by its line's place; a key missing, given twice or of no record,
 // a name or place of another width, or a record too few refuses the table.

@@ -26,7 +26,10 @@ struct TestPanel {
   std::string Class, IconLibrary;
   std::vector<TestElement> Elements;
   std::vector<std::string> Fonts = {"Arial"};
-  int ExtraTextSize = 0;  // text of a language not written, as the IDE counts it
+  // Texts an element holds but the file does not (a language outside the mask or without
+  // MultiLang, an input box's), which the panel editor counts in the size of their language.
+  int ExtraTextSize = 0;
+  unsigned ExtraLanguage = 1;
 };
 
 unsigned A(const std::string& s) { return s.empty() ? 0 : static_cast<unsigned>((s.size() + 4) & ~3u); }
@@ -36,7 +39,7 @@ std::vector<std::uint8_t> PanelFile(const std::string& fileName, const TestPanel
   const bool paa = fileName.back() == 'a' || fileName.back() == 'A';
   unsigned names = A(paa ? fileName : fileName.substr(0, fileName.size() - 4));
   std::array<unsigned, 5> texts{};
-  texts[1] = static_cast<unsigned>(p.ExtraTextSize);
+  texts[p.ExtraLanguage] = static_cast<unsigned>(p.ExtraTextSize);
   Bytes body;
   for (const TestElement& e : p.Elements) {
     body.U8(static_cast<unsigned>(e.Type));
@@ -131,9 +134,9 @@ TEST_F(PanelCodecTest, PanelsComeBackExactly) {
 }
 
 // What the listing of a panel reports as an error is an error when its block is compiled, at the
-// line of the value at fault: an element outside its window (E0030), a text size the panel's texts
-// do not give (E0011, as the IDE counts a text of a language it does not write), 255 elements or
-// more (E0020). Such a panel is not written, even when every panel is asked for.
+// line of the value at fault: an element outside its window (E0030), a text size that neither the
+// panel's texts nor texts it leaves unstored give (E0011), 255 elements or more (E0020). Such a
+// panel is not written, even when every panel is asked for.
 TEST_F(PanelCodecTest, WhatItsListingReportsRefusesAPanelAlike) {
   TestPanel left;
   left.Elements.push_back(Panbox(100, 80, 620, 500));
@@ -143,6 +146,7 @@ TEST_F(PanelCodecTest, WhatItsListingReportsRefusesAPanelAlike) {
   TestPanel counted = left;
   counted.Elements.pop_back();
   counted.ExtraTextSize = 12;
+  counted.ExtraLanguage = 0;  // every element stores its text of language 0
   TestPanel many;
   many.Elements.push_back(Panbox(0, 0, 719, 575));
   for (int k = 0; k < 254; ++k) many.Elements.push_back(TestElement{});
@@ -167,6 +171,73 @@ TEST_F(PanelCodecTest, WhatItsListingReportsRefusesAPanelAlike) {
             std::string::npos)
       << compiled;
   for (const auto& [name, bytes] : panels) EXPECT_EQ(ReadFile("vol/" + name), Packed(bytes)) << name;
+}
+
+// The panel editor counts every text an element holds in the sizes it stores, written or not: a
+// panel stored while an element held a text of a language the file leaves out (outside the mask,
+// without MultiLang, on an input box) lists that surplus in SizeAdj without an error and comes
+// back byte for byte. A SizeAdj no unstored text explains is refused with the way out, and the
+// block without the line is taken with the sizes of the panel's texts.
+TEST_F(PanelCodecTest, SizesCountingTextsThePanelLeavesUnstoredComeBackAsStored) {
+  TestPanel outside;  // a text of language 1, which the mask leaves out
+  outside.Elements.push_back(Panbox(0, 0, 719, 575));
+  outside.Elements.push_back(TestElement{});
+  outside.Elements.back().Texts[0] = "Main menu";
+  outside.ExtraTextSize = 12;
+  TestPanel single = outside;  // a text of language 2 on an element without MultiLang
+  single.Mask = 0x7;
+  single.ExtraLanguage = 2;
+  TestPanel input = outside;  // an input box's text
+  input.Elements.back().Type = 3;
+  input.ExtraLanguage = 0;
+  input.ExtraTextSize = 8;
+  const std::map<std::string, std::vector<std::uint8_t>> panels = {{"m/outside.pan", PanelFile("outside.pan", outside)},
+                                                                   {"m/single.pan", PanelFile("single.pan", single)},
+                                                                   {"m/input.pan", PanelFile("input.pan", input)}};
+  WriteVolume(panels);
+  std::string output;
+  const auto rebuilt = RoundTrip('p', &output);
+  EXPECT_FALSE(ReportsAnError(output)) << output;
+  for (const auto& [name, bytes] : panels) {
+    ASSERT_TRUE(rebuilt.count(name)) << name << output;
+    EXPECT_EQ(rebuilt.at(name), bytes) << name;
+  }
+  const std::string listing = ReadText("vol.pas");
+  EXPECT_NE(listing.find("SizeAdj    0000 0000 000C 0000 0000 0000\n"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("SizeAdj    0000 0000 0000 000C 0000 0000\n"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("SizeAdj    0000 0008 0000 0000 0000 0000\n"), std::string::npos) << listing;
+
+  // The surplus moved to language 0, which both elements store: refused, naming the way out.
+  std::string edited = listing;
+  edited.replace(edited.find("SizeAdj    0000 0000 000C"), 25, "SizeAdj    0000 000C 0000");
+  WriteText("vol.pas", edited);
+  const std::string refused = RunProgram(ProgramCodecs(), {"Zetra", "vol", "psx"});
+  EXPECT_NE(refused.find("E0011 vol.pas"), std::string::npos) << refused;
+  EXPECT_NE(refused.find("SizeAdj: the text size of language 0 would be 0018, not the 000C its texts take, nor that "
+                         "more by whole 4-byte units with an element that leaves a text of the language unstored; "
+                         "delete the SizeAdj line to store the sizes of the panel's names and texts"),
+            std::string::npos)
+      << refused;
+  for (const auto& [name, bytes] : panels) EXPECT_EQ(ReadFile("vol/" + name), Packed(bytes)) << name;
+  // Without the line the panel takes the sizes of its texts.
+  edited.erase(edited.find("SizeAdj    0000 000C"), 42);
+  WriteText("vol.pas", edited);
+  const std::string taken = RunProgram(ProgramCodecs(), {"Zetra", "vol", "psxu"});
+  EXPECT_FALSE(ReportsAnError(taken)) << taken;
+  TestPanel plain = outside;
+  plain.ExtraTextSize = 0;
+  EXPECT_EQ(ReadFile("vol/m/outside.pan"), PanelFile("outside.pan", plain)) << taken;
+
+  // Listed, a stored size that no unstored text explains says where the listing keeps it.
+  TestPanel counted = outside;
+  counted.ExtraLanguage = 0;
+  WriteVolume({{"m/counted.pan", PanelFile("counted.pan", counted)}});
+  const std::string listed = RunProgram(ProgramCodecs(), {"Zetra", "vol", "p"});
+  EXPECT_NE(listed.find("vol/m/counted.pan: the text size of language 0 is 0018, its texts take 000C: listed in "
+                        "SizeAdj, which a build refuses; delete the SizeAdj line to rebuild the panel with the sizes "
+                        "of its names and texts"),
+            std::string::npos)
+      << listed;
 }
 
 // A panel of `count` elements with a method each, in a window.
