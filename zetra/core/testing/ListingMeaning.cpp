@@ -711,6 +711,30 @@ std::vector<std::string> BlockMeaning(ListingFamily family, const std::vector<st
   return meaning;
 }
 
+std::string ListedAsEdited(ListingFamily family, const std::string& edited, const std::string& listed) {
+  const auto meanings = [family](const std::string& text) {
+    const std::vector<std::string> lines = SplitListingLines(text);
+    std::map<std::string, std::vector<std::string>> out;
+    for (const ListingBlockSpan& block : BlocksOf(family, lines))
+      if (!block.Object.empty()) out[block.Object] = BlockMeaning(family, lines, block);
+    return out;
+  };
+  const auto want = meanings(edited), got = meanings(listed);
+  for (const auto& [object, says] : want) {
+    const auto found = got.find(object);
+    if (found == got.end()) return object + ": lists no block";
+    const std::vector<std::string>& lists = found->second;
+    std::size_t at = 0;
+    while (at < says.size() && at < lists.size() && says[at] == lists[at]) ++at;
+    if (at == says.size() && at == lists.size()) continue;
+    const auto shown = [at](const std::vector<std::string>& lines) {
+      return at < lines.size() ? "`" + lines[at] + "`" : std::string("(no line)");
+    };
+    return object + ": the edited block says " + shown(says) + ", its object lists " + shown(lists);
+  }
+  return "";
+}
+
 std::optional<int> ExpressionStackEffect(const std::string& statement) {
   std::vector<std::string> tokens = SourceTokens(statement);
   if (!tokens.empty() && tokens.back() == ";") tokens.pop_back();

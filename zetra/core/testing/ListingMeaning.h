@@ -70,6 +70,12 @@ std::vector<ListingBlockSpan> BlocksOf(ListingFamily family, const std::vector<s
 std::vector<std::string> BlockMeaning(ListingFamily family, const std::vector<std::string>& lines,
                                       const ListingBlockSpan& block);
 
+// Whether the blocks of the listing `listed` (as a store or a run lists its objects after an edit
+// was taken) say what the blocks of `edited` naming the same objects say: "" when each does, else
+// the first object whose block differs, with the first statement that differs. A block `edited`
+// names that `listed` does not hold is a difference; `listed` may hold more.
+std::string ListedAsEdited(ListingFamily family, const std::string& edited, const std::string& listed);
+
 // What a statement of the source that is a value alone (`0x7;`, `Basic.x == 0x5;`) leaves on the
 // expression stack, summed from the instruction tables, apart from the compiler: a number, a
 // variable or a string pushes one value as its push instruction's row says, and an operator takes

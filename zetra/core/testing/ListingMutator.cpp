@@ -877,15 +877,17 @@ bool ListingMutator::StrayValue(Lines& lines, std::string& what) {
   }
   const std::size_t after = PickLine(lines, [](std::size_t, const std::string& line) { return IsStatementLine(line); });
   if (after == lines.size()) return false;
-  static const char* const kVariables[] = {"Basic.x", "Basic.total"};
-  static const char* const kExpressions[] = {"(Basic.x + 0x1)", "(Basic.total == 0x5)", "!Basic.x", "-Basic.total"};
   std::string value;
-  if (way == 0 || way == 3)
+  if (way == 0 || way == 3) {
     value = Hex(static_cast<unsigned>(Pick(0x100)));
-  else if (way == 1)
-    value = kVariables[Pick(2)];
-  else
-    value = kExpressions[Pick(4)];
+  } else if (way == 1) {
+    value = Variable(lines);
+  } else {
+    const std::string variable = Variable(lines);
+    const std::string expressions[] = {"(" + variable + " + 0x1)", "(" + variable + " == 0x5)", "!" + variable,
+                                       "-" + variable};
+    value = expressions[Pick(4)];
+  }
   const std::string statement = value + ";";
   const std::optional<int> effect = ExpressionStackEffect(statement);
   expected_ = effect && *effect != 0 ? Outcome::Refused : Outcome::Either;
@@ -975,9 +977,23 @@ bool ListingMutator::TextByte(Lines& lines, std::string& what) {
   return true;
 }
 
-ListingMutator::Lines ListingMutator::SwitchLines(std::size_t indent, bool comment) {
-  static const char* const kValues[] = {"Basic.x", "Basic.total"};
-  Lines out = {Tabs(indent) + "switch(" + kValues[Pick(2)] + ") {"};
+// A variable the listing's statements give a number to ("Basic.x = 0x5;"), drawn; "Basic.x" when
+// none does.
+std::string ListingMutator::Variable(const Lines& lines) {
+  std::vector<std::string> variables;
+  for (const std::string& line : lines) {
+    const std::string text = Trimmed(line);
+    const std::size_t equals = text.find(" = 0x");
+    if (!IsStatementLine(line) || equals == std::string::npos || text.find_first_of(" (\"") < equals) continue;
+    const std::string name = text.substr(0, equals);
+    if (name.find('.') != std::string::npos && std::find(variables.begin(), variables.end(), name) == variables.end())
+      variables.push_back(name);
+  }
+  return variables.empty() ? std::string("Basic.x") : variables[Pick(variables.size())];
+}
+
+ListingMutator::Lines ListingMutator::SwitchLines(const Lines& lines, std::size_t indent, bool comment) {
+  Lines out = {Tabs(indent) + "switch(" + Variable(lines) + ") {"};
   const std::size_t cases = 1 + Pick(2);
   const bool withDefault = Pick(2) == 0;
   const std::size_t labels = cases + (withDefault ? 1 : 0);
@@ -987,7 +1003,7 @@ ListingMutator::Lines ListingMutator::SwitchLines(std::size_t indent, bool comme
     out.push_back(Tabs(indent) + (label < cases ? "case " + Hex(number += 1 + static_cast<unsigned>(Pick(3))) + ":"
                                                 : std::string("default:")));
     if (label == commented) out.push_back(Tabs(indent + 1) + "// note " + std::to_string(Pick(1000)));
-    out.push_back(Tabs(indent + 1) + (label < cases ? "Basic.total = " : "Basic.x = ") +
+    out.push_back(Tabs(indent + 1) + Variable(lines) + " = " +
                   Hex(static_cast<unsigned>(Pick(0x1000))) + ";");
   }
   out.push_back(Tabs(indent) + "}");
@@ -1020,7 +1036,7 @@ bool ListingMutator::NestedSwitch(Mutation kind, Lines& lines, std::string& what
            (text.back() == '{' || text.find("{ //") != std::string::npos);
   });
   if (opening != lines.size() && Pick(2) == 0) {
-    const Lines added = SwitchLines(TabsOf(lines[opening]) + 1, comment);
+    const Lines added = SwitchLines(lines, TabsOf(lines[opening]) + 1, comment);
     what += "a switch put first in the block of " + LineWhat(opening, lines[opening]);
     lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(opening) + 1, added.begin(), added.end());
     line_ = opening + 1;
@@ -1030,35 +1046,36 @@ bool ListingMutator::NestedSwitch(Mutation kind, Lines& lines, std::string& what
   const std::size_t after = PickLine(lines, [](std::size_t, const std::string& line) { return IsStatementLine(line); });
   if (after == lines.size()) return false;
   const std::size_t indent = TabsOf(lines[after]);
-  const Lines inner = SwitchLines(indent + 1, comment);
+  const Lines inner = SwitchLines(lines, indent + 1, comment);
   const std::string d = Tabs(indent), in = Tabs(indent + 1);
+  const std::string a = Variable(lines), b = Variable(lines);
   Lines added;
   const std::size_t way = Pick(5);
   const auto inside = [&]() { added.insert(added.end(), inner.begin(), inner.end()); };
   if (way == 0) {
-    added.push_back(d + "while((Basic.x > 0x5)) {");
+    added.push_back(d + "while((" + a + " > 0x5)) {");
     inside();
-    added.push_back(in + "Basic.x -= 0x1;");
+    added.push_back(in + a + " -= 0x1;");
     added.push_back(d + "}");
   } else if (way == 1) {
     added.push_back(d + "do {");
     inside();
-    added.push_back(in + "Basic.x -= 0x1;");
-    added.push_back(d + "} while(Basic.x);");
+    added.push_back(in + a + " -= 0x1;");
+    added.push_back(d + "} while(" + a + ");");
   } else if (way == 2) {
-    added.push_back(d + "for(Basic.total = 0x0; Basic.total <= 0x3; Basic.total += 0x1) {");
+    added.push_back(d + "for(" + a + " = 0x0; " + a + " <= 0x3; " + a + " += 0x1) {");
     inside();
-    added.push_back(in + "Basic.x += 0x1;");
+    added.push_back(in + b + " += 0x1;");
     added.push_back(d + "}");
   } else if (way == 3) {
-    added.insert(added.end(), {d + "if((Basic.x == 0x3)) {", in + "Basic.x = 0x4;", d + "}", d + "else {"});
+    added.insert(added.end(), {d + "if((" + a + " == 0x3)) {", in + b + " = 0x4;", d + "}", d + "else {"});
     inside();
-    added.push_back(in + "Basic.x = 0x5;");
+    added.push_back(in + b + " = 0x5;");
     added.push_back(d + "}");
   } else {
-    added.insert(added.end(), {d + "switch(Basic.name) {", d + "case 0x1:"});
+    added.insert(added.end(), {d + "switch(" + a + ") {", d + "case 0x1:"});
     inside();
-    added.push_back(in + "Basic.x = 0x6;");
+    added.push_back(in + b + " = 0x6;");
     added.push_back(d + "}");
   }
   static const char* const kBlocks[] = {"a while", "a do", "a for", "an else", "a case"};

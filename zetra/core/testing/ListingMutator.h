@@ -120,7 +120,9 @@ class ListingMutator {
   bool NestedSwitch(Mutation kind, Lines& lines, std::string& what);
   // A switch at `indent` tabs: a case or two and a default now and then; with `comment`, a comment
   // first under one of its labels.
-  Lines SwitchLines(std::size_t indent, bool comment);
+  Lines SwitchLines(const Lines& lines, std::size_t indent, bool comment);
+  // A variable the listing's statements give a number to, drawn.
+  std::string Variable(const Lines& lines);
 
   std::size_t Pick(std::size_t count);
   // A line index of `lines` that `wanted` accepts, or lines.size().
