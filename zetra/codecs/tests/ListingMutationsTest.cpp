@@ -81,6 +81,9 @@ const FoundSeed kFoundSeeds[] = {
     {ListingFamily::Assembly, 30299, 21},
     // A block's "Default" line given twice: the assembler took the last one without a word.
     {ListingFamily::Assembly, 30453, 21},
+    // "Public  Basic" swapped with "#CRC32", above "Default": the default class was read as an entry
+    // of the block's classes, whose order counts.
+    {ListingFamily::Assembly, 991, 22},
 };
 
 unsigned FromEnvironment(const char* name, unsigned fallback) {

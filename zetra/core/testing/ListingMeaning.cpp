@@ -678,11 +678,15 @@ std::vector<std::string> BlockMeaning(ListingFamily family, const std::vector<st
   if (family == ListingFamily::Panel)
     for (auto& line : words)
       if (line[0] == "WIDGET" && line.size() >= 3) line.erase(line.begin() + 1);
-  // An assembly block's classes stand anywhere before its ENDS, in their order.
-  if (family == ListingFamily::Assembly)
+  // An assembly block's classes stand anywhere before its ENDS, in their order; its default class
+  // is no entry of that order.
+  if (family == ListingFamily::Assembly) {
     std::stable_partition(words.begin(), words.end(), [](const std::vector<std::string>& line) {
       return line[0] == "DEFAULT" || line[0] == "PUBLIC" || line[0] == "PRIVATE";
     });
+    std::stable_partition(words.begin(), words.end(),
+                          [](const std::vector<std::string>& line) { return line[0] == "DEFAULT"; });
+  }
   std::vector<std::string> meaning, group, unordered;
   const auto flush = [&]() {
     std::sort(group.begin(), group.end());
