@@ -45,12 +45,40 @@ std::string WithoutNote(const std::string& line) {
   return line;
 }
 
+// `line` indented by its depth in the block's braces, a tab a step: the place a statement stands
+// in as the braces say, the way the decompile indents it, however the user indented it (tabs,
+// blanks, none). `depth`: the braces open before the line, and after it once it is read. Braces
+// in texts and comments do not count; the "}" that begin a line close before it.
+std::string AtItsDepth(const std::string& line, int& depth) {
+  const std::size_t start = std::min(line.find_first_not_of(" \t"), line.size());
+  int leading = 0, change = 0;
+  bool text = false, first = true;
+  for (std::size_t k = start; k < line.size(); ++k) {
+    const char c = line[k];
+    if (c == '"') text = !text;
+    if (text) continue;
+    if (c == '/' && k + 1 < line.size() && line[k + 1] == '/') break;
+    if (c == '}') {
+      --change;
+      if (first) ++leading;
+    } else if (c == '{') {
+      ++change;
+    }
+    if (c != '}' && c != ' ' && c != '\t') first = false;
+  }
+  const int at = std::max(depth - leading, 0);
+  depth = std::max(depth + change, 0);
+  return std::string(static_cast<std::size_t>(at), '\t') + line.substr(start);
+}
+
 Text Telling(const std::vector<std::string>& block) {
   Text out;
+  int depth = 0;
   for (std::size_t k = 0; k < block.size(); ++k) {
-    std::string line = WithoutNote(TrimmedEnd(block[k]));
+    const std::string line = WithoutNote(TrimmedEnd(block[k]));
+    std::string placed = AtItsDepth(line, depth);
     if (line.starts_with("#CRC32") || line.starts_with(kMark)) continue;
-    out.Lines.push_back(std::move(line));
+    out.Lines.push_back(std::move(placed));
     out.From.push_back(k);
   }
   return out;

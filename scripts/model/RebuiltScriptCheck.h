@@ -10,8 +10,11 @@
 //    what the stored code does;
 //  - every line in which R differs from D is a line the user edited in C (both compared with D,
 //    line by line, the "#CRC32" line aside, and a line without the "//#" note Zetra writes after
-//    a statement, which compiles to nothing): the rebuilt script then differs from the stored one
-//    only in the edited statements, whatever the compiler made of them;
+//    a statement, which compiles to nothing, and indented by its depth in the block's braces, so
+//    that a statement the user put into a new block counts as edited however they indented it,
+//    and one the code holds in another block than before as changed): the rebuilt script then
+//    differs from the stored one only in the edited statements, whatever the compiler made of
+//    them;
 //    blocks whose differing middles are too long to line up are refused, not taken as all edited;
 //  - with the classes kept as they were, an unedited block (C is D) comes back byte-exact or not
 //    at all.

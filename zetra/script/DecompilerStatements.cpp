@@ -106,7 +106,9 @@ bool Decoder::StackValues(int number, int& effect) {
     case kDUP:
       Assign(S(texts_.Top), std::string(S(texts_.Top - 1)));
       if (history_[0] == kPOP && history_[1] == kPUSHV) {
+        // The switch opens a block as any other: its case labels stand one step out, in it.
         Assign(statement_, "switch(" + S(texts_.Top - 1) + ") {");
+        indentDelta_ = 1;
         effect = 0;
       } else if (history_[0] == kPOP && history_[1] == kBRA) {
         statement_ = "break;";

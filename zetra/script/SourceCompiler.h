@@ -95,6 +95,9 @@ class SourceCompiler {
   struct Block {
     std::string Text;
     bool LoopBody = false;
+    // A switch's body: the labels of the switch around it, taken up again at its "}".
+    bool SwitchBody = false;
+    int OuterSwitchEnd = 0, OuterNextCase = 0;
   };
 
   // Tokens (SourceCompilerScanner.cpp; HeaderLine and ClassifyVariable in
@@ -195,6 +198,12 @@ class SourceCompiler {
   bool ElementRules();
   bool BinaryRules();
   bool Apply(int trace, int anchor, int remove, std::string code, bool replace = true);
+  // Case labels: "case" and a number, "case" and a variable, "default"; each followed by ":".
+  static constexpr const char* kCaseForms[] = {"Aio", "Aho", "Uo"};
+  // The test of one label, written as CaseRules reduces it, or by WriteLeadingCaseLabels for the
+  // labels a comment follows (the comment's code comes after their tests).
+  void WriteCaseTest(const char* form, const std::string& value);
+  void WriteLeadingCaseLabels();
   // How a binary rule pushes an operand: its code as it stands (taken out of its slot with
   // `take`), or the push of its value (an HND one with a blank after it, as the rules wrote it).
   enum class Push { Code, Str, Hnd, HndBlank, Int, Dbl };

@@ -263,6 +263,7 @@ int SourceCompiler::Comment() {
     ReportAt(in_->Line - (c == '\n' ? 1 : 0), kError, error::kSyntax, ("//" + text + what).c_str());
   } else if (body_ && (text.empty() || text[0] != '#')) {
     WriteScriptHeader();  // a comment that opens the body comes after the script's header
+    WriteLeadingCaseLabels();
     const int label = NewLabel();
     std::string operand(1, '<');
     operand += EscapeClosingBracket(text).c_str();

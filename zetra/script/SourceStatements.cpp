@@ -212,11 +212,7 @@ void BlockReader::Add(SourceStatement::Kind kind, std::string_view text, int num
   statement.Word = FirstWord(statement.Text);
   statement.Parent = open_.empty() ? -1 : open_.back();
   closed_ = -1;
-  // A case label joins the statement after it, so a comment between them is written first.
-  std::size_t at = out_.Statements.size();
-  if (kind == SourceStatement::Kind::Comment)
-    while (at > 0 && out_.Statements[at - 1].Form == SourceStatement::Kind::Case) --at;
-  out_.Statements.insert(out_.Statements.begin() + static_cast<std::ptrdiff_t>(at), std::move(statement));
+  out_.Statements.push_back(std::move(statement));
 }
 
 }  // namespace

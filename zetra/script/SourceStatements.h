@@ -9,8 +9,8 @@
 // an "else {" or the "while(...);" that ends a do. More than one statement may share a line. A
 // statement that runs on into the next line or into a "}" is a fault of the block, and so is an
 // "else" that does not follow its if's "}" at once. A comment in the body ("// text", not "//#")
-// is a statement: the compiler writes its text into the script (one between a case label and the
-// statement the label joins is written before the label).
+// is a statement: the compiler writes its text into the script where it stands (one under a case
+// label after the label's test).
 #pragma once
 
 #include <string>

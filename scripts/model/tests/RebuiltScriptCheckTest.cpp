@@ -90,6 +90,93 @@ TEST_F(RebuiltScriptCheckTest, TakesBackOnlyWhatTheEditedLinesSay) {
   }
 }
 
+// A statement's place is its block, as the braces say: a switch the user nests in an if, a loop
+// or another switch's case, with statements after it, comes back with the lines after it as they
+// were, however either text indents them; a statement the user put into the new block counts as
+// edited even where its line kept its indentation; a statement the code holds in another block
+// than before is a change, and indenting with blanks edits no statement.
+TEST_F(RebuiltScriptCheckTest, AStatementsPlaceIsTheBlockItsBracesSay) {
+  const Lines d = {"\tif(Basic.x) {", "\t\tBasic.y = 0x1;", "\t}", "\tBasic.y = 0x2;", "\treturn;"};
+  const Lines nested = {"\tif(Basic.x) {", "\t\tswitch(Basic.z) {", "\t\tcase 4:", "\t\t\tBasic.y = 5;",
+                        "\t\t}",           "\t\tBasic.y = 0x1;",    "\t}",         "\tBasic.y = 0x2;",
+                        "\treturn;"};
+  const Lines back = {"\tif(Basic.x) {", "\t\tswitch(Basic.z) {", "\t\tcase 0x4:", "\t\t\tBasic.y = 0x5;",
+                      "\t\t}",           "\t\tBasic.y = 0x1;",    "\t}",           "\tBasic.y = 0x2;",
+                      "\treturn;"};
+  // The same, every line after the switch's first case one tab shallower.
+  const Lines shallower = {"\tif(Basic.x) {",
+                           "\t\tswitch(Basic.z) {",
+                           "\tcase 0x4:",
+                           "\t\tBasic.y = 0x5;",
+                           "\t}",
+                           "\tBasic.y = 0x1;",
+                           "}",
+                           "Basic.y = 0x2;",
+                           "return;"};
+  // The user's switch around the if's own statement, which keeps its line as it was.
+  const Lines wrapped = {"\tif(Basic.x) {",
+                         "\t\tswitch(Basic.z) {",
+                         "\t\tcase 4:",
+                         "\t\tBasic.y = 0x1;",
+                         "\t\t}",
+                         "\t}",
+                         "\tBasic.y = 0x2;",
+                         "\treturn;"};
+  const Lines wrappedBack = {"\tif(Basic.x) {",
+                             "\t\tswitch(Basic.z) {",
+                             "\t\tcase 0x4:",
+                             "\t\t\tBasic.y = 0x1;",
+                             "\t\t}",
+                             "\t}",
+                             "\tBasic.y = 0x2;",
+                             "\treturn;"};
+  // The if's statement taken out of it by the code, the user's switch added below.
+  const Lines movedOut = {"\tif(Basic.x) {",
+                          "\t}",
+                          "\tBasic.y = 0x1;",
+                          "\tswitch(Basic.z) {",
+                          "\tcase 0x4:",
+                          "\t\tBasic.y = 0x5;",
+                          "\t}",
+                          "\tBasic.y = 0x2;",
+                          "\treturn;"};
+  const Lines addedBelow = {"\tif(Basic.x) {", "\t\tBasic.y = 0x1;", "\t}", "\tswitch(Basic.z) {",
+                            "\tcase 4:",       "\t\tBasic.y = 5;",   "\t}", "\tBasic.y = 0x2;",
+                            "\treturn;"};
+  Lines blanks;  // the decompile with its tabs made four blanks, one value edited
+  for (const std::string& line : d) {
+    std::string spaced;
+    for (const char c : line) spaced += c == '\t' ? std::string(4, ' ') : std::string(1, c);
+    blanks.push_back(spaced);
+  }
+  blanks[3] = "    Basic.y = 3;";
+  const struct {
+    const char* Name;
+    Lines Compiled, Rebuilt;
+    const char* Refusal;  // nullptr: taken back
+  } cases[] = {
+      {"a switch nested in an if, statements after it", nested, back, nullptr},
+      {"... the rebuilt script indented otherwise", nested, shallower, nullptr},
+      {"a switch around a statement that kept its line", wrapped, wrappedBack, nullptr},
+      {"a statement the code moved out of its if", addedBelow, movedOut,
+       "changes the statement \"\t\tBasic.y = 0x1;\" (line 10 of its block), which was not edited"},
+      {"every line indented with blanks, one edited",
+       blanks,
+       {"\tif(Basic.x) {", "\t\tBasic.y = 0x7;", "\t}", "\tBasic.y = 0x3;", "\treturn;"},
+       "changes the statement \"\t\tBasic.y = 0x1;\" (line 10 of its block), which was not edited"},
+  };
+  for (const auto& c : cases) {
+    const StoreCheck check =
+        CheckRebuiltScript(Assigning(1), Assigning(3), {Block(d), Block(c.Compiled), Block(c.Rebuilt)});
+    if (!c.Refusal) {
+      EXPECT_TRUE(check.Ok) << c.Name << ": " << check.Message;
+      continue;
+    }
+    EXPECT_FALSE(check.Ok) << c.Name;
+    EXPECT_NE(check.Message.find(c.Refusal), std::string::npos) << c.Name << ": " << check.Message;
+  }
+}
+
 // Scripts rebuilt to changed classes come back unedited while they read as before; the same bytes
 // or an equivalent form are nothing to take back.
 TEST_F(RebuiltScriptCheckTest, ClassesThatChangedAndFormsThatDoNot) {

@@ -517,6 +517,40 @@ TEST(MhwObjScripts, ZetraStoresAnEditAfterAMethodsStart) {
   EXPECT_NE(printed.find("= 0x0;"), std::string::npos) << printed;
 }
 
+// A switch the user nests in an if, an else, a loop or another switch's case, with statements
+// after it, and a comment under a case label, are stored as the editor stores them, and listed
+// again as written: every line at its depth (the unedited statement after the block too, and
+// inside a method), every comment where it was put.
+TEST(MhwObjScripts, ZetraStoresNestedSwitchesAndCommentsUnderLabels) {
+  TestDir dir("mhwobj_zetra");
+  const auto file = ZetraFolder(dir, BasicScript(5, 7));  // TOTAL = 7;
+  std::string printed, error;
+  ASSERT_EQ(RunZetraStore(file, dir.path() / "out.cpi", std::nullopt, &printed, &error), 0) << error;
+  const std::string shown = printed;
+  for (const job_testing::SourceEdit& edit : job_testing::NestedSwitchEdits()) {
+    const std::string edited = Edited(shown, "\tBasic.TOTAL = 0x7;", edit.Typed + "\tBasic.TOTAL = 0x7;");
+    EXPECT_EQ(RunZetraStore(file, dir.path() / "edited.cpi", edited, &printed, &error), 0) << edit.What << "\n"
+                                                                                           << error;
+    EXPECT_NE(printed.find(edit.Listed + "\tBasic.TOTAL = 0x7;\n"), std::string::npos) << edit.What << "\n" << printed;
+  }
+
+  zetra_test::ScriptBuilder s;  // a method: Start_Methode(1), TOTAL = 7, End_Methode(1)
+  s.Default("Basic").Class("Basic");
+  s.Sht(3, 1);      // NOP 1
+  s.Int(5, 7);      // PUINT 7
+  s.Hnd(12, 0, 2);  // POPV TOTAL
+  s.Sht(1, 1);      // HLT 1
+  s.Sht(0, 0);      // ENDS
+  const auto method = ZetraFolder(dir, s.Bytes());
+  ASSERT_EQ(RunZetraStore(method, dir.path() / "out.cpi", std::nullopt, &printed, &error), 0) << error;
+  const std::string edit = job_testing::NestedSwitchEdits().front().Typed;
+  const std::string edited = Edited(printed, "\t\tBasic.TOTAL = 0x7;", edit + "\t\tBasic.TOTAL = 0x7;");
+  ASSERT_EQ(RunZetraStore(method, dir.path() / "edited.cpi", edited, &printed, &error), 0) << error << edited;
+  EXPECT_NE(printed.find("\t\t\t}\n\t\t\tBasic.TOTAL = 0x3;\n\t\t}\n\t\tBasic.TOTAL = 0x7;\n\tEnd_Methode(0x0001); \n"),
+            std::string::npos)
+      << printed;
+}
+
 }  // namespace
 }  // namespace vespera
 

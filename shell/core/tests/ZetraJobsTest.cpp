@@ -291,6 +291,33 @@ TEST_F(ZetraJobsTest, AnUneditedScriptComesBackByteExactOrNotAtAll) {
   EXPECT_FALSE(host.modified);
 }
 
+// Honest edits of the scripts listing, one a script: a switch nested in an if, an else, each loop
+// and another switch's case, with statements after it, and comments under case labels, put
+// before the first statement of the script's body. Every script comes back from its edit, and
+// the next decompile lists each edit as it was written.
+TEST_F(ZetraJobsTest, NestedSwitchesAndCommentsUnderLabelsComeBackFromTheirEdits) {
+  ASSERT_TRUE(RunZetraDecompileAll(job, setup, exportDir));
+  const std::vector<SourceEdit>& edits = NestedSwitchEdits();
+  std::string listing = ReadText(Listing(".ccc"));
+  for (std::size_t k = 0; k < edits.size(); ++k) {
+    const std::size_t block = listing.find("#Script s00" + std::to_string(k) + ".cpi(");
+    ASSERT_NE(block, std::string::npos) << k;
+    const std::size_t body = listing.find("\n\t", block);
+    ASSERT_NE(body, std::string::npos) << k;
+    listing.insert(body + 1, edits[k].Typed);
+  }
+  ASSERT_TRUE(WriteFileReplacing(Listing(".ccc"), listing));
+  TakeBackReport report;
+  ASSERT_TRUE(RunZetraUpdate(job, setup, Export(), false, &report));
+  EXPECT_EQ(report.skipped, 0);
+  std::string lines;
+  for (const std::string& line : log.Lines()) lines += line + "\n";
+  EXPECT_EQ(report.replaced, static_cast<int>(edits.size())) << lines;
+  ASSERT_TRUE(RunZetraDecompileAll(job, setup, exportDir));
+  const std::string again = ReadText(Listing(".ccc"));
+  for (const SourceEdit& edit : edits) EXPECT_NE(again.find(edit.Listed), std::string::npos) << edit.What;
+}
+
 // A script whose source Zetra refuses (its PUADR reads back as a value): decompiling and
 // compiling the image with no edit takes nothing back, an edit of its block stops the compile,
 // and a rebuilt file of it that reaches "Nuevo" all the same is left out.

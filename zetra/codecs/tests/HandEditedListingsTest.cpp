@@ -514,6 +514,65 @@ TEST_F(HandEditedListings, AssemblyLinesAreReadAsWritten) {
   for (const Case& c : cases) Check(c);
 }
 
+// A switch nested in an if, an else, each loop or another switch's case, with statements after
+// it, and a comment first under a case label, beside one or under default: each is built as
+// written and listed again as written, every line at its depth (the unedited statement after it
+// too) and every comment where it was put.
+TEST_F(HandEditedListings, NestedSwitchesAndCommentsUnderLabelsAreTakenAsWritten) {
+  const std::string after = "\tGet_Panel_Id(\"text135\", \"text892\");\n";
+  // The switch as typed two levels in, and as listed again.
+  const std::string typed =
+      "\t\tswitch(Basic.name) {\n\t\tcase 1:\n\t\t\tBasic.total = 2;\n\t\tdefault:\n"
+      "\t\t\tBasic.total = 5;\n\t\t}\n\t\tBasic.total = 3;\n";
+  const std::string listed =
+      "\t\tswitch(Basic.name) {\n\t\tcase 0x1:\n\t\t\tBasic.total = 0x2;\n\t\tdefault:\n"
+      "\t\t\tBasic.total = 0x5;\n\t\t}\n\t\tBasic.total = 0x3;\n";
+  struct Around {
+    const char* What;
+    std::string Open, Close, OpenListed, CloseListed;
+  };
+  const Around arounds[] = {
+      {"a switch nested in an if", "\tif(Basic.x) {\n", "\t}\n", "\tif(Basic.x) {\n", "\t}\n"},
+      {"a switch nested in an else", "\tif(Basic.x) {\n\t\tBasic.total = 4;\n\t}\n\telse {\n", "\t}\n",
+       "\tif(Basic.x) {\n\t\tBasic.total = 0x4;\n\t}\n\telse {\n", "\t}\n"},
+      {"a switch nested in a while", "\twhile(Basic.x) {\n", "\t}\n", "\twhile(Basic.x) {\n", "\t}\n"},
+      {"a switch nested in a for", "\tfor(Basic.x = 0; Basic.x <= 3; Basic.x += 1) {\n", "\t}\n",
+       "\tfor(Basic.x = 0x0; Basic.x <= 0x3; Basic.x += 0x1) {\n", "\t}\n"},
+      {"a switch nested in a do", "\tdo {\n", "\t} while(Basic.x);\n", "\tdo {\n", "\t} while(Basic.x);\n"},
+      {"a switch nested in another switch's case", "\tswitch(Basic.x) {\n\tcase 7:\n",
+       "\tcase 8:\n\t\tBasic.total = 9;\n\t}\n", "\tswitch(Basic.x) {\n\tcase 0x7:\n",
+       "\tcase 0x8:\n\t\tBasic.total = 0x9;\n\t}\n"},
+  };
+  struct Written {
+    const char* What;
+    std::string Typed, Listed;
+  };
+  std::vector<Written> edits;
+  for (const Around& a : arounds)
+    edits.push_back({a.What, a.Open + typed + a.Close, a.OpenListed + listed + a.CloseListed});
+  edits.push_back({"a comment first under a case label and under default",
+                   "\tswitch(Basic.x) {\n\tcase 1:\n\t\t// under the label\n\t\tBasic.total = 2;\n\tdefault:\n"
+                   "\t\t// under default\n\t\tBasic.total = 3;\n\t}\n",
+                   "\tswitch(Basic.x) {\n\tcase 0x1:\n\t\t// under the label\n\t\tBasic.total = 0x2;\n\tdefault:\n"
+                   "\t\t// under default\n\t\tBasic.total = 0x3;\n\t}\n"});
+  edits.push_back({"a comment beside a case label",
+                   "\tswitch(Basic.x) {\n\tcase 1: // beside the label\n\t\tBasic.total = 2;\n\t}\n",
+                   "\tswitch(Basic.x) {\n\tcase 0x1:\n\t\t// beside the label\n\t\tBasic.total = 0x2;\n\t}\n"});
+  for (Written& edit : edits) {
+    edit.Listed += after;
+    Check({edit.What,
+           "vol.ccc",
+           Replace(after, edit.Typed + after),
+           "-BOqT cbqx",
+           0,
+           edit.Listed.c_str(),
+           nullptr,
+           {"main/s1.cpi"},
+           nullptr,
+           "s1.cpi modificado"});
+  }
+}
+
 // A satellite record's lines are keys: each of its 14 keys once, in any order, its value taken by
 // the key it stands under, never by its line's place; a key missing, given twice or of no record,
 // a name or place of another width, or a record too few refuses the table.

@@ -196,6 +196,30 @@ TEST_F(SourceCompile, DoWhileAndSwitchTakeTheirLabels) {
   cod = Compile("switch(a) {\ncase 3:\ncase 4:\ndefault:\nx = 2;\n}");
   EXPECT_NE(cod.find("       TBEQ     OF7 L0003\nL0003:\n"), std::string::npos) << cod;
   EXPECT_NE(cod.find("       TBEQ     OF7 L0004\nL0004:\n"), std::string::npos) << cod;
+  // A switch in a case: the cases after it are the outer switch's again, tested where the case
+  // before them branches to (L0004), and its default leaves to the outer switch's end (L0001).
+  cod = Compile("switch(a) {\ncase 1:\nswitch(b) {\ncase 2: x = 2;\n}\nx = 3;\ncase 7: x = 8;\ndefault: x = 9;\n}");
+  EXPECT_NE(cod.find("       PUINT    INT 1\n       LOGEQ\n       TBEQ     OF7 L0004\n"), std::string::npos) << cod;
+  EXPECT_NE(cod.find("L0004:\n       POP\n       DUP\n       PUINT    INT 7\n"), std::string::npos) << cod;
+  EXPECT_NE(cod.find("       DUP\n       LOGEQ\n       TBEQ     OF7 L0001\n       PUINT    INT 9\n"), std::string::npos)
+      << cod;
+}
+
+// A comment first under a case label (or default) comes after the label's test, where it stands;
+// one above a label comes before the test.
+TEST_F(SourceCompile, ACommentUnderACaseLabelFollowsItsTest) {
+  const std::string cod =
+      Compile("switch(a) {\ncase 3: // under\nx = 1;\n// above\ncase 4:\ndefault:\n// last\nx = 2;\n}");
+  const std::size_t three = cod.find("       PUINT    INT 3\n"), under = cod.find("STR < under>");
+  const std::size_t above = cod.find("STR < above>"), four = cod.find("       PUINT    INT 4\n");
+  const std::size_t last = cod.find("STR < last>"), byDefault = cod.find("       DUP\n       DUP\n");
+  for (const std::size_t at : {three, under, above, four, last, byDefault}) ASSERT_NE(at, std::string::npos) << cod;
+  EXPECT_LT(three, under);
+  EXPECT_LT(under, cod.find("       PUINT    INT 1\n")) << cod;
+  EXPECT_LT(above, four);
+  EXPECT_LT(byDefault, last);
+  EXPECT_LT(last, cod.find("       PUINT    INT 2\n")) << cod;
+  EXPECT_EQ(console_.find("Error"), std::string::npos) << console_;
 }
 
 // A header line stands once, before the statements: a second "#ENDS" (read to its line's end, a

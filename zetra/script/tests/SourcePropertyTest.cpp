@@ -1,9 +1,10 @@
 // The property of Zetra's source round trip: a program Zetra's compiler wrote comes back from its
-// decompiled source as the same code. Random programs of every statement form
-// (SourceProgramGenerator.h) are compiled and assembled by Zetra, then decompiled with the check
-// of every source block; none may be refused, and each lists its blocks, case labels and comments
-// as the program wrote them: a comment under the label it stood under, a case in the switch that
-// held it, comments by their bytes (read apart from Zetra, ListingMeaning.h). ZETRA_PROGRAMS=N runs N programs (1,000 by
+// decompiled source as the same code, and listed as it was written. Random programs of every
+// statement form (SourceProgramGenerator.h) are compiled and assembled by Zetra, then decompiled
+// with the check of every source block; none may be refused, each block lists every line at the
+// depth its program wrote it, and its blocks, case labels and comments as the program wrote them:
+// a comment under the label it stood under, a case in the switch that held it, comments by their
+// bytes (read apart from Zetra, ListingMeaning.h). ZETRA_PROGRAMS=N runs N programs (1,000 by
 // default), ZETRA_PROGRAM_SEED=S another seed, ZETRA_PROGRAM_STATEMENTS=K programs of about K
 // statements (14 by default); ZETRA_PROGRAM_REASONS=1 prints why each refused one was refused.
 #include <gtest/gtest.h>
@@ -83,6 +84,22 @@ std::string LayoutDifference(const std::vector<std::string>& written, const std:
   return "item " + std::to_string(at + 1) + " of its layout is " + shown(written) + ", listed back " + shown(listed);
 }
 
+// The depths of a block's body: each line's depth in tabs, a comment's line as "//" (the
+// statements' spelling aside, which the decompile writes its own way; a comment's text, which it
+// may write in other escapes, is held to its bytes by LayoutsOf).
+std::string Layout(const std::string& block) {
+  std::string layout;
+  for (std::size_t at = 0; at < block.size();) {
+    const std::size_t end = std::min(block.find('\n', at), block.size());
+    const std::string line = block.substr(at, end - at);
+    at = end + 1;
+    const std::size_t depth = line.find_first_not_of('\t');
+    if (depth == 0 || depth == std::string::npos) continue;  // the header, and the script's braces
+    layout += std::string(depth, '\t') + (line.compare(depth, 2, "//") == 0 ? "//" : "-") + "\n";
+  }
+  return layout;
+}
+
 class SourceProperty : public zetra_test::ScratchFolder {
  protected:
   static std::string Zetra(const std::string& volume, const std::string& options) {
@@ -132,9 +149,18 @@ TEST_F(SourceProperty, ProgramsZetraCompiledComeBackThroughTheirSource) {
             program == written.end() ? "its program holds no block (a generator fault)"
             : own == listed.end()    ? "it lists back no block"
                                      : LayoutDifference(program->second, own->second);
-        if (!difference.empty() && ++failures <= 5)
-          ADD_FAILURE() << names[k] << " lists back otherwise: " << difference << "\n" << block
-                        << "\n---- its program:\n" << programs[k];
+        if (!difference.empty()) {
+          if (++failures <= 5)
+            ADD_FAILURE() << names[k] << " lists back otherwise: " << difference << "\n" << block
+                          << "\n---- its program:\n" << programs[k];
+          continue;
+        }
+        // Listed as written: every line at its depth, nested switches and case bodies too, and
+        // every comment in its place (one first under a case label stays under it).
+        if (Layout(block) != Layout(programs[k]) && ++failures <= 5)
+          ADD_FAILURE() << names[k] << " is listed in another layout:\n"
+                        << block << "\n---- its program:\n"
+                        << programs[k];
         continue;
       }
       if (std::getenv("ZETRA_PROGRAM_REASONS")) {

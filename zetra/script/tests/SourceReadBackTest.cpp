@@ -104,8 +104,8 @@ TEST_F(SourceReadBack, ABlockIsReadLineByLine) {
     shape.push_back(std::to_string(statement.Line) + " " + std::to_string(statement.Parent) + " " + statement.Text);
   EXPECT_EQ(shape, (std::vector<std::string>{"1 -1 #Script t.cpi()", "11 -1  a note", "12 -1 if(Basic.x) {",
                                              "13 2 Basic.y = 1;", "13 2 Basic.y = 2;", "15 -1 else {",
-                                             "16 5 switch(Basic.x) {", "17 6  one", "17 6 case 1:",
-                                             "18 6 Basic.y = 3;", "21 -1 do {", "22 -1 while(Basic.x);"}));
+                                             "16 5 switch(Basic.x) {", "17 6 case 1:", "17 6  one", "18 6 Basic.y = 3;",
+                                             "21 -1 do {", "22 -1 while(Basic.x);"}));
   const struct {
     std::string Body;
     int Line;
