@@ -185,6 +185,23 @@ std::string SourceComment(const std::string& line) {
   return {};
 }
 
+// What a source line says before its comment, blanks at its ends dropped: a string stands between
+// quotes wherever it begins ("Write(\"a {b\")" holds no brace), and a "//" inside it begins no
+// comment.
+std::string SourceCode(const std::string& line) {
+  bool quoted = false;
+  std::size_t end = 0;
+  for (; end < line.size(); ++end) {
+    if (line[end] == '"') quoted = !quoted;
+    if (!quoted && line.compare(end, 2, "//") == 0) break;
+  }
+  const std::size_t first = line.find_first_not_of(" \t\r");
+  if (first == std::string::npos || first >= end) return {};
+  std::size_t last = end;
+  while (last > first && IsBlank(line[last - 1])) --last;
+  return line.substr(first, last - first);
+}
+
 // The tokens of a source statement: words, numbers, texts and operators.
 std::vector<std::string> SourceTokens(const std::string& statement) {
   static const char* const kLong[] = {"<<=", ">>=", "==", "!=", "<=", ">=", "&&", "||", "<<", ">>",
@@ -320,14 +337,13 @@ std::vector<std::string> SourceStatements(const std::vector<std::vector<std::str
       statements.push_back(header);
       continue;
     }
+    bool quoted = false;
     for (const std::string& word : line) {
       if (!statement.empty()) statement += ' ';
-      if (word[0] == '"') {
-        statement += word;
-        continue;
-      }
       for (char c : word) {
         statement += c;
+        if (c == '"') quoted = !quoted;
+        if (quoted) continue;
         // A case label ends at its ":": what follows it, a comment too, stands under it.
         const bool label = c == ':' && (statement.starts_with("case ") || statement.starts_with("default"));
         if (c == ';' || c == '{' || c == '}' || label) statements.push_back(statement), statement.clear();
@@ -567,12 +583,12 @@ std::vector<ListingBlockSpan> BlocksOf(ListingFamily family, const std::vector<s
     // A source block closes at its end note's line, or after it at the "}" that closes its script
     // when a "}" was moved below the note.
     if (family == ListingFamily::Source) {
-      for (const Token& token : TokensOf(family, lines[k]))
-        if (!token.Text)
-          for (std::size_t c = token.Begin; c < token.End; ++c) {
-            if (lines[k][c] == '{') ++depth, braced = true;
-            if (lines[k][c] == '}') --depth;
-          }
+      bool quoted = false;
+      for (const char c : SourceCode(lines[k])) {
+        if (c == '"') quoted = !quoted;
+        if (!quoted && c == '{') ++depth, braced = true;
+        if (!quoted && c == '}') --depth;
+      }
       ended = ended || ClosesBlock(family, lines[k]);
       if (ended && (!braced || depth <= 0)) finish(k, true);
     } else if (ClosesBlock(family, lines[k])) {
@@ -614,6 +630,10 @@ std::vector<std::string> BlockMeaning(ListingFamily family, const std::vector<st
       out.push_back(joined);
     }
     if (object) DropComment(out, TokensOf(family, line));
+    // A statement line of a source block as it stands, its strings whole wherever they begin.
+    if (family == ListingFamily::Source && body && !out.empty() && out[0][0] != '#' && out[0] != "Default" &&
+        out[0] != "Public" && out[0] != "Private")
+      out = {SourceCode(line)};
     // The name lines that place the object, the braces and the name an object block's opening
     // line repeats from its file (a block copied under a new "#File" keeps it) say nothing of it.
     if (!out.empty() && out[0] == "#CRC32") body = true;
