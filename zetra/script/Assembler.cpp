@@ -17,6 +17,7 @@
 #include "zetra/script/CompiledScript.h"
 #include "zetra/script/InstructionDecoder.h"
 #include "zetra/script/InstructionEncoder.h"
+#include "zetra/script/TextEscapes.h"
 #include "zetra/tables/BytecodeTables.h"
 #include "zetra/tables/Opcodes.h"
 
@@ -33,8 +34,14 @@ bool IsFolderLine(const std::string& word) {
   return word.starts_with("#Vol") || word.starts_with("ENDV") || word.starts_with("#Mod") || word.starts_with("ENDM");
 }
 
-bool IsHexDigit(int c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
-int HexValue(int c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; }
+// The escape of a text that begins at the backslash just read (TextEscapes.h), or nullopt.
+std::optional<TextEscape> EscapeAhead(ListingText& text) {
+  char ahead[5] = {'\\'};
+  std::size_t size = 1;
+  for (int c; size < sizeof ahead && (c = text.Peek(size - 1)) != ListingText::kEnd; ++size)
+    ahead[size] = static_cast<char>(c);
+  return EscapeAt(std::string_view(ahead, size));
+}
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -525,17 +532,12 @@ void ScriptAssembler::StringOperand() {
   while ((c = text_->Get()) != ListingText::kEnd && c != '>') {
     if (c == '\n') break;
     if (c == '\\') {
-      const int next = text_->Get();
-      if (next == 'n') {
-        c = 0x0A;
-      } else if (next == 'f') {
-        c = '>';
-      } else if (next == '0' && text_->Peek(0) == 'x' && IsHexDigit(text_->Peek(1)) && IsHexDigit(text_->Peek(2))) {
-        c = HexValue(text_->Peek(1)) << 4 | HexValue(text_->Peek(2));  // "\0x%02X": any byte, 0 included
-        for (int k = 0; k < 3; ++k) text_->Get();
+      if (const std::optional<TextEscape> escape = EscapeAhead(*text_)) {
+        for (std::size_t k = 1; k < escape->Length; ++k) text_->Get();
+        c = static_cast<unsigned char>(escape->Byte);
       } else {
         text += '\\';
-        c = next;
+        c = text_->Get();
         if (c == ListingText::kEnd || c == '>' || c == '\n') break;
       }
     }

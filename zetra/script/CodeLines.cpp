@@ -8,6 +8,7 @@
 
 #include "zetra/core/ListingNumber.h"
 #include "zetra/core/TextFormat.h"
+#include "zetra/script/TextEscapes.h"
 #include "zetra/tables/BytecodeTables.h"
 
 namespace zetra {
@@ -84,34 +85,10 @@ std::optional<int> InstructionNumber(std::string_view word) {
   return std::nullopt;
 }
 
-// The bytes of a "<...>" text with the listing's escapes.
-std::string TextBytes(std::string_view word) {
-  std::string bytes;
+// The bytes of a "<...>" text (TextEscapes.h).
+std::string OperandBytes(std::string_view word) {
   const std::size_t inside = word.size() >= 2 && word.back() == '>' ? word.size() - 2 : word.size() - 1;
-  const std::string_view inner = word.substr(1, inside);
-  for (std::size_t k = 0; k < inner.size(); ++k) {
-    const char c = inner[k];
-    if (c != '\\' || k + 1 >= inner.size()) {
-      bytes += c;
-      continue;
-    }
-    const char next = inner[k + 1];
-    if (next == 'n') {
-      bytes += '\n';
-      ++k;
-    } else if (next == 'f') {
-      bytes += '>';
-      ++k;
-    } else if (next == '0' && k + 4 < inner.size() && inner[k + 2] == 'x' &&
-               std::isxdigit(static_cast<unsigned char>(inner[k + 3])) &&
-               std::isxdigit(static_cast<unsigned char>(inner[k + 4]))) {
-      bytes += static_cast<char>(std::strtol(std::string(inner.substr(k + 3, 2)).c_str(), nullptr, 16));
-      k += 4;
-    } else {
-      bytes += c;
-    }
-  }
-  return bytes;
+  return TextBytes(word.substr(1, inside));
 }
 
 // "_ERROR_%X": the number of an error-form name ("_ERROR" alone: 0).
@@ -233,7 +210,7 @@ void LinesReader::Operand(OperandKind kind, std::string_view value, std::uint64_
       std::memcpy(&out, &real, sizeof out);
       break;
     }
-    case OperandSTR: bytes = TextBytes(value); break;
+    case OperandSTR: bytes = OperandBytes(value); break;
     case OperandHND: out = Handle(value); break;
     case OperandOF7:
       // "@n": the n-th instruction; "+n", "-n": that many after the next one (added by the caller).

@@ -75,8 +75,10 @@ bool SourceCompiler::OpeningRules() {
   // The step of a for.
   if (inFor) {
     if ((m = FindPattern(";hIi)")) >= 0) {
-      // A step a short cannot hold is pushed as an int: cut to 16 bits it would be another step.
-      const bool isShort = ReadNumber(WithoutValueMarker(S(m + 3)), kShortOperand).has_value();
+      // A short's operand is a signed word, -0x8000 to 0x7FFF: a step it cannot hold is pushed as
+      // an int (0x8000 held in a short would be a step of -0x8000, the loop run the other way).
+      constexpr NumberField kSignedShort{NumberForm::CStyle, -0x8000, 0x7FFF};
+      const bool isShort = ReadNumber(WithoutValueMarker(S(m + 3)), kSignedShort).has_value();
       return Apply(9, m + 3, 0, isShort ? Line(kPUSHT, OperandSHT, S(m + 3)) : Line(kPUINT, OperandINT, S(m + 3)));
     }
     static constexpr char kSubStep[] = {';', 'h', kSubAssign, 'i', ')', '\0'};

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "zetra/script/ScriptDecompiler.h"
+#include "zetra/script/SourceReadBack.h"
 #include "zetra/script/SourceStatements.h"
 
 namespace zetra {
@@ -43,6 +44,9 @@ class ScriptFamily : public ScriptDecompiler {
   // memory as the script pass decompiles ("" and why, when it gives no script).
   std::string ListBack(RunContext& run, const std::string& module, const std::string& file,
                        const std::string& assembly, std::string& problem);
+  // The listing of the script `file` of `module` that the volume holds, as the last ListBack found it
+  // (SourceCompiler::ReadBack::Own).
+  OwnListing OwnListingOf(const std::string& module, const std::string& file);
   // The first decode of `image`, as the script pass runs it, into memory: the loop headers and the
   // parameter list the final decode takes.
   void FirstDecode(RunContext& run, const ObjectEntry& script, std::span<const std::uint8_t> image, std::uint32_t crc);
@@ -63,6 +67,7 @@ class ScriptFamily : public ScriptDecompiler {
   };
   CheckedScript checked_;
   bool keepChecked_ = false;
+  bool listedChecked_ = false;  // the last ListBack's assembly built checked_.Bytes
 
 };
 

@@ -68,13 +68,15 @@ class SourceCompiler {
   // How a block's code lists back, for the judgment of each block by its user's text
   // (SourceReadBack.h): `List` gives the source block the block's assembly (module, file and its
   // ".cod" text) assembles and decompiles to ("" and a problem when it gives none), `Code` the
-  // code of a body compiled alone. Without it (a compile of the decompile's own text) no block
-  // is judged.
+  // code of a body compiled alone, and `Own` the script's own listing of the block's script
+  // (OwnListing), asked right after `List` of the block. Without it (a compile of the decompile's
+  // own text) no block is judged.
   struct ReadBack {
     std::function<std::string(const std::string& module, const std::string& file, const std::string& assembly,
                               std::string& problem)>
         List;
     BodyCode Code;
+    std::function<OwnListing(const std::string& module, const std::string& file)> Own;
   };
   void JudgeBlocksByText(ReadBack readBack) { readBack_ = std::move(readBack); }
 
@@ -263,6 +265,8 @@ class SourceCompiler {
   ScriptCheck check_;
   ReadBack readBack_;
   int zeroByteLine_ = 0;      // the last line a 0 byte was reported on
+  int last_ = 0, before_ = 0;  // the last character read, and the one before it
+  int lastOperatorChar_ = 0;   // the last operator character read
   bool blockEnding_ = false;  // the statement being reduced closes the script
   std::string scriptName_;
   int scriptLine_ = 0;        // the line of its "#Script"

@@ -108,7 +108,8 @@ void SourceCompiler::JudgeByText() {
     difference = SourceDifference{
         scriptLine_, "its code does not list back as a source block: " + (problem.empty() ? back.Error : problem)};
   else
-    difference = CompareSourceBlocks(mine, back, readBack_.Code);
+    difference = CompareSourceBlocks(mine, back, readBack_.Code,
+                                     readBack_.Own ? readBack_.Own(module_, scriptName_) : OwnListing{});
   if (!difference) return;
   ReportAt(
       difference->Line, kError, error::kNotReadBack,

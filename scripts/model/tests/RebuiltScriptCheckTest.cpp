@@ -9,6 +9,7 @@
 #include "scripts/model/RebuiltScriptCheck.h"
 #include "zetra/core/ListingWords.h"
 #include "zetra/script/SourceCompiler.h"
+#include "zetra/script/TextEscapes.h"
 #include "zetra/script/testing/ScriptBuilder.h"
 
 namespace vespera {
@@ -175,6 +176,76 @@ TEST_F(RebuiltScriptCheckTest, AStatementsPlaceIsTheBlockItsBracesSay) {
     EXPECT_FALSE(check.Ok) << c.Name;
     EXPECT_NE(check.Message.find(c.Refusal), std::string::npos) << c.Name << ": " << check.Message;
   }
+}
+
+// Lines compare with their texts and comments by their bytes: a comment or a string written with
+// other escapes than Zetra's decompile writes (or as its bytes) is no edit, and must come back as
+// it was; one whose bytes changed, a blank or tab at a comment's end too, is an edit.
+TEST_F(RebuiltScriptCheckTest, TextsAndCommentsCountByTheirBytes) {
+  const auto stored = Assigning(1), fresh = Assigning(3);
+  const Lines d = {"\tBasic.x = 0x1;", "\t// a \\0x22b\\0x22 \\f", "\tBasic.s = \"a\\0x09b\\0x5C\";", "\treturn;"};
+  const std::string edit = "\tBasic.x = 3;", rebuilt = "\tBasic.x = 0x3;";
+  struct Case {
+    const char* Name;
+    Lines Compiled, Rebuilt;
+    const char* Refusal;  // nullptr: taken back
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"a comment added with a quote, a > and a trailing tab",
+       {edit, d[1], d[2], "\t// the \"start\" > step\t", d[3]},
+       {rebuilt, d[1], d[2], "\t// the \\0x22start\\0x22 \\f step\\0x09", d[3]}, nullptr},
+      {"a tab added at a comment's end", {edit, "\t// a \\0x22b\\0x22 \\f\t", d[2], d[3]},
+       {rebuilt, "\t// a \\0x22b\\0x22 \\f\\0x09", d[2], d[3]}, nullptr},
+      {"a comment and a string written as their bytes, unedited", {edit, "\t// a \"b\" >", "\tBasic.s = \"a\tb\\\";", d[3]},
+       {rebuilt, d[1], d[2], d[3]}, nullptr},
+      {"a comment written as its bytes comes back as other bytes", {edit, "\t// a \"b\" >", d[2], d[3]},
+       {rebuilt, "\t// a \\0x22c\\0x22 \\f", d[2], d[3]},
+       "changes the statement \"\t// a \\0x22b\\0x22 \\f\" (line 10 of its block), which was not edited"},
+      {"a string written as its bytes comes back as other bytes", {edit, d[1], "\tBasic.s = \"a\tb\\\";", d[3]},
+       {rebuilt, d[1], "\tBasic.s = \"a\\0x09c\\0x5C\";", d[3]},
+       "changes the statement \"\tBasic.s = \"a\\0x09b\\0x5C\";\" (line 11 of its block), which was not edited"},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    const StoreCheck check = CheckRebuiltScript(stored, fresh, {Block(d), Block(c.Compiled), Block(c.Rebuilt)});
+    if (!c.Refusal) {
+      EXPECT_TRUE(check.Ok) << c.Name << ": " << check.Message;
+      continue;
+    }
+    EXPECT_FALSE(check.Ok) << c.Name;
+    EXPECT_NE(check.Message.find(c.Refusal), std::string::npos) << c.Name << ": " << check.Message;
+  }
+  // A script whose only edit is a tab at a comment's end has been edited.
+  const Lines tabbed = {d[0], "\t// a \\0x22b\\0x22 \\f\t", d[2], d[3]};
+  EXPECT_TRUE(CheckRebuiltScript(stored, fresh, {Block(d), Block(tabbed), Block(tabbed)}).Ok);
+}
+
+// Zetra's texts are read back here by a reader of Vespera's own; both must give the same bytes,
+// and the bytes written out here.
+TEST(ZetraTexts, ReadAsZetraReadsThem) {
+  // clang-format off
+  const struct {
+    std::string Written, Bytes;
+  } cases[] = {
+      {"plain", "plain"},          {"a\\nb", "a\nb"},         {"5 \\f 4 >", "5 > 4 >"},
+      {"\\0x22\\0x3e", "\">"},     {"\\0x00", std::string(1, '\0')}, {"\\0xff\\0x7F", "\xFF\x7F"},
+      {"a\tb\x01", "a\tb\x01"},    {"C:\\dir", "C:\\dir"},     {"\\t\\\"", "\\t\\\""},
+      {"\\\\n", "\\\\n"},          {"\\\\0x41", "\\\\0x41"},   {"\\0x4", "\\0x4"},
+      {"\\0xG1", "\\0xG1"},        {"\\0X41", "\\0X41"},       {"ends \\", "ends \\"},
+      {"\\0x5C\\0x5Cn", "\\\\n"},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    EXPECT_EQ(ZetraTextBytes(c.Written), c.Bytes) << c.Written;
+    EXPECT_EQ(zetra::TextBytes(c.Written), c.Bytes) << c.Written;
+  }
+  // And every text Zetra writes for any bytes.
+  for (int a = 0; a < 256; ++a)
+    for (int b = 0; b < 256; b += 7) {
+      const std::string bytes{static_cast<char>(a), static_cast<char>(b), '\\'};
+      EXPECT_EQ(ZetraTextBytes(zetra::EscapedText(bytes)), bytes) << a << " " << b;
+    }
 }
 
 // Scripts rebuilt to changed classes come back unedited while they read as before; the same bytes

@@ -105,6 +105,7 @@ struct Case {
   std::vector<std::string> Written = {};  // read: the objects rewritten
   const char* Against = nullptr;          // refused: the listing the error names, when another
   const char* Says = nullptr;             // read: a line the runs print (a script rewritten)
+  int ErrorLines = 0;                     // refused: the error lines the runs print, when counted
 };
 
 class HandEditedListings : public ListedVolumeTest {
@@ -144,6 +145,12 @@ class HandEditedListings : public ListedVolumeTest {
         EXPECT_EQ(line, expected) << output;
       }
       EXPECT_EQ(ChangedObjects(), std::vector<std::string>{}) << output;
+      if (c.ErrorLines > 0) {
+        int lines = 0;
+        for (std::size_t at = output.find("Error    E"); at != std::string::npos; at = output.find("Error    E", at + 1))
+          ++lines;
+        EXPECT_EQ(lines, c.ErrorLines) << output;
+      }
     }
     EXPECT_FALSE(Exists("Nuevo")) << output;
     Restore();
@@ -514,6 +521,51 @@ TEST_F(HandEditedListings, AssemblyLinesAreReadAsWritten) {
   for (const Case& c : cases) Check(c);
 }
 
+// A statement's effect on the expression stack is part of what it says: a typo that leaves a value
+// (an "=" doubled, or split by a blank, a value alone) or takes one it did not push is refused by
+// name and changes no script, though its code lists back as a value statement; statements whose
+// values their code takes are taken. A refused text is quoted as written, "else if" is one error,
+// and a for step past a signed short is taken as written.
+TEST_F(HandEditedListings, AStatementLeavesTheStackAsItFoundIt) {
+  const Edit s1 = ZeroCrc("#Script s1.cpi");
+  const std::string x = "\tBasic.x = 0x1178;\n";
+  const std::vector<std::string> written = {"main/s1.cpi"};
+  // clang-format off
+  const Case cases[] = {
+      {"an = doubled, split by a blank", "vol.ccc", Then(s1, Replace(x, "\tBasic.x = = 0x1178;\n")), "-BOqT cbqx", 22,
+       "Basic.x = = 0x1178;: no statement of the language", "\tBasic.x = = 0x1178;"},
+      {"an = doubled", "vol.ccc", Then(s1, Replace(x, "\tBasic.x == 0x1178;\n")), "-BOqT cbqx", 40,
+       "`Basic.x == 0x1178;` leaves 1 value on the expression stack that nothing takes", "\tBasic.x == 0x1178;"},
+      {"a stray value", "vol.ccc", Then(s1, Replace(x, x + "\t0x7;\n")), "-BOqT cbqx", 40,
+       "`0x7;` leaves 1 value on the expression stack", "\t0x7;"},
+      {"a value statement written as the decompile writes one", "vol.ccc", Then(s1, Replace(x, x + "\t(0x7);\n")),
+       "-BOqT cbqx", 40, "`(0x7);` leaves 1 value on the expression stack", "\t(0x7);"},
+      {"an operator statement short of a value", "vol.ccc", Then(s1, Replace(x, x + "\tEvent_UnSet(0x1);\n")),
+       "-BOqT cbqx", 40, "`Event_UnSet(0x1);` takes 1 value from the expression stack that it did not push",
+       "\tEvent_UnSet(0x1);"},
+      {"a text before an operator without its value", "vol.ccc", Then(s1, Replace(x, "\tBasic.name = \"game\" + ;\n")),
+       "-BOqT cbqx", 22, "Basic.name = \"game\" + ;: no statement of the language", "\tBasic.name = \"game\" + ;"},
+      {"else if", "vol.ccc",
+       Then(s1, Replace(x, "\tif(Basic.x) {\n\t}\n\telse if(Basic.total) {\n\t\tBasic.x = 0x1;\n\t}\n")), "-BOqT cbqx", 19,
+       "else if: the language has no else if; write else { with the if inside it", "\telse if", {}, nullptr, nullptr, 1},
+      {"a script call, which takes its arguments", "vol.ccc",
+       Then(s1, Replace(x, x + "\tCall_Script(\"s2\", Basic.x, 2);\n")), "-BOqT cbqx", 0,
+       "\tBasic.x = 0x1178;\n\tCall_Script(\"s2\", Basic.x, 0x2);\n", nullptr, written},
+      {"an operator statement", "vol.ccc", Then(s1, Replace(x, x + "\tmread(Basic.x, 1, 2);\n")), "-BOqT cbqx", 0,
+       "\tBasic.x = 0x1178;\n\tmread(Basic.x, 0x1, 0x2);\n", nullptr, written},
+      {"an event set", "vol.ccc", Then(s1, Replace(x, x + "\tEvent_Set(\"s2\", 1, 2);\n")), "-BOqT cbqx", 0,
+       "\tBasic.x = 0x1178;\n\tEvent_Set(\"s2\", $ev_0001, $code_0002);\n", nullptr, written},
+      {"a for step of 0x8000", "vol.ccc",
+       Then(s1, Replace(x, "\tfor(Basic.x = 0; Basic.x <= 0xA; Basic.x += 0x8000) {\n\t}\n")), "-BOqT cbqx", 0,
+       "; Basic.x += (0x8000)) {", nullptr, written},
+      {"a for step of 0xFFFF", "vol.ccc",
+       Then(s1, Replace(x, "\tfor(Basic.x = 0; Basic.x <= 0xA; Basic.x += 0xFFFF) {\n\t}\n")), "-BOqT cbqx", 0,
+       "; Basic.x += (0xFFFF)) {", nullptr, written},
+  };
+  // clang-format on
+  for (const Case& c : cases) Check(c);
+}
+
 // A switch nested in an if, an else, each loop or another switch's case, with statements after
 // it, and a comment first under a case label, beside one or under default: each is built as
 // written and listed again as written, every line at its depth (the unedited statement after it
@@ -571,6 +623,86 @@ TEST_F(HandEditedListings, NestedSwitchesAndCommentsUnderLabelsAreTakenAsWritten
            nullptr,
            "s1.cpi modificado"});
   }
+}
+
+// A script whose code leaves a value that nothing takes (written by another compiler, or in a code
+// listing) lists with its value statement where its code leaves it: untouched, its listing builds
+// the script as it is; an edit beside it is taken, the value statement kept; the value statement
+// edited, moved or given again is refused.
+TEST_F(HandEditedListings, AValueStatementStandsWhereTheScriptsOwnListingWritesIt) {
+  std::string cod = listings_.at("vol.cod");
+  const std::size_t store = cod.find("\n", cod.find("POPV     HND <Basic.x>", cod.find("PUINT    INT 0x1178"))) + 1;
+  cod.insert(store, "       PUINT    INT 0x7\n");
+  WriteText("vol.cod", ZeroCrc("#Script s1.cpi")(cod));
+  ASSERT_NE(Ide("csqx").find("  0 Errors"), std::string::npos);
+  ASSERT_NE(Ide("-sqOTW0012Q").find("  0 Errors"), std::string::npos);
+  // The volume as it now stands is the one the cases start from.
+  fs::remove_all("Nuevo");
+  volume_.clear();
+  for (const auto& entry : fs::recursive_directory_iterator("vol"))
+    if (entry.is_regular_file()) volume_[entry.path().generic_string()] = ReadFile(entry.path().string());
+  for (auto& [name, text] : listings_) text = ReadText(name);
+  const std::string value = "\tBasic.x = 0x1178;\n\t(0x7);\n\tBasic.x *= 0x29;\n";
+  ASSERT_NE(listings_.at("vol.ccc").find(value), std::string::npos) << listings_.at("vol.ccc");
+  // clang-format off
+  const Case cases[] = {
+      {"untouched", "vol.ccc", [](const std::string& text) { return text; }, "-BOqT cbqx", 0, nullptr, nullptr},
+      {"the statement after it edited", "vol.ccc",
+       Replace(value, "\tBasic.x = 0x1178;\n\t(0x7);\n\tBasic.x *= 0x28;\n"), "-BOqT cbqx", 0,
+       "\t(0x7);\n\tBasic.x *= 0x28;", nullptr, {"main/s1.cpi"}},
+      {"its value edited", "vol.ccc", Replace(value, "\tBasic.x = 0x1178;\n\t(0x8);\n\tBasic.x *= 0x29;\n"),
+       "-BOqT cbqx", 40, "`(0x8);` leaves 1 value on the expression stack", "\t(0x8);"},
+      {"moved below the next statement", "vol.ccc",
+       Replace(value, "\tBasic.x = 0x1178;\n\tBasic.x *= 0x29;\n\t(0x7);\n"), "-BOqT cbqx", 40,
+       "`(0x7);` leaves 1 value on the expression stack", "\t(0x7);"},
+      {"given again", "vol.ccc", Replace(value, "\tBasic.x = 0x1178;\n\t(0x7);\n\t(0x7);\n\tBasic.x *= 0x29;\n"),
+       "-BOqT cbqx", 40, "`(0x7);` leaves 1 value on the expression stack", "\t(0x7);\n\tBasic.x *= 0x29;"},
+  };
+  // clang-format on
+  for (const Case& c : cases) Check(c);
+}
+
+// A comment or a text of the source listing is its bytes: written with the listing's escapes or
+// as the bytes themselves (a quote in a comment, a ">", a backslash, a tab, a control byte), it is
+// taken when the script's code holds exactly those bytes, and listed again in the escapes the
+// decompile writes. A text the listing cannot hold as written is refused, the volume unchanged.
+TEST_F(HandEditedListings, TextsAndCommentsAreTakenByTheirBytes) {
+  const std::string after = "\tBasic.x = 0x1178;\n";
+  const auto comment = [&](const std::string& text) { return Replace(after, after + "\t//" + text + "\n"); };
+  const std::vector<std::string> s1 = {"main/s1.cpi"};
+  const char* const built = "s1.cpi modificado";
+  // clang-format off
+  const Case cases[] = {
+      {"a comment with double quotes", "vol.ccc", comment(" the \"start\" step"), "-BOqT cbqx", 0,
+       "\t// the \\0x22start\\0x22 step\n", nullptr, s1, nullptr, built},
+      {"a comment with a >", "vol.ccc", comment(" 5 > 4"), "-BOqT cbqx", 0, "\t// 5 \\f 4\n", nullptr, s1, nullptr,
+       built},
+      {"a comment with backslashes, one at its end", "vol.ccc", comment(" C:\\dir\\ and \\"), "-BOqT cbqx", 0,
+       "\t// C:\\dir\\ and \\0x5C\n", nullptr, s1, nullptr, built},
+      {"a comment with a tab", "vol.ccc", comment(" a\tb"), "-BOqT cbqx", 0, "\t// a\\0x09b\n", nullptr, s1, nullptr,
+       built},
+      {"a comment with a trailing tab", "vol.ccc", comment(" ends\t"), "-BOqT cbqx", 0, "\t// ends\\0x09\n", nullptr,
+       s1, nullptr, built},
+      {"a comment with a control byte", "vol.ccc", comment(" bell\x07"), "-BOqT cbqx", 0, "\t// bell\\0x07\n", nullptr,
+       s1, nullptr, built},
+      {"a comment with its escapes written out", "vol.ccc", comment(" \\0x22q\\0x22 \\f \\0x09"), "-BOqT cbqx", 0,
+       "\t// \\0x22q\\0x22 \\f \\0x09\n", nullptr, s1, nullptr, built},
+      {"a comment with a backslash before a >", "vol.ccc", comment(" a\\>b"), "-BOqT cbqx", 0,
+       "\t// a\\0x5C\\fb\n", nullptr, s1, nullptr, built},
+      {"a text with an escaped quote, a >, a backslash, a tab, a control byte", "vol.ccc",
+       Replace("\"note 4761\"", "\"\\0x22q\\0x22 > C:\\dir a\tb\x01\t\""), "-BOqT cbqx", 0,
+       "\"\\0x22q\\0x22 \\f C:\\dir a\\0x09b\\0x01\\0x09\"", nullptr, s1, nullptr, built},
+      {"a text with a backslash before its closing quote", "vol.ccc", Replace("\"note 4761\"", "\"note\\\""),
+       "-BOqT cbqx", 0, "\"note\\0x5C\"", nullptr, s1, nullptr, built},
+      {"a text with a quote written as it is", "vol.ccc", Replace("\"note 4761\"", "\"say \"hi\" now\""),
+       "-BOqT cbqx", 22, "no statement of the language", "\"say \"hi\" now\"", {}, nullptr},
+      // The assembly listing's texts, read back by the same rule as the assembler reads them.
+      {"an assembly text with two backslashes before an n", "vol.cod",
+       Replace("STR <note 4761>", "STR <a\\\\n \"q\" \\0x3e\tb>"), "csqx", 0, "STR <a\\0x5C\\0x5Cn \"q\" \\f\\0x09b>",
+       nullptr, s1},
+  };
+  // clang-format on
+  for (const Case& c : cases) Check(c);
 }
 
 // A satellite record's lines are keys: each of its 14 keys once, in any order, its value taken by

@@ -610,6 +610,55 @@ TEST_F(BuildThenAssemble, TextsAreReadWholeOrRefused) {
   }
 }
 
+// A comment or a text is built into the bytes its escapes stand for, whatever else it holds (a
+// quote, a ">", backslashes, control bytes written as they are): the build takes it, and the
+// script holds exactly the bytes written out here.
+TEST_F(BuildThenAssemble, TextsAreBuiltIntoTheBytesTheyStandFor) {
+  const struct {
+    std::string Line, Bytes;
+  } cases[] = {
+      {"// the \"start\" step", " the \"start\" step"},
+      {"// 5 > 4 \\f", " 5 > 4 >"},
+      {"// a\\>b", " a\\>b"},
+      {"// ends\\", " ends\\"},
+      {"// tab\there\t", " tab\there\t"},
+      {"// bell\x07 \\0x07", " bell\x07 \x07"},
+      {"// \\0x41\\0x3e\\n", " A>\n"},
+      {"// \\\\n and \\\\0x41", " \\\\n and \\\\0x41"},
+      {"\"x\\0x22y > \\z\";", "x\"y > \\z"},
+      {"\"a\\\\fb\";", "a\\\\fb"},
+      {"\"C:\\\";", "C:\\"},
+      {"\"\ta\x01\t\";", "\ta\x01\t"},
+  };
+  for (const auto& c : cases) {
+    const auto [build, assembly] = BuildAndAssemble(Script("one.cpi", "v0 = 1;\n" + c.Line));
+    EXPECT_NE(build.find("  0 Errors"), std::string::npos) << c.Line << "\n" << build;
+    const std::vector<std::uint8_t> script = ReadFile("vol/m/one.cpi");
+    std::string operand{static_cast<char>(c.Bytes.size() >> 8), static_cast<char>(c.Bytes.size() & 0xFF)};
+    operand += c.Bytes;
+    EXPECT_NE(std::string(script.begin(), script.end()).find(operand), std::string::npos) << c.Line << "\n" << assembly;
+  }
+}
+
+// Decompiled, a comment is written so that it reads back as its bytes: a first "#", which would
+// begin a note that no code holds, as its escape; a quote and a tab by theirs. Built again from
+// its listing, the script is the same.
+TEST_F(BuildThenAssemble, ACommentIsDecompiledAsTheEscapesOfItsBytes) {
+  std::filesystem::create_directories("vol/m");
+  const auto [build, assembly] = BuildAndAssemble(Script("one.cpi", "v0 = 1;\n//\\0x23define \"x\"\t\n// C:\\dir\\\n") +
+                                                  Script("two.cpi", "v0 = 2;"));
+  EXPECT_NE(build.find("  0 Errors"), std::string::npos) << build;
+  const std::vector<std::uint8_t> built = ReadFile("vol/m/one.cpi");
+  std::filesystem::remove_all("vol/m/two.cpi");
+  const std::string decompiled = Zetra("qcU");
+  const std::string source = ReadText("vol.ccc");
+  EXPECT_NE(source.find("\t//\\0x23define \\0x22x\\0x22\\0x09\n\t// C:\\dir\\0x5C\n"), std::string::npos) << source;
+  EXPECT_EQ(source.find("//#Refused"), std::string::npos) << source;
+  const std::string again = BuildAndAssemble(source).first;
+  EXPECT_NE(again.find("  0 Errors"), std::string::npos) << again;
+  EXPECT_EQ(ReadFile("vol/m/one.cpi"), built);
+}
+
 // A script name that is no word of the source is written quoted by the decompiler and comes back
 // whole through the build and the assembly.
 TEST_F(BuildThenAssemble, AScriptNameWithABlankComesBackWhole) {
