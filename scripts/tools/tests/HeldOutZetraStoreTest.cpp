@@ -41,6 +41,7 @@ struct Tally {
   int taken = 0, refused = 0;
   int takenOtherwise = 0;  // taken, but not as written (or taken where it must be refused)
   int honestRefused = 0;   // refused, where it must be taken
+  std::map<std::string, std::pair<int, int>> byKind;  // each edit's taken and refused
   std::vector<std::string> faults;
 };
 
@@ -108,8 +109,10 @@ TEST_F(HeldOutZetraStore, StatementAndHonestEditsAreTakenAsWrittenOrRefused) {
       const std::string what = script.filename().string() + ", seed " + std::to_string(seed) + ", " +
                                zetra_test::MutationName(edit.Kind) + " (must be " +
                                zetra_test::OutcomeName(edit.Expected) + "): " + edit.What;
+      auto& [kindTaken, kindRefused] = tally.byKind[zetra_test::MutationName(edit.Kind)];
       if (status == 4) {
         ++tally.refused;
+        ++kindRefused;
         if (edit.Expected == Outcome::Taken) {
           ++tally.honestRefused;
           tally.faults.push_back(what + "\n    refused: " + errors.substr(0, 600));
@@ -117,6 +120,7 @@ TEST_F(HeldOutZetraStore, StatementAndHonestEditsAreTakenAsWrittenOrRefused) {
         continue;
       }
       ++tally.taken;
+      ++kindTaken;
       const std::string difference = zetra_test::ListedAsEdited(ListingFamily::Source, edit.Text, printed);
       if (edit.Expected == Outcome::Refused || !difference.empty()) {
         ++tally.takenOtherwise;
@@ -127,6 +131,8 @@ TEST_F(HeldOutZetraStore, StatementAndHonestEditsAreTakenAsWrittenOrRefused) {
   std::cout << "held-out store round: " << tally.taken + tally.refused << " edits, " << tally.taken << " taken, "
             << tally.refused << " refused; taken other than as written: " << tally.takenOtherwise
             << "; honest edits refused: " << tally.honestRefused << "\n";
+  for (const auto& [kind, counts] : tally.byKind)
+    std::cout << "  " << kind << ": " << counts.first << " taken, " << counts.second << " refused\n";
   for (const std::string& fault : tally.faults) std::cout << "  " << fault << "\n";
   EXPECT_EQ(tally.takenOtherwise, 0);
   EXPECT_EQ(tally.honestRefused, 0);

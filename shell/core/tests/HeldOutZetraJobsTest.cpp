@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,7 @@ TEST(HeldOutZetraJobs, StatementAndHonestEditsAreTakenAsWrittenOrRefused) {
   const unsigned count = FromEnvironment("VESPERA_HELDOUT_EDITS", 4);
   int taken = 0, refused = 0, takenOtherwise = 0, honestRefused = 0;
   std::vector<std::string> faults;
+  std::map<std::string, std::pair<int, int>> byKind;  // each edit's taken and refused
   for (const zetra_test::Mutation kind : zetra_test::JudgedKindsOf(ListingFamily::Source)) {
     for (unsigned seed = first; seed < first + count; ++seed) {
       EditedImage image;
@@ -86,8 +88,10 @@ TEST(HeldOutZetraJobs, StatementAndHonestEditsAreTakenAsWrittenOrRefused) {
       const bool edited = !zetra_test::ListedAsEdited(ListingFamily::Source, edit.Text, listed).empty();
       const std::string what = "seed " + std::to_string(seed) + ", " + zetra_test::MutationName(edit.Kind) +
                                " (must be " + zetra_test::OutcomeName(edit.Expected) + "): " + edit.What;
+      auto& [kindTaken, kindRefused] = byKind[zetra_test::MutationName(edit.Kind)];
       if (!changed && edited) {
         ++refused;
+        ++kindRefused;
         if (edit.Expected == Outcome::Taken) {
           ++honestRefused;
           faults.push_back(what + "\n    refused:\n" + image.LogText());
@@ -95,6 +99,7 @@ TEST(HeldOutZetraJobs, StatementAndHonestEditsAreTakenAsWrittenOrRefused) {
         continue;
       }
       ++taken;
+      ++kindTaken;
       std::string difference;
       if (edit.Expected == Outcome::Refused) {
         difference = "though it must be refused";
@@ -112,6 +117,8 @@ TEST(HeldOutZetraJobs, StatementAndHonestEditsAreTakenAsWrittenOrRefused) {
   std::cout << "held-out jobs round: " << taken + refused << " edits, " << taken << " taken, " << refused
             << " refused; taken other than as written: " << takenOtherwise << "; honest edits refused: " << honestRefused
             << "\n";
+  for (const auto& [kind, counts] : byKind)
+    std::cout << "  " << kind << ": " << counts.first << " taken, " << counts.second << " refused\n";
   for (const std::string& fault : faults) std::cout << "  " << fault << "\n";
   EXPECT_EQ(takenOtherwise, 0);
   EXPECT_EQ(honestRefused, 0);

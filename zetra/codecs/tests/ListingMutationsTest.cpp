@@ -14,7 +14,8 @@
 // the edit did not touch keeps its bytes.
 //
 // ZETRA_MUTATIONS sets the number of mutated listings of each family (kMutationsInCi by default),
-// ZETRA_JUDGED_EDITS the number of each edit of a statement or a text (kJudgedEditsInCi), and
+// ZETRA_JUDGED_EDITS the number of each edit of a statement or a text (kJudgedEditsInCi; a run of
+// that many or more fails when a kind never came out with an outcome it must have), and
 // ZETRA_MUTATION_SEED the first seed (1); a failure names the family, the seed and the edit, so
 // `ZETRA_MUTATION_SEED=<seed> ZETRA_MUTATIONS=1` runs it again alone (ZETRA_MUTATION_SHOWN=N shows
 // the first N failures in full).
@@ -24,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -84,6 +86,35 @@ const FoundSeed kFoundSeeds[] = {
     // "Public  Basic" swapped with "#CRC32", above "Default": the default class was read as an entry
     // of the block's classes, whose order counts.
     {ListingFamily::Assembly, 991, 22},
+};
+
+// Seeds of edits inside a statement or a text that found faults, kept as rows by the edit each
+// makes: in kFoundSourceSeeds drawn from the source listing's 26 kinds, as SourceListing draws
+// them; in kFoundJudgedSeeds made of their kind, as StatementAndTextEditsHaveTheirOutcome makes them.
+struct FoundEdits {
+  Mutation Kind;
+  std::vector<std::uint32_t> Seeds;
+};
+constexpr int kSourceKindsOfFoundEdits = 26;
+const FoundEdits kFoundSourceSeeds[] = {
+    // "+=" parted as "+ =" read as "+=", "=" doubled as "= =" written with no error.
+    {Mutation::OperatorSplit, {44,  52,  61,  97,  134, 160, 165, 183, 209, 223, 284, 293, 310,
+                               316, 411, 424, 428, 444, 463, 504, 516, 530, 556, 560, 590, 614,
+                               632, 645, 672, 743, 746, 794, 815, 833, 941, 946, 950, 960, 970}},
+    // "0x3D;" or "!Basic.x;" alone, or an assignment made a comparison: written, its value left
+    // on the stack.
+    {Mutation::StrayValue, {8,   15,  25,  29,  32,  53,  113, 119, 128, 149, 203, 352, 407, 426, 460,
+                            482, 485, 505, 569, 693, 710, 739, 755, 774, 888, 913, 931, 933, 944}},
+    // A quote, ">", tab or control byte in a comment refused as a change of its escaped spelling.
+    {Mutation::TextByte, {77, 167, 195, 245, 321, 410, 432, 453, 497, 724, 732, 773, 778}},
+    // A comment first under a case or default label listed back above the label.
+    {Mutation::CommentUnderLabel, {4,   45,  56,  194, 237, 276, 319, 323, 441, 489, 527, 543, 646, 676,
+                                   679, 713, 756, 782, 799, 813, 826, 831, 849, 850, 862, 921, 972, 990}},
+};
+const FoundEdits kFoundJudgedSeeds[] = {
+    // A byte in a comment or a text of the source listing, as above.
+    {Mutation::TextByte, {3,  5,  7,  9,  10, 12, 13, 14, 16, 17, 18, 19, 20, 22,
+                          23, 26, 30, 31, 33, 34, 36, 39, 43, 46, 47, 48, 51, 55}},
 };
 
 unsigned FromEnvironment(const char* name, unsigned fallback) {
@@ -364,14 +395,20 @@ class ListingMutations : public ListedVolumeTest {
 
   // Each edit of a statement or a text the family draws, `count` times from seeds on: each has
   // the outcome the text says it must have.
+  // A run of at least the count CI makes must meet each kind with an outcome a right reader must
+  // give (taken, or refused by its line) at least once: a kind whose edits all fell back to
+  // another, or all came out either way, tests nothing.
   void RunJudgedKinds(const FamilyRun& run, unsigned count) {
     const unsigned first = FromEnvironment("ZETRA_MUTATION_SEED", 1);
     int shown = 0;
     std::map<std::string, int> failedKinds;
+    std::ostringstream tally;
     for (const Mutation kind : JudgedKindsOf(run.Family)) {
+      std::map<Outcome, unsigned> met;  // edits of the kind made, by the outcome they must have
       for (unsigned seed = first; seed < first + count; ++seed) {
         ListingMutator mutator(run.Family, seed);
         const MutatedListing mutated = mutator.Mutate(listings_.at(run.Listing), kind);
+        if (mutated.Kind == kind) ++met[mutated.Expected];
         std::string output;
         const std::string failure = Compiled(run, mutated, output);
         if (failure.empty()) continue;
@@ -381,7 +418,14 @@ class ListingMutations : public ListedVolumeTest {
                         << OutcomeName(mutated.Expected) << "): " << Shown(mutated.What) << "\n  " << failure
                         << "\n  run " << run.Runs << ":\n" << ErrorLines(output);
       }
+      tally << "  " << MutationName(kind) << ": " << met[Outcome::Taken] << " taken, " << met[Outcome::Refused]
+            << " refused, " << met[Outcome::Either] << " either way, "
+            << count - met[Outcome::Taken] - met[Outcome::Refused] - met[Outcome::Either] << " fell back\n";
+      if (count >= kJudgedEditsInCi && met[Outcome::Taken] + met[Outcome::Refused] == 0)
+        ADD_FAILURE() << run.Listing << ": no edit of " << count << " made `" << MutationName(kind)
+                      << "` with an outcome it must have";
     }
+    std::cout << run.Listing << ", " << count << " edits of each kind from seed " << first << ":\n" << tally.str();
     for (const auto& [kind, failures] : failedKinds)
       ADD_FAILURE() << run.Listing << ": " << failures << " of " << count << " edits failed: " << kind;
   }
@@ -400,6 +444,26 @@ TEST_F(ListingMutations, SeedsThatFoundFaults) {
     EXPECT_EQ(failure, "") << run.Listing << ", seed " << found.Seed << ", " << MutationName(mutated.Kind) << ": "
                            << mutated.What << "\n" << ErrorLines(output);
   }
+}
+
+// The seeds of edits inside a statement or a text that found faults, each still making its edit.
+TEST_F(ListingMutations, StatementAndTextSeedsThatFoundFaults) {
+  const FamilyRun run{ListingFamily::Source, "vol.ccc", "-BOqT cbqx"};
+  const auto check = [&](const FoundEdits& found, bool drawn) {
+    for (const std::uint32_t seed : found.Seeds) {
+      ListingMutator mutator(run.Family, seed, kSourceKindsOfFoundEdits);
+      const MutatedListing mutated =
+          drawn ? mutator.Mutate(listings_.at(run.Listing)) : mutator.Mutate(listings_.at(run.Listing), found.Kind);
+      std::string output;
+      const std::string failure = Compiled(run, mutated, output);
+      EXPECT_EQ(MutationName(mutated.Kind), std::string(MutationName(found.Kind))) << "seed " << seed;
+      EXPECT_EQ(failure, "") << run.Listing << ", seed " << seed << ", " << MutationName(mutated.Kind) << " (must be "
+                             << OutcomeName(mutated.Expected) << "): " << Shown(mutated.What) << "\n"
+                             << ErrorLines(output);
+    }
+  };
+  for (const FoundEdits& found : kFoundSourceSeeds) check(found, true);
+  for (const FoundEdits& found : kFoundJudgedSeeds) check(found, false);
 }
 
 // The edits of a statement or a text each family draws, each several times: each is taken as
