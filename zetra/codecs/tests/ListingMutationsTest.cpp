@@ -2,21 +2,30 @@
 // listed by Zetra, mutated once from a seed (a line deleted, duplicated, swapped or moved; an
 // operand added, dropped or retyped; a label renamed or given twice; a name line added; a block
 // given twice; a byte-order mark, CR line ends, a 0 byte, a text left open; in the data listing a
-// string table's INDEX moved, swapped with a string, deleted or given twice) and compiled in place
-// as the IDE does. Then a block an error names is refused and its object keeps its bytes (an error
+// string table's INDEX moved, swapped with a string, deleted or given twice; in the script
+// listings an operator doubled or parted, a value alone as a statement, a byte put in a text or
+// comment, a nested switch, a comment under a case label) and compiled in place as the IDE does.
+// An edit whose text says what a right reader does with it must have that outcome: taken as
+// written, or refused by an error naming its line with the volume unchanged. Then a block an
+// error names is refused and its object keeps its bytes (an error
 // of no line refuses the whole listing), and every other block the edit changed lists again, from
 // the volume, as the edited block says (by meaning: blanks, comments, keyword case, the order of
 // keys a family takes in any order, numbers by value, texts by their bytes), while every object
 // the edit did not touch keeps its bytes.
 //
-// ZETRA_MUTATIONS sets the number of mutated listings of each family (kMutationsInCi by default) and
+// ZETRA_MUTATIONS sets the number of mutated listings of each family (kMutationsInCi by default),
+// ZETRA_JUDGED_EDITS the number of each edit of a statement or a text (kJudgedEditsInCi; a run of
+// that many or more fails when a kind never came out with an outcome it must have), and
 // ZETRA_MUTATION_SEED the first seed (1); a failure names the family, the seed and the edit, so
-// `ZETRA_MUTATION_SEED=<seed> ZETRA_MUTATIONS=1` runs it again alone.
+// `ZETRA_MUTATION_SEED=<seed> ZETRA_MUTATIONS=1` runs it again alone (ZETRA_MUTATION_SHOWN=N shows
+// the first N failures in full).
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -39,6 +48,9 @@ struct FamilyRun {
 
 // The mutations of each family a run of the tests makes (ZETRA_MUTATIONS sets another count).
 constexpr unsigned kMutationsInCi = 100;
+// The edits of each kind a family must take or refuse that a run of the tests makes
+// (ZETRA_JUDGED_EDITS sets another count).
+constexpr unsigned kJudgedEditsInCi = 6;
 
 // Seeds that found faults of the script readers, kept as rows: each with the number of kinds the
 // mutator drew from when it found the fault, so that the seed makes the same edit again.
@@ -68,15 +80,62 @@ const FoundSeed kFoundSeeds[] = {
     {ListingFamily::Source, 5095, 15},
     {ListingFamily::Source, 5228, 15},
     // A "#Script" line added above a block's "#Module": both blocks are refused at the next "#Script".
-    {ListingFamily::Assembly, 30299, kMutationKinds},
+    {ListingFamily::Assembly, 30299, 21},
     // A block's "Default" line given twice: the assembler took the last one without a word.
-    {ListingFamily::Assembly, 30453, kMutationKinds},
+    {ListingFamily::Assembly, 30453, 21},
+    // "Public  Basic" swapped with "#CRC32", above "Default": the default class was read as an entry
+    // of the block's classes, whose order counts.
+    {ListingFamily::Assembly, 991, 22},
+};
+
+// Seeds of edits inside a statement or a text that found faults, kept as rows by the edit each
+// makes: in kFoundSourceSeeds drawn from the source listing's 26 kinds, as SourceListing draws
+// them; in kFoundJudgedSeeds made of their kind, as StatementAndTextEditsHaveTheirOutcome makes them.
+struct FoundEdits {
+  Mutation Kind;
+  std::vector<std::uint32_t> Seeds;
+};
+constexpr int kSourceKindsOfFoundEdits = 26;
+const FoundEdits kFoundSourceSeeds[] = {
+    // "+=" parted as "+ =" read as "+=", "=" doubled as "= =" written with no error.
+    {Mutation::OperatorSplit, {44,  52,  61,  97,  134, 160, 165, 183, 209, 223, 284, 293, 310,
+                               316, 411, 424, 428, 444, 463, 504, 516, 530, 556, 560, 590, 614,
+                               632, 645, 672, 743, 746, 794, 815, 833, 941, 946, 950, 960, 970}},
+    // "0x3D;" or "!Basic.x;" alone, or an assignment made a comparison: written, its value left
+    // on the stack.
+    {Mutation::StrayValue, {8,   15,  25,  29,  32,  53,  113, 119, 128, 149, 203, 352, 407, 426, 460,
+                            482, 485, 505, 569, 693, 710, 739, 755, 774, 888, 913, 931, 933, 944}},
+    // A quote, ">", tab or control byte in a comment refused as a change of its escaped spelling.
+    {Mutation::TextByte, {77, 167, 195, 245, 321, 410, 432, 453, 497, 724, 732, 773, 778}},
+    // A comment first under a case or default label listed back above the label.
+    {Mutation::CommentUnderLabel, {4,   45,  56,  194, 237, 276, 319, 323, 441, 489, 527, 543, 646, 676,
+                                   679, 713, 756, 782, 799, 813, 826, 831, 849, 850, 862, 921, 972, 990}},
+};
+const FoundEdits kFoundJudgedSeeds[] = {
+    // A byte in a comment or a text of the source listing, as above.
+    {Mutation::TextByte, {3,  5,  7,  9,  10, 12, 13, 14, 16, 17, 18, 19, 20, 22,
+                          23, 26, 30, 31, 33, 34, 36, 39, 43, 46, 47, 48, 51, 55}},
 };
 
 unsigned FromEnvironment(const char* name, unsigned fallback) {
   const char* value = std::getenv(name);
   if (value == nullptr || *value == '\0') return fallback;
   return static_cast<unsigned>(std::strtoul(value, nullptr, 10));
+}
+
+// Control bytes of an edit's words as "\\xHH", so that a failure message shows them.
+std::string Shown(const std::string& text) {
+  std::string shown;
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x20 || c == '\n') {
+      shown += c;
+      continue;
+    }
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned char>(c));
+    shown += hex;
+  }
+  return shown;
 }
 
 // A block's object as a path in the volume: "main/pal.lut", or "pal.lut" for a block without its
@@ -274,15 +333,40 @@ class ListingMutations : public ListedVolumeTest {
     return "";
   }
 
-  // The listing of `run` mutated by `mutator` and compiled: what is wrong, or "".
-  std::string Mutated(const FamilyRun& run, ListingMutator& mutator, MutatedListing& mutated, std::string& output) {
-    mutated = mutator.Mutate(listings_.at(run.Listing));
+  // What is wrong with the run against the outcome the edit must have, or "": an edit a right
+  // reader takes gives no error; one it refuses gives an error naming the edit's line (an INDEX
+  // moved: a line of its block) and changes nothing.
+  std::string AgainstExpected(const FamilyRun& run, const MutatedListing& mutated, const std::string& output) {
+    if (mutated.Expected == Outcome::Either) return "";
+    if (mutated.Expected == Outcome::Taken)
+      return ReportsAnError(output) ? "refused an edit it must take as written" : "";
+    if (const std::vector<std::string> changed = ChangedObjects(); !changed.empty())
+      return "wrote " + changed.front() + " from an edit it must refuse";
+    const std::vector<std::string> lines = SplitListingLines(mutated.Text);
+    std::size_t first = mutated.Line, last = mutated.Line;
+    if (mutated.Kind == Mutation::IndexMoved)
+      for (const ListingBlockSpan& block : BlocksOf(run.Family, lines))
+        if (mutated.Line >= block.First && mutated.Line <= block.Last) first = block.First, last = block.Last;
+    for (int line : RefusedLines(run, output))
+      if (line >= static_cast<int>(first) + 1 && line <= static_cast<int>(last) + 1) return "";
+    return "must refuse the edit by its line " + std::to_string(mutated.Line + 1) + ", but no error names it";
+  }
+
+  // `mutated` written as the listing of `run` and compiled: what is wrong, or "".
+  std::string Compiled(const FamilyRun& run, const MutatedListing& mutated, std::string& output) {
     WriteText(run.Listing, mutated.Text);
     std::istringstream words(run.Runs);
     for (std::string word; words >> word;) output += Ide(word);
-    const std::string failure = Judge(run, mutated.Text, output);
+    std::string failure = AgainstExpected(run, mutated, output);
+    if (failure.empty()) failure = Judge(run, mutated.Text, output);
     Restore();
     return failure;
+  }
+
+  // The listing of `run` mutated by `mutator` and compiled: what is wrong, or "".
+  std::string Mutated(const FamilyRun& run, ListingMutator& mutator, MutatedListing& mutated, std::string& output) {
+    mutated = mutator.Mutate(listings_.at(run.Listing));
+    return Compiled(run, mutated, output);
   }
 
   void RunFamily(const FamilyRun& run) {
@@ -298,14 +382,52 @@ class ListingMutations : public ListedVolumeTest {
       if (failure.empty()) continue;
       const std::string kind = MutationName(mutated.Kind);
       ++failedKinds[kind];
-      // The first few in full; the rest counted by kind below.
-      if (++shown <= 8)
-        ADD_FAILURE() << run.Listing << ", seed " << seed << ", " << kind << ": " << mutated.What << "\n  " << failure
+      // The first few in full (ZETRA_MUTATION_SHOWN sets how many); the rest counted by kind below.
+      if (++shown <= static_cast<int>(FromEnvironment("ZETRA_MUTATION_SHOWN", 8)))
+        ADD_FAILURE() << run.Listing << ", seed " << seed << ", " << kind << " (must be " << OutcomeName(mutated.Expected)
+                      << "): " << Shown(mutated.What) << "\n  " << failure
                       << "\n  run " << run.Runs << ":\n"
                       << ErrorLines(output);
     }
     for (const auto& [kind, failures] : failedKinds)
       ADD_FAILURE() << run.Listing << ": " << failures << " of " << count << " mutations failed: " << kind;
+  }
+
+  // Each edit of a statement or a text the family draws, `count` times from seeds on: each has
+  // the outcome the text says it must have.
+  // A run of at least the count CI makes must meet each kind with an outcome a right reader must
+  // give (taken, or refused by its line) at least once: a kind whose edits all fell back to
+  // another, or all came out either way, tests nothing.
+  void RunJudgedKinds(const FamilyRun& run, unsigned count) {
+    const unsigned first = FromEnvironment("ZETRA_MUTATION_SEED", 1);
+    int shown = 0;
+    std::map<std::string, int> failedKinds;
+    std::ostringstream tally;
+    for (const Mutation kind : JudgedKindsOf(run.Family)) {
+      std::map<Outcome, unsigned> met;  // edits of the kind made, by the outcome they must have
+      for (unsigned seed = first; seed < first + count; ++seed) {
+        ListingMutator mutator(run.Family, seed);
+        const MutatedListing mutated = mutator.Mutate(listings_.at(run.Listing), kind);
+        if (mutated.Kind == kind) ++met[mutated.Expected];
+        std::string output;
+        const std::string failure = Compiled(run, mutated, output);
+        if (failure.empty()) continue;
+        ++failedKinds[MutationName(kind)];
+        if (++shown <= static_cast<int>(FromEnvironment("ZETRA_MUTATION_SHOWN", 40)))
+          ADD_FAILURE() << run.Listing << ", seed " << seed << ", " << MutationName(mutated.Kind) << " (must be "
+                        << OutcomeName(mutated.Expected) << "): " << Shown(mutated.What) << "\n  " << failure
+                        << "\n  run " << run.Runs << ":\n" << ErrorLines(output);
+      }
+      tally << "  " << MutationName(kind) << ": " << met[Outcome::Taken] << " taken, " << met[Outcome::Refused]
+            << " refused, " << met[Outcome::Either] << " either way, "
+            << count - met[Outcome::Taken] - met[Outcome::Refused] - met[Outcome::Either] << " fell back\n";
+      if (count >= kJudgedEditsInCi && met[Outcome::Taken] + met[Outcome::Refused] == 0)
+        ADD_FAILURE() << run.Listing << ": no edit of " << count << " made `" << MutationName(kind)
+                      << "` with an outcome it must have";
+    }
+    std::cout << run.Listing << ", " << count << " edits of each kind from seed " << first << ":\n" << tally.str();
+    for (const auto& [kind, failures] : failedKinds)
+      ADD_FAILURE() << run.Listing << ": " << failures << " of " << count << " edits failed: " << kind;
   }
 
 };
@@ -321,6 +443,116 @@ TEST_F(ListingMutations, SeedsThatFoundFaults) {
     const std::string failure = Mutated(run, mutator, mutated, output);
     EXPECT_EQ(failure, "") << run.Listing << ", seed " << found.Seed << ", " << MutationName(mutated.Kind) << ": "
                            << mutated.What << "\n" << ErrorLines(output);
+  }
+}
+
+// The seeds of edits inside a statement or a text that found faults, each still making its edit.
+TEST_F(ListingMutations, StatementAndTextSeedsThatFoundFaults) {
+  const FamilyRun run{ListingFamily::Source, "vol.ccc", "-BOqT cbqx"};
+  const auto check = [&](const FoundEdits& found, bool drawn) {
+    for (const std::uint32_t seed : found.Seeds) {
+      ListingMutator mutator(run.Family, seed, kSourceKindsOfFoundEdits);
+      const MutatedListing mutated =
+          drawn ? mutator.Mutate(listings_.at(run.Listing)) : mutator.Mutate(listings_.at(run.Listing), found.Kind);
+      std::string output;
+      const std::string failure = Compiled(run, mutated, output);
+      EXPECT_EQ(MutationName(mutated.Kind), std::string(MutationName(found.Kind))) << "seed " << seed;
+      EXPECT_EQ(failure, "") << run.Listing << ", seed " << seed << ", " << MutationName(mutated.Kind) << " (must be "
+                             << OutcomeName(mutated.Expected) << "): " << Shown(mutated.What) << "\n"
+                             << ErrorLines(output);
+    }
+  };
+  for (const FoundEdits& found : kFoundSourceSeeds) check(found, true);
+  for (const FoundEdits& found : kFoundJudgedSeeds) check(found, false);
+}
+
+// The edits of a statement or a text each family draws, each several times: each is taken as
+// written or refused by its line, as its text says (ZETRA_JUDGED_EDITS sets how many of each).
+TEST_F(ListingMutations, StatementAndTextEditsHaveTheirOutcome) {
+  const unsigned count = FromEnvironment("ZETRA_JUDGED_EDITS", kJudgedEditsInCi);
+  RunJudgedKinds({ListingFamily::Source, "vol.ccc", "-BOqT cbqx"}, count);
+  RunJudgedKinds({ListingFamily::Assembly, "vol.cod", "csqx"}, count);
+  RunJudgedKinds({ListingFamily::Data, "vol.dat", "dsx"}, count);
+}
+
+// `text` with `anchor`, which stands in it once, followed by `added`.
+std::string InsertedAfter(const std::string& text, const std::string& anchor, const std::string& added) {
+  const std::size_t at = text.find(anchor);
+  EXPECT_NE(at, std::string::npos) << "not in the listing: " << anchor;
+  if (at == std::string::npos) return text;
+  EXPECT_EQ(text.find(anchor, at + 1), std::string::npos) << "more than once in the listing: " << anchor;
+  return std::string(text).insert(at + anchor.size(), added);
+}
+
+// A switch at `tabs` tabs, its first case holding `first` lines before its statement.
+std::string SwitchAt(int tabs, const std::string& first = "", bool underDefault = false) {
+  const std::string d(static_cast<std::size_t>(tabs), '\t');
+  const std::string in = d + '\t';
+  const std::string under = first.empty() ? "" : in + first + "\n";
+  return d + "switch(Basic.x) {\n" + d + "case 0x1:\n" + (underDefault ? "" : under) + in + "Basic.total = 0x5;\n" +
+         d + "default:\n" + (underDefault ? under : "") + in + "Basic.total = 0x6;\n" + d + "}\n";
+}
+
+// Honest edits, as modders make them, that a right reader takes as written: comments and texts
+// holding a quote, a ">", a backslash, a tab or a control byte as themselves, a switch nested in
+// every block that holds statements, a comment first under a case or default label, a string
+// added to an indexed table as the listing writes one.
+TEST_F(ListingMutations, HonestEditsAreTakenAsWritten) {
+  const std::string statement = "\tBasic.x = 0x1178;\n";          // a statement of s1's body
+  const std::string call = "Check_Free_Display(\"text217\", ";     // its first string
+  const std::string ifEnd = "\t\tBasic.name *= 0x63;\n\t}\n";     // ... and its end
+  struct Row {
+    const char* What;
+    ListingFamily Family;
+    std::string Anchor;
+    std::string Added;
+  };
+  // clang-format off
+  const Row rows[] = {
+      {"a comment holding quotes", ListingFamily::Source, statement, "\t// the \"start\" step\n"},
+      {"a comment holding a >", ListingFamily::Source, statement, "\t// when x > 5\n"},
+      {"a comment holding a backslash", ListingFamily::Source, statement, "\t// C:\\games\\menu\n"},
+      {"a comment holding a tab", ListingFamily::Source, statement, "\t// first\tsecond\n"},
+      {"a comment ending in a tab", ListingFamily::Source, statement, "\t// note\t\n"},
+      {"a comment holding a control byte", ListingFamily::Source, statement, "\t// bell \x07 here\n"},
+      {"a comment holding quotes as escapes", ListingFamily::Source, statement, "\t// the \\0x22start\\0x22 step\n"},
+      {"a string holding a >", ListingFamily::Source, call + "\"te", ">"},
+      {"a string holding a backslash", ListingFamily::Source, call + "\"te", "\\"},
+      {"a string holding a tab", ListingFamily::Source, call + "\"te", "\t"},
+      {"a string ending in a tab", ListingFamily::Source, call + "\"text930", "\t"},
+      {"a string holding a control byte", ListingFamily::Source, call + "\"te", "\x01"},
+      {"a string holding a quote as an escape", ListingFamily::Source, call + "\"te", "\\0x22"},
+      {"a string holding a line feed as an escape", ListingFamily::Source, call + "\"te", "\\n"},
+      {"a switch nested in an if", ListingFamily::Source, "\"note 88727\";\n\tif(Basic.total== 0) { //# _BETTER_ (!a)\n",
+       SwitchAt(2)},
+      {"a switch nested in an else", ListingFamily::Source, ifEnd,
+       "\telse {\n" + SwitchAt(2) + "\t\tBasic.x = 0x5;\n\t}\n"},
+      {"a switch nested in a while", ListingFamily::Source, statement,
+       "\twhile((Basic.x > 0x5)) {\n" + SwitchAt(2) + "\t\tBasic.x -= 0x1;\n\t}\n"},
+      {"a switch nested in a for", ListingFamily::Source, statement,
+       "\tfor(Basic.total = 0x0; Basic.total <= 0x3; Basic.total += 0x1) {\n" + SwitchAt(2) + "\t\tBasic.x += 0x1;\n\t}\n"},
+      {"a switch nested in a do", ListingFamily::Source, statement,
+       "\tdo {\n" + SwitchAt(2) + "\t\tBasic.x -= 0x1;\n\t} while(Basic.x);\n"},
+      {"a switch nested in a case", ListingFamily::Source, statement,
+       "\tswitch(Basic.name) {\n\tcase 0x1:\n" + SwitchAt(2) + "\t\tBasic.x = 0x6;\n\t}\n"},
+      {"a comment first under a case label", ListingFamily::Source, statement, SwitchAt(1, "// the first case")},
+      {"a comment first under default", ListingFamily::Source, statement, SwitchAt(1, "// the others", true)},
+      {"a tab in a code text", ListingFamily::Assembly, "STR <text930", "\t"},
+      {"a quote in a code text", ListingFamily::Assembly, "STR <text930", "\""},
+      {"a control byte in a code text", ListingFamily::Assembly, "STR <text930", "\x01"},
+      {"a string added to an indexed table", ListingFamily::Data, "L1_STR_000E <Exit>  \n", "L1_STR_0013 <Back>\n"},
+  };
+  // clang-format on
+  for (const Row& row : rows) {
+    const FamilyRun run = row.Family == ListingFamily::Source     ? FamilyRun{row.Family, "vol.ccc", "-BOqT cbqx"}
+                          : row.Family == ListingFamily::Assembly ? FamilyRun{row.Family, "vol.cod", "csqx"}
+                                                                  : FamilyRun{row.Family, "vol.dat", "dsx"};
+    MutatedListing honest;
+    honest.Text = InsertedAfter(listings_.at(run.Listing), row.Anchor, row.Added);
+    honest.Expected = Outcome::Taken;
+    honest.What = row.What;
+    std::string output;
+    EXPECT_EQ(Compiled(run, honest, output), "") << run.Listing << ": " << row.What << "\n" << ErrorLines(output);
   }
 }
 

@@ -1,6 +1,7 @@
 #include "zetra/core/testing/ListingMeaning.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cctype>
 #include <cstdio>
@@ -8,7 +9,10 @@
 #include <map>
 #include <string_view>
 
+#include "zetra/constants/ConstantVocabulary.h"
 #include "zetra/core/ListingEncoding.h"
+#include "zetra/tables/BytecodeTables.h"
+#include "zetra/tables/Opcodes.h"
 
 namespace zetra_test {
 namespace {
@@ -73,6 +77,51 @@ std::string TextBytes(const std::string& word) {
     }
   }
   return text;
+}
+
+// The bytes a text of the script listings stands for, whoever wrote it: "\\n" a line feed, "\\f"
+// a ">", "\\0xHH" the byte of its two hexadecimal digits (either case); a backslash before anything
+// else is itself, and so is the character after it; every other byte is itself.
+std::string ScriptTextBytes(const std::string& written) {
+  std::string bytes;
+  for (std::size_t k = 0; k < written.size(); ++k) {
+    const char c = written[k];
+    if (c != '\\' || k + 1 == written.size()) {
+      bytes += c;
+      continue;
+    }
+    const char e = written[++k];
+    if (e == 'n') {
+      bytes += '\n';
+    } else if (e == 'f') {
+      bytes += '>';
+    } else if (e == '0' && k + 3 < written.size() && written[k + 1] == 'x' &&
+               IsHexWord(written.substr(k + 2, 2))) {
+      bytes += static_cast<char>(std::stoi(written.substr(k + 2, 2), nullptr, 16));
+      k += 3;
+    } else {
+      bytes += c;
+      bytes += e;
+    }
+  }
+  return bytes;
+}
+
+// Bytes in one spelling: the printable ones as themselves but a quote and a backslash, every other
+// as "\\xHH".
+std::string ShownBytes(const std::string& bytes) {
+  std::string shown;
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte < 0x7F && c != '"' && c != '\\') {
+      shown += c;
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", byte);
+      shown += hex;
+    }
+  }
+  return shown;
 }
 
 // The bytes a data block's lines give, as one "BYTES" line for each run of lines that give bytes
@@ -173,6 +222,23 @@ std::string SourceComment(const std::string& line) {
   return {};
 }
 
+// What a source line says before its comment, blanks at its ends dropped: a string stands between
+// quotes wherever it begins ("Write(\"a {b\")" holds no brace), and a "//" inside it begins no
+// comment.
+std::string SourceCode(const std::string& line) {
+  bool quoted = false;
+  std::size_t end = 0;
+  for (; end < line.size(); ++end) {
+    if (line[end] == '"') quoted = !quoted;
+    if (!quoted && line.compare(end, 2, "//") == 0) break;
+  }
+  const std::size_t first = line.find_first_not_of(" \t\r");
+  if (first == std::string::npos || first >= end) return {};
+  std::size_t last = end;
+  while (last > first && IsBlank(line[last - 1])) --last;
+  return line.substr(first, last - first);
+}
+
 // The tokens of a source statement: words, numbers, texts and operators.
 std::vector<std::string> SourceTokens(const std::string& statement) {
   static const char* const kLong[] = {"<<=", ">>=", "==", "!=", "<=", ">=", "&&", "||", "<<", ">>",
@@ -209,8 +275,13 @@ std::vector<std::string> SourceTokens(const std::string& statement) {
   return tokens;
 }
 
-// A number by its value ("0x1F" and "31" alike), any other token as it stands.
+// A number by its value ("0x1F", "31" and a "$" name of the script constants that stands for 31
+// alike), any other token as it stands.
 std::string NumberValue(const std::string& token) {
+  if (!token.empty() && token[0] == '$') {
+    const std::int32_t value = zetra::ResolveConstant(token);
+    return value == zetra::kUnknownConstant ? token : std::to_string(static_cast<std::uint32_t>(value));
+  }
   if (token.empty() || !std::isdigit(static_cast<unsigned char>(token[0]))) return token;
   char* end = nullptr;
   if (token.find_first_of(".eE") != std::string::npos && token.find_first_of("xX") == std::string::npos) {
@@ -253,11 +324,17 @@ bool DropParentheses(std::vector<std::string>& tokens) {
   return false;
 }
 
-// A statement in one form: its tokens one blank apart, numbers by value, "a op= b;" as
+// A statement in one form: its tokens one blank apart, numbers by value, strings by their bytes,
+// "a op= b;" as
 // "a = a op (b);", parentheses that group nothing dropped.
 std::string NormalStatement(const std::string& statement) {
   std::vector<std::string> tokens = SourceTokens(statement);
-  for (std::string& token : tokens) token = NumberValue(token);
+  for (std::string& token : tokens) {
+    // A string by its bytes.
+    if (token.size() >= 2 && token.front() == '"' && token.back() == '"')
+      token = '"' + ShownBytes(ScriptTextBytes(token.substr(1, token.size() - 2))) + '"';
+    token = NumberValue(token);
+  }
   static const char* const kCompound[] = {"+=", "-=", "*=", ":=", "&=", "|=", "^=", "<<=", ">>="};
   for (std::size_t k = 1; k + 1 < tokens.size() && tokens.back() == ";"; ++k) {
     if (std::find(std::begin(kCompound), std::end(kCompound), tokens[k]) == std::end(kCompound)) continue;
@@ -283,7 +360,7 @@ std::string NormalStatement(const std::string& statement) {
 }
 
 // A source block's statements: its words one blank apart, cut after each ";",
-// "{" and "}" (a statement may go on over lines), texts kept whole; each in one form
+// "{", "}" and a case label's ":" (a statement may go on over lines), texts kept whole; each in one form
 // (NormalStatement).
 std::vector<std::string> SourceStatements(const std::vector<std::vector<std::string>>& words) {
   std::vector<std::string> statements;
@@ -297,15 +374,16 @@ std::vector<std::string> SourceStatements(const std::vector<std::vector<std::str
       statements.push_back(header);
       continue;
     }
+    bool quoted = false;
     for (const std::string& word : line) {
       if (!statement.empty()) statement += ' ';
-      if (word[0] == '"') {
-        statement += word;
-        continue;
-      }
       for (char c : word) {
         statement += c;
-        if (c == ';' || c == '{' || c == '}') statements.push_back(statement), statement.clear();
+        if (c == '"') quoted = !quoted;
+        if (quoted) continue;
+        // A case label ends at its ":": what follows it, a comment too, stands under it.
+        const bool label = c == ':' && (statement.starts_with("case ") || statement.starts_with("default"));
+        if (c == ';' || c == '{' || c == '}' || label) statements.push_back(statement), statement.clear();
       }
     }
   }
@@ -542,12 +620,12 @@ std::vector<ListingBlockSpan> BlocksOf(ListingFamily family, const std::vector<s
     // A source block closes at its end note's line, or after it at the "}" that closes its script
     // when a "}" was moved below the note.
     if (family == ListingFamily::Source) {
-      for (const Token& token : TokensOf(family, lines[k]))
-        if (!token.Text)
-          for (std::size_t c = token.Begin; c < token.End; ++c) {
-            if (lines[k][c] == '{') ++depth, braced = true;
-            if (lines[k][c] == '}') --depth;
-          }
+      bool quoted = false;
+      for (const char c : SourceCode(lines[k])) {
+        if (c == '"') quoted = !quoted;
+        if (!quoted && c == '{') ++depth, braced = true;
+        if (!quoted && c == '}') --depth;
+      }
       ended = ended || ClosesBlock(family, lines[k]);
       if (ended && (!braced || depth <= 0)) finish(k, true);
     } else if (ClosesBlock(family, lines[k])) {
@@ -568,6 +646,12 @@ std::vector<std::string> BlockMeaning(ListingFamily family, const std::vector<st
     std::vector<std::string> out;
     for (const Token& token : TokensOf(family, line)) {
       const std::string word = line.substr(token.Begin, token.End - token.Begin);
+      // An assembly text by its bytes.
+      if (family == ListingFamily::Assembly && token.Text && word.size() >= 2 && word.front() == '<' &&
+          word.back() == '>') {
+        out.push_back('<' + ShownBytes(ScriptTextBytes(word.substr(1, word.size() - 2))) + '>');
+        continue;
+      }
       if (token.Text || !object || word.find(',') == std::string::npos) {
         out.push_back(token.Text ? ScriptTextWord(family, out, word) : NumberForm(word, object));
         continue;
@@ -583,14 +667,20 @@ std::vector<std::string> BlockMeaning(ListingFamily family, const std::vector<st
       out.push_back(joined);
     }
     if (object) DropComment(out, TokensOf(family, line));
+    // A statement line of a source block as it stands, its strings whole wherever they begin.
+    if (family == ListingFamily::Source && body && !out.empty() && out[0][0] != '#' && out[0] != "Default" &&
+        out[0] != "Public" && out[0] != "Private")
+      out = {SourceCode(line)};
     // The name lines that place the object, the braces and the name an object block's opening
     // line repeats from its file (a block copied under a new "#File" keeps it) say nothing of it.
     if (!out.empty() && out[0] == "#CRC32") body = true;
     if (!out.empty() && (out[0] == "#CRC32" || out[0] == "#Volume" || out[0] == "#Module")) continue;
     // In a source block's body a comment is code (its text goes into the script), but a "//#".
     // (The note of the script's closing line, "// End ...", follows the script's end.)
-    const std::string comment =
+    // A comment by its bytes, its blanks at the end too.
+    std::string comment =
         family == ListingFamily::Source && body && k != block.Last ? SourceComment(line) : std::string();
+    if (!comment.empty()) comment = "//" + ShownBytes(ScriptTextBytes(comment.substr(2)));
     // A source block's ENDS value is 0 when its "#ENDS" line is left out.
     if (family == ListingFamily::Source && out.size() == 2 && out[0] == "#ENDS" && NumberForm(out[1], false) == "0")
       continue;
@@ -645,11 +735,15 @@ std::vector<std::string> BlockMeaning(ListingFamily family, const std::vector<st
   if (family == ListingFamily::Panel)
     for (auto& line : words)
       if (line[0] == "WIDGET" && line.size() >= 3) line.erase(line.begin() + 1);
-  // An assembly block's classes stand anywhere before its ENDS, in their order.
-  if (family == ListingFamily::Assembly)
+  // An assembly block's classes stand anywhere before its ENDS, in their order; its default class
+  // is no entry of that order.
+  if (family == ListingFamily::Assembly) {
     std::stable_partition(words.begin(), words.end(), [](const std::vector<std::string>& line) {
       return line[0] == "DEFAULT" || line[0] == "PUBLIC" || line[0] == "PRIVATE";
     });
+    std::stable_partition(words.begin(), words.end(),
+                          [](const std::vector<std::string>& line) { return line[0] == "DEFAULT"; });
+  }
   std::vector<std::string> meaning, group, unordered;
   const auto flush = [&]() {
     std::sort(group.begin(), group.end());
@@ -676,6 +770,95 @@ std::vector<std::string> BlockMeaning(ListingFamily family, const std::vector<st
   std::sort(unordered.begin(), unordered.end());
   meaning.insert(meaning.end(), unordered.begin(), unordered.end());
   return meaning;
+}
+
+std::string ListedAsEdited(ListingFamily family, const std::string& edited, const std::string& listed) {
+  const auto meanings = [family](const std::string& text) {
+    const std::vector<std::string> lines = SplitListingLines(text);
+    std::map<std::string, std::vector<std::string>> out;
+    for (const ListingBlockSpan& block : BlocksOf(family, lines))
+      if (!block.Object.empty()) out[block.Object] = BlockMeaning(family, lines, block);
+    return out;
+  };
+  const auto want = meanings(edited), got = meanings(listed);
+  for (const auto& [object, says] : want) {
+    const auto found = got.find(object);
+    if (found == got.end()) return object + ": lists no block";
+    const std::vector<std::string>& lists = found->second;
+    std::size_t at = 0;
+    while (at < says.size() && at < lists.size() && says[at] == lists[at]) ++at;
+    if (at == says.size() && at == lists.size()) continue;
+    const auto shown = [at](const std::vector<std::string>& lines) {
+      return at < lines.size() ? "`" + lines[at] + "`" : std::string("(no line)");
+    };
+    return object + ": the edited block says " + shown(says) + ", its object lists " + shown(lists);
+  }
+  return "";
+}
+
+std::optional<int> ExpressionStackEffect(const std::string& statement) {
+  std::vector<std::string> tokens = SourceTokens(statement);
+  if (!tokens.empty() && tokens.back() == ";") tokens.pop_back();
+  // The effect of the operator row whose C template is `form`.
+  const auto operatorEffect = [](const std::string& form) -> std::optional<int> {
+    for (const zetra::OperatorRow& row : zetra::OperatorTable)
+      if (form == row.CTemplate) return row.StackEffect;
+    return std::nullopt;
+  };
+  const auto isWord = [](const std::string& token) {
+    return std::isalpha(static_cast<unsigned char>(token[0])) || token[0] == '_';
+  };
+  int effect = 0;
+  bool operand = false;  // the token before was an operand: an operator after it takes two
+  for (std::size_t k = 0; k < tokens.size(); ++k) {
+    const std::string& token = tokens[k];
+    if (token == "(" || token == ",") {
+      operand = false;
+      continue;
+    }
+    if (token == ")") {
+      operand = true;
+      continue;
+    }
+    std::optional<int> step;
+    if (std::isdigit(static_cast<unsigned char>(token[0]))) {
+      const bool real = token.find_first_of(".eE") != std::string::npos && token.find_first_of("xX") == std::string::npos;
+      step = zetra::OpcodeTable[real ? zetra::kPUDBL : zetra::kPUINT].StackEffect;
+    } else if (token[0] == '"') {
+      step = zetra::OpcodeTable[zetra::kPUSTR].StackEffect;
+    } else if (isWord(token) && k + 1 < tokens.size() && tokens[k + 1] == "(") {
+      // A function of the operator table: "max(%s, %s)".
+      std::size_t arguments = 1;
+      int depth = 0;
+      for (std::size_t j = k + 1; j < tokens.size(); ++j) {
+        depth += tokens[j] == "(" ? 1 : tokens[j] == ")" ? -1 : 0;
+        if (depth == 1 && tokens[j] == ",") ++arguments;
+        if (depth == 0) break;
+      }
+      std::string form = token + "(%s";
+      for (std::size_t a = 1; a < arguments; ++a) form += ", %s";
+      step = operatorEffect(form + ")");
+      if (step) {
+        effect += *step;
+        operand = false;
+        continue;
+      }
+    } else if (isWord(token) && token.find('.') != std::string::npos) {
+      step = zetra::OpcodeTable[zetra::kPUSHV].StackEffect;
+    } else if (!isWord(token)) {
+      const std::string symbol = token == "%" ? "%%" : token;
+      step = operand ? operatorEffect("(%s " + symbol + " %s)") : operatorEffect(symbol + "%s");
+      if (step) {
+        effect += *step;
+        operand = false;
+        continue;
+      }
+    }
+    if (!step) return std::nullopt;
+    effect += *step;
+    operand = true;
+  }
+  return effect;
 }
 
 }  // namespace zetra_test

@@ -4,6 +4,7 @@
 // of the family must take from it), in which blanks, comments, keyword case, the order of lines a
 // family takes in any order and the form of numbers and byte runs do not count.
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -68,5 +69,19 @@ std::vector<ListingBlockSpan> BlocksOf(ListingFamily family, const std::vector<s
 // assembly listing, labels by the instruction they stand on.
 std::vector<std::string> BlockMeaning(ListingFamily family, const std::vector<std::string>& lines,
                                       const ListingBlockSpan& block);
+
+// Whether the blocks of the listing `listed` (as a store or a run lists its objects after an edit
+// was taken) say what the blocks of `edited` naming the same objects say: "" when each does, else
+// the first object whose block differs, with the first statement that differs. A block `edited`
+// names that `listed` does not hold is a difference; `listed` may hold more.
+std::string ListedAsEdited(ListingFamily family, const std::string& edited, const std::string& listed);
+
+// What a statement of the source that is a value alone (`0x7;`, `Basic.x == 0x5;`) leaves on the
+// expression stack, summed from the instruction tables, apart from the compiler: a number, a
+// variable or a string pushes one value as its push instruction's row says, and an operator takes
+// its operands and leaves its value as its row of the operator table says (found by its C
+// template: "(%s == %s)", "!%s", "max(%s, %s)"). nullopt when a word is none of these (a call of
+// the system, an element).
+std::optional<int> ExpressionStackEffect(const std::string& statement);
 
 }  // namespace zetra_test

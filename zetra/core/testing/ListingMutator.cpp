@@ -1,7 +1,10 @@
 #include "zetra/core/testing/ListingMutator.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <iterator>
+#include <optional>
 
 namespace zetra_test {
 namespace {
@@ -62,6 +65,11 @@ const char* MutationName(Mutation kind) {
     case Mutation::KeysSwapped: return "swap keys in a record";
     case Mutation::CornerPastField: return "a corner past its field";
     case Mutation::IndexMoved: return "move a string table's INDEX";
+    case Mutation::OperatorSplit: return "double or part an operator";
+    case Mutation::StrayValue: return "a value alone as a statement";
+    case Mutation::TextByte: return "a byte put in a text or comment";
+    case Mutation::NestedSwitch: return "a nested switch";
+    case Mutation::CommentUnderLabel: return "a comment under a case label";
   }
   return "";
 }
@@ -76,7 +84,27 @@ std::vector<Mutation> KindsOf(ListingFamily family) {
     kinds.insert(kinds.end(), {Mutation::LineOutsideBlocks, Mutation::ModuleDeleted, Mutation::KeysSwapped,
                                Mutation::LongerExtension, Mutation::OpeningRenamed, Mutation::CornerPastField});
   if (family == ListingFamily::Data) kinds.push_back(Mutation::IndexMoved);
+  if (family == ListingFamily::Source)
+    kinds.insert(kinds.end(), {Mutation::OperatorSplit, Mutation::StrayValue, Mutation::TextByte,
+                               Mutation::NestedSwitch, Mutation::CommentUnderLabel});
+  if (family == ListingFamily::Assembly) kinds.push_back(Mutation::TextByte);
   return kinds;
+}
+
+std::vector<Mutation> JudgedKindsOf(ListingFamily family) {
+  std::vector<Mutation> judged;
+  for (Mutation kind : KindsOf(family))
+    if (kind >= Mutation::IndexMoved) judged.push_back(kind);
+  return judged;
+}
+
+const char* OutcomeName(Outcome outcome) {
+  switch (outcome) {
+    case Outcome::Either: return "taken or refused";
+    case Outcome::Taken: return "taken as written";
+    case Outcome::Refused: return "refused by its line";
+  }
+  return "";
 }
 
 ListingMutator::ListingMutator(ListingFamily family, std::uint32_t seed, int kinds)
@@ -96,9 +124,8 @@ std::size_t ListingMutator::PickLine(const Lines& lines, Wanted wanted) {
 
 MutatedListing ListingMutator::Mutate(const std::string& text) {
   const std::vector<Mutation> kinds = KindsOf(family_);
-  if (kinds_ <= kCommonMutationKinds)
-    return Mutate(text, static_cast<Mutation>(Pick(static_cast<std::size_t>(kinds_))));
-  return Mutate(text, kinds[Pick(kinds.size())]);
+  const std::size_t drawn = kinds_ > 0 ? std::min(kinds.size(), static_cast<std::size_t>(kinds_)) : kinds.size();
+  return Mutate(text, kinds[Pick(drawn)]);
 }
 
 MutatedListing ListingMutator::Mutate(const std::string& text, Mutation kind) {
@@ -116,12 +143,18 @@ MutatedListing ListingMutator::Mutate(const std::string& text, Mutation kind) {
   MutatedListing out;
   out.Kind = kind;
   std::string whole;
+  expected_ = Outcome::Either;
+  line_ = std::string::npos;
   if (!Apply(kind, lines, whole, out.What)) {
     out.Kind = Mutation::DeleteLine;
     out.What = std::string("(no place to ") + MutationName(kind) + ") ";
+    expected_ = Outcome::Either;
+    line_ = std::string::npos;
     Apply(Mutation::DeleteLine, lines, whole, out.What);
   }
   out.Text = whole.empty() ? Join(lines, finalEnd) : whole;
+  out.Expected = expected_;
+  out.Line = line_;
   return out;
 }
 
@@ -150,6 +183,11 @@ bool ListingMutator::Apply(Mutation kind, Lines& lines, std::string& text, std::
     case Mutation::CornerPastField:
       return IsScriptFamily(family_) ? ScriptEdit(kind, lines, what) : ChangeBlock(kind, lines, what);
     case Mutation::IndexMoved: return MoveIndex(lines, what);
+    case Mutation::OperatorSplit: return SplitOperator(lines, what);
+    case Mutation::StrayValue: return StrayValue(lines, what);
+    case Mutation::TextByte: return TextByte(lines, what);
+    case Mutation::NestedSwitch:
+    case Mutation::CommentUnderLabel: return NestedSwitch(kind, lines, what);
     case Mutation::BlockTwice: return BlockTwice(lines, what);
     case Mutation::ByteOrderMark:
       if (lines.empty()) return false;
@@ -585,6 +623,10 @@ bool ListingMutator::MoveIndex(Lines& lines, std::string& what) {
     if (FirstWord(family_, lines[k]).rfind("L1_STR", 0) == 0 || FirstWord(family_, lines[k]).rfind("L2_STR", 0) == 0)
       strings.push_back(k);
   const std::size_t way = Pick(4);
+  // A table without its index is a table of strings the object can hold; an index below a string
+  // or given twice stands where no listing writes one.
+  expected_ = way == 0 ? Outcome::Taken : Outcome::Refused;
+  line_ = at;
   if (way == 0) {
     what += "deleted " + LineWhat(at, lines[at]);
     lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(at));
@@ -596,6 +638,7 @@ bool ListingMutator::MoveIndex(Lines& lines, std::string& what) {
     return true;
   }
   const std::size_t string = strings[Pick(strings.size())];
+  line_ = string;
   if (way == 2) {
     what += "swapped " + LineWhat(at, lines[at]) + " and " + LineWhat(string, lines[string]);
     std::swap(lines[at], lines[string]);
@@ -701,6 +744,344 @@ bool ListingMutator::StatementOutsideBlocks(Lines& lines, std::string& what) {
   what +=
       "put a copy of " + LineWhat(copied, lines[copied]) + " outside the blocks, before line " + std::to_string(at + 1);
   lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), lines[copied]);
+  return true;
+}
+
+}  // namespace zetra_test
+
+namespace zetra_test {
+namespace {
+
+std::size_t TabsOf(const std::string& line) { return std::min(line.find_first_not_of('\t'), line.size()); }
+
+std::string Tabs(std::size_t count) { return std::string(count, '\t'); }
+
+std::string Trimmed(const std::string& line) {
+  const std::size_t first = line.find_first_not_of(" \t");
+  if (first == std::string::npos) return {};
+  return line.substr(first, line.find_last_not_of(" \t") - first + 1);
+}
+
+// A line of a source block's body: the decompile indents every one by a tab at least.
+bool IsBodyLine(const std::string& line) { return !line.empty() && line[0] == '\t'; }
+
+// A statement of a source block's body that ends on its line.
+bool IsStatementLine(const std::string& line) {
+  const std::string text = Trimmed(line);
+  return IsBodyLine(line) && !text.empty() && text.back() == ';' && !text.starts_with("//");
+}
+
+// A comment line of a source block's body (not a "//#" note).
+bool IsCommentLine(const std::string& line) {
+  const std::string text = Trimmed(line);
+  return IsBodyLine(line) && text.starts_with("//") && !text.starts_with("//#");
+}
+
+// The column a line's comment begins at ("//" in the source, ";" in the assembly listing, outside
+// its texts), or its size.
+std::size_t CommentColumn(ListingFamily family, const std::string& line) {
+  const std::vector<Token> tokens = TokensOf(family, line);
+  const std::size_t from = tokens.empty() ? 0 : tokens.back().End;
+  const std::size_t at = line.find(family == ListingFamily::Assembly ? ";" : "//", from);
+  return at == std::string::npos ? line.size() : at;
+}
+
+// A byte as a failure message shows it.
+std::string ByteWhat(char byte) {
+  if (byte == '\t') return "a tab";
+  if (byte == '"') return "a quote";
+  if (byte == '\\') return "a backslash";
+  if (byte == '>') return "a `>`";
+  char hex[24];
+  std::snprintf(hex, sizeof hex, "the control byte 0x%02X", static_cast<unsigned char>(byte));
+  return hex;
+}
+
+std::string Hex(unsigned value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%X", value);
+  return text;
+}
+
+}  // namespace
+
+// Operators of two characters parted by a blank, "=" doubled or parted from another "=".
+bool ListingMutator::SplitOperator(Lines& lines, std::string& what) {
+  if (family_ != ListingFamily::Source) return false;
+  struct Place {
+    std::size_t Line, Column, Size;
+  };
+  std::vector<Place> places;
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    const std::string& line = lines[k];
+    if (!IsBodyLine(line)) continue;
+    const std::size_t end = CommentColumn(family_, line);
+    std::vector<bool> inText(line.size(), false);
+    for (const Token& token : TokensOf(family_, line))
+      if (token.Text) std::fill(inText.begin() + static_cast<std::ptrdiff_t>(token.Begin),
+                                inText.begin() + static_cast<std::ptrdiff_t>(token.End), true);
+    for (std::size_t c = 0; c < end; ++c) {
+      if (inText[c]) continue;
+      const bool pair = c + 1 < end && line[c + 1] == '=' && std::strchr("=!<>+-*:&|^", line[c]) != nullptr;
+      if (pair) {
+        places.push_back({k, c, 2});
+        ++c;
+      } else if (line[c] == '=') {
+        places.push_back({k, c, 1});
+      }
+    }
+  }
+  if (places.empty()) return false;
+  const Place place = places[Pick(places.size())];
+  std::string& line = lines[place.Line];
+  const std::string before = line;
+  const std::string op = line.substr(place.Column, place.Size);
+  expected_ = Outcome::Refused;
+  line_ = place.Line;
+  if (place.Size == 2) {
+    // "==" as "= =", "+=" as "+ =": two operators where one was.
+    line.insert(place.Column + 1, " ");
+  } else if (Pick(2) == 0 || !IsStatementLine(line) || Trimmed(line).starts_with("for")) {
+    line.replace(place.Column, 1, "= =");
+  } else {
+    // The assignment made a comparison, whose value nothing takes.
+    line.replace(place.Column, 1, "==");
+    const std::optional<int> effect = ExpressionStackEffect(Trimmed(line));
+    if (!effect || *effect == 0) expected_ = Outcome::Either;
+  }
+  what += "made `" + op + "` of " + LineWhat(place.Line, before) + " `" + Trimmed(line) + "`";
+  return true;
+}
+
+// A value alone as a statement: a number, a variable or an expression on a line of its own, or
+// an assignment made a comparison. Refused when the tables say it leaves a value.
+bool ListingMutator::StrayValue(Lines& lines, std::string& what) {
+  if (family_ != ListingFamily::Source) return false;
+  const std::size_t way = Pick(4);
+  if (way == 3) {
+    const std::size_t at = PickLine(lines, [](std::size_t, const std::string& line) {
+      const std::string text = Trimmed(line);
+      const std::size_t equals = text.find(" = ");
+      return IsStatementLine(line) && equals != std::string::npos && text.find('"') == std::string::npos &&
+             text.find('(') == std::string::npos && !text.starts_with("for");
+    });
+    if (at != lines.size()) {
+      const std::string before = lines[at];
+      lines[at].replace(lines[at].find(" = "), 3, " == ");
+      const std::optional<int> effect = ExpressionStackEffect(Trimmed(lines[at]));
+      expected_ = effect && *effect != 0 ? Outcome::Refused : Outcome::Either;
+      line_ = at;
+      what += "made " + LineWhat(at, before) + " the comparison `" + Trimmed(lines[at]) + "`";
+      return true;
+    }
+  }
+  const std::size_t after = PickLine(lines, [](std::size_t, const std::string& line) { return IsStatementLine(line); });
+  if (after == lines.size()) return false;
+  std::string value;
+  if (way == 0 || way == 3) {
+    value = Hex(static_cast<unsigned>(Pick(0x100)));
+  } else if (way == 1) {
+    value = Variable(lines);
+  } else {
+    const std::string variable = Variable(lines);
+    const std::string expressions[] = {"(" + variable + " + 0x1)", "(" + variable + " == 0x5)", "!" + variable,
+                                       "-" + variable};
+    value = expressions[Pick(4)];
+  }
+  const std::string statement = value + ";";
+  const std::optional<int> effect = ExpressionStackEffect(statement);
+  expected_ = effect && *effect != 0 ? Outcome::Refused : Outcome::Either;
+  line_ = after + 1;
+  what += "put `" + statement + "` after " + LineWhat(after, lines[after]);
+  lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(after) + 1, Tabs(TabsOf(lines[after])) + statement);
+  return true;
+}
+
+// A byte put in a text or a comment, or a tab at a line's end. In the source a quote ends a
+// string, in the assembly listing a ">" ends a text: the line is then malformed and refused. Any
+// other byte is what the text or comment holds, written as itself, and taken.
+bool ListingMutator::TextByte(Lines& lines, std::string& what) {
+  if (!IsScriptFamily(family_)) return false;
+  const bool source = family_ == ListingFamily::Source;
+  static const char kControls[] = {1, 2, 3, 4, 5, 6, 7, 8, 11, 12, 14, 15, 16, 17, 18, 19, 20,
+                                   21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31};
+  const std::size_t way = Pick(6);
+  const char byte = way == 0   ? '>'
+                    : way == 1 ? '"'
+                    : way == 2 ? '\\'
+                    : way == 3 ? '\t'
+                               : kControls[Pick(sizeof kControls)];
+  // The texts: a source string of a body line, an assembly STR operand.
+  struct Place {
+    std::size_t Line;
+    Token Where;
+  };
+  std::vector<Place> texts;
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    if (source && !IsBodyLine(lines[k])) continue;
+    const std::vector<Token> tokens = TokensOf(family_, lines[k]);
+    for (std::size_t t = 0; t < tokens.size(); ++t) {
+      const Token& token = tokens[t];
+      if (!token.Text || token.End - token.Begin < 2) continue;
+      const char open = lines[k][token.Begin], close = lines[k][token.End - 1];
+      const bool closed = source ? open == '"' && close == '"'
+                                 : open == '<' && close == '>' && t > 0 &&
+                                       lines[k].compare(tokens[t - 1].Begin, 3, "STR") == 0;
+      if (closed) texts.push_back({k, token});
+    }
+  }
+  // The comments: a source comment line, an assembly line's comment.
+  const std::size_t comment = PickLine(lines, [&](std::size_t, const std::string& line) {
+    return source ? IsCommentLine(line) : CommentColumn(family_, line) < line.size();
+  });
+  const std::size_t statement = PickLine(lines, [&](std::size_t, const std::string& line) {
+    return source ? IsStatementLine(line) : line.rfind("       ", 0) == 0 && !Trimmed(line).empty();
+  });
+  expected_ = Outcome::Taken;
+  if (way == 5) {
+    // A tab an editor leaves at a line's end: a comment's last byte, or nothing a statement says.
+    const std::size_t at = comment != lines.size() && Pick(2) == 0 ? comment : statement;
+    if (at == lines.size()) return false;
+    what += "a tab put at the end of " + LineWhat(at, lines[at]);
+    lines[at] += '\t';
+    line_ = at;
+    return true;
+  }
+  const std::size_t where = Pick(3);
+  if (where == 0 && !texts.empty()) {
+    const Place place = texts[Pick(texts.size())];
+    const std::size_t column = place.Where.Begin + 1 + Pick(place.Where.End - place.Where.Begin - 1);
+    what += ByteWhat(byte) + " put at column " + std::to_string(column + 1) + " of the text of " +
+            LineWhat(place.Line, lines[place.Line]);
+    lines[place.Line].insert(column, 1, byte);
+    line_ = place.Line;
+    if ((source && byte == '"') || (!source && byte == '>')) expected_ = Outcome::Refused;
+    return true;
+  }
+  if (where == 1 && comment != lines.size()) {
+    const std::size_t from = CommentColumn(family_, lines[comment]) + (source ? 2 : 1);
+    const std::size_t column = from + Pick(lines[comment].size() - from + 1);
+    what += ByteWhat(byte) + " put at column " + std::to_string(column + 1) + " of the comment of " +
+            LineWhat(comment, lines[comment]);
+    lines[comment].insert(column, 1, byte);
+    line_ = comment;
+    return true;
+  }
+  // A comment of its own holding the byte.
+  if (statement == lines.size()) return false;
+  const std::string line = source ? Tabs(TabsOf(lines[statement])) + "// the " + byte + "start" + byte + " step"
+                                  : std::string("; the ") + byte + "start" + byte + " step";
+  what += "a comment holding " + ByteWhat(byte) + " put after " + LineWhat(statement, lines[statement]);
+  lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(statement) + 1, line);
+  line_ = statement + 1;
+  return true;
+}
+
+// A variable the listing's statements give a number to ("Basic.x = 0x5;"), drawn; "Basic.x" when
+// none does.
+std::string ListingMutator::Variable(const Lines& lines) {
+  std::vector<std::string> variables;
+  for (const std::string& line : lines) {
+    const std::string text = Trimmed(line);
+    const std::size_t equals = text.find(" = 0x");
+    if (!IsStatementLine(line) || equals == std::string::npos || text.find_first_of(" (\"") < equals) continue;
+    const std::string name = text.substr(0, equals);
+    if (name.find('.') != std::string::npos && std::find(variables.begin(), variables.end(), name) == variables.end())
+      variables.push_back(name);
+  }
+  return variables.empty() ? std::string("Basic.x") : variables[Pick(variables.size())];
+}
+
+ListingMutator::Lines ListingMutator::SwitchLines(const Lines& lines, std::size_t indent, bool comment) {
+  Lines out = {Tabs(indent) + "switch(" + Variable(lines) + ") {"};
+  const std::size_t cases = 1 + Pick(2);
+  const bool withDefault = Pick(2) == 0;
+  const std::size_t labels = cases + (withDefault ? 1 : 0);
+  const std::size_t commented = comment ? Pick(labels) : labels;
+  unsigned number = static_cast<unsigned>(Pick(4));
+  for (std::size_t label = 0; label < labels; ++label) {
+    out.push_back(Tabs(indent) + (label < cases ? "case " + Hex(number += 1 + static_cast<unsigned>(Pick(3))) + ":"
+                                                : std::string("default:")));
+    if (label == commented) out.push_back(Tabs(indent + 1) + "// note " + std::to_string(Pick(1000)));
+    out.push_back(Tabs(indent + 1) + Variable(lines) + " = " +
+                  Hex(static_cast<unsigned>(Pick(0x1000))) + ";");
+  }
+  out.push_back(Tabs(indent) + "}");
+  return out;
+}
+
+// A switch added inside an if, an else, a loop or a case, in the decompile's layout; with
+// CommentUnderLabel a comment first under a label (one of the listing's, or the new switch's).
+bool ListingMutator::NestedSwitch(Mutation kind, Lines& lines, std::string& what) {
+  if (family_ != ListingFamily::Source) return false;
+  expected_ = Outcome::Taken;
+  const bool comment = kind == Mutation::CommentUnderLabel;
+  if (comment) {
+    const std::size_t label = PickLine(lines, [](std::size_t, const std::string& line) {
+      const std::string text = Trimmed(line);
+      return IsBodyLine(line) && (text.starts_with("case ") || text == "default:");
+    });
+    if (label != lines.size()) {
+      const std::string line = Tabs(TabsOf(lines[label]) + 1) + "// note " + std::to_string(Pick(1000));
+      what += "put `" + Trimmed(line) + "` first under " + LineWhat(label, lines[label]);
+      lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(label) + 1, line);
+      line_ = label + 1;
+      return true;
+    }
+  }
+  // First in a block the listing opens (not a switch's, whose body is its labels).
+  const std::size_t opening = PickLine(lines, [](std::size_t, const std::string& line) {
+    const std::string text = Trimmed(line);
+    return IsBodyLine(line) && !text.starts_with("switch") && !text.starts_with("//") &&
+           (text.back() == '{' || text.find("{ //") != std::string::npos);
+  });
+  if (opening != lines.size() && Pick(2) == 0) {
+    const Lines added = SwitchLines(lines, TabsOf(lines[opening]) + 1, comment);
+    what += "a switch put first in the block of " + LineWhat(opening, lines[opening]);
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(opening) + 1, added.begin(), added.end());
+    line_ = opening + 1;
+    return true;
+  }
+  // A block of its own after a statement, holding the switch.
+  const std::size_t after = PickLine(lines, [](std::size_t, const std::string& line) { return IsStatementLine(line); });
+  if (after == lines.size()) return false;
+  const std::size_t indent = TabsOf(lines[after]);
+  const Lines inner = SwitchLines(lines, indent + 1, comment);
+  const std::string d = Tabs(indent), in = Tabs(indent + 1);
+  const std::string a = Variable(lines), b = Variable(lines);
+  Lines added;
+  const std::size_t way = Pick(5);
+  const auto inside = [&]() { added.insert(added.end(), inner.begin(), inner.end()); };
+  if (way == 0) {
+    added.push_back(d + "while((" + a + " > 0x5)) {");
+    inside();
+    added.push_back(in + a + " -= 0x1;");
+    added.push_back(d + "}");
+  } else if (way == 1) {
+    added.push_back(d + "do {");
+    inside();
+    added.push_back(in + a + " -= 0x1;");
+    added.push_back(d + "} while(" + a + ");");
+  } else if (way == 2) {
+    added.push_back(d + "for(" + a + " = 0x0; " + a + " <= 0x3; " + a + " += 0x1) {");
+    inside();
+    added.push_back(in + b + " += 0x1;");
+    added.push_back(d + "}");
+  } else if (way == 3) {
+    added.insert(added.end(), {d + "if((" + a + " == 0x3)) {", in + b + " = 0x4;", d + "}", d + "else {"});
+    inside();
+    added.push_back(in + b + " = 0x5;");
+    added.push_back(d + "}");
+  } else {
+    added.insert(added.end(), {d + "switch(" + a + ") {", d + "case 0x1:"});
+    inside();
+    added.push_back(in + b + " = 0x6;");
+    added.push_back(d + "}");
+  }
+  static const char* const kBlocks[] = {"a while", "a do", "a for", "an else", "a case"};
+  what += "a switch in " + std::string(kBlocks[way]) + " put after " + LineWhat(after, lines[after]);
+  lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(after) + 1, added.begin(), added.end());
+  line_ = after + 1;
   return true;
 }
 

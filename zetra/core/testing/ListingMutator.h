@@ -41,13 +41,34 @@ enum class Mutation {
   KeysSwapped,          // two lines of a keyed record swapped, or their keys exchanged
   CornerPastField,      // a panel element's size or origin taking its corner past 3FF
   IndexMoved,           // a string table's INDEX moved below a string, swapped with one, deleted or given twice
+  // Edits inside a statement or a text, each with the outcome a right reader gives it (Expected):
+  // the source listing draws the five, the assembly listing TextByte, after the kinds above.
+  OperatorSplit,      // an operator doubled or parted by a blank: "=" as "= =" or "==", "==" as "= =", "+=" as "+ ="
+  StrayValue,         // a value alone as a statement ("0x7;", "Basic.x;"), or an assignment made a comparison
+  TextByte,           // a ">", a quote, a backslash, a tab (also at a line's end) or a control byte in a text or comment
+  NestedSwitch,       // a switch added inside an if, an else, a loop or a case
+  CommentUnderLabel,  // a comment put first under a case or default label
 };
 // The kinds every family draws (DeleteLine to UnclosedText); an older mutator drew these alone.
 inline constexpr int kCommonMutationKinds = 15;
-inline constexpr int kMutationKinds = 24;
+// The kinds of Mutation.
+inline constexpr int kMutationKinds = 29;
 
-// The kinds an edit of a listing of `family` is drawn from, in the order of the draw.
+// The kinds an edit of a listing of `family` is drawn from, in the order of the draw: the common
+// ones, then the family's own, each added kind after those before it, so that a seed drawn from the
+// first n kinds of a family draws the same kind while more are added.
 std::vector<Mutation> KindsOf(ListingFamily family);
+// The kinds of KindsOf(family) that a right reader must take or must refuse, whatever the edit
+// finds (the edits inside a statement or a text, and a string table's INDEX moved).
+std::vector<Mutation> JudgedKindsOf(ListingFamily family);
+
+// What a right reader does with an edit.
+enum class Outcome {
+  Either,   // refuses it by name with the volume unchanged, or takes it as written
+  Taken,    // takes it as written: the objects it changes list again as the edited blocks say
+  Refused,  // refuses it with an error naming its line, and changes nothing
+};
+const char* OutcomeName(Outcome outcome);
 
 // "delete line", "give a block twice", ...
 const char* MutationName(Mutation kind);
@@ -56,14 +77,15 @@ struct MutatedListing {
   std::string Text;
   Mutation Kind = Mutation::DeleteLine;  // the edit made (another than asked when that one found no place)
   std::string What;                      // the edit in words: the lines it touched and how
+  Outcome Expected = Outcome::Either;    // what a right reader does with it, from the text alone
+  std::size_t Line = std::string::npos;  // the line the edit made or changed (0-based), a refusal names
 };
 
 class ListingMutator {
  public:
-  // `kinds`: kMutationKinds draws from KindsOf(family); a number up to kCommonMutationKinds draws
-  // from that many first kinds of Mutation, as an older mutator did (a seed it found a fault with
-  // makes the same edit again with its number).
-  ListingMutator(ListingFamily family, std::uint32_t seed, int kinds = kMutationKinds);
+  // `kinds`: 0 draws from KindsOf(family); a number draws from that many first kinds of it, as an
+  // older mutator did (a seed it found a fault with makes the same edit again with its number).
+  ListingMutator(ListingFamily family, std::uint32_t seed, int kinds = 0);
 
   // `text` with one edit of a kind drawn from the seed.
   MutatedListing Mutate(const std::string& text);
@@ -90,6 +112,17 @@ class ListingMutator {
   bool SwapKeys(Lines& lines, std::string& what);
   bool CornerPastField(Lines& lines, std::string& what);
   bool MoveIndex(Lines& lines, std::string& what);
+  // The edits inside a statement or a text (OperatorSplit to CommentUnderLabel); each sets
+  // expected_ and line_.
+  bool SplitOperator(Lines& lines, std::string& what);
+  bool StrayValue(Lines& lines, std::string& what);
+  bool TextByte(Lines& lines, std::string& what);
+  bool NestedSwitch(Mutation kind, Lines& lines, std::string& what);
+  // A switch at `indent` tabs: a case or two and a default now and then; with `comment`, a comment
+  // first under one of its labels.
+  Lines SwitchLines(const Lines& lines, std::size_t indent, bool comment);
+  // A variable the listing's statements give a number to, drawn.
+  std::string Variable(const Lines& lines);
 
   std::size_t Pick(std::size_t count);
   // A line index of `lines` that `wanted` accepts, or lines.size().
@@ -99,6 +132,8 @@ class ListingMutator {
   ListingFamily family_;
   std::mt19937 random_;
   int kinds_;
+  Outcome expected_ = Outcome::Either;
+  std::size_t line_ = std::string::npos;
 };
 
 }  // namespace zetra_test

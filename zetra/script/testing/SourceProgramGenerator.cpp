@@ -186,6 +186,11 @@ class Generator {
     return call + ");";
   }
 
+  // Now and then a comment first under a case or default label.
+  void LabelComment(int depth) {
+    if (Pick(3) == 0) Line(depth + 1, std::string("// case note ").append(std::to_string(Pick(1000))));
+  }
+
   void Block(int depth, int statements) {
     for (int k = 0; k < statements; ++k) Statement(depth + 1);
   }
@@ -266,10 +271,12 @@ class Generator {
         const int cases = Pick(4);  // an empty switch now and then
         for (int k = 0; k < cases; ++k) {
           Line(depth, std::string("case ").append(std::to_string(k + Pick(3) * 4)) + ":");
+          LabelComment(depth);
           Block(depth, 1 + Pick(2));
         }
         if (cases > 0 && Pick(2)) {
           Line(depth, "default:");
+          LabelComment(depth);
           Block(depth, 1);
         }
         Line(depth, "}");

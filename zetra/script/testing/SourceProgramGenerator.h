@@ -1,6 +1,7 @@
 // Random valid programs of Zetra's source language for the property test of the source round
 // trip: every statement form (assignments and compound assignments, if and else, while, do, for
-// counting up and down, switch with case and default and an empty switch, break, continue,
+// counting up and down, switch with case and default (now and then a comment first under a label)
+// and an empty switch, nested in any block, break, continue,
 // return, comments), calls with every kind of argument, ABS of large constants, reals, strings
 // that hold every byte through the listing's escapes, array elements in one and two dimensions
 // and the elements of a byte buffer. The same seed gives the same program.

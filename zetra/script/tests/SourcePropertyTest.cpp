@@ -1,22 +1,25 @@
 // The property of Zetra's source round trip: a program Zetra's compiler wrote comes back from its
 // decompiled source as the same code, and listed as it was written. Random programs of every
 // statement form (SourceProgramGenerator.h) are compiled and assembled by Zetra, then decompiled
-// with the check of every source block; none may be refused, and each block lists every line at
-// the depth its program wrote it and every comment where it stood. ZETRA_PROGRAMS=N runs N
-// programs (1,000 by default), ZETRA_PROGRAM_SEED=S another seed, ZETRA_PROGRAM_STATEMENTS=K
-// programs of about K statements (14 by default); ZETRA_PROGRAM_REASONS=1 prints why each refused
-// one was refused.
+// with the check of every source block; none may be refused, each block lists every line at the
+// depth its program wrote it, and its blocks, case labels and comments as the program wrote them:
+// a comment under the label it stood under, a case in the switch that held it, comments by their
+// bytes (read apart from Zetra, ListingMeaning.h). ZETRA_PROGRAMS=N runs N programs (1,000 by
+// default), ZETRA_PROGRAM_SEED=S another seed, ZETRA_PROGRAM_STATEMENTS=K programs of about K
+// statements (14 by default); ZETRA_PROGRAM_REASONS=1 prints why each refused one was refused.
 #include <gtest/gtest.h>
 
 #include <iostream>
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "zetra/core/TextFormat.h"
+#include "zetra/core/testing/ListingMeaning.h"
 #include "zetra/script/ScriptFamily.h"
 #include "zetra/script/testing/ClassPassStub.h"
 #include "zetra/script/testing/SourceProgramGenerator.h"
@@ -51,8 +54,39 @@ std::string BlockOf(const std::string& listing, const std::string& name) {
   return listing.substr(from, to == std::string::npos ? std::string::npos : to - from + 8);
 }
 
-// The layout of a block's body: each line's depth in tabs, and a comment's text where it stands
-// (the statements' spelling aside, which the decompile writes its own way).
+// A source listing's blocks by their object, each as its blocks, case labels and comments say
+// (the opening of a block as "{", its end as "}").
+std::map<std::string, std::vector<std::string>> LayoutsOf(const std::string& listing) {
+  using zetra_test::ListingFamily;
+  const std::vector<std::string> lines = zetra_test::SplitListingLines(listing);
+  std::map<std::string, std::vector<std::string>> layouts;
+  for (const zetra_test::ListingBlockSpan& block : zetra_test::BlocksOf(ListingFamily::Source, lines)) {
+    std::vector<std::string>& layout = layouts[block.Object];
+    for (const std::string& statement : zetra_test::BlockMeaning(ListingFamily::Source, lines, block)) {
+      if (statement.starts_with("//") || statement.starts_with("case ") || statement.starts_with("default") ||
+          statement == "}")
+        layout.push_back(statement);
+      else if (statement.ends_with("{"))
+        layout.push_back("{");
+    }
+  }
+  return layouts;
+}
+
+// The first place two layouts differ.
+std::string LayoutDifference(const std::vector<std::string>& written, const std::vector<std::string>& listed) {
+  std::size_t at = 0;
+  while (at < written.size() && at < listed.size() && written[at] == listed[at]) ++at;
+  if (at == written.size() && at == listed.size()) return "";
+  const auto shown = [at](const std::vector<std::string>& layout) {
+    return at < layout.size() ? "`" + layout[at] + "`" : std::string("(the end)");
+  };
+  return "item " + std::to_string(at + 1) + " of its layout is " + shown(written) + ", listed back " + shown(listed);
+}
+
+// The depths of a block's body: each line's depth in tabs, a comment's line as "//" (the
+// statements' spelling aside, which the decompile writes its own way; a comment's text, which it
+// may write in other escapes, is held to its bytes by LayoutsOf).
 std::string Layout(const std::string& block) {
   std::string layout;
   for (std::size_t at = 0; at < block.size();) {
@@ -61,7 +95,7 @@ std::string Layout(const std::string& block) {
     at = end + 1;
     const std::size_t depth = line.find_first_not_of('\t');
     if (depth == 0 || depth == std::string::npos) continue;  // the header, and the script's braces
-    layout += std::string(depth, '\t') + (line.compare(depth, 2, "//") == 0 ? line.substr(depth) : "-") + "\n";
+    layout += std::string(depth, '\t') + (line.compare(depth, 2, "//") == 0 ? "//" : "-") + "\n";
   }
   return layout;
 }
@@ -103,9 +137,24 @@ TEST_F(SourceProperty, ProgramsZetraCompiledComeBackThroughTheirSource) {
     fs::rename("Nuevo", "back");
     const std::string console = Zetra("back", "vqc");
     const std::string back = ReadText("back.ccc");
+    // The programs' closing braces with the note that ends a block, as the decompile writes them.
+    std::string ended = listing;
+    for (std::size_t at = 0; (at = ended.find("}\n // End", at)) != std::string::npos;) ended.erase(at + 1, 1);
+    const auto written = LayoutsOf(ended), listed = LayoutsOf(back);
     for (std::size_t k = 0; k < names.size(); ++k) {
       const std::string block = BlockOf(back, names[k]);
       if (block.find("//#Refused") == std::string::npos && block != "(no block)") {
+        const auto own = listed.find("gen/" + names[k]), program = written.find("gen/" + names[k]);
+        const std::string difference =
+            program == written.end() ? "its program holds no block (a generator fault)"
+            : own == listed.end()    ? "it lists back no block"
+                                     : LayoutDifference(program->second, own->second);
+        if (!difference.empty()) {
+          if (++failures <= 5)
+            ADD_FAILURE() << names[k] << " lists back otherwise: " << difference << "\n" << block
+                          << "\n---- its program:\n" << programs[k];
+          continue;
+        }
         // Listed as written: every line at its depth, nested switches and case bodies too, and
         // every comment in its place (one first under a case label stays under it).
         if (Layout(block) != Layout(programs[k]) && ++failures <= 5)
