@@ -234,7 +234,9 @@ void ClassEditorWindow::BuildControls() {
   connect(Edit7_, &QLineEdit::editingFinished, this, [this] { CommitClassName(); });
   const std::pair<QLineEdit*, ClassField> numbers[] = {
       {Edit3_, ClassField::Dim1}, {Edit4_, ClassField::Dim2}, {Edit5_, ClassField::Length}, {Edit6_, ClassField::Attribute}};
-  for (auto [edit, field] : numbers) {
+  for (const auto& number : numbers) {
+    QLineEdit* const edit = number.first;
+    const ClassField field = number.second;
     connect(edit, &QLineEdit::textEdited, this, [this, edit, field] { NumberEdited(edit, field); });
     connect(edit, &QLineEdit::editingFinished, this, [this, edit, field] { CommitNumber(edit, field); });
   }
