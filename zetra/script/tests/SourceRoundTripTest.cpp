@@ -323,9 +323,10 @@ TEST_F(SourceRoundTrip, OperatorsWithoutSourceAreRefused) {
                                                              {169, "CLOSESTREAM"}, {170, "NEXTOBJECT"},
                                                              {171, "MAPSTREAM"},   {172, "CALLCIL"}};
   for (const auto& [number, mnemonic] : operators) {
-    const Outcome outcome = Run(Script([number](zetra_test::ScriptBuilder& s) {
+    const std::uint16_t op = number;  // a variable of its own: clang 14 captures no structured binding
+    const Outcome outcome = Run(Script([op](zetra_test::ScriptBuilder& s) {
       s.Hnd(PUSHV, 0, 0);
-      s.Op(number);
+      s.Op(op);
       s.Hnd(POPV, 0, 1);
     }));
     EXPECT_NE(outcome.Console.find(std::string(mnemonic) + " in the instruction at code offset 0x0008"),
