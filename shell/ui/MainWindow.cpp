@@ -656,7 +656,7 @@ void MainWindow::ConnectCommands() {
 namespace {
 ToolSettings MainToolSettings() {
   TConfiguration& c = Configuration();
-  return ToolSettings{&c.LastOpenedDirectory, &c.LastSavedDirectory, &c.LastFirmwareTypeOpened};
+  return ToolSettings{{&c.LastOpenedDirectory, &c.LastSavedDirectory}, &c.LastFirmwareTypeOpened};
 }
 }  // namespace
 
