@@ -5,6 +5,8 @@
 #include <QLayout>
 #include <QMdiSubWindow>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -104,8 +106,11 @@ void EditorWindow::MakeScrollable() {
   auto* content = new QWidget;
   content->setObjectName("EditorContent");
   QLayout* own = layout();
-  // The button row leaves the content: it stays in view below it.
+  // The button row leaves the content: it stays in view below it; so does
+  // a menu bar above it.
   const bool row = buttonRow_ && TakeOut(*own, buttonRow_);
+  menuBar_ = own->menuBar();
+  own->setMenuBar(nullptr);
   // The layout moves with the controls it holds; the other child widgets
   // (none placed by hand but windows of their own) stay where they are.
   content->setLayout(own);
@@ -119,6 +124,7 @@ void EditorWindow::MakeScrollable() {
   auto* wrapper = new QVBoxLayout(this);
   wrapper->setContentsMargins(0, 0, 0, 0);
   wrapper->setSpacing(0);
+  wrapper->setMenuBar(menuBar_);
   wrapper->addWidget(scroll_, 1);
   if (row) {
     // Taken in again, the row comes last in the window's tab order, after
@@ -144,13 +150,15 @@ QWidget* EditorWindow::MainControl() const {
 
 QSize EditorWindow::ContentMinimumSize() const {
   if (!scroll_ || !scroll_->widget()) return layout() ? layout()->totalMinimumSize() : minimumSizeHint();
-  return Stacked(scroll_->widget()->minimumSizeHint(), rowBox_ ? rowBox_->minimumSize() : QSize());
+  return Stacked(Stacked(scroll_->widget()->minimumSizeHint(), rowBox_ ? rowBox_->minimumSize() : QSize()),
+                 menuBar_ ? QSize(0, menuBar_->minimumSizeHint().height()) : QSize());
 }
 
 QSize EditorWindow::sizeHint() const {
   if (!scroll_ || !scroll_->widget()) return QWidget::sizeHint();
   // A window given a fixed size keeps it.
-  return Stacked(scroll_->widget()->sizeHint(), rowBox_ ? rowBox_->sizeHint() : QSize())
+  return Stacked(Stacked(scroll_->widget()->sizeHint(), rowBox_ ? rowBox_->sizeHint() : QSize()),
+                 menuBar_ ? QSize(0, menuBar_->sizeHint().height()) : QSize())
       .expandedTo(minimumSize())
       .boundedTo(maximumSize());
 }
@@ -175,6 +183,30 @@ void EditorWindow::FitToContents() {
   adjustSize();
 }
 
+void EditorWindow::ArrangeForWidth(int) {}
+
+void EditorWindow::ArrangeForContentWidth() {
+  // Before it is placed and shown the window wants its controls side by side.
+  if (!scroll_ || !isVisible()) return;
+  // The scroll area spans the window; its view is narrower by the vertical
+  // scroll bar where the content scrolls.
+  const QScrollBar* bar = scroll_->verticalScrollBar();
+  const bool scrolls = bar->isVisibleTo(scroll_);
+  ArrangeForWidth(width() - (scrolls ? style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll_) : 0));
+}
+
+QSize EditorWindow::ContentViewSize() const { return scroll_ ? scroll_->viewport()->size() : size(); }
+
+void EditorWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  ArrangeForContentWidth();
+}
+
+void EditorWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  ArrangeForContentWidth();
+}
+
 EditorWindow::EditsAnswer EditorWindow::AskAboutEdits() {
   CommitEdits();
   if (!modified_) return EditsAnswer::Unchanged;
@@ -182,7 +214,7 @@ EditorWindow::EditsAnswer EditorWindow::AskAboutEdits() {
   const std::string question = CaptionText().toStdString() + "\n\r" + Msg(kMsgSaveChanges);
   switch (Confirm(captionMessage_, question, Buttons::YesNoCancel)) {
     case Answer::Yes:
-      return SaveOnClose() ? EditsAnswer::Stored : EditsAnswer::Cancelled;
+      return SaveOnClose() ? EditsAnswer::Stored : EditsAnswer::NotStored;
     case Answer::No:
       return EditsAnswer::Kept;
     default:
@@ -197,7 +229,8 @@ void EditorWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
-  if (AskAboutEdits() == EditsAnswer::Cancelled)
+  const EditsAnswer answer = AskAboutEdits();
+  if (answer == EditsAnswer::Cancelled || answer == EditsAnswer::NotStored)
     event->ignore();
   else
     event->accept();

@@ -21,8 +21,9 @@
 //     same: the window is never closed or stored under its child.
 // The window fits the room it is shown in (WindowFit.h): its content sits
 // in a scroll area, so that a window larger than the editors' area or the
-// screen is shown smaller and scrolls; its button row (OK, Cancel and its
-// main actions, MakeButtonRow) stays below the scroll area, always in view.
+// screen is shown smaller and scrolls; its menu bar stays above the scroll
+// area and its button row (OK, Cancel and its main actions, MakeButtonRow)
+// below it, always in view.
 // A subclass builds its controls, implements StoreModel (and, where it has
 // one, SendChangeNotice), calls MarkModified from its change handlers, and
 // is registered in the EditorRegistry. It reaches the main window only
@@ -38,6 +39,8 @@
 #include "uikit/NodeEditor.h"
 
 class QCloseEvent;
+class QResizeEvent;
+class QShowEvent;
 class QHBoxLayout;
 class QLayout;
 class QScrollArea;
@@ -84,11 +87,16 @@ class EditorWindow : public QWidget, public NodeEditor, public LanguageAware {
   // The close question of a changed window, asked where its edits must be
   // settled (on closing it, before the image is saved): the typed values
   // are committed first; an unchanged window asks nothing (Unchanged). Yes
-  // runs SaveOnClose (Stored, or Cancelled when that keeps the window
-  // open), No leaves the edits where they are (Kept), Cancel or closing
-  // the box gives Cancelled.
-  enum class EditsAnswer { Unchanged, Stored, Kept, Cancelled };
+  // runs SaveOnClose (Stored; NotStored when the edit stays unstored in the
+  // open window: the window stores only by its own commands, or its store
+  // failed, NotStoredReason saying why), No leaves the edits where they are
+  // (Kept), Cancel or closing the box gives Cancelled.
+  enum class EditsAnswer { Unchanged, Stored, Kept, NotStored, Cancelled };
   EditsAnswer AskAboutEdits();
+  // Why Yes to the close question left the edit unstored (NotStored): a
+  // window that stores only by its own commands says what they are; ""
+  // where a store failed and the window told why in its own box.
+  virtual std::string NotStoredReason() const { return {}; }
   // Whether the window's edits go into the image (a node or the image's
   // bytes); a listing window's go into its listing file.
   virtual bool EditsTheImage() const { return true; }
@@ -102,9 +110,9 @@ class EditorWindow : public QWidget, public NodeEditor, public LanguageAware {
   virtual void RedibujaIcono(const std::string& name);
 
   // Puts the window's layout, with its controls, into a scroll area that
-  // fills the window above the button row (once; done when the window is
-  // placed). The window can then be made smaller than its content, which
-  // scrolls; the button row does not.
+  // fills the window between its menu bar and the button row (once; done
+  // when the window is placed). The window can then be made smaller than
+  // its content, which scrolls; the menus and the button row do not.
   void MakeScrollable();
   // The button row made by MakeButtonRow, or null.
   QWidget* ButtonRow() const { return buttonRow_; }
@@ -147,7 +155,20 @@ class EditorWindow : public QWidget, public NodeEditor, public LanguageAware {
   // after the shown content changed size, within the room it is shown in.
   void FitToContents();
 
+  // Lays the controls out for `width`, the width of the view the content
+  // is shown in: a window narrower than its controls side by side puts them
+  // one above the other. Called when the placed window is shown and when
+  // its size changes; a window whose texts changed calls it too
+  // (ArrangeForContentWidth). Nothing by default.
+  virtual void ArrangeForWidth(int width);
+  void ArrangeForContentWidth();
+  // The size of the view the content is shown in (without its scroll bars);
+  // the window's size before it is placed.
+  QSize ContentViewSize() const;
+
   void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
   // Sets the updating flag for its lifetime (nests).
   class UpdatingScope {
@@ -166,6 +187,7 @@ class EditorWindow : public QWidget, public NodeEditor, public LanguageAware {
   TTreeNode* node_;
   QScrollArea* scroll_ = nullptr;
   QWidget* buttonRow_ = nullptr;
+  QWidget* menuBar_ = nullptr;  // the window's menus, above the scroll area
   QLayout* rowBox_ = nullptr;  // holds the button row below the scroll area
   int captionMessage_;
   bool modified_ = false;

@@ -1,12 +1,16 @@
 #include "uikit/HexView.h"
 
+#include <QApplication>
 #include <QClipboard>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
 #include <QUndoStack>
 #include <algorithm>
 
@@ -132,6 +136,7 @@ void HexView::SetInsertMode(bool insert) {
 void HexView::SetBytesPerRow(int bytes) {
   if (bytes < kMinBytesPerRow || bytes > kMaxBytesPerRow) return;
   bytesPerRow_ = bytes;
+  FitFontToWidth();
   Relayout();
   EnsureCursorVisible();
   viewport()->update();
@@ -140,6 +145,7 @@ void HexView::SetBytesPerRow(int bytes) {
 void HexView::SetBytesPerColumn(int bytes) {
   if (bytes != 1 && bytes != 2 && bytes != 4) return;
   bytesPerColumn_ = bytes;
+  FitFontToWidth();
   Relayout();
   viewport()->update();
 }
@@ -157,15 +163,60 @@ std::uint64_t HexView::TopRow() const { return static_cast<std::uint64_t>(vertic
 int HexView::RowHeight() const { return std::max(1, fontMetrics().height()); }
 int HexView::CharWidth() const { return std::max(1, fontMetrics().horizontalAdvance(QLatin1Char('0'))); }
 
-int HexView::HexX(int column) const {
-  const int cw = CharWidth();
-  const int offsetChars = static_cast<int>(OffsetText(doc_.Size()).size());
-  return cw / 2 + (offsetChars + 2) * cw + column * 2 * cw + (column / bytesPerColumn_) * cw;
+namespace {
+
+// Where a row's parts begin for characters `cw` pixels wide.
+int HexXOf(int column, int cw, int offsetChars, int bytesPerColumn) {
+  return cw / 2 + (offsetChars + 2) * cw + column * 2 * cw + (column / bytesPerColumn) * cw;
+}
+int TextXOf(int column, int cw, int offsetChars, int bytesPerRow, int bytesPerColumn) {
+  return HexXOf(bytesPerRow - 1, cw, offsetChars, bytesPerColumn) + 4 * cw + column * cw;
 }
 
-int HexView::TextX(int column) const { return HexX(bytesPerRow_ - 1) + 4 * CharWidth() + column * CharWidth(); }
+}  // namespace
 
-int HexView::LineWidth() const { return TextX(bytesPerRow_) + CharWidth() / 2; }
+int HexView::HexX(int column) const {
+  return HexXOf(column, CharWidth(), static_cast<int>(OffsetText(doc_.Size()).size()), bytesPerColumn_);
+}
+
+int HexView::TextX(int column) const {
+  return TextXOf(column, CharWidth(), static_cast<int>(OffsetText(doc_.Size()).size()), bytesPerRow_,
+                 bytesPerColumn_);
+}
+
+int HexView::LineWidth() const { return LineWidthFor(CharWidth()); }
+
+int HexView::LineWidthFor(int cw) const {
+  const int offsetChars = static_cast<int>(OffsetText(doc_.Size()).size());
+  return TextXOf(bytesPerRow_, cw, offsetChars, bytesPerRow_, bytesPerColumn_) + cw / 2;
+}
+
+bool HexView::RowsWiderThanView() const { return LineWidth() > viewport()->width(); }
+
+void HexView::SetGridFont(const QFont& font) {
+  fontChosen_ = true;
+  setFont(font);
+}
+
+void HexView::FitFontToWidth() {
+  if (fontChosen_) return;
+  // The view's width with room for the vertical scroll bar, shown or not,
+  // so that the size does not change when the bar comes or goes.
+  const int room = width() - 2 * frameWidth() - style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+  const QFont own = GridFont().resolve(parentWidget() ? parentWidget()->font() : QApplication::font());
+  const int ownPixels = QFontInfo(own).pixelSize();
+  QFont fitted = own;
+  for (int pixels = ownPixels; pixels >= (3 * ownPixels + 3) / 4 && pixels > 0; --pixels) {
+    QFont candidate = own;
+    if (pixels != ownPixels) candidate.setPixelSize(pixels);
+    const int cw = std::max(1, QFontMetrics(candidate).horizontalAdvance(QLatin1Char('0')));
+    if (LineWidthFor(cw) <= room) {
+      fitted = candidate;
+      break;
+    }
+  }
+  if (fitted != font()) setFont(fitted);
+}
 
 void HexView::Relayout() {
   const int visible = std::max(1, viewport()->height() / RowHeight());
@@ -181,6 +232,7 @@ void HexView::Relayout() {
 
 void HexView::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
+  FitFontToWidth();
   Relayout();
 }
 

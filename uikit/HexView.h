@@ -14,6 +14,11 @@
 //
 // Only the rows on the screen are read from the document when painting, so
 // opening and scrolling a 32 MB image costs the same as a small file.
+//
+// Until a font is chosen for it (SetGridFont), the grid's fixed-pitch font
+// takes the largest size, down to three quarters of its own, at which a
+// whole row (offset, bytes and characters) fits the view's width; where
+// none does, its own size, and the row scrolls sideways.
 #pragma once
 
 #include <QAbstractScrollArea>
@@ -64,6 +69,10 @@ class HexView : public QAbstractScrollArea {
   int BytesPerRow() const { return bytesPerRow_; }
   void SetBytesPerColumn(int bytes);  // 1, 2 or 4, else ignored
   int BytesPerColumn() const { return bytesPerColumn_; }
+  // The font the user chose: kept whatever the view's width.
+  void SetGridFont(const QFont& font);
+  // Whether the rows are wider than the view (it scrolls sideways).
+  bool RowsWiderThanView() const;
 
   // The caret's byte and whether it is in the character column.
   std::uint64_t CursorPosition() const { return cursor_; }
@@ -130,6 +139,9 @@ class HexView : public QAbstractScrollArea {
   int HexX(int column) const;  // x of a byte's first digit, without scrolling
   int TextX(int column) const;
   int LineWidth() const;
+  int LineWidthFor(int charWidth) const;
+  // Without a chosen font: the size at which a row fits the width (above).
+  void FitFontToWidth();
   Hit HitAt(const QPoint& pos) const;
   std::uint64_t LastCaretPosition() const;
   void MoveCursor(std::uint64_t pos, bool extend);
@@ -148,6 +160,7 @@ class HexView : public QAbstractScrollArea {
   bool insertMode_ = false;
   int bytesPerRow_ = 16;
   int bytesPerColumn_ = 2;
+  bool fontChosen_ = false;
   std::uint64_t cursor_ = 0;
   int nibble_ = 0;  // 1 after the high digit of the caret's byte was typed
   bool inText_ = false;

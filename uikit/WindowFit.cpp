@@ -1,6 +1,7 @@
 #include "uikit/WindowFit.h"
 
 #include <QCoreApplication>
+#include <QBoxLayout>
 #include <QEvent>
 #include <QLayout>
 #include <QMdiArea>
@@ -171,6 +172,32 @@ void FitToScreen(QWidget& window) {
   const QRect frame = window.frameGeometry();
   const QRect moved = Inside(frame, room);
   if (moved.topLeft() != frame.topLeft()) window.move(window.pos() + (moved.topLeft() - frame.topLeft()));
+}
+
+bool ArrangeSideBySide(QBoxLayout& box, int width) {
+  const QMargins m = box.contentsMargins();
+  int needed = m.left() + m.right();
+  int parts = 0;
+  for (int i = 0; i < box.count(); ++i) {
+    QLayoutItem* item = box.itemAt(i);
+    if (item->isEmpty()) continue;
+    needed += item->minimumSize().width();
+    ++parts;
+  }
+  if (parts > 1) needed += (parts - 1) * std::max(0, box.spacing());
+  const bool beside = needed <= width;
+  const auto direction = beside ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+  if (box.direction() != direction) box.setDirection(direction);
+  return beside;
+}
+
+void RefreshSizeHints(QWidget& root) {
+  // A control's layout item keeps its sizes until the control tells it of a
+  // change, which a control never shown does not pass on to its layout.
+  for (QWidget* w : root.findChildren<QWidget*>()) w->updateGeometry();
+  for (QLayout* l : root.findChildren<QLayout*>()) l->invalidate();
+  if (QLayout* own = root.layout()) own->invalidate();
+  root.updateGeometry();
 }
 
 }  // namespace vespera::ui

@@ -12,6 +12,7 @@
 #include <QRect>
 #include <QSize>
 
+class QBoxLayout;
 class QMdiArea;
 class QMdiSubWindow;
 class QWidget;
@@ -42,5 +43,17 @@ void FitFrameToTexts(QMdiSubWindow& frame);
 // A window of its own: at most the available geometry of its screen, and
 // moved so that it lies on it.
 void FitToScreen(QWidget& window);
+
+// Puts the parts of `box` side by side where their least widths (with the
+// box's spacing and margins) fit in `width`, else one above the other, so
+// that a window narrower than its parts side by side needs no scrolling
+// sideways. True when side by side.
+bool ArrangeSideBySide(QBoxLayout& box, int width);
+
+// Takes the sizes of the controls of `root` again. A widget never shown (a
+// page of tabs not opened yet) keeps in its layouts the sizes its controls
+// had when they were first laid out, before their texts were set, and so
+// looks narrower than it is.
+void RefreshSizeHints(QWidget& root);
 
 }  // namespace vespera::ui

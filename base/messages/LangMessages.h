@@ -6,8 +6,9 @@
 // kOwnMessageFirst (600..699 the shell, the tool windows and the editors,
 // 700..739 the firmware loaders and savers, 710..719 of these the classes
 // whose variables moved under scripts, 740..769 the script object's Zetra
-// runs, the script editor's colouring rules and its printer setup, 770..799
-// the rule designer). They are read from the language files like the others
+// runs, the script editor's colouring rules, its printing dialogs, its
+// replace count and what its store question leaves unstored, 770..799 the
+// rule designer). They are read from the language files like the others
 // and may hold the placeholders "%1" to "%9" (FormatMsg).
 #pragma once
 

@@ -290,6 +290,10 @@ constexpr int kMsgAppCommentsLatin1 = 672;
 constexpr int kMsgAppReferenceTooLong = 680;
 // A UTF-8 text file imported into a text-strings table holds characters beyond Latin-1.
 constexpr int kMsgImportBeyondLatin1 = 681;
+// A save stopped by an edit its window did not store: %1 the window's caption.
+constexpr int kMsgNothingSavedUnstoredEdit = 682;  // "Nothing was saved: the edit in "%1" is not stored ..."
+// The caption of the job log.
+constexpr int kMsgJobLogCaption = 683;             // "Log"
 // The script editor's store.
 constexpr int kMsgScriptNotStored = 673;
 constexpr int kMsgUnexpectedError = 690;    // an exception that reached the event loop, %1 its reason
@@ -367,7 +371,7 @@ constexpr int kMsgKeepScriptsChoice = 711;           // "Yes: compile them again
 constexpr int kMsgScriptsNotRecompiled = 712;        // "These scripts could not be compiled again ..."
 constexpr int kMsgScriptsReachOtherVariables = 713;  // "The variables were stored without the scripts; ..."
 
-// 740..769: the script object's Zetra runs and the colouring rules of the script editor.
+// 740..769: the script object's Zetra runs and the script editor's colouring rules, printing and store question.
 constexpr int kMsgScriptNameNotPlain = 740;       // "The script's name is no plain file name: %1"
 constexpr int kMsgNoSessionFolder = 741;          // "This run has no session folder for Zetra's work."
 constexpr int kMsgNoWorkFolder = 742;             // "Cannot create a work folder in %1"
@@ -390,6 +394,17 @@ constexpr int kMsgPaperSize = 757;                // "Paper size:"
 constexpr int kMsgOrientation = 758;              // "Orientation:"
 constexpr int kMsgPortrait = 759;                 // "Portrait"
 constexpr int kMsgLandscape = 760;                // "Landscape"
+// The titles of the script editor's printing dialogs.
+constexpr int kMsgPrinterSetupCaption = 761;      // "Printer setup"
+constexpr int kMsgPageSetupCaption = 762;         // "Page Setup"
+constexpr int kMsgPrintPreviewCaption = 763;      // "Print Preview"
+constexpr int kMsgPrintCaption = 764;             // "Print"
+constexpr int kMsgPrintToPdf = 765;               // "Print to PDF"
+// One replacement (kMsgSubstitutions the others).
+constexpr int kMsgSubstitution = 766;             // " substitution!"
+// Why Yes to the script editor's question stores nothing: %1 its store command.
+constexpr int kMsgScriptTextNotCompiled = 767;    // "A script is stored only from a compile without errors, ..."
+constexpr int kMsgScriptCompileNotStored = 768;   // "Its compile is not stored yet: store it with "%1", ..."
 
 // 770..799: the rule designer (RuleDesigner).
 constexpr int kMsgRuleCaseOnly = 770;             // "Words match their &case only"

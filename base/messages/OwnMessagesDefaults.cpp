@@ -101,6 +101,8 @@ const OwnMessageDefault kOwnMessageDefaults[] = {
     {672, "Only characters of the Latin-1 set can be typed into an application's comments."},
     {680, "An application names a script, palette or class by its file's base name, at most %2 characters: \"%1\" is longer and was not taken."},
     {681, "The file is UTF-8 text, and these of its lines hold characters that a text string cannot hold (only the Latin-1 set): %1. Nothing was imported."},
+    {682, "Nothing was saved: the edit in \"%1\" is not stored in the image yet."},
+    {683, "Log"},
     // The script editor's store.
     {673, "The script was not stored: %1"},
     // 690..699: the main window's life (start-up, the event loop, shut-down).
@@ -125,7 +127,7 @@ const OwnMessageDefault kOwnMessageDefaults[] = {
     {711, "Yes: compile them again so that they keep their variables; nothing is stored unless every one compiles. No: store the variables without the scripts. Cancel: store nothing."},
     {712, "These scripts could not be compiled again for the new order of the variables, so nothing was stored:"},
     {713, "The variables were stored without the scripts; these scripts now reach other variables than before:"},
-    // 740..769: the script object's Zetra runs and the colouring rules of the script editor.
+    // 740..769: the script object's Zetra runs and the script editor's colouring rules, printing and store question.
     {740, "The script's name is no plain file name: %1"},
     {741, "This run has no session folder for Zetra's work."},
     {742, "Cannot create a work folder in %1"},
@@ -148,6 +150,15 @@ const OwnMessageDefault kOwnMessageDefaults[] = {
     {758, "Orientation:"},
     {759, "Portrait"},
     {760, "Landscape"},
+    // The titles of the script editor's printing dialogs, its replace count, and why Yes to its question stores nothing.
+    {761, "Printer setup"},
+    {762, "Page Setup"},
+    {763, "Print Preview"},
+    {764, "Print"},
+    {765, "Print to PDF"},
+    {766, " substitution!"},
+    {767, "A script is stored only from a compile without errors, with \"%1\": compile its text, store it, then save again."},
+    {768, "Its compile is not stored yet: store it with \"%1\", then save again."},
     // 770..799: the rule designer.
     {770, "Words match their &case only"},
     {771, "&Name:"},

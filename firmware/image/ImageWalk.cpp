@@ -20,6 +20,7 @@
 #include "base/messages/LangMessages.h"
 #include "base/messages/MessageIds.h"
 #include "base/messages/Prompter.h"
+#include "base/text/CountedWords.h"
 #include "base/text/TextCodec.h"
 #include "firmware/bytes/ByteHelpers.h"
 #include "firmware/tree/TreeHelpers.h"
@@ -124,7 +125,7 @@ bool ReadImageFile(TFirmware& fw, ImageBuffer& into, int cannotOpenMessage) {
   // No firmware kind comes near this; anything longer is not an image.
   constexpr off_t kLongest = 0x10000000;
   if (st.st_size > kLongest) {
-    ShowFileError(kMsgBadLength, fw.FilePath, std::to_string(st.st_size) + " bytes");
+    ShowFileError(kMsgBadLength, fw.FilePath, Counted(st.st_size, "byte", "bytes"));
     return false;
   }
   const auto len = static_cast<std::size_t>(st.st_size);
@@ -142,7 +143,7 @@ bool ReadImageFile(TFirmware& fw, ImageBuffer& into, int cannotOpenMessage) {
 }
 
 bool RefuseLength(const TFirmware& fw) {
-  ShowFileError(kMsgBadLength, fw.FilePath, std::to_string(fw.FileSize) + " bytes");
+  ShowFileError(kMsgBadLength, fw.FilePath, Counted(fw.FileSize, "byte", "bytes"));
   return false;
 }
 

@@ -6,6 +6,7 @@
 #include "base/messages/LangMessages.h"
 #include "base/messages/MessageIds.h"
 #include "base/messages/Prompter.h"
+#include "base/text/CountedWords.h"
 #include "base/text/HexText.h"
 #include "firmware/bytes/ByteHelpers.h"
 #include "firmware/image/ImageWalk.h"
@@ -116,7 +117,7 @@ bool LoadSectionFile(TFirmware& fw, std::uint64_t first, std::uint32_t count, st
 bool PatchLengthAccepted(const TFirmware& fw, std::uint32_t len) {
   if (len != 0 && len % kSection == 0 && len <= 0x80000) return true;
   ShowError(kMsgPatchLengthIncorrect,
-            FileMessage(kMsgPatchLengthIncorrect, fw.FilePath, std::to_string(fw.FileSize) + " bytes") + "\n" +
+            FileMessage(kMsgPatchLengthIncorrect, fw.FilePath, Counted(fw.FileSize, "byte", "bytes")) + "\n" +
                 Msg(kMsgPatchLengthMultipleOf64K) + "\n" + Msg(kMsgPatchLengthAtMost512K));
   return false;
 }

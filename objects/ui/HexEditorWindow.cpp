@@ -31,6 +31,7 @@
 #include "uikit/FileDialogs.h"
 #include "uikit/HexView.h"
 #include "uikit/UiText.h"
+#include "uikit/WindowFit.h"
 
 namespace vespera::ui {
 
@@ -97,10 +98,13 @@ HexEditorWindow::HexEditorWindow(EditorHost& host, HexSource source)
   outer->addWidget(note_);
   outer->addWidget(grid_, 1);
 
-  // Panel1: the status line and the two buttons.
+  // Panel1: the status line, its three values side by side, or one above
+  // the other in a window too narrow for them (ArrangeForWidth).
   auto* panel1 = Make<QWidget>(this, "Panel1");
-  auto* status = new QHBoxLayout(panel1);
-  status->setContentsMargins(0, 0, 0, 0);
+  auto* line = new QHBoxLayout(panel1);
+  line->setContentsMargins(0, 0, 0, 0);
+  auto* status = new QHBoxLayout;
+  status_ = status;
   positionValue_ = Make<QLabel>(panel1, "Label2");
   valueBEValue_ = Make<QLabel>(panel1, "Label4");
   valueLEValue_ = Make<QLabel>(panel1, "Label6");
@@ -111,11 +115,17 @@ HexEditorWindow::HexEditorWindow(EditorHost& host, HexSource source)
     value->setMinimumWidth(fontMetrics().horizontalAdvance("-2147483648 "));
     value->setTextInteractionFlags(Qt::TextSelectableByMouse);
   }
-  status->addStretch(1);
-  for (QWidget* w : {static_cast<QWidget*>(positionLabel_), static_cast<QWidget*>(positionValue_), static_cast<QWidget*>(valueBELabel_),
-                     static_cast<QWidget*>(valueBEValue_), static_cast<QWidget*>(valueLELabel_), static_cast<QWidget*>(valueLEValue_)})
-    status->addWidget(w);
-  status->addStretch(1);
+  const std::pair<QLabel*, QLabel*> values[] = {
+      {positionLabel_, positionValue_}, {valueBELabel_, valueBEValue_}, {valueLELabel_, valueLEValue_}};
+  for (const auto& [label, value] : values) {
+    auto* pair = new QHBoxLayout;
+    pair->addWidget(label);
+    pair->addWidget(value);
+    status->addLayout(pair);
+  }
+  line->addStretch(1);
+  line->addLayout(status);
+  line->addStretch(1);
   outer->addWidget(panel1);
   // OK and Cancel in the button row, centred below the status line.
   QHBoxLayout* buttons = MakeButtonRow();
@@ -354,6 +364,12 @@ void HexEditorWindow::CambiaIdioma() {
   grTPar_->findChild<QListWidget*>("Tpar")->setAccessibleName(MsgText(kMsgTypeParams));
   okButton_->setText(MsgText(kMsgOk));
   cancelButton_->setText(MsgText(kMsgCancel));
+  ArrangeForContentWidth();
+}
+
+void HexEditorWindow::ArrangeForWidth(int width) {
+  const QMargins m = layout()->contentsMargins();
+  ArrangeSideBySide(*status_, width - m.left() - m.right());
 }
 
 void HexEditorWindow::SetBytesPerRow(int bytes) {
@@ -487,7 +503,7 @@ void HexEditorWindow::Fuente1Click() {
   QFont font(QString::fromStdString(chosen->Name));
   font.setPointSize(chosen->Size() > 0 ? chosen->Size() : 10);
   font.setStyleHint(QFont::Monospace);
-  grid_->setFont(font);
+  grid_->SetGridFont(font);
 }
 
 void HexEditorWindow::Button1Click() {

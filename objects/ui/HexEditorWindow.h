@@ -5,7 +5,8 @@
 // (read-only). Menus for import and export, the edit commands, the text and
 // hexadecimal searches with their search dialog (HexSearchDialog), go to position,
 // the layout of the grid and its font; a status line with the caret's
-// position and the values of the selection. OK stores the bytes into the
+// position and the values of the selection (one above the other in a
+// narrow window). OK stores the bytes into the
 // node (packed again for the unpacked view) or into the image.
 #pragma once
 
@@ -19,6 +20,7 @@
 #include "uikit/EditorWindow.h"
 
 class QAction;
+class QBoxLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -68,6 +70,7 @@ class HexEditorWindow : public EditorWindow {
 
  protected:
   bool StoreModel() override;
+  void ArrangeForWidth(int width) override;
 
  private:
   HexEditorWindow(EditorHost& host, HexSource source);
@@ -89,6 +92,7 @@ class HexEditorWindow : public EditorWindow {
   QWidget* procPanel_ = nullptr;
   QLabel* note_ = nullptr;
   QLabel* positionLabel_ = nullptr;
+  QBoxLayout* status_ = nullptr;  // the status line's three values
   QLabel* positionValue_ = nullptr;
   QLabel* valueBELabel_ = nullptr;
   QLabel* valueBEValue_ = nullptr;

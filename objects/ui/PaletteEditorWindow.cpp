@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <functional>
 
 #include "base/colour/ColourWord.h"
@@ -84,6 +85,7 @@ PaletteEditorWindow::PaletteEditorWindow(EditorHost& host, TTreeNode* node, std:
   swatchFrame_ = Make<QFrame>(this, "Bevel1");
   swatchFrame_->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
   auto* grid = new QGridLayout(swatchFrame_);
+  swatchGrid_ = grid;
   // Close enough for the eight columns to fit the editors' area of a
   // 1,024 × 768 screen with the longer texts of some languages.
   grid->setHorizontalSpacing(4);
@@ -109,12 +111,8 @@ PaletteEditorWindow::PaletteEditorWindow(EditorHost& host, TTreeNode* node, std:
 
     titles_[k] = MakeLabel(swatchFrame_, QString("Label%1").arg(k + 1).toLatin1().constData(), swatch);
     modes_[k] = MakeLabel(swatchFrame_, QString("Label%1").arg(k + 17).toLatin1().constData());
-    const int row = (k / 8) * 3;
-    const int column = k % 8;
-    grid->addWidget(swatch, row, column, Qt::AlignHCenter);
-    grid->addWidget(titles_[k], row + 1, column, Qt::AlignHCenter);
-    grid->addWidget(modes_[k], row + 2, column, Qt::AlignHCenter);
   }
+  PlaceSwatches(8);
   outer->addWidget(swatchFrame_);
 
   buttons_ = AddImportExportRow(ButtonRow(), MakeButtonRow());
@@ -152,6 +150,39 @@ void PaletteEditorWindow::ColorPaneles() {
 void PaletteEditorWindow::EtiqModos() {
   for (int k = 0; k < 16; ++k)
     modes_[k]->setText(MsgText(kMsgMode) + " " + QString::number(palette_->Entries[static_cast<std::size_t>(k)].Mode));
+  ArrangeForContentWidth();
+}
+
+void PaletteEditorWindow::PlaceSwatches(int columns) {
+  columns_ = columns;
+  for (int k = 0; k < 16; ++k)
+    for (QWidget* w : {static_cast<QWidget*>(panels_[k]), static_cast<QWidget*>(titles_[k]), static_cast<QWidget*>(modes_[k])})
+      swatchGrid_->removeWidget(w);
+  // Each entry is a column of its swatch, its title and its mode.
+  for (int k = 0; k < 16; ++k) {
+    const int row = (k / columns) * 3;
+    const int column = k % columns;
+    swatchGrid_->addWidget(panels_[k], row, column, Qt::AlignHCenter);
+    swatchGrid_->addWidget(titles_[k], row + 1, column, Qt::AlignHCenter);
+    swatchGrid_->addWidget(modes_[k], row + 2, column, Qt::AlignHCenter);
+  }
+}
+
+void PaletteEditorWindow::ArrangeForWidth(int width) {
+  // The eight columns as wide as their widest swatch, title or mode.
+  const QMargins outer = layout()->contentsMargins();
+  const QMargins inner = swatchGrid_->contentsMargins();
+  int eight = outer.left() + outer.right() + inner.left() + inner.right() + 2 * swatchFrame_->frameWidth() +
+              7 * swatchGrid_->horizontalSpacing();
+  for (int column = 0; column < 8; ++column) {
+    int widest = kSwatchSide;
+    for (const int k : {column, column + 8})
+      widest = std::max({widest, titles_[k]->sizeHint().width(), modes_[k]->sizeHint().width()});
+    eight += widest;
+  }
+  // Four columns of four rows where two rows of eight do not fit.
+  const int columns = eight <= width ? 8 : 4;
+  if (columns != columns_) PlaceSwatches(columns);
 }
 
 void PaletteEditorWindow::PanelClick(int entry) {

@@ -3,7 +3,9 @@
 // with its title and its mode; a click on a swatch picks its colour, a
 // right click (or the context-menu key) opens the entry's mode menu;
 // import from a JASC-PAL file or a 16-colour BMP, export to JASC-PAL; OK
-// stores the palette and tells the open windows that draw with it.
+// stores the palette and tells the open windows that draw with it. The
+// entries stand in two rows of eight, or in four rows of four in a window
+// too narrow for eight columns.
 #pragma once
 
 #include <array>
@@ -17,6 +19,7 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QFrame;
+class QGridLayout;
 
 namespace vespera::ui {
 
@@ -44,9 +47,12 @@ class PaletteEditorWindow : public EditorWindow {
  protected:
   bool StoreModel() override;
   void SendChangeNotice() override;
+  void ArrangeForWidth(int width) override;
 
  private:
   PaletteEditorWindow(EditorHost& host, TTreeNode* node, std::unique_ptr<TMHWPalette> palette);
+  // The entries in two rows of eight columns, or four rows of four.
+  void PlaceSwatches(int columns);
 
   std::unique_ptr<TMHWPalette> palette_;
   std::array<QFrame*, 16> panels_{};
@@ -54,6 +60,8 @@ class PaletteEditorWindow : public EditorWindow {
   std::array<QLabel*, 16> modes_{};
   std::array<QMenu*, 16> menus_{};
   QFrame* swatchFrame_ = nullptr;
+  QGridLayout* swatchGrid_ = nullptr;
+  int columns_ = 8;
   ImportExportRow buttons_;
   std::string exportName_;  // the export dialog keeps its last file name
 };

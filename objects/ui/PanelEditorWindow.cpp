@@ -114,6 +114,9 @@ PanelEditorWindow::PanelEditorWindow(EditorHost& host, TTreeNode* node, std::uni
   drawGridCheck_->setChecked(settings.GridActivated && gridSizeSlider_->value() > 2);
   drawGridCheck_->setEnabled(gridSizeSlider_->value() > 2);
 
+  // The next-panel choices, before an element shows its own: the first
+  // entry added to the empty list would become its text.
+  for (const std::string& name : PanelReferences(Host().Tree().GetFirstNode())) nextPanelCombo_->addItem(Latin1Text(name));
   fillFonts();
   fillScreens();
   fillElementList();

@@ -13,8 +13,11 @@
 //
 // One guard, the base's updating flag, is set while the window fills its
 // controls from the model: no change handler then writes into the panel or
-// marks it modified. Values typed into fields are committed when the field
-// is left, and before any selection change, store or close.
+// marks it modified. Every handler follows the change of its control's
+// value, not a click, so a change made by the mouse, the keyboard, a screen
+// reader's action or a program is taken alike. Values typed into fields are
+// committed when the field is left, and before any selection change, store
+// or close.
 #pragma once
 
 #include <QImage>
@@ -119,9 +122,14 @@ class PanelEditorWindow : public EditorWindow {
   void buildCanvasAndBar();
   // The property tabs beside the canvas and its bar where `width` leaves
   // them room (the bar in two columns when four are too wide), else below
-  // the canvas (a narrow window), with the bar as their first page: so the
-  // tabs stay in view however low the window is, and the canvas gives way.
+  // the canvas (a narrow window), with the bar as their first page; the
+  // bar is their first page beside the canvas too where the window is too
+  // low for it below the canvas: so the tabs stay in view however low the
+  // window is, and the canvas gives way.
   void arrangeForWidth(int width);
+  // The rows of the pages' forms: a label too long for its row above its
+  // field (`wrap`), or every label beside its field.
+  void wrapPageForms(bool wrap);
   // The command bar's controls in four columns (`wide`), or in two.
   void placeBar(bool wide);
   // The command bar as the first page of the property tabs (`inTabs`), or
@@ -190,8 +198,8 @@ class PanelEditorWindow : public EditorWindow {
   void borderWidthChanged(int which, int value);
   void styleShown();
   void languageShown();
-  void statusBitClicked(int bit, bool on);
-  void languageBitClicked(int bit, bool on);
+  void statusBitToggled(int bit, bool on);
+  void languageBitToggled(int bit, bool on);
   void gridSizeChanged(int size);
   void backgroundColourLeft(bool grid);
   void chooseColour(bool grid);
@@ -204,7 +212,8 @@ class PanelEditorWindow : public EditorWindow {
   bool shown_ = false;
   int dragShown_ = 0;  // the drag redrew the picture
   std::vector<std::string> paletteItems_;  // the chooser's items, as bytes
-  // Fields the user typed into since their value was last committed or shown.
+  // Fields whose text changed (typed, or set by a screen reader or a
+  // program) since their value was last committed or shown.
   std::set<const QLineEdit*> typed_;
 
   // Not a child of this window: its boxes' design names are those of the status bits.
@@ -231,6 +240,7 @@ class PanelEditorWindow : public EditorWindow {
   QGridLayout* barGrid_ = nullptr;
   bool barWide_ = true;
   int barWidths_[2] = {0, 0};  // the bar's least width in two and in four columns; 0: to measure
+  int barHeights_[2] = {0, 0};  // and its least height
 
   // Command bar.
   QComboBox* screenCombo_ = nullptr;   // screen shown

@@ -42,15 +42,22 @@ void PanelEditorWindow::connectHandlers() {
   canvasView_->onArrow = [this](int dx, int dy, bool resize) { Image1Key(dx, dy, resize); };
   canvasView_->shiftStep = [this] { return std::max(gridSizeSlider_->value(), 1); };
 
+  // Every handler follows the change of its control's value (toggled,
+  // currentIndexChanged, textChanged ...), never a click, so that a change
+  // made by the mouse, the keyboard, a screen reader's action or a program
+  // is taken alike; the window's own fills run under the updating guard.
+
   // Command bar.
-  connect(screenCombo_, &QComboBox::activated, this, [this](int) {
+  connect(screenCombo_, &QComboBox::currentIndexChanged, this, [this] {
+    if (Updating()) return;
     CommitEdits();
     state_->ShowScreen(screenCombo_->currentText().toStdString());
     fillElementList();
     MuestraDatosElemento();
     fullRedraw(true);
   });
-  connect(elementCombo_, &QComboBox::activated, this, [this](int entry) {
+  connect(elementCombo_, &QComboBox::currentIndexChanged, this, [this](int entry) {
+    if (Updating() || entry < 0) return;
     CommitEdits();
     state_->Canvas().Select(entry);
     fillElementList();
@@ -87,7 +94,8 @@ void PanelEditorWindow::connectHandlers() {
 
   // Hexadecimal fields: typing marks the panel modified, leaving the field stores the value.
   for (QLineEdit* edit : {initMethodEdit_, refreshMethodEdit_, finalMethodEdit_, methodEdit_, groupEdit_, arrayIndexEdit_}) {
-    connect(edit, &QLineEdit::textEdited, this, [this, edit] {
+    connect(edit, &QLineEdit::textChanged, this, [this, edit] {
+      if (Updating()) return;
       typed_.insert(edit);
       MarkModified();
     });
@@ -95,7 +103,8 @@ void PanelEditorWindow::connectHandlers() {
   }
   QLineEdit* positions[4] = {xEdit_, yEdit_, widthEdit_, heightEdit_};
   for (int field = 0; field < 4; ++field) {
-    connect(positions[field], &QLineEdit::textEdited, this, [this, edit = positions[field]] {
+    connect(positions[field], &QLineEdit::textChanged, this, [this, edit = positions[field]] {
+      if (Updating()) return;
       typed_.insert(edit);
       MarkModified();
     });
@@ -103,7 +112,8 @@ void PanelEditorWindow::connectHandlers() {
   }
 
   // The panel tab.
-  connect(classNameEdit_, &QLineEdit::textEdited, this, [this](const QString& text) {
+  connect(classNameEdit_, &QLineEdit::textChanged, this, [this](const QString& text) {
+    if (Updating()) return;
     MarkModified();
     state_->Panel().PanelClassName = Latin1Bytes(text);
   });
@@ -113,53 +123,68 @@ void PanelEditorWindow::connectHandlers() {
     state_->Panel().IconLibrary = Latin1Bytes(iconLibraryCombo_->currentText());
     fullRedraw(false);
   };
-  connect(iconLibraryCombo_->lineEdit(), &QLineEdit::textEdited, this, iconLibrary);
-  connect(iconLibraryCombo_, &QComboBox::activated, this, iconLibrary);
+  connect(iconLibraryCombo_, &QComboBox::currentTextChanged, this, iconLibrary);
   for (int k = 0; k < 5; ++k)
-    connect(languageBoxes_[static_cast<std::size_t>(k)], &QCheckBox::clicked, this,
-            [this, k](bool on) { languageBitClicked(k, on); });
-  connect(defaultLanguageCombo_, &QComboBox::activated, this, [this](int index) {
+    connect(languageBoxes_[static_cast<std::size_t>(k)], &QCheckBox::toggled, this,
+            [this, k](bool on) { languageBitToggled(k, on); });
+  connect(defaultLanguageCombo_, &QComboBox::currentIndexChanged, this, [this](int index) {
+    if (Updating() || index < 0) return;
     MarkModified();
     state_->Panel().DefaultLanguage = index;
   });
-  connect(paletteCombo_, &QComboBox::activated, this, [this] {
+  connect(paletteCombo_, &QComboBox::currentIndexChanged, this, [this] {
+    if (Updating()) return;
     CargaPaleta();
     fullRedraw(false);
     MuestraEstilo();
   });
-  connect(backgroundColourEdit_, &QLineEdit::editingFinished, this, [this] { backgroundColourLeft(false); });
-  connect(gridColourEdit_, &QLineEdit::editingFinished, this, [this] { backgroundColourLeft(true); });
+  for (QLineEdit* edit : {backgroundColourEdit_, gridColourEdit_}) {
+    connect(edit, &QLineEdit::textChanged, this, [this, edit] {
+      if (!Updating()) typed_.insert(edit);
+    });
+    connect(edit, &QLineEdit::editingFinished, this, [this, edit] { backgroundColourLeft(edit == gridColourEdit_); });
+  }
   connect(backgroundColourButton_, &QPushButton::clicked, this, [this] { chooseColour(false); });
   connect(gridColourButton_, &QPushButton::clicked, this, [this] { chooseColour(true); });
 
   // The look tab.
-  connect(elementTypeCombo_, &QComboBox::activated, this, &PanelEditorWindow::typeChanged);
-  connect(elementNameEdit_, &QLineEdit::textEdited, this, [this](const QString& text) {
-    if (TElemento* e = selectedElement()) {
+  connect(elementTypeCombo_, &QComboBox::currentIndexChanged, this, &PanelEditorWindow::typeChanged);
+  connect(elementNameEdit_, &QLineEdit::textChanged, this, [this](const QString& text) {
+    if (TElemento* e = selectedElement(); e && !Updating()) {
       MarkModified();
       e->Name = Latin1Bytes(text);
     }
   });
-  connect(shownLanguageCombo_, &QComboBox::activated, this, [this] { languageShown(); });
-  connect(fontNameCombo_, &QComboBox::activated, this, [this] { fontNameChanged(); });
-  connect(fontNameCombo_->lineEdit(), &QLineEdit::textEdited, this, [this] { typed_.insert(fontNameCombo_->lineEdit()); });
-  connect(fontNameCombo_->lineEdit(), &QLineEdit::editingFinished, this, [this] {
-    if (typed_.erase(fontNameCombo_->lineEdit())) fontNameChanged();
-  });
-  connect(fontSizeCombo_, &QComboBox::activated, this, [this] { fontSizeChanged(); });
-  connect(fontSizeCombo_->lineEdit(), &QLineEdit::textEdited, this, [this] { typed_.insert(fontSizeCombo_->lineEdit()); });
-  connect(fontSizeCombo_->lineEdit(), &QLineEdit::editingFinished, this, [this] {
-    if (typed_.erase(fontSizeCombo_->lineEdit())) fontSizeChanged();
-  });
-  connect(alignmentCombo_, &QComboBox::activated, this, [this](int index) {
-    if (TElemento* e = selectedElement()) {
+  connect(shownLanguageCombo_, &QComboBox::currentIndexChanged, this, [this] { languageShown(); });
+  // The font's name and size: an entry chosen is taken at once, a text
+  // typed when the field is left (or the edits are committed).
+  for (QComboBox* box : {fontNameCombo_, fontSizeCombo_}) {
+    const auto taken = [this, box] {
+      typed_.erase(box->lineEdit());
+      if (box == fontNameCombo_)
+        fontNameChanged();
+      else
+        fontSizeChanged();
+    };
+    connect(box, &QComboBox::currentTextChanged, this, [this, box] {
+      if (!Updating()) typed_.insert(box->lineEdit());
+    });
+    connect(box, &QComboBox::currentIndexChanged, this, [this, taken](int index) {
+      if (!Updating() && index >= 0) taken();
+    });
+    connect(box->lineEdit(), &QLineEdit::editingFinished, this, [this, box, taken] {
+      if (typed_.count(box->lineEdit())) taken();
+    });
+  }
+  connect(alignmentCombo_, &QComboBox::currentIndexChanged, this, [this](int index) {
+    if (TElemento* e = selectedElement(); e && !Updating() && index >= 0) {
       MarkModified();
       e->Alignment = static_cast<std::uint8_t>(index);
       fullRedraw(false);
     }
   });
-  connect(styleCombo_, &QComboBox::activated, this, [this] { styleShown(); });
-  connect(borderTypeCombo_, &QComboBox::activated, this, &PanelEditorWindow::borderTypeChanged);
+  connect(styleCombo_, &QComboBox::currentIndexChanged, this, [this] { styleShown(); });
+  connect(borderTypeCombo_, &QComboBox::currentIndexChanged, this, &PanelEditorWindow::borderTypeChanged);
   connect(borderWidth1Slider_, &QSlider::valueChanged, this, [this](int v) { borderWidthChanged(1, v); });
   connect(borderWidth2Slider_, &QSlider::valueChanged, this, [this](int v) { borderWidthChanged(2, v); });
   for (int which = 0; which < 3; ++which)
@@ -169,36 +194,38 @@ void PanelEditorWindow::connectHandlers() {
   connect(eraseStyleButton_, &QPushButton::clicked, this, &PanelEditorWindow::BitBtn6Click);
   connect(textMemo_, &QPlainTextEdit::textChanged, this, &PanelEditorWindow::memoChanged);
   connect(keyboardButton_, &QPushButton::clicked, this, &PanelEditorWindow::BitBtn1Click);
-  connect(textChoiceCombo_, &QComboBox::activated, this, [this] { textChoiceChanged(); });
-  connect(textChoiceCombo_->lineEdit(), &QLineEdit::textEdited, this, [this] { textChoiceChanged(); });
+  connect(textChoiceCombo_, &QComboBox::currentTextChanged, this, [this] { textChoiceChanged(); });
 
   // The behaviour tab.
-  connect(keyCombo_, &QComboBox::activated, this, [this](int entry) {
-    if (TElemento* e = selectedElement()) {
+  connect(keyCombo_, &QComboBox::currentIndexChanged, this, [this](int entry) {
+    if (TElemento* e = selectedElement(); e && !Updating() && entry >= 0) {
       MarkModified();
       e->Key = KeyOfEntry(entry);
     }
   });
-  connect(priorityCombo_, &QComboBox::activated, this, [this](int priority) {
-    if (TElemento* e = selectedElement()) {
+  connect(priorityCombo_, &QComboBox::currentIndexChanged, this, [this](int priority) {
+    if (TElemento* e = selectedElement(); e && !Updating() && priority >= 0) {
       MarkModified();
       e->Priority = static_cast<std::uint8_t>(priority);
     }
   });
-  connect(positionCombo_, &QComboBox::activated, this, [this](int position) {
-    if (TElemento* e = selectedElement()) {
+  // The position: an entry chosen is taken at once, a text typed when the
+  // field is left (or the edits are committed).
+  connect(positionCombo_, &QComboBox::currentIndexChanged, this, [this](int position) {
+    if (TElemento* e = selectedElement(); e && !Updating() && position >= 0) {
       MarkModified();
       typed_.erase(positionCombo_->lineEdit());
       e->Position = static_cast<std::uint8_t>(position);
     }
   });
-  connect(positionCombo_->lineEdit(), &QLineEdit::textEdited, this, [this] {
+  connect(positionCombo_, &QComboBox::currentTextChanged, this, [this] {
+    if (Updating()) return;
     typed_.insert(positionCombo_->lineEdit());
     MarkModified();
   });
   connect(positionCombo_->lineEdit(), &QLineEdit::editingFinished, this, [this] { commitPositionText(); });
-  connect(variableEdit_, &QLineEdit::textEdited, this, [this](const QString& text) {
-    if (TElemento* e = selectedElement()) {
+  connect(variableEdit_, &QLineEdit::textChanged, this, [this](const QString& text) {
+    if (TElemento* e = selectedElement(); e && !Updating()) {
       MarkModified();
       e->Variable = Latin1Bytes(text);
       render();
@@ -211,14 +238,10 @@ void PanelEditorWindow::connectHandlers() {
       e->NextPanel = Latin1Bytes(nextPanelCombo_->currentText());
     }
   };
-  connect(nextPanelCombo_, &QComboBox::activated, this, nextPanel);
-  connect(nextPanelCombo_->lineEdit(), &QLineEdit::textEdited, this, nextPanel);
+  connect(nextPanelCombo_, &QComboBox::currentTextChanged, this, nextPanel);
   for (int b = 0; b < 8; ++b)
-    connect(statusBoxes_[static_cast<std::size_t>(b)], &QCheckBox::clicked, this,
-            [this, b](bool on) { statusBitClicked(b, on); });
-
-  // The next-panel choices.
-  for (const std::string& name : PanelReferences(Host().Tree().GetFirstNode())) nextPanelCombo_->addItem(Latin1Text(name));
+    connect(statusBoxes_[static_cast<std::size_t>(b)], &QCheckBox::toggled, this,
+            [this, b](bool on) { statusBitToggled(b, on); });
 }
 
 // --- element commands ---

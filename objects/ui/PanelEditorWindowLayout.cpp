@@ -1,7 +1,10 @@
 // The panel editor's controls: the canvas with the command bar below it,
 // the three property tabs beside it, and OK and Cancel in the button row.
 // In a window too narrow for the tabs beside the canvas, the tabs stand
-// below it and the command bar becomes their first page. When room is
+// below it and the command bar becomes their first page; there a label
+// too long for its field's row goes above the field. In a window too low
+// for the bar below the canvas, the bar is the tabs' first page beside
+// the canvas. When room is
 // short the canvas and the pages scroll; the tabs, OK and Cancel stay in
 // view. Every control has its design name; every field's label is its
 // buddy.
@@ -36,6 +39,7 @@
 #include "uikit/EditorHost.h"
 #include "uikit/TypingLimits.h"
 #include "uikit/UiText.h"
+#include "uikit/WindowFit.h"
 
 namespace vespera::ui {
 
@@ -82,14 +86,14 @@ class CanvasScroll : public QScrollArea {
 };
 
 // A property page in a scroll area of its own: as wide as the page needs,
-// as high as the room allows; the page scrolls when it is higher.
+// as high as the room allows; the page scrolls when it is higher (and
+// sideways, rather than being cut, in a window narrower than the page).
 class PageScroll : public QScrollArea {
  public:
   PageScroll(QWidget* page, QWidget* parent) : QScrollArea(parent) {
     setObjectName(page->objectName() + "Scroll");
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFocusPolicy(Qt::NoFocus);
     setWidget(page);
   }
@@ -264,7 +268,9 @@ void PanelEditorWindow::buildCanvasAndBar() {
   // (a narrow window) the pages scroll in the room there is, and the window
   // keeps the size it wants for a wider room.
   connect(propertyTabs_, &QTabWidget::currentChanged, this, [this] {
-    if (isVisible() && !barPage_) FitToContents();
+    if (!isVisible()) return;
+    arrangeForWidth(width());
+    if (!barPage_) FitToContents();
   });
 
   // OK and Cancel below the canvas and the tabs, always in view.
@@ -326,17 +332,20 @@ void PanelEditorWindow::setTabTexts() {
 }
 
 void PanelEditorWindow::arrangeForWidth(int width) {
-  // Before the window is placed it wants the tabs beside the canvas and
+  // The pages are measured with every label beside its field, and before
+  // the window is placed it wants them so, the tabs beside the canvas and
   // the bar in four columns.
+  wrapPageForms(false);
   QLayout* top = body_ && body_->parentWidget() ? body_->parentWidget()->layout() : nullptr;
   if (!isVisible() || !top) return;
   QWidget* bar = barGrid_->parentWidget();
   if (barWidths_[0] == 0) {
-    // The bar's least width in two and in four columns, for the texts shown.
+    // The bar's least size in two and in four columns, for the texts shown.
     const bool wide = barWide_;
     for (const bool w : {false, true}) {
       placeBar(w);
       barWidths_[w ? 1 : 0] = bar->minimumSizeHint().width();
+      barHeights_[w ? 1 : 0] = bar->minimumSizeHint().height();
     }
     placeBar(wide);
   }
@@ -354,17 +363,46 @@ void PanelEditorWindow::arrangeForWidth(int width) {
     if (propertyTabs_->widget(i) != barPage_) pages = std::max(pages, least);
   }
   const int tabs = propertyTabs_->minimumSizeHint().width() - allPages + pages;
-  const auto fitsBeside = [&](bool wide) {
-    return std::max(scroll_->minimumSizeHint().width(), barWidths_[wide ? 1 : 0]) + tabs + around <= width;
+  const QSize canvas = scroll_->minimumSizeHint();
+  const auto fitsBeside = [&](bool wide) { return std::max(canvas.width(), barWidths_[wide ? 1 : 0]) + tabs + around <= width; };
+  // Below the canvas the bar needs the canvas's least height and its own
+  // in the height the window shows; where it has not, it becomes the
+  // first page of the tabs, which scroll on their own.
+  const int shownHeight = ContentViewSize().height() - m.top() - m.bottom();
+  const int note = paletteNote_->isVisibleTo(this) ? paletteNote_->sizeHint().height() + left_->spacing() : 0;
+  const auto fitsBelowCanvas = [&](bool wide) {
+    return canvas.height() + left_->spacing() + barHeights_[wide ? 1 : 0] + note <= shownHeight;
   };
   const bool beside = fitsBeside(true) || fitsBeside(false);
-  // Beside the tabs the bar is low where the width allows it; as a page of
+  const bool barBeside = beside && ((fitsBeside(true) && fitsBelowCanvas(true)) || fitsBelowCanvas(false));
+  // Below the canvas the bar is low where the width allows it; as a page of
   // the tabs it takes four columns where they fit beside the page's scroll bar.
-  const bool wide = beside ? fitsBeside(true) : barWidths_[1] + tabs - pages + scrollBar + around <= width;
+  const int tabsWidth = beside ? width - canvas.width() - around : width;
+  const bool wide = barBeside ? fitsBeside(true) && fitsBelowCanvas(true)
+                              : barWidths_[1] + tabs - pages + scrollBar + (beside ? 0 : around) <= tabsWidth;
   if (wide != barWide_) placeBar(wide);
-  placeBarPage(!beside);
+  placeBarPage(!barBeside);
+  // Below the canvas, in a window too narrow for a page, a label goes
+  // above its field rather than the page being scrolled sideways.
+  wrapPageForms(!beside);
   const auto direction = beside ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
   if (body_->direction() != direction) body_->setDirection(direction);
+}
+
+void PanelEditorWindow::wrapPageForms(bool wrap) {
+  const auto policy = wrap ? QFormLayout::WrapLongRows : QFormLayout::DontWrapRows;
+  for (QWidget* page : propertyPages_) {
+    bool changed = false;
+    for (QFormLayout* form : page->findChildren<QFormLayout*>()) {
+      changed = changed || form->rowWrapPolicy() != policy;
+      form->setRowWrapPolicy(policy);
+    }
+    // A page not shown now (or never) does not pass a change of its
+    // controls' sizes on to its layouts, and one never shown holds the
+    // sizes its controls had before their texts were set: they are taken
+    // again, so that the page is measured as it will show.
+    if (changed || !page->isVisible()) RefreshSizeHints(*page);
+  }
 }
 
 void PanelEditorWindow::buildPanelTab(QWidget* tab) {

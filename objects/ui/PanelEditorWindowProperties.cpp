@@ -269,6 +269,10 @@ void PanelEditorWindow::CommitEdits() {
   commitHexFields();
   commitPositionFields();
   commitPositionText();
+  if (typed_.erase(fontNameCombo_->lineEdit())) fontNameChanged();
+  if (typed_.erase(fontSizeCombo_->lineEdit())) fontSizeChanged();
+  if (typed_.count(backgroundColourEdit_)) backgroundColourLeft(false);
+  if (typed_.count(gridColourEdit_)) backgroundColourLeft(true);
 }
 
 void PanelEditorWindow::commitHexFields() {
@@ -439,7 +443,7 @@ void PanelEditorWindow::borderWidthChanged(int which, int value) {
   frameRefresh(false);
 }
 
-void PanelEditorWindow::statusBitClicked(int bit, bool on) {
+void PanelEditorWindow::statusBitToggled(int bit, bool on) {
   TElemento* e = selectedElement();
   if (Updating() || !e) return;
   MarkModified();
@@ -447,7 +451,7 @@ void PanelEditorWindow::statusBitClicked(int bit, bool on) {
   if (bit == 2) showMemoText();  // multi-language: whether the shown text is stored
 }
 
-void PanelEditorWindow::languageBitClicked(int bit, bool on) {
+void PanelEditorWindow::languageBitToggled(int bit, bool on) {
   if (Updating()) return;
   MarkModified();
   TMHWPanel& panel = state_->Panel();
@@ -470,7 +474,9 @@ void PanelEditorWindow::gridSizeChanged(int size) {
 }
 
 void PanelEditorWindow::backgroundColourLeft(bool grid) {
-  const std::string text = Latin1Bytes((grid ? gridColourEdit_ : backgroundColourEdit_)->text());
+  QLineEdit* edit = grid ? gridColourEdit_ : backgroundColourEdit_;
+  typed_.erase(edit);
+  const std::string text = Latin1Bytes(edit->text());
   const Rgb colour = PanelBackgroundFromSetting(text);
   if (grid) {
     preview_.GridColour = colour;

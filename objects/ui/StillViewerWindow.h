@@ -38,8 +38,10 @@ class StillViewerWindow : public EditorWindow {
 
  private:
   StillViewerWindow(EditorHost& host, TTreeNode* node, const QImage& frame, unsigned width, unsigned height, double rate);
-  // Places the picture, the button and the labels for the frame's size and
-  // the labels' texts (again after a language switch).
+  // Sizes the picture for the frame's size and the labels' texts (again
+  // after a language switch); the control panel below it places the labels
+  // and the button for the width it gets: on one line where it has room,
+  // else the labels one above the other over the button.
   void Layout();
 
   std::string reference_;  // "module:file" when opened

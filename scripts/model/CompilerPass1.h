@@ -95,8 +95,6 @@ class Pass1 {
   void NumberTooLarge();
   void GetName();
   void GetNumber();
-  // Digits, or a sign and digits, at `at` (the text after an "e").
-  bool ExponentFollows(std::size_t at) const;
   void GetOp();
   void Next();
   bool AtEnd() const { return token_ == '\0' && pos_ > text_.size(); }

@@ -4,8 +4,6 @@
 
 #include <cctype>
 #include <charconv>
-#include <cmath>
-#include <cstdlib>
 #include <string_view>
 
 #include "scripts/model/OperandNumbers.h"
@@ -64,60 +62,38 @@ void Pass1::GetNumber() {
     if (tooLarge || v > static_cast<std::uint64_t>(kMaxInteger)) NumberTooLarge();
     return;
   }
+  // Decimal digits alone are an integer; with a point or an exponent they
+  // are a real, read by the one reader of reals (OperandNumbers.h).
+  const WrittenReal real = ReadReal(std::string_view(text_).substr(pos_ - 1), false);
   value_.clear();
   while (IsDigit(look_)) {
     value_ += look_;
     GetChar();
   }
-  const bool exponent = (look_ == 'e' || look_ == 'E') && ExponentFollows(pos_);
-  if (IsAlpha(look_) && !exponent) {
-    Expected("Number");
-    while (IsAlnum(look_)) GetChar();
+  if (real.Length == value_.size()) {
+    if (IsAlpha(look_)) {
+      Expected("Number");
+      while (IsAlnum(look_)) GetChar();
+      return;
+    }
+    if (!IntegerValue(value_)) NumberTooLarge();
     return;
   }
-  if (look_ != '.' && !exponent && !IntegerValue(value_)) NumberTooLarge();
-  // A real: digits, a point and digits, an exponent; or digits and an
-  // exponent.
-  if (look_ == '.' || exponent) {
-    std::string text = value_;
-    if (look_ == '.') {
-      text += '.';
-      GetChar();
-      while (IsDigit(look_)) {
-        text += look_;
-        GetChar();
-      }
-    }
-    const bool written = !((look_ == 'e' || look_ == 'E') && ExponentFollows(pos_));
-    if (!written) {
-      text += 'e';
-      GetChar();
-      if (look_ == '+' || look_ == '-') {
-        text += look_;
-        GetChar();
-      }
-      while (IsDigit(look_)) {
-        text += look_;
-        GetChar();
-      }
-    }
-    token_ = kReal;
-    if (IsAlpha(look_)) Expected("Number");
-    const double value = std::strtod(text.c_str(), nullptr);
-    if (const RealRange range = RealRangeOf(text, value); range != RealRange::Within) {
-      Error(RealRangeProblem(text, range));
-      value_ = "0.0";
-    } else {
-      // Digits and a point go to the listing as written; an exponent, as
-      // the fixed digits of the same double.
-      value_ = written ? text : RealListingText(value);
-    }
+  std::string text = value_;
+  while (text.size() < real.Length) {
+    text += look_ == 'E' ? 'e' : look_;
+    GetChar();
   }
-}
-
-bool Pass1::ExponentFollows(std::size_t at) const {
-  if (at < text_.size() && (text_[at] == '+' || text_[at] == '-')) ++at;
-  return at < text_.size() && IsDigit(text_[at]);
+  token_ = kReal;
+  if (IsAlpha(look_)) Expected("Number");
+  if (real.Range != RealRange::Within) {
+    Error(RealRangeProblem(text, real.Range));
+    value_ = "0.0";
+  } else {
+    // Digits and a point go to the listing as written; an exponent, as
+    // the fixed digits of the same double.
+    value_ = text.find('e') == std::string::npos ? text : RealListingText(real.Value);
+  }
 }
 
 void Pass1::GetOp() {

@@ -27,11 +27,20 @@ std::string IntegerOperandProblem(std::string_view written, int bytes);
 // Where a real lies against the double's range.
 enum class RealRange { Within, TooLarge, TooSmall };
 
-// The real written as `written` (a sign, digits, a point and digits, an
-// exponent), read as `value`: too large when it reads as an infinity, too
-// small when it reads as zero though a digit of it before the exponent is
-// not 0. A zero written as zero (0.0, -0.000, 0e5, 0e-999) is zero.
-RealRange RealRangeOf(std::string_view written, double value);
+// A real as a script or a code listing writes it, read from the start of a
+// text: a sign ("-" or "+") where the caller takes one, digits with at most
+// one point and a digit at least (2.5, .5, 5.), then an exponent where "e"
+// or "E" is followed by digits, a sign before them allowed (2.5e3, 1E-300).
+// Its value is the double nearest the number written, whatever the
+// program's locale; a number past the double's range is too large or too
+// small (its value then 0), and a zero written as zero (0.0, -0.000, 0e-999)
+// is zero, its sign kept.
+struct WrittenReal {
+  std::size_t Length = 0;  // the characters read; 0: no real starts the text
+  double Value = 0;
+  RealRange Range = RealRange::Within;
+};
+WrittenReal ReadReal(std::string_view text, bool sign);
 
 // "Number Too Large: 1e400 is past the range of a double" or "Number Too
 // Small: 1e-400 ...", the message of a real past the double's range.

@@ -3,7 +3,6 @@
 #include <string_view>
 #include <cctype>
 #include <chrono>
-#include <cmath>
 #include <cstring>
 #include <ctime>
 #include <limits>
@@ -14,6 +13,7 @@
 
 #include "base/tables/InstructionTable.h"
 #include "base/text/AsciiCase.h"
+#include "base/text/CountedWords.h"
 #include "scripts/model/ClassFile.h"
 #include "scripts/model/InstructionIndex.h"
 #include "scripts/model/OperandNumbers.h"
@@ -88,19 +88,15 @@ struct LineCursor {
     const auto v = static_cast<std::int64_t>(value);
     return negative ? -v : v;
   }
-  std::optional<double> Real() {
+  // A real as the source writes one, a sign allowed (ReadReal of
+  // OperandNumbers.h), ending the operand.
+  std::optional<WrittenReal> Real() {
     SkipBlanks();
-    std::size_t q = p;
-    if (q < text.size() && text[q] == '-') ++q;
-    const std::size_t digitsStart = q;
-    while (q < text.size() && (std::isdigit(static_cast<unsigned char>(text[q])) || text[q] == '.')) ++q;
-    if (q == digitsStart || (q < text.size() && IsAlnum(text[q]))) return std::nullopt;
-    const std::string number(text.substr(p, q - p));
-    char* end = nullptr;
-    const double d = std::strtod(number.c_str(), &end);
-    if (end != number.c_str() + number.size()) return std::nullopt;
-    p = q;
-    return d;
+    const WrittenReal real = ReadReal(text.substr(p), true);
+    const std::size_t end = p + real.Length;
+    if (real.Length == 0 || (end < text.size() && IsAlnum(text[end]))) return std::nullopt;
+    p = end;
+    return real;
   }
   // The rest of the line is blank or a comment.
   bool OnlyCommentLeft() {
@@ -433,17 +429,16 @@ class Assembler {
         if (parlen == 8) {
           c.SkipBlanks();
           const std::size_t start = c.p;
-          const auto d = c.Real();
-          const RealRange range = d ? RealRangeOf(c.text.substr(start, c.p - start), *d) : RealRange::Within;
-          if (!d) {
+          const auto real = c.Real();
+          if (!real) {
             Expected("Real Number", line);
-          } else if (range != RealRange::Within) {
-            Error(RealRangeProblem(c.text.substr(start, c.p - start), range), line);
+          } else if (real->Range != RealRange::Within) {
+            Error(RealRangeProblem(c.text.substr(start, c.p - start), real->Range), line);
           } else {
             // Stored bit for bit, the sign of a zero too: the decompiler
             // writes "-0.000000" for -0.
             std::uint64_t bits;
-            std::memcpy(&bits, &*d, sizeof bits);
+            std::memcpy(&bits, &real->Value, sizeof bits);
             Put(bits, 8);
           }
         } else if (const auto v = IntegerOperand(c, parlen, line)) {
@@ -520,8 +515,8 @@ class Assembler {
 }  // namespace
 
 void AppendCounters(std::vector<std::string>& messages, int warnings, int errors) {
-  messages.push_back("  " + std::to_string(warnings) + " Warnings");
-  messages.push_back("  " + std::to_string(errors) + " Errors");
+  messages.push_back("  " + Counted(warnings, "Warning", "Warnings"));
+  messages.push_back("  " + Counted(errors, "Error", "Errors"));
 }
 
 std::string CompileStamp() {

@@ -50,7 +50,8 @@ struct PassOneCounts {
 AssembleOutcome AssembleScript(const TTreeNode* node, const std::string& name, const std::vector<std::string>& lines,
                                const PassOneCounts* passOne, std::vector<std::string>& messages);
 
-// The two counter lines every compile ends with.
+// The two counter lines every compile ends with: "  1 Warning" or
+// "  2 Warnings", "  0 Errors" or "  1 Error" (CountedWords.h).
 void AppendCounters(std::vector<std::string>& messages, int warnings, int errors);
 
 // "dd.mm.yyyy hh:mm:ss" of now, the stamp under a compile's messages.

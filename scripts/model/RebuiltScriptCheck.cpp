@@ -15,29 +15,24 @@ constexpr const char* kMark = "//#Refused ";
 constexpr const char* kStamp = "// Zetra ";
 
 // The lines of a block that tell what its code does: the "#CRC32" line of the bytes decompiled
-// and the refusal mark aside.
+// and the refusal mark aside. Lines compare with their texts by their bytes (BytesForm); Shown
+// keeps each as written, for the messages.
 struct Text {
   std::vector<std::string> Lines;
+  std::vector<std::string> Shown;
   std::vector<std::size_t> From;  // the line of the block each came from
 };
 
 // A line without the note Zetra writes after a statement ("//#" and a text, outside strings):
 // a comment that compiles to nothing, and one whose text may follow the code around it (a method
-// start names the panel's element, or warns, by the instruction after it).
+// start names the panel's element, or warns, by the instruction after it). A string of Zetra's
+// source runs to the next double quote: a backslash in it ends nothing and hides nothing.
 std::string WithoutNote(const std::string& line) {
-  char quote = 0;
+  bool quoted = false;
   for (std::size_t k = 0; k < line.size(); ++k) {
     const char c = line[k];
-    if (quote) {
-      if (c == '\\') ++k;
-      else if (c == quote) quote = 0;
-      continue;
-    }
-    if (c == '"') {
-      quote = c;
-      continue;
-    }
-    if (c != '/' || k + 1 >= line.size() || line[k + 1] != '/') continue;
+    if (c == '"') quoted = !quoted;
+    if (quoted || c != '/' || k + 1 >= line.size() || line[k + 1] != '/') continue;
     // A line that is a comment and nothing else stays as it is.
     if (k + 2 >= line.size() || line[k + 2] != '#' || line.find_first_not_of(" \t") == k) return line;
     return TrimmedEnd(line.substr(0, k));
@@ -45,12 +40,83 @@ std::string WithoutNote(const std::string& line) {
   return line;
 }
 
+// `line` indented by its depth in the block's braces, a tab a step: the place a statement stands
+// in as the braces say, the way the decompile indents it, however the user indented it (tabs,
+// blanks, none). `depth`: the braces open before the line, and after it once it is read. Braces
+// in texts and comments do not count; the "}" that begin a line close before it.
+std::string AtItsDepth(const std::string& line, int& depth) {
+  const std::size_t start = std::min(line.find_first_not_of(" \t"), line.size());
+  int leading = 0, change = 0;
+  bool text = false, first = true;
+  for (std::size_t k = start; k < line.size(); ++k) {
+    const char c = line[k];
+    if (c == '"') text = !text;
+    if (text) continue;
+    if (c == '/' && k + 1 < line.size() && line[k + 1] == '/') break;
+    if (c == '}') {
+      --change;
+      if (first) ++leading;
+    } else if (c == '{') {
+      ++change;
+    }
+    if (c != '}' && c != ' ' && c != '\t') first = false;
+  }
+  const int at = std::max(depth - leading, 0);
+  depth = std::max(depth + change, 0);
+  return std::string(static_cast<std::size_t>(at), '\t') + line.substr(start);
+}
+
+// Bytes in one form: every byte below the blank, a backslash, a double quote and 0x7F and above
+// as "\xHH", any other as itself.
+std::string OneForm(const std::string& bytes) {
+  std::string out;
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte >= 0x7F || c == '\\' || c == '"')
+      out += "\\x" + UpperHexText(byte, 2);
+    else
+      out += c;
+  }
+  return out;
+}
+
+// A line with its texts by their bytes: a string of the source and a comment's text (not a
+// note's) each in one form, however Zetra's escapes or the bytes themselves write it. Blanks at
+// the line's end count only in a comment's text, which holds them.
+std::string BytesForm(const std::string& line) {
+  std::string out;
+  for (std::size_t k = 0; k < line.size();) {
+    if (line[k] == '"') {
+      const std::size_t close = line.find('"', k + 1);
+      if (close == std::string::npos) {
+        out += line.substr(k);
+        break;
+      }
+      out += '"' + OneForm(ZetraTextBytes(std::string_view(line).substr(k + 1, close - k - 1))) + '"';
+      k = close + 1;
+    } else if (line.compare(k, 2, "//") == 0 && line.compare(k, 3, "//#") != 0) {
+      std::string_view text = std::string_view(line).substr(k + 2);
+      if (text.ends_with('\r')) text.remove_suffix(1);
+      return out + "//" + OneForm(ZetraTextBytes(text));
+    } else if (line.compare(k, 2, "//") == 0) {
+      out += line.substr(k);
+      break;
+    } else {
+      out += line[k++];
+    }
+  }
+  return TrimmedEnd(out);
+}
+
 Text Telling(const std::vector<std::string>& block) {
   Text out;
+  int depth = 0;
   for (std::size_t k = 0; k < block.size(); ++k) {
-    std::string line = WithoutNote(TrimmedEnd(block[k]));
+    const std::string line = WithoutNote(block[k]);
+    std::string placed = AtItsDepth(BytesForm(line), depth);
     if (line.starts_with("#CRC32") || line.starts_with(kMark)) continue;
-    out.Lines.push_back(std::move(line));
+    out.Lines.push_back(std::move(placed));
+    out.Shown.push_back(TrimmedEnd(line));
     out.From.push_back(k);
   }
   return out;
@@ -194,6 +260,26 @@ std::string FirstDifference(const ScriptComparison& c) {
 
 }  // namespace
 
+std::string ZetraTextBytes(std::string_view written) {
+  std::string bytes;
+  for (std::size_t k = 0; k < written.size(); ++k) {
+    const char c = written[k];
+    if (c != '\\' || k + 1 >= written.size()) {
+      bytes += c;
+    } else if (written[k + 1] == 'n' || written[k + 1] == 'f') {
+      bytes += written[++k] == 'n' ? '\n' : '>';
+    } else if (k + 4 < written.size() && written[k + 1] == '0' && written[k + 2] == 'x' &&
+               HexDigit(written[k + 3]) >= 0 && HexDigit(written[k + 4]) >= 0) {
+      bytes += static_cast<char>(HexDigit(written[k + 3]) * 16 + HexDigit(written[k + 4]));
+      k += 4;
+    } else {
+      bytes += c;  // the backslash, and the character after it, each for itself
+      bytes += written[++k];
+    }
+  }
+  return bytes;
+}
+
 std::optional<std::string> ReadQuotedListingWord(std::string_view line, std::size_t& at) {
   return QuotedName(line, at, true);
 }
@@ -295,12 +381,12 @@ StoreCheck CheckRebuiltScript(std::span<const std::uint8_t> stored, std::span<co
   for (std::size_t gap = 0; gap <= d.Lines.size(); ++gap) {
     if (!rebuilt.Inserted[gap].empty() && edited.Inserted[gap].empty() && !editedAt(gap) &&
         !(gap > 0 && editedAt(gap - 1))) {
-      const std::string where = gap < d.Lines.size() ? "before \"" + d.Lines[gap] + "\"" : "at its end";
-      return refuse("the rebuilt script reads back with \"" + r.Lines[rebuilt.Inserted[gap].front()] + "\" " + where +
+      const std::string where = gap < d.Lines.size() ? "before \"" + d.Shown[gap] + "\"" : "at its end";
+      return refuse("the rebuilt script reads back with \"" + r.Shown[rebuilt.Inserted[gap].front()] + "\" " + where +
                     ", where the source was not edited");
     }
     if (gap < d.Lines.size() && rebuilt.Kept[gap] < 0 && !editedAt(gap))
-      return refuse("the rebuilt script changes the statement \"" + d.Lines[gap] + "\" (line " +
+      return refuse("the rebuilt script changes the statement \"" + d.Shown[gap] + "\" (line " +
                     std::to_string(d.From[gap] + 1) + " of its block), which was not edited");
   }
   return out;

@@ -10,8 +10,12 @@
 //    what the stored code does;
 //  - every line in which R differs from D is a line the user edited in C (both compared with D,
 //    line by line, the "#CRC32" line aside, and a line without the "//#" note Zetra writes after
-//    a statement, which compiles to nothing): the rebuilt script then differs from the stored one
-//    only in the edited statements, whatever the compiler made of them;
+//    a statement, which compiles to nothing; texts and comments by their bytes, ZetraTextBytes,
+//    a comment's blanks at its end included; and indented by its depth in the block's braces, so
+//    that a statement the user put into a new block counts as edited however they indented it,
+//    and one the code holds in another block than before as changed): the rebuilt script then
+//    differs from the stored one only in the edited statements, whatever the compiler made of
+//    them;
 //    blocks whose differing middles are too long to line up are refused, not taken as all edited;
 //  - with the classes kept as they were, an unedited block (C is D) comes back byte-exact or not
 //    at all.
@@ -52,6 +56,14 @@ std::vector<std::string> ZetraSourceBlock(const std::vector<std::string>& listin
 // ends after the closing quote; nullopt when there is none. Zetra reads its listing words by the
 // same rule (its ReadQuoted); a test that links both holds the two to the same cases.
 std::optional<std::string> ReadQuotedListingWord(std::string_view line, std::size_t& at);
+
+// The bytes a text of Zetra's script listings stands for (a string of its source, a comment's
+// text): "\n" a line feed, "\f" a ">", "\0xHH" the byte HH (either case), and a backslash before
+// anything else itself, with the character after it. The check compares the lines of D, C and R
+// with their texts by these bytes, so that a text written with other escapes (or as its bytes) is
+// no edit, and one whose bytes changed is one. Zetra reads its texts by the same rule (its
+// TextBytes); a test that links both holds the two to the same cases.
+std::string ZetraTextBytes(std::string_view written);
 
 // The text the script editor gives Zetra for one script (`compiled`), against the decompile it
 // was edited from: it must hold the script's block, and around it nothing but the lines the

@@ -12,7 +12,7 @@
 namespace vespera {
 
 // The last message of a compile is the error count followed by " Errors"
-// (Zetra prints it as "%3d Errors"): true when, with its blanks removed,
+// (" Error" for one; Zetra prints "%3d Errors"): true when, with its blanks removed,
 // it starts with "0"; false for any other line, an empty one too; nullopt
 // without messages (the store command then keeps its state).
 std::optional<bool> CompileReportsNoErrors(const std::vector<std::string>& messages);

@@ -10,6 +10,7 @@
 #include "base/messages/LangMessages.h"
 #include "base/messages/MessageIds.h"
 #include "base/messages/Prompter.h"
+#include "base/text/CountedWords.h"
 #include "base/text/PlainName.h"
 #include "base/text/TextLines.h"
 #include "firmware/tree/TreeHelpers.h"
@@ -259,7 +260,7 @@ bool ZetraDriver::StoreBack(TMHWScript& script, bool showDialogs, std::string* e
     return fail(script.Messages.empty() ? std::string("Zetra did not run.") : script.Messages.back());
   const std::optional<int> errors = ZetraErrorCount(script.Messages);
   if (!errors) return fail("Zetra did not end its run normally: nothing was stored.");
-  if (*errors > 0) return fail("Zetra reported " + std::to_string(*errors) + " errors: nothing was stored.");
+  if (*errors > 0) return fail("Zetra reported " + Counted(*errors, "error", "errors") + ": nothing was stored.");
   const TTreeNode* module = script.Node->Parent();
   const fs::path rebuilt = workDir_ / (module ? module->Text() : std::string()) / script.Node->Text();
   std::error_code ec;

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QTableWidget>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -35,6 +36,7 @@
 #include "uikit/ModelEditor.h"
 #include "uikit/TypingLimits.h"
 #include "uikit/UiText.h"
+#include "uikit/WindowFit.h"
 
 namespace vespera::ui {
 
@@ -44,6 +46,9 @@ QString M(int id) { return MsgText(id); }
 QString Boxed(int id) { return " " + M(id) + " "; }
 
 QString NumberText(std::int32_t value) { return QString::number(value); }
+
+// The grid's columns: the index, the name and the type.
+constexpr int kColumnWidths[] = {40, 117, 117};
 
 }  // namespace
 
@@ -78,7 +83,10 @@ ClassEditorWindow::~ClassEditorWindow() = default;
 
 void ClassEditorWindow::BuildControls() {
   auto* outer = new QVBoxLayout(this);
+  // The grid and the fields beside it, or the fields below the grid in a
+  // window too narrow for both (ArrangeForWidth).
   auto* body = new QHBoxLayout;
+  body_ = body;
   outer->addLayout(body, 1);
 
   // The grid (or the textual view in its place) on the left.
@@ -86,9 +94,7 @@ void ClassEditorWindow::BuildControls() {
   body->addLayout(left, 1);
   StringGrid1_ = Make<QTableWidget>(this, "StringGrid1");
   StringGrid1_->setColumnCount(3);
-  StringGrid1_->setColumnWidth(0, 40);
-  StringGrid1_->setColumnWidth(1, 117);
-  StringGrid1_->setColumnWidth(2, 117);
+  for (int c = 0; c < 3; ++c) StringGrid1_->setColumnWidth(c, kColumnWidths[c]);
   StringGrid1_->verticalHeader()->setVisible(true);
   StringGrid1_->verticalHeader()->setSectionsMovable(true);
   StringGrid1_->verticalHeader()->setDefaultSectionSize(20);
@@ -182,7 +188,12 @@ void ClassEditorWindow::BuildControls() {
   GroupBox3_->setVisible(false);
   right->addWidget(GroupBox3_);
 
+  // The three tools on the row of the duplicates' title, so that the
+  // fields beside the grid fit a low window.
   auto* tools = new QHBoxLayout;
+  Label4_ = MakeLabel(this, "Label4");
+  tools->addWidget(Label4_);
+  tools->addStretch(1);
   auto tool = [&](const char* name, QStyle::StandardPixmap icon) {
     auto* b = Make<QToolButton>(this, name);
     b->setIcon(style()->standardIcon(icon));
@@ -193,14 +204,15 @@ void ClassEditorWindow::BuildControls() {
   SpeedButton2_ = tool("SpeedButton2", QStyle::SP_FileDialogDetailedView);
   SpeedButton2_->setCheckable(true);
   SpeedButton3_ = tool("SpeedButton3", QStyle::SP_ArrowDown);
-  tools->addStretch(1);
   right->addLayout(tools);
   Memo1_ = Make<QPlainTextEdit>(this, "Memo1");
+  Label4_->setBuddy(Memo1_);
   Memo1_->setReadOnly(true);
   Memo1_->setMaximumHeight(90);
+  // Two lines at least; more where the window has room.
+  Memo1_->setMinimumHeight(2 * Memo1_->fontMetrics().lineSpacing() + 2 * Memo1_->frameWidth() +
+                           2 * static_cast<int>(Memo1_->document()->documentMargin()));
   Memo1_->viewport()->installEventFilter(this);
-  Label4_ = MakeLabel(this, "Label4", Memo1_);
-  right->addWidget(Label4_);
   right->addWidget(Memo1_);
   right->addStretch(1);
 
@@ -235,7 +247,7 @@ void ClassEditorWindow::BuildControls() {
   const std::pair<QLineEdit*, ClassField> numbers[] = {
       {Edit3_, ClassField::Dim1}, {Edit4_, ClassField::Dim2}, {Edit5_, ClassField::Length}, {Edit6_, ClassField::Attribute}};
   for (const auto& number : numbers) {
-    QLineEdit* const edit = number.first;
+    QLineEdit* edit = number.first;
     const ClassField field = number.second;
     connect(edit, &QLineEdit::textEdited, this, [this, edit, field] { NumberEdited(edit, field); });
     connect(edit, &QLineEdit::editingFinished, this, [this, edit, field] { CommitNumber(edit, field); });
@@ -335,6 +347,7 @@ void ClassEditorWindow::CambiaIdioma() {
                                                {"SelectAll1", kMsgSelectAll}};
   for (auto [name, id] : items) PopupMenu1_->findChild<QAction*>(name)->setText(M(id));
   ShowTypePanel();
+  ArrangeForContentWidth();
 }
 
 void ClassEditorWindow::showEvent(QShowEvent* event) {
@@ -377,6 +390,16 @@ void ClassEditorWindow::MostrarVariables() {
   StringGrid1_->setRowCount(static_cast<int>(class_->Variables.size()));
   Label9_->setText(M(kMsgVariableCount) + " " + QString::number(class_->Variables.size()));
   for (int r = 0; r < StringGrid1_->rowCount(); ++r) FillGridRow(r);
+  // Never narrower than its three columns (the row numbers grow with the rows).
+  int width = 2 * StringGrid1_->frameWidth() + StringGrid1_->verticalHeader()->sizeHint().width() +
+              style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, StringGrid1_);
+  for (const int column : kColumnWidths) width += column;
+  StringGrid1_->setMinimumWidth(width);
+}
+
+void ClassEditorWindow::ArrangeForWidth(int width) {
+  const QMargins m = layout()->contentsMargins();
+  ArrangeSideBySide(*body_, width - m.left() - m.right());
 }
 
 void ClassEditorWindow::SelectRow(int row) {
@@ -600,6 +623,7 @@ void ClassEditorWindow::SpeedButton2Click() {
   GroupBox2_->setVisible(!view);
   SpeedButton3_->setVisible(!view);
   SpeedButton2_->setChecked(view);
+  ArrangeForContentWidth();
 }
 
 void ClassEditorWindow::Button4Click() {

@@ -5,7 +5,9 @@
 // attribute, insert, delete and sort by name, the list of duplicated names,
 // and the textual view of the class (its struct listing as read, with
 // indexes and sorted by name, coloured by "Class.hgl" and searchable). The
-// textual view is read-only: it is never stored.
+// textual view is read-only: it is never stored. The grid always shows its
+// three columns whole; in a window too narrow for the grid and the fields
+// side by side, the fields stand below the grid.
 //
 // Numbers are held to the width the class file stores them with for the
 // variable's type; a value out of range brings back the stored one. The
@@ -22,6 +24,7 @@
 #include "scripts/model/ClassFile.h"
 #include "uikit/EditorWindow.h"
 
+class QBoxLayout;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -71,6 +74,7 @@ class ClassEditorWindow : public EditorWindow {
   void CommitEdits() override;
   void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void ArrangeForWidth(int width) override;
 
  private:
   ClassEditorWindow(EditorHost& host, TTreeNode* node, std::unique_ptr<TMHWClass> cls);
@@ -95,6 +99,7 @@ class ClassEditorWindow : public EditorWindow {
   int shown_ = -1;
   bool rulesLoaded_ = false;
 
+  QBoxLayout* body_ = nullptr;  // the grid (or the view) and the fields
   QTableWidget* StringGrid1_;
   QGroupBox* GroupBox1_;
   QGroupBox* GroupBox2_;

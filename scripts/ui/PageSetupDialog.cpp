@@ -82,7 +82,7 @@ QTextCharFormat LineFormat(const QTextBlock& block) {
 
 TPageSetupDlg::TPageSetupDlg(QWidget* parent) : QDialog(parent), margins_() {
   setObjectName("PageSetupDlg");
-  setWindowTitle(QStringLiteral("Page Setup"));
+  setWindowTitle(MsgText(kMsgPageSetupCaption));
   auto* outer = new QVBoxLayout(this);
   PageControl_ = Make<QTabWidget>(this, "PageControl");
   PageControl_->addTab(BuildMarginsTab(), QString());
@@ -99,13 +99,13 @@ TPageSetupDlg::TPageSetupDlg(QWidget* parent) : QDialog(parent), margins_() {
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(PageControl_, &QTabWidget::currentChanged, this, [this] { UpdateCommands(); });
-  connect(qApp, &QApplication::focusChanged, this, [this] { UpdateCommands(); });
+  focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this] { UpdateCommands(); });
   WriteMargins(margins_);
   SetCurrentBox(header_.Boxes[0]);
   resize(600, 520);
 }
 
-TPageSetupDlg::~TPageSetupDlg() = default;
+TPageSetupDlg::~TPageSetupDlg() { disconnect(focusWatch_); }
 
 QWidget* TPageSetupDlg::BuildMarginsTab() {
   auto* tab = new QWidget;

@@ -77,6 +77,9 @@ class TPageSetupDlg : public QDialog {
   QTextEdit* current_ = nullptr;
 
   QTabWidget* PageControl_;
+  // The application's focus changes, followed while the dialog lives: a
+  // dialog going away with the focus in it hears of none.
+  QMetaObject::Connection focusWatch_;
   std::array<QLineEdit*, PrintMargins::kCount> edits_{};
   QComboBox* CBUnits_;
   QCheckBox* CBMirrorMargins_;

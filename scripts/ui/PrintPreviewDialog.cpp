@@ -57,7 +57,7 @@ bool EnsurePrintTarget(ScriptPrinter& printer) {
 bool AskPdfTarget(ScriptPrinter& printer) {
   FileRequest request;
   request.mode = FileRequest::Mode::Save;
-  request.title = "Print to PDF";
+  request.title = Msg(kMsgPrintToPdf);
   request.filter = "PDF (*.pdf)|*.pdf";
   request.defaultExt = "pdf";
   const FileChoice choice = CurrentPrompter().ChooseFile(request);
@@ -70,7 +70,7 @@ bool AskPdfTarget(ScriptPrinter& printer) {
 TTestPrintPreviewDlg::TTestPrintPreviewDlg(ScriptPrinter& printer, QWidget* parent)
     : QDialog(parent), printer_(printer) {
   setObjectName("TestPrintPreviewDlg");
-  setWindowTitle(QStringLiteral("Print Preview"));
+  setWindowTitle(MsgText(kMsgPrintPreviewCaption));
   resize(640, 720);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);

@@ -18,7 +18,7 @@ class PrinterSetupDialog : public QDialog {
   Q_OBJECT
 
  public:
-  // `title`: the caption of the command that opens it.
+  // `title`: the window's caption, from the language tables.
   PrinterSetupDialog(QPrinter& printer, const QString& title, QWidget* parent = nullptr);
 
   void accept() override;

@@ -221,6 +221,11 @@ bool ScriptEditorWindow::StoreWithZetra() {
   return true;
 }
 
+std::string ScriptEditorWindow::NotStoredReason() const {
+  return FormatMsg(StoreAllowed() ? kMsgScriptCompileNotStored : kMsgScriptTextNotCompiled,
+                   {Msg(kMsgSaveModifications)});
+}
+
 bool ScriptEditorWindow::StoreModel() {
   if (!script_) return false;
   if (zetra_) return StoreWithZetra();

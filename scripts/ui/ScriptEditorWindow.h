@@ -46,6 +46,7 @@
 #include "uikit/EditorWindow.h"
 
 class QAction;
+class QBoxLayout;
 class QLabel;
 class QListWidget;
 class QMenu;
@@ -142,9 +143,13 @@ class ScriptEditorWindow : public EditorWindow {
   bool StoreModel() override;
   // Yes to "Save changes?" keeps a script window open, storing nothing.
   bool SaveOnClose() override { return false; }
+  // What stores the script instead: a compile without errors, then "Save
+  // Modifications" (the compile may already be there).
+  std::string NotStoredReason() const override;
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void ArrangeForWidth(int width) override;
   // The window's own keys come before the main window's: Ctrl+S is Replace
   // here and Save there, and a key claimed twice would do neither.
   bool event(QEvent* event) override;
@@ -205,6 +210,7 @@ class ScriptEditorWindow : public EditorWindow {
   QMenuBar* menuBar_;
   ScriptEditControl* SynEdit1_;
   HighlightLexer* lexer_;
+  QBoxLayout* bar_ = nullptr;  // the command bar: the tool buttons and Panel1
   QWidget* Panel1_;
   QLabel* Label1_;
   QLabel* Label2_;

@@ -14,6 +14,7 @@
 #include "base/messages/MessageIds.h"
 #include "base/messages/Prompter.h"
 #include "base/scope/ScopeExit.h"
+#include "base/text/CountedWords.h"
 #include "base/tables/InstructionTable.h"
 #include "scripts/model/EditorHints.h"
 #include "scripts/model/ScriptConstants.h"
@@ -167,8 +168,8 @@ void ScriptEditorWindow::SearchWith(bool replace, bool backwards) {
   SynEdit1_->endUndoAction();
   lastFound_ = {};
   if (count == 0) return notFound();
-  CurrentPrompter().Ask(BoxKind::Information, Buttons::Ok, kMsgSubstitutions,
-                        std::to_string(count) + " " + Msg(kMsgSubstitutions));
+  const int message = CountedMessage(count, kMsgSubstitution, kMsgSubstitutions);
+  CurrentPrompter().Ask(BoxKind::Information, Buttons::Ok, message, std::to_string(count) + " " + Msg(message));
   SetModificado(true);
 }
 
@@ -328,12 +329,11 @@ void ScriptEditorWindow::Impostazionistampante1Click() {
   // where the system has none gets its page set up in a dialog of our own.
   if (printer.outputFormat() == QPrinter::NativeFormat) {
     QPageSetupDialog dialog(&printer, this);
+    dialog.setWindowTitle(MsgText(kMsgPrinterSetupCaption));
     ExecHeld(dialog);
     return;
   }
-  QString title = findChild<QAction*>("Impostazionistampante1")->text().remove('&');
-  if (title.endsWith("...")) title.chop(3);
-  PrinterSetupDialog dialog(printer, title, this);
+  PrinterSetupDialog dialog(printer, MsgText(kMsgPrinterSetupCaption), this);
   ExecHeld(dialog);
 }
 
@@ -351,6 +351,7 @@ void ScriptEditorWindow::Stampa1Click() {
     if (!AskPdfTarget(printer)) return;
   } else {
     QPrintDialog dialog(&printer, this);
+    dialog.setWindowTitle(MsgText(kMsgPrintCaption));
     if (ExecHeld(dialog) != QDialog::Accepted) return;
   }
   if (printer.Print() < 0) ShowError(kMsgNotPrinted);

@@ -36,6 +36,7 @@
 #include "uikit/EditorHost.h"
 #include "uikit/FileDialogs.h"
 #include "uikit/UiText.h"
+#include "uikit/WindowFit.h"
 
 namespace vespera::ui {
 
@@ -95,21 +96,30 @@ void ScriptEditorWindow::BuildControls() {
   splitter->setStretchFactor(1, 0);
   top->addWidget(splitter, 1);
 
+  // The command bar: the compile and store buttons at the left, Panel1
+  // (the caret's position, the view switch, OK and Cancel) in the middle;
+  // Panel1 goes below the buttons in a window too narrow for both
+  // (ArrangeForWidth).
   auto* bar = new QHBoxLayout;
+  bar_ = bar;
   bar->setContentsMargins(4, 0, 4, 0);
+  auto* tools = new QHBoxLayout;
   auto tool = [&](const char* name, QStyle::StandardPixmap icon) {
     auto* b = new QToolButton(this);
     b->setObjectName(name);
     b->setIcon(style()->standardIcon(icon));
     b->setAutoRaise(true);
-    bar->addWidget(b);
+    tools->addWidget(b);
     return b;
   };
   SpeedButton1_ = tool("SpeedButton1", QStyle::SP_MediaPlay);
   SpeedButton2_ = tool("SpeedButton2", QStyle::SP_DialogDiscardButton);
   SpeedButton3_ = tool("SpeedButton3", QStyle::SP_TrashIcon);
   SpeedButton4_ = tool("SpeedButton4", QStyle::SP_DialogSaveButton);
-  bar->addStretch();
+  tools->addStretch();
+  bar->addLayout(tools);
+  auto* middle = new QHBoxLayout;
+  middle->addStretch();
   Panel1_ = new QWidget(this);
   Panel1_->setObjectName("Panel1");
   auto* panel = new QHBoxLayout(Panel1_);
@@ -133,8 +143,9 @@ void ScriptEditorWindow::BuildControls() {
   panel->addWidget(SpeedButton7_);
   panel->addWidget(Button1_);
   panel->addWidget(Button2_);
-  bar->addWidget(Panel1_);
-  bar->addStretch();
+  middle->addWidget(Panel1_);
+  middle->addStretch();
+  bar->addLayout(middle, 1);
   lowerLayout->addLayout(bar);
 
   ListBox1_ = new QListWidget(lower);
@@ -380,7 +391,10 @@ void ScriptEditorWindow::CambiaIdioma() {
   set("SimilCPCode1", M(kMsgSourcePCode));
   const QString font = QString::fromStdString(Host().CommandCaption("iposdeletra1"));
   set("Font1", (font.isEmpty() ? QStringLiteral("Font") : font) + "...");
+  ArrangeForContentWidth();
 }
+
+void ScriptEditorWindow::ArrangeForWidth(int width) { ArrangeSideBySide(*bar_, width); }
 
 // ---------------------------------------------------------------- showing
 

@@ -336,7 +336,13 @@ bool FileCommands::SaveFirmware(bool askName) {
   if (!fw || !fw->Loaded) return false;
   // What an open editor shows and has not stored is asked about first, as
   // an open asks before the editors close.
-  if (!host_.SettleEditorEdits()) return false;
+  const SettledEdits edits = host_.SettleEditorEdits();
+  if (!edits.settled) {
+    if (!edits.unstoredIn.empty())
+      ShowError(kMsgNothingSavedUnstoredEdit, FormatMsg(kMsgNothingSavedUnstoredEdit, {edits.unstoredIn}) +
+                                                  (edits.why.empty() ? "" : kCrLf + edits.why));
+    return false;
+  }
   if (askName) {
     // The dialog starts beside the image, where a copy of it most likely goes.
     const std::string folder = imagePath_.empty() ? config_.LastSavedDirectory : FolderOf(imagePath_);

@@ -36,6 +36,17 @@ struct FileOptions {
   int compilerKind = kInternalCompiler;
 };
 
+// What became of the edits the editor windows hold, asked about before a
+// save (SettleEditorEdits).
+struct SettledEdits {
+  bool settled = true;  // each stored, or left out of the save: the save goes on
+  // Else, when Yes left an edit unstored: the caption of its window and why
+  // ("" where the window told it in a box of its own). Both empty after a
+  // Cancel, which the user chose and needs no word.
+  std::string unstoredIn;
+  std::string why;
+};
+
 class FileCommandHost : public InsertHost {
  public:
   virtual FileOptions Options() const = 0;
@@ -51,9 +62,9 @@ class FileCommandHost : public InsertHost {
   virtual bool NodeInUse(const TTreeNode* node) const = 0;
   // Before a save: every editor window that holds an edit not yet stored
   // asks "Save changes?" as it does when it closes (Yes stores the edit, No
-  // leaves it out of the save and in the window); false when one was
-  // answered Cancel, and nothing is saved.
-  virtual bool SettleEditorEdits() { return true; }
+  // leaves it out of the save and in the window); not settled when one was
+  // answered Cancel or its edit could not be stored, and nothing is saved.
+  virtual SettledEdits SettleEditorEdits() { return {}; }
   virtual void ApplyChanges(const CommandChanges& changes) = 0;
   // Command states and status text for the selected node.
   virtual void UpdateActions() = 0;
@@ -101,7 +112,9 @@ class FileCommands {
   // opens `path` as `kind` (1..47) into the emptied tree; true when it loaded.
   bool OpenFile(const std::string& path, int kind);
   // Save (false) to the image's own path, Save As (true) to a chosen one;
-  // the editors' edits not yet stored are settled first (SettleEditorEdits).
+  // the editors' edits not yet stored are settled first (SettleEditorEdits):
+  // an edit that could not be stored stops the save with a box naming its
+  // window and why, saying that nothing was saved.
   bool SaveFirmware(bool askName);
   bool SaveAs();
 

@@ -9,6 +9,7 @@
 #include "base/messages/LangMessages.h"
 #include "base/messages/MessageIds.h"
 #include "base/text/AsciiCase.h"
+#include "base/text/CountedWords.h"
 #include "base/text/PlainName.h"
 #include "base/text/TextLines.h"
 #include "firmware/tree/TreeHelpers.h"
@@ -90,7 +91,7 @@ bool RunWithoutErrors(JobContext& job, const ZetraJobSetup& setup, const fs::pat
     return false;
   }
   if (*errors > 0) {
-    job.log.AddText("Zetra reported " + std::to_string(*errors) + " errors: " + whatStops);
+    job.log.AddText("Zetra reported " + Counted(*errors, "error", "errors") + ": " + whatStops);
     return false;
   }
   return true;
@@ -479,7 +480,7 @@ TakeBackReport TakeBackRebuilt(JobContext& job, const fs::path& exportDir, bool 
     }
   }
   job.log.AddText(report.replaced == 0 ? std::string("No object was taken back.")
-                                       : std::to_string(report.replaced) + " objects taken back.");
+                                       : Counted(report.replaced, "object", "objects") + " taken back.");
   if (report.replaced > 0) job.host.MarkModified();
   return report;
 }

@@ -8,6 +8,7 @@
 #include "firmware/tree/TreeModel.h"
 #include "shell/core/AppFolders.h"
 #include "shell/core/Configuration.h"
+#include "shell/core/FileCommands.h"
 #include "shell/core/SessionFolder.h"
 #include "shell/ui/MainWindow.h"
 #include "uikit/EditorWindow.h"
@@ -123,10 +124,16 @@ bool EditorDispatch::CloseAll() {
   return allClosed;
 }
 
-bool EditorDispatch::SettleEditsBeforeSave() {
-  for (EditorWindow* w : Windows())
-    if (w->EditsTheImage() && w->AskAboutEdits() == EditorWindow::EditsAnswer::Cancelled) return false;
-  return true;
+shell::SettledEdits EditorDispatch::SettleEditsBeforeSave() {
+  for (EditorWindow* w : Windows()) {
+    if (!w->EditsTheImage()) continue;
+    switch (w->AskAboutEdits()) {
+      case EditorWindow::EditsAnswer::Cancelled: return {false, {}, {}};
+      case EditorWindow::EditsAnswer::NotStored: return {false, w->CaptionText().toStdString(), w->NotStoredReason()};
+      default: break;
+    }
+  }
+  return {};
 }
 
 bool EditorDispatch::NodeInUse(const TTreeNode* node) const {

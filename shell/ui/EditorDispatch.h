@@ -18,6 +18,10 @@
 class QMdiArea;
 class QMdiSubWindow;
 
+namespace vespera::shell {
+struct SettledEdits;
+}
+
 namespace vespera::ui {
 
 class EditorWindow;
@@ -54,9 +58,10 @@ class EditorDispatch : public EditorHost {
   bool CloseAll();
   // Before the image is saved: every window whose edits go into the image
   // asks about the edit it holds, as it does when it closes (Yes stores it,
-  // No leaves it out of the save), in creation order; false as soon as one
-  // is answered Cancel (nothing is to be saved then).
-  bool SettleEditsBeforeSave();
+  // No leaves it out of the save), in creation order; not settled as soon
+  // as one is answered Cancel, or Yes leaves its edit unstored (that
+  // window's caption and its reason given): nothing is to be saved then.
+  shell::SettledEdits SettleEditsBeforeSave();
   // True when a window edits `node` or a node below it.
   bool NodeInUse(const TTreeNode* node) const;
   // Deletes every window at once, without questions (before the tree goes).

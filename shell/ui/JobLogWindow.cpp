@@ -58,7 +58,7 @@ JobLogWindow::JobLogWindow(TConfiguration& config, QWidget* parent)
 void JobLogWindow::Start(std::function<void()> job) {
   if (running_) return;
   pending_ = std::move(job);
-  setWindowTitle("Log");
+  setWindowTitle(MsgText(kMsgJobLogCaption));
   Button2_->setText(MsgText(kMsgSaveLog));
   Button3_->setText(MsgText(kMsgCancel));
   Button1_->setText(MsgText(kMsgClose));

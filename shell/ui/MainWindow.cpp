@@ -1053,7 +1053,7 @@ void MainWindow::SetCaption(const std::string& caption) { setWindowTitle(Q(capti
 
 bool MainWindow::CloseAllEditors() { return editors_->CloseAll(); }
 
-bool MainWindow::SettleEditorEdits() { return editors_->SettleEditsBeforeSave(); }
+shell::SettledEdits MainWindow::SettleEditorEdits() { return editors_->SettleEditsBeforeSave(); }
 
 bool MainWindow::CloseNodeEditor(TTreeNode* node) { return editors_->CloseNodeEditor(node); }
 

@@ -117,7 +117,7 @@ class MainWindow : public QMainWindow, public shell::FileCommandHost {
   void SetProgressText(const std::string& text) override;
   void SetCaption(const std::string& caption) override;
   bool CloseAllEditors() override;
-  bool SettleEditorEdits() override;
+  shell::SettledEdits SettleEditorEdits() override;
   bool CloseNodeEditor(TTreeNode* node) override;
   bool NodeInUse(const TTreeNode* node) const override;
   void RefreshNodeStatus() override;

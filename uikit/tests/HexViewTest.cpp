@@ -1,10 +1,12 @@
 // The hex grid on the offscreen platform: typing, the undo steps, the
 // fixed-length mode, the Latin-1 character column, the changed-byte colour,
-// the clipboard and the selection, and a 32 MB image.
+// the clipboard and the selection, a 32 MB image, and the font that shows
+// a whole row in a narrow view.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontInfo>
 #include <QImage>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -174,4 +176,31 @@ TEST(HexView, AWholeImageIsShownInPlaceUntilItsBytesAreGone) {
   (void)view.viewport()->grab();
   QCoreApplication::processEvents();
   EXPECT_EQ(lost.count(), 1) << "told once";
+}
+
+// A view narrower than a row in the grid's own font shows the whole row in
+// a smaller one, down to three quarters of its size; narrower still it
+// keeps its own size and scrolls sideways. A font the user chose is kept.
+TEST(HexView, AWholeRowShowsInASmallerFontUntilTheUserChoosesOne) {
+  ShownView v("0123");
+  const int own = QFontInfo(v.view.font()).pixelSize();
+  EXPECT_FALSE(v.view.RowsWiderThanView());
+  v.view.resize(460, 300);
+  QApplication::processEvents();
+  EXPECT_FALSE(v.view.RowsWiderThanView());
+  EXPECT_LT(QFontInfo(v.view.font()).pixelSize(), own);
+  EXPECT_GE(QFontInfo(v.view.font()).pixelSize(), own * 3 / 4);
+  v.view.resize(150, 300);
+  QApplication::processEvents();
+  EXPECT_EQ(QFontInfo(v.view.font()).pixelSize(), own);
+  EXPECT_TRUE(v.view.RowsWiderThanView());
+  EXPECT_GT(v.view.horizontalScrollBar()->maximum(), 0);
+
+  QFont chosen = v.view.font();
+  chosen.setPixelSize(own + 4);
+  v.view.SetGridFont(chosen);
+  v.view.resize(460, 300);
+  QApplication::processEvents();
+  EXPECT_EQ(QFontInfo(v.view.font()).pixelSize(), own + 4);
+  EXPECT_TRUE(v.view.RowsWiderThanView());
 }

@@ -236,6 +236,58 @@ std::string SatelliteBody(ByteSpan bytes, const std::vector<int>& symbolRates) {
   return body;
 }
 
+// The body of "tsr.dat": its count and its symbol rates, which go to `ratesRead` when given; empty
+// when the file is no such table.
+std::string SymbolRateLines(const std::string& fileName, ByteSpan bytes, std::vector<int>* ratesRead) {
+  if (fileName != "tsr.dat" || bytes.size() < 4 || bytes.size() != 4 + 4 * std::size_t{U16At(bytes, 2)} ||
+      U16At(bytes, 0) != 0)
+    return {};
+  std::vector<int> rates;
+  for (std::size_t at = 4; at < bytes.size(); at += 4) {
+    if (U16At(bytes, at) != 0) return {};
+    rates.push_back(static_cast<int>(U16At(bytes, at + 2)));
+  }
+  if (ratesRead) *ratesRead = rates;
+  std::string body = Format("NSYM %d\n", static_cast<int>(rates.size()));
+  for (int rate : rates) body += Format("SYMB %d\n", rate);
+  return body;
+}
+
+// Whether a file of this name is listed as an indexed string table when its bytes hold one: the
+// string files of the menus, named ".mpg".
+bool NamesIndexedTable(const std::string& fileName) { return fileName.find(".mpg") != std::string::npos; }
+
+// An indexed string table's lines: "INDEX" and the strings after the index, whose length its first
+// word gives; empty when the bytes hold no such table.
+std::string IndexedTableLines(const std::string& fileName, ByteSpan bytes) {
+  if (!NamesIndexedTable(fileName) || bytes.size() < 2 || U16At(bytes, 0) >= bytes.size()) return {};
+  const std::string table = StringTableLines(bytes.subspan(U16At(bytes, 0)));
+  return table.empty() ? std::string() : "INDEX\n" + table;
+}
+
+// The body the listing writes for an object of `fileName`, before the check that it builds back
+// (a body that does not is written "PLAIN" with the bytes): the satellites' symbol rates named
+// from `rates`; a "tsr.dat" listed gives its rates to `ratesRead` when given.
+std::string ListedBody(const std::string& fileName, ByteSpan bytes, const std::vector<int>& rates,
+                       std::vector<int>* ratesRead, const Reports& report) {
+  const DataKind kind = DataKindOfName(fileName);
+  // Stored unpacked (a still, the receiver's tables): its stored bytes, as they are.
+  if (IsStoredUnpacked(fileName)) return HexBody(bytes);
+  if (kind == DataKind::IconLibrary && bytes.size() >= 4) return IconLibraryBody(bytes, report);
+  if (kind == DataKind::Image && bytes.size() >= 4) return ImageBody(bytes, report);
+  if (kind == DataKind::Palette) {
+    if (bytes.size() != kPaletteSize) report(MessageKind::Warning, warning::kSizeFile);
+    return HexBody(bytes, 4);
+  }
+  if (kind == DataKind::Satellite && bytes.size() == kSatelliteRecords * kSatelliteRecordSize)
+    return SatelliteBody(bytes, rates);
+  if (kind != DataKind::Generic && kind != DataKind::Satellite) return HexBody(bytes);
+  if (std::string body = SymbolRateLines(fileName, bytes, ratesRead); !body.empty()) return body;
+  if (std::string body = IndexedTableLines(fileName, bytes); !body.empty()) return body;
+  if (std::string body = StringTableLines(bytes); !body.empty()) return body;
+  return std::all_of(bytes.begin(), bytes.end(), IsTextByte) ? TextBody(bytes) : HexBody(bytes);
+}
+
 // The keys of a satellite record, with where each value stands in its 32 bytes and what it takes:
 // a text of its whole width, a byte ("%02X") or a 16-bit decimal number.
 struct SatelliteKey {
@@ -306,6 +358,35 @@ bool IsKeyword(const std::string& word, const char* keyword) {
   if (word.size() < k.size() + 2 || word.size() > k.size() + 5 || word.compare(0, k.size() + 1, k + "_") != 0)
     return false;
   return ReadNumber(std::string_view(word).substr(k.size() + 1), kHexWord).has_value();
+}
+
+// The forms of a block of plain data, each with the keys of its lines, as the listing writes one
+// form a block: its bytes ("PLAIN" or "HEX" lines, and "DUP", "CHK" and "SHORT"), "tsr.dat"'s
+// symbol rates, a string table with its index (INDEX, then its strings) or without one, a text.
+enum class PlainForm { None, Bytes, SymbolRates, Indexed, Strings, Text };
+
+PlainForm FormOfKey(const std::string& word) {
+  if (word == "PLAIN" || IsKeyword(word, "HEX") || IsKeyword(word, "DUP") || IsKeyword(word, "CHK") ||
+      IsKeyword(word, "SHORT"))
+    return PlainForm::Bytes;
+  if (IsKeyword(word, "NSYM") || IsKeyword(word, "SYMB")) return PlainForm::SymbolRates;
+  if (IsKeyword(word, "INDEX")) return PlainForm::Indexed;
+  if (IsKeyword(word, "L1_STR") || IsKeyword(word, "L2_STR")) return PlainForm::Strings;
+  if (IsKeyword(word, "C_STR") || IsKeyword(word, "LINE") || IsKeyword(word, "RAW_STR") || word == "CRLF")
+    return PlainForm::Text;
+  return PlainForm::None;
+}
+
+const char* FormName(PlainForm form) {
+  switch (form) {
+    case PlainForm::Bytes: return "bytes (HEX, DUP, CHK, SHORT)";
+    case PlainForm::SymbolRates: return "a symbol-rate table (NSYM, SYMB)";
+    case PlainForm::Indexed: return "an indexed string table (INDEX, then its L1_STR or L2_STR strings)";
+    case PlainForm::Strings: return "a string table (L1_STR or L2_STR)";
+    case PlainForm::Text: return "a text (C_STR, LINE, CRLF, RAW_STR)";
+    case PlainForm::None: break;
+  }
+  return "no data";
 }
 
 struct Icon {
@@ -400,11 +481,9 @@ bool PlainDataReadsBack(const ListingBlock& block, ByteSpan bytes, const BuildRe
       else
         u16(static_cast<std::int64_t>(text.size()));
       expected.insert(expected.end(), text.begin(), text.end());
-    } else if (IsKeyword(key, "HEX") || IsKeyword(key, "ACTIVA") || IsKeyword(key, "SWNUM") ||
-               IsKeyword(key, "SATPOS") || IsKeyword(key, "POLAR") || IsKeyword(key, "TONO") ||
-               IsKeyword(key, "SRATE") || IsKeyword(key, "FEC") || IsKeyword(key, "BANDA")) {
+    } else if (key == "HEX") {
       s.HexValues(expected);
-    } else if (key == "SHORT" || key == "RATE" || key == "FRECABS" || key == "FRECLNB") {
+    } else if (key == "SHORT") {
       u16(number({NumberForm::Decimal, -0x8000, 0xFFFF}));
     } else if (key == "NSYM" || key == "SYMB") {
       u16(0);
@@ -419,8 +498,7 @@ bool PlainDataReadsBack(const ListingBlock& block, ByteSpan bytes, const BuildRe
       for (std::int64_t k = first; k <= last && base + static_cast<std::size_t>(k) < bytes.size(); ++k)
         x ^= bytes[base + static_cast<std::size_t>(k)];
       expected.push_back(static_cast<std::uint8_t>(~x));
-    } else if (key == "RAW_STR" || key == "SATNAME" || key == "SATSIT" || key == "C_STR" || key == "LINE" ||
-               key == "CRLF") {
+    } else if (key == "RAW_STR" || key == "C_STR" || key == "LINE" || key == "CRLF") {
       s.Text(text);
       expected.assign(text.begin(), text.end());
       if (key == "C_STR") expected.push_back(0);
@@ -556,7 +634,8 @@ enum class DataMode { Plain, Icons, Image };
 // leaves a value or a line out of it.
 class DataBlockReader : public KeyLineReader {
  public:
-  DataBlockReader(const ListingBlock& block, const BuildReporter& reporter) : KeyLineReader(reporter) {
+  DataBlockReader(const ListingBlock& block, const BuildReporter& reporter)
+      : KeyLineReader(reporter), file_(block.Header.File) {
     // A block without "#File" is built all the same: the writer refuses it with E0023.
     const std::string lowerFile = LowerCase(block.Header.File);
     if (lowerFile.find(".ic") != std::string::npos)
@@ -566,10 +645,10 @@ class DataBlockReader : public KeyLineReader {
   }
 
   DataMode Mode = DataMode::Plain;
+  PlainForm Form = PlainForm::None;  // of a block of plain data, set by its first key
   std::vector<std::uint8_t> Out;
   std::vector<Icon> Icons;
   Icon Image;
-  bool IndexMode = false;
   std::vector<std::size_t> Index;  // where each indexed string stands in Out
 
  private:
@@ -580,25 +659,22 @@ class DataBlockReader : public KeyLineReader {
     const bool first = !bodyStarted_;
     bodyStarted_ = true;
     if (word_ == "PLAIN") {
-      if (!first) Refuse("(PLAIN stands first in its block)");
+      if (!first) return Refuse("(PLAIN stands first in its block)");
       Mode = DataMode::Plain;
-      return;
     }
+    if (Mode == DataMode::Plain && !FitsForm()) return;
     // An image holds its rows, an icon library its icons: a key of plain data there would be left
     // out of the object (a "PLAIN" block lists such a file as bytes).
     if (Mode != DataMode::Plain && !IsKeyword(word_, "HEX") && word_ != "Size" &&
         !(Mode == DataMode::Icons && word_ == "C_STR"))
       return Refuse(Mode == DataMode::Icons ? "(no key of an icon library)" : "(no key of an image)");
-    if (IsKeyword(word_, "HEX") || IsKeyword(word_, "ACTIVA") || IsKeyword(word_, "SWNUM") ||
-        IsKeyword(word_, "SATPOS") || IsKeyword(word_, "POLAR") || IsKeyword(word_, "TONO") ||
-        IsKeyword(word_, "SRATE") || IsKeyword(word_, "FEC") || IsKeyword(word_, "BANDA")) {
+    if (word_ == "PLAIN" || IsKeyword(word_, "INDEX")) return;
+    if (IsKeyword(word_, "HEX")) {
       TakeHexRow();
-    } else if (word_ == "Size" && Mode != DataMode::Plain) {
+    } else if (word_ == "Size") {
       TakeSize();
-    } else if (IsKeyword(word_, "SHORT") || IsKeyword(word_, "RATE") || IsKeyword(word_, "FRECABS") ||
-               IsKeyword(word_, "FRECLNB")) {
-      const auto n = Number(IsKeyword(word_, "SHORT") ? kShort : kSize);
-      if (n && Mode == DataMode::Plain) AppendU16(Out, static_cast<std::uint16_t>(*n));
+    } else if (IsKeyword(word_, "SHORT")) {
+      if (const auto n = Number(kShort)) AppendU16(Out, static_cast<std::uint16_t>(*n));
     } else if (IsKeyword(word_, "NSYM") || IsKeyword(word_, "SYMB")) {
       if (const auto n = Number(kSize)) {
         AppendU16(Out, 0);
@@ -609,16 +685,59 @@ class DataBlockReader : public KeyLineReader {
       if (byte) Out.insert(Out.end(), static_cast<std::size_t>(*count), static_cast<std::uint8_t>(*byte));
     } else if (IsKeyword(word_, "CHK")) {
       TakeCheck();
-    } else if (IsKeyword(word_, "INDEX")) {
-      IndexMode = true;
     } else if (IsKeyword(word_, "L1_STR") || IsKeyword(word_, "L2_STR")) {
       TakeCountedString();
-    } else if (IsKeyword(word_, "RAW_STR") || IsKeyword(word_, "SATNAME") || IsKeyword(word_, "SATSIT") ||
-               IsKeyword(word_, "C_STR") || IsKeyword(word_, "LINE") || word_ == "CRLF") {
-      TakeText();
     } else {
-      Refuse("(no key of a data listing)");
+      TakeText();
     }
+  }
+
+  // Whether the line's key is one of the block's form, which its first key sets; the line is
+  // refused when it is not: a line of another kind of data pasted into the block, a string table's
+  // INDEX below its strings or given twice, strings of both lengths in one table.
+  bool FitsForm() {
+    const PlainForm form = FormOfKey(word_);
+    if (form == PlainForm::None) {
+      Refuse(SatelliteKeyOf(word_) ? "(a key of a satellite record: it stands in a satellite table's block, under "
+                                     "its record's SATNAME line)"
+                                   : "(no key of a data listing)");
+      return false;
+    }
+    if (form == PlainForm::Indexed && !NamesIndexedTable(file_)) {
+      Refuse("(INDEX belongs to the string table of an .mpg file, the one file listed with an index)");
+      return false;
+    }
+    if (Form == PlainForm::None) {
+      Form = form;
+      formLine_ = line_->Number;
+    } else if (form == PlainForm::Indexed) {
+      Refuse(Form == PlainForm::Indexed ? Format("(INDEX is given at line %d too)", formLine_)
+             : Form == PlainForm::Strings
+                 ? Format("(INDEX stands first in its block, above the strings it indexes, as the listing "
+                          "writes it: the string of line %d stands above it)",
+                          formLine_)
+                 : OtherForm());
+      return false;
+    } else if (form != Form && !(form == PlainForm::Strings && Form == PlainForm::Indexed)) {
+      Refuse(OtherForm());
+      return false;
+    }
+    if (form != PlainForm::Strings) return true;
+    // A string table's strings are of one length: an 8-bit one (L1_STR) or a 16-bit one (L2_STR).
+    if (stringLine_ == 0) {
+      stringKey_ = word_.substr(0, 6);
+      stringLine_ = line_->Number;
+    } else if (word_.compare(0, 6, stringKey_) != 0) {
+      Refuse(Format("(a string table's strings are of one length: this one's are %s, as at line %d)",
+                    stringKey_.c_str(), stringLine_));
+      return false;
+    }
+    return true;
+  }
+
+  std::string OtherForm() const {
+    return Format("(%s is no line of %s, which the block lists from line %d)", Shown(word_).c_str(), FormName(Form),
+                  formLine_);
   }
 
   // The icon the rows and size of an icon library go to, or the image; none for plain data.
@@ -676,7 +795,7 @@ class DataBlockReader : public KeyLineReader {
       reporter_.Refuse(line_->Number, error::kSize, "string too long for its length " + word_);
       return;
     }
-    if (IndexMode) Index.push_back(Out.size());
+    if (Form == PlainForm::Indexed) Index.push_back(Out.size());
     if (shortString)
       Out.push_back(static_cast<std::uint8_t>(text.size()));
     else
@@ -714,7 +833,11 @@ class DataBlockReader : public KeyLineReader {
       Out.insert(Out.end(), {'\r', '\n'});
   }
 
+  const std::string file_;
   bool bodyStarted_ = false;
+  int formLine_ = 0;       // the line that set the block's form
+  std::string stringKey_;  // "L1_STR" or "L2_STR": the length of a string table's strings
+  int stringLine_ = 0;     // the line of its first string
 };
 
 // An image's or icon's width and height: its Size line, else its rows.
@@ -762,11 +885,36 @@ std::optional<std::vector<std::uint8_t>> IconLibraryFile(const DataBlockReader& 
   return file;
 }
 
+// The fields of a string table's block as its read-back compares them: INDEX, and each string by
+// its key without the offset label ("L1_STR") and its text's bytes.
+std::vector<BlockField> StringFields(const std::vector<ListingLineText>& lines) {
+  std::vector<BlockField> fields;
+  for (const ListingLineText& line : lines) {
+    BlockField f = FieldOfLine(line, true);
+    if (f.Key.empty()) continue;
+    if (IsKeyword(f.Key, "L1_STR") || IsKeyword(f.Key, "L2_STR")) f.Key.resize(6);
+    fields.push_back(f);
+  }
+  return fields;
+}
+
+// A string table is read back as the listing lists its object: the same strings, of the same
+// length, under an INDEX exactly when the block gives one. The listing reads the strings after the
+// index its first word says: a table it would read with an index the block does not give (or
+// without the one it gives) would show other strings than the block.
+bool StringsReadBack(const ListingBlock& block, ByteSpan bytes, const BuildReporter& reporter) {
+  const auto none = [](MessageKind, int) {};
+  const std::string again = ListedBody(block.Header.File, bytes, {}, nullptr, none);
+  return SameFields(reporter, block, StringFields(block.Lines), StringFields(BodyLines(again)));
+}
+
 // Read back: the object listed again in the block's own form is the block, or the block is refused.
-std::optional<std::vector<std::uint8_t>> DataReadsBack(DataMode mode, const ListingBlock& block,
+std::optional<std::vector<std::uint8_t>> DataReadsBack(DataMode mode, PlainForm form, const ListingBlock& block,
                                                        std::vector<std::uint8_t> bytes, const BuildReporter& reporter) {
   if (mode == DataMode::Plain) {
     if (!PlainDataReadsBack(block, bytes, reporter)) return std::nullopt;
+    if ((form == PlainForm::Strings || form == PlainForm::Indexed) && !StringsReadBack(block, bytes, reporter))
+      return std::nullopt;
     return bytes;
   }
   const auto none = [](MessageKind, int) {};
@@ -785,20 +933,20 @@ std::optional<std::vector<std::uint8_t>> BuildDataBlock(const ListingBlock& bloc
   DataBlockReader read(block, reporter);
   for (const ListingLineText& line : block.Lines) read.ReadLine(line);
   if (reporter.Refused) return std::nullopt;
-  if (read.IndexMode) {
+  if (read.Form == PlainForm::Indexed) {
     std::vector<std::uint8_t> indexed;
     const std::size_t table = read.Index.size() * 2;
     for (std::size_t offset : read.Index) AppendU16(indexed, static_cast<std::uint16_t>(table + offset));
     indexed.insert(indexed.end(), read.Out.begin(), read.Out.end());
     read.Out = std::move(indexed);
   }
-  if (read.Mode == DataMode::Image) return DataReadsBack(read.Mode, block, ImageFile(read), reporter);
+  if (read.Mode == DataMode::Image) return DataReadsBack(read.Mode, read.Form, block, ImageFile(read), reporter);
   if (read.Mode == DataMode::Icons) {
     std::optional<std::vector<std::uint8_t>> file = IconLibraryFile(read, block, reporter);
     if (!file) return std::nullopt;
-    return DataReadsBack(read.Mode, block, std::move(*file), reporter);
+    return DataReadsBack(read.Mode, read.Form, block, std::move(*file), reporter);
   }
-  return DataReadsBack(read.Mode, block, std::move(read.Out), reporter);
+  return DataReadsBack(read.Mode, read.Form, block, std::move(read.Out), reporter);
 }
 
 bool DataCodec::Handles(const std::string& fileName) const { return DataKindOfName(fileName) != DataKind::NotData; }
@@ -811,50 +959,11 @@ void DataCodec::DecompileObject(RunContext& run, ListingFile& listing, const Obj
   const DataKind kind = DataKindOfName(object.FileName);
   const char* path = object.Path.c_str();
   auto report = [&](MessageKind kind, int code) { run.Diag.Report(listingName, run.ListingLine, kind, code, path); };
-  std::string body;
-  unsigned progressCount = static_cast<unsigned>(original.size());
-  if (IsStoredUnpacked(object.FileName)) {
-    // Stored unpacked (a still, the receiver's tables): its stored bytes, as they are.
-    body = HexBody(bytes);
-  } else if (kind == DataKind::IconLibrary && original.size() >= 4) {
-    progressCount = U16At(bytes, 2);
-    body = IconLibraryBody(bytes, report);
-  } else if (kind == DataKind::Image && original.size() >= 4) {
-    body = ImageBody(bytes, report);
-  } else if (kind == DataKind::Palette) {
-    if (original.size() != kPaletteSize) report(MessageKind::Warning, warning::kSizeFile);
-    body = HexBody(bytes, 4);
-  } else if (kind == DataKind::Satellite && original.size() == kSatelliteRecords * kSatelliteRecordSize) {
-    body = SatelliteBody(bytes, symbolRates_);
-  } else if (kind == DataKind::Generic || kind == DataKind::Satellite) {
-    if (object.FileName == "tsr.dat" && original.size() >= 4 && original.size() == 4 + 4 * U16At(bytes, 2) &&
-        U16At(bytes, 0) == 0) {
-      std::vector<int> rates;
-      bool clean = true;
-      for (std::size_t at = 4; at < original.size(); at += 4) {
-        clean = clean && U16At(bytes, at) == 0;
-        rates.push_back(static_cast<int>(U16At(bytes, at + 2)));
-      }
-      if (clean) {
-        symbolRates_ = rates;
-        body = Format("NSYM %d\n", static_cast<int>(rates.size()));
-        for (int rate : rates) body += Format("SYMB %d\n", rate);
-      }
-    }
-    if (body.empty() && object.FileName.find(".mpg") != std::string::npos && original.size() >= 2 &&
-        U16At(bytes, 0) < original.size()) {
-      const std::string table = StringTableLines(bytes.subspan(U16At(bytes, 0)));
-      if (!table.empty()) body = "INDEX\n" + table;
-    }
-    if (body.empty()) body = StringTableLines(bytes);
-    if (body.empty()) {
-      bool text = true;
-      for (std::uint8_t c : original) text = text && IsTextByte(c);
-      body = text ? TextBody(bytes) : HexBody(bytes);
-    }
-  } else {
-    body = HexBody(bytes);
-  }
+  const std::string body = ListedBody(object.FileName, bytes, symbolRates_, &symbolRates_, report);
+  const unsigned progressCount =
+      kind == DataKind::IconLibrary && original.size() >= 4 && !IsStoredUnpacked(object.FileName)
+          ? U16At(bytes, 2)
+          : static_cast<unsigned>(original.size());
   const std::string fileName = object.FileName;
   const std::string head =
       Format("File    %s {\n#Volume %s\n#Module %s\n#File   %s\n#CRC32  %08X\n",

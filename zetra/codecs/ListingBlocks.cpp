@@ -263,6 +263,7 @@ void CompileObjectListing(RunContext& run, std::FILE* listing, const std::string
     objects.Hold(block.Header, std::move(*bytes), block.EndLine, !block.ListsCrc);
   }
   std::vector<HeldObject> taken = objects.Release();
+  if (hooks.BeforeWriting && !hooks.BeforeWriting(taken)) taken.clear();
   std::vector<bool> written(taken.size(), false);
   for (std::size_t k = 0; k < taken.size(); ++k) {
     const WriteOutcome outcome = WriteRebuiltObject(run, taken[k].Block, taken[k].Bytes, writeAll || taken[k].Always);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "zetra/core/ListingNumber.h"
+#include "zetra/core/ListingObjects.h"
 #include "zetra/core/ObjectWriter.h"
 #include "zetra/core/RunContext.h"
 
@@ -124,6 +125,10 @@ using BlockBuilder = std::function<std::optional<std::vector<std::uint8_t>>(cons
 struct ObjectListingHooks {
   // The detail of E0023 for a block without "#File" (the path built so far when not given).
   std::function<std::string(const ListingBlock&)> MissingFileDetail;
+  // Called once every block is built and before any object is written, with the objects the
+  // blocks took (in their order): false writes none of them (the hook reports why), as when they
+  // pass a limit of the run together.
+  std::function<bool(const std::vector<HeldObject>&)> BeforeWriting;
   // Called once the listing is read and its objects written, for every block in its order: with
   // the bytes its object now holds when the block was taken (written, or unchanged), else null
   // (refused, or its object could not be written).
@@ -141,7 +146,8 @@ struct ObjectListingHooks {
 // line may be one of theirs). The objects are written once the listing is read to its end: an
 // object two blocks name is refused. A refused block writes nothing, whatever the error. An object
 // over 65,536 bytes gets E0018 and is not written; a block without "#File" gets E0023; a cut block
-// gets E0019 with its first line; a listing with text and no block at all gets E0019.
+// gets E0019 with its first line; a listing with text and no block at all gets E0019. The family
+// may keep every object from being written once all are built (ObjectListingHooks::BeforeWriting).
 void CompileObjectListing(RunContext& run, std::FILE* listing, const std::string& listingName, char family,
                           const std::function<bool(const std::string&)>& opens, const BlockBuilder& build,
                           bool writeAll, const ObjectListingHooks& hooks = {});

@@ -1,8 +1,6 @@
 // A panel file built from one ".pas" block: the block's lines read into a panel record, its bytes
 // written, and the panel listed again, which must say what the block says and list without an
 // error.
-#include <algorithm>
-
 #include "zetra/codecs/PanelBlockReader.h"
 #include "zetra/codecs/PanelCodec.h"
 #include "zetra/codecs/PanelListing.h"
@@ -17,7 +15,8 @@ namespace {
 
 // Refuses what the listing of the panel a block built would report as an error: an element off
 // the screen or outside its window (E0030), 255 elements or more (E0020), more bytes than a panel
-// holds (E0018), stored sizes other than those of its names and texts (E0011, E0014).
+// holds (E0018), stored sizes other than those of its names and texts, but for texts it leaves
+// unstored (E0011, E0014).
 bool ListsWithoutError(const BuildReporter& reporter, const ListingBlock& block, const Panel& p, std::size_t size,
                        const std::vector<ElementLines>& lines) {
   Window window;
@@ -39,11 +38,22 @@ bool ListsWithoutError(const BuildReporter& reporter, const ListingBlock& block,
   for (const ListingLineText& line : block.Lines)
     if (FirstWordOf(line.Text) == "SizeAdj") sizeLine = line.Number;
   const std::array<std::uint16_t, 6> computed = ComputedSizes(p, block.Header.File);
-  if (computed[0] != p.Sizes[0])
-    reporter.RefuseListed(sizeLine, error::kSizeNames,
-                          "SizeAdj: the name-table size would not be that of the panel's names");
-  if (!std::equal(computed.begin() + 1, computed.end(), p.Sizes.begin() + 1))
-    reporter.RefuseListed(sizeLine, error::kSize, "SizeAdj: the text sizes would not be those of the panel's texts");
+  auto refuseSize = [&](std::size_t k, int code, const char* what) {
+    reporter.RefuseListed(
+        sizeLine, code,
+        Format("SizeAdj: %s would be %04X, not the %04X %s take%s; delete the SizeAdj line to store the sizes of "
+               "the panel's names and texts",
+               SizeName(k).c_str(), p.Sizes[k], computed[k], what,
+               k == 0 ? ""
+                      : ", nor that more by whole 4-byte units with an element that leaves a text of the "
+                        "language unstored"));
+  };
+  if (!SizeStands(p, 0, computed[0])) refuseSize(0, error::kSizeNames, "the panel's names");
+  for (std::size_t k = 1; k < 6; ++k)
+    if (!SizeStands(p, k, computed[k])) {
+      refuseSize(k, error::kSize, "its texts");
+      break;
+    }
   return !reporter.Refused;
 }
 

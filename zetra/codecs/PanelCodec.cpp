@@ -1,14 +1,18 @@
 #include "zetra/codecs/PanelCodec.h"
 
+#include <algorithm>
 #include <array>
+#include <map>
 #include <optional>
 #include <span>
+#include <tuple>
 
 #include "zetra/codecs/PanelListing.h"
 #include "zetra/core/Crc32.h"
 #include "zetra/core/ListingWords.h"
 #include "zetra/core/ObjectFile.h"
 #include "zetra/core/TextFormat.h"
+#include "zetra/core/VolumeWalk.h"
 
 namespace zetra {
 
@@ -57,6 +61,61 @@ void TrackReferences(RunContext& run, const Panel& p) {
   }
 }
 
+// The opening line of the block of each panel a listing built, by its module and file name.
+using OpeningLines = std::map<std::pair<std::string, std::string>, int>;
+
+// Whether the panels the volume holds once `taken` are written keep within the run's limits, as
+// the listing of the volume counts them in its order (modules, then files, by name): 1,024
+// methods and 1,000 panels. Each panel past a limit is reported, at its block's opening line (the
+// listing's last line for a panel of no block); then no panel of the listing is written, so that no
+// panel, edited or not, is left past a limit of every later listing and build.
+bool PanelsKeepWithinTheRun(RunContext& run, const std::string& listingName, const std::vector<HeldObject>& taken,
+                            const OpeningLines& opening) {
+  struct AfterRun {
+    std::string Module, File;
+    const std::vector<std::uint8_t>* Built = nullptr;  // the bytes a block built, else the volume's own
+  };
+  std::vector<AfterRun> panels;
+  for (const ModuleFiles& module : WalkVolume(run.Volume, "*.pa?"))
+    for (const std::string& file : module.Files) panels.push_back({module.Name, file});
+  for (const HeldObject& held : taken) {
+    auto it = std::find_if(panels.begin(), panels.end(), [&held](const AfterRun& panel) {
+      return panel.Module == held.Block.Module && panel.File == held.Block.File;
+    });
+    if (it == panels.end()) it = panels.insert(panels.end(), {held.Block.Module, held.Block.File});
+    it->Built = &held.Bytes;
+  }
+  std::stable_sort(panels.begin(), panels.end(), [](const AfterRun& a, const AfterRun& b) {
+    return std::tie(a.Module, a.File) < std::tie(b.Module, b.File);
+  });
+  bool within = true;
+  std::size_t methods = 0;
+  int count = 0;
+  for (const AfterRun& panel : panels) {
+    std::optional<std::vector<std::uint8_t>> stored;
+    if (!panel.Built && !(stored = ReadVolumeObject(run, panel.Module, panel.File))) continue;
+    const auto block = opening.find({panel.Module, panel.File});
+    const int line = block != opening.end() ? block->second : run.ListingLine;
+    const std::string name = block != opening.end() ? Shown(panel.File.substr(0, panel.File.find('.')))
+                                                    : Shown(panel.Module + "/" + panel.File) + " (of no block)";
+    auto report = [&](int code, const std::string& why) {
+      run.Diag.Report(listingName, line, MessageKind::Error, code,
+                      (name + ": " + why + ": no panel of the listing is written").c_str());
+      within = false;
+    };
+    if (++count > PanelCounter::kLimit)
+      report(error::kClassCount, Format("a run holds at most %d panels", PanelCounter::kLimit));
+    Panel p;
+    if (!ReadPanel(panel.Built ? *panel.Built : *stored, p)) continue;
+    const std::size_t needed = MethodCount(p);
+    if (methods + needed > kMethodListSize)
+      report(error::kMethodCount, Format("its %zu methods pass the run's list of %zu (%zu are taken before it)", needed,
+                                         kMethodListSize, methods));
+    methods = std::min(methods + needed, kMethodListSize);
+  }
+  return within;
+}
+
 }  // namespace
 
 void PanelCodec::DecompileObject(RunContext& run, ListingFile& listing, const ObjectEntry& object) {
@@ -73,14 +132,22 @@ void PanelCodec::DecompileObject(RunContext& run, ListingFile& listing, const Ob
   }
   if (p.Elements.size() >= kMostElements)
     run.Diag.Report(listingName, run.ListingLine, MessageKind::Error, error::kWindowCount, object.Path.c_str());
+  // A stored size other than its names' or texts' (and not one that counts a text the panel
+  // leaves unstored) is listed in SizeAdj, which the build refuses: the message says so.
   const std::array<std::uint16_t, 6> computed = ComputedSizes(p, object.FileName);
+  auto reportSize = [&](std::size_t k, int code, const char* what) {
+    run.Diag.Report(listingName, run.ListingLine, MessageKind::Error, code,
+                    Format("%s: %s is %04X, %s take %04X: listed in SizeAdj, which a build refuses; delete the "
+                           "SizeAdj line to rebuild the panel with the sizes of its names and texts",
+                           object.Path.c_str(), SizeName(k).c_str(), p.Sizes[k], what, computed[k])
+                        .c_str());
+  };
   for (std::size_t k = 1; k < 6; ++k)
-    if (computed[k] != p.Sizes[k]) {
-      run.Diag.Report(listingName, run.ListingLine, MessageKind::Error, error::kSize, object.Path.c_str());
+    if (!SizeStands(p, k, computed[k])) {
+      reportSize(k, error::kSize, "its texts");
       break;
     }
-  if (computed[0] != p.Sizes[0])
-    run.Diag.Report(listingName, run.ListingLine, MessageKind::Error, error::kSizeNames, object.Path.c_str());
+  if (!SizeStands(p, 0, computed[0])) reportSize(0, error::kSizeNames, "its names");
 
   const std::vector<std::uint8_t> original(bytes.begin(), bytes.end());
   const std::string panelName = object.FileName.substr(0, object.FileName.find('.'));
@@ -110,36 +177,18 @@ void PanelCodec::DecompileObject(RunContext& run, ListingFile& listing, const Ob
 
 void PanelCodec::CompileListing(RunContext& run, std::FILE* listing) {
   const std::string listingName = run.ListingName(".pas");
-  std::size_t methods = 0;  // the methods of the panels taken so far
-  int panels = 0;
+  OpeningLines opening;  // the opening line of each block built, by its panel
   auto panelName = [](const ListingBlock& block) { return block.Header.File.substr(0, block.Header.File.find('.')); };
-  BlockBuilder build = [&](const ListingBlock& block,
-                           const BuildReporter& reporter) -> std::optional<std::vector<std::uint8_t>> {
-    std::optional<std::vector<std::uint8_t>> bytes = BuildPanelBlock(block, reporter);
-    Panel p;
-    if (!bytes || reporter.Refused || !ReadPanel(*bytes, p)) return bytes;
-    // What the panel pass would report listing these panels is an error here too: methods past the
-    // run's list, panels past its 1,000.
-    const std::size_t needed = MethodCount(p);
-    if (run.PanelMethods.size() + methods + needed > kMethodListSize) {
-      reporter.Refuse(
-          block.Start.Number, error::kMethodCount,
-          Format("%s: its %zu methods pass the run's list of %zu (%zu are taken before it)",
-                 Shown(panelName(block)).c_str(), needed, kMethodListSize, run.PanelMethods.size() + methods));
-      return std::nullopt;
-    }
-    if (++panels > PanelCounter::kLimit) {
-      reporter.Refuse(
-          block.Start.Number, error::kClassCount,
-          Format("%s: a run holds at most %d panels", Shown(panelName(block)).c_str(), PanelCounter::kLimit));
-      return std::nullopt;
-    }
-    methods += needed;
-    return bytes;
+  BlockBuilder build = [&](const ListingBlock& block, const BuildReporter& reporter) {
+    opening[{block.Header.Module, block.Header.File}] = block.Start.Number;
+    return BuildPanelBlock(block, reporter);
+  };
+  ObjectListingHooks hooks;
+  hooks.BeforeWriting = [&](const std::vector<HeldObject>& taken) {
+    return PanelsKeepWithinTheRun(run, listingName, taken, opening);
   };
   // The methods of every panel once the listing is settled: those of the panel a block wrote, else
   // of the volume's own (a refused block changes nothing).
-  ObjectListingHooks hooks;
   hooks.Settled = [&](const ListingBlock& block, const std::vector<std::uint8_t>* taken) {
     std::optional<std::vector<std::uint8_t>> volume;
     if (!taken && !block.Header.File.empty()) volume = ReadVolumeObject(run, block.Header.Module, block.Header.File);

@@ -4,7 +4,8 @@
 //
 // Beyond the plain listing form, a block may carry "Mask" (a language mask that NumLang cannot
 // say), "SizeAdj" (what the stored name-table and text sizes hold beyond the sizes of the written
-// names and texts), and an element "Pad" (zero bytes before it) or "Screens" (shift and stored
+// names and texts: taken where it counts texts an element leaves unstored, as the panel editor
+// stores them, refused otherwise with the way out), and an element "Pad" (zero bytes before it) or "Screens" (shift and stored
 // screen word, when screen 0 is not among them). Texts that hold a ">", a control byte other than
 // a line break, or end with a line break are quoted on one line; names that are no plain word are
 // quoted. Corners are kept modulo 1,024 relative to the last window before the element.

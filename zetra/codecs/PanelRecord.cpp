@@ -30,6 +30,20 @@ std::array<std::uint16_t, 6> ComputedSizes(const Panel& p, const std::string& fi
   return sizes;
 }
 
+bool SizeStands(const Panel& p, std::size_t k, std::uint16_t computed) {
+  const std::uint16_t stored = p.Sizes[k];
+  if (stored == computed) return true;
+  if (k == 0 || stored < computed || (stored - computed) % 4 != 0) return false;
+  const int language = static_cast<int>(k) - 1;
+  for (const Element& e : p.Elements)
+    if (!WritesLanguage(p, e, language)) return true;
+  return false;
+}
+
+std::string SizeName(std::size_t k) {
+  return k == 0 ? std::string("the name-table size") : Format("the text size of language %zu", k - 1);
+}
+
 bool ReadPanel(std::span<const std::uint8_t> bytes, Panel& p) {
   ObjectCursor c(bytes.data(), bytes.size());
   std::string_view text;

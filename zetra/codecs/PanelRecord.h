@@ -71,6 +71,15 @@ inline bool WritesLanguage(const Panel& p, const Element& e, int language) {
 
 // The name-table size and the five text sizes the panel's names and texts take.
 std::array<std::uint16_t, 6> ComputedSizes(const Panel& p, const std::string& fileName);
+// Whether the panel's stored size `k` (0 the name table, 1 to 5 the texts of languages 0 to 4)
+// stands beside the size `computed` from its names or written texts: the same, or, for a text
+// size, more by whole 4-byte units where an element leaves a text of that language unstored (an
+// input box, a language without MultiLang or outside the mask). The panel editor counts every
+// text an element holds in the sizes it stores, written or not, so that its panels carry such
+// sizes; they are listed in SizeAdj and rebuilt as stored.
+bool SizeStands(const Panel& p, std::size_t k, std::uint16_t computed);
+// "the name-table size" or "the text size of language n", for size `k` as above.
+std::string SizeName(std::size_t k);
 // Reads a panel file; false when its bytes end before the panel does.
 bool ReadPanel(std::span<const std::uint8_t> bytes, Panel& p);
 // The bytes of a panel file, with its sizes those of its names and texts plus `adjust`. False in

@@ -17,6 +17,7 @@
 #include "zetra/script/CompiledScript.h"
 #include "zetra/script/InstructionDecoder.h"
 #include "zetra/script/InstructionEncoder.h"
+#include "zetra/script/TextEscapes.h"
 #include "zetra/tables/BytecodeTables.h"
 #include "zetra/tables/Opcodes.h"
 
@@ -33,8 +34,44 @@ bool IsFolderLine(const std::string& word) {
   return word.starts_with("#Vol") || word.starts_with("ENDV") || word.starts_with("#Mod") || word.starts_with("ENDM");
 }
 
-bool IsHexDigit(int c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
-int HexValue(int c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; }
+// The escape of a text that begins at the backslash just read (TextEscapes.h), or nullopt.
+std::optional<TextEscape> EscapeAhead(ListingText& text) {
+  char ahead[5] = {'\\'};
+  std::size_t size = 1;
+  for (int c; size < sizeof ahead && (c = text.Peek(size - 1)) != ListingText::kEnd; ++size)
+    ahead[size] = static_cast<char>(c);
+  return EscapeAt(std::string_view(ahead, size));
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Option `i`'s stack counts, "(%02d)" five times ("(00)(01)(00)(00)(00)").
+bool IsStateColumn(std::string_view word) {
+  for (int group = 0; group < 5; ++group) {
+    if (word.empty() || word[0] != '(') return false;
+    std::size_t k = 1;
+    if (k < word.size() && word[k] == '-') ++k;
+    const std::size_t digits = k;
+    while (k < word.size() && IsDigit(word[k])) ++k;
+    if (k == digits || k >= word.size() || word[k] != ')') return false;
+    word.remove_prefix(k + 1);
+  }
+  return word.empty();
+}
+
+bool IsUpperHex(char c) { return IsDigit(c) || (c >= 'A' && c <= 'F'); }
+
+// Option `h`'s number column, "OP_%04X".
+bool IsNumberColumn(std::string_view word) {
+  return word.size() == 7 && word.starts_with("OP_") && IsUpperHex(word[3]) && IsUpperHex(word[4]) &&
+         IsUpperHex(word[5]) && IsUpperHex(word[6]);
+}
+
+// One of option `h`'s operand columns after the number column: a word as "%04X", or "....".
+bool IsOperandColumn(std::string_view word) {
+  return word == "...." ||
+         (word.size() == 4 && IsUpperHex(word[0]) && IsUpperHex(word[1]) && IsUpperHex(word[2]) && IsUpperHex(word[3]));
+}
 
 // Whether the word starts with one of the keywords of the listing's header lines.
 bool IsKeyword(const std::string& word) {
@@ -92,6 +129,7 @@ void ScriptAssembler::ClearBlock() {
   failed_ = false;
   startLine_ = 0;
   instruction_.reset();
+  numberColumn_.reset();
   volumeLines_ = moduleLines_ = crcLines_ = scriptLines_ = defaultLines_ = 0;
   volume_.clear();
   module_.clear();
@@ -99,9 +137,9 @@ void ScriptAssembler::ClearBlock() {
   refusedByBlockBefore_ = false;
 }
 
-void ScriptAssembler::BeginInstruction(int number, std::string name) {
+void ScriptAssembler::BeginInstruction(int number, std::string name, int line) {
   CheckOperandsGiven();
-  instruction_ = Instruction{std::move(name), WordLine(), OperandsOf(number), 0};
+  instruction_ = Instruction{std::move(name), line, OperandsOf(number), 0};
   CodeInstruction& in = listed_.emplace_back();
   in.Number = std::max(number, 0);  // a CALL whose number was refused stands as a word 0
   in.Line = instruction_->Line;
@@ -128,12 +166,21 @@ void ScriptAssembler::CheckOperandsGiven() {
   instruction_.reset();
 }
 
+void ScriptAssembler::OffItsLine(const char* what) {
+  if (!instruction_ || instruction_->OffLine) return;
+  instruction_->OffLine = true;
+  ReportAt(instruction_->Line, error::kSyntax,
+           Format("%s without its %s on its line: an instruction stands whole on one line", instruction_->Name.c_str(),
+                  what));
+}
+
 void ScriptAssembler::TakeOperand(const std::string& kind) {
   if (!instruction_) {
     ReportAt(WordLine(), error::kSyntax, Format("%s operand of no instruction", kind.c_str()));
     return;
   }
   Instruction& in = *instruction_;
+  if (WordLine() != in.Line) OffItsLine((kind + " operand").c_str());
   const OperandKind wanted = in.Given < in.Kinds.size() ? in.Kinds[in.Given] : OperandNone;
   if (wanted == OperandNone)
     ReportAt(WordLine(), error::kSyntax,
@@ -149,6 +196,7 @@ void ScriptAssembler::CallName(int number) {
   // The word after "<number," closes the call: the name the table gives its number, and ">".
   // (The compiler writes a call by number as "func_<hex number>..." of the same number.)
   const int line = WordLine();
+  if (text_->WordEndedLine()) OffItsLine("<number, name>");
   text_->ReadWord(operandWord_);
   const std::string& word = operandWord_;
   const bool closed = !word.empty() && word.back() == '>';
@@ -178,12 +226,14 @@ void ScriptAssembler::Assemble(ListingText& listing) {
   run_.Diag.FinalPass = true;
   run_.Print(Format("%13s Analysis\n", listingName_.c_str()));
   ClearBlock();
+  lastWordLine_ = 0;
   code_.reserve(kMaxCode);  // the block's code, made once its labels are known
   while (!listing.AtEnd()) {
     listing.ReadWord(word_);
     Word(word_);
     if (const int line = listing.TakeZeroByte()) RefuseZeroByte(line);
   }
+  if (numberColumn_) ColumnWithoutInstruction();
   WritePending();
   for (const HeldObject& object : objects_.Release())
     WriteRebuiltObject(run_, object.Block, object.Bytes, run_.Opt.Has('C'));
@@ -198,6 +248,18 @@ void ScriptAssembler::Assemble(ListingText& listing) {
 
 void ScriptAssembler::Word(const std::string& word) {
   if (word.empty()) return;
+  const int line = WordLine();
+  const bool lineHead = line != lastWordLine_;
+  lastWordLine_ = line;
+  // Option `h`'s columns stand between their number column and the instruction of their line.
+  if (numberColumn_) {
+    if (numberColumn_->Line == line && numberColumn_->Words < 4 && IsOperandColumn(word)) {
+      ++numberColumn_->Words;
+      return;
+    }
+    if (numberColumn_->Line != line || (word != "CALL"sv && !NumberOfMnemonic(word))) ColumnWithoutInstruction();
+    numberColumn_.reset();
+  }
   // ";..." and a "//" word are comments: the rest of the line is passed over.
   if (word[0] == ';' || word == "//"sv) {
     if (!text_->WordEndedLine()) text_->SkipLine();
@@ -242,11 +304,14 @@ void ScriptAssembler::Word(const std::string& word) {
   if (word == "CALL"sv) {
     // "<number," of "CALL     <number, name>": a system call's number, which is the instruction.
     text_->ReadWord(word_);
+    while (word_.empty() && !text_->AtEnd()) text_->ReadWord(word_);  // refused below: not on its line
+    const int callLine = word_.empty() ? line + 1 : WordLine();
     constexpr NumberField kSysCall{NumberForm::Decimal, kFirstSysCallNumber, kLastSysCallNumber};
     const bool framed = word_.size() > 2 && word_.front() == '<' && word_.back() == ',';
     const std::string digits = framed ? word_.substr(1, word_.size() - 2) : word_;
     const std::optional<std::int64_t> number = framed ? ReadNumber(digits, kSysCall) : std::nullopt;
-    BeginInstruction(number ? static_cast<int>(*number) : -1, "CALL");
+    BeginInstruction(number ? static_cast<int>(*number) : -1, "CALL", line);
+    if (callLine != line) OffItsLine("<number, name>");
     if (!framed)
       ReportAt(WordLine(), error::kSyntax, Format("CALL <%s> is not <number, name>", Shown(word_).c_str()));
     else if (!number)
@@ -260,20 +325,33 @@ void ScriptAssembler::Word(const std::string& word) {
     return;
   }
   if (const std::optional<int> number = NumberOfMnemonic(word)) {
-    BeginInstruction(*number, word);
+    BeginInstruction(*number, word, line);
     Grow(size_ + 2);
     if (*number == kENDS) ended_ = true;
     return;
   }
-  // Inside a block every word is code, a label, a header line or the
-  // listing's own marks: the state columns "(..)" of option `i`, the comment
-  // marks of option `S` and the name closing a CALL's "<number, name>". A
-  // word that is none of them (an opcode the decompile could not name) has
-  // no place in the script: leaving it out would rebuild other code.
-  const bool listingMark = word[0] == '(' || word.starts_with("/*") || word.starts_with("*/") || word.back() == '>';
-  if (!listingMark)
-    ReportAt(WordLine(), error::kSyntax,
-             Format("<%s> is no instruction, so %s cannot hold it", Shown(word).c_str(), BlockName().c_str()));
+  // Inside a block every word is code, a label, a header line or a column the decompile writes at
+  // the head of an instruction's line. A word that is none of them (an opcode the decompile could
+  // not name, a column where no listing writes one) has no place in the script: leaving it out
+  // would rebuild other code.
+  if (HeadColumn(word, line, lineHead)) return;
+  ReportAt(line, error::kSyntax,
+           Format("<%s> is no instruction, so %s cannot hold it", Shown(word).c_str(), BlockName().c_str()));
+}
+
+bool ScriptAssembler::HeadColumn(const std::string& word, int line, bool first) {
+  if (first && IsStateColumn(word)) return true;  // option `i`'s counts: the line's first word
+  // Option `h`'s number column: before the instruction of its line.
+  if (!IsNumberColumn(word) || (!listed_.empty() && listed_.back().Line == line)) return false;
+  numberColumn_ = NumberColumn{word, line, 0};
+  return true;
+}
+
+void ScriptAssembler::ColumnWithoutInstruction() {
+  ReportAt(numberColumn_->Line, error::kSyntax,
+           Format("<%s> is the number column of an instruction, but no instruction follows it on its line",
+                  numberColumn_->Word.c_str()));
+  numberColumn_.reset();
 }
 
 void ScriptAssembler::Keyword(const std::string& word) {
@@ -366,12 +444,18 @@ bool ScriptAssembler::PlacingLineFits(const std::string& word, const std::string
 
 void ScriptAssembler::Operand(const std::string& kind) {
   TakeOperand(kind);
+  const bool kindEndedLine = text_->WordEndedLine();
   if (kind == "STR"sv) {
+    if (kindEndedLine) OffItsLine("STR operand");
     StringOperand();
     return;
   }
   std::string& word = operandWord_;
   text_->ReadWord(word);
+  if (kindEndedLine || word.empty()) {
+    OffItsLine((kind + " operand").c_str());
+    while (word.empty() && !text_->AtEnd()) text_->ReadWord(word);  // taken from where it stands, refused
+  }
   // A number its operand cannot hold is refused (the block is not written), never cut to it.
   auto number = [&](const NumberField& field) -> std::uint32_t {
     const std::optional<std::int64_t> value = ReadNumber(WithoutValueMarker(word), field);
@@ -432,8 +516,9 @@ void ScriptAssembler::StringOperand() {
   while ((c = text_->Get()) != ListingText::kEnd && c != '<' && c != '\n' && c <= ' ') {
   }
   const std::size_t at = size_;
+  const int line = text_->Line;
   Grow(at + 2);  // its length word
-  std::string text;
+  std::string text, raw;
   auto unclosed = [&] {
     Grow(at + 2 + text.size());
     if (c != ListingText::kEnd) text_->Unget();  // the line end is counted by the next word
@@ -443,31 +528,47 @@ void ScriptAssembler::StringOperand() {
     unclosed();
     return;
   }
+  text_->Tap(&raw);  // the text as written, for a message
   while ((c = text_->Get()) != ListingText::kEnd && c != '>') {
     if (c == '\n') break;
     if (c == '\\') {
-      const int next = text_->Get();
-      if (next == 'n') {
-        c = 0x0A;
-      } else if (next == 'f') {
-        c = '>';
-      } else if (next == '0' && text_->Peek(0) == 'x' && IsHexDigit(text_->Peek(1)) && IsHexDigit(text_->Peek(2))) {
-        c = HexValue(text_->Peek(1)) << 4 | HexValue(text_->Peek(2));  // "\0x%02X": any byte, 0 included
-        for (int k = 0; k < 3; ++k) text_->Get();
+      if (const std::optional<TextEscape> escape = EscapeAhead(*text_)) {
+        for (std::size_t k = 1; k < escape->Length; ++k) text_->Get();
+        c = static_cast<unsigned char>(escape->Byte);
       } else {
         text += '\\';
-        c = next;
+        c = text_->Get();
         if (c == ListingText::kEnd || c == '>' || c == '\n') break;
       }
     }
     text += static_cast<char>(c);
   }
+  text_->Tap(nullptr);
   if (c != '>') {
     unclosed();
     return;
   }
+  raw.pop_back();  // its ">"
   size_ = at;
   ListOperand(OperandSTR, 0, std::move(text));
+  TextFollowed(raw, line);
+}
+
+void ScriptAssembler::TextFollowed(const std::string& raw, int line) {
+  // After the closing ">" only blanks and a comment (";..." or a "//" word) may stand on the line.
+  auto lineEnd = [](int c) { return c == ListingText::kEnd || c == '\n' || c == '\r'; };
+  int c;
+  while (!lineEnd(c = text_->Peek(0)) && c <= ' ') text_->Get();
+  if (lineEnd(c) || c == ';') return;
+  if (c == '/' && text_->Peek(1) == '/' && (lineEnd(text_->Peek(2)) || text_->Peek(2) <= ' ')) return;
+  // The rest of the line is read with the refusal: it is no word of its own.
+  std::string rest;
+  while (!lineEnd(c = text_->Peek(0))) rest += static_cast<char>(text_->Get());
+  while (!rest.empty() && static_cast<unsigned char>(rest.back()) <= ' ') rest.pop_back();
+  ReportAt(line, error::kSyntax,
+           Format("STR <%s> ends at its first >, and <%s> stands after it on its line: only a comment may follow a "
+                  "text (a > inside a text is written \\f)",
+                  Shown(raw).c_str(), Shown(rest).c_str()));
 }
 
 void ScriptAssembler::HandleOperand(const std::string& word) {

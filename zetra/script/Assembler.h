@@ -2,8 +2,12 @@
 // writes those whose CRC-32 differs from the one their block records (every one with option `C`)
 // into "Nuevo/<module>/" (or the volume folder with option `x`), packed unless option `u`.
 //
-// The listing is read word by word, so any layout of the words over lines is accepted. Each block
-// runs from the first word after the previous block to the SHT operand of its "ENDS". Branch
+// The listing is read word by word. An instruction stands whole on its line, its operands with
+// it; a text ends at its first ">", and only a comment may follow it on its line. The columns the
+// decompile writes beside an instruction (option `i`'s stack counts first on the line, option
+// `h`'s number and operand words right before the mnemonic) are passed over where it writes them,
+// their values unread; anywhere else a word that is no instruction is refused. Each block runs
+// from the first word after the previous block to the SHT operand of its "ENDS". Branch
 // operands name labels; a label defined twice takes its later definition for every branch. Every
 // fixed limit of a block (20 classes, 1,000 labels, 1,000 branches, 65,535 bytes of code) is
 // checked: what does not fit is reported and the block is not written. A listing that ends inside
@@ -76,8 +80,21 @@ class ScriptAssembler {
   };
 
   void Word(const std::string& word);
-  // The instruction of number `number` begins: its operand kinds come from the instruction table.
-  void BeginInstruction(int number, std::string name);
+  // The instruction of number `number`, on listing line `line`, begins: its operand kinds come from
+  // the instruction table.
+  void BeginInstruction(int number, std::string name, int line);
+  // The instruction being read lacks `what` on its line (its operand stands on a later one, or
+  // none does): refused once, whatever the code would be.
+  void OffItsLine(const char* what);
+  // Whether `word`, at `line` (its first word when `first`), is a column the decompile writes at
+  // the head of an instruction's line (noted when it is option `h`'s number column, which an
+  // instruction must follow).
+  bool HeadColumn(const std::string& word, int line, bool first);
+  // The number column noted last is followed by no instruction on its line: refused.
+  void ColumnWithoutInstruction();
+  // The rest of the line after the text of a STR operand (`raw` as written) holds more than a
+  // comment: refused, the rest read with it.
+  void TextFollowed(const std::string& raw, int line);
   // Reports an instruction whose operands stopped short of what the table gives it.
   void CheckOperandsGiven();
   // Whether an operand of `kind` is the next one the current instruction takes (else reported).
@@ -148,8 +165,18 @@ class ScriptAssembler {
     int Line = 0;
     std::array<OperandKind, 2> Kinds{OperandNone, OperandNone};
     std::size_t Given = 0;
+    bool OffLine = false;  // reported without an operand on its line
   };
   std::optional<Instruction> instruction_;
+  int lastWordLine_ = 0;  // the line of the last word read at the top (a line's first word is its head)
+  // Option `h`'s number column ("OP_0005") and how many operand words followed it, before the
+  // instruction of its line.
+  struct NumberColumn {
+    std::string Word;
+    int Line = 0;
+    int Words = 0;
+  };
+  std::optional<NumberColumn> numberColumn_;
   bool ended_ = false;
   bool broken_ = false;                                   // a limit was passed: the block is not written
   bool failed_ = false;                                   // an error was reported: the block is not written

@@ -8,6 +8,7 @@
 #include "zetra/script/ClassSymbols.h"
 #include "zetra/script/CompiledScript.h"
 #include "zetra/script/InstructionDecoder.h"
+#include "zetra/script/InstructionPrinter.h"
 #include "zetra/tables/BytecodeTables.h"
 #include "zetra/tables/Opcodes.h"
 
@@ -52,9 +53,14 @@ std::string Operands(const CodeInstruction& in, const CompiledScriptView& view, 
     const std::uint64_t value = operand.Value;
     switch (operand.Kind) {
       case OperandSHT: text += Format("SHT %d", static_cast<std::int16_t>(value)); break;
-      case OperandOF7:
-        text += Format("OF7 L%04zu", in.Index + 1 + BranchWord(in.Index, value) + 1);
+      case OperandOF7: {
+        // The label of the instruction the branch reaches, backward as forward; a target before
+        // the script's first instruction by its distance, as the listing writes it.
+        const auto distance = static_cast<std::int16_t>(BranchWord(in.Index, value));
+        const long long target = static_cast<long long>(in.Index) + 1 + distance;
+        text += target >= 0 ? "OF7 " + LabelName(static_cast<int>(target) + 1) : Format("OF7 %+d", distance);
         break;
+      }
       case OperandINT: text += Format("INT 0x%X", static_cast<std::uint32_t>(value)); break;
       case OperandFLT:
       case OperandDBL:

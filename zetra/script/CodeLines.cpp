@@ -8,6 +8,7 @@
 
 #include "zetra/core/ListingNumber.h"
 #include "zetra/core/TextFormat.h"
+#include "zetra/script/TextEscapes.h"
 #include "zetra/tables/BytecodeTables.h"
 
 namespace zetra {
@@ -39,6 +40,35 @@ std::vector<std::string_view> WordsOf(std::string_view line) {
   return words;
 }
 
+// The stack counts of option `i`, "(%02d)" five times: the first word of an instruction's line.
+bool IsCountsColumn(std::string_view word) {
+  int groups = 0;
+  while (!word.empty()) {
+    const std::size_t close = word.find(')');
+    if (word[0] != '(' || close == std::string_view::npos || close < 2) return false;
+    std::string_view digits = word.substr(1, close - 1);
+    if (digits[0] == '-') digits.remove_prefix(1);
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) return false;
+    word.remove_prefix(close + 1);
+    ++groups;
+  }
+  return groups == 5;
+}
+
+bool IsHexWord(std::string_view word) {
+  return word.size() == 4 && word.find_first_not_of("0123456789ABCDEF") == std::string_view::npos;
+}
+
+// Option `h`'s columns before an instruction's mnemonic: "OP_%04X" of its number, then up to four
+// words of its operands ("%04X" each, or "....").
+bool IsNumberColumn(std::string_view word) {
+  return word.size() == 7 && word.starts_with("OP_") && IsHexWord(word.substr(3));
+}
+bool IsOperandColumn(std::string_view word) { return word == "...." || IsHexWord(word); }
+
+// A "<...>" word closed on its line.
+bool Framed(std::string_view word) { return word.size() >= 2 && word.front() == '<' && word.back() == '>'; }
+
 // The keywords of the header lines, by their first four letters.
 bool IsHeaderWord(std::string_view word) {
   static const char* const kHeads[] = {"Publ", "Priv", "Defa", "#Vol", "#Mod", "#Scr", "#CRC", "ENDV", "ENDM"};
@@ -55,34 +85,10 @@ std::optional<int> InstructionNumber(std::string_view word) {
   return std::nullopt;
 }
 
-// The bytes of a "<...>" text with the listing's escapes.
-std::string TextBytes(std::string_view word) {
-  std::string bytes;
+// The bytes of a "<...>" text (TextEscapes.h).
+std::string OperandBytes(std::string_view word) {
   const std::size_t inside = word.size() >= 2 && word.back() == '>' ? word.size() - 2 : word.size() - 1;
-  const std::string_view inner = word.substr(1, inside);
-  for (std::size_t k = 0; k < inner.size(); ++k) {
-    const char c = inner[k];
-    if (c != '\\' || k + 1 >= inner.size()) {
-      bytes += c;
-      continue;
-    }
-    const char next = inner[k + 1];
-    if (next == 'n') {
-      bytes += '\n';
-      ++k;
-    } else if (next == 'f') {
-      bytes += '>';
-      ++k;
-    } else if (next == '0' && k + 4 < inner.size() && inner[k + 2] == 'x' &&
-               std::isxdigit(static_cast<unsigned char>(inner[k + 3])) &&
-               std::isxdigit(static_cast<unsigned char>(inner[k + 4]))) {
-      bytes += static_cast<char>(std::strtol(std::string(inner.substr(k + 3, 2)).c_str(), nullptr, 16));
-      k += 4;
-    } else {
-      bytes += c;
-    }
-  }
-  return bytes;
+  return TextBytes(word.substr(1, inside));
 }
 
 // "_ERROR_%X": the number of an error-form name ("_ERROR" alone: 0).
@@ -104,6 +110,8 @@ class LinesReader {
     std::string Label;
   };
   void Operand(OperandKind kind, std::string_view value, std::uint64_t& out, std::string& bytes);
+  // The line `line` is not read: what is wrong with it (the first such line only).
+  void Fail(int line, std::string what);
   std::uint64_t Handle(std::string_view word) const;
 
   const ClassTable& classes_;
@@ -113,8 +121,15 @@ class LinesReader {
   std::vector<Branch> branches_;
 };
 
+void LinesReader::Fail(int line, std::string what) {
+  if (out_.ErrorLine != 0) return;
+  out_.ErrorLine = line;
+  out_.Error = std::move(what);
+}
+
 void LinesReader::Line(std::string_view line, int number) {
   const std::vector<std::string_view> words = WordsOf(line);
+  bool instructionBegun = false;  // the columns of options `i` and `h` stand before it
   for (std::size_t k = 0; k < words.size() && out_.ErrorLine == 0;) {
     const std::string_view word = words[k];
     if (IsHeaderWord(word)) {
@@ -122,7 +137,7 @@ void LinesReader::Line(std::string_view line, int number) {
         classLines_.emplace_back(words[k + 1]);
       return;
     }
-    if (word[0] == '(' || word.starts_with("/*") || word.starts_with("*/")) {
+    if (k == 0 && IsCountsColumn(word)) {
       ++k;
       continue;
     }
@@ -131,27 +146,41 @@ void LinesReader::Line(std::string_view line, int number) {
       ++k;
       continue;
     }
+    if (!instructionBegun && IsNumberColumn(word)) {
+      std::size_t next = k + 1;
+      while (next < words.size() && next <= k + 4 && IsOperandColumn(words[next])) ++next;
+      if (next >= words.size() || (words[next] != "CALL" && !InstructionNumber(words[next])))
+        return Fail(number,
+                    Format("the column %s stands before no instruction of its line", std::string(word).c_str()));
+      k = next;
+      continue;
+    }
     std::optional<int> instruction;
-    if (word == "CALL" && k + 1 < words.size() && words[k + 1].starts_with("<")) {
+    if (word == "CALL" && k + 1 < words.size() && Framed(words[k + 1])) {
       instruction = std::atoi(std::string(words[k + 1].substr(1)).c_str());
       k += 2;
     } else if ((instruction = InstructionNumber(word))) {
       ++k;
     } else {
-      ++k;  // no instruction: the assembler refuses it
-      continue;
+      return Fail(number, Format("<%s> is no instruction", std::string(word).c_str()));
     }
+    instructionBegun = true;
     CodeInstruction in;
     in.Number = *instruction;
     in.Line = number;
     for (const OperandKind kind : OperandsOf(*instruction)) {
       if (kind == OperandNone) continue;
       if (k + 1 >= words.size() || words[k] != OperandKindName(kind)) {
-        out_.ErrorLine = number;
-        out_.Error = Format("%s of this line without its %s operand on its line", std::string(word).c_str(),
-                            OperandKindName(kind));
-        return;
+        return Fail(number, Format("%s of this line without its %s operand on its line", std::string(word).c_str(),
+                                   OperandKindName(kind)));
       }
+      if ((kind == OperandSTR || kind == OperandHND) && !Framed(words[k + 1]))
+        return Fail(number,
+                    Format("%s %s is not <...> on its line", OperandKindName(kind), std::string(words[k + 1]).c_str()));
+      // A text ends at its first ">": after it the line holds a comment at most.
+      if (kind == OperandSTR && k + 2 < words.size())
+        return Fail(number, Format("STR %s is followed by <%s> on its line", std::string(words[k + 1]).c_str(),
+                                   std::string(words[k + 2]).c_str()));
       CodeOperand operand;
       operand.Kind = kind;
       if (kind == OperandOF7 && words[k + 1][0] != '@' && words[k + 1][0] != '+' && words[k + 1][0] != '-')
@@ -181,7 +210,7 @@ void LinesReader::Operand(OperandKind kind, std::string_view value, std::uint64_
       std::memcpy(&out, &real, sizeof out);
       break;
     }
-    case OperandSTR: bytes = TextBytes(value); break;
+    case OperandSTR: bytes = OperandBytes(value); break;
     case OperandHND: out = Handle(value); break;
     case OperandOF7:
       // "@n": the n-th instruction; "+n", "-n": that many after the next one (added by the caller).

@@ -30,8 +30,10 @@ void Decoder::Conditions(int number, int distance, int target) {
   if (number == kTBLT && distance == 2 && history_[0] == kPUINT) {
     CountLabel(marks_.Labels, target);
   } else if (history_[0] == kLOGEQ && (history_[1] == kPUINT || history_[1] == kDUP) && history_[2] == kDUP) {
+    // A label stands one step out of the statements it heads, in the switch's block: what
+    // follows keeps the level of the switch's body.
     Assign(statement_, history_[1] == kPUINT ? "case " + S(texts_.Top) + ":" : std::string("default:"));
-    if (indent_ > 1) --indent_;
+    if (indent_ != 0) --indent_;
     CountLabel(marks_.Labels, target);
   } else if ((distance == 0 || distance == 1) && PeekWord(0) == kNEG) {
     CountLabel(marks_.Labels, target);

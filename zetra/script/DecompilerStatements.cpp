@@ -106,7 +106,9 @@ bool Decoder::StackValues(int number, int& effect) {
     case kDUP:
       Assign(S(texts_.Top), std::string(S(texts_.Top - 1)));
       if (history_[0] == kPOP && history_[1] == kPUSHV) {
+        // The switch opens a block as any other: its case labels stand one step out, in it.
         Assign(statement_, "switch(" + S(texts_.Top - 1) + ") {");
+        indentDelta_ = 1;
         effect = 0;
       } else if (history_[0] == kPOP && history_[1] == kBRA) {
         statement_ = "break;";
@@ -179,7 +181,10 @@ void Decoder::DropValue(int& effect) {
   if (history_[0] == kPUSTR && history_[1] == kNOP && history_[2] == kBRA) {
     // A comment as the compiler writes it: jumped over, with a NOP before its text.
     const std::string& text = S(texts_.Top - 1);
-    Assign(statement_, "//" + (text.size() >= 2 ? text.substr(1, text.size() - 2) : std::string()));
+    std::string comment = text.size() >= 2 ? text.substr(1, text.size() - 2) : std::string();
+    // "//#" begins a note, which no code holds: a first byte "#" is written as its escape.
+    if (comment.starts_with('#')) comment.replace(0, 1, "\\0x23");
+    Assign(statement_, "//" + comment);
     comment_.Ended = true;
     // Right after a value that has no statement yet (a switch's, before its first case) the
     // comment is written after that statement, where the compiler put it.

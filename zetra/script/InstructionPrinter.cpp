@@ -159,31 +159,6 @@ std::string LabelName(int n) {
   return name;
 }
 
-std::string EscapedText(std::string_view bytes, std::size_t limit) {
-  std::string text;
-  for (std::size_t k = 0; k < bytes.size() && text.size() <= limit; ++k) {
-    const auto byte = static_cast<std::uint8_t>(bytes[k]);
-    if (byte == 0x0A) {
-      text += "\\n";
-    } else if (byte == '>') {
-      text += "\\f";
-    } else if (byte < 0x20) {
-      text += "\\0x";
-      AppendHex(text, byte, 2);
-    } else if (byte == '\\') {
-      // As it is only before a byte written as it is that cannot begin an escape or close the
-      // text: the reader then takes the two as they are.
-      const auto next = static_cast<std::uint8_t>(k + 1 < bytes.size() ? bytes[k + 1] : 0);
-      const bool plain = next >= 0x20 && next != '\\' && next != '>' && next != '"' && next != 'n' && next != 'f' &&
-                         next != '0';
-      text += plain ? "\\" : "\\0x5C";
-    } else {
-      text += static_cast<char>(byte);
-    }
-  }
-  return text;
-}
-
 std::string RealText(double value) {
   std::string text = Format("%f", value);
   if (std::bit_cast<std::uint64_t>(std::strtod(text.c_str(), nullptr)) == std::bit_cast<std::uint64_t>(value))

@@ -8,10 +8,10 @@
 // The two styles differ where each writer always wrote its lines its own way, which the listings
 // keep:
 // - the decompiler writes every operand from its value (SHT in decimal, INT as "0x%X" or "0",
-//   reals as RealText, texts with EscapedText's escapes), pads the line to 50 columns, and with
-//   option `h` puts the number and the operand words in hexadecimal first and pads to 90;
+//   reals as RealText, texts with the escapes of TextEscapes.h), pads the line to 50 columns,
+//   and with option `h` puts the number and the operand words in hexadecimal first and pads to 90;
 // - the source compiler writes operands as its source spelled them (an INT as written, "0000"
-//   after BRK, a text as written with ">" as "\f"), pads nothing, and writes a comment's jump, a
+//   after BRK, a text as written, AssemblyText), pads nothing, and writes a comment's jump, a
 //   switch's end and ABS with the mnemonic in 6 columns instead of 7.
 #pragma once
 
@@ -21,6 +21,7 @@
 #include <string_view>
 
 #include "zetra/script/Instruction.h"
+#include "zetra/script/TextEscapes.h"
 
 namespace zetra {
 
@@ -51,11 +52,6 @@ std::string PrintInstruction(const CodeInstruction& in, const CodeLineStyle& sty
 
 // "L%04d": the label of instruction or label number `n`.
 std::string LabelName(int n);
-
-// The bytes of a text as a STR operand holds them between "<" and ">": a line feed as "\n", ">"
-// as "\f", every other byte below the blank as "\0x%02X", a backslash as "\0x5C" where the reader
-// would take it with what follows for an escape. Stops once the text is longer than `limit`.
-std::string EscapedText(std::string_view bytes, std::size_t limit = std::string::npos);
 
 // A real as "%f" writes it when that text reads back to the same bits, else the shortest text that
 // does (with ".0" where it would read as an integer).

@@ -1,6 +1,7 @@
 // The rewrite rules of statements and control flow: compound assignments, casts, "do", a for's
 // step, methods, the heads of calls, whiles, ifs and switches, case labels, jumps, else and
 // closing braces, assignments and the for header.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -8,6 +9,7 @@
 
 #include "zetra/core/Diagnostics.h"
 #include "zetra/core/ListingNumber.h"
+#include "zetra/core/TextFormat.h"
 #include "zetra/script/CompilerLines.h"
 #include "zetra/script/RewriteForms.h"
 #include "zetra/script/SourceCompiler.h"
@@ -73,8 +75,10 @@ bool SourceCompiler::OpeningRules() {
   // The step of a for.
   if (inFor) {
     if ((m = FindPattern(";hIi)")) >= 0) {
-      // A step a short cannot hold is pushed as an int: cut to 16 bits it would be another step.
-      const bool isShort = ReadNumber(WithoutValueMarker(S(m + 3)), kShortOperand).has_value();
+      // A short's operand is a signed word, -0x8000 to 0x7FFF: a step it cannot hold is pushed as
+      // an int (0x8000 held in a short would be a step of -0x8000, the loop run the other way).
+      constexpr NumberField kSignedShort{NumberForm::CStyle, -0x8000, 0x7FFF};
+      const bool isShort = ReadNumber(WithoutValueMarker(S(m + 3)), kSignedShort).has_value();
       return Apply(9, m + 3, 0, isShort ? Line(kPUSHT, OperandSHT, S(m + 3)) : Line(kPUINT, OperandINT, S(m + 3)));
     }
     static constexpr char kSubStep[] = {';', 'h', kSubAssign, 'i', ')', '\0'};
@@ -88,6 +92,16 @@ bool SourceCompiler::OpeningRules() {
   if ((m = FindPattern("M(i)")) >= 0) {
     const int method = static_cast<int>(std::strtol(S(m + 2).c_str(), nullptr, 16));
     if (method < lastMethod_) Report(kError, error::kMethodOrder, {}, false);
+    // A method starts once in a script: a second start of the same number is refused, never
+    // compiled (the script's listing would warn of it afterwards), unless the script's own
+    // decompile starts it as often.
+    MethodStarts& starts = methodStarts_[method];
+    if (++starts.Count == 1) starts.FirstLine = in_->Line;
+    const int allowed = storedStarts_ ? std::max(1, storedStarts_(module_, scriptName_, method)) : 1;
+    if (starts.Count > allowed)
+      Report(kError, error::kSyntax,
+             Format("Start_Methode(%s) is given twice in script <%s>: at line %d too", S(m + 2).c_str(),
+                    scriptName_.c_str(), starts.FirstLine));
     lastMethod_ = method;
     return Apply(11, m, 3, Line(kNOP, OperandSHT, S(m + 2)));
   }
@@ -156,9 +170,13 @@ bool SourceCompiler::ParenthesisRules() {
       case '9': {
         if (blocks_.empty()) break;
         const int e = NewLabel(), n = NewLabel();
+        Block& block = blocks_.back();
+        block.SwitchBody = true;
+        block.OuterSwitchEnd = switchEnd_;
+        block.OuterNextCase = nextCase_;
         switchEnd_ = e;
         nextCase_ = n;
-        blocks_.back().Text = Then(Narrow(kBRA, OperandOF7, Label(e)), "\n", Labelled(Label(e), kPOP));
+        block.Text = Then(Narrow(kBRA, OperandOF7, Label(e)), "\n", Labelled(Label(e), kPOP));
         return Apply(23, a, 3, Take(a + 2));
       }
       default: break;
@@ -168,24 +186,29 @@ bool SourceCompiler::ParenthesisRules() {
   return false;
 }
 
+// The test of the case label `form` ("Aio", "Aho" or "Uo") whose value is `value`: written at
+// once, before the statement that follows the label.
+void SourceCompiler::WriteCaseTest(const char* form, const std::string& value) {
+  const int previous = nextCase_;
+  const int next = NewLabel();
+  nextCase_ = next;
+  // A case right after another (an empty case) follows the other's TBEQ operand: its label
+  // goes on a line of its own, or the assembler would read the two as one word.
+  if (!block_.empty() && block_.back() != '\n') Write("\n");
+  const std::string push = form[0] == 'U'   ? Line(kDUP)
+                           : form[1] == 'i' ? Line(kPUINT, OperandINT, value.c_str())
+                                            : Hnd(kPUHND, value.c_str());
+  Write(Then(LabelLine(previous), "\n", Line(kPOP), "\n", Line(kDUP), "\n", push, "\n", Line(kLOGEQ), "\n",
+             Line(kTBEQ, OperandOF7, Label(form[0] == 'U' ? switchEnd_ : next))));
+}
+
 // Case labels: their test is written at once, before the statement that follows them.
 bool SourceCompiler::CaseRules() {
   int m;
-  // Case labels.
-  for (const char* p : {"Aio", "Aho", "Uo"}) {
+  for (const char* p : kCaseForms) {
     if ((m = FindPattern(p)) < 0) continue;
-    const int previous = nextCase_;
-    const int next = NewLabel();
-    nextCase_ = next;
-    const int width = p[0] == 'U' ? 2 : 3;
-    // A case right after another (an empty case) follows the other's TBEQ operand: its label
-    // goes on a line of its own, or the assembler would read the two as one word.
-    if (!block_.empty() && block_.back() != '\n') Write("\n");
-    const std::string value = p[0] == 'U'   ? Line(kDUP)
-                              : p[1] == 'i' ? Line(kPUINT, OperandINT, S(m + 1).c_str())
-                                            : Hnd(kPUHND, S(m + 1).c_str());
-    Write(Then(LabelLine(previous), "\n", Line(kPOP), "\n", Line(kDUP), "\n", value, "\n", Line(kLOGEQ), "\n",
-               Line(kTBEQ, OperandOF7, Label(p[0] == 'U' ? switchEnd_ : next))));
+    WriteCaseTest(p, S(m + 1));
+    const int width = static_cast<int>(std::strlen(p));
     const auto at = static_cast<std::size_t>(m), from = static_cast<std::size_t>(m + width);
     if (from < pattern_.size()) {
       pattern_[at] = pattern_[from];
@@ -195,6 +218,25 @@ bool SourceCompiler::CaseRules() {
     return Apply(27, m, width, "", false);
   }
   return false;
+}
+
+// The case labels that are all the statement holds so far, before a comment: their tests are
+// written first, so that the comment stays under the label where it stands.
+void SourceCompiler::WriteLeadingCaseLabels() {
+  for (bool found = true; found;) {
+    found = false;
+    for (const char* p : kCaseForms) {
+      const std::size_t width = std::strlen(p);
+      if (pattern_.compare(1, width, p) != 0) continue;
+      WriteCaseTest(p, S(2));
+      pattern_.erase(1, width);
+      slots_.erase(slots_.begin() + 1, slots_.begin() + 1 + static_cast<std::ptrdiff_t>(width));
+      types_.erase(types_.begin() + 1, types_.begin() + 1 + static_cast<std::ptrdiff_t>(width));
+      symbolsNoted_ = false;
+      found = true;
+      break;
+    }
+  }
 }
 
 // Return, continue and break, plain indexes, else and closing braces.

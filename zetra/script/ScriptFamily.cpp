@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 #include "zetra/core/Crc32.h"
@@ -17,6 +18,15 @@
 
 namespace zetra {
 namespace {
+
+// The block of a decompile's source listing: from its "#Script" line to the "}" that closes it ("":
+// none).
+std::string SourceBlockOf(const std::string& text) {
+  const std::size_t from = text.find("#Script");
+  const std::size_t end = text.find("} // End", from == std::string::npos ? 0 : from);
+  if (from == std::string::npos || end == std::string::npos) return {};
+  return text.substr(from, end + 1 - from);
+}
 
 // A part of a run that prints nothing and counts nothing: the console goes into a text, and the
 // counters, line counters, options and call log are put back as they were.
@@ -95,13 +105,27 @@ void ScriptFamily::CompileSource(RunContext& run, std::FILE* source, ListingFile
     readBack.Code = [&](const std::string& scriptLine, const std::string& body, const SourceBlockReading& block) {
       return BodyCode(run, scriptLine, body, block);
     };
+    readBack.Own = [&](const std::string& module, const std::string& file) { return OwnListingOf(module, file); };
     compiler.JudgeBlocksByText(std::move(readBack));
+    compiler.CountStoredMethodStarts([&](const std::string& module, const std::string& file, int method) {
+      return StoredMethodStarts(module, file, method);
+    });
     compiler.Compile(reader, assembly);
   }
   if (reader.Failed()) run.Diag.Fault(Format("cannot read <%s>", name.c_str()));
 }
 
+int ScriptFamily::StoredMethodStarts(const std::string& module, const std::string& file, int method) const {
+  if (checked_.Module != module || checked_.File != file) return 0;
+  const std::string start = Format("Start_Methode(0x%04X)", static_cast<unsigned>(method));
+  int count = 0;
+  for (std::size_t at = checked_.Source.find(start); at != std::string::npos; at = checked_.Source.find(start, at + 1))
+    ++count;
+  return count;
+}
+
 std::string ScriptFamily::VolumeScriptVerdict(RunContext& run, const std::string& module, const std::string& file) {
+  checked_ = {};  // what an earlier block's script was says nothing of this one
   // Only a script of the volume is checked: a block naming another object is the assembler's to
   // refuse by its family.
   if (module.empty() || file.empty() || !IsPlainComponent(module) || !IsPlainComponent(file) ||
@@ -136,6 +160,7 @@ std::string ScriptFamily::VolumeScriptVerdict(RunContext& run, const std::string
 
 std::string ScriptFamily::ListBack(RunContext& run, const std::string& module, const std::string& file,
                                    const std::string& assembly, std::string& problem) {
+  listedChecked_ = false;
   std::vector<std::uint8_t> image;
   {
     QuietPart quiet(run);
@@ -154,22 +179,29 @@ std::string ScriptFamily::ListBack(RunContext& run, const std::string& module, c
     return {};
   }
   std::string text;
-  if (checked_.Module == module && checked_.File == file && checked_.Bytes == image && !run.Opt.Has('i') &&
-      !run.Opt.Has('I')) {
+  listedChecked_ = checked_.Module == module && checked_.File == file && checked_.Bytes == image;
+  if (listedChecked_ && !run.Opt.Has('i') && !run.Opt.Has('I')) {
     // The script the volume holds, whose decompile the build checked the block against: its
     // source as that check listed it.
     text = checked_.Source;
   } else {
     text = Decompiled(run, module, file, image);
   }
-  // From its "#Script" line to the "}" that closes it.
-  const std::size_t from = text.find("#Script");
-  const std::size_t end = text.find("} // End", from == std::string::npos ? 0 : from);
-  if (from == std::string::npos || end == std::string::npos) {
-    problem = "its decompile writes no block";
-    return {};
-  }
-  return text.substr(from, end + 1 - from);
+  std::string block = SourceBlockOf(text);
+  if (block.empty()) problem = "its decompile writes no block";
+  return block;
+}
+
+OwnListing ScriptFamily::OwnListingOf(const std::string& module, const std::string& file) {
+  OwnListing own;
+  if (checked_.Module != module || checked_.File != file || checked_.Source.empty()) return own;
+  own.SameCode = listedChecked_;
+  auto reading = std::make_shared<std::optional<SourceBlockReading>>();
+  own.Block = [this, reading]() -> const SourceBlockReading* {
+    if (!*reading) *reading = ReadSourceBlock(SourceBlockOf(checked_.Source), 1);
+    return (*reading)->ErrorLine == 0 ? &**reading : nullptr;
+  };
+  return own;
 }
 
 void ScriptFamily::FirstDecode(RunContext& run, const ObjectEntry& script, std::span<const std::uint8_t> image,

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "zetra/script/ScriptDecompiler.h"
+#include "zetra/script/SourceReadBack.h"
 #include "zetra/script/SourceStatements.h"
 
 namespace zetra {
@@ -43,12 +44,19 @@ class ScriptFamily : public ScriptDecompiler {
   // memory as the script pass decompiles ("" and why, when it gives no script).
   std::string ListBack(RunContext& run, const std::string& module, const std::string& file,
                        const std::string& assembly, std::string& problem);
+  // The listing of the script `file` of `module` that the volume holds, as the last ListBack found it
+  // (SourceCompiler::ReadBack::Own).
+  OwnListing OwnListingOf(const std::string& module, const std::string& file);
   // The first decode of `image`, as the script pass runs it, into memory: the loop headers and the
   // parameter list the final decode takes.
   void FirstDecode(RunContext& run, const ObjectEntry& script, std::span<const std::uint8_t> image, std::uint32_t crc);
   // The source listing of `image` as the script pass writes it (both decodes, in memory).
   std::string Decompiled(RunContext& run, const std::string& module, const std::string& file,
                          std::span<const std::uint8_t> image);
+
+  // How often the script of the volume a build checked a block against starts the method of number
+  // `method` in its decompile (0 for another script).
+  int StoredMethodStarts(const std::string& module, const std::string& file, int method) const;
 
   // The last script of the volume a build checked a block against, with the source its check
   // decompiled: a block that builds the same bytes lists back as that source.
@@ -59,6 +67,7 @@ class ScriptFamily : public ScriptDecompiler {
   };
   CheckedScript checked_;
   bool keepChecked_ = false;
+  bool listedChecked_ = false;  // the last ListBack's assembly built checked_.Bytes
 
 };
 

@@ -73,6 +73,7 @@ void SourceCompiler::Run(ListingText& source) {
   run_.Diag.FinalPass = true;
   source.Line = 1;
   zeroByteLine_ = 0;
+  strayLine_ = 0;
   ResetStatement();
 
   std::string token;
@@ -107,7 +108,8 @@ void SourceCompiler::Run(ListingText& source) {
     bool skip = false;
     while (again) {
       again = false;
-      if (expected_ && delimiter != expected_)
+      // (An "if" right after "else" is named by its own error.)
+      if (expected_ && delimiter != expected_ && !(token == "if"sv && pattern_ == "@0"sv))
         Report(kWarning, warning::kSyntaxWaiting, std::string(1, static_cast<char>(delimiter ? delimiter : ' ')));
       expected_ = 0;
       if (!token.empty()) {
@@ -131,7 +133,10 @@ void SourceCompiler::Run(ListingText& source) {
           break;
         }
         if (next == '\n') ++in_->Line;
-        if (next < ' ') sourceText_.clear();
+        if (next < ' ')
+          sourceText_.clear();
+        else if (next == ' ' && sourceText_.size() < kMaxText)
+          sourceText_ += ' ';
         skip = true;
         break;
       }

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -67,15 +68,23 @@ class SourceCompiler {
   // How a block's code lists back, for the judgment of each block by its user's text
   // (SourceReadBack.h): `List` gives the source block the block's assembly (module, file and its
   // ".cod" text) assembles and decompiles to ("" and a problem when it gives none), `Code` the
-  // code of a body compiled alone. Without it (a compile of the decompile's own text) no block
-  // is judged.
+  // code of a body compiled alone, and `Own` the script's own listing of the block's script
+  // (OwnListing), asked right after `List` of the block. Without it (a compile of the decompile's
+  // own text) no block is judged.
   struct ReadBack {
     std::function<std::string(const std::string& module, const std::string& file, const std::string& assembly,
                               std::string& problem)>
         List;
     BodyCode Code;
+    std::function<OwnListing(const std::string& module, const std::string& file)> Own;
   };
   void JudgeBlocksByText(ReadBack readBack) { readBack_ = std::move(readBack); }
+
+  // How often the script a block names (module, file) starts the method of number `method` in its
+  // own decompile, as the volume holds it. A block starts a method once, or as often as that
+  // decompile does (a block left as it was listed); without it, once.
+  using StoredMethodStarts = std::function<int(const std::string& module, const std::string& file, int method)>;
+  void CountStoredMethodStarts(StoredMethodStarts starts) { storedStarts_ = std::move(starts); }
 
  private:
   static constexpr int kWarning = static_cast<int>(MessageKind::Warning);
@@ -88,6 +97,9 @@ class SourceCompiler {
   struct Block {
     std::string Text;
     bool LoopBody = false;
+    // A switch's body: the labels of the switch around it, taken up again at its "}".
+    bool SwitchBody = false;
+    int OuterSwitchEnd = 0, OuterNextCase = 0;
   };
 
   // Tokens (SourceCompilerScanner.cpp; HeaderLine and ClassifyVariable in
@@ -188,6 +200,12 @@ class SourceCompiler {
   bool ElementRules();
   bool BinaryRules();
   bool Apply(int trace, int anchor, int remove, std::string code, bool replace = true);
+  // Case labels: "case" and a number, "case" and a variable, "default"; each followed by ":".
+  static constexpr const char* kCaseForms[] = {"Aio", "Aho", "Uo"};
+  // The test of one label, written as CaseRules reduces it, or by WriteLeadingCaseLabels for the
+  // labels a comment follows (the comment's code comes after their tests).
+  void WriteCaseTest(const char* form, const std::string& value);
+  void WriteLeadingCaseLabels();
   // How a binary rule pushes an operand: its code as it stands (taken out of its slot with
   // `take`), or the push of its value (an HND one with a blank after it, as the rules wrote it).
   enum class Push { Code, Str, Hnd, HndBlank, Int, Dbl };
@@ -218,6 +236,9 @@ class SourceCompiler {
   void JudgeByText();
   // Whether a header line may stand where it does (reported when not).
   bool HeaderLineFits(const std::string& word, int line);
+  // A header line between blocks (`line` whole, at `lineNumber`): an error, unless it is one the
+  // decompile writes there.
+  void LineBetweenBlocks(const std::string& line, int lineNumber);
   void HandOn();
   // The block's closing brace never came (the listing ended, or the next "#Script" began, at
   // `line`): an error naming the script, and the block is left out.
@@ -244,6 +265,8 @@ class SourceCompiler {
   ScriptCheck check_;
   ReadBack readBack_;
   int zeroByteLine_ = 0;      // the last line a 0 byte was reported on
+  int last_ = 0, before_ = 0;  // the last character read, and the one before it
+  int lastOperatorChar_ = 0;   // the last operator character read
   bool blockEnding_ = false;  // the statement being reduced closes the script
   std::string scriptName_;
   int scriptLine_ = 0;        // the line of its "#Script"
@@ -283,6 +306,13 @@ class SourceCompiler {
   std::string functionHeader_, headerLines_, parameterCode_;
   std::string module_;
   int lastMethod_ = 0;
+  struct MethodStarts {
+    int Count = 0;
+    int FirstLine = 0;
+  };
+  std::map<int, MethodStarts> methodStarts_;  // the Start_Methode lines of the script, by number
+  StoredMethodStarts storedStarts_;
+  int strayLine_ = 0;               // a line between blocks above the block: the block is not built
 
   // Rule state.
   int switchEnd_ = 0, nextCase_ = 0;

@@ -39,6 +39,23 @@ bool SourceCompiler::HeaderLineFits(const std::string& word, int line) {
   return false;
 }
 
+void SourceCompiler::LineBetweenBlocks(const std::string& line, int lineNumber) {
+  // Between blocks stand only the lines the decompile writes there: the volume's, each module's
+  // and their ends. Any other header line joins no block, and neither block beside it is built
+  // without it: it may be the header line of either.
+  const std::string key = line.substr(0, line.find_first_of(" \t"));
+  if (key == "#Volume" || key == "#Module" || key == "#ENDMOD" || key == "#ENDVOL") return;
+  const std::string shown = line.substr(0, line.find_last_not_of(" \t") + 1);
+  const std::string before =
+      finished_.empty() ? std::string() : ", after the closing } of script <" + finishedName_ + ">, which is not built";
+  ReportAt(lineNumber, kError, error::kSyntax,
+           (InAngles(shown) + " stands outside every script" + before +
+            ": between blocks stand only blank lines, comments and the #Volume, #Module, #ENDMOD and #ENDVOL lines")
+               .c_str());
+  finished_.clear();
+  strayLine_ = lineNumber;
+}
+
 int SourceCompiler::HeaderLine(const std::string& word) {
   if (word.starts_with("#Script")) {
     // A script whose closing brace was lost ends here, with an error naming it: its statements
@@ -61,6 +78,7 @@ int SourceCompiler::HeaderLine(const std::string& word) {
     body_ = false;
     module_.clear();
     lastMethod_ = 0;
+    methodStarts_.clear();
     pattern_.assign(1, '@');
     slots_.assign(1, std::string());
     types_.assign(1, 0);
@@ -82,7 +100,11 @@ int SourceCompiler::HeaderLine(const std::string& word) {
   sourceText_.clear();  // the line, read to its end, is no statement's text
   std::string line = word + " " + rest;
   if (const std::size_t cr = line.find('\r'); cr != std::string::npos) line.resize(cr);
-  if (inBlock_ && !HeaderLineFits(word, keywordLine)) return 1;
+  if (!inBlock_) {
+    LineBetweenBlocks(line, keywordLine);
+    return 1;
+  }
+  if (!HeaderLineFits(word, keywordLine)) return 1;
   char name[256] = {};
   if (std::sscanf(line.c_str(), "#Module %255s", name) == 1) module_ = name;
   // The numbers of the header lines are read whole against their fields: the ENDS value is the

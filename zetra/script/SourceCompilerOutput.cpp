@@ -65,6 +65,12 @@ void SourceCompiler::EndBlock() {
   in_->Tap(nullptr);
   inBlock_ = false;
   quietBlock_ = false;
+  if (strayLine_ != 0)
+    ReportAt(scriptLine_, kError, error::kSyntax,
+             Format("script <%s> is not built: line %d above it stands outside every script", scriptName_.c_str(),
+                    strayLine_)
+                 .c_str());
+  strayLine_ = 0;
   if (refused_ && !markMatches_)
     Report(kError, error::kSourceNotFaithful,
            Format("%s: its source does not give its code back (%s), so it is compiled from its code listing only",
@@ -102,7 +108,8 @@ void SourceCompiler::JudgeByText() {
     difference = SourceDifference{
         scriptLine_, "its code does not list back as a source block: " + (problem.empty() ? back.Error : problem)};
   else
-    difference = CompareSourceBlocks(mine, back, readBack_.Code);
+    difference = CompareSourceBlocks(mine, back, readBack_.Code,
+                                     readBack_.Own ? readBack_.Own(module_, scriptName_) : OwnListing{});
   if (!difference) return;
   ReportAt(
       difference->Line, kError, error::kNotReadBack,

@@ -14,6 +14,7 @@
 #include "zetra/core/ListingWords.h"
 #include "zetra/core/TextFormat.h"
 #include "zetra/script/CompilerLines.h"
+#include "zetra/script/TextEscapes.h"
 #include "zetra/tables/BytecodeTables.h"
 #include "zetra/tables/Opcodes.h"
 
@@ -25,23 +26,12 @@ namespace {
 
 constexpr int kEnd = ListingText::kEnd;
 
-// A ">" would end the text early in the assembler; it is written as its escape.
-std::string EscapeClosingBracket(const std::string& text) {
-  std::string escaped;
-  escaped.reserve(text.size());
-  for (char c : text) {
-    if (c == '>')
-      escaped += "\\f";
-    else
-      escaped += c;
-  }
-  return escaped;
-}
-
 }  // namespace
 
 int SourceCompiler::Get() {
   const int c = in_->Get();
+  before_ = last_;
+  last_ = c;
   if (c == 0 && zeroByteLine_ != in_->Line) {
     // Read on, the byte would cut the statement's text where it is handed on as a C string.
     zeroByteLine_ = in_->Line;
@@ -85,6 +75,13 @@ int SourceCompiler::ClassifyWord(const std::string& word, int delimiter) {
   if (word == "break"sv) return Keyword(word, 'K', ';');
   if (word == "return"sv) return Keyword(word, 'R', ';');
   if (word == "if"sv) {
+    if (pattern_ == "@0"sv) {
+      // Not in the language: the block the else opens is its own. One error names it, and the
+      // else's block alone takes the } that follows, so that nothing after it is misread.
+      Report(kError, error::kSyntax, "else if: the language has no else if; write else { with the if inside it");
+      failed_ = true;
+      return Keyword(word, '1', 0);
+    }
     PushBlock(compiled::Label(NewLabel()));
     return Keyword(word, '1', '(');
   }
@@ -263,9 +260,10 @@ int SourceCompiler::Comment() {
     ReportAt(in_->Line - (c == '\n' ? 1 : 0), kError, error::kSyntax, ("//" + text + what).c_str());
   } else if (body_ && (text.empty() || text[0] != '#')) {
     WriteScriptHeader();  // a comment that opens the body comes after the script's header
+    WriteLeadingCaseLabels();
     const int label = NewLabel();
     std::string operand(1, '<');
-    operand += EscapeClosingBracket(text).c_str();
+    operand += AssemblyText(text).c_str();
     operand += '>';
     Write(compiled::Narrow(kBRA, OperandOF7, compiled::Label(label)) + "\n" + compiled::Narrow(kNOP, OperandSHT, "1") +
           "\n" + compiled::Narrow(kPUSTR, OperandSTR, operand) + "\n" + compiled::Line(kPOP) + "\n" +
@@ -301,14 +299,18 @@ int SourceCompiler::ReadStringLiteral() {
     return c == kEnd ? kEnd : Get();
   }
   std::string slot(1, '<');
-  slot += EscapeClosingBracket(text);
+  slot += AssemblyText(text);
   if (cut || slot.size() + 1 > kMaxText) {
     // Cut, the text would change: the statement is refused.
     if (!failed_) Report(kError, error::kStackOverflow, Format("string of more than %zu characters", kMaxText - 2));
     failed_ = true;
   }
   slot += '>';
-  if (sourceText_.size() + slot.size() <= kMaxText) sourceText_ += slot;
+  // The statement's text, which messages quote, holds the text as its user wrote it.
+  if (sourceText_.size() + text.size() + 1 <= kMaxText) {
+    sourceText_ += text;
+    sourceText_ += '"';
+  }
   Append('s', std::move(slot));
   return c == kEnd ? kEnd : Get();
 }
@@ -317,6 +319,11 @@ void SourceCompiler::TranslateOperator(int c) {
   std::string& previous = slots_.back();
   char& last = pattern_.back();
   const bool closedBefore = previous == ")"sv || previous == "]"sv;
+  // An operator of two characters is read as written: its characters stand together ("==", "+=",
+  // "<<"). Parted by a blank or a line end they are two operators ("= =" is no "==").
+  const bool joined = before_ > ' ' && before_ == lastOperatorChar_;
+  lastOperatorChar_ = c;
+  const auto was = [&](std::string_view text) { return joined && previous == text; };
   switch (c) {
     case '!': Append('u', "LOGNO"); return;
     case '%': Append('o', "MOD"); return;
@@ -324,13 +331,13 @@ void SourceCompiler::TranslateOperator(int c) {
     case '^': Append('o', "BXOR"); return;
     case '+': Append('o', "ADD"); return;
     case '*':
-      if (previous == "MUL"sv)
+      if (was("MUL"))
         previous = "POW";
       else
         Append('o', "MUL");
       return;
     case '&':
-      if (previous == "BAND"sv) {
+      if (was("BAND")) {
         last = 'o';
         previous = "AND";
       } else if (!operandFlag_ && !closedBefore) {
@@ -340,7 +347,7 @@ void SourceCompiler::TranslateOperator(int c) {
       }
       return;
     case '|':
-      if (previous == "BOR"sv)
+      if (was("BOR"))
         previous = "OR";
       else
         Append('o', "BOR");
@@ -357,22 +364,21 @@ void SourceCompiler::TranslateOperator(int c) {
       }
       return;
     case '=':
-      if (previous == "ADD"sv) {
+      if (was("ADD")) {
         last = 'I';
-      } else if (previous == "SUB"sv) {
+      } else if (was("SUB")) {
         last = kSubAssign;
-      } else if (previous == "MUL"sv || previous == "DIV"sv || previous == "BAND"sv || previous == "BOR"sv ||
-                 previous == "BXOR"sv || previous == "BSL"sv || previous == "BSR"sv || previous == "AND"sv ||
-                 previous == "OR"sv) {
+      } else if (was("MUL") || was("DIV") || was("BAND") || was("BOR") || was("BXOR") || was("BSL") || was("BSR") ||
+                 was("AND") || was("OR")) {
         last = 'P';
-      } else if (previous == "="sv) {
+      } else if (was("=")) {
         last = 'o';
         previous = "LOGEQ";
-      } else if (previous == "LOGLT"sv) {
+      } else if (was("LOGLT")) {
         previous = "LOGLE";
-      } else if (previous == "LOGGT"sv) {
+      } else if (was("LOGGT")) {
         previous = "LOGGE";
-      } else if (previous == "LOGNO"sv) {
+      } else if (was("LOGNO")) {
         last = 'o';
         previous = "LOGNE";
       } else {
@@ -380,13 +386,13 @@ void SourceCompiler::TranslateOperator(int c) {
       }
       return;
     case '<':
-      if (previous == "LOGLT"sv)
+      if (was("LOGLT"))
         previous = "BSL";
       else
         Append('o', "LOGLT");
       return;
     case '>':
-      if (previous == "LOGGT"sv)
+      if (was("LOGGT"))
         previous = "BSR";
       else
         Append('o', "LOGGT");

@@ -124,6 +124,11 @@ void SourceCompiler::CloseBrace() {
   blocks_.pop_back();
   lastClosed_ = block.Text;
   if (block.LoopBody && !loops_.empty()) loops_.pop_back();
+  if (block.SwitchBody) {
+    // The cases after a switch nested in a case are the outer switch's.
+    switchEnd_ = block.OuterSwitchEnd;
+    nextCase_ = block.OuterNextCase;
+  }
   if (block.Text == "DOWHILE"sv)
     Append('L', "");
   else if (block.Text.size() == 5)

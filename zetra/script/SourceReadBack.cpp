@@ -1,8 +1,11 @@
 #include "zetra/script/SourceReadBack.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 #include "zetra/core/TextFormat.h"
+#include "zetra/script/StackBalance.h"
 
 namespace zetra {
 namespace {
@@ -39,20 +42,109 @@ std::string ScriptLineOf(const std::string& header) {
   return "#Script t.cpi" + header.substr(end);
 }
 
+constexpr const char* kAloneScript = "#Script t.cpi()";
+
+// `mineCode`: the code of `mine` alone, when it was compiled already.
 bool SameMeaning(const SourceStatement& mine, const SourceStatement& back, const SourceBlockReading& block,
-                 const BodyCode& code) {
+                 const BodyCode& code, const std::vector<std::uint8_t>* mineCode) {
   if (mine.Form != back.Form) return false;
-  if (mine.Text == back.Text) return true;
-  if (mine.Form == Kind::Comment) return false;  // its text is written into the script as it stands
+  // A text is the same by its bytes, however its escapes write them, and never by the code alone.
+  if (mine.Texts != back.Texts) return false;
+  if (mine.Form == Kind::Comment || mine.Text == back.Text || mine.Shape == back.Shape) return true;
   std::vector<std::uint8_t> a, b;
   if (mine.Form == Kind::Header) {
     a = code(ScriptLineOf(mine.Text), "", block);
     b = code(ScriptLineOf(back.Text), "", block);
   } else {
-    a = code("#Script t.cpi()", AloneBody(mine), block);
-    b = code("#Script t.cpi()", AloneBody(back), block);
+    a = mineCode ? *mineCode : code(kAloneScript, AloneBody(mine), block);
+    b = code(kAloneScript, AloneBody(back), block);
   }
   return !a.empty() && a == b;
+}
+
+// Whether what the code of `mine` does to the stack is to be summed: a statement of its own (no
+// keyword's jump) whose text is not the one its code lists back as (`theirs`), or is the form the
+// decompile writes a value statement in, "(...);".
+bool BalanceToSum(const SourceStatement& mine, const SourceStatement* theirs) {
+  if (mine.Form != Kind::Simple || mine.Word == "break" || mine.Word == "continue") return false;
+  return theirs == nullptr || theirs->Text != mine.Text || mine.Text.starts_with('(');
+}
+
+// What a statement is lined up by: its form and text, and those of the openers that hold it.
+std::string LineUpKey(const SourceBlockReading& block, std::size_t k) {
+  std::string key;
+  for (int at = static_cast<int>(k), steps = 0; at >= 0 && steps <= static_cast<int>(k); ++steps) {
+    const SourceStatement& statement = block.Statements[static_cast<std::size_t>(at)];
+    key += static_cast<char>('0' + static_cast<int>(statement.Form));
+    key += statement.Text;
+    key += '\n';
+    if (statement.Parent >= at) break;
+    at = statement.Parent;
+  }
+  return key;
+}
+
+// Which statements of `user` stand unedited where `own` has them: the two blocks lined up in order
+// (their common start and end, and the longest common run of statements between them), a statement
+// kept when it is lined up with one of the same form and text, held by the same openers, with a
+// neighbour lined up with that one's neighbour (moved past a statement, it stands elsewhere).
+std::vector<bool> KeptStatements(const SourceBlockReading& user, const SourceBlockReading& own) {
+  std::vector<std::string> a, b;
+  for (std::size_t k = 0; k < user.Statements.size(); ++k) a.push_back(LineUpKey(user, k));
+  for (std::size_t k = 0; k < own.Statements.size(); ++k) b.push_back(LineUpKey(own, k));
+  constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  std::vector<std::size_t> match(a.size(), kNone);  // the statement of `own` each is lined up with
+  std::size_t head = 0;
+  for (; head < a.size() && head < b.size() && a[head] == b[head]; ++head) match[head] = head;
+  std::size_t tail = 0;
+  for (; tail < a.size() - head && tail < b.size() - head && a[a.size() - 1 - tail] == b[b.size() - 1 - tail]; ++tail)
+    match[a.size() - 1 - tail] = b.size() - 1 - tail;
+  // Between them, the longest common run, where it is small enough to line up.
+  const std::size_t n = a.size() - head - tail, m = b.size() - head - tail;
+  constexpr std::size_t kMostCells = 4'000'000;
+  if (n > 0 && m > 0 && (n + 1) * (m + 1) <= kMostCells) {
+    std::vector<std::uint16_t> run((n + 1) * (m + 1), 0);  // run[i][j]: of a[i..] and b[j..]
+    const auto at = [&](std::size_t i, std::size_t j) -> std::uint16_t& { return run[i * (m + 1) + j]; };
+    for (std::size_t i = n; i-- > 0;)
+      for (std::size_t j = m; j-- > 0;)
+        at(i, j) = a[head + i] == b[head + j] ? static_cast<std::uint16_t>(at(i + 1, j + 1) + 1)
+                                              : std::max(at(i + 1, j), at(i, j + 1));
+    for (std::size_t i = 0, j = 0; i < n && j < m;) {
+      if (a[head + i] == b[head + j])
+        match[head + i++] = head + j++;
+      else if (at(i + 1, j) >= at(i, j + 1))
+        ++i;
+      else
+        ++j;
+    }
+  }
+  std::vector<bool> kept(a.size(), false);
+  for (std::size_t k = 0; k < a.size(); ++k) {
+    if (match[k] == kNone) continue;
+    const bool before = k > 0 && match[k - 1] != kNone && match[k - 1] + 1 == match[k];
+    const bool after = k + 1 < a.size() && match[k + 1] != kNone && match[k + 1] == match[k] + 1;
+    kept[k] = before || after;
+  }
+  return kept;
+}
+
+// Where the texts of `mine` first differ from those of `back` by their bytes ("" where they do
+// not), for the message: an escape that stands for another byte than meant shows there.
+std::string TextDifference(const SourceStatement& mine, const SourceStatement& back) {
+  if (mine.Form != back.Form || mine.Texts.size() != back.Texts.size()) return {};
+  for (std::size_t k = 0; k < mine.Texts.size(); ++k) {
+    const std::string& a = mine.Texts[k];
+    const std::string& b = back.Texts[k];
+    if (a == b) continue;
+    const std::size_t at =
+        static_cast<std::size_t>(std::mismatch(a.begin(), a.end(), b.begin(), b.end()).first - a.begin());
+    const std::string which = mine.Texts.size() > 1 ? Format("text %zu", k + 1) : std::string("text");
+    if (at < a.size() && at < b.size())
+      return Format(" (byte %zu of its %s is 0x%02X, the code's 0x%02X)", at + 1, which.c_str(),
+                    static_cast<unsigned char>(a[at]), static_cast<unsigned char>(b[at]));
+    return Format(" (its %s has %zu bytes, the code's %zu)", which.c_str(), a.size(), b.size());
+  }
+  return {};
 }
 
 std::string PlaceOf(const SourceBlockReading& block, int parent) {
@@ -65,6 +157,63 @@ std::string Quoted(const SourceStatement& statement) {
   return statement.Form == Kind::Comment ? "`//" + statement.Text + "`" : "`" + statement.Text + "`";
 }
 
+std::string StackProblem(const SourceStatement& mine, const StackBalance& balance) {
+  if (balance.Lowest < 0) {
+    const int taken = -balance.Lowest;
+    return Quoted(mine) +
+           Format(" takes %d value%s from the expression stack that it did not push", taken, taken == 1 ? "" : "s");
+  }
+  return Quoted(mine) + Format(
+                            " leaves %d value%s on the expression stack that nothing takes: only a value statement "
+                            "of the script's own listing may stand so, unedited in its place",
+                            balance.Left, balance.Left == 1 ? "" : "s");
+}
+
+// The user's statements judged by what their code does to the expression stack: each compiled
+// alone and its code summed (StackBalance.h), a statement that leaves or takes a value refused
+// unless it stands unedited where the script's own listing writes it.
+class StackJudge {
+ public:
+  StackJudge(const SourceBlockReading& user, const BodyCode& code, const OwnListing& own)
+      : user_(user), code_(code), own_(own), summed_(user.Statements.size(), false) {}
+
+  // Why statement `k` does not come back as written by its stack; its code alone into `code` (empty
+  // when it does not compile alone).
+  std::optional<SourceDifference> Uneven(std::size_t k, std::vector<std::uint8_t>* code) {
+    summed_[k] = true;
+    if (own_.SameCode) return std::nullopt;  // the script itself: every statement where it stands
+    const SourceStatement& mine = user_.Statements[k];
+    std::vector<std::uint8_t> alone = code_(kAloneScript, AloneBody(mine), user_);
+    const StackBalance balance = CodeStackBalance(alone);
+    if (code) *code = std::move(alone);
+    if (!balance.Known || balance.Even() || Kept(k)) return std::nullopt;
+    return SourceDifference{mine.Line, StackProblem(mine, balance)};
+  }
+  // The first statement of the block that leaves or takes a value, of those not summed yet.
+  std::optional<SourceDifference> FirstUneven() {
+    for (std::size_t k = 0; k < user_.Statements.size(); ++k)
+      if (!summed_[k] && BalanceToSum(user_.Statements[k], nullptr))
+        if (auto uneven = Uneven(k, nullptr)) return uneven;
+    return std::nullopt;
+  }
+
+ private:
+  // Lined up with the script's own listing once, at the first statement that leaves or takes a value.
+  bool Kept(std::size_t k) {
+    if (!kept_) {
+      const SourceBlockReading* listing = own_.Block ? own_.Block() : nullptr;
+      kept_ = listing ? KeptStatements(user_, *listing) : std::vector<bool>(user_.Statements.size(), false);
+    }
+    return (*kept_)[k];
+  }
+
+  const SourceBlockReading& user_;
+  const BodyCode& code_;
+  const OwnListing& own_;
+  std::vector<bool> summed_;
+  std::optional<std::vector<bool>> kept_;
+};
+
 std::string ClassList(const std::vector<std::string>& classes) {
   std::string list;
   for (const std::string& line : classes) list += (list.empty() ? "" : ", ") + line;
@@ -74,7 +223,7 @@ std::string ClassList(const std::vector<std::string>& classes) {
 }  // namespace
 
 std::optional<SourceDifference> CompareSourceBlocks(const SourceBlockReading& user, const SourceBlockReading& back,
-                                                    const BodyCode& code) {
+                                                    const BodyCode& code, const OwnListing& own) {
   const int headLine = user.Statements.empty() ? 0 : user.Statements.front().Line;
   if (user.Classes != back.Classes)
     return SourceDifference{headLine, Format("its classes (%s) come back from the script's code as %s",
@@ -82,24 +231,36 @@ std::optional<SourceDifference> CompareSourceBlocks(const SourceBlockReading& us
   if (std::strtol(user.Ends.c_str(), nullptr, 10) != std::strtol(back.Ends.c_str(), nullptr, 10))
     return SourceDifference{headLine, Format("its #ENDS %s comes back from the script's code as #ENDS %s",
                                              user.Ends.c_str(), back.Ends.c_str())};
+  StackJudge stack(user, code, own);
+  // A statement that leaves or takes a value changes what the code lists back as after it: it is
+  // the difference that is named, wherever it stands.
+  const auto named = [&](SourceDifference difference) { return stack.FirstUneven().value_or(difference); };
   const std::size_t count = std::max(user.Statements.size(), back.Statements.size());
   for (std::size_t k = 0; k < count; ++k) {
+    std::vector<std::uint8_t> mineCode;
+    bool compiled = false;
+    if (k < user.Statements.size() &&
+        BalanceToSum(user.Statements[k], k < back.Statements.size() ? &back.Statements[k] : nullptr)) {
+      compiled = true;
+      if (auto uneven = stack.Uneven(k, &mineCode)) return uneven;
+    }
     if (k >= back.Statements.size()) {
       const SourceStatement& mine = user.Statements[k];
-      return SourceDifference{mine.Line, Quoted(mine) + " is not in the script's code: the code ends before it"};
+      return named({mine.Line, Quoted(mine) + " is not in the script's code: the code ends before it"});
     }
     const SourceStatement& theirs = back.Statements[k];
     if (k >= user.Statements.size()) {
       const int last = user.Statements.empty() ? 0 : user.Statements.back().Line;
-      return SourceDifference{last, "the script's code goes on after it with " + Quoted(theirs) +
-                                        ", which the block does not hold"};
+      return named(
+          {last, "the script's code goes on after it with " + Quoted(theirs) + ", which the block does not hold"});
     }
     const SourceStatement& mine = user.Statements[k];
     if (mine.Parent != theirs.Parent)
-      return SourceDifference{mine.Line, Quoted(mine) + " stands in " + PlaceOf(user, mine.Parent) +
-                                             ", but the script's code holds it in " + PlaceOf(user, theirs.Parent)};
-    if (!SameMeaning(mine, theirs, user, code))
-      return SourceDifference{mine.Line, Quoted(mine) + " comes back from the script's code as " + Quoted(theirs)};
+      return named({mine.Line, Quoted(mine) + " stands in " + PlaceOf(user, mine.Parent) +
+                                   ", but the script's code holds it in " + PlaceOf(user, theirs.Parent)});
+    if (!SameMeaning(mine, theirs, user, code, compiled && !mineCode.empty() ? &mineCode : nullptr))
+      return named({mine.Line, Quoted(mine) + " comes back from the script's code as " + Quoted(theirs) +
+                                   TextDifference(mine, theirs)});
   }
   return std::nullopt;
 }

@@ -3,8 +3,11 @@
 // compiler (SourceStatements.h) and compared statement by statement. Two statements are the same
 // when they stand in the same place (held by the same if, else, loop or switch) and mean the same:
 // written alike (blanks aside), or, written otherwise, compiled alone in the block's header they
-// give the same code ("x += 1" and "x = x + 1", "5" and "0x5", parentheses and blanks). The
-// header's classes and ENDS value count too; the notes and places of the header do not.
+// give the same code ("x += 1" and "x = x + 1", "5" and "0x5", parentheses and blanks). Their
+// texts (a comment's, a statement's strings) must hold the same bytes whatever escapes write them
+// ("\0x22" and a quote in a comment, "\f" and ">"): compared by those bytes, never by the code
+// alone, so that the compiler's reading of an escape is held to the listings' rule. The header's
+// classes and ENDS value count too; the notes and places of the header do not.
 #pragma once
 
 #include <cstdint>
@@ -28,9 +31,23 @@ struct SourceDifference {
 using BodyCode = std::function<std::vector<std::uint8_t>(const std::string& scriptLine, const std::string& body,
                                                          const SourceBlockReading& block)>;
 
+// The script's own listing, which says where a value statement may stand: a statement whose code
+// leaves a value on the expression stack that nothing takes ("(x == 5);"), which the decompile
+// writes for code that does so. `SameCode`: the block builds the very script the volume holds, so
+// every statement stands where that script's decompile writes it. Else `Block` gives the block the
+// volume's script decompiles to (null, or a null result: the volume holds no such script).
+struct OwnListing {
+  bool SameCode = false;
+  std::function<const SourceBlockReading*()> Block;
+};
+
 // The first statement of `user` that `back` does not give back as it stands; nullopt when every
-// statement comes back in its place and meaning.
+// statement comes back in its place and meaning. A statement is also judged by what its code does
+// to the expression stack, summed from the tables (StackBalance.h) apart from the compiler: one
+// that leaves a value nothing takes, or takes one it did not push, does not come back as written
+// (the value goes to whatever takes the stack next), unless it stands unedited where the script's
+// own listing (`own`) writes it.
 std::optional<SourceDifference> CompareSourceBlocks(const SourceBlockReading& user, const SourceBlockReading& back,
-                                                    const BodyCode& code);
+                                                    const BodyCode& code, const OwnListing& own = {});
 
 }  // namespace zetra

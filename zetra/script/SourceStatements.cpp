@@ -1,8 +1,10 @@
 #include "zetra/script/SourceStatements.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "zetra/core/TextFormat.h"
+#include "zetra/script/TextEscapes.h"
 
 namespace zetra {
 namespace {
@@ -28,6 +30,33 @@ std::string FirstWord(std::string_view text) {
 
 bool StartsWithWord(std::string_view line, std::string_view word) {
   return line.starts_with(word) && (line.size() == word.size() || IsBlank(line[word.size()]));
+}
+
+// The bytes of `statement`'s texts, and its shape without them.
+void ReadTexts(SourceStatement& statement) {
+  if (statement.Form == SourceStatement::Kind::Header) {
+    statement.Shape = statement.Text;
+    return;
+  }
+  if (statement.Form == SourceStatement::Kind::Comment) {
+    // To the line's end, as the compiler takes it (a carriage return ends the line).
+    const std::string_view text = statement.Text;
+    statement.Texts.push_back(TextBytes(text.substr(0, std::min(text.find('\r'), text.size()))));
+    return;
+  }
+  const std::string_view text = statement.Text;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t open = text.find('"', at);
+    const std::size_t close = open == std::string_view::npos ? open : text.find('"', open + 1);
+    if (close == std::string_view::npos) {
+      statement.Shape += text.substr(at);
+      break;
+    }
+    statement.Shape += text.substr(at, open + 1 - at);
+    statement.Shape += '"';
+    statement.Texts.push_back(TextBytes(text.substr(open + 1, close - open - 1)));
+    at = close + 1;
+  }
 }
 
 class BlockReader {
@@ -211,12 +240,9 @@ void BlockReader::Add(SourceStatement::Kind kind, std::string_view text, int num
   statement.Text = kind == SourceStatement::Kind::Comment ? std::string(text) : FoldBlanks(text);
   statement.Word = FirstWord(statement.Text);
   statement.Parent = open_.empty() ? -1 : open_.back();
+  ReadTexts(statement);
   closed_ = -1;
-  // A case label joins the statement after it, so a comment between them is written first.
-  std::size_t at = out_.Statements.size();
-  if (kind == SourceStatement::Kind::Comment)
-    while (at > 0 && out_.Statements[at - 1].Form == SourceStatement::Kind::Case) --at;
-  out_.Statements.insert(out_.Statements.begin() + static_cast<std::ptrdiff_t>(at), std::move(statement));
+  out_.Statements.push_back(std::move(statement));
 }
 
 }  // namespace

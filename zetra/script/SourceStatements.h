@@ -9,8 +9,9 @@
 // an "else {" or the "while(...);" that ends a do. More than one statement may share a line. A
 // statement that runs on into the next line or into a "}" is a fault of the block, and so is an
 // "else" that does not follow its if's "}" at once. A comment in the body ("// text", not "//#")
-// is a statement: the compiler writes its text into the script (one between a case label and the
-// statement the label joins is written before the label).
+// is a statement: the compiler writes its text into the script where it stands (one under a case
+// label after the label's test). Texts (a comment's, a statement's strings) are read as the bytes
+// their escapes stand for, once, as the block is read.
 #pragma once
 
 #include <string>
@@ -34,6 +35,11 @@ struct SourceStatement {
   std::string Text;    // its words as written, blanks folded to one (no comment)
   std::string Word;    // its first word ("if", "while", "case", ...)
   int Parent = -1;     // the index of the opener that holds it; -1: the script's body
+  // Its texts by their bytes (TextEscapes.h), however they are written: a comment's text, or the
+  // strings of a statement in their order (none for the header).
+  std::vector<std::string> Texts;
+  // Text with every string emptied to "": the same Shape and the same Texts are the same statement.
+  std::string Shape;
 };
 
 struct SourceBlockReading {

@@ -7,9 +7,11 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <map>
 
 #include "zetra/core/Console.h"
 #include "zetra/core/Options.h"
+#include "zetra/core/TextFormat.h"
 
 extern char** environ;
 
@@ -63,6 +65,42 @@ TEST_F(Program, ExitStatusIsOneWhenTheRunReportedAnError) {
   WriteText("vol.dat", "File    x {\n#Volume vol\n#Module m\n#File   x.dat\n#CRC32  0\nHEX  10 EF ZZ 01 ;\n}\n");
   EXPECT_EQ(Start({"vol", "dsq"}, output), 1);
   EXPECT_NE(output.find("  1 Errors\n"), std::string::npos);
+}
+
+// A panel block of a window and `methods` text boxes with a method each, as a listing gives it.
+std::string PanelWithMethods(const std::string& name, int methods) {
+  std::string block = "PanF    " + name + "\n{\n#Volume vol\n#Module m\n#File   " + name +
+                      ".pan\n\nWidget 01  $PANBOX\nOrigen     000,000\nWidth      2CF\nHigth      23F\n"
+                      "ColorSt 0  1 2 3 $BORDER_RECT 1 1\n";
+  for (int k = 0; k < methods; ++k)
+    block += zetra::Format(
+        "\nWidget %02X  $TEXTBOX\nOrigen     00A,00A\nWidth      050\nHigth      020\n"
+        "ColorSt 0  1 2 3 $BORDER_RECT 1 1\nMethode    %X\n",
+        k + 2, k);
+  return block + "\nFONTS 0    Arial\n}\n\n";
+}
+
+// A run whose panels would pass the run's 1,024 methods once written (two copies of a panel added
+// ahead of four the user never touched) reports E0017, writes no panel and ends with status 1: the
+// volume is as it was, and lists again without an error.
+TEST_F(Program, ARunPastTheMethodListChangesNoPanel) {
+  std::string output;
+  WriteText("vol.pas", PanelWithMethods("p1", 200) + PanelWithMethods("p2", 200) + PanelWithMethods("p3", 200) +
+                           PanelWithMethods("p4", 200) + PanelWithMethods("z", 20));
+  std::filesystem::create_directories("vol");
+  ASSERT_EQ(Start({"vol", "psqx"}, output), 0) << output;
+  ASSERT_EQ(Entries("vol/m"), (std::vector<std::string>{"p1.pan", "p2.pan", "p3.pan", "p4.pan", "z.pan"}));
+  ASSERT_EQ(Start({"vol", "pq"}, output), 0) << output;
+  std::map<std::string, std::vector<std::uint8_t>> volume;
+  for (const std::string& name : Entries("vol/m")) volume[name] = ReadFile("vol/m/" + name);
+  WriteText("vol.pas", PanelWithMethods("a1", 200) + PanelWithMethods("a2", 200) + ReadText("vol.pas"));
+  EXPECT_EQ(Start({"vol", "psqx"}, output), 1) << output;
+  EXPECT_NE(output.find("Error    E0017"), std::string::npos) << output;
+  std::map<std::string, std::vector<std::uint8_t>> after;
+  for (const std::string& name : Entries("vol/m")) after[name] = ReadFile("vol/m/" + name);
+  EXPECT_EQ(after, volume);
+  EXPECT_FALSE(Exists("Nuevo"));
+  EXPECT_EQ(Start({"vol", "pq"}, output), 0) << output;
 }
 
 TEST(ConsoleKey, OnlyATerminalIsPolled) {

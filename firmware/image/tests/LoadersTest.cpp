@@ -481,6 +481,7 @@ TEST(ImageLoaders, OpenAndLengthMessagesNameThePathAndTheReason) {
   ScratchDir dir;
   std::filesystem::create_directories(dir.Path("folder.bin"));
   { std::ofstream(dir.Path("short.bin"), std::ios::binary) << std::string(1000, 'x'); }
+  { std::ofstream(dir.Path("one.bin"), std::ios::binary) << 'x'; }
   // A pipe named as the image is refused at once (the open waited for a writer).
   ASSERT_EQ(::mkfifo(dir.Path("pipe.bin").c_str(), 0600), 0);
   struct Case {
@@ -495,6 +496,8 @@ TEST(ImageLoaders, OpenAndLengthMessagesNameThePathAndTheReason) {
       {"short.bin", 2, 5, "1000 bytes"},
       {"short.bin", 43, 5, "1000 bytes"},
       {"short.bin", 36, 5, "1000 bytes"},
+      {"one.bin", 2, 5, "1 byte"},  // a length of one counted in the singular
+      {"one.bin", 43, 5, "1 byte"},
       {"pipe.bin", 2, 6, "not a regular file"},
   };
   for (const Case& c : cases) {

@@ -6,6 +6,10 @@
 // the widget limit and the close question.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -31,6 +35,7 @@
 #include "firmware/testing/TreeFixture.h"
 #include "objects/model/ElementClipboard.h"
 #include "objects/model/Panel.h"
+#include "objects/model/PanelProperties.h"
 #include "objects/model/testing/GeneratedPanels.h"
 #include "objects/model/testing/PanelBytes.h"
 #include "objects/model/testing/PanelTestPictures.h"
@@ -44,6 +49,7 @@
 #include "objects/ui/PanelEditorWindow.h"
 #include "uikit/EditorRegistry.h"
 #include "uikit/testing/TestEditorHost.h"
+#include "uikit/UiText.h"
 #include "uikit/testing/ChildControls.h"
 
 namespace vespera::ui {
@@ -139,6 +145,8 @@ TEST_F(PanelWindow, OpensOnThePanelWithItsTitleLabelsAndFirstElement) {
   EXPECT_EQ(In<QComboBox>(w, "ComboBox2")->itemText(0), "0");
   EXPECT_EQ(In<QLineEdit>(w, "Edit9")->text(), "PANEL");
   EXPECT_EQ(In<QComboBox>(w, "ComboBox10")->currentText(), "Panbox");
+  // The next panel the element names, not the first of the choices.
+  EXPECT_EQ(Latin1Bytes(In<QComboBox>(w, "ComboBox6")->currentText()), w->Panel().Elements[0].NextPanel);
   EXPECT_EQ(In<QWidget>(w, "Image1")->size(), QSize(w->Panel().PanelWidth, w->Panel().PanelHeight));
   EXPECT_TRUE(w->Preview().HasFrame());
 }
@@ -441,6 +449,125 @@ TEST_F(PanelWindow, StylesAndTheColourPopup) {
   for (const char* name : {"ComboBox9", "ComboBox13", "TrackBar1", "BitBtn2", "BitBtn3", "BitBtn4", "BitBtn6"})
     EXPECT_FALSE(In<QWidget>(none, name)->isEnabled()) << name;
   EXPECT_TRUE(In<QWidget>(none, "BitBtn5")->isEnabled());
+}
+
+// The entry a list of `count` entries shows for `value`: none past its
+// entries, the first then taken as shown.
+int ShownEntry(int value, int count) { return value >= 0 && value < count ? value : 0; }
+
+// Every control that edits the panel takes a change of its state however
+// it comes: a check box toggled by its accessible action, as a screen
+// reader does (no click), and a value set by a program (no typing, no
+// activation). OK then stores exactly that change: the stored file is the
+// file read, changed only there by the model (its reader and writer).
+TEST_F(PanelWindow, EveryControlTakesAChangeHoweverItComes) {
+  using Act = std::function<void(PanelEditorWindow*)>;
+  using Expect = std::function<void(TMHWPanel&, TElemento&)>;
+  struct Case {
+    std::string what;
+    Act act;
+    Expect expect;
+  };
+  const auto toggle = [](const char* name) -> Act {
+    return [name](PanelEditorWindow* w) {
+      QCheckBox* box = In<QCheckBox>(w, name);
+      const bool was = box->isChecked();
+      QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(box);
+      ASSERT_NE(accessible, nullptr);
+      ASSERT_NE(accessible->actionInterface(), nullptr);
+      accessible->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+      EXPECT_NE(box->isChecked(), was) << name;
+    };
+  };
+  const auto text = [](const char* name, const char* value) -> Act {
+    return [name, value](PanelEditorWindow* w) { In<QLineEdit>(w, name)->setText(value); };
+  };
+  const auto editText = [](const char* name, const char* value) -> Act {
+    return [name, value](PanelEditorWindow* w) { In<QComboBox>(w, name)->setEditText(value); };
+  };
+  // The entry after the one shown, of `count` entries.
+  const auto next = [](const char* name, int count) -> Act {
+    return [name, count](PanelEditorWindow* w) {
+      QComboBox* box = In<QComboBox>(w, name);
+      box->setCurrentIndex((std::max(box->currentIndex(), 0) + 1) % count);
+    };
+  };
+  std::vector<Case> cases;
+  const char* const languageBoxes[] = {"CheckBox9", "CheckBox10", "CheckBox11", "CheckBox12", "CheckBox13"};
+  for (int k = 0; k < 5; ++k)
+    cases.push_back({std::string(languageBoxes[k]) + " (language " + std::to_string(k) + ") by its accessible action",
+                     toggle(languageBoxes[k]), [k](TMHWPanel& p, TElemento&) { p.LanguageMask ^= 1 << k; }});
+  const char* const statusBoxes[] = {"CheckBox1", "CheckBox2", "CheckBox3", "CheckBox4",
+                                     "CheckBox5", "CheckBox6", "CheckBox7", "CheckBox8"};
+  for (int b = 0; b < 8; ++b)
+    cases.push_back({std::string(statusBoxes[b]) + " (status bit " + std::to_string(b) + ") by its accessible action",
+                     toggle(statusBoxes[b]),
+                     [b](TMHWPanel&, TElemento& e) { e.Status = static_cast<std::uint8_t>(e.Status ^ (1 << b)); }});
+  const std::vector<Case> programmed = {
+      {"Edit3 set", text("Edit3", "12AB"), [](TMHWPanel& p, TElemento&) { p.InitializationMethod = 0x12AB; }},
+      {"Edit4 set", text("Edit4", "0ABC"), [](TMHWPanel& p, TElemento&) { p.RefreshMethod = 0x0ABC; }},
+      {"Edit5 set", text("Edit5", "FFFE"), [](TMHWPanel& p, TElemento&) { p.FinalizationMethod = 0xFFFE; }},
+      {"Edit6 set", text("Edit6", "menus"), [](TMHWPanel& p, TElemento&) { p.PanelClassName = "menus"; }},
+      {"ComboBox15 set", editText("ComboBox15", "icons"), [](TMHWPanel& p, TElemento&) { p.IconLibrary = "icons"; }},
+      {"ComboBox3 chosen", next("ComboBox3", 5),
+       [](TMHWPanel& p, TElemento&) { p.DefaultLanguage = (ShownEntry(p.DefaultLanguage, 5) + 1) % 5; }},
+      {"ComboBox10 chosen", next("ComboBox10", kWidgetTypeCount),
+       [](TMHWPanel&, TElemento& e) { e.WidgetType = static_cast<std::uint8_t>(e.WidgetType % kWidgetTypeCount + 1); }},
+      {"Edit9 set", text("Edit9", "RENAMED"), [](TMHWPanel&, TElemento& e) { e.Name = "RENAMED"; }},
+      {"ComboBox16 chosen", next("ComboBox16", 3),
+       [](TMHWPanel&, TElemento& e) { e.Alignment = static_cast<std::uint8_t>((ShownEntry(e.Alignment, 3) + 1) % 3); }},
+      {"ComboBox13 chosen", next("ComboBox13", 6),
+       [](TMHWPanel&, TElemento& e) {
+         e.Styles[0].BorderType = static_cast<std::uint8_t>((ShownEntry(e.Styles[0].BorderType, 6) + 1) % 6);
+       }},
+      {"TrackBar1 moved",
+       [](PanelEditorWindow* w) {
+         QSlider* slider = In<QSlider>(w, "TrackBar1");
+         slider->setValue((slider->value() + 1) % 16);
+       },
+       [](TMHWPanel&, TElemento& e) {
+         e.Styles[0].BorderWidth1 = static_cast<std::uint8_t>((e.Styles[0].BorderWidth1 + 1) % 16);
+       }},
+      {"ComboBox8 chosen", next("ComboBox8", 31),
+       [](TMHWPanel&, TElemento& e) { e.Key = KeyOfEntry((std::max(EntryOfKey(e.Key), 0) + 1) % 31); }},
+      {"Edit8 set", text("Edit8", "0A1B"), [](TMHWPanel&, TElemento& e) { e.Method = 0x0A1B; }},
+      {"ComboBox5 chosen", next("ComboBox5", 16),
+       [](TMHWPanel&, TElemento& e) { e.Priority = static_cast<std::uint8_t>((ShownEntry(e.Priority, 16) + 1) % 16); }},
+      {"Edit2 set", text("Edit2", "5C"), [](TMHWPanel&, TElemento& e) { e.Group = 0x5C; }},
+      {"ComboBox20 chosen",
+       [](PanelEditorWindow* w) {
+         In<QComboBox>(w, "ComboBox20")->setCurrentIndex(w->Panel().Elements[1].Position == 9 ? 8 : 9);
+       },
+       [](TMHWPanel&, TElemento& e) { e.Position = e.Position == 9 ? 8 : 9; }},
+      {"ComboBox20 set", editText("ComboBox20", "1F"), [](TMHWPanel&, TElemento& e) { e.Position = 0x1F; }},
+      {"Edit10 set", text("Edit10", "3D"), [](TMHWPanel&, TElemento& e) { e.ArrayIndex = 0x3D; }},
+      {"Edit1 set", text("Edit1", "VAR"), [](TMHWPanel&, TElemento& e) { e.Variable = "VAR"; }},
+      {"ComboBox6 set", editText("ComboBox6", "MOD:other"),
+       [](TMHWPanel&, TElemento& e) { e.NextPanel = "MOD:other"; }},
+  };
+  cases.insert(cases.end(), programmed.begin(), programmed.end());
+
+  const Bytes file = fixtures::GeneratedPanel(6, {8, true});
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string name = "C" + std::to_string(n++) + ".pan";
+    PanelEditorWindow* w = Open(file, name);
+    ASSERT_NE(w, nullptr) << c.what;
+    Choose(w, "ComboBox2", 1);
+    ASSERT_EQ(w->Selected(), 1) << c.what;
+    ASSERT_FALSE(w->Modificado()) << c.what;
+    c.act(w);
+    EXPECT_TRUE(w->Modificado()) << c.what;
+    In<QPushButton>(w, "Button1")->click();
+
+    TMHWPanel expected;
+    std::string error;
+    ASSERT_TRUE(expected.Parse(file, name, &error)) << error;
+    c.expect(expected, expected.Elements[1]);
+    const auto bytes = expected.Serialize(&error);
+    ASSERT_TRUE(bytes) << c.what << ": " << error;
+    EXPECT_EQ(testobjects::NodeContent(node), *bytes) << c.what;
+  }
 }
 
 TEST_F(PanelWindow, TextsAreEditableOnlyWhereTheyAreStored) {

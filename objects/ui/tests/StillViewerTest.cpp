@@ -1,7 +1,10 @@
 // The still viewer: the first frame decoded from the node's bytes, its
-// size and frame rate in the labels, the window's size, the language
-// switch after the decoder is gone, a still it cannot decode.
+// size and frame rate in the labels, the window's size within the editors'
+// area, the labels beside the button or above it as the width allows, the
+// language switch after the decoder is gone, a still it cannot decode.
+#include <QApplication>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QPushButton>
 
 #include "base/messages/MessageIds.h"
@@ -9,6 +12,7 @@
 #include "objects/ui/StillViewerWindow.h"
 #include "objects/ui/tests/ObjectWindowsFixture.h"
 #include "uikit/RasterImage.h"
+#include "uikit/WindowFit.h"
 
 namespace vespera::ui::testing {
 namespace {
@@ -50,25 +54,46 @@ TEST_F(StillViewer, ShowsTheFrameWithItsSizeAndRate) {
 TEST_F(StillViewer, ATallFrameIsShownFourThirdsWide) {
   StillViewerWindow* w = Open(480, 640);
   ASSERT_NE(w, nullptr);
-  EXPECT_EQ(w->width(), 853);
+  EXPECT_EQ(In<PictureView>(w, "Image1")->width(), 853);
+  // Wider than the editors' area: the window stays inside it and the frame scrolls.
+  EXPECT_TRUE(RoomOf(host.Area()).contains(w->parentWidget()->geometry()));
 }
 
+// The labels stand beside the button where the window has room for the
+// line, else one above the other over the button: never over each other,
+// never cut, whatever the language and the window's width.
 TEST_F(StillViewer, TheLabelsFitBesideTheButtonWhateverTheLanguage) {
   StillViewerWindow* w = Open(64, 48);
   ASSERT_NE(w, nullptr);
-  const auto fits = [&] {
+  QWidget* panel = In<QWidget>(w, "ControlPanel");
+  const auto placed = [&] {
+    QApplication::processEvents();
     const QRect label1 = In<QLabel>(w, "Label1")->geometry();
     const QRect label2 = In<QLabel>(w, "Label2")->geometry();
     const QRect button = In<QPushButton>(w, "Button1")->geometry();
-    return label1.left() >= 0 && label1.right() < button.left() && label2.left() > button.right() &&
-           label2.right() < w->width();
+    const bool whole = panel->rect().contains(label1) && panel->rect().contains(label2) &&
+                       panel->rect().contains(button) && panel->width() <= w->width();
+    const bool apart = !label1.intersects(label2) && !label1.intersects(button) && !label2.intersects(button);
+    const bool beside = label1.right() < button.left() && label2.left() > button.right();
+    return std::string(whole && apart ? "whole" : "cut") + (beside ? ", beside" : ", stacked");
   };
-  EXPECT_TRUE(fits());
+  EXPECT_EQ(placed(), "whole, beside");
   LangMessages[454] = "A resolution text far longer than the place the design gives it:";
   LangMessages[455] = "A frame rate text far longer than the place the design gives it:";
   w->CambiaIdioma();
-  EXPECT_TRUE(fits());
   EXPECT_GT(w->width(), 64);
+  EXPECT_EQ(placed(), "whole, stacked") << "the line is wider than the editors' area";
+  // A narrow window: the labels go one above the other; widened, beside again.
+  LangMessages[454] = "Resolution:";
+  LangMessages[455] = "Frame rate:";
+  w->CambiaIdioma();
+  EXPECT_EQ(placed(), "whole, beside");
+  auto* frame = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+  ASSERT_NE(frame, nullptr);
+  FitFrame(*frame, QSize(200, w->height()));
+  EXPECT_EQ(placed(), "whole, stacked");
+  FitFrame(*frame, QSize(600, w->height()));
+  EXPECT_EQ(placed(), "whole, beside");
 }
 
 TEST_F(StillViewer, AStillThatDoesNotDecodeOpensNoWindow) {

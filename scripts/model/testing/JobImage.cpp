@@ -155,4 +155,44 @@ bool AddOneToFirstConstant(std::vector<std::string>& lines) {
   return false;
 }
 
+const std::vector<SourceEdit>& NestedSwitchEdits() {
+  static const std::vector<SourceEdit> edits = [] {
+    const std::string typed =
+        "\t\tswitch(Basic.COUNT) {\n\t\tcase 1:\n\t\t\tBasic.TOTAL = 2;\n\t\tdefault:\n"
+        "\t\t\tBasic.TOTAL = 5;\n\t\t}\n\t\tBasic.TOTAL = 3;\n";
+    const std::string listed =
+        "\t\tswitch(Basic.COUNT) {\n\t\tcase 0x1:\n\t\t\tBasic.TOTAL = 0x2;\n\t\tdefault:\n"
+        "\t\t\tBasic.TOTAL = 0x5;\n\t\t}\n\t\tBasic.TOTAL = 0x3;\n";
+    struct Around {
+      const char* What;
+      std::string Open, Close, OpenListed, CloseListed;
+    };
+    const Around arounds[] = {
+        {"a switch nested in an if", "\tif(Basic.COUNT) {\n", "\t}\n", "\tif(Basic.COUNT) {\n", "\t}\n"},
+        {"a switch nested in an else", "\tif(Basic.COUNT) {\n\t\tBasic.TOTAL = 4;\n\t}\n\telse {\n", "\t}\n",
+         "\tif(Basic.COUNT) {\n\t\tBasic.TOTAL = 0x4;\n\t}\n\telse {\n", "\t}\n"},
+        {"a switch nested in a while", "\twhile(Basic.COUNT) {\n", "\t}\n", "\twhile(Basic.COUNT) {\n", "\t}\n"},
+        {"a switch nested in a for", "\tfor(Basic.COUNT = 0; Basic.COUNT <= 3; Basic.COUNT += 1) {\n", "\t}\n",
+         "\tfor(Basic.COUNT = 0x0; Basic.COUNT <= 0x3; Basic.COUNT += 0x1) {\n", "\t}\n"},
+        {"a switch nested in a do", "\tdo {\n", "\t} while(Basic.COUNT);\n", "\tdo {\n", "\t} while(Basic.COUNT);\n"},
+        {"a switch nested in another switch's case", "\tswitch(Basic.TOTAL) {\n\tcase 7:\n",
+         "\tcase 8:\n\t\tBasic.COUNT = 9;\n\t}\n", "\tswitch(Basic.TOTAL) {\n\tcase 0x7:\n",
+         "\tcase 0x8:\n\t\tBasic.COUNT = 0x9;\n\t}\n"},
+    };
+    std::vector<SourceEdit> out;
+    for (const Around& a : arounds)
+      out.push_back({a.What, a.Open + typed + a.Close, a.OpenListed + listed + a.CloseListed});
+    out.push_back({"comments first under a case label and under default",
+                   "\tswitch(Basic.COUNT) {\n\tcase 1:\n\t\t// under the label\n\t\tBasic.TOTAL = 2;\n\tdefault:\n"
+                   "\t\t// under default\n\t\tBasic.TOTAL = 3;\n\t}\n",
+                   "\tswitch(Basic.COUNT) {\n\tcase 0x1:\n\t\t// under the label\n\t\tBasic.TOTAL = 0x2;\n\tdefault:\n"
+                   "\t\t// under default\n\t\tBasic.TOTAL = 0x3;\n\t}\n"});
+    out.push_back({"a comment beside a case label",
+                   "\tswitch(Basic.COUNT) {\n\tcase 1: // beside the label\n\t\tBasic.TOTAL = 2;\n\t}\n",
+                   "\tswitch(Basic.COUNT) {\n\tcase 0x1:\n\t\t// beside the label\n\t\tBasic.TOTAL = 0x2;\n\t}\n"});
+    return out;
+  }();
+  return edits;
+}
+
 }  // namespace vespera::job_testing

@@ -45,4 +45,14 @@ TTreeNode* NodeAt(const TTreeModel& tree, const std::string& module, const std::
 // " = 1 + 0x". False when no line holds one.
 bool AddOneToFirstConstant(std::vector<std::string>& lines);
 
+// Honest edits of a decompiled source, each a block a user puts before a statement of the
+// script's body (Basic's COUNT and TOTAL, one tab in): a switch nested in an if, an else, each
+// loop and another switch's case, with a statement after it, and comments first under a case
+// label, beside one and under default. `Typed` as the user types it, `Listed` as Zetra lists the
+// rebuilt script again, every line at its depth and every comment where it was put.
+struct SourceEdit {
+  std::string What, Typed, Listed;
+};
+const std::vector<SourceEdit>& NestedSwitchEdits();
+
 }  // namespace vespera::job_testing

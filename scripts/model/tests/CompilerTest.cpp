@@ -179,7 +179,7 @@ TEST_F(Compiler, ErrorsWithLineNumbersAndNoBytes) {
   EXPECT_EQ(out.Messages[0], "Error Message, Line 6:  Unknown Costant Mnemonics NO_SUCH");
   Body("for (COUNT = 0; COUNT 9; COUNT++) { }", &out);
   EXPECT_EQ(out.Messages[0], "Error Message, Line 6:  < or > Expected");
-  EXPECT_EQ(out.Messages.back(), "  1 Errors");
+  EXPECT_EQ(out.Messages.back(), "  1 Error");
 }
 
 TEST_F(Compiler, NumbersPastSixtyFourBitsAreAnErrorNotAThrow) {

@@ -68,7 +68,7 @@ TEST_F(Decompiler, InvalidVariablesAreReportedAndNamed) {
   ASSERT_TRUE(Decompile(*script, {}));
   EXPECT_NE(script->PCode[5].find("\tPUSHV\tgen.UnknownVariable0063\t"), std::string::npos) << script->PCode[5];
   EXPECT_EQ(script->Messages[0], "Error Message, Line 6:  Invalid Variable gen.UnknownVariable0063");
-  EXPECT_EQ(script->Messages.back(), "  1 Errors");
+  EXPECT_EQ(script->Messages.back(), "  1 Error");
 }
 
 // With dialogs, a class that cannot be found is one error of the run, as

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "base/tables/InstructionTable.h"
+#include "scripts/model/Compiler.h"
 #include "scripts/model/PCodeAssembler.h"
 #include "scripts/model/testing/ScriptTree.h"
 
@@ -164,6 +168,109 @@ TEST_F(PCodeAssembler, ARealPastTheDoublesRangeIsRefused) {
     EXPECT_EQ(messages[0], "Error Message, Line 3:  " + std::string(c.refusal) + c.number +
                                " is past the range of a double")
         << c.number;
+  }
+}
+
+// A real operand is read in every form a double is written in: an
+// exponent, a sign, a point first or last, digits past a double's
+// precision; each gives the double nearest the number written (here the
+// C++ compiler's reading of the same literal), as the source view does:
+// the source's listing with the number in its place assembles to the same
+// bytes. Past the double's range it is refused by name; what is no real
+// is refused as such.
+TEST_F(PCodeAssembler, ARealIsReadInEveryFormOfADouble) {
+  struct Case {
+    std::string written;
+    double value;
+    bool inSource;  // the source view reads it as a real too (no sign, a digit first, a point or an exponent)
+  };
+  const std::vector<Case> cases = {
+      {"1e-300", 1e-300, true},
+      {"2.5e3", 2.5e3, true},
+      {"2.5E3", 2500.0, true},
+      {"1.7976931348623157e308", 1.7976931348623157e308, true},
+      {"2.2250738585072011e-308", 2.2250738585072011e-308, true},
+      {"4.9e-324", 4.9e-324, true},
+      {"1e-310", 1e-310, true},
+      {"1e+5", 1e5, true},
+      {"0.1e1", 1.0, true},
+      {"0.1", 0.1, true},
+      {"123456789012345678901234567890", 123456789012345678901234567890.0, false},  // an integer there
+      {"5.", 5.0, true},
+      {".5", 0.5, false},
+      {"-.5e-1", -0.05, false},
+      {"-2.5e-3", -2.5e-3, false},
+      {"+4.5", 4.5, false},
+      {"-0e5", -0.0, false},
+  };
+  for (const Case& c : cases) {
+    const auto out = Assemble({"#Script main()", "{", "\tPUDBL\t" + c.written, "\tENDS\t0", "}"});
+    ASSERT_EQ(out.Errors, 0) << c.written << ": " << messages[0];
+    std::vector<std::uint8_t> expected = {0, 7, 0, 0, 0, 0, 0, 0};
+    std::uint64_t bits;
+    std::memcpy(&bits, &c.value, sizeof bits);
+    for (int shift = 56; shift >= 0; shift -= 8) expected.push_back(static_cast<std::uint8_t>(bits >> shift));
+    expected.insert(expected.end(), {0, 0, 0, 0});
+    EXPECT_EQ(Code(out), expected) << c.written;
+    if (!c.inSource) continue;
+    // The source's listing, its real put back as written: the same bytes.
+    const auto source = CompileScript(
+        node, "main",
+        {"#Script main()", "{", "#Default Class Menu", "#Private Class Menu", "\tT = " + c.written + ";", "}"});
+    ASSERT_EQ(source.Errors + source.Assembled.Errors, 0) << c.written << ": " << source.Messages[0];
+    std::vector<std::string> listing = source.PCode;
+    const auto real = std::find_if(listing.begin(), listing.end(),
+                                   [](const std::string& line) { return line.rfind("\tPUDBL\t", 0) == 0; });
+    ASSERT_NE(real, listing.end()) << c.written;
+    *real = "\tPUDBL\t" + c.written;
+    const auto written = Assemble(listing);
+    ASSERT_EQ(written.Errors, 0) << c.written << ": " << messages[0];
+    EXPECT_EQ(written.Bytes, source.Assembled.Bytes) << c.written;
+  }
+  struct Refusal {
+    std::string written;
+    std::string message;  // after "Error Message, Line 3:  "
+  };
+  const std::vector<Refusal> refusals = {
+      {"1e400", "Number Too Large: 1e400 is past the range of a double"},
+      {"-1.8e308", "Number Too Large: -1.8e308 is past the range of a double"},
+      {"1.7976931348623159e308", "Number Too Large: 1.7976931348623159e308 is past the range of a double"},
+      {"1E-400", "Number Too Small: 1E-400 is past the range of a double"},
+      {"+2e-324", "Number Too Small: +2e-324 is past the range of a double"},
+      {"0.001e99999999999999999999", "Number Too Large: 0.001e99999999999999999999 is past the range of a double"},
+      {"1e", "Real Number Expected"},
+      {"2.5e3x", "Real Number Expected"},
+      {"1.2.3", "Real Number Expected"},
+      {"e5", "Real Number Expected"},
+      {".", "Real Number Expected"},
+      {"--1", "Real Number Expected"},
+      {"0x10", "Real Number Expected"},
+  };
+  for (const Refusal& r : refusals) {
+    const auto out = Assemble({"#Script main()", "{", "\tPUDBL\t" + r.written, "\tENDS\t0", "}"});
+    // A real past the range is that one error; what is no real leaves the
+    // rest of its line unread, an error of its own.
+    EXPECT_EQ(out.Errors, r.message.rfind("Number Too", 0) == 0 ? 1 : 2) << r.written;
+    EXPECT_TRUE(out.Bytes.empty()) << r.written;
+    ASSERT_FALSE(messages.empty()) << r.written;
+    EXPECT_EQ(messages[0], "Error Message, Line 3:  " + r.message) << r.written;
+  }
+}
+
+// The counter lines every compile ends with: a count of one takes the
+// singular, every other count the plural.
+TEST(CompileCounters, TheWordAgreesWithItsCount) {
+  struct Case {
+    int warnings, errors;
+    const char* warningLine;
+    const char* errorLine;
+  };
+  const Case cases[] = {
+      {0, 0, "  0 Warnings", "  0 Errors"}, {1, 1, "  1 Warning", "  1 Error"}, {2, 11, "  2 Warnings", "  11 Errors"}};
+  for (const Case& c : cases) {
+    std::vector<std::string> lines;
+    AppendCounters(lines, c.warnings, c.errors);
+    EXPECT_EQ(lines, (std::vector<std::string>{c.warningLine, c.errorLine}));
   }
 }
 

@@ -9,6 +9,7 @@
 #include "scripts/model/RebuiltScriptCheck.h"
 #include "zetra/core/ListingWords.h"
 #include "zetra/script/SourceCompiler.h"
+#include "zetra/script/TextEscapes.h"
 #include "zetra/script/testing/ScriptBuilder.h"
 
 namespace vespera {
@@ -88,6 +89,163 @@ TEST_F(RebuiltScriptCheckTest, TakesBackOnlyWhatTheEditedLinesSay) {
     // Every refusal names the first instruction that would change.
     EXPECT_NE(check.Message.find("instruction 1 at code offset 0x0000 (\"PUINT"), std::string::npos) << check.Message;
   }
+}
+
+// A statement's place is its block, as the braces say: a switch the user nests in an if, a loop
+// or another switch's case, with statements after it, comes back with the lines after it as they
+// were, however either text indents them; a statement the user put into the new block counts as
+// edited even where its line kept its indentation; a statement the code holds in another block
+// than before is a change, and indenting with blanks edits no statement.
+TEST_F(RebuiltScriptCheckTest, AStatementsPlaceIsTheBlockItsBracesSay) {
+  const Lines d = {"\tif(Basic.x) {", "\t\tBasic.y = 0x1;", "\t}", "\tBasic.y = 0x2;", "\treturn;"};
+  const Lines nested = {"\tif(Basic.x) {", "\t\tswitch(Basic.z) {", "\t\tcase 4:", "\t\t\tBasic.y = 5;",
+                        "\t\t}",           "\t\tBasic.y = 0x1;",    "\t}",         "\tBasic.y = 0x2;",
+                        "\treturn;"};
+  const Lines back = {"\tif(Basic.x) {", "\t\tswitch(Basic.z) {", "\t\tcase 0x4:", "\t\t\tBasic.y = 0x5;",
+                      "\t\t}",           "\t\tBasic.y = 0x1;",    "\t}",           "\tBasic.y = 0x2;",
+                      "\treturn;"};
+  // The same, every line after the switch's first case one tab shallower.
+  const Lines shallower = {"\tif(Basic.x) {",
+                           "\t\tswitch(Basic.z) {",
+                           "\tcase 0x4:",
+                           "\t\tBasic.y = 0x5;",
+                           "\t}",
+                           "\tBasic.y = 0x1;",
+                           "}",
+                           "Basic.y = 0x2;",
+                           "return;"};
+  // The user's switch around the if's own statement, which keeps its line as it was.
+  const Lines wrapped = {"\tif(Basic.x) {",
+                         "\t\tswitch(Basic.z) {",
+                         "\t\tcase 4:",
+                         "\t\tBasic.y = 0x1;",
+                         "\t\t}",
+                         "\t}",
+                         "\tBasic.y = 0x2;",
+                         "\treturn;"};
+  const Lines wrappedBack = {"\tif(Basic.x) {",
+                             "\t\tswitch(Basic.z) {",
+                             "\t\tcase 0x4:",
+                             "\t\t\tBasic.y = 0x1;",
+                             "\t\t}",
+                             "\t}",
+                             "\tBasic.y = 0x2;",
+                             "\treturn;"};
+  // The if's statement taken out of it by the code, the user's switch added below.
+  const Lines movedOut = {"\tif(Basic.x) {",
+                          "\t}",
+                          "\tBasic.y = 0x1;",
+                          "\tswitch(Basic.z) {",
+                          "\tcase 0x4:",
+                          "\t\tBasic.y = 0x5;",
+                          "\t}",
+                          "\tBasic.y = 0x2;",
+                          "\treturn;"};
+  const Lines addedBelow = {"\tif(Basic.x) {", "\t\tBasic.y = 0x1;", "\t}", "\tswitch(Basic.z) {",
+                            "\tcase 4:",       "\t\tBasic.y = 5;",   "\t}", "\tBasic.y = 0x2;",
+                            "\treturn;"};
+  Lines blanks;  // the decompile with its tabs made four blanks, one value edited
+  for (const std::string& line : d) {
+    std::string spaced;
+    for (const char c : line) spaced += c == '\t' ? std::string(4, ' ') : std::string(1, c);
+    blanks.push_back(spaced);
+  }
+  blanks[3] = "    Basic.y = 3;";
+  const struct {
+    const char* Name;
+    Lines Compiled, Rebuilt;
+    const char* Refusal;  // nullptr: taken back
+  } cases[] = {
+      {"a switch nested in an if, statements after it", nested, back, nullptr},
+      {"... the rebuilt script indented otherwise", nested, shallower, nullptr},
+      {"a switch around a statement that kept its line", wrapped, wrappedBack, nullptr},
+      {"a statement the code moved out of its if", addedBelow, movedOut,
+       "changes the statement \"\t\tBasic.y = 0x1;\" (line 10 of its block), which was not edited"},
+      {"every line indented with blanks, one edited",
+       blanks,
+       {"\tif(Basic.x) {", "\t\tBasic.y = 0x7;", "\t}", "\tBasic.y = 0x3;", "\treturn;"},
+       "changes the statement \"\t\tBasic.y = 0x1;\" (line 10 of its block), which was not edited"},
+  };
+  for (const auto& c : cases) {
+    const StoreCheck check =
+        CheckRebuiltScript(Assigning(1), Assigning(3), {Block(d), Block(c.Compiled), Block(c.Rebuilt)});
+    if (!c.Refusal) {
+      EXPECT_TRUE(check.Ok) << c.Name << ": " << check.Message;
+      continue;
+    }
+    EXPECT_FALSE(check.Ok) << c.Name;
+    EXPECT_NE(check.Message.find(c.Refusal), std::string::npos) << c.Name << ": " << check.Message;
+  }
+}
+
+// Lines compare with their texts and comments by their bytes: a comment or a string written with
+// other escapes than Zetra's decompile writes (or as its bytes) is no edit, and must come back as
+// it was; one whose bytes changed, a blank or tab at a comment's end too, is an edit.
+TEST_F(RebuiltScriptCheckTest, TextsAndCommentsCountByTheirBytes) {
+  const auto stored = Assigning(1), fresh = Assigning(3);
+  const Lines d = {"\tBasic.x = 0x1;", "\t// a \\0x22b\\0x22 \\f", "\tBasic.s = \"a\\0x09b\\0x5C\";", "\treturn;"};
+  const std::string edit = "\tBasic.x = 3;", rebuilt = "\tBasic.x = 0x3;";
+  struct Case {
+    const char* Name;
+    Lines Compiled, Rebuilt;
+    const char* Refusal;  // nullptr: taken back
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"a comment added with a quote, a > and a trailing tab",
+       {edit, d[1], d[2], "\t// the \"start\" > step\t", d[3]},
+       {rebuilt, d[1], d[2], "\t// the \\0x22start\\0x22 \\f step\\0x09", d[3]}, nullptr},
+      {"a tab added at a comment's end", {edit, "\t// a \\0x22b\\0x22 \\f\t", d[2], d[3]},
+       {rebuilt, "\t// a \\0x22b\\0x22 \\f\\0x09", d[2], d[3]}, nullptr},
+      {"a comment and a string written as their bytes, unedited", {edit, "\t// a \"b\" >", "\tBasic.s = \"a\tb\\\";", d[3]},
+       {rebuilt, d[1], d[2], d[3]}, nullptr},
+      {"a comment written as its bytes comes back as other bytes", {edit, "\t// a \"b\" >", d[2], d[3]},
+       {rebuilt, "\t// a \\0x22c\\0x22 \\f", d[2], d[3]},
+       "changes the statement \"\t// a \\0x22b\\0x22 \\f\" (line 10 of its block), which was not edited"},
+      {"a string written as its bytes comes back as other bytes", {edit, d[1], "\tBasic.s = \"a\tb\\\";", d[3]},
+       {rebuilt, d[1], "\tBasic.s = \"a\\0x09c\\0x5C\";", d[3]},
+       "changes the statement \"\tBasic.s = \"a\\0x09b\\0x5C\";\" (line 11 of its block), which was not edited"},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    const StoreCheck check = CheckRebuiltScript(stored, fresh, {Block(d), Block(c.Compiled), Block(c.Rebuilt)});
+    if (!c.Refusal) {
+      EXPECT_TRUE(check.Ok) << c.Name << ": " << check.Message;
+      continue;
+    }
+    EXPECT_FALSE(check.Ok) << c.Name;
+    EXPECT_NE(check.Message.find(c.Refusal), std::string::npos) << c.Name << ": " << check.Message;
+  }
+  // A script whose only edit is a tab at a comment's end has been edited.
+  const Lines tabbed = {d[0], "\t// a \\0x22b\\0x22 \\f\t", d[2], d[3]};
+  EXPECT_TRUE(CheckRebuiltScript(stored, fresh, {Block(d), Block(tabbed), Block(tabbed)}).Ok);
+}
+
+// Zetra's texts are read back here by a reader of Vespera's own; both must give the same bytes,
+// and the bytes written out here.
+TEST(ZetraTexts, ReadAsZetraReadsThem) {
+  // clang-format off
+  const struct {
+    std::string Written, Bytes;
+  } cases[] = {
+      {"plain", "plain"},          {"a\\nb", "a\nb"},         {"5 \\f 4 >", "5 > 4 >"},
+      {"\\0x22\\0x3e", "\">"},     {"\\0x00", std::string(1, '\0')}, {"\\0xff\\0x7F", "\xFF\x7F"},
+      {"a\tb\x01", "a\tb\x01"},    {"C:\\dir", "C:\\dir"},     {"\\t\\\"", "\\t\\\""},
+      {"\\\\n", "\\\\n"},          {"\\\\0x41", "\\\\0x41"},   {"\\0x4", "\\0x4"},
+      {"\\0xG1", "\\0xG1"},        {"\\0X41", "\\0X41"},       {"ends \\", "ends \\"},
+      {"\\0x5C\\0x5Cn", "\\\\n"},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    EXPECT_EQ(ZetraTextBytes(c.Written), c.Bytes) << c.Written;
+    EXPECT_EQ(zetra::TextBytes(c.Written), c.Bytes) << c.Written;
+  }
+  // And every text Zetra writes for any bytes.
+  for (int a = 0; a < 256; ++a)
+    for (int b = 0; b < 256; b += 7) {
+      const std::string bytes{static_cast<char>(a), static_cast<char>(b), '\\'};
+      EXPECT_EQ(ZetraTextBytes(zetra::EscapedText(bytes)), bytes) << a << " " << b;
+    }
 }
 
 // Scripts rebuilt to changed classes come back unedited while they read as before; the same bytes

@@ -15,7 +15,7 @@ TEST(ScriptEditingTest, TheLastMessageSaysWhetherTheCompileFoundErrors) {
   const Case cases[] = {
       {{}, std::nullopt},      {{"  0 Errors"}, true},   {{"Error Message, Line 3: x", "0 Errors"}, true},
       {{"  3 Errors"}, false}, {{" 10 Errors"}, false},  {{"  0 Errors", ""}, false},
-      {{"   "}, false},        {{"\xB0 Errors"}, false},
+      {{"   "}, false},        {{"\xB0 Errors"}, false}, {{"  1 Error"}, false},
   };
   for (const Case& c : cases) {
     const std::string last = c.messages.empty() ? "(none)" : c.messages.back();

@@ -15,6 +15,7 @@
 #include "base/tables/InstructionTable.h"
 #include "firmware/pack/Pack.h"
 #include "firmware/tree/TreeHelpers.h"
+#include "objects/model/Panel.h"
 #include "scripts/model/ScriptEditing.h"
 #include "scripts/model/ZetraDriver.h"
 #include "scripts/model/testing/JobImage.h"
@@ -118,6 +119,42 @@ TEST_F(ZetraDriverTest, AScriptWhoseNamesZetraQuotesIsStoredFromItsEdit) {
   ASSERT_TRUE(driver.StoreBack(*script, true, &error)) << error;
   EXPECT_NE(Stored(node), before);
   EXPECT_TRUE(Contains(script->Source, "1 + 0x"));
+}
+
+// The script's panel, stored by the panel editor while an element held a text of a language the
+// panel leaves out (the editor counts it in the text size it stores), goes to Zetra with the
+// script: it lists without an error, and a script edit is stored with the panel as it was.
+TEST_F(ZetraDriverTest, APanelTheEditorStoredWithATextItLeavesOutDoesNotFailTheScriptsRuns) {
+  TMHWPanel panel;
+  panel.FileName = "s001.pan";
+  for (const std::uint8_t type : {kPanbox, kTextBox}) {
+    TElemento e;
+    TMHWPanel::InitElement(e, 0, type);
+    e.X2 = type == kPanbox ? 700 : 200;
+    e.Y2 = type == kPanbox ? 500 : 60;
+    panel.Elements.push_back(e);
+  }
+  panel.Elements[1].Texts[0] = "Main menu";
+  panel.Elements[1].Texts[2] = "Hauptmenu";  // language 2 is not in the mask
+  panel.FontNames = {"Arial"};
+  std::string error;
+  const auto bytes = panel.Serialize(&error);
+  ASSERT_TRUE(bytes) << error;
+  const TTreeNode* panelNode = script_testing::PackedFile(tree, node->Parent(), "s001.pan", *bytes);
+  const std::string storedPanel = Stored(panelNode);
+
+  auto script = Script();
+  ZetraDriver driver(setup, runner);
+  ASSERT_TRUE(driver.Run(*script, true, ZetraMode::Decompile)) << script->Messages.back();
+  EXPECT_TRUE(fs::exists(driver.WorkDir() / "mod1" / "s001.pan"));
+  EXPECT_EQ(ZetraErrorCount(script->Messages), 0) << script->Messages.back();
+  std::vector<std::string> lines = script->Source;
+  ASSERT_TRUE(AddOneToFirstConstant(lines));
+  ASSERT_TRUE(driver.Compile(*script, lines, TCompileMode::Normal));
+  EXPECT_EQ(ZetraErrorCount(script->Messages), 0);
+  ASSERT_TRUE(driver.StoreBack(*script, true, &error)) << error;
+  EXPECT_TRUE(Contains(script->Source, "1 + 0x"));
+  EXPECT_EQ(Stored(panelNode), storedPanel);
 }
 
 // A text that holds no source of the script (an empty one too, which is

@@ -8,6 +8,7 @@
 #include <optional>
 #include <random>
 #include <sstream>
+#include <utility>
 
 #include "base/files/SafeFile.h"
 #include "base/tables/InstructionTable.h"
@@ -370,8 +371,21 @@ TEST(MhwObjScripts, StoresThroughZetraAsTheEditorDoes) {
   ASSERT_EQ(RunZetraStore(file, dir.path() / "out.cpi", std::nullopt, &printed, &error), 0) << error;
   EXPECT_EQ(ReadUnpacked(dir.path() / "out.cpi"), stored);
   EXPECT_NE(printed.find("\tBasic.TOTAL = 0x7;\n"), std::string::npos) << printed;
+  const std::string shown = printed;
 
-  const std::string edited = Edited(printed, "Basic.TOTAL = 0x7;", "Basic.TOTAL = 9;");
+  // A typo that leaves a value on the expression stack is refused by name: nothing is stored.
+  const std::pair<const char*, const char*> typos[] = {
+      {"Basic.TOTAL == 9;", "`Basic.TOTAL == 9;` leaves 1 value on the expression stack"},
+      {"Basic.TOTAL = = 9;", "Basic.TOTAL = = 9;: no statement of the language"}};
+  for (const auto& [typo, told] : typos) {
+    EXPECT_EQ(RunZetraStore(file, dir.path() / "typo.cpi", Edited(shown, "Basic.TOTAL = 0x7;", typo), &printed, &error),
+              4)
+        << typo;
+    EXPECT_NE(error.find(told), std::string::npos) << typo << ": " << error;
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "typo.cpi")) << typo;
+  }
+
+  const std::string edited = Edited(shown, "Basic.TOTAL = 0x7;", "Basic.TOTAL = 9;");
   ASSERT_EQ(RunZetraStore(file, dir.path() / "edited.cpi", edited, &printed, &error), 0) << error;
   EXPECT_EQ(ReadUnpacked(dir.path() / "edited.cpi"), BasicScript(5, 9));
 
@@ -384,6 +398,35 @@ TEST(MhwObjScripts, StoresThroughZetraAsTheEditorDoes) {
   EXPECT_NE(error.find("E0038"), std::string::npos) << error;
   EXPECT_NE(error.find("Refused: "), std::string::npos) << error;
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "r2.cpi"));
+}
+
+// A comment or a text is stored as its bytes, however it is written: with a quote, a ">", a
+// backslash, a tab or a control byte as it is, or in Zetra's escapes; a tab added at the end of
+// a comment alone is an edit, stored. The stored script holds exactly the bytes written out here.
+TEST(MhwObjScripts, ZetraStoresCommentsAndTextsAsTheirBytes) {
+  TestDir dir("mhwobj_zetra");
+  const auto file = ZetraFolder(dir, BasicScript(5, 7));
+  std::string printed, error;
+  ASSERT_EQ(RunZetraStore(file, dir.path() / "out.cpi", std::nullopt, &printed, &error), 0) << error;
+  const auto holds = [](const std::filesystem::path& script, const std::string& bytes) {
+    const std::vector<std::uint8_t> stored = ReadUnpacked(script);
+    std::string operand{static_cast<char>(bytes.size() >> 8), static_cast<char>(bytes.size() & 0xFF)};
+    return std::string(stored.begin(), stored.end()).find(operand + bytes) != std::string::npos;
+  };
+  const std::string comment = " the \"start\" > C:\\dir\\ a\tb\x07\t";
+  const std::string edited =
+      Edited(printed, "Basic.TOTAL = 0x7;", "Basic.TOTAL = 0x7;\n\t//" + comment + "\n\t\"\\0x22q\\0x22 > \\n\t\";");
+  ASSERT_EQ(RunZetraStore(file, dir.path() / "texts.cpi", edited, &printed, &error), 0) << error << edited;
+  EXPECT_TRUE(holds(dir.path() / "texts.cpi", comment));
+  EXPECT_TRUE(holds(dir.path() / "texts.cpi", "\"q\" > \n\t"));
+  EXPECT_NE(printed.find("\t// the \\0x22start\\0x22 \\f C:\\dir\\ a\\0x09b\\0x07\\0x09\n"), std::string::npos)
+      << printed;
+
+  // From the script stored so: a tab added at the comment's end, and nothing else.
+  std::filesystem::copy_file(dir.path() / "texts.cpi", file, std::filesystem::copy_options::overwrite_existing);
+  const std::string tabbed = Edited(printed, "\\0x07\\0x09\n", "\\0x07\\0x09\t\n");
+  ASSERT_EQ(RunZetraStore(file, dir.path() / "tabbed.cpi", tabbed, &printed, &error), 0) << error << tabbed;
+  EXPECT_TRUE(holds(dir.path() / "tabbed.cpi", comment + "\t"));
 }
 
 // Zetra compiles what the text holds: a text without the script's source
@@ -515,6 +558,40 @@ TEST(MhwObjScripts, ZetraStoresAnEditAfterAMethodsStart) {
   const std::string edited = Edited(printed, "0x10000;", "0x0;");
   ASSERT_EQ(RunZetraStore(file, dir.path() / "edited.cpi", edited, &printed, &error), 0) << error << edited;
   EXPECT_NE(printed.find("= 0x0;"), std::string::npos) << printed;
+}
+
+// A switch the user nests in an if, an else, a loop or another switch's case, with statements
+// after it, and a comment under a case label, are stored as the editor stores them, and listed
+// again as written: every line at its depth (the unedited statement after the block too, and
+// inside a method), every comment where it was put.
+TEST(MhwObjScripts, ZetraStoresNestedSwitchesAndCommentsUnderLabels) {
+  TestDir dir("mhwobj_zetra");
+  const auto file = ZetraFolder(dir, BasicScript(5, 7));  // TOTAL = 7;
+  std::string printed, error;
+  ASSERT_EQ(RunZetraStore(file, dir.path() / "out.cpi", std::nullopt, &printed, &error), 0) << error;
+  const std::string shown = printed;
+  for (const job_testing::SourceEdit& edit : job_testing::NestedSwitchEdits()) {
+    const std::string edited = Edited(shown, "\tBasic.TOTAL = 0x7;", edit.Typed + "\tBasic.TOTAL = 0x7;");
+    EXPECT_EQ(RunZetraStore(file, dir.path() / "edited.cpi", edited, &printed, &error), 0) << edit.What << "\n"
+                                                                                           << error;
+    EXPECT_NE(printed.find(edit.Listed + "\tBasic.TOTAL = 0x7;\n"), std::string::npos) << edit.What << "\n" << printed;
+  }
+
+  zetra_test::ScriptBuilder s;  // a method: Start_Methode(1), TOTAL = 7, End_Methode(1)
+  s.Default("Basic").Class("Basic");
+  s.Sht(3, 1);      // NOP 1
+  s.Int(5, 7);      // PUINT 7
+  s.Hnd(12, 0, 2);  // POPV TOTAL
+  s.Sht(1, 1);      // HLT 1
+  s.Sht(0, 0);      // ENDS
+  const auto method = ZetraFolder(dir, s.Bytes());
+  ASSERT_EQ(RunZetraStore(method, dir.path() / "out.cpi", std::nullopt, &printed, &error), 0) << error;
+  const std::string edit = job_testing::NestedSwitchEdits().front().Typed;
+  const std::string edited = Edited(printed, "\t\tBasic.TOTAL = 0x7;", edit + "\t\tBasic.TOTAL = 0x7;");
+  ASSERT_EQ(RunZetraStore(method, dir.path() / "edited.cpi", edited, &printed, &error), 0) << error << edited;
+  EXPECT_NE(printed.find("\t\t\t}\n\t\t\tBasic.TOTAL = 0x3;\n\t\t}\n\t\tBasic.TOTAL = 0x7;\n\tEnd_Methode(0x0001); \n"),
+            std::string::npos)
+      << printed;
 }
 
 }  // namespace

@@ -548,6 +548,7 @@ TEST_F(ScriptEditorTest, ReplaceAllOfEmptyMatchesEndsAndCountsThem) {
   Trigger(*w, "Sostituisci1");
   EXPECT_EQ(w->Editor().Lines(), (std::vector<std::string>{"one", "// two", "// three"}));
   ASSERT_FALSE(prompter_.asked.empty());
+  EXPECT_EQ(prompter_.asked.back().messageId, kMsgSubstitutions);
   EXPECT_EQ(prompter_.asked.back().text, "2  substitutions!");
   EXPECT_TRUE(w->Modificado());
   // One undo takes the whole replacement back.
@@ -561,6 +562,9 @@ TEST_F(ScriptEditorTest, ReplaceAllOfEmptyMatchesEndsAndCountsThem) {
   ModalAnswers again({[](QWidget& d) { d.findChild<QPushButton*>("btnOK")->click(); }, Click("btnReplaceAll")});
   Trigger(*w, "Sostituisci1");
   EXPECT_EQ(w->Editor().Lines(), (std::vector<std::string>{"one", "tw0", "three"}));
+  // One replacement is counted in the singular.
+  EXPECT_EQ(prompter_.asked.back().messageId, kMsgSubstitution);
+  EXPECT_EQ(prompter_.asked.back().text, "1  substitution!");
 }
 
 TEST_F(ScriptEditorTest, ItsKeysComeBeforeTheMainWindows) {

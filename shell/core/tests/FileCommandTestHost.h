@@ -20,6 +20,8 @@ struct TestHost : FileCommandHost {
   std::vector<const TTreeNode*> closed;
   CommandChanges changes;
   int closeAllCalls = 0;
+  SettledEdits settled;  // what the editors' edits came to before a save
+  int settleCalls = 0;
 
   FileOptions Options() const override { return options; }
   bool IsModified() const override { return modified; }
@@ -35,6 +37,10 @@ struct TestHost : FileCommandHost {
     return !refuseClose;
   }
   bool NodeInUse(const TTreeNode* node) const override { return node == inUse; }
+  SettledEdits SettleEditorEdits() override {
+    ++settleCalls;
+    return settled;
+  }
   void ApplyChanges(const CommandChanges& c) override { changes.insert(changes.end(), c.begin(), c.end()); }
   void UpdateActions() override {}
 };

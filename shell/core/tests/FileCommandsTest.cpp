@@ -438,6 +438,60 @@ TEST_F(FileCommandsTest, SaveWritesTheImagesOwnFileAndSaveAsTakesTheNewName) {
   EXPECT_TRUE(host_.modified);
 }
 
+// A save the editors' edits stop writes nothing and asks for no file. An
+// edit Yes could not store is named with its window and why, and the box
+// says that nothing was saved; after a Cancel the user chose, nothing more
+// is said. Save and Save As alike.
+TEST_F(FileCommandsTest, ASaveAnEditorsEditStopsSaysWhichWhyAndThatNothingWasSaved) {
+  const fs::path image = WriteFile(dir_.path() / "p.bin", ImageOfKind(44));
+  ASSERT_TRUE(OpenImage(image, 44));
+  const auto contents = [](const fs::path& path) {
+    std::string text;
+    EXPECT_TRUE(ReadWholeFile(path, text));
+    return text;
+  };
+  const std::string bytes = contents(image);
+  struct Case {
+    const char* what;
+    SettledEdits settled;
+    std::string box;  // the error box's text; empty: no box
+  };
+  const std::string nothing = FormatMsg(kMsgNothingSavedUnstoredEdit, {"Script editor - MOD:main.cpi"});
+  const Case cases[] = {
+      {"Yes, its window told why",
+       {false, "Script editor - MOD:main.cpi", "compile it first"},
+       nothing + "\r\ncompile it first"},
+      {"Yes, its store failed and said why itself", {false, "Script editor - MOD:main.cpi", ""}, nothing},
+      {"Cancel", {false, "", ""}, ""},
+  };
+  for (const bool saveAs : {false, true}) {
+    for (const Case& c : cases) {
+      prompter_.asked.clear();
+      prompter_.fileRequests.clear();
+      prompter_.files = {Chosen(dir_.path() / "q.bin")};
+      host_.modified = true;
+      host_.settled = c.settled;
+      EXPECT_FALSE(saveAs ? commands_.SaveAs() : commands_.SaveFirmware(false)) << c.what;
+      EXPECT_TRUE(prompter_.fileRequests.empty()) << c.what;
+      EXPECT_FALSE(fs::exists(dir_.path() / "q.bin")) << c.what;
+      EXPECT_EQ(contents(image), bytes) << c.what;
+      EXPECT_TRUE(host_.modified) << c.what;
+      if (c.box.empty()) {
+        EXPECT_TRUE(prompter_.asked.empty()) << c.what;
+        continue;
+      }
+      ASSERT_EQ(prompter_.asked.size(), 1u) << c.what;
+      EXPECT_EQ(prompter_.asked[0].messageId, kMsgNothingSavedUnstoredEdit) << c.what;
+      EXPECT_EQ(prompter_.asked[0].kind, BoxKind::Error) << c.what;
+      EXPECT_EQ(prompter_.asked[0].text, c.box) << c.what;
+    }
+  }
+  // Settled: the save goes on.
+  host_.settled = {};
+  EXPECT_TRUE(commands_.SaveFirmware(false));
+  EXPECT_FALSE(host_.modified);
+}
+
 TEST(FileOrderText, NamesEveryModuleAndFileByteForByte) {
   using ui::testing::Dir;
   using ui::testing::File;

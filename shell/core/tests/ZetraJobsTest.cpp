@@ -209,7 +209,7 @@ TEST_F(ZetraJobsTest, ACompileWithErrorsRebuildsNothingAndAFailedRebuildTakesNot
   EXPECT_EQ(scripted.commands.size(), 1u);
   EXPECT_EQ(scripted.commands[0].arguments, (std::vector<std::string>{"~genima", "-BOqT", "~genima"}));
   EXPECT_EQ(scripted.commands[0].workingDir, exported);
-  EXPECT_TRUE(HasLine(log.Lines(), "Zetra reported 1 errors: nothing is rebuilt."));
+  EXPECT_TRUE(HasLine(log.Lines(), "Zetra reported 1 error: nothing is rebuilt."));
 
   // The rebuild writes an object but ends without its closing lines.
   scripted.commands.clear();
@@ -291,6 +291,33 @@ TEST_F(ZetraJobsTest, AnUneditedScriptComesBackByteExactOrNotAtAll) {
   EXPECT_FALSE(host.modified);
 }
 
+// Honest edits of the scripts listing, one a script: a switch nested in an if, an else, each loop
+// and another switch's case, with statements after it, and comments under case labels, put
+// before the first statement of the script's body. Every script comes back from its edit, and
+// the next decompile lists each edit as it was written.
+TEST_F(ZetraJobsTest, NestedSwitchesAndCommentsUnderLabelsComeBackFromTheirEdits) {
+  ASSERT_TRUE(RunZetraDecompileAll(job, setup, exportDir));
+  const std::vector<SourceEdit>& edits = NestedSwitchEdits();
+  std::string listing = ReadText(Listing(".ccc"));
+  for (std::size_t k = 0; k < edits.size(); ++k) {
+    const std::size_t block = listing.find("#Script s00" + std::to_string(k) + ".cpi(");
+    ASSERT_NE(block, std::string::npos) << k;
+    const std::size_t body = listing.find("\n\t", block);
+    ASSERT_NE(body, std::string::npos) << k;
+    listing.insert(body + 1, edits[k].Typed);
+  }
+  ASSERT_TRUE(WriteFileReplacing(Listing(".ccc"), listing));
+  TakeBackReport report;
+  ASSERT_TRUE(RunZetraUpdate(job, setup, Export(), false, &report));
+  EXPECT_EQ(report.skipped, 0);
+  std::string lines;
+  for (const std::string& line : log.Lines()) lines += line + "\n";
+  EXPECT_EQ(report.replaced, static_cast<int>(edits.size())) << lines;
+  ASSERT_TRUE(RunZetraDecompileAll(job, setup, exportDir));
+  const std::string again = ReadText(Listing(".ccc"));
+  for (const SourceEdit& edit : edits) EXPECT_NE(again.find(edit.Listed), std::string::npos) << edit.What;
+}
+
 // A script whose source Zetra refuses (its PUADR reads back as a value): decompiling and
 // compiling the image with no edit takes nothing back, an edit of its block stops the compile,
 // and a rebuilt file of it that reaches "Nuevo" all the same is left out.
@@ -316,7 +343,7 @@ TEST_F(ZetraJobsTest, AScriptWhoseSourceZetraRefusedIsNeverTakenBackFromIt) {
 
   EditListing(Listing(".ccc"), "#Script r001.cpi", "Basic.TOTAL = Basic.COUNT;", "Basic.TOTAL = Basic.COUNT + 1;");
   EXPECT_FALSE(RunZetraUpdate(job, setup, Export(), false, &report));
-  EXPECT_TRUE(HasLine(log.Lines(), "Zetra reported 1 errors: nothing is rebuilt."));
+  EXPECT_TRUE(HasLine(log.Lines(), "Zetra reported 1 error: nothing is rebuilt."));
 
   std::vector<std::uint8_t> changed = bytes;
   changed[kScriptCodeStartForTest + 1] = 11;  // PUSHV
@@ -427,6 +454,23 @@ TEST(ZetraSessionRootName, TheRootJobOneNamedItsFolderAfter) {
   };
   for (const auto& [folder, image, expected] : cases)
     EXPECT_EQ(ZetraSessionRootName(folder, image), expected) << folder;
+}
+
+// A comment added to the scripts listing with a quote, a ">", a backslash, a tab and a tab at its
+// end comes back with the script: its bytes are what the rebuilt script holds.
+TEST_F(ZetraJobsTest, ACommentOfAnyBytesComesBackWithItsScript) {
+  TTreeNode* script = NodeAt(tree, "mod0", "s000.cpi");
+  ASSERT_TRUE(RunZetraDecompileAll(job, setup, exportDir));
+  const std::string comment = " the \"start\" > C:\\dir\\ a\tb\t";
+  EditListing(Listing(".ccc"), "#Script s000.cpi(", "\n\treturn;", "\n\t//" + comment + "\n\treturn;");
+  TakeBackReport report;
+  ASSERT_TRUE(RunZetraUpdate(job, setup, Export(), false, &report));
+  EXPECT_EQ(report.skipped, 0);
+  EXPECT_EQ(report.replaced, 1);
+  EXPECT_TRUE(HasLine(log.Lines(), "Taken back: mod0/s000.cpi"));
+  const std::vector<std::uint8_t> bytes = UnpackedNodeBytes(script).value();
+  const std::string operand = std::string{0, static_cast<char>(comment.size())} + comment;
+  EXPECT_NE(std::string(bytes.begin(), bytes.end()).find(operand), std::string::npos);
 }
 
 // Zetra quotes a name that is no plain word in the header of a script's block ("#Script

@@ -5,7 +5,10 @@
 // main window shrinks or grows; the strings editor in Dutch fits at the
 // default main-window size; a language switch gives every open editor its
 // new texts and the room they need; at the main window's size where no
-// window manager maximises it, every editor keeps its button row in view.
+// window manager maximises it, every editor keeps its button row in view;
+// with the tree pane widened (an HDL branch open), every editor keeps
+// every control in view (the panel editor and the still viewer in French
+// and Dutch too).
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -13,10 +16,12 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
@@ -44,6 +49,8 @@
 #include "shell/ui/tests/MainWindowState.h"
 #include "shell/ui/tests/SampleImageWindow.h"
 #include "uikit/EditorWindow.h"
+#include "uikit/HexView.h"
+#include "uikit/testing/ControlsInView.h"
 
 namespace vespera::ui {
 namespace {
@@ -65,30 +72,6 @@ struct ScreenConfig {
       std::filesystem::temp_directory_path() / ("vespera_screen_1280_" + std::to_string(::getpid()) + ".json");
 };
 const ScreenConfig kScreen;
-
-// True when nothing of `w` is clipped by its ancestors up to `top` (a
-// scroll area's view, a frame, the area): the part of it that they show is
-// all of it.
-bool Unclipped(const QWidget& w, const QWidget& top) {
-  QRect shown = w.rect();
-  QPoint offset(0, 0);
-  for (const QWidget* p = &w; p && p != &top; p = p->parentWidget()) {
-    offset += p->pos();
-    if (const QWidget* parent = p->parentWidget()) shown &= parent->rect().translated(-offset);
-  }
-  return shown == w.rect();
-}
-
-// True when `b` shows its whole caption: it has the width it asks for, or
-// at least its text (and icon) with the style's margins (a push button asks
-// for a style's least width, which a short caption does not need).
-bool CaptionFits(const QAbstractButton& b) {
-  if (b.text().isEmpty()) return true;  // an icon alone
-  int text = b.fontMetrics().horizontalAdvance(QString(b.text()).remove('&')) +
-             2 * b.style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, &b);
-  if (!b.icon().isNull()) text += b.iconSize().width() + 4;
-  return b.width() >= std::min(text, b.sizeHint().width());
-}
 
 std::vector<std::uint8_t> Packed(const std::vector<std::uint8_t>& plain) { return PackBytes(plain.data(), plain.size()); }
 
@@ -438,6 +421,148 @@ TEST(EditorButtonRows, StayInViewAtTheProgramsDefaultSizesInEnglishAndDutch) {
           for (int t = 0; t < bar->count(); ++t)
             EXPECT_TRUE(bar->rect().contains(bar->tabRect(t))) << name << ": tab " << t << " is cut";
         }
+        form.Editors().DestroyAll();
+        QApplication::processEvents();
+      }
+    }
+  }
+  ResetMessagesToDefaults();
+}
+
+// The editors of the sample image, each with the file it opens.
+struct SampleEditor {
+  const char* name;
+  const char* module;
+  const char* file;
+  bool hex = false;  // the hex editor, unpacked
+};
+constexpr SampleEditor kSampleEditors[] = {
+    {"palette", "MENUS", "colors.luz"},      {"image", "MENUS", "logo.imz"},
+    {"icon library", "MENUS", "icons.icz"},  {"text strings", "MENUS", "menu.mpg"},
+    {"hex", "MENUS", "menu.mpg", true},      {"panel", "MENUS", "menu1.paz"},
+    {"class", "boot", "counter.clz"},        {"script", "boot", "start.cpz"},
+    {"application", "MENUS", "MENUS.app"},   {"still", "MENUS", "back.fnu"},
+};
+
+// Where the main window stands: its size and its tree pane's width, 177
+// pixels as it opens, 279 when it widened to an HDL branch.
+struct AreaCase {
+  QSize window;
+  int tree = 177;
+  std::string Name() const {
+    return std::to_string(window.width()) + "x" + std::to_string(window.height()) + " with a " +
+           std::to_string(tree) + "-px tree pane";
+  }
+};
+
+void ShowAt(MainWindow& form, const AreaCase& at) {
+  form.showNormal();
+  form.resize(at.window);
+  form.move(0, 0);
+  QApplication::processEvents();
+  auto* splitter = form.findChild<QSplitter*>("Splitter1");
+  ASSERT_NE(splitter, nullptr);
+  const QList<int> sizes = splitter->sizes();
+  splitter->setSizes({at.tree, sizes[0] + sizes[1] - at.tree});
+  QApplication::processEvents();
+  ASSERT_EQ(splitter->sizes()[0], at.tree);
+}
+
+// What a user of `frame`'s editor finds out of view: the window outside the
+// editors' area, its menus or its OK and Cancel out of view as it opens, and
+// the faults of ControlsOutOfView.
+std::vector<std::string> EditorFaults(MainWindow& form, QMdiSubWindow& frame) {
+  std::vector<std::string> faults;
+  // As the user sees it: a layout that changed posts a request to the layout around it.
+  for (int pass = 0; pass < 3; ++pass) QApplication::processEvents();
+  QWidget* viewport = form.MdiArea()->viewport();
+  const QRect room = viewport->rect() & form.screen()->availableGeometry().translated(-viewport->mapToGlobal(QPoint(0, 0)));
+  if (!room.contains(frame.geometry())) faults.push_back("the window reaches outside the editors' area");
+  QWidget* window = frame.widget();
+  auto* scroll = window->findChild<QScrollArea*>("EditorScroll");
+  for (auto* menus : window->findChildren<QMenuBar*>())
+    if (scroll && scroll->isAncestorOf(menus)) faults.push_back("its menus scroll with the content");
+  for (const char* name : {"Button1", "Button2"}) {
+    auto* button = window->findChild<QAbstractButton*>(name);
+    if (button && button->isVisible() &&
+        !(Unclipped(*button, *viewport) && room.contains(QRect(button->mapTo(viewport, QPoint(0, 0)), button->size()))))
+      faults.push_back(std::string(name) + " is not in view as the window opens");
+  }
+  for (std::string& fault : ControlsOutOfView(frame, *form.MdiArea(), room)) faults.push_back(std::move(fault));
+  return faults;
+}
+
+// In an editors' area narrowed by a tree pane widened to an HDL branch, and
+// in the areas of the main window's default sizes on 1,024 × 768 and
+// 1,366 × 768 screens and of its size at start (1,100 × 640), every editor
+// lies inside the area with its menus, OK and Cancel in view as it opens,
+// and every button and labelled field, on every page, is reached whole
+// without scrolling sideways; the panel editor as a whole never scrolls. Where the
+// room allows (the area of 682 × 512 with the tree pane as it opens), the
+// palette shows its eight columns; the hex grid shows the characters of a
+// whole row in every area.
+TEST(EditorsInANarrowedArea, KeepEveryControlInViewWhateverTheTreePane) {
+  ScriptedPrompter prompter;
+  ScopedPrompter installed{&prompter};
+  SampleImageWindow sample;
+  std::string error;
+  ASSERT_TRUE(sample.Open(&error)) << error;
+  MainWindow& form = *sample.form;
+  const AreaCase cases[] = {{{682, 512}, 279}, {{682, 512}}, {{910, 512}, 279}, {{910, 512}}, {{1100, 640}, 279}};
+  for (const AreaCase& at : cases) {
+    ShowAt(form, at);
+    for (const SampleEditor& e : kSampleEditors) {
+      const std::string name = std::string(e.name) + " at " + at.Name();
+      QMdiSubWindow* frame = sample.OpenEditor(sample.File(e.module, e.file), e.hex);
+      ASSERT_NE(frame, nullptr) << name;
+      for (const std::string& fault : EditorFaults(form, *frame)) ADD_FAILURE() << name << ": " << fault;
+      if (std::string(e.name) == "panel") {
+        // The window as a whole never scrolls: its canvas and its pages do.
+        auto* scroll = frame->widget()->findChild<QScrollArea*>("EditorScroll");
+        ASSERT_NE(scroll, nullptr);
+        EXPECT_FALSE(scroll->verticalScrollBar()->isVisible()) << name << ": the window scrolls";
+        EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible()) << name << ": the window scrolls sideways";
+      }
+      if (auto* grid = frame->widget()->findChild<HexView*>("HexEditor1")) {
+        EXPECT_FALSE(grid->RowsWiderThanView()) << name << ": the characters of a row are out of view";
+      }
+      if (std::string(e.name) == "palette" && at.window.width() == 682 && at.tree == 177) {
+        QWidget* first = frame->widget()->findChild<QWidget*>("Panel1");
+        QWidget* eighth = frame->widget()->findChild<QWidget*>("Panel8");
+        ASSERT_TRUE(first && eighth);
+        EXPECT_EQ(eighth->y(), first->y()) << name << ": the eight columns are not side by side";
+      }
+      form.Editors().DestroyAll();
+      QApplication::processEvents();
+    }
+  }
+}
+
+// The texts of French and Dutch are longer: the still viewer and the panel
+// editor fit the narrowed area, the area of the main window's default size
+// on a 1,366 × 768 screen and that of its size at start all the same.
+TEST(EditorsInANarrowedArea, TheStillViewerAndThePanelEditorFitInFrenchAndDutch) {
+  ScriptedPrompter prompter;
+  ScopedPrompter installed{&prompter};
+  SampleImageWindow sample;
+  std::string error;
+  ASSERT_TRUE(sample.Open(&error)) << error;
+  MainWindow& form = *sample.form;
+  for (const char* language : {"French", "Dutch"}) {
+    form.LoadLanguage = [language](int) {
+      return shell::LoadLanguageFile(VESPERA_TEST_SOURCE_DIR "/data/INIs", language);
+    };
+    QAction* slot = form.Action("N81");
+    slot->setEnabled(true);
+    slot->trigger();
+    for (const AreaCase& at : {AreaCase{{682, 512}, 279}, AreaCase{{910, 512}}, AreaCase{{1100, 640}, 279}}) {
+      ShowAt(form, at);
+      for (const SampleEditor& e : kSampleEditors) {
+        if (std::string(e.name) != "panel" && std::string(e.name) != "still") continue;
+        const std::string name = std::string(e.name) + " in " + language + " at " + at.Name();
+        QMdiSubWindow* frame = sample.OpenEditor(sample.File(e.module, e.file), e.hex);
+        ASSERT_NE(frame, nullptr) << name;
+        for (const std::string& fault : EditorFaults(form, *frame)) ADD_FAILURE() << name << ": " << fault;
         form.Editors().DestroyAll();
         QApplication::processEvents();
       }

@@ -150,7 +150,7 @@ TEST_F(JobWindows, ZetraJobsRunInTheLogAndTakeBackTheEditOfAListingWindow) {
   A("ToolButton45")->trigger();
   WaitForJob();
   EXPECT_TRUE(HasItem(list, "Taken back: mod0/s000.cpi"));
-  EXPECT_TRUE(HasItem(list, "1 objects taken back."));
+  EXPECT_TRUE(HasItem(list, "1 object taken back."));
   EXPECT_TRUE(form->IsModified());
 }
 

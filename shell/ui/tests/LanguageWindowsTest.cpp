@@ -1,24 +1,32 @@
 // The Dutch interface through the main window shows its texts in Dutch:
-// the notice of Tools > HPanel/PCBoot without the tool's folder, the
-// script editor's menus (named like the main window's File and Edit), the
-// rule designer's labels and kinds, and the panel editor's notes.
+// the title of every dialog, the notice of Tools > HPanel/PCBoot without
+// the tool's folder, the script editor's menus (named like the main
+// window's File and Edit), the rule designer's labels and kinds, and the
+// panel editor's notes.
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QTimer>
+#include <functional>
+#include <map>
+#include <memory>
 
 #include "base/messages/LangMessages.h"
 #include "base/messages/MessageIds.h"
 #include "base/messages/Prompter.h"
 #include "shell/core/Configuration.h"
 #include "shell/core/Language.h"
+#include "shell/ui/JobCommands.h"
+#include "shell/ui/JobLogWindow.h"
 #include "shell/ui/MainWindow.h"
 #include "shell/ui/tests/SampleImageWindow.h"
 
@@ -27,18 +35,116 @@ namespace {
 
 using namespace vespera::ui::testing;
 
+// Switches the main window to Dutch (the language of slot 8).
+void SwitchToDutch(MainWindow& form) {
+  form.LoadLanguage = [](int) { return shell::LoadLanguageFile(VESPERA_TEST_SOURCE_DIR "/data/INIs", "Dutch"); };
+  QAction* slot = form.Action("N81");
+  slot->setEnabled(true);
+  slot->trigger();
+}
+
+// The title of the dialog `open` shows, modal or not; the dialog is then
+// closed. Empty when none showed.
+QString TitleOfDialog(const std::function<void()>& open) {
+  auto title = std::make_shared<QString>();
+  auto seen = std::make_shared<bool>(false);
+  const auto grab = [title, seen] {
+    if (*seen) return;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* dialog = qobject_cast<QDialog*>(w);
+      if (!dialog || !dialog->isVisible()) continue;
+      *title = dialog->windowTitle();
+      *seen = true;
+      dialog->reject();
+      return;
+    }
+  };
+  QTimer::singleShot(0, grab);
+  open();
+  QApplication::processEvents();
+  grab();
+  return *title;
+}
+
+// The titles of the dialogs the main window's commands and the script
+// editor's open, by command, in the window's language.
+std::map<std::string, QString> DialogTitles(SampleImageWindow& sample, ScriptedPrompter& prompter) {
+  MainWindow& form = *sample.form;
+  std::map<std::string, QString> titles;
+  for (const char* command :
+       {"HelpAboutItem", "Informacin1", "Buscar1", "Settings1", "Dimensionimassime1", "Compararfirmwares1",
+        "ModificaFATaddresses1", "ModificaColorazione1", "Editordetiposdeletra1"}) {
+    QAction* action = form.Action(command);
+    if (!action->isEnabled()) {
+      ADD_FAILURE() << command << " is disabled";
+      continue;
+    }
+    titles[command] = TitleOfDialog([action] { action->trigger(); });
+  }
+  titles["the job log"] = TitleOfDialog([&form] { form.Jobs().LogWindow()->Start([] {}); });
+  QMdiSubWindow* frame = sample.OpenEditor(sample.File("boot", "start.cpz"));
+  if (!frame) {
+    ADD_FAILURE() << "no script editor";
+    return titles;
+  }
+  for (const char* command :
+       {"Impostazionipagina1", "Impostazionistampante1", "Anteprimadistampa1", "Cerca1", "Sostituisci1"}) {
+    QAction* action = frame->widget()->findChild<QAction*>(command);
+    if (!action) {
+      ADD_FAILURE() << "no " << command;
+      continue;
+    }
+    titles[command] = TitleOfDialog([action] { action->trigger(); });
+  }
+  // Printing without a system printer asks for a PDF file first.
+  if (QPrinterInfo::availablePrinters().isEmpty()) {
+    prompter.fileRequests.clear();
+    frame->widget()->findChild<QAction*>("Stampa1")->trigger();
+    if (!prompter.fileRequests.empty()) titles["Stampa1"] = QString::fromStdString(prompter.fileRequests.back().title);
+  } else {
+    titles["Stampa1"] = TitleOfDialog([frame] { frame->widget()->findChild<QAction*>("Stampa1")->trigger(); });
+  }
+  return titles;
+}
+
+// Every dialog's title comes from the language tables: in Dutch it is not
+// the title the same dialog has before any language file is read (the
+// built-in English texts and the design's Italian captions); a title
+// written in the code would be the same in both.
+TEST(DialogTitles, EveryDialogsTitleFollowsTheLanguage) {
+  ScriptedPrompter prompter;
+  ScopedPrompter installed{&prompter};
+  std::map<std::string, QString> builtIn, dutch;
+  {
+    SampleImageWindow sample;
+    std::string error;
+    ASSERT_TRUE(sample.Open(&error)) << error;
+    sample.form->show();
+    builtIn = DialogTitles(sample, prompter);
+  }
+  {
+    SampleImageWindow sample;
+    std::string error;
+    ASSERT_TRUE(sample.Open(&error)) << error;
+    sample.form->show();
+    SwitchToDutch(*sample.form);
+    dutch = DialogTitles(sample, prompter);
+    ResetMessagesToDefaults();
+  }
+  ASSERT_EQ(builtIn.size(), dutch.size());
+  for (const auto& [command, title] : builtIn) {
+    EXPECT_FALSE(title.isEmpty()) << command;
+    EXPECT_NE(dutch[command], title) << command << ": " << title.toStdString();
+  }
+}
+
 // The sample image open in a main window switched to Dutch (the language of slot 8).
 class DutchInterface : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string error;
     ASSERT_TRUE(sample.Open(&error)) << error;
-    form().LoadLanguage = [](int) {
-      return shell::LoadLanguageFile(VESPERA_TEST_SOURCE_DIR "/data/INIs", "Dutch");
-    };
-    QAction* slot = form().Action("N81");
-    slot->setEnabled(true);
-    slot->trigger();
+    SwitchToDutch(form());
     ASSERT_EQ(form().Menu("File1")->title(), "&Bestand");
   }
   void TearDown() override { ResetMessagesToDefaults(); }

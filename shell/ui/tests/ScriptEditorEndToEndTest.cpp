@@ -1,7 +1,8 @@
 // A user's round trip through the main window with a script: a new script
 // from the Insert menu, a statement typed into its editor, compiled with the
 // built-in compiler and stored, the image saved, opened again and the
-// script read back from the file.
+// script read back from the file; and a save that a script's edit not yet
+// stored stops, saying so.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -12,6 +13,9 @@
 #include <QToolButton>
 #include <algorithm>
 
+#include "base/files/SafeFile.h"
+#include "base/messages/LangMessages.h"
+#include "base/messages/MessageIds.h"
 #include "base/messages/Prompter.h"
 #include "base/tables/InstructionTable.h"
 #include "base/tables/VariableTypes.h"
@@ -32,39 +36,56 @@ namespace {
 
 using namespace vespera::ui::testing;
 
-TEST(ScriptEditorEndToEnd, ANewScriptWrittenCompiledStoredSavedAndReopened) {
-  ResetWindowSettings();
-  TestDir folder("script_e2e");
-  UseProgramFolder(folder.path() / "program");
-  std::filesystem::create_directories(Folders().HighlightersDir);
-  std::filesystem::copy_file(VESPERA_TEST_SOURCE_DIR "/data/Highlighters/VesperaQuillet.hgl",
-                             Folders().HighlightersDir / "VesperaQuillet.hgl");
-  ResetInstructionTable();
-  ASSERT_TRUE(LoadInstructionTable(VESPERA_TEST_SOURCE_DIR "/data/INIs/asm_inst.ini").ok);
-  LoadVariableTypes(VESPERA_TEST_SOURCE_DIR "/data/INIs/Var.ini");
+class ScriptEditorEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetWindowSettings();
+    UseProgramFolder(folder.path() / "program");
+    std::filesystem::create_directories(Folders().HighlightersDir);
+    std::filesystem::copy_file(VESPERA_TEST_SOURCE_DIR "/data/Highlighters/VesperaQuillet.hgl",
+                               Folders().HighlightersDir / "VesperaQuillet.hgl");
+    ResetInstructionTable();
+    ASSERT_TRUE(LoadInstructionTable(VESPERA_TEST_SOURCE_DIR "/data/INIs/asm_inst.ini").ok);
+    LoadVariableTypes(VESPERA_TEST_SOURCE_DIR "/data/INIs/Var.ini");
+    testimage::ImageOptions options;
+    options.spareFileEntries = 4;
+    image = folder.path() / "sat.bin";
+    testimage::BuildTestImage(2, testimage::SampleModules(), options).WriteTo(image);
+    form = std::make_unique<MainWindow>();
+    form->resize(1000, 700);
+    form->show();
+    ASSERT_TRUE(form->OpenFirmware(QString::fromStdString(image.string()), 2));
+  }
+  void TearDown() override { ReleaseWindow(form); }
+
+  TTreeNode* module() { return form->HETreeView1()->Items().GetFirstNode()->GetFirstChild(); }
+  // A new script `name` from the Insert menu, open in its editor, with a
+  // statement typed into it.
+  ScriptEditorWindow* NewScriptWithAStatement(const std::string& name) {
+    form->HETreeView1()->SetSelected(module());
+    form->UpdateActions();
+    prompter.inputs = {name};
+    form->Action("NuovoCpi1")->trigger();
+    if (!form->MdiArea()->activeSubWindow()) return nullptr;
+    auto* editor = qobject_cast<ScriptEditorWindow*>(form->MdiArea()->activeSubWindow()->widget());
+    if (!editor) return nullptr;
+    editor->Editor().setCursorPosition(1, 1);  // after "{"
+    QTest::keyClick(&editor->Editor(), Qt::Key_Return);
+    QTest::keyClicks(&editor->Editor(), "Write_Trace($TraceMessCat_01, \"tuned\");");
+    return editor;
+  }
+
+  TestDir folder{"script_e2e"};
+  std::filesystem::path image;
   ScriptedPrompter prompter;
   ScopedPrompter installed{&prompter};
-  testimage::ImageOptions options;
-  options.spareFileEntries = 4;
-  const std::filesystem::path image = folder.path() / "sat.bin";
-  testimage::BuildTestImage(2, testimage::SampleModules(), options).WriteTo(image);
-  auto form = std::make_unique<MainWindow>();
-  form->resize(1000, 700);
-  form->show();
-  ASSERT_TRUE(form->OpenFirmware(QString::fromStdString(image.string()), 2));
-  auto module = [&] { return form->HETreeView1()->Items().GetFirstNode()->GetFirstChild(); };
+  std::unique_ptr<MainWindow> form;
+};
 
-  form->HETreeView1()->SetSelected(module());
-  form->UpdateActions();
-  prompter.inputs = {std::string("tune")};
-  form->Action("NuovoCpi1")->trigger();
-  ASSERT_NE(form->MdiArea()->activeSubWindow(), nullptr);
-  auto* editor = qobject_cast<ScriptEditorWindow*>(form->MdiArea()->activeSubWindow()->widget());
+TEST_F(ScriptEditorEndToEnd, ANewScriptWrittenCompiledStoredSavedAndReopened) {
+  ScriptEditorWindow* editor = NewScriptWithAStatement("tune");
   ASSERT_NE(editor, nullptr);
   EXPECT_EQ(editor->windowTitle().toStdString(), "Script editor - " + module()->Text() + ":tune.cpi");
-  editor->Editor().setCursorPosition(1, 1);  // after "{"
-  QTest::keyClick(&editor->Editor(), Qt::Key_Return);
-  QTest::keyClicks(&editor->Editor(), "Write_Trace($TraceMessCat_01, \"tuned\");");
   editor->findChild<QToolButton*>("SpeedButton1")->click();
   ASSERT_TRUE(editor->findChild<QToolButton*>("SpeedButton4")->isEnabled());
   editor->findChild<QToolButton*>("SpeedButton4")->click();
@@ -83,7 +104,57 @@ TEST(ScriptEditorEndToEnd, ANewScriptWrittenCompiledStoredSavedAndReopened) {
     return line.find("Write_Trace($TraceMessCat_01, \"tuned\");") != std::string::npos;
   })) << source.size();
   EXPECT_TRUE(prompter.asked.empty()) << prompter.asked.front().text;
-  ReleaseWindow(form);
+}
+
+// Save or Save As answered Yes for a script editor whose edit is not
+// stored: a script is stored only by the editor's own commands, so the
+// save stops, and a box names the window and what stores the script and
+// says that nothing was saved. No file dialog shows, the image's file
+// stays as it was, the editor keeps its edit.
+TEST_F(ScriptEditorEndToEnd, ASaveAScriptsEditStopsSaysWhichWhyAndWritesNothing) {
+  struct Case {
+    const char* command;
+    bool compiled;  // compiled without errors, not stored
+  };
+  const Case cases[] = {{"Salva1", false}, {"FileSaveAsItem", false}, {"Salva1", true}, {"FileSaveAsItem", true}};
+  std::string bytes;
+  ASSERT_TRUE(ReadWholeFile(image, bytes));
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string what = std::string(c.command) + (c.compiled ? ", compiled" : ", not compiled");
+    ScriptEditorWindow* editor = NewScriptWithAStatement("t" + std::to_string(n++));
+    ASSERT_NE(editor, nullptr) << what;
+    if (c.compiled) {
+      editor->findChild<QToolButton*>("SpeedButton1")->click();
+      ASSERT_TRUE(editor->StoreAllowed()) << what;
+    }
+    ASSERT_TRUE(form->Action(c.command)->isEnabled()) << what;
+    prompter.asked.clear();
+    prompter.fileRequests.clear();
+    prompter.answers = {Answer::Yes};
+    prompter.files = {FileChoice{true, {(folder.path() / "copy.bin").string()}, 2}};
+    form->Action(c.command)->trigger();
+    QApplication::processEvents();
+
+    ASSERT_EQ(prompter.asked.size(), 2u) << what;
+    EXPECT_EQ(prompter.asked[0].text, editor->CaptionText().toStdString() + "\n\r" + Msg(kMsgSaveChanges)) << what;
+    EXPECT_EQ(prompter.asked[1].messageId, kMsgNothingSavedUnstoredEdit) << what;
+    EXPECT_EQ(prompter.asked[1].text, FormatMsg(kMsgNothingSavedUnstoredEdit, {editor->CaptionText().toStdString()}) +
+                                          "\r\n" +
+                                          FormatMsg(c.compiled ? kMsgScriptCompileNotStored : kMsgScriptTextNotCompiled,
+                                                    {Msg(kMsgSaveModifications)}))
+        << what;
+    EXPECT_TRUE(prompter.fileRequests.empty()) << what;
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "copy.bin")) << what;
+    std::string now;
+    ASSERT_TRUE(ReadWholeFile(image, now));
+    EXPECT_TRUE(now == bytes) << what;
+    EXPECT_TRUE(form->IsModified()) << what;
+    EXPECT_TRUE(editor->Modificado()) << what;
+    EXPECT_EQ(editor->StoreAllowed(), c.compiled) << what;
+    editor->SetModificado(false);
+    editor->CloseWindow();
+  }
 }
 
 }  // namespace

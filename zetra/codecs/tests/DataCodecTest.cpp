@@ -3,6 +3,8 @@
 #include <filesystem>
 
 #include "zetra/codecs/tests/CodecFixture.h"
+#include "zetra/core/Crc32.h"
+#include "zetra/core/TextFormat.h"
 
 namespace zetra_test {
 namespace {
@@ -210,7 +212,7 @@ TEST_F(DataCodecTest, AWordThatIsNoHexadecimalByteStopsItsBlock) {
   const Case cases[] = {
       {"HEX  10 EF ZZ 01 ;", false, "HEX ZZ"},
       {"HEX  10 EF 100 ;", false, "HEX 100"},  // above FF
-      {"ACTIVA     0G   ; EN USO", false, "ACTIVA 0G"},
+      {"DUP  02 0G ;", false, "DUP 0G"},
       {"HEX  10 EF", true, ""},  // the line's end closes the bytes
       {"HEX  10 EF // note ZZ", true, ""},
       {"HEX  10 EF ;ZZ", true, ""},
@@ -233,6 +235,66 @@ TEST_F(DataCodecTest, AWordThatIsNoHexadecimalByteStopsItsBlock) {
                 std::string::npos)
           << output;
       EXPECT_NE(output.find("  1 Errors"), std::string::npos) << output;
+    }
+  }
+}
+
+// A block of plain data holds the lines of the one form its first line begins: bytes, a string
+// table (INDEX first, strings of one length, INDEX only in an .mpg file's table) or a text. A line
+// of another form is refused naming it; a string table whose object the listing would read with
+// another index is refused by its read-back. Lines of the block's own form are taken.
+TEST_F(DataCodecTest, APlainDataBlockHoldsTheLinesOfItsForm) {
+  // Without its index, the menu's first word reads as an index of 288 bytes, which the strings
+  // after it fill: the listing would read that table, without the strings before it.
+  Bytes strings;
+  strings.Str8(" ").Str8(std::string(255, 'a')).Str8(std::string(29, 'b')).Str8("x").Str8("y");
+  Bytes menu;
+  for (unsigned offset : {0u, 2u, 258u, 288u, 290u}) menu.U16(10 + offset);
+  menu.Data.insert(menu.Data.end(), strings.Data.begin(), strings.Data.end());
+  WriteVolume({{"m/menu.mpg", menu.Data},
+               {"m/a.str", ShortTable({"Hello", "World"})},
+               {"m/a.txt", Text("one\ntwo\n")},
+               {"m/b.bin", {1, 2, 3}}});
+  RunProgram(ProgramCodecs(), {"Zetra", "vol", "d"});
+  const std::string listing = ReadText("vol.dat");
+  ASSERT_NE(listing.find("#CRC32  " + zetra::Format("%08X", zetra::Crc32(menu.Data.data(), menu.Data.size())) +
+                         "\nINDEX\nL1_STR_0000 < >"),
+            std::string::npos)
+      << listing;
+  struct Case {
+    const char* from;
+    std::string to;
+    const char* says;  // the error's words; empty: taken
+    const char* file;
+    std::vector<std::uint8_t> bytes = {};  // taken: what the file holds
+  };
+  const Case cases[] = {
+      {"INDEX\n", "", "its object reads back with <INDEX>, which the block does not give", "menu.mpg"},
+      {"L1_STR_0006 <World>", "L2_STR_0006 <World>",
+       "(a string table's strings are of one length: this one's are L1_STR, as at line", "a.str"},
+      {"L1_STR_0000 <Hello>", "INDEX\nL1_STR_0000 <Hello>",
+       "(INDEX belongs to the string table of an .mpg file, the one file listed with an index)", "a.str"},
+      {"LINE  <one>\n", "LINE  <one>\nHEX  0D ;\n", "(HEX is no line of a text (C_STR, LINE, CRLF, RAW_STR)", "a.txt"},
+      {"HEX  01 02 03 ;\n", "HEX  01 02 03 ;\nC_STR <x>\n", "(C_STR is no line of bytes (HEX, DUP, CHK, SHORT)",
+       "b.bin"},
+      {"HEX  01 02 03 ;\n", "HEX  01 02 03 ;\nSRATE      02\n", "(a key of a satellite record", "b.bin"},
+      {"LINE  <one>\n", "LINE  <one>\nLINE  <one and a half>\n", "", "a.txt", Text("one\none and a half\ntwo\n")},
+      {"HEX  01 02 03 ;\n", "HEX  01 02 03 ;\nDUP  02 FF\n", "", "b.bin", {1, 2, 3, 0xFF, 0xFF}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.to);
+    std::filesystem::remove_all("Nuevo");
+    std::string edited = listing;
+    ASSERT_NE(edited.find(c.from), std::string::npos);
+    edited.replace(edited.find(c.from), std::string(c.from).size(), c.to);
+    WriteText("vol.dat", edited);
+    const std::string output = RunProgram(ProgramCodecs(), {"Zetra", "vol", "dsu"});
+    if (*c.says == '\0') {
+      EXPECT_EQ(Entries("Nuevo/m"), std::vector<std::string>{c.file}) << output;
+      EXPECT_EQ(ReadFile(std::string("Nuevo/m/") + c.file), c.bytes);
+    } else {
+      EXPECT_NE(output.find(c.says), std::string::npos) << output;
+      EXPECT_FALSE(Exists("Nuevo")) << output;
     }
   }
 }

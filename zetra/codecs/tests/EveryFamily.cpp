@@ -113,8 +113,11 @@ void EveryFamilyTest::SetUp() {
   const auto scripts = CompiledScripts();
   ASSERT_FALSE(scripts.at("main/s1.cpi").empty());
   ASSERT_FALSE(scripts.at("menu/s2.cpi").empty());
-  Bytes strings;
+  Bytes strings, menu;
   strings.Str8("Hello").Str8("World");
+  // A menu's strings under their index: where each string stands, counted from the file's start.
+  menu.U16(6).U16(12).U16(20).Str8("Start").Str8("Options").Str8("Exit");
+  const std::string notes = "first line\nsecond line\n";
   WriteVolume({{"main/basic.cla", BasicClass(10)},
                {"main/menu.cla", MenuClass()},
                {"main/main.pan", PanelFile("Main menu")},
@@ -122,6 +125,8 @@ void EveryFamilyTest::SetUp() {
                {"main/pal.lut", std::vector<std::uint8_t>(64, 3)},
                {"main/logo.im4", Bytes().U16(4).U16(2).U8(1).U8(2).U8(3).U8(4).Data},
                {"main/text.str", strings.Data},
+               {"main/menu.mpg", menu.Data},
+               {"main/notes.txt", std::vector<std::uint8_t>(notes.begin(), notes.end())},
                {"main/sats.sat", SatelliteTable()},
                // One icon "arrow" of 4 by 2 pixels.
                {"main/icons.ico", Bytes().U16(15).U16(1).U16(0).ZText("arrow").U8(4).U8(2).U8(0).U8(0x12).U8(0x34).U8(0x56).U8(0x78).Data},

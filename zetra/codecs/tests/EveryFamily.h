@@ -1,8 +1,8 @@
 #pragma once
 // A volume holding every family, as the IDE's batch jobs meet one: two classes, a panel, an
-// application, a palette, an image, an icon library, a string table, a satellite table, a still
-// stored unpacked and two scripts as the compiler writes them; the codecs the program installs,
-// the scripts' family included.
+// application, a palette, an image, an icon library, a string table, a menu's indexed string
+// table, a text, a satellite table, a still stored unpacked and two scripts as the compiler writes
+// them; the codecs the program installs, the scripts' family included.
 #include <cstdint>
 #include <map>
 #include <string>

@@ -133,6 +133,9 @@ TEST_F(HandEditTest, AnEditItsFieldCannotHoldIsRefusedAndChangesNothing) {
       {"vol.dat", "HEX  00", "HEXA 00", 19, "<HEXA 00", nullptr},
       {"vol.dat", "#CRC32  ", "#CRC32  G", 39, "#CRC32 G", nullptr},
       {"vol.dat", "}\n", "", 19, "block without its closing }", nullptr},
+      {"vol.dat", "}\n", "LINE  <x>\n}\n", 19, "(LINE is no line of bytes", nullptr},
+      {"vol.dat", "}\n", "L1_STR <x>\n}\n", 19, "(L1_STR is no line of bytes", nullptr},
+      {"vol.dat", "}\n", "SRATE      02\n}\n", 19, "(a key of a satellite record", nullptr},
       {"vol.dat", "02 FF 80", "02 FE 80", 0, "", "table.bin"},
   };
   // clang-format on

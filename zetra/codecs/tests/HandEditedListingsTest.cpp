@@ -105,6 +105,7 @@ struct Case {
   std::vector<std::string> Written = {};  // read: the objects rewritten
   const char* Against = nullptr;          // refused: the listing the error names, when another
   const char* Says = nullptr;             // read: a line the runs print (a script rewritten)
+  int ErrorLines = 0;                     // refused: the error lines the runs print, when counted
 };
 
 class HandEditedListings : public ListedVolumeTest {
@@ -144,6 +145,12 @@ class HandEditedListings : public ListedVolumeTest {
         EXPECT_EQ(line, expected) << output;
       }
       EXPECT_EQ(ChangedObjects(), std::vector<std::string>{}) << output;
+      if (c.ErrorLines > 0) {
+        int lines = 0;
+        for (std::size_t at = output.find("Error    E"); at != std::string::npos; at = output.find("Error    E", at + 1))
+          ++lines;
+        EXPECT_EQ(lines, c.ErrorLines) << output;
+      }
     }
     EXPECT_FALSE(Exists("Nuevo")) << output;
     Restore();
@@ -446,6 +453,23 @@ TEST_F(HandEditedListings, ScriptBlocksAreWholeAndReadAsWritten) {
       {"a source block without its #Module line", "vol.ccc",
        Then(ZeroCrc("#Script s1.cpi"), Replace("#Volume vol\n#Module main\n#CRC32", "#Volume vol\n#CRC32")),
        "-BOqT cbqx", 19, "the block of <s1.cpi> has no #Module line", "#Script s1.cpi()"},
+      {"Start_Methode given twice", "vol.ccc",
+       Replace("\tmenu.item = 63.875000;\n\treturn;\n",
+               "\tStart_Methode(0x0001);\n\tmenu.item = 63.875000;\n\tStart_Methode(0x0001);\n\treturn;\n"),
+       "-BOqT cbqx", 19, "Start_Methode(0x0001) is given twice in script <s1.cpi>: at line",
+       "\tStart_Methode(0x0001);\n\treturn;"},
+      {"a method started", "vol.ccc",
+       Replace("\tmenu.item = 63.875000;\n\treturn;\n", "\tStart_Methode(0x0001);\n\tmenu.item = 63.875000;\n\treturn;\n"),
+       "-BOqT cbqx", 0, nullptr, nullptr, {"main/s1.cpi"}, nullptr, "s1.cpi modificado"},
+      {"a file's name line between two blocks", "vol.ccc",
+       Replace("#ENDMOD\t// main\n", "#ENDMOD\t// main\n#File stray.dat\n"), "-BOqT cbqx", 19,
+       "<#File stray.dat> stands outside every script, after the closing } of script <s1.cpi>, which is not built",
+       "#File stray.dat"},
+      {"a CRC-32 line between two blocks", "vol.ccc", Replace("#ENDMOD\t// main\n", "#ENDMOD\t// main\n#CRC32 1234\n"),
+       "-BOqT cbqx", 19, "script <s2.cpi> is not built: line 57 above it stands outside every script",
+       "#Script s2.cpi()"},
+      {"a comment between two source blocks", "vol.ccc",
+       Replace("#ENDMOD\t// main\n", "#ENDMOD\t// main\n// a note\n"), "-BOqT cbqx", 0, nullptr, nullptr},
       {"statements written otherwise, of the same meaning", "vol.ccc",
        Then(ZeroCrc("#Script s1.cpi"),
             Replace("\tBasic.x = 0x1178;\n\tBasic.x *= 0x29;\n",
@@ -467,6 +491,215 @@ TEST_F(HandEditedListings, ScriptBlocksAreWholeAndReadAsWritten) {
       {"a comment line between two blocks", "vol.cod",
        Then(ZeroCrc("#Script s2.cpi"), Replace("\n;---", "\n// a note\n;---")), "csqx", 0, nullptr, nullptr, {},
        nullptr, "s2.cpi modificado"},
+  };
+  // clang-format on
+  for (const Case& c : cases) Check(c);
+}
+
+// The assembly listing as modders edit it: a text ends at its first ">", an instruction stands whole
+// on its line, and the columns the decompile writes are passed over where it writes them. Each
+// edit is read as written, or refused at its line whether or not the script's code would change.
+TEST_F(HandEditedListings, AssemblyLinesAreReadAsWritten) {
+  const std::string note = "PUSTR    STR <note 4761>";
+  // clang-format off
+  const Case cases[] = {
+      {"a > typed inside a text", "vol.cod", Replace(note, "PUSTR    STR <note 47>61>"), "csqx", 19,
+       "STR <note 47> ends at its first >, and <61>> stands after it on its line", "<note 47>61>"},
+      {"a > written \\f inside a text", "vol.cod", Replace(note, "PUSTR    STR <note 47\\f61>"), "csqx", 0,
+       "STR <note 47\\f61>", nullptr, {"main/s1.cpi"}, nullptr, "s1.cpi modificado"},
+      {"a word after a text, the code unchanged", "vol.cod", Replace(note, note + " x"), "csqx", 19,
+       "and <x> stands after it on its line", "<note 4761> x"},
+      {"a comment after a text", "vol.cod", Then(ZeroCrc("#Script s1.cpi"), Replace(note, note + " ; the step's note")),
+       "csqx", 0, nullptr, nullptr, {}, nullptr, "s1.cpi modificado"},
+      {"an operand moved to the next line, the code unchanged", "vol.cod",
+       Replace("PUINT    INT 0x1178", "PUINT    INT\n 0x1178"), "csqx", 19,
+       "PUINT without its INT operand on its line", "PUINT    INT\n 0x1178"},
+      {"a listing with every column the decompile writes, untouched", "vol.cod",
+       [](const std::string& text) { return text; }, "cqhioO csqx", 0, nullptr, nullptr, {}},
+  };
+  // clang-format on
+  for (const Case& c : cases) Check(c);
+}
+
+// A statement's effect on the expression stack is part of what it says: a typo that leaves a value
+// (an "=" doubled, or split by a blank, a value alone) or takes one it did not push is refused by
+// name and changes no script, though its code lists back as a value statement; statements whose
+// values their code takes are taken. A refused text is quoted as written, "else if" is one error,
+// and a for step past a signed short is taken as written.
+TEST_F(HandEditedListings, AStatementLeavesTheStackAsItFoundIt) {
+  const Edit s1 = ZeroCrc("#Script s1.cpi");
+  const std::string x = "\tBasic.x = 0x1178;\n";
+  const std::vector<std::string> written = {"main/s1.cpi"};
+  // clang-format off
+  const Case cases[] = {
+      {"an = doubled, split by a blank", "vol.ccc", Then(s1, Replace(x, "\tBasic.x = = 0x1178;\n")), "-BOqT cbqx", 22,
+       "Basic.x = = 0x1178;: no statement of the language", "\tBasic.x = = 0x1178;"},
+      {"an = doubled", "vol.ccc", Then(s1, Replace(x, "\tBasic.x == 0x1178;\n")), "-BOqT cbqx", 40,
+       "`Basic.x == 0x1178;` leaves 1 value on the expression stack that nothing takes", "\tBasic.x == 0x1178;"},
+      {"a stray value", "vol.ccc", Then(s1, Replace(x, x + "\t0x7;\n")), "-BOqT cbqx", 40,
+       "`0x7;` leaves 1 value on the expression stack", "\t0x7;"},
+      {"a value statement written as the decompile writes one", "vol.ccc", Then(s1, Replace(x, x + "\t(0x7);\n")),
+       "-BOqT cbqx", 40, "`(0x7);` leaves 1 value on the expression stack", "\t(0x7);"},
+      {"an operator statement short of a value", "vol.ccc", Then(s1, Replace(x, x + "\tEvent_UnSet(0x1);\n")),
+       "-BOqT cbqx", 40, "`Event_UnSet(0x1);` takes 1 value from the expression stack that it did not push",
+       "\tEvent_UnSet(0x1);"},
+      {"a text before an operator without its value", "vol.ccc", Then(s1, Replace(x, "\tBasic.name = \"game\" + ;\n")),
+       "-BOqT cbqx", 22, "Basic.name = \"game\" + ;: no statement of the language", "\tBasic.name = \"game\" + ;"},
+      {"else if", "vol.ccc",
+       Then(s1, Replace(x, "\tif(Basic.x) {\n\t}\n\telse if(Basic.total) {\n\t\tBasic.x = 0x1;\n\t}\n")), "-BOqT cbqx", 19,
+       "else if: the language has no else if; write else { with the if inside it", "\telse if", {}, nullptr, nullptr, 1},
+      {"a script call, which takes its arguments", "vol.ccc",
+       Then(s1, Replace(x, x + "\tCall_Script(\"s2\", Basic.x, 2);\n")), "-BOqT cbqx", 0,
+       "\tBasic.x = 0x1178;\n\tCall_Script(\"s2\", Basic.x, 0x2);\n", nullptr, written},
+      {"an operator statement", "vol.ccc", Then(s1, Replace(x, x + "\tmread(Basic.x, 1, 2);\n")), "-BOqT cbqx", 0,
+       "\tBasic.x = 0x1178;\n\tmread(Basic.x, 0x1, 0x2);\n", nullptr, written},
+      {"an event set", "vol.ccc", Then(s1, Replace(x, x + "\tEvent_Set(\"s2\", 1, 2);\n")), "-BOqT cbqx", 0,
+       "\tBasic.x = 0x1178;\n\tEvent_Set(\"s2\", $ev_0001, $code_0002);\n", nullptr, written},
+      {"a for step of 0x8000", "vol.ccc",
+       Then(s1, Replace(x, "\tfor(Basic.x = 0; Basic.x <= 0xA; Basic.x += 0x8000) {\n\t}\n")), "-BOqT cbqx", 0,
+       "; Basic.x += (0x8000)) {", nullptr, written},
+      {"a for step of 0xFFFF", "vol.ccc",
+       Then(s1, Replace(x, "\tfor(Basic.x = 0; Basic.x <= 0xA; Basic.x += 0xFFFF) {\n\t}\n")), "-BOqT cbqx", 0,
+       "; Basic.x += (0xFFFF)) {", nullptr, written},
+  };
+  // clang-format on
+  for (const Case& c : cases) Check(c);
+}
+
+// A switch nested in an if, an else, each loop or another switch's case, with statements after
+// it, and a comment first under a case label, beside one or under default: each is built as
+// written and listed again as written, every line at its depth (the unedited statement after it
+// too) and every comment where it was put.
+TEST_F(HandEditedListings, NestedSwitchesAndCommentsUnderLabelsAreTakenAsWritten) {
+  const std::string after = "\tGet_Panel_Id(\"text135\", \"text892\");\n";
+  // The switch as typed two levels in, and as listed again.
+  const std::string typed =
+      "\t\tswitch(Basic.name) {\n\t\tcase 1:\n\t\t\tBasic.total = 2;\n\t\tdefault:\n"
+      "\t\t\tBasic.total = 5;\n\t\t}\n\t\tBasic.total = 3;\n";
+  const std::string listed =
+      "\t\tswitch(Basic.name) {\n\t\tcase 0x1:\n\t\t\tBasic.total = 0x2;\n\t\tdefault:\n"
+      "\t\t\tBasic.total = 0x5;\n\t\t}\n\t\tBasic.total = 0x3;\n";
+  struct Around {
+    const char* What;
+    std::string Open, Close, OpenListed, CloseListed;
+  };
+  const Around arounds[] = {
+      {"a switch nested in an if", "\tif(Basic.x) {\n", "\t}\n", "\tif(Basic.x) {\n", "\t}\n"},
+      {"a switch nested in an else", "\tif(Basic.x) {\n\t\tBasic.total = 4;\n\t}\n\telse {\n", "\t}\n",
+       "\tif(Basic.x) {\n\t\tBasic.total = 0x4;\n\t}\n\telse {\n", "\t}\n"},
+      {"a switch nested in a while", "\twhile(Basic.x) {\n", "\t}\n", "\twhile(Basic.x) {\n", "\t}\n"},
+      {"a switch nested in a for", "\tfor(Basic.x = 0; Basic.x <= 3; Basic.x += 1) {\n", "\t}\n",
+       "\tfor(Basic.x = 0x0; Basic.x <= 0x3; Basic.x += 0x1) {\n", "\t}\n"},
+      {"a switch nested in a do", "\tdo {\n", "\t} while(Basic.x);\n", "\tdo {\n", "\t} while(Basic.x);\n"},
+      {"a switch nested in another switch's case", "\tswitch(Basic.x) {\n\tcase 7:\n",
+       "\tcase 8:\n\t\tBasic.total = 9;\n\t}\n", "\tswitch(Basic.x) {\n\tcase 0x7:\n",
+       "\tcase 0x8:\n\t\tBasic.total = 0x9;\n\t}\n"},
+  };
+  struct Written {
+    const char* What;
+    std::string Typed, Listed;
+  };
+  std::vector<Written> edits;
+  for (const Around& a : arounds)
+    edits.push_back({a.What, a.Open + typed + a.Close, a.OpenListed + listed + a.CloseListed});
+  edits.push_back({"a comment first under a case label and under default",
+                   "\tswitch(Basic.x) {\n\tcase 1:\n\t\t// under the label\n\t\tBasic.total = 2;\n\tdefault:\n"
+                   "\t\t// under default\n\t\tBasic.total = 3;\n\t}\n",
+                   "\tswitch(Basic.x) {\n\tcase 0x1:\n\t\t// under the label\n\t\tBasic.total = 0x2;\n\tdefault:\n"
+                   "\t\t// under default\n\t\tBasic.total = 0x3;\n\t}\n"});
+  edits.push_back({"a comment beside a case label",
+                   "\tswitch(Basic.x) {\n\tcase 1: // beside the label\n\t\tBasic.total = 2;\n\t}\n",
+                   "\tswitch(Basic.x) {\n\tcase 0x1:\n\t\t// beside the label\n\t\tBasic.total = 0x2;\n\t}\n"});
+  for (Written& edit : edits) {
+    edit.Listed += after;
+    Check({edit.What,
+           "vol.ccc",
+           Replace(after, edit.Typed + after),
+           "-BOqT cbqx",
+           0,
+           edit.Listed.c_str(),
+           nullptr,
+           {"main/s1.cpi"},
+           nullptr,
+           "s1.cpi modificado"});
+  }
+}
+
+// A script whose code leaves a value that nothing takes (written by another compiler, or in a code
+// listing) lists with its value statement where its code leaves it: untouched, its listing builds
+// the script as it is; an edit beside it is taken, the value statement kept; the value statement
+// edited, moved or given again is refused.
+TEST_F(HandEditedListings, AValueStatementStandsWhereTheScriptsOwnListingWritesIt) {
+  std::string cod = listings_.at("vol.cod");
+  const std::size_t store = cod.find("\n", cod.find("POPV     HND <Basic.x>", cod.find("PUINT    INT 0x1178"))) + 1;
+  cod.insert(store, "       PUINT    INT 0x7\n");
+  WriteText("vol.cod", ZeroCrc("#Script s1.cpi")(cod));
+  ASSERT_NE(Ide("csqx").find("  0 Errors"), std::string::npos);
+  ASSERT_NE(Ide("-sqOTW0012Q").find("  0 Errors"), std::string::npos);
+  // The volume as it now stands is the one the cases start from.
+  fs::remove_all("Nuevo");
+  volume_.clear();
+  for (const auto& entry : fs::recursive_directory_iterator("vol"))
+    if (entry.is_regular_file()) volume_[entry.path().generic_string()] = ReadFile(entry.path().string());
+  for (auto& [name, text] : listings_) text = ReadText(name);
+  const std::string value = "\tBasic.x = 0x1178;\n\t(0x7);\n\tBasic.x *= 0x29;\n";
+  ASSERT_NE(listings_.at("vol.ccc").find(value), std::string::npos) << listings_.at("vol.ccc");
+  // clang-format off
+  const Case cases[] = {
+      {"untouched", "vol.ccc", [](const std::string& text) { return text; }, "-BOqT cbqx", 0, nullptr, nullptr},
+      {"the statement after it edited", "vol.ccc",
+       Replace(value, "\tBasic.x = 0x1178;\n\t(0x7);\n\tBasic.x *= 0x28;\n"), "-BOqT cbqx", 0,
+       "\t(0x7);\n\tBasic.x *= 0x28;", nullptr, {"main/s1.cpi"}},
+      {"its value edited", "vol.ccc", Replace(value, "\tBasic.x = 0x1178;\n\t(0x8);\n\tBasic.x *= 0x29;\n"),
+       "-BOqT cbqx", 40, "`(0x8);` leaves 1 value on the expression stack", "\t(0x8);"},
+      {"moved below the next statement", "vol.ccc",
+       Replace(value, "\tBasic.x = 0x1178;\n\tBasic.x *= 0x29;\n\t(0x7);\n"), "-BOqT cbqx", 40,
+       "`(0x7);` leaves 1 value on the expression stack", "\t(0x7);"},
+      {"given again", "vol.ccc", Replace(value, "\tBasic.x = 0x1178;\n\t(0x7);\n\t(0x7);\n\tBasic.x *= 0x29;\n"),
+       "-BOqT cbqx", 40, "`(0x7);` leaves 1 value on the expression stack", "\t(0x7);\n\tBasic.x *= 0x29;"},
+  };
+  // clang-format on
+  for (const Case& c : cases) Check(c);
+}
+
+// A comment or a text of the source listing is its bytes: written with the listing's escapes or
+// as the bytes themselves (a quote in a comment, a ">", a backslash, a tab, a control byte), it is
+// taken when the script's code holds exactly those bytes, and listed again in the escapes the
+// decompile writes. A text the listing cannot hold as written is refused, the volume unchanged.
+TEST_F(HandEditedListings, TextsAndCommentsAreTakenByTheirBytes) {
+  const std::string after = "\tBasic.x = 0x1178;\n";
+  const auto comment = [&](const std::string& text) { return Replace(after, after + "\t//" + text + "\n"); };
+  const std::vector<std::string> s1 = {"main/s1.cpi"};
+  const char* const built = "s1.cpi modificado";
+  // clang-format off
+  const Case cases[] = {
+      {"a comment with double quotes", "vol.ccc", comment(" the \"start\" step"), "-BOqT cbqx", 0,
+       "\t// the \\0x22start\\0x22 step\n", nullptr, s1, nullptr, built},
+      {"a comment with a >", "vol.ccc", comment(" 5 > 4"), "-BOqT cbqx", 0, "\t// 5 \\f 4\n", nullptr, s1, nullptr,
+       built},
+      {"a comment with backslashes, one at its end", "vol.ccc", comment(" C:\\dir\\ and \\"), "-BOqT cbqx", 0,
+       "\t// C:\\dir\\ and \\0x5C\n", nullptr, s1, nullptr, built},
+      {"a comment with a tab", "vol.ccc", comment(" a\tb"), "-BOqT cbqx", 0, "\t// a\\0x09b\n", nullptr, s1, nullptr,
+       built},
+      {"a comment with a trailing tab", "vol.ccc", comment(" ends\t"), "-BOqT cbqx", 0, "\t// ends\\0x09\n", nullptr,
+       s1, nullptr, built},
+      {"a comment with a control byte", "vol.ccc", comment(" bell\x07"), "-BOqT cbqx", 0, "\t// bell\\0x07\n", nullptr,
+       s1, nullptr, built},
+      {"a comment with its escapes written out", "vol.ccc", comment(" \\0x22q\\0x22 \\f \\0x09"), "-BOqT cbqx", 0,
+       "\t// \\0x22q\\0x22 \\f \\0x09\n", nullptr, s1, nullptr, built},
+      {"a comment with a backslash before a >", "vol.ccc", comment(" a\\>b"), "-BOqT cbqx", 0,
+       "\t// a\\0x5C\\fb\n", nullptr, s1, nullptr, built},
+      {"a text with an escaped quote, a >, a backslash, a tab, a control byte", "vol.ccc",
+       Replace("\"note 4761\"", "\"\\0x22q\\0x22 > C:\\dir a\tb\x01\t\""), "-BOqT cbqx", 0,
+       "\"\\0x22q\\0x22 \\f C:\\dir a\\0x09b\\0x01\\0x09\"", nullptr, s1, nullptr, built},
+      {"a text with a backslash before its closing quote", "vol.ccc", Replace("\"note 4761\"", "\"note\\\""),
+       "-BOqT cbqx", 0, "\"note\\0x5C\"", nullptr, s1, nullptr, built},
+      {"a text with a quote written as it is", "vol.ccc", Replace("\"note 4761\"", "\"say \"hi\" now\""),
+       "-BOqT cbqx", 22, "no statement of the language", "\"say \"hi\" now\"", {}, nullptr},
+      // The assembly listing's texts, read back by the same rule as the assembler reads them.
+      {"an assembly text with two backslashes before an n", "vol.cod",
+       Replace("STR <note 4761>", "STR <a\\\\n \"q\" \\0x3e\tb>"), "csqx", 0, "STR <a\\0x5C\\0x5Cn \"q\" \\f\\0x09b>",
+       nullptr, s1},
   };
   // clang-format on
   for (const Case& c : cases) Check(c);
@@ -508,6 +741,77 @@ TEST_F(HandEditedListings, SatelliteRecordsAreReadByTheirKeys) {
   };
   // clang-format on
   for (const Case& c : cases) Check(c);
+}
+
+// A data block holds the lines of one form, as the listing writes it: a string table's INDEX
+// stands first, above the strings it indexes, and once; a line of another kind of data (a
+// satellite record's key or a string table's line in a text) is none of the block's lines. Each is
+// refused at its line. Strings edited or added as the listing writes them are taken, and a table
+// without its INDEX is taken as the table the listing then shows.
+TEST_F(HandEditedListings, DataBlocksHoldTheLinesOfTheirForm) {
+  const std::string index = "INDEX\nL1_STR_0000 <Start>  // 0000 \nL1_STR_0006 <Options>  \nL1_STR_000E <Exit>  \n";
+  const std::string start = "L1_STR_0000 <Start>  // 0000 \n", options = "L1_STR_0006 <Options>  \n",
+                    exit = "L1_STR_000E <Exit>  \n";
+  const std::vector<std::uint8_t> unindexed = Bytes().Str8("Start").Str8("Options").Str8("Exit").Data;
+  const std::string withoutIndex = zetra::Format("#File   menu.mpg\n#CRC32  %08X\nL1_STR_0000 <Start>",
+                                                 zetra::Crc32(unindexed.data(), unindexed.size()));
+  const std::string added = index + "L1_STR_0013 <Help>  \n";
+  // clang-format off
+  const Case cases[] = {
+      {"INDEX moved below a string", "vol.dat", Replace(index, start + "INDEX\n" + options + exit), "dsx", 19,
+       "(INDEX stands first in its block, above the strings it indexes, as the listing writes it: the string of line",
+       "INDEX"},
+      {"INDEX swapped with the last string", "vol.dat", Replace(index, exit + start + options + "INDEX\n"), "dsx", 19,
+       "INDEX stands first in its block", "INDEX"},
+      {"INDEX given twice", "vol.dat", Replace(index, "INDEX\n" + index), "dsx", 19, "(INDEX is given at line",
+       "INDEX\nL1_STR"},
+      {"INDEX deleted", "vol.dat", Replace(index, start + options + exit), "dsx", 0, withoutIndex.c_str(), nullptr,
+       {"main/menu.mpg"}},
+      {"a satellite record's key pasted into a text", "vol.dat",
+       Replace("LINE  <second line>\n", "LINE  <second line>\n\tACTIVA     01 ; pasted\n"), "dsx", 19,
+       "(a key of a satellite record", "\tACTIVA     01 ; pasted"},
+      {"a string table's line pasted into a text", "vol.dat",
+       Replace("LINE  <second line>\n", "LINE  <second line>\nL1_STR_0000 <pasted>\n"), "dsx", 19,
+       "(L1_STR_0000 is no line of a text", "L1_STR_0000 <pasted>"},
+      {"a string of the indexed table edited", "vol.dat", Replace("<Options>", "<Settings>"), "dsx", 0,
+       "L1_STR_0006 <Settings>  \nL1_STR_000F <Exit>  \n", nullptr, {"main/menu.mpg"}},
+      {"a string added below the index's strings, as the listing writes it", "vol.dat", Replace(index, added), "dsx",
+       0, added.c_str(), nullptr, {"main/menu.mpg"}},
+      {"a line of the text edited", "vol.dat", Replace("<second line>", "<second, edited>"), "dsx", 0,
+       "LINE  <second, edited>", nullptr, {"main/notes.txt"}},
+      {"the listing untouched", "vol.dat", [](const std::string& text) { return text; }, "dsx", 0, nullptr, nullptr},
+  };
+  // clang-format on
+  for (const Case& c : cases) Check(c);
+}
+
+// A script of the volume that starts a method twice (its assembly listing says so) lists both
+// starts, with the listing's warning, and its untouched source builds as it stands; a start added
+// beyond those is refused.
+TEST_F(HandEditedListings, AMethodTheVolumeStartsTwiceBuildsAsListed) {
+  const std::string end = "; menu.item = 63.875000;\n\n       RET";
+  WriteText("vol.cod", Then(ZeroCrc("#Script s1.cpi"),
+                            Replace(end,
+                                    "; menu.item = 63.875000;\n       NOP      SHT 0x0001\n"
+                                    "       NOP      SHT 0x0001\n\n       RET"))(listings_.at("vol.cod")));
+  const std::string assembled = Ide("csqx");
+  ASSERT_NE(assembled.find("s1.cpi modificado"), std::string::npos) << assembled;
+  const std::vector<std::uint8_t> script = ReadFile("vol/main/s1.cpi");
+  const std::string listed = Ide("-sqOTW0012Q");
+  EXPECT_NE(listed.find("W0011"), std::string::npos) << listed;
+  const std::string source = ReadText("vol.ccc");
+  ASSERT_EQ(CountOf(source, "Start_Methode(0x0001)"), 2) << source;
+  std::string output = Ide("-BOqT") + Ide("cbqx");
+  EXPECT_NE(output.find("  0 Errors"), std::string::npos) << output;
+  EXPECT_FALSE(ReportsAnError(output)) << output;
+  EXPECT_EQ(ReadFile("vol/main/s1.cpi"), script);
+  const std::size_t second = source.find('\n', source.rfind("Start_Methode(0x0001)")) + 1;
+  WriteText("vol.ccc", source.substr(0, second) + "\t\tStart_Methode(0x0001);\n" + source.substr(second));
+  output = Ide("-BOqT") + Ide("cbqx");
+  EXPECT_NE(output.find("Start_Methode(0x0001) is given twice in script <s1.cpi>: at line"), std::string::npos)
+      << output;
+  EXPECT_EQ(ReadFile("vol/main/s1.cpi"), script);
+  Restore();
 }
 
 // A script block's name line names a script by its whole extension: a letter added to it names

@@ -1,7 +1,8 @@
 // The listing readers under structural edits: over a volume of every family, each listing is
 // listed by Zetra, mutated once from a seed (a line deleted, duplicated, swapped or moved; an
 // operand added, dropped or retyped; a label renamed or given twice; a name line added; a block
-// given twice; a byte-order mark, CR line ends, a 0 byte, a text left open) and compiled in place
+// given twice; a byte-order mark, CR line ends, a 0 byte, a text left open; in the data listing a
+// string table's INDEX moved, swapped with a string, deleted or given twice) and compiled in place
 // as the IDE does. Then a block an error names is refused and its object keeps its bytes (an error
 // of no line refuses the whole listing), and every other block the edit changed lists again, from
 // the volume, as the edited block says (by meaning: blanks, comments, keyword case, the order of

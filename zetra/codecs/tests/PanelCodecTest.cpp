@@ -26,7 +26,10 @@ struct TestPanel {
   std::string Class, IconLibrary;
   std::vector<TestElement> Elements;
   std::vector<std::string> Fonts = {"Arial"};
-  int ExtraTextSize = 0;  // text of a language not written, as the IDE counts it
+  // Texts an element holds but the file does not (a language outside the mask or without
+  // MultiLang, an input box's), which the panel editor counts in the size of their language.
+  int ExtraTextSize = 0;
+  unsigned ExtraLanguage = 1;
 };
 
 unsigned A(const std::string& s) { return s.empty() ? 0 : static_cast<unsigned>((s.size() + 4) & ~3u); }
@@ -36,7 +39,7 @@ std::vector<std::uint8_t> PanelFile(const std::string& fileName, const TestPanel
   const bool paa = fileName.back() == 'a' || fileName.back() == 'A';
   unsigned names = A(paa ? fileName : fileName.substr(0, fileName.size() - 4));
   std::array<unsigned, 5> texts{};
-  texts[1] = static_cast<unsigned>(p.ExtraTextSize);
+  texts[p.ExtraLanguage] = static_cast<unsigned>(p.ExtraTextSize);
   Bytes body;
   for (const TestElement& e : p.Elements) {
     body.U8(static_cast<unsigned>(e.Type));
@@ -131,9 +134,9 @@ TEST_F(PanelCodecTest, PanelsComeBackExactly) {
 }
 
 // What the listing of a panel reports as an error is an error when its block is compiled, at the
-// line of the value at fault: an element outside its window (E0030), a text size the panel's texts
-// do not give (E0011, as the IDE counts a text of a language it does not write), 255 elements or
-// more (E0020). Such a panel is not written, even when every panel is asked for.
+// line of the value at fault: an element outside its window (E0030), a text size that neither the
+// panel's texts nor texts it leaves unstored give (E0011), 255 elements or more (E0020). Such a
+// panel is not written, even when every panel is asked for.
 TEST_F(PanelCodecTest, WhatItsListingReportsRefusesAPanelAlike) {
   TestPanel left;
   left.Elements.push_back(Panbox(100, 80, 620, 500));
@@ -143,6 +146,7 @@ TEST_F(PanelCodecTest, WhatItsListingReportsRefusesAPanelAlike) {
   TestPanel counted = left;
   counted.Elements.pop_back();
   counted.ExtraTextSize = 12;
+  counted.ExtraLanguage = 0;  // every element stores its text of language 0
   TestPanel many;
   many.Elements.push_back(Panbox(0, 0, 719, 575));
   for (int k = 0; k < 254; ++k) many.Elements.push_back(TestElement{});
@@ -169,29 +173,141 @@ TEST_F(PanelCodecTest, WhatItsListingReportsRefusesAPanelAlike) {
   for (const auto& [name, bytes] : panels) EXPECT_EQ(ReadFile("vol/" + name), Packed(bytes)) << name;
 }
 
-// The run keeps 1,024 panel methods: a panel whose methods pass them is an error both when listed
-// and when compiled (each such panel), and its block is refused while the panels before it are
-// written.
-TEST_F(PanelCodecTest, APanelWhoseMethodsPassTheRunsListIsRefused) {
-  TestPanel methods;
-  methods.Elements.push_back(Panbox(0, 0, 719, 575));
-  for (int k = 0; k < 250; ++k) {
+// The panel editor counts every text an element holds in the sizes it stores, written or not: a
+// panel stored while an element held a text of a language the file leaves out (outside the mask,
+// without MultiLang, on an input box) lists that surplus in SizeAdj without an error and comes
+// back byte for byte. A SizeAdj no unstored text explains is refused with the way out, and the
+// block without the line is taken with the sizes of the panel's texts.
+TEST_F(PanelCodecTest, SizesCountingTextsThePanelLeavesUnstoredComeBackAsStored) {
+  TestPanel outside;  // a text of language 1, which the mask leaves out
+  outside.Elements.push_back(Panbox(0, 0, 719, 575));
+  outside.Elements.push_back(TestElement{});
+  outside.Elements.back().Texts[0] = "Main menu";
+  outside.ExtraTextSize = 12;
+  TestPanel single = outside;  // a text of language 2 on an element without MultiLang
+  single.Mask = 0x7;
+  single.ExtraLanguage = 2;
+  TestPanel input = outside;  // an input box's text
+  input.Elements.back().Type = 3;
+  input.ExtraLanguage = 0;
+  input.ExtraTextSize = 8;
+  const std::map<std::string, std::vector<std::uint8_t>> panels = {{"m/outside.pan", PanelFile("outside.pan", outside)},
+                                                                   {"m/single.pan", PanelFile("single.pan", single)},
+                                                                   {"m/input.pan", PanelFile("input.pan", input)}};
+  WriteVolume(panels);
+  std::string output;
+  const auto rebuilt = RoundTrip('p', &output);
+  EXPECT_FALSE(ReportsAnError(output)) << output;
+  for (const auto& [name, bytes] : panels) {
+    ASSERT_TRUE(rebuilt.count(name)) << name << output;
+    EXPECT_EQ(rebuilt.at(name), bytes) << name;
+  }
+  const std::string listing = ReadText("vol.pas");
+  EXPECT_NE(listing.find("SizeAdj    0000 0000 000C 0000 0000 0000\n"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("SizeAdj    0000 0000 0000 000C 0000 0000\n"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("SizeAdj    0000 0008 0000 0000 0000 0000\n"), std::string::npos) << listing;
+
+  // The surplus moved to language 0, which both elements store: refused, naming the way out.
+  std::string edited = listing;
+  edited.replace(edited.find("SizeAdj    0000 0000 000C"), 25, "SizeAdj    0000 000C 0000");
+  WriteText("vol.pas", edited);
+  const std::string refused = RunProgram(ProgramCodecs(), {"Zetra", "vol", "psx"});
+  EXPECT_NE(refused.find("E0011 vol.pas"), std::string::npos) << refused;
+  EXPECT_NE(refused.find("SizeAdj: the text size of language 0 would be 0018, not the 000C its texts take, nor that "
+                         "more by whole 4-byte units with an element that leaves a text of the language unstored; "
+                         "delete the SizeAdj line to store the sizes of the panel's names and texts"),
+            std::string::npos)
+      << refused;
+  for (const auto& [name, bytes] : panels) EXPECT_EQ(ReadFile("vol/" + name), Packed(bytes)) << name;
+  // Without the line the panel takes the sizes of its texts.
+  edited.erase(edited.find("SizeAdj    0000 000C"), 42);
+  WriteText("vol.pas", edited);
+  const std::string taken = RunProgram(ProgramCodecs(), {"Zetra", "vol", "psxu"});
+  EXPECT_FALSE(ReportsAnError(taken)) << taken;
+  TestPanel plain = outside;
+  plain.ExtraTextSize = 0;
+  EXPECT_EQ(ReadFile("vol/m/outside.pan"), PanelFile("outside.pan", plain)) << taken;
+
+  // Listed, a stored size that no unstored text explains says where the listing keeps it.
+  TestPanel counted = outside;
+  counted.ExtraLanguage = 0;
+  WriteVolume({{"m/counted.pan", PanelFile("counted.pan", counted)}});
+  const std::string listed = RunProgram(ProgramCodecs(), {"Zetra", "vol", "p"});
+  EXPECT_NE(listed.find("vol/m/counted.pan: the text size of language 0 is 0018, its texts take 000C: listed in "
+                        "SizeAdj, which a build refuses; delete the SizeAdj line to rebuild the panel with the sizes "
+                        "of its names and texts"),
+            std::string::npos)
+      << listed;
+}
+
+// A panel of `count` elements with a method each, in a window.
+TestPanel WithMethods(int count) {
+  TestPanel p;
+  p.Elements.push_back(Panbox(0, 0, 719, 575));
+  for (int k = 0; k < count; ++k) {
     TestElement e;
     e.Method = static_cast<unsigned>(k);
-    methods.Elements.push_back(e);
+    p.Elements.push_back(e);
   }
+  return p;
+}
+
+// The run keeps 1,024 panel methods: a panel whose methods pass them is an error both when listed
+// and when compiled (each such panel), and then no panel of the listing is written.
+TEST_F(PanelCodecTest, APanelWhoseMethodsPassTheRunsListIsRefused) {
   std::map<std::string, std::vector<std::uint8_t>> panels;
   for (const char* name : {"p1", "p2", "p3", "p4", "p5", "p6"})
-    panels[std::string("m/") + name + ".pan"] = PanelFile(std::string(name) + ".pan", methods);
+    panels[std::string("m/") + name + ".pan"] = PanelFile(std::string(name) + ".pan", WithMethods(250));
   WriteVolume(panels);
   const std::string listed = RunProgram(ProgramCodecs(), {"Zetra", "vol", "p"});
   EXPECT_EQ(CountOf(listed, "E0017"), 2) << listed;  // 4 x 250 fit, the fifth and the sixth do not
   const std::string compiled = RunProgram(ProgramCodecs(), {"Zetra", "vol", "psPu"});
   EXPECT_EQ(CountOf(compiled, "Error    E0017"), 2) << compiled;
-  EXPECT_NE(compiled.find("p5: its 250 methods pass the run's list of 1024 (1000 are taken before it)"),
+  EXPECT_NE(compiled.find("p5: its 250 methods pass the run's list of 1024 (1000 are taken before it): no panel of "
+                          "the listing is written"),
             std::string::npos)
       << compiled;
-  EXPECT_EQ(Entries("Nuevo/m"), (std::vector<std::string>{"p1.pan", "p2.pan", "p3.pan", "p4.pan"})) << compiled;
+  EXPECT_FALSE(Exists("Nuevo")) << compiled;
+}
+
+// The methods are counted over the panels the volume holds once the listing is written, in the
+// order every later listing counts them: copies of a panel pasted at the listing's head, which fit
+// in the listing's order, would push two panels the user never touched past the list, and every
+// later listing and build would refuse those. No panel is written, the volume keeps its bytes,
+// and the run ends with an error (exit status 1). Taking one copy out of the edit leaves room.
+TEST_F(PanelCodecTest, CopiesThatPushUntouchedPanelsPastTheMethodListWriteNothing) {
+  std::map<std::string, std::vector<std::uint8_t>> panels = {{"m/a.pan", PanelFile("a.pan", WithMethods(0))},
+                                                             {"m/z.pan", PanelFile("z.pan", WithMethods(20))}};
+  for (const char* name : {"p2", "p3", "p4"})
+    panels[std::string("m/") + name + ".pan"] = PanelFile(std::string(name) + ".pan", WithMethods(250));
+  WriteVolume(panels);
+  const std::string first = RunProgram(ProgramCodecs(), {"Zetra", "vol", "p"});
+  ASSERT_EQ(CountOf(first, "Error    E"), 0) << first;
+  const std::string listing = ReadText("vol.pas");
+  const std::size_t from = listing.find("PanF    p2"), to = listing.find("PanF    p3");
+  std::string copy = listing.substr(from, to - from);
+  const auto renamed = [&copy](const std::string& name) {
+    std::string block = copy;
+    block.replace(block.find("PanF    p2"), 10, "PanF    " + name);
+    block.replace(block.find("#File   p2.pan"), 14, "#File   " + name + ".pan");
+    return block;
+  };
+  WriteText("vol.pas", renamed("b") + renamed("c") + listing);
+  const std::string output = RunProgram(ProgramCodecs(), {"Zetra", "vol", "psx"});
+  EXPECT_NE(output.find("p4: its 250 methods pass the run's list of 1024 (1000 are taken before it)"),
+            std::string::npos)
+      << output;
+  EXPECT_NE(output.find("z: its 20 methods pass the run's list of 1024 (1024 are taken before it)"), std::string::npos)
+      << output;
+  EXPECT_EQ(CountOf(output, "Error    E0017"), 2) << output;
+  EXPECT_EQ(Entries("vol/m"), (std::vector<std::string>{"a.pan", "p2.pan", "p3.pan", "p4.pan", "z.pan"}));
+  for (const auto& [name, bytes] : panels) EXPECT_EQ(ReadFile("vol/" + name), Packed(bytes)) << name;
+  // One copy fits: 250 more methods make 1,020.
+  WriteText("vol.pas", renamed("b") + listing);
+  const std::string fits = RunProgram(ProgramCodecs(), {"Zetra", "vol", "psx"});
+  EXPECT_EQ(CountOf(fits, "Error    E"), 0) << fits;
+  EXPECT_EQ(Entries("vol/m"), (std::vector<std::string>{"a.pan", "b.pan", "p2.pan", "p3.pan", "p4.pan", "z.pan"}));
+  EXPECT_EQ(CountOf(RunProgram(ProgramCodecs(), {"Zetra", "vol", "p"}), "Error    E"), 0);
 }
 
 TEST_F(PanelCodecTest, ListingForms) {

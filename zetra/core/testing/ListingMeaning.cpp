@@ -122,16 +122,53 @@ std::vector<std::vector<std::string>> DataBytes(const std::vector<std::vector<st
 // The lines of a panel's header or element group: a "Widget" line begins an element.
 bool BeginsGroup(const std::string& key) { return key == "WIDGET"; }
 
-// The comment of a source line as "//text" ("" for none, or for a "//#" the compiler passes over).
+// A text of the script listings by its bytes, read apart from Zetra's reading of it: "\n" stands
+// for a line feed, "\f" for ">", "\0xHH" for the byte HH, and a backslash before anything else
+// for itself with the character after it. Its one form: the bytes in hexadecimal.
+std::string ScriptTextForm(const std::string& text) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string form;
+  const auto add = [&](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    form += kDigits[byte >> 4];
+    form += kDigits[byte & 15];
+  };
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    if (text[k] != '\\' || k + 1 == text.size()) {
+      add(text[k]);
+    } else if (text[k + 1] == 'n' || text[k + 1] == 'f') {
+      add(text[++k] == 'n' ? '\n' : '>');
+    } else if (text.compare(k + 1, 2, "0x") == 0 && k + 4 < text.size() && IsHexWord(text.substr(k + 3, 2))) {
+      add(static_cast<char>(std::stoi(text.substr(k + 3, 2), nullptr, 16)));
+      k += 4;
+    } else {
+      add(text[k]);
+      add(text[++k]);
+    }
+  }
+  return form;
+}
+
+// A text word of a script listing by its bytes: a string of the source, a STR operand's text.
+std::string ScriptTextWord(ListingFamily family, const std::vector<std::string>& before, const std::string& word) {
+  const bool string = family == ListingFamily::Source && word.size() >= 2 && word[0] == '"' && word.back() == '"';
+  const bool operand = family == ListingFamily::Assembly && !before.empty() && before.back() == "STR" &&
+                       word.size() >= 2 && word[0] == '<' && word.back() == '>';
+  if (!string && !operand) return word;
+  return word.front() + ScriptTextForm(word.substr(1, word.size() - 2)) + word.back();
+}
+
+// The comment of a source line as "//" and its text by its bytes ("" for none, or for a "//#" the
+// compiler passes over).
 std::string SourceComment(const std::string& line) {
   bool quoted = false;
   for (std::size_t k = 0; k + 1 < line.size(); ++k) {
     if (line[k] == '"') quoted = !quoted;
     if (quoted || line[k] != '/' || line[k + 1] != '/') continue;
     if (k + 2 < line.size() && line[k + 2] == '#') return {};
-    std::string text = line.substr(k);
+    std::string text = line.substr(k + 2);
     while (!text.empty() && text.back() == '\r') text.pop_back();
-    return text;
+    return "//" + ScriptTextForm(text);
   }
   return {};
 }
@@ -532,7 +569,7 @@ std::vector<std::string> BlockMeaning(ListingFamily family, const std::vector<st
     for (const Token& token : TokensOf(family, line)) {
       const std::string word = line.substr(token.Begin, token.End - token.Begin);
       if (token.Text || !object || word.find(',') == std::string::npos) {
-        out.push_back(token.Text ? word : NumberForm(word, object));
+        out.push_back(token.Text ? ScriptTextWord(family, out, word) : NumberForm(word, object));
         continue;
       }
       // "00A,00A": each number by value.

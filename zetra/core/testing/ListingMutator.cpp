@@ -61,6 +61,7 @@ const char* MutationName(Mutation kind) {
     case Mutation::OpeningRenamed: return "rename a block's opening line";
     case Mutation::KeysSwapped: return "swap keys in a record";
     case Mutation::CornerPastField: return "a corner past its field";
+    case Mutation::IndexMoved: return "move a string table's INDEX";
   }
   return "";
 }
@@ -74,6 +75,7 @@ std::vector<Mutation> KindsOf(ListingFamily family) {
   else
     kinds.insert(kinds.end(), {Mutation::LineOutsideBlocks, Mutation::ModuleDeleted, Mutation::KeysSwapped,
                                Mutation::LongerExtension, Mutation::OpeningRenamed, Mutation::CornerPastField});
+  if (family == ListingFamily::Data) kinds.push_back(Mutation::IndexMoved);
   return kinds;
 }
 
@@ -147,6 +149,7 @@ bool ListingMutator::Apply(Mutation kind, Lines& lines, std::string& text, std::
     case Mutation::KeysSwapped:
     case Mutation::CornerPastField:
       return IsScriptFamily(family_) ? ScriptEdit(kind, lines, what) : ChangeBlock(kind, lines, what);
+    case Mutation::IndexMoved: return MoveIndex(lines, what);
     case Mutation::BlockTwice: return BlockTwice(lines, what);
     case Mutation::ByteOrderMark:
       if (lines.empty()) return false;
@@ -568,6 +571,40 @@ bool ListingMutator::CornerPastField(Lines& lines, std::string& what) {
   const std::string value = origin ? kCorners[Pick(3)] : kSizes[Pick(3)];
   lines[at].replace(tokens[1].Begin, tokens.back().End - tokens[1].Begin, value);
   what += "set `" + value + "` in " + LineWhat(at, before);
+  return true;
+}
+
+bool ListingMutator::MoveIndex(Lines& lines, std::string& what) {
+  const std::size_t at = PickLine(lines, [this](std::size_t, const std::string& line) {
+    return family_ == ListingFamily::Data && FirstWord(family_, line) == "INDEX";
+  });
+  if (at == lines.size()) return false;
+  // The strings below it, up to its block's end.
+  std::vector<std::size_t> strings;
+  for (std::size_t k = at + 1; k < lines.size() && FirstWord(family_, lines[k]) != "}"; ++k)
+    if (FirstWord(family_, lines[k]).rfind("L1_STR", 0) == 0 || FirstWord(family_, lines[k]).rfind("L2_STR", 0) == 0)
+      strings.push_back(k);
+  const std::size_t way = Pick(4);
+  if (way == 0) {
+    what += "deleted " + LineWhat(at, lines[at]);
+    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(at));
+    return true;
+  }
+  if (way == 1 || strings.empty()) {
+    what += "gave " + LineWhat(at, lines[at]) + " twice";
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), lines[at]);
+    return true;
+  }
+  const std::size_t string = strings[Pick(strings.size())];
+  if (way == 2) {
+    what += "swapped " + LineWhat(at, lines[at]) + " and " + LineWhat(string, lines[string]);
+    std::swap(lines[at], lines[string]);
+    return true;
+  }
+  what += "moved " + LineWhat(at, lines[at]) + " below " + LineWhat(string, lines[string]);
+  const std::string index = lines[at];
+  lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(string) + 1, index);
+  lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(at));
   return true;
 }
 

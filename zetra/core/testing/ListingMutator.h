@@ -31,7 +31,7 @@ enum class Mutation {
   UnclosedText,
   // Edits of a block's structure and names, as users make them. Each family draws those that fit
   // its listings, after the kinds above (KindsOf): the script listings the first six, the object
-  // listings LineOutsideBlocks to CornerPastField.
+  // listings LineOutsideBlocks to CornerPastField, the data listing IndexMoved as well.
   BetweenBraceAndElse,  // a statement line put between an if's "}" and an "else {" added after it
   DropValue,            // a statement's value deleted with its ";"
   LineOutsideBlocks,    // a line between blocks, before the first or after the last
@@ -40,10 +40,11 @@ enum class Mutation {
   OpeningRenamed,       // the name on a block's opening line changed
   KeysSwapped,          // two lines of a keyed record swapped, or their keys exchanged
   CornerPastField,      // a panel element's size or origin taking its corner past 3FF
+  IndexMoved,           // a string table's INDEX moved below a string, swapped with one, deleted or given twice
 };
 // The kinds every family draws (DeleteLine to UnclosedText); an older mutator drew these alone.
 inline constexpr int kCommonMutationKinds = 15;
-inline constexpr int kMutationKinds = 23;
+inline constexpr int kMutationKinds = 24;
 
 // The kinds an edit of a listing of `family` is drawn from, in the order of the draw.
 std::vector<Mutation> KindsOf(ListingFamily family);
@@ -88,6 +89,7 @@ class ListingMutator {
   bool LineOutsideBlocks(Lines& lines, std::string& what);
   bool SwapKeys(Lines& lines, std::string& what);
   bool CornerPastField(Lines& lines, std::string& what);
+  bool MoveIndex(Lines& lines, std::string& what);
 
   std::size_t Pick(std::size_t count);
   // A line index of `lines` that `wanted` accepts, or lines.size().

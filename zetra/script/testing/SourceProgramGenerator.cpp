@@ -1,6 +1,7 @@
 #include "zetra/script/testing/SourceProgramGenerator.h"
 
 #include <random>
+#include <vector>
 
 #include "zetra/core/TextFormat.h"
 #include "zetra/tables/BytecodeTables.h"
@@ -78,21 +79,45 @@ class Generator {
     static const char* const kReals[] = {"2.5", "0.125", "1e-07", "123.456789", "3.0e15", "-12.75", "0.1"};
     return OneOf(kReals);
   }
-  // A string of `length` random bytes, written with the escapes of the listing.
-  std::string Text() {
-    std::string text = "\"";
-    for (int k = Pick(12); k > 0; --k) {
-      const int byte = Pick(4) == 0 ? Pick(32) : Pick(256);
+  // A string of random bytes, each written with an escape of the listing or as itself where it
+  // may stand so: a line feed, a carriage return, a 0 byte and (in a string) a double quote only
+  // escaped; a backslash as itself only where it does not begin an escape with what follows.
+  std::string Spelled(const std::string& bytes, bool comment) {
+    std::vector<std::string> spelled;
+    for (const char c : bytes) {
+      const auto byte = static_cast<unsigned char>(c);
+      const bool mustEscape = byte == '\n' || byte == '\r' || byte == 0 || (byte == '"' && !comment);
       if (byte == '\n')
-        text += "\\n";
-      else if (byte == '>')
-        text += "\\f";
-      else if (byte < 0x20 || byte == '"' || byte == '\\')
-        text += zetra::Format("\\0x%02X", byte);
+        spelled.push_back("\\n");
+      else if (byte == '>' && Pick(2) == 0)
+        spelled.push_back("\\f");
+      else if ((byte < 0x20 || byte == '"' || byte == '\\' || byte == '>') && (mustEscape || Pick(2) == 0))
+        spelled.push_back(zetra::Format("\\0x%02X", byte));
       else
-        text += static_cast<char>(byte);
+        spelled.push_back(std::string(1, c));
     }
-    return text + "\"";
+    std::string text;
+    for (std::size_t k = 0; k < spelled.size(); ++k) {
+      const char next = k + 1 < spelled.size() ? spelled[k + 1][0] : '\0';
+      if (spelled[k] == "\\" && (next == 'n' || next == 'f' || next == '0' || next == '\\')) spelled[k] = "\\0x5C";
+      text += spelled[k];
+    }
+    return text;
+  }
+  std::string RandomBytes(int count) {
+    std::string bytes;
+    for (int k = count; k > 0; --k) {
+      const int special = Pick(3) == 0;
+      static const char kSpecial[] = "\">\\\t";
+      bytes += static_cast<char>(special ? kSpecial[Pick(4)] : Pick(4) == 0 ? Pick(32) : Pick(256));
+    }
+    return bytes;
+  }
+  std::string Text() { return std::string("\"").append(Spelled(RandomBytes(Pick(12)), false)).append("\""); }
+  // A comment of random bytes after a word of its own (a first "#" would make it a note).
+  std::string Comment() {
+    return std::string("// note ").append(std::to_string(Pick(1000))) +
+           Spelled(RandomBytes(Pick(3) ? 0 : Pick(8)), true);
   }
   std::string Variable() { return std::string("Basic.") + OneOf(kInts); }
   std::string Element(int depth) {
@@ -230,7 +255,7 @@ class Generator {
         break;
       case 4:
       case 5: Line(depth, Call()); break;
-      case 6: Line(depth, std::string("// note ").append(std::to_string(Pick(1000)))); break;
+      case 6: Line(depth, Comment()); break;
       case 7:
         if (loops_ > 0) {
           Line(depth, Pick(2) ? "break;" : "continue;");

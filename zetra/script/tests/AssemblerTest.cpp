@@ -81,7 +81,19 @@ TEST_F(Assemble, EncodesOperandsWithTheirAlignment) {
       {"BRA OF7 +3000", {0, 18, 0x0B, 0xB8}},
       {"POP\n BRA OF7 @1", {0, 15, 0, 18, 0xFF, 0xFE}},
       {"ENT\n PUSHT SHT 2", {0, 121, 0, 4, 0, 2}},
-      {"PUSHT SHT 1 (01)(02) ; a comment ENDS SHT 9\n POP", {0, 4, 0, 1, 0, 15}},
+      {"PUSHT SHT 1 ; a comment ENDS SHT 9\n POP", {0, 4, 0, 1, 0, 15}},
+      // A text runs to its first ">"; a comment may follow it, and ";" inside it is a byte.
+      {"PUSTR STR <a;b> ; Push String", {0, 8, 0, 3, 'a', ';', 'b', 0}},
+      {"PUSTR STR <a//b>   // a note", {0, 8, 0, 4, 'a', '/', '/', 'b', 0, 0}},
+      {"PUSTR STR <st\\fep>", {0, 8, 0, 5, 's', 't', '>', 'e', 'p', 0}},
+      // The columns the decompile writes: option `i`'s counts first, then the label, then option
+      // `h`'s number and operand words before the mnemonic.
+      {"(01)(00)(00)(00)(00) L1: OP_0004  0001            PUSHT    SHT 1\n"
+       "(00)(00)(00)(00)(00)        OP_000F                          POP",
+       {0, 4, 0, 1, 0, 15}},
+      {"OP_0007  4051  2000  0000  0000  PUDBL    DBL 68.5", {0, 7, 0, 0, 0, 0, 0, 0, 0x40, 0x51, 0x20, 0, 0, 0, 0, 0}},
+      {"OP_0159                          CALL     <345, X_Window_Delete>", {0x01, 0x59}},
+      {"OP_0008  0002  ....              PUSTR    STR <ab>", {0, 8, 0, 2, 'a', 'b', 0, 0}},
   };
   for (const Case& c : cases) {
     Run(Block(c.Body));
@@ -377,7 +389,7 @@ TEST_F(Assemble, OperandsTheirFieldCannotHoldAreRefused) {
       {"PUINT INT 0x5 INT 0x6", 19, "INT operand after PUINT, which takes no more"},
       {"SHT 5", 19, "SHT operand of no instruction"},
       // An instruction stands whole on its line: its operand is not taken from the next.
-      {"PUINT INT\n 0x5", 40, "PUINT of this line without its INT operand on its line"},
+      {"PUINT INT\n 0x5", 19, "PUINT without its INT operand on its line"},
       // Handles: the whole word, its error forms read whole.
       {"PUSHV HND <_ERROR_0001._ERROR_1zz>", 39, "HND _ERROR_1zz: not a hexadecimal number from 0 to FFFF"},
       {"PUSHV HND <_ERROR_1zz._ERROR_0001>", 39, "HND _ERROR_1zz: not a hexadecimal number"},
@@ -398,6 +410,28 @@ TEST_F(Assemble, OperandsTheirFieldCannotHoldAreRefused) {
       {"CALL <345, Write_Trace>", 19, "CALL <345, Write_Trace>: system call 345 is X_Window_Delete"},
       {"CALL <345, func_158_X>", 19, "CALL <345, func_158_X>: system call 345 is X_Window_Delete"},
       {"CALL <345, X_Window_Delete", 19, "CALL <345, X_Window_Delete> is not <number, name>"},
+      // A text ends at its first ">": what follows it on its line is no comment, and is refused.
+      {"PUSTR STR <st>ep>", 19, "STR <st> ends at its first >, and <ep>> stands after it on its line"},
+      {"PUSTR STR <ab> POP", 19, "STR <ab> ends at its first >, and <POP> stands after it"},
+      {"PUSTR STR <ab>//x", 19, "and <//x> stands after it"},
+      {"PUSTR STR <a\\f>b>", 19, "STR <a\\f> ends at its first >, and <b>> stands after it"},
+      {"PUSTR STR <a\\0x41> b", 19, "STR <a\\0x41> ends at its first >, and <b> stands after it"},
+      // An instruction and its operands stand on one line.
+      {"PUINT\n INT 0x5", 19, "PUINT without its INT operand on its line"},
+      {"PUSTR STR\n <ab>", 19, "PUSTR without its STR operand on its line"},
+      {"PUSHV HND \n <A.v0>", 19, "PUSHV without its HND operand on its line"},
+      {"CALL\n <345, X_Window_Delete>", 19, "CALL without its <number, name> on its line"},
+      {"CALL <345,\n X_Window_Delete>", 19, "CALL without its <number, name> on its line"},
+      // A column stands only where the decompile writes it.
+      {"PUSHT SHT 1 (01)(02)(00)(00)(00)", 19, "<(01)(02)(00)(00)(00)> is no instruction"},
+      {"L1: (01)(02)(00)(00)(00) POP", 19, "<(01)(02)(00)(00)(00)> is no instruction"},
+      {"(01)(02) POP", 19, "<(01)(02)> is no instruction"},
+      {"PUSHT SHT 1 OP_000F POP", 19, "<OP_000F> is no instruction"},
+      {"OP_0004  0001", 19, "<OP_0004> is the number column of an instruction, but no instruction follows it"},
+      {"OP_0004  0001 SHT 1", 19, "<OP_0004> is the number column of an instruction, but no instruction follows it"},
+      // Option `S` writes its comment marks into the source listing only: here they are no mark.
+      {"/*       PUSHT    SHT 1*/", 19, "</*> is no instruction"},
+      {"PUSHT    SHT 1 */", 19, "<*/> is no instruction"},
   };
   for (const auto& c : cases) {
     std::filesystem::create_directories("vol/m");
@@ -427,6 +461,38 @@ TEST_F(Assemble, OperandsTheirFieldCannotHoldAreRefused) {
             std::string::npos)
       << console;
   EXPECT_EQ(ReadFile("vol/m/t.cpi"), kOriginal);
+}
+
+// The lines of a block are read as written whether or not its code changes: an instruction whose
+// operand stands on the next line, or a text followed by more than a comment, is refused even
+// when the code the listing gives is the script's own (and would not be rewritten).
+TEST_F(Assemble, LinesAreReadAsWrittenAlsoWhenTheCodeIsUnchanged) {
+  const struct {
+    std::string body, unchanged, detail;
+  } cases[] = {
+      {"PUINT INT\n 0x5", "PUINT INT 0x5", "E0019 vol.cod           5: Sintax               PUINT without its INT "
+                                           "operand on its line: an instruction stands whole on one line"},
+      {"PUSTR STR <ab>cd>", "PUSTR STR <ab>", "E0019 vol.cod           5: Sintax               STR <ab> ends at its "
+                                              "first >, and <cd>> stands after it on its line"},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove_all("Nuevo");
+    std::filesystem::remove_all("vol");
+    Run(Block(c.unchanged));
+    const Bytes image = ReadFile("Nuevo/m/t.cpi");
+    std::filesystem::remove_all("Nuevo");
+    WriteFile("vol/m/t.cpi", image);
+    std::string listing = Block(c.body);
+    listing.replace(listing.find("00000000"), 8, zetra::Format("%08X", zetra::Crc32(image.data(), image.size())));
+    const std::string console = Run(listing, "qsxu");
+    EXPECT_NE(console.find(c.detail), std::string::npos) << c.body << "\n" << console;
+    EXPECT_NE(console.find("  1 Errors"), std::string::npos) << console;
+    EXPECT_EQ(ReadFile("vol/m/t.cpi"), image);
+    // Written whole on its line, the same block is the script's own.
+    listing = Block(c.unchanged);
+    listing.replace(listing.find("00000000"), 8, zetra::Format("%08X", zetra::Crc32(image.data(), image.size())));
+    EXPECT_NE(Run(listing, "qsxu").find("  0 Errors"), std::string::npos);
+  }
 }
 
 // A script name with a blank stands quoted in the header and is written whole.
@@ -542,6 +608,55 @@ TEST_F(BuildThenAssemble, TextsAreReadWholeOrRefused) {
     EXPECT_EQ(ReadText("vol.cod").find("one.cpi"), std::string::npos) << ReadText("vol.cod");
     EXPECT_EQ(ReadFile("vol/m/one.cpi"), kOriginal) << c.body;
   }
+}
+
+// A comment or a text is built into the bytes its escapes stand for, whatever else it holds (a
+// quote, a ">", backslashes, control bytes written as they are): the build takes it, and the
+// script holds exactly the bytes written out here.
+TEST_F(BuildThenAssemble, TextsAreBuiltIntoTheBytesTheyStandFor) {
+  const struct {
+    std::string Line, Bytes;
+  } cases[] = {
+      {"// the \"start\" step", " the \"start\" step"},
+      {"// 5 > 4 \\f", " 5 > 4 >"},
+      {"// a\\>b", " a\\>b"},
+      {"// ends\\", " ends\\"},
+      {"// tab\there\t", " tab\there\t"},
+      {"// bell\x07 \\0x07", " bell\x07 \x07"},
+      {"// \\0x41\\0x3e\\n", " A>\n"},
+      {"// \\\\n and \\\\0x41", " \\\\n and \\\\0x41"},
+      {"\"x\\0x22y > \\z\";", "x\"y > \\z"},
+      {"\"a\\\\fb\";", "a\\\\fb"},
+      {"\"C:\\\";", "C:\\"},
+      {"\"\ta\x01\t\";", "\ta\x01\t"},
+  };
+  for (const auto& c : cases) {
+    const auto [build, assembly] = BuildAndAssemble(Script("one.cpi", "v0 = 1;\n" + c.Line));
+    EXPECT_NE(build.find("  0 Errors"), std::string::npos) << c.Line << "\n" << build;
+    const std::vector<std::uint8_t> script = ReadFile("vol/m/one.cpi");
+    std::string operand{static_cast<char>(c.Bytes.size() >> 8), static_cast<char>(c.Bytes.size() & 0xFF)};
+    operand += c.Bytes;
+    EXPECT_NE(std::string(script.begin(), script.end()).find(operand), std::string::npos) << c.Line << "\n" << assembly;
+  }
+}
+
+// Decompiled, a comment is written so that it reads back as its bytes: a first "#", which would
+// begin a note that no code holds, as its escape; a quote and a tab by theirs. Built again from
+// its listing, the script is the same.
+TEST_F(BuildThenAssemble, ACommentIsDecompiledAsTheEscapesOfItsBytes) {
+  std::filesystem::create_directories("vol/m");
+  const auto [build, assembly] = BuildAndAssemble(Script("one.cpi", "v0 = 1;\n//\\0x23define \"x\"\t\n// C:\\dir\\\n") +
+                                                  Script("two.cpi", "v0 = 2;"));
+  EXPECT_NE(build.find("  0 Errors"), std::string::npos) << build;
+  const std::vector<std::uint8_t> built = ReadFile("vol/m/one.cpi");
+  std::filesystem::remove_all("vol/m/two.cpi");
+  const std::string decompiled = Zetra("qcU");
+  const std::string source = ReadText("vol.ccc");
+  EXPECT_NE(source.find("\t//\\0x23define \\0x22x\\0x22\\0x09\n\t// C:\\dir\\0x5C\n"), std::string::npos) << source;
+  EXPECT_EQ(source.find("//#Refused"), std::string::npos) << source;
+  const std::string again = BuildAndAssemble(source).first;
+  EXPECT_NE(again.find("  0 Errors"), std::string::npos) << again;
+  EXPECT_EQ(ReadFile("vol/m/one.cpi"), built);
 }
 
 // A script name that is no word of the source is written quoted by the decompiler and comes back

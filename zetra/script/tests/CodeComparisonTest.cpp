@@ -125,6 +125,38 @@ TEST(CodeComparison, NamesTheFirstDifferenceAfterEveryOperandLayout) {
        CodeMatch::Different, "instruction 1 at code offset 0x0000: CALL <451, Module_Load> comes back as OP_003A"},
       {"a script that ends sooner", [](auto& s) { s.Op(kPOP); }, [](auto&) {}, CodeMatch::Different,
        "instruction 1 at code offset 0x0000: POP comes back as ENDS SHT 0"},
+      // A branch is named by the label of the instruction it reaches, backward as forward; one that
+      // reaches before the script's first instruction by its distance.
+      {"a backward branch",
+       [](auto& s) {
+         s.Sht(kPUSHT, 1);
+         s.Branch(kBRA, 1);
+       },
+       [](auto& s) {
+         s.Sht(kPUSHT, 1);
+         s.Branch(kTBEQ, 1);
+       },
+       CodeMatch::Different, "instruction 2 at code offset 0x0004: BRA OF7 L0001 comes back as TBEQ OF7 L0001"},
+      {"a forward branch",
+       [](auto& s) {
+         s.Branch(kBRA, 3);
+         s.Op(kPOP);
+       },
+       [](auto& s) {
+         s.Branch(kTBEQ, 3);
+         s.Op(kPOP);
+       },
+       CodeMatch::Different, "instruction 1 at code offset 0x0000: BRA OF7 L0003 comes back as TBEQ OF7 L0003"},
+      {"a branch before the script",
+       [](auto& s) {
+         s.Sht(kPUSHT, 1);
+         s.Branch(kBRA, -1);
+       },
+       [](auto& s) {
+         s.Sht(kPUSHT, 1);
+         s.Branch(kTBEQ, -1);
+       },
+       CodeMatch::Different, "instruction 2 at code offset 0x0004: BRA OF7 -4 comes back as TBEQ OF7 -4"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "zetra/script/CodeLines.h"
 #include "zetra/script/CodeReadBack.h"
 #include "zetra/script/InstructionDecoder.h"
 #include "zetra/script/CompiledScript.h"
@@ -98,6 +99,45 @@ TEST(CodeReadBack, AnOperandTheCodeAreaEndsInsideOfIsNoInstructionAListGives) {
     const List whole = {Instruction(code[1], 0, decoded[0].Operands)};
     EXPECT_EQ(zetra::FirstDifference(whole, decoded), 0u);
     EXPECT_NE(zetra::DescribeInstruction(decoded, 0).find(", which the code area ends inside of"), std::string::npos);
+  }
+}
+
+// The block's lines read apart from the assembler: the columns the decompile writes are passed over
+// where it writes them, a text ends at its first ">", and an instruction stands whole on its line;
+// any other word is named with its line.
+TEST(CodeLines, ReadsEachLineAsTheListingWritesIt) {
+  struct Case {
+    const char* Lines;  // the block's lines from its first line, line 10 of the listing
+    std::vector<int> Numbers;  // the instructions read (none when refused)
+    int ErrorLine;
+    const char* Error;
+  };
+  const Case cases[] = {
+      {"#Script t.cpi\n       PUSTR    STR <a;b>  ; Push String\n       POP   // a note", {zetra::kPUSTR, zetra::kPOP},
+       0, ""},
+      {"(00)(01)(00)(00)(00) L0002: OP_0004  0001   PUSHT    SHT 1\n        OP_000F   POP\nOP_0159 CALL <345, X>",
+       {zetra::kPUSHT, zetra::kPOP, 345}, 0, ""},
+      {"L1: PUSHT SHT 1\n BRA OF7 L1", {zetra::kPUSHT, zetra::kBRA}, 0, ""},
+      {"POP\nPUSTR STR <st>ep>", {}, 11, "STR <st> is followed by <ep>> on its line"},
+      {"PUSTR STR <ab> POP", {}, 10, "STR <ab> is followed by <POP> on its line"},
+      {"PUSTR STR step>", {}, 10, "STR step> is not <...> on its line"},
+      {"POP\nPUINT INT\n 0x5", {}, 11, "PUINT of this line without its INT operand on its line"},
+      {"POP (00)(00)(00)(00)(00)", {}, 10, "<(00)(00)(00)(00)(00)> is no instruction"},
+      {"(00)(00) POP", {}, 10, "<(00)(00)> is no instruction"},
+      {"POP OP_000F POP", {}, 10, "<OP_000F> is no instruction"},
+      {"OP_0004 0001\nPUSHT SHT 1", {}, 10, "the column OP_0004 stands before no instruction of its line"},
+      {"/*       POP*/", {}, 10, "</*> is no instruction"},
+      {"OP_003A_UNKNOW", {}, 10, "<OP_003A_UNKNOW> is no instruction"},
+  };
+  const zetra::ClassTable classes;
+  for (const Case& c : cases) {
+    const zetra::CodeLinesReading reading = zetra::ReadCodeLines(c.Lines, 10, classes);
+    EXPECT_EQ(reading.ErrorLine, c.ErrorLine) << c.Lines;
+    EXPECT_EQ(reading.Error.find(c.Error), 0u) << c.Lines << ": " << reading.Error;
+    if (c.ErrorLine != 0) continue;
+    std::vector<int> numbers;
+    for (const CodeInstruction& in : reading.Instructions) numbers.push_back(in.Number);
+    EXPECT_EQ(numbers, c.Numbers) << c.Lines;
   }
 }
 

@@ -101,7 +101,7 @@ TEST_F(ListingGolden, RoundTripOfGeneratedVolume) {
   ExpectSteps(Zetra, "gen",
               {{"vqc", {{"gen.ccc", "65f6ddd62b959b38/1564440"}, {"gen.cod", "dea8a02e43bc37c6/8905480"}}},
                {"qB", {{"gen.cod", "98be921e4445368c/4632589"}}},
-               {"qBhO", {{"gen.cod", "d1b4399be3e4b1c5/10728918"}}},
+               {"qBhO", {{"gen.cod", "c30234b439892145/10707706"}}},
                {"qB", {}},
                {"qCs", {}}});
   fs::rename("Nuevo", "vol");

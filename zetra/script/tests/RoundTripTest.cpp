@@ -54,6 +54,21 @@ TEST_F(RoundTrip, AssemblyListingOfGeneratedScriptsAssemblesToTheSameBytes) {
   EXPECT_NE(console.find("     s011.cpi Creado\n"), std::string::npos) << console;
 }
 
+// Every column and comment the decompile writes beside an instruction (the stack counts of option
+// `i`, the hexadecimal words of option `h`, the descriptions and statements of options `o` and
+// `O`) is passed over where it stands: the untouched listing assembles to the same bytes.
+TEST_F(RoundTrip, ListingsWithEveryColumnAssembleToTheSameBytes) {
+  zetra_test::WriteEndedVolume("vol", 12, 11);
+  for (const std::string options : {"h", "i", "o", "O", "hoOi"}) {
+    std::filesystem::remove_all("Nuevo");
+    ZetraWithClasses("vol", "qc" + options);
+    const std::string console = ZetraWithClasses("vol", "qCsu");
+    EXPECT_NE(console.find("  0 Errors"), std::string::npos) << options << "\n" << console.substr(0, 2000);
+    EXPECT_EQ(console.find("modificado"), std::string::npos) << options << "\n" << console.substr(0, 2000);
+    EXPECT_EQ(FilesIn("Nuevo"), 12) << options;
+  }
+}
+
 // Operands of every kind, backward and forward branches and texts with escapes come back as they
 // were, through the class table's names.
 TEST_F(RoundTrip, EveryOperandKindAssemblesBack) {

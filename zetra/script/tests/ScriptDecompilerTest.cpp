@@ -208,6 +208,46 @@ TEST_F(Decompile, SwitchAndCase) {
   EXPECT_NE(AssemblyBody().find("L0010: POP"), std::string::npos);
 }
 
+// A switch nested in an if, and one in a method: the switch opens a block, its label stands one
+// step out, and the statements after it keep the depth of the block around it.
+TEST_F(Decompile, StatementsAfterANestedSwitchKeepTheirDepth) {
+  const auto nestedSwitch = [](ScriptBuilder& s) {
+    s.Hnd(PUSHV, 0, 1);  // switch(Basic.name) {
+    s.Op(POP);
+    s.Op(DUP);
+    s.Int(PUINT, 1);  // case 0x1:
+    s.Op(LOGEQ);
+    s.Branch(TBEQ, s.Next() + 2);
+    s.Op(RET);
+    s.Branch(BRA, s.Next() + 1);  // }
+    s.Op(POP);
+    s.Op(RET);  // after the switch
+  };
+  ScriptBuilder s;
+  s.Class("Basic");
+  s.Hnd(PUSHV, 0, 0);  // if(Basic.x) {
+  const int branch = s.Next();
+  s.Branch(TBEQ, branch + 11);  // past the switch and the statement after it
+  nestedSwitch(s);
+  s.Op(RET);  // after the if
+  Run(s);
+  EXPECT_EQ(Statements(),
+            "\tif(Basic.x) {\n\t\tswitch(Basic.name) {\n\t\tcase 0x1:\n\t\t\treturn;\n\t\t}\n\t\treturn;\n\t}\n"
+            "\treturn;\n");
+
+  ScriptBuilder m;
+  m.Class("Basic");
+  m.Sht(NOP, 2);  // Start_Methode(0x0002)
+  nestedSwitch(m);
+  m.Sht(HLT, 2);  // End_Methode(0x0002)
+  m.Op(RET);
+  Run(m);
+  EXPECT_NE(Statements().find("Button_OK\n\t\tswitch(Basic.name) {\n\t\tcase 0x1:\n\t\t\treturn;\n\t\t}\n\t\treturn;\n"
+                              "\tEnd_Methode(0x0002); \n\treturn;\n"),
+            std::string::npos)
+      << Statements();
+}
+
 TEST_F(Decompile, ScriptParametersFromTheFirstPops) {
   ScriptBuilder s;
   s.Class("Basic");

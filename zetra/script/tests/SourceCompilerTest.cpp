@@ -169,12 +169,18 @@ TEST_F(SourceCompile, IfElseWhileAndForTakeTheirLabels) {
   EXPECT_NE(cod.find("       ENDS     SHT 0\n;=================================="), std::string::npos);
   EXPECT_EQ(console_, "        t.ccc Analysis\n");
 
-  // A step a short cannot hold is pushed whole; one it can hold stays a short.
-  cod = Compile("for(i = 0; i <= 9; i += 0x10000) {\nx = i;\n}\nfor(i = 0; i <= 9; i += 0xFFFE) {\nx = i;\n}\n");
-  EXPECT_NE(cod.find(";LOOP\n       PUADR    HND <Basic.i>\n       PUINT    INT 0x10000\n       NEXT\n"), std::string::npos)
-      << cod;
-  EXPECT_NE(cod.find(";LOOP\n       PUADR    HND <Basic.i>\n       PUSHT    SHT 0xFFFE\n       NEXT\n"), std::string::npos)
-      << cod;
+  // A short holds a step from -0x8000 to 0x7FFF (a signed word); one past it is pushed whole, never
+  // as the short that would read back as a step the other way (0xFFFE as -2).
+  cod = Compile(
+      "for(i = 0; i <= 9; i += 0x10000) {\nx = i;\n}\nfor(i = 0; i <= 9; i += 0xFFFE) {\nx = i;\n}\n"
+      "for(i = 0; i <= 9; i += 0x8000) {\nx = i;\n}\nfor(i = 0; i <= 9; i += 0x7FFF) {\nx = i;\n}\n"
+      "for(i = 9; i >= 0; i += -0x8000) {\nx = i;\n}\n");  // a minus: an int
+  for (const char* step : {"PUINT    INT 0x10000", "PUINT    INT 0xFFFE", "PUINT    INT 0x8000", "PUSHT    SHT 0x7FFF",
+                           "PUINT    INT -0x8000"})
+    EXPECT_NE(cod.find(";LOOP\n       PUADR    HND <Basic.i>\n       " + std::string(step) + "\n       NEXT\n"),
+              std::string::npos)
+        << step << "\n"
+        << cod;
 }
 
 TEST_F(SourceCompile, DoWhileAndSwitchTakeTheirLabels) {
@@ -196,6 +202,30 @@ TEST_F(SourceCompile, DoWhileAndSwitchTakeTheirLabels) {
   cod = Compile("switch(a) {\ncase 3:\ncase 4:\ndefault:\nx = 2;\n}");
   EXPECT_NE(cod.find("       TBEQ     OF7 L0003\nL0003:\n"), std::string::npos) << cod;
   EXPECT_NE(cod.find("       TBEQ     OF7 L0004\nL0004:\n"), std::string::npos) << cod;
+  // A switch in a case: the cases after it are the outer switch's again, tested where the case
+  // before them branches to (L0004), and its default leaves to the outer switch's end (L0001).
+  cod = Compile("switch(a) {\ncase 1:\nswitch(b) {\ncase 2: x = 2;\n}\nx = 3;\ncase 7: x = 8;\ndefault: x = 9;\n}");
+  EXPECT_NE(cod.find("       PUINT    INT 1\n       LOGEQ\n       TBEQ     OF7 L0004\n"), std::string::npos) << cod;
+  EXPECT_NE(cod.find("L0004:\n       POP\n       DUP\n       PUINT    INT 7\n"), std::string::npos) << cod;
+  EXPECT_NE(cod.find("       DUP\n       LOGEQ\n       TBEQ     OF7 L0001\n       PUINT    INT 9\n"), std::string::npos)
+      << cod;
+}
+
+// A comment first under a case label (or default) comes after the label's test, where it stands;
+// one above a label comes before the test.
+TEST_F(SourceCompile, ACommentUnderACaseLabelFollowsItsTest) {
+  const std::string cod =
+      Compile("switch(a) {\ncase 3: // under\nx = 1;\n// above\ncase 4:\ndefault:\n// last\nx = 2;\n}");
+  const std::size_t three = cod.find("       PUINT    INT 3\n"), under = cod.find("STR < under>");
+  const std::size_t above = cod.find("STR < above>"), four = cod.find("       PUINT    INT 4\n");
+  const std::size_t last = cod.find("STR < last>"), byDefault = cod.find("       DUP\n       DUP\n");
+  for (const std::size_t at : {three, under, above, four, last, byDefault}) ASSERT_NE(at, std::string::npos) << cod;
+  EXPECT_LT(three, under);
+  EXPECT_LT(under, cod.find("       PUINT    INT 1\n")) << cod;
+  EXPECT_LT(above, four);
+  EXPECT_LT(byDefault, last);
+  EXPECT_LT(last, cod.find("       PUINT    INT 2\n")) << cod;
+  EXPECT_EQ(console_.find("Error"), std::string::npos) << console_;
 }
 
 // A header line stands once, before the statements: a second "#ENDS" (read to its line's end, a
@@ -344,10 +374,48 @@ TEST_F(SourceCompile, StatementTextsInCommentsAndMessages) {
       << console_;
   // A code text over 2,500 characters passes the compiler's bound of texts.
   Compile("x = \"" + std::string(2490, 'a') + "\";");
-  EXPECT_NE(console_.find(zetra::Format("E0001 %-13s %5d: %-20s x = \"<aaa", "t.ccc", 14, "stack overflow")),
+  EXPECT_NE(console_.find(zetra::Format("E0001 %-13s %5d: %-20s x = \"aaa", "t.ccc", 14, "stack overflow")),
             std::string::npos)
       << console_;
   EXPECT_EQ(console_.find("E0011"), std::string::npos) << console_;
+  // A text is quoted as its user wrote it, in the comment and in a message alike.
+  EXPECT_NE(Compile("x = \"game\" ;", "qBO").find("\t\t\t\t\t; x = \"game\" ;\n"), std::string::npos);
+  Compile("x = \"game\"  + ;");
+  EXPECT_NE(console_.find(zetra::Format("E0022 %-13s %5d: %-20s x = \"game\" + ;: no statement", "t.ccc", 14,
+                                        "Unknown expression")),
+            std::string::npos)
+      << console_;
+}
+
+// An operator of two characters is read as written: its characters parted by a blank or a line end
+// are two operators, which no statement holds ("= =" is no "=="). A minus after "-=" stays its sign.
+TEST_F(SourceCompile, OperatorsAreReadAsWritten) {
+  for (const char* parted : {"x = = 5;", "x + = 1;", "x * = 2;", "if(a = = 1) {\n}", "if(a < = 1) {\n}",
+                             "if(a ! = 1) {\n}", "x = a < < 2;", "x = a > > 2;", "x = a * * 2;", "x = a & & b;",
+                             "x = a | | b;", "x =\n= 5;"}) {
+    const std::string cod = Compile(parted);
+    EXPECT_NE(console_.find("E0022"), std::string::npos) << parted << "\n" << console_;
+    EXPECT_EQ(cod.find("#Script t.cpi"), std::string::npos) << parted << "\n" << cod;
+  }
+  EXPECT_NE(Compile("if(a == 1) {\n}").find("       PUSHV    HND <Basic.a>\n       PUINT    INT 1\n       LOGEQ\n"
+                                            "       TBEQ     OF7 L0000"),
+            std::string::npos);
+  EXPECT_EQ(Statement("x *= 2;"),
+            "       PUSHV    HND <Basic.x>\n       PUINT    INT 2\n       MUL\n       POPV     HND <Basic.x>");
+  EXPECT_EQ(Statement("x -=  - 5;"),
+            "       PUSHV    HND <Basic.x>\n       PUINT    INT 5\n       ADD\n       POPV     HND <Basic.x>");
+}
+
+// "else if" is not in the language: one error names it, and the else's block takes the if's } so
+// that nothing after it is misread.
+TEST_F(SourceCompile, ElseIfIsOneError) {
+  const std::string cod = Compile("if(a) {\nx = 1;\n}\nelse if(b) {\nx = 2;\n}\nx = 3;");
+  EXPECT_EQ(console_, "        t.ccc Analysis\n" +
+                          zetra::Format("Error    E0019 %-13s %5d: %-20s else if: the language has no else if; write "
+                                        "else { with the if inside it\n",
+                                        "t.ccc", 17, "Sintax"))
+      << console_;
+  EXPECT_EQ(cod.find("#Script t.cpi"), std::string::npos) << cod;
 }
 
 // A block whose compile failed and that its braces never closed leaves nothing to the block after

@@ -1,9 +1,11 @@
 // The property of Zetra's source round trip: a program Zetra's compiler wrote comes back from its
-// decompiled source as the same code. Random programs of every statement form
-// (SourceProgramGenerator.h) are compiled and assembled by Zetra, then decompiled with the check
-// of every source block; none may be refused. ZETRA_PROGRAMS=N runs N programs (1,000 by
-// default), ZETRA_PROGRAM_SEED=S another seed, ZETRA_PROGRAM_STATEMENTS=K programs of about K
-// statements (14 by default); ZETRA_PROGRAM_REASONS=1 prints why each refused one was refused.
+// decompiled source as the same code, and listed as it was written. Random programs of every
+// statement form (SourceProgramGenerator.h) are compiled and assembled by Zetra, then decompiled
+// with the check of every source block; none may be refused, and each block lists every line at
+// the depth its program wrote it and every comment where it stood. ZETRA_PROGRAMS=N runs N
+// programs (1,000 by default), ZETRA_PROGRAM_SEED=S another seed, ZETRA_PROGRAM_STATEMENTS=K
+// programs of about K statements (14 by default); ZETRA_PROGRAM_REASONS=1 prints why each refused
+// one was refused.
 #include <gtest/gtest.h>
 
 #include <iostream>
@@ -49,6 +51,21 @@ std::string BlockOf(const std::string& listing, const std::string& name) {
   return listing.substr(from, to == std::string::npos ? std::string::npos : to - from + 8);
 }
 
+// The layout of a block's body: each line's depth in tabs, and a comment's text where it stands
+// (the statements' spelling aside, which the decompile writes its own way).
+std::string Layout(const std::string& block) {
+  std::string layout;
+  for (std::size_t at = 0; at < block.size();) {
+    const std::size_t end = std::min(block.find('\n', at), block.size());
+    const std::string line = block.substr(at, end - at);
+    at = end + 1;
+    const std::size_t depth = line.find_first_not_of('\t');
+    if (depth == 0 || depth == std::string::npos) continue;  // the header, and the script's braces
+    layout += std::string(depth, '\t') + (line.compare(depth, 2, "//") == 0 ? line.substr(depth) : "-") + "\n";
+  }
+  return layout;
+}
+
 class SourceProperty : public zetra_test::ScratchFolder {
  protected:
   static std::string Zetra(const std::string& volume, const std::string& options) {
@@ -88,7 +105,15 @@ TEST_F(SourceProperty, ProgramsZetraCompiledComeBackThroughTheirSource) {
     const std::string back = ReadText("back.ccc");
     for (std::size_t k = 0; k < names.size(); ++k) {
       const std::string block = BlockOf(back, names[k]);
-      if (block.find("//#Refused") == std::string::npos && block != "(no block)") continue;
+      if (block.find("//#Refused") == std::string::npos && block != "(no block)") {
+        // Listed as written: every line at its depth, nested switches and case bodies too, and
+        // every comment in its place (one first under a case label stays under it).
+        if (Layout(block) != Layout(programs[k]) && ++failures <= 5)
+          ADD_FAILURE() << names[k] << " is listed in another layout:\n"
+                        << block << "\n---- its program:\n"
+                        << programs[k];
+        continue;
+      }
       if (std::getenv("ZETRA_PROGRAM_REASONS")) {
         const std::size_t at = block.find("//#Refused ");
         std::cerr << names[k] << ": " << (at == std::string::npos ? block : block.substr(at, block.find('\n', at) - at)) << "\n";

@@ -29,18 +29,22 @@ class SourceReadBack : public ::testing::Test {
     run_.Classes.Enter(run_, zetra::ClassEntry{"Basic", "basic.cla", "m", 1, {}, {}},
                        {{"x", 0x0200}, {"y", 0x0200}, {"s", 0x0100}});
   }
-  // The build's verdict: whether `mine` comes back as `back` lists it.
-  bool BuildTakes(const std::string& mine, const std::string& back) {
-    const std::string user = Block(mine);
-    const zetra::SourceBlockReading a = zetra::ReadSourceBlock(user.substr(0, user.rfind('}') + 1), 1);
-    const std::string listed = Block(back);
-    const zetra::SourceBlockReading b = zetra::ReadSourceBlock(listed.substr(0, listed.rfind('}') + 1), 1);
-    if (a.ErrorLine != 0 || b.ErrorLine != 0) return false;
+  static zetra::SourceBlockReading Reading(const std::string& body) {
+    const std::string text = Block(body);
+    return zetra::ReadSourceBlock(text.substr(0, text.rfind('}') + 1), 1);
+  }
+  // The build's verdict: why `mine` does not come back as `back` lists it ("" when it does), with
+  // `own` as the script's own listing.
+  std::string BuildVerdict(const std::string& mine, const std::string& back, const zetra::OwnListing& own = {}) {
+    const zetra::SourceBlockReading a = Reading(mine), b = Reading(back);
+    if (a.ErrorLine != 0 || b.ErrorLine != 0) return "(no block)";
     const auto code = [this](const std::string& line, const std::string& body, const zetra::SourceBlockReading& block) {
       return zetra::ScriptFamily::BodyCode(run_, line, body, block);
     };
-    return !zetra::CompareSourceBlocks(a, b, code).has_value();
+    const auto difference = zetra::CompareSourceBlocks(a, b, code, own);
+    return difference ? std::to_string(difference->Line) + ": " + difference->What : "";
   }
+  bool BuildTakes(const std::string& mine, const std::string& back) { return BuildVerdict(mine, back).empty(); }
   // The tests' verdict: whether both blocks mean the same.
   static bool MeaningsAgree(const std::string& mine, const std::string& back) {
     using zetra_test::ListingFamily;
@@ -83,11 +87,119 @@ TEST_F(SourceReadBack, TheBuildAndTheTestsJudgeAlike) {
       {"another text", "\tBasic.s = \"a b\";\n", "\tBasic.s = \"a  b\";\n", false},
       {"a value deleted with its ;, joined to the next line", "\tBasic.x = \n\tBasic.y = 0x5;\n",
        "\tBasic.y = 0x5;\n\tBasic.x = Basic.y;\n", false},
+      // Texts and comments by their bytes, however they are written.
+      {"a comment with double quotes", "\t// the \"start\" step\n", "\t// the \\0x22start\\0x22 step\n", true},
+      {"a comment with a >", "\t// 5 > 4\n", "\t// 5 \\f 4\n", true},
+      {"a comment with a backslash at its end", "\t// C:\\dir\\\n", "\t// C:\\dir\\0x5C\n", true},
+      {"a comment with a tab", "\t// a\tb\n", "\t// a\\0x09b\n", true},
+      {"a comment with a trailing tab", "\t// ends\t\n", "\t// ends\\0x09\n", true},
+      {"a comment with a control byte", "\t// bell\x07\n", "\t// bell\\0x07\n", true},
+      {"a text with a >, a backslash, a tab and a control byte", "\tBasic.s = \"a\tb > \x01\\\";\n",
+       "\tBasic.s = \"a\\0x09b \\f \\0x01\\0x5C\";\n", true},
+      {"a text with an escape of a letter", "\tBasic.s = \"\\0x22q\\0x22 \\0x41\";\n",
+       "\tBasic.s = \"\\0x22q\\0x22 A\";\n", true},
+      {"a comment with one byte changed", "\t// the \"start\" step\n", "\t// the \\0x22start\\0x27 step\n", false},
+      {"a comment whose escape stands for another byte", "\t// a\\fb\n", "\t// a\\0x3Cb\n", false},
+      {"a comment without its trailing tab", "\t// ends\t\n", "\t// ends\n", false},
+      {"a text with one byte changed", "\tBasic.s = \"a\tb\";\n", "\tBasic.s = \"a\\0x0Bb\";\n", false},
+      {"a text whose escape stands for another byte", "\tBasic.s = \"\\n\";\n", "\tBasic.s = \"\\0x0D\";\n", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(BuildTakes(c.Mine, c.Back), c.Same) << "the build: " << c.What;
     EXPECT_EQ(MeaningsAgree(c.Mine, c.Back), c.Same) << "the tests: " << c.What;
   }
+}
+
+// A statement means what its code does to the expression stack too: one that leaves a value that
+// nothing takes, or takes one it did not push, is refused by name (compiled alone, its code summed
+// from the tables), though its code lists back as the same value statement; a statement whose
+// value its code takes (a call, an operator statement) is taken.
+TEST_F(SourceReadBack, AStatementThatLeavesOrTakesAValueIsRefused) {
+  const struct {
+    const char* What;
+    std::string Mine, Back;
+    const char* Verdict;  // "" when taken
+  } cases[] = {
+      {"an assignment typed as a comparison", "\tBasic.x == 5;\n", "\t(Basic.x == 0x5);\n",
+       "11: `Basic.x == 5;` leaves 1 value on the expression stack that nothing takes"},
+      {"a number alone", "\tBasic.y = 1;\n\t7;\n", "\tBasic.y = 0x1;\n\t(0x7);\n",
+       "12: `7;` leaves 1 value on the expression stack"},
+      {"a value statement as the decompile writes one", "\t(0x7);\n", "\t(0x7);\n", "11: `(0x7);` leaves 1 value"},
+      {"an operator statement short of a value", "\tEvent_UnSet(0x1);\n", "\tEvent_UnSet(param01, 0x1);\n",
+       "11: `Event_UnSet(0x1);` takes 1 value from the expression stack that it did not push"},
+      {"the value left named before what it moved", "\tBasic.y = 1;\n\tgtrigo();\n", "\tBasic.y = 0x2;\n\tgtrigo();\n",
+       "12: `gtrigo();` leaves 1 value"},
+      {"a script call, which takes its arguments", "\tCall_Script(\"s\", Basic.x, 2);\n",
+       "\tCall_Script(\"s\", Basic.x, 0x2);\n", ""},
+      {"an operator statement", "\tmread(Basic.x, 1, 2);\n", "\tmread(Basic.x, 0x1, 0x2);\n", ""},
+      {"an event set", "\tEvent_Set(\"s\", 1, 2);\n", "\tEvent_Set(\"s\", 0x1, 0x2);\n", ""},
+      {"an operator's value assigned", "\tBasic.x = gmode(1, 2);\n", "\tBasic.x = gmode(0x1, 0x2);\n", ""},
+  };
+  for (const auto& c : cases) {
+    const std::string verdict = BuildVerdict(c.Mine, c.Back);
+    if (*c.Verdict == '\0')
+      EXPECT_EQ(verdict, "") << c.What;
+    else
+      EXPECT_TRUE(verdict.starts_with(c.Verdict)) << c.What << ": " << verdict;
+  }
+}
+
+// A value statement of the script's own listing is taken where that listing writes it, unedited,
+// whatever else the user edited around it; edited, moved or added, it is refused.
+TEST_F(SourceReadBack, AValueStatementStandsOnlyWhereTheScriptsOwnListingWritesIt) {
+  const std::string own = "\tBasic.x = 0x5;\n\t(0x7);\n\tif(Basic.x) {\n\t\tBasic.y = 0x1;\n\t}\n";
+  const zetra::SourceBlockReading listing = Reading(own);
+  const zetra::OwnListing listed{false, [&] { return &listing; }};
+  const struct {
+    const char* What;
+    std::string Mine;
+    const char* Verdict;
+  } cases[] = {
+      {"untouched", own, ""},
+      {"the statement before it edited", "\tBasic.x = 0x6;\n\t(0x7);\n\tif(Basic.x) {\n\t\tBasic.y = 0x1;\n\t}\n", ""},
+      {"a statement added before it",
+       "\tBasic.y = 0x2;\n\tBasic.x = 0x5;\n\t(0x7);\n\tif(Basic.x) {\n\t\tBasic.y = 0x1;\n\t}\n", ""},
+      {"its value edited", "\tBasic.x = 0x5;\n\t(0x8);\n\tif(Basic.x) {\n\t\tBasic.y = 0x1;\n\t}\n",
+       "12: `(0x8);` leaves 1"},
+      {"moved past the statement after it", "\tBasic.x = 0x5;\n\tif(Basic.x) {\n\t\tBasic.y = 0x1;\n\t}\n\t(0x7);\n",
+       "15: `(0x7);` leaves 1"},
+      {"moved into the if", "\tBasic.x = 0x5;\n\tif(Basic.x) {\n\t\t(0x7);\n\t\tBasic.y = 0x1;\n\t}\n",
+       "13: `(0x7);` leaves 1"},
+      {"given twice", "\tBasic.x = 0x5;\n\t(0x7);\n\t(0x7);\n\tif(Basic.x) {\n\t\tBasic.y = 0x1;\n\t}\n",
+       "13: `(0x7);` leaves 1"},
+  };
+  for (const auto& c : cases) {
+    const std::string verdict = BuildVerdict(c.Mine, c.Mine, listed);
+    if (*c.Verdict == '\0')
+      EXPECT_EQ(verdict, "") << c.What;
+    else
+      EXPECT_TRUE(verdict.starts_with(c.Verdict)) << c.What << ": " << verdict;
+  }
+  // Without the script's own listing (the volume holds no such script) no value statement stands;
+  // a block that builds the volume's script itself is that script's listing, untouched.
+  EXPECT_TRUE(BuildVerdict(own, own).starts_with("12: `(0x7);` leaves 1"));
+  EXPECT_EQ(BuildVerdict(own, own, zetra::OwnListing{true, nullptr}), "");
+}
+
+// A text the code holds other bytes of is refused naming the statement and the first byte.
+TEST_F(SourceReadBack, ATextOfOtherBytesIsNamedByItsFirstByteThatDiffers) {
+  const auto difference = [this](const std::string& mine, const std::string& back) {
+    const std::string user = Block(mine), listed = Block(back);
+    const auto code = [this](const std::string& line, const std::string& body, const zetra::SourceBlockReading& block) {
+      return zetra::ScriptFamily::BodyCode(run_, line, body, block);
+    };
+    const auto found =
+        zetra::CompareSourceBlocks(zetra::ReadSourceBlock(user.substr(0, user.rfind('}') + 1), 1),
+                                   zetra::ReadSourceBlock(listed.substr(0, listed.rfind('}') + 1), 1), code);
+    return found ? std::to_string(found->Line) + ": " + found->What : std::string("none");
+  };
+  EXPECT_EQ(difference("\t// the \"start\" step\n", "\t// the \\0x22start\\0x27 step\n"),
+            "11: `// the \"start\" step` comes back from the script's code as `// the \\0x22start\\0x27 step` (byte 12 "
+            "of its text is 0x22, the code's 0x27)");
+  EXPECT_EQ(
+      difference("\tBasic.s = \"a\" + \"bc\";\n", "\tBasic.s = \"a\" + \"b\";\n"),
+      "11: `Basic.s = \"a\" + \"bc\";` comes back from the script's code as `Basic.s = \"a\" + \"b\";` (its text 2 "
+      "has 2 bytes, the code's 1)");
 }
 
 // The shape of a block as its user wrote it: each statement on its line, in its place.
@@ -104,8 +216,8 @@ TEST_F(SourceReadBack, ABlockIsReadLineByLine) {
     shape.push_back(std::to_string(statement.Line) + " " + std::to_string(statement.Parent) + " " + statement.Text);
   EXPECT_EQ(shape, (std::vector<std::string>{"1 -1 #Script t.cpi()", "11 -1  a note", "12 -1 if(Basic.x) {",
                                              "13 2 Basic.y = 1;", "13 2 Basic.y = 2;", "15 -1 else {",
-                                             "16 5 switch(Basic.x) {", "17 6  one", "17 6 case 1:",
-                                             "18 6 Basic.y = 3;", "21 -1 do {", "22 -1 while(Basic.x);"}));
+                                             "16 5 switch(Basic.x) {", "17 6 case 1:", "17 6  one", "18 6 Basic.y = 3;",
+                                             "21 -1 do {", "22 -1 while(Basic.x);"}));
   const struct {
     std::string Body;
     int Line;

@@ -323,10 +323,9 @@ TEST_F(SourceRoundTrip, OperatorsWithoutSourceAreRefused) {
                                                              {169, "CLOSESTREAM"}, {170, "NEXTOBJECT"},
                                                              {171, "MAPSTREAM"},   {172, "CALLCIL"}};
   for (const auto& [number, mnemonic] : operators) {
-    const std::uint16_t op = number;  // a variable of its own: clang 14 captures no structured binding
-    const Outcome outcome = Run(Script([op](zetra_test::ScriptBuilder& s) {
+    const Outcome outcome = Run(Script([number = number](zetra_test::ScriptBuilder& s) {
       s.Hnd(PUSHV, 0, 0);
-      s.Op(op);
+      s.Op(number);
       s.Hnd(POPV, 0, 1);
     }));
     EXPECT_NE(outcome.Console.find(std::string(mnemonic) + " in the instruction at code offset 0x0008"),
@@ -544,6 +543,51 @@ TEST_F(SourceRoundTrip, ABuildRefusesAnUnfaithfulBlockWithoutItsMark) {
         << c.Name << "\n" << console;
     EXPECT_NE(console.find("  1 Errors"), std::string::npos) << c.Name << "\n" << console;
     EXPECT_EQ(ReadText("vol.cod").find("#Script main.cpi"), std::string::npos) << c.Name;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Blocks written as the decompile writes them: a switch nested in an if, an else, each loop and
+// another switch's case, with statements after it; comments first under a case label and under
+// default, and one above a label. Each is built, and listed again as written, line for line: the
+// statements after a nested switch keep their indentation, and a comment stays where it stands.
+TEST_F(SourceRoundTrip, NestedSwitchesAndCommentsUnderLabelsListAsWritten) {
+  const std::string inner =
+      "switch(Basic.y) {\n\t\tcase 0x1:\n\t\t\tBasic.x = 0x2;\n\t\tdefault:\n\t\t\tBasic.x = 0x5;\n"
+      "\t\t}\n\t\tBasic.x = 0x3;\n";
+  const std::string bodies[] = {
+      "\tif(Basic.x) {\n\t\t" + inner + "\t}\n\tBasic.x = 0x4;\n",
+      "\tif(Basic.x) {\n\t\tBasic.y = 0x1;\n\t}\n\telse {\n\t\t" + inner + "\t}\n\tBasic.x = 0x4;\n",
+      "\twhile(Basic.x) {\n\t\t" + inner + "\t}\n\tBasic.x = 0x4;\n",
+      "\tfor(Basic.r = 0x0; Basic.r <= 0x9; Basic.r += 0x1) {\n\t\t" + inner + "\t}\n\tBasic.x = 0x4;\n",
+      "\tdo {\n\t\t" + inner + "\t} while(Basic.x);\n\tBasic.x = 0x4;\n",
+      "\tswitch(Basic.x) {\n\tcase 0x1:\n\t\tswitch(Basic.y) {\n\t\tcase 0x2:\n\t\t\tBasic.x = 0x2;\n\t\t}\n"
+      "\t\tBasic.x = 0x3;\n\tcase 0x7:\n\t\tBasic.x = 0x8;\n\tdefault:\n\t\tBasic.x = 0x9;\n\t}\n\tBasic.x = 0x4;\n",
+      "\tswitch(Basic.x) {\n\tcase 0x3:\n\t\t// under the label\n\t\tBasic.y = 0x1;\n\t\t// above the label\n"
+      "\tcase 0x4:\n\tdefault:\n\t\t// under default\n\t\tBasic.y = 0x2;\n\t}\n",
+  };
+  for (const std::string& body : bodies) {
+    fs::remove_all("Nuevo");
+    WriteFile("vol/basic/main.cpi", Packed(Script([](zetra_test::ScriptBuilder&) {})));
+    WriteText("vol.ccc",
+              std::string("#Volume vol\n#Module basic\n\n\n#Script main.cpi()\n{\n#Volume vol\n#Module basic\n"
+                          "#CRC32  00000000\n#ENDS   0\n\nDefault Basic\nPublic  Basic\n") +
+                  body + "\treturn;\n}\n");
+    WriteText("vol.var", "");
+    std::string built = Zetra("qB");
+    built += Zetra("qCsu");
+    const std::string text = ReadText("Nuevo/basic/main.cpi");
+    ASSERT_FALSE(text.empty()) << body << built << ReadText("vol.cod");
+    const std::vector<std::uint8_t> bytes(text.begin(), text.end());
+    const Outcome outcome = Run(bytes);
+    EXPECT_EQ(outcome.Console.find("Error "), std::string::npos) << body << outcome.Console;
+    EXPECT_EQ(outcome.Out, bytes) << body << outcome.Console;
+    const std::string listed = ReadText("vol.ccc");
+    const std::size_t from = listed.find("Public  Basic\n") + 14;
+    EXPECT_EQ(listed.substr(from, listed.find("} // End") - from), body + "\treturn;\n");
   }
 }
 
