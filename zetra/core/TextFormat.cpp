@@ -223,6 +223,13 @@ void AppendDecimal(std::string& out, long long value, int width) {
 
 void AppendHex(std::string& out, unsigned long long value, int width) { AppendNumber(out, false, value, true, width); }
 
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
 std::string Format(const char* format, ...) {
   va_list args;
   va_start(args, format);

@@ -14,6 +14,9 @@ std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2))
 void AppendDecimal(std::string& out, long long value, int width = 0);
 void AppendHex(std::string& out, unsigned long long value, int width = 0);
 
+// The value of a hexadecimal digit of either case, -1 for any other byte.
+int HexDigit(char c);
+
 // A name or word as a message shows it: control bytes as "\xHH", every other byte as it stands,
 // so that no name from a volume or a listing drives the terminal.
 std::string Shown(std::string_view text);

@@ -5,16 +5,6 @@
 #include "zetra/core/TextFormat.h"
 
 namespace zetra {
-namespace {
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-}  // namespace
 
 std::optional<TextEscape> EscapeAt(std::string_view text) {
   if (text.size() < 2 || text[0] != '\\') return std::nullopt;
