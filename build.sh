@@ -5,17 +5,21 @@
 #                     fwmake, fwdump and mhwobj (Release, build/run), start Vespera with
 #                     FILE opened as firmware kind KIND, or with a sample image of kind 1
 #                     (build/run/sample-kind1.bin, written by fwmake when missing)
-#   ./build.sh test   install what is missing, build everything in Release (build/release-check)
-#                     and with the sanitizers (build/test), a warning failing either build,
-#                     run every test
+#   ./build.sh test   install what is missing (clang too), build the programs, the helper
+#                     programs and the benchmarks in Release with GCC (build/release-check),
+#                     everything with clang and the sanitizers (build/test: the programs,
+#                     the test programs and the libFuzzer programs), a warning failing
+#                     either build; run every test, each libFuzzer program for a few
+#                     seconds on its seeds among them
 #   ./build.sh bench  install what is missing, build with the benchmarks (Release, build/release), run them
 #   ./build.sh tools  install what is missing, build the helper programs fwmake, fwdump and mhwobj
 #                     (Release, no sanitizers) into build/tools/tests/
 #   ./build.sh fuzz [TARGET...]
-#                     install clang as well, build the libFuzzer targets of fuzz/
-#                     in build/fuzz and run each (or the named ones) for
-#                     FUZZ_SECONDS seconds (default 180); findings land in
-#                     build/fuzz/findings/, grown corpora in build/fuzz/corpus/
+#                     install what is missing (clang too), build the libFuzzer programs of
+#                     fuzz/ with coverage in every library (optimised, build/fuzz) and run
+#                     each (or the named ones) for FUZZ_SECONDS seconds (default 180);
+#                     findings land in build/fuzz/findings/, grown corpora in
+#                     build/fuzz/corpus/
 # JOBS=N limits the build to N parallel jobs (default: every core).
 set -eu
 cd "$(dirname "$0")"
@@ -24,8 +28,8 @@ PACKAGES="build-essential cmake ninja-build pkg-config ccache
   qt6-base-dev libgl-dev libqscintilla2-qt6-dev libmpeg2-4-dev
   libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev xvfb xauth
   poppler-utils valgrind"
-# Only the fuzz command needs clang and its libFuzzer and sanitizer runtimes.
-FUZZ_PACKAGES="clang libclang-rt-14-dev"
+# The test and fuzz commands build with clang and its libFuzzer and sanitizer runtimes.
+CLANG_PACKAGES="clang libclang-rt-14-dev"
 
 install_missing() {
   missing=""
@@ -77,13 +81,19 @@ case "${1:-}" in
     exec build/run/bin/Vespera --open "$1" "$2"
     ;;
   test)
+    PACKAGES="$PACKAGES $CLANG_PACKAGES"
     install_missing
-    # A Release build sees warnings the sanitizer build does not (the optimiser's): every
-    # program, test and benchmark is compiled once in Release, a warning failing it.
+    # Every source is compiled by both compilers, a warning failing either build. GCC in
+    # Release sees what the optimiser warns of in the code that runs optimised: the programs,
+    # the helper programs and the benchmarks with the test libraries they use (the test
+    # programs, which run only in the sanitizer build, are left to clang there).
     cmake -S . -B build/release-check -G Ninja -DCMAKE_BUILD_TYPE=Release -DVESPERA_WERROR=ON \
-      -DVESPERA_TESTS=ON -DVESPERA_BENCH=ON
+      -DVESPERA_TESTS=ON -DVESPERA_TEST_PROGRAMS=OFF -DVESPERA_BENCH=ON
     cmake --build build/release-check -j "$JOBS"
-    cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVESPERA_SANITIZE=ON -DVESPERA_WERROR=ON
+    # clang with the sanitizers builds everything else as well: the test programs and the
+    # libFuzzer programs, which the tests run for a few seconds each.
+    cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVESPERA_SANITIZE=ON -DVESPERA_WERROR=ON \
+      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
     cmake --build build/test -j "$JOBS"
     cd build/test
     QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j "$JOBS" --timeout 600
@@ -103,12 +113,13 @@ case "${1:-}" in
     ;;
   fuzz)
     shift
-    PACKAGES="$PACKAGES $FUZZ_PACKAGES"
+    PACKAGES="$PACKAGES $CLANG_PACKAGES"
     install_missing
+    # Configured as the sanitizer build of the tests is, which builds and runs these programs
+    # too, but optimised and with coverage in every library; only the libFuzzer programs are built.
     cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-      -DVESPERA_FUZZ=ON -DVESPERA_TESTS=OFF -DVESPERA_GUI=OFF
-    cmake --build build/fuzz -j "$JOBS"
+      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVESPERA_FUZZ=ON
+    cmake --build build/fuzz -j "$JOBS" --target fuzz_programs
     SECONDS_EACH="${FUZZ_SECONDS:-180}"
     TARGETS="$*"
     [ -z "$TARGETS" ] && TARGETS=$(ls fuzz/corpus)

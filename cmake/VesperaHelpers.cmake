@@ -17,10 +17,10 @@ endfunction()
 
 # vespera_add_test_library(NAME name SOURCES ... [DEPS ...])
 # Helpers shared by several test programs (fixtures, builders); built only with
-# the tests, the benchmarks or the fuzz targets.
+# the tests, the benchmarks or the libFuzzer programs.
 function(vespera_add_test_library)
   cmake_parse_arguments(L "" "NAME" "SOURCES;DEPS" ${ARGN})
-  if(NOT VESPERA_TESTS AND NOT VESPERA_BENCH AND NOT VESPERA_FUZZ)
+  if(NOT VESPERA_TESTS AND NOT VESPERA_BENCH AND NOT VESPERA_LIBFUZZER)
     return()
   endif()
   vespera_add_library(NAME ${L_NAME} SOURCES ${L_SOURCES} DEPS ${L_DEPS})
@@ -32,10 +32,10 @@ endfunction()
 # another build of the code under test). Every test knows
 # the source tree (VESPERA_TEST_SOURCE_DIR) and the folder of the built
 # programs (VESPERA_TEST_BIN_DIR) as compile definitions, and window tests run
-# on Qt's offscreen platform.
+# on Qt's offscreen platform. Built with VESPERA_TESTS and VESPERA_TEST_PROGRAMS.
 function(vespera_add_test)
   cmake_parse_arguments(T "" "NAME;PREFIX" "SOURCES;LIBS" ${ARGN})
-  if(NOT VESPERA_TESTS)
+  if(NOT VESPERA_TESTS OR NOT VESPERA_TEST_PROGRAMS)
     return()
   endif()
   add_executable(${T_NAME} ${T_SOURCES})

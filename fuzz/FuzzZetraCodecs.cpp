@@ -1,7 +1,9 @@
 // Fuzz target: Zetra's object codecs, through whole runs of the program
 // over a volume of one object. Byte 0 picks the object's extension (and so
-// its family), the rest is the object unpacked; it is stored packed as
-// "vol/m/o.<ext>". Three runs, as the IDE makes them:
+// its family), the rest is the object unpacked; it is stored as "vol/m/o.<ext>"
+// as the images store it: packed, but for a name Zetra keeps as its stored
+// bytes (an MPEG-2 still, ".fnu"), which is stored as it is. Three runs, as
+// the IDE makes them:
 //   1. decompile the family into its listing;
 //   2. compile the untouched listing: nothing is rebuilt (no "Nuevo");
 //   3. compile it with the family's capital letter and "u": every object the
@@ -27,6 +29,7 @@
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/ScratchFolder.h"
 #include "fuzz/ZetraRun.h"
+#include "zetra/core/ObjectFile.h"
 #include "zetra/core/Packer.h"
 #include "zetra/script/ScriptFamily.h"
 
@@ -91,10 +94,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::InScratchFolder inside("zetra-fuzz");
   const Kind& kind = kKinds[data[0] % (sizeof kKinds / sizeof kKinds[0])];
   const std::vector<std::uint8_t> object(data + 1, data + size);
-  std::vector<std::uint8_t> packed(zetra::PackCapacity(object.size()));
-  packed.resize(zetra::PackStream(object.data(), packed.data(), object.size(), zetra::PackAll));
   const std::string name = std::string("o.") + kind.extension;
-  WriteFile(fs::path("vol") / "m" / name, packed);
+  if (zetra::IsStoredUnpacked(name)) {
+    WriteFile(fs::path("vol") / "m" / name, object);
+  } else {
+    std::vector<std::uint8_t> packed(zetra::PackCapacity(object.size()));
+    packed.resize(zetra::PackStream(object.data(), packed.data(), object.size(), zetra::PackAll));
+    WriteFile(fs::path("vol") / "m" / name, packed);
+  }
 
   const std::string small(1, kind.family);
   const std::string capital(1, static_cast<char>(kind.family - 'a' + 'A'));

@@ -178,6 +178,7 @@ int main(int argc, char** argv) {
   Write(zetra, "palette", 6, testobjects::PaletteBytes());
   Write(zetra, "strings", 7, StringsTable(false));
   Write(zetra, "text", 8, TextBytes("one\ntwo\r\nthree"));
+  Write(zetra, "still", 11, Still());  // stored as its bytes, not packed
 
   if (!ok) std::fprintf(stderr, "fuzz_model_seed_writer: a seed could not be made or written\n");
   return ok ? 0 : 1;

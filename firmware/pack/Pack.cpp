@@ -258,8 +258,8 @@ struct SearchTables {
   // then moves those to the front before it writes the spare slot, which is
   // the first of them.
   std::int32_t prev[kRingSize + kLinkGroup];  // the next older node of the same hash
-  std::int32_t runStart[kRingSize + 1];   // for the node of a run: where the run begins
-  std::int32_t runEnd[kRingSize + 1];     // and where it ends (the first byte behind it)
+  std::int32_t runStart[kSpareSlot + 1];  // for the node of a run: where the run begins
+  std::int32_t runEnd[kSpareSlot + 1];    // and where it ends (the first byte behind it)
   std::uint64_t plain[kRingSize / 64];  // by ring slot, a bit for each start: whether it is plain
 };
 

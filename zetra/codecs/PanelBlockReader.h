@@ -26,6 +26,26 @@ struct ElementLines {
   }
 };
 
+// One element of a block as its lines give it, until the next Widget line or the block's end.
+// It stands outside the reader that holds it in a std::optional: nested there, with its member
+// initializers, clang takes it for a class that cannot be default-constructed.
+struct ElementDraft {
+  Element E;
+  int Line = 0;                                   // its Widget line
+  std::vector<std::pair<std::string, int>> Keys;  // the keys met once, with their lines
+  std::optional<std::pair<std::int64_t, std::int64_t>> Origin;
+  std::optional<std::int64_t> Width, Height;
+  std::vector<int> TextLines;  // the lines of its "Text" key
+  std::array<bool, 5> TextStarted{};
+  std::vector<bool> StyleGiven;
+
+  int LineOf(const std::string& key) const {
+    for (const auto& [name, line] : Keys)
+      if (name == key) return line;
+    return Line;
+  }
+};
+
 class PanelBlockReader : public KeyLineReader {
  public:
   explicit PanelBlockReader(const BuildReporter& reporter) : KeyLineReader(reporter) {}
@@ -39,24 +59,6 @@ class PanelBlockReader : public KeyLineReader {
   const std::vector<ElementLines>& Lines() const { return elementLines_; }
 
  private:
-  // One element as its lines give it, until the next Widget line or the block's end.
-  struct ElementDraft {
-    Element E;
-    int Line = 0;                                   // its Widget line
-    std::vector<std::pair<std::string, int>> Keys;  // the keys met once, with their lines
-    std::optional<std::pair<std::int64_t, std::int64_t>> Origin;
-    std::optional<std::int64_t> Width, Height;
-    std::vector<int> TextLines;  // the lines of its "Text" key
-    std::array<bool, 5> TextStarted{};
-    std::vector<bool> StyleGiven;
-
-    int LineOf(const std::string& key) const {
-      for (const auto& [name, line] : Keys)
-        if (name == key) return line;
-      return Line;
-    }
-  };
-
   void Take() override;
   void Finish();
   void PlaceCorners(ElementDraft& d);

@@ -63,7 +63,7 @@ class ToolWindows : public ::testing::Test {
   ScopedPrompter scope_{&prompter_};
   std::string opened_ = "/start", saved_ = "/saved";
   std::uint8_t type_ = 2;
-  ToolSettings settings_{&opened_, &saved_, &type_};
+  ToolSettings settings_{{&opened_, &saved_}, &type_};
 };
 
 TEST_F(ToolWindows, CompareWindowComparesTwoFilesAndSavesTheLog) {

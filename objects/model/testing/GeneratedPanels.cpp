@@ -98,7 +98,11 @@ std::vector<std::uint8_t> GeneratedPanel(unsigned seed, GeneratedPanelShape shap
     }
     e.FontId = static_cast<std::uint8_t>(inside ? 0 : dice.Upto(255));
     e.Group = static_cast<std::uint8_t>(dice.Upto(255));
-    std::uint32_t screens = dice.Chance(10) ? 0 : (1u << dice.Upto(5)) | (dice.Chance(30) ? 1u << dice.Upto(31) : 0u);
+    std::uint32_t screens = 0;
+    if (!dice.Chance(10)) {
+      screens = 1u << dice.Upto(5);
+      if (dice.Chance(30)) screens |= 1u << dice.Upto(31);
+    }
     if (inside) screens |= 1;  // every element on screen 0
     int low = 0;
     while (low < 31 && screens && !(screens & (1u << low))) ++low;
@@ -114,7 +118,8 @@ std::vector<std::uint8_t> GeneratedPanel(unsigned seed, GeneratedPanelShape shap
     e.Position = static_cast<std::uint8_t>(dice.Chance(80) ? dice.Upto(15) : dice.Upto(255));
     e.FontIndex = static_cast<std::uint8_t>(dice.Chance(85) ? dice.Upto(static_cast<int>(fonts.size()) - 1)
                                                             : static_cast<int>(fonts.size()) + dice.Upto(3));
-    e.AlignAndSize = static_cast<std::uint8_t>(dice.Upto(3) | (dice.Upto(63) << 2));
+    const int align = dice.Upto(3);
+    e.AlignAndSize = static_cast<std::uint8_t>(align | (dice.Upto(63) << 2));
     const int styles = e.Type == 2 && dice.Chance(50) ? 1 : 1 + dice.Upto(MaxStyles(e.Type) - 1);
     e.StyleBytes.clear();
     for (int s = 0; s < 3 * styles; ++s) e.StyleBytes.push_back(static_cast<std::uint8_t>(dice.Upto(255)));
@@ -132,8 +137,11 @@ std::vector<std::uint8_t> GeneratedPanel(unsigned seed, GeneratedPanelShape shap
                           ".rf4");
       else if (e.Type == 10)
         e.Texts.push_back("MOD:" + (dice.Chance(60) ? std::string("SUBPANELNAME") + dice.Word(4) : dice.Word(8)));
-      else
-        e.Texts.push_back(dice.Word(20, true) + (dice.Chance(30) ? "\n" + dice.Word(12, true) : ""));
+      else {
+        // The second line drawn first, the order the seeds were made in.
+        const std::string secondLine = dice.Chance(30) ? "\n" + dice.Word(12, true) : "";
+        e.Texts.push_back(dice.Word(20, true) + secondLine);
+      }
       if (e.Status & 0x04)
         for (int k = 1; k < 5; ++k)
           if (mask & (1u << k)) e.Texts.push_back(dice.Word(15, true));
@@ -154,14 +162,21 @@ std::vector<std::uint8_t> GeneratedPanel(unsigned seed, GeneratedPanelShape shap
       if ((e.Status & 0x04) && (mask & (1u << k)))
         textSizes[k] = static_cast<std::uint16_t>(textSizes[k] + Aligned(e.Texts[t++]));
   }
-  if (!inside && dice.Chance(50))
-    nameTable = static_cast<std::uint16_t>(nameTable - 32 * dice.Upto(2) + 4 * dice.Upto(3));
+  if (!inside && dice.Chance(50)) {
+    const int less = 32 * dice.Upto(2);
+    nameTable = static_cast<std::uint16_t>(nameTable - less + 4 * dice.Upto(3));
+  }
   if (!inside && dice.Chance(30)) textSizes[dice.Upto(4)] += static_cast<std::uint16_t>(4 * (1 + dice.Upto(5)));
 
+  // The header's values drawn from the last to the first, the order the seeds were made in.
+  const std::string iconLibrary = dice.Chance(50) ? "MOD:ICONS" : "ICONS";
+  const std::string className = dice.Word(8);
+  const auto defaultLanguage = static_cast<std::uint8_t>(dice.Upto(4));
+  const auto fin = static_cast<std::uint16_t>(dice.Upto(0xFFFF));
+  const auto init = static_cast<std::uint16_t>(dice.Chance(50) ? 0xFFFF : dice.Upto(200));
   PanelBytes p;
-  p.Header(static_cast<std::uint16_t>(dice.Chance(50) ? 0xFFFF : dice.Upto(200)), 0xFFFF,
-           static_cast<std::uint16_t>(dice.Upto(0xFFFF)), mask, static_cast<std::uint8_t>(dice.Upto(4)), dice.Word(8),
-           dice.Chance(50) ? "MOD:ICONS" : "ICONS", nameTable, textSizes, static_cast<std::uint16_t>(elements.size()));
+  p.Header(init, 0xFFFF, fin, mask, defaultLanguage, className, iconLibrary, nameTable, textSizes,
+           static_cast<std::uint16_t>(elements.size()));
   for (const Element& e : elements) p.Add(e);
   p.Fonts(fonts);
   if (!inside && dice.Chance(15))

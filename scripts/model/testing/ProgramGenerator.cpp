@@ -66,6 +66,10 @@ const char* const kReals[] = {"0.5",     "2.25",   "0.3333333333333333", "1e-07"
                               "1.7976931348623157e+308", "123.456789", "0.1", "1E300",  "2.5e3",
                               "3.0",     "0.000001", "4.9406564584124654e-324", "2.2250738585072014E-308"};
 
+// A seed gives the same program with every compiler: no two draws stand in
+// the operands of one call (or string "+"), whose order C++ leaves to the
+// compiler. Where a line joins several draws they are made first, one by
+// one, from the right, the order the programs were first generated in.
 class Generator {
  public:
   Generator(std::uint32_t seed, int statements) : rng_(seed), budget_(std::max(statements, 1)) {}
@@ -129,7 +133,8 @@ class Generator {
   std::string Element(int depth) {
     const ProgramVariable& v =
         Variable({Kind::NumberArray, Kind::NumberGrid, Kind::TextArray, Kind::Memory, Kind::MemoryArray, Kind::MemoryGrid});
-    std::string text = Named(v) + "[" + Index(depth) + "]";
+    const std::string index = Index(depth);
+    std::string text = Named(v) + "[" + index + "]";
     if (v.What == Kind::NumberGrid || v.What == Kind::MemoryGrid) text += "[" + Index(depth) + "]";
     return text;
   }
@@ -182,30 +187,48 @@ class Generator {
   std::string Expression(int depth) {
     std::string text = Conjunction(depth);
     static const char* const kOps[] = {" ^ ", " | ", " || "};
-    for (int n = Repeat(depth); n > 0; --n) text += kOps[Pick(3)] + Conjunction(depth + 1);
+    for (int n = Repeat(depth); n > 0; --n) {
+      const std::string right = Conjunction(depth + 1);
+      text += kOps[Pick(3)] + right;
+    }
     return text;
   }
   std::string Conjunction(int depth) {
     std::string text = Negation(depth);
-    for (int n = Repeat(depth); n > 0; --n) text += (Pick(2) ? " & " : " && ") + Negation(depth + 1);
+    for (int n = Repeat(depth); n > 0; --n) {
+      const std::string right = Negation(depth + 1);
+      text += (Pick(2) ? " & " : " && ") + right;
+    }
     return text;
   }
-  std::string Negation(int depth) { return (Chance(10) ? "!" : "") + Relation(depth); }
+  std::string Negation(int depth) {
+    const std::string relation = Relation(depth);
+    return (Chance(10) ? "!" : "") + relation;
+  }
   std::string Relation(int depth) {
     static const char* const kOps[] = {" == ", " != ", " < ", " <= ", " > ", " >= ", " << ", " >> "};
     std::string text = Sum(depth);
-    if (Chance(depth > 3 ? 5 : 20)) text += kOps[Pick(8)] + Sum(depth + 1);
+    if (Chance(depth > 3 ? 5 : 20)) {
+      const std::string right = Sum(depth + 1);
+      text += kOps[Pick(8)] + right;
+    }
     return text;
   }
   std::string Sum(int depth) {
     std::string text = Term(depth);
-    for (int n = Repeat(depth); n > 0; --n) text += (Pick(2) ? " + " : " - ") + Term(depth + 1);
+    for (int n = Repeat(depth); n > 0; --n) {
+      const std::string right = Term(depth + 1);
+      text += (Pick(2) ? " + " : " - ") + right;
+    }
     return text;
   }
   std::string Term(int depth) {
     static const char* const kOps[] = {" * ", " / ", " % "};
     std::string text = Factor(depth);
-    for (int n = Repeat(depth); n > 0; --n) text += kOps[Pick(3)] + Factor(depth + 1);
+    for (int n = Repeat(depth); n > 0; --n) {
+      const std::string right = Factor(depth + 1);
+      text += kOps[Pick(3)] + right;
+    }
     return text;
   }
   int Repeat(int depth) { return depth > 2 || Chance(80) ? 0 : 1 + Pick(2); }
@@ -299,15 +322,19 @@ class Generator {
     (void)first;
     const int pick = depth > 3 ? Pick(60) : Pick(100);
     if (pick < 16) {
-      Line(depth, ScalarName() + " = " + Expression(0) + ";");
+      const std::string value = Expression(0);
+      Line(depth, ScalarName() + " = " + value + ";");
     } else if (pick < 20) {
-      Line(depth, NumberName() + " = -" + Integer(true) + ";");
+      const std::string value = Integer(true);
+      Line(depth, NumberName() + " = -" + value + ";");
     } else if (pick < 26) {
-      Line(depth, Element(0) + " = " + Expression(0) + ";");
+      const std::string value = Expression(0);
+      Line(depth, Element(0) + " = " + value + ";");
     } else if (pick < 33) {
       Compound(depth);
     } else if (pick < 36) {
-      Line(depth, NumberName() + (Pick(2) ? "++;" : "--;"));
+      const char* const step = Pick(2) ? "++;" : "--;";
+      Line(depth, NumberName() + step);
     } else if (pick < 46) {
       SystemCall(depth);
     } else if (pick < 49) {
@@ -374,8 +401,12 @@ class Generator {
   }
 
   std::string Events() {
-    if (Pick(2)) return "EVSET(" + String() + ", " + Argument(0) + ", " + Argument(0) + ");";
-    return "EVCLR(" + Argument(0) + ", " + Argument(0) + ");";
+    if (Pick(2)) {
+      const std::string second = Argument(0), first = Argument(0), event = String();
+      return "EVSET(" + event + ", " + first + ", " + second + ");";
+    }
+    const std::string second = Argument(0), first = Argument(0);
+    return "EVCLR(" + first + ", " + second + ");";
   }
 
   std::string Subroutine() {
@@ -444,7 +475,10 @@ class Generator {
       case 7: step = v + " -= " + kConstantNames[Pick(static_cast<int>(std::size(kConstantNames)))]; break;
       default: step = v + " += " + Integer(); break;
     }
-    Line(depth, "for (" + v + " = " + Expression(1) + "; " + v + kComparisons[Pick(4)] + Expression(1) + "; " + step + ") {");
+    const std::string end = Expression(1);
+    const char* const comparison = kComparisons[Pick(4)];
+    const std::string start = Expression(1);
+    Line(depth, "for (" + v + " = " + start + "; " + v + comparison + end + "; " + step + ") {");
     Body(depth + 1, true);
     Line(depth, "}");
   }

@@ -140,10 +140,17 @@ namespace {
 
 const char* const kNumeric[] = {"COUNT", "FLAG", "TOTAL", "Basic.SHARED"};
 
+// A seed gives the same source with every compiler: no two draws stand in the operands of one
+// string "+", whose order C++ leaves to the compiler. Where a line joins several draws they are
+// made first, one by one, from the right, the order the sources were first generated in.
+
 std::string Operand(std::mt19937& rng) {
   switch (rng() % 6) {
     case 0: return std::to_string(rng() % 100000);
-    case 5: return "abs(" + std::string(kNumeric[rng() % 4]) + " - " + std::to_string(rng() % 50) + ")";
+    case 5: {
+      const std::string less = std::to_string(rng() % 50);
+      return "abs(" + std::string(kNumeric[rng() % 4]) + " - " + less + ")";
+    }
     case 1: return "TABLE[" + std::string(kNumeric[rng() % 3]) + "]";
     case 2: return "GRID[" + std::to_string(rng() % 4) + "][COUNT]";
     default: return kNumeric[rng() % 4];
@@ -161,7 +168,9 @@ std::string Expr(std::mt19937& rng, int depth) {
 
 std::string Condition(std::mt19937& rng) {
   static const char* const kRelations[] = {"==", "!=", "<", "<=", ">", ">="};
-  return std::string(kNumeric[rng() % 4]) + " " + kRelations[rng() % 6] + " " + Operand(rng);
+  const std::string right = Operand(rng);
+  const char* const relation = kRelations[rng() % 6];
+  return std::string(kNumeric[rng() % 4]) + " " + relation + " " + right;
 }
 
 void Statements(std::mt19937& rng, int count, int depth, std::vector<std::string>& out) {
@@ -170,15 +179,20 @@ void Statements(std::mt19937& rng, int count, int depth, std::vector<std::string
   for (int i = 0; i < count; ++i) {
     const unsigned pick = rng() % 100;
     if (pick < 40) {
-      out.push_back(tabs + kNumeric[rng() % 4] + " = " + Expr(rng, 0) + ";");
+      const std::string value = Expr(rng, 0);
+      out.push_back(tabs + kNumeric[rng() % 4] + " = " + value + ";");
     } else if (pick < 55) {
-      out.push_back(tabs + kNumeric[rng() % 4] + " " + kCompound[rng() % 12] + " " + Operand(rng) + ";");
+      const std::string value = Operand(rng);
+      const char* const op = kCompound[rng() % 12];
+      out.push_back(tabs + kNumeric[rng() % 4] + " " + op + " " + value + ";");
     } else if (pick < 65) {
-      out.push_back(tabs + "TABLE[" + Operand(rng) + "] = " + Expr(rng, 1) + ";");
+      const std::string value = Expr(rng, 1);
+      out.push_back(tabs + "TABLE[" + Operand(rng) + "] = " + value + ";");
     } else if (pick < 70) {
       out.push_back(tabs + "// note " + std::to_string(rng() % 1000));
     } else if (pick < 74) {
-      out.push_back(tabs + "Write_Trace(" + Expr(rng, 1) + ", \"trace " + std::to_string(rng() % 100) + "\");");
+      const std::string trace = std::to_string(rng() % 100);
+      out.push_back(tabs + "Write_Trace(" + Expr(rng, 1) + ", \"trace " + trace + "\");");
     } else if (pick < 86 && depth < 3) {
       out.push_back(tabs + "if (" + Condition(rng) + ") {");
       Statements(rng, 1 + static_cast<int>(rng() % 4), depth + 1, out);

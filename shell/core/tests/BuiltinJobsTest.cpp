@@ -380,10 +380,11 @@ TEST_F(ImportTest, AClashAsksAndAnOpenScriptIsLeftAlone) {
   EXPECT_TRUE(answers.yesToAll);
   EXPECT_EQ(ChildNames(s005->Parent()), (std::vector<std::string>{"s001.cpi", "s005.cpi", "s002.cpi", "logo.imz"}));
   const auto imported = StoredObjects(tree);
-  for (const auto& [name, bytes] : imported) {
-    const auto was = std::find_if(withTail.begin(), withTail.end(), [&](const auto& o) { return o.first == name; });
+  for (const auto& object : imported) {
+    const auto was =
+        std::find_if(withTail.begin(), withTail.end(), [&](const auto& o) { return o.first == object.first; });
     if (was != withTail.end()) {
-      EXPECT_EQ(was->second, bytes) << name;
+      EXPECT_EQ(was->second, object.second) << object.first;
     }
   }
   EXPECT_EQ(imported.size(), withTail.size() + 1);

@@ -55,7 +55,7 @@ TEST_F(IdeRunsTest, OneClassVariableAndOnePanelTextRewriteExactlyThoseTwo) {
 
 // The built program, started as the IDE starts it: two arguments, no input, its output captured.
 TEST_F(IdeRunsTest, TheProgramRunsTheThreeWordsOverEveryFamily) {
-  auto start = [this](const std::string& word) {
+  auto start = [](const std::string& word) {
     const std::string program = std::string(VESPERA_TEST_BIN_DIR) + "/Zetra";
     std::vector<std::string> arguments = {program, "vol", word};
     std::vector<char*> argv;

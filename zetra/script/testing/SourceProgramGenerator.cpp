@@ -36,6 +36,9 @@ const std::vector<std::vector<std::string>>& Functions() {
   return byCount;
 }
 
+// A seed gives the same program with every compiler: no two draws stand in the operands of one
+// call (or string "+"), whose order C++ leaves to the compiler. Where a line joins several draws
+// they are made first, one by one, from the right, the order the programs were first generated in.
 class Generator {
  public:
   explicit Generator(std::uint32_t seed) : random_(seed) {}
@@ -120,7 +123,10 @@ class Generator {
   std::string Element(int depth) {
     switch (Pick(3)) {
       case 0: return std::string("Basic.n[").append(Index(depth)) + "]";
-      case 1: return std::string("Basic.n[").append(Index(depth)) + "][" + Index(depth) + "]";
+      case 1: {
+        const std::string column = Index(depth);
+        return std::string("Basic.n[").append(Index(depth)) + "][" + column + "]";
+      }
       default: return std::string("Basic.buf[").append(Index(depth)) + "]";
     }
   }
@@ -138,14 +144,19 @@ class Generator {
       case 1: return Variable();
       case 2: return Element(depth + 1);
       case 3:
-      case 4:
-        return std::string("(").append(Expression(depth + 1)) + " " + OneOf(kOperators) + " " + Expression(depth + 1) +
-               ")";
+      case 4: {
+        const std::string right = Expression(depth + 1);
+        const char* const op = OneOf(kOperators);
+        return std::string("(").append(Expression(depth + 1)) + " " + op + " " + right + ")";
+      }
       case 5: return std::string("!").append(Variable());
       case 6: return std::string("ABS(").append(Pick(2) ? std::string("4294967295") : Expression(depth + 1)) + ")";
       case 7:
-        return Pick(2) ? std::string("max(").append(Expression(depth + 1)) + ", " + Expression(depth + 1) + ")"
-                       : std::string("ent(").append(Expression(depth + 1)) + ")";
+        if (Pick(2)) {
+          const std::string second = Expression(depth + 1);
+          return std::string("max(").append(Expression(depth + 1)) + ", " + second + ")";
+        }
+        return std::string("ent(").append(Expression(depth + 1)) + ")";
       default: return std::string("-").append(Variable());
     }
   }
@@ -154,8 +165,16 @@ class Generator {
     switch (Pick(4)) {
       case 0: return Variable();
       case 1: return std::string("!").append(Variable());
-      case 2: return Variable() + " " + OneOf(kCompare) + " " + Number();
-      default: return std::string("(").append(Expression(2)) + " " + OneOf(kCompare) + " " + Expression(2) + ")";
+      case 2: {
+        const std::string number = Number();
+        const char* const compare = OneOf(kCompare);
+        return Variable() + " " + compare + " " + number;
+      }
+      default: {
+        const std::string right = Expression(2);
+        const char* const compare = OneOf(kCompare);
+        return std::string("(").append(Expression(2)) + " " + compare + " " + right + ")";
+      }
     }
   }
   std::string Argument(bool system) {
@@ -166,10 +185,16 @@ class Generator {
       case 3: return Real();
       case 4: return std::string("Basic.n[").append(Index(2)) + "]";
       case 5: return std::string("(").append(Expression(2)) + " + 1)";
-      case 6: return std::string("Basic.n[").append(Index(2)) + "][" + Index(2) + "]";
+      case 6: {
+        const std::string column = Index(2);
+        return std::string("Basic.n[").append(Index(2)) + "][" + column + "]";
+      }
       case 7: return std::string("&").append(Variable());
       case 8: return std::string("&Basic.n[").append(Index(2)) + "]";
-      default: return std::string("&Basic.n[").append(Index(2)) + "][" + Index(2) + "]";
+      default: {
+        const std::string column = Index(2);
+        return std::string("&Basic.n[").append(Index(2)) + "][" + column + "]";
+      }
     }
   }
   std::string Call() {
@@ -199,21 +224,38 @@ class Generator {
     const bool nested = depth < 4;
     switch (Pick(nested ? 16 : 9)) {
       case 0:
-      case 1: Line(depth, Variable() + " = " + Expression(0) + ";"); break;
+      case 1: {
+        const std::string value = Expression(0);
+        Line(depth, Variable() + " = " + value + ";");
+        break;
+      }
       case 2: {
         static const char* const kCompound[] = {"+=", "-=", "*=", ":=", "&=", "|=", "^=", "<<=", ">>="};
-        Line(depth, Variable() + " " + OneOf(kCompound) + " " + (Pick(2) ? Number() : Variable()) + ";");
+        const std::string value = Pick(2) ? Number() : Variable();
+        const char* const op = OneOf(kCompound);
+        Line(depth, Variable() + " " + op + " " + value + ";");
         break;
       }
       case 3:
         switch (Pick(5)) {
           case 0: Line(depth, std::string("Basic.r = ").append(Real()) + ";"); break;
           case 1: Line(depth, std::string("Basic.s = ").append(Text()) + ";"); break;
-          case 2: Line(depth, std::string("Basic.t[").append(Index(1)) + "] = " + Text() + ";"); break;
-          case 3: Line(depth, std::string("Basic.buf[").append(Index(1)) + "] = " + Expression(1) + ";"); break;
-          default:
-            Line(depth, std::string("Basic.n[").append(Index(1)) + "][" + Index(1) + "] = " + Expression(1) + ";");
+          case 2: {
+            const std::string text = Text();
+            Line(depth, std::string("Basic.t[").append(Index(1)) + "] = " + text + ";");
             break;
+          }
+          case 3: {
+            const std::string value = Expression(1);
+            Line(depth, std::string("Basic.buf[").append(Index(1)) + "] = " + value + ";");
+            break;
+          }
+          default: {
+            const std::string value = Expression(1);
+            const std::string column = Index(1);
+            Line(depth, std::string("Basic.n[").append(Index(1)) + "][" + column + "] = " + value + ";");
+            break;
+          }
         }
         break;
       case 4:
@@ -225,7 +267,11 @@ class Generator {
           break;
         }
         [[fallthrough]];
-      case 8: Line(depth, std::string("Basic.n[").append(Index(1)) + "] = " + Expression(1) + ";"); break;
+      case 8: {
+        const std::string value = Expression(1);
+        Line(depth, std::string("Basic.n[").append(Index(1)) + "] = " + value + ";");
+        break;
+      }
       case 9:
       case 10:
         Line(depth, std::string("if(").append(Condition()) + ") {");
@@ -244,23 +290,31 @@ class Generator {
         Line(depth, "}");
         --loops_;
         break;
-      case 12:
+      case 12: {
         ++loops_;
         Line(depth, "do {");
         Block(depth, 1 + Pick(3));
         --loops_;
-        Line(depth, std::string("} while(").append(std::string(Pick(2) ? "!" : "")) + Variable() + ");");
+        const std::string variable = Variable();
+        Line(depth, std::string("} while(").append(std::string(Pick(2) ? "!" : "")) + variable + ");");
         break;
+      }
       case 13: {
         const std::string counter = std::string("Basic.") + kCounters[depth % 3];
         ++loops_;
-        if (Pick(2))
-          Line(depth, "for(" + counter + " = " + std::to_string(Pick(5)) + "; " + counter + " <= " +
-                          (Pick(2) ? std::to_string(5 + Pick(20)) : Variable()) + "; " + counter + " += " +
-                          std::to_string(1 + Pick(3)) + ") {");
-        else
-          Line(depth, "for(" + counter + " = " + std::to_string(10 + Pick(10)) + "; " + counter + " >= " +
-                          std::to_string(Pick(5)) + "; " + counter + " -= " + std::to_string(1 + Pick(2)) + ") {");
+        if (Pick(2)) {
+          const std::string step = std::to_string(1 + Pick(3));
+          const std::string end = Pick(2) ? std::to_string(5 + Pick(20)) : Variable();
+          const std::string start = std::to_string(Pick(5));
+          Line(depth, "for(" + counter + " = " + start + "; " + counter + " <= " + end + "; " + counter + " += " + step +
+                          ") {");
+        } else {
+          const std::string step = std::to_string(1 + Pick(2));
+          const std::string end = std::to_string(Pick(5));
+          const std::string start = std::to_string(10 + Pick(10));
+          Line(depth, "for(" + counter + " = " + start + "; " + counter + " >= " + end + "; " + counter + " -= " + step +
+                          ") {");
+        }
         Block(depth, 1 + Pick(3));
         Line(depth, "}");
         --loops_;

@@ -81,8 +81,6 @@ class Decompile : public zetra_test::ScratchFolder {
   }
 };
 
-constexpr const char* kLine = "                                                  ";  // 50 blanks
-
 std::string CodLine(const std::string& label, const std::string& text) {
   std::string line = text;
   line.resize(std::max<std::size_t>(line.size(), 50), ' ');
