@@ -116,8 +116,8 @@ class Generator {
   std::string Text() { return std::string("\"").append(Spelled(RandomBytes(Pick(12)), false)).append("\""); }
   // A comment of random bytes after a word of its own (a first "#" would make it a note).
   std::string Comment() {
-    return std::string("// note ").append(std::to_string(Pick(1000))) +
-           Spelled(RandomBytes(Pick(3) ? 0 : Pick(8)), true);
+    const std::string bytes = Spelled(RandomBytes(Pick(3) ? 0 : Pick(8)), true);
+    return std::string("// note ").append(std::to_string(Pick(1000))) + bytes;
   }
   std::string Variable() { return std::string("Basic.") + OneOf(kInts); }
   std::string Element(int depth) {
