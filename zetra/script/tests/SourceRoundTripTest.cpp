@@ -117,6 +117,9 @@ class SourceRoundTrip : public zetra_test::ScratchFolder {
     return outcome;
   }
   void ExpectSameBytes(std::span<const RoundTripCase> cases);
+  // Builds `body` as the one script of a source listing and assembles it, written unpacked; the
+  // script's bytes, empty (with a failure naming the body) when nothing was written.
+  std::vector<std::uint8_t> BuiltFromSource(const std::string& body);
 };
 
 // A script of `body` after a start that pushes x, ended by RET and ENDS.
@@ -127,6 +130,21 @@ std::vector<std::uint8_t> Script(const std::function<void(zetra_test::ScriptBuil
   s.Op(RET);
   s.Sht(ENDS, 0);
   return s.Bytes();
+}
+
+std::vector<std::uint8_t> SourceRoundTrip::BuiltFromSource(const std::string& body) {
+  fs::remove_all("Nuevo");
+  WriteFile("vol/basic/main.cpi", Packed(Script([](zetra_test::ScriptBuilder&) {})));
+  WriteText("vol.ccc",
+            std::string("#Volume vol\n#Module basic\n\n\n#Script main.cpi()\n{\n#Volume vol\n#Module basic\n"
+                        "#CRC32  00000000\n#ENDS   0\n\nDefault Basic\nPublic  Basic\n") +
+                body + "\treturn;\n}\n");
+  WriteText("vol.var", "");
+  std::string built = Zetra("qB");
+  built += Zetra("qCsu");
+  const std::string text = ReadText("Nuevo/basic/main.cpi");
+  EXPECT_FALSE(text.empty()) << body << built << ReadText("vol.cod");
+  return std::vector<std::uint8_t>(text.begin(), text.end());
 }
 
 std::string Body(const std::string& listing) {
@@ -295,18 +313,8 @@ const char* const kOwnSources[] = {
 // What Zetra compiles comes back from its own listings as the same bytes.
 TEST_F(SourceRoundTrip, OwnLoopsSwitchesAndJumpsComeBack) {
   for (const char* body : kOwnSources) {
-    fs::remove_all("Nuevo");
-    WriteFile("vol/basic/main.cpi", Packed(Script([](zetra_test::ScriptBuilder&) {})));
-    WriteText("vol.ccc",
-              std::string("#Volume vol\n#Module basic\n\n\n#Script main.cpi()\n{\n#Volume vol\n#Module basic\n"
-                          "#CRC32  00000000\n#ENDS   0\n\nDefault Basic\nPublic  Basic\n") +
-                  body + "\treturn;\n}\n");
-    WriteText("vol.var", "");
-    std::string built = Zetra("qB");
-    built += Zetra("qCsu");
-    const std::string text = ReadText("Nuevo/basic/main.cpi");
-    ASSERT_FALSE(text.empty()) << body << built << ReadText("vol.cod");
-    const std::vector<std::uint8_t> bytes(text.begin(), text.end());
+    const std::vector<std::uint8_t> bytes = BuiltFromSource(body);
+    if (bytes.empty()) continue;
     const Outcome outcome = Run(bytes);
     EXPECT_EQ(outcome.Console.find("Error "), std::string::npos) << body << outcome.Console;
     EXPECT_EQ(outcome.Out, bytes) << body << outcome.Console << Body(ReadText("vol.ccc")) << Body(ReadText("vol.cod"));
@@ -570,18 +578,8 @@ TEST_F(SourceRoundTrip, NestedSwitchesAndCommentsUnderLabelsListAsWritten) {
       "\tcase 0x4:\n\tdefault:\n\t\t// under default\n\t\tBasic.y = 0x2;\n\t}\n",
   };
   for (const std::string& body : bodies) {
-    fs::remove_all("Nuevo");
-    WriteFile("vol/basic/main.cpi", Packed(Script([](zetra_test::ScriptBuilder&) {})));
-    WriteText("vol.ccc",
-              std::string("#Volume vol\n#Module basic\n\n\n#Script main.cpi()\n{\n#Volume vol\n#Module basic\n"
-                          "#CRC32  00000000\n#ENDS   0\n\nDefault Basic\nPublic  Basic\n") +
-                  body + "\treturn;\n}\n");
-    WriteText("vol.var", "");
-    std::string built = Zetra("qB");
-    built += Zetra("qCsu");
-    const std::string text = ReadText("Nuevo/basic/main.cpi");
-    ASSERT_FALSE(text.empty()) << body << built << ReadText("vol.cod");
-    const std::vector<std::uint8_t> bytes(text.begin(), text.end());
+    const std::vector<std::uint8_t> bytes = BuiltFromSource(body);
+    if (bytes.empty()) continue;
     const Outcome outcome = Run(bytes);
     EXPECT_EQ(outcome.Console.find("Error "), std::string::npos) << body << outcome.Console;
     EXPECT_EQ(outcome.Out, bytes) << body << outcome.Console;
