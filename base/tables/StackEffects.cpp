@@ -7,6 +7,25 @@
 
 namespace vespera {
 
+namespace {
+
+bool HandsOver(int number) { return number >= op::PAMOV && number <= op::PATAB; }
+
+// Takes `count` values: from the stack first, then from the parameter list.
+void Take(StackBalance& balance, int count) {
+  balance.Lowest = std::min(balance.Lowest, balance.Left - count);
+  balance.Left -= count;
+  balance.Handed = std::clamp(balance.Left, 0, balance.Handed);
+}
+
+// A call takes its parameter list whole.
+void TakeParameters(StackBalance& balance) {
+  balance.Left -= balance.Handed;
+  balance.Handed = 0;
+}
+
+}  // namespace
+
 std::optional<StackUse> StackUseOf(int number) {
   if (number < 0 || number >= kInstructionCount) return std::nullopt;
   const TAsmInstr& e = InstructionTable[static_cast<std::size_t>(number)];
@@ -23,6 +42,7 @@ std::optional<StackUse> StackUseOf(int number) {
     case op::TLGE:
     case op::TLLT:
     case op::TLLE: return std::nullopt;
+    // The script it names is handed over as a parameter.
     case op::EVSET: return StackUse{e.pop - 1, e.push - (e.pop - 1)};
     case op::NOP:
     case op::HLT: return StackUse{0, 0};
@@ -40,6 +60,7 @@ StackBalance StackBalanceOf(std::span<const int> numbers) {
     if (number == op::JSR) {
       balance.Lowest = std::min(balance.Lowest, balance.Left - 1);
       balance.Left = std::min(balance.Left - 1, 0);
+      balance.Handed = 0;
       continue;
     }
     const std::optional<StackUse> use = StackUseOf(number);
@@ -48,8 +69,13 @@ StackBalance StackBalanceOf(std::span<const int> numbers) {
       return balance;
     }
     // What an instruction takes is taken before what it leaves is pushed.
-    balance.Lowest = std::min(balance.Lowest, balance.Left - use->Taken);
-    balance.Left += use->Effect;
+    Take(balance, use->Taken);
+    balance.Left += use->Taken + use->Effect;
+    if (HandsOver(number)) {
+      ++balance.Left;
+      ++balance.Handed;
+    }
+    if (number >= kFirstSystemCall || number == op::EVSET) TakeParameters(balance);
   }
   return balance;
 }

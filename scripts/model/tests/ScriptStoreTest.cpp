@@ -242,7 +242,6 @@ TEST_F(ScriptStoreTest, AWrittenStatementLeavesTheStackAsItFoundIt) {
       {"GTRIGO();", Status::Refused, "\"GTRIGO();\", leaves 1 value on the stack that nothing takes"},
       {"LEN(\"abc\");", Status::Refused, "\"LEN(\"abc\");\", leaves 1 value on the stack"},
       {"min(COUNT, 2);", Status::Refused, "leaves 1 value on the stack"},
-      {"EVCLR(\"s\", 1);", Status::Refused, "\"EVCLR(\"s\", 1);\", takes 1 value from the stack that it did not push"},
       {"COUNT = ENT(COUNT, 0xA);", Status::NotCompiled, "ENT Takes 1 Parameter, Not 2"},
       {"TABLE[COUNT] = MIN(COUNT);", Status::NotCompiled, "MIN Takes 2 Parameters, Not 1"},
       {"COUNT = MIN(COUNT, 0x2);", Status::Stored, ""},
