@@ -552,8 +552,10 @@ int CallOperator(const std::string& name) {
 // Where the string that opens at `at` ends (its closing quote).
 std::size_t StringEnd(const std::string& line, std::size_t at) {
   for (std::size_t i = at + 1; i < line.size(); ++i) {
-    if (line[i] == '\\') ++i;
-    else if (line[i] == '"') return i;
+    if (line[i] == '\\')
+      ++i;
+    else if (line[i] == '"')
+      return i;
   }
   return line.size();
 }
@@ -564,15 +566,18 @@ bool CallBrackets(const std::string& line, std::size_t open, CallAt& call) {
   int depth = 0;
   for (std::size_t i = open; i < line.size(); ++i) {
     const char c = line[i];
-    if (c == '"') i = StringEnd(line, i);
-    else if (c == '(' || c == '[') ++depth;
+    if (c == '"')
+      i = StringEnd(line, i);
+    else if (c == '(' || c == '[')
+      ++depth;
     else if (c == ')' || c == ']') {
       if (--depth == 0) {
         call.Open = open;
         call.Close = i;
         return true;
       }
-    } else if (c == ',' && depth == 1) call.Commas.push_back(i);
+    } else if (c == ',' && depth == 1)
+      call.Commas.push_back(i);
   }
   return false;
 }

@@ -266,8 +266,7 @@ TEST_F(ScriptStoreTest, AWrittenStatementLeavesTheStackAsItFoundIt) {
     }
     EXPECT_EQ(Packed(), before) << c.text;
     EXPECT_NE(out.Reason.find(c.reason), std::string::npos) << c.text << ": " << out.Reason;
-    if (c.result == Status::Refused)
-      EXPECT_EQ(out.Reason.rfind("Line 8, ", 0), 0u) << out.Reason;
+    if (c.result == Status::Refused) EXPECT_EQ(out.Reason.rfind("Line 8, ", 0), 0u) << out.Reason;
   }
   // A new script is every statement written.
   Open(std::vector<std::uint8_t>(19, 0));

@@ -835,7 +835,7 @@ TEST_F(StoredPrograms, ANumberPastItsOperandOrARealPastTheDoubleIsRefused) {
 // its name and count; nothing is written. The right forms are stored as
 // the compiler writes them.
 TEST_F(StoredPrograms, AStatementIsHeldToItsArgumentsAndTheStack) {
-  const std::vector<std::string> source = {"#Script prog()", "{", "#Default Class prog", "#Private Class prog", "",
+  const std::vector<std::string> source = {"#Script prog()",      "{", "#Default Class prog", "#Private Class prog", "",
                                            "\tprog.COUNT = 0x2;", "}"};
   const CompileOutcome compiled = CompileScript(node, "prog", source);
   ASSERT_FALSE(compiled.Assembled.Bytes.empty()) << compiled.Messages.front();
