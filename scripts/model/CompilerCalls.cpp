@@ -3,6 +3,7 @@
 // the compound assignments.
 #include "scripts/model/CompilerPass1.h"
 
+#include "base/text/CountedWords.h"
 #include "scripts/model/VariableKinds.h"
 
 namespace vespera::compiler {
@@ -60,6 +61,7 @@ void Pass1::Call(int kw, bool statement, int depth) {
     else
       Next();
   }
+  CheckArgumentCount(kw, arguments.size());
   if (kw == op::JSR)
     for (auto a = arguments.rbegin(); a != arguments.rend(); ++a) Emit(*a);
   else
@@ -68,6 +70,15 @@ void Pass1::Call(int kw, bool statement, int depth) {
   Line(kw);
   callContext_ = savedContext;
   if (kw < kFirstSystemCall) valueOnStack_ = true;
+}
+
+void Pass1::CheckArgumentCount(int kw, std::size_t given) {
+  // JSR takes what it is given, and a system call its parameter list: the
+  // count of one is read back as written.
+  if (kw == op::JSR || kw >= kFirstSystemCall || kw < 0 || kw >= kInstructionCount) return;
+  const TAsmInstr& e = InstructionTable[static_cast<std::size_t>(kw)];
+  if (e.Undefined || e.pop < 0 || given == static_cast<std::size_t>(e.pop)) return;
+  Error(e.name + " Takes " + Counted(e.pop, "Parameter", "Parameters") + ", Not " + std::to_string(given));
 }
 
 void Pass1::Assignment() {

@@ -244,6 +244,9 @@ class Pass1 {
   // --- calls and assignments (CompilerCalls.cpp) ---
   void CallStatement(int kw);
   void Call(int kw, bool statement, int depth);
+  // An operator written as a call takes the values its entry pops, no more
+  // and no fewer; an error names it and its count otherwise.
+  void CheckArgumentCount(int kw, std::size_t given);
   void Assignment();
   void Compound(const std::string& name, const TVariables* var, char first, bool element);
 

@@ -142,14 +142,16 @@ ScriptStoreResult PrepareSource(const TTreeNode* node, const std::string& name, 
     out.Reason = "The script does not compile: " + CompileErrorText(compiled) + "; nothing was stored.";
     return out;
   }
+  std::string error;
+  const auto fresh = ReadScriptCode(compiled.Assembled.Bytes, &error);
+  if (!fresh) return Refusal(std::move(out), "The compiled script cannot be read: " + error + "; nothing was stored.");
   if (opened.Nothing) {
+    if (std::string uneven = UnevenEditedStatement(compiled.Statements, *fresh, {}); !uneven.empty())
+      return Refusal(std::move(out), std::move(uneven));
     out.Result = Status::Stored;
     out.Bytes = compiled.Assembled.Bytes;
     return out;
   }
-  std::string error;
-  const auto fresh = ReadScriptCode(compiled.Assembled.Bytes, &error);
-  if (!fresh) return Refusal(std::move(out), "The compiled script cannot be read: " + error + "; nothing was stored.");
   const auto stored = ReadScriptCode(opened.Bytes, &error);
   if (!stored) return Refusal(std::move(out), "The stored script cannot be read: " + error + "; nothing was stored.");
   // The variables of the classes as they are now name both sides, unless
@@ -164,6 +166,8 @@ ScriptStoreResult PrepareSource(const TTreeNode* node, const std::string& name, 
   if (!check.Ok) return Refusal(std::move(out), check.Message);
   if (CompareCompiledScripts(opened.Bytes, compiled.Assembled.Bytes).Match != ScriptMatch::Different)
     return Same(std::move(out), opened);
+  if (std::string uneven = UnevenEditedStatement(compiled.Statements, *fresh, check.Before); !uneven.empty())
+    return Refusal(std::move(out), std::move(uneven));
   out.Result = Status::Stored;
   out.Bytes = KeepStoredForms(node, name, opened, *stored, compiled, *fresh, check);
   return out;

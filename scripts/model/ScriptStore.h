@@ -9,7 +9,9 @@
 // checked against what was opened, statement by statement, on code:
 // statements the user did not change keep their instructions, and keep
 // their stored form where the compiler writes an equivalent one (a short
-// push stays short), class names keep their case. A result that does what
+// push stays short), class names keep their case; every statement written
+// or changed must leave the expression stack as it found it, summed from
+// the instruction table. A result that does what
 // the stored script does leaves the node as it is. A code listing is
 // assembled as written and checked the same way, each instruction line a
 // statement: against the listing as decompiled, or against the code of the

@@ -9,6 +9,8 @@
 // - EditedScriptCheck.h: an edited source against the source it was
 //   edited from, statement by statement (CheckEditedScript), lined up by
 //   InOrderPairing.h.
+// - StatementStackCheck.h: the statements an edit wrote, by what their
+//   code does to the expression stack, summed from the instruction table.
 // - EditedListingCheck.h: an edited code listing against the listing it was
 //   edited from, each instruction line a statement (CheckEditedListing).
 #pragma once
@@ -17,3 +19,4 @@
 #include "scripts/model/EditedScriptCheck.h"
 #include "scripts/model/ScriptComparison.h"
 #include "scripts/model/SourceFidelity.h"
+#include "scripts/model/StatementStackCheck.h"

@@ -1,12 +1,14 @@
 #include "scripts/model/testing/ProgramGenerator.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <random>
 #include <string_view>
 #include <utility>
 
-#include "base/tables/InstructionTable.h"
+#include "base/tables/Opcodes.h"
+#include "base/text/AsciiCase.h"
 #include "scripts/model/testing/ScriptTree.h"
 
 namespace vespera::script_testing {
@@ -522,6 +524,129 @@ void BuildProgramTree(ProgramTree& t) {
 std::vector<std::string> GenerateProgram(std::uint32_t seed, const std::string& scriptName, int statements) {
   Generator generator(seed, statements);
   return generator.Program(scriptName);
+}
+
+namespace {
+
+// An operator call found in a line: its name and where its brackets and
+// its arguments' commas stand.
+struct CallAt {
+  std::size_t Line = 0;
+  std::string Operator;
+  std::size_t Open = 0, Close = 0;
+  std::vector<std::size_t> Commas;  // between its own arguments
+};
+
+bool IsWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.'; }
+
+// The entry of the operator written as a call named `name`, or -1.
+int CallOperator(const std::string& name) {
+  for (const OpcodeRange& range : kCallOperators)
+    for (int k = range.First; k <= range.Last; ++k) {
+      const TAsmInstr& e = InstructionTable[static_cast<std::size_t>(k)];
+      if (!e.Undefined && AsciiEqualNoCase(e.name, name)) return k;
+    }
+  return -1;
+}
+
+// Where the string that opens at `at` ends (its closing quote).
+std::size_t StringEnd(const std::string& line, std::size_t at) {
+  for (std::size_t i = at + 1; i < line.size(); ++i) {
+    if (line[i] == '\\')
+      ++i;
+    else if (line[i] == '"')
+      return i;
+  }
+  return line.size();
+}
+
+// The call whose "(" stands at `open` in `line`, its commas and its ")";
+// false when the line ends first.
+bool CallBrackets(const std::string& line, std::size_t open, CallAt& call) {
+  int depth = 0;
+  for (std::size_t i = open; i < line.size(); ++i) {
+    const char c = line[i];
+    if (c == '"')
+      i = StringEnd(line, i);
+    else if (c == '(' || c == '[')
+      ++depth;
+    else if (c == ')' || c == ']') {
+      if (--depth == 0) {
+        call.Open = open;
+        call.Close = i;
+        return true;
+      }
+    } else if (c == ',' && depth == 1)
+      call.Commas.push_back(i);
+  }
+  return false;
+}
+
+std::vector<CallAt> OperatorCalls(const std::vector<std::string>& source) {
+  std::vector<CallAt> calls;
+  bool inComment = false;
+  for (std::size_t l = 0; l < source.size(); ++l) {
+    const std::string& line = source[l];
+    if (line.find_first_not_of(" \t") != std::string::npos && line[line.find_first_not_of(" \t")] == '#') continue;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      if (inComment) {
+        if (line.compare(i, 2, "*/") == 0) {
+          inComment = false;
+          ++i;
+        }
+        continue;
+      }
+      if (line.compare(i, 2, "//") == 0) break;
+      if (line.compare(i, 2, "/*") == 0) {
+        inComment = true;
+        ++i;
+        continue;
+      }
+      if (line[i] == '"') {
+        i = StringEnd(line, i);
+        continue;
+      }
+      if (!IsWordChar(line[i]) || (i > 0 && IsWordChar(line[i - 1]))) continue;
+      std::size_t end = i;
+      while (end < line.size() && IsWordChar(line[end])) ++end;
+      const std::size_t open = line.find_first_not_of(' ', end);
+      const int k = CallOperator(line.substr(i, end - i));
+      CallAt call;
+      if (k >= 0 && open != std::string::npos && line[open] == '(' && CallBrackets(line, open, call)) {
+        call.Line = l;
+        call.Operator = InstructionTable[static_cast<std::size_t>(k)].name;
+        calls.push_back(std::move(call));
+      }
+      i = end - 1;
+    }
+  }
+  return calls;
+}
+
+}  // namespace
+
+std::optional<ArgumentEdit> OperatorArgumentEdit(const std::vector<std::string>& source, std::uint32_t seed) {
+  const std::vector<CallAt> calls = OperatorCalls(source);
+  if (calls.empty()) return std::nullopt;
+  std::mt19937 random(seed);
+  const CallAt& call = calls[random() % calls.size()];
+  const std::string& line = source[call.Line];
+  const bool none = line.find_first_not_of(" \t", call.Open + 1) == call.Close;
+  const int given = none ? 0 : static_cast<int>(call.Commas.size()) + 1;
+  ArgumentEdit edit;
+  edit.Text = source;
+  edit.Line = call.Line;
+  edit.Operator = call.Operator;
+  std::string& text = edit.Text[call.Line];
+  if (given == 0 || random() % 2 == 0) {
+    text.insert(call.Close, given == 0 ? "0x1" : ", 0x1");
+    edit.Arguments = given + 1;
+  } else {
+    const std::size_t from = call.Commas.empty() ? call.Open + 1 : call.Commas.back();
+    text.erase(from, call.Close - from);
+    edit.Arguments = given - 1;
+  }
+  return edit;
 }
 
 }  // namespace vespera::script_testing

@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,5 +54,21 @@ void BuildProgramTree(ProgramTree& tree);
 // with what they hold) and the closing "}". It compiles without errors
 // against the classes above.
 std::vector<std::string> GenerateProgram(std::uint32_t seed, const std::string& scriptName, int statements = 14);
+
+// An edit of a program's source: one operator call given one argument
+// more or fewer than its entry of the instruction table takes. The store
+// refuses it by the operator's name.
+struct ArgumentEdit {
+  std::vector<std::string> Text;  // the source with the edit
+  std::size_t Line = 0;           // the edited line, from 0
+  std::string Operator;           // the operator's name in the table
+  int Arguments = 0;              // the arguments it is now given
+};
+
+// The edit of one operator call of `source` picked by `seed`: written with
+// its name and brackets (as the operators of the table's call ranges are),
+// outside strings and comments; an argument 0x1 added after the last, or
+// the last removed. nullopt when no line holds such a call.
+std::optional<ArgumentEdit> OperatorArgumentEdit(const std::vector<std::string>& source, std::uint32_t seed);
 
 }  // namespace vespera::script_testing

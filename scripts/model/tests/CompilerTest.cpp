@@ -182,6 +182,48 @@ TEST_F(Compiler, ErrorsWithLineNumbersAndNoBytes) {
   EXPECT_EQ(out.Messages.back(), "  1 Error");
 }
 
+// An operator written as a call takes as many arguments as its entry of
+// the instruction table pops: one more or one fewer is an error naming the
+// operator and its count, in a statement or inside an expression, and no
+// bytes are made. The right count compiles; a system call's count is read
+// back as written and JSR takes any.
+TEST_F(Compiler, AnOperatorTakesTheArgumentsOfItsEntry) {
+  struct Case {
+    std::string source;
+    std::string error;  // empty: compiles
+  };
+  const std::vector<Case> cases = {
+      {"TABLE[COUNT] = ENT(COUNT, 0xA);", "ENT Takes 1 Parameter, Not 2"},
+      {"TABLE[COUNT] = ent(COUNT);", ""},
+      {"TABLE[COUNT] = MIN(COUNT);", "MIN Takes 2 Parameters, Not 1"},
+      {"TABLE[COUNT] = min(COUNT, 3);", ""},
+      {"COUNT = 1 + MAX(COUNT, 2, 3) * 2;", "MAX Takes 2 Parameters, Not 3"},
+      {"COUNT = GTRIGO(1);", "GTRIGO Takes 0 Parameters, Not 1"},
+      {"COUNT = LEN();", "LEN Takes 1 Parameter, Not 0"},
+      {"COUNT = MID(NAME, 1);", "MID Takes 3 Parameters, Not 2"},
+      {"COUNT = MIN(ENT(COUNT, 1), 2);", "ENT Takes 1 Parameter, Not 2"},
+      {"MREAD(COUNT, 1);", "MREAD Takes 3 Parameters, Not 2"},
+      {"POKEB(COUNT, 1, 2, 3, 4);", "POKEB Takes 4 Parameters, Not 5"},
+      {"EVCLR(1);", "EVCLR Takes 2 Parameters, Not 1"},
+      {"EVSET(\"s\", 1, 2);", ""},
+      {"VCSPARAM(1);", "VCSPARAM Takes 0 Parameters, Not 1"},
+      {"Write_Trace(1);", ""},
+      {"JSR(\"a\", 1, 2, 3);", ""},
+  };
+  for (const Case& c : cases) {
+    CompileOutcome out;
+    Body(c.source, &out);
+    if (c.error.empty()) {
+      EXPECT_EQ(out.Errors, 0) << c.source << ": " << out.Messages.front();
+      EXPECT_FALSE(out.Assembled.Bytes.empty()) << c.source;
+      continue;
+    }
+    EXPECT_EQ(out.Errors, 1) << c.source;
+    EXPECT_EQ(out.Messages.front(), "Error Message, Line 6:  " + c.error) << c.source;
+    EXPECT_TRUE(out.Assembled.Bytes.empty()) << c.source;
+  }
+}
+
 TEST_F(Compiler, NumbersPastSixtyFourBitsAreAnErrorNotAThrow) {
   for (const std::string body : {"COUNT = 99999999999999999999;", "COUNT = 0x10000000000000000;",
                                  "COUNT = 0x8000000000000000;", "COUNT = -9223372036854775809;"}) {

@@ -227,6 +227,53 @@ TEST_F(ScriptStoreTest, AStatementTheUserDidNotChangeMustCompileAsBefore) {
   EXPECT_EQ(Store(moved).Result, Status::Unchanged);
 }
 
+// A statement the user wrote is held to what its code does to the stack,
+// summed from the instruction table: one that leaves a value nothing takes,
+// or takes one it did not push, is refused by its line and nothing is
+// stored; an operator given one argument more or fewer does not compile.
+// The rest are stored as the compiler writes them.
+TEST_F(ScriptStoreTest, AWrittenStatementLeavesTheStackAsItFoundIt) {
+  struct Case {
+    std::string text;
+    Status result;
+    std::string reason;  // what the reason holds
+  };
+  const std::vector<Case> cases = {
+      {"GTRIGO();", Status::Refused, "\"GTRIGO();\", leaves 1 value on the stack that nothing takes"},
+      {"LEN(\"abc\");", Status::Refused, "\"LEN(\"abc\");\", leaves 1 value on the stack"},
+      {"min(COUNT, 2);", Status::Refused, "leaves 1 value on the stack"},
+      {"COUNT = ENT(COUNT, 0xA);", Status::NotCompiled, "ENT Takes 1 Parameter, Not 2"},
+      {"TABLE[COUNT] = MIN(COUNT);", Status::NotCompiled, "MIN Takes 2 Parameters, Not 1"},
+      {"COUNT = MIN(COUNT, 0x2);", Status::Stored, ""},
+      {"abs(COUNT);", Status::Stored, ""},
+      {"EVSET(\"s\", 1, 2);", Status::Stored, ""},
+      {"MREAD(COUNT, 1, 2);", Status::Stored, ""},
+      {"Write_Trace(COUNT + 1, \"x\");", Status::Stored, ""},
+      {"JSR(\"a\", 1);", Status::Stored, ""},
+      {"if (GTRIGO()) { COUNT = 1; }", Status::Stored, ""},
+      {"// GTRIGO();", Status::Stored, ""},
+  };
+  for (const Case& c : cases) {
+    Open(Compiled(Source({"COUNT = 5;", "TOTAL = 2;"})));
+    ASSERT_TRUE(opened.Faithful()) << opened.Fidelity.Reason;
+    const auto before = Packed();
+    const std::vector<std::string> text = Edited(script->Source, "gen.TOTAL = 0x2;", c.text);
+    const ScriptStoreResult out = Store(text);
+    ASSERT_EQ(out.Result, c.result) << c.text << ": " << out.Reason;
+    if (c.result == Status::Stored) {
+      EXPECT_EQ(CompareCompiledScripts(Stored(), Compiled(text)).Match, ScriptMatch::Same) << c.text;
+      continue;
+    }
+    EXPECT_EQ(Packed(), before) << c.text;
+    EXPECT_NE(out.Reason.find(c.reason), std::string::npos) << c.text << ": " << out.Reason;
+    if (c.result == Status::Refused) EXPECT_EQ(out.Reason.rfind("Line 8, ", 0), 0u) << out.Reason;
+  }
+  // A new script is every statement written.
+  Open(std::vector<std::uint8_t>(19, 0));
+  EXPECT_EQ(Store(Source({"COUNT = 1;", "GTRIGO();"})).Result, Status::Refused);
+  EXPECT_EQ(Stored(), std::vector<std::uint8_t>(19, 0));
+}
+
 TEST_F(ScriptStoreTest, TheModesTakeOutCommentsAndTracesAndNothingElse) {
   const std::vector<std::string> source = Source(
       {"// first", "COUNT = 5;", "Write_Trace(COUNT, \"a\");", "if (COUNT == 5) {", "// inside", "}", "TOTAL = 2;"});

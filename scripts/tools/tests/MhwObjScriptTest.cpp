@@ -829,6 +829,84 @@ TEST_F(StoredPrograms, ANumberPastItsOperandOrARealPastTheDoubleIsRefused) {
   }
 }
 
+// A statement through mhwobj as the editor stores it: one that leaves a
+// value nothing takes, or takes one it did not push, is refused (exit 4)
+// by its line and text, an operator given one argument more or fewer by
+// its name and count; nothing is written. The right forms are stored as
+// the compiler writes them.
+TEST_F(StoredPrograms, AStatementIsHeldToItsArgumentsAndTheStack) {
+  const std::vector<std::string> source = {"#Script prog()",      "{", "#Default Class prog", "#Private Class prog", "",
+                                           "\tprog.COUNT = 0x2;", "}"};
+  const CompileOutcome compiled = CompileScript(node, "prog", source);
+  ASSERT_FALSE(compiled.Assembled.Bytes.empty()) << compiled.Messages.front();
+  WritePacked(file, compiled.Assembled.Bytes);
+  std::string printed, errors;
+  ASSERT_EQ(Store({"--from-source"}, &printed, &errors), 0) << errors;
+  const std::string shown = printed.substr(printed.find('\n') + 1);
+  const std::size_t at = shown.find("prog.COUNT = 0x2;");
+  ASSERT_NE(at, std::string::npos) << shown;
+  const std::string line = "Line " + std::to_string(std::count(shown.begin(), shown.begin() + at, '\n') + 1);
+  const std::filesystem::path given = dir.path() / "given.txt";
+  struct Case {
+    std::string statement;
+    std::string told;  // on the error stream after the line; empty: stored
+  };
+  const std::vector<Case> cases = {
+      {"prog.TAB[prog.COUNT] = ENT(prog.COUNT, 0xA);", ":  ENT Takes 1 Parameter, Not 2"},
+      {"prog.TAB[prog.COUNT] = MIN(prog.COUNT);", ":  MIN Takes 2 Parameters, Not 1"},
+      {"GTRIGO();", ", \"GTRIGO();\", leaves 1 value on the stack that nothing takes"},
+      {"LEN(\"abc\");", ", \"LEN(\"abc\");\", leaves 1 value on the stack that nothing takes"},
+      {"prog.TAB[prog.COUNT] = MIN(prog.COUNT, 0xA);", ""},
+      {"prog.COUNT = ENT(prog.COUNT);", ""},
+      {"abs(prog.COUNT);", ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> expected = source;
+    expected[5] = "\t" + c.statement;
+    ASSERT_TRUE(WriteFileReplacing(given, std::string(shown).replace(at, 17, c.statement)));
+    const int status = Store({"--source", given.string()}, nullptr, &errors);
+    EXPECT_EQ(status, c.told.empty() ? 0 : 4) << c.statement << ": " << errors;
+    EXPECT_EQ(std::filesystem::exists(out), c.told.empty()) << c.statement;
+    if (c.told.empty())
+      EXPECT_EQ(ReadUnpacked(out), CompileScript(node, "prog", expected).Assembled.Bytes) << c.statement;
+    else
+      EXPECT_NE(errors.find(line + c.told), std::string::npos) << c.statement << ": " << errors;
+  }
+}
+
+// Generated programs through mhwobj, each with one operator call given one
+// argument more or fewer than it takes (OperatorArgumentEdit): every one is
+// refused (exit 4) by the operator's name at its line, and nothing is
+// written. 30 programs by default, as the property test above.
+TEST_F(StoredPrograms, AnOperatorGivenOneArgumentMoreOrFewerIsRefusedByName) {
+  const std::uint32_t count = FromEnvironment("VESPERA_PROPERTY_PROGRAMS", 30);
+  const std::uint32_t start = FromEnvironment("VESPERA_PROPERTY_SEED", 1);
+  const std::filesystem::path given = dir.path() / "given.txt";
+  int edits = 0;
+  for (std::uint32_t seed = start; seed < start + count; ++seed) {
+    const CompileOutcome compiled = CompileScript(node, "prog", GenerateProgram(seed, "prog", 24));
+    ASSERT_FALSE(compiled.Assembled.Bytes.empty()) << "seed " << seed << ": " << compiled.Messages.front();
+    WritePacked(file, compiled.Assembled.Bytes);
+    std::string printed, errors;
+    ASSERT_EQ(Store({"--from-source"}, &printed, &errors), 0) << "seed " << seed << ": " << errors;
+    std::vector<std::string> shown = SplitLines(printed);
+    shown.erase(shown.begin());
+    const std::optional<ArgumentEdit> edit = OperatorArgumentEdit(shown, seed);
+    if (!edit) continue;
+    ++edits;
+    std::string text;
+    for (const std::string& l : edit->Text) text += l + "\n";
+    ASSERT_TRUE(WriteFileReplacing(given, text));
+    const std::string what = "seed " + std::to_string(seed) + ", \"" + edit->Text[edit->Line] + "\": ";
+    EXPECT_EQ(Store({"--source", given.string()}, nullptr, &errors), 4) << what << errors;
+    EXPECT_FALSE(std::filesystem::exists(out)) << what;
+    const std::string told = "Line " + std::to_string(edit->Line + 1) + ":  " + edit->Operator + " Takes ";
+    EXPECT_NE(errors.find(told), std::string::npos) << what << errors;
+    EXPECT_NE(errors.find(", Not " + std::to_string(edit->Arguments)), std::string::npos) << what << errors;
+  }
+  EXPECT_GT(edits, static_cast<int>(count) / 2) << "programs with an operator call";
+}
+
 // The printed source is the text the editor shows, byte for byte: given
 // back unchanged with --source, a comment and a string holding Latin-1
 // letters store the script as it was.
