@@ -26,7 +26,8 @@ bool StepCountsDown(const std::string& code) {
   const std::size_t tab = code.find('\t', 1);
   if (code.empty() || code[0] != '\t' || end + 2 != code.size() || tab == std::string::npos || tab > end) return false;
   const std::string name = code.substr(1, tab - 1);
-  const std::string operand = code.substr(tab + 1, code.find_first_of(std::string(1, kOwnerMark) + "\r", tab + 1) - tab - 1);
+  const std::string operand =
+      code.substr(tab + 1, code.find_first_of(std::string(1, kOwnerMark) + "\r", tab + 1) - tab - 1);
   const auto named = [&name](int number) { return name == InstructionTable[static_cast<std::size_t>(number)].name; };
   if (named(op::PUDBL) || named(op::PUFLT)) {
     const WrittenReal real = ReadReal(operand, true);

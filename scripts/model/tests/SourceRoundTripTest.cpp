@@ -174,17 +174,18 @@ std::string LoopTestOf(const std::vector<std::string>& pcode) {
 TEST_F(SourceRoundTrip, ForLoopsTestTheRelationWrittenWhateverTheStep) {
   static const char* const kTests[] = {"TLEQ", "TLNE", "TLGT", "TLGE", "TLLT", "TLLE"};
   const char* const relations[] = {"<", "<=", ">", ">="};
-  const char* const steps[] = {"++",        "--",           "+= 1",   "+= 2",  "+= -1",   "+= -2",    "-= 1",
-                               "-= 2",      "+= 0xFFFFFFFE", "+= -0x8000", "+= 0x8000", "-= 0x12345", "+= (-3)",
-                               "+= TOTAL"};
+  const char* const steps[] = {"++",        "--",         "+= 1",    "+= 2",          "+= -1",
+                               "+= -2",     "-= 1",       "-= 2",    "+= 0xFFFFFFFE", "+= -0x8000",
+                               "+= 0x8000", "-= 0x12345", "+= (-3)", "+= TOTAL"};
   for (const char* relation : relations)
     for (const char* step : steps) {
       const std::string header = std::string("for (COUNT = 5; COUNT ") + relation + " 1; COUNT" +
                                  (step[0] == '+' && step[1] == '+' ? "" : " ") + step + ") {";
       const std::optional<zetra_test::ForHeader> typed = zetra_test::ForHeaderOf(header);
       ASSERT_TRUE(typed) << header;
-      const std::vector<std::string> source = {"#Script main()", "{", "#Default Class Gen", "#Private Class Gen",
-                                               "#Public Class Basic", header + " TOTAL = 1; }", "}"};
+      const std::vector<std::string> source = {
+          "#Script main()",         "{", "#Default Class Gen", "#Private Class Gen", "#Public Class Basic",
+          header + " TOTAL = 1; }", "}"};
       TTreeNode* node = PackedFile(g.tree, g.module, "main.cpi", {0});
       const auto first = CompileScript(node, "main", source);
       ASSERT_FALSE(first.Assembled.Bytes.empty()) << header << "\n" << first.Messages.front();

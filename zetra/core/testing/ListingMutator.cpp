@@ -1094,9 +1094,9 @@ bool ListingMutator::NestedSwitch(Mutation kind, Lines& lines, std::string& what
 bool ListingMutator::ForStep(Lines& lines, std::string& what) {
   if (family_ != ListingFamily::Source) return false;
   static const char* const kRelations[] = {"<", "<=", ">", ">=", "!=", "=="};
-  static const char* const kSteps[] = {"+= 0x1",     "+= 0x2",     "+= -1",     "+= -2",    "-= 0x1",
-                                       "-= 0x2",     "+= 0x7FFF",  "+= 0x8000", "+= -0x8000", "-= 0x12345",
-                                       "+= 0xFFFFFFFE", "+= (-0x3)"};
+  static const char* const kSteps[] = {"+= 0x1",     "+= 0x2",     "+= -1",         "+= -2",
+                                       "-= 0x1",     "-= 0x2",     "+= 0x7FFF",     "+= 0x8000",
+                                       "+= -0x8000", "-= 0x12345", "+= 0xFFFFFFFE", "+= (-0x3)"};
   const std::string relation = kRelations[Pick(std::size(kRelations))];
   const std::size_t drawn = Pick(std::size(kSteps) + 1);
   const std::string step = drawn < std::size(kSteps) ? kSteps[drawn] : "+= " + Variable(lines);
@@ -1111,8 +1111,8 @@ bool ListingMutator::ForStep(Lines& lines, std::string& what) {
     const std::size_t blank = line.find(' ', first + 2), limit = line.find(' ', blank + 1);
     if (second == std::string::npos || end == std::string::npos || end < second || limit > second) return false;
     const std::string before = line, variable = line.substr(first + 2, blank - first - 2);
-    line = line.substr(0, first + 2) + variable + " " + relation + line.substr(limit, second - limit) + "; " + variable +
-           " " + step + line.substr(end);
+    line = line.substr(0, first + 2) + variable + " " + relation + line.substr(limit, second - limit) + "; " +
+           variable + " " + step + line.substr(end);
     what += "made " + LineWhat(header, before) + " `" + Trimmed(line) + "`";
     line_ = header;
     return true;

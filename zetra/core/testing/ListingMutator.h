@@ -48,7 +48,7 @@ enum class Mutation {
   TextByte,           // a ">", a quote, a backslash, a tab (also at a line's end) or a control byte in a text or comment
   NestedSwitch,       // a switch added inside an if, an else, a loop or a case
   CommentUnderLabel,  // a comment put first under a case or default label
-  ForStep,            // a for step of another sign and size (+1, +2, -1, -2, -=, an int, a variable), its relation drawn
+  ForStep,            // a for step of another sign or size (-1, -2, -=, an int, a variable), its relation drawn
 };
 // The kinds every family draws (DeleteLine to UnclosedText); an older mutator drew these alone.
 inline constexpr int kCommonMutationKinds = 15;

@@ -617,9 +617,8 @@ std::string ForLine(const std::string& listing) {
 // bytes. A step of a variable counts up.
 TEST_F(SourceRoundTrip, ForLoopsTestTheRelationWrittenWhateverTheStep) {
   const char* const relations[] = {"<", "<=", ">", ">=", "!=", "=="};
-  const char* const steps[] = {"+= 0x1",      "+= 0x2",  "+= -1",      "+= -2",      "-= 0x1",
-                               "-= 0x2",      "+= -0x8000", "+= 0x8000", "-= 0x12345", "+= 0xFFFFFFFE",
-                               "+= (-0x3)",   "+= Basic.y"};
+  const char* const steps[] = {"+= 0x1",     "+= 0x2",    "+= -1",      "+= -2",         "-= 0x1",    "-= 0x2",
+                               "+= -0x8000", "+= 0x8000", "-= 0x12345", "+= 0xFFFFFFFE", "+= (-0x3)", "+= Basic.y"};
   for (const char* relation : relations)
     for (const char* step : steps) {
       const std::string header =
