@@ -44,16 +44,17 @@ bool StepCountsDown(const std::string& code) {
   std::istringstream words(code);
   std::string mnemonic, kind, operand;
   words >> mnemonic >> kind >> operand;
+  const auto is = [&mnemonic](int opcode) { return mnemonic == OpcodeTable[opcode].Mnemonic; };
   const std::string_view number = WithoutValueMarker(operand);
-  if (mnemonic == "PUSHT" && kind == "SHT") {
+  if (is(kPUSHT)) {
     const auto value = ReadNumber(number, kShortOperand);
     return value && static_cast<std::int16_t>(static_cast<std::uint16_t>(*value)) < 0;
   }
-  if (mnemonic == "PUINT" && kind == "INT") {
+  if (is(kPUINT)) {
     const auto value = ReadNumber(number, kIntOperand);
     return value && static_cast<std::int32_t>(static_cast<std::uint32_t>(*value)) < 0;
   }
-  if ((mnemonic == "PUDBL" && kind == "DBL") || (mnemonic == "PUFLT" && kind == "FLT")) {
+  if (is(kPUDBL) || is(kPUFLT)) {
     const auto value = ReadReal(number);
     return value && *value < 0;
   }
