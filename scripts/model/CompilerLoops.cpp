@@ -2,11 +2,48 @@
 // the loop instructions of the machine (PLOOP and the test that repeats).
 #include "scripts/model/CompilerPass1.h"
 
+#include <cstdint>
+#include <cstdlib>
 #include <string_view>
+
+#include "base/tables/InstructionTable.h"
+#include "scripts/model/OperandNumbers.h"
 
 namespace vespera::compiler {
 
 using namespace std::string_view_literals;
+
+namespace {
+
+// Whether a for's step counts down: one number pushed whose operand, read
+// as the machine reads it (a short and an int signed, a real as it is), is
+// below 0 (an int of 0xFFFFFFFE is -2). The loop's test repeats it by the
+// step's direction; a step of no number (a variable, an expression) is
+// taken for one that counts up, as the loop's decompile reads it.
+bool StepCountsDown(const std::string& code) {
+  // The one line "\tMNEMONIC\tOPERAND", its statement's mark and CR LF.
+  const std::size_t end = code.find("\r\n");
+  const std::size_t tab = code.find('\t', 1);
+  if (code.empty() || code[0] != '\t' || end + 2 != code.size() || tab == std::string::npos || tab > end) return false;
+  const std::string name = code.substr(1, tab - 1);
+  const std::string operand =
+      code.substr(tab + 1, code.find_first_of(std::string(1, kOwnerMark) + "\r", tab + 1) - tab - 1);
+  const auto named = [&name](int number) { return name == InstructionTable[static_cast<std::size_t>(number)].name; };
+  if (named(op::PUDBL) || named(op::PUFLT)) {
+    const WrittenReal real = ReadReal(operand, true);
+    return real.Length == operand.size() && real.Value < 0;
+  }
+  if (!named(op::PUSHT) && !named(op::PUINT)) return false;
+  char* stop = nullptr;
+  const bool minus = !operand.empty() && operand[0] == '-';
+  const unsigned long long magnitude = std::strtoull(operand.c_str() + (minus ? 1 : 0), &stop, 0);
+  if (operand.empty() || stop == operand.c_str() + (minus ? 1 : 0) || *stop != '\0') return false;
+  const std::uint64_t bits = minus ? 0 - static_cast<std::uint64_t>(magnitude) : magnitude;
+  return named(op::PUSHT) ? static_cast<std::int16_t>(static_cast<std::uint16_t>(bits)) < 0
+                          : static_cast<std::int32_t>(static_cast<std::uint32_t>(bits)) < 0;
+}
+
+}  // namespace
 
 void Pass1::While(int depth) {
   Next();
@@ -78,13 +115,12 @@ void Pass1::For(int depth) {
   MatchString(";");
   if (value_ != var) Expected("First Member Variable Must Be Equal To The Third One");
   Next();
-  stepDown_ = false;
   const std::string step = Captured([&] { Step(); });
   MatchString(")");
   // The test that repeats the loop, by the comparison and the step's
   // direction: TLGE, TLGT, TLLE or TLLT.
   int test = op::TLGE;
-  if (below == !stepDown_)
+  if (below == !StepCountsDown(step))
     test = orEqual ? op::TLGE : op::TLGT;
   else
     test = orEqual ? op::TLLE : op::TLLT;
@@ -121,7 +157,6 @@ void Pass1::Step() {
       Line(op::PUSHT, "0x1");
     else
       Line(op::PUINT, "-1");
-    stepDown_ = sign == "-"sv;
     return;
   }
   Next();
@@ -133,7 +168,6 @@ void Pass1::Step() {
   const bool negate = sign == "-"sv || value_ == "-"sv;
   if (sign == "+"sv && value_ == "-"sv) Next();
   if (negate) {
-    stepDown_ = true;
     if (token_ == kInteger || token_ == kReal) {
       std::string text(1, '-');
       text += Dotted(value_);

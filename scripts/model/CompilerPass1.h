@@ -280,7 +280,7 @@ class Pass1 {
   // Where an expression stands: in which call, as a value or an operand.
   int callContext_ = -1;
   bool valueContext_ = false, assignTarget_ = false, valueOnStack_ = false, negPending_ = false, notPending_ = false,
-       shortConstants_ = false, numberHex_ = false, stepDown_ = false;
+       shortConstants_ = false, numberHex_ = false;
 };
 
 }  // namespace vespera::compiler

@@ -4,6 +4,9 @@
 
 #include <cstdlib>
 
+#include "base/text/HexText.h"
+#include "scripts/model/ScriptConstants.h"
+
 namespace vespera::decompiler {
 
 using namespace op;  // the opcodes by name (base/tables/Opcodes.h)
@@ -90,6 +93,12 @@ void Decoder::CloseLoopHeader(Step& st) {
     const std::string var = forParts_.Pop();
     std::string step = forParts_.Pop();
     const std::string bound = forParts_.Pop(), start = forParts_.Pop();
+    // A number whose bits hold a negative int is written with its minus,
+    // never as the unsigned number of its bits: the machine counts down
+    // by it, and so does the header.
+    const auto value = OperandValue(step);
+    if (value && *value < 0 && step.find_first_not_of("0123456789ABCDEFx") == std::string::npos)
+      step = "-0x" + UpperHexNumber(static_cast<std::uint32_t>(-static_cast<std::int64_t>(*value)));
     // A step that starts with a minus is read as a negative number alone
     // (and counts down); any other value that does gets brackets. A
     // constant's name after the minus is a NEG the compiler wrote, which

@@ -3,6 +3,7 @@
 // that close blocks.
 #include <cstdlib>
 
+#include "zetra/core/ListingNumber.h"
 #include "zetra/core/TextFormat.h"
 #include "zetra/script/DecompilerDecoder.h"
 #include "zetra/tables/Opcodes.h"
@@ -10,13 +11,13 @@
 namespace zetra::decompiler {
 namespace {
 
-// Whether the step of a loop, "v += n", is a negative whole number, which the compiler pushes
-// with its sign.
+// Whether the step of a loop, "v += n", counts down: a negative number, which the step's text
+// writes with its minus ("-1", "-0x2", "-2.5"); any other step counts up.
 bool CountsDown(const std::string& step) {
   const std::size_t at = step.find(" += -");
   if (at == std::string::npos) return false;
   const std::string number = step.substr(at + 5);
-  return !number.empty() && number.find_first_not_of("0123456789") == std::string::npos;
+  return ReadNumber(number, kIntOperand).has_value() || ReadReal(number).has_value();
 }
 
 }  // namespace
@@ -155,10 +156,16 @@ void Decoder::LoopNext() {
     statement_ = quillet_ ? "CONTINUE;" : "continue;";
   } else if (FirstPass()) {
     // A number alone as the step is pushed as a short; an int the short cannot hold is pushed
-    // as one from brackets.
+    // as one from brackets. A negative int is written with its minus, as the machine counts
+    // by it (down), never as the unsigned number of its bits.
     std::string step = S(texts_.Top - 1);
-    if (history_[0] == kPUINT && step.starts_with("0x") && std::strtoul(step.c_str(), nullptr, 16) > 0x7FFF)
-      step = "(" + step + ")";
+    if (history_[0] == kPUINT && step.starts_with("0x")) {
+      const auto value = static_cast<std::int32_t>(std::strtoul(step.c_str(), nullptr, 16));
+      if (value < 0)
+        step = Format("-0x%llX", static_cast<unsigned long long>(-static_cast<long long>(value)));
+      else if (value > 0x7FFF)
+        step = "(" + step + ")";
+    }
     Push(loops_.Steps, S(texts_.Top - 2) + " += " + step, "loop steps");
   }
 }

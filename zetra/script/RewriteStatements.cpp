@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <sstream>
 #include <string_view>
 
 #include "zetra/core/Diagnostics.h"
@@ -32,6 +33,32 @@ std::string Value(char kind, const char* value) {
     case 'd': return Line(kPUDBL, OperandDBL, value);
     default: return value;
   }
+}
+
+// Whether a for's step counts down: a number pushed alone whose operand, read as the machine
+// reads it (a short and an int signed, a real as it is), is below 0 ("PUINT INT 0xFFFFFFFE" is
+// -2). The loop tests repeat by the step's direction; a step of no number (a variable, an
+// expression) is taken for one that counts up, as the loop's decompile reads it.
+bool StepCountsDown(const std::string& code) {
+  if (code.find('\n') != std::string::npos) return false;
+  std::istringstream words(code);
+  std::string mnemonic, kind, operand;
+  words >> mnemonic >> kind >> operand;
+  const auto is = [&mnemonic](int opcode) { return mnemonic == OpcodeTable[opcode].Mnemonic; };
+  const std::string_view number = WithoutValueMarker(operand);
+  if (is(kPUSHT)) {
+    const auto value = ReadNumber(number, kShortOperand);
+    return value && static_cast<std::int16_t>(static_cast<std::uint16_t>(*value)) < 0;
+  }
+  if (is(kPUINT)) {
+    const auto value = ReadNumber(number, kIntOperand);
+    return value && static_cast<std::int32_t>(static_cast<std::uint32_t>(*value)) < 0;
+  }
+  if (is(kPUDBL) || is(kPUFLT)) {
+    const auto value = ReadReal(number);
+    return value && *value < 0;
+  }
+  return false;
 }
 
 }  // namespace
@@ -352,8 +379,7 @@ bool SourceCompiler::ForHeaderRules() {
     const int c = NewLabel(), b = NewLabel();
     const int exitLabel = std::atoi(S(m + 1).c_str());
     const std::string& step = S(m + 8);
-    const bool downward = step.find("SHT -") != std::string::npos || step.find("INT -") != std::string::npos;
-    const int test = LoopTest(forTest_, downward);
+    const int test = LoopTest(forTest_, StepCountsDown(step));
     forTest_.clear();
     if (!blocks_.empty()) {
       blocks_.back().Text = Then(LabelLine(c), "\n;LOOP\n", Hnd(kPUADR, S(m + 6).c_str()), "\n", S(m + 8).c_str(), "\n",

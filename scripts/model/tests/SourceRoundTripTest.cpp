@@ -11,6 +11,7 @@
 #include "scripts/model/testing/ScriptGenerator.h"
 #include "scripts/model/testing/ScriptTree.h"
 #include "scripts/model/tests/GeneratedTreeTest.h"
+#include "zetra/core/testing/ListingMeaning.h"
 
 namespace vespera {
 namespace {
@@ -151,6 +152,55 @@ TEST_F(SourceRoundTrip, LoopsAndMethods) {
   EXPECT_NE(text.find("\tfor (gen.COUNT = 0x0; gen.COUNT <= 0xA; gen.COUNT += 0x1) {\n\t\tgen.TOTAL += gen.COUNT;\n\t}"),
             std::string::npos)
       << text;
+}
+
+// The loop test of a compiled script's counted loop: the mnemonic of the
+// PCode line after its NEXT ("" when there is none).
+std::string LoopTestOf(const std::vector<std::string>& pcode) {
+  for (std::size_t k = 0; k + 1 < pcode.size(); ++k)
+    if (pcode[k].find("\tNEXT") != std::string::npos) {
+      const std::size_t from = pcode[k + 1].find_first_not_of('\t');
+      return pcode[k + 1].substr(from, pcode[k + 1].find_first_of("\t\r", from) - from);
+    }
+  return {};
+}
+
+// A for loop of each relation the language takes with steps of every sign
+// and size: its code repeats the loop by the test that holds while the
+// relation written holds, counting the way the step's value does (as the
+// tables' loop tests are read), and it lists back with that relation and
+// a step that adds the same, written as the number it is. A step of a
+// variable counts up.
+TEST_F(SourceRoundTrip, ForLoopsTestTheRelationWrittenWhateverTheStep) {
+  static const char* const kTests[] = {"TLEQ", "TLNE", "TLGT", "TLGE", "TLLT", "TLLE"};
+  const char* const relations[] = {"<", "<=", ">", ">="};
+  const char* const steps[] = {"++",        "--",         "+= 1",    "+= 2",          "+= -1",
+                               "+= -2",     "-= 1",       "-= 2",    "+= 0xFFFFFFFE", "+= -0x8000",
+                               "+= 0x8000", "-= 0x12345", "+= (-3)", "+= TOTAL"};
+  for (const char* relation : relations)
+    for (const char* step : steps) {
+      const std::string header = std::string("for (COUNT = 5; COUNT ") + relation + " 1; COUNT" +
+                                 (step[0] == '+' && step[1] == '+' ? "" : " ") + step + ") {";
+      const std::optional<zetra_test::ForHeader> typed = zetra_test::ForHeaderOf(header);
+      ASSERT_TRUE(typed) << header;
+      const std::vector<std::string> source = {
+          "#Script main()",         "{", "#Default Class Gen", "#Private Class Gen", "#Public Class Basic",
+          header + " TOTAL = 1; }", "}"};
+      TTreeNode* node = PackedFile(g.tree, g.module, "main.cpi", {0});
+      const auto first = CompileScript(node, "main", source);
+      ASSERT_FALSE(first.Assembled.Bytes.empty()) << header << "\n" << first.Messages.front();
+      const int test = zetra_test::LoopTestOf(relation, typed->Step && *typed->Step < 0);
+      EXPECT_EQ(LoopTestOf(first.PCode), test ? kTests[test - 33] : "?") << header;
+      const std::string text = Check(header + " TOTAL = 1; }");
+      const std::size_t at = text.find("for (");
+      ASSERT_NE(at, std::string::npos) << text;
+      const std::string listed = text.substr(at, text.find('\n', at) - at);
+      const std::optional<zetra_test::ForHeader> back = zetra_test::ForHeaderOf(listed);
+      ASSERT_TRUE(back) << header << "\n" << listed;
+      EXPECT_EQ(back->Relation, relation) << header << "\n" << listed;
+      EXPECT_EQ(back->Step, typed->Step) << header << "\n" << listed;
+      EXPECT_EQ(back->StepAsRead, back->Step) << header << "\n" << listed;
+    }
 }
 
 // The parameters come back as the decompiler declares them, with their

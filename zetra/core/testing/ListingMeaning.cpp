@@ -388,6 +388,15 @@ std::vector<std::string> SourceStatements(const std::vector<std::vector<std::str
     }
   }
   if (!statement.empty()) statements.push_back(statement);
+  // A for's step by the value it adds: "V -= 0x2) {", "V += -2) {" and "V += (0xFFFFFFFE)) {" alike.
+  for (std::size_t k = 0; k + 2 < statements.size(); ++k) {
+    if (!statements[k].starts_with("for")) continue;
+    const std::optional<ForHeader> header =
+        ForHeaderOf(statements[k] + " " + statements[k + 1] + " " + statements[k + 2]);
+    const std::vector<std::string> step = SourceTokens(statements[k + 2]);
+    if (header && header->Step && !step.empty() && step.back() == "{")
+      statements[k + 2] = step[0] + " += " + std::to_string(*header->Step) + " ) {";
+  }
   for (std::string& normal : statements)
     if (normal[0] != '#' && !normal.starts_with("//") && !normal.starts_with("Default ") && !normal.starts_with("Public ") &&
         !normal.starts_with("Private "))
@@ -859,6 +868,74 @@ std::optional<int> ExpressionStackEffect(const std::string& statement) {
     operand = true;
   }
   return effect;
+}
+
+}  // namespace zetra_test
+
+namespace zetra_test {
+namespace {
+
+// The number `tokens` [from, to) give as C reads it: one number or "$" constant, a minus before it
+// now and then, in brackets that group nothing; nullopt for anything else (a variable, a real).
+std::optional<std::int64_t> StepNumber(const std::vector<std::string>& tokens, std::size_t from, std::size_t to) {
+  bool negative = false;
+  for (;;) {
+    if (to > from + 1 && tokens[from] == "(" && Closing(tokens, from) == to - 1) {
+      ++from;
+      --to;
+    } else if (to > from + 1 && tokens[from] == "-") {
+      negative = !negative;
+      ++from;
+    } else {
+      break;
+    }
+  }
+  if (to != from + 1) return std::nullopt;
+  const std::string value = NumberValue(tokens[from]);
+  if (value.empty() || value.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+  const std::int64_t number = static_cast<std::int64_t>(std::strtoull(value.c_str(), nullptr, 10));
+  return negative ? -number : number;
+}
+
+}  // namespace
+
+std::optional<ForHeader> ForHeaderOf(const std::string& line) {
+  const std::vector<std::string> tokens = SourceTokens(SourceCode(line));
+  if (tokens.size() < 4 || tokens[0] != "for" || tokens[1] != "(") return std::nullopt;
+  const std::size_t close = Closing(tokens, 1);
+  std::vector<std::size_t> parts;  // the ";" of the header
+  int depth = 0;
+  for (std::size_t k = 1; k < close; ++k) {
+    depth += tokens[k] == "(" ? 1 : tokens[k] == ")" ? -1 : 0;
+    if (depth == 1 && tokens[k] == ";") parts.push_back(k);
+  }
+  if (close == tokens.size() || parts.size() != 2 || parts[1] + 3 > close) return std::nullopt;
+  static const char* const kRelations[] = {"<", "<=", ">", ">=", "==", "!="};
+  ForHeader header;
+  if (parts[0] + 2 < parts[1] &&
+      std::find(std::begin(kRelations), std::end(kRelations), tokens[parts[0] + 2]) != std::end(kRelations))
+    header.Relation = tokens[parts[0] + 2];
+  const std::string& op = tokens[parts[1] + 2];
+  const std::size_t value = parts[1] + 3;
+  if ((op == "+" || op == "-") && value + 1 == close && tokens[value] == op) {
+    header.StepAsRead = op == "+" ? 1 : -1;  // "V++", "V--"
+  } else if (op == "+=" || op == "-=") {
+    header.StepAsRead = StepNumber(tokens, value, close);
+    if (header.StepAsRead && op == "-=") header.StepAsRead = -*header.StepAsRead;
+  }
+  if (header.StepAsRead)
+    header.Step = static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(*header.StepAsRead)));
+  return header;
+}
+
+int LoopTestOf(const std::string& relation, bool countingDown) {
+  // The comparisons the decompile of a loop writes for TLEQ, TLNE, TLGT, TLGE, TLLT and TLLE.
+  static const char* const kUp[] = {"!=", "==", "<", "<=", ">", ">="};
+  static const char* const kDown[] = {"==", "!=", ">", ">=", "<", "<="};
+  const char* const* comparisons = countingDown ? kDown : kUp;
+  for (int k = 0; k < 6; ++k)
+    if (relation == comparisons[k]) return zetra::kTLEQ + k;
+  return 0;
 }
 
 }  // namespace zetra_test

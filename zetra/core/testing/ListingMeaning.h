@@ -4,6 +4,7 @@
 // of the family must take from it), in which blanks, comments, keyword case, the order of lines a
 // family takes in any order and the form of numbers and byte runs do not count.
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -83,5 +84,21 @@ std::string ListedAsEdited(ListingFamily family, const std::string& edited, cons
 // template: "(%s == %s)", "!%s", "max(%s, %s)"). nullopt when a word is none of these (a call of
 // the system, an element).
 std::optional<int> ExpressionStackEffect(const std::string& statement);
+
+// A for header as C reads it ("for(V = a; V < b; V += -2) {", "for (...)" too): the relation of
+// its condition and the value its step adds, a 32-bit int (`-= 0x2`, `+= -2`, `+= (-0x2)`,
+// `+= 0xFFFFFFFE` and `--` twice over all add -2); no value for a step that is no number (a
+// variable). nullopt: the line is no for header.
+struct ForHeader {
+  std::string Relation;
+  std::optional<std::int32_t> Step;
+  std::optional<std::int64_t> StepAsRead;  // the step's number as its digits read, before 32 bits wrap it
+};
+std::optional<ForHeader> ForHeaderOf(const std::string& line);
+
+// The loop test (33 TLEQ to 38 TLLE) that repeats a counted loop while `relation` holds, as the
+// instruction tables describe the tests ("Loop if (%1>=%PLoop)") and the decompile of a loop reads
+// them, with the direction the step counts in; 0 for no relation.
+int LoopTestOf(const std::string& relation, bool countingDown);
 
 }  // namespace zetra_test

@@ -70,6 +70,7 @@ const char* MutationName(Mutation kind) {
     case Mutation::TextByte: return "a byte put in a text or comment";
     case Mutation::NestedSwitch: return "a nested switch";
     case Mutation::CommentUnderLabel: return "a comment under a case label";
+    case Mutation::ForStep: return "a for step of another sign and size";
   }
   return "";
 }
@@ -86,7 +87,7 @@ std::vector<Mutation> KindsOf(ListingFamily family) {
   if (family == ListingFamily::Data) kinds.push_back(Mutation::IndexMoved);
   if (family == ListingFamily::Source)
     kinds.insert(kinds.end(), {Mutation::OperatorSplit, Mutation::StrayValue, Mutation::TextByte,
-                               Mutation::NestedSwitch, Mutation::CommentUnderLabel});
+                               Mutation::NestedSwitch, Mutation::CommentUnderLabel, Mutation::ForStep});
   if (family == ListingFamily::Assembly) kinds.push_back(Mutation::TextByte);
   return kinds;
 }
@@ -188,6 +189,7 @@ bool ListingMutator::Apply(Mutation kind, Lines& lines, std::string& text, std::
     case Mutation::TextByte: return TextByte(lines, what);
     case Mutation::NestedSwitch:
     case Mutation::CommentUnderLabel: return NestedSwitch(kind, lines, what);
+    case Mutation::ForStep: return ForStep(lines, what);
     case Mutation::BlockTwice: return BlockTwice(lines, what);
     case Mutation::ByteOrderMark:
       if (lines.empty()) return false;
@@ -1080,6 +1082,49 @@ bool ListingMutator::NestedSwitch(Mutation kind, Lines& lines, std::string& what
   }
   static const char* const kBlocks[] = {"a while", "a do", "a for", "an else", "a case"};
   what += "a switch in " + std::string(kBlocks[way]) + " put after " + LineWhat(after, lines[after]);
+  lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(after) + 1, added.begin(), added.end());
+  line_ = after + 1;
+  return true;
+}
+
+// A for loop stepping by another sign and size: a header of the listing given a step of another
+// sign or size and a relation drawn, or a loop of its own put after a statement. Taken as written:
+// a loop tests the relation its header writes, whichever way its step counts, and lists back with
+// it and with a step that adds the same.
+bool ListingMutator::ForStep(Lines& lines, std::string& what) {
+  if (family_ != ListingFamily::Source) return false;
+  static const char* const kRelations[] = {"<", "<=", ">", ">=", "!=", "=="};
+  static const char* const kSteps[] = {"+= 0x1",     "+= 0x2",     "+= -1",         "+= -2",
+                                       "-= 0x1",     "-= 0x2",     "+= 0x7FFF",     "+= 0x8000",
+                                       "+= -0x8000", "-= 0x12345", "+= 0xFFFFFFFE", "+= (-0x3)"};
+  const std::string relation = kRelations[Pick(std::size(kRelations))];
+  const std::size_t drawn = Pick(std::size(kSteps) + 1);
+  const std::string step = drawn < std::size(kSteps) ? kSteps[drawn] : "+= " + Variable(lines);
+  expected_ = Outcome::Taken;
+  const std::size_t header = PickLine(lines, [](std::size_t, const std::string& line) {
+    return IsBodyLine(line) && ForHeaderOf(line).has_value() && line.find("//") == std::string::npos;
+  });
+  if (header != lines.size() && Pick(2) == 0) {
+    // "for(INIT; V REL LIMIT; V += STEP) {" as the decompile writes it.
+    std::string& line = lines[header];
+    const std::size_t first = line.find("; "), second = line.find("; ", first + 2), end = line.rfind(") {");
+    const std::size_t blank = line.find(' ', first + 2), limit = line.find(' ', blank + 1);
+    if (second == std::string::npos || end == std::string::npos || end < second || limit > second) return false;
+    const std::string before = line, variable = line.substr(first + 2, blank - first - 2);
+    line = line.substr(0, first + 2) + variable + " " + relation + line.substr(limit, second - limit) + "; " +
+           variable + " " + step + line.substr(end);
+    what += "made " + LineWhat(header, before) + " `" + Trimmed(line) + "`";
+    line_ = header;
+    return true;
+  }
+  const std::size_t after = PickLine(lines, [](std::size_t, const std::string& line) { return IsStatementLine(line); });
+  if (after == lines.size()) return false;
+  const std::size_t indent = TabsOf(lines[after]);
+  const std::string a = Variable(lines);
+  const Lines added = {Tabs(indent) + "for(" + a + " = 0x5; " + a + " " + relation + " 0x1; " + a + " " + step + ") {",
+                       Tabs(indent + 1) + Variable(lines) + " = " + Hex(static_cast<unsigned>(Pick(0x100))) + ";",
+                       Tabs(indent) + "}"};
+  what += "put `" + Trimmed(added[0]) + "` after " + LineWhat(after, lines[after]);
   lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(after) + 1, added.begin(), added.end());
   line_ = after + 1;
   return true;

@@ -300,21 +300,18 @@ class Generator {
         break;
       }
       case 13: {
+        // A counted loop of any relation, stepping by a number of either sign and of a short's or
+        // an int's size, or by a variable.
+        static const char* const kRelations[] = {"<=", "<", ">=", ">", "!=", "=="};
+        static const char* const kSteps[] = {" += ", " -= ", " += -"};
         const std::string counter = std::string("Basic.") + kCounters[depth % 3];
         ++loops_;
-        if (Pick(2)) {
-          const std::string step = std::to_string(1 + Pick(3));
-          const std::string end = Pick(2) ? std::to_string(5 + Pick(20)) : Variable();
-          const std::string start = std::to_string(Pick(5));
-          Line(depth, "for(" + counter + " = " + start + "; " + counter + " <= " + end + "; " + counter + " += " + step +
-                          ") {");
-        } else {
-          const std::string step = std::to_string(1 + Pick(2));
-          const std::string end = std::to_string(Pick(5));
-          const std::string start = std::to_string(10 + Pick(10));
-          Line(depth, "for(" + counter + " = " + start + "; " + counter + " >= " + end + "; " + counter + " -= " + step +
-                          ") {");
-        }
+        const int size = Pick(5);
+        const std::string number = size == 0 ? "0x8000" : size == 1 ? "0x12345" : std::to_string(1 + Pick(3));
+        const std::string step = Pick(6) == 0 ? " += " + Variable() : kSteps[Pick(3)] + number;
+        const std::string end = Pick(2) ? std::to_string(Pick(25)) : Variable();
+        Line(depth, "for(" + counter + " = " + std::to_string(Pick(20)) + "; " + counter + " " + kRelations[Pick(6)] +
+                        " " + end + "; " + counter + step + ") {");
         Block(depth, 1 + Pick(3));
         Line(depth, "}");
         --loops_;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "zetra/core/testing/ListingMeaning.h"
 #include "zetra/script/ScriptFamily.h"
 #include "zetra/script/testing/ScriptBuilder.h"
 #include "zetra/script/testing/ClassPassStub.h"
@@ -587,6 +588,58 @@ TEST_F(SourceRoundTrip, NestedSwitchesAndCommentsUnderLabelsListAsWritten) {
     const std::size_t from = listed.find("Public  Basic\n") + 14;
     EXPECT_EQ(listed.substr(from, listed.find("} // End") - from), body + "\treturn;\n");
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The loop test a built script repeats its counted loop by: the instruction after the one NEXT
+// that ends the loop's step (0 when none is found).
+int LoopTestIn(const std::vector<std::uint8_t>& bytes) {
+  int test = 0;
+  for (std::size_t k = 0; k + 3 < bytes.size(); ++k)
+    if (bytes[k] == 0 && bytes[k + 1] == NEXT && bytes[k + 2] == 0 && bytes[k + 3] >= TLEQ && bytes[k + 3] <= TLLE)
+      test = bytes[k + 3];
+  return test;
+}
+
+// The for header of a listing's block, "" when it holds none.
+std::string ForLine(const std::string& listing) {
+  const std::size_t at = listing.find("\tfor(");
+  return at == std::string::npos ? std::string() : listing.substr(at + 1, listing.find('\n', at) - at - 1);
+}
+
+// A for loop of every relation with steps of every sign and size: its code repeats the loop by
+// the test that holds while the relation written holds, counting the way the step's value does
+// (as the tables' loop tests are read), and it lists back with that relation and a step that adds
+// the same, written as the number it is (a negative step with its minus), building to the same
+// bytes. A step of a variable counts up.
+TEST_F(SourceRoundTrip, ForLoopsTestTheRelationWrittenWhateverTheStep) {
+  const char* const relations[] = {"<", "<=", ">", ">=", "!=", "=="};
+  const char* const steps[] = {"+= 0x1",     "+= 0x2",    "+= -1",      "+= -2",         "-= 0x1",    "-= 0x2",
+                               "+= -0x8000", "+= 0x8000", "-= 0x12345", "+= 0xFFFFFFFE", "+= (-0x3)", "+= Basic.y"};
+  for (const char* relation : relations)
+    for (const char* step : steps) {
+      const std::string header =
+          std::string("for(Basic.x = 0x5; Basic.x ") + relation + " 0x1; Basic.x " + step + ") {";
+      const std::optional<zetra_test::ForHeader> typed = zetra_test::ForHeaderOf(header);
+      ASSERT_TRUE(typed) << header;
+      const std::vector<std::uint8_t> bytes = BuiltFromSource("\t" + header + "\n\t\tBasic.y = 0x1;\n\t}\n");
+      if (bytes.empty()) continue;
+      const bool down = typed->Step && *typed->Step < 0;
+      EXPECT_EQ(LoopTestIn(bytes), zetra_test::LoopTestOf(relation, down)) << header;
+      const Outcome outcome = Run(bytes);
+      EXPECT_EQ(outcome.Console.find("Error "), std::string::npos) << header << outcome.Console;
+      EXPECT_EQ(outcome.Out, bytes) << header << outcome.Console;
+      const std::string listed = ForLine(ReadText("vol.ccc"));
+      const std::optional<zetra_test::ForHeader> back = zetra_test::ForHeaderOf(listed);
+      ASSERT_TRUE(back) << header << "\n" << listed;
+      EXPECT_EQ(back->Relation, relation) << header << "\n" << listed;
+      EXPECT_EQ(back->Step, typed->Step) << header << "\n" << listed;
+      EXPECT_EQ(back->StepAsRead, back->Step) << header << "\n" << listed;
+      if (!typed->Step) EXPECT_NE(listed.find("+= Basic.y)"), std::string::npos) << listed;
+    }
 }
 
 }  // namespace
