@@ -3,6 +3,7 @@
 // scripts (`cs`; nothing is written, since nothing changed), each alone and the whole round with the
 // decompile in front (`vc`). The classes the scripts name are entered by the class pass stand-in, so
 // every run is clean: a run that reports an error stops the benchmark. Reports scripts per second.
+// The option words a modder runs over a volume (`sq`, `bcq`, `B`) are timed one by one too.
 //
 // The anchor is gzip -1 (zlib's deflate at level 1 with the gzip wrapper) over the two listings the
 // round trip writes and reads back, the source and the assembly listing of the volume: the table at
@@ -91,6 +92,18 @@ void Report(benchmark::State& state, const Volume& volume) {
   if (!volume.Clean()) state.SkipWithError("a run reported errors");
 }
 
+// One run of an option word, apart, so that a profiler can count it alone
+// (valgrind --tool=callgrind --toggle-collect=*TimedRun*).
+[[gnu::noinline]] void TimedRun(Volume& volume, const char* options) { volume.Run(options); }
+
+// The runs a modder makes over a volume, each alone: list it (`sq`), build the source
+// and assemble it (`bcq`), compile the source listing (`B`).
+void OptionWord(benchmark::State& state, const char* options) {
+  Volume volume;
+  for (auto _ : state) TimedRun(volume, options);
+  Report(state, volume);
+}
+
 void CompileSource(benchmark::State& state) {
   Volume volume;
   for (auto _ : state) volume.Run("qB");
@@ -157,6 +170,9 @@ int main(int argc, char** argv) {
   Repeated(benchmark::RegisterBenchmark("CompileAndAssemble", CompileAndAssemble))->Unit(benchmark::kMillisecond);
   Repeated(benchmark::RegisterBenchmark("DecompileCompileAssemble", DecompileCompileAssemble))
       ->Unit(benchmark::kMillisecond);
+  for (const char* options : {"sq", "bcq", "B"})
+    Repeated(benchmark::RegisterBenchmark((std::string("Options_") + options).c_str(), OptionWord, options))
+        ->Unit(benchmark::kMillisecond);
   Repeated(benchmark::RegisterBenchmark("GzipFastListings", GzipFastListings))->Unit(benchmark::kMillisecond);
   return vespera::bench::RunWithRatios(
       argc, argv, {{"Decompile, compile and assemble over gzip -1 of its listings", "DecompileCompileAssemble",
