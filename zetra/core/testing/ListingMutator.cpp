@@ -1144,8 +1144,11 @@ bool ListingMutator::DecimalCopies(Lines& lines, std::string& what) {
   };
   const auto ifBlock = [&](std::size_t first) -> std::size_t {
     const std::string text = Trimmed(lines[first]);
-    if (!IsBodyLine(lines[first]) || !text.starts_with("if(") || text.back() != '{' ||
-        text.find("//") != std::string::npos || HexNumbersOf(text).empty())
+    // The if's line may carry the note Zetra writes after it ("{ //# _BETTER_ (!a)").
+    const std::size_t note = text.find(" //#");
+    const std::string code = note == std::string::npos ? text : text.substr(0, note);
+    if (!IsBodyLine(lines[first]) || !code.starts_with("if(") || code.back() != '{' ||
+        code.find_first_of("\"") != std::string::npos || code.find("//") != std::string::npos)
       return 0;
     std::size_t count = 1;
     while (first + count < lines.size() && count <= 3 && IsAssignmentLine(lines[first + count]) &&
