@@ -30,9 +30,9 @@ bool WordByte(char c) {
 bool Digit(char c) { return c >= '0' && c <= '9'; }
 
 // The operators of more than one character, the longest first.
-constexpr std::array<std::string_view, 22> kLongOperators = {
-    "<<=", ">>=", "==", "!=", "<=", ">=", "&&", "||", "+=", "-=", "*=", "/=",
-    "%=",  "&=",  "|=", "^=", "<<", ">>", "++", "--", "->", "::"};
+constexpr std::array<std::string_view, 22> kLongOperators = {"<<=", ">>=", "==", "!=", "<=", ">=", "&&", "||",
+                                                             "+=",  "-=",  "*=", "/=", "%=", "&=", "|=", "^=",
+                                                             "<<",  ">>",  "++", "--", "->", "::"};
 
 // An integer word's value as a 32-bit word: decimal without a leading zero, or "0x" and hex digits.
 std::optional<std::uint64_t> IntegerValue(std::string_view word) {
@@ -126,8 +126,8 @@ bool AfterOperand(const std::vector<Token>& t, std::size_t at) {
 }
 
 bool Assignment(const Token& t) {
-  static constexpr std::array<std::string_view, 11> kOps = {"=",  "+=", "-=", "*=",  "/=", "%=",
-                                                            "&=", "|=", "^=", "<<=", ">>="};
+  static constexpr std::array<std::string_view, 11> kOps = {
+      "=", "+=", "-=", "*=", "/=", "%=", "&=", "|=", "^=", "<<=", ">>="};
   if (t.kind != Kind::Punct) return false;
   for (const std::string_view op : kOps)
     if (t.text == op) return true;
@@ -189,10 +189,14 @@ int Looseness(const std::vector<Token>& t, std::size_t from, std::size_t to) {
       return kNever;
     if (token.kind != Kind::Punct || Is(token, ".") || Is(token, "->")) continue;
     int here = kUnary;
-    if (Assignment(token)) here = kAssigned;
-    else if (Is(token, "?") || Is(token, ":")) here = kTernary;
-    else if (AfterOperand(t, k) && BinaryPrecedence(token) > 0) here = BinaryPrecedence(token);
-    else if ((Is(token, "++") || Is(token, "--")) && AfterOperand(t, k)) continue;  // a postfix step
+    if (Assignment(token))
+      here = kAssigned;
+    else if (Is(token, "?") || Is(token, ":"))
+      here = kTernary;
+    else if (AfterOperand(t, k) && BinaryPrecedence(token) > 0)
+      here = BinaryPrecedence(token);
+    else if ((Is(token, "++") || Is(token, "--")) && AfterOperand(t, k))
+      continue;  // a postfix step
     lowest = std::min(lowest, here);
   }
   return lowest;

@@ -314,9 +314,15 @@ TEST(ZetraLineMeaning, ReadsALineAsCReadsIt) {
 // are taken wherever they stand, as in hexadecimal; a statement the user did not edit that changes
 // its meaning, or comes back otherwise spelled, is still refused.
 TEST_F(RebuiltScriptCheckTest, TheUsersLinesPairWithTheDecompilesByMeaning) {
-  const Lines d = {"\tcounter.COUNT = 0x0;", "\tcounter.TOTAL = 0x5;", "\tswitch(counter.COUNT) {",
-                   "\tcase 0x1:",          "\t\tcounter.TOTAL = 0x2;", "\t}",
-                   "\tif((counter.COUNT == 0x5)) {", "\t\tcounter.TOTAL = 0x3;", "\t}",
+  const Lines d = {"\tcounter.COUNT = 0x0;",
+                   "\tcounter.TOTAL = 0x5;",
+                   "\tswitch(counter.COUNT) {",
+                   "\tcase 0x1:",
+                   "\t\tcounter.TOTAL = 0x2;",
+                   "\t}",
+                   "\tif((counter.COUNT == 0x5)) {",
+                   "\t\tcounter.TOTAL = 0x3;",
+                   "\t}",
                    "\treturn;"};
   // The user's lines put before line `at` of the decompile, and the decompile's lines they read back as.
   auto around = [&](std::size_t at, const Lines& user, const Lines& back) {
@@ -330,8 +336,9 @@ TEST_F(RebuiltScriptCheckTest, TheUsersLinesPairWithTheDecompilesByMeaning) {
     std::pair<Lines, Lines> Texts;  // compiled, rebuilt
     const char* Refusal;            // nullptr: taken back
   };
-  Lines changedUnedited = around(0, {"\tcounter.COUNT = 1;", "\tcounter.TOTAL = 5;"},
-                                 {"\tcounter.COUNT = 0x1;", "\tcounter.TOTAL = 0x5;"}).second;
+  Lines changedUnedited =
+      around(0, {"\tcounter.COUNT = 1;", "\tcounter.TOTAL = 5;"}, {"\tcounter.COUNT = 0x1;", "\tcounter.TOTAL = 0x5;"})
+          .second;
   changedUnedited[3] = "\tcounter.TOTAL = 0x6;";  // the decompile's own line, below the copies
   Lines respelled = d;
   respelled[3] = "\tcase 1:";

@@ -473,14 +473,16 @@ TEST(MhwObjScripts, ZetraTakesAnEditInAnySpellingAboveLinesLikeIt) {
   std::string printed, error;
   ASSERT_EQ(RunZetraStore(file, dir.path() / "out.cpi", std::nullopt, &printed, &error), 0) << error;
   // A script with a switch and an if, stored through Zetra itself, is where the edits begin.
-  const std::string base = Edited(printed, "\tBasic.TOTAL = 0x7;\n",
-                                  "\tBasic.TOTAL = 0x7;\n\tBasic.COUNT = 0x5;\n\tswitch(Basic.COUNT) {\n\tcase 0x1:\n"
-                                  "\t\tBasic.TOTAL = 0x2;\n\t}\n\tif(Basic.COUNT == 0x5) {\n\t\tBasic.TOTAL = 0x3;\n\t}\n");
+  const std::string base =
+      Edited(printed, "\tBasic.TOTAL = 0x7;\n",
+             "\tBasic.TOTAL = 0x7;\n\tBasic.COUNT = 0x5;\n\tswitch(Basic.COUNT) {\n\tcase 0x1:\n"
+             "\t\tBasic.TOTAL = 0x2;\n\t}\n\tif(Basic.COUNT == 0x5) {\n\t\tBasic.TOTAL = 0x3;\n\t}\n");
   ASSERT_EQ(RunZetraStore(file, dir.path() / "base.cpi", base, &printed, &error), 0) << error << base;
   std::filesystem::copy_file(dir.path() / "base.cpi", file, std::filesystem::copy_options::overwrite_existing);
   ASSERT_EQ(RunZetraStore(file, dir.path() / "out.cpi", std::nullopt, &printed, &error), 0) << error;
   const std::string shown = printed;
-  const std::string ifLine = shown.substr(shown.find("\tif("), shown.find('\n', shown.find("\tif(")) - shown.find("\tif("));
+  const std::string ifLine =
+      shown.substr(shown.find("\tif("), shown.find('\n', shown.find("\tif(")) - shown.find("\tif("));
   struct Case {
     const char* what;
     std::string before, user, back;  // the user's lines put before `before`, and how they read back
@@ -493,7 +495,8 @@ TEST(MhwObjScripts, ZetraTakesAnEditInAnySpellingAboveLinesLikeIt) {
       {"an if in decimal above its like", ifLine + "\n", "\tif(Basic.COUNT == 5) {\n\t\tBasic.TOTAL = 4;\n\t}\n",
        ifLine + "\n\t\tBasic.TOTAL = 0x4;\n\t}\n"},
       {"a negative number above its like", "\tBasic.COUNT = 0x5;\n", "\tBasic.COUNT = -1;\n", ""},
-      {"a negative number in hexadecimal above its like", "\tBasic.COUNT = 0x5;\n", "\tBasic.COUNT = 0xFFFFFFFF;\n", ""},
+      {"a negative number in hexadecimal above its like", "\tBasic.COUNT = 0x5;\n", "\tBasic.COUNT = 0xFFFFFFFF;\n",
+       ""},
   };
   // The printed decompile without its first line, its "#CRC32" line and Zetra's stamp.
   auto statements = [](const std::string& text) {

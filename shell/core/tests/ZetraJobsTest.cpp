@@ -326,7 +326,8 @@ TEST_F(ZetraJobsTest, CopiesInDecimalAboveLikeLinesAreTakenBack) {
   ASSERT_TRUE(RunZetraDecompileAll(job, setup, exportDir));
   std::string listing = ReadText(Listing(".ccc"));
   // The first two assignments of a number in a row, at a block's first depth.
-  const std::regex two("\n(\t([A-Za-z_][A-Za-z0-9_.]*) = 0x([0-9A-F]+);\n)(\t([A-Za-z_][A-Za-z0-9_.]*) = 0x([0-9A-F]+);\n)");
+  const std::regex two(
+      "\n(\t([A-Za-z_][A-Za-z0-9_.]*) = 0x([0-9A-F]+);\n)(\t([A-Za-z_][A-Za-z0-9_.]*) = 0x([0-9A-F]+);\n)");
   std::smatch found;
   ASSERT_TRUE(std::regex_search(listing, found, two));
   const std::string first = found[1].str(), second = found[4].str(), variable = found[5].str();

@@ -1118,8 +1118,9 @@ std::vector<HexNumber> HexNumbersOf(const std::string& line) {
 // A plain assignment of a body line: "a = b;", no text, comment or block in it.
 bool IsAssignmentLine(const std::string& line) {
   const std::string text = Trimmed(line);
-  return IsStatementLine(line) && text.find(" = ") != std::string::npos && text.find_first_of("\"{}") == std::string::npos &&
-         text.find("//") == std::string::npos && !text.starts_with("for");
+  return IsStatementLine(line) && text.find(" = ") != std::string::npos &&
+         text.find_first_of("\"{}") == std::string::npos && text.find("//") == std::string::npos &&
+         !text.starts_with("for");
 }
 
 }  // namespace
@@ -1154,7 +1155,8 @@ bool ListingMutator::DecimalCopies(Lines& lines, std::string& what) {
     while (first + count < lines.size() && count <= 3 && IsAssignmentLine(lines[first + count]) &&
            TabsOf(lines[first + count]) == TabsOf(lines[first]) + 1)
       ++count;
-    const bool closed = count > 1 && first + count < lines.size() && lines[first + count] == Tabs(TabsOf(lines[first])) + "}";
+    const bool closed =
+        count > 1 && first + count < lines.size() && lines[first + count] == Tabs(TabsOf(lines[first])) + "}";
     return closed ? count + 1 : 0;
   };
   const std::function<std::size_t(std::size_t)> ways[] = {assignments, caseLabel, ifBlock};
@@ -1187,7 +1189,8 @@ bool ListingMutator::DecimalCopies(Lines& lines, std::string& what) {
     const std::string tail = Trimmed(copies[j].substr(numbers.back().End));
     if (tail == ";" || (way != 0 && j == 0)) changeable.emplace_back(j, numbers.size() - 1);
   }
-  const auto change = changeable.empty() ? std::pair{copies.size(), std::size_t{0}} : changeable[Pick(changeable.size())];
+  const auto change =
+      changeable.empty() ? std::pair{copies.size(), std::size_t{0}} : changeable[Pick(changeable.size())];
   std::string changed;
   for (std::size_t j = 0; j < copies.size(); ++j) {
     const std::vector<HexNumber> numbers = HexNumbersOf(copies[j]);

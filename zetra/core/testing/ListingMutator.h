@@ -49,7 +49,7 @@ enum class Mutation {
   NestedSwitch,       // a switch added inside an if, an else, a loop or a case
   CommentUnderLabel,  // a comment put first under a case or default label
   // Drawn by name only (the held-out rounds through Vespera's stores and jobs), by no family yet:
-  DecimalCopies,  // lines copied in decimal above the like lines they copy, one number changed
+  DecimalCopies,      // lines copied in decimal above the like lines they copy, one number changed
 };
 // The kinds every family draws (DeleteLine to UnclosedText); an older mutator drew these alone.
 inline constexpr int kCommonMutationKinds = 15;
