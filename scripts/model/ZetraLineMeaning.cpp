@@ -298,7 +298,10 @@ std::string ZetraLineMeaning(std::string_view line) {
   const std::string_view body = line.substr(start);
   if (HeaderLine(body)) return out + std::string(body);
   std::vector<Token> t = Tokens(body);
-  while (FoldNegative(t) || DropParentheses(t)) {
+  // A line of more tokens than a statement is written with keeps its parentheses: each drop
+  // reads the line again, and such a line is compared as it is spelled.
+  constexpr std::size_t kMostTokensRead = 400;
+  while (FoldNegative(t) || (t.size() <= kMostTokensRead && DropParentheses(t))) {
   }
   for (std::size_t k = 0; k < t.size(); ++k) {
     if (k > 0) out += ' ';

@@ -302,11 +302,20 @@ TEST(ZetraLineMeaning, ReadsALineAsCReadsIt) {
       {"x = 0x1; // 0x1", "x = 1; // 1", false},
       {"x = 0x1; // 0x1", "x = 1; // 0x1", true},
       {"#ENDS   0", "#ENDS 0x0", false},
+      {"x = (y ? 0x1 : 0x2);", "x = y ? 1 : 2;", true},
+      {"x = ((y ? 0x1 : 0x2) + 0x1);", "x = y ? 1 : 2 + 1;", false},
+      {"f(x, (y, z));", "f(x, y, z);", false},
+      {"x = -(0x5);", "x = -5;", true},
+      {"x = -(-y);", "x = --y;", false},
   };
   // clang-format on
   for (const auto& c : cases)
     EXPECT_EQ(ZetraLineMeaning(c.A) == ZetraLineMeaning(c.B), c.Same)
         << c.A << " | " << c.B << ": " << ZetraLineMeaning(c.A) << " | " << ZetraLineMeaning(c.B);
+  // A line of thousands of parentheses is read as it is spelled: its parentheses are kept.
+  const std::string deep = "x = " + std::string(3000, '(') + "0x5" + std::string(3000, ')') + ";";
+  EXPECT_EQ(ZetraLineMeaning(deep), ZetraLineMeaning(deep));
+  EXPECT_NE(ZetraLineMeaning(deep), ZetraLineMeaning("x = 5;"));
 }
 
 // The user's text lines up with the decompile by meaning: statements copied above like lines with
@@ -372,7 +381,7 @@ TEST_F(RebuiltScriptCheckTest, TheUsersLinesPairWithTheDecompilesByMeaning) {
       {"a statement nobody edited comes back spelled otherwise",
        {respelled, [&] { Lines r = d; r[1] = "\tcounter.TOTAL = 5;"; r[8] = "\tcounter.TOTAL = 0x7;"; return r; }()},
        "changes the statement \"\tcounter.TOTAL = 0x5;\" (line 10 of its block), which was not edited"},
-      {"a meaning changed by its parentheses",
+      {"an edit whose parentheses the decompile writes otherwise",
        {[&] { Lines c = d; c[6] = "\tif(!counter.COUNT == 5) {"; return c; }(),
         [&] { Lines r = d; r[6] = "\tif((!(counter.COUNT) == 0x5)) {"; return r; }()}, nullptr},
   };
