@@ -296,7 +296,7 @@ std::string ZetraLineMeaning(std::string_view line) {
   const std::size_t start = std::min(line.find_first_not_of(" \t"), line.size());
   std::string out(line.substr(0, start));
   const std::string_view body = line.substr(start);
-  if (HeaderLine(body)) return out + std::string(body);
+  if (HeaderLine(body)) return out.append(body);
   std::vector<Token> t = Tokens(body);
   // A line of more tokens than a statement is written with keeps its parentheses: each drop
   // reads the line again, and such a line is compared as it is spelled.
@@ -305,12 +305,13 @@ std::string ZetraLineMeaning(std::string_view line) {
   }
   for (std::size_t k = 0; k < t.size(); ++k) {
     if (k > 0) out += ' ';
+    // A number marked apart from any word: "#" and its value in hexadecimal, "#r" and a real's.
     if (t[k].kind == Kind::Integer)
-      out += "#" + UpperHexNumber(t[k].value);
+      out.append("#").append(UpperHexNumber(t[k].value));
     else if (t[k].kind == Kind::Real)
-      out += "#r" + t[k].text;
+      out.append("#r").append(t[k].text);
     else
-      out += t[k].text;
+      out.append(t[k].text);
   }
   return out;
 }
