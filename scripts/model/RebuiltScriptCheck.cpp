@@ -6,6 +6,7 @@
 
 #include "base/text/HexText.h"
 #include "base/text/TextLines.h"
+#include "scripts/model/ZetraLineMeaning.h"
 
 namespace vespera {
 
@@ -15,10 +16,13 @@ constexpr const char* kMark = "//#Refused ";
 constexpr const char* kStamp = "// Zetra ";
 
 // The lines of a block that tell what its code does: the "#CRC32" line of the bytes decompiled
-// and the refusal mark aside. Lines compare with their texts by their bytes (BytesForm); Shown
-// keeps each as written, for the messages.
+// and the refusal mark aside. Lines compare with their texts by their bytes (BytesForm); Meant
+// holds each as C reads it (ZetraLineMeaning: numbers by value, parentheses that group nothing
+// dropped), by which the user's text lines up with the decompile; Shown keeps each as written,
+// for the messages.
 struct Text {
   std::vector<std::string> Lines;
+  std::vector<std::string> Meant;
   std::vector<std::string> Shown;
   std::vector<std::size_t> From;  // the line of the block each came from
 };
@@ -115,6 +119,7 @@ Text Telling(const std::vector<std::string>& block) {
     const std::string line = WithoutNote(block[k]);
     std::string placed = AtItsDepth(BytesForm(line), depth);
     if (line.starts_with("#CRC32") || line.starts_with(kMark)) continue;
+    out.Meant.push_back(ZetraLineMeaning(placed));
     out.Lines.push_back(std::move(placed));
     out.Shown.push_back(TrimmedEnd(line));
     out.From.push_back(k);
@@ -367,13 +372,17 @@ StoreCheck CheckRebuiltScript(std::span<const std::uint8_t> stored, std::span<co
   if (const std::string why = ZetraRefusal(blocks.Decompiled); !why.empty())
     return refuse("Zetra's decompile refused its source (" + why + "), so it is never taken back from it");
   const Text d = Telling(blocks.Decompiled), c = Telling(blocks.Compiled);
-  if (blocks.ClassesKept && d.Lines == c.Lines)
-    return refuse("its source was not edited, yet the script comes back changed");
+  if (blocks.ClassesKept && d.Meant == c.Meant)
+    return refuse(d.Lines == c.Lines ? "its source was not edited, yet the script comes back changed"
+                                     : "its source was only spelled otherwise (the same numbers, the same "
+                                       "statements), yet the script comes back changed");
   if (blocks.Rebuilt.empty()) return refuse("the rebuilt script was not decompiled, so what it does is not known");
   if (const std::string why = ZetraRefusal(blocks.Rebuilt); !why.empty())
     return refuse("the rebuilt script's own source does not give its code back (" + why + ")");
   const Text r = Telling(blocks.Rebuilt);
-  const Edits edited = Diff(d.Lines, c.Lines), rebuilt = Diff(d.Lines, r.Lines);
+  // The user's text lines up with the decompile by what its lines mean, however they are spelled,
+  // and so does the rebuilt script's decompile, which spells them as the first one did.
+  const Edits edited = Diff(d.Meant, c.Meant), rebuilt = Diff(d.Meant, r.Meant);
   // Lines that could not be lined up would all count as edited, and pass whatever they became.
   if (!edited.Aligned || !rebuilt.Aligned)
     return refuse("its source is too long to line up the edited statements with the rebuilt script's");
@@ -385,7 +394,10 @@ StoreCheck CheckRebuiltScript(std::span<const std::uint8_t> stored, std::span<co
       return refuse("the rebuilt script reads back with \"" + r.Shown[rebuilt.Inserted[gap].front()] + "\" " + where +
                     ", where the source was not edited");
     }
-    if (gap < d.Lines.size() && rebuilt.Kept[gap] < 0 && !editedAt(gap))
+    // A statement nobody edited comes back as it was decompiled, byte for byte.
+    const bool kept = gap < d.Lines.size() && rebuilt.Kept[gap] >= 0 &&
+                      r.Lines[static_cast<std::size_t>(rebuilt.Kept[gap])] == d.Lines[gap];
+    if (gap < d.Lines.size() && !kept && !editedAt(gap))
       return refuse("the rebuilt script changes the statement \"" + d.Shown[gap] + "\" (line " +
                     std::to_string(d.From[gap] + 1) + " of its block), which was not edited");
   }

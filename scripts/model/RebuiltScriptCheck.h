@@ -15,7 +15,11 @@
 //    that a statement the user put into a new block counts as edited however they indented it,
 //    and one the code holds in another block than before as changed): the rebuilt script then
 //    differs from the stored one only in the edited statements, whatever the compiler made of
-//    them;
+//    them. The lines of C and R line up with D's by what they mean (ZetraLineMeaning.h: numbers
+//    by value, parentheses that group nothing aside, read apart from Zetra's compiler), so that
+//    a statement the user wrote in another spelling than the decompile's, above lines like it, is
+//    the edit it is wherever it stands, and one only spelled otherwise is no edit; a statement of
+//    D nobody edited must come back in R as D writes it, byte for byte;
 //    blocks whose differing middles are too long to line up are refused, not taken as all edited;
 //  - with the classes kept as they were, an unedited block (C is D) comes back byte-exact or not
 //    at all.

@@ -7,6 +7,7 @@
 
 #include "base/tables/InstructionTable.h"
 #include "scripts/model/RebuiltScriptCheck.h"
+#include "scripts/model/ZetraLineMeaning.h"
 #include "zetra/core/ListingWords.h"
 #include "zetra/script/SourceCompiler.h"
 #include "zetra/script/TextEscapes.h"
@@ -258,6 +259,149 @@ TEST_F(RebuiltScriptCheckTest, ClassesThatChangedAndFormsThatDoNot) {
   const StoreCheck same = CheckRebuiltScript(Assigning(1), Assigning(1), {});
   EXPECT_TRUE(same.Ok);
   EXPECT_EQ(same.Match, ScriptMatch::Same);
+}
+
+// A line means what C reads in it: numbers by value, blanks between tokens and parentheses that
+// group nothing aside; what C groups otherwise, another number or another operator is another line.
+TEST(ZetraLineMeaning, ReadsALineAsCReadsIt) {
+  // clang-format off
+  const struct {
+    const char* A;
+    const char* B;
+    bool Same;
+  } cases[] = {
+      {"\tcounter.COUNT = 0x1;", "\tcounter.COUNT = 1;", true},
+      {"\tcounter.COUNT = 0x1;", "\tcounter.COUNT=1 ;", true},
+      {"\tcounter.COUNT = 0x1;", "\t\tcounter.COUNT = 1;", false},  // another depth
+      {"case 0x1:", "case 1:", true},
+      {"case 0xFFFFFFFF:", "case -1:", true},
+      {"case 0xFFFFFFFF:", "case - 0x1:", true},
+      {"case 0xFFFF:", "case -1:", false},
+      {"x += (0xFFFFFFFE);", "x += -2;", true},
+      {"x += (0xFFFFFFFE);", "x -= 2;", false},
+      {"x = y - 0x1;", "x = y -1;", true},  // a subtraction either way
+      {"x = y - 0x1;", "x = y + 0xFFFFFFFF;", false},
+      {"if((x == 0x5)) {", "if(x == 5) {", true},
+      {"if(x== 0) {", "if(x == 0x0) {", true},
+      {"if(x == 0x5) {", "if(x == 6) {", false},
+      {"if(x == 0x5) {", "if(x = 5) {", false},
+      {"if(!(x == 0x5)) {", "if(!x == 5) {", false},
+      {"x = (y + 0x1);", "x = y + 1;", true},
+      {"x = ((y + z) + 0x1);", "x = y + z + 1;", true},
+      {"x = (y - (z - 0x1));", "x = y - z - 1;", false},
+      {"x = ((y + z) * 0x2);", "x = y + z * 2;", false},
+      {"x = (y + (z * 0x2));", "x = y + z * 2;", true},
+      {"Write_Trace(x, (y + 0x1));", "Write_Trace(x, y + 1);", true},
+      {"Write_Trace(x, (y + 0x1));", "Write_Trace(x, y) + 1;", false},
+      {"x = 010;", "x = 8;", false},  // octal to C, decimal to Zetra: not judged
+      {"x = 010;", "x = 10;", false},
+      {"x = 0x100000000;", "x = 0;", false},
+      {"f = 1.5;", "f = 15e-1;", true},
+      {"f = 1.0;", "f = 1;", false},
+      {"s = \"0x1\";", "s = \"1\";", false},
+      {"x = 0x1; // 0x1", "x = 1; // 1", false},
+      {"x = 0x1; // 0x1", "x = 1; // 0x1", true},
+      {"#ENDS   0", "#ENDS 0x0", false},
+      {"x = (y ? 0x1 : 0x2);", "x = y ? 1 : 2;", true},
+      {"x = ((y ? 0x1 : 0x2) + 0x1);", "x = y ? 1 : 2 + 1;", false},
+      {"f(x, (y, z));", "f(x, y, z);", false},
+      {"x = -(0x5);", "x = -5;", true},
+      {"x = -(-y);", "x = --y;", false},
+  };
+  // clang-format on
+  for (const auto& c : cases)
+    EXPECT_EQ(ZetraLineMeaning(c.A) == ZetraLineMeaning(c.B), c.Same)
+        << c.A << " | " << c.B << ": " << ZetraLineMeaning(c.A) << " | " << ZetraLineMeaning(c.B);
+  // A line of thousands of parentheses is read as it is spelled: its parentheses are kept.
+  const std::string deep = "x = " + std::string(3000, '(') + "0x5" + std::string(3000, ')') + ";";
+  EXPECT_EQ(ZetraLineMeaning(deep), ZetraLineMeaning(deep));
+  EXPECT_NE(ZetraLineMeaning(deep), ZetraLineMeaning("x = 5;"));
+}
+
+// The user's text lines up with the decompile by meaning: statements copied above like lines with
+// a number changed, written in decimal, a case label or a condition in decimal, a negative number,
+// are taken wherever they stand, as in hexadecimal; a statement the user did not edit that changes
+// its meaning, or comes back otherwise spelled, is still refused.
+TEST_F(RebuiltScriptCheckTest, TheUsersLinesPairWithTheDecompilesByMeaning) {
+  const Lines d = {"\tcounter.COUNT = 0x0;",
+                   "\tcounter.TOTAL = 0x5;",
+                   "\tswitch(counter.COUNT) {",
+                   "\tcase 0x1:",
+                   "\t\tcounter.TOTAL = 0x2;",
+                   "\t}",
+                   "\tif((counter.COUNT == 0x5)) {",
+                   "\t\tcounter.TOTAL = 0x3;",
+                   "\t}",
+                   "\treturn;"};
+  // The user's lines put before line `at` of the decompile, and the decompile's lines they read back as.
+  auto around = [&](std::size_t at, const Lines& user, const Lines& back) {
+    Lines c = d, r = d;
+    c.insert(c.begin() + static_cast<std::ptrdiff_t>(at), user.begin(), user.end());
+    r.insert(r.begin() + static_cast<std::ptrdiff_t>(at), back.begin(), back.end());
+    return std::pair{c, r};
+  };
+  struct Case {
+    const char* Name;
+    std::pair<Lines, Lines> Texts;  // compiled, rebuilt
+    const char* Refusal;            // nullptr: taken back
+  };
+  Lines changedUnedited =
+      around(0, {"\tcounter.COUNT = 1;", "\tcounter.TOTAL = 5;"}, {"\tcounter.COUNT = 0x1;", "\tcounter.TOTAL = 0x5;"})
+          .second;
+  changedUnedited[3] = "\tcounter.TOTAL = 0x6;";  // the decompile's own line, below the copies
+  Lines respelled = d;
+  respelled[3] = "\tcase 1:";
+  respelled[8] = "\tcounter.TOTAL = 7;";  // not a statement of d: an edit
+  // clang-format off
+  const Case cases[] = {
+      {"two statements copied above themselves, a number changed, in decimal",
+       around(0, {"\tcounter.COUNT = 1;", "\tcounter.TOTAL = 5;"}, {"\tcounter.COUNT = 0x1;", "\tcounter.TOTAL = 0x5;"}),
+       nullptr},
+      {"... in hexadecimal",
+       around(0, {"\tcounter.COUNT = 0x1;", "\tcounter.TOTAL = 0x5;"}, {"\tcounter.COUNT = 0x1;", "\tcounter.TOTAL = 0x5;"}),
+       nullptr},
+      {"... the second copy first",
+       around(1, {"\tcounter.TOTAL = 5;", "\tcounter.COUNT = 2;"}, {"\tcounter.TOTAL = 0x5;", "\tcounter.COUNT = 0x2;"}),
+       nullptr},
+      {"a case copied above itself in decimal",
+       around(3, {"\tcase 4:", "\t\tcounter.TOTAL = 2;"}, {"\tcase 0x4:", "\t\tcounter.TOTAL = 0x2;"}), nullptr},
+      {"an if copied above itself in decimal",
+       around(6, {"\tif(counter.COUNT == 5) {", "\t\tcounter.TOTAL = 4;", "\t}"},
+              {"\tif((counter.COUNT == 0x5)) {", "\t\tcounter.TOTAL = 0x4;", "\t}"}), nullptr},
+      {"a negative number above its like",
+       around(1, {"\tcounter.TOTAL = -1;"}, {"\tcounter.TOTAL = 0xFFFFFFFF;"}), nullptr},
+      {"lines re-spelled in place, one edited", {respelled, [&] { Lines r = d; r[8] = "\tcounter.TOTAL = 0x7;"; return r; }()},
+       nullptr},
+      {"copies in decimal, a statement nobody edited changes", {around(0, {"\tcounter.COUNT = 1;", "\tcounter.TOTAL = 5;"}, {}).first,
+                                                                 changedUnedited},
+       "), which was not edited"},
+      {"a re-spelled statement whose meaning the code changes",
+       {respelled, [&] { Lines r = d; r[3] = "\tcase 0x2:"; r[8] = "\tcounter.TOTAL = 0x7;"; return r; }()},
+       "changes the statement \"\tcase 0x1:\" (line 12 of its block), which was not edited"},
+      {"a statement nobody edited comes back spelled otherwise",
+       {respelled, [&] { Lines r = d; r[1] = "\tcounter.TOTAL = 5;"; r[8] = "\tcounter.TOTAL = 0x7;"; return r; }()},
+       "changes the statement \"\tcounter.TOTAL = 0x5;\" (line 10 of its block), which was not edited"},
+      {"an edit whose parentheses the decompile writes otherwise",
+       {[&] { Lines c = d; c[6] = "\tif(!counter.COUNT == 5) {"; return c; }(),
+        [&] { Lines r = d; r[6] = "\tif((!(counter.COUNT) == 0x5)) {"; return r; }()}, nullptr},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    const StoreCheck check =
+        CheckRebuiltScript(Assigning(1), Assigning(3), {Block(d), Block(c.Texts.first), Block(c.Texts.second)});
+    if (!c.Refusal) {
+      EXPECT_TRUE(check.Ok) << c.Name << ": " << check.Message;
+      continue;
+    }
+    EXPECT_FALSE(check.Ok) << c.Name;
+    EXPECT_NE(check.Message.find(c.Refusal), std::string::npos) << c.Name << ": " << check.Message;
+  }
+  // Only re-spelled: the same statements, so the script must come back as it was.
+  Lines spelled = d;
+  spelled[0] = "\tcounter.COUNT = 0;";
+  const StoreCheck check = CheckRebuiltScript(Assigning(1), Assigning(3), {Block(d), Block(spelled), Block(d)});
+  EXPECT_FALSE(check.Ok);
+  EXPECT_NE(check.Message.find("only spelled otherwise"), std::string::npos) << check.Message;
 }
 
 // A script too long to line up its edits is refused: its unedited statements could not be told

@@ -1,10 +1,11 @@
 // A held-out round of edits through the script editor's store with Zetra, as mhwobj runs it
 // (`mhwobj script FILE --zetra ZETRA --source TEXT`): the scripts of the generated job image are
 // printed as Zetra decompiles them, each printed source is edited once by the listing mutator's
-// edits of a statement or a text from a seed, and stored. An edit the mutator says must be taken
-// is stored and prints back as edited (by meaning: texts and comments by their bytes); one it says
-// must be refused stores nothing (exit 4). Run by hand: VESPERA_HELDOUT_SEED=S (the first seed)
-// and VESPERA_HELDOUT_EDITS=N (seeds of each edit, 10 by default); without them it is skipped.
+// edits of a statement or a text, and its copies in decimal above like lines, from a seed, and
+// stored. An edit the mutator says must be taken is stored and prints back as edited (by meaning:
+// texts and comments by their bytes); one it says must be refused stores nothing (exit 4). Run by
+// hand: VESPERA_HELDOUT_SEED=S (the first seed) and VESPERA_HELDOUT_EDITS=N (seeds of each edit,
+// 10 by default); without them it is skipped.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -34,6 +35,14 @@ const fs::path kTable = VESPERA_TEST_SOURCE_DIR "/data/INIs/asm_inst.ini";
 unsigned FromEnvironment(const char* name, unsigned fallback) {
   const char* text = std::getenv(name);
   return text && *text ? static_cast<unsigned>(std::strtoul(text, nullptr, 10)) : fallback;
+}
+
+// The edits of a statement or a text the source listing draws, and the copies in decimal above like
+// lines, which only the rounds through Vespera's checks draw.
+std::vector<zetra_test::Mutation> HeldOutKinds() {
+  std::vector<zetra_test::Mutation> kinds = zetra_test::JudgedKindsOf(ListingFamily::Source);
+  kinds.push_back(zetra_test::Mutation::DecimalCopies);
+  return kinds;
 }
 
 // The tallies of a held-out round.
@@ -98,7 +107,7 @@ TEST_F(HeldOutZetraStore, StatementAndHonestEditsAreTakenAsWrittenOrRefused) {
     sources[script] = printed;
   }
   Tally tally;
-  for (const zetra_test::Mutation kind : zetra_test::JudgedKindsOf(ListingFamily::Source)) {
+  for (const zetra_test::Mutation kind : HeldOutKinds()) {
     for (unsigned seed = first; seed < first + count; ++seed) {
       const fs::path& script = scripts_[seed % scripts_.size()];
       zetra_test::ListingMutator mutator(ListingFamily::Source, seed);

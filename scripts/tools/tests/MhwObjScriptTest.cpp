@@ -463,6 +463,67 @@ TEST(MhwObjScripts, ZetraStoresNothingFromATextBesideTheScript) {
   }
 }
 
+// An edit in another spelling than the decompile's is taken wherever it stands, as in the
+// decompile's own: statements copied in decimal above like ones with a number changed, a case
+// label, an if's condition, a negative number; the stored script decompiles with the edit in its
+// place and every other statement as it was.
+TEST(MhwObjScripts, ZetraTakesAnEditInAnySpellingAboveLinesLikeIt) {
+  TestDir dir("mhwobj_zetra");
+  const auto file = ZetraFolder(dir, BasicScript(5, 7));
+  std::string printed, error;
+  ASSERT_EQ(RunZetraStore(file, dir.path() / "out.cpi", std::nullopt, &printed, &error), 0) << error;
+  // A script with a switch and an if, stored through Zetra itself, is where the edits begin.
+  const std::string base =
+      Edited(printed, "\tBasic.TOTAL = 0x7;\n",
+             "\tBasic.TOTAL = 0x7;\n\tBasic.COUNT = 0x5;\n\tswitch(Basic.COUNT) {\n\tcase 0x1:\n"
+             "\t\tBasic.TOTAL = 0x2;\n\t}\n\tif(Basic.COUNT == 0x5) {\n\t\tBasic.TOTAL = 0x3;\n\t}\n");
+  ASSERT_EQ(RunZetraStore(file, dir.path() / "base.cpi", base, &printed, &error), 0) << error << base;
+  std::filesystem::copy_file(dir.path() / "base.cpi", file, std::filesystem::copy_options::overwrite_existing);
+  ASSERT_EQ(RunZetraStore(file, dir.path() / "out.cpi", std::nullopt, &printed, &error), 0) << error;
+  const std::string shown = printed;
+  const std::string ifLine =
+      shown.substr(shown.find("\tif("), shown.find('\n', shown.find("\tif(")) - shown.find("\tif("));
+  struct Case {
+    const char* what;
+    std::string before, user, back;  // the user's lines put before `before`, and how they read back
+  };
+  const Case cases[] = {
+      {"two statements copied above themselves, a number changed, in decimal", "\tBasic.TOTAL = 0x7;\n",
+       "\tBasic.TOTAL = 7;\n\tBasic.COUNT = 6;\n", "\tBasic.TOTAL = 0x7;\n\tBasic.COUNT = 0x6;\n"},
+      {"a case in decimal above its like", "\tcase 0x1:\n", "\tcase 4:\n\t\tBasic.TOTAL = 2;\n",
+       "\tcase 0x4:\n\t\tBasic.TOTAL = 0x2;\n"},
+      {"an if in decimal above its like", ifLine + "\n", "\tif(Basic.COUNT == 5) {\n\t\tBasic.TOTAL = 4;\n\t}\n",
+       ifLine + "\n\t\tBasic.TOTAL = 0x4;\n\t}\n"},
+      {"a negative number above its like", "\tBasic.COUNT = 0x5;\n", "\tBasic.COUNT = -1;\n", ""},
+      {"a negative number in hexadecimal above its like", "\tBasic.COUNT = 0x5;\n", "\tBasic.COUNT = 0xFFFFFFFF;\n",
+       ""},
+  };
+  // The printed decompile without its first line, its "#CRC32" line and Zetra's stamp.
+  auto statements = [](const std::string& text) {
+    std::string out;
+    for (const std::string& line : SplitLines(text.substr(text.find('\n') + 1)))
+      if (!line.starts_with("#CRC32") && !line.starts_with("// Zetra ")) out += line + "\n";
+    return out;
+  };
+  std::string negative;  // how -1 reads back
+  for (const Case& c : cases) {
+    const std::string edited = Edited(shown, c.before, c.user + c.before);
+    ASSERT_EQ(RunZetraStore(file, dir.path() / "e.cpi", edited, &printed, &error), 0) << c.what << ": " << error;
+    // The stored script decompiles with the user's lines in their place, the others as they were.
+    std::string back = c.back;
+    const std::size_t at = printed.find(c.before);
+    ASSERT_NE(at, std::string::npos) << c.what << ": " << printed;
+    if (back.empty()) {  // one line, read back as it reads back
+      back = printed.substr(printed.rfind('\n', at - 2) + 1, at - printed.rfind('\n', at - 2) - 1);
+      if (negative.empty()) negative = back;
+      EXPECT_EQ(back, negative) << c.what;
+    }
+    const std::size_t from = printed.find(back + c.before);
+    ASSERT_NE(from, std::string::npos) << c.what << ": " << printed;
+    EXPECT_EQ(statements(std::string(printed).erase(from, back.size())), statements(shown)) << c.what;
+  }
+}
+
 // The classes of a script stored through Zetra are looked for as on the
 // built-in path: in the script's folder, then in each --classes folder. A
 // class found in neither stops the store before Zetra runs (exit 1) and is

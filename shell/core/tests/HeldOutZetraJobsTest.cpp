@@ -1,10 +1,11 @@
 // A held-out round of edits through Vespera's Zetra jobs without a display: the generated job
 // image is exported and decompiled (job 1), its scripts listing is edited once by the listing
-// mutator's edits of a statement or a text from a seed, and job 3 compiles, rebuilds and takes
-// back. An edit the mutator says must be taken is taken back and decompiles again as edited (by
-// meaning: texts and comments by their bytes); one it says must be refused changes no object of
-// the image. Run by hand: VESPERA_HELDOUT_SEED=S (the first seed) and VESPERA_HELDOUT_EDITS=N
-// (seeds of each edit, 4 by default); without them it is skipped.
+// mutator's edits of a statement or a text, and its copies in decimal above like lines, from a
+// seed, and job 3 compiles, rebuilds and takes back. An edit the mutator says must be taken is
+// taken back and decompiles again as edited (by meaning: texts and comments by their bytes); one
+// it says must be refused changes no object of the image. Run by hand: VESPERA_HELDOUT_SEED=S
+// (the first seed) and VESPERA_HELDOUT_EDITS=N (seeds of each edit, 4 by default); without them
+// it is skipped.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -35,6 +36,14 @@ using zetra_test::Outcome;
 unsigned FromEnvironment(const char* name, unsigned fallback) {
   const char* text = std::getenv(name);
   return text && *text ? static_cast<unsigned>(std::strtoul(text, nullptr, 10)) : fallback;
+}
+
+// The edits of a statement or a text the source listing draws, and the copies in decimal above like
+// lines, which only the rounds through Vespera's checks draw.
+std::vector<zetra_test::Mutation> HeldOutKinds() {
+  std::vector<zetra_test::Mutation> kinds = zetra_test::JudgedKindsOf(ListingFamily::Source);
+  kinds.push_back(zetra_test::Mutation::DecimalCopies);
+  return kinds;
 }
 
 std::string ReadText(const fs::path& file) {
@@ -73,7 +82,7 @@ TEST(HeldOutZetraJobs, StatementAndHonestEditsAreTakenAsWrittenOrRefused) {
   int taken = 0, refused = 0, takenOtherwise = 0, honestRefused = 0;
   std::vector<std::string> faults;
   std::map<std::string, std::pair<int, int>> byKind;  // each edit's taken and refused
-  for (const zetra_test::Mutation kind : zetra_test::JudgedKindsOf(ListingFamily::Source)) {
+  for (const zetra_test::Mutation kind : HeldOutKinds()) {
     for (unsigned seed = first; seed < first + count; ++seed) {
       EditedImage image;
       const auto before = StoredObjects(image.tree);

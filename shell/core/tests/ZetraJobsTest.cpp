@@ -5,6 +5,7 @@
 #include <cctype>
 #include <filesystem>
 #include <functional>
+#include <regex>
 #include <string>
 #include <tuple>
 
@@ -15,6 +16,7 @@
 #include "base/messages/MessageIds.h"
 #include "base/tables/InstructionTable.h"
 #include "base/tables/VariableTypes.h"
+#include "base/text/HexText.h"
 #include "firmware/pack/Pack.h"
 #include "objects/model/PackedNode.h"
 #include "firmware/testing/TreeFixture.h"
@@ -316,6 +318,34 @@ TEST_F(ZetraJobsTest, NestedSwitchesAndCommentsUnderLabelsComeBackFromTheirEdits
   ASSERT_TRUE(RunZetraDecompileAll(job, setup, exportDir));
   const std::string again = ReadText(Listing(".ccc"));
   for (const SourceEdit& edit : edits) EXPECT_NE(again.find(edit.Listed), std::string::npos) << edit.What;
+}
+
+// Two statements copied in decimal above themselves, the second's number changed, are taken back
+// where they stand and come back in the decompile's spelling; nothing else changes.
+TEST_F(ZetraJobsTest, CopiesInDecimalAboveLikeLinesAreTakenBack) {
+  ASSERT_TRUE(RunZetraDecompileAll(job, setup, exportDir));
+  std::string listing = ReadText(Listing(".ccc"));
+  // The first two assignments of a number in a row, at a block's first depth.
+  const std::regex two(
+      "\n(\t([A-Za-z_][A-Za-z0-9_.]*) = 0x([0-9A-F]+);\n)(\t([A-Za-z_][A-Za-z0-9_.]*) = 0x([0-9A-F]+);\n)");
+  std::smatch found;
+  ASSERT_TRUE(std::regex_search(listing, found, two));
+  const std::string first = found[1].str(), second = found[4].str(), variable = found[5].str();
+  const unsigned long number = std::stoul(found[6].str(), nullptr, 16);
+  const std::string copies = "\t" + found[2].str() + " = " + std::to_string(std::stoul(found[3].str(), nullptr, 16)) +
+                             ";\n\t" + variable + " = " + std::to_string(number + 1) + ";\n";
+  const std::string back = first + "\t" + variable + " = 0x" + UpperHexNumber(static_cast<std::uint32_t>(number + 1)) +
+                           ";\n" + first + second;
+  listing.insert(static_cast<std::size_t>(found.position(0)) + 1, copies);
+  ASSERT_TRUE(WriteFileReplacing(Listing(".ccc"), listing));
+  TakeBackReport report;
+  ASSERT_TRUE(RunZetraUpdate(job, setup, Export(), false, &report));
+  std::string lines;
+  for (const std::string& line : log.Lines()) lines += line + "\n";
+  EXPECT_EQ(report.replaced, 1) << copies << lines;
+  EXPECT_EQ(Changed().size(), 1u) << lines;
+  ASSERT_TRUE(RunZetraDecompileAll(job, setup, exportDir));
+  EXPECT_NE(ReadText(Listing(".ccc")).find(back), std::string::npos) << back;
 }
 
 // A script whose source Zetra refuses (its PUADR reads back as a value): decompiling and

@@ -1,8 +1,10 @@
 #include "zetra/core/testing/ListingMutator.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <optional>
 
@@ -71,6 +73,7 @@ const char* MutationName(Mutation kind) {
     case Mutation::NestedSwitch: return "a nested switch";
     case Mutation::CommentUnderLabel: return "a comment under a case label";
     case Mutation::ForStep: return "a for step of another sign and size";
+    case Mutation::DecimalCopies: return "copies in decimal above like lines";
   }
   return "";
 }
@@ -190,6 +193,7 @@ bool ListingMutator::Apply(Mutation kind, Lines& lines, std::string& text, std::
     case Mutation::NestedSwitch:
     case Mutation::CommentUnderLabel: return NestedSwitch(kind, lines, what);
     case Mutation::ForStep: return ForStep(lines, what);
+    case Mutation::DecimalCopies: return DecimalCopies(lines, what);
     case Mutation::BlockTwice: return BlockTwice(lines, what);
     case Mutation::ByteOrderMark:
       if (lines.empty()) return false;
@@ -1127,6 +1131,138 @@ bool ListingMutator::ForStep(Lines& lines, std::string& what) {
   what += "put `" + Trimmed(added[0]) + "` after " + LineWhat(after, lines[after]);
   lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(after) + 1, added.begin(), added.end());
   line_ = after + 1;
+  return true;
+}
+
+namespace {
+
+bool NumberByte(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || c == '.'; }
+
+// The hexadecimal numbers of a line outside its texts and comment, each [begin, end) and value.
+struct HexNumber {
+  std::size_t Begin, End;
+  unsigned Value;
+};
+std::vector<HexNumber> HexNumbersOf(const std::string& line) {
+  std::vector<HexNumber> out;
+  bool quoted = false;
+  for (std::size_t k = 0; k < line.size(); ++k) {
+    if (line[k] == '"') quoted = !quoted;
+    if (quoted) continue;
+    if (line.compare(k, 2, "//") == 0) break;
+    if (line.compare(k, 2, "0x") != 0 || (k > 0 && NumberByte(line[k - 1]))) continue;
+    std::size_t end = k + 2;
+    while (end < line.size() && std::isxdigit(static_cast<unsigned char>(line[end]))) ++end;
+    if (end == k + 2 || end - k > 10 || (end < line.size() && NumberByte(line[end]))) continue;
+    out.push_back({k, end, static_cast<unsigned>(std::stoul(line.substr(k + 2, end - k - 2), nullptr, 16))});
+    k = end - 1;
+  }
+  return out;
+}
+
+// A plain assignment of a body line: "a = b;", no text, comment or block in it.
+bool IsAssignmentLine(const std::string& line) {
+  const std::string text = Trimmed(line);
+  return IsStatementLine(line) && text.find(" = ") != std::string::npos &&
+         text.find_first_of("\"{}") == std::string::npos && text.find("//") == std::string::npos &&
+         !text.starts_with("for");
+}
+
+}  // namespace
+
+bool ListingMutator::DecimalCopies(Lines& lines, std::string& what) {
+  if (family_ != ListingFamily::Source) return false;
+  // The lines to copy from `first`: the count, 0 when they are no copy of the kind drawn.
+  const auto assignments = [&](std::size_t first) -> std::size_t {
+    if (!IsAssignmentLine(lines[first])) return 0;
+    const bool two = first + 1 < lines.size() && IsAssignmentLine(lines[first + 1]) &&
+                     TabsOf(lines[first + 1]) == TabsOf(lines[first]);
+    return two ? 2 : 1;
+  };
+  const auto caseLabel = [&](std::size_t first) -> std::size_t {
+    const std::string text = Trimmed(lines[first]);
+    if (!IsBodyLine(lines[first]) || !text.starts_with("case 0x") || text.back() != ':') return 0;
+    std::size_t count = 1;
+    while (count < 3 && first + count < lines.size() && IsAssignmentLine(lines[first + count]) &&
+           TabsOf(lines[first + count]) == TabsOf(lines[first]) + 1)
+      ++count;
+    return count;
+  };
+  const auto ifBlock = [&](std::size_t first) -> std::size_t {
+    const std::string text = Trimmed(lines[first]);
+    // The if's line may carry the note Zetra writes after it ("{ //# _BETTER_ (!a)").
+    const std::size_t note = text.find(" //#");
+    const std::string code = note == std::string::npos ? text : text.substr(0, note);
+    if (!IsBodyLine(lines[first]) || !code.starts_with("if(") || code.back() != '{' ||
+        code.find_first_of("\"") != std::string::npos || code.find("//") != std::string::npos)
+      return 0;
+    std::size_t count = 1;
+    while (first + count < lines.size() && count <= 3 && IsAssignmentLine(lines[first + count]) &&
+           TabsOf(lines[first + count]) == TabsOf(lines[first]) + 1)
+      ++count;
+    const bool closed =
+        count > 1 && first + count < lines.size() && lines[first + count] == Tabs(TabsOf(lines[first])) + "}";
+    return closed ? count + 1 : 0;
+  };
+  const std::function<std::size_t(std::size_t)> ways[] = {assignments, caseLabel, ifBlock};
+  const std::size_t drawn = Pick(3);
+  std::size_t first = lines.size(), count = 0, way = drawn;
+  for (std::size_t tried = 0; tried < 3 && first == lines.size(); ++tried) {
+    way = (drawn + tried) % 3;
+    first = PickLine(lines, [&](std::size_t k, const std::string&) {
+      const std::size_t n = ways[way](k);
+      for (std::size_t j = 0; j < n; ++j)
+        if (!HexNumbersOf(lines[k + j]).empty()) return true;
+      return false;
+    });
+  }
+  if (first == lines.size()) return false;
+  count = ways[way](first);
+  // The case labels the listing holds, so that a copied label takes a value none of them has.
+  std::vector<unsigned> labels;
+  for (const std::string& line : lines)
+    if (Trimmed(line).starts_with("case 0x"))
+      for (const HexNumber& n : HexNumbersOf(line)) labels.push_back(n.Value);
+  Lines copies(lines.begin() + static_cast<std::ptrdiff_t>(first),
+               lines.begin() + static_cast<std::ptrdiff_t>(first + count));
+  // The number that changes: a case label's (a label given twice is no copy), or else any line's
+  // value ("= 0x5;", an if's last number), none that may be an index.
+  std::vector<std::pair<std::size_t, std::size_t>> changeable;  // line, number
+  for (std::size_t j = 0; j < copies.size(); ++j) {
+    const std::vector<HexNumber> numbers = HexNumbersOf(copies[j]);
+    if (numbers.empty() || (way == 1 && j > 0)) continue;
+    const std::string tail = Trimmed(copies[j].substr(numbers.back().End));
+    if (tail == ";" || (way != 0 && j == 0)) changeable.emplace_back(j, numbers.size() - 1);
+  }
+  const auto change =
+      changeable.empty() ? std::pair{copies.size(), std::size_t{0}} : changeable[Pick(changeable.size())];
+  std::string changed;
+  for (std::size_t j = 0; j < copies.size(); ++j) {
+    const std::vector<HexNumber> numbers = HexNumbersOf(copies[j]);
+    for (std::size_t n = numbers.size(); n-- > 0;) {
+      unsigned value = numbers[n].Value;
+      if (j == change.first && n == change.second) {
+        if (way == 1) {
+          do value = 0x100 + static_cast<unsigned>(Pick(0xF00));
+          while (std::find(labels.begin(), labels.end(), value) != labels.end());
+        } else {
+          value += 1 + static_cast<unsigned>(Pick(8));
+        }
+        changed = " (" + copies[j].substr(numbers[n].Begin, numbers[n].End - numbers[n].Begin) + " made " +
+                  std::to_string(value) + ")";
+      }
+      copies[j].replace(numbers[n].Begin, numbers[n].End - numbers[n].Begin, std::to_string(value));
+    }
+  }
+  static const char* const kWays[] = {"assignments", "a case label", "an if"};
+  what += std::string(kWays[way]) + " from " + LineWhat(first, lines[first]) + " copied in decimal above " +
+          std::to_string(count) + " line" + (count == 1 ? "" : "s") + changed;
+  lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(first), copies.begin(), copies.end());
+  line_ = first;
+  // Taken as written, unless Zetra's decompile refused the block: then nothing is taken from it.
+  expected_ = Outcome::Taken;
+  for (std::size_t k = first; k < lines.size() && !lines[k].starts_with("} // End"); ++k)
+    if (lines[k].find("//#Refused") != std::string::npos) expected_ = Outcome::Either;
   return true;
 }
 

@@ -49,11 +49,13 @@ enum class Mutation {
   NestedSwitch,       // a switch added inside an if, an else, a loop or a case
   CommentUnderLabel,  // a comment put first under a case or default label
   ForStep,            // a for step of another sign or size (-1, -2, -=, an int, a variable), its relation drawn
+  // Drawn by name only (the held-out rounds through Vespera's stores and jobs), by no family yet:
+  DecimalCopies,      // lines copied in decimal above the like lines they copy, one number changed
 };
 // The kinds every family draws (DeleteLine to UnclosedText); an older mutator drew these alone.
 inline constexpr int kCommonMutationKinds = 15;
 // The kinds of Mutation.
-inline constexpr int kMutationKinds = 30;
+inline constexpr int kMutationKinds = 31;
 
 // The kinds an edit of a listing of `family` is drawn from, in the order of the draw: the common
 // ones, then the family's own, each added kind after those before it, so that a seed drawn from the
@@ -120,6 +122,9 @@ class ListingMutator {
   bool TextByte(Lines& lines, std::string& what);
   bool NestedSwitch(Mutation kind, Lines& lines, std::string& what);
   bool ForStep(Lines& lines, std::string& what);
+  // One or two assignments, a case label with the assignments under it, or an if holding
+  // assignments, copied above themselves with their numbers in decimal and one changed.
+  bool DecimalCopies(Lines& lines, std::string& what);
   // A switch at `indent` tabs: a case or two and a default now and then; with `comment`, a comment
   // first under one of its labels.
   Lines SwitchLines(const Lines& lines, std::size_t indent, bool comment);
