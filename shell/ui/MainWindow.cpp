@@ -1051,7 +1051,7 @@ void MainWindow::SetProgressText(const std::string& text) {
 
 void MainWindow::SetCaption(const std::string& caption) { setWindowTitle(Q(caption)); }
 
-bool MainWindow::CloseAllEditors() { return editors_->CloseAll(); }
+shell::SettledEdits MainWindow::CloseAllEditors() { return editors_->CloseAll(); }
 
 shell::SettledEdits MainWindow::SettleEditorEdits() { return editors_->SettleEditsBeforeSave(); }
 
@@ -1197,8 +1197,9 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     return;
   }
   // The editor windows close first (each may ask about its changes); one
-  // that stays open keeps the program open.
-  if (!CloseAllEditors() || !FormCloseQuery()) {
+  // that stays open keeps the program open, saying why where Yes could not
+  // store its edit.
+  if (!shell::TellUnsettled(CloseAllEditors(), kMsgNotClosedUnstoredEdit) || !FormCloseQuery()) {
     event->ignore();
     return;
   }
