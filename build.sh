@@ -25,7 +25,7 @@ set -eu
 cd "$(dirname "$0")"
 
 PACKAGES="build-essential cmake ninja-build pkg-config ccache
-  qt6-base-dev libgl-dev libqscintilla2-qt6-dev libmpeg2-4-dev
+  qt6-base-dev qt6-translations-l10n libgl-dev libqscintilla2-qt6-dev libmpeg2-4-dev
   libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev xvfb xauth
   poppler-utils valgrind"
 # The test and fuzz commands build with clang and its libFuzzer and sanitizer runtimes.

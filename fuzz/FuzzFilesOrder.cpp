@@ -34,7 +34,7 @@ struct QuietHost : FileCommandHost {
   void SetModified(bool) override {}
   void SetProgressText(const std::string&) override {}
   void SetCaption(const std::string&) override {}
-  bool CloseAllEditors() override { return true; }
+  SettledEdits CloseAllEditors() override { return {}; }
   bool CloseNodeEditor(TTreeNode*) override { return true; }
   bool NodeInUse(const TTreeNode*) const override { return false; }
   void ApplyChanges(const CommandChanges&) override {}

@@ -222,11 +222,25 @@ EditorWindow::EditsAnswer EditorWindow::AskAboutEdits() {
   }
 }
 
+EditorWindow::EditsAnswer EditorWindow::CloseAsked() {
+  if (BoxShowing()) return EditsAnswer::Cancelled;
+  const EditsAnswer answer = AskAboutEdits();
+  if (answer == EditsAnswer::Cancelled || answer == EditsAnswer::NotStored) return answer;
+  asked_ = true;
+  const bool closed = CloseWindow();
+  asked_ = false;
+  return closed ? answer : EditsAnswer::Cancelled;
+}
+
 void EditorWindow::closeEvent(QCloseEvent* event) {
   // A window never goes while a box shows: the box may be its own, and the
   // code that showed it goes on in the window when the box closes.
   if (BoxShowing()) {
     event->ignore();
+    return;
+  }
+  if (asked_) {
+    event->accept();
     return;
   }
   const EditsAnswer answer = AskAboutEdits();

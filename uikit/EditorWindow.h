@@ -93,6 +93,11 @@ class EditorWindow : public QWidget, public NodeEditor, public LanguageAware {
   // (Kept), Cancel or closing the box gives Cancelled.
   enum class EditsAnswer { Unchanged, Stored, Kept, NotStored, Cancelled };
   EditsAnswer AskAboutEdits();
+  // Closes the window as a command that closes every window does: the
+  // close question is asked once (AskAboutEdits) and its answer given back;
+  // the window stays open after Cancelled or NotStored (and while a box
+  // shows, which counts as Cancelled).
+  EditsAnswer CloseAsked();
   // Why Yes to the close question left the edit unstored (NotStored): a
   // window that stores only by its own commands says what they are; ""
   // where a store failed and the window told why in its own box.
@@ -192,6 +197,7 @@ class EditorWindow : public QWidget, public NodeEditor, public LanguageAware {
   int captionMessage_;
   bool modified_ = false;
   int updating_ = 0;
+  bool asked_ = false;  // the close question was answered (CloseAsked)
 };
 
 }  // namespace vespera::ui

@@ -3,15 +3,33 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <algorithm>
+
+#include "uikit/TypingLimits.h"
 
 namespace vespera::ui {
 
-Latin1TextEdit::Latin1TextEdit(QWidget* parent) : QPlainTextEdit(parent) {}
+namespace {
+
+bool IsLineBreak(QChar c) { return c == QChar::ParagraphSeparator || c == QChar::LineSeparator; }
+
+}  // namespace
+
+Latin1TextEdit::Latin1TextEdit(QWidget* parent) : QPlainTextEdit(parent), refusalMessage_(kMsgLatin1Only) {
+  connect(document(), &QTextDocument::contentsChange, this,
+          [this](int from, int, int added) { CheckAdded(from, added); });
+  // Made first, so that the window's own handlers of a change find the
+  // characters taken out already.
+  connect(this, &QPlainTextEdit::textChanged, this, [this] {
+    if (beyondLatin1Added_) TakeOutBeyondLatin1();
+  });
+}
 
 bool Latin1TextEdit::IsLatin1(const QString& text) {
   for (const QChar c : text)
-    if (c.unicode() > 0xFF && c != QChar::ParagraphSeparator && c != QChar::LineSeparator) return false;
+    if (c.unicode() > 0xFF && !IsLineBreak(c)) return false;
   return true;
 }
 
@@ -28,10 +46,41 @@ std::string Latin1TextEdit::Bytes() const {
   return std::string(latin1.constData(), static_cast<std::size_t>(latin1.size()));
 }
 
+void Latin1TextEdit::Refuse() {
+  TellLatin1Refused(refusalMessage_);
+  emit Refused();
+}
+
+void Latin1TextEdit::CheckAdded(int from, int added) {
+  if (added <= 0) return;
+  // Only noted here: the document is still making its change.
+  const int end = document()->characterCount() - 1;
+  QTextCursor range(document());
+  range.setPosition(std::min(from, end));
+  range.setPosition(std::min(from + added, end), QTextCursor::KeepAnchor);
+  if (!IsLatin1(range.selectedText())) beyondLatin1Added_ = true;
+}
+
+void Latin1TextEdit::TakeOutBeyondLatin1() {
+  beyondLatin1Added_ = false;
+  QTextCursor cursor(document());
+  cursor.beginEditBlock();
+  for (QTextBlock block = document()->firstBlock(); block.isValid(); block = block.next()) {
+    const QString text = block.text();
+    for (int i = static_cast<int>(text.size()) - 1; i >= 0; --i) {
+      if (text[i].unicode() <= 0xFF || IsLineBreak(text[i])) continue;
+      cursor.setPosition(block.position() + i);
+      cursor.deleteChar();
+    }
+  }
+  cursor.endEditBlock();
+  Refuse();
+}
+
 void Latin1TextEdit::keyPressEvent(QKeyEvent* event) {
   if (!event->text().isEmpty() && !IsLatin1(event->text())) {
     event->accept();
-    emit Refused();
+    Refuse();
     return;
   }
   QPlainTextEdit::keyPressEvent(event);
@@ -41,7 +90,7 @@ void Latin1TextEdit::inputMethodEvent(QInputMethodEvent* event) {
   if (!IsLatin1(event->commitString())) {
     QInputMethodEvent cleared(event->preeditString(), event->attributes());
     QPlainTextEdit::inputMethodEvent(&cleared);
-    emit Refused();
+    Refuse();
     return;
   }
   QPlainTextEdit::inputMethodEvent(event);
@@ -54,7 +103,7 @@ bool Latin1TextEdit::canInsertFromMimeData(const QMimeData* source) const {
 void Latin1TextEdit::insertFromMimeData(const QMimeData* source) {
   if (!source->hasText()) return;
   if (!IsLatin1(source->text())) {
-    emit Refused();
+    Refuse();
     return;
   }
   // As plain text only: rich text could bring characters of its own.

@@ -1,8 +1,13 @@
 // A multi-line editor of an 8-bit object text (a text string, a panel
-// element's text): its text is bytes shown through Latin-1, so characters
-// outside Latin-1 are refused when typed, pasted or dropped (never replaced
-// by "?"). Bytes() gives the text back byte for byte, a line break as one
-// line feed (non-breaking spaces stay what they are).
+// element's text, an application's comments): its text is bytes shown
+// through Latin-1, so characters outside Latin-1 are refused when typed,
+// pasted or dropped (never replaced by "?"), and the user is told so
+// (TypingLimits.h: the message of every 8-bit field, or the one the window
+// names with SetRefusalMessage). Characters beyond Latin-1 that reach the
+// text another way (the accessibility interface inserts through a cursor,
+// a text set by the program) are taken out again at once, and told the same. Bytes() gives the text
+// back byte for byte, a line break as one line feed (non-breaking spaces
+// stay what they are).
 #pragma once
 
 #include <QPlainTextEdit>
@@ -19,11 +24,14 @@ class Latin1TextEdit : public QPlainTextEdit {
   // The bytes shown (each byte one Latin-1 character, a line feed a line break).
   void SetBytes(const std::string& bytes);
   std::string Bytes() const;
-  // True when every character of `text` has a Latin-1 byte.
+  // True when every character of `text` has a Latin-1 byte (line and
+  // paragraph separators stand for line feeds).
   static bool IsLatin1(const QString& text);
+  // The message-table entry a refusal shows (kMsgLatin1Only unless set).
+  void SetRefusalMessage(int messageId) { refusalMessage_ = messageId; }
 
  signals:
-  // Typed, pasted or dropped text was refused: it holds characters outside Latin-1.
+  // Text was refused: it holds characters outside Latin-1 (the user has been told).
   void Refused();
 
  protected:
@@ -31,6 +39,18 @@ class Latin1TextEdit : public QPlainTextEdit {
   void inputMethodEvent(QInputMethodEvent* event) override;
   bool canInsertFromMimeData(const QMimeData* source) const override;
   void insertFromMimeData(const QMimeData* source) override;
+
+ private:
+  void Refuse();
+  // A change of the document added `added` characters from `from` on:
+  // notes whether one is beyond Latin-1. Those are taken out
+  // (TakeOutBeyondLatin1) when the change is done, before the window's own
+  // handlers of a changed text run.
+  void CheckAdded(int from, int added);
+  void TakeOutBeyondLatin1();
+
+  int refusalMessage_;
+  bool beyondLatin1Added_ = false;
 };
 
 }  // namespace vespera::ui

@@ -2,15 +2,27 @@
 
 #include <QLineEdit>
 #include <QMetaObject>
+#include <QPointer>
+#include <algorithm>
+#include <memory>
 
 #include "base/messages/MessageIds.h"
 #include "base/messages/Prompter.h"
 
 namespace vespera::ui {
 
+bool IsLatin1(const QString& text) {
+  return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= 0xFF; });
+}
+
+void TellLatin1Refused(int messageId) {
+  if (BoxShowing()) return;
+  ShowError(messageId);
+}
+
 TypingLimit::TypingLimit(int maxLength, Chars chars, QObject* parent)
     : QValidator(parent), maxLength_(maxLength), chars_(chars) {
-  if (chars_ == Chars::Latin1) connect(this, &TypingLimit::Refused, this, [] { ShowError(kMsgLatin1Only); });
+  if (chars_ == Chars::Latin1) connect(this, &TypingLimit::Refused, this, [] { TellLatin1Refused(); });
 }
 
 void TypingLimit::ReportRefusal() const {
@@ -49,7 +61,24 @@ QValidator::State TypingLimit::validate(QString& input, int&) const {
 }
 
 void LimitTyping(QLineEdit* field, int maxLength, TypingLimit::Chars chars) {
-  field->setValidator(new TypingLimit(maxLength, chars, field));
+  auto* limit = new TypingLimit(maxLength, chars, field);
+  field->setValidator(limit);
+  if (chars != TypingLimit::Chars::Latin1) return;
+  // The text the field last held within Latin-1; a text beyond it is
+  // replaced by that once the change that brought it has been handled
+  // (the validator has told the user then).
+  auto held = std::make_shared<QString>(field->text());
+  QObject::connect(field, &QLineEdit::textChanged, limit, [field, held](const QString& text) {
+    if (IsLatin1(text)) {
+      *held = text;
+      return;
+    }
+    QMetaObject::invokeMethod(
+        field, [field = QPointer<QLineEdit>(field), held] {
+          if (field && !IsLatin1(field->text())) field->setText(*held);
+        },
+        Qt::QueuedConnection);
+  });
 }
 
 }  // namespace vespera::ui

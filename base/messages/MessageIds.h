@@ -292,6 +292,9 @@ constexpr int kMsgAppReferenceTooLong = 680;
 constexpr int kMsgImportBeyondLatin1 = 681;
 // A save stopped by an edit its window did not store: %1 the window's caption.
 constexpr int kMsgNothingSavedUnstoredEdit = 682;  // "Nothing was saved: the edit in "%1" is not stored ..."
+// File > Open and closing the main window stopped the same way.
+constexpr int kMsgNothingOpenedUnstoredEdit = 684;  // "Nothing was opened: the edit in "%1" is not stored ..."
+constexpr int kMsgNotClosedUnstoredEdit = 685;      // "Vespera was not closed: the edit in "%1" is not stored ..."
 // The caption of the job log.
 constexpr int kMsgJobLogCaption = 683;             // "Log"
 // The script editor's store.

@@ -103,6 +103,8 @@ const OwnMessageDefault kOwnMessageDefaults[] = {
     {681, "The file is UTF-8 text, and these of its lines hold characters that a text string cannot hold (only the Latin-1 set): %1. Nothing was imported."},
     {682, "Nothing was saved: the edit in \"%1\" is not stored in the image yet."},
     {683, "Log"},
+    {684, "Nothing was opened: the edit in \"%1\" is not stored in the image yet."},
+    {685, "Vespera was not closed: the edit in \"%1\" is not stored in the image yet."},
     // The script editor's store.
     {673, "The script was not stored: %1"},
     // 690..699: the main window's life (start-up, the event loop, shut-down).
@@ -157,8 +159,8 @@ const OwnMessageDefault kOwnMessageDefaults[] = {
     {764, "Print"},
     {765, "Print to PDF"},
     {766, " substitution!"},
-    {767, "A script is stored only from a compile without errors, with \"%1\": compile its text, store it, then save again."},
-    {768, "Its compile is not stored yet: store it with \"%1\", then save again."},
+    {767, "A script is stored only from a compile without errors, with \"%1\": compile its text, then store it."},
+    {768, "Its compile is not stored yet: store it with \"%1\"."},
     // 770..799: the rule designer.
     {770, "Words match their &case only"},
     {771, "&Name:"},

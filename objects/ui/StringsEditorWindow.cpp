@@ -91,8 +91,6 @@ StringsEditorWindow::StringsEditorWindow(EditorHost& host, TTreeNode* node, std:
 
   connect(stringCombo_, &QComboBox::currentIndexChanged, this, [this] { ComboBox1Change(); });
   connect(textMemo_, &QPlainTextEdit::textChanged, this, [this] { Memo1Change(); });
-  connect(textMemo_, &Latin1TextEdit::Refused, this,
-          [] { ShowError(kMsgLatin1Only); });
   connect(keyboardButton_, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
   connect(newStringButton_, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
   connect(eraseStringButton_, &QPushButton::clicked, this, [this] { BitBtn3Click(); });

@@ -88,6 +88,7 @@ ApplicationEditorWindow::ApplicationEditorWindow(EditorHost& host, TTreeNode* no
   outer->addWidget(GroupBox1_);
 
   Memo1_ = new Latin1TextEdit(this);
+  Memo1_->SetRefusalMessage(kMsgAppCommentsLatin1);
   Memo1_->setObjectName("Memo1");
   Memo1_->setLineWrapMode(QPlainTextEdit::NoWrap);
   Memo1_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -129,8 +130,6 @@ ApplicationEditorWindow::ApplicationEditorWindow(EditorHost& host, TTreeNode* no
   connect(ComboBox3_->lineEdit(), &QLineEdit::editingFinished, this, [this] { CommitCombo(ComboBox3_, app_->LutFile); });
   for (QComboBox* box : {ComboBox1_, ComboBox2_, ComboBox3_, ComboBox4_}) LimitTyping(box->lineEdit(), 0xFFFF);
   connect(Memo1_, &QPlainTextEdit::textChanged, this, [this] { MarkModified(); });
-  connect(Memo1_, &Latin1TextEdit::Refused, this,
-          [] { ShowError(kMsgAppCommentsLatin1); });
   connect(ListBox1_, &QListWidget::itemClicked, this, [this] { Button4_->setEnabled(true); });
   connect(ListBox1_, &QListWidget::itemSelectionChanged, this,
           [this] { if (!ListBox1_->selectedItems().isEmpty()) Button4_->setEnabled(true); });

@@ -22,6 +22,7 @@
 #include "base/messages/Prompter.h"
 #include "scripts/ui/HighlightLexer.h"
 #include "scripts/ui/Latin1Input.h"
+#include "uikit/Latin1TextEdit.h"
 
 namespace vespera::ui {
 
@@ -142,7 +143,7 @@ void RuleDesigner::BuildControls() {
   checkBold_ = Named(new QCheckBox(Text(kMsgRuleBold), box), "CheckBold");
   checkItalic_ = Named(new QCheckBox(Text(kMsgRuleItalic), box), "CheckItalic");
   checkUnderline_ = Named(new QCheckBox(Text(kMsgRuleUnderline), box), "CheckUnderline");
-  editWords_ = Named(new QPlainTextEdit(box), "EditWords");
+  editWords_ = Named(new Latin1TextEdit(box), "EditWords");
   editOpen_ = Named(new QLineEdit(box), "EditOpen");
   editClose_ = Named(new QLineEdit(box), "EditClose");
   editEscape_ = Named(new QLineEdit(box), "EditEscape");
@@ -223,24 +224,8 @@ void RuleDesigner::BuildControls() {
   for (QCheckBox* c : {checkOwnForeground_, checkOwnBackground_, checkBold_, checkItalic_, checkUnderline_})
     connect(c, &QCheckBox::toggled, this, [this] { GroupChanged(); });
   connect(comboKind_, &QComboBox::currentIndexChanged, this, [this] { GroupChanged(); });
-  connect(editWords_, &QPlainTextEdit::textChanged, this, [this] {
-    // Characters beyond Latin-1 cannot be typed: they are taken out again.
-    const QString text = editWords_->toPlainText();
-    if (IsLatin1(text)) return GroupChanged();
-    QTextCursor cursor = editWords_->textCursor();
-    int position = cursor.position();
-    QString kept;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-      if (text[i].unicode() < 256)
-        kept += text[i];
-      else if (i < cursor.position())
-        --position;
-    }
-    editWords_->setPlainText(kept);
-    cursor = editWords_->textCursor();
-    cursor.setPosition(std::clamp(position, 0, static_cast<int>(kept.size())));
-    editWords_->setTextCursor(cursor);
-  });
+  // Characters beyond Latin-1 never get into the words (Latin1TextEdit).
+  connect(editWords_, &QPlainTextEdit::textChanged, this, [this] { GroupChanged(); });
 }
 
 void RuleDesigner::FillGroupList() {

@@ -1,6 +1,5 @@
 #include "scripts/ui/ScriptEditControl.h"
 
-#include <QApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -169,8 +168,8 @@ void ScriptEditControl::FitLineNumberMargin() {
 
 void ScriptEditControl::keyPressEvent(QKeyEvent* e) {
   if (!e->text().isEmpty() && !IsLatin1(e->text())) {
-    QApplication::beep();
     e->accept();
+    TellLatin1Refused();
     return;
   }
   QsciScintilla::keyPressEvent(e);
@@ -178,18 +177,15 @@ void ScriptEditControl::keyPressEvent(QKeyEvent* e) {
 
 void ScriptEditControl::inputMethodEvent(QInputMethodEvent* e) {
   if (IsLatin1(e->commitString()) && IsLatin1(e->preeditString())) return QsciScintilla::inputMethodEvent(e);
-  QApplication::beep();
-  QInputMethodEvent latin1(QString(), e->attributes());
-  QString kept;
-  for (QChar c : e->commitString())
-    if (c.unicode() < 256) kept += c;
-  latin1.setCommitString(kept, e->replacementStart(), e->replacementLength());
-  QsciScintilla::inputMethodEvent(&latin1);
+  // Refused whole, as a typed or pasted text is.
+  QInputMethodEvent cleared(QString(), e->attributes());
+  QsciScintilla::inputMethodEvent(&cleared);
+  TellLatin1Refused();
 }
 
 QByteArray ScriptEditControl::fromMimeData(const QMimeData* source, bool& rectangular) const {
   if (source && source->hasText() && !IsLatin1(source->text())) {
-    QApplication::beep();
+    TellLatin1Refused();
     rectangular = false;
     return {};
   }

@@ -1,8 +1,8 @@
 // The text control of the script editor: QScintilla in its 8-bit mode, so
 // the text is the script's bytes shown through Latin-1 and saved as they
 // were read. Characters beyond Latin-1 cannot be typed, pasted or dropped
-// (the control beeps and takes nothing). The text comes and goes as bytes
-// or as lines (joined with CR LF). Every text the program puts in starts a
+// (the control takes nothing and says so, as every 8-bit field does). The
+// text comes and goes as bytes or as lines (joined with CR LF). Every text the program puts in starts a
 // new undo history. Bookmarks are markers with a margin icon; each keeps
 // the column it was placed at. The gutter is the line-number margin and the
 // bookmark margin.

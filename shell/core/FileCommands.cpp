@@ -266,9 +266,16 @@ void FileCommands::ShowProgress(int messageId, int percent) {
   host_.SetProgressText(Msg(messageId) + " " + std::to_string(percent) + "%");
 }
 
+bool TellUnsettled(const SettledEdits& edits, int messageId) {
+  if (edits.settled) return true;
+  if (!edits.unstoredIn.empty())
+    ShowError(messageId, FormatMsg(messageId, {edits.unstoredIn}) + (edits.why.empty() ? "" : kCrLf + edits.why));
+  return false;
+}
+
 bool FileCommands::Open() {
   // An editor that refuses to close keeps its edits: the open stops here.
-  if (!host_.CloseAllEditors()) return false;
+  if (!TellUnsettled(host_.CloseAllEditors(), kMsgNothingOpenedUnstoredEdit)) return false;
   if (host_.IsModified()) {
     const Answer answer = Confirm(kMsgSaveChanges, Buttons::YesNoCancel);
     if (answer == Answer::Yes) {
@@ -291,7 +298,7 @@ bool FileCommands::Open() {
 bool FileCommands::OpenFile(const std::string& path, int kind) {
   // The editor windows point into the tree that goes: each closes first,
   // asking about its changes; one kept open keeps the tree and the image.
-  if (!host_.CloseAllEditors()) return false;
+  if (!TellUnsettled(host_.CloseAllEditors(), kMsgNothingOpenedUnstoredEdit)) return false;
   DeleteTree();
   host_.SetModified(false);
   if (kind >= 1 && kind <= 47) config_.LastFirmwareTypeOpened = static_cast<std::uint8_t>(kind);
@@ -336,13 +343,7 @@ bool FileCommands::SaveFirmware(bool askName) {
   if (!fw || !fw->Loaded) return false;
   // What an open editor shows and has not stored is asked about first, as
   // an open asks before the editors close.
-  const SettledEdits edits = host_.SettleEditorEdits();
-  if (!edits.settled) {
-    if (!edits.unstoredIn.empty())
-      ShowError(kMsgNothingSavedUnstoredEdit, FormatMsg(kMsgNothingSavedUnstoredEdit, {edits.unstoredIn}) +
-                                                  (edits.why.empty() ? "" : kCrLf + edits.why));
-    return false;
-  }
+  if (!TellUnsettled(host_.SettleEditorEdits(), kMsgNothingSavedUnstoredEdit)) return false;
   if (askName) {
     // The dialog starts beside the image, where a copy of it most likely goes.
     const std::string folder = imagePath_.empty() ? config_.LastSavedDirectory : FolderOf(imagePath_);

@@ -55,9 +55,11 @@ class FileCommandHost : public InsertHost {
   virtual void SetProgressText(const std::string& text) = 0;
   // The window caption and the application title.
   virtual void SetCaption(const std::string& caption) = 0;
-  // Asks every editor window to close and discards those that still stand;
-  // false when one refused (its edits are kept and nothing is discarded).
-  virtual bool CloseAllEditors() = 0;
+  // Asks every editor window to close, one after the other; the first that
+  // stays open (Cancel to its question, or Yes that left its edit unstored)
+  // ends it with no later window asked, and is not settled (named with why,
+  // as SettleEditorEdits names it): its edits are kept.
+  virtual SettledEdits CloseAllEditors() = 0;
   // True when an editor window edits `node` or a node below it.
   virtual bool NodeInUse(const TTreeNode* node) const = 0;
   // Before a save: every editor window that holds an edit not yet stored
@@ -75,6 +77,12 @@ class FileCommandHost : public InsertHost {
   // segment and section imports).
   virtual std::string InsertMenuCaption() const { return {}; }
 };
+
+// Where editors' edits were not settled (SettledEdits): when Yes left an
+// edit unstored, a box with `messageId` ("Nothing was saved", "opened", ..:
+// "%1" the window's caption) and the window's reason on a line of its own.
+// After a Cancel nothing is said. False when not settled.
+bool TellUnsettled(const SettledEdits& edits, int messageId);
 
 // Command states after an open: `loaded` true gives those of a loaded image
 // of `kind`, false those of an open that failed.

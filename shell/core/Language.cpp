@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/files/IniFile.h"
+#include "base/text/AsciiCase.h"
 #include "base/messages/LangMessages.h"
 #include "base/messages/MessageIds.h"
 #include "shell/core/LanguageKeys.h"
@@ -129,6 +130,17 @@ MainWindowTexts LoadLanguageFile(const std::filesystem::path& inisDir, const std
 
 MainWindowTexts LoadLanguage(int slot, const TConfiguration& config, const AppFolders& folders) {
   return LoadLanguageFile(folders.INIsDir, config.LanguageNameOfSlot(slot));
+}
+
+std::string QtLanguageCode(const std::string& languageName) {
+  static constexpr struct {
+    const char* name;
+    const char* code;
+  } kCodes[] = {{"Spanish", "es"}, {"Italian", "it"}, {"Catalan", "ca"}, {"French", "fr"}, {"Russian", "ru"},
+                {"Polish", "pl"},  {"Dutch", "nl"},   {"Gallego", "gl"}, {"German", "de"}};
+  for (const auto& c : kCodes)
+    if (AsciiEqualNoCase(languageName, c.name)) return c.code;
+  return {};
 }
 
 std::vector<std::string> MainWindowTextTargets() {

@@ -30,6 +30,12 @@ MainWindowTexts LoadLanguageFile(const std::filesystem::path& inisDir, const std
 // its design caption gives the English texts.
 MainWindowTexts LoadLanguage(int slot, const TConfiguration& config, const AppFolders& folders);
 
+// The code of Qt's own translation ("qtbase_<code>") of the language our
+// language file `languageName` holds (the ten shipped, by their file's
+// name, case aside: "French" gives "fr", "Gallego" "gl"); "" for English
+// and for a name that is not one of ours.
+std::string QtLanguageCode(const std::string& languageName);
+
 // Every property name LoadLanguage sets, for windows that want to check
 // they have an object for each.
 std::vector<std::string> MainWindowTextTargets();

@@ -4,6 +4,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <optional>
 
 #include "firmware/tree/TreeModel.h"
 #include "shell/core/AppFolders.h"
@@ -114,24 +115,45 @@ bool EditorDispatch::CloseNodeEditor(TTreeNode* node) {
   return allClosed;
 }
 
-bool EditorDispatch::CloseAll() {
-  bool allClosed = true;
-  for (QMdiSubWindow* frame : area_.subWindowList(QMdiArea::CreationOrder))
-    if (!frame->close()) allClosed = false;
+namespace {
+
+// What a window's answer to its close question means for a command that
+// settles every window's edits: nullopt goes on to the next window; else
+// the command stops, naming the window and why where Yes left its edit
+// out of the image (a Cancel, the user's own choice, needs no word; nor
+// does a window whose edits go elsewhere, which told why in its own box).
+std::optional<shell::SettledEdits> Stop(EditorWindow& w, EditorWindow::EditsAnswer answer) {
+  switch (answer) {
+    case EditorWindow::EditsAnswer::Cancelled: return shell::SettledEdits{false, {}, {}};
+    case EditorWindow::EditsAnswer::NotStored:
+      if (!w.EditsTheImage()) return shell::SettledEdits{false, {}, {}};
+      return shell::SettledEdits{false, w.CaptionText().toStdString(), w.NotStoredReason()};
+    default: return std::nullopt;
+  }
+}
+
+}  // namespace
+
+shell::SettledEdits EditorDispatch::CloseAll() {
+  // One window after the other, each asked once: the first that stays open
+  // ends the command, and no later window is asked.
+  for (QMdiSubWindow* frame : area_.subWindowList(QMdiArea::CreationOrder)) {
+    if (auto* w = qobject_cast<EditorWindow*>(frame->widget())) {
+      if (const auto stop = Stop(*w, w->CloseAsked())) return *stop;
+    } else if (!frame->close()) {
+      return {false, {}, {}};
+    }
+  }
   // A frame kept after closing (one not deleted on close) must at least be hidden.
   for (QMdiSubWindow* frame : area_.subWindowList())
-    if (frame->isVisible()) allClosed = false;
-  return allClosed;
+    if (frame->isVisible()) return {false, {}, {}};
+  return {};
 }
 
 shell::SettledEdits EditorDispatch::SettleEditsBeforeSave() {
   for (EditorWindow* w : Windows()) {
     if (!w->EditsTheImage()) continue;
-    switch (w->AskAboutEdits()) {
-      case EditorWindow::EditsAnswer::Cancelled: return {false, {}, {}};
-      case EditorWindow::EditsAnswer::NotStored: return {false, w->CaptionText().toStdString(), w->NotStoredReason()};
-      default: break;
-    }
+    if (const auto stop = Stop(*w, w->AskAboutEdits())) return *stop;
   }
   return {};
 }

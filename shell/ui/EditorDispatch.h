@@ -54,8 +54,11 @@ class EditorDispatch : public EditorHost {
   // Closes every window bound to `node` or to a node below it (each asks
   // its own question); true when none remains.
   bool CloseNodeEditor(TTreeNode* node);
-  // Closes every window; true when none refused.
-  bool CloseAll();
+  // Closes every window, in creation order, each asking its own close
+  // question once; the first window that stays open (Cancel, or Yes that
+  // left its edit unstored) ends it, no later window asked: not settled
+  // then, naming that window and why as SettleEditsBeforeSave does.
+  shell::SettledEdits CloseAll();
   // Before the image is saved: every window whose edits go into the image
   // asks about the edit it holds, as it does when it closes (Yes stores it,
   // No leaves it out of the save), in creation order; not settled as soon

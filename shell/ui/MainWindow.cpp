@@ -53,6 +53,7 @@
 #include "shell/core/SessionFolder.h"
 #include "shell/core/SettingsCommands.h"
 #include "shell/ui/THETreeView.h"
+#include "shell/ui/QtTranslation.h"
 #include "shell/ui/ToolLauncher.h"
 #include "firmware/fonts/MHWFont.h"
 #include "scripts/model/Decompiler.h"
@@ -940,6 +941,7 @@ void MainWindow::RelayoutCompilerMenu() {
 void MainWindow::N11Click() {
   const int slot = CheckedLanguageSlot();
   ApplyTexts(LoadLanguage ? LoadLanguage(slot) : vespera::shell::LoadLanguage(slot, Configuration(), Folders()));
+  UseQtTranslation(Configuration().LanguageNameOfSlot(slot));
   // Every open editor takes the new texts, and its frame the room they need.
   for (QMdiSubWindow* w : mdi_->subWindowList(QMdiArea::CreationOrder))
     if (auto* editor = dynamic_cast<LanguageAware*>(w->widget())) {
@@ -1051,7 +1053,7 @@ void MainWindow::SetProgressText(const std::string& text) {
 
 void MainWindow::SetCaption(const std::string& caption) { setWindowTitle(Q(caption)); }
 
-bool MainWindow::CloseAllEditors() { return editors_->CloseAll(); }
+shell::SettledEdits MainWindow::CloseAllEditors() { return editors_->CloseAll(); }
 
 shell::SettledEdits MainWindow::SettleEditorEdits() { return editors_->SettleEditsBeforeSave(); }
 
@@ -1197,8 +1199,9 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     return;
   }
   // The editor windows close first (each may ask about its changes); one
-  // that stays open keeps the program open.
-  if (!CloseAllEditors() || !FormCloseQuery()) {
+  // that stays open keeps the program open, saying why where Yes could not
+  // store its edit.
+  if (!shell::TellUnsettled(CloseAllEditors(), kMsgNotClosedUnstoredEdit) || !FormCloseQuery()) {
     event->ignore();
     return;
   }
@@ -1218,6 +1221,7 @@ void MainWindow::FormCreate() {
   const MainWindowTexts texts = LoadConfiguration(folders, config);
   ShowSettingsInMenus(config);
   ApplyTexts(texts);
+  UseQtTranslation(config.LanguageNameOfSlot(config.LanguageUsedRead));
 
   SetStatusText(2, QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat));
   StillFileList.clear();

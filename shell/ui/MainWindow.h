@@ -116,7 +116,7 @@ class MainWindow : public QMainWindow, public shell::FileCommandHost {
   shell::FileOptions Options() const override;
   void SetProgressText(const std::string& text) override;
   void SetCaption(const std::string& caption) override;
-  bool CloseAllEditors() override;
+  shell::SettledEdits CloseAllEditors() override;
   shell::SettledEdits SettleEditorEdits() override;
   bool CloseNodeEditor(TTreeNode* node) override;
   bool NodeInUse(const TTreeNode* node) const override;

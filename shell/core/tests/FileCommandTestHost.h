@@ -20,6 +20,7 @@ struct TestHost : FileCommandHost {
   std::vector<const TTreeNode*> closed;
   CommandChanges changes;
   int closeAllCalls = 0;
+  SettledEdits closeRefusal{false, {}, {}};  // what CloseAllEditors gives while refuseClose
   SettledEdits settled;  // what the editors' edits came to before a save
   int settleCalls = 0;
 
@@ -28,9 +29,9 @@ struct TestHost : FileCommandHost {
   void SetModified(bool m) override { modified = m; }
   void SetProgressText(const std::string& text) override { progress.push_back(text); }
   void SetCaption(const std::string& c) override { caption = c; }
-  bool CloseAllEditors() override {
+  SettledEdits CloseAllEditors() override {
     ++closeAllCalls;
-    return !refuseClose;
+    return refuseClose ? closeRefusal : SettledEdits{};
   }
   bool CloseNodeEditor(TTreeNode* node) override {
     closed.push_back(node);

@@ -370,6 +370,42 @@ TEST_F(FileCommandsTest, OpenStopsWhenAnEditorRefusesToCloseOrTheSaveQuestionIsC
   EXPECT_TRUE(host_.modified);
 }
 
+// An editor whose edit Yes could not store stops the open with a box
+// naming its window and why; after a Cancel nothing more is said. Either
+// way no file dialog shows and the image stays.
+TEST_F(FileCommandsTest, OpenStoppedByAnUnstoredEditSaysWhichEditorAndWhy) {
+  const fs::path image = WriteFile(dir_.path() / "p.bin", ImageOfKind(44));
+  ASSERT_TRUE(OpenImage(image, 44));
+  const std::string before = Dump(tree_);
+  const std::string box = FormatMsg(kMsgNothingOpenedUnstoredEdit, {"Script editor - MOD:main.cpi"});
+  const struct {
+    const char* what;
+    SettledEdits refusal;
+    std::string box;  // empty: no box
+  } cases[] = {
+      {"Yes, its window told why", {false, "Script editor - MOD:main.cpi", "compile it first"}, box + "\r\ncompile it first"},
+      {"Yes, its store failed and said why itself", {false, "Script editor - MOD:main.cpi", ""}, box},
+      {"Cancel", {false, "", ""}, ""},
+  };
+  host_.refuseClose = true;
+  for (const auto& c : cases) {
+    prompter_.asked.clear();
+    prompter_.fileRequests.clear();
+    host_.closeRefusal = c.refusal;
+    EXPECT_FALSE(commands_.Open()) << c.what;
+    EXPECT_TRUE(prompter_.fileRequests.empty()) << c.what;
+    EXPECT_EQ(Dump(tree_), before) << c.what;
+    if (c.box.empty()) {
+      EXPECT_TRUE(prompter_.asked.empty()) << c.what;
+      continue;
+    }
+    ASSERT_EQ(prompter_.asked.size(), 1u) << c.what;
+    EXPECT_EQ(prompter_.asked[0].messageId, kMsgNothingOpenedUnstoredEdit) << c.what;
+    EXPECT_EQ(prompter_.asked[0].kind, BoxKind::Error) << c.what;
+    EXPECT_EQ(prompter_.asked[0].text, c.box) << c.what;
+  }
+}
+
 // The open without dialogs (a start option, a test) replaces the tree too:
 // the editors close first, and one that stays open keeps the image.
 TEST_F(FileCommandsTest, OpenFileClosesTheEditorsBeforeTheTreeGoes) {

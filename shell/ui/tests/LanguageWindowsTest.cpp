@@ -7,15 +7,22 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QColorDialog>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDialog>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QTimer>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -28,6 +35,7 @@
 #include "shell/ui/JobCommands.h"
 #include "shell/ui/JobLogWindow.h"
 #include "shell/ui/MainWindow.h"
+#include "shell/ui/QtTranslation.h"
 #include "shell/ui/tests/SampleImageWindow.h"
 
 namespace vespera::ui {
@@ -136,6 +144,55 @@ TEST(DialogTitles, EveryDialogsTitleFollowsTheLanguage) {
     EXPECT_FALSE(title.isEmpty()) << command;
     EXPECT_NE(dutch[command], title) << command << ": " << title.toStdString();
   }
+}
+
+// The texts of Qt's own dialogs: the file dialog's "Look in:" and the
+// colour dialog's Cancel button.
+std::pair<QString, QString> QtDialogTexts() {
+  QFileDialog files;
+  files.setOption(QFileDialog::DontUseNativeDialog);
+  auto* lookIn = files.findChild<QLabel*>("lookInLabel");
+  QColorDialog colours;
+  colours.setOption(QColorDialog::DontUseNativeDialog);
+  auto* buttons = colours.findChild<QDialogButtonBox*>();
+  QPushButton* cancel = buttons ? buttons->button(QDialogButtonBox::Cancel) : nullptr;
+  return {lookIn ? lookIn->text() : QString(), cancel ? cancel->text() : QString()};
+}
+
+// Qt's own dialogs speak the chosen language where Qt ships a translation
+// of it: from start-up (French stored) and after each switch; in English,
+// and in Galician, which Qt has no translation of, they speak English.
+TEST(QtDialogs, FollowTheChosenLanguageWhereQtHasATranslation) {
+  if (!QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_fr.qm"))
+    GTEST_SKIP() << "Qt's French translation (qt6-translations-l10n) is not installed";
+  ScriptedPrompter prompter;
+  ScopedPrompter installed{&prompter};
+  TestDir dir{"qt_dialogs"};
+  ResetWindowSettings();
+  UseProgramFolder(dir.path() / "program");
+  for (const char* language : {"English", "French", "Gallego"})
+    std::filesystem::copy_file(std::filesystem::path(VESPERA_TEST_SOURCE_DIR "/data/INIs") / (std::string(language) + ".ini"),
+                               shell::Folders().INIsDir / (std::string(language) + ".ini"));
+  std::ofstream(shell::Folders().INIsDir / "Vespera.ini") << "[Vespera]\nLanguageUsed=5\n";  // French
+
+  const std::pair<QString, QString> english{"Look in:", "Cancel"};
+  auto form = std::make_unique<MainWindow>();
+  form->FormCreate();
+  ASSERT_TRUE(form->Action("N51")->isChecked());
+  const std::pair<QString, QString> french = QtDialogTexts();
+  EXPECT_NE(french.first, english.first);
+  EXPECT_NE(french.second, english.second);
+  const struct {
+    const char* item;
+    std::pair<QString, QString> texts;
+  } switches[] = {{"N21", english}, {"N51", french}, {"N91", english}};
+  for (const auto& s : switches) {
+    form->Action(s.item)->trigger();
+    EXPECT_EQ(QtDialogTexts(), s.texts) << s.item;
+  }
+  form.reset();
+  UseQtTranslation("");
+  ResetMessagesToDefaults();
 }
 
 // The sample image open in a main window switched to Dutch (the language of slot 8).

@@ -157,5 +157,57 @@ TEST_F(ScriptEditorEndToEnd, ASaveAScriptsEditStopsSaysWhichWhyAndWritesNothing)
   }
 }
 
+// File > Open and closing the main window ask every editor window about
+// its edit, one after the other. Yes for a script editor whose edit is not
+// stored stops the command with a box naming the window and why; Cancel
+// ends it with nothing more said. Either way the next editor is not asked,
+// no file dialog shows and every window stays open.
+TEST_F(ScriptEditorEndToEnd, OpenAndCloseStoppedByAnEditorSayWhichAndWhyAndAskNoFurtherEditor) {
+  ScriptEditorWindow* first = NewScriptWithAStatement("first");
+  ScriptEditorWindow* second = NewScriptWithAStatement("second");
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  const std::string why = FormatMsg(kMsgScriptTextNotCompiled, {Msg(kMsgSaveModifications)});
+  struct Case {
+    const char* what;
+    bool close;  // closing the main window, else File > Open
+    Answer answer;
+    int box;  // the box after the question, -1: none
+  };
+  const Case cases[] = {{"open, Yes", false, Answer::Yes, kMsgNothingOpenedUnstoredEdit},
+                        {"open, Cancel", false, Answer::Cancel, -1},
+                        {"close, Yes", true, Answer::Yes, kMsgNotClosedUnstoredEdit},
+                        {"close, Cancel", true, Answer::Cancel, -1}};
+  for (const Case& c : cases) {
+    prompter.asked.clear();
+    prompter.fileRequests.clear();
+    prompter.answers = {c.answer, Answer::No, Answer::No};
+    prompter.files = {FileChoice{true, {image.string()}, 2}};
+    if (c.close)
+      form->close();
+    else
+      form->Action("FileOpenItem")->trigger();
+    QApplication::processEvents();
+
+    ASSERT_EQ(prompter.asked.size(), c.box < 0 ? 1u : 2u) << c.what;
+    EXPECT_EQ(prompter.asked[0].text, first->CaptionText().toStdString() + "\n\r" + Msg(kMsgSaveChanges)) << c.what;
+    if (c.box >= 0) {
+      EXPECT_EQ(prompter.asked[1].messageId, c.box) << c.what;
+      EXPECT_EQ(prompter.asked[1].text,
+                FormatMsg(c.box, {first->CaptionText().toStdString()}) + "\r\n" + why)
+          << c.what;
+    }
+    EXPECT_TRUE(prompter.fileRequests.empty()) << c.what;
+    EXPECT_TRUE(form->isVisible()) << c.what;
+    EXPECT_EQ(form->MdiArea()->subWindowList().size(), 2) << c.what;
+    EXPECT_TRUE(first->Modificado()) << c.what;
+    EXPECT_TRUE(second->Modificado()) << c.what;
+  }
+  for (ScriptEditorWindow* editor : {first, second}) {
+    editor->SetModificado(false);
+    editor->CloseWindow();
+  }
+}
+
 }  // namespace
 }  // namespace vespera::ui
