@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QStatusBar>
+#include <QStyle>
 #include <QToolBar>
 #include <algorithm>
 #include <vector>
@@ -104,7 +105,9 @@ class DialogFitter : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() != QEvent::Show || !watched->isWidgetType()) return false;
+    // Once the dialog's own show handling (which may set its texts and
+    // place it) is done.
+    if (event->type() != QEvent::ShowToParent || !watched->isWidgetType()) return false;
     auto* dialog = qobject_cast<QDialog*>(watched);
     if (!dialog || !dialog->isWindow() || dialog->windowType() == Qt::Popup) return false;
     // A dialog is shown on the screen of the window it belongs to (where
@@ -187,6 +190,28 @@ bool MakeDialogScrollable(QDialog& dialog) {
   return true;
 }
 
+int DialogContentWidth(const QDialog& dialog) {
+  const auto* scroll = dialog.findChild<const QScrollArea*>(kScrollName, Qt::FindDirectChildrenOnly);
+  if (!scroll) return dialog.width();
+  // The scroll bar's room is kept whether it shows or not, so that the
+  // parts do not turn as it comes and goes.
+  return scroll->width() - scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll);
+}
+
+void ContentRearranged(QDialog& dialog) {
+  auto* scroll = dialog.findChild<QScrollArea*>(kScrollName, Qt::FindDirectChildrenOnly);
+  QWidget* content = scroll && scroll->widget() ? scroll->widget() : &dialog;
+  if (QLayout* own = content->layout()) {
+    own->invalidate();
+    own->activate();
+  }
+  // The scroll area sizes its content again when it is asked to lay itself out.
+  if (content != &dialog) {
+    QEvent request(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(scroll, &request);
+  }
+}
+
 void FitDialog(QDialog& dialog, const QRect& room) {
   const QSize space = ClientRoom(dialog, room);
   if (!Fits(NeededSize(dialog), space)) {
@@ -195,9 +220,6 @@ void FitDialog(QDialog& dialog, const QRect& room) {
   }
   const QSize size = dialog.size().boundedTo(space).expandedTo(dialog.minimumSize()).boundedTo(dialog.maximumSize());
   if (size != dialog.size()) dialog.resize(size);
-  // A dialog placed by its code is moved onto the room; one that was not is
-  // centred over its parent on showing, on the screen.
-  if (!dialog.testAttribute(Qt::WA_Moved)) return;
   const QRect frame = dialog.frameGeometry();
   QRect r = frame;
   if (r.right() > room.right()) r.moveRight(room.right());

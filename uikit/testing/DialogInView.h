@@ -55,7 +55,8 @@ inline std::vector<std::string> DialogOutOfView(QWidget& dialog, const QRect& ro
   std::set<QWidget*> checked;
   const auto checkShown = [&](const std::string& where) {
     for (QWidget* control : detail::ShownControls(dialog)) {
-      if (!checked.insert(control).second) continue;
+      // A window of its own over the dialog (a picker it shows) is a dialog of its own.
+      if (control->window() != &dialog || !checked.insert(control).second) continue;
       const std::string fault = detail::DialogFaultOf(*control, dialog, room);
       if (!fault.empty()) faults.push_back(detail::NameOf(*control) + where + ": " + fault);
     }

@@ -44,7 +44,9 @@ class EditorEscape : public ::testing::TestWithParam<EditorCase> {
     QWidget* start = window->MainControl();
     ASSERT_NE(start, nullptr);
     QTest::keyClick(start, Qt::Key_Escape);
+    // A closed frame goes once the deletions it asked for run.
     QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 
   ScriptedPrompter prompter;
