@@ -3,7 +3,8 @@
 // its buttons and labelled fields are in view, whole (its content scrolls
 // where the screen is too small for it). The dialogs are those of the main
 // window's commands (with File > Open's file dialog and its list of kinds),
-// of the settings window and of the script editor's commands.
+// of the settings window, of the script editor's commands, the virtual
+// keyboard and the hex editor's searches.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -140,6 +141,21 @@ TEST_P(DialogFit, TheScriptEditorsDialogsFitTheScreen) {
   for (const char* command :
        {"Impostazionipagina1", "Impostazionistampante1", "Anteprimadistampa1", "Cerca1", "Sostituisci1"}) {
     QAction* action = frame->widget()->findChild<QAction*>(command);
+    ASSERT_NE(action, nullptr) << command;
+    Check(command, [action] { action->trigger(); });
+  }
+}
+
+TEST_P(DialogFit, TheObjectEditorsDialogsFitTheScreen) {
+  QMdiSubWindow* strings = sample.OpenEditor(sample.File("MENUS", "menu.mpg"));
+  ASSERT_NE(strings, nullptr);
+  auto* keyboard = strings->widget()->findChild<QPushButton*>("BitBtn1");
+  ASSERT_NE(keyboard, nullptr);
+  Check("the virtual keyboard", [keyboard] { keyboard->click(); });
+  QMdiSubWindow* hex = sample.OpenEditor(sample.File("MENUS", "logo.imz"), true);
+  ASSERT_NE(hex, nullptr);
+  for (const char* command : {"Buscar1", "BuscarHexadecimal1"}) {
+    QAction* action = hex->widget()->findChild<QAction*>(command);
     ASSERT_NE(action, nullptr) << command;
     Check(command, [action] { action->trigger(); });
   }
