@@ -71,10 +71,15 @@ void AddPart(QBoxLayout& box, QLayoutItem* item) {
   delete item;
 }
 
-// The room a dialog's client area has on `room`: the frame around it (as
-// far as it is known) takes its part.
+// The room a dialog's client area has on `room`: the frame around it takes
+// its part. Before the window manager has framed the dialog its frame is
+// not known yet: a title bar and borders of the style's size stand for it.
 QSize ClientRoom(const QDialog& dialog, const QRect& room) {
-  const QSize frame = (dialog.frameGeometry().size() - dialog.size()).expandedTo(QSize(0, 0));
+  QSize frame = (dialog.frameGeometry().size() - dialog.size()).expandedTo(QSize(0, 0));
+  if (frame.isNull() && !(dialog.windowFlags() & Qt::FramelessWindowHint)) {
+    const int border = dialog.style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, &dialog);
+    frame = QSize(2 * border, dialog.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &dialog) + 2 * border);
+  }
   return (room.size() - frame).expandedTo(QSize(1, 1));
 }
 
