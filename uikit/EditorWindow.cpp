@@ -1,6 +1,8 @@
 #include "uikit/EditorWindow.h"
 
+#include <QAbstractButton>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLayout>
 #include <QMdiSubWindow>
@@ -230,6 +232,18 @@ EditorWindow::EditsAnswer EditorWindow::CloseAsked() {
   const bool closed = CloseWindow();
   asked_ = false;
   return closed ? answer : EditsAnswer::Cancelled;
+}
+
+void EditorWindow::SetCancelButton(QAbstractButton* button) { cancelButton_ = button; }
+
+void EditorWindow::keyPressEvent(QKeyEvent* event) {
+  const bool escape = event->key() == Qt::Key_Escape && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+  if (escape && cancelButton_ && cancelButton_->isEnabled() && cancelButton_->isVisible()) {
+    event->accept();
+    cancelButton_->click();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void EditorWindow::closeEvent(QCloseEvent* event) {

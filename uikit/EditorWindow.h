@@ -8,7 +8,10 @@
 //   - storing (Store, the GuardaDatos of the windows): the typed values are
 //     committed, the model writes itself into the node, the image is marked
 //     modified and the change notice goes out through the host;
-//   - OK (store, then close) and Cancel (close);
+//   - OK (store, then close) and Cancel (close); Escape, wherever the
+//     keyboard is in the window and no control takes the key for itself,
+//     presses the window's Cancel button (SetCancelButton) while it can be
+//     pressed, so that it does exactly what Cancel does;
 //   - on every close of a changed window the question Yes / No / Cancel
 //     (caption, LF, CR, "Save changes?"): Yes stores and closes (a window
 //     that saves otherwise says what Yes does: SaveOnClose), No closes,
@@ -32,13 +35,16 @@
 // but its own (which the delete command protects while the window is open).
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 #include <string>
 
 #include "uikit/LanguageAware.h"
 #include "uikit/NodeEditor.h"
 
+class QAbstractButton;
 class QCloseEvent;
+class QKeyEvent;
 class QResizeEvent;
 class QShowEvent;
 class QHBoxLayout;
@@ -156,6 +162,8 @@ class EditorWindow : public QWidget, public NodeEditor, public LanguageAware {
   // widget into its own layout, last. Once the window is placed, the row
   // stays below the scrolled content.
   QHBoxLayout* MakeButtonRow();
+  // The window's Cancel button, which Escape presses (see above).
+  void SetCancelButton(QAbstractButton* button);
   // Resizes the window (and its frame in the main window) to its layout
   // after the shown content changed size, within the room it is shown in.
   void FitToContents();
@@ -172,6 +180,7 @@ class EditorWindow : public QWidget, public NodeEditor, public LanguageAware {
   QSize ContentViewSize() const;
 
   void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
 
@@ -194,6 +203,7 @@ class EditorWindow : public QWidget, public NodeEditor, public LanguageAware {
   QWidget* buttonRow_ = nullptr;
   QWidget* menuBar_ = nullptr;  // the window's menus, above the scroll area
   QLayout* rowBox_ = nullptr;  // holds the button row below the scroll area
+  QPointer<QAbstractButton> cancelButton_;
   int captionMessage_;
   bool modified_ = false;
   int updating_ = 0;

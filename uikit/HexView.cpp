@@ -498,7 +498,8 @@ void HexView::keyPressEvent(QKeyEvent* event) {
       break;
     default: {
       const QString text = event->text();
-      if (ctrl || (event->modifiers() & Qt::AltModifier) || text.size() != 1) {
+      // A control character (Escape) is no byte to type: the key is the window's.
+      if (ctrl || (event->modifiers() & Qt::AltModifier) || text.size() != 1 || text.at(0).unicode() < 0x20) {
         QAbstractScrollArea::keyPressEvent(event);
         return;
       }

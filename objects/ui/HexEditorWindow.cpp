@@ -138,6 +138,7 @@ HexEditorWindow::HexEditorWindow(EditorHost& host, HexSource source)
   outer->addWidget(ButtonRow());
   connect(okButton_, &QPushButton::clicked, this, [this] { Button1Click(); });
   connect(cancelButton_, &QPushButton::clicked, this, [this] { CancelClick(); });
+  SetCancelButton(cancelButton_);
 
   // The grid: its layout from the settings, its bytes from the source.
   const HexEditorLayout layout = Host().HexLayout();

@@ -119,6 +119,7 @@ PaletteEditorWindow::PaletteEditorWindow(EditorHost& host, TTreeNode* node, std:
   outer->addWidget(ButtonRow());
   connect(buttons_.okButton, &QPushButton::clicked, this, [this] { OkClick(); });
   connect(buttons_.cancelButton, &QPushButton::clicked, this, [this] { CancelClick(); });
+  SetCancelButton(buttons_.cancelButton);
   connect(buttons_.importButton, &QPushButton::clicked, this, [this] { Button3Click(); });
   connect(buttons_.exportButton, &QPushButton::clicked, this, [this] { Button4Click(); });
 

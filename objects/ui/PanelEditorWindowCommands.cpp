@@ -68,6 +68,7 @@ void PanelEditorWindow::connectHandlers() {
   });
   connect(okButton_, &QPushButton::clicked, this, [this] { OkClick(); });
   connect(cancelButton_, &QPushButton::clicked, this, [this] { CancelClick(); });
+  SetCancelButton(cancelButton_);
   connect(createButton_, &QPushButton::clicked, this, &PanelEditorWindow::Button3Click);
   connect(deleteButton_, &QPushButton::clicked, this, &PanelEditorWindow::Button4Click);
   connect(cloneButton_, &QPushButton::clicked, this, &PanelEditorWindow::Button6Click);

@@ -77,6 +77,7 @@ void PictureWindow::BuildButtonRow(const char* importName, const char* exportNam
     grid_->addWidget(b, kButtonRow, column++);
   connect(buttons_.okButton, &QPushButton::clicked, this, [this] { OkClick(); });
   connect(buttons_.cancelButton, &QPushButton::clicked, this, [this] { CancelClick(); });
+  SetCancelButton(buttons_.cancelButton);
 }
 
 void PictureWindow::CambiaIdioma() {

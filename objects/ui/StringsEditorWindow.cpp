@@ -97,6 +97,7 @@ StringsEditorWindow::StringsEditorWindow(EditorHost& host, TTreeNode* node, std:
   connect(importButton_, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
   connect(okButton_, &QPushButton::clicked, this, [this] { OkClick(); });
   connect(cancelButton_, &QPushButton::clicked, this, [this] { CancelClick(); });
+  SetCancelButton(cancelButton_);
 
   FillNumbers();
   ShowString(0);

@@ -137,6 +137,7 @@ ApplicationEditorWindow::ApplicationEditorWindow(EditorHost& host, TTreeNode* no
   connect(Button4_, &QPushButton::clicked, this, [this] { Button4Click(); });
   connect(Button1_, &QPushButton::clicked, this, [this] { OkClick(); });
   connect(Button2_, &QPushButton::clicked, this, [this] { CancelClick(); });
+  SetCancelButton(Button2_);
 
   CambiaIdioma();
   resize(440, 460);

@@ -268,6 +268,7 @@ void ClassEditorWindow::BuildControls() {
   connect(Button4_, &QPushButton::clicked, this, [this] { Button4Click(); });
   connect(Button1_, &QPushButton::clicked, this, [this] { OkClick(); });
   connect(Button2_, &QPushButton::clicked, this, [this] { CancelClick(); });
+  SetCancelButton(Button2_);
 }
 
 void ClassEditorWindow::BuildViewMenu() {

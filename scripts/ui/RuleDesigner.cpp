@@ -22,7 +22,9 @@
 #include "base/messages/Prompter.h"
 #include "scripts/ui/HighlightLexer.h"
 #include "scripts/ui/Latin1Input.h"
+#include "uikit/DialogFit.h"
 #include "uikit/Latin1TextEdit.h"
+#include "uikit/WindowFit.h"
 
 namespace vespera::ui {
 
@@ -115,6 +117,7 @@ void RuleDesigner::BuildControls() {
   top->addLayout(header);
 
   auto* middle = new QHBoxLayout;
+  middle_ = middle;
   auto* left = new QVBoxLayout;
   listGroups_ = Named(new QListWidget(this), "ListGroups");
   left->addWidget(Label(kMsgRuleGroups, listGroups_, "LabelGroups", this));
@@ -226,6 +229,17 @@ void RuleDesigner::BuildControls() {
   connect(comboKind_, &QComboBox::currentIndexChanged, this, [this] { GroupChanged(); });
   // Characters beyond Latin-1 never get into the words (Latin1TextEdit).
   connect(editWords_, &QPlainTextEdit::textChanged, this, [this] { GroupChanged(); });
+}
+
+void RuleDesigner::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  if (!middle_) return;
+  // The column that holds the parts keeps its margins at their sides.
+  const auto* column = qobject_cast<const QLayout*>(middle_->parent());
+  const QMargins m = column ? column->contentsMargins() : QMargins();
+  const QBoxLayout::Direction was = middle_->direction();
+  ArrangeSideBySide(*middle_, DialogContentWidth(*this) - m.left() - m.right());
+  if (middle_->direction() != was) ContentRearranged(*this);
 }
 
 void RuleDesigner::FillGroupList() {

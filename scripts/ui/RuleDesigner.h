@@ -10,6 +10,7 @@
 
 #include "scripts/model/HighlightRules.h"
 
+class QBoxLayout;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -17,6 +18,7 @@ class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
+class QResizeEvent;
 class QsciScintilla;
 
 namespace vespera::ui {
@@ -36,6 +38,11 @@ class RuleDesigner : public QDialog {
   // Checks the rules and writes the file; false (with an error box) keeps the dialog open.
   bool Save();
   void accept() override;
+
+ protected:
+  // A dialog narrower than the group list beside the group's rules puts
+  // the rules below the list.
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void BuildControls();
@@ -58,6 +65,7 @@ class RuleDesigner : public QDialog {
   QCheckBox* checkCaseSensitive_;
   QPushButton* buttonForeground_;
   QPushButton* buttonBackground_;
+  QBoxLayout* middle_ = nullptr;  // the group list and the group's rules
   QListWidget* listGroups_;
   QPushButton* buttonAddGroup_;
   QPushButton* buttonRemoveGroup_;

@@ -172,6 +172,12 @@ void ScriptEditControl::keyPressEvent(QKeyEvent* e) {
     TellLatin1Refused();
     return;
   }
+  // Escape closes a list of words or a tip of the text's own; with none
+  // open it is the window's (its Cancel).
+  if (e->key() == Qt::Key_Escape && !isListActive() && !isCallTipActive()) {
+    e->ignore();
+    return;
+  }
   QsciScintilla::keyPressEvent(e);
 }
 

@@ -164,6 +164,7 @@ void ScriptEditorWindow::BuildControls() {
   // OK and Cancel both only close: the close question decides.
   connect(Button1_, &QPushButton::clicked, this, [this] { CloseWindow(); });
   connect(Button2_, &QPushButton::clicked, this, [this] { CloseWindow(); });
+  SetCancelButton(Button2_);
   connect(ListBox1_, &QListWidget::itemDoubleClicked, this,
           [this](QListWidgetItem* item) { JumpToMessage(ListBox1_->row(item), true); });
   connect(SynEdit1_, &QsciScintilla::textChanged, this, [this] {

@@ -19,6 +19,7 @@
 #include "shell/ui/THETreeView.h"
 #include "shell/ui/MainWindow.h"
 #include "uikit/BoxHold.h"
+#include "uikit/DialogFit.h"
 #include "uikit/WindowFit.h"
 
 namespace {
@@ -95,6 +96,8 @@ int main(int argc, char** argv) {
   vespera::ui::NameApplication();
   // While a box shows, the windows behind it run no command and stay open.
   vespera::ui::HoldWindowsWhileBoxesShow();
+  // Every dialog fits the screen it is shown on, its buttons in view.
+  vespera::ui::FitDialogsWhenShown();
 
   // A scripted run writes its message boxes to standard error and answers them itself.
   vespera::ui::QtPrompter windowPrompter;

@@ -1,11 +1,13 @@
 // One QApplication for every window test (offscreen platform), with the
-// hold of the windows behind a box that the program installs.
+// hold of the windows behind a box and the fit of dialogs that the program
+// installs.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <memory>
 
 #include "uikit/BoxHold.h"
+#include "uikit/DialogFit.h"
 
 namespace {
 
@@ -16,6 +18,8 @@ class QtEnvironment : public ::testing::Environment {
     app_ = std::make_unique<QApplication>(argc_, argv_);
     // As in the program: the windows behind a box run no command.
     vespera::ui::HoldWindowsWhileBoxesShow();
+    // As in the program: every dialog fits the screen it is shown on.
+    vespera::ui::FitDialogsWhenShown();
   }
   void TearDown() override { app_.reset(); }
 
