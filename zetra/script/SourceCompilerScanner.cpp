@@ -354,9 +354,10 @@ void SourceCompiler::TranslateOperator(int c) {
       return;
     case '-':
       if (last == kSubAssign) {
-        // A minus after "-=" makes it "+=".
+        // A minus after "-=" makes it "+=", where the statement's end finds the value lone.
         last = 'I';
         previous = "ADD";
+        minusAfterSubAssign_ = static_cast<int>(pattern_.size()) - 1;
       } else if (!operandFlag_ && !closedBefore) {
         Append('u', "NEG");
       } else {

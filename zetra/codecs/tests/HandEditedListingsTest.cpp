@@ -575,6 +575,16 @@ TEST_F(HandEditedListings, AStatementLeavesTheStackAsItFoundIt) {
        "`gtrigo();` leaves 1 value on the expression stack", "\t\tgtrigo();"},
       {"gtrigo() last in a script", "vol.ccc", Then(s1, Replace("\tmenu.item = 63.875000;\n\treturn;\n", "\tmenu.item = 63.875000;\n\treturn;\n\tgtrigo();\n")),
        "-BOqT cbqx", 40, "`gtrigo();` leaves 1 value on the expression stack", "\tgtrigo();"},
+      // A minus after "-=" is the sign of a lone value (x -= -5 adds 5); before a longer expression
+      // the two are read as C reads them: x - (-1 + 2).
+      {"-= - before a sum", "vol.ccc", Then(s1, Replace(x, x + "\tBasic.x -= -0x1 + 0x2;\n")), "-BOqT cbqx", 0,
+       "\tBasic.x = 0x1178;\n\tBasic.x = (Basic.x - (-1 + 0x2));\n", nullptr, written},
+      {"-= - before a difference", "vol.ccc", Then(s1, Replace(x, x + "\tBasic.x -= -0x1 - 0x2;\n")), "-BOqT cbqx", 0,
+       "\tBasic.x = 0x1178;\n\tBasic.x = (Basic.x - (-1 - 0x2));\n", nullptr, written},
+      {"-= - before a lone value", "vol.ccc", Then(s1, Replace(x, x + "\tBasic.x -= -5;\n")), "-BOqT cbqx", 0,
+       "\tBasic.x = 0x1178;\n\tBasic.x += 0x5;\n", nullptr, written},
+      {"a compound assignment of a sum", "vol.ccc", Then(s1, Replace(x, x + "\tBasic.x += Basic.total + 0x1;\n")),
+       "-BOqT cbqx", 0, "\tBasic.x = 0x1178;\n\tBasic.x = (Basic.x + (Basic.total + 0x1));\n", nullptr, written},
       {"a for step of 0x8000", "vol.ccc",
        Then(s1, Replace(x, "\tfor(Basic.x = 0; Basic.x <= 0xA; Basic.x += 0x8000) {\n\t}\n")), "-BOqT cbqx", 0,
        "; Basic.x += (0x8000)) {", nullptr, written},
