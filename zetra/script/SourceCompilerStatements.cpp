@@ -170,6 +170,13 @@ void SourceCompiler::EndStatement(int delimiter) {
   }
   Append('@', "");
   SettleMinusAfterSubAssign();
+  if (Sym(1) == '9' && pattern_ != "@9(h)@"sv && pattern_ != "@9(i)@"sv && !failed_) {
+    // The decompile lists a switch on a variable only: the code of one on an expression or an
+    // element would come back as other statements.
+    Report(kError, error::kSyntax,
+           FoldBlanks(sourceText_) + ": a switch tests a variable: assign it to a variable first, and switch on that");
+    failed_ = true;
+  }
   if (!CheckBrackets())
     Report(kError, error::kSyntax, FoldBlanks(sourceText_) + ": its ( and ), or [ and ], do not pair");
   const bool trace = run_.Opt.Has('h');

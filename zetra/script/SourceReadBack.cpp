@@ -272,6 +272,12 @@ std::string ClassList(const std::vector<std::string>& classes) {
 
 }  // namespace
 
+std::optional<SourceDifference> FirstUnevenStatement(const SourceBlockReading& user, const BodyCode& code,
+                                                     const OwnListing& own) {
+  StackJudge stack(user, code, own);
+  return stack.FirstUneven();
+}
+
 std::optional<SourceDifference> CompareSourceBlocks(const SourceBlockReading& user, const SourceBlockReading& back,
                                                     const BodyCode& code, const OwnListing& own) {
   const int headLine = user.Statements.empty() ? 0 : user.Statements.front().Line;
