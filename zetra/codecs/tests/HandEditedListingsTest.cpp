@@ -736,7 +736,7 @@ TEST_F(HandEditedListings, TextsAndCommentsAreTakenByTheirBytes) {
       {"a text with a backslash before its closing quote", "vol.ccc", Replace("\"note 4761\"", "\"note\\\""),
        "-BOqT cbqx", 0, "\"note\\0x5C\"", nullptr, s1, nullptr, built},
       {"a text with a quote written as it is", "vol.ccc", Replace("\"note 4761\"", "\"say \"hi\" now\""),
-       "-BOqT cbqx", 22, "no statement of the language", "\"say \"hi\" now\"", {}, nullptr},
+       "-BOqT cbqx", 19, "\"say \": the \" after it ends the text", "\"say \"hi\" now\"", {}, nullptr},
       // The assembly listing's texts, read back by the same rule as the assembler reads them.
       {"an assembly text with two backslashes before an n", "vol.cod",
        Replace("STR <note 4761>", "STR <a\\\\n \"q\" \\0x3e\tb>"), "csqx", 0, "STR <a\\0x5C\\0x5Cn \"q\" \\f\\0x09b>",
