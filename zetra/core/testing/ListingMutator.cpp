@@ -70,6 +70,8 @@ const char* MutationName(Mutation kind) {
     case Mutation::TextByte: return "a byte put in a text or comment";
     case Mutation::NestedSwitch: return "a nested switch";
     case Mutation::CommentUnderLabel: return "a comment under a case label";
+    case Mutation::OperatorValueAlone: return "an operator's value as a statement";
+    case Mutation::MinusAfterSubtract: return "-= - before a longer expression";
   }
   return "";
 }
@@ -87,6 +89,8 @@ std::vector<Mutation> KindsOf(ListingFamily family) {
   if (family == ListingFamily::Source)
     kinds.insert(kinds.end(), {Mutation::OperatorSplit, Mutation::StrayValue, Mutation::TextByte,
                                Mutation::NestedSwitch, Mutation::CommentUnderLabel});
+  if (family == ListingFamily::Source) kinds.push_back(Mutation::OperatorValueAlone);
+  if (family == ListingFamily::Source) kinds.push_back(Mutation::MinusAfterSubtract);
   if (family == ListingFamily::Assembly) kinds.push_back(Mutation::TextByte);
   return kinds;
 }
@@ -188,6 +192,8 @@ bool ListingMutator::Apply(Mutation kind, Lines& lines, std::string& text, std::
     case Mutation::TextByte: return TextByte(lines, what);
     case Mutation::NestedSwitch:
     case Mutation::CommentUnderLabel: return NestedSwitch(kind, lines, what);
+    case Mutation::OperatorValueAlone: return OperatorValueAlone(lines, what);
+    case Mutation::MinusAfterSubtract: return MinusAfterSubtract(lines, what);
     case Mutation::BlockTwice: return BlockTwice(lines, what);
     case Mutation::ByteOrderMark:
       if (lines.empty()) return false;
@@ -1082,6 +1088,49 @@ bool ListingMutator::NestedSwitch(Mutation kind, Lines& lines, std::string& what
   what += "a switch in " + std::string(kBlocks[way]) + " put after " + LineWhat(after, lines[after]);
   lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(after) + 1, added.begin(), added.end());
   line_ = after + 1;
+  return true;
+}
+
+// An operator that gives a value (one of the operator table's, by its C template) called as a
+// statement of its own, after a statement, first in a block or under a case label: its value is
+// left on the stack, so it is refused by its line when the tables say it leaves one.
+bool ListingMutator::OperatorValueAlone(Lines& lines, std::string& what) {
+  if (family_ != ListingFamily::Source) return false;
+  const std::size_t after = PickLine(lines, [](std::size_t, const std::string& line) {
+    const std::string text = Trimmed(line);
+    return IsStatementLine(line) || (IsBodyLine(line) && !text.starts_with("switch") && !text.starts_with("//") &&
+                                     (text.back() == '{' || text.back() == ':'));
+  });
+  if (after == lines.size()) return false;
+  const std::string v = Variable(lines);
+  const std::string calls[] = {"gtrigo()",       "len(\"abc\")",       "itos(" + v + ")", "left(\"abc\", 0x1)",
+                               "chr$(0x41)",     "val(\"12\")",        "sqr(" + v + ")",  "ascii(\"a\")",
+                               "right(\"ab\", 0x1)", "max(" + v + ", 0x3)", "IntToHex(" + v + ")"};
+  const std::string statement = calls[Pick(std::size(calls))] + ";";
+  const std::optional<int> effect = ExpressionStackEffect(statement);
+  expected_ = effect && *effect != 0 ? Outcome::Refused : Outcome::Either;
+  const std::size_t indent = TabsOf(lines[after]) + (IsStatementLine(lines[after]) ? 0 : 1);
+  line_ = after + 1;
+  what += "put `" + statement + "` after " + LineWhat(after, lines[after]);
+  lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(after) + 1, Tabs(indent) + statement);
+  return true;
+}
+
+// "-=" and a minus before a longer expression than a lone value, after a statement: C reads it
+// as subtracting the whole right side (x - (-1 + 2)), which a right reader takes as written, never
+// as "+=" of the rest (x + (1 + 2)).
+bool ListingMutator::MinusAfterSubtract(Lines& lines, std::string& what) {
+  if (family_ != ListingFamily::Source) return false;
+  const std::size_t after = PickLine(lines, [](std::size_t, const std::string& line) { return IsStatementLine(line); });
+  if (after == lines.size()) return false;
+  const std::string target = Variable(lines);
+  const std::string first = Pick(3) == 0 ? Variable(lines) : Hex(1 + static_cast<unsigned>(Pick(0x20)));
+  const std::string second = Pick(3) == 0 ? Variable(lines) : Hex(1 + static_cast<unsigned>(Pick(0x20)));
+  const std::string statement = target + " -= -" + first + (Pick(2) == 0 ? " + " : " - ") + second + ";";
+  expected_ = Outcome::Taken;
+  line_ = after + 1;
+  what += "put `" + statement + "` after " + LineWhat(after, lines[after]);
+  lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(after) + 1, Tabs(TabsOf(lines[after])) + statement);
   return true;
 }
 

@@ -42,17 +42,19 @@ enum class Mutation {
   CornerPastField,      // a panel element's size or origin taking its corner past 3FF
   IndexMoved,           // a string table's INDEX moved below a string, swapped with one, deleted or given twice
   // Edits inside a statement or a text, each with the outcome a right reader gives it (Expected):
-  // the source listing draws the five, the assembly listing TextByte, after the kinds above.
+  // the source listing draws the seven, the assembly listing TextByte, after the kinds above.
   OperatorSplit,      // an operator doubled or parted by a blank: "=" as "= =" or "==", "==" as "= =", "+=" as "+ ="
   StrayValue,         // a value alone as a statement ("0x7;", "Basic.x;"), or an assignment made a comparison
   TextByte,           // a ">", a quote, a backslash, a tab (also at a line's end) or a control byte in a text or comment
   NestedSwitch,       // a switch added inside an if, an else, a loop or a case
   CommentUnderLabel,  // a comment put first under a case or default label
+  OperatorValueAlone,  // an operator that gives a value called as a statement: "len(\"abc\");"
+  MinusAfterSubtract,  // "-=" with a minus before a longer expression: "Basic.x -= -0x1 + 0x2;"
 };
 // The kinds every family draws (DeleteLine to UnclosedText); an older mutator drew these alone.
 inline constexpr int kCommonMutationKinds = 15;
 // The kinds of Mutation.
-inline constexpr int kMutationKinds = 29;
+inline constexpr int kMutationKinds = 31;
 
 // The kinds an edit of a listing of `family` is drawn from, in the order of the draw: the common
 // ones, then the family's own, each added kind after those before it, so that a seed drawn from the
@@ -118,6 +120,8 @@ class ListingMutator {
   bool StrayValue(Lines& lines, std::string& what);
   bool TextByte(Lines& lines, std::string& what);
   bool NestedSwitch(Mutation kind, Lines& lines, std::string& what);
+  bool OperatorValueAlone(Lines& lines, std::string& what);
+  bool MinusAfterSubtract(Lines& lines, std::string& what);
   // A switch at `indent` tabs: a case or two and a default now and then; with `comment`, a comment
   // first under one of its labels.
   Lines SwitchLines(const Lines& lines, std::size_t indent, bool comment);
