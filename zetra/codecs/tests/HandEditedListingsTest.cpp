@@ -573,7 +573,8 @@ TEST_F(HandEditedListings, AStatementLeavesTheStackAsItFoundIt) {
       {"gtrigo() in a case", "vol.ccc",
        Then(s1, Replace(x, x + "\tswitch(Basic.x) {\n\tcase 1:\n\t\tgtrigo();\n\t}\n")), "-BOqT cbqx", 40,
        "`gtrigo();` leaves 1 value on the expression stack", "\t\tgtrigo();"},
-      {"gtrigo() last in a script", "vol.ccc", Then(s1, Replace("\tmenu.item = 63.875000;\n\treturn;\n", "\tmenu.item = 63.875000;\n\treturn;\n\tgtrigo();\n")),
+      {"gtrigo() last in a script", "vol.ccc",
+       Then(s1, Replace("\tmenu.item = 63.875000;\n\treturn;\n", "\tmenu.item = 63.875000;\n\treturn;\n\tgtrigo();\n")),
        "-BOqT cbqx", 40, "`gtrigo();` leaves 1 value on the expression stack", "\tgtrigo();"},
       // A minus after "-=" is the sign of a lone value (x -= -5 adds 5); before a longer expression
       // the two are read as C reads them: x - (-1 + 2).

@@ -57,7 +57,7 @@ class SourceCompile : public zetra_test::ScratchFolder {
   std::string console_;
 };
 
-TEST_F(SourceCompile, ExpressionsHaveNoPrecedence) {
+TEST_F(SourceCompile, ExpressionsGroupByTheirOperandsKinds) {
   struct Case {
     const char* Source;
     const char* Code;
@@ -118,7 +118,8 @@ TEST_F(SourceCompile, ExpressionsHaveNoPrecedence) {
       {"x -= -1 + 2;",
        "       PUSHV    HND <Basic.x>\n       PUINT    INT -1\n       PUINT    INT 2\n       ADD\n       SUB\n"
        "       POPV     HND <Basic.x>"},
-      {"x -= -a;", "       PUSHV    HND <Basic.x>\n       PUSHV    HND <Basic.a>\n       ADD\n       POPV     HND <Basic.x>"},
+      {"x -= -a;",
+       "       PUSHV    HND <Basic.x>\n       PUSHV    HND <Basic.a>\n       ADD\n       POPV     HND <Basic.x>"},
   };
   for (const Case& c : cases) EXPECT_EQ(Statement(c.Source), c.Code) << c.Source;
 }

@@ -87,6 +87,11 @@ TEST_F(SourceReadBack, TheBuildAndTheTestsJudgeAlike) {
       {"another text", "\tBasic.s = \"a b\";\n", "\tBasic.s = \"a  b\";\n", false},
       {"a value deleted with its ;, joined to the next line", "\tBasic.x = \n\tBasic.y = 0x5;\n",
        "\tBasic.y = 0x5;\n\tBasic.x = Basic.y;\n", false},
+      // "-=" and a minus before more than a lone value: C's x - (-1 + 2), the sign as a 32-bit number.
+      {"-= - before a sum, written out", "\tBasic.x -= -1 + 2;\n", "\tBasic.x = (Basic.x - (-1 + 0x2));\n", true},
+      {"-= - before a sum, the sign in the number", "\tBasic.x -= -30 + Basic.y;\n",
+       "\tBasic.x = (Basic.x - (0xFFFFFFE2 + Basic.y));\n", true},
+      {"-= - before a sum read as += of the sum", "\tBasic.x -= -1 + 2;\n", "\tBasic.x += (0x1 + 0x2);\n", false},
       // Texts and comments by their bytes, however they are written.
       {"a comment with double quotes", "\t// the \"start\" step\n", "\t// the \\0x22start\\0x22 step\n", true},
       {"a comment with a >", "\t// 5 > 4\n", "\t// 5 \\f 4\n", true},
