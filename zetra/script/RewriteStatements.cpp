@@ -69,11 +69,12 @@ bool SourceCompiler::OpeningRules() {
   const bool inFor = Holds('2');
   // A text alone: pushed and dropped.
   if (pattern_ == "@s@"sv) return Apply(89, 1, 0, Line(kPUSTR, OperandSTR, S(1)) + "\n" + Line(kPOP));
-  // Compound assignments.
+  // Compound assignments, once their right side is whole (the statement ends after it): taken
+  // earlier, "x += y + 1" would add y alone and leave y + 1's sum to the 1.
   if (!inFor) {
     for (char right : {'x', 'h', 's'})
       for (char op : {'P', 'I', kSubAssign}) {
-        const char form[] = {'h', op, right, '\0'};
+        const char form[] = {'h', op, right, '@', '\0'};
         if ((m = FindPattern(form)) < 0) continue;
         const std::string& target = S(m);
         const std::string value = right == 'x'   ? std::string(S(m + 2).c_str())

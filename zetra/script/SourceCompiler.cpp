@@ -115,7 +115,8 @@ void SourceCompiler::Run(ListingText& source) {
       if (!token.empty()) {
         const int result = ClassifyWord(token, delimiter);
         token.clear();
-        operandFlag_ = true;
+        // A header line or a comment is no operand: a "-" after it is a sign.
+        operandFlag_ = result == 0;
         if (result == 2) {
           skip = true;
           break;

@@ -121,6 +121,10 @@ class SourceCompiler {
   void CloseBrace();
   void EndStatement(int delimiter);
   void ResetStatement();
+  // A minus read right after "-=" made it "+=", which keeps the meaning before a lone value only
+  // ("x -= -5;" adds 5): before anything longer ("x -= -1 + 2;") the "-=" and the value's sign are
+  // read as C reads them, x - (-1 + 2).
+  void SettleMinusAfterSubAssign();
 
   // Pattern store (SourceCompilerStatements.cpp).
   void Append(char symbol, std::string slot, std::uint32_t type = 0);
@@ -292,6 +296,7 @@ class SourceCompiler {
   int lastOperator_ = -1;            // the operator symbol just appended, until the next character
   bool delimiterEndedLine_ = false;  // the character that ended the last token was a line end
   bool failed_ = false;              // a limit was passed or a statement was refused: it writes nothing
+  int minusAfterSubAssign_ = -1;     // the "+=" a minus after "-=" made, until the statement ends
 
   // Script state.
   int labelCounter_ = 0;

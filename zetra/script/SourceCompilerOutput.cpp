@@ -104,12 +104,17 @@ void SourceCompiler::JudgeByText() {
   const std::string listed = readBack_.List(module_, scriptName_, block_, problem);
   const SourceBlockReading back = ReadSourceBlock(listed, 1);
   std::optional<SourceDifference> difference;
-  if (listed.empty() || back.ErrorLine != 0)
-    difference = SourceDifference{
-        scriptLine_, "its code does not list back as a source block: " + (problem.empty() ? back.Error : problem)};
-  else
-    difference = CompareSourceBlocks(mine, back, readBack_.Code,
-                                     readBack_.Own ? readBack_.Own(module_, scriptName_) : OwnListing{});
+  const OwnListing own = readBack_.Own ? readBack_.Own(module_, scriptName_) : OwnListing{};
+  if (listed.empty() || back.ErrorLine != 0) {
+    // A statement that leaves or takes a value throws the listing of the code after it: it is what
+    // is named, on its own line.
+    difference = FirstUnevenStatement(mine, readBack_.Code, own);
+    if (!difference)
+      difference = SourceDifference{
+          scriptLine_, "its code does not list back as a source block: " + (problem.empty() ? back.Error : problem)};
+  } else {
+    difference = CompareSourceBlocks(mine, back, readBack_.Code, own);
+  }
   if (!difference) return;
   ReportAt(
       difference->Line, kError, error::kNotReadBack,

@@ -312,7 +312,17 @@ int SourceCompiler::ReadStringLiteral() {
     sourceText_ += '"';
   }
   Append('s', std::move(slot));
-  return c == kEnd ? kEnd : Get();
+  if (c == kEnd) return kEnd;
+  const int next = Get();
+  if ((next >= 0 && std::isalnum(next)) || next == '_' || next == '$' || next == '"') {
+    // A word or another text right after the closing quote: a quote typed inside the text ended it.
+    if (!failed_)
+      Report(kError, error::kSyntax,
+             "\"" + text + "\": the \" after it ends the text, and what follows it is no operator (a \" inside a "
+             "text is written \\0x22)");
+    failed_ = true;
+  }
+  return next;
 }
 
 void SourceCompiler::TranslateOperator(int c) {
@@ -354,9 +364,10 @@ void SourceCompiler::TranslateOperator(int c) {
       return;
     case '-':
       if (last == kSubAssign) {
-        // A minus after "-=" makes it "+=".
+        // A minus after "-=" makes it "+=", where the statement's end finds the value lone.
         last = 'I';
         previous = "ADD";
+        minusAfterSubAssign_ = static_cast<int>(pattern_.size()) - 1;
       } else if (!operandFlag_ && !closedBefore) {
         Append('u', "NEG");
       } else {

@@ -23,6 +23,7 @@ void SourceCompiler::ResetStatement() {
   slots_.assign(1, std::string());
   types_.assign(1, 0);
   failed_ = false;
+  minusAfterSubAssign_ = -1;
 }
 
 void SourceCompiler::Append(char symbol, std::string slot, std::uint32_t type) {
@@ -137,6 +138,25 @@ void SourceCompiler::CloseBrace() {
     Append('L', block.Text);
 }
 
+void SourceCompiler::SettleMinusAfterSubAssign() {
+  const int at = minusAfterSubAssign_;
+  minusAfterSubAssign_ = -1;
+  if (at < 0 || static_cast<std::size_t>(at) + 2 >= pattern_.size() || pattern_[static_cast<std::size_t>(at)] != 'I')
+    return;
+  // A lone number, variable or constant, ended by the statement's ";" (or by the ")" of a for).
+  const auto sym = [&](int k) { return Sym(at + k); };
+  const bool lone = (sym(1) == 'i' || sym(1) == 'd' || sym(1) == 'h') &&
+                    (sym(2) == '@' || (sym(2) == ')' && sym(3) == '@' && Holds('2')));
+  if (lone) return;
+  const auto after = static_cast<std::size_t>(at) + 1;
+  pattern_[after - 1] = kSubAssign;
+  slots_[after - 1] = "SUB";
+  pattern_.insert(after, 1, 'u');
+  slots_.insert(slots_.begin() + static_cast<std::ptrdiff_t>(after), "NEG");
+  types_.insert(types_.begin() + static_cast<std::ptrdiff_t>(after), 0);
+  symbolsNoted_ = false;
+}
+
 void SourceCompiler::EndStatement(int delimiter) {
   endDelimiter_ = delimiter;
   if (!inBlock_ && !failed_) {
@@ -149,6 +169,14 @@ void SourceCompiler::EndStatement(int delimiter) {
     failed_ = true;
   }
   Append('@', "");
+  SettleMinusAfterSubAssign();
+  if (Sym(1) == '9' && pattern_ != "@9(h)@"sv && pattern_ != "@9(i)@"sv && !failed_) {
+    // The decompile lists a switch on a variable only: the code of one on an expression or an
+    // element would come back as other statements.
+    Report(kError, error::kSyntax,
+           FoldBlanks(sourceText_) + ": a switch tests a variable: assign it to a variable first, and switch on that");
+    failed_ = true;
+  }
   if (!CheckBrackets())
     Report(kError, error::kSyntax, FoldBlanks(sourceText_) + ": its ( and ), or [ and ], do not pair");
   const bool trace = run_.Opt.Has('h');

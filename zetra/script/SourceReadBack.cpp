@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
+#include <string_view>
 
 #include "zetra/core/TextFormat.h"
 #include "zetra/script/StackBalance.h"
+#include "zetra/tables/BytecodeTables.h"
 
 namespace zetra {
 namespace {
@@ -62,12 +64,60 @@ bool SameMeaning(const SourceStatement& mine, const SourceStatement& back, const
   return !a.empty() && a == b;
 }
 
+// Whether `shape` (a statement with its strings emptied) assigns at its outermost level: an "=" of
+// its own or of a compound assignment ("+=", "<<="), not of "==", "!=", "<=" or ">=".
+bool AssignsAtTop(std::string_view shape) {
+  int depth = 0;
+  bool inText = false;
+  for (std::size_t k = 0; k < shape.size(); ++k) {
+    const char c = shape[k];
+    if (c == '"') inText = !inText;
+    if (inText) continue;
+    depth += c == '(' || c == '[' ? 1 : c == ')' || c == ']' ? -1 : 0;
+    if (c != '=' || depth != 0) continue;
+    const char before = k > 0 ? shape[k - 1] : ' ';
+    const char after = k + 1 < shape.size() ? shape[k + 1] : ' ';
+    if (after == '=' || before == '=') return false;  // "==" ("= =" is no statement at all)
+    if (before == '!' || ((before == '<' || before == '>') && (k < 2 || shape[k - 2] != before))) return false;
+    return true;
+  }
+  return false;
+}
+
+// Whether `shape` is one call of `word` and nothing more: "word(...);".
+bool CallAlone(std::string_view shape, std::string_view word) {
+  if (!shape.starts_with(word) || shape.size() <= word.size() || shape[word.size()] != '(') return false;
+  int depth = 0;
+  bool inText = false;
+  for (std::size_t k = word.size(); k < shape.size(); ++k) {
+    const char c = shape[k];
+    if (c == '"') inText = !inText;
+    if (inText) continue;
+    depth += c == '(' ? 1 : c == ')' ? -1 : 0;
+    if (depth == 0) return shape.substr(k + 1) == ";";
+  }
+  return false;
+}
+
+// Whether the form of `mine` alone says that its code leaves the stack as it found it, whatever
+// its values: an assignment, a call of a system function or a script, a method's mark, a text
+// alone, a jump. Any other statement (a value, an operator written as a call, "-x;") is summed.
+bool LeavesNothingByItsForm(const SourceStatement& mine) {
+  const std::string& word = mine.Word;
+  if (word == "return" || word == "break" || word == "continue") return true;
+  if (mine.Shape == "\"\";") return true;
+  if (AssignsAtTop(mine.Shape)) return true;
+  if (!CallAlone(mine.Shape, word)) return false;
+  return word == "Call_Script" || word == "Start_Methode" || word == "End_Methode" || word.starts_with("func_") ||
+         SysCallTable.RowOfName(word).has_value();
+}
+
 // Whether what the code of `mine` does to the stack is to be summed: a statement of its own (no
-// keyword's jump) whose text is not the one its code lists back as (`theirs`), or is the form the
-// decompile writes a value statement in, "(...);".
+// keyword's jump) whose text is not the one its code lists back as (`theirs`), or whose form does
+// not tell (a value statement, an operator's call, whose value the tables say whether it leaves).
 bool BalanceToSum(const SourceStatement& mine, const SourceStatement* theirs) {
   if (mine.Form != Kind::Simple || mine.Word == "break" || mine.Word == "continue") return false;
-  return theirs == nullptr || theirs->Text != mine.Text || mine.Text.starts_with('(');
+  return theirs == nullptr || theirs->Text != mine.Text || !LeavesNothingByItsForm(mine);
 }
 
 // What a statement is lined up by: its form and text, and those of the openers that hold it.
@@ -221,6 +271,12 @@ std::string ClassList(const std::vector<std::string>& classes) {
 }
 
 }  // namespace
+
+std::optional<SourceDifference> FirstUnevenStatement(const SourceBlockReading& user, const BodyCode& code,
+                                                     const OwnListing& own) {
+  StackJudge stack(user, code, own);
+  return stack.FirstUneven();
+}
 
 std::optional<SourceDifference> CompareSourceBlocks(const SourceBlockReading& user, const SourceBlockReading& back,
                                                     const BodyCode& code, const OwnListing& own) {

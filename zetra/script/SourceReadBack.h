@@ -47,6 +47,12 @@ struct OwnListing {
 // that leaves a value nothing takes, or takes one it did not push, does not come back as written
 // (the value goes to whatever takes the stack next), unless it stands unedited where the script's
 // own listing (`own`) writes it.
+// The first statement of `user` whose code, compiled alone and summed from the tables, leaves or
+// takes a value (unless it stands unedited where `own` writes it); nullopt when none does. What
+// a block whose code does not list back at all is named by, where one of its statements is so.
+std::optional<SourceDifference> FirstUnevenStatement(const SourceBlockReading& user, const BodyCode& code,
+                                                     const OwnListing& own = {});
+
 std::optional<SourceDifference> CompareSourceBlocks(const SourceBlockReading& user, const SourceBlockReading& back,
                                                     const BodyCode& code, const OwnListing& own = {});
 

@@ -529,6 +529,7 @@ TEST_F(HandEditedListings, AssemblyLinesAreReadAsWritten) {
 TEST_F(HandEditedListings, AStatementLeavesTheStackAsItFoundIt) {
   const Edit s1 = ZeroCrc("#Script s1.cpi");
   const std::string x = "\tBasic.x = 0x1178;\n";
+  const std::string ifThen = "\t\tBasic.name *= 0x30;\n\t\t\"note 4761\";\n\t}\n";
   const std::vector<std::string> written = {"main/s1.cpi"};
   // clang-format off
   const Case cases[] = {
@@ -555,6 +556,47 @@ TEST_F(HandEditedListings, AStatementLeavesTheStackAsItFoundIt) {
        "\tBasic.x = 0x1178;\n\tmread(Basic.x, 0x1, 0x2);\n", nullptr, written},
       {"an event set", "vol.ccc", Then(s1, Replace(x, x + "\tEvent_Set(\"s2\", 1, 2);\n")), "-BOqT cbqx", 0,
        "\tBasic.x = 0x1178;\n\tEvent_Set(\"s2\", $ev_0001, $code_0002);\n", nullptr, written},
+      {"an operator's value left by a call alone", "vol.ccc", Then(s1, Replace(x, x + "\tgtrigo();\n")), "-BOqT cbqx",
+       40, "`gtrigo();` leaves 1 value on the expression stack", "\tgtrigo();"},
+      {"a length left alone", "vol.ccc", Then(s1, Replace(x, x + "\tlen(\"abc\");\n")), "-BOqT cbqx", 40,
+       "`len(\"abc\");` leaves 1 value on the expression stack", "\tlen(\"abc\");"},
+      {"a number to text left alone", "vol.ccc", Then(s1, Replace(x, x + "\titos(Basic.x);\n")), "-BOqT cbqx", 40,
+       "`itos(Basic.x);` leaves 1 value on the expression stack", "\titos(Basic.x);"},
+      {"a left part left alone", "vol.ccc", Then(s1, Replace(x, x + "\tleft(\"abc\", 1);\n")), "-BOqT cbqx", 40,
+       "`left(\"abc\", 1);` leaves 1 value on the expression stack", "\tleft(\"abc\", 1);"},
+      {"a character left alone", "vol.ccc", Then(s1, Replace(x, x + "\tchr$(65);\n")), "-BOqT cbqx", 40,
+       "`chr$(65);` leaves 1 value on the expression stack", "\tchr$(65);"},
+      {"a text's value left alone", "vol.ccc", Then(s1, Replace(x, x + "\tval(\"12\");\n")), "-BOqT cbqx", 40,
+       "`val(\"12\");` leaves 1 value on the expression stack", "\tval(\"12\");"},
+      {"gtrigo() first in an if", "vol.ccc", Then(s1, Replace(ifThen, "\t\tgtrigo();\n" + ifThen)), "-BOqT cbqx", 40,
+       "`gtrigo();` leaves 1 value on the expression stack", "\t\tgtrigo();"},
+      {"gtrigo() in a case", "vol.ccc",
+       Then(s1, Replace(x, x + "\tswitch(Basic.x) {\n\tcase 1:\n\t\tgtrigo();\n\t}\n")), "-BOqT cbqx", 40,
+       "`gtrigo();` leaves 1 value on the expression stack", "\t\tgtrigo();"},
+      {"gtrigo() last in a script", "vol.ccc",
+       Then(s1, Replace("\tmenu.item = 63.875000;\n\treturn;\n", "\tmenu.item = 63.875000;\n\treturn;\n\tgtrigo();\n")),
+       "-BOqT cbqx", 40, "`gtrigo();` leaves 1 value on the expression stack", "\tgtrigo();"},
+      // A minus after "-=" is the sign of a lone value (x -= -5 adds 5); before a longer expression
+      // the two are read as C reads them: x - (-1 + 2).
+      {"-= - before a sum", "vol.ccc", Then(s1, Replace(x, x + "\tBasic.x -= -0x1 + 0x2;\n")), "-BOqT cbqx", 0,
+       "\tBasic.x = 0x1178;\n\tBasic.x = (Basic.x - (-1 + 0x2));\n", nullptr, written},
+      {"-= - before a difference", "vol.ccc", Then(s1, Replace(x, x + "\tBasic.x -= -0x1 - 0x2;\n")), "-BOqT cbqx", 0,
+       "\tBasic.x = 0x1178;\n\tBasic.x = (Basic.x - (-1 - 0x2));\n", nullptr, written},
+      {"-= - before a lone value", "vol.ccc", Then(s1, Replace(x, x + "\tBasic.x -= -5;\n")), "-BOqT cbqx", 0,
+       "\tBasic.x = 0x1178;\n\tBasic.x += 0x5;\n", nullptr, written},
+      {"a compound assignment of a sum", "vol.ccc", Then(s1, Replace(x, x + "\tBasic.x += Basic.total + 0x1;\n")),
+       "-BOqT cbqx", 0, "\tBasic.x = 0x1178;\n\tBasic.x = (Basic.x + (Basic.total + 0x1));\n", nullptr, written},
+      {"a switch on an expression", "vol.ccc",
+       Then(s1, Replace(x, x + "\tswitch(Basic.x + 1) {\n\tcase 1:\n\t\tBasic.total = 2;\n\t}\n")), "-BOqT cbqx", 19,
+       "assign it to a variable first", "\tswitch(Basic.x + 1) {"},
+      {"a switch on an array element", "vol.ccc",
+       Then(s1, Replace(x, x + "\tswitch(Basic.x[1]) {\n\tcase 1:\n\t\tBasic.total = 2;\n\t}\n")), "-BOqT cbqx", 19,
+       "assign it to a variable first", "\tswitch(Basic.x[1]) {"},
+      {"a stray value in a case", "vol.ccc",
+       Then(s1, Replace(x, x + "\tswitch(Basic.x) {\n\tcase 1:\n\t\t0x7;\n\t}\n")), "-BOqT cbqx", 40,
+       "`0x7;` leaves 1 value on the expression stack", "\t\t0x7;"},
+      {"a negated value alone", "vol.ccc", Then(s1, Replace(x, x + "\t-Basic.x;\n")), "-BOqT cbqx", 40,
+       "`-Basic.x;` leaves 1 value on the expression stack", "\t-Basic.x;"},
       {"a for step of 0x8000", "vol.ccc",
        Then(s1, Replace(x, "\tfor(Basic.x = 0; Basic.x <= 0xA; Basic.x += 0x8000) {\n\t}\n")), "-BOqT cbqx", 0,
        "; Basic.x += (0x8000)) {", nullptr, written},
@@ -695,7 +737,7 @@ TEST_F(HandEditedListings, TextsAndCommentsAreTakenByTheirBytes) {
       {"a text with a backslash before its closing quote", "vol.ccc", Replace("\"note 4761\"", "\"note\\\""),
        "-BOqT cbqx", 0, "\"note\\0x5C\"", nullptr, s1, nullptr, built},
       {"a text with a quote written as it is", "vol.ccc", Replace("\"note 4761\"", "\"say \"hi\" now\""),
-       "-BOqT cbqx", 22, "no statement of the language", "\"say \"hi\" now\"", {}, nullptr},
+       "-BOqT cbqx", 19, "\"say \": the \" after it ends the text", "\"say \"hi\" now\"", {}, nullptr},
       // The assembly listing's texts, read back by the same rule as the assembler reads them.
       {"an assembly text with two backslashes before an n", "vol.cod",
        Replace("STR <note 4761>", "STR <a\\\\n \"q\" \\0x3e\tb>"), "csqx", 0, "STR <a\\0x5C\\0x5Cn \"q\" \\f\\0x09b>",

@@ -324,6 +324,25 @@ bool DropParentheses(std::vector<std::string>& tokens) {
   return false;
 }
 
+// A sign before an integer made one number with it, the 32-bit value an INT operand holds ("- 30"
+// as 4294967266, as the decompile may list it): a minus where no operand stands before it.
+void FoldNegativeNumbers(std::vector<std::string>& tokens) {
+  const auto isNumber = [](const std::string& token) {
+    return !token.empty() && std::all_of(token.begin(), token.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  for (std::size_t k = 0; k + 1 < tokens.size(); ++k) {
+    if (tokens[k] != "-" || !isNumber(tokens[k + 1])) continue;
+    const std::string& before = k > 0 ? tokens[k - 1] : std::string();
+    const bool operandBefore = !before.empty() && (std::isalnum(static_cast<unsigned char>(before[0])) ||
+                                                   before[0] == '_' || before[0] == '"' || before == ")" ||
+                                                   before == "]");
+    if (operandBefore) continue;
+    const auto magnitude = static_cast<std::uint32_t>(std::strtoull(tokens[k + 1].c_str(), nullptr, 10));
+    tokens[k + 1] = std::to_string(static_cast<std::uint32_t>(0u - magnitude));
+    tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(k));
+  }
+}
+
 // A statement in one form: its tokens one blank apart, numbers by value, strings by their bytes,
 // "a op= b;" as
 // "a = a op (b);", parentheses that group nothing dropped.
@@ -335,6 +354,7 @@ std::string NormalStatement(const std::string& statement) {
       token = '"' + ShownBytes(ScriptTextBytes(token.substr(1, token.size() - 2))) + '"';
     token = NumberValue(token);
   }
+  FoldNegativeNumbers(tokens);
   static const char* const kCompound[] = {"+=", "-=", "*=", ":=", "&=", "|=", "^=", "<<=", ">>="};
   for (std::size_t k = 1; k + 1 < tokens.size() && tokens.back() == ";"; ++k) {
     if (std::find(std::begin(kCompound), std::end(kCompound), tokens[k]) == std::end(kCompound)) continue;
@@ -808,10 +828,16 @@ std::string ListedAsEdited(ListingFamily family, const std::string& edited, cons
 std::optional<int> ExpressionStackEffect(const std::string& statement) {
   std::vector<std::string> tokens = SourceTokens(statement);
   if (!tokens.empty() && tokens.back() == ";") tokens.pop_back();
-  // The effect of the operator row whose C template is `form`.
+  // The effect of the operator row whose C template is `form`, or `form` and the ";" of an operator
+  // that is a statement of its own ("gtrigo();"). The event set takes its first operand from the
+  // parameter list, not from the stack, so the pushes of its arguments do not tell: unknown.
   const auto operatorEffect = [](const std::string& form) -> std::optional<int> {
-    for (const zetra::OperatorRow& row : zetra::OperatorTable)
-      if (form == row.CTemplate) return row.StackEffect;
+    for (const zetra::OperatorRow& row : zetra::OperatorTable) {
+      const std::string_view text = row.CTemplate;
+      if (form == text || (row.Statement != 0 && text.size() == form.size() + 1 && text.starts_with(form) &&
+                           text.back() == ';'))
+        return form.starts_with("Event_Set(") ? std::nullopt : std::optional<int>(row.StackEffect);
+    }
     return std::nullopt;
   };
   const auto isWord = [](const std::string& token) {
@@ -836,15 +862,15 @@ std::optional<int> ExpressionStackEffect(const std::string& statement) {
     } else if (token[0] == '"') {
       step = zetra::OpcodeTable[zetra::kPUSTR].StackEffect;
     } else if (isWord(token) && k + 1 < tokens.size() && tokens[k + 1] == "(") {
-      // A function of the operator table: "max(%s, %s)".
-      std::size_t arguments = 1;
+      // A function of the operator table: "max(%s, %s)", "gtrigo()".
+      std::size_t arguments = k + 2 < tokens.size() && tokens[k + 2] == ")" ? 0 : 1;
       int depth = 0;
       for (std::size_t j = k + 1; j < tokens.size(); ++j) {
         depth += tokens[j] == "(" ? 1 : tokens[j] == ")" ? -1 : 0;
         if (depth == 1 && tokens[j] == ",") ++arguments;
         if (depth == 0) break;
       }
-      std::string form = token + "(%s";
+      std::string form = token + (arguments > 0 ? "(%s" : "(");
       for (std::size_t a = 1; a < arguments; ++a) form += ", %s";
       step = operatorEffect(form + ")");
       if (step) {

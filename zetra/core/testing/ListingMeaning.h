@@ -81,7 +81,7 @@ std::string ListedAsEdited(ListingFamily family, const std::string& edited, cons
 // expression stack, summed from the instruction tables, apart from the compiler: a number, a
 // variable or a string pushes one value as its push instruction's row says, and an operator takes
 // its operands and leaves its value as its row of the operator table says (found by its C
-// template: "(%s == %s)", "!%s", "max(%s, %s)"). nullopt when a word is none of these (a call of
+// template: "(%s == %s)", "!%s", "max(%s, %s)", "gtrigo();"). nullopt when a word is none of these (a call of
 // the system, an element).
 std::optional<int> ExpressionStackEffect(const std::string& statement);
 

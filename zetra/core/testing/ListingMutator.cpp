@@ -73,6 +73,8 @@ const char* MutationName(Mutation kind) {
     case Mutation::NestedSwitch: return "a nested switch";
     case Mutation::CommentUnderLabel: return "a comment under a case label";
     case Mutation::ForStep: return "a for step of another sign and size";
+    case Mutation::OperatorValueAlone: return "an operator's value as a statement";
+    case Mutation::MinusAfterSubtract: return "-= - before a longer expression";
     case Mutation::DecimalCopies: return "copies in decimal above like lines";
   }
   return "";
@@ -90,7 +92,8 @@ std::vector<Mutation> KindsOf(ListingFamily family) {
   if (family == ListingFamily::Data) kinds.push_back(Mutation::IndexMoved);
   if (family == ListingFamily::Source)
     kinds.insert(kinds.end(), {Mutation::OperatorSplit, Mutation::StrayValue, Mutation::TextByte,
-                               Mutation::NestedSwitch, Mutation::CommentUnderLabel, Mutation::ForStep});
+                               Mutation::NestedSwitch, Mutation::CommentUnderLabel, Mutation::ForStep,
+                               Mutation::OperatorValueAlone, Mutation::MinusAfterSubtract});
   if (family == ListingFamily::Assembly) kinds.push_back(Mutation::TextByte);
   return kinds;
 }
@@ -193,6 +196,8 @@ bool ListingMutator::Apply(Mutation kind, Lines& lines, std::string& text, std::
     case Mutation::NestedSwitch:
     case Mutation::CommentUnderLabel: return NestedSwitch(kind, lines, what);
     case Mutation::ForStep: return ForStep(lines, what);
+    case Mutation::OperatorValueAlone: return OperatorValueAlone(lines, what);
+    case Mutation::MinusAfterSubtract: return MinusAfterSubtract(lines, what);
     case Mutation::DecimalCopies: return DecimalCopies(lines, what);
     case Mutation::BlockTwice: return BlockTwice(lines, what);
     case Mutation::ByteOrderMark:
@@ -1263,6 +1268,49 @@ bool ListingMutator::DecimalCopies(Lines& lines, std::string& what) {
   expected_ = Outcome::Taken;
   for (std::size_t k = first; k < lines.size() && !lines[k].starts_with("} // End"); ++k)
     if (lines[k].find("//#Refused") != std::string::npos) expected_ = Outcome::Either;
+  return true;
+}
+
+// An operator that gives a value (one of the operator table's, by its C template) called as a
+// statement of its own, after a statement, first in a block or under a case label: its value is
+// left on the stack, so it is refused by its line when the tables say it leaves one.
+bool ListingMutator::OperatorValueAlone(Lines& lines, std::string& what) {
+  if (family_ != ListingFamily::Source) return false;
+  const std::size_t after = PickLine(lines, [](std::size_t, const std::string& line) {
+    const std::string text = Trimmed(line);
+    return IsStatementLine(line) || (IsBodyLine(line) && !text.starts_with("switch") && !text.starts_with("//") &&
+                                     (text.back() == '{' || text.back() == ':'));
+  });
+  if (after == lines.size()) return false;
+  const std::string v = Variable(lines);
+  const std::string calls[] = {"gtrigo()",       "len(\"abc\")",       "itos(" + v + ")", "left(\"abc\", 0x1)",
+                               "chr$(0x41)",     "val(\"12\")",        "sqr(" + v + ")",  "ascii(\"a\")",
+                               "right(\"ab\", 0x1)", "max(" + v + ", 0x3)", "IntToHex(" + v + ")"};
+  const std::string statement = calls[Pick(std::size(calls))] + ";";
+  const std::optional<int> effect = ExpressionStackEffect(statement);
+  expected_ = effect && *effect != 0 ? Outcome::Refused : Outcome::Either;
+  const std::size_t indent = TabsOf(lines[after]) + (IsStatementLine(lines[after]) ? 0 : 1);
+  line_ = after + 1;
+  what += "put `" + statement + "` after " + LineWhat(after, lines[after]);
+  lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(after) + 1, Tabs(indent) + statement);
+  return true;
+}
+
+// "-=" and a minus before a longer expression than a lone value, after a statement: C reads it
+// as subtracting the whole right side (x - (-1 + 2)), which a right reader takes as written, never
+// as "+=" of the rest (x + (1 + 2)).
+bool ListingMutator::MinusAfterSubtract(Lines& lines, std::string& what) {
+  if (family_ != ListingFamily::Source) return false;
+  const std::size_t after = PickLine(lines, [](std::size_t, const std::string& line) { return IsStatementLine(line); });
+  if (after == lines.size()) return false;
+  const std::string target = Variable(lines);
+  const std::string first = Pick(3) == 0 ? Variable(lines) : Hex(1 + static_cast<unsigned>(Pick(0x20)));
+  const std::string second = Pick(3) == 0 ? Variable(lines) : Hex(1 + static_cast<unsigned>(Pick(0x20)));
+  const std::string statement = target + " -= -" + first + (Pick(2) == 0 ? " + " : " - ") + second + ";";
+  expected_ = Outcome::Taken;
+  line_ = after + 1;
+  what += "put `" + statement + "` after " + LineWhat(after, lines[after]);
+  lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(after) + 1, Tabs(TabsOf(lines[after])) + statement);
   return true;
 }
 

@@ -43,19 +43,21 @@ enum class Mutation {
   IndexMoved,           // a string table's INDEX moved below a string, swapped with one, deleted or given twice
   // Edits inside a statement or a text, each with the outcome a right reader gives it (Expected):
   // the source listing draws them all, the assembly listing TextByte, after the kinds above.
-  OperatorSplit,      // an operator doubled or parted by a blank: "=" as "= =" or "==", "==" as "= =", "+=" as "+ ="
-  StrayValue,         // a value alone as a statement ("0x7;", "Basic.x;"), or an assignment made a comparison
-  TextByte,           // a ">", a quote, a backslash, a tab (also at a line's end) or a control byte in a text or comment
-  NestedSwitch,       // a switch added inside an if, an else, a loop or a case
-  CommentUnderLabel,  // a comment put first under a case or default label
-  ForStep,            // a for step of another sign or size (-1, -2, -=, an int, a variable), its relation drawn
+  OperatorSplit,  // an operator doubled or parted by a blank: "=" as "= =" or "==", "==" as "= =", "+=" as "+ ="
+  StrayValue,     // a value alone as a statement ("0x7;", "Basic.x;"), or an assignment made a comparison
+  TextByte,       // a ">", a quote, a backslash, a tab (also at a line's end) or a control byte in a text or comment
+  NestedSwitch,   // a switch added inside an if, an else, a loop or a case
+  CommentUnderLabel,   // a comment put first under a case or default label
+  ForStep,             // a for step of another sign or size (-1, -2, -=, an int, a variable), its relation drawn
+  OperatorValueAlone,  // an operator that gives a value called as a statement: "len(\"abc\");"
+  MinusAfterSubtract,  // "-=" with a minus before a longer expression: "Basic.x -= -0x1 + 0x2;"
   // Drawn by name only (the held-out rounds through Vespera's stores and jobs), by no family yet:
-  DecimalCopies,      // lines copied in decimal above the like lines they copy, one number changed
+  DecimalCopies,  // lines copied in decimal above the like lines they copy, one number changed
 };
 // The kinds every family draws (DeleteLine to UnclosedText); an older mutator drew these alone.
 inline constexpr int kCommonMutationKinds = 15;
 // The kinds of Mutation.
-inline constexpr int kMutationKinds = 31;
+inline constexpr int kMutationKinds = 33;
 
 // The kinds an edit of a listing of `family` is drawn from, in the order of the draw: the common
 // ones, then the family's own, each added kind after those before it, so that a seed drawn from the
@@ -125,6 +127,8 @@ class ListingMutator {
   // One or two assignments, a case label with the assignments under it, or an if holding
   // assignments, copied above themselves with their numbers in decimal and one changed.
   bool DecimalCopies(Lines& lines, std::string& what);
+  bool OperatorValueAlone(Lines& lines, std::string& what);
+  bool MinusAfterSubtract(Lines& lines, std::string& what);
   // A switch at `indent` tabs: a case or two and a default now and then; with `comment`, a comment
   // first under one of its labels.
   Lines SwitchLines(const Lines& lines, std::size_t indent, bool comment);

@@ -57,7 +57,7 @@ class SourceCompile : public zetra_test::ScratchFolder {
   std::string console_;
 };
 
-TEST_F(SourceCompile, ExpressionsHaveNoPrecedence) {
+TEST_F(SourceCompile, ExpressionsGroupByTheirOperandsKinds) {
   struct Case {
     const char* Source;
     const char* Code;
@@ -103,6 +103,23 @@ TEST_F(SourceCompile, ExpressionsHaveNoPrecedence) {
       {"x = (char)a;", "       PUSHV    HND <Basic.a>\n       CINT\n       POPV     HND <Basic.x>"},
       {"return;", "       RET"},
       {"x = peek(a);", "       PUSHV    HND <Basic.a>\n       PEEK\n       POPV     HND <Basic.x>"},
+      // Grouped by the operands' kinds, not by the operators: two numbers before a variable and a
+      // number, a variable and a number before a number and a variable (2 * (a + 3)).
+      {"x = a + 2 * 3;",
+       "       PUSHV    HND <Basic.a> \n       PUINT    INT 2\n       PUINT    INT 3\n       MUL\n       ADD\n"
+       "       POPV     HND <Basic.x>"},
+      {"x = 2 * a + 3;",
+       "       PUINT    INT 2\n       PUSHV    HND <Basic.a>\n       PUINT    INT 3\n       ADD\n       MUL\n"
+       "       POPV     HND <Basic.x>"},
+      // A compound assignment takes its whole right side; a minus after "-=" is a lone value's sign.
+      {"x += a + 1;",
+       "       PUSHV    HND <Basic.x>\n       PUSHV    HND <Basic.a>\n       PUINT    INT 1\n       ADD\n       ADD\n"
+       "       POPV     HND <Basic.x>"},
+      {"x -= -1 + 2;",
+       "       PUSHV    HND <Basic.x>\n       PUINT    INT -1\n       PUINT    INT 2\n       ADD\n       SUB\n"
+       "       POPV     HND <Basic.x>"},
+      {"x -= -a;",
+       "       PUSHV    HND <Basic.x>\n       PUSHV    HND <Basic.a>\n       ADD\n       POPV     HND <Basic.x>"},
   };
   for (const Case& c : cases) EXPECT_EQ(Statement(c.Source), c.Code) << c.Source;
 }

@@ -87,6 +87,11 @@ TEST_F(SourceReadBack, TheBuildAndTheTestsJudgeAlike) {
       {"another text", "\tBasic.s = \"a b\";\n", "\tBasic.s = \"a  b\";\n", false},
       {"a value deleted with its ;, joined to the next line", "\tBasic.x = \n\tBasic.y = 0x5;\n",
        "\tBasic.y = 0x5;\n\tBasic.x = Basic.y;\n", false},
+      // "-=" and a minus before more than a lone value: C's x - (-1 + 2), the sign as a 32-bit number.
+      {"-= - before a sum, written out", "\tBasic.x -= -1 + 2;\n", "\tBasic.x = (Basic.x - (-1 + 0x2));\n", true},
+      {"-= - before a sum, the sign in the number", "\tBasic.x -= -30 + Basic.y;\n",
+       "\tBasic.x = (Basic.x - (0xFFFFFFE2 + Basic.y));\n", true},
+      {"-= - before a sum read as += of the sum", "\tBasic.x -= -1 + 2;\n", "\tBasic.x += (0x1 + 0x2);\n", false},
       // Texts and comments by their bytes, however they are written.
       {"a comment with double quotes", "\t// the \"start\" step\n", "\t// the \\0x22start\\0x22 step\n", true},
       {"a comment with a >", "\t// 5 > 4\n", "\t// 5 \\f 4\n", true},
@@ -129,6 +134,10 @@ TEST_F(SourceReadBack, AStatementThatLeavesOrTakesAValueIsRefused) {
        "11: `Event_UnSet(0x1);` takes 1 value from the expression stack that it did not push"},
       {"the value left named before what it moved", "\tBasic.y = 1;\n\tgtrigo();\n", "\tBasic.y = 0x2;\n\tgtrigo();\n",
        "12: `gtrigo();` leaves 1 value"},
+      {"a value negated alone", "\t-Basic.x;\n", "\t(-Basic.x);\n", "11: `-Basic.x;` leaves 1 value"},
+      {"an operator's value alone, listed back as written", "\tlen(\"abc\");\n", "\tlen(\"abc\");\n",
+       "11: `len(\"abc\");` leaves 1 value"},
+      {"gtrigo() alone, listed back as written", "\tgtrigo();\n", "\tgtrigo();\n", "11: `gtrigo();` leaves 1 value"},
       {"a script call, which takes its arguments", "\tCall_Script(\"s\", Basic.x, 2);\n",
        "\tCall_Script(\"s\", Basic.x, 0x2);\n", ""},
       {"an operator statement", "\tmread(Basic.x, 1, 2);\n", "\tmread(Basic.x, 0x1, 0x2);\n", ""},
