@@ -3,9 +3,10 @@
 // printed as Zetra decompiles them, each printed source is edited once by the listing mutator's
 // edits of a statement or a text, and its copies in decimal above like lines, from a seed, and
 // stored. An edit the mutator says must be taken is stored and prints back as edited (by meaning:
-// texts and comments by their bytes); one it says must be refused stores nothing (exit 4). Run by
-// hand: VESPERA_HELDOUT_SEED=S (the first seed) and VESPERA_HELDOUT_EDITS=N (seeds of each edit,
-// 10 by default); without them it is skipped.
+// texts and comments by their bytes); one it says must be refused stores nothing (exit 4). The
+// tests run two seeds of each edit from a fixed seed; a held-out round by hand:
+// VESPERA_HELDOUT_SEED=S (the first seed) and VESPERA_HELDOUT_EDITS=N (seeds of each edit, 10 by
+// default).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -31,6 +32,9 @@ using zetra_test::ListingFamily;
 using zetra_test::Outcome;
 
 const fs::path kTable = VESPERA_TEST_SOURCE_DIR "/data/INIs/asm_inst.ini";
+
+// The first seed of the round the tests run (two seeds of each edit).
+constexpr unsigned kFixedSeed = 2027;
 
 unsigned FromEnvironment(const char* name, unsigned fallback) {
   const char* text = std::getenv(name);
@@ -96,9 +100,10 @@ class HeldOutZetraStore : public ::testing::Test {
 };
 
 TEST_F(HeldOutZetraStore, StatementAndHonestEditsAreTakenAsWrittenOrRefused) {
-  if (!std::getenv("VESPERA_HELDOUT_SEED")) GTEST_SKIP() << "a held-out round run by hand: VESPERA_HELDOUT_SEED=S";
-  const unsigned first = FromEnvironment("VESPERA_HELDOUT_SEED", 1);
-  const unsigned count = FromEnvironment("VESPERA_HELDOUT_EDITS", 10);
+  // The tests run a short round at a fixed seed; a held-out round by hand names its own.
+  const bool byHand = std::getenv("VESPERA_HELDOUT_SEED") != nullptr;
+  const unsigned first = FromEnvironment("VESPERA_HELDOUT_SEED", kFixedSeed);
+  const unsigned count = FromEnvironment("VESPERA_HELDOUT_EDITS", byHand ? 10u : 2u);
   ASSERT_FALSE(scripts_.empty());
   std::map<fs::path, std::string> sources;
   for (const fs::path& script : scripts_) {

@@ -3,9 +3,9 @@
 // mutator's edits of a statement or a text, and its copies in decimal above like lines, from a
 // seed, and job 3 compiles, rebuilds and takes back. An edit the mutator says must be taken is
 // taken back and decompiles again as edited (by meaning: texts and comments by their bytes); one
-// it says must be refused changes no object of the image. Run by hand: VESPERA_HELDOUT_SEED=S
-// (the first seed) and VESPERA_HELDOUT_EDITS=N (seeds of each edit, 4 by default); without them
-// it is skipped.
+// it says must be refused changes no object of the image. The tests run two seeds of each edit
+// from a fixed seed; a held-out round by hand: VESPERA_HELDOUT_SEED=S (the first seed) and
+// VESPERA_HELDOUT_EDITS=N (seeds of each edit, 4 by default).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -32,6 +32,9 @@ namespace fs = std::filesystem;
 using namespace job_testing;
 using zetra_test::ListingFamily;
 using zetra_test::Outcome;
+
+// The first seed of the round the tests run (two seeds of each edit).
+constexpr unsigned kFixedSeed = 2027;
 
 unsigned FromEnvironment(const char* name, unsigned fallback) {
   const char* text = std::getenv(name);
@@ -73,12 +76,13 @@ struct EditedImage {
 };
 
 TEST(HeldOutZetraJobs, StatementAndHonestEditsAreTakenAsWrittenOrRefused) {
-  if (!std::getenv("VESPERA_HELDOUT_SEED")) GTEST_SKIP() << "a held-out round run by hand: VESPERA_HELDOUT_SEED=S";
   ResetInstructionTable();
   ASSERT_TRUE(LoadInstructionTable(VESPERA_TEST_SOURCE_DIR "/data/INIs/asm_inst.ini").ok);
   LoadVariableTypes(VESPERA_TEST_SOURCE_DIR "/data/INIs/Var.ini");
-  const unsigned first = FromEnvironment("VESPERA_HELDOUT_SEED", 1);
-  const unsigned count = FromEnvironment("VESPERA_HELDOUT_EDITS", 4);
+  // The tests run a short round at a fixed seed; a held-out round by hand names its own.
+  const bool byHand = std::getenv("VESPERA_HELDOUT_SEED") != nullptr;
+  const unsigned first = FromEnvironment("VESPERA_HELDOUT_SEED", kFixedSeed);
+  const unsigned count = FromEnvironment("VESPERA_HELDOUT_EDITS", byHand ? 4u : 2u);
   int taken = 0, refused = 0, takenOtherwise = 0, honestRefused = 0;
   std::vector<std::string> faults;
   std::map<std::string, std::pair<int, int>> byKind;  // each edit's taken and refused
