@@ -165,6 +165,9 @@ class EditorWindow : public QWidget, public NodeEditor, public LanguageAware {
   // The size of the view the content is shown in (without its scroll bars);
   // the window's size before it is placed.
   QSize ContentViewSize() const;
+  // The margins of the layout that holds the window's controls (inside the
+  // scroll area once the window is placed).
+  QMargins ContentMargins() const;
 
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;

@@ -9,6 +9,7 @@
 // kept inside the screen's available geometry.
 #pragma once
 
+#include <QHBoxLayout>
 #include <QRect>
 #include <QSize>
 
@@ -49,6 +50,40 @@ void FitToScreen(QWidget& window);
 // that a window narrower than its parts side by side needs no scrolling
 // sideways. True when side by side.
 bool ArrangeSideBySide(QBoxLayout& box, int width);
+
+// A row of controls (OK, Cancel and a window's main actions) that goes on
+// in a further line, and more, where the width it is given is less than
+// its controls need side by side: a window narrower than its row shows
+// every control whole, none cut by the window. Side by side the row is a
+// plain QHBoxLayout (stretches and spacings count); wrapped, each control
+// takes the width it asks for (at most the row's) and the lines start at
+// the left. Its least width is that of its widest control. A row given
+// `perLine` (a group of check boxes) wants that many controls in a line.
+// A row kept whole (SetWrapping(false)) is a plain QHBoxLayout: a window
+// that lays itself out for its width wraps its rows where it must.
+class WrappingRow : public QHBoxLayout {
+  Q_OBJECT
+
+ public:
+  explicit WrappingRow(QWidget* parent = nullptr, int perLine = 0) : QHBoxLayout(parent), perLine_(perLine) {}
+
+  void SetWrapping(bool wrapping);
+  QSize sizeHint() const override;
+  QSize minimumSize() const override;
+  bool hasHeightForWidth() const override { return wrapping_; }
+  int heightForWidth(int width) const override;
+  int minimumHeightForWidth(int width) const override { return heightForWidth(width); }
+  void setGeometry(const QRect& rect) override;
+
+ private:
+  bool FitsInOneLine(int width) const;
+  // Puts the controls into lines within `rect` (only measures without
+  // `place`); the height the lines take, with the margins.
+  int Flow(const QRect& rect, bool place) const;
+
+  int perLine_;
+  bool wrapping_ = true;
+};
 
 // Takes the sizes of the controls of `root` again. A widget never shown (a
 // page of tabs not opened yet) keeps in its layouts the sizes its controls

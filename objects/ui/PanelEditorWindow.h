@@ -57,6 +57,7 @@ namespace vespera::ui {
 class CappedTextEdit;
 class PanelCanvasView;
 class ScreenVisibilityDialog;
+class WrappingRow;
 
 class PanelEditorWindow : public EditorWindow {
   Q_OBJECT
@@ -130,6 +131,9 @@ class PanelEditorWindow : public EditorWindow {
   // The rows of the pages' forms: a label too long for its row above its
   // field (`wrap`), or every label beside its field.
   void wrapPageForms(bool wrap);
+  // The lists of the window as wide as their longer items (`!narrow`), or
+  // as a few characters, the rest shown when the list opens.
+  void narrowLists(bool narrow);
   // The command bar's controls in four columns (`wide`), or in two.
   void placeBar(bool wide);
   // The command bar as the first page of the property tabs (`inTabs`), or
@@ -226,6 +230,9 @@ class PanelEditorWindow : public EditorWindow {
   // while the bar is one of the tabs (null otherwise).
   std::array<QWidget*, 3> propertyPages_ = {};
   QScrollArea* barPage_ = nullptr;
+  // The rows of fields on the pages that go on in a further line in a
+  // narrow window (wrapPageForms).
+  std::vector<WrappingRow*> fieldRows_;
   QBoxLayout* body_ = nullptr;  // the canvas and its bar, and the tabs
   QBoxLayout* left_ = nullptr;  // the canvas and its bar
   // Where each control of the command bar goes in two and in four columns.

@@ -28,7 +28,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <tuple>
 
 #include "base/messages/MessageIds.h"
 #include "objects/model/PanelProperties.h"
@@ -385,24 +384,50 @@ void PanelEditorWindow::arrangeForWidth(int width) {
   // Below the canvas, in a window too narrow for a page, a label goes
   // above its field rather than the page being scrolled sideways.
   wrapPageForms(!beside);
+  narrowLists(!beside);
   const auto direction = beside ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
   if (body_->direction() != direction) body_->setDirection(direction);
 }
 
 void PanelEditorWindow::wrapPageForms(bool wrap) {
   const auto policy = wrap ? QFormLayout::WrapLongRows : QFormLayout::DontWrapRows;
+  // Rows of fields go on in a further line only so too.
+  for (WrappingRow* row : fieldRows_) row->SetWrapping(wrap);
   for (QWidget* page : propertyPages_) {
     bool changed = false;
     for (QFormLayout* form : page->findChildren<QFormLayout*>()) {
       changed = changed || form->rowWrapPolicy() != policy;
       form->setRowWrapPolicy(policy);
     }
+
     // A page not shown now (or never) does not pass a change of its
     // controls' sizes on to its layouts, and one never shown holds the
     // sizes its controls had before their texts were set: they are taken
     // again, so that the page is measured as it will show.
     if (changed || !page->isVisible()) RefreshSizeHints(*page);
   }
+}
+
+void PanelEditorWindow::narrowLists(bool narrow) {
+  // Few enough for a page of a window as narrow as the editors' area of a
+  // small screen.
+  constexpr int kNarrowLength = 6;
+  constexpr char kDesignLength[] = "vesperaDesignLength";
+  bool changed = false;
+  for (QComboBox* list : findChildren<QComboBox*>()) {
+    if (list->sizeAdjustPolicy() != QComboBox::AdjustToMinimumContentsLengthWithIcon) continue;
+    if (!list->property(kDesignLength).isValid()) list->setProperty(kDesignLength, list->minimumContentsLength());
+    const int design = list->property(kDesignLength).toInt();
+    const int length = narrow ? std::min(design, kNarrowLength) : design;
+    if (list->minimumContentsLength() == length) continue;
+    changed = true;
+    list->setMinimumContentsLength(length);
+    // A list keeps the least width it had first (Qt takes it once): the
+    // narrow one is given as the list's own.
+    list->setMinimumWidth(narrow ? list->sizeHint().width() : 0);
+  }
+  // The pages not shown pass the change on to the tabs only so.
+  if (changed) RefreshSizeHints(*propertyTabs_);
 }
 
 void PanelEditorWindow::buildPanelTab(QWidget* tab) {
@@ -420,10 +445,10 @@ void PanelEditorWindow::buildPanelTab(QWidget* tab) {
   labelledRow(form, iconLibraryCombo_, "Label10", kMsgIconLibraryLabel);
 
   auto* languages = titledGroup(tab, "GroupBox2", kMsgLanguages);
-  auto* languageGrid = new QGridLayout(languages);
+  // Three in a line, fewer in a narrow window.
+  auto* languageRow = new WrappingRow(languages, 3);
   titledCheckBoxes(languages, 9, kMsgLanguage0, languageBoxes_);
-  for (std::size_t k = 0; k < languageBoxes_.size(); ++k)
-    languageGrid->addWidget(languageBoxes_[k], static_cast<int>(k / 3), static_cast<int>(k % 3));
+  for (QCheckBox* box : languageBoxes_) languageRow->addWidget(box);
   form->addRow(languages);
   defaultLanguageCombo_ = List(tab, "ComboBox3");
   for (int k = 0; k < 5; ++k) defaultLanguageCombo_->addItem(QString::number(k));
@@ -488,9 +513,10 @@ void PanelEditorWindow::buildLookTab(QWidget* tab) {
   }
   column->addWidget(coordinates);
 
-  // Font and size on one row, the alignment below.
+  // Font and size on one row (the size goes on below in a narrow window),
+  // the alignment below.
   auto* font = titledGroup(tab, "GroupBox4", kMsgWidgetFont);
-  auto* fontGrid = new QGridLayout(font);
+  auto* fontForm = new QFormLayout(font);
   fontNameCombo_ = List(font, "ComboBox11", true);
   LimitTyping(fontNameCombo_->lineEdit(), static_cast<int>(kMaxElementName));
   fontSizeCombo_ = List(font, "ComboBox12", true);
@@ -498,23 +524,24 @@ void PanelEditorWindow::buildLookTab(QWidget* tab) {
   fontSizeCombo_->setMinimumContentsLength(3);
   alignmentCombo_ = List(font, "ComboBox16");
   for (int i = 0; i < 3; ++i) alignmentCombo_->addItem(QString());
-  const std::tuple<QWidget*, const char*, int, int, int> fontFields[] = {
-      {fontNameCombo_, "Label18", kMsgFontLabel, 0, 0},
-      {fontSizeCombo_, "Label41", kMsgSizeLabel, 0, 2},
-      {alignmentCombo_, "Label19", kMsgAlignment, 1, 0}};
-  for (const auto& [field, label, message, row, col] : fontFields) {
-    QLabel* l = MakeLabel(font, label, field);
-    texts_.push_back({l, message});
-    fontGrid->addWidget(l, row, col);
-    fontGrid->addWidget(field, row, col + 1);
-  }
-  fontGrid->setColumnStretch(1, 1);
+  auto* fontRow = new WrappingRow;
+  fontRow->SetWrapping(false);
+  fieldRows_.push_back(fontRow);
+  QLabel* sizeLabel = MakeLabel(font, "Label41", fontSizeCombo_);
+  texts_.push_back({sizeLabel, kMsgSizeLabel});
+  fontRow->addWidget(fontNameCombo_, 1);
+  fontRow->addWidget(sizeLabel);
+  fontRow->addWidget(fontSizeCombo_);
+  labelledRow(fontForm, fontNameCombo_, "Label18", kMsgFontLabel, fontRow);
+  labelledRow(fontForm, alignmentCombo_, "Label19", kMsgAlignment);
   column->addWidget(font);
 
   auto* style = titledGroup(tab, "GroupBox5", kMsgWidgetStyle);
   auto* styleForm = new QFormLayout(style);
   styleCombo_ = List(style, "ComboBox9");
-  auto* styleButtons = new QHBoxLayout;
+  auto* styleButtons = new WrappingRow;
+  styleButtons->SetWrapping(false);
+  fieldRows_.push_back(styleButtons);
   styleButtons->addWidget(styleCombo_);
   newStyleButton_ = MakeButton(style, "BitBtn5");
   eraseStyleButton_ = MakeButton(style, "BitBtn6");
@@ -600,9 +627,10 @@ void PanelEditorWindow::buildBehaviourTab(QWidget* tab) {
   labelledRow(form, nextPanelCombo_, "Label22", kMsgNextPanel);
 
   auto* status = titledGroup(tab, "GroupBox3", kMsgStatusBits);
-  auto* grid = new QGridLayout(status);
+  // Two in a line, one in a narrow window.
+  auto* bits = new WrappingRow(status, 2);
   titledCheckBoxes(status, 1, kMsgStatusEnabled, statusBoxes_);
-  for (int b = 0; b < 8; ++b) grid->addWidget(statusBoxes_[static_cast<std::size_t>(b)], b % 4, b / 4);
+  for (QCheckBox* box : statusBoxes_) bits->addWidget(box);
   column->addWidget(status);
   column->addStretch(1);
 }

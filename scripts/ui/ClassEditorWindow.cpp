@@ -398,7 +398,7 @@ void ClassEditorWindow::MostrarVariables() {
 }
 
 void ClassEditorWindow::ArrangeForWidth(int width) {
-  const QMargins m = layout()->contentsMargins();
+  const QMargins m = ContentMargins();
   ArrangeSideBySide(*body_, width - m.left() - m.right());
 }
 
