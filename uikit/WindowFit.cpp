@@ -198,6 +198,14 @@ bool ArrangeSideBySide(QBoxLayout& box, int width) {
   return beside;
 }
 
+bool WrappingRow::hasHeightForWidth() const { return wrapping_ && (wrapped_ || !InScrollArea()); }
+
+bool WrappingRow::InScrollArea() const {
+  for (const QWidget* w = parentWidget(); w; w = w->parentWidget())
+    if (qobject_cast<const QScrollArea*>(w)) return true;
+  return false;
+}
+
 void WrappingRow::SetWrapping(bool wrapping) {
   if (wrapping == wrapping_) return;
   wrapping_ = wrapping;
@@ -235,7 +243,13 @@ int WrappingRow::heightForWidth(int width) const {
 }
 
 void WrappingRow::setGeometry(const QRect& rect) {
-  if (!wrapping_ || FitsInOneLine(rect.width())) {
+  const bool wrap = wrapping_ && !FitsInOneLine(rect.width());
+  if (wrap != wrapped_) {
+    wrapped_ = wrap;
+    // The layouts around ask for the row's height anew (not while they lay it out).
+    if (InScrollArea()) QMetaObject::invokeMethod(this, [this] { invalidate(); }, Qt::QueuedConnection);
+  }
+  if (!wrap) {
     QHBoxLayout::setGeometry(rect);
     return;
   }

@@ -60,7 +60,10 @@ bool ArrangeSideBySide(QBoxLayout& box, int width);
 // the left. Its least width is that of its widest control. A row given
 // `perLine` (a group of check boxes) wants that many controls in a line.
 // A row kept whole (SetWrapping(false)) is a plain QHBoxLayout: a window
-// that lays itself out for its width wraps its rows where it must.
+// that lays itself out for its width wraps its rows where it must. In a
+// scroll area's content, which a scroll area lays out at the height it
+// prefers as soon as one row has a height for its width, the row tells its
+// height for a width only while it is wrapped.
 class WrappingRow : public QHBoxLayout {
   Q_OBJECT
 
@@ -70,7 +73,7 @@ class WrappingRow : public QHBoxLayout {
   void SetWrapping(bool wrapping);
   QSize sizeHint() const override;
   QSize minimumSize() const override;
-  bool hasHeightForWidth() const override { return wrapping_; }
+  bool hasHeightForWidth() const override;
   int heightForWidth(int width) const override;
   int minimumHeightForWidth(int width) const override { return heightForWidth(width); }
   void setGeometry(const QRect& rect) override;
@@ -81,8 +84,12 @@ class WrappingRow : public QHBoxLayout {
   // `place`); the height the lines take, with the margins.
   int Flow(const QRect& rect, bool place) const;
 
+  // Whether the row lies in a scroll area's content.
+  bool InScrollArea() const;
+
   int perLine_;
   bool wrapping_ = true;
+  bool wrapped_ = false;  // laid out in more than one line
 };
 
 // Takes the sizes of the controls of `root` again. A widget never shown (a

@@ -28,6 +28,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 #include "base/messages/MessageIds.h"
 #include "objects/model/PanelProperties.h"
@@ -207,7 +208,8 @@ void PanelEditorWindow::buildCanvasAndBar() {
   lockButton_->setText(QStringLiteral("Lock"));
 
   auto* background = titledGroup(bar, "GroupBox6", kMsgMpegBackground);
-  auto* backgroundRow = new QHBoxLayout(background);
+  auto* backgroundRow = new WrappingRow(background);
+  backgroundRow_ = backgroundRow;
   backgroundCombo_ = List(background, "ComboBox19", true);
   backgroundCombo_->setAccessibleName(QStringLiteral("MPEG-2 background"));
   backgroundCombo_->setMinimumContentsLength(14);
@@ -287,15 +289,25 @@ void PanelEditorWindow::buildCanvasAndBar() {
 
 void PanelEditorWindow::placeBar(bool wide) {
   barWide_ = wide;
+  const bool single = !wide && barSingle_;
+  backgroundRow_->SetWrapping(single);
   for (const BarCell& cell : barCells_) barGrid_->removeWidget(cell.control);
-  for (const BarCell& cell : barCells_) {
-    const BarCell::Place& at = wide ? cell.wide : cell.narrow;
+  // In one column the controls follow each other as in two, row by row.
+  std::vector<const BarCell*> order;
+  for (const BarCell& cell : barCells_) order.push_back(&cell);
+  std::stable_sort(order.begin(), order.end(), [](const BarCell* a, const BarCell* b) {
+    return std::pair(a->narrow.row, a->narrow.column) < std::pair(b->narrow.row, b->narrow.column);
+  });
+  int line = 0;
+  for (const BarCell* cell : order) {
+    const BarCell::Place at = single ? BarCell::Place{line++, 0, 1} : wide ? cell->wide : cell->narrow;
     // A control over two columns (the lock) keeps its own width.
-    const Qt::Alignment align = qobject_cast<QToolButton*>(cell.control) ? Qt::AlignLeft : Qt::Alignment();
-    barGrid_->addWidget(cell.control, at.row, at.column, 1, at.columns, align);
+    const Qt::Alignment align = qobject_cast<QToolButton*>(cell->control) ? Qt::AlignLeft : Qt::Alignment();
+    barGrid_->addWidget(cell->control, at.row, at.column, 1, at.columns, align);
   }
-  // A last empty column takes what width is left over.
-  for (int column = 0; column <= 4; ++column) barGrid_->setColumnStretch(column, column == (wide ? 4 : 2) ? 1 : 0);
+  // A last empty column takes what width is left over (in one column, the column).
+  const int last = single ? 0 : wide ? 4 : 2;
+  for (int column = 0; column <= 4; ++column) barGrid_->setColumnStretch(column, column == last ? 1 : 0);
 }
 
 void PanelEditorWindow::placeBarPage(bool inTabs) {
@@ -341,11 +353,13 @@ void PanelEditorWindow::arrangeForWidth(int width) {
   if (barWidths_[0] == 0) {
     // The bar's least size in two and in four columns, for the texts shown.
     const bool wide = barWide_;
+    const bool single = std::exchange(barSingle_, false);
     for (const bool w : {false, true}) {
       placeBar(w);
       barWidths_[w ? 1 : 0] = bar->minimumSizeHint().width();
       barHeights_[w ? 1 : 0] = bar->minimumSizeHint().height();
     }
+    barSingle_ = single;
     placeBar(wide);
   }
   // Side by side they need the canvas column's least width, the tabs'
@@ -379,20 +393,29 @@ void PanelEditorWindow::arrangeForWidth(int width) {
   const int tabsWidth = beside ? width - canvas.width() - around : width;
   const bool wide = barBeside ? fitsBeside(true) && fitsBelowCanvas(true)
                               : barWidths_[1] + tabs - pages + scrollBar + (beside ? 0 : around) <= tabsWidth;
-  if (wide != barWide_) placeBar(wide);
+  // A page of the tabs below the canvas too narrow for two columns takes one.
+  const bool single = !barBeside && !wide &&
+                      barWidths_[0] + tabs - pages + scrollBar + (beside ? 0 : around) > tabsWidth;
+  if (wide != barWide_ || single != barSingle_) {
+    barSingle_ = single;
+    placeBar(wide);
+  }
   placeBarPage(!barBeside);
   // Below the canvas, in a window too narrow for a page, a label goes
   // above its field rather than the page being scrolled sideways.
   wrapPageForms(!beside);
   narrowLists(!beside);
+  fitBackgroundTitle();
   const auto direction = beside ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
   if (body_->direction() != direction) body_->setDirection(direction);
 }
 
 void PanelEditorWindow::wrapPageForms(bool wrap) {
   const auto policy = wrap ? QFormLayout::WrapLongRows : QFormLayout::DontWrapRows;
-  // Rows of fields go on in a further line only so too.
+  // Rows of fields go on in a further line only so too, and the
+  // coordinates stand one below the other.
   for (WrappingRow* row : fieldRows_) row->SetWrapping(wrap);
+  placeCoordinates(wrap);
   for (QWidget* page : propertyPages_) {
     bool changed = false;
     for (QFormLayout* form : page->findChildren<QFormLayout*>()) {
@@ -405,6 +428,30 @@ void PanelEditorWindow::wrapPageForms(bool wrap) {
     // sizes its controls had before their texts were set: they are taken
     // again, so that the page is measured as it will show.
     if (changed || !page->isVisible()) RefreshSizeHints(*page);
+  }
+}
+
+void PanelEditorWindow::fitBackgroundTitle() {
+  auto* box = static_cast<QGroupBox*>(backgroundRow_->parentWidget());
+  const QString title = " " + MsgText(kMsgMpegBackground) + " ";
+  const bool single = !barWide_ && barSingle_;
+  const int least = backgroundRow_->minimumSize().width();
+  // Room for the title beside the frame's corners.
+  const int room = least - 2 * style()->pixelMetric(QStyle::PM_LayoutLeftMargin, nullptr, box);
+  const bool shorten = single && box->fontMetrics().horizontalAdvance(title) > room;
+  box->setTitle(shorten ? box->fontMetrics().elidedText(title, Qt::ElideRight, room) : title);
+  box->setToolTip(shorten ? title.trimmed() : QString());
+  box->setMinimumWidth(shorten ? least : 0);
+}
+
+void PanelEditorWindow::placeCoordinates(bool narrow) {
+  for (std::size_t i = 0; i < coordinateRows_.size(); ++i) {
+    const int k = static_cast<int>(i);
+    for (int part = 0; part < 3; ++part) {
+      QWidget* w = coordinateRows_[i][static_cast<std::size_t>(part)];
+      coordinateGrid_->removeWidget(w);
+      coordinateGrid_->addWidget(w, narrow ? k : k % 2, narrow ? part : (k / 2) * 3 + part);
+    }
   }
 }
 
@@ -507,10 +554,10 @@ void PanelEditorWindow::buildLookTab(QWidget* tab) {
     hexCorners_[static_cast<std::size_t>(i)] = Make<QLabel>(coordinates, hexNames[i]);
     hexCorners_[static_cast<std::size_t>(i)]->setToolTip(i % 2 == 0 ? QStringLiteral("X1, X2 in hexadecimal")
                                                                     : QStringLiteral("Y1, Y2 in hexadecimal"));
-    cgrid->addWidget(l, i % 2, (i / 2) * 3);
-    cgrid->addWidget(*edits[i], i % 2, (i / 2) * 3 + 1);
-    cgrid->addWidget(hexCorners_[static_cast<std::size_t>(i)], i % 2, (i / 2) * 3 + 2);
+    coordinateRows_[static_cast<std::size_t>(i)] = {l, *edits[i], hexCorners_[static_cast<std::size_t>(i)]};
   }
+  coordinateGrid_ = cgrid;
+  placeCoordinates(false);
   column->addWidget(coordinates);
 
   // Font and size on one row (the size goes on below in a narrow window),
