@@ -139,6 +139,9 @@ class PanelEditorWindow : public EditorWindow {
   // The background group's title, shortened (whole in its tooltip) where
   // the bar stands in one column narrower than the title.
   void fitBackgroundTitle();
+  // The captions of the check boxes and the lock, in two lines where they
+  // are long (`narrow`), or in one.
+  void fitCaptions(bool narrow);
   // The command bar's controls in four columns (`wide`), or in two.
   void placeBar(bool wide);
   // The command bar as the first page of the property tabs (`inTabs`), or

@@ -28,6 +28,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
 
 #include "base/messages/MessageIds.h"
@@ -405,6 +406,7 @@ void PanelEditorWindow::arrangeForWidth(int width) {
   // above its field rather than the page being scrolled sideways.
   wrapPageForms(!beside);
   narrowLists(!beside);
+  fitCaptions(!beside);
   fitBackgroundTitle();
   const auto direction = beside ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
   if (body_->direction() != direction) body_->setDirection(direction);
@@ -442,6 +444,26 @@ void PanelEditorWindow::fitBackgroundTitle() {
   box->setTitle(shorten ? box->fontMetrics().elidedText(title, Qt::ElideRight, room) : title);
   box->setToolTip(shorten ? title.trimmed() : QString());
   box->setMinimumWidth(shorten ? least : 0);
+}
+
+void PanelEditorWindow::fitCaptions(bool narrow) {
+  // Wider than this, a caption takes two lines in a narrow window.
+  constexpr int kLongCaption = 150;
+  const auto fit = [&](QAbstractButton* button, const QString& caption) {
+    QString text = caption;
+    if (narrow && button->fontMetrics().horizontalAdvance(caption) > kLongCaption) {
+      // Broken at the blank nearest its middle.
+      int best = -1;
+      for (int i = 0; i < caption.size(); ++i)
+        if (caption[i] == ' ' && (best < 0 || std::abs(i - caption.size() / 2) < std::abs(best - caption.size() / 2)))
+          best = i;
+      if (best > 0) text = caption.left(best) + '\n' + caption.mid(best + 1);
+    }
+    button->setText(text);
+  };
+  for (const auto& [widget, message] : texts_)
+    if (auto* check = qobject_cast<QCheckBox*>(widget)) fit(check, MsgText(message));
+  fit(lockButton_, MsgText(kMsgLockWidget));
 }
 
 void PanelEditorWindow::placeCoordinates(bool narrow) {

@@ -191,8 +191,8 @@ void ClassEditorWindow::BuildControls() {
   right->addWidget(GroupBox3_);
 
   // The three tools on the row of the duplicates' title, so that the
-  // fields beside the grid fit a low window.
-  auto* tools = new QHBoxLayout;
+  // fields beside the grid fit a low window (below the title in a narrow one).
+  auto* tools = new WrappingRow;
   Label4_ = MakeLabel(this, "Label4");
   tools->addWidget(Label4_);
   tools->addStretch(1);
