@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QBoxLayout>
 #include <QEvent>
+#include <QGroupBox>
 #include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -85,7 +86,65 @@ RoomKeeper& KeeperOf(QMdiArea& area) {
   return *new RoomKeeper(area);
 }
 
+// The whole title of a group box whose title may be shortened, and the
+// title it shows: a title set since (a language switch) is the whole one.
+constexpr char kWholeTitle[] = "vesperaWholeTitle";
+constexpr char kShownTitle[] = "vesperaShownTitle";
+
+QString WholeTitle(const QGroupBox& box) {
+  const QVariant shown = box.property(kShownTitle);
+  if (shown.isValid() && shown.toString() == box.title()) return box.property(kWholeTitle).toString();
+  return box.title();
+}
+
+// Shortens the title of its group box to the box's width whenever the box
+// changes size.
+class TitleFitter : public QObject {
+ public:
+  explicit TitleFitter(QGroupBox& box) : QObject(&box), box_(box) {
+    setObjectName("TitleFitter");
+    box.installEventFilter(this);
+  }
+  void Fit() {
+    const QString whole = WholeTitle(box_);
+    const int room = box_.width() - 2 * box_.style()->pixelMetric(QStyle::PM_LayoutLeftMargin, nullptr, &box_);
+    const bool cut = box_.fontMetrics().horizontalAdvance(whole) > room;
+    const QString shown = cut ? box_.fontMetrics().elidedText(whole, Qt::ElideRight, room) : whole;
+    box_.setProperty(kWholeTitle, whole);
+    box_.setProperty(kShownTitle, shown);
+    box_.setTitle(shown);
+    box_.setToolTip(cut ? whole.trimmed() : QString());
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Resize) Fit();
+    return false;
+  }
+
+ private:
+  QGroupBox& box_;
+};
+
 }  // namespace
+
+void LetTitleShorten(QGroupBox& box, bool shorten) {
+  auto* fitter = box.findChild<TitleFitter*>("TitleFitter", Qt::FindDirectChildrenOnly);
+  if (!shorten) {
+    if (!fitter) return;
+    const QString whole = WholeTitle(box);
+    delete fitter;
+    box.setTitle(whole);
+    box.setToolTip(QString());
+    box.setProperty(kShownTitle, QVariant());
+    box.setMinimumWidth(0);
+    return;
+  }
+  if (!fitter) fitter = new TitleFitter(box);
+  // As narrow as its controls allow.
+  if (QLayout* own = box.layout()) box.setMinimumWidth(own->totalMinimumSize().width());
+  fitter->Fit();
+}
 
 QRect RoomOf(const QMdiArea& area) {
   const QWidget* viewport = area.viewport();

@@ -14,6 +14,7 @@
 #include <QSize>
 
 class QBoxLayout;
+class QGroupBox;
 class QMdiArea;
 class QMdiSubWindow;
 class QWidget;
@@ -91,6 +92,12 @@ class WrappingRow : public QHBoxLayout {
   bool wrapping_ = true;
   bool wrapped_ = false;  // laid out in more than one line
 };
+
+// Lets `box` be narrower than its title (`shorten`): its least width is
+// that of its controls, and a title wider than the box is shortened with
+// an ellipsis, the whole title in its tooltip. Without `shorten` the box
+// shows its whole title again and is at least as wide.
+void LetTitleShorten(QGroupBox& box, bool shorten);
 
 // Takes the sizes of the controls of `root` again. A widget never shown (a
 // page of tabs not opened yet) keeps in its layouts the sizes its controls

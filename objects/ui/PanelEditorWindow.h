@@ -136,9 +136,6 @@ class PanelEditorWindow : public EditorWindow {
   void narrowLists(bool narrow);
   // The coordinate fields in two rows of two, or (`narrow`) in four rows.
   void placeCoordinates(bool narrow);
-  // The background group's title, shortened (whole in its tooltip) where
-  // the bar stands in one column narrower than the title.
-  void fitBackgroundTitle();
   // The captions of the check boxes and the lock, in two lines where they
   // are long (`narrow`), or in one.
   void fitCaptions(bool narrow);

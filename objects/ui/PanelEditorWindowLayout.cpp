@@ -355,6 +355,8 @@ void PanelEditorWindow::arrangeForWidth(int width) {
     // The bar's least size in two and in four columns, for the texts shown.
     const bool wide = barWide_;
     const bool single = std::exchange(barSingle_, false);
+    // Measured with the groups' whole titles.
+    for (QGroupBox* box : findChildren<QGroupBox*>()) LetTitleShorten(*box, false);
     for (const bool w : {false, true}) {
       placeBar(w);
       barWidths_[w ? 1 : 0] = bar->minimumSizeHint().width();
@@ -407,7 +409,9 @@ void PanelEditorWindow::arrangeForWidth(int width) {
   wrapPageForms(!beside);
   narrowLists(!beside);
   fitCaptions(!beside);
-  fitBackgroundTitle();
+  // In a window so narrow that the bar takes one column, a group's title
+  // may be longer than the group is wide.
+  for (QGroupBox* box : findChildren<QGroupBox*>()) LetTitleShorten(*box, barSingle_ && !barWide_);
   const auto direction = beside ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
   if (body_->direction() != direction) body_->setDirection(direction);
 }
@@ -431,19 +435,6 @@ void PanelEditorWindow::wrapPageForms(bool wrap) {
     // again, so that the page is measured as it will show.
     if (changed || !page->isVisible()) RefreshSizeHints(*page);
   }
-}
-
-void PanelEditorWindow::fitBackgroundTitle() {
-  auto* box = static_cast<QGroupBox*>(backgroundRow_->parentWidget());
-  const QString title = " " + MsgText(kMsgMpegBackground) + " ";
-  const bool single = !barWide_ && barSingle_;
-  const int least = backgroundRow_->minimumSize().width();
-  // Room for the title beside the frame's corners.
-  const int room = least - 2 * style()->pixelMetric(QStyle::PM_LayoutLeftMargin, nullptr, box);
-  const bool shorten = single && box->fontMetrics().horizontalAdvance(title) > room;
-  box->setTitle(shorten ? box->fontMetrics().elidedText(title, Qt::ElideRight, room) : title);
-  box->setToolTip(shorten ? title.trimmed() : QString());
-  box->setMinimumWidth(shorten ? least : 0);
 }
 
 void PanelEditorWindow::fitCaptions(bool narrow) {
