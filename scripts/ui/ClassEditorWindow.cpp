@@ -132,6 +132,10 @@ void ClassEditorWindow::BuildControls() {
   Edit1_ = Make<QLineEdit>(GroupBox1_, "Edit1");
   LimitTyping(Edit1_, static_cast<int>(kClassNameMax));
   ComboBox1_ = Make<QComboBox>(GroupBox1_, "ComboBox1");
+  // As wide as its column; a few characters at least (the list shows the
+  // whole types), so that the fields fit a narrow window.
+  ComboBox1_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  ComboBox1_->setMinimumContentsLength(4);
   Edit3_ = Make<QLineEdit>(GroupBox1_, "Edit3");
   Edit4_ = Make<QLineEdit>(GroupBox1_, "Edit4");
   Edit5_ = Make<QLineEdit>(GroupBox1_, "Edit5");
