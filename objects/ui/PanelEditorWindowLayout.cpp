@@ -28,7 +28,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <cstdlib>
 #include <utility>
 
 #include "base/messages/MessageIds.h"
@@ -438,19 +437,33 @@ void PanelEditorWindow::wrapPageForms(bool wrap) {
 }
 
 void PanelEditorWindow::fitCaptions(bool narrow) {
-  // Wider than this, a caption takes two lines in a narrow window.
+  // Wider than this, a caption goes on in further lines in a narrow window.
   constexpr int kLongCaption = 150;
   const auto fit = [&](QAbstractButton* button, const QString& caption) {
-    QString text = caption;
-    if (narrow && button->fontMetrics().horizontalAdvance(caption) > kLongCaption) {
-      // Broken at the blank nearest its middle.
-      int best = -1;
-      for (int i = 0; i < caption.size(); ++i)
-        if (caption[i] == ' ' && (best < 0 || std::abs(i - caption.size() / 2) < std::abs(best - caption.size() / 2)))
-          best = i;
-      if (best > 0) text = caption.left(best) + '\n' + caption.mid(best + 1);
+    if (!narrow) {
+      button->setText(caption);
+      return;
     }
-    button->setText(text);
+    // Part by part (a part ends after a blank or a slash), a line as long
+    // as the width allows (a longer part alone).
+    const QFontMetrics metrics = button->fontMetrics();
+    QStringList parts;
+    QString part;
+    for (const QChar c : caption) {
+      part += c;
+      if (c == ' ' || c == '/') parts.push_back(std::exchange(part, QString()));
+    }
+    if (!part.isEmpty()) parts.push_back(part);
+    QString text;
+    QString line;
+    for (const QString& next : parts) {
+      if (!line.isEmpty() && metrics.horizontalAdvance((line + next).trimmed()) > kLongCaption) {
+        text += line.trimmed() + '\n';
+        line.clear();
+      }
+      line += next;
+    }
+    button->setText(text + line.trimmed());
   };
   for (const auto& [widget, message] : texts_)
     if (auto* check = qobject_cast<QCheckBox*>(widget)) fit(check, MsgText(message));
