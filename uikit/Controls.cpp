@@ -24,13 +24,16 @@ QPushButton* MakeButton(QWidget* parent, const char* name) {
 ImportExportRow AddImportExportRow(QWidget* parent, QBoxLayout* outer) {
   const ImportExportRow row{MakeButton(parent, "Button3"), MakeButton(parent, "Button4"), MakeButton(parent, "Button1"),
                             MakeButton(parent, "Button2")};
-  auto* buttons = new QHBoxLayout;
+  // Into a row of its own below the controls, or into the row `outer` is
+  // (an editor's button row, which wraps its buttons in a narrow window).
+  const bool across = outer->direction() == QBoxLayout::LeftToRight || outer->direction() == QBoxLayout::RightToLeft;
+  QBoxLayout* buttons = across ? outer : new QHBoxLayout;
   buttons->addWidget(row.importButton);
   buttons->addWidget(row.exportButton);
   buttons->addStretch(1);
   buttons->addWidget(row.okButton);
   buttons->addWidget(row.cancelButton);
-  outer->addLayout(buttons);
+  if (!across) outer->addLayout(buttons);
   return row;
 }
 

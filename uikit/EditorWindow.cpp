@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QCloseEvent>
+#include <QEvent>
 #include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLayout>
@@ -11,6 +12,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 #include "base/messages/LangMessages.h"
 #include "base/messages/MessageIds.h"
@@ -83,6 +86,23 @@ bool TakeOut(QLayout& layout, QWidget* widget) {
   return false;
 }
 
+// Runs `onResize` whenever the widget it watches (and belongs to) changes size.
+class ResizeWatcher : public QObject {
+ public:
+  ResizeWatcher(QWidget& watched, std::function<void()> onResize) : QObject(&watched), onResize_(std::move(onResize)) {
+    watched.installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Resize) onResize_();
+    return false;
+  }
+
+ private:
+  std::function<void()> onResize_;
+};
+
 // The content with the button row below it: the wider of the two, their heights added.
 QSize Stacked(QSize content, QSize row) {
   if (!row.isValid()) return content;
@@ -95,7 +115,8 @@ QHBoxLayout* EditorWindow::MakeButtonRow() {
   if (!buttonRow_) {
     buttonRow_ = new QWidget(this);
     buttonRow_->setObjectName("ButtonRow");
-    auto* row = new QHBoxLayout(buttonRow_);
+    // A window narrower than its row shows its buttons in more lines.
+    auto* row = new WrappingRow(buttonRow_);
     row->setContentsMargins(0, 0, 0, 0);
   }
   return static_cast<QHBoxLayout*>(buttonRow_->layout());
@@ -123,6 +144,10 @@ void EditorWindow::MakeScrollable() {
   scroll_->setFocusPolicy(Qt::NoFocus);
   scroll_->setWidgetResizable(true);
   scroll_->setWidget(content);
+  // Content that grows higher than the view gets a scroll bar beside it,
+  // which takes width from the view: the controls are arranged again for
+  // the view's width whenever it changes.
+  new ResizeWatcher(*scroll_->viewport(), [this] { ArrangeForContentWidth(); });
   auto* wrapper = new QVBoxLayout(this);
   wrapper->setContentsMargins(0, 0, 0, 0);
   wrapper->setSpacing(0);
@@ -191,13 +216,20 @@ void EditorWindow::ArrangeForContentWidth() {
   // Before it is placed and shown the window wants its controls side by side.
   if (!scroll_ || !isVisible()) return;
   // The scroll area spans the window; its view is narrower by the vertical
-  // scroll bar where the content scrolls.
-  const QScrollBar* bar = scroll_->verticalScrollBar();
-  const bool scrolls = bar->isVisibleTo(scroll_);
+  // scroll bar where the content is higher than the view (the bar shows,
+  // and not only for a moment while the content is laid out: the content's
+  // least height is more than the view's).
+  const bool scrolls = scroll_->verticalScrollBar()->isVisibleTo(scroll_) && scroll_->widget() &&
+                       scroll_->widget()->minimumSizeHint().height() > scroll_->height();
   ArrangeForWidth(width() - (scrolls ? style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll_) : 0));
 }
 
 QSize EditorWindow::ContentViewSize() const { return scroll_ ? scroll_->viewport()->size() : size(); }
+
+QMargins EditorWindow::ContentMargins() const {
+  const QLayout* own = scroll_ && scroll_->widget() ? scroll_->widget()->layout() : layout();
+  return own ? own->contentsMargins() : QMargins();
+}
 
 void EditorWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);

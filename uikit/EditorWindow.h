@@ -157,7 +157,8 @@ class EditorWindow : public QWidget, public NodeEditor, public LanguageAware {
   // it shows elsewhere, or keeps the window open.
   virtual bool SaveOnClose() { return Store(); }
   // Makes the button row: an empty widget (ButtonRow, object name
-  // "ButtonRow") whose horizontal layout without margins, returned, the
+  // "ButtonRow") whose horizontal layout without margins, returned (a
+  // WrappingRow: its buttons go on in further lines in a narrow window), the
   // window fills with OK, Cancel and its main actions; the window puts the
   // widget into its own layout, last. Once the window is placed, the row
   // stays below the scrolled content.
@@ -178,6 +179,9 @@ class EditorWindow : public QWidget, public NodeEditor, public LanguageAware {
   // The size of the view the content is shown in (without its scroll bars);
   // the window's size before it is placed.
   QSize ContentViewSize() const;
+  // The margins of the layout that holds the window's controls (inside the
+  // scroll area once the window is placed).
+  QMargins ContentMargins() const;
 
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QBoxLayout>
 #include <QEvent>
+#include <QGroupBox>
 #include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -85,7 +86,65 @@ RoomKeeper& KeeperOf(QMdiArea& area) {
   return *new RoomKeeper(area);
 }
 
+// The whole title of a group box whose title may be shortened, and the
+// title it shows: a title set since (a language switch) is the whole one.
+constexpr char kWholeTitle[] = "vesperaWholeTitle";
+constexpr char kShownTitle[] = "vesperaShownTitle";
+
+QString WholeTitle(const QGroupBox& box) {
+  const QVariant shown = box.property(kShownTitle);
+  if (shown.isValid() && shown.toString() == box.title()) return box.property(kWholeTitle).toString();
+  return box.title();
+}
+
+// Shortens the title of its group box to the box's width whenever the box
+// changes size.
+class TitleFitter : public QObject {
+ public:
+  explicit TitleFitter(QGroupBox& box) : QObject(&box), box_(box) {
+    setObjectName("TitleFitter");
+    box.installEventFilter(this);
+  }
+  void Fit() {
+    const QString whole = WholeTitle(box_);
+    const int room = box_.width() - 2 * box_.style()->pixelMetric(QStyle::PM_LayoutLeftMargin, nullptr, &box_);
+    const bool cut = box_.fontMetrics().horizontalAdvance(whole) > room;
+    const QString shown = cut ? box_.fontMetrics().elidedText(whole, Qt::ElideRight, room) : whole;
+    box_.setProperty(kWholeTitle, whole);
+    box_.setProperty(kShownTitle, shown);
+    box_.setTitle(shown);
+    box_.setToolTip(cut ? whole.trimmed() : QString());
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Resize) Fit();
+    return false;
+  }
+
+ private:
+  QGroupBox& box_;
+};
+
 }  // namespace
+
+void LetTitleShorten(QGroupBox& box, bool shorten) {
+  auto* fitter = box.findChild<TitleFitter*>("TitleFitter", Qt::FindDirectChildrenOnly);
+  if (!shorten) {
+    if (!fitter) return;
+    const QString whole = WholeTitle(box);
+    delete fitter;
+    box.setTitle(whole);
+    box.setToolTip(QString());
+    box.setProperty(kShownTitle, QVariant());
+    box.setMinimumWidth(0);
+    return;
+  }
+  if (!fitter) fitter = new TitleFitter(box);
+  // As narrow as its controls allow.
+  if (QLayout* own = box.layout()) box.setMinimumWidth(own->totalMinimumSize().width());
+  fitter->Fit();
+}
 
 QRect RoomOf(const QMdiArea& area) {
   const QWidget* viewport = area.viewport();
@@ -123,7 +182,14 @@ void FitFrame(QMdiSubWindow& frame, QSize client) {
   if (!area || frame.isMaximized() || frame.isMinimized()) return;
   frame.setProperty(kWantedClient, client);
   const QRect room = RoomOf(*area);
-  QSize wanted = client + FrameDecoration(frame);
+  const QSize decoration = FrameDecoration(frame);
+  QSize wanted = client + decoration;
+  // Narrower than it wants, a window may want to be higher: a row of its
+  // controls goes on in a further line.
+  QLayout* own = frame.widget() ? frame.widget()->layout() : nullptr;
+  if (own && own->hasHeightForWidth() && wanted.width() > room.width())
+    wanted.setHeight(std::max(wanted.height(),
+                              own->totalHeightForWidth(room.width() - decoration.width()) + decoration.height()));
   // A window lower (narrower) than it wants scrolls its content: the scroll
   // bar takes room beside (below) the content, which it gets where the room allows.
   const int bar = frame.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &frame);
@@ -189,6 +255,92 @@ bool ArrangeSideBySide(QBoxLayout& box, int width) {
   const auto direction = beside ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
   if (box.direction() != direction) box.setDirection(direction);
   return beside;
+}
+
+bool WrappingRow::hasHeightForWidth() const { return wrapping_ && (wrapped_ || !InScrollArea()); }
+
+bool WrappingRow::InScrollArea() const {
+  for (const QWidget* w = parentWidget(); w; w = w->parentWidget())
+    if (qobject_cast<const QScrollArea*>(w)) return true;
+  return false;
+}
+
+void WrappingRow::SetWrapping(bool wrapping) {
+  if (wrapping == wrapping_) return;
+  wrapping_ = wrapping;
+  invalidate();
+}
+
+QSize WrappingRow::sizeHint() const {
+  if (perLine_ <= 0 || !wrapping_) return QHBoxLayout::sizeHint();
+  const QMargins m = contentsMargins();
+  const int gap = spacing() >= 0 ? spacing() : 6;
+  int width = m.left() + m.right();
+  int taken = 0;
+  for (int i = 0; i < count() && taken < perLine_; ++i)
+    if (QLayoutItem* item = itemAt(i); !item->isEmpty()) width += (taken++ > 0 ? gap : 0) + item->sizeHint().width();
+  width = std::max(width, minimumSize().width());
+  return {width, heightForWidth(width)};
+}
+
+QSize WrappingRow::minimumSize() const {
+  if (!wrapping_) return QHBoxLayout::minimumSize();
+  const QMargins m = contentsMargins();
+  int widest = 0;
+  for (int i = 0; i < count(); ++i)
+    if (QLayoutItem* item = itemAt(i); !item->isEmpty()) widest = std::max(widest, item->minimumSize().width());
+  return {widest + m.left() + m.right(), QHBoxLayout::minimumSize().height()};
+}
+
+int WrappingRow::heightForWidth(int width) const {
+  if (!wrapping_ || FitsInOneLine(width)) {
+    // Brings the box's own measures up to date before it is asked.
+    QHBoxLayout::hasHeightForWidth();
+    return QHBoxLayout::heightForWidth(width);
+  }
+  return Flow(QRect(0, 0, width, 0), false);
+}
+
+void WrappingRow::setGeometry(const QRect& rect) {
+  const bool wrap = wrapping_ && !FitsInOneLine(rect.width());
+  if (wrap != wrapped_) {
+    wrapped_ = wrap;
+    // The layouts around ask for the row's height anew (not while they lay it out).
+    if (InScrollArea()) QMetaObject::invokeMethod(this, [this] { invalidate(); }, Qt::QueuedConnection);
+  }
+  if (!wrap) {
+    QHBoxLayout::setGeometry(rect);
+    return;
+  }
+  QLayout::setGeometry(rect);
+  Flow(rect, true);
+}
+
+bool WrappingRow::FitsInOneLine(int width) const { return QHBoxLayout::minimumSize().width() <= width; }
+
+int WrappingRow::Flow(const QRect& rect, bool place) const {
+  const QMargins m = contentsMargins();
+  const QRect inner = rect.marginsRemoved(m);
+  const int gap = spacing() >= 0 ? spacing() : 6;
+  int x = inner.left();
+  int y = inner.top();
+  int line = 0;
+  for (int i = 0; i < count(); ++i) {
+    QLayoutItem* item = itemAt(i);
+    if (item->isEmpty()) continue;  // stretches, spacings and hidden controls
+    QSize size = item->sizeHint().expandedTo(item->minimumSize()).boundedTo(item->maximumSize());
+    size.setWidth(std::min(size.width(), inner.width()));
+    if (item->hasHeightForWidth()) size.setHeight(item->heightForWidth(size.width()));
+    if (x > inner.left() && x + size.width() > inner.left() + inner.width()) {
+      x = inner.left();
+      y += line + gap;
+      line = 0;
+    }
+    if (place) item->setGeometry(QRect(QPoint(x, y), size));
+    x += size.width() + gap;
+    line = std::max(line, size.height());
+  }
+  return y + line - inner.top() + m.top() + m.bottom();
 }
 
 void RefreshSizeHints(QWidget& root) {

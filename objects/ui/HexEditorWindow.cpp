@@ -369,7 +369,7 @@ void HexEditorWindow::CambiaIdioma() {
 }
 
 void HexEditorWindow::ArrangeForWidth(int width) {
-  const QMargins m = layout()->contentsMargins();
+  const QMargins m = ContentMargins();
   ArrangeSideBySide(*status_, width - m.left() - m.right());
 }
 

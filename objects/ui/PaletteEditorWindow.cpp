@@ -170,19 +170,22 @@ void PaletteEditorWindow::PlaceSwatches(int columns) {
 }
 
 void PaletteEditorWindow::ArrangeForWidth(int width) {
-  // The eight columns as wide as their widest swatch, title or mode.
-  const QMargins outer = layout()->contentsMargins();
+  // Two rows of eight where they fit, else four rows of four, else eight
+  // rows of two; each column as wide as its widest swatch, title or mode.
+  const QMargins outer = ContentMargins();
   const QMargins inner = swatchGrid_->contentsMargins();
-  int eight = outer.left() + outer.right() + inner.left() + inner.right() + 2 * swatchFrame_->frameWidth() +
-              7 * swatchGrid_->horizontalSpacing();
-  for (int column = 0; column < 8; ++column) {
-    int widest = kSwatchSide;
-    for (const int k : {column, column + 8})
-      widest = std::max({widest, titles_[k]->sizeHint().width(), modes_[k]->sizeHint().width()});
-    eight += widest;
-  }
-  // Four columns of four rows where two rows of eight do not fit.
-  const int columns = eight <= width ? 8 : 4;
+  const int around = outer.left() + outer.right() + inner.left() + inner.right() + 2 * swatchFrame_->frameWidth();
+  const auto needed = [&](int columns) {
+    int total = around + (columns - 1) * swatchGrid_->horizontalSpacing();
+    for (int column = 0; column < columns; ++column) {
+      int widest = kSwatchSide;
+      for (int k = column; k < 16; k += columns)
+        widest = std::max({widest, titles_[k]->sizeHint().width(), modes_[k]->sizeHint().width()});
+      total += widest;
+    }
+    return total;
+  };
+  const int columns = needed(8) <= width ? 8 : needed(4) <= width ? 4 : 2;
   if (columns != columns_) PlaceSwatches(columns);
 }
 

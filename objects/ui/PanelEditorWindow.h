@@ -57,6 +57,7 @@ namespace vespera::ui {
 class CappedTextEdit;
 class PanelCanvasView;
 class ScreenVisibilityDialog;
+class WrappingRow;
 
 class PanelEditorWindow : public EditorWindow {
   Q_OBJECT
@@ -130,6 +131,14 @@ class PanelEditorWindow : public EditorWindow {
   // The rows of the pages' forms: a label too long for its row above its
   // field (`wrap`), or every label beside its field.
   void wrapPageForms(bool wrap);
+  // The lists of the window as wide as their longer items (`!narrow`), or
+  // as a few characters, the rest shown when the list opens.
+  void narrowLists(bool narrow);
+  // The coordinate fields in two rows of two, or (`narrow`) in four rows.
+  void placeCoordinates(bool narrow);
+  // The captions of the check boxes and the lock, in two lines where they
+  // are long (`narrow`), or in one.
+  void fitCaptions(bool narrow);
   // The command bar's controls in four columns (`wide`), or in two.
   void placeBar(bool wide);
   // The command bar as the first page of the property tabs (`inTabs`), or
@@ -226,6 +235,14 @@ class PanelEditorWindow : public EditorWindow {
   // while the bar is one of the tabs (null otherwise).
   std::array<QWidget*, 3> propertyPages_ = {};
   QScrollArea* barPage_ = nullptr;
+  // The rows of fields on the pages that go on in a further line in a
+  // narrow window (wrapPageForms).
+  std::vector<WrappingRow*> fieldRows_;
+  // The coordinates (label, field, corner in hexadecimal for X, Y, width
+  // and height): X and Y beside width and height, or each in a row of its
+  // own in a narrow window.
+  QGridLayout* coordinateGrid_ = nullptr;
+  std::array<std::array<QWidget*, 3>, 4> coordinateRows_{};
   QBoxLayout* body_ = nullptr;  // the canvas and its bar, and the tabs
   QBoxLayout* left_ = nullptr;  // the canvas and its bar
   // Where each control of the command bar goes in two and in four columns.
@@ -239,6 +256,10 @@ class PanelEditorWindow : public EditorWindow {
   std::vector<BarCell> barCells_;
   QGridLayout* barGrid_ = nullptr;
   bool barWide_ = true;
+  // The bar in one column, a control in each row (a window where two
+  // columns do not fit); its background row then wraps.
+  bool barSingle_ = false;
+  WrappingRow* backgroundRow_ = nullptr;
   int barWidths_[2] = {0, 0};  // the bar's least width in two and in four columns; 0: to measure
   int barHeights_[2] = {0, 0};  // and its least height
 

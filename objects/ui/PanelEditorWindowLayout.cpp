@@ -28,7 +28,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <tuple>
+#include <utility>
 
 #include "base/messages/MessageIds.h"
 #include "objects/model/PanelProperties.h"
@@ -208,7 +208,8 @@ void PanelEditorWindow::buildCanvasAndBar() {
   lockButton_->setText(QStringLiteral("Lock"));
 
   auto* background = titledGroup(bar, "GroupBox6", kMsgMpegBackground);
-  auto* backgroundRow = new QHBoxLayout(background);
+  auto* backgroundRow = new WrappingRow(background);
+  backgroundRow_ = backgroundRow;
   backgroundCombo_ = List(background, "ComboBox19", true);
   backgroundCombo_->setAccessibleName(QStringLiteral("MPEG-2 background"));
   backgroundCombo_->setMinimumContentsLength(14);
@@ -288,15 +289,25 @@ void PanelEditorWindow::buildCanvasAndBar() {
 
 void PanelEditorWindow::placeBar(bool wide) {
   barWide_ = wide;
+  const bool single = !wide && barSingle_;
+  backgroundRow_->SetWrapping(single);
   for (const BarCell& cell : barCells_) barGrid_->removeWidget(cell.control);
-  for (const BarCell& cell : barCells_) {
-    const BarCell::Place& at = wide ? cell.wide : cell.narrow;
+  // In one column the controls follow each other as in two, row by row.
+  std::vector<const BarCell*> order;
+  for (const BarCell& cell : barCells_) order.push_back(&cell);
+  std::stable_sort(order.begin(), order.end(), [](const BarCell* a, const BarCell* b) {
+    return std::pair(a->narrow.row, a->narrow.column) < std::pair(b->narrow.row, b->narrow.column);
+  });
+  int line = 0;
+  for (const BarCell* cell : order) {
+    const BarCell::Place at = single ? BarCell::Place{line++, 0, 1} : wide ? cell->wide : cell->narrow;
     // A control over two columns (the lock) keeps its own width.
-    const Qt::Alignment align = qobject_cast<QToolButton*>(cell.control) ? Qt::AlignLeft : Qt::Alignment();
-    barGrid_->addWidget(cell.control, at.row, at.column, 1, at.columns, align);
+    const Qt::Alignment align = qobject_cast<QToolButton*>(cell->control) ? Qt::AlignLeft : Qt::Alignment();
+    barGrid_->addWidget(cell->control, at.row, at.column, 1, at.columns, align);
   }
-  // A last empty column takes what width is left over.
-  for (int column = 0; column <= 4; ++column) barGrid_->setColumnStretch(column, column == (wide ? 4 : 2) ? 1 : 0);
+  // A last empty column takes what width is left over (in one column, the column).
+  const int last = single ? 0 : wide ? 4 : 2;
+  for (int column = 0; column <= 4; ++column) barGrid_->setColumnStretch(column, column == last ? 1 : 0);
 }
 
 void PanelEditorWindow::placeBarPage(bool inTabs) {
@@ -342,11 +353,15 @@ void PanelEditorWindow::arrangeForWidth(int width) {
   if (barWidths_[0] == 0) {
     // The bar's least size in two and in four columns, for the texts shown.
     const bool wide = barWide_;
+    const bool single = std::exchange(barSingle_, false);
+    // Measured with the groups' whole titles.
+    for (QGroupBox* box : findChildren<QGroupBox*>()) LetTitleShorten(*box, false);
     for (const bool w : {false, true}) {
       placeBar(w);
       barWidths_[w ? 1 : 0] = bar->minimumSizeHint().width();
       barHeights_[w ? 1 : 0] = bar->minimumSizeHint().height();
     }
+    barSingle_ = single;
     placeBar(wide);
   }
   // Side by side they need the canvas column's least width, the tabs'
@@ -380,29 +395,112 @@ void PanelEditorWindow::arrangeForWidth(int width) {
   const int tabsWidth = beside ? width - canvas.width() - around : width;
   const bool wide = barBeside ? fitsBeside(true) && fitsBelowCanvas(true)
                               : barWidths_[1] + tabs - pages + scrollBar + (beside ? 0 : around) <= tabsWidth;
-  if (wide != barWide_) placeBar(wide);
+  // A page of the tabs below the canvas too narrow for two columns takes one.
+  const bool single = !barBeside && !wide &&
+                      barWidths_[0] + tabs - pages + scrollBar + (beside ? 0 : around) > tabsWidth;
+  if (wide != barWide_ || single != barSingle_) {
+    barSingle_ = single;
+    placeBar(wide);
+  }
   placeBarPage(!barBeside);
   // Below the canvas, in a window too narrow for a page, a label goes
   // above its field rather than the page being scrolled sideways.
   wrapPageForms(!beside);
+  narrowLists(!beside);
+  fitCaptions(!beside);
+  // In a window so narrow that the bar takes one column, a group's title
+  // may be longer than the group is wide.
+  for (QGroupBox* box : findChildren<QGroupBox*>()) LetTitleShorten(*box, barSingle_ && !barWide_);
   const auto direction = beside ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
   if (body_->direction() != direction) body_->setDirection(direction);
 }
 
 void PanelEditorWindow::wrapPageForms(bool wrap) {
   const auto policy = wrap ? QFormLayout::WrapLongRows : QFormLayout::DontWrapRows;
+  // Rows of fields go on in a further line only so too, and the
+  // coordinates stand one below the other.
+  for (WrappingRow* row : fieldRows_) row->SetWrapping(wrap);
+  placeCoordinates(wrap);
   for (QWidget* page : propertyPages_) {
     bool changed = false;
     for (QFormLayout* form : page->findChildren<QFormLayout*>()) {
       changed = changed || form->rowWrapPolicy() != policy;
       form->setRowWrapPolicy(policy);
     }
+
     // A page not shown now (or never) does not pass a change of its
     // controls' sizes on to its layouts, and one never shown holds the
     // sizes its controls had before their texts were set: they are taken
     // again, so that the page is measured as it will show.
     if (changed || !page->isVisible()) RefreshSizeHints(*page);
   }
+}
+
+void PanelEditorWindow::fitCaptions(bool narrow) {
+  // Wider than this, a caption goes on in further lines in a narrow window.
+  constexpr int kLongCaption = 150;
+  const auto fit = [&](QAbstractButton* button, const QString& caption) {
+    if (!narrow) {
+      button->setText(caption);
+      return;
+    }
+    // Part by part (a part ends after a blank or a slash), a line as long
+    // as the width allows (a longer part alone).
+    const QFontMetrics metrics = button->fontMetrics();
+    QStringList parts;
+    QString part;
+    for (const QChar c : caption) {
+      part += c;
+      if (c == ' ' || c == '/') parts.push_back(std::exchange(part, QString()));
+    }
+    if (!part.isEmpty()) parts.push_back(part);
+    QString text;
+    QString line;
+    for (const QString& next : parts) {
+      if (!line.isEmpty() && metrics.horizontalAdvance((line + next).trimmed()) > kLongCaption) {
+        text += line.trimmed() + '\n';
+        line.clear();
+      }
+      line += next;
+    }
+    button->setText(text + line.trimmed());
+  };
+  for (const auto& [widget, message] : texts_)
+    if (auto* check = qobject_cast<QCheckBox*>(widget)) fit(check, MsgText(message));
+  fit(lockButton_, MsgText(kMsgLockWidget));
+}
+
+void PanelEditorWindow::placeCoordinates(bool narrow) {
+  for (std::size_t i = 0; i < coordinateRows_.size(); ++i) {
+    const int k = static_cast<int>(i);
+    for (int part = 0; part < 3; ++part) {
+      QWidget* w = coordinateRows_[i][static_cast<std::size_t>(part)];
+      coordinateGrid_->removeWidget(w);
+      coordinateGrid_->addWidget(w, narrow ? k : k % 2, narrow ? part : (k / 2) * 3 + part);
+    }
+  }
+}
+
+void PanelEditorWindow::narrowLists(bool narrow) {
+  // Few enough for a page of a window as narrow as the editors' area of a
+  // small screen.
+  constexpr int kNarrowLength = 6;
+  constexpr char kDesignLength[] = "vesperaDesignLength";
+  bool changed = false;
+  for (QComboBox* list : findChildren<QComboBox*>()) {
+    if (list->sizeAdjustPolicy() != QComboBox::AdjustToMinimumContentsLengthWithIcon) continue;
+    if (!list->property(kDesignLength).isValid()) list->setProperty(kDesignLength, list->minimumContentsLength());
+    const int design = list->property(kDesignLength).toInt();
+    const int length = narrow ? std::min(design, kNarrowLength) : design;
+    if (list->minimumContentsLength() == length) continue;
+    changed = true;
+    list->setMinimumContentsLength(length);
+    // A list keeps the least width it had first (Qt takes it once): the
+    // narrow one is given as the list's own.
+    list->setMinimumWidth(narrow ? list->sizeHint().width() : 0);
+  }
+  // The pages not shown pass the change on to the tabs only so.
+  if (changed) RefreshSizeHints(*propertyTabs_);
 }
 
 void PanelEditorWindow::buildPanelTab(QWidget* tab) {
@@ -420,10 +518,10 @@ void PanelEditorWindow::buildPanelTab(QWidget* tab) {
   labelledRow(form, iconLibraryCombo_, "Label10", kMsgIconLibraryLabel);
 
   auto* languages = titledGroup(tab, "GroupBox2", kMsgLanguages);
-  auto* languageGrid = new QGridLayout(languages);
+  // Three in a line, fewer in a narrow window.
+  auto* languageRow = new WrappingRow(languages, 3);
   titledCheckBoxes(languages, 9, kMsgLanguage0, languageBoxes_);
-  for (std::size_t k = 0; k < languageBoxes_.size(); ++k)
-    languageGrid->addWidget(languageBoxes_[k], static_cast<int>(k / 3), static_cast<int>(k % 3));
+  for (QCheckBox* box : languageBoxes_) languageRow->addWidget(box);
   form->addRow(languages);
   defaultLanguageCombo_ = List(tab, "ComboBox3");
   for (int k = 0; k < 5; ++k) defaultLanguageCombo_->addItem(QString::number(k));
@@ -482,15 +580,16 @@ void PanelEditorWindow::buildLookTab(QWidget* tab) {
     hexCorners_[static_cast<std::size_t>(i)] = Make<QLabel>(coordinates, hexNames[i]);
     hexCorners_[static_cast<std::size_t>(i)]->setToolTip(i % 2 == 0 ? QStringLiteral("X1, X2 in hexadecimal")
                                                                     : QStringLiteral("Y1, Y2 in hexadecimal"));
-    cgrid->addWidget(l, i % 2, (i / 2) * 3);
-    cgrid->addWidget(*edits[i], i % 2, (i / 2) * 3 + 1);
-    cgrid->addWidget(hexCorners_[static_cast<std::size_t>(i)], i % 2, (i / 2) * 3 + 2);
+    coordinateRows_[static_cast<std::size_t>(i)] = {l, *edits[i], hexCorners_[static_cast<std::size_t>(i)]};
   }
+  coordinateGrid_ = cgrid;
+  placeCoordinates(false);
   column->addWidget(coordinates);
 
-  // Font and size on one row, the alignment below.
+  // Font and size on one row (the size goes on below in a narrow window),
+  // the alignment below.
   auto* font = titledGroup(tab, "GroupBox4", kMsgWidgetFont);
-  auto* fontGrid = new QGridLayout(font);
+  auto* fontForm = new QFormLayout(font);
   fontNameCombo_ = List(font, "ComboBox11", true);
   LimitTyping(fontNameCombo_->lineEdit(), static_cast<int>(kMaxElementName));
   fontSizeCombo_ = List(font, "ComboBox12", true);
@@ -498,23 +597,24 @@ void PanelEditorWindow::buildLookTab(QWidget* tab) {
   fontSizeCombo_->setMinimumContentsLength(3);
   alignmentCombo_ = List(font, "ComboBox16");
   for (int i = 0; i < 3; ++i) alignmentCombo_->addItem(QString());
-  const std::tuple<QWidget*, const char*, int, int, int> fontFields[] = {
-      {fontNameCombo_, "Label18", kMsgFontLabel, 0, 0},
-      {fontSizeCombo_, "Label41", kMsgSizeLabel, 0, 2},
-      {alignmentCombo_, "Label19", kMsgAlignment, 1, 0}};
-  for (const auto& [field, label, message, row, col] : fontFields) {
-    QLabel* l = MakeLabel(font, label, field);
-    texts_.push_back({l, message});
-    fontGrid->addWidget(l, row, col);
-    fontGrid->addWidget(field, row, col + 1);
-  }
-  fontGrid->setColumnStretch(1, 1);
+  auto* fontRow = new WrappingRow;
+  fontRow->SetWrapping(false);
+  fieldRows_.push_back(fontRow);
+  QLabel* sizeLabel = MakeLabel(font, "Label41", fontSizeCombo_);
+  texts_.push_back({sizeLabel, kMsgSizeLabel});
+  fontRow->addWidget(fontNameCombo_, 1);
+  fontRow->addWidget(sizeLabel);
+  fontRow->addWidget(fontSizeCombo_);
+  labelledRow(fontForm, fontNameCombo_, "Label18", kMsgFontLabel, fontRow);
+  labelledRow(fontForm, alignmentCombo_, "Label19", kMsgAlignment);
   column->addWidget(font);
 
   auto* style = titledGroup(tab, "GroupBox5", kMsgWidgetStyle);
   auto* styleForm = new QFormLayout(style);
   styleCombo_ = List(style, "ComboBox9");
-  auto* styleButtons = new QHBoxLayout;
+  auto* styleButtons = new WrappingRow;
+  styleButtons->SetWrapping(false);
+  fieldRows_.push_back(styleButtons);
   styleButtons->addWidget(styleCombo_);
   newStyleButton_ = MakeButton(style, "BitBtn5");
   eraseStyleButton_ = MakeButton(style, "BitBtn6");
@@ -600,9 +700,10 @@ void PanelEditorWindow::buildBehaviourTab(QWidget* tab) {
   labelledRow(form, nextPanelCombo_, "Label22", kMsgNextPanel);
 
   auto* status = titledGroup(tab, "GroupBox3", kMsgStatusBits);
-  auto* grid = new QGridLayout(status);
+  // Two in a line, one in a narrow window.
+  auto* bits = new WrappingRow(status, 2);
   titledCheckBoxes(status, 1, kMsgStatusEnabled, statusBoxes_);
-  for (int b = 0; b < 8; ++b) grid->addWidget(statusBoxes_[static_cast<std::size_t>(b)], b % 4, b / 4);
+  for (QCheckBox* box : statusBoxes_) bits->addWidget(box);
   column->addWidget(status);
   column->addStretch(1);
 }

@@ -14,6 +14,7 @@
 #include "uikit/EditorHost.h"
 #include "uikit/RasterImage.h"
 #include "uikit/UiText.h"
+#include "uikit/WindowFit.h"
 
 namespace vespera::ui {
 
@@ -43,6 +44,8 @@ PictureWindow::PictureWindow(EditorHost& host, TTreeNode* node, int captionMessa
   row->addWidget(panel2_);
   row->addStretch(1);
   outer->addWidget(ButtonRow());
+  // Panel2 as large as its controls, less where the window is narrower.
+  panel2_->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
   grid_ = new QGridLayout(panel2_);
   grid_->setContentsMargins(6, 6, 6, 6);
 
@@ -72,9 +75,11 @@ void PictureWindow::BuildButtonRow(const char* importName, const char* exportNam
                                    const char* cancelName) {
   buttons_ = {MakeButton(panel2_, importName), MakeButton(panel2_, exportName), MakeButton(panel2_, okName),
               MakeButton(panel2_, cancelName)};
-  int column = 0;
+  // One row under the others, in more lines where the window is narrow.
+  auto* row = new WrappingRow;
   for (QPushButton* b : {buttons_.importButton, buttons_.exportButton, buttons_.okButton, buttons_.cancelButton})
-    grid_->addWidget(b, kButtonRow, column++);
+    row->addWidget(b);
+  grid_->addLayout(row, kButtonRow, 0, 1, 4);
   connect(buttons_.okButton, &QPushButton::clicked, this, [this] { OkClick(); });
   connect(buttons_.cancelButton, &QPushButton::clicked, this, [this] { CancelClick(); });
   SetCancelButton(buttons_.cancelButton);
@@ -134,7 +139,6 @@ void PictureWindow::ActualizaTamanos() {
   if (label5_) label5_->setText(QString::number(shown_.Width()));
   if (label4_) label4_->setText(QString::number(shown_.Height()));
   grid_->activate();
-  panel2_->setFixedSize(panel2_->sizeHint());
   setWindowTitle(CaptionText());
   FitToContents();
 }

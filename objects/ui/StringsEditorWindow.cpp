@@ -19,6 +19,7 @@
 #include "uikit/Latin1TextEdit.h"
 #include "uikit/ModelEditor.h"
 #include "uikit/UiText.h"
+#include "uikit/WindowFit.h"
 
 namespace vespera::ui {
 
@@ -50,7 +51,8 @@ StringsEditorWindow::StringsEditorWindow(EditorHost& host, TTreeNode* node, std:
   if (strings_->Strings.empty()) strings_->InsertAfter(-1);
 
   auto* outer = new QVBoxLayout(this);
-  auto* top = new QHBoxLayout;
+  // The rows of commands go on in a further line in a narrow window.
+  auto* top = new WrappingRow;
   stringCombo_ = Make<QComboBox>(this, "ComboBox1");
   stringCombo_->setMinimumContentsLength(6);
   stringLabel_ = MakeLabel(this, "Label2", stringCombo_);
@@ -66,7 +68,7 @@ StringsEditorWindow::StringsEditorWindow(EditorHost& host, TTreeNode* node, std:
   outer->addLayout(top);
   // The character map and the import on a row of their own: with the
   // string commands beside them the window would not fit a small area.
-  auto* tools = new QHBoxLayout;
+  auto* tools = new WrappingRow;
   tools->addWidget(keyboardButton_);
   tools->addWidget(importButton_);
   tools->addStretch(1);

@@ -1,7 +1,7 @@
 #include "scripts/ui/ApplicationEditorWindow.h"
 
 #include <QComboBox>
-#include <QGridLayout>
+#include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -46,7 +46,9 @@ ApplicationEditorWindow::ApplicationEditorWindow(EditorHost& host, TTreeNode* no
     : EditorWindow(host, node, kMsgApplicationEditor), app_(std::move(app)) {
   setObjectName("Form18");
   auto* outer = new QVBoxLayout(this);
-  auto* fields = new QGridLayout;
+  // A label too long for its field's row goes above the field.
+  auto* fields = new QFormLayout;
+  fields->setRowWrapPolicy(QFormLayout::WrapLongRows);
   auto combo = [this](const char* name) {
     auto* box = Make<QComboBox>(this, name);
     box->setEditable(true);
@@ -60,16 +62,13 @@ ApplicationEditorWindow::ApplicationEditorWindow(EditorHost& host, TTreeNode* no
   Label1_ = MakeLabel(this, "Label1", ComboBox1_);
   Label2_ = MakeLabel(this, "Label2", ComboBox2_);
   Label3_ = MakeLabel(this, "Label3", ComboBox3_);
-  int row = 0;
-  for (auto [label, box] : {std::pair{Label1_, ComboBox1_}, {Label2_, ComboBox2_}, {Label3_, ComboBox3_}}) {
-    fields->addWidget(label, row, 0);
-    fields->addWidget(box, row, 1);
-    ++row;
-  }
+  for (auto [label, box] : {std::pair{Label1_, ComboBox1_}, {Label2_, ComboBox2_}, {Label3_, ComboBox3_}})
+    fields->addRow(label, box);
   outer->addLayout(fields);
 
   GroupBox1_ = Make<QGroupBox>(this, "GroupBox1");
-  auto* classes = new QGridLayout(GroupBox1_);
+  auto* classes = new QFormLayout(GroupBox1_);
+  classes->setRowWrapPolicy(QFormLayout::WrapLongRows);
   ComboBox4_ = Make<QComboBox>(GroupBox1_, "ComboBox4");
   ComboBox4_->setEditable(true);
   ComboBox4_->setInsertPolicy(QComboBox::NoInsert);
@@ -79,12 +78,14 @@ ApplicationEditorWindow::ApplicationEditorWindow(EditorHost& host, TTreeNode* no
   ListBox1_ = Make<QListWidget>(GroupBox1_, "ListBox1");
   ListBox1_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   Label6_ = MakeLabel(GroupBox1_, "Label6", ListBox1_);
-  classes->addWidget(Label5_, 0, 0);
-  classes->addWidget(ComboBox4_, 0, 1);
-  classes->addWidget(Button3_, 0, 2);
-  classes->addWidget(Label6_, 1, 0, Qt::AlignTop);
-  classes->addWidget(ListBox1_, 1, 1);
-  classes->addWidget(Button4_, 1, 2, Qt::AlignTop);
+  auto* classRow = new QHBoxLayout;
+  classRow->addWidget(ComboBox4_, 1);
+  classRow->addWidget(Button3_);
+  auto* listRow = new QHBoxLayout;
+  listRow->addWidget(ListBox1_, 1);
+  listRow->addWidget(Button4_, 0, Qt::AlignTop);
+  classes->addRow(Label5_, classRow);
+  classes->addRow(Label6_, listRow);
   outer->addWidget(GroupBox1_);
 
   Memo1_ = new Latin1TextEdit(this);

@@ -20,6 +20,7 @@
 #include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "base/messages/LangMessages.h"
 #include "base/messages/MessageIds.h"
@@ -131,6 +132,10 @@ void ClassEditorWindow::BuildControls() {
   Edit1_ = Make<QLineEdit>(GroupBox1_, "Edit1");
   LimitTyping(Edit1_, static_cast<int>(kClassNameMax));
   ComboBox1_ = Make<QComboBox>(GroupBox1_, "ComboBox1");
+  // As wide as its column; a few characters at least (the list shows the
+  // whole types), so that the fields fit a narrow window.
+  ComboBox1_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  ComboBox1_->setMinimumContentsLength(4);
   Edit3_ = Make<QLineEdit>(GroupBox1_, "Edit3");
   Edit4_ = Make<QLineEdit>(GroupBox1_, "Edit4");
   Edit5_ = Make<QLineEdit>(GroupBox1_, "Edit5");
@@ -155,7 +160,8 @@ void ClassEditorWindow::BuildControls() {
     ++row;
   }
   grid->addWidget(CheckBox1_, row++, 1);
-  auto* commands = new QHBoxLayout;
+  // One below the other in a narrow window.
+  auto* commands = new WrappingRow;
   BitBtn1_ = MakeButton(GroupBox1_, "BitBtn1");
   BitBtn2_ = MakeButton(GroupBox1_, "BitBtn2");
   BitBtn1_->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
@@ -189,8 +195,8 @@ void ClassEditorWindow::BuildControls() {
   right->addWidget(GroupBox3_);
 
   // The three tools on the row of the duplicates' title, so that the
-  // fields beside the grid fit a low window.
-  auto* tools = new QHBoxLayout;
+  // fields beside the grid fit a low window (below the title in a narrow one).
+  auto* tools = new WrappingRow;
   Label4_ = MakeLabel(this, "Label4");
   tools->addWidget(Label4_);
   tools->addStretch(1);
@@ -391,16 +397,33 @@ void ClassEditorWindow::MostrarVariables() {
   StringGrid1_->setRowCount(static_cast<int>(class_->Variables.size()));
   Label9_->setText(M(kMsgVariableCount) + " " + QString::number(class_->Variables.size()));
   for (int r = 0; r < StringGrid1_->rowCount(); ++r) FillGridRow(r);
+  FitGridColumns(narrowGrid_);
+}
+
+void ClassEditorWindow::FitGridColumns(bool narrow) {
+  narrowGrid_ = narrow;
   // Never narrower than its three columns (the row numbers grow with the rows).
   int width = 2 * StringGrid1_->frameWidth() + StringGrid1_->verticalHeader()->sizeHint().width() +
               style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, StringGrid1_);
-  for (const int column : kColumnWidths) width += column;
+  const auto* view = static_cast<const QAbstractItemView*>(StringGrid1_);
+  for (int c = 0; c < 3; ++c) {
+    const int need = std::max(view->sizeHintForColumn(c), StringGrid1_->horizontalHeader()->sectionSizeHint(c));
+    const int column = narrow ? need : kColumnWidths[c];
+    // The last column takes the rest of the grid's width, never less than this.
+    StringGrid1_->setColumnWidth(c, column);
+    width += column;
+  }
   StringGrid1_->setMinimumWidth(width);
 }
 
 void ClassEditorWindow::ArrangeForWidth(int width) {
-  const QMargins m = layout()->contentsMargins();
-  ArrangeSideBySide(*body_, width - m.left() - m.right());
+  const QMargins m = ContentMargins();
+  const int room = width - m.left() - m.right();
+  // Side by side as designed where the room allows, else one above the
+  // other, the grid's columns narrowed where even that is too narrow.
+  FitGridColumns(false);
+  const bool beside = ArrangeSideBySide(*body_, room);
+  FitGridColumns(!beside && StringGrid1_->minimumWidth() > room);
 }
 
 void ClassEditorWindow::SelectRow(int row) {

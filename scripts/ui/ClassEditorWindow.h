@@ -81,6 +81,10 @@ class ClassEditorWindow : public EditorWindow {
   void BuildControls();
   void BuildViewMenu();
   void MostrarVariables();
+  // The grid's columns as designed, or (`narrow`, a window narrower than
+  // them) each as wide as its cells and title need; the grid is never
+  // narrower than its columns.
+  void FitGridColumns(bool narrow);
   void MostrarDatos(int index);
   void ShowTypePanel();
   void FillGridRow(int row);
@@ -101,6 +105,7 @@ class ClassEditorWindow : public EditorWindow {
 
   QBoxLayout* body_ = nullptr;  // the grid (or the view) and the fields
   QTableWidget* StringGrid1_;
+  bool narrowGrid_ = false;
   QGroupBox* GroupBox1_;
   QGroupBox* GroupBox2_;
   QGroupBox* GroupBox3_;

@@ -122,7 +122,8 @@ void ScriptEditorWindow::BuildControls() {
   middle->addStretch();
   Panel1_ = new QWidget(this);
   Panel1_->setObjectName("Panel1");
-  auto* panel = new QHBoxLayout(Panel1_);
+  // Its controls go on in a further line in a window narrower than they are.
+  auto* panel = new WrappingRow(Panel1_);
   panel->setContentsMargins(0, 0, 0, 0);
   Label1_ = new QLabel(Panel1_);
   Label1_->setObjectName("Label1");

@@ -4,7 +4,8 @@
 // room (the part of the editors' area on the screen), nothing of it cut by
 // the window, a scroll area's view or the area, none of it behind a scroll
 // bar that must be moved sideways, and shows its whole text; a grid shows
-// all its columns.
+// all its columns; the tab of every page, the page chosen, lies whole in
+// view in its tab bar with its whole text.
 //
 //   for (const std::string& fault : ControlsOutOfView(*frame, *area, room))
 //     ADD_FAILURE() << fault;
@@ -20,6 +21,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QWidget>
@@ -48,7 +50,8 @@ inline bool Unclipped(const QWidget& w, const QWidget& top) {
 // for a style's least width, which a short caption does not need).
 inline bool CaptionFits(const QAbstractButton& b) {
   if (b.text().isEmpty()) return true;  // an icon alone
-  int text = b.fontMetrics().horizontalAdvance(QString(b.text()).remove('&')) +
+  // A caption in more than one line is as wide as its widest line.
+  int text = b.fontMetrics().size(0, QString(b.text()).remove('&')).width() +
              2 * b.style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, &b);
   if (!b.icon().isNull()) text += b.iconSize().width() + 4;
   return b.width() >= std::min(text, b.sizeHint().width());
@@ -134,6 +137,39 @@ inline std::string FaultOf(QWidget& control, const QMdiArea& area, const QRect& 
   return {};
 }
 
+// What is wrong with the tab of the page shown of `tabs` as the user sees
+// it in `area`'s `room`; empty when nothing. A bar too narrow for all its
+// tabs may scroll them: the tab of the page shown is then in view beside
+// the scroll buttons.
+inline std::string TabFaultOf(QTabWidget& tabs, const QMdiArea& area, const QRect& room) {
+  QTabBar& bar = *tabs.tabBar();
+  const int index = tabs.currentIndex();
+  if (index < 0 || !bar.isVisible()) return {};
+  ScrollTo(bar);
+  const QRect tab = bar.tabRect(index);
+  // The part of the bar its scroll buttons leave free.
+  QRect free = bar.rect();
+  for (QAbstractButton* arrow : bar.findChildren<QAbstractButton*>()) {
+    if (!arrow->isVisible()) continue;
+    if (arrow->x() > bar.width() / 2)
+      free.setRight(std::min(free.right(), arrow->x() - 1));
+    else
+      free.setLeft(std::max(free.left(), arrow->geometry().right() + 1));
+  }
+  // The part of the bar its window, its scroll areas and the area show.
+  const QWidget* viewport = area.viewport();
+  QRect visible(bar.mapTo(viewport, QPoint(0, 0)), bar.size());
+  for (const QWidget* p = bar.parentWidget(); p && p != viewport; p = p->parentWidget())
+    visible &= QRect(p->mapTo(viewport, QPoint(0, 0)), p->size());
+  visible &= viewport->rect();
+  const QRect inArea(bar.mapTo(viewport, tab.topLeft()), tab.size());
+  if (!free.contains(tab) || !visible.contains(inArea)) return "is cut";
+  if (!room.contains(inArea)) return "lies outside the editors' area";
+  const int text = bar.fontMetrics().horizontalAdvance(QString(bar.tabText(index)).remove('&'));
+  if (tab.width() < text) return "shows its text cut";
+  return {};
+}
+
 }  // namespace detail
 
 // The faults of the controls of the window in `frame` (its buttons, its
@@ -159,7 +195,10 @@ inline std::vector<std::string> ControlsOutOfView(QWidget& frame, const QMdiArea
     for (int page = 0; page < tabs->count(); ++page) {
       tabs->setCurrentIndex(page);
       QApplication::processEvents();
-      checkShown(" (page \"" + tabs->tabText(page).toStdString() + "\")");
+      const std::string where = " (page \"" + tabs->tabText(page).toStdString() + "\")";
+      if (const std::string fault = detail::TabFaultOf(*tabs, area, room); !fault.empty())
+        faults.push_back("the tab" + where + " of " + detail::NameOf(*tabs) + ": " + fault);
+      checkShown(where);
     }
     tabs->setCurrentIndex(shown);
     QApplication::processEvents();

@@ -8,7 +8,8 @@
 // window manager maximises it, every editor keeps its button row in view;
 // with the tree pane widened (an HDL branch open), every editor keeps
 // every control in view (the panel editor and the still viewer in French
-// and Dutch too).
+// and Dutch too); on small screens, in every language, every editor keeps
+// every button, field and tab in view.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -42,6 +43,7 @@
 #include "objects/model/testing/GeneratedPanels.h"
 #include "objects/model/testing/PanelTestPictures.h"
 #include "objects/model/tests/ObjectBuilders.h"
+#include "shell/core/Configuration.h"
 #include "shell/core/Language.h"
 #include "shell/ui/EditorDispatch.h"
 #include "shell/ui/THETreeView.h"
@@ -570,6 +572,52 @@ TEST(EditorsInANarrowedArea, TheStillViewerAndThePanelEditorFitInFrenchAndDutch)
   }
   ResetMessagesToDefaults();
 }
+
+// Small screens, in every language the program offers: at 800 × 600 (the
+// main window's default size there, 533 × 400, leaves an editors' area 352
+// pixels wide, 263 with the tree pane widened to an HDL branch), at the
+// default window of a 1,024 × 768 screen and at the whole of that screen,
+// both with the tree pane widened, every editor lies inside the area with
+// its OK and Cancel in view, and every button, labelled field and tab, on
+// every page, is reached whole without scrolling sideways: what does not
+// fit scrolls, and a row of buttons too wide for the window wraps.
+class EditorsOnSmallScreens : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(EditorsOnSmallScreens, KeepEveryButtonFieldAndTabInView) {
+  const std::string language = GetParam();
+  ScriptedPrompter prompter;
+  ScopedPrompter installed{&prompter};
+  SampleImageWindow sample;
+  std::string error;
+  ASSERT_TRUE(sample.Open(&error)) << error;
+  MainWindow& form = *sample.form;
+  form.LoadLanguage = [language](int) {
+    return shell::LoadLanguageFile(VESPERA_TEST_SOURCE_DIR "/data/INIs", language);
+  };
+  QAction* slot = form.Action("N81");
+  slot->setEnabled(true);
+  slot->trigger();
+  const AreaCase cases[] = {{{533, 400}}, {{533, 400}, 266}, {{682, 512}, 279}, {{1024, 768}, 279}};
+  for (const AreaCase& at : cases) {
+    ShowAt(form, at);
+    const int areaWidth = form.MdiArea()->viewport()->width();
+    if (at.window == QSize(533, 400)) EXPECT_EQ(areaWidth, at.tree == 177 ? 352 : 263) << at.Name();
+    for (const SampleEditor& e : kSampleEditors) {
+      const std::string name = std::string(e.name) + " in " + language + " at " + at.Name() + " (area " +
+                               std::to_string(areaWidth) + " px wide)";
+      QMdiSubWindow* frame = sample.OpenEditor(sample.File(e.module, e.file), e.hex);
+      ASSERT_NE(frame, nullptr) << name;
+      for (const std::string& fault : EditorFaults(form, *frame)) ADD_FAILURE() << name << ": " << fault;
+      form.Editors().DestroyAll();
+      QApplication::processEvents();
+    }
+  }
+  ResetMessagesToDefaults();
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLanguage, EditorsOnSmallScreens,
+                         ::testing::ValuesIn(shell::TConfiguration{}.LanguageNames),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 TEST_F(EditorPlacement, TheRuleDesignerTakesTheLanguageOfTheCheckedSlot) {
   const std::filesystem::path rules = shell::Folders().HighlightersDir;
