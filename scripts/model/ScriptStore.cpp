@@ -1,6 +1,7 @@
 #include "scripts/model/ScriptStore.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "base/text/AsciiCase.h"
 #include "base/text/HexText.h"
@@ -134,8 +135,11 @@ ScriptStoreResult PrepareSource(const TTreeNode* node, const std::string& name, 
   if (opened.Nothing && !opened.Source.empty() && edit.Text == opened.Source) return Same(std::move(out), opened);
   compiled = edit.Compiled ? *edit.Compiled : CompileScript(node, name, edit.Text, edit.Mode);
   out.Messages = compiled.Messages;
-  // The compile reports it as an error too; the store tells it by its line.
-  if (compiled.TrailingLine > 0)
+  // The compile reports it as an error too; the store tells it by its line, unless an error
+  // before it (a statement the compiler could not read, whose block's brace it took for the
+  // script's) is what ended the script there: that error is told below.
+  const std::optional<int> firstError = MessageLineNumber(FirstError(compiled.Messages));
+  if (compiled.TrailingLine > 0 && !(firstError && *firstError < compiled.TrailingLine))
     return Refusal(std::move(out), TrailingText(edit.Text, compiled.TrailingLine, "script"));
   if (compiled.Assembled.Bytes.empty()) {
     out.Result = Status::NotCompiled;

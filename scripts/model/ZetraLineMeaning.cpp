@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/text/HexText.h"
+#include "scripts/model/ScriptConstants.h"
 
 namespace vespera {
 
@@ -96,7 +97,13 @@ std::vector<Token> Tokens(std::string_view line) {
     } else if (WordByte(c)) {
       std::size_t end = k;
       while (end < line.size() && WordByte(line[end])) ++end;
-      out.push_back({Kind::Word, std::string(line.substr(k, end - k))});
+      std::string word(line.substr(k, end - k));
+      // A "$" constant is the number it names ("$TraceMessCat_03" is 3).
+      const auto named = word.starts_with('$') ? ConstantValue(std::string_view(word).substr(1)) : std::nullopt;
+      if (named)
+        out.push_back({Kind::Integer, std::move(word), static_cast<std::uint32_t>(*named)});
+      else
+        out.push_back({Kind::Word, std::move(word)});
       k = end;
     } else {
       std::size_t length = 1;

@@ -8,7 +8,7 @@
 //  - an integer by its value as a 32-bit word: "5", "0x5" and "0X05" alike, a minus before an
 //    integer where it is no subtraction ("-1", "- 0x1") the word's two's complement, so "-1" is
 //    "0xFFFFFFFF"; a decimal number led by a zero (an octal one to C) and one past 32 bits stay
-//    as written;
+//    as written; a "$" constant by the number it names ("$TraceMessCat_03" is "3");
 //  - a real by its value ("1.5", "1.50", "15e-1"), never equal to an integer;
 //  - a text ("...") and a comment as they stand: the caller hands them in one form;
 //  - parentheses that group nothing C would group otherwise dropped: around one operand

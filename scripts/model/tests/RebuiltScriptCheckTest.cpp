@@ -307,6 +307,10 @@ TEST(ZetraLineMeaning, ReadsALineAsCReadsIt) {
       {"f(x, (y, z));", "f(x, y, z);", false},
       {"x = -(0x5);", "x = -5;", true},
       {"x = -(-y);", "x = --y;", false},
+      {"Write_Trace($TraceMessCat_03, \"step\");", "Write_Trace(3, \"step\");", true},
+      {"Write_Trace($TraceMessCat_03, \"step\");", "Write_Trace(0x4, \"step\");", false},
+      {"x = $E_FAILED;", "x = -1;", true},
+      {"x = $NO_SUCH_NAME;", "x = 0;", false},
   };
   // clang-format on
   for (const auto& c : cases)

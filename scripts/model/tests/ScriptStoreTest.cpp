@@ -474,6 +474,13 @@ TEST_F(ScriptStoreTest, TextAfterTheScriptsEndIsRefusedNamingItsLine) {
         << c.what;
     EXPECT_EQ(Packed(), before) << c.what;
   }
+  // A statement the compiler cannot read ends the script early, at its own block's brace: the
+  // compile's error is told, not the lines after that brace the user did not touch.
+  const ScriptStoreResult early =
+      Store(Source({"COUNT = 5;", "for (COUNT = 0; COUNT != 5; COUNT += 1) {", "TOTAL = 2;", "}", "TOTAL = 3;"}));
+  EXPECT_EQ(early.Result, Status::NotCompiled) << early.Reason;
+  EXPECT_NE(early.Reason.find("Line 7:  < or > Expected"), std::string::npos) << early.Reason;
+  EXPECT_EQ(Packed(), before);
   // An empty text has no script at all: it does not compile, at its first line.
   const ScriptStoreResult empty = Store({});
   EXPECT_EQ(empty.Result, Status::NotCompiled);
