@@ -48,11 +48,13 @@ enum class Mutation {
   TextByte,           // a ">", a quote, a backslash, a tab (also at a line's end) or a control byte in a text or comment
   NestedSwitch,       // a switch added inside an if, an else, a loop or a case
   CommentUnderLabel,  // a comment put first under a case or default label
+  OperatorFragment,   // an operator's name shortened to a part of it ("ma(" for "max(")
+  PointFirstReal,     // a real written with its point first (".5", "-.25", ".5e1")
 };
 // The kinds every family draws (DeleteLine to UnclosedText); an older mutator drew these alone.
 inline constexpr int kCommonMutationKinds = 15;
 // The kinds of Mutation.
-inline constexpr int kMutationKinds = 29;
+inline constexpr int kMutationKinds = 31;
 
 // The kinds an edit of a listing of `family` is drawn from, in the order of the draw: the common
 // ones, then the family's own, each added kind after those before it, so that a seed drawn from the
@@ -118,6 +120,8 @@ class ListingMutator {
   bool StrayValue(Lines& lines, std::string& what);
   bool TextByte(Lines& lines, std::string& what);
   bool NestedSwitch(Mutation kind, Lines& lines, std::string& what);
+  bool OperatorFragment(Lines& lines, std::string& what);
+  bool PointFirstReal(Lines& lines, std::string& what);
   // A switch at `indent` tabs: a case or two and a default now and then; with `comment`, a comment
   // first under one of its labels.
   Lines SwitchLines(const Lines& lines, std::size_t indent, bool comment);
