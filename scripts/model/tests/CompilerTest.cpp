@@ -297,15 +297,16 @@ TEST_F(Compiler, ARealMayBeginWithItsPoint) {
 
 // An operator is named by its instruction's name, in any case: "poke"
 // is POKE, as in Zetra; a part of a name is no operator and is refused
-// by name, with nothing compiled.
+// by name, with the names that hold it, and nothing is compiled.
 TEST_F(Compiler, AnOperatorIsNamedByItsWholeName) {
   EXPECT_EQ(Body("POKE(COUNT, 1, 2);").back(), "\tPOKE");
   EXPECT_EQ(Body("poke(COUNT, 1, 2);").back(), "\tPOKE");
   EXPECT_EQ(Body("pokes(COUNT, 1, 2);").back(), "\tPOKES");
   const std::pair<std::string, std::string> fragments[] = {
-      {"COUNT = MA(5, 6);", "Unknown Function MA"},
-      {"COUNT = S(COUNT, 1);", "Unknown Function S"},
-      {"COUNT = LO(COUNT);", "Unknown Function LO"},
+      {"COUNT = MA(5, 6);", "Unknown Function MA; Operators Named Like It: MAX"},
+      {"COUNT = PE(COUNT, 1);", "Unknown Function PE; Operators Named Like It: PEEK, PEEKS, PEEKI, PEEKB, OPENSTREAM"},
+      {"COUNT = LO(COUNT);", "Unknown Function LO; Operators Named Like It: LOG, LOG10"},
+      {"COUNT = ZZ(COUNT);", "Unknown Function ZZ"},
       {"POK(COUNT, 1, 2);", "POK Variable Not Declared"},
   };
   for (const auto& [fragment, refusal] : fragments) {
