@@ -13,12 +13,15 @@ struct OperatorWord {
   int Number = 0;
 };
 
-// The word a C template begins with before its "(": "max" of "max(%s, %s)"; "" for a template
-// written with signs ("(%s + %s)", "%s[%s] = %s ;", "(char)%s").
+// The operator's name in its C template: the word before its "(" ("max" of "max(%s, %s)"), or a
+// cast's type ("float" of "(float)%s", which the decompile writes "float(x)"); "" for a template
+// written with signs ("(%s + %s)", "%s[%s] = %s ;").
 std::string OwnName(const OperatorRow& row) {
-  const std::string_view text = row.CTemplate;
+  std::string_view text = row.CTemplate;
+  const bool cast = text.starts_with('(') && text.ends_with(")%s") && text.size() > 4;
+  if (cast) text = text.substr(1, text.size() - 4);
   const std::size_t open = text.find('(');
-  if (open == 0 || open == std::string_view::npos) return {};
+  if (open == 0 || (open == std::string_view::npos && !cast)) return {};
   const std::string_view name = text.substr(0, open);
   const bool word = std::all_of(name.begin(), name.end(), [](char c) {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$';

@@ -8,7 +8,8 @@
 namespace zetra {
 
 // The operator number a word before "(" names: an operator's own name, the word its C template
-// begins with ("max", "chr$", "Event_Set", "HexToInt"), or the name the built-in compiler takes
+// begins with ("max", "chr$", "Event_Set", "HexToInt") or a cast's type ("float" of "(float)%s"),
+// or the name the built-in compiler takes
 // for the same operator, in lower case ("chr", "fra", "poke", "tan"), where that is no other
 // operator's own name. A word that is only part of a name ("ma", "s", "lo") names none: nullopt.
 [[nodiscard]] std::optional<int> OperatorOfWord(std::string_view word);

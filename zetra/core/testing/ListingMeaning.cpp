@@ -873,7 +873,9 @@ std::optional<int> ExpressionStackEffect(const std::string& statement) {
 std::vector<std::string> OperatorWords() {
   std::vector<std::string> words;
   for (const zetra::OperatorRow& row : zetra::OperatorTable) {
-    const std::string text = row.CTemplate;
+    std::string text = row.CTemplate;
+    // A cast by its type: "(float)%s" is "float(x)".
+    if (text.size() > 4 && text[0] == '(' && text.ends_with(")%s")) text = text.substr(1, text.size() - 4) + "(";
     const std::size_t open = text.find('(');
     if (open == 0 || open == std::string::npos || !std::isalpha(static_cast<unsigned char>(text[0]))) continue;
     const std::string name = text.substr(0, open);

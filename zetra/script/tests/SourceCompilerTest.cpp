@@ -418,7 +418,8 @@ TEST_F(SourceCompile, AnOperatorWordIsAnOperatorsName) {
       {"x = tg(a);", "TAN"},            {"x = tan(a);", "TAN"},        {"x = ln(a);", "LOG"},
       {"x = log(a);", "LOG10"},         {"x = log10(a);", "LOG10"},    {"x = itos(a);", "TOSTR"},
       {"x = HexToInt(t);", "HVAL"},     {"x = peeks(buf, 1);", "PEEKS"},
-      {"poke(buf, 1, 2);", "POKE"},     {"pokes(buf, 1, 2);", "POKES"},
+      {"poke(buf, 1, 2);", "POKE"},     {"pokes(buf, 1, 2);", "POKES"}, {"x = float(a);", "CFLT"},
+      {"x = short(a);", "CSHT"},
   };
   for (const auto& n : named) {
     const std::string code = Statement(n.Source);
@@ -430,7 +431,7 @@ TEST_F(SourceCompile, AnOperatorWordIsAnOperatorsName) {
     const char* Message;
   } fragments[] = {
       {"x = ma(5, 6);", "ma is not an operator; operators named like it: max\n"},
-      {"x = lo(a);", "lo is not an operator; operators named like it: log, log10\n"},
+      {"x = lo(a);", "lo is not an operator; operators named like it: float, log, log10\n"},
       {"x = MAX(a, b);", "MAX is not an operator; operators named like it: max\n"},
       {"x = pe(buf, 1);", "pe is not an operator; operators named like it: peek, peeks, peeki, peekb\n"},
   };
