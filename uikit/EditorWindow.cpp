@@ -247,12 +247,9 @@ EditorWindow::EditsAnswer EditorWindow::AskAboutEdits() {
   // The caption, a line feed, a carriage return and "Save changes?".
   const std::string question = CaptionText().toStdString() + "\n\r" + Msg(kMsgSaveChanges);
   switch (Confirm(captionMessage_, question, Buttons::YesNoCancel)) {
-    case Answer::Yes:
-      return SaveOnClose() ? EditsAnswer::Stored : EditsAnswer::NotStored;
-    case Answer::No:
-      return EditsAnswer::Kept;
-    default:
-      return EditsAnswer::Cancelled;
+    case Answer::Yes: return SaveOnClose() ? EditsAnswer::Stored : EditsAnswer::NotStored;
+    case Answer::No: return EditsAnswer::Kept;
+    default: return EditsAnswer::Cancelled;
   }
 }
 

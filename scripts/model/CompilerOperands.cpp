@@ -4,6 +4,11 @@
 #include "scripts/model/CompilerPass1.h"
 
 #include <cctype>
+#include <string>
+
+#include "base/tables/InstructionTable.h"
+#include "base/tables/Opcodes.h"
+#include "base/text/AsciiCase.h"
 
 #include "scripts/model/ScriptConstants.h"
 #include "scripts/model/VariableKinds.h"
@@ -11,6 +16,22 @@
 namespace vespera::compiler {
 
 using namespace std::string_view_literals;
+
+namespace {
+
+// "; Operators Named Like It: MAX" for a word that is part of the names
+// of operators written as calls ("MA"), "" for any other word.
+std::string OperatorsNamedLike(const std::string& word) {
+  std::string names;
+  for (const OpcodeRange& r : kCallOperators)
+    for (int i = r.First; i <= r.Last; ++i) {
+      const std::string name = AsciiUpper(InstructionTable[static_cast<std::size_t>(i)].name);
+      if (!name.empty() && name.find(word) != std::string::npos) names += (names.empty() ? "" : ", ") + name;
+    }
+  return names.empty() ? names : "; Operators Named Like It: " + names;
+}
+
+}  // namespace
 
 void Pass1::Operand(int depth) {
   if (value_ == "\""sv) {
@@ -49,7 +70,7 @@ void Pass1::Operand(int depth) {
   const TVariables* var = Resolve(name);
   Next();
   if (value_ == "("sv) {
-    Error("Unknown Function " + name);
+    Error("Unknown Function " + name + OperatorsNamedLike(name));
     const std::string discarded = Captured([&] {
       Next();
       Expression(depth + 1);

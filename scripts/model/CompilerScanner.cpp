@@ -90,8 +90,9 @@ void Pass1::GetNumber() {
     Error(RealRangeProblem(text, real.Range));
     value_ = "0.0";
   } else {
-    // Digits and a point go to the listing as written; an exponent, as
-    // the fixed digits of the same double.
+    // Digits and a point go to the listing as written (a point first
+    // after a 0); an exponent, as the fixed digits of the same double.
+    if (text.front() == '.') text.insert(0, 1, '0');
     value_ = text.find('e') == std::string::npos ? text : RealListingText(real.Value);
   }
 }
@@ -106,9 +107,11 @@ void Pass1::GetOp() {
 void Pass1::Next() {
   SkipWhite();
   tokenStart_ = pos_ > 0 ? pos_ - 1 : 0;
+  // A number begins with a digit, or with a point before one (".5").
+  const bool pointFirst = look_ == '.' && pos_ < text_.size() && IsDigit(text_[pos_]);
   if (IsAlpha(look_))
     GetName();
-  else if (IsDigit(look_))
+  else if (IsDigit(look_) || pointFirst)
     GetNumber();
   else
     GetOp();

@@ -29,12 +29,15 @@ bool IsDelimiter(int c) { return c > 0 && c < 256 && kDelimiters[static_cast<std
 bool ExponentOpen(const std::string& token) {
   if (token.size() < 2 || (token.back() != 'e' && token.back() != 'E')) return false;
   std::size_t k = token[0] == '-' ? 1 : 0;
-  const std::size_t digits = k;
+  const std::size_t first = k;
   while (k + 1 < token.size() && std::isdigit(static_cast<unsigned char>(token[k]))) ++k;
-  if (k == digits) return false;
-  if (token[k] == '.')
+  std::size_t digits = k - first;
+  if (token[k] == '.') {
+    const std::size_t point = k;
     for (++k; k + 1 < token.size() && std::isdigit(static_cast<unsigned char>(token[k]));) ++k;
-  return k + 1 == token.size();
+    digits += k - point - 1;  // a point first (".5e") is a real when digits follow it
+  }
+  return digits > 0 && k + 1 == token.size();
 }
 
 constexpr int kEnd = ListingText::kEnd;

@@ -113,6 +113,7 @@ class SourceCompiler {
   int Keyword(const std::string& word, char symbol, int expect);
   int ClassifyFunction(const std::string& word);
   int ClassifyOperand(const std::string& word);
+  bool CaseMinus();
   int ClassifyVariable(const std::string& word);
   int HeaderLine(const std::string& word);
   int Comment();

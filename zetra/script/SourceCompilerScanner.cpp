@@ -7,6 +7,7 @@
 #include <cstring>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "zetra/constants/ConstantVocabulary.h"
 #include "zetra/core/Diagnostics.h"
@@ -14,6 +15,7 @@
 #include "zetra/core/ListingWords.h"
 #include "zetra/core/TextFormat.h"
 #include "zetra/script/CompilerLines.h"
+#include "zetra/script/OperatorWords.h"
 #include "zetra/script/TextEscapes.h"
 #include "zetra/tables/BytecodeTables.h"
 #include "zetra/tables/Opcodes.h"
@@ -157,20 +159,20 @@ int SourceCompiler::ClassifyFunction(const std::string& word) {
     expected_ = '(';
     return 0;
   }
-  // The operator whose template is a call of the word ("ent(%s)") before any that only holds it
-  // ("Event_Set(%s, ...)" holds "ent"), so that every operator the decompile writes compiles back.
-  int named = -1;
-  for (int k = 0; k < kOperatorCount - 1 && named < 0; ++k) {
-    const char* text = OperatorTable[k].CTemplate;
-    if (std::strncmp(text, word.c_str(), word.size()) == 0 && text[word.size()] == '(') named = k;
-  }
-  for (int k = named >= 0 ? named : 0; k < kOperatorCount - 1; ++k) {
-    const OperatorRow& row = OperatorTable[k];
-    if (!std::strstr(row.CTemplate, word.c_str())) continue;
-    const int number = kFirstOperatorNumber + k;
-    const bool event = number == kEVSET || number == kEVCLR;  // with the event word
-    Append(number == kEVSET ? '7' : '6', compiled::Bare(number, event ? OperandSHT : OperandNone, "186"));
+  // An operator by its name ("max", "chr$", or the built-in compiler's "chr"); a word that is only
+  // part of names is refused with the names it is part of, never taken for one of them.
+  if (const std::optional<int> number = OperatorOfWord(word)) {
+    const bool event = *number == kEVSET || *number == kEVCLR;  // with the event word
+    Append(*number == kEVSET ? '7' : '6', compiled::Bare(*number, event ? OperandSHT : OperandNone, "186"));
     expected_ = '(';
+    return 0;
+  }
+  if (const std::vector<std::string> like = OperatorWordsLike(word); !like.empty()) {
+    std::string names;
+    for (const std::string& name : like) names += (names.empty() ? "" : ", ") + name;
+    Report(kError, error::kWindowCount, word + " is not an operator; operators named like it: " + names);
+    failed_ = true;
+    Append('?', word);
     return 0;
   }
   Report(kError, error::kWindowCount, word);
@@ -180,7 +182,9 @@ int SourceCompiler::ClassifyFunction(const std::string& word) {
 
 // A word that stands for a value: a number, a constant, a text, or a variable (ClassifyVariable).
 int SourceCompiler::ClassifyOperand(const std::string& word) {
-  if (std::isdigit(static_cast<unsigned char>(word[0])) || word[0] == '-') {
+  // A number: digits first, a minus, or a point before digits (".5", a real).
+  const bool pointFirst = word[0] == '.' && word.size() > 1 && std::isdigit(static_cast<unsigned char>(word[1]));
+  if (std::isdigit(static_cast<unsigned char>(word[0])) || word[0] == '-' || pointFirst) {
     const bool hexadecimal =
         word.size() > 1 && (word[1] == 'x' || (word[0] == '-' && word.size() > 2 && word[2] == 'x'));
     const bool real = !hexadecimal && word.find_first_of(".eE") != std::string::npos;
@@ -193,6 +197,11 @@ int SourceCompiler::ClassifyOperand(const std::string& word) {
       // An integer is an INT operand: one that does not fit 32 bits would be cut by the assembler.
       if (!failed_) Report(kError, error::kBadNumber, NumberProblem(word, kIntOperand));
       failed_ = true;
+    }
+    if (!real && word[0] != '-' && CaseMinus()) {
+      // "case -1:", the label the decompile writes for 0xFFFFFFFF: the minus is the number's.
+      Append('i', "-" + word);
+      return 0;
     }
     Append(real ? 'd' : 'i', word);
     return 0;
@@ -236,6 +245,20 @@ int SourceCompiler::ClassifyOperand(const std::string& word) {
     return 0;
   }
   return ClassifyVariable(word);
+}
+
+// Whether the statement ends in "case" and a minus: the minus is taken off, for the number that
+// follows to take it.
+bool SourceCompiler::CaseMinus() {
+  const std::size_t size = pattern_.size();
+  // (A minus after the keyword reads as a subtraction: a word came before it.)
+  const bool minus = (pattern_.back() == 'o' && slots_.back() == "SUB"sv) ||
+                     (pattern_.back() == 'u' && slots_.back() == "NEG"sv);
+  if (size < 3 || pattern_[size - 2] != 'A' || slots_[size - 2] != "case"sv || !minus) return false;
+  pattern_.pop_back();
+  slots_.pop_back();
+  types_.pop_back();
+  return true;
 }
 
 int SourceCompiler::Comment() {

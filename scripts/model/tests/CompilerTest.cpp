@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "base/tables/InstructionTable.h"
 #include "scripts/model/Compiler.h"
 #include "scripts/model/ScriptObject.h"
@@ -314,6 +316,48 @@ TEST_F(Compiler, ARealPastTheDoublesRangeIsRefused) {
       ASSERT_FALSE(out.Messages.empty()) << body;
       EXPECT_EQ(out.Messages[0], "Error Message, Line 6:  " + c.refusal + " is past the range of a double") << body;
     }
+  }
+}
+
+// A real may begin with its point (".5", "-.5", ".5e1"): it compiles as
+// the usual spelling does, alone and as a call's argument.
+TEST_F(Compiler, ARealMayBeginWithItsPoint) {
+  const std::pair<std::string, std::string> spellings[] = {
+      {"COUNT = .5;", "COUNT = 0.5;"},
+      {"COUNT = -.5;", "COUNT = -0.5;"},
+      {"COUNT = .5e1;", "COUNT = 0.5e1;"},
+      {"COUNT = COUNT * .25;", "COUNT = COUNT * 0.25;"},
+      {"Write_Trace(.5, COUNT, \"game\");", "Write_Trace(0.5, COUNT, \"game\");"},
+  };
+  for (const auto& [point, usual] : spellings) {
+    CompileOutcome out;
+    const std::vector<std::string> code = Body(point, &out);
+    EXPECT_EQ(out.Errors, 0) << point << ": " << out.Messages.front();
+    EXPECT_EQ(code, Body(usual)) << point;
+  }
+}
+
+// An operator is named by its instruction's name, in any case: "poke"
+// is POKE, as in Zetra; a part of a name is no operator and is refused
+// by name, with the names that hold it, and nothing is compiled.
+TEST_F(Compiler, AnOperatorIsNamedByItsWholeName) {
+  EXPECT_EQ(Body("POKE(COUNT, 1, 2);").back(), "\tPOKE");
+  EXPECT_EQ(Body("poke(COUNT, 1, 2);").back(), "\tPOKE");
+  EXPECT_EQ(Body("pokes(COUNT, 1, 2);").back(), "\tPOKES");
+  const std::pair<std::string, std::string> fragments[] = {
+      {"COUNT = MA(5, 6);", "Unknown Function MA; Operators Named Like It: MAX"},
+      {"COUNT = PE(COUNT, 1);", "Unknown Function PE; Operators Named Like It: PEEK, PEEKS, PEEKI, PEEKB, OPENSTREAM"},
+      {"COUNT = LO(COUNT);", "Unknown Function LO; Operators Named Like It: LOG, LOG10"},
+      {"COUNT = ZZ(COUNT);", "Unknown Function ZZ"},
+      {"POK(COUNT, 1, 2);", "POK Variable Not Declared"},
+  };
+  for (const auto& [fragment, refusal] : fragments) {
+    CompileOutcome out;
+    Body(fragment, &out);
+    EXPECT_TRUE(out.Assembled.Bytes.empty()) << fragment;
+    EXPECT_NE(std::find(out.Messages.begin(), out.Messages.end(), "Error Message, Line 6:  " + refusal),
+              out.Messages.end())
+        << fragment;
   }
 }
 

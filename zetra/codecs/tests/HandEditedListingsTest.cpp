@@ -927,6 +927,48 @@ TEST_F(HandEditedListings, LeavingAnErrorOutNeverMakesARefusedRunSucceed) {
   EXPECT_EQ(ChangedObjects(), std::vector<std::string>{});
 }
 
+// An operator is written by its name (or the name the built-in compiler gives it): a word that is
+// only part of names is refused by name, saying which names hold it, and nothing is written. A real
+// may begin with its point, and the case label 0xFFFFFFFF is written either way; each is built as
+// its usual spelling is.
+TEST_F(HandEditedListings, OperatorWordsRealsAndCaseLabelsMeanWhatTheySay) {
+  const Edit s1 = ZeroCrc("#Script s1.cpi");
+  const std::string x = "\tBasic.x = 0x1178;\n";
+  const std::vector<std::string> written = {"main/s1.cpi"};
+  const auto with = [&](const std::string& statement) { return Then(s1, Replace(x, x + "\t" + statement + "\n")); };
+  // clang-format off
+  const Case cases[] = {
+      {"a fragment of max", "vol.ccc", with("Basic.x = ma(5, 6);"), "-BOqT cbqx", 20,
+       "ma is not an operator; operators named like it: max", "\tBasic.x = ma("},
+      {"a fragment of many names", "vol.ccc", with("Basic.x = s(Basic.x, 1);"), "-BOqT cbqx", 20,
+       "s is not an operator; operators named like it: Event_Set, evset, Event_UnSet, short, csht, sin, cos,", "\tBasic.x = s("},
+      {"a fragment of exp", "vol.ccc", with("Basic.x = p(Basic.x);"), "-BOqT cbqx", 20,
+       "p is not an operator; operators named like it: pow, exp, peek, peeks, peeki, poke, pokes,", "\tBasic.x = p("},
+      {"a fragment of log", "vol.ccc", with("Basic.x = lo(Basic.x);"), "-BOqT cbqx", 20,
+       "lo is not an operator; operators named like it: float, log, log10", "\tBasic.x = lo("},
+      {"max by its name", "vol.ccc", with("Basic.x = max(5, 6);"), "-BOqT cbqx", 0,
+       "\tBasic.x = max(0x5, 0x6);\n", nullptr, written},
+      {"chr$ by the built-in name", "vol.ccc", with("Basic.x = chr(65);"), "-BOqT cbqx", 0,
+       "\tBasic.x = chr$(0x41);\n", nullptr, written},
+      // POKE, as the built-in compiler takes it, on a variable that is no byte buffer: no source
+      // form lists it back, and the block is refused by what its code lists back as.
+      {"poke", "vol.ccc", with("poke(Basic.x, 1, 2);"), "-BOqT cbqx", 40,
+       "`poke(Basic.x, 1, 2);` comes back from the script's code as `Basic.x[0x1] = 0x2 ;`", "\tpoke("},
+      {"a real with its point first", "vol.ccc", with("Basic.x = .5;"), "-BOqT cbqx", 0,
+       "\tBasic.x = 0.500000;\n", nullptr, written},
+      {"a negative real with its point first", "vol.ccc", with("Basic.x = -.5;"), "-BOqT cbqx", 0,
+       "\tBasic.x = -0.500000;\n", nullptr, written},
+      {"a real with its point first and an exponent", "vol.ccc", with("Basic.x = .5e1;"), "-BOqT cbqx", 0,
+       "\tBasic.x = 5.000000;\n", nullptr, written},
+      {"case 0xFFFFFFFF", "vol.ccc", with("switch(Basic.x) {\n\tcase 0xFFFFFFFF:\n\t\tBasic.total = 0x2;\n\t}"),
+       "-BOqT cbqx", 0, "\tcase -1:\n\t\tBasic.total = 0x2;\n", nullptr, written},
+      {"case -1", "vol.ccc", with("switch(Basic.x) {\n\tcase -1:\n\t\tBasic.total = 0x2;\n\t}"),
+       "-BOqT cbqx", 0, "\tcase -1:\n\t\tBasic.total = 0x2;\n", nullptr, written},
+  };
+  // clang-format on
+  for (const Case& c : cases) Check(c);
+}
+
 // A still is stored unpacked: it is listed from its stored bytes and rebuilt to exactly them, and
 // a forced rebuild of every data object leaves each one's content as it was.
 TEST_F(HandEditedListings, StoredUnpackedObjectsKeepTheirBytes) {

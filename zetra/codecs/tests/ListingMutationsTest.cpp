@@ -4,7 +4,8 @@
 // given twice; a byte-order mark, CR line ends, a 0 byte, a text left open; in the data listing a
 // string table's INDEX moved, swapped with a string, deleted or given twice; in the script
 // listings an operator doubled or parted, a value alone as a statement, a byte put in a text or
-// comment, a nested switch, a comment under a case label) and compiled in place as the IDE does.
+// comment, a nested switch, a comment under a label, an operator's name shortened to a part of it,
+// a real written with its point first) and compiled in place as the IDE does.
 // An edit whose text says what a right reader does with it must have that outcome: taken as
 // written, or refused by an error naming its line with the volume unchanged. Then a block an
 // error names is refused and its object keeps its bytes (an error

@@ -255,10 +255,17 @@ std::vector<std::string> SourceTokens(const std::string& statement) {
       at = last;
     } else if (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.' || c == '$' || c == '#') {
       std::size_t end = at;
-      while (end < statement.size() && (std::isalnum(static_cast<unsigned char>(statement[end])) ||
-                                        statement[end] == '_' || statement[end] == '.' || statement[end] == '$' ||
-                                        statement[end] == '#'))
-        ++end;
+      const auto inWord = [&](std::size_t k) {
+        const char w = statement[k];
+        if (std::isalnum(static_cast<unsigned char>(w)) || w == '_' || w == '.' || w == '$' || w == '#') return true;
+        // The sign of a real's exponent: "1e-07", ".5E+1".
+        const bool number = std::isdigit(static_cast<unsigned char>(c)) ||
+                            (c == '.' && at + 1 < statement.size() && std::isdigit(static_cast<unsigned char>(statement[at + 1])));
+        return number && (w == '-' || w == '+') && (statement[k - 1] == 'e' || statement[k - 1] == 'E') &&
+               statement.find_first_of("xX", at) >= k && k + 1 < statement.size() &&
+               std::isdigit(static_cast<unsigned char>(statement[k + 1]));
+      };
+      while (end < statement.size() && inWord(end)) ++end;
       tokens.push_back(statement.substr(at, end - at));
       at = end;
     } else {
@@ -282,7 +289,9 @@ std::string NumberValue(const std::string& token) {
     const std::int32_t value = zetra::ResolveConstant(token);
     return value == zetra::kUnknownConstant ? token : std::to_string(static_cast<std::uint32_t>(value));
   }
-  if (token.empty() || !std::isdigit(static_cast<unsigned char>(token[0]))) return token;
+  // A real may begin with its point (".5").
+  const bool pointFirst = token.size() > 1 && token[0] == '.' && std::isdigit(static_cast<unsigned char>(token[1]));
+  if (token.empty() || (!std::isdigit(static_cast<unsigned char>(token[0])) && !pointFirst)) return token;
   char* end = nullptr;
   if (token.find_first_of(".eE") != std::string::npos && token.find_first_of("xX") == std::string::npos) {
     const double value = std::strtod(token.c_str(), &end);
@@ -894,6 +903,35 @@ std::optional<int> ExpressionStackEffect(const std::string& statement) {
     operand = true;
   }
   return effect;
+}
+
+std::vector<std::string> OperatorWords() {
+  std::vector<std::string> words;
+  for (const zetra::OperatorRow& row : zetra::OperatorTable) {
+    std::string text = row.CTemplate;
+    // A cast by its type: "(float)%s" is "float(x)".
+    if (text.size() > 4 && text[0] == '(' && text.ends_with(")%s")) text = text.substr(1, text.size() - 4) + "(";
+    const std::size_t open = text.find('(');
+    if (open == 0 || open == std::string::npos || !std::isalpha(static_cast<unsigned char>(text[0]))) continue;
+    const std::string name = text.substr(0, open);
+    if (name.find_first_of(" %[]") == std::string::npos) words.push_back(name);
+  }
+  const std::size_t own = words.size();
+  for (int number = 105; number <= 168; ++number) {
+    const zetra::OperatorRow& row = zetra::OperatorTable[number - zetra::kFirstOperatorNumber];
+    if (number == 108 || (number > 126 && number < 141) || row.CTemplate[0] == '\0') continue;
+    std::string name = row.Mnemonic;
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (std::find(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(own), name) ==
+        words.begin() + static_cast<std::ptrdiff_t>(own))
+      words.push_back(name);
+  }
+  return words;
+}
+
+bool NamesAnOperator(const std::string& word) {
+  static const std::vector<std::string> words = OperatorWords();
+  return std::find(words.begin(), words.end(), word) != words.end();
 }
 
 }  // namespace zetra_test

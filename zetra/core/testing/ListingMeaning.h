@@ -101,4 +101,12 @@ std::optional<ForHeader> ForHeaderOf(const std::string& line);
 // them, with the direction the step counts in; 0 for no relation.
 int LoopTestOf(const std::string& relation, bool countingDown);
 
+// The words of the source that name operators written as calls, from the operator table apart
+// from the compiler: the word each C template begins with before its "(" ("max", "chr$",
+// "Event_Set") or a cast's type ("float" of "(float)%s"), then, for the operators the built-in compiler calls by name, their instruction's
+// name in lower case where no template begins with it ("chr", "poke", "tan").
+std::vector<std::string> OperatorWords();
+// Whether `word` is a word of OperatorWords().
+bool NamesAnOperator(const std::string& word);
+
 }  // namespace zetra_test

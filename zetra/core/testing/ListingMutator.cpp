@@ -8,6 +8,8 @@
 #include <iterator>
 #include <optional>
 
+#include "zetra/tables/BytecodeTables.h"
+
 namespace zetra_test {
 namespace {
 
@@ -75,6 +77,8 @@ const char* MutationName(Mutation kind) {
     case Mutation::ForStep: return "a for step of another sign and size";
     case Mutation::OperatorValueAlone: return "an operator's value as a statement";
     case Mutation::MinusAfterSubtract: return "-= - before a longer expression";
+    case Mutation::OperatorFragment: return "an operator name shortened to a fragment";
+    case Mutation::PointFirstReal: return "a real written with its point first";
     case Mutation::DecimalCopies: return "copies in decimal above like lines";
   }
   return "";
@@ -93,7 +97,8 @@ std::vector<Mutation> KindsOf(ListingFamily family) {
   if (family == ListingFamily::Source)
     kinds.insert(kinds.end(), {Mutation::OperatorSplit, Mutation::StrayValue, Mutation::TextByte,
                                Mutation::NestedSwitch, Mutation::CommentUnderLabel, Mutation::ForStep,
-                               Mutation::OperatorValueAlone, Mutation::MinusAfterSubtract});
+                               Mutation::OperatorValueAlone, Mutation::MinusAfterSubtract,
+                               Mutation::OperatorFragment, Mutation::PointFirstReal});
   if (family == ListingFamily::Assembly) kinds.push_back(Mutation::TextByte);
   return kinds;
 }
@@ -198,6 +203,8 @@ bool ListingMutator::Apply(Mutation kind, Lines& lines, std::string& text, std::
     case Mutation::ForStep: return ForStep(lines, what);
     case Mutation::OperatorValueAlone: return OperatorValueAlone(lines, what);
     case Mutation::MinusAfterSubtract: return MinusAfterSubtract(lines, what);
+    case Mutation::OperatorFragment: return OperatorFragment(lines, what);
+    case Mutation::PointFirstReal: return PointFirstReal(lines, what);
     case Mutation::DecimalCopies: return DecimalCopies(lines, what);
     case Mutation::BlockTwice: return BlockTwice(lines, what);
     case Mutation::ByteOrderMark:
@@ -990,6 +997,49 @@ bool ListingMutator::TextByte(Lines& lines, std::string& what) {
 
 // A variable the listing's statements give a number to ("Basic.x = 0x5;"), drawn; "Basic.x" when
 // none does.
+// An operator's name shortened to a part of it that names nothing else (no operator, system call
+// or keyword), in a call put after a statement line: refused by its line.
+bool ListingMutator::OperatorFragment(Lines& lines, std::string& what) {
+  if (family_ != ListingFamily::Source) return false;
+  static const char* const kKeywords[] = {"if",  "else", "for",    "while", "do",      "switch", "case",
+                                          "int", "char", "short",  "real",  "double",  "void",   "alpha",
+                                          "ABS", "Call_Script", "string", "return", "default", "break"};
+  const std::vector<std::string> words = OperatorWords();
+  const std::string name = words[Pick(words.size())];
+  std::vector<std::string> parts;
+  for (std::size_t size = 1; size < name.size(); ++size) {
+    const std::string part = name.substr(0, size);
+    const bool keyword = std::find(std::begin(kKeywords), std::end(kKeywords), part) != std::end(kKeywords);
+    if (!NamesAnOperator(part) && !keyword && !zetra::SysCallTable.RowOfName(part) && part.back() != '_')
+      parts.push_back(part);
+  }
+  const std::size_t after = PickLine(lines, [](std::size_t, const std::string& line) { return IsStatementLine(line); });
+  if (parts.empty() || after == lines.size()) return false;
+  const std::string part = parts[Pick(parts.size())];
+  const std::string call = part + "(" + Variable(lines) + ", 0x1)";
+  const std::string statement = Pick(2) == 0 ? call + ";" : Variable(lines) + " = " + call + ";";
+  expected_ = Outcome::Refused;
+  line_ = after + 1;
+  what += "put `" + statement + "` (`" + name + "` shortened) after " + LineWhat(after, lines[after]);
+  lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(after) + 1, Tabs(TabsOf(lines[after])) + statement);
+  return true;
+}
+
+// A real written with its point first, in an assignment put after a statement line: taken, as the
+// real of the usual spelling.
+bool ListingMutator::PointFirstReal(Lines& lines, std::string& what) {
+  if (family_ != ListingFamily::Source) return false;
+  static const char* const kReals[] = {".5", "-.25", ".5e1", ".125E-2", "-.75e+1", ".0625"};
+  const std::size_t after = PickLine(lines, [](std::size_t, const std::string& line) { return IsStatementLine(line); });
+  if (after == lines.size()) return false;
+  const std::string statement = Variable(lines) + " = " + kReals[Pick(std::size(kReals))] + ";";
+  expected_ = Outcome::Taken;
+  line_ = after + 1;
+  what += "put `" + statement + "` after " + LineWhat(after, lines[after]);
+  lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(after) + 1, Tabs(TabsOf(lines[after])) + statement);
+  return true;
+}
+
 std::string ListingMutator::Variable(const Lines& lines) {
   std::vector<std::string> variables;
   for (const std::string& line : lines) {

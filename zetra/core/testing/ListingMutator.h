@@ -51,13 +51,15 @@ enum class Mutation {
   ForStep,             // a for step of another sign or size (-1, -2, -=, an int, a variable), its relation drawn
   OperatorValueAlone,  // an operator that gives a value called as a statement: "len(\"abc\");"
   MinusAfterSubtract,  // "-=" with a minus before a longer expression: "Basic.x -= -0x1 + 0x2;"
+  OperatorFragment,    // an operator's name shortened to a part of it ("ma(" for "max(")
+  PointFirstReal,      // a real written with its point first (".5", "-.25", ".5e1")
   // Drawn by name only (the held-out rounds through Vespera's stores and jobs), by no family yet:
   DecimalCopies,  // lines copied in decimal above the like lines they copy, one number changed
 };
 // The kinds every family draws (DeleteLine to UnclosedText); an older mutator drew these alone.
 inline constexpr int kCommonMutationKinds = 15;
 // The kinds of Mutation.
-inline constexpr int kMutationKinds = 33;
+inline constexpr int kMutationKinds = 35;
 
 // The kinds an edit of a listing of `family` is drawn from, in the order of the draw: the common
 // ones, then the family's own, each added kind after those before it, so that a seed drawn from the
@@ -129,6 +131,8 @@ class ListingMutator {
   bool DecimalCopies(Lines& lines, std::string& what);
   bool OperatorValueAlone(Lines& lines, std::string& what);
   bool MinusAfterSubtract(Lines& lines, std::string& what);
+  bool OperatorFragment(Lines& lines, std::string& what);
+  bool PointFirstReal(Lines& lines, std::string& what);
   // A switch at `indent` tabs: a case or two and a default now and then; with `comment`, a comment
   // first under one of its labels.
   Lines SwitchLines(const Lines& lines, std::size_t indent, bool comment);

@@ -423,6 +423,53 @@ TEST_F(SourceCompile, OperatorsAreReadAsWritten) {
             "       PUSHV    HND <Basic.x>\n       PUINT    INT 5\n       ADD\n       POPV     HND <Basic.x>");
 }
 
+// A word before "(" names the operator whose own name it is, or whose name the built-in compiler
+// takes in lower case; a word that is only part of names is refused with them, and writes nothing.
+TEST_F(SourceCompile, AnOperatorWordIsAnOperatorsName) {
+  const struct {
+    const char* Source;
+    const char* Operator;  // the line of its code that names it
+  } named[] = {
+      {"x = max(a, b);", "MAX"},        {"x = peek(buf, 1);", "PEEK"}, {"x = chr$(a);", "CHR"},
+      {"x = chr(a);", "CHR"},           {"x = frac(a);", "FRA"},       {"x = fra(a);", "FRA"},
+      {"x = tg(a);", "TAN"},            {"x = tan(a);", "TAN"},        {"x = ln(a);", "LOG"},
+      {"x = log(a);", "LOG10"},         {"x = log10(a);", "LOG10"},    {"x = itos(a);", "TOSTR"},
+      {"x = HexToInt(t);", "HVAL"},     {"x = peeks(buf, 1);", "PEEKS"},
+      {"poke(buf, 1, 2);", "POKE"},     {"pokes(buf, 1, 2);", "POKES"}, {"x = float(a);", "CFLT"},
+      {"x = short(a);", "CSHT"},
+  };
+  for (const auto& n : named) {
+    const std::string code = Statement(n.Source);
+    EXPECT_NE(("\n" + code + "\n").find(std::string("\n       ") + n.Operator + "\n"), std::string::npos)
+        << n.Source << "\n" << code;
+  }
+  const struct {
+    const char* Source;
+    const char* Message;
+  } fragments[] = {
+      {"x = ma(5, 6);", "ma is not an operator; operators named like it: max\n"},
+      {"x = lo(a);", "lo is not an operator; operators named like it: float, log, log10\n"},
+      {"x = MAX(a, b);", "MAX is not an operator; operators named like it: max\n"},
+      {"x = pe(buf, 1);", "pe is not an operator; operators named like it: peek, peeks, peeki, peekb\n"},
+  };
+  for (const auto& f : fragments) {
+    const std::string cod = Compile(f.Source);
+    EXPECT_NE(console_.find(std::string("E0020 t.ccc            14: number of windows    ") + f.Message),
+              std::string::npos)
+        << f.Source << "\n" << console_;
+    EXPECT_EQ(cod.find("POPV     HND <Basic.x>"), std::string::npos) << f.Source << "\n" << cod;
+  }
+}
+
+// A real may begin with its point; it is the real of the usual spelling.
+TEST_F(SourceCompile, ARealMayBeginWithItsPoint) {
+  EXPECT_EQ(Statement("x = .5;"), "       PUDBL    DBL .5\n       POPV     HND <Basic.x>");
+  EXPECT_EQ(Statement("x = -.5;"), "       PUDBL    DBL -.5\n       POPV     HND <Basic.x>");
+  EXPECT_EQ(Statement("x = .5e-1;"), "       PUDBL    DBL .5e-1\n       POPV     HND <Basic.x>");
+  EXPECT_EQ(Statement("x = .5E+1 + 1;"),
+            "       PUDBL    DBL .5E+1\n       PUINT    INT 1\n       ADD\n       POPV     HND <Basic.x>");
+}
+
 // "else if" is not in the language: one error names it, and the else's block takes the if's } so
 // that nothing after it is misread.
 TEST_F(SourceCompile, ElseIfIsOneError) {
