@@ -58,3 +58,26 @@ function(vespera_add_test)
     PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen
     DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# vespera_quick_under_sanitizers(TARGETS ... [SOURCES ...])
+# The sanitizer build (Debug) compiles the code its tests spend their time in
+# with -O1: the libraries and test helpers named, and the SOURCES of the
+# calling folder that test programs compile themselves. Unoptimised, the
+# sanitized code spends most of its time in calls of one-line accessors; -O1
+# inlines them and keeps every check of the sanitizers. The test programs'
+# own sources stay unoptimised: they are the bulk of the build and little of
+# the time the tests take.
+function(vespera_quick_under_sanitizers)
+  cmake_parse_arguments(Q "" "" "TARGETS;SOURCES" ${ARGN})
+  if(NOT VESPERA_SANITIZE OR NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+    return()
+  endif()
+  foreach(t IN LISTS Q_TARGETS)
+    if(TARGET ${t})
+      target_compile_options(${t} PRIVATE -O1)
+    endif()
+  endforeach()
+  if(Q_SOURCES)
+    set_source_files_properties(${Q_SOURCES} PROPERTIES COMPILE_OPTIONS -O1)
+  endif()
+endfunction()
