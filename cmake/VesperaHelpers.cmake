@@ -52,6 +52,7 @@ function(vespera_add_test)
     target_compile_options(${T_NAME} PRIVATE -Wno-restrict -Wno-array-bounds -Wno-stringop-overread)
   endif()
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  vespera_quick_strings(TARGET ${T_NAME})
   gtest_discover_tests(${T_NAME}
     TEST_PREFIX "${T_PREFIX}"
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
@@ -80,4 +81,20 @@ function(vespera_quick_under_sanitizers)
   if(Q_SOURCES)
     set_source_files_properties(${Q_SOURCES} PROPERTIES COMPILE_OPTIONS -O1)
   endif()
+endfunction()
+
+# vespera_quick_strings(TARGET target)
+# In the sanitizer build (Debug), links the string classes compiled with -O1
+# (sanitize/QuickStrings.cpp, the object library vespera_quick_strings of the
+# top CMakeLists.txt) ahead of the program's own objects, so that the
+# linker keeps their copies of the string members, not the unoptimised ones of
+# the test sources (see vespera_quick_under_sanitizers).
+function(vespera_quick_strings)
+  cmake_parse_arguments(Q "" "TARGET" "" ${ARGN})
+  if(NOT TARGET vespera_quick_strings)
+    return()
+  endif()
+  add_dependencies(${Q_TARGET} vespera_quick_strings)
+  target_link_options(${Q_TARGET} BEFORE PRIVATE $<TARGET_OBJECTS:vespera_quick_strings>)
+  set_property(TARGET ${Q_TARGET} APPEND PROPERTY LINK_DEPENDS $<TARGET_OBJECTS:vespera_quick_strings>)
 endfunction()
