@@ -10,7 +10,7 @@
 #                     everything with clang and the sanitizers (build/test: the programs,
 #                     the test programs and the libFuzzer programs), a warning failing
 #                     either build; run every test, each libFuzzer program for a few
-#                     seconds on its seeds among them
+#                     seconds from a few of its seeds among them
 #   ./build.sh bench  install what is missing, build with the benchmarks (Release, build/release), run them
 #   ./build.sh tools  install what is missing, build the helper programs fwmake, fwdump and mhwobj
 #                     (Release, no sanitizers) into build/tools/tests/

@@ -52,9 +52,49 @@ function(vespera_add_test)
     target_compile_options(${T_NAME} PRIVATE -Wno-restrict -Wno-array-bounds -Wno-stringop-overread)
   endif()
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  vespera_quick_strings(TARGET ${T_NAME})
   gtest_discover_tests(${T_NAME}
     TEST_PREFIX "${T_PREFIX}"
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
     PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen
     DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# vespera_quick_under_sanitizers(TARGETS ... [SOURCES ...])
+# The sanitizer build (Debug) compiles the code its tests spend their time in
+# with -O1: the libraries and test helpers named, and the SOURCES of the
+# calling folder that test programs compile themselves. Unoptimised, the
+# sanitized code spends most of its time in calls of one-line accessors; -O1
+# inlines them and keeps every check of the sanitizers. The test programs'
+# own sources stay unoptimised: they are the bulk of the build and little of
+# the time the tests take.
+function(vespera_quick_under_sanitizers)
+  cmake_parse_arguments(Q "" "" "TARGETS;SOURCES" ${ARGN})
+  if(NOT VESPERA_SANITIZE OR NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+    return()
+  endif()
+  foreach(t IN LISTS Q_TARGETS)
+    if(TARGET ${t})
+      target_compile_options(${t} PRIVATE -O1)
+    endif()
+  endforeach()
+  if(Q_SOURCES)
+    set_source_files_properties(${Q_SOURCES} PROPERTIES COMPILE_OPTIONS -O1)
+  endif()
+endfunction()
+
+# vespera_quick_strings(TARGET target)
+# In the sanitizer build (Debug), links the string classes compiled with -O1
+# (sanitize/QuickStrings.cpp, the object library vespera_quick_strings of the
+# top CMakeLists.txt) ahead of the program's own objects, so that the
+# linker keeps their copies of the string members, not the unoptimised ones of
+# the test sources (see vespera_quick_under_sanitizers).
+function(vespera_quick_strings)
+  cmake_parse_arguments(Q "" "TARGET" "" ${ARGN})
+  if(NOT TARGET vespera_quick_strings)
+    return()
+  endif()
+  add_dependencies(${Q_TARGET} vespera_quick_strings)
+  target_link_options(${Q_TARGET} BEFORE PRIVATE $<TARGET_OBJECTS:vespera_quick_strings>)
+  set_property(TARGET ${Q_TARGET} APPEND PROPERTY LINK_DEPENDS $<TARGET_OBJECTS:vespera_quick_strings>)
 endfunction()

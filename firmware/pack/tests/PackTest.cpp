@@ -558,10 +558,11 @@ TEST(Pack, NothingIsWrittenBehindTheStream) {
       Bytes in = MakeInput(0, size - zeros, rng);
       in.resize(size, 0);
       SCOPED_TRACE("size " + std::to_string(size) + " zeros " + std::to_string(zeros));
+      const Bytes reference = packref::ReferencePack(in, 7);
       for (const std::uint8_t fill : {0x00, 0xA5, 0xFF}) {
         Bytes out(PackBound(static_cast<std::int64_t>(size)), fill);
         const auto n = PackBuffer(in.data(), out.data(), static_cast<std::int32_t>(size), 7);
-        ASSERT_EQ(Bytes(out.begin(), out.begin() + n), packref::ReferencePack(in, 7));
+        ASSERT_EQ(Bytes(out.begin(), out.begin() + n), reference);
         ASSERT_TRUE(std::all_of(out.begin() + n, out.end(), [&](std::uint8_t b) { return b == fill; }));
       }
     }
