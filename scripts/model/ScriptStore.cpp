@@ -8,6 +8,7 @@
 #include "base/text/TextLines.h"
 #include "objects/model/PackedNode.h"
 #include "scripts/model/ClassFile.h"
+#include "scripts/model/CountingDownLoopCheck.h"
 #include "scripts/model/PCodeAssembler.h"
 #include "scripts/model/ScriptEditing.h"
 
@@ -152,6 +153,8 @@ ScriptStoreResult PrepareSource(const TTreeNode* node, const std::string& name, 
   if (opened.Nothing) {
     if (std::string uneven = UnevenEditedStatement(compiled.Statements, *fresh, {}); !uneven.empty())
       return Refusal(std::move(out), std::move(uneven));
+    if (std::string down = CountingDownEditedLoop(compiled.Statements, {}); !down.empty())
+      return Refusal(std::move(out), std::move(down));
     out.Result = Status::Stored;
     out.Bytes = compiled.Assembled.Bytes;
     return out;
@@ -172,6 +175,8 @@ ScriptStoreResult PrepareSource(const TTreeNode* node, const std::string& name, 
     return Same(std::move(out), opened);
   if (std::string uneven = UnevenEditedStatement(compiled.Statements, *fresh, check.Before); !uneven.empty())
     return Refusal(std::move(out), std::move(uneven));
+  if (std::string down = CountingDownEditedLoop(compiled.Statements, check.Before); !down.empty())
+    return Refusal(std::move(out), std::move(down));
   out.Result = Status::Stored;
   out.Bytes = KeepStoredForms(node, name, opened, *stored, compiled, *fresh, check);
   return out;

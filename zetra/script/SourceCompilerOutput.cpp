@@ -105,7 +105,9 @@ void SourceCompiler::JudgeByText() {
   const SourceBlockReading back = ReadSourceBlock(listed, 1);
   std::optional<SourceDifference> difference;
   const OwnListing own = readBack_.Own ? readBack_.Own(module_, scriptName_) : OwnListing{};
-  if (listed.empty() || back.ErrorLine != 0) {
+  if ((difference = FirstCountingDownLoop(mine, own))) {
+    // Refused whatever its code lists back as: the code is the compilers' own.
+  } else if (listed.empty() || back.ErrorLine != 0) {
     // A statement that leaves or takes a value throws the listing of the code after it: it is what
     // is named, on its own line.
     difference = FirstUnevenStatement(mine, readBack_.Code, own);

@@ -1,10 +1,12 @@
 #include "zetra/script/SourceReadBack.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <string_view>
 
+#include "zetra/core/ListingNumber.h"
 #include "zetra/core/TextFormat.h"
 #include "zetra/script/StackBalance.h"
 #include "zetra/tables/BytecodeTables.h"
@@ -178,6 +180,12 @@ std::vector<bool> KeptStatements(const SourceBlockReading& user, const SourceBlo
   return kept;
 }
 
+// Which statements of `user` stand unedited where the script's own listing has them (none without one).
+std::vector<bool> KeptInOwn(const SourceBlockReading& user, const OwnListing& own) {
+  const SourceBlockReading* listing = own.Block ? own.Block() : nullptr;
+  return listing ? KeptStatements(user, *listing) : std::vector<bool>(user.Statements.size(), false);
+}
+
 // Where the texts of `mine` first differ from those of `back` by their bytes ("" where they do
 // not), for the message: an escape that stands for another byte than meant shows there.
 std::string TextDifference(const SourceStatement& mine, const SourceStatement& back) {
@@ -250,10 +258,7 @@ class StackJudge {
  private:
   // Lined up with the script's own listing once, at the first statement that leaves or takes a value.
   bool Kept(std::size_t k) {
-    if (!kept_) {
-      const SourceBlockReading* listing = own_.Block ? own_.Block() : nullptr;
-      kept_ = listing ? KeptStatements(user_, *listing) : std::vector<bool>(user_.Statements.size(), false);
-    }
+    if (!kept_) kept_ = KeptInOwn(user_, own_);
     return (*kept_)[k];
   }
 
@@ -264,6 +269,58 @@ class StackJudge {
   std::optional<std::vector<bool>> kept_;
 };
 
+// The number `value` (blanks removed) stands for as a for's step: one number, a minus before it
+// now and then, in brackets that group nothing, wrapped to the machine's 32 bits (an int) or read
+// as a real; nullopt for anything else (a variable, an expression).
+std::optional<double> StepNumber(std::string_view value) {
+  bool negative = false;
+  for (;;) {
+    if (value.size() > 2 && value.front() == '(' && value.back() == ')' &&
+        value.find_first_of("()", 1) == value.size() - 1) {
+      value = value.substr(1, value.size() - 2);
+    } else if (value.size() > 1 && value.front() == '-') {
+      negative = !negative;
+      value.remove_prefix(1);
+    } else {
+      break;
+    }
+  }
+  if (const auto number = ReadNumber(value, kIntOperand)) {
+    const std::int64_t signedValue = negative ? -*number : *number;
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(signedValue)));
+  }
+  if (value.find_first_of("xX") != std::string_view::npos) return std::nullopt;
+  const auto real = ReadReal(value);
+  if (!real) return std::nullopt;
+  return negative ? -*real : *real;
+}
+
+// Whether a for header ("for(V = a; V > b; V -= 0x2) {") steps by a number that counts down, as
+// C reads its text: "V--", "V -= 2", "V += -2", "V += 0xFFFFFFFE" (the bits of -2).
+bool CountsDown(const SourceStatement& statement) {
+  if (statement.Form != Kind::Opener || statement.Word != "for") return false;
+  std::string header;
+  for (const char c : statement.Shape)
+    if (c != ' ') header += c;
+  const std::size_t open = header.find('(');
+  if (open == std::string::npos) return false;
+  std::size_t stepAt = std::string::npos, close = std::string::npos;
+  int depth = 0, parts = 0;
+  for (std::size_t k = open; k < header.size() && close == std::string::npos; ++k) {
+    depth += header[k] == '(' || header[k] == '[' ? 1 : header[k] == ')' || header[k] == ']' ? -1 : 0;
+    if (depth == 1 && header[k] == ';' && ++parts == 2) stepAt = k + 1;
+    if (depth == 0) close = k;
+  }
+  if (stepAt == std::string::npos || close == std::string::npos || close < stepAt) return false;
+  const std::string_view step = std::string_view(header).substr(stepAt, close - stepAt);
+  if (step.ends_with("--")) return true;
+  std::size_t op = step.find("+=");
+  if (op == std::string_view::npos) op = step.find("-=");
+  if (op == std::string_view::npos) return false;
+  const std::optional<double> number = StepNumber(step.substr(op + 2));
+  return number && (step[op] == '-' ? -*number : *number) < 0;
+}
+
 std::string ClassList(const std::vector<std::string>& classes) {
   std::string list;
   for (const std::string& line : classes) list += (list.empty() ? "" : ", ") + line;
@@ -271,6 +328,22 @@ std::string ClassList(const std::vector<std::string>& classes) {
 }
 
 }  // namespace
+
+std::optional<SourceDifference> FirstCountingDownLoop(const SourceBlockReading& user, const OwnListing& own) {
+  if (own.SameCode) return std::nullopt;  // the script itself: every loop as its code has it
+  std::optional<std::vector<bool>> kept;
+  for (std::size_t k = 0; k < user.Statements.size(); ++k) {
+    const SourceStatement& statement = user.Statements[k];
+    if (!CountsDown(statement)) continue;
+    if (!kept) kept = KeptInOwn(user, own);
+    if ((*kept)[k]) continue;
+    return SourceDifference{statement.Line,
+                            Quoted(statement) +
+                                " counts down, and its code enters the loop only when its start is not above its "
+                                "limit (CBLT): written as a while loop it runs as it reads"};
+  }
+  return std::nullopt;
+}
 
 std::optional<SourceDifference> FirstUnevenStatement(const SourceBlockReading& user, const BodyCode& code,
                                                      const OwnListing& own) {

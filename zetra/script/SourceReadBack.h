@@ -53,6 +53,12 @@ struct OwnListing {
 std::optional<SourceDifference> FirstUnevenStatement(const SourceBlockReading& user, const BodyCode& code,
                                                      const OwnListing& own = {});
 
+// The first for loop of `user`, edited or new (not standing unedited where `own` has it), whose
+// step is a number that counts down: its code, as both compilers write it, enters the loop only
+// when the start is not above the limit (CBLT), so that "for(V = 5; V > 1; V -= 2)" never runs
+// its body; nullopt when none is. Such a loop stored by another compiler stands as it is.
+std::optional<SourceDifference> FirstCountingDownLoop(const SourceBlockReading& user, const OwnListing& own = {});
+
 std::optional<SourceDifference> CompareSourceBlocks(const SourceBlockReading& user, const SourceBlockReading& back,
                                                     const BodyCode& code, const OwnListing& own = {});
 

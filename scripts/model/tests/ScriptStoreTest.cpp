@@ -274,6 +274,54 @@ TEST_F(ScriptStoreTest, AWrittenStatementLeavesTheStackAsItFoundIt) {
   EXPECT_EQ(Stored(), std::vector<std::uint8_t>(19, 0));
 }
 
+// A for loop is entered with CBLT, only when its start is not above its
+// limit, whichever way its step counts: an edited or new loop whose step is
+// a number that counts down (which C would run from 5 down) is refused by
+// its line, nothing stored; one stored so, unedited, stands as it is, and
+// a loop counting up is stored as written.
+TEST_F(ScriptStoreTest, AWrittenForLoopCountingDownIsRefused) {
+  struct Case {
+    const char* step;
+    bool down;
+  };
+  for (const Case& c : {Case{"COUNT -= 2", true}, Case{"COUNT += -2", true}, Case{"COUNT--", true},
+                        Case{"COUNT += 0xFFFFFFFE", true}, Case{"COUNT += (-3)", true}, Case{"COUNT += 2", false},
+                        Case{"COUNT++", false}, Case{"COUNT += TOTAL", false}}) {
+    Open(Compiled(Source({"COUNT = 5;", "TOTAL = 2;"})));
+    const auto before = Packed();
+    const std::string loop = std::string("for (COUNT = 5; COUNT > 1; ") + c.step + ") { TOTAL = 1; }";
+    const ScriptStoreResult out = Store(Edited(script->Source, "gen.TOTAL = 0x2;", loop));
+    if (!c.down) {
+      EXPECT_EQ(out.Result, Status::Stored) << c.step << ": " << out.Reason;
+      continue;
+    }
+    ASSERT_EQ(out.Result, Status::Refused) << c.step;
+    EXPECT_EQ(out.Reason.rfind("Line 8, \"for (COUNT = 5; COUNT > 1; " + std::string(c.step) +
+                                   ") {\", counts down, and its code enters the loop only when its start is not "
+                                   "above its limit (CBLT)",
+                               0),
+              0u)
+        << out.Reason;
+    EXPECT_EQ(Packed(), before) << c.step;
+  }
+  // Stored by a compiler: unchanged, or another statement edited, it stands; its own header edited, refused.
+  const std::vector<std::uint8_t> stored =
+      Compiled(Source({"COUNT = 5;", "for (COUNT = 5; COUNT > 1; COUNT -= 2) { TOTAL = 1; }", "TOTAL = 2;"}));
+  Open(stored);
+  ASSERT_TRUE(opened.Faithful()) << opened.Fidelity.Reason;
+  EXPECT_EQ(Store(script->Source).Result, Status::Unchanged);
+  const ScriptStoreResult elsewhere = Store(Edited(script->Source, "gen.COUNT = 0x5;", "gen.COUNT = 0x6;"));
+  EXPECT_EQ(elsewhere.Result, Status::Stored) << elsewhere.Reason;
+  Open(stored);
+  const ScriptStoreResult limit = Store(Edited(script->Source, "> 0x1;", "> 0x2;"));
+  EXPECT_EQ(limit.Result, Status::Refused) << limit.Reason;
+  EXPECT_NE(limit.Reason.find("counts down"), std::string::npos) << limit.Reason;
+  // A new script is every statement written.
+  Open(std::vector<std::uint8_t>(19, 0));
+  EXPECT_EQ(Store(Source({"for (COUNT = 5; COUNT > 1; COUNT -= 2) { TOTAL = 1; }"})).Result, Status::Refused);
+  EXPECT_EQ(Stored(), std::vector<std::uint8_t>(19, 0));
+}
+
 TEST_F(ScriptStoreTest, TheModesTakeOutCommentsAndTracesAndNothingElse) {
   const std::vector<std::string> source = Source(
       {"// first", "COUNT = 5;", "Write_Trace(COUNT, \"a\");", "if (COUNT == 5) {", "// inside", "}", "TOTAL = 2;"});

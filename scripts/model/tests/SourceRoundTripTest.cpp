@@ -6,6 +6,7 @@
 #include "base/tables/InstructionTable.h"
 #include "base/tables/VariableTypes.h"
 #include "scripts/model/Compiler.h"
+#include "scripts/model/CountingDownLoopCheck.h"
 #include "scripts/model/Decompiler.h"
 #include "scripts/model/ScriptObject.h"
 #include "scripts/model/testing/ScriptGenerator.h"
@@ -189,6 +190,8 @@ TEST_F(SourceRoundTrip, ForLoopsTestTheRelationWrittenWhateverTheStep) {
       TTreeNode* node = PackedFile(g.tree, g.module, "main.cpi", {0});
       const auto first = CompileScript(node, "main", source);
       ASSERT_FALSE(first.Assembled.Bytes.empty()) << header << "\n" << first.Messages.front();
+      // Stored so, it comes back as it is; written in the editor, the store refuses it.
+      EXPECT_EQ(ForCountsDown(header), typed->Step && *typed->Step < 0) << header;
       const int test = zetra_test::LoopTestOf(relation, typed->Step && *typed->Step < 0);
       EXPECT_EQ(LoopTestOf(first.PCode), test ? kTests[test - 33] : "?") << header;
       const std::string text = Check(header + " TOTAL = 1; }");

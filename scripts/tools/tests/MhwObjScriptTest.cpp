@@ -15,6 +15,7 @@
 #include "base/testing/TestDir.h"
 #include "scripts/model/ApplicationFile.h"
 #include "scripts/model/Compiler.h"
+#include "scripts/model/CountingDownLoopCheck.h"
 #include "scripts/model/PCodeAssembler.h"
 #include "scripts/model/ScriptCode.h"
 #include "scripts/model/ScriptStoreCheck.h"
@@ -745,6 +746,15 @@ class StoredPrograms : public ::testing::Test {
       const std::filesystem::path sourceFile = dir.path() / "edited.txt";
       if (!WriteFileReplacing(sourceFile, text)) return what + "cannot write the source";
       const std::string where = "line " + std::to_string(line + 1) + " \"" + edited[line] + "\": ";
+      if (ForCountsDown(edited[line])) {
+        // Entered by CBLT only when its start is not above its limit: an edited loop counting down
+        // is refused by its line, nothing stored; another number is tried.
+        if (Store({"--source", sourceFile.string()}, nullptr, &errors) == 0 || std::filesystem::exists(out) ||
+            errors.find("Line " + std::to_string(line + 1) + ", ") == std::string::npos ||
+            errors.find("counts down") == std::string::npos)
+          return what + where + "a loop counting down not refused by its line: " + errors;
+        continue;
+      }
       if (Store({"--source", sourceFile.string()}, nullptr, &errors) != 0) return what + where + "refused: " + errors;
       const std::string fault = OnlyLineChanged(bytes, ReadUnpacked(out), source, static_cast<int>(line) + 1);
       return fault.empty() ? fault : what + where + fault;

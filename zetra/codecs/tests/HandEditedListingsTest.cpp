@@ -603,6 +603,19 @@ TEST_F(HandEditedListings, AStatementLeavesTheStackAsItFoundIt) {
       {"a for step of 0xFFFF", "vol.ccc",
        Then(s1, Replace(x, "\tfor(Basic.x = 0; Basic.x <= 0xA; Basic.x += 0xFFFF) {\n\t}\n")), "-BOqT cbqx", 0,
        "; Basic.x += (0xFFFF)) {", nullptr, written},
+      // A loop counting down is entered only when its start is not above its limit (CBLT), as
+      // both compilers write it: C would run this one for 5 and 3.
+      {"a for step counting down", "vol.ccc",
+       Then(s1, Replace(x, "\tfor(Basic.x = 0x5; Basic.x > 0x1; Basic.x -= 0x2) {\n\t}\n")), "-BOqT cbqx", 40,
+       "`for(Basic.x = 0x5; Basic.x > 0x1; Basic.x -= 0x2) {` counts down, and its code enters the loop only when "
+       "its start is not above its limit (CBLT): written as a while loop it runs as it reads",
+       "\tfor(Basic.x = 0x5;"},
+      {"a for step of the bits of -2", "vol.ccc",
+       Then(s1, Replace(x, "\tfor(Basic.x = 0x5; Basic.x >= 0x1; Basic.x += 0xFFFFFFFE) {\n\t}\n")), "-BOqT cbqx", 40,
+       "counts down", "\tfor(Basic.x = 0x5;"},
+      {"a for step of -= -2, which counts up", "vol.ccc",
+       Then(s1, Replace(x, "\tfor(Basic.x = 0; Basic.x <= 0xA; Basic.x -= -2) {\n\t}\n")), "-BOqT cbqx", 0,
+       "; Basic.x += 0x2) {", nullptr, written},
   };
   // clang-format on
   for (const Case& c : cases) Check(c);

@@ -1147,9 +1147,21 @@ bool ListingMutator::NestedSwitch(Mutation kind, Lines& lines, std::string& what
 }
 
 // A for loop stepping by another sign and size: a header of the listing given a step of another
-// sign or size and a relation drawn, or a loop of its own put after a statement. Taken as written:
-// a loop tests the relation its header writes, whichever way its step counts, and lists back with
-// it and with a step that adds the same.
+// sign or size and a relation drawn, or a loop of its own put after a statement. Counting up (or
+// by a variable) it is taken as written: a loop tests the relation its header writes and lists
+// back with it and with a step that adds the same. Counting down by a number it is refused: its
+// code enters the loop only when its start is not above its limit (CBLT), as the compilers write
+// it, so it would not run as it reads.
+namespace {
+
+// Whether a for header steps by a number that counts down, as C reads it.
+bool CountsDown(const std::string& header) {
+  const std::optional<ForHeader> read = ForHeaderOf(header);
+  return read && read->Step && *read->Step < 0;
+}
+
+}  // namespace
+
 bool ListingMutator::ForStep(Lines& lines, std::string& what) {
   if (family_ != ListingFamily::Source) return false;
   static const char* const kRelations[] = {"<", "<=", ">", ">=", "!=", "=="};
@@ -1173,6 +1185,7 @@ bool ListingMutator::ForStep(Lines& lines, std::string& what) {
     line = line.substr(0, first + 2) + variable + " " + relation + line.substr(limit, second - limit) + "; " +
            variable + " " + step + line.substr(end);
     what += "made " + LineWhat(header, before) + " `" + Trimmed(line) + "`";
+    expected_ = line != before && CountsDown(line) ? Outcome::Refused : Outcome::Taken;
     line_ = header;
     return true;
   }
@@ -1184,6 +1197,7 @@ bool ListingMutator::ForStep(Lines& lines, std::string& what) {
                        Tabs(indent + 1) + Variable(lines) + " = " + Hex(static_cast<unsigned>(Pick(0x100))) + ";",
                        Tabs(indent) + "}"};
   what += "put `" + Trimmed(added[0]) + "` after " + LineWhat(after, lines[after]);
+  expected_ = CountsDown(added[0]) ? Outcome::Refused : Outcome::Taken;
   lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(after) + 1, added.begin(), added.end());
   line_ = after + 1;
   return true;

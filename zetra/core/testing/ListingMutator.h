@@ -48,7 +48,8 @@ enum class Mutation {
   TextByte,       // a ">", a quote, a backslash, a tab (also at a line's end) or a control byte in a text or comment
   NestedSwitch,   // a switch added inside an if, an else, a loop or a case
   CommentUnderLabel,   // a comment put first under a case or default label
-  ForStep,             // a for step of another sign or size (-1, -2, -=, an int, a variable), its relation drawn
+  ForStep,             // a for step of another sign or size (-1, -2, -=, an int, a variable), its relation drawn;
+                       // refused where it counts down by a number (its code enters the loop by CBLT)
   OperatorValueAlone,  // an operator that gives a value called as a statement: "len(\"abc\");"
   MinusAfterSubtract,  // "-=" with a minus before a longer expression: "Basic.x -= -0x1 + 0x2;"
   OperatorFragment,    // an operator's name shortened to a part of it ("ma(" for "max(")

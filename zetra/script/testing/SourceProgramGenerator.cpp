@@ -300,10 +300,12 @@ class Generator {
         break;
       }
       case 13: {
-        // A counted loop of any relation, stepping by a number of either sign and of a short's or
-        // an int's size, or by a variable.
+        // A counted loop of any relation, stepping up by a number of a short's or an int's size, or
+        // by a variable. (One counting down by a number is refused when written: its code enters
+        // the loop only when its start is not above its limit. The draw of its sign stays, so that
+        // a seed writes the program it wrote before.)
         static const char* const kRelations[] = {"<=", "<", ">=", ">", "!=", "=="};
-        static const char* const kSteps[] = {" += ", " -= ", " += -"};
+        static const char* const kSteps[] = {" += ", " += ", " += "};
         const std::string counter = std::string("Basic.") + kCounters[depth % 3];
         ++loops_;
         const int size = Pick(5);

@@ -190,6 +190,43 @@ TEST_F(SourceReadBack, AValueStatementStandsOnlyWhereTheScriptsOwnListingWritesI
   EXPECT_EQ(BuildVerdict(own, own, zetra::OwnListing{true, nullptr}), "");
 }
 
+// A for loop whose step is a number that counts down is entered only when its start is not above
+// its limit (CBLT): edited or new it is refused, naming its line; unedited where the script's own
+// listing has it, or in the block that builds the script itself, it stands.
+TEST_F(SourceReadBack, AForLoopCountingDownIsRefusedOnlyWhereEdited) {
+  const auto verdict = [](const std::string& body, const zetra::OwnListing& own) {
+    const auto difference = zetra::FirstCountingDownLoop(Reading(body), own);
+    return difference ? std::to_string(difference->Line) + ": " + difference->What : "";
+  };
+  const struct {
+    const char* Step;
+    bool Down;
+  } steps[] = {{"Basic.x -= 0x2", true},  {"Basic.x += -2", true},     {"Basic.x--", true},
+               {"Basic.x += 0xFFFFFFFE", true}, {"Basic.x += (-0x3)", true}, {"Basic.x -= 1.5", true},
+               {"Basic.x -= -2", false},  {"Basic.x += 0x2", false},    {"Basic.x++", false},
+               {"Basic.x -= 0xFFFFFFFE", false}, {"Basic.x += Basic.y", false}, {"Basic.x -= Basic.y", false}};
+  for (const auto& step : steps) {
+    const std::string body =
+        std::string("\tfor(Basic.x = 0x5; Basic.x > 0x1; ") + step.Step + ") {\n\t\tBasic.y = 0x1;\n\t}\n";
+    const std::string found = verdict(body, {});
+    if (step.Down)
+      EXPECT_TRUE(found.starts_with("11: `for(Basic.x = 0x5; Basic.x > 0x1; " + std::string(step.Step) +
+                                    ") {` counts down, and its code enters the loop only when its start is not above"))
+          << step.Step << ": " << found;
+    else
+      EXPECT_EQ(found, "") << step.Step;
+  }
+  const std::string stored = "\tBasic.y = 0x0;\n\tfor(Basic.x = 0x5; Basic.x > 0x1; Basic.x += -0x2) {\n"
+                             "\t\tBasic.y = 0x1;\n\t}\n";
+  const zetra::SourceBlockReading listing = Reading(stored);
+  const zetra::OwnListing own{false, [&] { return &listing; }};
+  EXPECT_EQ(verdict(stored, own), "");
+  EXPECT_EQ(verdict(stored, zetra::OwnListing{true, nullptr}), "");
+  EXPECT_EQ(verdict("\tBasic.y = 0x2;\n" + stored.substr(stored.find("\tfor")), own), "");  // edited beside it
+  EXPECT_TRUE(verdict("\tBasic.y = 0x0;\n\tfor(Basic.x = 0x6; Basic.x > 0x1; Basic.x += -0x2) {\n\t}\n", own)
+                  .starts_with("12: `for(Basic.x = 0x6;"));
+}
+
 // A text the code holds other bytes of is refused naming the statement and the first byte.
 TEST_F(SourceReadBack, ATextOfOtherBytesIsNamedByItsFirstByteThatDiffers) {
   const auto difference = [this](const std::string& mine, const std::string& back) {

@@ -121,6 +121,8 @@ class SourceRoundTrip : public zetra_test::ScratchFolder {
   // Builds `body` as the one script of a source listing and assembles it, written unpacked; the
   // script's bytes, empty (with a failure naming the body) when nothing was written.
   std::vector<std::uint8_t> BuiltFromSource(const std::string& body);
+  // The messages of building `body` so (the script, if written, in Nuevo/basic/main.cpi).
+  std::string BuildFromSource(const std::string& body);
 };
 
 // A script of `body` after a start that pushes x, ended by RET and ENDS.
@@ -133,7 +135,7 @@ std::vector<std::uint8_t> Script(const std::function<void(zetra_test::ScriptBuil
   return s.Bytes();
 }
 
-std::vector<std::uint8_t> SourceRoundTrip::BuiltFromSource(const std::string& body) {
+std::string SourceRoundTrip::BuildFromSource(const std::string& body) {
   fs::remove_all("Nuevo");
   WriteFile("vol/basic/main.cpi", Packed(Script([](zetra_test::ScriptBuilder&) {})));
   WriteText("vol.ccc",
@@ -142,7 +144,11 @@ std::vector<std::uint8_t> SourceRoundTrip::BuiltFromSource(const std::string& bo
                 body + "\treturn;\n}\n");
   WriteText("vol.var", "");
   std::string built = Zetra("qB");
-  built += Zetra("qCsu");
+  return built + Zetra("qCsu");
+}
+
+std::vector<std::uint8_t> SourceRoundTrip::BuiltFromSource(const std::string& body) {
+  const std::string built = BuildFromSource(body);
   const std::string text = ReadText("Nuevo/basic/main.cpi");
   EXPECT_FALSE(text.empty()) << body << built << ReadText("vol.cod");
   return std::vector<std::uint8_t>(text.begin(), text.end());
@@ -201,6 +207,7 @@ const RoundTripCase kLoopCases[] = {
     {"TLGE up", CountedLoop(TLGE, 1)},    {"TLLT up", CountedLoop(TLLT, 1)},    {"TLLE up", CountedLoop(TLLE, 1)},
     {"TLEQ down", CountedLoop(TLEQ, -1)}, {"TLNE down", CountedLoop(TLNE, -1)}, {"TLGT down", CountedLoop(TLGT, -1)},
     {"TLGE down", CountedLoop(TLGE, -1)}, {"TLLT down", CountedLoop(TLLT, -1)}, {"TLLE down", CountedLoop(TLLE, -1)},
+    {"TLGT down 2", CountedLoop(TLGT, -2)}, {"TLLT down 2", CountedLoop(TLLT, -2)},
 };
 
 // Every case comes back as the same bytes, without a message.
@@ -611,10 +618,11 @@ std::string ForLine(const std::string& listing) {
 }
 
 // A for loop of every relation with steps of every sign and size: its code repeats the loop by
-// the test that holds while the relation written holds, counting the way the step's value does
-// (as the tables' loop tests are read), and it lists back with that relation and a step that adds
-// the same, written as the number it is (a negative step with its minus), building to the same
-// bytes. A step of a variable counts up.
+// the test that holds while the relation written holds (as the tables' loop tests are read), and
+// it lists back with that relation and a step that adds the same, written as the number it is,
+// building to the same bytes. A step of a variable counts up. A new loop whose step counts down
+// is refused by name: its code enters it only when the start is not above the limit (a stored
+// one, unedited, comes back as it is: CountedLoopsKeepTheirTest).
 TEST_F(SourceRoundTrip, ForLoopsTestTheRelationWrittenWhateverTheStep) {
   const char* const relations[] = {"<", "<=", ">", ">=", "!=", "=="};
   const char* const steps[] = {"+= 0x1",     "+= 0x2",    "+= -1",      "+= -2",         "-= 0x1",    "-= 0x2",
@@ -625,10 +633,18 @@ TEST_F(SourceRoundTrip, ForLoopsTestTheRelationWrittenWhateverTheStep) {
           std::string("for(Basic.x = 0x5; Basic.x ") + relation + " 0x1; Basic.x " + step + ") {";
       const std::optional<zetra_test::ForHeader> typed = zetra_test::ForHeaderOf(header);
       ASSERT_TRUE(typed) << header;
-      const std::vector<std::uint8_t> bytes = BuiltFromSource("\t" + header + "\n\t\tBasic.y = 0x1;\n\t}\n");
+      const std::string body = "\t" + header + "\n\t\tBasic.y = 0x1;\n\t}\n";
+      if (typed->Step && *typed->Step < 0) {
+        // Entered only when the start is not above the limit: a new one is refused by name.
+        const std::string console = BuildFromSource(body);
+        EXPECT_NE(console.find("E0040"), std::string::npos) << header << console;
+        EXPECT_NE(console.find(header + "` counts down"), std::string::npos) << header << console;
+        EXPECT_FALSE(fs::exists("Nuevo/basic/main.cpi")) << header << console;
+        continue;
+      }
+      const std::vector<std::uint8_t> bytes = BuiltFromSource(body);
       if (bytes.empty()) continue;
-      const bool down = typed->Step && *typed->Step < 0;
-      EXPECT_EQ(LoopTestIn(bytes), zetra_test::LoopTestOf(relation, down)) << header;
+      EXPECT_EQ(LoopTestIn(bytes), zetra_test::LoopTestOf(relation, false)) << header;
       const Outcome outcome = Run(bytes);
       EXPECT_EQ(outcome.Console.find("Error "), std::string::npos) << header << outcome.Console;
       EXPECT_EQ(outcome.Out, bytes) << header << outcome.Console;
