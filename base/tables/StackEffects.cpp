@@ -11,6 +11,8 @@ namespace {
 
 bool HandsOver(int number) { return number >= op::PAMOV && number <= op::PATAB; }
 
+bool TakesParameters(int number) { return number >= kFirstSystemCall || number == op::EVSET; }
+
 // Takes `count` values: from the stack first, then from the parameter list.
 void Take(StackBalance& balance, int count) {
   balance.Lowest = std::min(balance.Lowest, balance.Left - count);
@@ -70,12 +72,19 @@ StackBalance StackBalanceOf(std::span<const int> numbers) {
     }
     // What an instruction takes is taken before what it leaves is pushed.
     Take(balance, use->Taken);
+    if (TakesParameters(number) && balance.Left > balance.Handed) {
+      // A value the call finds on the stack, never moved to its parameter
+      // list: the table tells of the list alone, not whether the call
+      // takes such a value or leaves it.
+      balance.Known = false;
+      return balance;
+    }
     balance.Left += use->Taken + use->Effect;
     if (HandsOver(number)) {
       ++balance.Left;
       ++balance.Handed;
     }
-    if (number >= kFirstSystemCall || number == op::EVSET) TakeParameters(balance);
+    if (TakesParameters(number)) TakeParameters(balance);
   }
   return balance;
 }

@@ -14,6 +14,9 @@
 // the parameter list, which a system call takes whole, however long, and
 // EVSET too besides its two values; a value handed over is still there for
 // an operator that finds the stack empty (PAVAL x then NEG reads as -x).
+// A call that finds on the stack a value never handed over (`!x` as an
+// argument is pushed and negated but not moved) is not judged: the table
+// tells what a call does with its parameter list, not with such a value.
 #pragma once
 
 #include <optional>
@@ -36,7 +39,7 @@ struct StackBalance {
   int Left = 0;       // values the code leaves, handed ones too (negative: taken and never pushed)
   int Handed = 0;     // of those, the values in the parameter list
   int Lowest = 0;     // the lowest it went, counted from where the code began
-  bool Known = true;  // false: an instruction StackUseOf cannot tell
+  bool Known = true;  // false: an instruction StackUseOf cannot tell, or a call finding a value not handed over
   [[nodiscard]] bool Even() const { return Known && Left == 0 && Lowest == 0; }
 };
 

@@ -249,6 +249,12 @@ TEST_F(ScriptStoreTest, AWrittenStatementLeavesTheStackAsItFoundIt) {
       {"EVSET(\"s\", 1, 2);", Status::Stored, ""},
       {"MREAD(COUNT, 1, 2);", Status::Stored, ""},
       {"Write_Trace(COUNT + 1, \"x\");", Status::Stored, ""},
+      // A not as an argument is not moved to the parameter list.
+      {"Write_Trace(!(\"v\xE9\"), (!(COUNT) <= - -0x42), &GRID[0x1][(0.3333333333333333 + &NAME)]);", Status::Stored,
+       ""},
+      {"Write_Trace(!(COUNT), 1);", Status::Stored, ""},
+      {"Write_Trace(1, !(TEXT));", Status::Stored, ""},
+      {"EVSET(\"s\", !(COUNT), 2);", Status::Stored, ""},
       {"JSR(\"a\", 1);", Status::Stored, ""},
       {"if (GTRIGO()) { COUNT = 1; }", Status::Stored, ""},
       {"// GTRIGO();", Status::Stored, ""},

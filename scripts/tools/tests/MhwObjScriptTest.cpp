@@ -817,6 +817,8 @@ TEST_F(StoredPrograms, AnEditChangesTheCodeOfItsStatementAlone) {
     if (!fault.empty() && ++failures <= 3) ADD_FAILURE() << fault;
   }
   EXPECT_EQ(failures, 0u) << "of " << count << " programs";
+  // Programs once refused, whatever the range: 134 calls with a not of a string as an argument.
+  for (const std::uint32_t seed : {134u}) EXPECT_EQ(Check(seed, std::array{6, 14, 24}[seed % 3]), "");
 }
 
 // mhwobj reads the whole text it is given: text after the script's
