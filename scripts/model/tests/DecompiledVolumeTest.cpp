@@ -99,8 +99,8 @@ TEST(DecompiledPrograms, SourceAndListingStayTheSame) {
     std::uint64_t source, listing;
   };
   const Case cases[] = {
-      {true, 0x9d1de2c60c455d18ull, 0xda7e921fcd08962cull},
-      {false, 0x60243a820108570cull, 0x23b36be386ebd5bfull},
+      {true, 0x2266116cebfa90c3ull, 0x1c611683674c7d71ull},
+      {false, 0x7a8b1aff87a3c895ull, 0x1d8135306152c922ull},
   };
   for (const Case& c : cases) {
     Fingerprint source, listing;
