@@ -170,6 +170,24 @@ inline std::string TabFaultOf(QTabWidget& tabs, const QMdiArea& area, const QRec
   return {};
 }
 
+// Shows each page of every tab widget of `root` that is shown, in turn, and
+// calls `visit(tabs, where)` on it (`where` names the page for a fault);
+// each tab widget is put back on the page it showed.
+template <typename Visit>
+void ForEachTabPage(QWidget& root, Visit visit) {
+  for (QTabWidget* tabs : root.findChildren<QTabWidget*>()) {
+    if (!tabs->isVisible()) continue;
+    const int shown = tabs->currentIndex();
+    for (int page = 0; page < tabs->count(); ++page) {
+      tabs->setCurrentIndex(page);
+      QApplication::processEvents();
+      visit(*tabs, " (page \"" + tabs->tabText(page).toStdString() + "\")");
+    }
+    tabs->setCurrentIndex(shown);
+    QApplication::processEvents();
+  }
+}
+
 }  // namespace detail
 
 // The faults of the controls of the window in `frame` (its buttons, its
@@ -189,20 +207,11 @@ inline std::vector<std::string> ControlsOutOfView(QWidget& frame, const QMdiArea
     }
   };
   checkShown("");
-  for (QTabWidget* tabs : frame.findChildren<QTabWidget*>()) {
-    if (!tabs->isVisible()) continue;
-    const int shown = tabs->currentIndex();
-    for (int page = 0; page < tabs->count(); ++page) {
-      tabs->setCurrentIndex(page);
-      QApplication::processEvents();
-      const std::string where = " (page \"" + tabs->tabText(page).toStdString() + "\")";
-      if (const std::string fault = detail::TabFaultOf(*tabs, area, room); !fault.empty())
-        faults.push_back("the tab" + where + " of " + detail::NameOf(*tabs) + ": " + fault);
-      checkShown(where);
-    }
-    tabs->setCurrentIndex(shown);
-    QApplication::processEvents();
-  }
+  detail::ForEachTabPage(frame, [&](QTabWidget& tabs, const std::string& where) {
+    if (const std::string fault = detail::TabFaultOf(tabs, area, room); !fault.empty())
+      faults.push_back("the tab" + where + " of " + detail::NameOf(tabs) + ": " + fault);
+    checkShown(where);
+  });
   return faults;
 }
 

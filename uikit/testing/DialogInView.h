@@ -62,17 +62,7 @@ inline std::vector<std::string> DialogOutOfView(QWidget& dialog, const QRect& ro
     }
   };
   checkShown("");
-  for (QTabWidget* tabs : dialog.findChildren<QTabWidget*>()) {
-    if (!tabs->isVisible()) continue;
-    const int shown = tabs->currentIndex();
-    for (int page = 0; page < tabs->count(); ++page) {
-      tabs->setCurrentIndex(page);
-      QApplication::processEvents();
-      checkShown(" (page \"" + tabs->tabText(page).toStdString() + "\")");
-    }
-    tabs->setCurrentIndex(shown);
-    QApplication::processEvents();
-  }
+  detail::ForEachTabPage(dialog, [&](QTabWidget&, const std::string& where) { checkShown(where); });
   return faults;
 }
 
