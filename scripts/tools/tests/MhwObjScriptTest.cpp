@@ -15,7 +15,6 @@
 #include "base/testing/TestDir.h"
 #include "scripts/model/ApplicationFile.h"
 #include "scripts/model/Compiler.h"
-#include "scripts/model/CountingDownLoopCheck.h"
 #include "scripts/model/PCodeAssembler.h"
 #include "scripts/model/ScriptCode.h"
 #include "scripts/model/ScriptStoreCheck.h"
@@ -25,6 +24,7 @@
 #include "scripts/model/testing/ScriptTree.h"
 #include "scripts/model/testing/JobImage.h"
 #include "scripts/tools/ScriptFamilyDump.h"
+#include "zetra/core/testing/ListingMeaning.h"
 #include "zetra/script/testing/ScriptBuilder.h"
 
 namespace vespera {
@@ -746,7 +746,7 @@ class StoredPrograms : public ::testing::Test {
       const std::filesystem::path sourceFile = dir.path() / "edited.txt";
       if (!WriteFileReplacing(sourceFile, text)) return what + "cannot write the source";
       const std::string where = "line " + std::to_string(line + 1) + " \"" + edited[line] + "\": ";
-      if (ForCountsDown(edited[line])) {
+      if (const auto header = zetra_test::ForHeaderOf(edited[line]); header && header->CountsDown()) {
         // Entered by CBLT only when its start is not above its limit: an edited loop counting down
         // is refused by its line, nothing stored; another number is tried.
         if (Store({"--source", sourceFile.string()}, nullptr, &errors) == 0 || std::filesystem::exists(out) ||

@@ -941,6 +941,22 @@ namespace {
 
 // The number `tokens` [from, to) give as C reads it: one number or "$" constant, a minus before it
 // now and then, in brackets that group nothing; nullopt for anything else (a variable, a real).
+// The value of a step written as a real, its signs and brackets read as StepNumber reads them.
+std::optional<double> StepReal(const std::vector<std::string>& tokens, std::size_t from, std::size_t to) {
+  bool negative = false;
+  while (to > from + 1 && tokens[from] == "-") {
+    negative = !negative;
+    ++from;
+  }
+  if (to != from + 1 || tokens[from].find_first_of(".eE") == std::string::npos ||
+      tokens[from].starts_with("0x") || tokens[from].starts_with("0X"))
+    return std::nullopt;
+  char* end = nullptr;
+  const double value = std::strtod(tokens[from].c_str(), &end);
+  if (end != tokens[from].c_str() + tokens[from].size()) return std::nullopt;
+  return negative ? -value : value;
+}
+
 std::optional<std::int64_t> StepNumber(const std::vector<std::string>& tokens, std::size_t from, std::size_t to) {
   bool negative = false;
   for (;;) {
@@ -986,6 +1002,8 @@ std::optional<ForHeader> ForHeaderOf(const std::string& line) {
   } else if (op == "+=" || op == "-=") {
     header.StepAsRead = StepNumber(tokens, value, close);
     if (header.StepAsRead && op == "-=") header.StepAsRead = -*header.StepAsRead;
+    header.RealStep = StepReal(tokens, value, close);
+    if (header.RealStep && op == "-=") header.RealStep = -*header.RealStep;
   }
   if (header.StepAsRead)
     header.Step = static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(*header.StepAsRead)));

@@ -93,6 +93,10 @@ struct ForHeader {
   std::string Relation;
   std::optional<std::int32_t> Step;
   std::optional<std::int64_t> StepAsRead;  // the step's number as its digits read, before 32 bits wrap it
+  std::optional<double> RealStep;          // a step written as a real ("-= 2.25"), as it adds
+  // Whether the step is a number that counts down (an int below zero as 32 bits hold it, or a
+  // real below zero).
+  bool CountsDown() const { return (Step && *Step < 0) || (RealStep && *RealStep < 0); }
 };
 std::optional<ForHeader> ForHeaderOf(const std::string& line);
 
