@@ -64,7 +64,8 @@ TEST(MhwObjScripts, ClassAndApplicationPrintAndWriteBackUnchanged) {
   const auto cls = ClassBytes("Menu", {Variable("COUNT"), Variable("NAME", 0, 5)});
   WritePacked(dir.path() / "menu.cla", cls);
   std::string printed;
-  ASSERT_EQ(RunTool({"class", (dir.path() / "menu.cla").string(), "--out", (dir.path() / "out.cla").string()}, &printed), 0);
+  ASSERT_EQ(
+      RunTool({"class", (dir.path() / "menu.cla").string(), "--out", (dir.path() / "out.cla").string()}, &printed), 0);
   EXPECT_EQ(printed.substr(0, printed.find('\n')), "class 2");
   EXPECT_NE(printed.find("1 0 NAME 5 1 20 0"), std::string::npos) << printed;
   EXPECT_EQ(ReadUnpacked(dir.path() / "out.cla"), cls);
@@ -122,7 +123,8 @@ TEST(MhwObjScripts, ScriptWritesBackFromListingAndFromSource) {
   ASSERT_FALSE(generated.empty());
   WritePacked(module / "code.cpi", generated);
   std::string printed;
-  ASSERT_EQ(RunTool({"script", (module / "code.cpi").string(), "--out", (dir.path() / "again.cpi").string()}, &printed), 0);
+  ASSERT_EQ(RunTool({"script", (module / "code.cpi").string(), "--out", (dir.path() / "again.cpi").string()}, &printed),
+            0);
   EXPECT_EQ(printed.rfind("script ", 0), 0u);
   EXPECT_EQ(ReadUnpacked(dir.path() / "again.cpi"), generated);
 
@@ -134,25 +136,27 @@ TEST(MhwObjScripts, ScriptWritesBackFromListingAndFromSource) {
                             .Bytes;
   ASSERT_FALSE(compiled.empty());
   WritePacked(module / "loop.cpi", compiled);
-  ASSERT_EQ(RunTool({"script", (module / "loop.cpi").string(), "--from-source", "--out", (dir.path() / "src.cpi").string()},
-                    &printed),
-            0);
+  ASSERT_EQ(
+      RunTool({"script", (module / "loop.cpi").string(), "--from-source", "--out", (dir.path() / "src.cpi").string()},
+              &printed),
+      0);
   EXPECT_NE(printed.find("gen.COUNT += 0x1;"), std::string::npos) << printed;
   EXPECT_EQ(ReadUnpacked(dir.path() / "src.cpi"), compiled);
 
   // Parameters, a method, loops and abs: the source declares the parameters
   // with their types and compiles back to the same bytes.
-  const auto full = CompileScript(g.module->GetFirstChild(), "full",
-                                  {"#Script full(COUNT, *FLAG)", "{", "#Default Class Gen", "#Private Class Gen",
-                                   "Method(12);",
-                                   "for (TOTAL = 0; TOTAL <= COUNT; TOTAL += 2) { if (FLAG) { Write_Trace(TOTAL, \"x\"); } "
-                                   "else { FLAG = abs(TOTAL - 3); } }",
-                                   "do { COUNT--; } while (!(COUNT < 1));", "EndMethod(12);", "}"});
+  const auto full =
+      CompileScript(g.module->GetFirstChild(), "full",
+                    {"#Script full(COUNT, *FLAG)", "{", "#Default Class Gen", "#Private Class Gen", "Method(12);",
+                     "for (TOTAL = 0; TOTAL <= COUNT; TOTAL += 2) { if (FLAG) { Write_Trace(TOTAL, \"x\"); } "
+                     "else { FLAG = abs(TOTAL - 3); } }",
+                     "do { COUNT--; } while (!(COUNT < 1));", "EndMethod(12);", "}"});
   ASSERT_FALSE(full.Assembled.Bytes.empty()) << full.Messages.front();
   WritePacked(module / "full.cpi", full.Assembled.Bytes);
-  ASSERT_EQ(RunTool({"script", (module / "full.cpi").string(), "--from-source", "--out", (dir.path() / "full.cpi").string()},
-                    &printed),
-            0);
+  ASSERT_EQ(
+      RunTool({"script", (module / "full.cpi").string(), "--from-source", "--out", (dir.path() / "full.cpi").string()},
+              &printed),
+      0);
   EXPECT_NE(printed.find("#Script full(INTEGER gen.COUNT, INTEGER *gen.FLAG)\n"), std::string::npos) << printed;
   EXPECT_NE(printed.find("\t\tfor (gen.TOTAL = 0x0; gen.TOTAL <= gen.COUNT; gen.TOTAL += 0x2) {\n"), std::string::npos)
       << printed;
@@ -269,15 +273,15 @@ TEST(MhwObjScripts, UsageAndRefusals) {
   // Both stores read one set of options: a source without OUT, two
   // sources, a built-in option with Zetra are usage errors; a source file
   // that cannot be read is refused before anything is stored.
-  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {"script", "x", "--out", "o", "--from-source", "--source", "text"},
-           {"script", "x", "--source"},
-           {"script", "x", "--source", "text"},
-           {"script", "x", "--from-source"},
-           {"script", "x", "--out", "o", "--zetra", "z", "--from-source"},
-           {"script", "x", "--zetra", "z"},
-           {"script", "x", "--out", "o", "--unknown"},
-           {"class", "x", "--zetra", "z", "--out", "o"}})
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"script", "x", "--out", "o", "--from-source", "--source", "text"},
+                                             {"script", "x", "--source"},
+                                             {"script", "x", "--source", "text"},
+                                             {"script", "x", "--from-source"},
+                                             {"script", "x", "--out", "o", "--zetra", "z", "--from-source"},
+                                             {"script", "x", "--zetra", "z"},
+                                             {"script", "x", "--out", "o", "--unknown"},
+                                             {"class", "x", "--zetra", "z", "--out", "o"}})
     EXPECT_EQ(RunTool(args), 2) << args.back();
   // The usage names what each store takes: --classes on both.
   std::string usage;
@@ -312,9 +316,9 @@ using job_testing::ZetraProgram;
 
 // `script` of the class Basic (COUNT, NAME, TOTAL) in a folder with its class; its path.
 std::filesystem::path ZetraFolder(const TestDir& dir, const std::vector<std::uint8_t>& script) {
-  WritePacked(dir.path() / "basic.cla",
-              script_testing::ClassBytes("Basic", {script_testing::Variable("COUNT"), script_testing::Variable("NAME", 0),
-                                                  script_testing::Variable("TOTAL")}));
+  WritePacked(dir.path() / "basic.cla", script_testing::ClassBytes("Basic", {script_testing::Variable("COUNT"),
+                                                                             script_testing::Variable("NAME", 0),
+                                                                             script_testing::Variable("TOTAL")}));
   WritePacked(dir.path() / "main.cpi", script);
   return dir.path() / "main.cpi";
 }
@@ -546,10 +550,14 @@ TEST(MhwObjScripts, ZetraFindsTheClassesOfOtherFoldersAndTellsOneItDidNotFind) {
     std::vector<std::string> told;  // on the error stream
   };
   const std::vector<Case> cases = {
-      {"the class in another folder", {}, 1,
+      {"the class in another folder",
+       {},
+       1,
        {"The class \"Basic\" can't be found!", "The classes were looked for in the files of \"" +
                                                    (dir.path() / "GAMES").string() + "\" (the script's folder)."}},
-      {"a --classes folder without it", {"--classes", (dir.path() / "GAMES").string()}, 1,
+      {"a --classes folder without it",
+       {"--classes", (dir.path() / "GAMES").string()},
+       1,
        {"The class \"Basic\" can't be found!", " and of \"" + (dir.path() / "GAMES").string() + "\" (--classes)."}},
       {"that folder given with --classes", {"--classes", boot}, 0, {}},
   };
@@ -606,14 +614,14 @@ TEST(MhwObjScripts, ZetraStoresAnEditAfterAMethodsStart) {
   TestDir dir("mhwobj_zetra");
   zetra_test::ScriptBuilder s;
   s.Default("Basic").Class("Basic");
-  s.Sht(3, 1);             // NOP 1: a method that only returns, so that
-  s.Op(17);                // (RET)
-  s.Sht(1, 1);             // the next starts two bytes past a multiple of four
-  s.Sht(3, 2);             // NOP 2: the method's start
-  s.Int(5, 0x10000);       // PUINT: its high word right after the opcode
-  s.Hnd(12, 0, 2);         // POPV TOTAL
-  s.Sht(1, 2);             // HLT 2: its end
-  s.Sht(0, 0);             // ENDS
+  s.Sht(3, 1);        // NOP 1: a method that only returns, so that
+  s.Op(17);           // (RET)
+  s.Sht(1, 1);        // the next starts two bytes past a multiple of four
+  s.Sht(3, 2);        // NOP 2: the method's start
+  s.Int(5, 0x10000);  // PUINT: its high word right after the opcode
+  s.Hnd(12, 0, 2);    // POPV TOTAL
+  s.Sht(1, 2);        // HLT 2: its end
+  s.Sht(0, 0);        // ENDS
   const auto file = ZetraFolder(dir, s.Bytes());
   std::string printed, error;
   ASSERT_EQ(RunZetraStore(file, dir.path() / "out.cpi", std::nullopt, &printed, &error), 0) << error;
@@ -674,8 +682,10 @@ std::vector<std::size_t> NumberDigits(const std::string& line) {
   bool quoted = false;
   for (std::size_t i = 0; i < line.size(); ++i) {
     if (quoted) {
-      if (line[i] == '\\') ++i;
-      else if (line[i] == '"') quoted = false;
+      if (line[i] == '\\')
+        ++i;
+      else if (line[i] == '"')
+        quoted = false;
       continue;
     }
     if (line[i] == '"') quoted = true;
@@ -706,6 +716,30 @@ class StoredPrograms : public ::testing::Test {
         classes.insert(classes.end(), {"--classes", (dir.path() / c.Module).string()});
     }
     file = dir.path() / ProgramClasses().front().Module / "prog.cpi";
+  }
+
+  // The one-statement script "prog.COUNT = 0x2;" stored, printed back as the editor shows it: the
+  // printed text, where the statement stands in it and "Line N" of its line.
+  struct PrintedStatement {
+    std::string Shown;
+    std::size_t At = std::string::npos;
+    std::string Line;
+  };
+  PrintedStatement StoreOneStatement() {
+    const CompileOutcome compiled = CompileScript(node, "prog", OneStatementSource());
+    EXPECT_FALSE(compiled.Assembled.Bytes.empty()) << compiled.Messages.front();
+    WritePacked(file, compiled.Assembled.Bytes);
+    std::string printed, errors;
+    EXPECT_EQ(Store({"--from-source"}, &printed, &errors), 0) << errors;
+    PrintedStatement p;
+    p.Shown = printed.substr(printed.find('\n') + 1);
+    p.At = p.Shown.find("prog.COUNT = 0x2;");
+    if (p.At != std::string::npos)
+      p.Line = "Line " + std::to_string(std::count(p.Shown.begin(), p.Shown.begin() + p.At, '\n') + 1);
+    return p;
+  }
+  static std::vector<std::string> OneStatementSource() {
+    return {"#Script prog()", "{", "#Default Class prog", "#Private Class prog", "", "\tprog.COUNT = 0x2;", "}"};
   }
 
   int Store(const std::vector<std::string>& options, std::string* printed, std::string* errors) {
@@ -786,8 +820,9 @@ class StoredPrograms : public ::testing::Test {
     for (std::size_t i = 0; i < a->Instructions.size(); ++i) {
       if (SameInstruction(a->Instructions[i], b->Instructions[i])) continue;
       if (std::find(own.begin(), own.end(), static_cast<int>(i) + 1) == own.end())
-        return "instruction " + std::to_string(i + 1) + " of another statement changed: " +
-               InstructionText(a->Instructions[i]) + " / " + InstructionText(b->Instructions[i]);
+        return "instruction " + std::to_string(i + 1) +
+               " of another statement changed: " + InstructionText(a->Instructions[i]) + " / " +
+               InstructionText(b->Instructions[i]);
       changed = true;
     }
     return changed ? std::string() : "the edit was not stored";
@@ -825,8 +860,9 @@ TEST_F(StoredPrograms, AnEditChangesTheCodeOfItsStatementAlone) {
 // closing brace is refused (exit 4) naming its line, and nothing is
 // written; a comment given blanks at its end is that comment edited.
 TEST_F(StoredPrograms, TextAfterTheEndIsRefusedAndACommentEditIsStored) {
-  const std::vector<std::string> source = {"#Script prog()", "{", "#Default Class prog", "#Private Class prog", "",
-                                           "\t// a note", "\tprog.COUNT = 0x2;", "}"};
+  const std::vector<std::string> source = {"#Script prog()",      "{", "#Default Class prog",
+                                           "#Private Class prog", "",  "\t// a note",
+                                           "\tprog.COUNT = 0x2;", "}"};
   const CompileOutcome compiled = CompileScript(node, "prog", source);
   ASSERT_FALSE(compiled.Assembled.Bytes.empty()) << compiled.Messages.front();
   WritePacked(file, compiled.Assembled.Bytes);
@@ -866,16 +902,12 @@ TEST_F(StoredPrograms, TextAfterTheEndIsRefusedAndACommentEditIsStored) {
 // the double's range, large or small, are refused (exit 4) naming the
 // number and its line; nothing is written. A zero written as zero is zero.
 TEST_F(StoredPrograms, ANumberPastItsOperandOrARealPastTheDoubleIsRefused) {
-  const CompileOutcome compiled = CompileScript(
-      node, "prog", {"#Script prog()", "{", "#Default Class prog", "#Private Class prog", "", "\tprog.COUNT = 0x2;", "}"});
-  ASSERT_FALSE(compiled.Assembled.Bytes.empty()) << compiled.Messages.front();
-  WritePacked(file, compiled.Assembled.Bytes);
-  std::string printed, errors;
-  ASSERT_EQ(Store({"--from-source"}, &printed, &errors), 0) << errors;
-  const std::string shown = printed.substr(printed.find('\n') + 1);
-  const std::size_t at = shown.find("0x2;");
-  ASSERT_NE(at, std::string::npos) << shown;
-  const std::string line = "Line " + std::to_string(std::count(shown.begin(), shown.begin() + at, '\n') + 1) + ":  ";
+  const PrintedStatement printed = StoreOneStatement();
+  ASSERT_NE(printed.At, std::string::npos) << printed.Shown;
+  const std::string& shown = printed.Shown;
+  const std::size_t at = printed.At + std::string("prog.COUNT = ").size();
+  const std::string line = printed.Line + ":  ";
+  std::string errors;
   const std::filesystem::path given = dir.path() / "given.txt";
   struct Case {
     const char* number;
@@ -908,17 +940,13 @@ TEST_F(StoredPrograms, ANumberPastItsOperandOrARealPastTheDoubleIsRefused) {
 // its name and count; nothing is written. The right forms are stored as
 // the compiler writes them.
 TEST_F(StoredPrograms, AStatementIsHeldToItsArgumentsAndTheStack) {
-  const std::vector<std::string> source = {"#Script prog()",      "{", "#Default Class prog", "#Private Class prog", "",
-                                           "\tprog.COUNT = 0x2;", "}"};
-  const CompileOutcome compiled = CompileScript(node, "prog", source);
-  ASSERT_FALSE(compiled.Assembled.Bytes.empty()) << compiled.Messages.front();
-  WritePacked(file, compiled.Assembled.Bytes);
-  std::string printed, errors;
-  ASSERT_EQ(Store({"--from-source"}, &printed, &errors), 0) << errors;
-  const std::string shown = printed.substr(printed.find('\n') + 1);
-  const std::size_t at = shown.find("prog.COUNT = 0x2;");
-  ASSERT_NE(at, std::string::npos) << shown;
-  const std::string line = "Line " + std::to_string(std::count(shown.begin(), shown.begin() + at, '\n') + 1);
+  const std::vector<std::string> source = OneStatementSource();
+  const PrintedStatement printed = StoreOneStatement();
+  ASSERT_NE(printed.At, std::string::npos) << printed.Shown;
+  const std::string& shown = printed.Shown;
+  const std::size_t at = printed.At;
+  const std::string& line = printed.Line;
+  std::string errors;
   const std::filesystem::path given = dir.path() / "given.txt";
   struct Case {
     std::string statement;
@@ -986,8 +1014,8 @@ TEST_F(StoredPrograms, AnOperatorGivenOneArgumentMoreOrFewerIsRefusedByName) {
 TEST_F(StoredPrograms, ThePrintedSourceGivenBackStoresTheScriptAsItWas) {
   const CompileOutcome compiled =
       CompileScript(node, "prog",
-                    {"#Script prog()", "{", "#Default Class prog", "#Private Class prog", "",
-                     "\t// n\xE9 \xFC", "\tprog.COUNT = 0x2;", "\tWrite_Trace(0x1, \"\xE9t\xE9\");", "}"});
+                    {"#Script prog()", "{", "#Default Class prog", "#Private Class prog", "", "\t// n\xE9 \xFC",
+                     "\tprog.COUNT = 0x2;", "\tWrite_Trace(0x1, \"\xE9t\xE9\");", "}"});
   ASSERT_FALSE(compiled.Assembled.Bytes.empty()) << compiled.Messages.front();
   WritePacked(file, compiled.Assembled.Bytes);
   std::string printed, errors;

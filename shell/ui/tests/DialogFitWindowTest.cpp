@@ -27,6 +27,7 @@
 #include "shell/ui/QtPrompter.h"
 #include "shell/ui/SettingsWindow.h"
 #include "shell/ui/tests/SampleImageWindow.h"
+#include "uikit/testing/OffscreenScreens.h"
 #include "uikit/testing/DialogInView.h"
 
 namespace vespera::ui {
@@ -35,23 +36,8 @@ namespace {
 using namespace vespera::ui::testing;
 
 // Two small screens side by side, set before the application starts.
-struct ScreenConfig {
-  ScreenConfig() {
-    std::ofstream(file) << R"({"screens": [)"
-                        << R"({"name": "Screen800", "x": 0, "y": 0, "width": 800, "height": 600,)"
-                        << R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1},)"
-                        << R"({"name": "Screen682", "x": 800, "y": 0, "width": 682, "height": 512,)"
-                        << R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
-    qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + QByteArray::fromStdString(file.string()));
-  }
-  ~ScreenConfig() {
-    std::error_code ec;
-    std::filesystem::remove(file, ec);
-  }
-  std::filesystem::path file =
-      std::filesystem::temp_directory_path() / ("vespera_small_screens_" + std::to_string(::getpid()) + ".json");
-};
-const ScreenConfig kScreens;
+const testing::OffscreenScreens kScreens{"vespera_small_screens",
+                                         {{"Screen800", 0, 0, 800, 600}, {"Screen682", 800, 0, 682, 512}}};
 
 struct FitCase {
   const char* screen;
@@ -116,9 +102,9 @@ class DialogFit : public ::testing::TestWithParam<FitCase> {
 };
 
 TEST_P(DialogFit, TheMainWindowsDialogsFitTheScreen) {
-  for (const char* command : {"HelpAboutItem", "Informacin1", "Buscar1", "Settings1", "Dimensionimassime1",
-                              "Compararfirmwares1", "ModificaFATaddresses1", "ModificaColorazione1",
-                              "Editordetiposdeletra1", "DuzIdeded1"})
+  for (const char* command :
+       {"HelpAboutItem", "Informacin1", "Buscar1", "Settings1", "Dimensionimassime1", "Compararfirmwares1",
+        "ModificaFATaddresses1", "ModificaColorazione1", "Editordetiposdeletra1", "DuzIdeded1"})
     CheckCommand(command);
   Check("the job log", [this] { sample.form->Jobs().LogWindow()->Start([] {}); });
   // The Zetra option picker of the settings window.
@@ -164,8 +150,8 @@ TEST_P(DialogFit, TheObjectEditorsDialogsFitTheScreen) {
 std::vector<FitCase> Cases() {
   std::vector<FitCase> cases;
   for (const char* screen : {"Screen800", "Screen682"})
-    for (const char* language : {"English", "Italian", "Spanish", "Catalan", "French", "Russian", "Polish", "Dutch",
-                                 "Gallego", "German"})
+    for (const char* language :
+         {"English", "Italian", "Spanish", "Catalan", "French", "Russian", "Polish", "Dutch", "Gallego", "German"})
       cases.push_back({screen, language});
   return cases;
 }

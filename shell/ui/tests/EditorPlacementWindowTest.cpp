@@ -52,6 +52,7 @@
 #include "shell/ui/tests/SampleImageWindow.h"
 #include "uikit/EditorWindow.h"
 #include "uikit/HexView.h"
+#include "uikit/testing/OffscreenScreens.h"
 #include "uikit/testing/ControlsInView.h"
 
 namespace vespera::ui {
@@ -60,22 +61,11 @@ namespace {
 using namespace vespera::ui::testing;
 
 // The screen of this program, set before the application starts: 1,280 × 1,024.
-struct ScreenConfig {
-  ScreenConfig() {
-    std::ofstream(file) << R"({"screens": [{"name": "Screen1280", "x": 0, "y": 0, "width": 1280, "height": 1024,)"
-                        << R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
-    qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + QByteArray::fromStdString(file.string()));
-  }
-  ~ScreenConfig() {
-    std::error_code ec;
-    std::filesystem::remove(file, ec);
-  }
-  std::filesystem::path file =
-      std::filesystem::temp_directory_path() / ("vespera_screen_1280_" + std::to_string(::getpid()) + ".json");
-};
-const ScreenConfig kScreen;
+const testing::OffscreenScreens kScreen{"vespera_screen_1280", {{"Screen1280", 0, 0, 1280, 1024}}};
 
-std::vector<std::uint8_t> Packed(const std::vector<std::uint8_t>& plain) { return PackBytes(plain.data(), plain.size()); }
+std::vector<std::uint8_t> Packed(const std::vector<std::uint8_t>& plain) {
+  return PackBytes(plain.data(), plain.size());
+}
 
 class EditorPlacement : public ::testing::Test {
  protected:
@@ -112,8 +102,7 @@ class EditorPlacement : public ::testing::Test {
   // The part of the editors' area that is on the screen, in its viewport's coordinates.
   QRect Room() {
     QWidget* viewport = form->MdiArea()->viewport();
-    return viewport->rect() &
-           form->screen()->availableGeometry().translated(-viewport->mapToGlobal(QPoint(0, 0)));
+    return viewport->rect() & form->screen()->availableGeometry().translated(-viewport->mapToGlobal(QPoint(0, 0)));
   }
   // The Dutch texts, as the language file gives them.
   static std::map<std::string, std::string> Dutch() {
@@ -153,8 +142,8 @@ TEST_F(EditorPlacement, ThePanelEditorKeepsItsToolsInViewAndScrollsOnlyTheCanvas
     bool dutch;
   } cases[] = {{{}, false}, {{}, true}, {{1280, 768}, false}, {{1280, 768}, true}};
   for (const auto& c : cases) {
-    const std::string name = (c.window.isEmpty() ? std::string("maximized") : std::string("1280x768")) +
-                             (c.dutch ? ", Dutch" : ", English");
+    const std::string name =
+        (c.window.isEmpty() ? std::string("maximized") : std::string("1280x768")) + (c.dutch ? ", Dutch" : ", English");
     ResetMessagesToDefaults();
     if (c.dutch) Dutch();
     if (c.window.isEmpty()) {
@@ -181,8 +170,8 @@ TEST_F(EditorPlacement, ThePanelEditorKeepsItsToolsInViewAndScrollsOnlyTheCanvas
       tabs->setCurrentIndex(page);
       QApplication::processEvents();
       std::vector<QWidget*> tools = {tabs};
-      for (const char* tool : {"GroupBox8", "Label2", "ComboBox1", "Button3", "Button7", "GroupBox6", "ComboBox19",
-                               "Button1", "Button2"})
+      for (const char* tool :
+           {"GroupBox8", "Label2", "ComboBox1", "Button3", "Button7", "GroupBox6", "ComboBox19", "Button1", "Button2"})
         tools.push_back(frame->widget()->findChild<QWidget*>(tool));
       // At the full screen there is room for the whole panel too.
       if (c.window.isEmpty()) tools.push_back(frame->widget()->findChild<QWidget*>("Image1"));
@@ -301,7 +290,8 @@ TEST_F(EditorPlacement, EditorsFitTheAreaAgainWhenTheMainWindowShrinksAndGrows) 
     EXPECT_TRUE(small.contains(frame->geometry())) << frame->widget()->objectName().toStdString();
   form->showMaximized();
   QApplication::processEvents();
-  for (const auto& [frame, size] : opened) EXPECT_EQ(frame->size(), size) << frame->widget()->objectName().toStdString();
+  for (const auto& [frame, size] : opened)
+    EXPECT_EQ(frame->size(), size) << frame->widget()->objectName().toStdString();
 }
 
 TEST_F(EditorPlacement, TheStringsEditorFitsInDutchAndTakesASwitchToDutch) {
@@ -309,9 +299,7 @@ TEST_F(EditorPlacement, TheStringsEditorFitsInDutchAndTakesASwitchToDutch) {
   form->resize(1100, 640);
   form->show();
   QApplication::processEvents();
-  const struct {
-    bool dutchBeforeOpening;
-  } cases[] = {{true}, {false}};
+  const struct { bool dutchBeforeOpening; } cases[] = {{true}, {false}};
   for (const auto& c : cases) {
     ResetMessagesToDefaults();
     if (c.dutchBeforeOpening) Dutch();
@@ -327,7 +315,8 @@ TEST_F(EditorPlacement, TheStringsEditorFitsInDutchAndTakesASwitchToDutch) {
     auto* button = frame->widget()->findChild<QPushButton*>("BitBtn2");
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->text(), "Nieuwe tekenreeks");
-    EXPECT_GE(button->width(), button->sizeHint().width()) << "the caption is cut; Dutch before opening: " << c.dutchBeforeOpening;
+    EXPECT_GE(button->width(), button->sizeHint().width())
+        << "the caption is cut; Dutch before opening: " << c.dutchBeforeOpening;
     const QRect room = Room();
     EXPECT_TRUE(room.contains(frame->geometry()));
     // Every button of the window, "Import from file..." among them, is whole and in view.
@@ -439,11 +428,10 @@ struct SampleEditor {
   bool hex = false;  // the hex editor, unpacked
 };
 constexpr SampleEditor kSampleEditors[] = {
-    {"palette", "MENUS", "colors.luz"},      {"image", "MENUS", "logo.imz"},
-    {"icon library", "MENUS", "icons.icz"},  {"text strings", "MENUS", "menu.mpg"},
-    {"hex", "MENUS", "menu.mpg", true},      {"panel", "MENUS", "menu1.paz"},
-    {"class", "boot", "counter.clz"},        {"script", "boot", "start.cpz"},
-    {"application", "MENUS", "MENUS.app"},   {"still", "MENUS", "back.fnu"},
+    {"palette", "MENUS", "colors.luz"},    {"image", "MENUS", "logo.imz"},     {"icon library", "MENUS", "icons.icz"},
+    {"text strings", "MENUS", "menu.mpg"}, {"hex", "MENUS", "menu.mpg", true}, {"panel", "MENUS", "menu1.paz"},
+    {"class", "boot", "counter.clz"},      {"script", "boot", "start.cpz"},    {"application", "MENUS", "MENUS.app"},
+    {"still", "MENUS", "back.fnu"},
 };
 
 // Where the main window stands: its size and its tree pane's width, 177
@@ -452,8 +440,8 @@ struct AreaCase {
   QSize window;
   int tree = 177;
   std::string Name() const {
-    return std::to_string(window.width()) + "x" + std::to_string(window.height()) + " with a " +
-           std::to_string(tree) + "-px tree pane";
+    return std::to_string(window.width()) + "x" + std::to_string(window.height()) + " with a " + std::to_string(tree) +
+           "-px tree pane";
   }
 };
 
@@ -478,7 +466,8 @@ std::vector<std::string> EditorFaults(MainWindow& form, QMdiSubWindow& frame) {
   // As the user sees it: a layout that changed posts a request to the layout around it.
   for (int pass = 0; pass < 3; ++pass) QApplication::processEvents();
   QWidget* viewport = form.MdiArea()->viewport();
-  const QRect room = viewport->rect() & form.screen()->availableGeometry().translated(-viewport->mapToGlobal(QPoint(0, 0)));
+  const QRect room =
+      viewport->rect() & form.screen()->availableGeometry().translated(-viewport->mapToGlobal(QPoint(0, 0)));
   if (!room.contains(frame.geometry())) faults.push_back("the window reaches outside the editors' area");
   QWidget* window = frame.widget();
   auto* scroll = window->findChild<QScrollArea*>("EditorScroll");
