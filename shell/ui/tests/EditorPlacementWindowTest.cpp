@@ -483,6 +483,33 @@ std::vector<std::string> EditorFaults(MainWindow& form, QMdiSubWindow& frame) {
   return faults;
 }
 
+// The program's texts in `language`, switched to as the user switches them.
+void UseLanguage(MainWindow& form, const std::string& language) {
+  form.LoadLanguage = [language](int) {
+    return shell::LoadLanguageFile(VESPERA_TEST_SOURCE_DIR "/data/INIs", language);
+  };
+  QAction* slot = form.Action("N81");
+  slot->setEnabled(true);
+  slot->trigger();
+}
+
+// Each sample editor `wanted` takes, opened in turn in the window as it is
+// shown: every fault of its placement and controls is a failure named by the
+// editor and `where`.
+template <typename Wanted>
+void ExpectEditorsInView(SampleImageWindow& sample, const std::string& where, Wanted wanted) {
+  MainWindow& form = *sample.form;
+  for (const SampleEditor& e : kSampleEditors) {
+    if (!wanted(e)) continue;
+    const std::string name = std::string(e.name) + where;
+    QMdiSubWindow* frame = sample.OpenEditor(sample.File(e.module, e.file), e.hex);
+    ASSERT_NE(frame, nullptr) << name;
+    for (const std::string& fault : EditorFaults(form, *frame)) ADD_FAILURE() << name << ": " << fault;
+    form.Editors().DestroyAll();
+    QApplication::processEvents();
+  }
+}
+
 // In an editors' area narrowed by a tree pane widened to an HDL branch, and
 // in the areas of the main window's default sizes on 1,024 × 768 and
 // 1,366 × 768 screens and of its size at start (1,100 × 640), every editor
@@ -540,23 +567,12 @@ TEST(EditorsInANarrowedArea, TheStillViewerAndThePanelEditorFitInFrenchAndDutch)
   ASSERT_TRUE(sample.Open(&error)) << error;
   MainWindow& form = *sample.form;
   for (const char* language : {"French", "Dutch"}) {
-    form.LoadLanguage = [language](int) {
-      return shell::LoadLanguageFile(VESPERA_TEST_SOURCE_DIR "/data/INIs", language);
-    };
-    QAction* slot = form.Action("N81");
-    slot->setEnabled(true);
-    slot->trigger();
+    UseLanguage(form, language);
     for (const AreaCase& at : {AreaCase{{682, 512}, 279}, AreaCase{{910, 512}}, AreaCase{{1100, 640}, 279}}) {
       ShowAt(form, at);
-      for (const SampleEditor& e : kSampleEditors) {
-        if (std::string(e.name) != "panel" && std::string(e.name) != "still") continue;
-        const std::string name = std::string(e.name) + " in " + language + " at " + at.Name();
-        QMdiSubWindow* frame = sample.OpenEditor(sample.File(e.module, e.file), e.hex);
-        ASSERT_NE(frame, nullptr) << name;
-        for (const std::string& fault : EditorFaults(form, *frame)) ADD_FAILURE() << name << ": " << fault;
-        form.Editors().DestroyAll();
-        QApplication::processEvents();
-      }
+      ExpectEditorsInView(sample, std::string(" in ") + language + " at " + at.Name(), [](const SampleEditor& e) {
+        return std::string(e.name) == "panel" || std::string(e.name) == "still";
+      });
     }
   }
   ResetMessagesToDefaults();
@@ -580,26 +596,15 @@ TEST_P(EditorsOnSmallScreens, KeepEveryButtonFieldAndTabInView) {
   std::string error;
   ASSERT_TRUE(sample.Open(&error)) << error;
   MainWindow& form = *sample.form;
-  form.LoadLanguage = [language](int) {
-    return shell::LoadLanguageFile(VESPERA_TEST_SOURCE_DIR "/data/INIs", language);
-  };
-  QAction* slot = form.Action("N81");
-  slot->setEnabled(true);
-  slot->trigger();
+  UseLanguage(form, language);
   const AreaCase cases[] = {{{533, 400}}, {{533, 400}, 266}, {{682, 512}, 279}, {{1024, 768}, 279}};
   for (const AreaCase& at : cases) {
     ShowAt(form, at);
     const int areaWidth = form.MdiArea()->viewport()->width();
     if (at.window == QSize(533, 400)) EXPECT_EQ(areaWidth, at.tree == 177 ? 352 : 263) << at.Name();
-    for (const SampleEditor& e : kSampleEditors) {
-      const std::string name = std::string(e.name) + " in " + language + " at " + at.Name() + " (area " +
-                               std::to_string(areaWidth) + " px wide)";
-      QMdiSubWindow* frame = sample.OpenEditor(sample.File(e.module, e.file), e.hex);
-      ASSERT_NE(frame, nullptr) << name;
-      for (const std::string& fault : EditorFaults(form, *frame)) ADD_FAILURE() << name << ": " << fault;
-      form.Editors().DestroyAll();
-      QApplication::processEvents();
-    }
+    ExpectEditorsInView(sample,
+                        " in " + language + " at " + at.Name() + " (area " + std::to_string(areaWidth) + " px wide)",
+                        [](const SampleEditor&) { return true; });
   }
   ResetMessagesToDefaults();
 }
